@@ -1,10 +1,10 @@
-#include "Marovia2App.h"
+#include "Marovia2Host/Marovia2App.h"
 
-#include "CrashHandler.h"
-#include "HostTrace.h"
-#include "Marovia2Frame.h"
-#include "Marovia2Window.h"
-#include "solohost.h"
+#include "foundation/CrashHandler.h"
+#include "wxWidgets/HostTrace.h"
+#include "host/Marovia2Frame.h"
+#include "Marovia2Host/Marovia2Window.h"
+#include "host/solohost.h"
 
 #include <gdk/gdk.h>
 

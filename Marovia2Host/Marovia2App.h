@@ -1,7 +1,7 @@
 // The program's application: the product's identity, keys and main window.
 #pragma once
 
-#include "HostApp.h"
+#include "wxWidgets/HostApp.h"
 
 class Marovia2App : public HostApp
 {

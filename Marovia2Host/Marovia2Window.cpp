@@ -1,14 +1,14 @@
-#include "Marovia2Window.h"
+#include "Marovia2Host/Marovia2Window.h"
 
-#include "AEffect.h"
-#include "AudioSettingsDialog.h"
-#include "DisplayPlacement.h"
-#include "ERect.h"
-#include "HostApp.h"
-#include "HostPrefs.h"
-#include "HostTrace.h"
-#include "VstOpcodes.h"
-#include "solohost.h"
+#include "platform/vst2/AEffect.h"
+#include "wxWidgets/AudioSettingsDialog.h"
+#include "wxWidgets/DisplayPlacement.h"
+#include "platform/vst2/ERect.h"
+#include "wxWidgets/HostApp.h"
+#include "host/HostPrefs.h"
+#include "wxWidgets/HostTrace.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "host/solohost.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>

@@ -6,10 +6,10 @@
 // receives a second start's project and saves the preferences at close.
 #pragma once
 
-#include "HostIpc.h"
-#include "HostWindow.h"
-#include "Marovia2Frame.h"
-#include "WxHostDialogs.h"
+#include "wxWidgets/HostIpc.h"
+#include "wxWidgets/HostWindow.h"
+#include "host/Marovia2Frame.h"
+#include "wxWidgets/WxHostDialogs.h"
 
 #include <wx/eventfilter.h>
 #include <wx/frame.h>

@@ -1,14 +1,14 @@
 // The main window's share of the project commands and of the commands of its
 // menus: the title, the save-changes answer in the toolkit's ids, the tempo
 // window beside the main window and the metronome dialog.
-#include "Marovia2Window.h"
+#include "Marovia2Host/Marovia2Window.h"
 
-#include "DisplayPlacement.h"
-#include "HostApp.h"
-#include "HostTrace.h"
-#include "MetronomeDialog.h"
-#include "TempoDialog.h"
-#include "solohost.h"
+#include "wxWidgets/DisplayPlacement.h"
+#include "wxWidgets/HostApp.h"
+#include "wxWidgets/HostTrace.h"
+#include "wxWidgets/MetronomeDialog.h"
+#include "wxWidgets/TempoDialog.h"
+#include "host/solohost.h"
 
 #include <wx/intl.h>
 

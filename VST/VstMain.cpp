@@ -1,13 +1,13 @@
 // The doors of Marovia.so: VSTPluginMain for VST 2.4 hosts, and the legacy
 // entry exported as both `main` and `MAIN`, which also marks the host as a
 // legacy host for the process (idle calls may then come from the host).
-#include "AEffect.h"
-#include "AudioEffect.h"
-#include "Gorvik.h"
-#include "Mrv2Editor.h"
-#include "VstOpcodes.h"
-#include "WindowEditor.h"
-#include "Zod2Idiz.h"
+#include "platform/vst2/AEffect.h"
+#include "platform/vst2/AudioEffect.h"
+#include "plugin/Gorvik.h"
+#include "plugin/Mrv2Editor.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "VST/WindowEditor.h"
+#include "plugin/Zod2Idiz.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The plug-in's editor: the main editor window drawn by the X11 backend,
 // which is taken while a window is open and given back when it closes.
-#include "WindowEditor.h"
+#include "VST/WindowEditor.h"
 
 #include <memory>
 
-#include "Mrv2MainEditor.h"
-#include "X11Backend.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "platform/vstgui/x11/X11Backend.h"
 
 namespace {
 

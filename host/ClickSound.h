@@ -1,7 +1,7 @@
 // One metronome click: a mono sample and its base name ("Click1_Hard").
 #pragma once
 
-#include "Farray.h"
+#include "sampledata/Farray.h"
 
 #include <string>
 

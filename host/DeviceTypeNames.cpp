@@ -1,4 +1,4 @@
-#include "DeviceTypeNames.h"
+#include "host/DeviceTypeNames.h"
 
 std::string deviceTypeFromApiName(const std::string& apiName)
 {

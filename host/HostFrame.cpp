@@ -1,13 +1,13 @@
 // The main window's core: its life, the messages to the plug-in, the MIDI
 // channel, the device's sample rate and the data folder.
-#include "HostFrame.h"
+#include "host/HostFrame.h"
 
-#include "FileSystem.h"
-#include "Log.h"
-#include "SoloWorkThread.h"
-#include "KnownFolders.h"
-#include "VstOpcodes.h"
-#include "solohost.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "host/SoloWorkThread.h"
+#include "foundation/KnownFolders.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "host/solohost.h"
 
 #include <sys/stat.h>
 

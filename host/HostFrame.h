@@ -12,11 +12,11 @@
 // the thread the plug-in called its host from.
 #pragma once
 
-#include "HostDialogs.h"
-#include "HostFrameLink.h"
-#include "MidiHost.h"
-#include "PlugModule.h"
-#include "jAudioHost.h"
+#include "host/HostDialogs.h"
+#include "host/HostFrameLink.h"
+#include "host/MidiHost.h"
+#include "host/PlugModule.h"
+#include "host/jAudioHost.h"
 
 #include <atomic>
 #include <cstdint>

@@ -7,7 +7,7 @@
 // belongs to the GUI thread is the main window's to hand over there.
 #pragma once
 
-#include "AEffect.h"
+#include "platform/vst2/AEffect.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
 // Finding, loading, opening and closing the plug-in library.
-#include "HostFrame.h"
+#include "host/HostFrame.h"
 
-#include "HostPrefs.h"
-#include "Log.h"
-#include "Registry.h"
-#include "VstOpcodes.h"
-#include "solohost.h"
+#include "host/HostPrefs.h"
+#include "foundation/Log.h"
+#include "foundation/Registry.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "host/solohost.h"
 
 #include <sys/stat.h>
 

@@ -2,12 +2,12 @@
 // prompt), save, save as, the unsaved-changes test against the saved chunk,
 // the title, and the project file ("mrvpV 1 1", the metronome settings, then
 // "size" and the instrument's chunk).
-#include "HostFrame.h"
+#include "host/HostFrame.h"
 
-#include "FileSystem.h"
-#include "Log.h"
-#include "VstOpcodes.h"
-#include "solohost.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "host/solohost.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,11 +1,11 @@
 // The audio, MIDI and window preferences: restored at start-up, saved at exit.
-#include "HostFrame.h"
+#include "host/HostFrame.h"
 
-#include "DeviceTypeNames.h"
-#include "HostPrefs.h"
-#include "Log.h"
-#include "SoloWorkThread.h"
-#include "solohost.h"
+#include "host/DeviceTypeNames.h"
+#include "host/HostPrefs.h"
+#include "foundation/Log.h"
+#include "host/SoloWorkThread.h"
+#include "host/solohost.h"
 
 #include <algorithm>
 

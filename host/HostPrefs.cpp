@@ -1,7 +1,7 @@
-#include "HostPrefs.h"
+#include "host/HostPrefs.h"
 
-#include "Log.h"
-#include "Registry.h"
+#include "foundation/Log.h"
+#include "foundation/Registry.h"
 
 #include <charconv>
 #include <mutex>

@@ -1,6 +1,6 @@
-#include "JackMidiInputs.h"
+#include "host/JackMidiInputs.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 #include <jack/midiport.h>
 

@@ -10,7 +10,7 @@
 // apart as they were sent, rather than all at the time of the poll.
 #pragma once
 
-#include "MidiInputMessage.h"
+#include "host/MidiInputMessage.h"
 
 #include <jack/jack.h>
 

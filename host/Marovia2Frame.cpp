@@ -1,4 +1,4 @@
-#include "Marovia2Frame.h"
+#include "host/Marovia2Frame.h"
 
 void Marovia2Frame::onVendorSpecific(AEffect*, int32_t, int32_t index, intptr_t value, void*, float)
 {

@@ -3,7 +3,7 @@
 // and save projects through the program's own dialogs.
 #pragma once
 
-#include "SamplerFrame.h"
+#include "host/SamplerFrame.h"
 
 class Marovia2Frame : public SamplerFrame
 {

@@ -1,8 +1,8 @@
-#include "MidiHost.h"
+#include "host/MidiHost.h"
 
-#include "Log.h"
-#include "MidiInputMessage.h"
-#include "solohost.h"
+#include "foundation/Log.h"
+#include "host/MidiInputMessage.h"
+#include "host/solohost.h"
 
 #include <algorithm>
 #include <thread>

@@ -14,8 +14,8 @@
 // reads the streams until it is done).
 #pragma once
 
-#include "JackMidiInputs.h"
-#include "PortMidiApi.h"
+#include "host/JackMidiInputs.h"
+#include "host/PortMidiApi.h"
 
 #include <array>
 #include <atomic>

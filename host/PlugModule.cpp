@@ -1,4 +1,4 @@
-#include "PlugModule.h"
+#include "host/PlugModule.h"
 
 #include <dlfcn.h>
 

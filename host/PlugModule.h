@@ -3,7 +3,7 @@
 // else "main") and kept until it is unloaded or the module is destroyed.
 #pragma once
 
-#include "AEffect.h"
+#include "platform/vst2/AEffect.h"
 
 #include <string>
 

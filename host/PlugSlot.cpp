@@ -1,6 +1,6 @@
-#include "PlugSlot.h"
+#include "host/PlugSlot.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 #include <algorithm>
 #include <new>

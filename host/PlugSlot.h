@@ -7,8 +7,8 @@
 // it, so process() needs no lock.
 #pragma once
 
-#include "AEffect.h"
-#include "Lock.h"
+#include "platform/vst2/AEffect.h"
+#include "foundation/Lock.h"
 
 #include <atomic>
 #include <cstdint>

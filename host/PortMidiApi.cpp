@@ -1,4 +1,4 @@
-#include "PortMidiApi.h"
+#include "host/PortMidiApi.h"
 
 namespace {
 

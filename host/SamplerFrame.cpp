@@ -1,7 +1,7 @@
-#include "SamplerFrame.h"
+#include "host/SamplerFrame.h"
 
-#include "Log.h"
-#include "solohost.h"
+#include "foundation/Log.h"
+#include "host/solohost.h"
 
 bool SamplerFrame::closePlug(bool unload)
 {

@@ -2,7 +2,7 @@
 // closes the plug-in in the order that keeps the audio thread away from it.
 #pragma once
 
-#include "HostFrame.h"
+#include "host/HostFrame.h"
 
 class SamplerFrame : public HostFrame
 {

@@ -1,6 +1,6 @@
-#include "SoloWorkThread.h"
+#include "host/SoloWorkThread.h"
 
-#include "solohost.h"
+#include "host/solohost.h"
 
 bool SoloWorkThread::process(float** outputs, const float* const* inputs, int32_t frames)
 {

@@ -3,7 +3,7 @@
 // thread (the device's audio thread).
 #pragma once
 
-#include "CWorkThread.h"
+#include "host/CWorkThread.h"
 
 class solohost;
 

@@ -1,7 +1,7 @@
-#include "jAudioHost.h"
+#include "host/jAudioHost.h"
 
-#include "Log.h"
-#include "SoloWorkThread.h"
+#include "foundation/Log.h"
+#include "host/SoloWorkThread.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,7 +10,7 @@
 // before the old one goes. The audio host lock serialises the GUI-side callers.
 #pragma once
 
-#include "BlockEpoch.h"
+#include "host/BlockEpoch.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 

@@ -1,15 +1,15 @@
-#include "solohost.h"
+#include "host/solohost.h"
 
-#include "FileSystem.h"
-#include "HostFrameLink.h"
-#include "Log.h"
-#include "MidiHost.h"
-#include "PathUtil.h"
-#include "PlugSlot.h"
-#include "Registry.h"
-#include "SampleFile.h"
-#include "VstOpcodes.h"
-#include "jAudioHost.h"
+#include "foundation/FileSystem.h"
+#include "host/HostFrameLink.h"
+#include "foundation/Log.h"
+#include "host/MidiHost.h"
+#include "foundation/PathUtil.h"
+#include "host/PlugSlot.h"
+#include "foundation/Registry.h"
+#include "sampledata/SampleFile.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "host/jAudioHost.h"
 
 #include <unistd.h>
 

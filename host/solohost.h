@@ -13,13 +13,13 @@
 //   the plug-in hold the engine lock, which only those threads take.
 #pragma once
 
-#include "AEffect.h"
-#include "BlockEpoch.h"
-#include "ClickSound.h"
-#include "MetronomeListener.h"
-#include "MidiInputMessage.h"
-#include "VstEvents.h"
-#include "VstTimeInfo.h"
+#include "platform/vst2/AEffect.h"
+#include "host/BlockEpoch.h"
+#include "host/ClickSound.h"
+#include "host/MetronomeListener.h"
+#include "host/MidiInputMessage.h"
+#include "platform/vst2/VstEvents.h"
+#include "platform/vst2/VstTimeInfo.h"
 
 #include <juce_core/juce_core.h>
 

@@ -2,9 +2,9 @@
 // module entry, and the registration entry the host looks up by name. Built
 // into each bundle (not into the wrapper library) so that every bundle has
 // its own.
-#include "AAX.h"
-#include "AaxModule.h"
-#include "DODUDE_Desc.h"
+#include "platform/aax/AAX.h"
+#include "AAX/AaxModule.h"
+#include "AAX/DODUDE_Desc.h"
 
 #include <dlfcn.h>
 #include <type_traits>

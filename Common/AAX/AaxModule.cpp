@@ -1,4 +1,4 @@
-#include "AaxModule.h"
+#include "AAX/AaxModule.h"
 
 #include <atomic>
 #include <dlfcn.h>

@@ -3,7 +3,7 @@
 // tests) and is linked with the wrapper into one bundle.
 #pragma once
 
-#include "AEffect.h"
+#include "platform/vst2/AEffect.h"
 
 #include <cstdint>
 

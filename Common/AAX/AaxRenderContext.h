@@ -2,7 +2,7 @@
 // pointer-sized fields, each described to the host by its index.
 #pragma once
 
-#include "AAX.h"
+#include "platform/aax/AAX.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // description: MIDI nodes, transport, meters, stems and identifiers.
 #pragma once
 
-#include "AAX.h"
+#include "platform/aax/AAX.h"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "AaxVariants.h"
+#include "AAX/AaxVariants.h"
 
-#include "AaxProduct.h"
-#include "VstOpcodes.h"
-#include "VstPinProperties.h"
+#include "AAX/AaxProduct.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "platform/vst2/VstPinProperties.h"
 
 #include <cstring>
 

@@ -5,8 +5,8 @@
 // instrument's outputs line up the same way in both.
 #pragma once
 
-#include "AAX.h"
-#include "AaxSetupInfo.h"
+#include "platform/aax/AAX.h"
+#include "AAX/AaxSetupInfo.h"
 
 #include <array>
 #include <cstdint>

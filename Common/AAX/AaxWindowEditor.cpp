@@ -2,8 +2,8 @@
 // backend, the same one the VST2 deliverable shows, installed as the
 // instrument's editor factory when the bundle's library is loaded (before the
 // host can create an instance).
-#include "Mrv2Editor.h"
-#include "WindowEditor.h"
+#include "plugin/Mrv2Editor.h"
+#include "VST/WindowEditor.h"
 
 namespace {
 

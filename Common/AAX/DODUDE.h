@@ -10,10 +10,10 @@
 // host's other threads. No locks; render allocates nothing.
 #pragma once
 
-#include "AAX.h"
-#include "DODUDE_CInstr.h"
-#include "VstEvents.h"
-#include "VstTimeInfo.h"
+#include "platform/aax/AAX.h"
+#include "AAX/DODUDE_CInstr.h"
+#include "platform/vst2/VstEvents.h"
+#include "platform/vst2/VstTimeInfo.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,12 +1,12 @@
-#include "DODUDE_CInstr.h"
+#include "AAX/DODUDE_CInstr.h"
 
-#include "AAX_IAssertionService.h"
-#include "AAX_ICollection.h"
-#include "AAX_IController.h"
-#include "AaxRenderContext.h"
-#include "AaxSetupInfo.h"
-#include "DODUDE_Desc.h"
-#include "Log.h"
+#include "platform/aax/AAX_IAssertionService.h"
+#include "platform/aax/AAX_ICollection.h"
+#include "platform/aax/AAX_IController.h"
+#include "AAX/AaxRenderContext.h"
+#include "AAX/AaxSetupInfo.h"
+#include "AAX/DODUDE_Desc.h"
+#include "foundation/Log.h"
 
 #include <cstring>
 #include <string>

@@ -3,7 +3,7 @@
 // instance through the context's private data.
 #pragma once
 
-#include "AAX_CEffectParameters.h"
+#include "platform/aax/AAX_CEffectParameters.h"
 
 struct AaxRenderContext;
 struct AaxSetupInfo;

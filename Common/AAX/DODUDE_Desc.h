@@ -3,7 +3,7 @@
 // creators and one processing component; then the package's maker and names.
 #pragma once
 
-#include "AAX.h"
+#include "platform/aax/AAX.h"
 
 #include <atomic>
 #include <string>

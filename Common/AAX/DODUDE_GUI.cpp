@@ -1,12 +1,12 @@
-#include "DODUDE_GUI.h"
+#include "AAX/DODUDE_GUI.h"
 
-#include "AAX_IViewContainer.h"
-#include "AEffGUIEditor.h"
-#include "AEffect.h"
-#include "AudioEffect.h"
-#include "DODUDE.h"
-#include "Log.h"
-#include "VstOpcodes.h"
+#include "platform/aax/AAX_IViewContainer.h"
+#include "platform/vstgui/view/AEffGUIEditor.h"
+#include "platform/vst2/AEffect.h"
+#include "platform/vst2/AudioEffect.h"
+#include "AAX/DODUDE.h"
+#include "foundation/Log.h"
+#include "platform/vst2/VstOpcodes.h"
 
 #include <cmath>
 #include <limits>

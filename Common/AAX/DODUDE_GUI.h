@@ -9,8 +9,8 @@
 // size requests that come back through the instance.
 #pragma once
 
-#include "AAX_CEffectGUI.h"
-#include "ERect.h"
+#include "platform/aax/AAX_CEffectGUI.h"
+#include "platform/vst2/ERect.h"
 
 #include <cstdint>
 

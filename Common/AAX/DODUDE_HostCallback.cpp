@@ -2,16 +2,16 @@
 // gestures become AAX parameter requests, the time request is answered from
 // the AAX transport, the instrument's MIDI goes to the output node, latency
 // and window size go to the controller and the editor's view container.
-#include "AAX_CEffectGUI.h"
-#include "AAX_IController.h"
-#include "AAX_IParameter.h"
-#include "AAX_ITransport.h"
-#include "AAX_IViewContainer.h"
-#include "AAX_MIDI.h"
-#include "AEffect.h"
-#include "DODUDE.h"
-#include "Log.h"
-#include "VstOpcodes.h"
+#include "platform/aax/AAX_CEffectGUI.h"
+#include "platform/aax/AAX_IController.h"
+#include "platform/aax/AAX_IParameter.h"
+#include "platform/aax/AAX_ITransport.h"
+#include "platform/aax/AAX_IViewContainer.h"
+#include "platform/aax/AAX_MIDI.h"
+#include "platform/vst2/AEffect.h"
+#include "AAX/DODUDE.h"
+#include "foundation/Log.h"
+#include "platform/vst2/VstOpcodes.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "FullTextDocument.h"
+#include "database/FullTextDocument.h"
 
 namespace groovedb {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "SQLQuery.h"
+#include "database/SQLQuery.h"
 
 struct GrooveAddQueries
 {

@@ -1,8 +1,8 @@
-#include "GrooveIds.h"
+#include "database/GrooveIds.h"
 
 #include <charconv>
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 namespace groovedb {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "GrooveQuery.h"
+#include "database/GrooveQuery.h"
 
 namespace groovedb {
 

@@ -1,4 +1,4 @@
-#include "GrooveIndex.h"
+#include "database/GrooveIndex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 
 #include <sqlite3.h>
 
-#include "FullTextDocument.h"
-#include "GrooveRows.h"
-#include "StringUtil.h"
+#include "database/FullTextDocument.h"
+#include "database/GrooveRows.h"
+#include "foundation/StringUtil.h"
 
 namespace groovedb {
 

@@ -23,8 +23,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "GrooveDatabaseRecords.h"
-#include "GrooveQuery.h"
+#include "database/GrooveDatabaseRecords.h"
+#include "database/GrooveQuery.h"
 
 struct sqlite3;
 

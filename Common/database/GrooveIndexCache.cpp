@@ -1,4 +1,4 @@
-#include "GrooveIndexCache.h"
+#include "database/GrooveIndexCache.h"
 
 #include <filesystem>
 #include <map>

@@ -1,6 +1,6 @@
-#include "GrooveRows.h"
+#include "database/GrooveRows.h"
 
-#include "Parse.h"
+#include "foundation/Parse.h"
 
 namespace groovedb {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "GrooveDatabaseRecords.h"
-#include "MidiEntityInfo.h"
-#include "ResultRow.h"
+#include "database/GrooveDatabaseRecords.h"
+#include "database/MidiEntityInfo.h"
+#include "database/ResultRow.h"
 
 namespace groovedb {
 

@@ -1,4 +1,4 @@
-#include "GrooveSchema.h"
+#include "database/GrooveSchema.h"
 
 #include <span>
 

@@ -1,4 +1,4 @@
-#include "HitPattern.h"
+#include "database/HitPattern.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "LibraryDatabaseCheck.h"
+#include "database/LibraryDatabaseCheck.h"
 
 #include <sqlite3.h>
 
@@ -6,10 +6,10 @@
 #include <functional>
 #include <string_view>
 
-#include "GrooveSchema.h"
-#include "SQLiteSafety.h"
-#include "Parse.h"
-#include "StringUtil.h"
+#include "database/GrooveSchema.h"
+#include "database/SQLiteSafety.h"
+#include "foundation/Parse.h"
+#include "foundation/StringUtil.h"
 
 namespace groovedb {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "GrooveDatabaseRecords.h"
-#include "GrooveSchema.h"
+#include "database/GrooveDatabaseRecords.h"
+#include "database/GrooveSchema.h"
 
 struct sqlite3;
 

@@ -1,4 +1,4 @@
-#include "LibraryMergeSql.h"
+#include "database/LibraryMergeSql.h"
 
 namespace groovedb {
 

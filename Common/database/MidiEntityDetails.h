@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "GrooveDatabaseRecords.h"
-#include "MidiEntityInfo.h"
+#include "database/GrooveDatabaseRecords.h"
+#include "database/MidiEntityInfo.h"
 
 struct MidiEntityDetails
 {

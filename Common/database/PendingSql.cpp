@@ -1,4 +1,4 @@
-#include "PendingSql.h"
+#include "database/PendingSql.h"
 
 size_t PendingSql::set(std::string sql)
 {

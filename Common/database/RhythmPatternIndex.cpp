@@ -1,4 +1,4 @@
-#include "RhythmPatternIndex.h"
+#include "database/RhythmPatternIndex.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,8 +7,8 @@
 
 #include <sqlite3.h>
 
-#include "HitPattern.h"
-#include "StringUtil.h"
+#include "database/HitPattern.h"
+#include "foundation/StringUtil.h"
 
 namespace groovedb {
 

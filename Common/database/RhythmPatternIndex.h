@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "RhythmMatch.h"
+#include "database/RhythmMatch.h"
 
 struct sqlite3;
 

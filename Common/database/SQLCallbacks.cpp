@@ -1,4 +1,4 @@
-#include "SQLCallbacks.h"
+#include "database/SQLCallbacks.h"
 
 #include <new>
 #include <string>
@@ -7,9 +7,9 @@
 
 #include <sqlite3.h>
 
-#include "FullTextDocument.h"
-#include "SQLConnectionCallbackListener.h"
-#include "StringUtil.h"
+#include "database/FullTextDocument.h"
+#include "database/SQLConnectionCallbackListener.h"
+#include "foundation/StringUtil.h"
 
 int sqlRowCallback(void* listener, int columnCount, char** values, char** names)
 {

@@ -1,18 +1,18 @@
-#include "SQLConnection.h"
+#include "database/SQLConnection.h"
 
 #include <sqlite3.h>
 
-#include "FileSystem.h"
-#include "GrooveIds.h"
-#include "GrooveSchema.h"
-#include "Log.h"
-#include "Registry.h"
-#include "SQLCallbacks.h"
-#include "SQLErrorLog.h"
-#include "SQLExecuteThread.h"
-#include "SQLQuery.h"
-#include "SQLiteSafety.h"
-#include "Stopwatch.h"
+#include "foundation/FileSystem.h"
+#include "database/GrooveIds.h"
+#include "database/GrooveSchema.h"
+#include "foundation/Log.h"
+#include "foundation/Registry.h"
+#include "database/SQLCallbacks.h"
+#include "database/SQLErrorLog.h"
+#include "database/SQLExecuteThread.h"
+#include "database/SQLQuery.h"
+#include "database/SQLiteSafety.h"
+#include "foundation/Stopwatch.h"
 
 namespace {
 

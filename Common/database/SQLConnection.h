@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "GrooveDatabaseRecords.h"
-#include "LibraryDatabaseCheck.h"
-#include "PendingSql.h"
-#include "SQLiteSafety.h"
-#include "ResultRow.h"
-#include "SQLConnectionCallbackListener.h"
+#include "database/GrooveDatabaseRecords.h"
+#include "database/LibraryDatabaseCheck.h"
+#include "database/PendingSql.h"
+#include "database/SQLiteSafety.h"
+#include "database/ResultRow.h"
+#include "database/SQLConnectionCallbackListener.h"
 
 struct sqlite3;
 class SQLExecuteThread;

@@ -6,10 +6,10 @@
 
 #include <unistd.h>
 
-#include "FileSystem.h"
-#include "Log.h"
-#include "SQLConnection.h"
-#include "SQLiteSafety.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "database/SQLConnection.h"
+#include "database/SQLiteSafety.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 // was.
 #include <sqlite3.h>
 
-#include "Log.h"
-#include "SQLConnection.h"
-#include "SQLErrorLog.h"
-#include "SQLiteSafety.h"
+#include "foundation/Log.h"
+#include "database/SQLConnection.h"
+#include "database/SQLErrorLog.h"
+#include "database/SQLiteSafety.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "SQLErrorLog.h"
+#include "database/SQLErrorLog.h"
 
 #include <string>
 
-#include "Log.h"
-#include "Registry.h"
+#include "foundation/Log.h"
+#include "foundation/Registry.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "SQLExecuteThread.h"
+#include "database/SQLExecuteThread.h"
 
-#include "SQLConnection.h"
+#include "database/SQLConnection.h"
 
 SQLExecuteThread::SQLExecuteThread(SQLConnection& connection) : connection_(connection)
 {

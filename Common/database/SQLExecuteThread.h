@@ -1,7 +1,7 @@
 // The worker of one background run of a connection's pending statements.
 #pragma once
 
-#include "Thread.h"
+#include "foundation/Thread.h"
 
 class SQLConnection;
 

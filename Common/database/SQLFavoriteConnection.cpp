@@ -1,11 +1,11 @@
-#include "SQLFavoriteConnection.h"
+#include "database/SQLFavoriteConnection.h"
 
 #include <sqlite3.h>
 
-#include "GrooveSchema.h"
-#include "Log.h"
-#include "SQLQuery.h"
-#include "SQLiteSafety.h"
+#include "database/GrooveSchema.h"
+#include "foundation/Log.h"
+#include "database/SQLQuery.h"
+#include "database/SQLiteSafety.h"
 
 SQLFavoriteConnection::SQLFavoriteConnection(std::string databasePath) : SQLConnection(std::move(databasePath), nullptr)
 {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "FavoriteEntry.h"
-#include "SQLConnection.h"
+#include "database/FavoriteEntry.h"
+#include "database/SQLConnection.h"
 
 class SQLFavoriteConnection : public SQLConnection
 {

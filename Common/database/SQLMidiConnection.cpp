@@ -1,17 +1,17 @@
-#include "SQLMidiConnection.h"
-#include "GrooveAddQueries.h"
+#include "database/SQLMidiConnection.h"
+#include "database/GrooveAddQueries.h"
 
 #include <sqlite3.h>
 
-#include "GrooveIndexCache.h"
-#include "FileSystem.h"
-#include "GrooveSchema.h"
-#include "Log.h"
-#include "SQLCallbacks.h"
-#include "SQLQuery.h"
-#include "SQLiteSafety.h"
-#include "Stopwatch.h"
-#include "Thread.h"
+#include "database/GrooveIndexCache.h"
+#include "foundation/FileSystem.h"
+#include "database/GrooveSchema.h"
+#include "foundation/Log.h"
+#include "database/SQLCallbacks.h"
+#include "database/SQLQuery.h"
+#include "database/SQLiteSafety.h"
+#include "foundation/Stopwatch.h"
+#include "foundation/Thread.h"
 
 namespace {
 

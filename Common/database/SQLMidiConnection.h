@@ -21,13 +21,13 @@
 #include <utility>
 #include <vector>
 
-#include "GrooveDatabaseRecords.h"
-#include "FavoriteEntry.h"
-#include "GrooveQuery.h"
-#include "MidiEntityDetails.h"
-#include "MidiEntityInfo.h"
-#include "RhythmMatch.h"
-#include "SQLConnection.h"
+#include "database/GrooveDatabaseRecords.h"
+#include "database/FavoriteEntry.h"
+#include "database/GrooveQuery.h"
+#include "database/MidiEntityDetails.h"
+#include "database/MidiEntityInfo.h"
+#include "database/RhythmMatch.h"
+#include "database/SQLConnection.h"
 
 class KitPieceProvider;
 class MidiFile;

@@ -6,13 +6,13 @@
 
 #include <iterator>
 
-#include "GrooveIds.h"
-#include "GrooveNames.h"
-#include "GrooveRows.h"
-#include "GrooveSchema.h"
-#include "Log.h"
-#include "Registry.h"
-#include "SQLMidiConnection.h"
+#include "database/GrooveIds.h"
+#include "foundation/GrooveNames.h"
+#include "database/GrooveRows.h"
+#include "database/GrooveSchema.h"
+#include "foundation/Log.h"
+#include "foundation/Registry.h"
+#include "database/SQLMidiConnection.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 // in intensity.
 #include <charconv>
 
-#include "GrooveIds.h"
-#include "GrooveRows.h"
-#include "Log.h"
-#include "SQLMidiConnection.h"
-#include "SQLQuery.h"
-#include "StringList.h"
+#include "database/GrooveIds.h"
+#include "database/GrooveRows.h"
+#include "foundation/Log.h"
+#include "database/SQLMidiConnection.h"
+#include "database/SQLQuery.h"
+#include "foundation/StringList.h"
 
 namespace {
 

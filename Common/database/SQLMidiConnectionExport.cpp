@@ -3,10 +3,10 @@
 // reads.
 #include <sqlite3.h>
 
-#include "GrooveRows.h"
-#include "GrooveSchema.h"
-#include "Log.h"
-#include "SQLMidiConnection.h"
+#include "database/GrooveRows.h"
+#include "database/GrooveSchema.h"
+#include "foundation/Log.h"
+#include "database/SQLMidiConnection.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 // by name.
 #include <sqlite3.h>
 
-#include "GrooveIds.h"
-#include "GrooveRows.h"
-#include "Log.h"
-#include "Parse.h"
-#include "PieceVendor.h"
-#include "SQLMidiConnection.h"
-#include "SQLQuery.h"
+#include "database/GrooveIds.h"
+#include "database/GrooveRows.h"
+#include "foundation/Log.h"
+#include "foundation/Parse.h"
+#include "kit/PieceVendor.h"
+#include "database/SQLMidiConnection.h"
+#include "database/SQLQuery.h"
 
 using groovedb::column;
 

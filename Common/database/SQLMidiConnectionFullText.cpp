@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <charconv>
 
-#include "FullTextDocument.h"
-#include "GrooveIds.h"
-#include "Log.h"
-#include "SQLMidiConnection.h"
-#include "SQLQuery.h"
+#include "database/FullTextDocument.h"
+#include "database/GrooveIds.h"
+#include "foundation/Log.h"
+#include "database/SQLMidiConnection.h"
+#include "database/SQLQuery.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <charconv>
 #include <cmath>
 
-#include "GrooveIds.h"
-#include "GrooveIndex.h"
-#include "HitPattern.h"
-#include "Log.h"
-#include "MidiLoop.h"
-#include "PieceVendor.h"
-#include "RhythmPatternIndex.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiConnectionHelper.h"
+#include "database/GrooveIds.h"
+#include "database/GrooveIndex.h"
+#include "database/HitPattern.h"
+#include "foundation/Log.h"
+#include "midi/MidiLoop.h"
+#include "kit/PieceVendor.h"
+#include "database/RhythmPatternIndex.h"
+#include "database/SQLMidiConnection.h"
+#include "database/SQLMidiConnectionHelper.h"
 
 namespace {
 

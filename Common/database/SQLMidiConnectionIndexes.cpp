@@ -3,13 +3,13 @@
 // and a part built in a read transaction when the one at hand is older.
 #include <sqlite3.h>
 
-#include "GrooveIndex.h"
-#include "GrooveIndexCache.h"
-#include "Log.h"
-#include "RhythmPatternIndex.h"
-#include "SQLMidiConnection.h"
-#include "Stopwatch.h"
-#include "Thread.h"
+#include "database/GrooveIndex.h"
+#include "database/GrooveIndexCache.h"
+#include "foundation/Log.h"
+#include "database/RhythmPatternIndex.h"
+#include "database/SQLMidiConnection.h"
+#include "foundation/Stopwatch.h"
+#include "foundation/Thread.h"
 
 uint64_t SQLMidiConnection::currentGeneration()
 {

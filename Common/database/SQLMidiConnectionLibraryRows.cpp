@@ -4,9 +4,9 @@
 // bound as integers once they have passed the decimal-id check.
 #include <sqlite3.h>
 
-#include "GrooveIds.h"
-#include "Log.h"
-#include "SQLMidiConnection.h"
+#include "database/GrooveIds.h"
+#include "foundation/Log.h"
+#include "database/SQLMidiConnection.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Questions about one groove: its id from its file, and from its id its tags,
 // time signature, resolution, tempo, intensity, kit pieces, power hand,
 // library, genre and header; plus the header lookups of song suggestions.
-#include "GrooveIds.h"
-#include "GrooveRows.h"
-#include "Log.h"
-#include "SQLMidiConnection.h"
-#include "SQLQuery.h"
+#include "database/GrooveIds.h"
+#include "database/GrooveRows.h"
+#include "foundation/Log.h"
+#include "database/SQLMidiConnection.h"
+#include "database/SQLQuery.h"
 
 
 const std::vector<ResultRow>& SQLMidiConnection::rowsForGroove(const char* sql, const std::string& entityId)

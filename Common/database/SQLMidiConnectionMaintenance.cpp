@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "GrooveIds.h"
-#include "GrooveRows.h"
-#include "Log.h"
-#include "PathUtil.h"
-#include "SQLMidiConnection.h"
-#include "SQLQuery.h"
+#include "database/GrooveIds.h"
+#include "database/GrooveRows.h"
+#include "foundation/Log.h"
+#include "foundation/PathUtil.h"
+#include "database/SQLMidiConnection.h"
+#include "database/SQLQuery.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 // it was.
 #include <sqlite3.h>
 
-#include "LibraryDatabaseCheck.h"
-#include "LibraryMergeSql.h"
-#include "Log.h"
-#include "SQLErrorLog.h"
-#include "SQLMidiConnection.h"
-#include "SQLiteSafety.h"
+#include "database/LibraryDatabaseCheck.h"
+#include "database/LibraryMergeSql.h"
+#include "foundation/Log.h"
+#include "database/SQLErrorLog.h"
+#include "database/SQLMidiConnection.h"
+#include "database/SQLiteSafety.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // text of a filter, the sort order with its ranking keys, the OFFSET piece;
 // the filter values still available under a filter; result rows and records
 // of grooves given by id.
-#include "FullTextDocument.h"
-#include "GrooveIds.h"
-#include "GrooveIndex.h"
-#include "GrooveRows.h"
-#include "Log.h"
-#include "SQLMidiConnection.h"
-#include "SQLQuery.h"
+#include "database/FullTextDocument.h"
+#include "database/GrooveIds.h"
+#include "database/GrooveIndex.h"
+#include "database/GrooveRows.h"
+#include "foundation/Log.h"
+#include "database/SQLMidiConnection.h"
+#include "database/SQLQuery.h"
 
 using groovedb::column;
 

@@ -10,13 +10,13 @@
 #include <charconv>
 #include <string>
 
-#include "GrooveIds.h"
-#include "GrooveIndex.h"
-#include "GrooveRows.h"
-#include "Log.h"
-#include "SQLMidiConnection.h"
-#include "SQLQuery.h"
-#include "SQLTaskThread.h"
+#include "database/GrooveIds.h"
+#include "database/GrooveIndex.h"
+#include "database/GrooveRows.h"
+#include "foundation/Log.h"
+#include "database/SQLMidiConnection.h"
+#include "database/SQLQuery.h"
+#include "database/SQLTaskThread.h"
 
 namespace {
 

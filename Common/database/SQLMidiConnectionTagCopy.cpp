@@ -7,10 +7,10 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "GrooveIds.h"
-#include "GrooveRows.h"
-#include "Log.h"
-#include "SQLMidiConnection.h"
+#include "database/GrooveIds.h"
+#include "database/GrooveRows.h"
+#include "foundation/Log.h"
+#include "database/SQLMidiConnection.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "SQLQuery.h"
+#include "database/SQLQuery.h"
 
 #include <charconv>
 #include <cstdint>
 
 #include <sqlite3.h>
 
-#include "SQLConnection.h"
-#include "SQLConnectionCallbackListener.h"
-#include "SQLErrorLog.h"
-#include "SQLQueryExecuteThread.h"
-#include "Stopwatch.h"
+#include "database/SQLConnection.h"
+#include "database/SQLConnectionCallbackListener.h"
+#include "database/SQLErrorLog.h"
+#include "database/SQLQueryExecuteThread.h"
+#include "foundation/Stopwatch.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ResultRow.h"
+#include "database/ResultRow.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -1,7 +1,7 @@
-#include "SQLQueryExecuteThread.h"
+#include "database/SQLQueryExecuteThread.h"
 
-#include "SQLConnection.h"
-#include "SQLQuery.h"
+#include "database/SQLConnection.h"
+#include "database/SQLQuery.h"
 
 SQLQueryExecuteThread::SQLQueryExecuteThread(SQLConnection* connection, std::vector<ResultRow>* rows,
                                              SQLConnectionCallbackListener* listener, SQLQuery* query)

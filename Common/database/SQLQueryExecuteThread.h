@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "ResultRow.h"
-#include "Thread.h"
+#include "database/ResultRow.h"
+#include "foundation/Thread.h"
 
 class SQLConnection;
 class SQLConnectionCallbackListener;

@@ -1,11 +1,11 @@
-#include "SQLSoundsConnection.h"
+#include "database/SQLSoundsConnection.h"
 
 #include <sqlite3.h>
 
-#include "Log.h"
-#include "SQLCallbacks.h"
-#include "SQLQuery.h"
-#include "SoundsSchema.h"
+#include "foundation/Log.h"
+#include "database/SQLCallbacks.h"
+#include "database/SQLQuery.h"
+#include "database/SoundsSchema.h"
 
 SQLSoundsConnection::SQLSoundsConnection(std::string databasePath) : SQLConnection(std::move(databasePath), nullptr)
 {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "SQLConnection.h"
-#include "SoundQuery.h"
+#include "database/SQLConnection.h"
+#include "database/SoundQuery.h"
 
 class SQLQuery;
 

@@ -4,14 +4,14 @@
 #include <sqlite3.h>
 
 
-#include "FileSystem.h"
-#include "GrooveIds.h"
-#include "GrooveNames.h"
-#include "Log.h"
-#include "SQLQuery.h"
-#include "SQLSoundsConnection.h"
-#include "SQLiteSafety.h"
-#include "SoundsSchema.h"
+#include "foundation/FileSystem.h"
+#include "database/GrooveIds.h"
+#include "foundation/GrooveNames.h"
+#include "foundation/Log.h"
+#include "database/SQLQuery.h"
+#include "database/SQLSoundsConnection.h"
+#include "database/SQLiteSafety.h"
+#include "database/SoundsSchema.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <array>
 
-#include "FullTextDocument.h"
-#include "GrooveIds.h"
-#include "Log.h"
-#include "SQLQuery.h"
-#include "SQLSoundsConnection.h"
+#include "database/FullTextDocument.h"
+#include "database/GrooveIds.h"
+#include "foundation/Log.h"
+#include "database/SQLQuery.h"
+#include "database/SQLSoundsConnection.h"
 
 namespace {
 

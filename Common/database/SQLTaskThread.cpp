@@ -1,6 +1,6 @@
-#include "SQLTaskThread.h"
+#include "database/SQLTaskThread.h"
 
-#include "SQLConnection.h"
+#include "database/SQLConnection.h"
 
 SQLTaskThread::SQLTaskThread(SQLConnection& connection, std::function<void()> work)
     : connection_(connection), work_(std::move(work))

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "Thread.h"
+#include "foundation/Thread.h"
 
 class SQLConnection;
 

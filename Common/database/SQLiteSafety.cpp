@@ -1,9 +1,9 @@
-#include "SQLiteSafety.h"
+#include "database/SQLiteSafety.h"
 
 #include <sqlite3.h>
 
-#include "Log.h"
-#include "Thread.h"
+#include "foundation/Log.h"
+#include "foundation/Thread.h"
 
 namespace groovedb {
 

@@ -1,4 +1,4 @@
-#include "SoundsSchema.h"
+#include "database/SoundsSchema.h"
 
 #include <span>
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "GrooveSchema.h"
-#include "LibraryDatabaseCheck.h"
+#include "database/GrooveSchema.h"
+#include "database/LibraryDatabaseCheck.h"
 
 struct sqlite3;
 

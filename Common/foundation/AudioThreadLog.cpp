@@ -1,6 +1,6 @@
-#include "AudioThreadLog.h"
+#include "foundation/AudioThreadLog.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -10,7 +10,7 @@
 #include <cstdarg>
 #include <cstdint>
 
-#include "SpscRing.h"
+#include "foundation/SpscRing.h"
 
 class AudioThreadLog
 {

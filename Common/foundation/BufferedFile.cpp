@@ -1,4 +1,4 @@
-#include "BufferedFile.h"
+#include "foundation/BufferedFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "FileSystem.h"
-#include "Log.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // and state texts go to files in the one text format.
 #pragma once
 
-#include "BufferedFile.h"
-#include "TextStream.h"
+#include "foundation/BufferedFile.h"
+#include "foundation/TextStream.h"
 
 class BufferedFileSink : public TextSink
 {

@@ -4,7 +4,7 @@
 // first non-blank character is "}".
 #pragma once
 
-#include "ConfigFileReader.h"
+#include "foundation/ConfigFileReader.h"
 
 class ChunkReader : public ConfigFileReader
 {

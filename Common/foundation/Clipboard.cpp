@@ -1,4 +1,4 @@
-#include "Clipboard.h"
+#include "foundation/Clipboard.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "ConfigFile.h"
+#include "foundation/ConfigFile.h"
 
 #include <atomic>
 #include <mutex>
@@ -6,12 +6,12 @@
 
 #include <sys/stat.h>
 
-#include "DirIterator.h"
-#include "FileSystem.h"
-#include "Log.h"
-#include "PathUtil.h"
-#include "Resources.h"
-#include "StringUtil.h"
+#include "foundation/DirIterator.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "foundation/PathUtil.h"
+#include "foundation/Resources.h"
+#include "foundation/StringUtil.h"
 
 namespace {
 

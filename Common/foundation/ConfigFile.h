@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "RawConfigFile.h"
+#include "foundation/RawConfigFile.h"
 
 // Reads texts stored inside library containers. The sample-data layer
 // installs one; without it container locations hold nothing.

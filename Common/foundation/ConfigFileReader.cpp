@@ -1,13 +1,13 @@
-#include "ConfigFileReader.h"
+#include "foundation/ConfigFileReader.h"
 
 #include <cstdarg>
 #include <string>
 #include <vector>
 
-#include "ChunkReader.h"
-#include "Log.h"
-#include "StringUtil.h"
-#include "Tokenizer.h"
+#include "foundation/ChunkReader.h"
+#include "foundation/Log.h"
+#include "foundation/StringUtil.h"
+#include "foundation/Tokenizer.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 
 #include <string_view>
 
-#include "RawConfigFile.h"
-#include "ReaderContext.h"
+#include "foundation/RawConfigFile.h"
+#include "foundation/ReaderContext.h"
 
 class ConfigFileReader
 {

@@ -1,4 +1,4 @@
-#include "CrashHandler.h"
+#include "foundation/CrashHandler.h"
 
 #include <atomic>
 #include <csignal>
@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "KnownFolders.h"
+#include "foundation/KnownFolders.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "DirIterator.h"
+#include "foundation/DirIterator.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "FileInfo.h"
-#include "FileSystem.h"
+#include "foundation/FileInfo.h"
+#include "foundation/FileSystem.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "FileInfo.h"
+#include "foundation/FileInfo.h"
 
 #include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "FileSystem.h"
+#include "foundation/FileSystem.h"
 
 uint32_t fileAttributesOf(const struct stat& info, bool isLink, std::string_view name)
 {

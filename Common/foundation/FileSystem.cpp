@@ -1,4 +1,4 @@
-#include "FileSystem.h"
+#include "foundation/FileSystem.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Log.h"
-#include "PathUtil.h"
+#include "foundation/Log.h"
+#include "foundation/PathUtil.h"
 
 namespace {
 

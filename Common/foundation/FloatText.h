@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-#include "Parse.h"
-#include "ReaderContext.h"
-#include "TextStream.h"
+#include "foundation/Parse.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/TextStream.h"
 
 // The shortest decimal form of value that reads back as the same float.
 inline void writeFloat(TextStream& out, float value)

@@ -1,10 +1,10 @@
-#include "GrooveNames.h"
+#include "foundation/GrooveNames.h"
 
 #include <array>
 #include <span>
 #include <vector>
 
-#include "StringUtil.h"
+#include "foundation/StringUtil.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "KnownFolders.h"
+#include "foundation/KnownFolders.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,8 +9,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "FileSystem.h"
-#include "PathUtil.h"
+#include "foundation/FileSystem.h"
+#include "foundation/PathUtil.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Lock.h"
+#include "foundation/Lock.h"
 
 #include <atomic>
 

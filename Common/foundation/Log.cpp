@@ -1,4 +1,4 @@
-#include "Log.h"
+#include "foundation/Log.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "StringUtil.h"
+#include "foundation/StringUtil.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "LossReport.h"
+#include "foundation/LossReport.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 uint32_t LossReport::check(int slot, uint32_t count, const char* what)
 {

@@ -2,7 +2,7 @@
 // four per bucket (see StringHashTable.h for the hash and chain order).
 #pragma once
 
-#include "StringHashTable.h"
+#include "foundation/StringHashTable.h"
 
 template <typename V>
 class Mhash_map : public detail::StringHashTable<V>

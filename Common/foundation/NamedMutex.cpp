@@ -1,4 +1,4 @@
-#include "NamedMutex.h"
+#include "foundation/NamedMutex.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 namespace {
 

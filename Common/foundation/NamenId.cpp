@@ -1,4 +1,4 @@
-#include "NamenId.h"
+#include "foundation/NamenId.h"
 
 NamenId::~NamenId() = default;
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <type_traits>
 
-#include "ConfigFileReader.h"
-#include "StringUtil.h"
-#include "TextStream.h"
-#include "VectorBuild.h"
+#include "foundation/ConfigFileReader.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TextStream.h"
+#include "foundation/VectorBuild.h"
 
 class NamenId : public virtual ConfigFileReader
 {

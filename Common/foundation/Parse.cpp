@@ -1,4 +1,4 @@
-#include "Parse.h"
+#include "foundation/Parse.h"
 
 #include <charconv>
 #include <climits>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <system_error>
 
-#include "StringUtil.h"
+#include "foundation/StringUtil.h"
 
 namespace {
 

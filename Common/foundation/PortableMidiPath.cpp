@@ -1,7 +1,7 @@
-#include "PortableMidiPath.h"
+#include "foundation/PortableMidiPath.h"
 
-#include "Log.h"
-#include "PathUtil.h"
+#include "foundation/Log.h"
+#include "foundation/PathUtil.h"
 
 #include <algorithm>
 #include <optional>

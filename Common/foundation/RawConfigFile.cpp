@@ -1,4 +1,4 @@
-#include "RawConfigFile.h"
+#include "foundation/RawConfigFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,14 +7,14 @@
 
 #include <sys/stat.h>
 
-#include "Base64.h"
-#include "ConfigFileReader.h"
-#include "FileSystem.h"
-#include "Log.h"
-#include "Parse.h"
-#include "ReaderContext.h"
-#include "TextStream.h"
-#include "Tokenizer.h"
+#include "foundation/Base64.h"
+#include "foundation/ConfigFileReader.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "foundation/Parse.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/TextStream.h"
+#include "foundation/Tokenizer.h"
 
 ChunkBlock::ChunkBlock(std::vector<uint8_t> bytes) : storage_(std::move(bytes))
 {

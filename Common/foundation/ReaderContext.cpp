@@ -1,7 +1,7 @@
-#include "ReaderContext.h"
+#include "foundation/ReaderContext.h"
 
-#include "Parse.h"
-#include "Tokenizer.h"
+#include "foundation/Parse.h"
+#include "foundation/Tokenizer.h"
 
 namespace {
 const std::string kEmpty;

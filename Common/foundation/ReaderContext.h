@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "RawConfigFile.h"
+#include "foundation/RawConfigFile.h"
 
 class ReaderContext
 {

@@ -1,4 +1,4 @@
-#include "Registry.h"
+#include "foundation/Registry.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,16 +12,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ConfigFileReader.h"
-#include "FileSystem.h"
-#include "Log.h"
-#include "Parse.h"
-#include "RawConfigFile.h"
-#include "ReaderContext.h"
-#include "Resources.h"
-#include "KnownFolders.h"
-#include "StringUtil.h"
-#include "TextStream.h"
+#include "foundation/ConfigFileReader.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "foundation/Parse.h"
+#include "foundation/RawConfigFile.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/Resources.h"
+#include "foundation/KnownFolders.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "Resources.h"
+#include "foundation/Resources.h"
 
 #include <atomic>
 #include <string>
 
-#include "ResourceTable.h"
-#include "StringUtil.h"
+#include "resources/ResourceTable.h"
+#include "foundation/StringUtil.h"
 
 namespace {
 

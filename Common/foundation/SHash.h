@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "StringHashTable.h"
+#include "foundation/StringHashTable.h"
 
 template <typename V>
 class SHash : public detail::StringHashTable<V>

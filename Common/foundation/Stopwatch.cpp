@@ -1,4 +1,4 @@
-#include "Stopwatch.h"
+#include "foundation/Stopwatch.h"
 
 #include <cerrno>
 #include <ctime>

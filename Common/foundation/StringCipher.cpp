@@ -1,10 +1,10 @@
-#include "StringCipher.h"
+#include "foundation/StringCipher.h"
 
 #include <map>
 #include <mutex>
 
-#include "Log.h"
-#include "Resources.h"
+#include "foundation/Log.h"
+#include "foundation/Resources.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "KeyPool.h"
+#include "foundation/KeyPool.h"
 
 namespace detail {
 

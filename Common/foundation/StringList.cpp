@@ -1,8 +1,8 @@
-#include "StringList.h"
+#include "foundation/StringList.h"
 
-#include "ReaderContext.h"
-#include "StringUtil.h"
-#include "TextStream.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TextStream.h"
 
 void StringList::split(std::string_view text, char separator)
 {

@@ -1,4 +1,4 @@
-#include "StringUtil.h"
+#include "foundation/StringUtil.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "TextStream.h"
+#include "foundation/TextStream.h"
 
 #include <charconv>
 
-#include "BufferedFile.h"
+#include "foundation/BufferedFile.h"
 
 TextStream::TextStream() = default;
 

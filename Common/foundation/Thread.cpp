@@ -1,4 +1,4 @@
-#include "Thread.h"
+#include "foundation/Thread.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include <sched.h>
 #include <unistd.h>
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Tokenizer.h"
+#include "foundation/Tokenizer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "TryLockOrSkip.h"
+#include "foundation/TryLockOrSkip.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 uint32_t SkippedBlocks::reportAll()
 {

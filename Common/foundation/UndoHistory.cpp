@@ -1,8 +1,8 @@
-#include "UndoHistory.h"
+#include "foundation/UndoHistory.h"
 
 #include <algorithm>
 
-#include "TextStream.h"
+#include "foundation/TextStream.h"
 
 UndoObject::~UndoObject() = default;
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "Mslist.h"
+#include "foundation/Mslist.h"
 
 template <typename T>
 class VectorBuild : public Mslist<T>

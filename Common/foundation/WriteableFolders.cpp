@@ -1,8 +1,8 @@
-#include "WriteableFolders.h"
+#include "foundation/WriteableFolders.h"
 
-#include "FileSystem.h"
-#include "Registry.h"
-#include "KnownFolders.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Registry.h"
+#include "foundation/KnownFolders.h"
 
 namespace {
 

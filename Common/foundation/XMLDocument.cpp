@@ -1,4 +1,4 @@
-#include "XMLDocument.h"
+#include "foundation/XMLDocument.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,7 +10,7 @@
 #endif
 #include <expat.h>
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 namespace XML {
 

@@ -1,4 +1,4 @@
-#include "Drum.h"
+#include "kit/Drum.h"
 
 Drum::Drum(const Drum& other)
     : ConfigFileReader(other),

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "NamenId.h"
-#include "PadEntry.h"
+#include "foundation/NamenId.h"
+#include "kit/PadEntry.h"
 
 struct DrumVariant
 {

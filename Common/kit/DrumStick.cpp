@@ -1,7 +1,7 @@
-#include "DrumStick.h"
+#include "kit/DrumStick.h"
 
-#include "StringUtil.h"
-#include "TextStream.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TextStream.h"
 
 DrumStick::~DrumStick() = default;
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "NamenId.h"
+#include "foundation/NamenId.h"
 
 class DrumStick : public NamenId
 {

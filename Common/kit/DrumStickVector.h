@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "NamenId.h"
+#include "foundation/NamenId.h"
 
 template <typename T>
 class DrumStickVector : public NamenIdVector<T>

@@ -1,15 +1,15 @@
-#include "HelpTarget.h"
+#include "kit/HelpTarget.h"
 
 #include <climits>
 #include <cstdlib>
 
 #include <sys/stat.h>
 
-#include "LibraryNames.h"
-#include "Log.h"
-#include "MVXName.h"
-#include "PathUtil.h"
-#include "StringUtil.h"
+#include "kit/LibraryNames.h"
+#include "foundation/Log.h"
+#include "kit/MVXName.h"
+#include "foundation/PathUtil.h"
+#include "foundation/StringUtil.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
-#include "InstrumentSetup.h"
+#include "kit/InstrumentSetup.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "ConfigFile.h"
-#include "ConfigFileReader.h"
-#include "LibraryNames.h"
-#include "MicChannel.h"
-#include "MicSet.h"
-#include "Log.h"
-#include "PadConfigRecords.h"
-#include "StringUtil.h"
-#include "TextStream.h"
+#include "foundation/ConfigFile.h"
+#include "foundation/ConfigFileReader.h"
+#include "kit/LibraryNames.h"
+#include "sampledata/MicChannel.h"
+#include "sampledata/MicSet.h"
+#include "foundation/Log.h"
+#include "kit/PadConfigRecords.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

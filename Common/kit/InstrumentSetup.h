@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "DrumStick.h"
-#include "DrumStickVector.h"
-#include "LibraryManifest.h"
-#include "MicConf.h"
-#include "PosHolder.h"
+#include "kit/DrumStick.h"
+#include "kit/DrumStickVector.h"
+#include "kit/LibraryManifest.h"
+#include "kit/MicConf.h"
+#include "kit/PosHolder.h"
 
 class ConfigFileReader;
 class MicSet;

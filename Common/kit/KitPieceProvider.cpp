@@ -1,8 +1,8 @@
-#include "KitPieceProvider.h"
+#include "kit/KitPieceProvider.h"
 
-#include "ConfigFile.h"
-#include "LibraryNames.h"
-#include "PieceVendor.h"
+#include "foundation/ConfigFile.h"
+#include "kit/LibraryNames.h"
+#include "kit/PieceVendor.h"
 
 KitPieceProvider::KitPieceProvider() = default;
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ConfigFileReader.h"
+#include "foundation/ConfigFileReader.h"
 
 class PieceVendor;
 

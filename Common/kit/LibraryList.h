@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "NamenId.h"
-#include "StringUtil.h"
+#include "foundation/NamenId.h"
+#include "foundation/StringUtil.h"
 
 template <typename T>
 class LibraryList : public NamenIdVector<T>

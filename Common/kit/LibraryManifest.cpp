@@ -1,15 +1,15 @@
-#include "LibraryManifest.h"
+#include "kit/LibraryManifest.h"
 
-#include "BufferedFile.h"
-#include "ConfigFile.h"
-#include "FileSystem.h"
-#include "ConfigFileReader.h"
-#include "GFileSystem.h"
-#include "LibraryNames.h"
-#include "LibrarySignature.h"
-#include "Log.h"
-#include "Parse.h"
-#include "PathUtil.h"
+#include "foundation/BufferedFile.h"
+#include "foundation/ConfigFile.h"
+#include "foundation/FileSystem.h"
+#include "foundation/ConfigFileReader.h"
+#include "sampledata/GFileSystem.h"
+#include "kit/LibraryNames.h"
+#include "kit/LibrarySignature.h"
+#include "foundation/Log.h"
+#include "foundation/Parse.h"
+#include "foundation/PathUtil.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "LibraryScan.h"
+#include "kit/LibraryScan.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "DirIterator.h"
-#include "FileSystem.h"
-#include "GFileSystem.h"
-#include "GrooveNames.h"
-#include "LibraryManifest.h"
-#include "Log.h"
-#include "PathUtil.h"
-#include "SoundLibrary.h"
+#include "foundation/DirIterator.h"
+#include "foundation/FileSystem.h"
+#include "sampledata/GFileSystem.h"
+#include "foundation/GrooveNames.h"
+#include "kit/LibraryManifest.h"
+#include "foundation/Log.h"
+#include "foundation/PathUtil.h"
+#include "kit/SoundLibrary.h"
 
 namespace {
 

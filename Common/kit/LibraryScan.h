@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "MVXName.h"
-#include "MVXPack.h"
+#include "kit/MVXName.h"
+#include "kit/MVXPack.h"
 
 class GFileSystem;
 class SoundLibrary;

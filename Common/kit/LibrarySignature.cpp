@@ -1,4 +1,4 @@
-#include "LibrarySignature.h"
+#include "kit/LibrarySignature.h"
 
 #include <algorithm>
 #include <memory>
@@ -15,10 +15,10 @@
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
-#include "Log.h"
-#include "PathUtil.h"
-#include "Registry.h"
-#include "Resources.h"
+#include "foundation/Log.h"
+#include "foundation/PathUtil.h"
+#include "foundation/Registry.h"
+#include "foundation/Resources.h"
 
 namespace librarysig {
 namespace {

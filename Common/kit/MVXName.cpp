@@ -1,12 +1,12 @@
-#include "MVXName.h"
+#include "kit/MVXName.h"
 
 
-#include "InstrumentSetup.h"
-#include "Log.h"
-#include "MicSet.h"
-#include "Parse.h"
-#include "PathUtil.h"
-#include "StringUtil.h"
+#include "kit/InstrumentSetup.h"
+#include "foundation/Log.h"
+#include "sampledata/MicSet.h"
+#include "foundation/Parse.h"
+#include "foundation/PathUtil.h"
+#include "foundation/StringUtil.h"
 
 MVXName::MVXName(std::string identifier, std::optional<std::string> displayName)
     : NamenId(std::move(identifier), std::move(displayName))

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "LibraryList.h"
-#include "LibraryManifest.h"
-#include "NamenId.h"
+#include "kit/LibraryList.h"
+#include "kit/LibraryManifest.h"
+#include "foundation/NamenId.h"
 
 class InstrumentSetup;
 class MicSet;

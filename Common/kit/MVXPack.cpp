@@ -1,3 +1,3 @@
-#include "MVXPack.h"
+#include "kit/MVXPack.h"
 
 MVXPack::~MVXPack() = default;

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "LibraryList.h"
-#include "NamenId.h"
+#include "kit/LibraryList.h"
+#include "foundation/NamenId.h"
 
 // The record's name is the pack's identifier; its id is the display name.
 class MVXPack : public NamenId

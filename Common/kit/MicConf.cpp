@@ -1,8 +1,8 @@
-#include "MicConf.h"
+#include "kit/MicConf.h"
 
-#include "ConfigFile.h"
-#include "ConfigFileReader.h"
-#include "MicChannel.h"
+#include "foundation/ConfigFile.h"
+#include "foundation/ConfigFileReader.h"
+#include "sampledata/MicChannel.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "MountInfo.h"
+#include "kit/MountInfo.h"
 
 #include <algorithm>
 
-#include "ConfigFile.h"
-#include "ConfigFileReader.h"
-#include "DirIterator.h"
-#include "FileSystem.h"
-#include "Log.h"
-#include "PathUtil.h"
-#include "StringUtil.h"
-#include "TextStream.h"
+#include "foundation/ConfigFile.h"
+#include "foundation/ConfigFileReader.h"
+#include "foundation/DirIterator.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "foundation/PathUtil.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "PadConfigRecords.h"
+#include "kit/PadConfigRecords.h"
 
-#include "ConfigFile.h"
-#include "StringUtil.h"
+#include "foundation/ConfigFile.h"
+#include "foundation/StringUtil.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ConfigFileReader.h"
+#include "foundation/ConfigFileReader.h"
 
 struct PadRecord
 {

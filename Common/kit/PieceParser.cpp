@@ -1,4 +1,4 @@
-#include "PieceParser.h"
+#include "kit/PieceParser.h"
 
 #include <algorithm>
 #include <cstdlib>

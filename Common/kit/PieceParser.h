@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ConfigFileReader.h"
+#include "foundation/ConfigFileReader.h"
 
 // A groove loop as the piece operations see it: time-ordered events with a
 // time in beats, a status byte and two data bytes, and a length in beats (the

@@ -1,4 +1,4 @@
-#include "PieceVendor.h"
+#include "kit/PieceVendor.h"
 
 PieceVendor::PieceVendor() = default;
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ConfigFileReader.h"
-#include "PieceParser.h"
+#include "foundation/ConfigFileReader.h"
+#include "kit/PieceParser.h"
 
 class PieceVendor : public ConfigFileReader
 {

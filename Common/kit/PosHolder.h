@@ -2,8 +2,8 @@
 // them, follow the kit's own.
 #pragma once
 
-#include "DrumStickVector.h"
-#include "Position.h"
+#include "kit/DrumStickVector.h"
+#include "kit/Position.h"
 
 class PosHolder : public DrumStickVector<Position>
 {

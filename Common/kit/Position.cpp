@@ -1,4 +1,4 @@
-#include "Position.h"
+#include "kit/Position.h"
 
 Position::~Position() = default;
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "Drum.h"
-#include "DrumStickVector.h"
-#include "NamenId.h"
-#include "PadEntry.h"
+#include "kit/Drum.h"
+#include "kit/DrumStickVector.h"
+#include "foundation/NamenId.h"
+#include "kit/PadEntry.h"
 
 class Pad;
 

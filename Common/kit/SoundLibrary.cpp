@@ -1,7 +1,7 @@
-#include "SoundLibrary.h"
+#include "kit/SoundLibrary.h"
 
-#include "InstrumentSetup.h"
-#include "MicSet.h"
+#include "kit/InstrumentSetup.h"
+#include "sampledata/MicSet.h"
 
 SoundLibrary::SoundLibrary(std::string name, std::optional<std::string> secondName, int flag, int productCount,
                            SoundLibrary* mostDerived)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "LibraryManifest.h"
+#include "kit/LibraryManifest.h"
 
 class InstrumentSetup;
 class MicSet;

@@ -1,11 +1,11 @@
 // Accent record and its chunk block.
-#include "Accent.h"
+#include "midi/Accent.h"
 
 #include <algorithm>
 
-#include "ChunkText.h"
-#include "ReaderContext.h"
-#include "TextStream.h"
+#include "midi/ChunkText.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/TextStream.h"
 
 Accent::Accent(double time_, int coord_, int note_, int velocity_)
     : time(time_), coord(coord_), note(note_), velocity(velocity_)

@@ -2,7 +2,7 @@
 // block with a note and a velocity, read and written as its own chunk block.
 #pragma once
 
-#include "ChunkReader.h"
+#include "foundation/ChunkReader.h"
 
 class TextStream;
 

@@ -1,5 +1,5 @@
 // Block events: order, block buffer and carry-over.
-#include "BlockEvent.h"
+#include "midi/BlockEvent.h"
 
 bool compareBlockEvents(const BlockEvent& a, const BlockEvent& b)
 {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "MidiMessage.h"
+#include "midi/MidiMessage.h"
 
 // One event of the block: the message (its time is not used) and its frame.
 struct BlockEvent

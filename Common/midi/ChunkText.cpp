@@ -1,8 +1,8 @@
 // Key-value lines of chunk text.
-#include "ChunkText.h"
+#include "midi/ChunkText.h"
 
-#include "StringUtil.h"
-#include "TextStream.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TextStream.h"
 
 namespace chunktext {
 

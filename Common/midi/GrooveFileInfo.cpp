@@ -1,11 +1,11 @@
 // Groove file summaries and their tag text.
-#include "GrooveFileInfo.h"
+#include "midi/GrooveFileInfo.h"
 
 #include <cstdio>
 #include <string_view>
 
-#include "MidiFile.h"
-#include "TrackBytes.h"
+#include "midi/MidiFile.h"
+#include "midi/TrackBytes.h"
 
 void GrooveFileInfo::parseTags()
 {

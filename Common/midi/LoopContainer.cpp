@@ -1,10 +1,10 @@
 // Positions, names and the bar binding of a groove block.
-#include "LoopContainer.h"
+#include "midi/LoopContainer.h"
 
-#include "LoopGUIBox.h"
-#include "Log.h"
-#include "MidiContainer.h"
-#include "SongLimits.h"
+#include "midi/LoopGUIBox.h"
+#include "foundation/Log.h"
+#include "midi/MidiContainer.h"
+#include "midi/SongLimits.h"
 
 int LoopContainer::handleEntry(ReaderContext&)
 {

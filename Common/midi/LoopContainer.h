@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "ChunkReader.h"
-#include "StringList.h"
+#include "foundation/ChunkReader.h"
+#include "foundation/StringList.h"
 
 class LoopGUIBox;
 class TextStream;

@@ -1,7 +1,7 @@
 // Binding between a groove block and its bar.
-#include "LoopGUIBox.h"
+#include "midi/LoopGUIBox.h"
 
-#include "MidiContainer.h"
+#include "midi/MidiContainer.h"
 
 void LoopGUIBox::setSelected(bool value)
 {

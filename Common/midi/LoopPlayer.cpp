@@ -1,16 +1,16 @@
 // Loop player: one loop in phase with the transport, or one pass.
-#include "LoopPlayer.h"
+#include "midi/LoopPlayer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <thread>
 
-#include "BlockEvent.h"
-#include "Log.h"
-#include "MidiContainer.h"
-#include "MidiMessage.h"
-#include "SequencerPlug.h"
-#include "StringUtil.h"
+#include "midi/BlockEvent.h"
+#include "foundation/Log.h"
+#include "midi/MidiContainer.h"
+#include "midi/MidiMessage.h"
+#include "midi/SequencerPlug.h"
+#include "foundation/StringUtil.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "VstTimeInfo.h"
+#include "platform/vst2/VstTimeInfo.h"
 
 class BlockEventBuffer;
 class MidiContainer;

@@ -1,10 +1,10 @@
 // Bars of groove blocks: geometry, drawing and selection.
-#include "LoopRect.h"
+#include "midi/LoopRect.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "MidiContainer.h"
+#include "midi/MidiContainer.h"
 
 namespace {
 

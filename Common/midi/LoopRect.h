@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "LoopDrawing.h"
-#include "LoopGUIBox.h"
+#include "midi/LoopDrawing.h"
+#include "midi/LoopGUIBox.h"
 
 class LoopRect : public LoopRectView, public LoopGUIBox
 {

@@ -1,23 +1,23 @@
 // Groove block with its loop: playback, edits, copies and chunk text.
-#include "MidiContainer.h"
+#include "midi/MidiContainer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <thread>
 
-#include "BlockEvent.h"
-#include "ChunkText.h"
-#include "LoopGUIBox.h"
-#include "Log.h"
-#include "MidiFile.h"
-#include "Parse.h"
-#include "PieceParser.h"
-#include "ReaderContext.h"
-#include "SequencerPlug.h"
-#include "SongLimits.h"
-#include "StringUtil.h"
-#include "TextStream.h"
-#include "TryLockOrSkip.h"
+#include "midi/BlockEvent.h"
+#include "midi/ChunkText.h"
+#include "midi/LoopGUIBox.h"
+#include "foundation/Log.h"
+#include "midi/MidiFile.h"
+#include "foundation/Parse.h"
+#include "kit/PieceParser.h"
+#include "foundation/ReaderContext.h"
+#include "midi/SequencerPlug.h"
+#include "midi/SongLimits.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TextStream.h"
+#include "foundation/TryLockOrSkip.h"
 
 namespace {
 

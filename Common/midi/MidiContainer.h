@@ -17,9 +17,9 @@
 #include <memory>
 #include <string>
 
-#include "LoopContainer.h"
-#include "Lock.h"
-#include "MidiLoop.h"
+#include "midi/LoopContainer.h"
+#include "foundation/Lock.h"
+#include "midi/MidiLoop.h"
 
 class BlockEventBuffer;
 class LoopRect;

@@ -1,13 +1,13 @@
 // Song block: construction, copies, per-instrument settings and queries.
-#include "MidiDrumContainer.h"
+#include "midi/MidiDrumContainer.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 
-#include "MidiDrumContainerListener.h"
-#include "PieceVendor.h"
-#include "StringList.h"
+#include "midi/MidiDrumContainerListener.h"
+#include "kit/PieceVendor.h"
+#include "foundation/StringList.h"
 
 std::unique_ptr<MidiLoop> MidiDrumContainer::newLoop()
 {

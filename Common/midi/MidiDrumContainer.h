@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "Accent.h"
-#include "KitPieceTransform.h"
-#include "Lock.h"
-#include "NonRealTimeMidiContainer.h"
+#include "midi/Accent.h"
+#include "midi/KitPieceTransform.h"
+#include "foundation/Lock.h"
+#include "midi/NonRealTimeMidiContainer.h"
 
 class MidiDrumContainerListener;
 class PieceVendor;

@@ -4,9 +4,9 @@
 #include <array>
 #include <cmath>
 
-#include "MidiDrumContainer.h"
-#include "MidiDrumContainerListener.h"
-#include "PieceVendor.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiDrumContainerListener.h"
+#include "kit/PieceVendor.h"
 
 namespace {
 

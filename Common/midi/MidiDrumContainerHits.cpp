@@ -1,11 +1,11 @@
 // Where an instrument's hits fall on the eighth-of-a-beat grid of a bar.
-#include "MidiDrumContainer.h"
+#include "midi/MidiDrumContainer.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "MidiDrumContainerListener.h"
-#include "MidiLoop.h"
+#include "midi/MidiDrumContainerListener.h"
+#include "midi/MidiLoop.h"
 
 void MidiDrumContainer::markHitPositions(const MidiLoop& source, int instrument, double from, double to,
                                          std::vector<bool>& mask) const

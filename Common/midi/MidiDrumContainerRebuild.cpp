@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "MidiDrumContainer.h"
-#include "MidiDrumContainerListener.h"
-#include "PieceVendor.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiDrumContainerListener.h"
+#include "kit/PieceVendor.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 #include <cmath>
 #include <limits>
 
-#include "Log.h"
-#include "MidiDrumContainer.h"
-#include "MidiDrumContainerListener.h"
-#include "MidiSequenceReader.h"
-#include "Parse.h"
-#include "ReaderContext.h"
-#include "SongLimits.h"
-#include "StringUtil.h"
-#include "TextStream.h"
+#include "foundation/Log.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiDrumContainerListener.h"
+#include "midi/MidiSequenceReader.h"
+#include "foundation/Parse.h"
+#include "foundation/ReaderContext.h"
+#include "midi/SongLimits.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "MidiDrumContainer.h"
-#include "MidiDrumContainerListener.h"
-#include "PieceVendor.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiDrumContainerListener.h"
+#include "kit/PieceVendor.h"
 
 namespace {
 

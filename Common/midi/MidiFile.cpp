@@ -1,5 +1,5 @@
 // Standard MIDI files: chunk search, reading, conversion to loops, writing.
-#include "MidiFile.h"
+#include "midi/MidiFile.h"
 
 #include <unistd.h>
 
@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string>
 
-#include "BufferedFile.h"
-#include "FileSystem.h"
-#include "Log.h"
-#include "MidiLoop.h"
-#include "MidiLoopL.h"
+#include "foundation/BufferedFile.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "midi/MidiLoop.h"
+#include "midi/MidiLoopL.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "MidiTrack.h"
-#include "VectorBuild.h"
+#include "midi/MidiTrack.h"
+#include "foundation/VectorBuild.h"
 
 struct BufferedFile;
 class MidiLoop;

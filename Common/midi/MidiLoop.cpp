@@ -1,9 +1,9 @@
 // Groove loop in vector form: construction, copies, ranges, merge and order.
-#include "MidiLoop.h"
+#include "midi/MidiLoop.h"
 
 #include <algorithm>
 
-#include "LoopMath.h"
+#include "midi/LoopMath.h"
 
 using midi::truncToInt;
 

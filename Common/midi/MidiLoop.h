@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "MidiLoopBase.h"
-#include "MidiMessage.h"
+#include "midi/MidiLoopBase.h"
+#include "midi/MidiMessage.h"
 
 class MidiDrumContainerListener;
 class MidiLoopL;

@@ -1,7 +1,7 @@
 // Lengths shared by both loop forms.
-#include "MidiLoopBase.h"
+#include "midi/MidiLoopBase.h"
 
-#include "LoopMath.h"
+#include "midi/LoopMath.h"
 
 double MidiLoopBase::getRoundedLength() const
 {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <functional>
 
-#include "LoopMath.h"
-#include "MidiLoop.h"
+#include "midi/LoopMath.h"
+#include "midi/MidiLoop.h"
 
 using midi::truncToInt;
 

@@ -1,10 +1,10 @@
 // Groove loop in list form: conversions, merge, pre-slice and note length.
-#include "MidiLoopL.h"
+#include "midi/MidiLoopL.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "MidiLoop.h"
+#include "midi/MidiLoop.h"
 
 void MidiLoopList::adoptChain(Node* chain)
 {

@@ -3,9 +3,9 @@
 // and merges relink nodes instead of copying events.
 #pragma once
 
-#include "MidiLoopBase.h"
-#include "MidiMessage.h"
-#include "Mslist.h"
+#include "midi/MidiLoopBase.h"
+#include "midi/MidiMessage.h"
+#include "foundation/Mslist.h"
 
 class MidiLoop;
 

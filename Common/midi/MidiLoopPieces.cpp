@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "MidiDrumContainerListener.h"
-#include "MidiLoop.h"
-#include "PieceVendor.h"
+#include "midi/MidiDrumContainerListener.h"
+#include "midi/MidiLoop.h"
+#include "kit/PieceVendor.h"
 
 namespace {
 

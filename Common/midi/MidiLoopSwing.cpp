@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "MidiLoop.h"
+#include "midi/MidiLoop.h"
 
 namespace {
 

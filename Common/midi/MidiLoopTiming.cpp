@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Log.h"
-#include "LoopMath.h"
-#include "MidiLoop.h"
-#include "SongLimits.h"
+#include "foundation/Log.h"
+#include "midi/LoopMath.h"
+#include "midi/MidiLoop.h"
+#include "midi/SongLimits.h"
 
 using midi::truncToInt;
 

@@ -1,5 +1,5 @@
 // Groove events, meta records and the event order.
-#include "MidiMessage.h"
+#include "midi/MidiMessage.h"
 
 #include <tuple>
 

@@ -1,11 +1,11 @@
 // Loops to note records and back; range operations on note lists.
-#include "MidiNoteInfo.h"
+#include "midi/MidiNoteInfo.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "MidiLoop.h"
-#include "MidiMessage.h"
+#include "midi/MidiLoop.h"
+#include "midi/MidiMessage.h"
 
 namespace {
 

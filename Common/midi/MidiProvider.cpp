@@ -1,14 +1,14 @@
 // Song sequencer: host transport or own clock, events sorted by frame.
-#include "MidiProvider.h"
+#include "midi/MidiProvider.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "LoopPlayer.h"
-#include "MidiContainer.h"
-#include "MvMidiPlayer.h"
-#include "SequencerPlug.h"
-#include "SongMidiTrack.h"
+#include "midi/LoopPlayer.h"
+#include "midi/MidiContainer.h"
+#include "midi/MvMidiPlayer.h"
+#include "midi/SequencerPlug.h"
+#include "midi/SongMidiTrack.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "BlockEvent.h"
-#include "VstTimeInfo.h"
+#include "midi/BlockEvent.h"
+#include "platform/vst2/VstTimeInfo.h"
 
 class LoopPlayer;
 class MvMidiPlayer;

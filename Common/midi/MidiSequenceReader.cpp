@@ -1,14 +1,14 @@
 // "MidiEvents" sections: notes with end times and controller curves.
-#include "MidiSequenceReader.h"
+#include "midi/MidiSequenceReader.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Log.h"
-#include "MidiLoop.h"
-#include "Parse.h"
-#include "ReaderContext.h"
-#include "SongLimits.h"
+#include "foundation/Log.h"
+#include "midi/MidiLoop.h"
+#include "foundation/Parse.h"
+#include "foundation/ReaderContext.h"
+#include "midi/SongLimits.h"
 
 namespace {
 

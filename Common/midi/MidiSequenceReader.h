@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "ChunkReader.h"
-#include "MidiMessage.h"
+#include "foundation/ChunkReader.h"
+#include "midi/MidiMessage.h"
 
 class MidiLoop;
 

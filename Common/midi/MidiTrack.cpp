@@ -1,15 +1,15 @@
 // MIDI file tracks: reading the chunk and its leading meta events, decoding
 // into list loops, encoding list loops, velocity changes in place.
-#include "MidiTrack.h"
+#include "midi/MidiTrack.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BufferedFile.h"
-#include "Log.h"
-#include "MidiLoop.h"
-#include "MidiLoopL.h"
-#include "TrackBytes.h"
+#include "foundation/BufferedFile.h"
+#include "foundation/Log.h"
+#include "midi/MidiLoop.h"
+#include "midi/MidiLoopL.h"
+#include "midi/TrackBytes.h"
 
 using midi::TrackBytes;
 

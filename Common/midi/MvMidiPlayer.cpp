@@ -1,13 +1,13 @@
 // Groove player: passes aligned to the bar lines of the sequencer's clock.
-#include "MvMidiPlayer.h"
+#include "midi/MvMidiPlayer.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Log.h"
-#include "MidiLoop.h"
-#include "SequencerPlug.h"
-#include "TryLockOrSkip.h"
+#include "foundation/Log.h"
+#include "midi/MidiLoop.h"
+#include "midi/SequencerPlug.h"
+#include "foundation/TryLockOrSkip.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "Lock.h"
+#include "foundation/Lock.h"
 
 class MidiLoop;
 class SequencerPlug;

@@ -1,15 +1,15 @@
 // Groove block rebuilt from an unedited original.
-#include "NonRealTimeMidiContainer.h"
+#include "midi/NonRealTimeMidiContainer.h"
 
 #include <charconv>
 #include <thread>
 
-#include "ChunkText.h"
-#include "Log.h"
-#include "MidiFile.h"
-#include "ReaderContext.h"
-#include "StringUtil.h"
-#include "TextStream.h"
+#include "midi/ChunkText.h"
+#include "foundation/Log.h"
+#include "midi/MidiFile.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

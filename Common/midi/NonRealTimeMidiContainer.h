@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "MidiContainer.h"
+#include "midi/MidiContainer.h"
 
 class MidiFile;
 

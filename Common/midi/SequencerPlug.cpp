@@ -1,5 +1,5 @@
 // Beats and frames.
-#include "SequencerPlug.h"
+#include "midi/SequencerPlug.h"
 
 #include <cmath>
 

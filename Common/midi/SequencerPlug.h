@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "VstTimeInfo.h"
+#include "platform/vst2/VstTimeInfo.h"
 
 class SequencerPlug
 {

@@ -1,9 +1,9 @@
-#include "SongLimits.h"
+#include "midi/SongLimits.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 namespace songlimits {
 

@@ -1,17 +1,17 @@
 // Playable song track: row operations that touch playback, note edits of the
 // current block, loop replacement, the track loop for export, chunk text.
-#include "SongMidiTrack.h"
+#include "midi/SongMidiTrack.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "ChunkText.h"
-#include "Log.h"
-#include "MidiContainer.h"
-#include "MidiLoopL.h"
-#include "ReaderContext.h"
-#include "SongLimits.h"
-#include "TextStream.h"
+#include "midi/ChunkText.h"
+#include "foundation/Log.h"
+#include "midi/MidiContainer.h"
+#include "midi/MidiLoopL.h"
+#include "foundation/ReaderContext.h"
+#include "midi/SongLimits.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include <memory>
 #include <mutex>
 
-#include "MidiMessage.h"
-#include "SongTrack.h"
-#include "SpscRing.h"
-#include "VstTimeInfo.h"
+#include "midi/MidiMessage.h"
+#include "midi/SongTrack.h"
+#include "foundation/SpscRing.h"
+#include "platform/vst2/VstTimeInfo.h"
 
 class BlockEventBuffer;
 class MidiLoopL;

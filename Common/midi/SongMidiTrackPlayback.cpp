@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "BlockEvent.h"
-#include "MidiContainer.h"
-#include "MidiMessage.h"
-#include "SequencerPlug.h"
-#include "SongMidiTrack.h"
+#include "midi/BlockEvent.h"
+#include "midi/MidiContainer.h"
+#include "midi/MidiMessage.h"
+#include "midi/SequencerPlug.h"
+#include "midi/SongMidiTrack.h"
 
 void SongMidiTrack::allNotesOffIfChanged(BlockEventBuffer& events, int32_t offset)
 {

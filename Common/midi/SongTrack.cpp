@@ -1,15 +1,15 @@
 // Song track row: insertion modes, queries, loop area, undo.
-#include "SongTrack.h"
+#include "midi/SongTrack.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "ConfigFile.h"
-#include "Log.h"
-#include "MidiContainer.h"
-#include "ReaderContext.h"
-#include "SequencerPlug.h"
-#include "TextStream.h"
+#include "foundation/ConfigFile.h"
+#include "foundation/Log.h"
+#include "midi/MidiContainer.h"
+#include "foundation/ReaderContext.h"
+#include "midi/SequencerPlug.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

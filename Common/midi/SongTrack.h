@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "ChunkReader.h"
-#include "UndoHistory.h"
+#include "foundation/ChunkReader.h"
+#include "foundation/UndoHistory.h"
 
 class MidiContainer;
 class MidiLoop;

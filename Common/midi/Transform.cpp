@@ -1,15 +1,15 @@
 // MIDI transform rules: reading, event rewriting, groove rewriting, writing.
-#include "Transform.h"
+#include "midi/Transform.h"
 
 #include <cmath>
 #include <memory>
 
-#include "ChunkText.h"
-#include "Log.h"
-#include "MidiLoopL.h"
-#include "Parse.h"
-#include "ReaderContext.h"
-#include "TextStream.h"
+#include "midi/ChunkText.h"
+#include "foundation/Log.h"
+#include "midi/MidiLoopL.h"
+#include "foundation/Parse.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <optional>
 #include <string>
 
-#include "ConfigFileReader.h"
-#include "Mhash_map.h"
-#include "MidiMessage.h"
+#include "foundation/ConfigFileReader.h"
+#include "foundation/Mhash_map.h"
+#include "midi/MidiMessage.h"
 
 class MidiLoopL;
 class TextStream;

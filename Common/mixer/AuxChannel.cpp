@@ -1,11 +1,11 @@
-#include "AuxChannel.h"
+#include "mixer/AuxChannel.h"
 
 #include <algorithm>
 
-#include "GainLaws.h"
-#include "ReaderContext.h"
-#include "TargetVector.h"
-#include "TextStream.h"
+#include "mixer/GainLaws.h"
+#include "foundation/ReaderContext.h"
+#include "mixer/TargetVector.h"
+#include "foundation/TextStream.h"
 
 // The pause instruction as a builtin: the intrinsics header would bring its
 // option pragmas into this library's unity batch for one instruction.

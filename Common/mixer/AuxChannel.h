@@ -6,8 +6,8 @@
 
 #include <array>
 
-#include "AuxSend.h"
-#include "OutChannel.h"
+#include "mixer/AuxSend.h"
+#include "mixer/OutChannel.h"
 
 class AuxChannel : public OutChannel
 {

@@ -1,8 +1,8 @@
-#include "AuxSend.h"
+#include "mixer/AuxSend.h"
 
-#include "FloatText.h"
-#include "ReaderContext.h"
-#include "TextStream.h"
+#include "foundation/FloatText.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/TextStream.h"
 
 AuxSend& AuxSend::operator=(const AuxSend& other)
 {

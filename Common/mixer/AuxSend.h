@@ -5,8 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "ConfigFileReader.h"
-#include "GainLaws.h"
+#include "foundation/ConfigFileReader.h"
+#include "mixer/GainLaws.h"
 
 class TextStream;
 

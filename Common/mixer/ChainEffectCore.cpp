@@ -1,8 +1,8 @@
-#include "ChainEffectCore.h"
+#include "mixer/ChainEffectCore.h"
 
 #include <algorithm>
 
-#include "Core.h"
+#include "effects/chain/Core.h"
 
 ChainEffectCore::ChainEffectCore(float sampleRate) : core_(effectCoreCreate(sampleRate)) {}
 

@@ -2,7 +2,7 @@
 // effects/chain, driven through its entry points.
 #pragma once
 
-#include "EffectCore.h"
+#include "mixer/EffectCore.h"
 
 class ChainEffectCore : public EffectCore
 {

@@ -1,4 +1,4 @@
-#include "CubicSpline.h"
+#include "mixer/CubicSpline.h"
 
 #include <cmath>
 

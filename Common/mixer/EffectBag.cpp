@@ -1,17 +1,17 @@
-#include "EffectBag.h"
+#include "mixer/EffectBag.h"
 
 #include <cstdio>
 
-#include "EffectDSP.h"
-#include "EffectHost.h"
-#include "FloatText.h"
-#include "OutChannel.h"
-#include "Parse.h"
-#include "RawConfigFile.h"
-#include "ReaderContext.h"
-#include "StringUtil.h"
-#include "TargetVector.h"
-#include "TextStream.h"
+#include "mixer/EffectDSP.h"
+#include "mixer/EffectHost.h"
+#include "foundation/FloatText.h"
+#include "mixer/OutChannel.h"
+#include "foundation/Parse.h"
+#include "foundation/RawConfigFile.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/StringUtil.h"
+#include "mixer/TargetVector.h"
+#include "foundation/TextStream.h"
 
 namespace {
 constexpr float kDefaultRate = 44100.0f;   // Hz, a slot without host

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "ConfigFileReader.h"
-#include "EffectDSP.h"
-#include "HandOverPtr.h"
+#include "foundation/ConfigFileReader.h"
+#include "mixer/EffectDSP.h"
+#include "foundation/HandOverPtr.h"
 
 class EffectDSP;
 class EffectDSPProvider;

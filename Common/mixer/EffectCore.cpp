@@ -1,8 +1,8 @@
-#include "EffectCore.h"
+#include "mixer/EffectCore.h"
 
 #include <atomic>
 
-#include "ChainEffectCore.h"
+#include "mixer/ChainEffectCore.h"
 
 EffectCore::~EffectCore() = default;
 

@@ -5,7 +5,7 @@
 // factory, such as the stand-in core.
 #pragma once
 
-#include "EffectCoreEntry.h"
+#include "effects/chain/EffectCoreEntry.h"
 
 // Parameter numbers of opcodes 6 and 7 that the adapters and the stand-in use
 // by name (the whole table is coreChannelTable()).

@@ -1,4 +1,4 @@
-#include "EffectDSP.h"
+#include "mixer/EffectDSP.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "FloatBuffer.h"
+#include "mixer/FloatBuffer.h"
 
 #include <algorithm>
 #include <cstring>

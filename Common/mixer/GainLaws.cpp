@@ -1,4 +1,4 @@
-#include "GainLaws.h"
+#include "mixer/GainLaws.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "MV2DSPProvider.h"
+#include "mixer/MV2DSPProvider.h"
 
-#include "EffectCore.h"
-#include "ZorizOzaEffectDSP.h"
+#include "mixer/EffectCore.h"
+#include "mixer/ZorizOzaEffectDSP.h"
 
 EffectDSP* MV2DSPProvider::create(int type, float sampleRate)
 {

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "EffectDSP.h"
+#include "mixer/EffectDSP.h"
 
 class MV2DSPProvider : public EffectDSPProvider
 {

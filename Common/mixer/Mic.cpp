@@ -1,14 +1,14 @@
-#include "Mic.h"
+#include "mixer/Mic.h"
 
 #include <cmath>
 
-#include "ChannelMask.h"
-#include "FloatText.h"
-#include "GainLaws.h"
-#include "QueuedVoicePart.h"
-#include "ReaderContext.h"
-#include "StringUtil.h"
-#include "TextStream.h"
+#include "mixer/ChannelMask.h"
+#include "foundation/FloatText.h"
+#include "mixer/GainLaws.h"
+#include "mixer/QueuedVoicePart.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "MixChannel.h"
+#include "mixer/MixChannel.h"
 
 class QueuedVoicePart;
 

@@ -1,10 +1,10 @@
-#include "MicAdapter.h"
+#include "mixer/MicAdapter.h"
 
 #include <typeinfo>
 
 #include <atomic>
 
-#include "Mic.h"
+#include "mixer/Mic.h"
 
 namespace {
 std::atomic<uint64_t> gNextSerial {1};

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "MicChannel.h"
+#include "sampledata/MicChannel.h"
 
 class Mic;
 

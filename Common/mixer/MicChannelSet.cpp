@@ -1,12 +1,12 @@
-#include "MicChannelSet.h"
+#include "mixer/MicChannelSet.h"
 
-#include "ChannelMask.h"
-#include "ConfigFile.h"
-#include "Mic.h"
-#include "MicAdapter.h"
-#include "ReaderContext.h"
-#include "StringUtil.h"
-#include "TextStream.h"
+#include "mixer/ChannelMask.h"
+#include "foundation/ConfigFile.h"
+#include "mixer/Mic.h"
+#include "mixer/MicAdapter.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

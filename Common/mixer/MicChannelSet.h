@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "EffectHost.h"
-#include "MicSet.h"
-#include "MixPresetUser.h"
+#include "mixer/EffectHost.h"
+#include "sampledata/MicSet.h"
+#include "mixer/MixPresetUser.h"
 
 class Mic;
 class TargetVector;

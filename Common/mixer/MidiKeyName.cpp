@@ -1,6 +1,6 @@
-#include "MidiKeyName.h"
+#include "mixer/MidiKeyName.h"
 
-#include "StringUtil.h"
+#include "foundation/StringUtil.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "MixChannel.h"
+#include "mixer/MixChannel.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "FloatText.h"
-#include "ReaderContext.h"
-#include "TextStream.h"
+#include "foundation/FloatText.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/TextStream.h"
 
 MixChannel::MixChannel(int* soloCounter, TargetVector* targets, int* soloOutCounter, int* muteBlocksFlag)
     : AuxChannel(soloCounter, targets, soloOutCounter, muteBlocksFlag)

@@ -3,7 +3,7 @@
 // and the pre-fader step that runs for every mic before the ordered pass.
 #pragma once
 
-#include "AuxChannel.h"
+#include "mixer/AuxChannel.h"
 
 class MixChannel : public AuxChannel
 {

@@ -1,17 +1,17 @@
-#include "MixPresetUser.h"
+#include "mixer/MixPresetUser.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "ConfigFile.h"
-#include "EffectBag.h"
-#include "FileSystem.h"
-#include "Log.h"
-#include "PathUtil.h"
-#include "ReaderContext.h"
-#include "StringUtil.h"
-#include "TextStream.h"
+#include "foundation/ConfigFile.h"
+#include "mixer/EffectBag.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "foundation/PathUtil.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

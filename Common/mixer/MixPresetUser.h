@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "MixPresets.h"
+#include "mixer/MixPresets.h"
 
 class EffectBag;
 class RawConfigFile;

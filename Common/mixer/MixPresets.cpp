@@ -1,15 +1,15 @@
-#include "MixPresets.h"
+#include "mixer/MixPresets.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "ConfigFile.h"
-#include "DirIterator.h"
-#include "FileSystem.h"
-#include "Parse.h"
-#include "PathUtil.h"
-#include "ReaderContext.h"
-#include "StringUtil.h"
+#include "foundation/ConfigFile.h"
+#include "foundation/DirIterator.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Parse.h"
+#include "foundation/PathUtil.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/StringUtil.h"
 
 namespace {
 

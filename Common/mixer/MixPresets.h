@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "NamenId.h"
+#include "foundation/NamenId.h"
 
 class ConfigFile;
 class RawConfigFile;

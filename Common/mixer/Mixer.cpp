@@ -1,16 +1,16 @@
-#include "Mixer.h"
+#include "mixer/Mixer.h"
 
 #include <algorithm>
 #include <thread>
 
-#include "EffectDSP.h"
-#include "GainLaws.h"
-#include "Log.h"
-#include "Mic.h"
-#include "MicChannelSet.h"
-#include "ReaderContext.h"
-#include "StringUtil.h"
-#include "TextStream.h"
+#include "mixer/EffectDSP.h"
+#include "mixer/GainLaws.h"
+#include "foundation/Log.h"
+#include "mixer/Mic.h"
+#include "mixer/MicChannelSet.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

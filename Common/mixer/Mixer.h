@@ -17,11 +17,11 @@
 #include <span>
 #include <vector>
 
-#include "AuxChannel.h"
-#include "ChannelMask.h"
-#include "FloatBuffer.h"
-#include "MixPresetUser.h"
-#include "TargetVector.h"
+#include "mixer/AuxChannel.h"
+#include "mixer/ChannelMask.h"
+#include "mixer/FloatBuffer.h"
+#include "mixer/MixPresetUser.h"
+#include "mixer/TargetVector.h"
 
 class Mic;
 class MicChannelSet;

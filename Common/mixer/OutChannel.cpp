@@ -1,16 +1,16 @@
-#include "OutChannel.h"
+#include "mixer/OutChannel.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "EffectDSP.h"
-#include "FloatText.h"
-#include "GainLaws.h"
-#include "Parse.h"
-#include "ReaderContext.h"
-#include "StringUtil.h"
-#include "TargetVector.h"
-#include "TextStream.h"
+#include "mixer/EffectDSP.h"
+#include "foundation/FloatText.h"
+#include "mixer/GainLaws.h"
+#include "foundation/Parse.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/StringUtil.h"
+#include "mixer/TargetVector.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

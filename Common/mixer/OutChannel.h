@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "ConfigFileReader.h"
-#include "EffectBag.h"
-#include "FloatBuffer.h"
-#include "GainLaws.h"
-#include "RmsMeter.h"
+#include "foundation/ConfigFileReader.h"
+#include "mixer/EffectBag.h"
+#include "mixer/FloatBuffer.h"
+#include "mixer/GainLaws.h"
+#include "mixer/RmsMeter.h"
 
 class Mic;
 class TargetVector;

@@ -1,4 +1,4 @@
-#include "RmsMeter.h"
+#include "mixer/RmsMeter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "SaltmereEffectDSP.h"
+#include "mixer/SaltmereEffectDSP.h"
 
 #include <cmath>
 
-#include "EffectCore.h"
+#include "mixer/EffectCore.h"
 
 SaltmereEffectDSP::SaltmereEffectDSP(EffectCore* core) : core_(core) {}
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "EffectDSP.h"
+#include "mixer/EffectDSP.h"
 
 class EffectCore;
 

@@ -1,12 +1,12 @@
-#include "StandInEffectCore.h"
+#include "mixer/StandInEffectCore.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "FloatText.h"
-#include "Log.h"
-#include "Parse.h"
-#include "XMLDocument.h"
+#include "foundation/FloatText.h"
+#include "foundation/Log.h"
+#include "foundation/Parse.h"
+#include "foundation/XMLDocument.h"
 
 std::atomic<int> StandInEffectCore::live_ {0};
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "EffectCore.h"
+#include "mixer/EffectCore.h"
 
 class StandInEffectCore : public EffectCore
 {

@@ -1,11 +1,11 @@
-#include "ZorizOzaEffectDSP.h"
+#include "mixer/ZorizOzaEffectDSP.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 
-#include "EffectCore.h"
-#include "Log.h"
+#include "mixer/EffectCore.h"
+#include "foundation/Log.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "SaltmereEffectDSP.h"
+#include "mixer/SaltmereEffectDSP.h"
 
 class ZorizOzaEffectDSP : public SaltmereEffectDSP
 {

@@ -1,7 +1,7 @@
-#include "CataloguePack.h"
+#include "online/CataloguePack.h"
 
-#include "Log.h"
-#include "XMLDocument.h"
+#include "foundation/Log.h"
+#include "foundation/XMLDocument.h"
 
 namespace online {
 

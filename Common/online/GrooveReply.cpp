@@ -1,11 +1,11 @@
-#include "GrooveReply.h"
+#include "online/GrooveReply.h"
 
 #include <cmath>
 
-#include "Log.h"
-#include "MidiLoop.h"
-#include "Parse.h"
-#include "XMLDocument.h"
+#include "foundation/Log.h"
+#include "midi/MidiLoop.h"
+#include "foundation/Parse.h"
+#include "foundation/XMLDocument.h"
 
 namespace online {
 

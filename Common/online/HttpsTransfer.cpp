@@ -1,4 +1,4 @@
-#include "HttpsTransfer.h"
+#include "online/HttpsTransfer.h"
 
 #include <curl/curl.h>
 #include <dlfcn.h>
@@ -7,9 +7,9 @@
 #include <mutex>
 #include <unistd.h>
 
-#include "Log.h"
-#include "Parse.h"
-#include "Registry.h"
+#include "foundation/Log.h"
+#include "foundation/Parse.h"
+#include "foundation/Registry.h"
 
 namespace online {
 

@@ -1,4 +1,4 @@
-#include "OnlineEndpoints.h"
+#include "online/OnlineEndpoints.h"
 
 #include <array>
 #include <cstdint>
@@ -7,9 +7,9 @@
 #include <mutex>
 #include <vector>
 
-#include "Log.h"
-#include "Registry.h"
-#include "StringCipher.h"
+#include "foundation/Log.h"
+#include "foundation/Registry.h"
+#include "foundation/StringCipher.h"
 
 namespace online {
 

@@ -1,4 +1,4 @@
-#include "OnlineMidiManager.h"
+#include "online/OnlineMidiManager.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,15 +10,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "GrooveReply.h"
-#include "HttpsTransfer.h"
-#include "LibraryDatabaseCheck.h"
-#include "Log.h"
-#include "MidiLoop.h"
-#include "OnlineEndpoints.h"
-#include "PackFolder.h"
-#include "Parse.h"
-#include "XMLDocument.h"
+#include "online/GrooveReply.h"
+#include "online/HttpsTransfer.h"
+#include "database/LibraryDatabaseCheck.h"
+#include "foundation/Log.h"
+#include "midi/MidiLoop.h"
+#include "online/OnlineEndpoints.h"
+#include "online/PackFolder.h"
+#include "foundation/Parse.h"
+#include "foundation/XMLDocument.h"
 
 namespace {
 

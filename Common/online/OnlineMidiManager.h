@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "CataloguePack.h"
-#include "GrooveDatabaseRecords.h"
-#include "NamedMutex.h"
-#include "OnlineMidiListener.h"
-#include "Thread.h"
+#include "online/CataloguePack.h"
+#include "database/GrooveDatabaseRecords.h"
+#include "foundation/NamedMutex.h"
+#include "online/OnlineMidiListener.h"
+#include "foundation/Thread.h"
 
 // What the manager needs of the editor.
 class OnlineCatalogueBridge

@@ -1,12 +1,12 @@
-#include "PackFolder.h"
+#include "online/PackFolder.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "LibraryDatabaseCheck.h"
-#include "Log.h"
+#include "database/LibraryDatabaseCheck.h"
+#include "foundation/Log.h"
 
 namespace online {
 

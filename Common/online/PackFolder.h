@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "Parse.h"
+#include "foundation/Parse.h"
 
 namespace online {
 

@@ -1,10 +1,10 @@
-#include "UpdateCheck.h"
+#include "online/UpdateCheck.h"
 
 #include <curl/curl.h>
 
-#include "HttpsTransfer.h"
-#include "OnlineEndpoints.h"
-#include "XMLDocument.h"
+#include "online/HttpsTransfer.h"
+#include "online/OnlineEndpoints.h"
+#include "foundation/XMLDocument.h"
 
 namespace online {
 

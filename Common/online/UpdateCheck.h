@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Thread.h"
+#include "foundation/Thread.h"
 
 namespace online {
 

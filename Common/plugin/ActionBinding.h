@@ -3,8 +3,8 @@
 // parameter's id (0: empty) and whether values are reversed (1 - x).
 #pragma once
 
-#include "MLParameterBase.h"
-#include "ParamAction.h"
+#include "plugin/MLParameterBase.h"
+#include "plugin/ParamAction.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "BindingTable.h"
+#include "plugin/BindingTable.h"
 
 // --- BindingRetirement -------------------------------------------------------------
 

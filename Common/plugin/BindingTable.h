@@ -9,8 +9,8 @@
 // old one over through a fixed lock-free queue.
 #pragma once
 
-#include "ActionBinding.h"
-#include "SpscRing.h"
+#include "plugin/ActionBinding.h"
+#include "foundation/SpscRing.h"
 
 #include <array>
 #include <atomic>

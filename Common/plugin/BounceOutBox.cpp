@@ -1,10 +1,10 @@
-#include "BounceOutBox.h"
+#include "plugin/BounceOutBox.h"
 
 #include <algorithm>
 
-#include "FileSystem.h"
-#include "Log.h"
-#include "WaveFileWriter.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "sampledata/WaveFileWriter.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // presets ("Combined Preset": a bundle of sub-presets, one block per holder).
 #pragma once
 
-#include "ChannelMask.h"
-#include "ConfigFileReader.h"
-#include "MixPresetUser.h"
+#include "mixer/ChannelMask.h"
+#include "foundation/ConfigFileReader.h"
+#include "mixer/MixPresetUser.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "DatabasePageCache.h"
+#include "plugin/DatabasePageCache.h"
 
 #include <sqlite3.h>
 

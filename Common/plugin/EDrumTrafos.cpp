@@ -1,9 +1,9 @@
-#include "EDrumTrafos.h"
+#include "plugin/EDrumTrafos.h"
 
-#include "ConfigFile.h"
-#include "NameToken.h"
-#include "ReaderContext.h"
-#include "TextStream.h"
+#include "foundation/ConfigFile.h"
+#include "plugin/NameToken.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

@@ -23,10 +23,10 @@
 // as they are; mapEvent and the maps' transformEvent run on the audio thread.
 #pragma once
 
-#include "ConfigFileReader.h"
-#include "MidiMessage.h"
-#include "NamenId.h"
-#include "Transform.h"
+#include "foundation/ConfigFileReader.h"
+#include "midi/MidiMessage.h"
+#include "foundation/NamenId.h"
+#include "midi/Transform.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 // The thread of the song's audio export: runs the instrument's export once.
 #pragma once
 
-#include "Thread.h"
+#include "foundation/Thread.h"
 
 class SongTrackPlug;
 

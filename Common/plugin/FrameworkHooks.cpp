@@ -3,7 +3,7 @@
 // plug-in core, so it brings up no framework resources and no setup.
 // By its path: the framework folder's other headers would shadow the
 // instrument's own (UndoHistory.h).
-#include "../../effects/plugin/PluginHooks.h"
+#include "effects/plugin/PluginHooks.h"
 
 namespace qz {
 

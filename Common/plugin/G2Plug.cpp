@@ -1,10 +1,10 @@
-#include "G2Plug.h"
+#include "plugin/G2Plug.h"
 
-#include "Beat.h"
-#include "Log.h"
-#include "MicSet.h"
-#include "VoicePart.h"
-#include "VstStrings.h"
+#include "sampler/Beat.h"
+#include "foundation/Log.h"
+#include "sampledata/MicSet.h"
+#include "sampler/VoicePart.h"
+#include "platform/vst2/VstStrings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,12 +8,12 @@
 // outputs into the host's buffers.
 #pragma once
 
-#include "BlockPool.h"
-#include "BlockResampler.h"
-#include "Gorvik.h"
-#include "Loader.h"
-#include "MicChannelSet.h"
-#include "Mixer.h"
+#include "sampler/BlockPool.h"
+#include "sampledata/BlockResampler.h"
+#include "plugin/Gorvik.h"
+#include "sampledata/Loader.h"
+#include "mixer/MicChannelSet.h"
+#include "mixer/Mixer.h"
 
 #include <array>
 #include <cstdint>

@@ -14,13 +14,13 @@
 // (waitForAudioBlock).
 #pragma once
 
-#include "AudioEffectX.h"
-#include "AudioThreadLog.h"
-#include "ConfigFileReader.h"
-#include "Lock.h"
-#include "SpscRing.h"
-#include "VstEvents.h"
-#include "VstTimeInfo.h"
+#include "platform/vst2/AudioEffectX.h"
+#include "foundation/AudioThreadLog.h"
+#include "foundation/ConfigFileReader.h"
+#include "foundation/Lock.h"
+#include "foundation/SpscRing.h"
+#include "platform/vst2/VstEvents.h"
+#include "platform/vst2/VstTimeInfo.h"
 
 #include <atomic>
 #include <cstdint>

@@ -2,10 +2,10 @@
 // host supplies them, else one process-wide thread that idles every listed
 // instance every 20 ms under the instance's dispatcher lock (an instance the
 // host is busy with is left for the next tick).
-#include "Gorvik.h"
+#include "plugin/Gorvik.h"
 
-#include "Log.h"
-#include "Thread.h"
+#include "foundation/Log.h"
+#include "foundation/Thread.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,8 +1,8 @@
-#include "HostParameterBindings.h"
+#include "plugin/HostParameterBindings.h"
 
-#include "ConfigFileReader.h"
-#include "ReaderContext.h"
-#include "TextStream.h"
+#include "foundation/ConfigFileReader.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/TextStream.h"
 
 #include <mutex>
 

@@ -8,8 +8,8 @@
 // MidiActionUser) and swap whole bindings.
 #pragma once
 
-#include "BindingTable.h"
-#include "MidiActionUser.h"
+#include "plugin/BindingTable.h"
+#include "plugin/MidiActionUser.h"
 
 #include <cstdint>
 #include <span>

@@ -4,7 +4,7 @@
 // or kit position). The display name is what the preset menus show.
 #pragma once
 
-#include "MixPresetUser.h"
+#include "mixer/MixPresetUser.h"
 
 #include <functional>
 #include <string>

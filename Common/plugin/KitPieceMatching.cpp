@@ -1,8 +1,8 @@
-#include "KitPieceMatching.h"
+#include "plugin/KitPieceMatching.h"
 
-#include "InstrumentSetup.h"
-#include "Parse.h"
-#include "StringUtil.h"
+#include "kit/InstrumentSetup.h"
+#include "foundation/Parse.h"
+#include "foundation/StringUtil.h"
 
 #include <algorithm>
 #include <mutex>

@@ -1,8 +1,8 @@
-#include "LayerPresetHolders.h"
+#include "plugin/LayerPresetHolders.h"
 
-#include "HostParameterBindings.h"
-#include "MidiActionUser.h"
-#include "ReaderContext.h"
+#include "plugin/HostParameterBindings.h"
+#include "plugin/MidiActionUser.h"
+#include "foundation/ReaderContext.h"
 
 void MidiLearnPresetHolder::writeState(TextStream& out)
 {

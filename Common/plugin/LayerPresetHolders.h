@@ -4,7 +4,7 @@
 // those of the objects they are bound to.
 #pragma once
 
-#include "MixPresetUser.h"
+#include "mixer/MixPresetUser.h"
 
 #include <cstdint>
 

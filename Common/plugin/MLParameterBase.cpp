@@ -1,4 +1,4 @@
-#include "MLParameterBase.h"
+#include "plugin/MLParameterBase.h"
 
 #include <algorithm>
 #include <cmath>

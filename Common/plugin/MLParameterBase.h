@@ -8,7 +8,7 @@
 // and tells the listener after every applied change.
 #pragma once
 
-#include "ParamFunction.h"
+#include "plugin/ParamFunction.h"
 
 #include <atomic>
 #include <cstdint>

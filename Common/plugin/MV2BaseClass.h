@@ -3,10 +3,10 @@
 // transforms that the instrument's MIDI entry passes host events through.
 #pragma once
 
-#include "EDrumTrafos.h"
-#include "PositionProperties.h"
-#include "SongTrackPlug.h"
-#include "XPad.h"
+#include "plugin/EDrumTrafos.h"
+#include "plugin/PositionProperties.h"
+#include "plugin/SongTrackPlug.h"
+#include "plugin/XPad.h"
 
 #include <atomic>
 #include <cstdint>

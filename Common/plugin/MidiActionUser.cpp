@@ -1,9 +1,9 @@
-#include "MidiActionUser.h"
+#include "plugin/MidiActionUser.h"
 
-#include "ConfigFileReader.h"
-#include "Parse.h"
-#include "ReaderContext.h"
-#include "TextStream.h"
+#include "foundation/ConfigFileReader.h"
+#include "foundation/Parse.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/TextStream.h"
 
 #include <cstdlib>
 #include <mutex>

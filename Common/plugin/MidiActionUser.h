@@ -17,11 +17,11 @@
 // blanks, quotes or braces is written in double quotes ("" for a quote).
 #pragma once
 
-#include "ActionBinding.h"
-#include "BindingTable.h"
-#include "ParamAction.h"
-#include "NameToken.h"
-#include "ParameterRegistry.h"
+#include "plugin/ActionBinding.h"
+#include "plugin/BindingTable.h"
+#include "plugin/ParamAction.h"
+#include "plugin/NameToken.h"
+#include "plugin/ParameterRegistry.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "ModuleInfo.h"
+#include "plugin/ModuleInfo.h"
 
 #include <dlfcn.h>
 

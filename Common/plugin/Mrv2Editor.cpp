@@ -1,4 +1,4 @@
-#include "Mrv2Editor.h"
+#include "plugin/Mrv2Editor.h"
 
 #include <atomic>
 

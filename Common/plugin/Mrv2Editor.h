@@ -7,9 +7,9 @@
 // every call. The instrument core links no widget kit: the editor brings it.
 #pragma once
 
-#include "AEffEditor.h"
-#include "ReaderContext.h"
-#include "TextStream.h"
+#include "platform/vst2/AEffEditor.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/TextStream.h"
 
 #include <cstdint>
 

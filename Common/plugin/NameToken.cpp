@@ -1,7 +1,7 @@
-#include "NameToken.h"
+#include "plugin/NameToken.h"
 
-#include "StringUtil.h"
-#include "TextStream.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TextStream.h"
 
 void writeNameToken(TextStream& out, std::string_view name)
 {

@@ -1,4 +1,4 @@
-#include "PadBounce.h"
+#include "plugin/PadBounce.h"
 
 #include <algorithm>
 #include <array>
@@ -9,16 +9,16 @@
 
 #include <unistd.h>
 
-#include "BounceOutBox.h"
-#include "Farray.h"
-#include "FileSystem.h"
-#include "Log.h"
-#include "MicSet.h"
-#include "Mixer.h"
-#include "Pad.h"
-#include "SampleFile.h"
-#include "StringUtil.h"
-#include "Zod2Idiz.h"
+#include "plugin/BounceOutBox.h"
+#include "sampledata/Farray.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "sampledata/MicSet.h"
+#include "mixer/Mixer.h"
+#include "sampler/Pad.h"
+#include "sampledata/SampleFile.h"
+#include "foundation/StringUtil.h"
+#include "plugin/Zod2Idiz.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "PadSettingPresetHolders.h"
+#include "plugin/PadSettingPresetHolders.h"
 
-#include "ConfigFileReader.h"
-#include "Drum.h"
-#include "InstrumentSetup.h"
-#include "Pad.h"
-#include "Position.h"
-#include "ReaderContext.h"
-#include "StringUtil.h"
-#include "TextStream.h"
+#include "foundation/ConfigFileReader.h"
+#include "kit/Drum.h"
+#include "kit/InstrumentSetup.h"
+#include "sampler/Pad.h"
+#include "kit/Position.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

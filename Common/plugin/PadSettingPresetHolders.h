@@ -5,8 +5,8 @@
 // mix-preset machinery.
 #pragma once
 
-#include "InstrumentPresetHolder.h"
-#include "PadHolder.h"
+#include "plugin/InstrumentPresetHolder.h"
+#include "sampler/PadHolder.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
-#include "ParamAction.h"
+#include "plugin/ParamAction.h"
 
-#include "TextStream.h"
+#include "foundation/TextStream.h"
 
 ParamAction::~ParamAction() = default;
 

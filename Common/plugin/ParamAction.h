@@ -8,8 +8,8 @@
 // index places that are not 0.
 #pragma once
 
-#include "ConfigFileReader.h"
-#include "MLParameterBase.h"
+#include "foundation/ConfigFileReader.h"
+#include "plugin/MLParameterBase.h"
 
 #include <memory>
 #include <span>

@@ -1,7 +1,7 @@
-#include "ParamFunction.h"
+#include "plugin/ParamFunction.h"
 
-#include "FixedText.h"
-#include "Parse.h"
+#include "plugin/FixedText.h"
+#include "foundation/Parse.h"
 
 #include <algorithm>
 #include <charconv>

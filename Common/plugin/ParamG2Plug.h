@@ -3,10 +3,10 @@
 // libraries and which one is in use.
 #pragma once
 
-#include "G2Plug.h"
-#include "LibraryScan.h"
-#include "MVXName.h"
-#include "ParameterSampler.h"
+#include "plugin/G2Plug.h"
+#include "kit/LibraryScan.h"
+#include "kit/MVXName.h"
+#include "plugin/ParameterSampler.h"
 
 #include <optional>
 #include <string>

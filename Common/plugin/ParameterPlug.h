@@ -7,12 +7,12 @@
 // ParamSetListener part.
 #pragma once
 
-#include "AEffect.h"
-#include "HostParameterBindings.h"
-#include "LayerPresetHolders.h"
-#include "MidiActionUser.h"
-#include "TimedRequest.h"
-#include "VstStrings.h"
+#include "platform/vst2/AEffect.h"
+#include "plugin/HostParameterBindings.h"
+#include "plugin/LayerPresetHolders.h"
+#include "plugin/MidiActionUser.h"
+#include "sampler/TimedRequest.h"
+#include "platform/vst2/VstStrings.h"
 
 #include <array>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "ParameterRegistry.h"
+#include "plugin/ParameterRegistry.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 #include <bit>
 

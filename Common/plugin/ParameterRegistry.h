@@ -7,7 +7,7 @@
 // lock): a rebuild moves every node.
 #pragma once
 
-#include "MLParameterBase.h"
+#include "plugin/MLParameterBase.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,8 +3,8 @@
 // sample-timed parameter changes reach its clock and its request list.
 #pragma once
 
-#include "ParameterPlug.h"
-#include "Sampler.h"
+#include "plugin/ParameterPlug.h"
+#include "sampler/Sampler.h"
 
 template <typename Base, int NParams, int NSlots, int NRequests>
 class ParameterSampler : public ParameterPlugWithSampler<Base, NParams, NSlots, NRequests>, public Sampler

@@ -1,9 +1,9 @@
-#include "PositionPresets.h"
+#include "plugin/PositionPresets.h"
 
-#include "Drum.h"
-#include "MicSet.h"
-#include "Pad.h"
-#include "PositionProperties.h"
+#include "kit/Drum.h"
+#include "sampledata/MicSet.h"
+#include "sampler/Pad.h"
+#include "plugin/PositionProperties.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "PositionProperties.h"
+#include "plugin/PositionProperties.h"
 
-#include "Pad.h"
+#include "sampler/Pad.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "PresetParamUser.h"
+#include "plugin/PresetParamUser.h"
 
-#include "FloatText.h"
-#include "NameToken.h"
-#include "Parse.h"
-#include "RawConfigFile.h"
-#include "ReaderContext.h"
-#include "TextStream.h"
+#include "foundation/FloatText.h"
+#include "plugin/NameToken.h"
+#include "foundation/Parse.h"
+#include "foundation/RawConfigFile.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/TextStream.h"
 
 #include <algorithm>
 #include <cmath>

@@ -16,9 +16,9 @@
 // processing is suspended or under the instrument's front lock.
 #pragma once
 
-#include "ConfigFileReader.h"
-#include "ParamAction.h"
-#include "ParameterRegistry.h"
+#include "foundation/ConfigFileReader.h"
+#include "plugin/ParamAction.h"
+#include "plugin/ParameterRegistry.h"
 
 #include <array>
 #include <cstdint>

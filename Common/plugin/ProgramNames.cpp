@@ -1,9 +1,9 @@
-#include "ProgramNames.h"
+#include "plugin/ProgramNames.h"
 
-#include "ConfigFile.h"
-#include "MVXName.h"
-#include "MixPresets.h"
-#include "PathUtil.h"
+#include "foundation/ConfigFile.h"
+#include "kit/MVXName.h"
+#include "mixer/MixPresets.h"
+#include "foundation/PathUtil.h"
 
 #include <cstdio>
 

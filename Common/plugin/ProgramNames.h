@@ -5,7 +5,7 @@
 // rebuilt, so hosts know to ask for the names again.
 #pragma once
 
-#include "ConfigFileReader.h"
+#include "foundation/ConfigFileReader.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "RoutingSnapshot.h"
+#include "plugin/RoutingSnapshot.h"
 
 #include <algorithm>
 #include <cctype>

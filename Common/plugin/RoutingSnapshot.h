@@ -4,8 +4,8 @@
 // the channels of another sound library, it carries the routing over.
 #pragma once
 
-#include "ChannelMask.h"
-#include "SHash.h"
+#include "mixer/ChannelMask.h"
+#include "foundation/SHash.h"
 
 #include <array>
 #include <cstdint>

@@ -2,13 +2,13 @@
 // track and the tail after it into two mono buffers while the host's
 // processing is suspended, in blocks of 2048 frames, and stops early at the
 // first silent block of the tail.
-#include "SongTrackPlug.h"
+#include "plugin/SongTrackPlug.h"
 
-#include "AEffect.h"
-#include "ExportAudioThread.h"
-#include "Log.h"
-#include "Mrv2Editor.h"
-#include "OutChannel.h"
+#include "platform/vst2/AEffect.h"
+#include "plugin/ExportAudioThread.h"
+#include "foundation/Log.h"
+#include "plugin/Mrv2Editor.h"
+#include "mixer/OutChannel.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
-#include "SongSequencerPlug.h"
+#include "plugin/SongSequencerPlug.h"
 
-#include "Mrv2Editor.h"
-#include "SongTrackPlug.h"
+#include "plugin/Mrv2Editor.h"
+#include "plugin/SongTrackPlug.h"
 
 const VstTimeInfo* SongSequencerPlug::getTimeInfo(int32_t filter)
 {

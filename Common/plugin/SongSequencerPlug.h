@@ -5,7 +5,7 @@
 // song-track layer that owns this object.
 #pragma once
 
-#include "SequencerPlug.h"
+#include "midi/SequencerPlug.h"
 
 class SongTrackPlug;
 

@@ -1,16 +1,16 @@
-#include "SongTrackPlug.h"
+#include "plugin/SongTrackPlug.h"
 
-#include "ExportAudioThread.h"
-#include "FileSystem.h"
-#include "LibraryNames.h"
-#include "Log.h"
-#include "MicSet.h"
-#include "Pad.h"
-#include "PathUtil.h"
-#include "Position.h"
-#include "Mrv2Editor.h"
-#include "Registry.h"
-#include "SampleMemory.h"
+#include "plugin/ExportAudioThread.h"
+#include "foundation/FileSystem.h"
+#include "kit/LibraryNames.h"
+#include "foundation/Log.h"
+#include "sampledata/MicSet.h"
+#include "sampler/Pad.h"
+#include "foundation/PathUtil.h"
+#include "kit/Position.h"
+#include "plugin/Mrv2Editor.h"
+#include "foundation/Registry.h"
+#include "sampledata/SampleMemory.h"
 
 #include <cstring>
 

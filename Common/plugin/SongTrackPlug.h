@@ -5,15 +5,15 @@
 // and the MIDI output filter (MVSongTrackPlug).
 #pragma once
 
-#include "Farray.h"
-#include "LayerPresetHolders.h"
-#include "Lock.h"
-#include "MVXPack.h"
-#include "MidiProvider.h"
-#include "MvMidiPlayer.h"
-#include "ParamG2Plug.h"
-#include "SongMidiTrack.h"
-#include "SongSequencerPlug.h"
+#include "sampledata/Farray.h"
+#include "plugin/LayerPresetHolders.h"
+#include "foundation/Lock.h"
+#include "kit/MVXPack.h"
+#include "midi/MidiProvider.h"
+#include "midi/MvMidiPlayer.h"
+#include "plugin/ParamG2Plug.h"
+#include "midi/SongMidiTrack.h"
+#include "plugin/SongSequencerPlug.h"
 
 #include <atomic>
 #include <bitset>

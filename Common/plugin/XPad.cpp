@@ -1,11 +1,11 @@
-#include "XPad.h"
+#include "plugin/XPad.h"
 
-#include "Drum.h"
-#include "InstrumentSetup.h"
-#include "Log.h"
-#include "Pad.h"
-#include "PadHolder.h"
-#include "Position.h"
+#include "kit/Drum.h"
+#include "kit/InstrumentSetup.h"
+#include "foundation/Log.h"
+#include "sampler/Pad.h"
+#include "sampler/PadHolder.h"
+#include "kit/Position.h"
 
 #include <cstdio>
 

@@ -13,7 +13,7 @@
 // the slot's pads (processing suspended, or the pads not yet reachable).
 #pragma once
 
-#include "MicSet.h"
+#include "sampledata/MicSet.h"
 
 #include <array>
 #include <cstdint>

@@ -1,11 +1,11 @@
 // The cross-library layer of the instrument object.
-#include "MV2BaseClass.h"
+#include "plugin/MV2BaseClass.h"
 
-#include "Drum.h"
-#include "InstrumentSetup.h"
-#include "Pad.h"
-#include "PadHolder.h"
-#include "Position.h"
+#include "kit/Drum.h"
+#include "kit/InstrumentSetup.h"
+#include "sampler/Pad.h"
+#include "sampler/PadHolder.h"
+#include "kit/Position.h"
 
 #include <algorithm>
 #include <charconv>

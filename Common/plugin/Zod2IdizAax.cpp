@@ -1,6 +1,6 @@
 // The instrument's answers to the AAX wrapper: its package and variant names,
 // its AAX product id and its instrument switch. The factory is createInstrument.
-#include "AaxProduct.h"
+#include "AAX/AaxProduct.h"
 
 const char* getAaxPackageNames()
 {

@@ -1,13 +1,13 @@
 // The instrument's side of the offline bounce: taking the instrument out of
 // processing and back, the run over a pad, a kit position or the whole kit,
 // and the reset that makes every render start from silence.
-#include "Zod2Idiz.h"
+#include "plugin/Zod2Idiz.h"
 
-#include "Log.h"
-#include "Mrv2Editor.h"
-#include "Pad.h"
-#include "PadBounce.h"
-#include "PosHolder.h"
+#include "foundation/Log.h"
+#include "plugin/Mrv2Editor.h"
+#include "sampler/Pad.h"
+#include "plugin/PadBounce.h"
+#include "kit/PosHolder.h"
 
 void Zod2Idiz::startBounce(const std::string& folder, int32_t bits, int32_t options)
 {

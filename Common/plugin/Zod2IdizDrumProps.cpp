@@ -2,16 +2,16 @@
 // a pitch factor, a velocity offset and a drum of another library, one line
 // per position that differs from the defaults; and the kit preset text, which
 // carries them in a "drumprops" block.
-#include "Zod2Idiz.h"
+#include "plugin/Zod2Idiz.h"
 
-#include "ConfigFile.h"
-#include "InstrumentSetup.h"
-#include "Log.h"
-#include "MVXName.h"
-#include "NameToken.h"
-#include "Parse.h"
-#include "Position.h"
-#include "TextStream.h"
+#include "foundation/ConfigFile.h"
+#include "kit/InstrumentSetup.h"
+#include "foundation/Log.h"
+#include "kit/MVXName.h"
+#include "plugin/NameToken.h"
+#include "foundation/Parse.h"
+#include "kit/Position.h"
+#include "foundation/TextStream.h"
 
 #include <cmath>
 

@@ -2,18 +2,18 @@
 // own) put into a kit position's slot, an extra percussion slot or the
 // preview slot; the relay links that make the position's keys play it;
 // mirroring; the position's drum choice, the preview and the humanize level.
-#include "Zod2Idiz.h"
+#include "plugin/Zod2Idiz.h"
 
-#include "ConfigFile.h"
-#include "Drum.h"
-#include "InstrumentSetup.h"
-#include "KitPieceMatching.h"
-#include "Log.h"
-#include "Pad.h"
-#include "PadHolder.h"
-#include "Position.h"
-#include "ReaderContext.h"
-#include "TextStream.h"
+#include "foundation/ConfigFile.h"
+#include "kit/Drum.h"
+#include "kit/InstrumentSetup.h"
+#include "plugin/KitPieceMatching.h"
+#include "foundation/Log.h"
+#include "sampler/Pad.h"
+#include "sampler/PadHolder.h"
+#include "kit/Position.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/TextStream.h"
 
 #include <algorithm>
 

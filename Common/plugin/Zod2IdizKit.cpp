@@ -4,18 +4,18 @@
 #include <cstdio>
 #include <functional>
 
-#include "ConfigFile.h"
-#include "Drum.h"
-#include "Farray.h"
-#include "InstrumentSetup.h"
-#include "Log.h"
-#include "MicConf.h"
-#include "Mrv2Editor.h"
-#include "Pad.h"
-#include "PadSet.h"
-#include "TextStream.h"
-#include "VstOpcodes.h"
-#include "Zod2Idiz.h"
+#include "foundation/ConfigFile.h"
+#include "kit/Drum.h"
+#include "sampledata/Farray.h"
+#include "kit/InstrumentSetup.h"
+#include "foundation/Log.h"
+#include "kit/MicConf.h"
+#include "plugin/Mrv2Editor.h"
+#include "sampler/Pad.h"
+#include "sampler/PadSet.h"
+#include "foundation/TextStream.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "plugin/Zod2Idiz.h"
 
 // --- wiring ----------------------------------------------------------------------------------
 

@@ -1,13 +1,13 @@
 // The instrument's sound libraries: the scan of the add-on folder, the
 // library list's lookups and names, and the selection of the library in
 // force with the rebuild of the kit.
-#include "Zod2Idiz.h"
+#include "plugin/Zod2Idiz.h"
 
-#include "InstrumentSetup.h"
-#include "LibraryScan.h"
-#include "Log.h"
-#include "Mrv2Editor.h"
-#include "PathUtil.h"
+#include "kit/InstrumentSetup.h"
+#include "kit/LibraryScan.h"
+#include "foundation/Log.h"
+#include "plugin/Mrv2Editor.h"
+#include "foundation/PathUtil.h"
 
 int32_t Zod2Idiz::scanLibraries()
 {

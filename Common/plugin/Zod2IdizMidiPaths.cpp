@@ -1,8 +1,8 @@
 // The instrument's MIDI folders and the portable form of the paths stored in
 // songs, favourites and the groove database.
-#include "Zod2Idiz.h"
+#include "plugin/Zod2Idiz.h"
 
-#include "PathUtil.h"
+#include "foundation/PathUtil.h"
 
 namespace {
 

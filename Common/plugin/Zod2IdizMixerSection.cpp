@@ -3,19 +3,19 @@
 // mixer texts, the reference texts that tell whether the sound still equals
 // its preset, the separate-output level switch and the output routing
 // snapshot that carries the user's routing into another library.
-#include "Zod2Idiz.h"
+#include "plugin/Zod2Idiz.h"
 
-#include "AuxChannel.h"
-#include "ConfigFile.h"
-#include "Mic.h"
-#include "MicChannel.h"
-#include "MicSet.h"
-#include "MVXName.h"
-#include "InstrumentSetup.h"
-#include "Pad.h"
-#include "RmsMeter.h"
-#include "StringUtil.h"
-#include "TextStream.h"
+#include "mixer/AuxChannel.h"
+#include "foundation/ConfigFile.h"
+#include "mixer/Mic.h"
+#include "sampledata/MicChannel.h"
+#include "sampledata/MicSet.h"
+#include "kit/MVXName.h"
+#include "kit/InstrumentSetup.h"
+#include "sampler/Pad.h"
+#include "mixer/RmsMeter.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TextStream.h"
 
 #include <algorithm>
 #include <cstdio>

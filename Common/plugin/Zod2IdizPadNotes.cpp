@@ -2,10 +2,10 @@
 // sampler's articulation-pad mode is on, pads 1 to 3 play the three kit
 // positions from the position base on; pad 1 plays the first articulation,
 // pads 2 and 3 carry the articulation in their velocity. Audio thread.
-#include "Zod2Idiz.h"
+#include "plugin/Zod2Idiz.h"
 
-#include "Pad.h"
-#include "Position.h"
+#include "sampler/Pad.h"
+#include "kit/Position.h"
 
 Pad* Zod2Idiz::articulationPad(int32_t padIndex, int32_t articulation)
 {

@@ -1,16 +1,16 @@
 // The instrument's presets: sampler presets (new and old text form), the
 // default engine state, user presets (a sampler preset with its library) and
 // combined presets (a block per preset holder).
-#include "Zod2Idiz.h"
+#include "plugin/Zod2Idiz.h"
 
-#include "ConfigFile.h"
-#include "InstrumentSetup.h"
-#include "Log.h"
-#include "MVXName.h"
-#include "MLParameterBase.h"
-#include "NameToken.h"
-#include "Pad.h"
-#include "TextStream.h"
+#include "foundation/ConfigFile.h"
+#include "kit/InstrumentSetup.h"
+#include "foundation/Log.h"
+#include "kit/MVXName.h"
+#include "plugin/MLParameterBase.h"
+#include "plugin/NameToken.h"
+#include "sampler/Pad.h"
+#include "foundation/TextStream.h"
 
 #include <utility>
 

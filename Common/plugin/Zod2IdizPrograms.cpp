@@ -1,10 +1,10 @@
 // The host's programs: the program groups of the libraries, program and bank
 // selection, and the program numbers the host sees.
-#include "Zod2Idiz.h"
+#include "plugin/Zod2Idiz.h"
 
-#include "Log.h"
-#include "Mrv2Editor.h"
-#include "VstStrings.h"
+#include "foundation/Log.h"
+#include "plugin/Mrv2Editor.h"
+#include "platform/vst2/VstStrings.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Project files ("mrvpV 1 1", "size n", the state text, a NUL byte) and the
 // user's default project (the state text alone). Files are written beside
 // their target and renamed into place: a failed save leaves the old file.
-#include "Zod2Idiz.h"
+#include "plugin/Zod2Idiz.h"
 
-#include "ConfigFile.h"
-#include "FileSystem.h"
-#include "Log.h"
-#include "Parse.h"
-#include "TextStream.h"
+#include "foundation/ConfigFile.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "foundation/Parse.h"
+#include "foundation/TextStream.h"
 
 #include <cerrno>
 #include <cstdio>

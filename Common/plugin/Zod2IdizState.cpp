@@ -2,16 +2,16 @@
 // default project. Written in one pass; read in two: the whole text is
 // checked first (every block closed, a version-1 text complete, its library
 // installed or not), and only a sound text is put into force, entry by entry.
-#include "Zod2Idiz.h"
+#include "plugin/Zod2Idiz.h"
 
-#include "ConfigFile.h"
-#include "InstrumentSetup.h"
-#include "Log.h"
-#include "Mrv2Editor.h"
-#include "NameToken.h"
-#include "Pad.h"
-#include "Position.h"
-#include "TextStream.h"
+#include "foundation/ConfigFile.h"
+#include "kit/InstrumentSetup.h"
+#include "foundation/Log.h"
+#include "plugin/Mrv2Editor.h"
+#include "plugin/NameToken.h"
+#include "sampler/Pad.h"
+#include "kit/Position.h"
+#include "foundation/TextStream.h"
 
 #include <algorithm>
 #include <cstring>

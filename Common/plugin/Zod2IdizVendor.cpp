@@ -1,13 +1,13 @@
 // The vendor-specific codes between the instrument and the maker's standalone
 // program (index 'brwk'): what the instrument answers, and the codes it sends
 // while the standalone program is its host.
-#include "Zod2Idiz.h"
+#include "plugin/Zod2Idiz.h"
 
-#include "ConfigFile.h"
-#include "Log.h"
-#include "Mic.h"
-#include "Mrv2Editor.h"
-#include "SongMidiTrack.h"
+#include "foundation/ConfigFile.h"
+#include "foundation/Log.h"
+#include "mixer/Mic.h"
+#include "plugin/Mrv2Editor.h"
+#include "midi/SongMidiTrack.h"
 
 #include <atomic>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "DatabaseStatus.h"
+#include "provider/DatabaseStatus.h"
 
 namespace dbstatus {
 

@@ -1,4 +1,4 @@
-#include "FilterColumn.h"
+#include "provider/FilterColumn.h"
 
 const std::string& FilterEntry::label(int kind) const
 {

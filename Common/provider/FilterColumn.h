@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "GrooveDatabaseRecords.h"
+#include "database/GrooveDatabaseRecords.h"
 
 // The attribute a filter column lists.
 enum FilterKind : int

@@ -13,8 +13,8 @@
 #include <memory>
 #include <mutex>
 
-#include "FilterAvailability.h"
-#include "GrooveQuery.h"
+#include "provider/FilterAvailability.h"
+#include "database/GrooveQuery.h"
 
 struct ProviderAvailabilityHandOver
 {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "MidiLoop.h"
-#include "SearchSnapshot.h"
+#include "midi/MidiLoop.h"
+#include "provider/SearchSnapshot.h"
 
 struct ProviderBrowserState
 {

@@ -12,9 +12,9 @@
 #include <mutex>
 #include <string>
 
-#include "MidiLoop.h"
-#include "OnlineMidiManager.h"
-#include "SQLFavoriteConnection.h"
+#include "midi/MidiLoop.h"
+#include "online/OnlineMidiManager.h"
+#include "database/SQLFavoriteConnection.h"
 
 struct ProviderCatalogueState
 {

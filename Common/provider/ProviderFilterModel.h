@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "FilterColumn.h"
-#include "GrooveDatabaseRecords.h"
-#include "SQLMidiDataProvider.h"
+#include "provider/FilterColumn.h"
+#include "database/GrooveDatabaseRecords.h"
+#include "provider/SQLMidiDataProvider.h"
 
 struct ProviderFilterModel
 {

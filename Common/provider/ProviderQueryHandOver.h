@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "MidiEntityInfo.h"
+#include "database/MidiEntityInfo.h"
 
 class SQLMidiConnection;
 

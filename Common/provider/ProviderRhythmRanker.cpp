@@ -1,9 +1,9 @@
-#include "ProviderRhythmRanker.h"
+#include "provider/ProviderRhythmRanker.h"
 
 #include <utility>
 
-#include "RhythmSearch.h"
-#include "SQLMidiDataProvider.h"
+#include "rhythmsearch/RhythmSearch.h"
+#include "provider/SQLMidiDataProvider.h"
 
 void useRhythmSearchForRanking(SQLMidiDataProvider& provider)
 {

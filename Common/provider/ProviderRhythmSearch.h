@@ -13,12 +13,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "GrooveQuery.h"
-#include "Knockseek.h"
-#include "MidiContainer.h"
-#include "MidiLoop.h"
-#include "MidiNow.h"
-#include "SQLMidiDataProvider.h"
+#include "database/GrooveQuery.h"
+#include "rhythmsearch/Knockseek.h"
+#include "midi/MidiContainer.h"
+#include "midi/MidiLoop.h"
+#include "rhythmsearch/MidiNow.h"
+#include "provider/SQLMidiDataProvider.h"
 
 struct ProviderRhythmSearch
 {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "SQLMidiDataProvider.h"
+#include "provider/SQLMidiDataProvider.h"
 
 struct ProviderScanProgress
 {

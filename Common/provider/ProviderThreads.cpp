@@ -1,7 +1,7 @@
-#include "ProviderThreads.h"
+#include "provider/ProviderThreads.h"
 
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
 
 namespace {
 

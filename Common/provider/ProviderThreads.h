@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "MountInfo.h"
-#include "Thread.h"
+#include "kit/MountInfo.h"
+#include "foundation/Thread.h"
 
 class SQLDataProvider;
 class SQLMidiConnection;

@@ -1,7 +1,7 @@
-#include "SQLDataProvider.h"
+#include "provider/SQLDataProvider.h"
 
-#include "Log.h"
-#include "SQLMainPageBridge.h"
+#include "foundation/Log.h"
+#include "provider/SQLMainPageBridge.h"
 
 int DatabaseReaderThread::run()
 {

@@ -9,10 +9,10 @@
 #include <mutex>
 #include <string>
 
-#include "DatabaseStatus.h"
-#include "SQLFavoriteConnection.h"
-#include "TagInfoProvider.h"
-#include "Thread.h"
+#include "provider/DatabaseStatus.h"
+#include "database/SQLFavoriteConnection.h"
+#include "provider/TagInfoProvider.h"
+#include "foundation/Thread.h"
 
 class SQLMainPageBridge;
 class SQLFactoryTagInterface;

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "GrooveDatabaseRecords.h"
-#include "MidiDrumContainerListener.h"
-#include "MountInfo.h"
-#include "MidiEntityInfo.h"
-#include "SQLMidiConnectionHelper.h"
+#include "database/GrooveDatabaseRecords.h"
+#include "midi/MidiDrumContainerListener.h"
+#include "kit/MountInfo.h"
+#include "database/MidiEntityInfo.h"
+#include "database/SQLMidiConnectionHelper.h"
 
 class KitPieceProvider;
 class MidiLoop;

@@ -15,18 +15,18 @@
 #include <utility>
 #include <vector>
 
-#include "FilterColumn.h"
-#include "GrooveQuery.h"
-#include "KnockseekListener.h"
-#include "MidiEntityInfo.h"
-#include "MidiNowListener.h"
-#include "MountInfo.h"
-#include "OnlineMidiListener.h"
-#include "RhythmMatch.h"
-#include "ResultColumn.h"
-#include "SQLDataProvider.h"
-#include "FilterAvailability.h"
-#include "SearchSnapshot.h"
+#include "provider/FilterColumn.h"
+#include "database/GrooveQuery.h"
+#include "rhythmsearch/KnockseekListener.h"
+#include "database/MidiEntityInfo.h"
+#include "rhythmsearch/MidiNowListener.h"
+#include "kit/MountInfo.h"
+#include "online/OnlineMidiListener.h"
+#include "database/RhythmMatch.h"
+#include "provider/ResultColumn.h"
+#include "provider/SQLDataProvider.h"
+#include "provider/FilterAvailability.h"
+#include "provider/SearchSnapshot.h"
 
 class Knockseek;
 class MidiContainer;

@@ -6,15 +6,15 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "Log.h"
-#include "PieceParser.h"
-#include "PieceVendor.h"
-#include "ProviderAvailabilityHandOver.h"
-#include "ProviderFilterModel.h"
-#include "SQLMainPageBridge.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
-#include "SQLiteMidiBrowser.h"
+#include "foundation/Log.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
+#include "provider/ProviderAvailabilityHandOver.h"
+#include "provider/ProviderFilterModel.h"
+#include "provider/SQLMainPageBridge.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "provider/SQLiteMidiBrowser.h"
 
 namespace {
 

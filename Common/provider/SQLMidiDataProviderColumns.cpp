@@ -5,14 +5,14 @@
 #include <memory>
 #include <string>
 
-#include "Log.h"
-#include "MidiContainer.h"
-#include "MidiFile.h"
-#include "MidiLoop.h"
-#include "ProviderRhythmSearch.h"
-#include "SQLMainPageBridge.h"
-#include "SQLMidiDataProvider.h"
-#include "SQLiteMidiBrowser.h"
+#include "foundation/Log.h"
+#include "midi/MidiContainer.h"
+#include "midi/MidiFile.h"
+#include "midi/MidiLoop.h"
+#include "provider/ProviderRhythmSearch.h"
+#include "provider/SQLMainPageBridge.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "provider/SQLiteMidiBrowser.h"
 
 namespace {
 

@@ -1,20 +1,20 @@
 // The filter model of the groove browser: filter columns built from the
 // active groove database, their visibility and order, the entries the
 // current kit cannot play, and the search filter of the visible columns.
-#include "ProviderAvailabilityHandOver.h"
-#include "ProviderFilterModel.h"
-#include "SQLMidiDataProvider.h"
+#include "provider/ProviderAvailabilityHandOver.h"
+#include "provider/ProviderFilterModel.h"
+#include "provider/SQLMidiDataProvider.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
 
-#include "KitPieceProvider.h"
-#include "Log.h"
-#include "PieceParser.h"
-#include "PieceVendor.h"
-#include "SQLMainPageBridge.h"
+#include "kit/KitPieceProvider.h"
+#include "foundation/Log.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
+#include "provider/SQLMainPageBridge.h"
 
 namespace {
 

@@ -2,17 +2,17 @@
 // searches), the clearing of every filter, and the active-filter count.
 #include <algorithm>
 
-#include "Log.h"
-#include "MidiContainer.h"
-#include "MidiLoop.h"
-#include "ProviderBrowserState.h"
-#include "ProviderCatalogueState.h"
-#include "ProviderFilterModel.h"
-#include "ProviderRhythmSearch.h"
-#include "SQLMainPageBridge.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
-#include "SQLiteMidiBrowser.h"
+#include "foundation/Log.h"
+#include "midi/MidiContainer.h"
+#include "midi/MidiLoop.h"
+#include "provider/ProviderBrowserState.h"
+#include "provider/ProviderCatalogueState.h"
+#include "provider/ProviderFilterModel.h"
+#include "provider/ProviderRhythmSearch.h"
+#include "provider/SQLMainPageBridge.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "provider/SQLiteMidiBrowser.h"
 
 namespace {
 

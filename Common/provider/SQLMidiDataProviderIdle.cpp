@@ -2,17 +2,17 @@
 // threads left (a finished search, a missing-file list, the filter
 // availability), loads further pages, builds the browser's columns after the
 // first load and applies the browser state restored before they existed.
-#include "ProviderAvailabilityHandOver.h"
-#include "ProviderBrowserState.h"
-#include "ProviderCatalogueState.h"
-#include "ProviderQueryHandOver.h"
-#include "ProviderRhythmSearch.h"
-#include "ProviderScanProgress.h"
-#include "ProviderThreads.h"
-#include "SQLMainPageBridge.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
-#include "SQLiteMidiBrowser.h"
+#include "provider/ProviderAvailabilityHandOver.h"
+#include "provider/ProviderBrowserState.h"
+#include "provider/ProviderCatalogueState.h"
+#include "provider/ProviderQueryHandOver.h"
+#include "provider/ProviderRhythmSearch.h"
+#include "provider/ProviderScanProgress.h"
+#include "provider/ProviderThreads.h"
+#include "provider/SQLMainPageBridge.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "provider/SQLiteMidiBrowser.h"
 
 void SQLMidiDataProvider::idle(int a, int b)
 {

@@ -1,9 +1,9 @@
 // The two MIDI import walks of the groove database provider: the library walk
 // over the ticked MIDI library folders (plain folders and containers) and the
 // walk of a user's own MIDI folder, with the header rule both share.
-#include "ProviderFilterModel.h"
-#include "ProviderScanProgress.h"
-#include "SQLMidiDataProvider.h"
+#include "provider/ProviderFilterModel.h"
+#include "provider/ProviderScanProgress.h"
+#include "provider/SQLMidiDataProvider.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,21 +15,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "BufferedFile.h"
-#include "ConfigFile.h"
-#include "DirIterator.h"
-#include "FileInfo.h"
-#include "GFileSystem.h"
-#include "GrooveNames.h"
-#include "KitPieceProvider.h"
-#include "Log.h"
-#include "MidiFile.h"
-#include "PathUtil.h"
-#include "PortableMidiPath.h"
-#include "PieceVendor.h"
-#include "SQLFactoryTagInterface.h"
-#include "SQLMainPageBridge.h"
-#include "StringUtil.h"
+#include "foundation/BufferedFile.h"
+#include "foundation/ConfigFile.h"
+#include "foundation/DirIterator.h"
+#include "foundation/FileInfo.h"
+#include "sampledata/GFileSystem.h"
+#include "foundation/GrooveNames.h"
+#include "kit/KitPieceProvider.h"
+#include "foundation/Log.h"
+#include "midi/MidiFile.h"
+#include "foundation/PathUtil.h"
+#include "foundation/PortableMidiPath.h"
+#include "kit/PieceVendor.h"
+#include "provider/SQLFactoryTagInterface.h"
+#include "provider/SQLMainPageBridge.h"
+#include "foundation/StringUtil.h"
 
 namespace
 {

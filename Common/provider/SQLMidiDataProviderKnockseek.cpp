@@ -1,22 +1,22 @@
 // Rhythm search in the groove database provider: the search pattern taken
 // from a groove or a recorded take, the tap recorder's grid and position,
 // the re-quantised tap loop and the ranking on the rhythm thread.
-#include "ProviderBrowserState.h"
-#include "ProviderQueryHandOver.h"
-#include "ProviderRhythmSearch.h"
-#include "SQLMidiDataProvider.h"
+#include "provider/ProviderBrowserState.h"
+#include "provider/ProviderQueryHandOver.h"
+#include "provider/ProviderRhythmSearch.h"
+#include "provider/SQLMidiDataProvider.h"
 
 #include <algorithm>
 #include <cmath>
 #include <thread>
 
-#include "KitPieceProvider.h"
-#include "Log.h"
-#include "MidiContainer.h"
-#include "MidiLoop.h"
-#include "SQLMainPageBridge.h"
-#include "SQLiteMidiBrowser.h"
-#include "Thread.h"
+#include "kit/KitPieceProvider.h"
+#include "foundation/Log.h"
+#include "midi/MidiContainer.h"
+#include "midi/MidiLoop.h"
+#include "provider/SQLMainPageBridge.h"
+#include "provider/SQLiteMidiBrowser.h"
+#include "foundation/Thread.h"
 
 namespace
 {

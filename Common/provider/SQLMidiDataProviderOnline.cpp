@@ -5,17 +5,17 @@
 // GUI thread.
 #include <utility>
 
-#include "Log.h"
-#include "MidiLoop.h"
-#include "MvMidiPlayer.h"
-#include "ProviderBrowserState.h"
-#include "ProviderCatalogueState.h"
-#include "ProviderThreads.h"
-#include "SQLMainPageBridge.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
-#include "SQLiteDataBrowser.h"
-#include "SQLiteMidiBrowser.h"
+#include "foundation/Log.h"
+#include "midi/MidiLoop.h"
+#include "midi/MvMidiPlayer.h"
+#include "provider/ProviderBrowserState.h"
+#include "provider/ProviderCatalogueState.h"
+#include "provider/ProviderThreads.h"
+#include "provider/SQLMainPageBridge.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "provider/SQLiteDataBrowser.h"
+#include "provider/SQLiteMidiBrowser.h"
 
 namespace {
 

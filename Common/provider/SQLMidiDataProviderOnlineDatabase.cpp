@@ -5,19 +5,19 @@
 
 #include <algorithm>
 
-#include "DatabaseStatus.h"
-#include "DirIterator.h"
-#include "FileSystem.h"
-#include "LibraryDatabaseCheck.h"
-#include "Log.h"
-#include "Parse.h"
-#include "PathUtil.h"
-#include "ProviderCatalogueState.h"
-#include "Registry.h"
-#include "SQLFavoriteConnection.h"
-#include "SQLMainPageBridge.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
+#include "provider/DatabaseStatus.h"
+#include "foundation/DirIterator.h"
+#include "foundation/FileSystem.h"
+#include "database/LibraryDatabaseCheck.h"
+#include "foundation/Log.h"
+#include "foundation/Parse.h"
+#include "foundation/PathUtil.h"
+#include "provider/ProviderCatalogueState.h"
+#include "foundation/Registry.h"
+#include "database/SQLFavoriteConnection.h"
+#include "provider/SQLMainPageBridge.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // window ask of the provider beyond its search: idle and readiness states,
 // the rollback state of a cancelled job, "Search with Tags" with a tempo
 // range, and the settings' user-folder changes.
-#include "DatabaseStatus.h"
-#include "Log.h"
-#include "ProviderFilterModel.h"
-#include "SQLMidiDataProvider.h"
+#include "provider/DatabaseStatus.h"
+#include "foundation/Log.h"
+#include "provider/ProviderFilterModel.h"
+#include "provider/SQLMidiDataProvider.h"
 
 bool SQLMidiDataProvider::isDatabaseIdle()
 {

@@ -8,17 +8,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "Log.h"
-#include "ProviderAvailabilityHandOver.h"
-#include "ProviderFilterModel.h"
-#include "ProviderQueryHandOver.h"
-#include "ProviderRhythmSearch.h"
-#include "ProviderThreads.h"
-#include "SQLFactoryTagInterface.h"
-#include "SQLMainPageBridge.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
-#include "SQLiteMidiBrowser.h"
+#include "foundation/Log.h"
+#include "provider/ProviderAvailabilityHandOver.h"
+#include "provider/ProviderFilterModel.h"
+#include "provider/ProviderQueryHandOver.h"
+#include "provider/ProviderRhythmSearch.h"
+#include "provider/ProviderThreads.h"
+#include "provider/SQLFactoryTagInterface.h"
+#include "provider/SQLMainPageBridge.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "provider/SQLiteMidiBrowser.h"
 
 std::atomic<int64_t> SQLMidiDataProvider::processChangeCounter {0};
 

@@ -1,19 +1,19 @@
 // The library scan: installed MIDI libraries reach the user groove database,
 // each replaced whole or not at all, and the reader's restart with rebuild.
-#include "ProviderScanProgress.h"
-#include "SQLMidiDataProvider.h"
+#include "provider/ProviderScanProgress.h"
+#include "provider/SQLMidiDataProvider.h"
 
 #include <memory>
 #include <utility>
 
-#include "FileSystem.h"
-#include "GFileSystem.h"
-#include "LibraryDatabaseCheck.h"
-#include "Log.h"
-#include "Parse.h"
-#include "PathUtil.h"
-#include "SQLFavoriteConnection.h"
-#include "SQLMainPageBridge.h"
+#include "foundation/FileSystem.h"
+#include "sampledata/GFileSystem.h"
+#include "database/LibraryDatabaseCheck.h"
+#include "foundation/Log.h"
+#include "foundation/Parse.h"
+#include "foundation/PathUtil.h"
+#include "database/SQLFavoriteConnection.h"
+#include "provider/SQLMainPageBridge.h"
 
 namespace {
 

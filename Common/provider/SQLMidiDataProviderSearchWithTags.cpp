@@ -1,22 +1,22 @@
 // "Search with Tags": the attributes of one groove (from the database, or
 // derived from its MIDI data) become the only selections of the visible
 // filter columns, and the search runs again.
-#include "ProviderFilterModel.h"
-#include "ProviderRhythmSearch.h"
-#include "SQLMidiDataProvider.h"
+#include "provider/ProviderFilterModel.h"
+#include "provider/ProviderRhythmSearch.h"
+#include "provider/SQLMidiDataProvider.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 
-#include "Log.h"
-#include "MidiLoop.h"
-#include "PathUtil.h"
-#include "PieceParser.h"
-#include "PieceVendor.h"
-#include "SQLMainPageBridge.h"
-#include "SQLQuery.h"
-#include "SQLiteMidiBrowser.h"
+#include "foundation/Log.h"
+#include "midi/MidiLoop.h"
+#include "foundation/PathUtil.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
+#include "provider/SQLMainPageBridge.h"
+#include "database/SQLQuery.h"
+#include "provider/SQLiteMidiBrowser.h"
 
 namespace
 {

@@ -5,14 +5,14 @@
 #include <charconv>
 #include <optional>
 
-#include "KitPieceProvider.h"
-#include "Log.h"
-#include "PortableMidiPath.h"
-#include "ProviderFilterModel.h"
-#include "SQLMainPageBridge.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
-#include "SQLQuery.h"
+#include "kit/KitPieceProvider.h"
+#include "foundation/Log.h"
+#include "foundation/PortableMidiPath.h"
+#include "provider/ProviderFilterModel.h"
+#include "provider/SQLMainPageBridge.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "database/SQLQuery.h"
 
 namespace {
 

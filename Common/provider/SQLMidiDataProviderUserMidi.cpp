@@ -1,17 +1,17 @@
 // The user's own MIDI folders in the groove database: the add and sync jobs,
 // the removal job, their starters and cancels, and the editor's two removal
 // commands (ticked folders, selected grooves).
-#include "SQLMidiDataProvider.h"
+#include "provider/SQLMidiDataProvider.h"
 
 #include <memory>
 
-#include "GrooveIds.h"
-#include "Log.h"
-#include "ProviderThreads.h"
-#include "SQLFavoriteConnection.h"
-#include "SQLMainPageBridge.h"
-#include "SQLQuery.h"
-#include "StringUtil.h"
+#include "database/GrooveIds.h"
+#include "foundation/Log.h"
+#include "provider/ProviderThreads.h"
+#include "database/SQLFavoriteConnection.h"
+#include "provider/SQLMainPageBridge.h"
+#include "database/SQLQuery.h"
+#include "foundation/StringUtil.h"
 
 namespace
 {

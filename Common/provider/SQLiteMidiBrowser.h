@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "SQLiteDataBrowser.h"
+#include "provider/SQLiteDataBrowser.h"
 
 class SQLiteMidiBrowser : public SQLiteDataBrowser
 {

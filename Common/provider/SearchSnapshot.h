@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "GrooveQuery.h"
-#include "MidiContainer.h"
+#include "database/GrooveQuery.h"
+#include "midi/MidiContainer.h"
 
 struct SearchSnapshot
 {

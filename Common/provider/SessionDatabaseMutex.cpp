@@ -1,4 +1,4 @@
-#include "SessionDatabaseMutex.h"
+#include "provider/SessionDatabaseMutex.h"
 
 #include <thread>
 #include <utility>

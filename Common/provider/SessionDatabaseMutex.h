@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string_view>
 
-#include "NamedMutex.h"
+#include "foundation/NamedMutex.h"
 
 class SessionDatabaseMutex
 {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "GrooveDatabaseRecords.h"
+#include "database/GrooveDatabaseRecords.h"
 
 class TagListener
 {

@@ -1,9 +1,9 @@
-#include "TagInfoProvider.h"
+#include "provider/TagInfoProvider.h"
 
 #include <algorithm>
 
-#include "GrooveIds.h"
-#include "Log.h"
+#include "database/GrooveIds.h"
+#include "foundation/Log.h"
 
 #include <chrono>
 #include <thread>

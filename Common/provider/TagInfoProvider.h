@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "Thread.h"
+#include "foundation/Thread.h"
 
-#include "SQLConnectionCallbackListener.h"
-#include "SQLMidiConnection.h"
-#include "TagButtonsView.h"
+#include "database/SQLConnectionCallbackListener.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/TagButtonsView.h"
 
 class TagInfoProvider : public SQLConnectionCallbackListener, public TagListener
 {

@@ -1,10 +1,10 @@
-#include "Knockseek.h"
+#include "rhythmsearch/Knockseek.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Log.h"
-#include "MidiLoop.h"
+#include "foundation/Log.h"
+#include "midi/MidiLoop.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "KnockseekListener.h"
-#include "SpscRing.h"
-#include "TapInput.h"
+#include "rhythmsearch/KnockseekListener.h"
+#include "foundation/SpscRing.h"
+#include "midi/TapInput.h"
 
 class MidiLoop;
 

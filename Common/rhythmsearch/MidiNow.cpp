@@ -1,16 +1,16 @@
-#include "MidiNow.h"
+#include "rhythmsearch/MidiNow.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Log.h"
-#include "MidiDrumContainer.h"
-#include "MidiDrumContainerListener.h"
-#include "MidiLoop.h"
-#include "MidiNowListener.h"
-#include "PieceVendor.h"
-#include "SQLMidiConnection.h"
-#include "StringUtil.h"
+#include "foundation/Log.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiDrumContainerListener.h"
+#include "midi/MidiLoop.h"
+#include "rhythmsearch/MidiNowListener.h"
+#include "kit/PieceVendor.h"
+#include "database/SQLMidiConnection.h"
+#include "foundation/StringUtil.h"
 
 namespace {
 

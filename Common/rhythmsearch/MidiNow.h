@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "ChunkReader.h"
-#include "MidiNoteInfo.h"
-#include "RhythmNetwork.h"
-#include "RhythmTraining.h"
+#include "foundation/ChunkReader.h"
+#include "midi/MidiNoteInfo.h"
+#include "rhythmsearch/RhythmNetwork.h"
+#include "rhythmsearch/RhythmTraining.h"
 
 class MidiDrumContainer;
 class MidiDrumContainerListener;

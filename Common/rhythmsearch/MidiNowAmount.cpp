@@ -2,21 +2,21 @@
 // instrument still has room for another hit. Both read one bar at a time
 // into the engine's grid; the network chooses among the positions that the
 // instrument's rules rank and allow.
-#include "MidiNow.h"
+#include "rhythmsearch/MidiNow.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
 
-#include "Log.h"
-#include "Lock.h"
-#include "MidiDrumContainer.h"
-#include "MidiDrumContainerListener.h"
-#include "MidiLoop.h"
-#include "MidiNowListener.h"
-#include "PieceParser.h"
-#include "PieceVendor.h"
+#include "foundation/Log.h"
+#include "foundation/Lock.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiDrumContainerListener.h"
+#include "midi/MidiLoop.h"
+#include "rhythmsearch/MidiNowListener.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // Tapped rhythm clean-up: the tempo at which the taps make musical sense,
 // proposed by an autocorrelation of the tap onsets and chosen by the rhythm
 // network of the loop's meter, then the re-timing, the grid and the cut.
-#include "MidiNow.h"
+#include "rhythmsearch/MidiNow.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Log.h"
-#include "MidiLoop.h"
-#include "PieceVendor.h"
-#include "SQLMidiConnection.h"
+#include "foundation/Log.h"
+#include "midi/MidiLoop.h"
+#include "kit/PieceVendor.h"
+#include "database/SQLMidiConnection.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
 // Played (not tapped) rhythms: a dynamic-programming beat tracker over an
 // onset envelope, and a timing correction that moves each hit of a loop to
 // the neighbouring grid position the rhythm network finds more plausible.
-#include "MidiNow.h"
+#include "rhythmsearch/MidiNow.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "Log.h"
-#include "MidiLoop.h"
-#include "MidiNowListener.h"
-#include "PieceParser.h"
-#include "PieceVendor.h"
-#include "RhythmNetwork.h"
-#include "SQLMidiConnection.h"
+#include "foundation/Log.h"
+#include "midi/MidiLoop.h"
+#include "rhythmsearch/MidiNowListener.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
+#include "rhythmsearch/RhythmNetwork.h"
+#include "database/SQLMidiConnection.h"
 
 namespace {
 

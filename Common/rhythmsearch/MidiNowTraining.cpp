@@ -3,11 +3,11 @@
 #include <cmath>
 #include <memory>
 
-#include "Log.h"
-#include "MidiFile.h"
-#include "MidiLoop.h"
-#include "MidiNow.h"
-#include "PieceVendor.h"
+#include "foundation/Log.h"
+#include "midi/MidiFile.h"
+#include "midi/MidiLoop.h"
+#include "rhythmsearch/MidiNow.h"
+#include "kit/PieceVendor.h"
 
 bool MidiNow::makeTrainingPatterns(const PieceVendor& vendor, const std::string& midiPath, int positions,
                                    std::vector<TrainingPattern>& patterns)

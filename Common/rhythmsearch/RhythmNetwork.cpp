@@ -1,12 +1,12 @@
-#include "RhythmNetwork.h"
+#include "rhythmsearch/RhythmNetwork.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "ConfigFile.h"
-#include "Log.h"
-#include "MidiLoopBase.h"
-#include "Parse.h"
+#include "foundation/ConfigFile.h"
+#include "foundation/Log.h"
+#include "midi/MidiLoopBase.h"
+#include "foundation/Parse.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "RhythmSearch.h"
+#include "rhythmsearch/RhythmSearch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,11 +6,11 @@
 #include <string>
 #include <unordered_map>
 
-#include "Log.h"
-#include "MidiContainer.h"
-#include "MidiLoop.h"
-#include "PieceVendor.h"
-#include "SQLMidiConnection.h"
+#include "foundation/Log.h"
+#include "midi/MidiContainer.h"
+#include "midi/MidiLoop.h"
+#include "kit/PieceVendor.h"
+#include "database/SQLMidiConnection.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "GrooveQuery.h"
-#include "RhythmMatch.h"
+#include "database/GrooveQuery.h"
+#include "database/RhythmMatch.h"
 
 class MidiContainer;
 class MidiLoop;

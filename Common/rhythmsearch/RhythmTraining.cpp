@@ -1,4 +1,4 @@
-#include "RhythmTraining.h"
+#include "rhythmsearch/RhythmTraining.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 namespace {
 

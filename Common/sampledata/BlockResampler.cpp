@@ -1,6 +1,6 @@
 // BlockResampler: the input is read as one virtual array made of the carried
 // frames followed by the block's input; output frame j lies at phase + j·step.
-#include "BlockResampler.h"
+#include "sampledata/BlockResampler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "Silence.h"
+#include "sampledata/Silence.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "ContainerConfigHook.h"
+#include "sampledata/ContainerConfigHook.h"
 
 #include <vector>
 
-#include "GFileSystem.h"
+#include "sampledata/GFileSystem.h"
 
 std::optional<std::string> ContainerConfigHook::readConfigText(std::string_view location, std::string_view nameInside)
 {

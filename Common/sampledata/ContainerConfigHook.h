@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "ConfigFile.h"
+#include "foundation/ConfigFile.h"
 
 class ContainerConfigHook : public ConfigContainerHook
 {

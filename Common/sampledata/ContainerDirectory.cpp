@@ -1,4 +1,4 @@
-#include "ContainerDirectory.h"
+#include "sampledata/ContainerDirectory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include <zlib.h>
 
-#include "ByteOrder.h"
+#include "sampledata/ByteOrder.h"
 
 namespace {
 

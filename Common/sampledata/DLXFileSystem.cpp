@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "BufferedFile.h"
-#include "ContainerDirectory.h"
-#include "FileInfo.h"
-#include "GFileSystem.h"
-#include "Log.h"
+#include "foundation/BufferedFile.h"
+#include "sampledata/ContainerDirectory.h"
+#include "foundation/FileInfo.h"
+#include "sampledata/GFileSystem.h"
+#include "foundation/Log.h"
 
 // One open container file, shared by its file system and the streams opened
 // from it.

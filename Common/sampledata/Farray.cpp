@@ -1,14 +1,14 @@
-#include "Farray.h"
+#include "sampledata/Farray.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
 
-#include "BlockResampler.h"
-#include "Log.h"
-#include "SampleMemory.h"
-#include "SampleStore.h"
+#include "sampledata/BlockResampler.h"
+#include "foundation/Log.h"
+#include "sampledata/SampleMemory.h"
+#include "sampledata/SampleStore.h"
 
 Farray* Farray::create(uint32_t frames)
 {

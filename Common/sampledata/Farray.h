@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "PackedArray.h"
-#include "VoiceHolds.h"
+#include "sampledata/PackedArray.h"
+#include "sampledata/VoiceHolds.h"
 
 class SampleStore;
 

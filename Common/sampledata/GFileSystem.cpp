@@ -1,9 +1,9 @@
-#include "GFileSystem.h"
+#include "sampledata/GFileSystem.h"
 
 #include <algorithm>
 
-#include "DirIterator.h"
-#include "FileInfo.h"
+#include "foundation/DirIterator.h"
+#include "foundation/FileInfo.h"
 
 std::string GFSNode::name() const
 {

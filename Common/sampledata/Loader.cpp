@@ -1,11 +1,11 @@
-#include "Loader.h"
+#include "sampledata/Loader.h"
 
 #include <chrono>
 
 
-#include "Log.h"
-#include "SampleMemory.h"
-#include "Thread.h"
+#include "foundation/Log.h"
+#include "sampledata/SampleMemory.h"
+#include "foundation/Thread.h"
 
 class Loader::LoaderThread : public Thread
 {

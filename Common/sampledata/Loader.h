@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Lock.h"
+#include "foundation/Lock.h"
 
 class Loader;
 

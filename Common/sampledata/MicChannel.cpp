@@ -1,7 +1,7 @@
-#include "MicChannel.h"
+#include "sampledata/MicChannel.h"
 
-#include "StringUtil.h"
-#include "TextStream.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TextStream.h"
 
 void MicDefinition::writeChannelBlock(TextStream& stream) const
 {

@@ -1,4 +1,4 @@
-#include "MicSet.h"
+#include "sampledata/MicSet.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,20 +6,20 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include "DirIterator.h"
-#include "Farray.h"
-#include "FileInfo.h"
-#include "GFileSystem.h"
-#include "Log.h"
-#include "SampleCache.h"
-#include "SampleEnvelope.h"
-#include "SampleFile.h"
-#include "SampleMemory.h"
-#include "SoundArchive.h"
-#include "StringUtil.h"
-#include "SoundStats.h"
-#include "Synonyms.h"
-#include "TextStream.h"
+#include "foundation/DirIterator.h"
+#include "sampledata/Farray.h"
+#include "foundation/FileInfo.h"
+#include "sampledata/GFileSystem.h"
+#include "foundation/Log.h"
+#include "sampledata/SampleCache.h"
+#include "sampledata/SampleEnvelope.h"
+#include "sampledata/SampleFile.h"
+#include "sampledata/SampleMemory.h"
+#include "sampledata/SoundArchive.h"
+#include "foundation/StringUtil.h"
+#include "sampledata/SoundStats.h"
+#include "sampledata/Synonyms.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "MicChannel.h"
-#include "SampleFile.h"
+#include "sampledata/MicChannel.h"
+#include "sampledata/SampleFile.h"
 
 class BlockPool;
 class Farray;

@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "BufferedFile.h"
-#include "DirIterator.h"
-#include "FileInfo.h"
-#include "GFileSystem.h"
+#include "foundation/BufferedFile.h"
+#include "foundation/DirIterator.h"
+#include "foundation/FileInfo.h"
+#include "sampledata/GFileSystem.h"
 
 namespace {
 

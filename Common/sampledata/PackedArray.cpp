@@ -4,7 +4,7 @@
 //               (value - base) in `width` bits each, least significant bit first;
 //   difference: u8 width, i32 base (the block's first value), then n - 1 first
 //               differences, zigzag-mapped to unsigned, in `width` bits each.
-#include "PackedArray.h"
+#include "sampledata/PackedArray.h"
 
 #include <algorithm>
 #include <bit>
@@ -14,8 +14,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "ByteOrder.h"
-#include "PackedKernels.h"
+#include "sampledata/ByteOrder.h"
+#include "sampledata/PackedKernels.h"
 
 static_assert(std::endian::native == std::endian::little, "the bit reader loads words little-endian");
 

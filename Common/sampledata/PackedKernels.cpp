@@ -1,8 +1,8 @@
-#include "PackedKernels.h"
+#include "sampledata/PackedKernels.h"
 
 #include <atomic>
 
-#include "CpuFeatures.h"
+#include "foundation/CpuFeatures.h"
 
 namespace packedkernels {
 

@@ -9,7 +9,7 @@
 #pragma GCC target("avx2")
 #endif
 
-#include "PackedKernels.h"
+#include "sampledata/PackedKernels.h"
 
 namespace packedkernels {
 

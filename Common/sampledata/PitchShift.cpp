@@ -1,8 +1,8 @@
-#include "PitchShift.h"
+#include "sampledata/PitchShift.h"
 
 #include <atomic>
 
-#include "Farray.h"
+#include "sampledata/Farray.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "SampleBuffer.h"
+#include "sampledata/SampleBuffer.h"
 
 #include <algorithm>
 
-#include "SampleMemory.h"
+#include "sampledata/SampleMemory.h"
 
 SampleBuffer::SampleBuffer(uint32_t frames, float nominalRate, int channels)
     : frames_(frames), channels_(std::max(1, channels)), rate_(nominalRate),

@@ -1,4 +1,4 @@
-#include "SampleCache.h"
+#include "sampledata/SampleCache.h"
 
 #include <climits>
 #include <cstdio>
@@ -13,12 +13,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "Farray.h"
-#include "FileSystem.h"
-#include "Log.h"
-#include "SampleEnvelope.h"
-#include "SampleStore.h"
-#include "KnownFolders.h"
+#include "sampledata/Farray.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "sampledata/SampleEnvelope.h"
+#include "sampledata/SampleStore.h"
+#include "foundation/KnownFolders.h"
 
 struct SampleCache::Generation
 {

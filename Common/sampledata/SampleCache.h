@@ -22,9 +22,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "GFileSystem.h"
-#include "SampleCacheFile.h"
-#include "SampleFile.h"
+#include "sampledata/GFileSystem.h"
+#include "sampledata/SampleCacheFile.h"
+#include "sampledata/SampleFile.h"
 
 class Farray;
 class SampleStore;

@@ -1,4 +1,4 @@
-#include "SampleCacheFile.h"
+#include "sampledata/SampleCacheFile.h"
 
 #include <atomic>
 #include <cerrno>

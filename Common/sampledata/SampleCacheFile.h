@@ -26,8 +26,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "GFileSystem.h"
-#include "SampleEnvelope.h"
+#include "sampledata/GFileSystem.h"
+#include "sampledata/SampleEnvelope.h"
 
 namespace samplecache {
 

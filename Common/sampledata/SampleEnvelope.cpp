@@ -1,10 +1,10 @@
-#include "SampleEnvelope.h"
+#include "sampledata/SampleEnvelope.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Farray.h"
-#include "SampleStore.h"
+#include "sampledata/Farray.h"
+#include "sampledata/SampleStore.h"
 
 SampleEnvelope* SampleEnvelope::analyse(const Farray& sample, int window)
 {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "VoiceHolds.h"
+#include "sampledata/VoiceHolds.h"
 
 class Farray;
 struct DecodePos;

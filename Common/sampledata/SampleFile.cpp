@@ -7,17 +7,17 @@
 //   "bwix"  u32 offset of every block, channel after channel, counted from the
 //           start of the "bwdt" data;
 //   "bwdt"  the blocks (PackedArray's layout; plain floats for tag 3).
-#include "SampleFile.h"
+#include "sampledata/SampleFile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "ByteOrder.h"
-#include "Farray.h"
-#include "Log.h"
-#include "PackedArray.h"
-#include "WaveFormat.h"
+#include "sampledata/ByteOrder.h"
+#include "sampledata/Farray.h"
+#include "foundation/Log.h"
+#include "sampledata/PackedArray.h"
+#include "sampledata/WaveFormat.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "BufferedFile.h"
-#include "Farray.h"
-#include "FileSystem.h"
-#include "Log.h"
-#include "SampleFile.h"
-#include "WaveFileWriter.h"
+#include "foundation/BufferedFile.h"
+#include "sampledata/Farray.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "sampledata/SampleFile.h"
+#include "sampledata/WaveFileWriter.h"
 
 namespace {
 

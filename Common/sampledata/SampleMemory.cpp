@@ -1,11 +1,11 @@
 // The process-wide sample-memory count: a lock-free add that clamps at 0.
-#include "SampleMemory.h"
+#include "sampledata/SampleMemory.h"
 
 #include <atomic>
 
 #include <unistd.h>
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "SampleStore.h"
+#include "sampledata/SampleStore.h"
 
 #include <new>
 
-#include "SampleEnvelope.h"
-#include "SampleMemory.h"
+#include "sampledata/SampleEnvelope.h"
+#include "sampledata/SampleMemory.h"
 
 namespace {
 

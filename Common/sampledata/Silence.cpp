@@ -1,4 +1,4 @@
-#include "Silence.h"
+#include "sampledata/Silence.h"
 
 #include <cstring>
 

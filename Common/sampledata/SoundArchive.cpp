@@ -1,11 +1,11 @@
-#include "SoundArchive.h"
+#include "sampledata/SoundArchive.h"
 
 #include <cstring>
 
-#include "ByteOrder.h"
-#include "Farray.h"
-#include "GFileSystem.h"
-#include "Log.h"
+#include "sampledata/ByteOrder.h"
+#include "sampledata/Farray.h"
+#include "sampledata/GFileSystem.h"
+#include "foundation/Log.h"
 
 SoundArchive::~SoundArchive() { close(); }
 

@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "SampleFile.h"
-#include "SoundStats.h"
+#include "sampledata/SampleFile.h"
+#include "sampledata/SoundStats.h"
 
 class Farray;
 class GFSStream;

@@ -4,14 +4,14 @@
 //     per layer: u8 letter, u16 hit count;
 //       per hit: i16 take, u8 skip, f32 peak, i32 loop start, i32 loop end, M × 7 u32.
 // Layers and hits are stored in list order and read back in that order.
-#include "SoundStats.h"
+#include "sampledata/SoundStats.h"
 
 #include <algorithm>
 #include <bit>
 
-#include "ByteOrder.h"
-#include "Farray.h"
-#include "Log.h"
+#include "sampledata/ByteOrder.h"
+#include "sampledata/Farray.h"
+#include "foundation/Log.h"
 
 SoundStatsHit::SoundStatsHit(int micCount, int16_t takeNumber) : take(takeNumber), mics(size_t(std::max(0, micCount)))
 {

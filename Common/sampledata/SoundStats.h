@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "SHash.h"
+#include "foundation/SHash.h"
 
 class Farray;
 

@@ -1,4 +1,4 @@
-#include "Synonyms.h"
+#include "sampledata/Synonyms.h"
 
 Synonyms::Entry* Synonyms::makeEntry()
 {

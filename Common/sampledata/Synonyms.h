@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "SHash.h"
+#include "foundation/SHash.h"
 
 class Synonyms
 {

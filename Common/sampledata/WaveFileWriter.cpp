@@ -1,4 +1,4 @@
-#include "WaveFileWriter.h"
+#include "sampledata/WaveFileWriter.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,10 +7,10 @@
 
 #include <unistd.h>
 
-#include "BufferedFile.h"
-#include "FileSystem.h"
-#include "Log.h"
-#include "WaveFormat.h"
+#include "foundation/BufferedFile.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "sampledata/WaveFormat.h"
 
 WaveFileWriter::WaveFileWriter(const char* path, int bits, uint32_t frames, bool stereo, uint32_t rate,
                                int32_t loopStart, int32_t loopEnd, int rootNote)

@@ -1,12 +1,12 @@
-#include "WaveFormat.h"
+#include "sampledata/WaveFormat.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 
-#include "ByteOrder.h"
-#include "Log.h"
+#include "sampledata/ByteOrder.h"
+#include "foundation/Log.h"
 
 namespace {
 

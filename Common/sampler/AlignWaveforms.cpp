@@ -1,4 +1,4 @@
-#include "AlignWaveforms.h"
+#include "sampler/AlignWaveforms.h"
 
 #include <algorithm>
 #include <array>

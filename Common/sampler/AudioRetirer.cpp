@@ -1,7 +1,7 @@
-#include "AudioRetirer.h"
+#include "sampler/AudioRetirer.h"
 
-#include "Farray.h"
-#include "SampleEnvelope.h"
+#include "sampledata/Farray.h"
+#include "sampledata/SampleEnvelope.h"
 
 namespace {
 

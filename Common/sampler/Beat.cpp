@@ -1,20 +1,20 @@
-#include "Beat.h"
+#include "sampler/Beat.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
-#include "AlignWaveforms.h"
-#include "AudioThreadLog.h"
-#include "BlockPool.h"
-#include "FadeCurve.h"
-#include "Farray.h"
-#include "HitInfo.h"
-#include "Mic.h"
-#include "MicAdapter.h"
-#include "MicSet.h"
-#include "PadBack.h"
-#include "SampleEnvelope.h"
+#include "sampler/AlignWaveforms.h"
+#include "foundation/AudioThreadLog.h"
+#include "sampler/BlockPool.h"
+#include "sampler/FadeCurve.h"
+#include "sampledata/Farray.h"
+#include "sampler/HitInfo.h"
+#include "mixer/Mic.h"
+#include "mixer/MicAdapter.h"
+#include "sampledata/MicSet.h"
+#include "sampler/PadBack.h"
+#include "sampledata/SampleEnvelope.h"
 
 namespace {
 

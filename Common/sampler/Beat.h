@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "VoicePart.h"
+#include "sampler/VoicePart.h"
 
 class AudioThreadLog;
 class Beat;

@@ -1,4 +1,4 @@
-#include "BlockPool.h"
+#include "sampler/BlockPool.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "Bundle.h"
+#include "sampler/Bundle.h"
 
-#include "ReaderContext.h"
+#include "foundation/ReaderContext.h"
 
 // --- BUNDLE -------------------------------------------------------------------------------------
 

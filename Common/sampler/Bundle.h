@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "Group.h"
+#include "sampler/Group.h"
 
 class Bundle : public MemberGroup
 {

@@ -1,6 +1,6 @@
-#include "ChokeGroups.h"
+#include "sampler/ChokeGroups.h"
 
-#include "ReaderContext.h"
+#include "foundation/ReaderContext.h"
 
 // --- MUTE ------------------------------------------------------------------------------------------
 

@@ -4,7 +4,7 @@
 // the other members.
 #pragma once
 
-#include "Group.h"
+#include "sampler/Group.h"
 
 class MuteGroup : public Group
 {

@@ -1,6 +1,6 @@
-#include "Group.h"
+#include "sampler/Group.h"
 
-#include "ReaderContext.h"
+#include "foundation/ReaderContext.h"
 
 Group::Group(GroupsKnowledge* k) : knowledge(k)
 {

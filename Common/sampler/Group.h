@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <string>
 
-#include "ConfigFileReader.h"
-#include "Member.h"
-#include "Mslist.h"
+#include "foundation/ConfigFileReader.h"
+#include "sampler/Member.h"
+#include "foundation/Mslist.h"
 
 class Group : public virtual ConfigFileReader
 {

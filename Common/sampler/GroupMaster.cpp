@@ -1,12 +1,12 @@
-#include "GroupMaster.h"
+#include "sampler/GroupMaster.h"
 
 #include <cstdio>
 
-#include "Bundle.h"
-#include "ChokeGroups.h"
-#include "Log.h"
-#include "ReaderContext.h"
-#include "TransmuteGroup.h"
+#include "sampler/Bundle.h"
+#include "sampler/ChokeGroups.h"
+#include "foundation/Log.h"
+#include "foundation/ReaderContext.h"
+#include "sampler/TransmuteGroup.h"
 
 GroupMaster::~GroupMaster()
 {

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "ConfigFileReader.h"
-#include "Member.h"
+#include "foundation/ConfigFileReader.h"
+#include "sampler/Member.h"
 
 class Group;
 

@@ -1,4 +1,4 @@
-#include "KeyEventQueue.h"
+#include "sampler/KeyEventQueue.h"
 
 #include <algorithm>
 

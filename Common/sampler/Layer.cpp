@@ -1,4 +1,4 @@
-#include "Layer.h"
+#include "sampler/Layer.h"
 
 void Layer::addTake(int32_t n)
 {

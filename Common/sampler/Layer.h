@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "VectorBuild.h"
+#include "foundation/VectorBuild.h"
 
 using IntVector = VectorBuild<int32_t>;
 

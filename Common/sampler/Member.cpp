@@ -1,11 +1,11 @@
-#include "Member.h"
+#include "sampler/Member.h"
 
 #include <cstring>
 
-#include "Group.h"
-#include "TransmuteGroup.h"
+#include "sampler/Group.h"
+#include "sampler/TransmuteGroup.h"
 
-#include "ReaderContext.h"
+#include "foundation/ReaderContext.h"
 
 Member* GroupsKnowledge::findMember(const std::string& name) const
 {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "ConfigFileReader.h"
-#include "Mslist.h"
+#include "foundation/ConfigFileReader.h"
+#include "foundation/Mslist.h"
 
 class Group;
 class HitInfo;

@@ -1,4 +1,4 @@
-#include "MidiTarget.h"
+#include "sampler/MidiTarget.h"
 
 Pad* MidiTarget::noteOnFiltered(int32_t velocity, int32_t bypass)
 {

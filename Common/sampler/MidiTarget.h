@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "VelocityTrafo.h"
+#include "sampler/VelocityTrafo.h"
 
 class Pad;
 

@@ -1,10 +1,10 @@
-#include "MixKernels.h"
+#include "sampler/MixKernels.h"
 
 #include <atomic>
 
 #include <emmintrin.h>
 
-#include "CpuFeatures.h"
+#include "foundation/CpuFeatures.h"
 
 namespace mixkernels {
 

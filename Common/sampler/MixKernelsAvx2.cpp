@@ -10,7 +10,7 @@
 #pragma GCC target("avx2")
 #endif
 
-#include "MixKernels.h"
+#include "sampler/MixKernels.h"
 
 namespace mixkernels {
 

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "Beat.h"
-#include "Member.h"
-#include "MidiTarget.h"
-#include "PadBack.h"
+#include "sampler/Beat.h"
+#include "sampler/Member.h"
+#include "sampler/MidiTarget.h"
+#include "sampler/PadBack.h"
 
 class AudioClock;
 struct PadSetting;

@@ -1,17 +1,17 @@
-#include "PadBack.h"
+#include "sampler/PadBack.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
-#include "FloatText.h"
-#include "Log.h"
-#include "MicChannel.h"
-#include "MicSet.h"
-#include "Parse.h"
-#include "ReaderContext.h"
-#include "StringUtil.h"
-#include "TextStream.h"
+#include "foundation/FloatText.h"
+#include "foundation/Log.h"
+#include "sampledata/MicChannel.h"
+#include "sampledata/MicSet.h"
+#include "foundation/Parse.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "ConfigFileReader.h"
-#include "Layer.h"
-#include "Lock.h"
-#include "SoundMatrix.h"
+#include "foundation/ConfigFileReader.h"
+#include "sampler/Layer.h"
+#include "foundation/Lock.h"
+#include "sampler/SoundMatrix.h"
 
 class AudioThreadLog;
 class Beat;

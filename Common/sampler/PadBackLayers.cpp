@@ -1,6 +1,6 @@
 // Whole-pad loading and the names of a pad's velocity layers, for offline
 // work on one pad (the bounce of its layers to files).
-#include "PadBack.h"
+#include "sampler/PadBack.h"
 
 int32_t PadBack::loadEnabledLayers()
 {

@@ -6,13 +6,13 @@
 #include <optional>
 #include <thread>
 
-#include "Farray.h"
-#include "Log.h"
-#include "MicChannel.h"
-#include "MicSet.h"
-#include "PadBack.h"
-#include "PitchShift.h"
-#include "SampleEnvelope.h"
+#include "sampledata/Farray.h"
+#include "foundation/Log.h"
+#include "sampledata/MicChannel.h"
+#include "sampledata/MicSet.h"
+#include "sampler/PadBack.h"
+#include "sampledata/PitchShift.h"
+#include "sampledata/SampleEnvelope.h"
 
 namespace {
 

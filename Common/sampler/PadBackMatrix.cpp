@@ -4,13 +4,13 @@
 #include <utility>
 #include <vector>
 
-#include "Farray.h"
-#include "Log.h"
-#include "MicChannel.h"
-#include "MicSet.h"
-#include "PadBack.h"
-#include "SampleEnvelope.h"
-#include "SoundStats.h"
+#include "sampledata/Farray.h"
+#include "foundation/Log.h"
+#include "sampledata/MicChannel.h"
+#include "sampledata/MicSet.h"
+#include "sampler/PadBack.h"
+#include "sampledata/SampleEnvelope.h"
+#include "sampledata/SoundStats.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "AudioThreadLog.h"
-#include "MicSet.h"
-#include "PadBack.h"
+#include "foundation/AudioThreadLog.h"
+#include "sampledata/MicSet.h"
+#include "sampler/PadBack.h"
 
 namespace {
 

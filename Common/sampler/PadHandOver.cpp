@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "HitInfo.h"
-#include "Mic.h"
-#include "MicAdapter.h"
-#include "MicSet.h"
-#include "Pad.h"
-#include "SampleEnvelope.h"
+#include "sampler/HitInfo.h"
+#include "mixer/Mic.h"
+#include "mixer/MicAdapter.h"
+#include "sampledata/MicSet.h"
+#include "sampler/Pad.h"
+#include "sampledata/SampleEnvelope.h"
 
 namespace {
 

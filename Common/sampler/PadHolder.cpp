@@ -1,21 +1,21 @@
-#include "PadHolder.h"
+#include "sampler/PadHolder.h"
 
 #include <cmath>
 #include <vector>
 
-#include "AudioRetirer.h"
-#include "FloatText.h"
-#include "HitInfo.h"
-#include "KeyCode.h"
-#include "Log.h"
-#include "Mic.h"
-#include "MicAdapter.h"
-#include "MicSet.h"
-#include "Pad.h"
-#include "ReaderContext.h"
-#include "SampleMemory.h"
-#include "StringUtil.h"
-#include "TextStream.h"
+#include "sampler/AudioRetirer.h"
+#include "foundation/FloatText.h"
+#include "sampler/HitInfo.h"
+#include "sampler/KeyCode.h"
+#include "foundation/Log.h"
+#include "mixer/Mic.h"
+#include "mixer/MicAdapter.h"
+#include "sampledata/MicSet.h"
+#include "sampler/Pad.h"
+#include "foundation/ReaderContext.h"
+#include "sampledata/SampleMemory.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TextStream.h"
 
 std::string keyCodeText(int32_t code)
 {

@@ -16,10 +16,10 @@
 #include <functional>
 #include <string>
 
-#include "ConfigFileReader.h"
-#include "GroupMaster.h"
-#include "MidiTarget.h"
-#include "Mslist.h"
+#include "foundation/ConfigFileReader.h"
+#include "sampler/GroupMaster.h"
+#include "sampler/MidiTarget.h"
+#include "foundation/Mslist.h"
 
 class AudioClock;
 class AudioRetirer;

@@ -1,5 +1,5 @@
 // One velocity layer of a pad played alone (offline renders).
-#include "Pad.h"
+#include "sampler/Pad.h"
 
 bool Pad::playLayer(int32_t row, int32_t take, float gain, int32_t)
 {

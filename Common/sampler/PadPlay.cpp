@@ -2,14 +2,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "AudioRetirer.h"
-#include "AudioThreadLog.h"
-#include "Farray.h"
-#include "HitInfo.h"
-#include "KeyEventQueue.h"
-#include "MicSet.h"
-#include "Pad.h"
-#include "SampleEnvelope.h"
+#include "sampler/AudioRetirer.h"
+#include "foundation/AudioThreadLog.h"
+#include "sampledata/Farray.h"
+#include "sampler/HitInfo.h"
+#include "sampler/KeyEventQueue.h"
+#include "sampledata/MicSet.h"
+#include "sampler/Pad.h"
+#include "sampledata/SampleEnvelope.h"
 
 namespace {
 

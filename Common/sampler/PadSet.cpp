@@ -1,11 +1,11 @@
-#include "PadSet.h"
+#include "sampler/PadSet.h"
 
 #include <string>
 
-#include "Farray.h"
-#include "MicSet.h"
-#include "Pad.h"
-#include "PadHolder.h"
+#include "sampledata/Farray.h"
+#include "sampledata/MicSet.h"
+#include "sampler/Pad.h"
+#include "sampler/PadHolder.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The rows of the pad's settings table, in the order the group writers write
 // them, and the small steps some keywords take after a read or a reset.
-#include "PadSettingTable.h"
+#include "sampler/PadSettingTable.h"
 
 #include <cstring>
 
-#include "Pad.h"
+#include "sampler/Pad.h"
 
 namespace {
 

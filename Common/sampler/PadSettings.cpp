@@ -6,18 +6,18 @@
 #include <array>
 #include <cmath>
 
-#include "AudioRetirer.h"
-#include "Farray.h"
-#include "FloatText.h"
-#include "KeyCode.h"
-#include "Log.h"
-#include "MicSet.h"
-#include "Pad.h"
-#include "PadSettingTable.h"
-#include "Parse.h"
-#include "ReaderContext.h"
-#include "SampleEnvelope.h"
-#include "TextStream.h"
+#include "sampler/AudioRetirer.h"
+#include "sampledata/Farray.h"
+#include "foundation/FloatText.h"
+#include "sampler/KeyCode.h"
+#include "foundation/Log.h"
+#include "sampledata/MicSet.h"
+#include "sampler/Pad.h"
+#include "sampler/PadSettingTable.h"
+#include "foundation/Parse.h"
+#include "foundation/ReaderContext.h"
+#include "sampledata/SampleEnvelope.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "Sampler.h"
+#include "sampler/Sampler.h"
 
-#include "AudioThreadLog.h"
-#include "Log.h"
-#include "Mic.h"
-#include "MicAdapter.h"
-#include "MicChannel.h"
-#include "Pad.h"
-#include "VoicePart.h"
+#include "foundation/AudioThreadLog.h"
+#include "foundation/Log.h"
+#include "mixer/Mic.h"
+#include "mixer/MicAdapter.h"
+#include "sampledata/MicChannel.h"
+#include "sampler/Pad.h"
+#include "sampler/VoicePart.h"
 
 #include <algorithm>
 #include <climits>

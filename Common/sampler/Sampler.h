@@ -11,13 +11,13 @@
 // is suspended or front-locked.
 #pragma once
 
-#include "InstrumentSetup.h"
-#include "KeyEventQueue.h"
-#include "MicChannelSet.h"
-#include "MicSet.h"
-#include "MidiTarget.h"
-#include "PadHolder.h"
-#include "TimedRequest.h"
+#include "kit/InstrumentSetup.h"
+#include "sampler/KeyEventQueue.h"
+#include "mixer/MicChannelSet.h"
+#include "sampledata/MicSet.h"
+#include "sampler/MidiTarget.h"
+#include "sampler/PadHolder.h"
+#include "sampler/TimedRequest.h"
 
 #include <array>
 #include <atomic>

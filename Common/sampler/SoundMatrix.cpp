@@ -1,8 +1,8 @@
-#include "SoundMatrix.h"
+#include "sampler/SoundMatrix.h"
 
-#include "AudioRetirer.h"
-#include "Farray.h"
-#include "SampleEnvelope.h"
+#include "sampler/AudioRetirer.h"
+#include "sampledata/Farray.h"
+#include "sampledata/SampleEnvelope.h"
 
 void MatrixCell::takeOver(MatrixCell& other)
 {

@@ -1,4 +1,4 @@
-#include "TimedRequest.h"
+#include "sampler/TimedRequest.h"
 
 void TimedRequestList::insert(TimedRequest* request)
 {

@@ -1,9 +1,9 @@
-#include "TransmuteGroup.h"
+#include "sampler/TransmuteGroup.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "ReaderContext.h"
+#include "foundation/ReaderContext.h"
 
 // --- TRANSMUTE ---------------------------------------------------------------------------------
 

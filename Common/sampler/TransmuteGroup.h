@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "Bundle.h"
-#include "HitInfo.h"
+#include "sampler/Bundle.h"
+#include "sampler/HitInfo.h"
 
 class DistributionCtrlGroup;
 class DistributionTriggerGroup;

@@ -1,13 +1,13 @@
-#include "VelocityTrafo.h"
+#include "sampler/VelocityTrafo.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "FloatText.h"
-#include "Parse.h"
-#include "ReaderContext.h"
-#include "TextStream.h"
+#include "foundation/FloatText.h"
+#include "foundation/Parse.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

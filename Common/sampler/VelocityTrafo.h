@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "ConfigFileReader.h"
-#include "CubicSpline.h"
+#include "foundation/ConfigFileReader.h"
+#include "mixer/CubicSpline.h"
 
 class TextStream;
 

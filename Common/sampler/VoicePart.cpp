@@ -1,14 +1,14 @@
-#include "VoicePart.h"
+#include "sampler/VoicePart.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
-#include "FadeCurve.h"
-#include "Farray.h"
-#include "MixKernels.h"
-#include "SampleEnvelope.h"
-#include "SoundMatrix.h"
+#include "sampler/FadeCurve.h"
+#include "sampledata/Farray.h"
+#include "sampler/MixKernels.h"
+#include "sampledata/SampleEnvelope.h"
+#include "sampler/SoundMatrix.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include <cstdint>
 
-#include "FadeCurve.h"
-#include "PackedArray.h"
-#include "QueuedVoicePart.h"
+#include "sampler/FadeCurve.h"
+#include "sampledata/PackedArray.h"
+#include "mixer/QueuedVoicePart.h"
 
 class Farray;
 class Mic;

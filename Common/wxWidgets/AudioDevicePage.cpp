@@ -1,8 +1,8 @@
-#include "AudioDevicePage.h"
+#include "wxWidgets/AudioDevicePage.h"
 
-#include "DeviceTypeNames.h"
-#include "HostDialogs.h"
-#include "jAudioHost.h"
+#include "host/DeviceTypeNames.h"
+#include "host/HostDialogs.h"
+#include "host/jAudioHost.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>

@@ -4,7 +4,7 @@
 // device in use. Choices wait for apply, which opens the device.
 #pragma once
 
-#include "AudioSettingsDialog.h"
+#include "wxWidgets/AudioSettingsDialog.h"
 
 #include <string>
 

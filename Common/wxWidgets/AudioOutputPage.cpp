@@ -1,11 +1,11 @@
-#include "AudioOutputPage.h"
+#include "wxWidgets/AudioOutputPage.h"
 
-#include "AEffect.h"
-#include "AudioDevicePage.h"
-#include "HostDialogs.h"
-#include "HostFrame.h"
-#include "jAudioHost.h"
-#include "solohost.h"
+#include "platform/vst2/AEffect.h"
+#include "wxWidgets/AudioDevicePage.h"
+#include "host/HostDialogs.h"
+#include "host/HostFrame.h"
+#include "host/jAudioHost.h"
+#include "host/solohost.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>

@@ -3,7 +3,7 @@
 // one output its partner's channel gives the partner the channel it had.
 #pragma once
 
-#include "AudioSettingsDialog.h"
+#include "wxWidgets/AudioSettingsDialog.h"
 
 #include <cstdint>
 #include <string>

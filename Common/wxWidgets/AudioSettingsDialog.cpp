@@ -1,11 +1,11 @@
-#include "AudioSettingsDialog.h"
+#include "wxWidgets/AudioSettingsDialog.h"
 
-#include "AudioDevicePage.h"
-#include "AudioOutputPage.h"
-#include "DisplayPlacement.h"
-#include "HostFrame.h"
-#include "MidiInputPages.h"
-#include "solohost.h"
+#include "wxWidgets/AudioDevicePage.h"
+#include "wxWidgets/AudioOutputPage.h"
+#include "wxWidgets/DisplayPlacement.h"
+#include "host/HostFrame.h"
+#include "wxWidgets/MidiInputPages.h"
+#include "host/solohost.h"
 
 #include <wx/button.h>
 #include <wx/listbox.h>

@@ -1,4 +1,4 @@
-#include "DisplayPlacement.h"
+#include "wxWidgets/DisplayPlacement.h"
 
 #include <wx/display.h>
 #include <wx/window.h>

@@ -1,12 +1,12 @@
-#include "HostApp.h"
+#include "wxWidgets/HostApp.h"
 
-#include "CrashHandler.h"
-#include "HostFrame.h"
-#include "HostIpc.h"
-#include "HostPrefs.h"
-#include "HostTrace.h"
-#include "HostWindow.h"
-#include "solohost.h"
+#include "foundation/CrashHandler.h"
+#include "host/HostFrame.h"
+#include "wxWidgets/HostIpc.h"
+#include "host/HostPrefs.h"
+#include "wxWidgets/HostTrace.h"
+#include "wxWidgets/HostWindow.h"
+#include "host/solohost.h"
 
 #include <wx/frame.h>
 #include <wx/imagpng.h>

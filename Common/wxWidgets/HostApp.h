@@ -7,7 +7,7 @@
 // main window.
 #pragma once
 
-#include "NamedMutex.h"
+#include "foundation/NamedMutex.h"
 
 #include <juce_events/juce_events.h>
 #include <wx/app.h>

@@ -1,7 +1,7 @@
-#include "HostIpc.h"
+#include "wxWidgets/HostIpc.h"
 
-#include "HostTrace.h"
-#include "HostWindow.h"
+#include "wxWidgets/HostTrace.h"
+#include "wxWidgets/HostWindow.h"
 
 #include <wx/log.h>
 

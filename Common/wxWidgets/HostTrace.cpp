@@ -1,4 +1,4 @@
-#include "HostTrace.h"
+#include "wxWidgets/HostTrace.h"
 
 #include <fcntl.h>
 #include <unistd.h>

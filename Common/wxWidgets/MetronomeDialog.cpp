@@ -1,7 +1,7 @@
-#include "MetronomeDialog.h"
+#include "wxWidgets/MetronomeDialog.h"
 
-#include "DisplayPlacement.h"
-#include "MetronomeListener.h"
+#include "wxWidgets/DisplayPlacement.h"
+#include "host/MetronomeListener.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -1,7 +1,7 @@
-#include "MidiInputPages.h"
+#include "wxWidgets/MidiInputPages.h"
 
-#include "HostFrame.h"
-#include "MidiHost.h"
+#include "host/HostFrame.h"
+#include "host/MidiHost.h"
 
 #include <wx/button.h>
 #include <wx/checklst.h>

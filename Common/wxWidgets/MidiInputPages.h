@@ -3,7 +3,7 @@
 // channel let through ("Any" for all).
 #pragma once
 
-#include "AudioSettingsDialog.h"
+#include "wxWidgets/AudioSettingsDialog.h"
 
 #include <vector>
 

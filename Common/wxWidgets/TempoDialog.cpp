@@ -1,8 +1,8 @@
-#include "TempoDialog.h"
+#include "wxWidgets/TempoDialog.h"
 
-#include "DisplayPlacement.h"
-#include "HostFrame.h"
-#include "HostWindow.h"
+#include "wxWidgets/DisplayPlacement.h"
+#include "host/HostFrame.h"
+#include "wxWidgets/HostWindow.h"
 
 #include <wx/frame.h>
 #include <wx/sizer.h>

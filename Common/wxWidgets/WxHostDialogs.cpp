@@ -1,6 +1,6 @@
-#include "WxHostDialogs.h"
+#include "wxWidgets/WxHostDialogs.h"
 
-#include "HostTrace.h"
+#include "wxWidgets/HostTrace.h"
 
 #include <wx/choicdlg.h>
 #include <wx/dirdlg.h>

@@ -2,7 +2,7 @@
 // and choice lists on the toolkit's modal dialogs.
 #pragma once
 
-#include "HostDialogs.h"
+#include "host/HostDialogs.h"
 
 class wxWindow;
 

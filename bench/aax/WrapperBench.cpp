@@ -1,12 +1,12 @@
 // What the AAX wrapper adds to a render call: a small instrument rendered
 // through the wrapper's render procedure against its own processReplacing
 // called directly, for one call of 64, 1024 and 2500 frames.
-#include "AaxProduct.h"
-#include "AudioEffectX.h"
-#include "DODUDE_CInstr.h"
-#include "DODUDE_Desc.h"
-#include "FakeAaxHost.h"
-#include "VstOpcodes.h"
+#include "AAX/AaxProduct.h"
+#include "platform/vst2/AudioEffectX.h"
+#include "AAX/DODUDE_CInstr.h"
+#include "AAX/DODUDE_Desc.h"
+#include "tools/fake-aax-host/FakeAaxHost.h"
+#include "platform/vst2/VstOpcodes.h"
 
 #include <benchmark/benchmark.h>
 #include <new>

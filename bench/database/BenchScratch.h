@@ -9,8 +9,8 @@
 
 #include <stdlib.h>
 
-#include "Log.h"
-#include "SQLMidiConnection.h"
+#include "foundation/Log.h"
+#include "database/SQLMidiConnection.h"
 
 inline const std::string& scratchFolder()
 {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "BenchScratch.h"
-#include "SQLMidiConnection.h"
-#include "SQLQuery.h"
+#include "bench/database/BenchScratch.h"
+#include "database/SQLMidiConnection.h"
+#include "database/SQLQuery.h"
 
 namespace {
 

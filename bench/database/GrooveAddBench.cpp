@@ -13,13 +13,13 @@
 
 #include <stdlib.h>
 
-#include "BenchScratch.h"
-#include "HitPattern.h"
-#include "KitPieceProvider.h"
-#include "MidiFile.h"
-#include "MidiLoop.h"
-#include "PieceVendor.h"
-#include "SQLMidiConnection.h"
+#include "bench/database/BenchScratch.h"
+#include "database/HitPattern.h"
+#include "kit/KitPieceProvider.h"
+#include "midi/MidiFile.h"
+#include "midi/MidiLoop.h"
+#include "kit/PieceVendor.h"
+#include "database/SQLMidiConnection.h"
 
 namespace {
 

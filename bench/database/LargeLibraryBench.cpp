@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "BenchScratch.h"
-#include "LargeLibrary.h"
-#include "SQLMidiConnection.h"
+#include "bench/database/BenchScratch.h"
+#include "bench/library/LargeLibrary.h"
+#include "database/SQLMidiConnection.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "BenchScratch.h"
-#include "SQLMidiConnection.h"
+#include "bench/database/BenchScratch.h"
+#include "database/SQLMidiConnection.h"
 
 namespace {
 

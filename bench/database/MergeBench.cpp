@@ -15,8 +15,8 @@
 
 #include <stdlib.h>
 
-#include "BenchScratch.h"
-#include "SQLMidiConnection.h"
+#include "bench/database/BenchScratch.h"
+#include "database/SQLMidiConnection.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include <stdlib.h>
 
-#include "BenchScratch.h"
-#include "SQLSoundsConnection.h"
+#include "bench/database/BenchScratch.h"
+#include "database/SQLSoundsConnection.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "Biquad.h"
-#include "ScopedFlushToZero.h"
-#include "SharedRandom.h"
-#include "SimdBiquadCascade.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/ScopedFlushToZero.h"
+#include "effects/dsp/SharedRandom.h"
+#include "effects/dsp/SimdBiquadCascade.h"
 
 namespace {
 

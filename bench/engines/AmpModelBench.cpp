@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "EffectEngines.h"
-#include "EngineBenchSupport.h"
-#include "ScopedFlushToZero.h"
-#include "SignalBuffer.h"
-#include "amp/AmpModelEngine.h"
+#include "effects/engines/EffectEngines.h"
+#include "bench/engines/EngineBenchSupport.h"
+#include "effects/dsp/ScopedFlushToZero.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/amp/AmpModelEngine.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <string>
 
-#include "ScopedFlushToZero.h"
-#include "SignalBuffer.h"
-#include "amp/AmpMorphEngine.h"
-#include "amp/ToneStack.h"
+#include "effects/dsp/ScopedFlushToZero.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/amp/AmpMorphEngine.h"
+#include "effects/engines/amp/ToneStack.h"
 
 namespace {
 

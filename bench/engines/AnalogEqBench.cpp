@@ -9,16 +9,16 @@
 #include <type_traits>
 #include <vector>
 
-#include "AnalogPolynomial.h"
-#include "Biquad.h"
-#include "FactoredAnalogDesign.h"
-#include "PolynomialRoots.h"
-#include "ResponseCorrection.h"
-#include "ScopedFlushToZero.h"
-#include "SharedRandom.h"
-#include "SignalBuffer.h"
-#include "eq/ChannelEqEngine.h"
-#include "eq/ConsoleEqEngine.h"
+#include "effects/dsp/AnalogPolynomial.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/FactoredAnalogDesign.h"
+#include "effects/dsp/PolynomialRoots.h"
+#include "effects/dsp/ResponseCorrection.h"
+#include "effects/dsp/ScopedFlushToZero.h"
+#include "effects/dsp/SharedRandom.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/eq/ChannelEqEngine.h"
+#include "effects/engines/eq/ConsoleEqEngine.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "ScopedFlushToZero.h"
-#include "SignalBuffer.h"
-#include "amp/BassCabinetEngine.h"
-#include "amp/CabinetIrEngine.h"
-#include "amp/TweedAmpEngine.h"
-#include "drive/BitCrusherEngine.h"
-#include "drive/DistortionEngine.h"
-#include "drive/PedalDriveEngine.h"
+#include "effects/dsp/ScopedFlushToZero.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/amp/BassCabinetEngine.h"
+#include "effects/engines/amp/CabinetIrEngine.h"
+#include "effects/engines/amp/TweedAmpEngine.h"
+#include "effects/engines/drive/BitCrusherEngine.h"
+#include "effects/engines/drive/DistortionEngine.h"
+#include "effects/engines/drive/PedalDriveEngine.h"
 
 namespace {
 

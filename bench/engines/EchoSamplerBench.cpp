@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "CodedAudio.h"
-#include "EffectEngine.h"
-#include "EffectEngines.h"
-#include "EngineBenchSupport.h"
-#include "tape/ConsoleTapeStripEngine.h"
+#include "effects/dsp/CodedAudio.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/engines/EffectEngines.h"
+#include "bench/engines/EngineBenchSupport.h"
+#include "effects/engines/tape/ConsoleTapeStripEngine.h"
 
 namespace {
 

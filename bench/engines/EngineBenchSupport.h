@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "EffectEngine.h"
-#include "EngineFactory.h"
-#include "ScopedFlushToZero.h"
-#include "SharedRandom.h"
-#include "SignalBuffer.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/core/EngineFactory.h"
+#include "effects/dsp/ScopedFlushToZero.h"
+#include "effects/dsp/SharedRandom.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace enginebench {
 

@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "EffectEngine.h"
-#include "ScopedFlushToZero.h"
-#include "SharedRandom.h"
-#include "SignalBuffer.h"
-#include "dynamics/MultibandCompressorEngine.h"
-#include "eq/CutFilterEngine.h"
-#include "eq/GraphicEqEngine.h"
-#include "eq/ModFilterEngine.h"
-#include "eq/ParametricEqEngine.h"
-#include "eq/ThreeBandEqEngine.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/ScopedFlushToZero.h"
+#include "effects/dsp/SharedRandom.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/dynamics/MultibandCompressorEngine.h"
+#include "effects/engines/eq/CutFilterEngine.h"
+#include "effects/engines/eq/GraphicEqEngine.h"
+#include "effects/engines/eq/ModFilterEngine.h"
+#include "effects/engines/eq/ParametricEqEngine.h"
+#include "effects/engines/eq/ThreeBandEqEngine.h"
 
 namespace {
 

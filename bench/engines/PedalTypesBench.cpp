@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "ScopedFlushToZero.h"
-#include "SignalBuffer.h"
-#include "drive/PedalDriveEngine.h"
+#include "effects/dsp/ScopedFlushToZero.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/drive/PedalDriveEngine.h"
 
 namespace {
 

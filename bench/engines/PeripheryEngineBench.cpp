@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "EffectEngine.h"
-#include "EffectEngines.h"
-#include "EngineBenchSupport.h"
-#include "ScopedFlushToZero.h"
-#include "SignalBuffer.h"
-#include "modulation/VibratoChorusEngines.h"
-#include "reverb/AmbienceReverbEngine.h"
-#include "reverb/NonlinearReverbEngine.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/engines/EffectEngines.h"
+#include "bench/engines/EngineBenchSupport.h"
+#include "effects/dsp/ScopedFlushToZero.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/modulation/VibratoChorusEngines.h"
+#include "effects/engines/reverb/AmbienceReverbEngine.h"
+#include "effects/engines/reverb/NonlinearReverbEngine.h"
 
 namespace {
 

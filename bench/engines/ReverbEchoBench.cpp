@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "EffectEngine.h"
-#include "EffectEngines.h"
-#include "EngineBenchSupport.h"
-#include "EngineFactory.h"
-#include "ScopedFlushToZero.h"
-#include "SharedRandom.h"
-#include "SignalBuffer.h"
-#include "reverb/HallReverbEngine.h"
-#include "reverb/InverseReverbEngine.h"
-#include "reverb/PlateReverbEngine.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/engines/EffectEngines.h"
+#include "bench/engines/EngineBenchSupport.h"
+#include "effects/core/EngineFactory.h"
+#include "effects/dsp/ScopedFlushToZero.h"
+#include "effects/dsp/SharedRandom.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/reverb/HallReverbEngine.h"
+#include "effects/engines/reverb/InverseReverbEngine.h"
+#include "effects/engines/reverb/PlateReverbEngine.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "ScopedFlushToZero.h"
-#include "SharedRandom.h"
-#include "SignalBuffer.h"
-#include "eq/TenBandEqEngine.h"
-#include "params/TenBandEqParams.h"
+#include "effects/dsp/ScopedFlushToZero.h"
+#include "effects/dsp/SharedRandom.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/eq/TenBandEqEngine.h"
+#include "effects/core/params/TenBandEqParams.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 // first-order pair split of a quadratic ratio.
 #include <benchmark/benchmark.h>
 
-#include "Biquad.h"
-#include "OnePoleFilter.h"
-#include "amp/ExtendedToneStacks.h"
-#include "amp/SectionPairDesign.h"
-#include "amp/ToneStack.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/engines/amp/ExtendedToneStacks.h"
+#include "effects/engines/amp/SectionPairDesign.h"
+#include "effects/engines/amp/ToneStack.h"
 
 namespace {
 

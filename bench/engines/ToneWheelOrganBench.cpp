@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ScopedFlushToZero.h"
-#include "organ/ToneWheelOrgan.h"
+#include "effects/dsp/ScopedFlushToZero.h"
+#include "effects/engines/organ/ToneWheelOrgan.h"
 
 namespace {
 

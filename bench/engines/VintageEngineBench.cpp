@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "EffectEngine.h"
-#include "ScopedFlushToZero.h"
-#include "SharedRandom.h"
-#include "SignalBuffer.h"
-#include "master/MasterLimiterEngine.h"
-#include "vintage/FetCompressorEngine.h"
-#include "vintage/OptoCompressorEngine.h"
-#include "vintage/OptoLevelerEngine.h"
-#include "vintage/VariMuCompressorEngine.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/ScopedFlushToZero.h"
+#include "effects/dsp/SharedRandom.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/master/MasterLimiterEngine.h"
+#include "effects/engines/vintage/FetCompressorEngine.h"
+#include "effects/engines/vintage/OptoCompressorEngine.h"
+#include "effects/engines/vintage/OptoLevelerEngine.h"
+#include "effects/engines/vintage/VariMuCompressorEngine.h"
 
 namespace {
 

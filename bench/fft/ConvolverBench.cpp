@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Convolver.h"
+#include "effects/dsp/Convolver.h"
 
 namespace {
 

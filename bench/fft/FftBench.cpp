@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "AlignedAlloc.h"
-#include "RealFft.h"
+#include "effects/dsp/AlignedAlloc.h"
+#include "effects/dsp/RealFft.h"
 
 #if MAROVIA_HAVE_FFTW
 #include <fftw3.h>

@@ -3,15 +3,15 @@
 // or passed through with multi-out (all 32 routes on); and the MIDI path with
 // 2047 messages waiting: FIFO writes, then the block that reads them into its
 // event list and hands them to the plug-in.
-#include "AEffect.h"
-#include "Farray.h"
-#include "MidiInputMessage.h"
-#include "PlugSlot.h"
-#include "SampleFile.h"
-#include "TestSynthProtocol.h"
-#include "VstOpcodes.h"
-#include "jAudioHost.h"
-#include "solohost.h"
+#include "platform/vst2/AEffect.h"
+#include "sampledata/Farray.h"
+#include "host/MidiInputMessage.h"
+#include "host/PlugSlot.h"
+#include "sampledata/SampleFile.h"
+#include "tests/platform/vst2/plugin/TestSynthProtocol.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "host/jAudioHost.h"
+#include "host/solohost.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>

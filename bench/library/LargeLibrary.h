@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "LargeLibraryNames.h"
+#include "bench/library/LargeLibraryNames.h"
 
 namespace benchlib {
 

@@ -20,13 +20,13 @@
 #include <fstream>
 #include <string>
 
-#include "GrooveLibrary.h"
-#include "LargeLibraryNames.h"
-#include "PieceVendor.h"
-#include "ProviderFakes.h"
-#include "Registry.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
+#include "tools/groovelib/GrooveLibrary.h"
+#include "bench/library/LargeLibraryNames.h"
+#include "kit/PieceVendor.h"
+#include "tests/Common/provider/ProviderFakes.h"
+#include "foundation/Registry.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
 
 namespace {
 

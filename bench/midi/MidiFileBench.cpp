@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "MidiFile.h"
-#include "MidiLoop.h"
+#include "midi/MidiFile.h"
+#include "midi/MidiLoop.h"
 
 namespace {
 

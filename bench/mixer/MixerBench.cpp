@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "EffectCore.h"
-#include "EffectDSP.h"
-#include "MV2DSPProvider.h"
-#include "Mic.h"
-#include "MicChannelSet.h"
-#include "Mixer.h"
-#include "StandInEffectCore.h"
+#include "mixer/EffectCore.h"
+#include "mixer/EffectDSP.h"
+#include "mixer/MV2DSPProvider.h"
+#include "mixer/Mic.h"
+#include "mixer/MicChannelSet.h"
+#include "mixer/Mixer.h"
+#include "mixer/StandInEffectCore.h"
 
 namespace {
 

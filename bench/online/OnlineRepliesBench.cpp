@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "CataloguePack.h"
-#include "GrooveReply.h"
-#include "MidiLoop.h"
+#include "online/CataloguePack.h"
+#include "online/GrooveReply.h"
+#include "midi/MidiLoop.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "PlayGroove.h"
-#include "TestHost.h"
-#include "WavWriter.h"
+#include "tools/play/PlayGroove.h"
+#include "tools/testhost/TestHost.h"
+#include "tools/testhost/WavWriter.h"
 
 namespace {
 

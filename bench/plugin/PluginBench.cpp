@@ -3,10 +3,10 @@
 // state post cost the posting thread.
 #include <benchmark/benchmark.h>
 
-#include "HostEventsReceiver.h"
-#include "PluginSetup.h"
-#include "SetupEngine.h"
-#include "StereoProcessor.h"
+#include "effects/plugin/HostEventsReceiver.h"
+#include "effects/plugin/PluginSetup.h"
+#include "effects/plugin/SetupEngine.h"
+#include "tests/effects/plugin/StereoProcessor.h"
 
 #include <atomic>
 #include <chrono>

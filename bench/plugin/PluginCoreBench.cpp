@@ -4,9 +4,9 @@
 // blocks at 48 kHz.
 #include <benchmark/benchmark.h>
 
-#include "PluginCore.h"
-#include "PluginHooks.h"
-#include "PluginResources.h"
+#include "effects/plugin/PluginCore.h"
+#include "effects/plugin/PluginHooks.h"
+#include "effects/runtime/PluginResources.h"
 
 #include <atomic>
 #include <chrono>

@@ -9,12 +9,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BenchScratch.h"
-#include "MidiContainer.h"
-#include "MidiLoop.h"
-#include "ProviderBenchShapes.h"
-#include "ProviderFakes.h"
-#include "SQLMidiDataProvider.h"
+#include "bench/database/BenchScratch.h"
+#include "midi/MidiContainer.h"
+#include "midi/MidiLoop.h"
+#include "bench/provider/ProviderBenchShapes.h"
+#include "tests/Common/provider/ProviderFakes.h"
+#include "provider/SQLMidiDataProvider.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "ProviderFakes.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
+#include "tests/Common/provider/ProviderFakes.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BenchScratch.h"
-#include "MidiLoop.h"
-#include "ProviderBenchShapes.h"
-#include "ProviderFakes.h"
-#include "ProviderRhythmRanker.h"
-#include "SQLMidiDataProvider.h"
+#include "bench/database/BenchScratch.h"
+#include "midi/MidiLoop.h"
+#include "bench/provider/ProviderBenchShapes.h"
+#include "tests/Common/provider/ProviderFakes.h"
+#include "provider/ProviderRhythmRanker.h"
+#include "provider/SQLMidiDataProvider.h"
 
 namespace {
 

@@ -17,20 +17,20 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BenchScratch.h"
-#include "LargeLibrary.h"
-#include "MidiFile.h"
-#include "MidiLoop.h"
-#include "PieceParser.h"
-#include "PieceVendor.h"
-#include "ProviderBenchShapes.h"
-#include "ProviderFakes.h"
-#include "ProviderRhythmRanker.h"
-#include "Registry.h"
-#include "RhythmSearch.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
-#include "TestSupport.h"
+#include "bench/database/BenchScratch.h"
+#include "bench/library/LargeLibrary.h"
+#include "midi/MidiFile.h"
+#include "midi/MidiLoop.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
+#include "bench/provider/ProviderBenchShapes.h"
+#include "tests/Common/provider/ProviderFakes.h"
+#include "provider/ProviderRhythmRanker.h"
+#include "foundation/Registry.h"
+#include "rhythmsearch/RhythmSearch.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BenchScratch.h"
-#include "HttpsHarness.h"
-#include "OnlineMidiManager.h"
-#include "ProviderFakes.h"
-#include "Registry.h"
-#include "SQLMidiDataProvider.h"
-#include "StringCipher.h"
+#include "bench/database/BenchScratch.h"
+#include "tests/Common/online/HttpsHarness.h"
+#include "online/OnlineMidiManager.h"
+#include "tests/Common/provider/ProviderFakes.h"
+#include "foundation/Registry.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "foundation/StringCipher.h"
 
 namespace {
 

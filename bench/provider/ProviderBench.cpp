@@ -6,9 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BenchScratch.h"
-#include "ProviderFakes.h"
-#include "SQLMidiDataProvider.h"
+#include "bench/database/BenchScratch.h"
+#include "tests/Common/provider/ProviderFakes.h"
+#include "provider/SQLMidiDataProvider.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "GrooveQuery.h"
+#include "database/GrooveQuery.h"
 
 // Empty, a tag, tags in and out, a library, libraries with a time signature;
 // each with the editor's tempo and time signature for the ranking.

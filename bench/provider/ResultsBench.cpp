@@ -9,10 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BenchScratch.h"
-#include "ProviderBenchShapes.h"
-#include "ProviderFakes.h"
-#include "SQLMidiDataProvider.h"
+#include "bench/database/BenchScratch.h"
+#include "bench/provider/ProviderBenchShapes.h"
+#include "tests/Common/provider/ProviderFakes.h"
+#include "provider/SQLMidiDataProvider.h"
 
 namespace {
 

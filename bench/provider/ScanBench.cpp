@@ -9,10 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BenchScratch.h"
-#include "ProviderFakes.h"
-#include "Registry.h"
-#include "SQLMidiDataProvider.h"
+#include "bench/database/BenchScratch.h"
+#include "tests/Common/provider/ProviderFakes.h"
+#include "foundation/Registry.h"
+#include "provider/SQLMidiDataProvider.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <random>
 #include <vector>
 
-#include "EffectEngines.h"
-#include "BlockMath.h"
-#include "EffectRack.h"
-#include "EffectTypeTable.h"
-#include "EngineFactory.h"
+#include "effects/engines/EffectEngines.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/core/EffectRack.h"
+#include "effects/core/EffectTypeTable.h"
+#include "effects/core/EngineFactory.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "KitPieceProvider.h"
-#include "MidiDrumContainer.h"
-#include "MidiLoop.h"
-#include "MidiNow.h"
-#include "../../tests/Common/rhythmsearch/TableInstruments.h"
-#include "PieceVendor.h"
+#include "kit/KitPieceProvider.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiLoop.h"
+#include "rhythmsearch/MidiNow.h"
+#include "tests/Common/rhythmsearch/TableInstruments.h"
+#include "kit/PieceVendor.h"
 
 namespace {
 

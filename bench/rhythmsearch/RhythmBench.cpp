@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "ConfigFile.h"
-#include "MidiLoop.h"
-#include "MidiNow.h"
-#include "PieceVendor.h"
-#include "ResourceTable.h"
-#include "Resources.h"
-#include "RhythmSearch.h"
-#include "SQLMidiConnection.h"
-#include "../../tests/Common/rhythmsearch/WeightText.h"
+#include "foundation/ConfigFile.h"
+#include "midi/MidiLoop.h"
+#include "rhythmsearch/MidiNow.h"
+#include "kit/PieceVendor.h"
+#include "resources/ResourceTable.h"
+#include "foundation/Resources.h"
+#include "rhythmsearch/RhythmSearch.h"
+#include "database/SQLMidiConnection.h"
+#include "tests/Common/rhythmsearch/WeightText.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <random>
 #include <vector>
 
-#include "MidiLoop.h"
-#include "MidiNow.h"
-#include "PieceVendor.h"
-#include "ConfigFile.h"
+#include "midi/MidiLoop.h"
+#include "rhythmsearch/MidiNow.h"
+#include "kit/PieceVendor.h"
+#include "foundation/ConfigFile.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 // displays through the pixel-snapping transform.
 #include <benchmark/benchmark.h>
 
-#include "GraphicsHelpers.h"
-#include "PixelSnapTransform.h"
-#include "ScaledImage.h"
-#include "StuffRepository.h"
+#include "effects/runtime/GraphicsHelpers.h"
+#include "effects/runtime/PixelSnapTransform.h"
+#include "effects/runtime/ScaledImage.h"
+#include "effects/runtime/StuffRepository.h"
 
 #include <juce_graphics/juce_graphics.h>
 

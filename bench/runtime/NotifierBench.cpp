@@ -6,7 +6,7 @@
 
 #include <juce_events/juce_events.h>
 
-#include "RealtimeSafeNotifier.h"
+#include "effects/runtime/RealtimeSafeNotifier.h"
 
 #include <algorithm>
 #include <atomic>

@@ -6,8 +6,8 @@
 
 #include <juce_events/juce_events.h>
 
-#include "PresetManager.h"
-#include "XmlBinary.h"
+#include "effects/runtime/PresetManager.h"
+#include "effects/runtime/XmlBinary.h"
 
 #include <memory>
 

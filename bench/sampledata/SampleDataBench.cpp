@@ -7,11 +7,11 @@
 #include <random>
 #include <vector>
 
-#include "BlockResampler.h"
-#include "Farray.h"
-#include "PackedArray.h"
-#include "SampleFile.h"
-#include "WaveFormat.h"
+#include "sampledata/BlockResampler.h"
+#include "sampledata/Farray.h"
+#include "sampledata/PackedArray.h"
+#include "sampledata/SampleFile.h"
+#include "sampledata/WaveFormat.h"
 
 namespace {
 

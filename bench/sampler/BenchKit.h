@@ -9,16 +9,16 @@
 #include <functional>
 #include <string>
 
-#include "BlockPool.h"
-#include "Beat.h"
-#include "ConfigFile.h"
-#include "Mic.h"
-#include "MicAdapter.h"
-#include "MicChannelSet.h"
-#include "Pad.h"
-#include "Sampler.h"
-#include "TestKit.h"
-#include "VoicePart.h"
+#include "sampler/BlockPool.h"
+#include "sampler/Beat.h"
+#include "foundation/ConfigFile.h"
+#include "mixer/Mic.h"
+#include "mixer/MicAdapter.h"
+#include "mixer/MicChannelSet.h"
+#include "sampler/Pad.h"
+#include "sampler/Sampler.h"
+#include "tools/testkit/TestKit.h"
+#include "sampler/VoicePart.h"
 
 namespace benchkit {
 

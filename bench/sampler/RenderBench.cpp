@@ -12,9 +12,9 @@
 #include <optional>
 #include <vector>
 
-#include "BenchKit.h"
-#include "Farray.h"
-#include "SoundMatrix.h"
+#include "bench/sampler/BenchKit.h"
+#include "sampledata/Farray.h"
+#include "sampler/SoundMatrix.h"
 
 namespace {
 

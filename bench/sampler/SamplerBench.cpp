@@ -15,20 +15,20 @@
 #include <optional>
 #include <vector>
 
-#include "Beat.h"
-#include "BlockPool.h"
-#include "ConfigFile.h"
-#include "Farray.h"
-#include "KeyEventQueue.h"
-#include "Mic.h"
-#include "MicAdapter.h"
-#include "MicChannelSet.h"
-#include "Pad.h"
-#include "Sampler.h"
-#include "SoundMatrix.h"
-#include "BenchKit.h"
-#include "TestKit.h"
-#include "VoicePart.h"
+#include "sampler/Beat.h"
+#include "sampler/BlockPool.h"
+#include "foundation/ConfigFile.h"
+#include "sampledata/Farray.h"
+#include "sampler/KeyEventQueue.h"
+#include "mixer/Mic.h"
+#include "mixer/MicAdapter.h"
+#include "mixer/MicChannelSet.h"
+#include "sampler/Pad.h"
+#include "sampler/Sampler.h"
+#include "sampler/SoundMatrix.h"
+#include "bench/sampler/BenchKit.h"
+#include "tools/testkit/TestKit.h"
+#include "sampler/VoicePart.h"
 
 namespace {
 

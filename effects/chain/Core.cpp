@@ -1,10 +1,10 @@
-#include "Core.h"
+#include "effects/chain/Core.h"
 
-#include "EffectRack.h"
-#include "Log.h"
-#include "Preset.h"
-#include "PresetXml.h"
-#include "SharedRes.h"
+#include "effects/core/EffectRack.h"
+#include "foundation/Log.h"
+#include "effects/chain/Preset.h"
+#include "effects/chain/PresetXml.h"
+#include "effects/chain/SharedRes.h"
 
 #include <juce_core/juce_core.h>
 

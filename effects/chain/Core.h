@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "CoreBase.h"
-#include "InstanceCounter.h"
+#include "effects/chain/CoreBase.h"
+#include "effects/chain/InstanceCounter.h"
 
 namespace juce {
 class File;

@@ -1,4 +1,4 @@
-#include "CoreBase.h"
+#include "effects/chain/CoreBase.h"
 
 namespace qz::legacy {
 

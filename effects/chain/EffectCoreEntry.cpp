@@ -1,9 +1,9 @@
-#include "EffectCoreEntry.h"
+#include "effects/chain/EffectCoreEntry.h"
 
-#include "Core.h"
-#include "Log.h"
-#include "Preset.h"
-#include "StringUtil.h"
+#include "effects/chain/Core.h"
+#include "foundation/Log.h"
+#include "effects/chain/Preset.h"
+#include "foundation/StringUtil.h"
 
 #include <juce_core/juce_core.h>
 

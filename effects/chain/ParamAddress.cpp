@@ -1,6 +1,6 @@
-#include "ParamAddress.h"
+#include "effects/chain/ParamAddress.h"
 
-#include "ParamPath.h"
+#include "effects/runtime/ParamPath.h"
 
 juce::String ParamAddress::toString() const
 {

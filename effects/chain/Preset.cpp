@@ -1,13 +1,13 @@
-#include "Preset.h"
+#include "effects/chain/Preset.h"
 
-#include "Effect.h"
-#include "EffectRack.h"
-#include "Log.h"
-#include "ParamPath.h"
-#include "Parameter.h"
-#include "PluginCatalog.h"
-#include "PresetHelpers.h"
-#include "SharedRes.h"
+#include "effects/runtime/Effect.h"
+#include "effects/core/EffectRack.h"
+#include "foundation/Log.h"
+#include "effects/runtime/ParamPath.h"
+#include "effects/runtime/Parameter.h"
+#include "effects/runtime/PluginCatalog.h"
+#include "effects/chain/PresetHelpers.h"
+#include "effects/chain/SharedRes.h"
 
 namespace {
 

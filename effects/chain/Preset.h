@@ -4,8 +4,8 @@
 // the sound, kept in step with every change made through the preset.
 #pragma once
 
-#include "ParamAddress.h"
-#include "Xfader.h"
+#include "effects/chain/ParamAddress.h"
+#include "effects/chain/Xfader.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,16 +1,16 @@
 // Editing a preset and binding its state to the engines of its rack.
-#include "Preset.h"
+#include "effects/chain/Preset.h"
 
-#include "Effect.h"
-#include "EffectRack.h"
-#include "EngineParameters.h"
-#include "ImpulseResponseFile.h"
-#include "Log.h"
-#include "Parameter.h"
-#include "PluginCatalog.h"
-#include "PresetHelpers.h"
-#include "SharedRes.h"
-#include "amp/CabinetIrEngine.h"
+#include "effects/runtime/Effect.h"
+#include "effects/core/EffectRack.h"
+#include "effects/runtime/EngineParameters.h"
+#include "effects/engines/ImpulseResponseFile.h"
+#include "foundation/Log.h"
+#include "effects/runtime/Parameter.h"
+#include "effects/runtime/PluginCatalog.h"
+#include "effects/chain/PresetHelpers.h"
+#include "effects/chain/SharedRes.h"
+#include "effects/engines/amp/CabinetIrEngine.h"
 
 #include <cmath>
 

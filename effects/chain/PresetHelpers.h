@@ -2,7 +2,7 @@
 // so that they read and write the same texts.
 #pragma once
 
-#include "ParamPath.h"
+#include "effects/runtime/ParamPath.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,11 +1,11 @@
 // Rules of a preset that depend on the effect in a slot, and the texts shown
 // for parameters and crossfaders.
-#include "Preset.h"
+#include "effects/chain/Preset.h"
 
-#include "Effect.h"
-#include "EffectRack.h"
-#include "Parameter.h"
-#include "PresetHelpers.h"
+#include "effects/runtime/Effect.h"
+#include "effects/core/EffectRack.h"
+#include "effects/runtime/Parameter.h"
+#include "effects/chain/PresetHelpers.h"
 
 #include <cstring>
 #include <vector>

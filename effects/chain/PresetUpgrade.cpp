@@ -1,11 +1,11 @@
 // Conversion of preset documents of format versions 1 to 5 to version 6, one
 // version at a time.
-#include "PresetXml.h"
+#include "effects/chain/PresetXml.h"
 
-#include "ParamAddress.h"
-#include "ParamPath.h"
-#include "PresetHelpers.h"
-#include "XmlAccess.h"
+#include "effects/chain/ParamAddress.h"
+#include "effects/runtime/ParamPath.h"
+#include "effects/chain/PresetHelpers.h"
+#include "effects/runtime/XmlAccess.h"
 
 #include <array>
 #include <vector>

@@ -1,14 +1,14 @@
-#include "PresetXml.h"
+#include "effects/chain/PresetXml.h"
 
-#include "Effect.h"
-#include "EffectRack.h"
-#include "Log.h"
-#include "PluginCatalog.h"
-#include "Preset.h"
-#include "PresetHelpers.h"
-#include "SharedRes.h"
-#include "XmlAccess.h"
-#include "XmlImport.h"
+#include "effects/runtime/Effect.h"
+#include "effects/core/EffectRack.h"
+#include "foundation/Log.h"
+#include "effects/runtime/PluginCatalog.h"
+#include "effects/chain/Preset.h"
+#include "effects/chain/PresetHelpers.h"
+#include "effects/chain/SharedRes.h"
+#include "effects/runtime/XmlAccess.h"
+#include "effects/runtime/XmlImport.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "SharedRes.h"
+#include "effects/chain/SharedRes.h"
 
-#include "EffectEngines.h"
-#include "EffectTypeTable.h"
-#include "Log.h"
-#include "PluginCatalog.h"
-#include "Resources.h"
+#include "effects/engines/EffectEngines.h"
+#include "effects/core/EffectTypeTable.h"
+#include "foundation/Log.h"
+#include "effects/runtime/PluginCatalog.h"
+#include "foundation/Resources.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
-#include "Xfader.h"
+#include "effects/chain/Xfader.h"
 
-#include "PresetHelpers.h"
+#include "effects/chain/PresetHelpers.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // of parameters, each between its own minimum and maximum along its own curve.
 #pragma once
 
-#include "ParamAddress.h"
+#include "effects/chain/ParamAddress.h"
 
 #include <juce_core/juce_core.h>
 

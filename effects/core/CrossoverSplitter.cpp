@@ -1,9 +1,9 @@
-#include "CrossoverSplitter.h"
+#include "effects/core/CrossoverSplitter.h"
 
 #include <algorithm>
 
-#include "BlockMath.h"
-#include "params/MixingParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/core/params/MixingParams.h"
 
 namespace {
 

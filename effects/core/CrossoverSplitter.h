@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "GainRamp.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/core/GainRamp.h"
+#include "effects/dsp/SignalBuffer.h"
 
 // Parameters (rows in params/MixingParams.h): 0 "Balance" %, 1 "Xfreq" Hz, 2
 // "Xspread" (Q), 3 "Mode" (0 whole signal on both paths, 1 low and high, 2

@@ -1,6 +1,6 @@
-#include "DummyEngine.h"
+#include "effects/core/DummyEngine.h"
 
-#include "params/DummyParams.h"
+#include "effects/core/params/DummyParams.h"
 
 int32_t DummyEngine::reset()
 {

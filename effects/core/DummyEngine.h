@@ -2,7 +2,7 @@
 // effect types whose engine is not part of this build.
 #pragma once
 
-#include "EffectEngine.h"
+#include "effects/core/EffectEngine.h"
 
 class DummyEngine : public EffectEngine
 {

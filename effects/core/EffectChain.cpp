@@ -1,17 +1,17 @@
-#include "EffectChain.h"
+#include "effects/core/EffectChain.h"
 
 #include <cmath>
 #include <utility>
 
-#include "BlockMath.h"
-#include "ChannelBlocks.h"
-#include "EffectEngine.h"
-#include "EffectTypeTable.h"
-#include "EngineFactory.h"
-#include "EngineOwner.h"
-#include "LatencyBypass.h"
-#include "Log.h"
-#include "RelaxedAccess.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/core/ChannelBlocks.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/core/EffectTypeTable.h"
+#include "effects/core/EngineFactory.h"
+#include "effects/core/EngineOwner.h"
+#include "effects/core/LatencyBypass.h"
+#include "foundation/Log.h"
+#include "effects/core/RelaxedAccess.h"
 
 namespace {
 

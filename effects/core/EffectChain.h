@@ -6,8 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "RackSlotArray.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/RackSlotArray.h"
+#include "effects/dsp/SignalBuffer.h"
 
 class EffectEngine;
 class EngineOwner;

@@ -1,6 +1,6 @@
-#include "EffectEngine.h"
+#include "effects/core/EffectEngine.h"
 
-#include "RelaxedAccess.h"
+#include "effects/core/RelaxedAccess.h"
 
 EffectEngine::EffectEngine() = default;
 

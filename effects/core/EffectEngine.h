@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "EngineInfo.h"
-#include "EngineParamSpec.h"
-#include "SignalBuffer.h"
+#include "effects/core/EngineInfo.h"
+#include "effects/core/EngineParamSpec.h"
+#include "effects/dsp/SignalBuffer.h"
 
 // The effect rack holds engines only through this interface. It creates an
 // engine by effect id, then, in this order: createParamValues, reset,

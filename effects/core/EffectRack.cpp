@@ -1,4 +1,4 @@
-#include "EffectRack.h"
+#include "effects/core/EffectRack.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,17 +7,17 @@
 #include <new>
 #include <thread>
 
-#include "AlignedAlloc.h"
-#include "AntiDenormalNoise.h"
-#include "BlockMath.h"
-#include "ChannelBlocks.h"
-#include "EffectEngine.h"
-#include "InputAnalyzerEstimator.h"
-#include "LatencyBypass.h"
-#include "Log.h"
-#include "RelaxedAccess.h"
-#include "ScopedFlushToZero.h"
-#include "params/RackGlobalParams.h"
+#include "effects/dsp/AlignedAlloc.h"
+#include "effects/dsp/AntiDenormalNoise.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/core/ChannelBlocks.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/core/InputAnalyzerEstimator.h"
+#include "effects/core/LatencyBypass.h"
+#include "foundation/Log.h"
+#include "effects/core/RelaxedAccess.h"
+#include "effects/dsp/ScopedFlushToZero.h"
+#include "effects/core/params/RackGlobalParams.h"
 
 namespace {
 

@@ -9,15 +9,15 @@
 #include <mutex>
 #include <vector>
 
-#include "EngineOwner.h"
-#include "GainRamp.h"
-#include "Lfo.h"
-#include "NoiseGate.h"
-#include "RackLayout.h"
-#include "RackCommandQueue.h"
-#include "RackMixer.h"
-#include "RackTuner.h"
-#include "SignalBuffer.h"
+#include "effects/core/EngineOwner.h"
+#include "effects/core/GainRamp.h"
+#include "effects/dsp/Lfo.h"
+#include "effects/dsp/NoiseGate.h"
+#include "effects/core/RackLayout.h"
+#include "effects/core/RackCommandQueue.h"
+#include "effects/core/RackMixer.h"
+#include "effects/core/RackTuner.h"
+#include "effects/dsp/SignalBuffer.h"
 
 class EffectEngine;
 

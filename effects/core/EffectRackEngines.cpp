@@ -6,12 +6,12 @@
 #include <cstring>
 #include <new>
 
-#include "EffectEngine.h"
-#include "EffectRack.h"
-#include "EffectTypeTable.h"
-#include "LatencyBypass.h"
-#include "Log.h"
-#include "RelaxedAccess.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/core/EffectRack.h"
+#include "effects/core/EffectTypeTable.h"
+#include "effects/core/LatencyBypass.h"
+#include "foundation/Log.h"
+#include "effects/core/RelaxedAccess.h"
 
 namespace {
 

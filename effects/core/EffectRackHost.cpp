@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "AntiDenormalNoise.h"
-#include "BlockMath.h"
-#include "EffectEngine.h"
-#include "EffectRack.h"
-#include "ScopedFlushToZero.h"
+#include "effects/dsp/AntiDenormalNoise.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/core/EffectRack.h"
+#include "effects/dsp/ScopedFlushToZero.h"
 
 void EffectRack::processHost(float* const* outs, const float* const* ins, int32_t count,
                              bool inputChainOnly, const float* const* sidechain,

@@ -1,4 +1,4 @@
-#include "EffectTypeTable.h"
+#include "effects/core/EffectTypeTable.h"
 
 #include <algorithm>
 

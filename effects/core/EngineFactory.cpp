@@ -1,4 +1,4 @@
-#include "EngineFactory.h"
+#include "effects/core/EngineFactory.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,11 +7,11 @@
 #include <new>
 #include <vector>
 
-#include "DummyEngine.h"
-#include "EffectTypeTable.h"
-#include "EngineParamTables.h"
-#include "Log.h"
-#include "SamplePickerEngine.h"
+#include "effects/core/DummyEngine.h"
+#include "effects/core/EffectTypeTable.h"
+#include "effects/core/EngineParamTables.h"
+#include "foundation/Log.h"
+#include "effects/core/SamplePickerEngine.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "ParamCurve.h"
+#include "effects/dsp/ParamCurve.h"
 
 // Rows lie in constant arrays, one per engine class or family, indexed by the
 // engine's parameter index; the host, the editor and the presets see the

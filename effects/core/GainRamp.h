@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "SmoothedGain.h"
+#include "effects/dsp/SmoothedGain.h"
 
 // target = base · factor1 · factor2; the factors stay 1 in this system, the
 // owner sets base. Per block current moves 0.04 of the way, and a current

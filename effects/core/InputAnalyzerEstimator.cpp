@@ -1,4 +1,4 @@
-#include "InputAnalyzerEstimator.h"
+#include "effects/core/InputAnalyzerEstimator.h"
 
 void InputAnalyzerEstimator::setup(float sampleRate, int32_t decimation, float lowestFrequency, float clarity)
 {

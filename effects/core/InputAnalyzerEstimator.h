@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "InputAnalyzer.h"
-#include "PitchEstimator.h"
+#include "effects/dsp/InputAnalyzer.h"
+#include "effects/core/PitchEstimator.h"
 
 class InputAnalyzerEstimator : public PitchEstimator
 {

@@ -1,4 +1,4 @@
-#include "LatencyBypass.h"
+#include "effects/core/LatencyBypass.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "RackSlotArray.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/RackSlotArray.h"
+#include "effects/dsp/SignalBuffer.h"
 
 // A slot's ring holds 32 samples per channel; latencies of 1 to 31 samples are
 // matched, 0 and 32 or more are not.

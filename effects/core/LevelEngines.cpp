@@ -1,8 +1,8 @@
-#include "LevelEngines.h"
+#include "effects/core/LevelEngines.h"
 
 #include <cmath>
 
-#include "params/MixingParams.h"
+#include "effects/core/params/MixingParams.h"
 
 namespace {
 

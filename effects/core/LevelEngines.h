@@ -2,7 +2,7 @@
 // hosts them: an output level, and a send/return pair with a mix.
 #pragma once
 
-#include "EffectEngine.h"
+#include "effects/core/EffectEngine.h"
 
 // One row, "Out Level" (−48 to 6 dB, off at the bottom); getMeterValue kind 0
 // answers the linear level.

@@ -1,10 +1,10 @@
-#include "PathMixer.h"
+#include "effects/core/PathMixer.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "RackMixer.h"
-#include "params/MixingParams.h"
+#include "effects/core/RackMixer.h"
+#include "effects/core/params/MixingParams.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "GainRamp.h"
-#include "SignalBuffer.h"
+#include "effects/core/GainRamp.h"
+#include "effects/dsp/SignalBuffer.h"
 
 // Parameters as an engine's (rows in params/MixingParams.h): 0 "LevelA", 1
 // "PanA", 2 "LevelB", 3 "PanB", 4 "XFade", 5 "StereoA", 6 "StereoB", 7

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "SignalBuffer.h"
+#include "effects/dsp/SignalBuffer.h"
 
 // The tuner hands it one 16-sample block at a time and reads back a
 // frequency in Hz, negative while it finds no period. Every rack's tuner

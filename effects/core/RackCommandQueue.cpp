@@ -1,4 +1,4 @@
-#include "RackCommandQueue.h"
+#include "effects/core/RackCommandQueue.h"
 
 bool RackCommandQueue::push(const RackCommand& command)
 {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "SpscRing.h"
+#include "foundation/SpscRing.h"
 
 class EffectEngine;
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "EffectChain.h"
+#include "effects/core/EffectChain.h"
 
 class EffectEngine;
 

@@ -1,4 +1,4 @@
-#include "RackMixer.h"
+#include "effects/core/RackMixer.h"
 
 #include <algorithm>
 #include <cmath>

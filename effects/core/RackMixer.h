@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "GainRamp.h"
-#include "SignalBuffer.h"
+#include "effects/core/GainRamp.h"
+#include "effects/dsp/SignalBuffer.h"
 
 // The constant-power pan law shared by the rack and its mixing components:
 // 129 (left, right) pairs indexed by the integer part of pan·128, every pair

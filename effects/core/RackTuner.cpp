@@ -1,8 +1,8 @@
-#include "RackTuner.h"
+#include "effects/core/RackTuner.h"
 
 #include <cmath>
 
-#include "BlockMath.h"
+#include "effects/dsp/BlockMath.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "OnePoleFilter.h"
-#include "PitchEstimator.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/core/PitchEstimator.h"
+#include "effects/dsp/SignalBuffer.h"
 
 class RackTuner
 {

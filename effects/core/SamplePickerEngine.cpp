@@ -1,9 +1,9 @@
-#include "SamplePickerEngine.h"
+#include "effects/core/SamplePickerEngine.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "params/DummyParams.h"
+#include "effects/core/params/DummyParams.h"
 
 int32_t SamplePickerEngine::reset()
 {

@@ -2,7 +2,7 @@
 // for the rack to capture.
 #pragma once
 
-#include "EffectEngine.h"
+#include "effects/core/EffectEngine.h"
 
 class SamplePickerEngine : public EffectEngine
 {

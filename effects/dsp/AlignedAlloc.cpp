@@ -1,11 +1,11 @@
-#include "AlignedAlloc.h"
+#include "effects/dsp/AlignedAlloc.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 namespace dsp {
 

@@ -1,9 +1,9 @@
 // The response-matched analog designs of Biquad (declared in Biquad.h).
 #include <cmath>
 
-#include "AnalogFilterDesign.h"
-#include "Biquad.h"
-#include "DspConstants.h"
+#include "effects/dsp/AnalogFilterDesign.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/DspConstants.h"
 
 namespace dsp {
 

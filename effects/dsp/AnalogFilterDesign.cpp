@@ -1,11 +1,11 @@
-#include "AnalogFilterDesign.h"
+#include "effects/dsp/AnalogFilterDesign.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "DspConstants.h"
-#include "ResponseCorrection.h"
+#include "effects/dsp/DspConstants.h"
+#include "effects/dsp/ResponseCorrection.h"
 
 namespace dsp {
 

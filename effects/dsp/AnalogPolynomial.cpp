@@ -1,4 +1,4 @@
-#include "AnalogPolynomial.h"
+#include "effects/dsp/AnalogPolynomial.h"
 
 #include <algorithm>
 #include <cmath>

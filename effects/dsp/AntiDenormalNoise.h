@@ -2,8 +2,8 @@
 // subnormal range.
 #pragma once
 
-#include "SharedRandom.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/SharedRandom.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace dsp {
 

@@ -1,6 +1,6 @@
-#include "BiasShiftClipper.h"
+#include "effects/dsp/BiasShiftClipper.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 namespace dsp {
 

@@ -1,13 +1,13 @@
-#include "Biquad.h"
+#include "effects/dsp/Biquad.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "DspConstants.h"
-#include "FiniteState.h"
-#include "OnePoleFilter.h"
-#include "Prewarp.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/DspConstants.h"
+#include "effects/dsp/FiniteState.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/Prewarp.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace dsp {
 

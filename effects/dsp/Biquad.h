@@ -2,8 +2,8 @@
 // filter and tone control.
 #pragma once
 
-#include "FilterCoefficients.h"
-#include "FilterDesign.h"
+#include "effects/dsp/FilterCoefficients.h"
+#include "effects/dsp/FilterDesign.h"
 
 namespace dsp {
 

@@ -1,9 +1,9 @@
-#include "BiquadD.h"
+#include "effects/dsp/BiquadD.h"
 
 #include <cmath>
 
-#include "FiniteState.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/FiniteState.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace dsp {
 

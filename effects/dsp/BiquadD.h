@@ -1,8 +1,8 @@
 // Double-precision twin of Biquad.
 #pragma once
 
-#include "FilterDesign.h"
-#include "OnePoleFilterD.h"
+#include "effects/dsp/FilterDesign.h"
+#include "effects/dsp/OnePoleFilterD.h"
 
 namespace dsp {
 

@@ -1,11 +1,11 @@
-#include "BlockCodec.h"
+#include "effects/dsp/BlockCodec.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 namespace dsp {
 

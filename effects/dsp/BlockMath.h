@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "SignalBuffer.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace dsp {
 

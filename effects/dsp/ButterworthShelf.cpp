@@ -1,11 +1,11 @@
-#include "ButterworthShelf.h"
+#include "effects/dsp/ButterworthShelf.h"
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
 
-#include "DspConstants.h"
+#include "effects/dsp/DspConstants.h"
 
 namespace dsp {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "FilterDesign.h"
+#include "effects/dsp/FilterDesign.h"
 
 namespace dsp {
 

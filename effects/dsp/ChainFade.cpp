@@ -1,4 +1,4 @@
-#include "ChainFade.h"
+#include "effects/dsp/ChainFade.h"
 
 #include <chrono>
 #include <thread>

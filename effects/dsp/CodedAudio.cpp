@@ -1,13 +1,13 @@
-#include "CodedAudio.h"
+#include "effects/dsp/CodedAudio.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <vector>
 
-#include "BlockCodec.h"
-#include "Log.h"
-#include "Resampler.h"
+#include "effects/dsp/BlockCodec.h"
+#include "foundation/Log.h"
+#include "effects/dsp/Resampler.h"
 
 namespace dsp {
 

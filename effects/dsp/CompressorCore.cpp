@@ -1,12 +1,12 @@
-#include "CompressorCore.h"
+#include "effects/dsp/CompressorCore.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BlockMath.h"
-#include "FiniteState.h"
-#include "TimeConstants.h"
-#include "TransferCurve.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/dsp/FiniteState.h"
+#include "effects/dsp/TimeConstants.h"
+#include "effects/dsp/TransferCurve.h"
 
 namespace dsp {
 

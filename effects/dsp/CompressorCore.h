@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "OnePoleFilter.h"
-#include "SignalBuffer.h"
-#include "SmoothedGain.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SmoothedGain.h"
 
 namespace dsp {
 

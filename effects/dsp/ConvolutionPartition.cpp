@@ -1,13 +1,13 @@
-#include "ConvolutionPartition.h"
+#include "effects/dsp/ConvolutionPartition.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <thread>
 
-#include "AlignedAlloc.h"
-#include "Log.h"
-#include "SpectrumProducts.h"
+#include "effects/dsp/AlignedAlloc.h"
+#include "foundation/Log.h"
+#include "effects/dsp/SpectrumProducts.h"
 
 namespace dsp {
 

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "RealFft.h"
+#include "effects/dsp/RealFft.h"
 
 namespace dsp {
 

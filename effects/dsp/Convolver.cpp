@@ -1,13 +1,13 @@
-#include "Convolver.h"
+#include "effects/dsp/Convolver.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
 
-#include "BlockMath.h"
-#include "Log.h"
-#include "TryLockOrSkip.h"
+#include "effects/dsp/BlockMath.h"
+#include "foundation/Log.h"
+#include "foundation/TryLockOrSkip.h"
 
 namespace dsp {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <mutex>
 
-#include "ConvolverChannel.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/ConvolverChannel.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace dsp {
 

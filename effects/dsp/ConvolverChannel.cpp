@@ -1,13 +1,13 @@
-#include "ConvolverChannel.h"
+#include "effects/dsp/ConvolverChannel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "BlockMath.h"
-#include "ImpulseResampler.h"
-#include "Log.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/dsp/ImpulseResampler.h"
+#include "foundation/Log.h"
 
 namespace dsp {
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "HalfbandFir.h"
-#include "PartitionedConvolution.h"
+#include "effects/dsp/HalfbandFir.h"
+#include "effects/dsp/PartitionedConvolution.h"
 
 namespace dsp {
 

@@ -1,6 +1,6 @@
-#include "DarkeningDecay.h"
+#include "effects/dsp/DarkeningDecay.h"
 
-#include "BlockMath.h"
+#include "effects/dsp/BlockMath.h"
 
 namespace dsp {
 

@@ -1,16 +1,16 @@
-#include "DelayLine.h"
+#include "effects/dsp/DelayLine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "AlignedAlloc.h"
-#include "Log.h"
-#include "OnePoleFilter.h"
-#include "SignalBuffer.h"
-#include "SimdBiquadCascade.h"
-#include "SimdFilter4.h"
-#include "SoftClipper.h"
+#include "effects/dsp/AlignedAlloc.h"
+#include "foundation/Log.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SimdBiquadCascade.h"
+#include "effects/dsp/SimdFilter4.h"
+#include "effects/dsp/SoftClipper.h"
 
 namespace dsp {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Biquad.h"
+#include "effects/dsp/Biquad.h"
 
 namespace dsp {
 

@@ -1,4 +1,4 @@
-#include "Eispack.h"
+#include "effects/dsp/Eispack.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
-#include "Encoders.h"
+#include "effects/dsp/Encoders.h"
 
 #include <openssl/evp.h>
 
 #include <cstring>
 #include <string>
 
-#include "Base64.h"
-#include "Log.h"
+#include "foundation/Base64.h"
+#include "foundation/Log.h"
 
 namespace dsp {
 

@@ -1,10 +1,10 @@
-#include "EnvelopeFollower.h"
+#include "effects/dsp/EnvelopeFollower.h"
 
 #include <cmath>
 
-#include "BlockMath.h"
-#include "FiniteState.h"
-#include "TimeConstants.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/dsp/FiniteState.h"
+#include "effects/dsp/TimeConstants.h"
 
 namespace dsp {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "SignalBuffer.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace dsp {
 

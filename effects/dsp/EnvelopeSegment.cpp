@@ -1,4 +1,4 @@
-#include "EnvelopeSegment.h"
+#include "effects/dsp/EnvelopeSegment.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
-#include "FactoredAnalogDesign.h"
+#include "effects/dsp/FactoredAnalogDesign.h"
 
 #include <atomic>
 #include <cmath>
 #include <utility>
 
-#include "Log.h"
-#include "PolynomialRoots.h"
+#include "foundation/Log.h"
+#include "effects/dsp/PolynomialRoots.h"
 
 namespace dsp {
 

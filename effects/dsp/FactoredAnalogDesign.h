@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "AnalogPolynomial.h"
-#include "Biquad.h"
-#include "OnePoleFilter.h"
+#include "effects/dsp/AnalogPolynomial.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/OnePoleFilter.h"
 
 namespace dsp {
 

@@ -1,4 +1,4 @@
-#include "FilterChain.h"
+#include "effects/dsp/FilterChain.h"
 
 namespace dsp {
 

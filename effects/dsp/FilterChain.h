@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "OnePoleFilter.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/OnePoleFilter.h"
 
 namespace dsp {
 

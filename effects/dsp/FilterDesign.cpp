@@ -1,9 +1,9 @@
-#include "FilterDesign.h"
+#include "effects/dsp/FilterDesign.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "DspConstants.h"
+#include "effects/dsp/DspConstants.h"
 
 namespace dsp {
 

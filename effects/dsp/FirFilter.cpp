@@ -1,11 +1,11 @@
-#include "FirFilter.h"
+#include "effects/dsp/FirFilter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "AlignedAlloc.h"
-#include "Log.h"
+#include "effects/dsp/AlignedAlloc.h"
+#include "foundation/Log.h"
 
 namespace dsp {
 

@@ -1,4 +1,4 @@
-#include "FolderOfPath.h"
+#include "effects/dsp/FolderOfPath.h"
 
 namespace dsp {
 

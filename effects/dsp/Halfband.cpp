@@ -1,4 +1,4 @@
-#include "Halfband.h"
+#include "effects/dsp/Halfband.h"
 
 namespace dsp {
 

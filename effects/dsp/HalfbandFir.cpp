@@ -1,11 +1,11 @@
-#include "HalfbandFir.h"
+#include "effects/dsp/HalfbandFir.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 
-#include "KaiserWindow.h"
+#include "effects/dsp/KaiserWindow.h"
 
 namespace dsp {
 

@@ -1,10 +1,10 @@
-#include "HarmonicStage.h"
+#include "effects/dsp/HarmonicStage.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "BlockMath.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace dsp {
 

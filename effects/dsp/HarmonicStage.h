@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "OnePoleFilter.h"
-#include "SoftClipper.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/SoftClipper.h"
 
 namespace dsp {
 

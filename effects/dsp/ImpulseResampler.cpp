@@ -1,12 +1,12 @@
-#include "ImpulseResampler.h"
+#include "effects/dsp/ImpulseResampler.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
-#include "DspConstants.h"
-#include "KaiserWindow.h"
-#include "Log.h"
+#include "effects/dsp/DspConstants.h"
+#include "effects/dsp/KaiserWindow.h"
+#include "foundation/Log.h"
 
 namespace dsp {
 

@@ -1,11 +1,11 @@
-#include "InputAnalyzer.h"
+#include "effects/dsp/InputAnalyzer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 namespace dsp {
 

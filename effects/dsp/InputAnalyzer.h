@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "OnePoleFilter.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace dsp {
 

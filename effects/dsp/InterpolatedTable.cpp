@@ -1,4 +1,4 @@
-#include "InterpolatedTable.h"
+#include "effects/dsp/InterpolatedTable.h"
 
 #include <algorithm>
 #include <cmath>

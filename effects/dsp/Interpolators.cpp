@@ -1,6 +1,6 @@
-#include "Interpolators.h"
+#include "effects/dsp/Interpolators.h"
 
-#include "SignalBuffer.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace dsp {
 

@@ -1,4 +1,4 @@
-#include "LatencyDelay.h"
+#include "effects/dsp/LatencyDelay.h"
 
 #include <algorithm>
 #include <cstring>

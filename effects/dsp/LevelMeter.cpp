@@ -1,4 +1,4 @@
-#include "LevelMeter.h"
+#include "effects/dsp/LevelMeter.h"
 
 #include <cmath>
 

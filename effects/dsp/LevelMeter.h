@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "SignalBuffer.h"
-#include "TimeConstants.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/TimeConstants.h"
 
 namespace dsp {
 

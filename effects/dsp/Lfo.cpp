@@ -1,8 +1,8 @@
-#include "Lfo.h"
+#include "effects/dsp/Lfo.h"
 
 #include <cmath>
 
-#include "SharedRandom.h"
+#include "effects/dsp/SharedRandom.h"
 
 namespace dsp {
 

@@ -1,11 +1,11 @@
-#include "LimiterCore.h"
+#include "effects/dsp/LimiterCore.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BlockMath.h"
-#include "FiniteState.h"
-#include "TransferCurve.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/dsp/FiniteState.h"
+#include "effects/dsp/TransferCurve.h"
 
 namespace dsp {
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "SignalBuffer.h"
-#include "SmoothedGain.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SmoothedGain.h"
 
 namespace dsp {
 

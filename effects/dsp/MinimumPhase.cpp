@@ -1,13 +1,13 @@
-#include "MinimumPhase.h"
+#include "effects/dsp/MinimumPhase.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
 
-#include "DspConstants.h"
-#include "Log.h"
-#include "RealFft.h"
+#include "effects/dsp/DspConstants.h"
+#include "foundation/Log.h"
+#include "effects/dsp/RealFft.h"
 
 namespace dsp {
 

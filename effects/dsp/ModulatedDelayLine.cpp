@@ -1,8 +1,8 @@
-#include "ModulatedDelayLine.h"
+#include "effects/dsp/ModulatedDelayLine.h"
 
 #include <cstring>
 
-#include "SignalBuffer.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace dsp {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "DelayLine.h"
-#include "Lfo.h"
+#include "effects/dsp/DelayLine.h"
+#include "effects/dsp/Lfo.h"
 
 namespace dsp {
 

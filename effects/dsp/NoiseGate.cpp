@@ -1,11 +1,11 @@
-#include "NoiseGate.h"
+#include "effects/dsp/NoiseGate.h"
 
 #include <cmath>
 #include <limits>
 
-#include "BlockMath.h"
-#include "TimeConstants.h"
-#include "TransferCurve.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/dsp/TimeConstants.h"
+#include "effects/dsp/TransferCurve.h"
 
 namespace dsp {
 

@@ -1,11 +1,11 @@
-#include "OnePoleFilter.h"
+#include "effects/dsp/OnePoleFilter.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "DspConstants.h"
-#include "FiniteState.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/DspConstants.h"
+#include "effects/dsp/FiniteState.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace dsp {
 

@@ -2,8 +2,8 @@
 // blocking and smoothing of control signals.
 #pragma once
 
-#include "FilterCoefficients.h"
-#include "FilterDesign.h"
+#include "effects/dsp/FilterCoefficients.h"
+#include "effects/dsp/FilterDesign.h"
 
 namespace dsp {
 

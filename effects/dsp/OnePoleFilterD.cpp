@@ -1,7 +1,7 @@
-#include "OnePoleFilterD.h"
+#include "effects/dsp/OnePoleFilterD.h"
 
-#include "FiniteState.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/FiniteState.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace dsp {
 

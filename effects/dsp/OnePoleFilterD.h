@@ -2,7 +2,7 @@
 // the state would show (very low corners at high rates).
 #pragma once
 
-#include "FilterDesign.h"
+#include "effects/dsp/FilterDesign.h"
 
 namespace dsp {
 

@@ -1,4 +1,4 @@
-#include "OnePoleSmoother.h"
+#include "effects/dsp/OnePoleSmoother.h"
 
 namespace dsp {
 

@@ -2,7 +2,7 @@
 // linear ramp from the previous value.
 #pragma once
 
-#include "SignalBuffer.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace dsp {
 

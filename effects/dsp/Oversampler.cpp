@@ -1,6 +1,6 @@
-#include "Oversampler.h"
+#include "effects/dsp/Oversampler.h"
 
-#include "SignalBuffer.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace dsp {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Halfband.h"
+#include "effects/dsp/Halfband.h"
 
 namespace dsp {
 

@@ -1,4 +1,4 @@
-#include "PanLaw.h"
+#include "effects/dsp/PanLaw.h"
 
 #include <array>
 #include <cmath>

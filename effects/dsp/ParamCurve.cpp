@@ -1,4 +1,4 @@
-#include "ParamCurve.h"
+#include "effects/dsp/ParamCurve.h"
 
 #include <cmath>
 

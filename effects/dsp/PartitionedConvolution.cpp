@@ -1,8 +1,8 @@
-#include "PartitionedConvolution.h"
+#include "effects/dsp/PartitionedConvolution.h"
 
 #include <new>
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 namespace dsp {
 

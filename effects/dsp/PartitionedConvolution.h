@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ConvolutionPartition.h"
+#include "effects/dsp/ConvolutionPartition.h"
 
 namespace dsp {
 

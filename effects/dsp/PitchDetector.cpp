@@ -1,4 +1,4 @@
-#include "PitchDetector.h"
+#include "effects/dsp/PitchDetector.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "PolynomialRoots.h"
+#include "effects/dsp/PolynomialRoots.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "Eispack.h"
+#include "effects/dsp/Eispack.h"
 
 namespace dsp {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "AnalogPolynomial.h"
+#include "effects/dsp/AnalogPolynomial.h"
 
 namespace dsp {
 

@@ -1,4 +1,4 @@
-#include "Prewarp.h"
+#include "effects/dsp/Prewarp.h"
 
 #include <cmath>
 #include <numbers>

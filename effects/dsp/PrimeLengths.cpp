@@ -1,4 +1,4 @@
-#include "PrimeLengths.h"
+#include "effects/dsp/PrimeLengths.h"
 
 namespace dsp {
 

@@ -1,9 +1,9 @@
-#include "RackSlotArray.h"
+#include "effects/dsp/RackSlotArray.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 namespace dsp {
 

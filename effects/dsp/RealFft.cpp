@@ -1,4 +1,4 @@
-#include "RealFft.h"
+#include "effects/dsp/RealFft.h"
 
 #include <emmintrin.h>
 
@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "AlignedAlloc.h"
-#include "CpuFeatures.h"
-#include "Log.h"
-#include "RealFftKernels.h"
+#include "effects/dsp/AlignedAlloc.h"
+#include "foundation/CpuFeatures.h"
+#include "foundation/Log.h"
+#include "effects/dsp/RealFftKernels.h"
 
 namespace dsp {
 

@@ -9,7 +9,7 @@
 #pragma GCC target("avx2,fma")
 #endif
 
-#include "RealFftKernels.h"
+#include "effects/dsp/RealFftKernels.h"
 
 namespace dsp {
 

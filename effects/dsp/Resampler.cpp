@@ -1,4 +1,4 @@
-#include "Resampler.h"
+#include "effects/dsp/Resampler.h"
 
 #include <cmath>
 

@@ -1,12 +1,12 @@
-#include "ResponseCorrection.h"
+#include "effects/dsp/ResponseCorrection.h"
 
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
-#include "Log.h"
-#include "Resources.h"
+#include "foundation/Log.h"
+#include "foundation/Resources.h"
 
 namespace dsp {
 

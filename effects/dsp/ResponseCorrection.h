@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "AnalogFilterDesign.h"
-#include "TableGrid.h"
+#include "effects/dsp/AnalogFilterDesign.h"
+#include "effects/dsp/TableGrid.h"
 
 namespace dsp {
 

@@ -1,4 +1,4 @@
-#include "RotarySpeaker.h"
+#include "effects/dsp/RotarySpeaker.h"
 
 #include <array>
 #include <cmath>

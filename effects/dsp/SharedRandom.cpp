@@ -1,4 +1,4 @@
-#include "SharedRandom.h"
+#include "effects/dsp/SharedRandom.h"
 
 namespace dsp {
 

@@ -1,8 +1,8 @@
-#include "SignalBuffer.h"
+#include "effects/dsp/SignalBuffer.h"
 
 #include <cstring>
 
-#include "SharedRandom.h"
+#include "effects/dsp/SharedRandom.h"
 
 namespace dsp {
 

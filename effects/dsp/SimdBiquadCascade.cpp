@@ -1,9 +1,9 @@
-#include "SimdBiquadCascade.h"
+#include "effects/dsp/SimdBiquadCascade.h"
 
 #include <xmmintrin.h>
 
-#include "FiniteState.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/FiniteState.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace dsp {
 

@@ -2,7 +2,7 @@
 // per sample, with 3 samples of latency.
 #pragma once
 
-#include "FilterCoefficients.h"
+#include "effects/dsp/FilterCoefficients.h"
 
 namespace dsp {
 

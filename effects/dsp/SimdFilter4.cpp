@@ -1,9 +1,9 @@
-#include "SimdFilter4.h"
+#include "effects/dsp/SimdFilter4.h"
 
 #include <xmmintrin.h>
 
-#include "FiniteState.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/FiniteState.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace dsp {
 

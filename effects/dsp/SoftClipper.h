@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "DspComponent.h"
+#include "effects/dsp/DspComponent.h"
 
 namespace dsp {
 

@@ -1,4 +1,4 @@
-#include "SpectrumProducts.h"
+#include "effects/dsp/SpectrumProducts.h"
 
 #include <emmintrin.h>
 

@@ -1,4 +1,4 @@
-#include "StageEnvelope.h"
+#include "effects/dsp/StageEnvelope.h"
 
 #include <cmath>
 

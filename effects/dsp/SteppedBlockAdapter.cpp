@@ -1,10 +1,10 @@
-#include "SteppedBlockAdapter.h"
+#include "effects/dsp/SteppedBlockAdapter.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "AlignedAlloc.h"
-#include "Log.h"
+#include "effects/dsp/AlignedAlloc.h"
+#include "foundation/Log.h"
 
 namespace dsp {
 

@@ -1,11 +1,11 @@
-#include "StretchedImpulseConvolver.h"
+#include "effects/dsp/StretchedImpulseConvolver.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "DspConstants.h"
-#include "Resampler.h"
+#include "effects/dsp/DspConstants.h"
+#include "effects/dsp/Resampler.h"
 
 namespace dsp {
 

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "Halfband.h"
-#include "Interpolators.h"
-#include "PartitionedConvolution.h"
+#include "effects/dsp/Halfband.h"
+#include "effects/dsp/Interpolators.h"
+#include "effects/dsp/PartitionedConvolution.h"
 
 namespace dsp {
 

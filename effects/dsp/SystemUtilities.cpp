@@ -1,4 +1,4 @@
-#include "SystemUtilities.h"
+#include "effects/dsp/SystemUtilities.h"
 
 #include <sys/mman.h>
 #include <sys/sysinfo.h>
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "Log.h"
-#include "Stopwatch.h"
+#include "foundation/Log.h"
+#include "foundation/Stopwatch.h"
 
 namespace dsp {
 

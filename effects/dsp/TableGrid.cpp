@@ -1,4 +1,4 @@
-#include "TableGrid.h"
+#include "effects/dsp/TableGrid.h"
 
 #include <algorithm>
 

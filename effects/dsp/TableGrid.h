@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "InterpolatedTable.h"
+#include "effects/dsp/InterpolatedTable.h"
 
 namespace dsp {
 

@@ -1,11 +1,11 @@
-#include "TableTubeStage.h"
+#include "effects/dsp/TableTubeStage.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "Log.h"
-#include "Resources.h"
+#include "foundation/Log.h"
+#include "foundation/Resources.h"
 
 namespace dsp {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "OnePoleFilter.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace dsp {
 

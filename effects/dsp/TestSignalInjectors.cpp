@@ -1,8 +1,8 @@
-#include "TestSignalInjectors.h"
+#include "effects/dsp/TestSignalInjectors.h"
 
 #include <cmath>
 
-#include "SharedRandom.h"
+#include "effects/dsp/SharedRandom.h"
 
 namespace dsp {
 

@@ -1,8 +1,8 @@
-#include "TickCounter.h"
+#include "effects/dsp/TickCounter.h"
 
 #include <cmath>
 
-#include "SignalBuffer.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace dsp {
 

@@ -1,4 +1,4 @@
-#include "TruePeakDetector.h"
+#include "effects/dsp/TruePeakDetector.h"
 
 #include <xmmintrin.h>
 
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "DspConstants.h"
-#include "KaiserWindow.h"
+#include "effects/dsp/DspConstants.h"
+#include "effects/dsp/KaiserWindow.h"
 
 namespace dsp {
 

@@ -1,9 +1,9 @@
-#include "WahControl.h"
+#include "effects/dsp/WahControl.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BlockMath.h"
+#include "effects/dsp/BlockMath.h"
 
 namespace dsp {
 

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "Lfo.h"
-#include "OnePoleFilter.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/Lfo.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace dsp {
 

@@ -1,4 +1,4 @@
-#include "WavFile.h"
+#include "effects/dsp/WavFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "Log.h"
-#include "WaveFormat.h"
+#include "foundation/Log.h"
+#include "sampledata/WaveFormat.h"
 
 namespace dsp {
 

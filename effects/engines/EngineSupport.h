@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "EffectEngine.h"
-#include "EngineInfo.h"
-#include "EngineParamSpec.h"
-#include "SmoothedGain.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/core/EngineInfo.h"
+#include "effects/core/EngineParamSpec.h"
+#include "effects/dsp/SmoothedGain.h"
 
 // The engine group that compressors, limiters, gates and most other engines
 // report.

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <utility>
 
-#include "Thread.h"
+#include "foundation/Thread.h"
 
 // The requests an engine makes of its worker. Any thread asks for one more
 // run, the audio thread included: request() is an atomic increment and a

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Oversampler.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/Oversampler.h"
+#include "effects/dsp/SignalBuffer.h"
 
 // Feeds an impulse at sample 0 followed by silence, `blocks` blocks of 16,
 // through processBlock(float* block) (in place) and answers the index of the

@@ -1,14 +1,14 @@
-#include "ImpulseResponseFile.h"
+#include "effects/engines/ImpulseResponseFile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "AlignedAlloc.h"
-#include "CodedAudio.h"
-#include "WavFile.h"
-#include "amp/CabinetIrEngine.h"
-#include "reverb/ImpulseReverbEngine.h"
+#include "effects/dsp/AlignedAlloc.h"
+#include "effects/dsp/CodedAudio.h"
+#include "effects/dsp/WavFile.h"
+#include "effects/engines/amp/CabinetIrEngine.h"
+#include "effects/engines/reverb/ImpulseReverbEngine.h"
 
 namespace {
 

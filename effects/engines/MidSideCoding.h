@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "BlockMath.h"
-#include "EffectEngine.h"
-#include "EngineSupport.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/SignalBuffer.h"
 
 // mid = (L + R)/2 through `mid`, side = (L − R)/2 through `side`, then
 // L = mid′ + side′, R = mid′ − side′. Each branch runs as one channel. With

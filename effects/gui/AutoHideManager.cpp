@@ -1,4 +1,4 @@
-#include "AutoHideManager.h"
+#include "effects/gui/AutoHideManager.h"
 
 namespace qz {
 

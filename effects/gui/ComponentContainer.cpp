@@ -1,6 +1,6 @@
-#include "ComponentContainer.h"
+#include "effects/gui/ComponentContainer.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 namespace qz {
 

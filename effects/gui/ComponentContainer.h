@@ -4,7 +4,7 @@
 // Message thread only.
 #pragma once
 
-#include "PaintableComponent.h"
+#include "effects/gui/PaintableComponent.h"
 
 #include <map>
 #include <memory>

@@ -1,17 +1,17 @@
 // The component inspector panel, its shared font list and settings, and the
 // picker that opens it.
-#include "ComponentExaminerPanel.h"
+#include "effects/gui/ComponentExaminerPanel.h"
 
-#include "DataFolders.h"
-#include "DesktopFolders.h"
-#include "FrameworkGuiUtilities.h"
-#include "LabelStyle.h"
-#include "Log.h"
-#include "MessageBoxes.h"
-#include "PluginResources.h"
-#include "SnowWhiteTheme.h"
-#include "SpriteLookAndFeel.h"
-#include "StuffRepository.h"
+#include "effects/runtime/DataFolders.h"
+#include "effects/gui/DesktopFolders.h"
+#include "effects/gui/FrameworkGuiUtilities.h"
+#include "effects/runtime/LabelStyle.h"
+#include "foundation/Log.h"
+#include "effects/runtime/MessageBoxes.h"
+#include "effects/runtime/PluginResources.h"
+#include "effects/gui/SnowWhiteTheme.h"
+#include "effects/gui/SpriteLookAndFeel.h"
+#include "effects/runtime/StuffRepository.h"
 
 #include <array>
 

@@ -5,10 +5,10 @@
 // for the component under the mouse. Message thread only.
 #pragma once
 
-#include "ComponentContainer.h"
-#include "LinearSystem.h"
-#include "ProSlider.h"
-#include "PropertyFile.h"
+#include "effects/gui/ComponentContainer.h"
+#include "effects/gui/LinearSystem.h"
+#include "effects/gui/ProSlider.h"
+#include "effects/runtime/PropertyFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

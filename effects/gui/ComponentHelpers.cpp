@@ -1,7 +1,7 @@
-#include "ComponentHelpers.h"
+#include "effects/gui/ComponentHelpers.h"
 
-#include "Log.h"
-#include "X11Windows.h"
+#include "foundation/Log.h"
+#include "effects/gui/X11Windows.h"
 
 #include <cairo.h>
 

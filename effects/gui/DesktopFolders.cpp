@@ -1,8 +1,8 @@
 // The desktop folder and the file browser through xdg-open.
-#include "DesktopFolders.h"
+#include "effects/gui/DesktopFolders.h"
 
-#include "DataFolders.h"
-#include "Log.h"
+#include "effects/runtime/DataFolders.h"
+#include "foundation/Log.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

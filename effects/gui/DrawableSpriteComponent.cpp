@@ -1,6 +1,6 @@
-#include "DrawableSpriteComponent.h"
+#include "effects/gui/DrawableSpriteComponent.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 namespace qz {
 

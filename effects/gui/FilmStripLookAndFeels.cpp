@@ -1,7 +1,7 @@
-#include "FilmStripLookAndFeels.h"
+#include "effects/gui/FilmStripLookAndFeels.h"
 
-#include "Log.h"
-#include "SpriteLaF.h"
+#include "foundation/Log.h"
+#include "effects/gui/SpriteLaF.h"
 
 namespace qz::legacy {
 

@@ -1,6 +1,6 @@
-#include "FrameworkGuiUtilities.h"
+#include "effects/gui/FrameworkGuiUtilities.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 namespace qz {
 

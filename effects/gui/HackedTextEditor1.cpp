@@ -1,4 +1,4 @@
-#include "HackedTextEditor1.h"
+#include "effects/gui/HackedTextEditor1.h"
 
 namespace qz {
 

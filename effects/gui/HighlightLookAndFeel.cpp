@@ -1,6 +1,6 @@
-#include "HighlightLookAndFeel.h"
+#include "effects/gui/HighlightLookAndFeel.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 #include <utility>
 

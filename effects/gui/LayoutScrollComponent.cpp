@@ -1,5 +1,5 @@
 // Credits-like scrolling of a token layout.
-#include "LayoutScrollComponent.h"
+#include "effects/gui/LayoutScrollComponent.h"
 
 namespace qz {
 

@@ -3,7 +3,7 @@
 // fades at the edges and dragging by the mouse.
 #pragma once
 
-#include "TokenLayout.h"
+#include "effects/gui/TokenLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

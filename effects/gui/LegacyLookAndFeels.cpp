@@ -1,6 +1,6 @@
-#include "LegacyLookAndFeels.h"
+#include "effects/gui/LegacyLookAndFeels.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 namespace qz::legacy {
 

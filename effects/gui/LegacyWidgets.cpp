@@ -1,7 +1,7 @@
-#include "LegacyWidgets.h"
+#include "effects/gui/LegacyWidgets.h"
 
-#include "Log.h"
-#include "RealtimeThread.h"
+#include "foundation/Log.h"
+#include "effects/runtime/RealtimeThread.h"
 
 namespace qz::legacy {
 

@@ -3,7 +3,7 @@
 // window whose close button ends the foremost modal component with 77.
 #pragma once
 
-#include "DrawableSpriteComponent.h"
+#include "effects/gui/DrawableSpriteComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,7 +1,7 @@
 // A small linear-constraint layout solved by LU decomposition.
-#include "LinearSystem.h"
+#include "effects/gui/LinearSystem.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 #include <cmath>
 

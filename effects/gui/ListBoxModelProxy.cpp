@@ -1,4 +1,4 @@
-#include "ListBoxModelProxy.h"
+#include "effects/gui/ListBoxModelProxy.h"
 
 namespace qz {
 

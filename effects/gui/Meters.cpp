@@ -1,4 +1,4 @@
-#include "Meters.h"
+#include "effects/gui/Meters.h"
 
 #include <cmath>
 

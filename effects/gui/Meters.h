@@ -3,7 +3,7 @@
 // needle of an analogue meter. Message thread only.
 #pragma once
 
-#include "ScaledImage.h"
+#include "effects/runtime/ScaledImage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "MouseRegion.h"
+#include "effects/gui/MouseRegion.h"
 
 namespace qz {
 

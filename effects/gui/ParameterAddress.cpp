@@ -1,4 +1,4 @@
-#include "ParameterAddress.h"
+#include "effects/gui/ParameterAddress.h"
 
 #include <type_traits>
 

@@ -2,7 +2,7 @@
 // properties that bind a widget to it without subclassing the widget.
 #pragma once
 
-#include "ParamPath.h"
+#include "effects/runtime/ParamPath.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

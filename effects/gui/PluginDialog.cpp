@@ -1,7 +1,7 @@
-#include "PluginDialog.h"
+#include "effects/gui/PluginDialog.h"
 
-#include "ComponentContainer.h"
-#include "SnowWhiteTheme.h"
+#include "effects/gui/ComponentContainer.h"
+#include "effects/gui/SnowWhiteTheme.h"
 
 namespace qz {
 

@@ -1,4 +1,4 @@
-#include "PresetDirtyIndicator.h"
+#include "effects/gui/PresetDirtyIndicator.h"
 
 namespace qz {
 

@@ -1,4 +1,4 @@
-#include "ProSlider.h"
+#include "effects/gui/ProSlider.h"
 
 namespace qz {
 namespace {

@@ -4,7 +4,7 @@
 // button. Message thread only.
 #pragma once
 
-#include "SettableHitArea.h"
+#include "effects/gui/SettableHitArea.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "RichTextButton.h"
+#include "effects/gui/RichTextButton.h"
 
 namespace qz {
 

@@ -2,7 +2,7 @@
 // its look-and-feel's). Message thread only.
 #pragma once
 
-#include "SettableHitArea.h"
+#include "effects/gui/SettableHitArea.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

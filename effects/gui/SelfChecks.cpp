@@ -1,9 +1,9 @@
 // Self-checks of version comparison and tap tempo, and their runner dialog.
-#include "SelfChecks.h"
+#include "effects/gui/SelfChecks.h"
 
-#include "FrameworkUtilities.h"
-#include "MessageBoxes.h"
-#include "TapDetector.h"
+#include "effects/runtime/FrameworkUtilities.h"
+#include "effects/runtime/MessageBoxes.h"
+#include "effects/gui/TapDetector.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

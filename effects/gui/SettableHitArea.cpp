@@ -1,4 +1,4 @@
-#include "SettableHitArea.h"
+#include "effects/gui/SettableHitArea.h"
 
 namespace qz {
 namespace {

@@ -1,6 +1,6 @@
-#include "SmallLookAndFeels.h"
+#include "effects/gui/SmallLookAndFeels.h"
 
-#include "GraphicsHelpers.h"
+#include "effects/runtime/GraphicsHelpers.h"
 
 namespace qz {
 

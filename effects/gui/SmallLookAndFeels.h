@@ -3,7 +3,7 @@
 // buttons drawn as bare text. Message thread only.
 #pragma once
 
-#include "ScaledImage.h"
+#include "effects/runtime/ScaledImage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,5 +1,5 @@
 // Device selector that fits its height to its controls.
-#include "SmartAudioDeviceSelector.h"
+#include "effects/gui/SmartAudioDeviceSelector.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
-#include "SnowWhiteTheme.h"
+#include "effects/gui/SnowWhiteTheme.h"
 
-#include "ThemeTypefaces.h"
+#include "effects/gui/ThemeTypefaces.h"
 
 namespace qz {
 

@@ -1,4 +1,4 @@
-#include "SpriteComponent.h"
+#include "effects/gui/SpriteComponent.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 // glide from frame to frame over a given time. Message thread only.
 #pragma once
 
-#include "SpriteStrip.h"
+#include "effects/gui/SpriteStrip.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,7 +2,7 @@
 // component, in logical units.
 #pragma once
 
-#include "ScaledImage.h"
+#include "effects/runtime/ScaledImage.h"
 
 namespace qz {
 

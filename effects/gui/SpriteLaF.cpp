@@ -1,7 +1,7 @@
-#include "SpriteLaF.h"
+#include "effects/gui/SpriteLaF.h"
 
-#include "Log.h"
-#include "StuffRepository.h"
+#include "foundation/Log.h"
+#include "effects/runtime/StuffRepository.h"
 
 #include <algorithm>
 #include <iterator>

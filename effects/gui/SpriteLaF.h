@@ -6,9 +6,9 @@
 // thread only.
 #pragma once
 
-#include "ScaledImage.h"
-#include "SettableHitArea.h"
-#include "SpriteFrame.h"
+#include "effects/runtime/ScaledImage.h"
+#include "effects/gui/SettableHitArea.h"
+#include "effects/gui/SpriteFrame.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

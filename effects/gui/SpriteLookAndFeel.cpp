@@ -1,4 +1,4 @@
-#include "SpriteLookAndFeel.h"
+#include "effects/gui/SpriteLookAndFeel.h"
 
 namespace qz {
 

@@ -3,8 +3,8 @@
 // Message thread only.
 #pragma once
 
-#include "SettableHitArea.h"
-#include "SpriteStrip.h"
+#include "effects/gui/SettableHitArea.h"
+#include "effects/gui/SpriteStrip.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

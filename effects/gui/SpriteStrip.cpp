@@ -1,7 +1,7 @@
-#include "SpriteStrip.h"
+#include "effects/gui/SpriteStrip.h"
 
-#include "Log.h"
-#include "NumberedName.h"
+#include "foundation/Log.h"
+#include "effects/runtime/NumberedName.h"
 
 namespace qz {
 namespace {

@@ -4,7 +4,7 @@
 // the pictures. Message thread only.
 #pragma once
 
-#include "SpriteFrame.h"
+#include "effects/gui/SpriteFrame.h"
 
 #include <juce_graphics/juce_graphics.h>
 

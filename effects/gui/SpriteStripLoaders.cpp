@@ -1,7 +1,7 @@
-#include "SpriteStripLoaders.h"
+#include "effects/gui/SpriteStripLoaders.h"
 
-#include "Log.h"
-#include "NumberedName.h"
+#include "foundation/Log.h"
+#include "effects/runtime/NumberedName.h"
 
 #include <algorithm>
 

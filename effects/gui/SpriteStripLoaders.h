@@ -4,8 +4,8 @@
 // missing; every frame it fills sits at (0, 0). Message thread only.
 #pragma once
 
-#include "SpriteStrip.h"
-#include "StuffRepository.h"
+#include "effects/gui/SpriteStrip.h"
+#include "effects/runtime/StuffRepository.h"
 
 #include <memory>
 #include <utility>

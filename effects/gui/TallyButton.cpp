@@ -1,4 +1,4 @@
-#include "TallyButton.h"
+#include "effects/gui/TallyButton.h"
 
 namespace qz {
 

@@ -3,7 +3,7 @@
 // Message thread only.
 #pragma once
 
-#include "SpriteComponent.h"
+#include "effects/gui/SpriteComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

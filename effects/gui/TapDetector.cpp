@@ -1,4 +1,4 @@
-#include "TapDetector.h"
+#include "effects/gui/TapDetector.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ThemeTypefaces.h"
+#include "effects/gui/ThemeTypefaces.h"
 
 namespace qz {
 

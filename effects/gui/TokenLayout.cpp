@@ -1,5 +1,5 @@
 // Word-wrapping layout of text runs and images.
-#include "TokenLayout.h"
+#include "effects/gui/TokenLayout.h"
 
 #include <cmath>
 #include <limits>

@@ -4,7 +4,7 @@
 // thread only.
 #pragma once
 
-#include "ScaledImage.h"
+#include "effects/runtime/ScaledImage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

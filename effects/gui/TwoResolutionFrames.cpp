@@ -1,8 +1,8 @@
-#include "TwoResolutionFrames.h"
+#include "effects/gui/TwoResolutionFrames.h"
 
-#include "GraphicsHelpers.h"
-#include "Log.h"
-#include "NumberedName.h"
+#include "effects/runtime/GraphicsHelpers.h"
+#include "foundation/Log.h"
+#include "effects/runtime/NumberedName.h"
 
 namespace qz {
 

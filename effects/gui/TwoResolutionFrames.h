@@ -3,8 +3,8 @@
 // that suits the display. Message thread only.
 #pragma once
 
-#include "PixelSnapTransform.h"
-#include "SpriteStrip.h"
+#include "effects/runtime/PixelSnapTransform.h"
+#include "effects/gui/SpriteStrip.h"
 
 namespace qz {
 

@@ -1,4 +1,4 @@
-#include "WaitingWheel.h"
+#include "effects/gui/WaitingWheel.h"
 
 namespace qz {
 

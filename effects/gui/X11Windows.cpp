@@ -1,6 +1,6 @@
-#include "X11Windows.h"
+#include "effects/gui/X11Windows.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,7 +1,7 @@
-#include "LegacyCatalog.h"
+#include "effects/legacy/LegacyCatalog.h"
 
-#include "Log.h"
-#include "XmlAccess.h"
+#include "foundation/Log.h"
+#include "effects/runtime/XmlAccess.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // effect's saved state back (createEffectFromXml), making the effect.
 #pragma once
 
-#include "LegacyEffect.h"
+#include "effects/legacy/LegacyEffect.h"
 
 #include <juce_core/juce_core.h>
 

@@ -5,8 +5,8 @@
 // or volatile parameters are never saved.
 #pragma once
 
-#include "LegacyParameter.h"
-#include "PluginCatalog.h"
+#include "effects/legacy/LegacyParameter.h"
+#include "effects/runtime/PluginCatalog.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 // The numeric kinds of the older parameter model: continuous, discrete,
 // list and syncable. Value and position are separate stores.
-#include "LegacyParameters.h"
+#include "effects/legacy/LegacyParameters.h"
 
 #include <algorithm>
 #include <cmath>

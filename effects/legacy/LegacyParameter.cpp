@@ -1,10 +1,10 @@
-#include "LegacyParameter.h"
+#include "effects/legacy/LegacyParameter.h"
 
-#include "FrameworkUtilities.h"
-#include "LegacyParameters.h"
-#include "ParameterFactory.h"
-#include "ValueFormat.h"
-#include "XmlAccess.h"
+#include "effects/runtime/FrameworkUtilities.h"
+#include "effects/legacy/LegacyParameters.h"
+#include "effects/runtime/ParameterFactory.h"
+#include "effects/runtime/ValueFormat.h"
+#include "effects/runtime/XmlAccess.h"
 
 #include <cmath>
 

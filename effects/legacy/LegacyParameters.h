@@ -8,7 +8,7 @@
 //   getBool/setBool 0 sync, 1 state, 2 default state; getData/setData 0 raw data
 #pragma once
 
-#include "LegacyParameter.h"
+#include "effects/legacy/LegacyParameter.h"
 
 namespace qz::legacy {
 

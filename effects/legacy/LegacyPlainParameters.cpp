@@ -1,7 +1,7 @@
 // The switch, raw-data and text kinds of the older parameter model.
-#include "LegacyParameters.h"
+#include "effects/legacy/LegacyParameters.h"
 
-#include "FrameworkUtilities.h"
+#include "effects/runtime/FrameworkUtilities.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 

@@ -1,6 +1,6 @@
-#include "AsapUpdater.h"
+#include "effects/plugin/AsapUpdater.h"
 
-#include "MessageThread.h"
+#include "effects/runtime/MessageThread.h"
 
 namespace qz {
 

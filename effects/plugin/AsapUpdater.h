@@ -4,7 +4,7 @@
 // which neither locks nor allocates on the calling thread.
 #pragma once
 
-#include "RealtimeSafeNotifier.h"
+#include "effects/runtime/RealtimeSafeNotifier.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

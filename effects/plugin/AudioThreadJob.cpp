@@ -1,6 +1,6 @@
-#include "AudioThreadJob.h"
+#include "effects/plugin/AudioThreadJob.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 namespace qz {
 

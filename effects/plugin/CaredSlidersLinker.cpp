@@ -1,8 +1,8 @@
-#include "CaredSlidersLinker.h"
+#include "effects/plugin/CaredSlidersLinker.h"
 
-#include "ParameterWidgetCarers.h"
-#include "PluginCore.h"
-#include "PluginSetup.h"
+#include "effects/plugin/ParameterWidgetCarers.h"
+#include "effects/plugin/PluginCore.h"
+#include "effects/plugin/PluginSetup.h"
 
 namespace qz {
 

@@ -3,7 +3,7 @@
 // combination, in one of four modes.
 #pragma once
 
-#include "ParameterAddress.h"
+#include "effects/gui/ParameterAddress.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

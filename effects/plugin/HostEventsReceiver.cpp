@@ -1,4 +1,4 @@
-#include "HostEventsReceiver.h"
+#include "effects/plugin/HostEventsReceiver.h"
 
 namespace qz {
 

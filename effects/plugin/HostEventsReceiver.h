@@ -5,7 +5,7 @@
 // and the host's own buffer keeps its storage for its next fill.
 #pragma once
 
-#include "AsapUpdater.h"
+#include "effects/plugin/AsapUpdater.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,14 +1,14 @@
 // The older preset-manager panel's bank and preset operations with their
 // prompts, confirmations, clipboard and files, and its three menus.
-#include "LegacyPresetManagerComponent.h"
+#include "effects/plugin/LegacyPresetManagerComponent.h"
 
 #include <algorithm>
 
 
-#include "Log.h"
-#include "PresetMenus.h"
-#include "ProAudioProcessor.h"
-#include "XmlImport.h"
+#include "foundation/Log.h"
+#include "effects/plugin/PresetMenus.h"
+#include "effects/plugin/ProAudioProcessor.h"
+#include "effects/runtime/XmlImport.h"
 
 namespace qz::legacy {
 

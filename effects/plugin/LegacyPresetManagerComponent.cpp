@@ -1,11 +1,11 @@
 // The older preset-manager panel: children, the two list models, row painting
 // with favourite stars, reactions to the manager's action messages and the
 // selections remembered in the processor's property set.
-#include "LegacyPresetManagerComponent.h"
+#include "effects/plugin/LegacyPresetManagerComponent.h"
 
-#include "Log.h"
-#include "PresetDirtyIndicator.h"
-#include "ProAudioProcessor.h"
+#include "foundation/Log.h"
+#include "effects/gui/PresetDirtyIndicator.h"
+#include "effects/plugin/ProAudioProcessor.h"
 
 namespace qz::legacy {
 

@@ -7,9 +7,9 @@
 // product answers the five hooks and places the children. Message thread only.
 #pragma once
 
-#include "ComponentContainer.h"
-#include "ListBoxModelProxy.h"
-#include "PresetManager.h"
+#include "effects/gui/ComponentContainer.h"
+#include "effects/gui/ListBoxModelProxy.h"
+#include "effects/runtime/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -3,7 +3,7 @@
 // emptied through the realtime-safe notifier.
 #pragma once
 
-#include "RealtimeSafeNotifier.h"
+#include "effects/runtime/RealtimeSafeNotifier.h"
 
 #include <juce_core/juce_core.h>
 

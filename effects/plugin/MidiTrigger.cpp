@@ -1,6 +1,6 @@
-#include "MidiTrigger.h"
+#include "effects/plugin/MidiTrigger.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 #include <array>
 #include <set>

@@ -1,10 +1,10 @@
-#include "ParameterWidgetCarers.h"
+#include "effects/plugin/ParameterWidgetCarers.h"
 
-#include "Log.h"
-#include "ParameterWidgetRules.h"
-#include "PluginSetup.h"
-#include "ProSlider.h"
-#include "SpriteComponent.h"
+#include "foundation/Log.h"
+#include "effects/plugin/ParameterWidgetRules.h"
+#include "effects/plugin/PluginSetup.h"
+#include "effects/gui/ProSlider.h"
+#include "effects/gui/SpriteComponent.h"
 
 namespace qz {
 

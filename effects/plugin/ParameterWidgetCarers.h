@@ -6,8 +6,8 @@
 // the core must outlive it.
 #pragma once
 
-#include "ParameterAddress.h"
-#include "PluginCore.h"
+#include "effects/gui/ParameterAddress.h"
+#include "effects/plugin/PluginCore.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,9 +2,9 @@
 // off, which step, and the step a slider on the normalized scale moves by.
 #pragma once
 
-#include "Parameter.h"
-#include "ParameterAddress.h"
-#include "PluginSetup.h"
+#include "effects/runtime/Parameter.h"
+#include "effects/gui/ParameterAddress.h"
+#include "effects/plugin/PluginSetup.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
-#include "PluginAutomation.h"
+#include "effects/plugin/PluginAutomation.h"
 
-#include "MessageThread.h"
+#include "effects/runtime/MessageThread.h"
 
 #include <thread>
 

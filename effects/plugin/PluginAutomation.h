@@ -4,8 +4,8 @@
 // realtime-safe notifier.
 #pragma once
 
-#include "ParameterAddress.h"
-#include "RealtimeSafeNotifier.h"
+#include "effects/gui/ParameterAddress.h"
+#include "effects/runtime/RealtimeSafeNotifier.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,15 +1,15 @@
-#include "PluginCore.h"
+#include "effects/plugin/PluginCore.h"
 
-#include "FailedAudioProcessor.h"
-#include "HostFormat.h"
-#include "Log.h"
-#include "Parameter.h"
-#include "PluginEditorComponent.h"
-#include "PluginHooks.h"
-#include "PluginResources.h"
-#include "PreferencesSet.h"
-#include "RealtimeThread.h"
-#include "XmlBinary.h"
+#include "effects/runtime/FailedAudioProcessor.h"
+#include "effects/runtime/HostFormat.h"
+#include "foundation/Log.h"
+#include "effects/runtime/Parameter.h"
+#include "effects/plugin/PluginEditorComponent.h"
+#include "effects/plugin/PluginHooks.h"
+#include "effects/runtime/PluginResources.h"
+#include "effects/runtime/PreferencesSet.h"
+#include "effects/runtime/RealtimeThread.h"
+#include "effects/runtime/XmlBinary.h"
 
 #include <cmath>
 #include <cstring>

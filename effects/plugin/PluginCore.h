@@ -5,15 +5,15 @@
 // listeners about every change. Products derive from it.
 #pragma once
 
-#include "AsapUpdater.h"
-#include "HostEventsReceiver.h"
-#include "MidiTrigger.h"
-#include "ParameterAddress.h"
-#include "PluginAutomation.h"
-#include "RealtimeSafeNotifier.h"
-#include "SetupEngine.h"
-#include "TapDetector.h"
-#include "UndoHistory.h"
+#include "effects/plugin/AsapUpdater.h"
+#include "effects/plugin/HostEventsReceiver.h"
+#include "effects/plugin/MidiTrigger.h"
+#include "effects/gui/ParameterAddress.h"
+#include "effects/plugin/PluginAutomation.h"
+#include "effects/runtime/RealtimeSafeNotifier.h"
+#include "effects/plugin/SetupEngine.h"
+#include "effects/gui/TapDetector.h"
+#include "effects/plugin/UndoHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,11 +1,11 @@
 // The plug-in core's stored states outside the host: recalling and storing
 // presets of a preset manager, and loading a state file.
-#include "PluginCore.h"
+#include "effects/plugin/PluginCore.h"
 
-#include "Log.h"
-#include "PluginHooks.h"
-#include "PresetManager.h"
-#include "XmlBinary.h"
+#include "foundation/Log.h"
+#include "effects/plugin/PluginHooks.h"
+#include "effects/runtime/PresetManager.h"
+#include "effects/runtime/XmlBinary.h"
 
 namespace qz {
 

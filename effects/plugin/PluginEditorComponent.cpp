@@ -1,8 +1,8 @@
-#include "PluginEditorComponent.h"
+#include "effects/plugin/PluginEditorComponent.h"
 
-#include "PluginCore.h"
-#include "PluginDialog.h"
-#include "ScopedCounter.h"
+#include "effects/plugin/PluginCore.h"
+#include "effects/gui/PluginDialog.h"
+#include "effects/gui/ScopedCounter.h"
 
 namespace qz {
 

@@ -1,13 +1,13 @@
-#include "PluginEditorContent.h"
+#include "effects/plugin/PluginEditorContent.h"
 
-#include "ComponentHelpers.h"
-#include "HackedTextEditor1.h"
-#include "LabelStyle.h"
-#include "Log.h"
-#include "ParameterWidgetRules.h"
-#include "PluginPresetManagerComponent.h"
-#include "PluginSetup.h"
-#include "SpriteComponent.h"
+#include "effects/gui/ComponentHelpers.h"
+#include "effects/gui/HackedTextEditor1.h"
+#include "effects/runtime/LabelStyle.h"
+#include "foundation/Log.h"
+#include "effects/plugin/ParameterWidgetRules.h"
+#include "effects/plugin/PluginPresetManagerComponent.h"
+#include "effects/plugin/PluginSetup.h"
+#include "effects/gui/SpriteComponent.h"
 
 namespace qz {
 

@@ -6,12 +6,12 @@
 // tap buttons shown while the mouse is over a control, and a right-click hook.
 #pragma once
 
-#include "ParameterAddress.h"
-#include "PluginSimpleEditorContent.h"
-#include "ProSlider.h"
-#include "RichTextButton.h"
-#include "TallyButton.h"
-#include "TapDetector.h"
+#include "effects/gui/ParameterAddress.h"
+#include "effects/plugin/PluginSimpleEditorContent.h"
+#include "effects/gui/ProSlider.h"
+#include "effects/gui/RichTextButton.h"
+#include "effects/gui/TallyButton.h"
+#include "effects/gui/TapDetector.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

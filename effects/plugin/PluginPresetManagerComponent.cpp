@@ -1,11 +1,11 @@
 // The preset-manager panel: children, layout, row painting, the lists'
 // models and the selections kept in the core's editor state.
-#include "PluginPresetManagerComponent.h"
+#include "effects/plugin/PluginPresetManagerComponent.h"
 
-#include "PluginCore.h"
-#include "PluginResources.h"
-#include "PresetDirtyIndicator.h"
-#include "PresetListBoxes.h"
+#include "effects/plugin/PluginCore.h"
+#include "effects/runtime/PluginResources.h"
+#include "effects/gui/PresetDirtyIndicator.h"
+#include "effects/plugin/PresetListBoxes.h"
 
 namespace qz {
 

@@ -6,9 +6,9 @@
 // Message thread only.
 #pragma once
 
-#include "ComponentContainer.h"
-#include "ListBoxModelProxy.h"
-#include "PresetManager.h"
+#include "effects/gui/ComponentContainer.h"
+#include "effects/gui/ListBoxModelProxy.h"
+#include "effects/runtime/PresetManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

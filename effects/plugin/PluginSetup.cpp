@@ -1,9 +1,9 @@
-#include "PluginSetup.h"
+#include "effects/plugin/PluginSetup.h"
 
-#include "BusesLayouts.h"
-#include "EngineParameters.h"
-#include "Log.h"
-#include "Parameter.h"
+#include "effects/runtime/BusesLayouts.h"
+#include "effects/runtime/EngineParameters.h"
+#include "foundation/Log.h"
+#include "effects/runtime/Parameter.h"
 
 namespace qz {
 

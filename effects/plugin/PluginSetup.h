@@ -3,8 +3,8 @@
 // layout and sample rate. Products derive from it.
 #pragma once
 
-#include "ParameterAddress.h"
-#include "PluginEngine.h"
+#include "effects/gui/ParameterAddress.h"
+#include "effects/plugin/PluginEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,8 +1,8 @@
-#include "PluginSetupDismisser.h"
+#include "effects/plugin/PluginSetupDismisser.h"
 
-#include "BusesLayouts.h"
-#include "Log.h"
-#include "PluginSetup.h"
+#include "effects/runtime/BusesLayouts.h"
+#include "foundation/Log.h"
+#include "effects/plugin/PluginSetup.h"
 
 namespace qz {
 

@@ -2,7 +2,7 @@
 // mixes their output in, then deletes them on the message thread.
 #pragma once
 
-#include "RealtimeSafeNotifier.h"
+#include "effects/runtime/RealtimeSafeNotifier.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

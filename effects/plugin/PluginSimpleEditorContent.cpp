@@ -1,8 +1,8 @@
-#include "PluginSimpleEditorContent.h"
+#include "effects/plugin/PluginSimpleEditorContent.h"
 
-#include "Log.h"
-#include "PluginResources.h"
-#include "PresetManager.h"
+#include "foundation/Log.h"
+#include "effects/runtime/PluginResources.h"
+#include "effects/runtime/PresetManager.h"
 
 #include <atomic>
 

@@ -4,7 +4,7 @@
 // into the user's preset database.
 #pragma once
 
-#include "PluginCore.h"
+#include "effects/plugin/PluginCore.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,9 +1,9 @@
 // The preset-manager panel's bank and preset lists: file drops, row drags and
 // the drop mark.
-#include "PresetListBoxes.h"
+#include "effects/plugin/PresetListBoxes.h"
 
-#include "PluginPresetManagerComponent.h"
-#include "PresetManager.h"
+#include "effects/plugin/PluginPresetManagerComponent.h"
+#include "effects/runtime/PresetManager.h"
 
 namespace qz {
 

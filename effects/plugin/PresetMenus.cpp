@@ -1,5 +1,5 @@
 // The preset-manager panels' shared menus and import patterns.
-#include "PresetMenus.h"
+#include "effects/plugin/PresetMenus.h"
 
 namespace qz::presetmenus {
 

@@ -2,7 +2,7 @@
 // row and list background menus, and the file patterns of imports.
 #pragma once
 
-#include "PresetManager.h"
+#include "effects/runtime/PresetManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,15 +1,15 @@
 // The preset-manager panel's commands: what clicks, keys, menu choices and
 // buttons do to the user's banks and presets, with their prompts, questions,
 // file choosers and clipboard.
-#include "PluginPresetManagerComponent.h"
+#include "effects/plugin/PluginPresetManagerComponent.h"
 
-#include "Log.h"
-#include "PluginCore.h"
-#include "PluginResources.h"
-#include "PreferencesSet.h"
-#include "PresetListBoxes.h"
-#include "PresetMenus.h"
-#include "XmlImport.h"
+#include "foundation/Log.h"
+#include "effects/plugin/PluginCore.h"
+#include "effects/runtime/PluginResources.h"
+#include "effects/runtime/PreferencesSet.h"
+#include "effects/plugin/PresetListBoxes.h"
+#include "effects/plugin/PresetMenus.h"
+#include "effects/runtime/XmlImport.h"
 
 namespace qz {
 

@@ -1,8 +1,8 @@
 // The processor base: host actions queued and performed on the message
 // thread, MIDI handed from the audio thread to the message thread.
-#include "ProAudioProcessor.h"
+#include "effects/plugin/ProAudioProcessor.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 #include <utility>
 

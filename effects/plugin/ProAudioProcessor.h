@@ -4,8 +4,8 @@
 // never waits for the performing or delivering walk.
 #pragma once
 
-#include "AsapUpdater.h"
-#include "PendingMidi.h"
+#include "effects/plugin/AsapUpdater.h"
+#include "effects/plugin/PendingMidi.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
 // The processor watchers: parameter changes, MIDI, bus layout and transport
 // handed from the audio thread to the message thread.
-#include "ProcessorWatchers.h"
+#include "effects/plugin/ProcessorWatchers.h"
 
 namespace qz {
 

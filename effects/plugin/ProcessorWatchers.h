@@ -6,8 +6,8 @@
 // delegates are not owned. Construct watchers on the message thread.
 #pragma once
 
-#include "AsapUpdater.h"
-#include "PendingMidi.h"
+#include "effects/plugin/AsapUpdater.h"
+#include "effects/plugin/PendingMidi.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

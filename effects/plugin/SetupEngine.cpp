@@ -1,7 +1,7 @@
-#include "SetupEngine.h"
+#include "effects/plugin/SetupEngine.h"
 
-#include "BusesLayouts.h"
-#include "Log.h"
+#include "effects/runtime/BusesLayouts.h"
+#include "foundation/Log.h"
 
 namespace qz {
 

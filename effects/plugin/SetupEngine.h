@@ -4,9 +4,9 @@
 // 16 channels of 16384 samples) allocates here.
 #pragma once
 
-#include "AudioThreadJob.h"
-#include "LockFreeGarbageCollection.h"
-#include "PluginSetup.h"
+#include "effects/plugin/AudioThreadJob.h"
+#include "effects/plugin/LockFreeGarbageCollection.h"
+#include "effects/plugin/PluginSetup.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
-#include "UndoHistory.h"
+#include "effects/plugin/UndoHistory.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 namespace qz {
 

@@ -1,6 +1,6 @@
-#include "BackgroundTask.h"
+#include "effects/runtime/BackgroundTask.h"
 
-#include "ThreadWaiting.h"
+#include "effects/runtime/ThreadWaiting.h"
 
 namespace qz {
 

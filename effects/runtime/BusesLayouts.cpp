@@ -1,4 +1,4 @@
-#include "BusesLayouts.h"
+#include "effects/runtime/BusesLayouts.h"
 
 namespace qz {
 namespace {

@@ -1,8 +1,8 @@
-#include "DataFolders.h"
+#include "effects/runtime/DataFolders.h"
 
-#include "Log.h"
-#include "MessageBoxes.h"
-#include "KnownFolders.h"
+#include "foundation/Log.h"
+#include "effects/runtime/MessageBoxes.h"
+#include "foundation/KnownFolders.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
-#include "Effect.h"
+#include "effects/runtime/Effect.h"
 
-#include "Log.h"
-#include "XmlAccess.h"
+#include "foundation/Log.h"
+#include "effects/runtime/XmlAccess.h"
 
 namespace qz {
 

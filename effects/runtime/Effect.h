@@ -3,7 +3,7 @@
 // state as XML.
 #pragma once
 
-#include "Parameter.h"
+#include "effects/runtime/Parameter.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,7 @@
-#include "EncipheredArchive.h"
+#include "effects/runtime/EncipheredArchive.h"
 
-#include "Log.h"
-#include "Registry.h"
+#include "foundation/Log.h"
+#include "foundation/Registry.h"
 
 #include <openssl/evp.h>
 

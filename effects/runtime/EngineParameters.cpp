@@ -1,9 +1,9 @@
-#include "EngineParameters.h"
+#include "effects/runtime/EngineParameters.h"
 
-#include "Effect.h"
-#include "EngineValueConversion.h"
-#include "FrameworkUtilities.h"
-#include "ParameterValueText.h"
+#include "effects/runtime/Effect.h"
+#include "effects/runtime/EngineValueConversion.h"
+#include "effects/runtime/FrameworkUtilities.h"
+#include "effects/runtime/ParameterValueText.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 

@@ -2,7 +2,7 @@
 // parameter table of the engine that their effect runs.
 #pragma once
 
-#include "PlainParameters.h"
+#include "effects/runtime/PlainParameters.h"
 
 namespace qz {
 

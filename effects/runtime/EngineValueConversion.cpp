@@ -1,7 +1,7 @@
-#include "EngineValueConversion.h"
+#include "effects/runtime/EngineValueConversion.h"
 
-#include "EngineParamTables.h"
-#include "Log.h"
+#include "effects/core/EngineParamTables.h"
+#include "foundation/Log.h"
 
 namespace qz {
 namespace {

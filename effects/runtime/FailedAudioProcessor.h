@@ -2,7 +2,7 @@
 // processor that owns the core and whose editor shows why it failed.
 #pragma once
 
-#include "FailedAudioProcessorEditor.h"
+#include "effects/runtime/FailedAudioProcessorEditor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,7 +1,7 @@
-#include "FailedAudioProcessorEditor.h"
+#include "effects/runtime/FailedAudioProcessorEditor.h"
 
-#include "MessageBoxes.h"
-#include "PluginResources.h"
+#include "effects/runtime/MessageBoxes.h"
+#include "effects/runtime/PluginResources.h"
 
 namespace qz {
 namespace {

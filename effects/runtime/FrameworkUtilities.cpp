@@ -1,6 +1,6 @@
-#include "FrameworkUtilities.h"
+#include "effects/runtime/FrameworkUtilities.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 #include <algorithm>
 #include <array>

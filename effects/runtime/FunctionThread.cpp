@@ -1,4 +1,4 @@
-#include "FunctionThread.h"
+#include "effects/runtime/FunctionThread.h"
 
 namespace qz {
 

@@ -1,7 +1,7 @@
-#include "GraphicsHelpers.h"
+#include "effects/runtime/GraphicsHelpers.h"
 
-#include "Log.h"
-#include "ScaledImage.h"
+#include "foundation/Log.h"
+#include "effects/runtime/ScaledImage.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "HostFormat.h"
+#include "effects/runtime/HostFormat.h"
 
-#include "Log.h"
-#include "Registry.h"
+#include "foundation/Log.h"
+#include "foundation/Registry.h"
 
 #include <dlfcn.h>
 

@@ -1,7 +1,7 @@
-#include "HslTint.h"
+#include "effects/runtime/HslTint.h"
 
-#include "GraphicsHelpers.h"
-#include "Log.h"
+#include "effects/runtime/GraphicsHelpers.h"
+#include "foundation/Log.h"
 
 #include <cmath>
 

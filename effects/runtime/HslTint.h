@@ -3,7 +3,7 @@
 // thread.
 #pragma once
 
-#include "ScaledImage.h"
+#include "effects/runtime/ScaledImage.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,4 +1,4 @@
-#include "LabelStyle.h"
+#include "effects/runtime/LabelStyle.h"
 
 namespace qz {
 

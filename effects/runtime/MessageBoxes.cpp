@@ -1,6 +1,6 @@
-#include "MessageBoxes.h"
+#include "effects/runtime/MessageBoxes.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

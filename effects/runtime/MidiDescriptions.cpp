@@ -1,4 +1,4 @@
-#include "MidiDescriptions.h"
+#include "effects/runtime/MidiDescriptions.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

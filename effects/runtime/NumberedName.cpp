@@ -1,6 +1,6 @@
-#include "NumberedName.h"
+#include "effects/runtime/NumberedName.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ParamPath.h"
+#include "effects/runtime/ParamPath.h"
 
 namespace qz {
 

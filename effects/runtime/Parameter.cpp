@@ -1,4 +1,4 @@
-#include "Parameter.h"
+#include "effects/runtime/Parameter.h"
 
 namespace qz {
 

@@ -1,8 +1,8 @@
-#include "ParameterFactory.h"
+#include "effects/runtime/ParameterFactory.h"
 
-#include "EngineParameters.h"
-#include "FrameworkUtilities.h"
-#include "XmlAccess.h"
+#include "effects/runtime/EngineParameters.h"
+#include "effects/runtime/FrameworkUtilities.h"
+#include "effects/runtime/XmlAccess.h"
 
 namespace qz {
 

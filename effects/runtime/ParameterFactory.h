@@ -1,7 +1,7 @@
 // Typed parameters made from their XML definitions.
 #pragma once
 
-#include "Parameter.h"
+#include "effects/runtime/Parameter.h"
 
 #include <juce_core/juce_core.h>
 

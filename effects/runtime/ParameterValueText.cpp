@@ -1,6 +1,6 @@
-#include "ParameterValueText.h"
+#include "effects/runtime/ParameterValueText.h"
 
-#include "ValueFormat.h"
+#include "effects/runtime/ValueFormat.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "PixelSnapTransform.h"
+#include "effects/runtime/PixelSnapTransform.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "PlainParameters.h"
+#include "effects/runtime/PlainParameters.h"
 
-#include "ParameterValueText.h"
+#include "effects/runtime/ParameterValueText.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // event values.
 #pragma once
 
-#include "Parameter.h"
+#include "effects/runtime/Parameter.h"
 
 #include <utility>
 #include <vector>

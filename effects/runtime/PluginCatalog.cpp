@@ -1,8 +1,8 @@
-#include "PluginCatalog.h"
+#include "effects/runtime/PluginCatalog.h"
 
-#include "Log.h"
-#include "ParameterFactory.h"
-#include "XmlAccess.h"
+#include "foundation/Log.h"
+#include "effects/runtime/ParameterFactory.h"
+#include "effects/runtime/XmlAccess.h"
 
 namespace qz {
 

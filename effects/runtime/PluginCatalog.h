@@ -4,7 +4,7 @@
 // automation indices its parameters claim.
 #pragma once
 
-#include "Effect.h"
+#include "effects/runtime/Effect.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,14 +1,14 @@
-#include "PluginResources.h"
+#include "effects/runtime/PluginResources.h"
 
-#include "DataFolders.h"
-#include "FrameworkUtilities.h"
-#include "Log.h"
-#include "PreferencesSet.h"
-#include "PresetManager.h"
-#include "ScaledImage.h"
-#include "KnownFolders.h"
-#include "StuffRepository.h"
-#include "XmlImport.h"
+#include "effects/runtime/DataFolders.h"
+#include "effects/runtime/FrameworkUtilities.h"
+#include "foundation/Log.h"
+#include "effects/runtime/PreferencesSet.h"
+#include "effects/runtime/PresetManager.h"
+#include "effects/runtime/ScaledImage.h"
+#include "foundation/KnownFolders.h"
+#include "effects/runtime/StuffRepository.h"
+#include "effects/runtime/XmlImport.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,8 +1,8 @@
-#include "PngHalving.h"
+#include "effects/runtime/PngHalving.h"
 
-#include "Log.h"
-#include "NumberedName.h"
-#include "ScaledImage.h"
+#include "foundation/Log.h"
+#include "effects/runtime/NumberedName.h"
+#include "effects/runtime/ScaledImage.h"
 
 #include <juce_graphics/juce_graphics.h>
 

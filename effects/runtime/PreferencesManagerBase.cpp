@@ -1,6 +1,6 @@
-#include "PreferencesManagerBase.h"
+#include "effects/runtime/PreferencesManagerBase.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 namespace qz {
 

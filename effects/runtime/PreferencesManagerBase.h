@@ -4,7 +4,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-#include "PropertyFile.h"
+#include "effects/runtime/PropertyFile.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "PreferencesSet.h"
+#include "effects/runtime/PreferencesSet.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 namespace qz {
 

@@ -6,7 +6,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "PropertyFile.h"
+#include "effects/runtime/PropertyFile.h"
 
 #include <map>
 #include <memory>

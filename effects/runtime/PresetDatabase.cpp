@@ -1,6 +1,6 @@
-#include "PresetDatabase.h"
+#include "effects/runtime/PresetDatabase.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 #include <sqlite3.h>
 

@@ -1,11 +1,11 @@
 // Banks and presets as XML exchange documents (bank files ".sxb", preset
 // files ".sxp", the clipboard, the merge of factory banks), with the
 // conversion of documents from older software and from other products.
-#include "FrameworkUtilities.h"
-#include "Log.h"
-#include "PresetDatabase.h"
-#include "PresetManager.h"
-#include "XmlBinary.h"
+#include "effects/runtime/FrameworkUtilities.h"
+#include "foundation/Log.h"
+#include "effects/runtime/PresetDatabase.h"
+#include "effects/runtime/PresetManager.h"
+#include "effects/runtime/XmlBinary.h"
 
 #include <sqlite3.h>
 

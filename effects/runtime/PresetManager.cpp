@@ -1,7 +1,7 @@
-#include "PresetManager.h"
+#include "effects/runtime/PresetManager.h"
 
-#include "Log.h"
-#include "PresetDatabase.h"
+#include "foundation/Log.h"
+#include "effects/runtime/PresetDatabase.h"
 
 #include <sqlite3.h>
 

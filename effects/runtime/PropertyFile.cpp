@@ -1,8 +1,8 @@
-#include "PropertyFile.h"
+#include "effects/runtime/PropertyFile.h"
 
-#include "FileSystem.h"
-#include "Log.h"
-#include "XmlImport.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "effects/runtime/XmlImport.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "RealtimeSafeNotifier.h"
+#include "effects/runtime/RealtimeSafeNotifier.h"
 
-#include "MessageThread.h"
+#include "effects/runtime/MessageThread.h"
 
 namespace qz {
 

@@ -1,6 +1,6 @@
-#include "ScaledImage.h"
+#include "effects/runtime/ScaledImage.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
-#include "StringBroadcaster.h"
+#include "effects/runtime/StringBroadcaster.h"
 
-#include "MessageThread.h"
+#include "effects/runtime/MessageThread.h"
 
 namespace qz {
 

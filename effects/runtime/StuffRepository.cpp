@@ -1,8 +1,8 @@
-#include "StuffRepository.h"
+#include "effects/runtime/StuffRepository.h"
 
-#include "EncipheredArchive.h"
-#include "GraphicsHelpers.h"
-#include "Log.h"
+#include "effects/runtime/EncipheredArchive.h"
+#include "effects/runtime/GraphicsHelpers.h"
+#include "foundation/Log.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 

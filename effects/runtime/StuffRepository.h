@@ -6,7 +6,7 @@
 // process, owned by the plug-in resources. Message thread only, no locking.
 #pragma once
 
-#include "ScaledImage.h"
+#include "effects/runtime/ScaledImage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "TextUtilities.h"
+#include "effects/runtime/TextUtilities.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "ThreadWaiting.h"
+#include "effects/runtime/ThreadWaiting.h"
 
 namespace qz {
 

@@ -1,4 +1,4 @@
-#include "ValueFormat.h"
+#include "effects/runtime/ValueFormat.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "Worker.h"
+#include "effects/runtime/Worker.h"
 
-#include "ThreadWaiting.h"
+#include "effects/runtime/ThreadWaiting.h"
 
 namespace qz {
 

@@ -1,4 +1,4 @@
-#include "XmlAccess.h"
+#include "effects/runtime/XmlAccess.h"
 
 namespace qz {
 

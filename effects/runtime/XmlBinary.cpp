@@ -1,6 +1,6 @@
-#include "XmlBinary.h"
+#include "effects/runtime/XmlBinary.h"
 
-#include "XmlImport.h"
+#include "effects/runtime/XmlImport.h"
 
 #include <algorithm>
 #include <limits>

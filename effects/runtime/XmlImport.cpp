@@ -1,9 +1,9 @@
-#include "XmlImport.h"
+#include "effects/runtime/XmlImport.h"
 
-#include "BufferedFile.h"
-#include "Log.h"
-#include "StringUtil.h"
-#include "XMLDocument.h"
+#include "foundation/BufferedFile.h"
+#include "foundation/Log.h"
+#include "foundation/StringUtil.h"
+#include "foundation/XMLDocument.h"
 
 #include <algorithm>
 #include <limits>

@@ -10,7 +10,7 @@
 // Threads: every call comes on the host's GUI thread.
 #pragma once
 
-#include "AAX.h"
+#include "platform/aax/AAX.h"
 
 class AAX_CEffectParameters;
 class AAX_IViewContainer;

@@ -1,6 +1,6 @@
-#include "AAX_CEffectParameters.h"
+#include "platform/aax/AAX_CEffectParameters.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 #include <cmath>
 #include <cstring>

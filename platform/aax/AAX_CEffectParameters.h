@@ -8,9 +8,9 @@
 // the host's main threads; the render procedure runs on the render thread.
 #pragma once
 
-#include "AAX.h"
-#include "AAX_CParameterManager.h"
-#include "AAX_SPlugInChunk.h"
+#include "platform/aax/AAX.h"
+#include "platform/aax/AAX_CParameterManager.h"
+#include "platform/aax/AAX_SPlugInChunk.h"
 
 #include <cstddef>
 

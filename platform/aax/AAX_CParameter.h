@@ -2,10 +2,10 @@
 // display delegate of its own (copies of those given).
 #pragma once
 
-#include "AAX_DisplayDelegates.h"
-#include "AAX_IAutomationDelegate.h"
-#include "AAX_IParameter.h"
-#include "AAX_TaperDelegates.h"
+#include "platform/aax/AAX_DisplayDelegates.h"
+#include "platform/aax/AAX_IAutomationDelegate.h"
+#include "platform/aax/AAX_IParameter.h"
+#include "platform/aax/AAX_TaperDelegates.h"
 
 #include <atomic>
 #include <cmath>

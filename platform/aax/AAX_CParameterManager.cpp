@@ -1,6 +1,6 @@
-#include "AAX_CParameterManager.h"
+#include "platform/aax/AAX_CParameterManager.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 #include <cstring>
 

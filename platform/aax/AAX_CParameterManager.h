@@ -3,8 +3,8 @@
 // looked up from any thread afterwards.
 #pragma once
 
-#include "AAX.h"
-#include "AAX_IParameter.h"
+#include "platform/aax/AAX.h"
+#include "platform/aax/AAX_IParameter.h"
 
 #include <memory>
 #include <vector>

@@ -4,7 +4,7 @@
 // Calls may come from the render thread: a host answers them without blocking.
 #pragma once
 
-#include "AAX.h"
+#include "platform/aax/AAX.h"
 
 class AAX_IAutomationDelegate
 {

@@ -4,7 +4,7 @@
 // hands out; they live until the registration call returns.
 #pragma once
 
-#include "AAX.h"
+#include "platform/aax/AAX.h"
 
 class AAX_CEffectParameters;
 class AAX_CEffectGUI;

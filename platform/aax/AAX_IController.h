@@ -3,7 +3,7 @@
 // instance's latency, and the assertion service.
 #pragma once
 
-#include "AAX.h"
+#include "platform/aax/AAX.h"
 
 #include <cstddef>
 

@@ -5,7 +5,7 @@
 // atomics: the render thread may read them while another thread sets them.
 #pragma once
 
-#include "AAX.h"
+#include "platform/aax/AAX.h"
 
 class AAX_IAutomationDelegate;
 

@@ -4,7 +4,7 @@
 // with its values or a failure code, leaving them unchanged.
 #pragma once
 
-#include "AAX.h"
+#include "platform/aax/AAX.h"
 
 class AAX_ITransport
 {

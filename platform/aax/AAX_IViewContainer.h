@@ -2,7 +2,7 @@
 // the request for a new size (the host resizes its window to it).
 #pragma once
 
-#include "AAX.h"
+#include "platform/aax/AAX.h"
 
 struct AAX_Point
 {

@@ -3,7 +3,7 @@
 // the host's transport.
 #pragma once
 
-#include "AAX.h"
+#include "platform/aax/AAX.h"
 
 class AAX_ITransport;
 

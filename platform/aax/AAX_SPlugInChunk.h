@@ -2,7 +2,7 @@
 // The host allocates kAAX_ChunkHeaderBytes plus the data bytes.
 #pragma once
 
-#include "AAX.h"
+#include "platform/aax/AAX.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "AEffEditor.h"
+#include "platform/vst2/AEffEditor.h"
 
 AEffEditor::AEffEditor(AudioEffect* effect)
     : effect(effect)

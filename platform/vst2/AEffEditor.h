@@ -3,7 +3,7 @@
 // effEditClose, effEditGetRect, effEditIdle, key and knob-mode opcodes).
 #pragma once
 
-#include "ERect.h"
+#include "platform/vst2/ERect.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
-#include "AudioEffect.h"
+#include "platform/vst2/AudioEffect.h"
 
-#include "AEffEditor.h"
-#include "ERect.h"
-#include "Log.h"
-#include "VstOpcodes.h"
-#include "VstStrings.h"
+#include "platform/vst2/AEffEditor.h"
+#include "platform/vst2/ERect.h"
+#include "foundation/Log.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "platform/vst2/VstStrings.h"
 
 #include <cmath>
 #include <cstring>

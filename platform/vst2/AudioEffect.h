@@ -11,7 +11,7 @@
 // the interface's limits whatever a virtual writes.
 #pragma once
 
-#include "AEffect.h"
+#include "platform/vst2/AEffect.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "AudioEffectX.h"
+#include "platform/vst2/AudioEffectX.h"
 
-#include "AEffEditor.h"
-#include "VstOpcodes.h"
-#include "VstStrings.h"
+#include "platform/vst2/AEffEditor.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "platform/vst2/VstStrings.h"
 
 #include <cmath>
 #include <cstring>

@@ -44,11 +44,11 @@
 // tests/platform/vst2/plugin/TestSynth.cpp is a complete small example.
 #pragma once
 
-#include "AudioEffect.h"
-#include "MidiKeyName.h"
-#include "VstEvents.h"
-#include "VstPinProperties.h"
-#include "VstTimeInfo.h"
+#include "platform/vst2/AudioEffect.h"
+#include "platform/vst2/MidiKeyName.h"
+#include "platform/vst2/VstEvents.h"
+#include "platform/vst2/VstPinProperties.h"
+#include "platform/vst2/VstTimeInfo.h"
 
 #include <cstdint>
 

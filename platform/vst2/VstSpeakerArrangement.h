@@ -2,7 +2,7 @@
 // value the input arrangement, ptr the output arrangement).
 #pragma once
 
-#include "VstPinProperties.h"
+#include "platform/vst2/VstPinProperties.h"
 
 #include <cstddef>
 #include <cstdint>

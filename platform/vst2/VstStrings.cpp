@@ -1,4 +1,4 @@
-#include "VstStrings.h"
+#include "platform/vst2/VstStrings.h"
 
 #include <cstring>
 

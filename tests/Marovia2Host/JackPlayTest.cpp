@@ -6,12 +6,12 @@
 // recording of the program's outputs holds the clicks the build synthesised,
 // on the beats of the project's tempo, and each note's drum within two blocks
 // of the note.
-#include "JackServerCheck.h"
-#include "Marovia64Fixture.h"
-#include "Registry.h"
-#include "SnareKit.h"
-#include "TestKit.h"
-#include "TestSupport.h"
+#include "tests/host/JackServerCheck.h"
+#include "tests/Marovia2Host/Marovia64Fixture.h"
+#include "foundation/Registry.h"
+#include "tests/host/SnareKit.h"
+#include "tools/testkit/TestKit.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

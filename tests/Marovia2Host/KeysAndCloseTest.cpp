@@ -1,6 +1,6 @@
 // Keys reach the editor through the window; unused ones reach the menus.
 // Closing asks about unsaved changes once.
-#include "Marovia64Fixture.h"
+#include "tests/Marovia2Host/Marovia64Fixture.h"
 
 #include <signal.h>
 

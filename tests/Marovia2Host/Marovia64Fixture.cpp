@@ -1,6 +1,6 @@
-#include "Marovia64Fixture.h"
+#include "tests/Marovia2Host/Marovia64Fixture.h"
 
-#include "Registry.h"
+#include "foundation/Registry.h"
 
 #include <X11/Xatom.h>
 #include <fcntl.h>

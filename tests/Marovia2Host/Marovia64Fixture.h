@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
-#include "XServer.h"
+#include "tests/support/TestSupport.h"
+#include "tests/platform/vstgui/x11/XServer.h"
 
 #include <X11/Xlib.h>
 #include <sys/types.h>

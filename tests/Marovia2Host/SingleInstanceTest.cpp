@@ -1,6 +1,6 @@
 // One Marovia64 per user: a second start hands its project over and ends.
-#include "Marovia64Fixture.h"
-#include "HostIpc.h"
+#include "tests/Marovia2Host/Marovia64Fixture.h"
+#include "wxWidgets/HostIpc.h"
 
 #include <wx/init.h>
 #include <wx/ipc.h>

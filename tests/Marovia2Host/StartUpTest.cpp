@@ -1,8 +1,8 @@
 // Marovia64's command line, start-up order, window and close.
-#include "Marovia64Fixture.h"
-#include "JackServerCheck.h"
-#include "PixelProbes.h"
-#include "Registry.h"
+#include "tests/Marovia2Host/Marovia64Fixture.h"
+#include "tests/host/JackServerCheck.h"
+#include "platform/vstgui/headless/PixelProbes.h"
+#include "foundation/Registry.h"
 
 #include <signal.h>
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 // all-sound-off and all-notes-off controllers, the metronome, the 16-frame
 // carry across host block sizes, the output resamplers at another host rate,
 // and no heap allocation inside processReplacing.
-#include "TestHost.h"
+#include "tools/testhost/TestHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Marovia.so as a host meets it: its three entry points, the legacy-host
 // flag, the identity in the effect record and the answers to the host's
 // questions, and the processing road of an instrument without a kit.
-#include "TestHost.h"
-#include "TestSupport.h"
+#include "tools/testhost/TestHost.h"
+#include "tests/support/TestSupport.h"
 
-#include "VstOpcodes.h"
-#include "VstPinProperties.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "platform/vst2/VstPinProperties.h"
 
 #include <gtest/gtest.h>
 

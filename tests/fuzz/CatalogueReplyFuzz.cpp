@@ -4,12 +4,12 @@
 // a pack list holds at most the bounded number of packs, each with a valid
 // key and a product page that is an https address or none; a groove comes
 // within its bounds.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "CataloguePack.h"
-#include "GrooveReply.h"
-#include "MidiLoop.h"
-#include "UpdateCheck.h"
+#include "online/CataloguePack.h"
+#include "online/GrooveReply.h"
+#include "midi/MidiLoop.h"
+#include "online/UpdateCheck.h"
 
 #include <cstdint>
 #include <string_view>

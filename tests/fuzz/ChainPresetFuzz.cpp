@@ -9,16 +9,16 @@
 // With MAROVIA_FUZZ_SEEDS set to a folder, the program writes presets of its
 // own there (the seed corpus: every effect type of the table, crossfaders,
 // channel settings) and ends.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "Core.h"
-#include "EffectCoreEntry.h"
-#include "EffectTypeTable.h"
-#include "ParamAddress.h"
-#include "Preset.h"
-#include "PresetXml.h"
-#include "Xfader.h"
-#include "XmlImport.h"
+#include "effects/chain/Core.h"
+#include "effects/chain/EffectCoreEntry.h"
+#include "effects/core/EffectTypeTable.h"
+#include "effects/chain/ParamAddress.h"
+#include "effects/chain/Preset.h"
+#include "effects/chain/PresetXml.h"
+#include "effects/chain/Xfader.h"
+#include "effects/runtime/XmlImport.h"
 
 #include <juce_core/juce_core.h>
 

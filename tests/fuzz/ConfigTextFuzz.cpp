@@ -7,16 +7,16 @@
 //   2  a library's setup: "uberconfig", "micconf" and "pads" (the text split
 //      at lines "%%"), read as the instrument reads a library, the pads into
 //      a pad holder and as pad records
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "ConfigFile.h"
-#include "ConfigFileReader.h"
-#include "InstrumentSetup.h"
-#include "LibraryManifest.h"
-#include "MicSet.h"
-#include "PadConfigRecords.h"
-#include "PadHolder.h"
-#include "ReaderContext.h"
+#include "foundation/ConfigFile.h"
+#include "foundation/ConfigFileReader.h"
+#include "kit/InstrumentSetup.h"
+#include "kit/LibraryManifest.h"
+#include "sampledata/MicSet.h"
+#include "kit/PadConfigRecords.h"
+#include "sampler/PadHolder.h"
+#include "foundation/ReaderContext.h"
 
 #include <array>
 #include <cstdint>

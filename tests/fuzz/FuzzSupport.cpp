@@ -1,6 +1,6 @@
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 #include <cstdio>
 #include <cstdlib>

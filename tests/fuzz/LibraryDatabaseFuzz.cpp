@@ -10,10 +10,10 @@
 // With MAROVIA_FUZZ_SEEDS set to a folder, the program writes small library
 // databases of its own there (the seed corpus) and ends; they come from the
 // test data's generator through the sqlite3 program.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "LibraryDatabaseCheck.h"
-#include "SQLMidiConnection.h"
+#include "database/LibraryDatabaseCheck.h"
+#include "database/SQLMidiConnection.h"
 
 #include <sqlite3.h>
 

@@ -3,14 +3,14 @@
 // note-offs balanced, and a rule set like an e-drum mapping's), written and read
 // again. Beyond crashes: a file the program writes must read back whole,
 // with the notes it was given.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "ConfigFile.h"
-#include "GrooveFileInfo.h"
-#include "MidiFile.h"
-#include "MidiLoop.h"
-#include "MidiLoopL.h"
-#include "Transform.h"
+#include "foundation/ConfigFile.h"
+#include "midi/GrooveFileInfo.h"
+#include "midi/MidiFile.h"
+#include "midi/MidiLoop.h"
+#include "midi/MidiLoopL.h"
+#include "midi/Transform.h"
 
 #include <cstdint>
 #include <memory>

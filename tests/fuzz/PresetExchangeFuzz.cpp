@@ -10,11 +10,11 @@
 //
 // With MAROVIA_FUZZ_SEEDS set to a folder, the program writes exchange
 // documents and wrapped states of its own there (the seed corpus) and ends.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "PresetManager.h"
-#include "XmlBinary.h"
-#include "XmlImport.h"
+#include "effects/runtime/PresetManager.h"
+#include "effects/runtime/XmlBinary.h"
+#include "effects/runtime/XmlImport.h"
 
 #include <juce_core/juce_core.h>
 

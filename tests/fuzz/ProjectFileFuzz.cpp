@@ -7,16 +7,16 @@
 //
 // With MAROVIA_FUZZ_SEEDS set to a folder, the program writes projects of
 // its own there (the seed corpus) and ends.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "AudioEffect.h"
-#include "EffectCoreEntry.h"
-#include "FakePortMidi.h"
-#include "HostFrameSupport.h"
-#include "TestHost.h"
-#include "TestKit.h"
-#include "Zod2Idiz.h"
-#include "solohost.h"
+#include "platform/vst2/AudioEffect.h"
+#include "effects/chain/EffectCoreEntry.h"
+#include "tests/host/FakePortMidi.h"
+#include "tests/host/HostFrameSupport.h"
+#include "tools/testhost/TestHost.h"
+#include "tools/testkit/TestKit.h"
+#include "plugin/Zod2Idiz.h"
+#include "host/solohost.h"
 
 #include <cstdint>
 #include <cstdlib>

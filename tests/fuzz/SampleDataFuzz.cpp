@@ -4,13 +4,13 @@
 // full. Beyond crashes: a sample that was read packs into a packed wave that
 // reads back with the same frames, and statistics that were read write a
 // file that reads again.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "Farray.h"
-#include "GFileSystem.h"
-#include "SampleFile.h"
-#include "SoundArchive.h"
-#include "SoundStats.h"
+#include "sampledata/Farray.h"
+#include "sampledata/GFileSystem.h"
+#include "sampledata/SampleFile.h"
+#include "sampledata/SoundArchive.h"
+#include "sampledata/SoundStats.h"
 
 #include <algorithm>
 #include <cstdint>

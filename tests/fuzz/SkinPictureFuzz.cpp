@@ -11,17 +11,17 @@
 // With MAROVIA_FUZZ_SEEDS set to a folder, the program writes the test kit's
 // pictures and layout text there (the seed corpus, each behind its mode
 // byte) and ends.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "BitmapCache.h"
-#include "CBitmap.h"
-#include "CDrumPad.h"
-#include "CFrame.h"
-#include "CViewContainer.h"
-#include "HeadlessBackend.h"
-#include "HeadlessFrame.h"
-#include "KitGraphics.h"
-#include "KitLayout.h"
+#include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "gui/editor/kit/CDrumPad.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "tools/testkit/KitGraphics.h"
+#include "gui/editor/kit/KitLayout.h"
 
 #include <cstdint>
 #include <cstdlib>

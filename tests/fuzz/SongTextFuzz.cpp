@@ -9,13 +9,13 @@
 // With MAROVIA_FUZZ_SEEDS set to a folder, the program writes song texts of
 // its own there (the seed corpus: the whole track, and the part a song
 // structure file keeps) and ends.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "MRV2SongMidiTrack.h"
-#include "ScriptedPlug.h"
-#include "SongLimits.h"
-#include "SongTestKit.h"
-#include "TextStream.h"
+#include "gui/song/MRV2SongMidiTrack.h"
+#include "tests/Common/midi/ScriptedPlug.h"
+#include "midi/SongLimits.h"
+#include "tests/Common/gui/song/SongTestKit.h"
+#include "foundation/TextStream.h"
 
 #include <cmath>
 #include <cstdint>

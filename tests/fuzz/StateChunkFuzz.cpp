@@ -6,19 +6,19 @@
 //
 // With MAROVIA_FUZZ_SEEDS set to a folder, the program writes the states it
 // makes itself there (the seed corpus) and ends.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-#include "AudioEffect.h"
-#include "EffectCoreEntry.h"
-#include "ParamAddress.h"
-#include "Preset.h"
-#include "PresetXml.h"
-#include "RawConfigFile.h"
-#include "TestHost.h"
-#include "TestKit.h"
-#include "TextStream.h"
-#include "VstOpcodes.h"
-#include "Zod2Idiz.h"
+#include "platform/vst2/AudioEffect.h"
+#include "effects/chain/EffectCoreEntry.h"
+#include "effects/chain/ParamAddress.h"
+#include "effects/chain/Preset.h"
+#include "effects/chain/PresetXml.h"
+#include "foundation/RawConfigFile.h"
+#include "tools/testhost/TestHost.h"
+#include "tools/testkit/TestKit.h"
+#include "foundation/TextStream.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "plugin/Zod2Idiz.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,13 +2,13 @@
 // type-name translations, opening and the reopening of large buffers, channel
 // lists, the ASIO control panel, and the routing of the engine's outputs in
 // copy and mix mode through the device callback.
-#include "DeviceTypeNames.h"
-#include "FakeDeviceType.h"
-#include "HostTestSupport.h"
-#include "SoloWorkThread.h"
-#include "SongLogCapture.h"
-#include "jAudioHost.h"
-#include "solohost.h"
+#include "host/DeviceTypeNames.h"
+#include "tests/host/FakeDeviceType.h"
+#include "tests/host/HostTestSupport.h"
+#include "host/SoloWorkThread.h"
+#include "tests/Common/midi/SongLogCapture.h"
+#include "host/jAudioHost.h"
+#include "host/solohost.h"
 
 #include <gtest/gtest.h>
 

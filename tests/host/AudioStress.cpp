@@ -1,12 +1,12 @@
-#include "AudioStress.h"
+#include "tests/host/AudioStress.h"
 
-#include "FakeDeviceType.h"
-#include "FakePortMidi.h"
-#include "HostTestSupport.h"
-#include "MidiHost.h"
-#include "SoloWorkThread.h"
-#include "jAudioHost.h"
-#include "solohost.h"
+#include "tests/host/FakeDeviceType.h"
+#include "tests/host/FakePortMidi.h"
+#include "tests/host/HostTestSupport.h"
+#include "host/MidiHost.h"
+#include "host/SoloWorkThread.h"
+#include "host/jAudioHost.h"
+#include "host/solohost.h"
 
 #include <gtest/gtest.h>
 

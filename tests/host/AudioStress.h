@@ -5,7 +5,7 @@
 // slot and puts it back). A probe is armed around every device callback.
 #pragma once
 
-#include "AEffect.h"
+#include "platform/vst2/AEffect.h"
 
 #include <cstdint>
 #include <string>

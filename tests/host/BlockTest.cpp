@@ -2,14 +2,14 @@
 // outputs folded by parity or passed through, MIDI input placed by its age
 // and filtered by input and channel, the plug-in's own events never played
 // back, and settings that would be divided by refused.
-#include "FakePortMidi.h"
-#include "HostTestSupport.h"
-#include "MidiHost.h"
-#include "PlugSlot.h"
-#include "SongLogCapture.h"
-#include "VstOpcodes.h"
-#include "jAudioHost.h"
-#include "solohost.h"
+#include "tests/host/FakePortMidi.h"
+#include "tests/host/HostTestSupport.h"
+#include "host/MidiHost.h"
+#include "host/PlugSlot.h"
+#include "tests/Common/midi/SongLogCapture.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "host/jAudioHost.h"
+#include "host/solohost.h"
 
 #include <gtest/gtest.h>
 

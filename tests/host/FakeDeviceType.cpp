@@ -1,4 +1,4 @@
-#include "FakeDeviceType.h"
+#include "tests/host/FakeDeviceType.h"
 
 namespace {
 

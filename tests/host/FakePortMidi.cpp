@@ -1,4 +1,4 @@
-#include "FakePortMidi.h"
+#include "tests/host/FakePortMidi.h"
 
 void FakePortMidi::send(int device, const std::vector<Entry>& entries)
 {

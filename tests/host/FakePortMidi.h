@@ -4,7 +4,7 @@
 // use from several threads, as PortMidi is.
 #pragma once
 
-#include "PortMidiApi.h"
+#include "host/PortMidiApi.h"
 
 #include <atomic>
 #include <deque>

@@ -1,11 +1,11 @@
 // The engine's answers to a plug-in's host callback, asked by the test synth
 // across the library boundary as a real plug-in asks them.
-#include "HostFrameLink.h"
-#include "HostTestSupport.h"
-#include "PlugSlot.h"
-#include "SongLogCapture.h"
-#include "VstOpcodes.h"
-#include "solohost.h"
+#include "host/HostFrameLink.h"
+#include "tests/host/HostTestSupport.h"
+#include "host/PlugSlot.h"
+#include "tests/Common/midi/SongLogCapture.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "host/solohost.h"
 
 #include <gtest/gtest.h>
 

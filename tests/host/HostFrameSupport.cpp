@@ -1,8 +1,8 @@
-#include "HostFrameSupport.h"
+#include "tests/host/HostFrameSupport.h"
 
-#include "HostPrefs.h"
-#include "Registry.h"
-#include "solohost.h"
+#include "host/HostPrefs.h"
+#include "foundation/Registry.h"
+#include "host/solohost.h"
 
 #include <gtest/gtest.h>
 

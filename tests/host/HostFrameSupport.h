@@ -3,9 +3,9 @@
 // plug-in folders holding a copy of a test synth under the product's name.
 #pragma once
 
-#include "HostDialogs.h"
-#include "Marovia2Frame.h"
-#include "TestSupport.h"
+#include "host/HostDialogs.h"
+#include "host/Marovia2Frame.h"
+#include "tests/support/TestSupport.h"
 
 #include <deque>
 #include <functional>

@@ -1,14 +1,14 @@
 // The program's preferences: the access functions, and the audio, MIDI and
 // window settings restored at start-up and saved at exit, with the device
 // manager's types faked beside the real JACK type and PortMidi faked.
-#include "FakeDeviceType.h"
-#include "FakePortMidi.h"
-#include "HostFrameSupport.h"
-#include "HostPrefs.h"
-#include "HostTestSupport.h"
-#include "JackServerCheck.h"
-#include "Registry.h"
-#include "solohost.h"
+#include "tests/host/FakeDeviceType.h"
+#include "tests/host/FakePortMidi.h"
+#include "tests/host/HostFrameSupport.h"
+#include "host/HostPrefs.h"
+#include "tests/host/HostTestSupport.h"
+#include "tests/host/JackServerCheck.h"
+#include "foundation/Registry.h"
+#include "host/solohost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "HostTestSupport.h"
+#include "tests/host/HostTestSupport.h"
 
-#include "PlugSlot.h"
-#include "VstOpcodes.h"
+#include "host/PlugSlot.h"
+#include "platform/vst2/VstOpcodes.h"
 
 #include <juce_events/juce_events.h>
 

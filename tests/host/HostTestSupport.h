@@ -3,11 +3,11 @@
 // server check, and JUCE's message objects for the whole program.
 #pragma once
 
-#include "AEffect.h"
-#include "TestSynthProtocol.h"
-#include "jAudioHost.h"
-#include "JackServerCheck.h"
-#include "solohost.h"
+#include "platform/vst2/AEffect.h"
+#include "tests/platform/vst2/plugin/TestSynthProtocol.h"
+#include "host/jAudioHost.h"
+#include "tests/host/JackServerCheck.h"
+#include "host/solohost.h"
 
 #include <gtest/gtest.h>
 

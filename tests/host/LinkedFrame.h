@@ -3,10 +3,10 @@
 // reaches it: the fixture of the main window's tests.
 #pragma once
 
-#include "FakePortMidi.h"
-#include "HostFrameSupport.h"
-#include "HostTestSupport.h"
-#include "solohost.h"
+#include "tests/host/FakePortMidi.h"
+#include "tests/host/HostFrameSupport.h"
+#include "tests/host/HostTestSupport.h"
+#include "host/solohost.h"
 
 #include <gtest/gtest.h>
 

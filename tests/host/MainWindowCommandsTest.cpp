@@ -1,10 +1,10 @@
 // The main window's commands with the test synth: metronome toggle and
 // settings, the MIDI channel and MIDI input choosers, the tempo setter, the
 // support page and the activation notice.
-#include "LinkedFrame.h"
-#include "PlugSlot.h"
-#include "VstOpcodes.h"
-#include "solohost.h"
+#include "tests/host/LinkedFrame.h"
+#include "host/PlugSlot.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "host/solohost.h"
 
 #include <gtest/gtest.h>
 

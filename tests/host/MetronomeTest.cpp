@@ -2,10 +2,10 @@
 // starts at the first frame of the block that holds its beat, the first beat
 // of a bar with its own sound. The click files are sine bursts made by sox;
 // the expected signal is built from the same formula, not from our reader.
-#include "HostTestSupport.h"
-#include "TestSupport.h"
-#include "jAudioHost.h"
-#include "solohost.h"
+#include "tests/host/HostTestSupport.h"
+#include "tests/support/TestSupport.h"
+#include "host/jAudioHost.h"
+#include "host/solohost.h"
 
 #include <gtest/gtest.h>
 

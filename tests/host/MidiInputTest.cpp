@@ -1,12 +1,12 @@
 // The MIDI input: PortMidi paths against a stand-in PortMidi, JACK MIDI paths
 // against real ports of the run's JACK server. What the engine receives is
 // read back through the test synth's report of its input events.
-#include "FakePortMidi.h"
-#include "HostTestSupport.h"
-#include "MidiHost.h"
-#include "SongLogCapture.h"
-#include "jAudioHost.h"
-#include "solohost.h"
+#include "tests/host/FakePortMidi.h"
+#include "tests/host/HostTestSupport.h"
+#include "host/MidiHost.h"
+#include "tests/Common/midi/SongLogCapture.h"
+#include "host/jAudioHost.h"
+#include "host/solohost.h"
 
 #include <jack/midiport.h>
 

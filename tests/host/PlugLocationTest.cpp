@@ -2,12 +2,12 @@
 // user's own, the common VST folder, else the location dialogs), loads it
 // through its entry, opens it in the order a plug-in expects, closes it out of
 // the engine's reach, and makes the program's data folder.
-#include "HostFrameSupport.h"
-#include "HostPrefs.h"
-#include "HostTestSupport.h"
-#include "SongLogCapture.h"
-#include "VstOpcodes.h"
-#include "solohost.h"
+#include "tests/host/HostFrameSupport.h"
+#include "host/HostPrefs.h"
+#include "tests/host/HostTestSupport.h"
+#include "tests/Common/midi/SongLogCapture.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "host/solohost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Projects of the standalone program with the test synth as the instrument:
 // the file as written, what the reader accepts and refuses, and the commands
 // new, open, save and save as through scripted dialogs.
-#include "LinkedFrame.h"
-#include "VstOpcodes.h"
-#include "solohost.h"
+#include "tests/host/LinkedFrame.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "host/solohost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The audio callback allocates nothing and takes no blocking lock over ten
 // seconds of audio while the other threads change everything they may.
-#include "AllocationCounter.h"
-#include "AudioStress.h"
-#include "LockCounter.h"
-#include "TestSynthProtocol.h"
-#include "TestSupport.h"
+#include "tools/testhost/AllocationCounter.h"
+#include "tests/host/AudioStress.h"
+#include "tools/testhost/LockCounter.h"
+#include "tests/platform/vst2/plugin/TestSynthProtocol.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

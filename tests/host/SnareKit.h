@@ -2,7 +2,7 @@
 // microphone, one layer and take, a 50 ms tone at the host's rate.
 #pragma once
 
-#include "TestKit.h"
+#include "tools/testkit/TestKit.h"
 
 #include <cstdint>
 

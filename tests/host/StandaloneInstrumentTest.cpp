@@ -3,14 +3,14 @@
 // its product name and drives the program's transport through the vendor
 // messages, which the engine's own time information shows; the program's
 // MIDI channel reaches the instrument's own channel filter.
-#include "HostFrameSupport.h"
-#include "HostTestSupport.h"
-#include "MidiInputMessage.h"
-#include "PlugSlot.h"
-#include "SnareKit.h"
-#include "TestKit.h"
-#include "VstOpcodes.h"
-#include "solohost.h"
+#include "tests/host/HostFrameSupport.h"
+#include "tests/host/HostTestSupport.h"
+#include "host/MidiInputMessage.h"
+#include "host/PlugSlot.h"
+#include "tests/host/SnareKit.h"
+#include "tools/testkit/TestKit.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "host/solohost.h"
 
 #include <gtest/gtest.h>
 

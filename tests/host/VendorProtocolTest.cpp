@@ -1,14 +1,14 @@
 // The vendor-specific messages between the program and the plug-in (index
 // 'brwk'), both ways, through the test synth: what the main window and the
 // engine send, and what they do with what the plug-in sends.
-#include "LinkedFrame.h"
-#include "FakePortMidi.h"
-#include "HostTestSupport.h"
-#include "LockCounter.h"
-#include "PlugSlot.h"
-#include "SongLogCapture.h"
-#include "VstOpcodes.h"
-#include "solohost.h"
+#include "tests/host/LinkedFrame.h"
+#include "tests/host/FakePortMidi.h"
+#include "tests/host/HostTestSupport.h"
+#include "tools/testhost/LockCounter.h"
+#include "host/PlugSlot.h"
+#include "tests/Common/midi/SongLogCapture.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "host/solohost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ResourceTable.h"
+#include "resources/ResourceTable.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 // Every file below resources/ (and every generated skin image and font) is in
 // the table, byte for byte, and followed by a 0 byte so that texts can be read

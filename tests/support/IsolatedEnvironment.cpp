@@ -9,7 +9,7 @@
 #include <memory>
 #include <thread>
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "PythonReference.h"
+#include "tests/support/PythonReference.h"
 
 #include <charconv>
 #include <sstream>
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace testsupport {
 

@@ -8,7 +8,7 @@
 // (their probes then fail, as they should).
 #include <cstdlib>
 
-#include "ImageSource.h"
+#include "platform/vstgui/draw/ImageSource.h"
 
 namespace {
 

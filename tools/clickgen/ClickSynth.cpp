@@ -1,4 +1,4 @@
-#include "ClickSynth.h"
+#include "tools/clickgen/ClickSynth.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ClickSynth.h"
+#include "tools/clickgen/ClickSynth.h"
 
 int main(int argc, char** argv)
 {

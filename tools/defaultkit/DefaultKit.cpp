@@ -1,12 +1,12 @@
-#include "DefaultKit.h"
+#include "tools/defaultkit/DefaultKit.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "BufferedFile.h"
-#include "KitArt.h"
-#include "LibraryTool.h"
-#include "StringUtil.h"
+#include "foundation/BufferedFile.h"
+#include "tools/defaultkit/KitArt.h"
+#include "tools/librarytool/LibraryTool.h"
+#include "foundation/StringUtil.h"
 
 namespace defaultkit {
 

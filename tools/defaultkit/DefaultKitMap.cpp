@@ -1,9 +1,9 @@
 // The mapping table of the default kit: GMRockKit's recordings as kit
 // positions, drums and articulations, on six microphones, played by the
 // General MIDI drum keys.
-#include "DefaultKit.h"
+#include "tools/defaultkit/DefaultKit.h"
 
-#include "StringUtil.h"
+#include "foundation/StringUtil.h"
 
 namespace defaultkit {
 

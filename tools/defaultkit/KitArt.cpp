@@ -1,4 +1,4 @@
-#include "KitArt.h"
+#include "tools/defaultkit/KitArt.h"
 
 #include <cairo.h>
 
@@ -11,11 +11,11 @@
 #include <memory>
 #include <system_error>
 
-#include "InstrumentSetup.h"
-#include "KitArtColours.h"
-#include "KitArtPainter.h"
-#include "KitArtStage.h"
-#include "Position.h"
+#include "kit/InstrumentSetup.h"
+#include "tools/defaultkit/KitArtColours.h"
+#include "tools/defaultkit/KitArtPainter.h"
+#include "tools/defaultkit/KitArtStage.h"
+#include "kit/Position.h"
 
 namespace kitart {
 

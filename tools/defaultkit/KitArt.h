@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "KitArtPlan.h"
+#include "tools/defaultkit/KitArtPlan.h"
 
 namespace kitart {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "SkinPalette.h"
+#include "tools/skingen/SkinPalette.h"
 
 namespace kitart::colours {
 

@@ -1,10 +1,10 @@
-#include "KitArtPainter.h"
+#include "tools/defaultkit/KitArtPainter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "KitArtColours.h"
+#include "tools/defaultkit/KitArtColours.h"
 
 namespace kitart {
 

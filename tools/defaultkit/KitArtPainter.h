@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "KitArtPlan.h"
+#include "tools/defaultkit/KitArtPlan.h"
 
 namespace kitart {
 

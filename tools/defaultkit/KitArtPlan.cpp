@@ -1,4 +1,4 @@
-#include "KitArtPlan.h"
+#include "tools/defaultkit/KitArtPlan.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,9 +1,9 @@
-#include "KitArtStage.h"
+#include "tools/defaultkit/KitArtStage.h"
 
 #include <cmath>
 
-#include "KitArtColours.h"
-#include "KitArtPainter.h"
+#include "tools/defaultkit/KitArtColours.h"
+#include "tools/defaultkit/KitArtPainter.h"
 
 namespace kitart {
 

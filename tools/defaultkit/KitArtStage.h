@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "KitArtPlan.h"
+#include "tools/defaultkit/KitArtPlan.h"
 
 namespace kitart {
 

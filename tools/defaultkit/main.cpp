@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "DefaultKit.h"
-#include "KitArt.h"
-#include "Log.h"
+#include "tools/defaultkit/DefaultKit.h"
+#include "tools/defaultkit/KitArt.h"
+#include "foundation/Log.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "EngineRunner.h"
+#include "tools/enginerun/EngineRunner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,16 +7,16 @@
 #include <span>
 #include <string_view>
 
-#include "EffectEngine.h"
-#include "EffectEngines.h"
-#include "EngineFactory.h"
-#include "EngineParamTables.h"
-#include "ImpulseResponseFile.h"
-#include "InputSignal.h"
-#include "ScriptText.h"
-#include "WavFile.h"
-#include "adapters/EngineBlockAdapter.h"
-#include "reverb/ImpulseReverbEngine.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/engines/EffectEngines.h"
+#include "effects/core/EngineFactory.h"
+#include "effects/core/EngineParamTables.h"
+#include "effects/engines/ImpulseResponseFile.h"
+#include "tools/testsignal/InputSignal.h"
+#include "tools/testsignal/ScriptText.h"
+#include "effects/dsp/WavFile.h"
+#include "effects/engines/adapters/EngineBlockAdapter.h"
+#include "effects/engines/reverb/ImpulseReverbEngine.h"
 
 namespace enginerun {
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "EngineRunner.h"
+#include "tools/enginerun/EngineRunner.h"
 
 int main(int argc, char** argv)
 {

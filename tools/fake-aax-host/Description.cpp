@@ -1,4 +1,4 @@
-#include "Description.h"
+#include "tools/fake-aax-host/Description.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,8 +3,8 @@
 // properties in order, render procedure), and the package.
 #pragma once
 
-#include "AAX.h"
-#include "AAX_ICollection.h"
+#include "platform/aax/AAX.h"
+#include "platform/aax/AAX_ICollection.h"
 
 #include <cstdint>
 #include <string>

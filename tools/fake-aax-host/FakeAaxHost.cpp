@@ -1,4 +1,4 @@
-#include "FakeAaxHost.h"
+#include "tools/fake-aax-host/FakeAaxHost.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -14,12 +14,12 @@
 //   host.render({a}, plan);                            // a->rendered()
 #pragma once
 
-#include "AAX.h"
-#include "AllocationCounter.h"
-#include "FakeCollection.h"
-#include "FakeInstance.h"
-#include "FakeTransport.h"
-#include "Transport.h"
+#include "platform/aax/AAX.h"
+#include "tools/testhost/AllocationCounter.h"
+#include "tools/fake-aax-host/FakeCollection.h"
+#include "tools/fake-aax-host/FakeInstance.h"
+#include "tools/fake-aax-host/FakeTransport.h"
+#include "tools/testhost/Transport.h"
 
 #include <memory>
 #include <string>

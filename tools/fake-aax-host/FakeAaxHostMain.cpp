@@ -2,13 +2,13 @@
 // describes, renders one instance with scripted blocks, MIDI, transport and
 // parameters, writes its outputs to a WAV file, and saves or restores its
 // state chunk.
-#include "BlockScript.h"
-#include "FakeAaxHost.h"
-#include "Log.h"
-#include "Soak.h"
-#include "MidiScript.h"
-#include "ScriptText.h"
-#include "WavWriter.h"
+#include "tools/testhost/BlockScript.h"
+#include "tools/fake-aax-host/FakeAaxHost.h"
+#include "foundation/Log.h"
+#include "tools/fake-aax-host/Soak.h"
+#include "tools/testhost/MidiScript.h"
+#include "tools/testsignal/ScriptText.h"
+#include "tools/testhost/WavWriter.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "FakeAutomation.h"
+#include "tools/fake-aax-host/FakeAutomation.h"
 
-#include "AAX_CEffectParameters.h"
+#include "platform/aax/AAX_CEffectParameters.h"
 
 #include <cstring>
 

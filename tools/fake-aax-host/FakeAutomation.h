@@ -3,7 +3,7 @@
 // post), and applies the value requests when the host gets round to them.
 #pragma once
 
-#include "AAX_IAutomationDelegate.h"
+#include "platform/aax/AAX_IAutomationDelegate.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "FakeCollection.h"
+#include "tools/fake-aax-host/FakeCollection.h"
 
 #include <algorithm>
 

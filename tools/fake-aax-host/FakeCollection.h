@@ -4,9 +4,9 @@
 // fail, or let the collection run out of descriptors.
 #pragma once
 
-#include "AAX_IAssertionService.h"
-#include "AAX_ICollection.h"
-#include "Description.h"
+#include "platform/aax/AAX_IAssertionService.h"
+#include "platform/aax/AAX_ICollection.h"
+#include "tools/fake-aax-host/Description.h"
 
 #include <memory>
 #include <string>

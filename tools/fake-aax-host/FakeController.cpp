@@ -1,6 +1,6 @@
-#include "FakeController.h"
+#include "tools/fake-aax-host/FakeController.h"
 
-#include "FakeCollection.h"
+#include "tools/fake-aax-host/FakeCollection.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // effect's stems and identifier, and the latency the instance reports.
 #pragma once
 
-#include "AAX_IController.h"
+#include "platform/aax/AAX_IController.h"
 
 #include <string>
 

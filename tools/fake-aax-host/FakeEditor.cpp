@@ -1,6 +1,6 @@
-#include "FakeEditor.h"
+#include "tools/fake-aax-host/FakeEditor.h"
 
-#include "AAX_CEffectGUI.h"
+#include "platform/aax/AAX_CEffectGUI.h"
 
 #include <X11/Xlib.h>
 

@@ -12,8 +12,8 @@
 //   instance->closeEditor();               // container taken away, GUI object deleted
 #pragma once
 
-#include "AAX_IViewContainer.h"
-#include "EditorWindow.h"
+#include "platform/aax/AAX_IViewContainer.h"
+#include "tools/testhost/EditorWindow.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "FakeInstance.h"
+#include "tools/fake-aax-host/FakeInstance.h"
 
-#include "AAX_CEffectGUI.h"
-#include "AAX_SPlugInChunk.h"
-#include "FakeCollection.h"
-#include "FakeTransport.h"
+#include "platform/aax/AAX_CEffectGUI.h"
+#include "platform/aax/AAX_SPlugInChunk.h"
+#include "tools/fake-aax-host/FakeCollection.h"
+#include "tools/fake-aax-host/FakeTransport.h"
 
 #include <algorithm>
 #include <cstdlib>

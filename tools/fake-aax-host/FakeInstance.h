@@ -3,14 +3,14 @@
 // MIDI nodes and private data the component described.
 #pragma once
 
-#include "AAX_CEffectParameters.h"
-#include "AllocationCounter.h"
-#include "Description.h"
-#include "FakeEditor.h"
-#include "FakeAutomation.h"
-#include "FakeController.h"
-#include "FakeMidiNode.h"
-#include "MidiScript.h"
+#include "platform/aax/AAX_CEffectParameters.h"
+#include "tools/testhost/AllocationCounter.h"
+#include "tools/fake-aax-host/Description.h"
+#include "tools/fake-aax-host/FakeEditor.h"
+#include "tools/fake-aax-host/FakeAutomation.h"
+#include "tools/fake-aax-host/FakeController.h"
+#include "tools/fake-aax-host/FakeMidiNode.h"
+#include "tools/testhost/MidiScript.h"
 
 #include <cstdint>
 #include <memory>

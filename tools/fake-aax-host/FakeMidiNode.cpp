@@ -1,4 +1,4 @@
-#include "FakeMidiNode.h"
+#include "tools/fake-aax-host/FakeMidiNode.h"
 
 namespace fakeaax {
 

@@ -4,7 +4,7 @@
 // allocates), or the transport node.
 #pragma once
 
-#include "AAX_MIDI.h"
+#include "platform/aax/AAX_MIDI.h"
 
 #include <cstdint>
 #include <string>

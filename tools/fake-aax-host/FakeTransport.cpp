@@ -1,4 +1,4 @@
-#include "FakeTransport.h"
+#include "tools/fake-aax-host/FakeTransport.h"
 
 #include <cmath>
 

@@ -4,8 +4,8 @@
 // location and another location move with the tempo.
 #pragma once
 
-#include "AAX_ITransport.h"
-#include "VstTimeInfo.h"
+#include "platform/aax/AAX_ITransport.h"
+#include "platform/vst2/VstTimeInfo.h"
 
 #include <cstdint>
 

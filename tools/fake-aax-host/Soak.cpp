@@ -1,8 +1,8 @@
-#include "Soak.h"
+#include "tools/fake-aax-host/Soak.h"
 
-#include "AAX_IParameter.h"
-#include "AAX_MIDI.h"
-#include "FakeAaxHost.h"
+#include "platform/aax/AAX_IParameter.h"
+#include "platform/aax/AAX_MIDI.h"
+#include "tools/fake-aax-host/FakeAaxHost.h"
 
 #include <algorithm>
 #include <atomic>

@@ -8,8 +8,8 @@
 //   fakeaax::SoakReport report = fakeaax::runSoak(host, "com.brantwick.GvkE.stereo", options);
 #pragma once
 
-#include "AllocationCounter.h"
-#include "FakeEditor.h"
+#include "tools/testhost/AllocationCounter.h"
+#include "tools/fake-aax-host/FakeEditor.h"
 
 #include <cstdint>
 #include <string>

@@ -1,13 +1,13 @@
-#include "GrooveFeel.h"
+#include "tools/groovelib/GrooveFeel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
-#include "MidiFile.h"
-#include "MidiLoop.h"
-#include "MidiTrack.h"
-#include "TrackBytes.h"
+#include "midi/MidiFile.h"
+#include "midi/MidiLoop.h"
+#include "midi/MidiTrack.h"
+#include "midi/TrackBytes.h"
 
 namespace groovelib {
 

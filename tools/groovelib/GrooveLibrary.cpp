@@ -1,4 +1,4 @@
-#include "GrooveLibrary.h"
+#include "tools/groovelib/GrooveLibrary.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,19 +10,19 @@
 #include <system_error>
 #include <vector>
 
-#include "GrooveFeel.h"
-#include "GrooveNames.h"
-#include "KitPieceProvider.h"
-#include "MidiFile.h"
-#include "MidiLoop.h"
-#include "PieceParser.h"
-#include "PieceVendor.h"
-#include "PortableMidiPath.h"
-#include "ResultRow.h"
-#include "SQLFavoriteConnection.h"
-#include "SQLMidiConnection.h"
-#include "SQLQuery.h"
-#include "StringUtil.h"
+#include "tools/groovelib/GrooveFeel.h"
+#include "foundation/GrooveNames.h"
+#include "kit/KitPieceProvider.h"
+#include "midi/MidiFile.h"
+#include "midi/MidiLoop.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
+#include "foundation/PortableMidiPath.h"
+#include "database/ResultRow.h"
+#include "database/SQLFavoriteConnection.h"
+#include "database/SQLMidiConnection.h"
+#include "database/SQLQuery.h"
+#include "foundation/StringUtil.h"
 
 namespace groovelib {
 

@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <string>
 
-#include "GrooveLibrary.h"
+#include "tools/groovelib/GrooveLibrary.h"
 
 namespace {
 

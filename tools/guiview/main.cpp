@@ -7,16 +7,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "CControl.h"
-#include "CFrame.h"
-#include "CTextEdit.h"
-#include "HeadlessBackend.h"
-#include "HeadlessFrame.h"
-#include "Log.h"
-#include "RunLoop.h"
-#include "ViewTreeRegistry.h"
-#include "X11Backend.h"
-#include "X11Frame.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "foundation/Log.h"
+#include "platform/vstgui/x11/RunLoop.h"
+#include "tools/guiview/trees/ViewTreeRegistry.h"
+#include "platform/vstgui/x11/X11Backend.h"
+#include "platform/vstgui/x11/X11Frame.h"
 
 using namespace VSTGUI;
 

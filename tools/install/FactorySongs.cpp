@@ -1,21 +1,21 @@
-#include "FactorySongs.h"
+#include "tools/install/FactorySongs.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
-#include "DrumSongTrack.h"
-#include "GrooveNames.h"
-#include "KitPieceProvider.h"
-#include "MidiDrumContainer.h"
-#include "MidiFile.h"
-#include "MidiLoop.h"
-#include "PieceVendor.h"
-#include "PortableMidiPath.h"
-#include "SongStructures.h"
-#include "StringList.h"
-#include "StringUtil.h"
+#include "gui/song/DrumSongTrack.h"
+#include "foundation/GrooveNames.h"
+#include "kit/KitPieceProvider.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiFile.h"
+#include "midi/MidiLoop.h"
+#include "kit/PieceVendor.h"
+#include "foundation/PortableMidiPath.h"
+#include "gui/songwright/SongStructures.h"
+#include "foundation/StringList.h"
+#include "foundation/StringUtil.h"
 
 namespace groovelib {
 

@@ -1,4 +1,4 @@
-#include "GrooveLibraryInstall.h"
+#include "tools/install/GrooveLibraryInstall.h"
 
 #include <chrono>
 #include <cstdio>
@@ -6,14 +6,14 @@
 #include <system_error>
 #include <vector>
 
-#include "FactorySongs.h"
-#include "GrooveLibrary.h"
-#include "Log.h"
-#include "Registry.h"
-#include "SQLConnection.h"
-#include "SQLMidiConnection.h"
-#include "StringUtil.h"
-#include "WriteableFolders.h"
+#include "tools/install/FactorySongs.h"
+#include "tools/groovelib/GrooveLibrary.h"
+#include "foundation/Log.h"
+#include "foundation/Registry.h"
+#include "database/SQLConnection.h"
+#include "database/SQLMidiConnection.h"
+#include "foundation/StringUtil.h"
+#include "foundation/WriteableFolders.h"
 
 namespace grooveinstall {
 

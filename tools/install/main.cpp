@@ -38,15 +38,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "DefaultKit.h"
-#include "GrooveLibraryInstall.h"
-#include "LibraryManifest.h"
-#include "LibrarySignature.h"
-#include "Log.h"
-#include "PathUtil.h"
-#include "RawConfigFile.h"
-#include "Registry.h"
-#include "KnownFolders.h"
+#include "tools/defaultkit/DefaultKit.h"
+#include "tools/install/GrooveLibraryInstall.h"
+#include "kit/LibraryManifest.h"
+#include "kit/LibrarySignature.h"
+#include "foundation/Log.h"
+#include "foundation/PathUtil.h"
+#include "foundation/RawConfigFile.h"
+#include "foundation/Registry.h"
+#include "foundation/KnownFolders.h"
 
 namespace {
 

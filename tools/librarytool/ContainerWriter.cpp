@@ -1,10 +1,10 @@
-#include "ContainerWriter.h"
+#include "tools/librarytool/ContainerWriter.h"
 
 #include <unistd.h>
 
-#include "BufferedFile.h"
-#include "ByteOrder.h"
-#include "ContainerDirectory.h"
+#include "foundation/BufferedFile.h"
+#include "sampledata/ByteOrder.h"
+#include "sampledata/ContainerDirectory.h"
 
 ContainerWriter::ContainerWriter(const std::string& path, std::span<const uint8_t> userHeader)
 {

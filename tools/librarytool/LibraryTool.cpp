@@ -1,19 +1,19 @@
-#include "LibraryTool.h"
+#include "tools/librarytool/LibraryTool.h"
 
 #include <algorithm>
 #include <functional>
 #include <span>
 
-#include "BufferedFile.h"
-#include "ContainerDirectory.h"
-#include "ContainerWriter.h"
-#include "DirIterator.h"
-#include "Farray.h"
-#include "FileInfo.h"
-#include "FileSystem.h"
-#include "GFileSystem.h"
-#include "SampleFile.h"
-#include "WaveFormat.h"
+#include "foundation/BufferedFile.h"
+#include "sampledata/ContainerDirectory.h"
+#include "tools/librarytool/ContainerWriter.h"
+#include "foundation/DirIterator.h"
+#include "sampledata/Farray.h"
+#include "foundation/FileInfo.h"
+#include "foundation/FileSystem.h"
+#include "sampledata/GFileSystem.h"
+#include "sampledata/SampleFile.h"
+#include "sampledata/WaveFormat.h"
 
 namespace librarytool {
 

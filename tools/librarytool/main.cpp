@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "LibraryTool.h"
-#include "Log.h"
+#include "tools/librarytool/LibraryTool.h"
+#include "foundation/Log.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <string>
 
-#include "FileSystem.h"
-#include "LibraryManifest.h"
-#include "LibrarySignature.h"
-#include "Log.h"
-#include "PathUtil.h"
-#include "RawConfigFile.h"
+#include "foundation/FileSystem.h"
+#include "kit/LibraryManifest.h"
+#include "kit/LibrarySignature.h"
+#include "foundation/Log.h"
+#include "foundation/PathUtil.h"
+#include "foundation/RawConfigFile.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "PlayGroove.h"
+#include "tools/play/PlayGroove.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
-#include "GrooveFileInfo.h"
-#include "MidiFile.h"
-#include "MidiLoop.h"
-#include "Registry.h"
+#include "midi/GrooveFileInfo.h"
+#include "midi/MidiFile.h"
+#include "midi/MidiLoop.h"
+#include "foundation/Registry.h"
 
 namespace play {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "MidiScript.h"
-#include "TestHost.h"
+#include "tools/testhost/MidiScript.h"
+#include "tools/testhost/TestHost.h"
 
 namespace play {
 

@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <string>
 
-#include "AudioEffect.h"
-#include "DefaultKit.h"
-#include "PlayGroove.h"
-#include "TestHost.h"
-#include "WavWriter.h"
+#include "platform/vst2/AudioEffect.h"
+#include "tools/defaultkit/DefaultKit.h"
+#include "tools/play/PlayGroove.h"
+#include "tools/testhost/TestHost.h"
+#include "tools/testhost/WavWriter.h"
 
 namespace {
 

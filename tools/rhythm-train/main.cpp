@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "ConfigFile.h"
-#include "KitPieceProvider.h"
-#include "MidiNow.h"
-#include "PieceVendor.h"
-#include "RhythmNetwork.h"
+#include "foundation/ConfigFile.h"
+#include "kit/KitPieceProvider.h"
+#include "rhythmsearch/MidiNow.h"
+#include "kit/PieceVendor.h"
+#include "rhythmsearch/RhythmNetwork.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 // The hives are the program's own (MAROVIA_REGISTRY_DIR moves them, as for
 // the program). Exit status 0 on success, 1 when the value is missing or the
 // hive could not be written, 2 for a wrong command line.
-#include "Log.h"
-#include "Registry.h"
+#include "foundation/Log.h"
+#include "foundation/Registry.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "ArtCanvas.h"
+#include "tools/skingen/ArtCanvas.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "SkinPalette.h"
+#include "tools/skingen/SkinPalette.h"
 
 namespace skingen {
 

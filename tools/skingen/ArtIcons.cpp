@@ -6,8 +6,8 @@
 #include <functional>
 #include <map>
 
-#include "ArtPainters.h"
-#include "SkinPalette.h"
+#include "tools/skingen/ArtPainters.h"
+#include "tools/skingen/SkinPalette.h"
 
 namespace skingen {
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "ArtCanvas.h"
-#include "ArtWords.h"
+#include "tools/skingen/ArtCanvas.h"
+#include "tools/skingen/ArtWords.h"
 
 namespace skingen {
 

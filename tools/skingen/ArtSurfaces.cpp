@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ArtPainters.h"
-#include "SkinPalette.h"
+#include "tools/skingen/ArtPainters.h"
+#include "tools/skingen/SkinPalette.h"
 
 namespace skingen {
 

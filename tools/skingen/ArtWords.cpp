@@ -1,9 +1,9 @@
-#include "ArtWords.h"
+#include "tools/skingen/ArtWords.h"
 
 #include <charconv>
 #include <cstdlib>
 
-#include "SkinPalette.h"
+#include "tools/skingen/SkinPalette.h"
 
 namespace skingen {
 

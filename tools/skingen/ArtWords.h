@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "ArtCanvas.h"
+#include "tools/skingen/ArtCanvas.h"
 
 namespace skingen {
 

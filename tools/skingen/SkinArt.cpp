@@ -1,4 +1,4 @@
-#include "SkinArt.h"
+#include "tools/skingen/SkinArt.h"
 
 #include <cairo-ft.h>
 #include <ft2build.h>
@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "ArtCanvas.h"
-#include "ArtPainters.h"
-#include "ArtWords.h"
+#include "tools/skingen/ArtCanvas.h"
+#include "tools/skingen/ArtPainters.h"
+#include "tools/skingen/ArtWords.h"
 
 namespace skingen {
 

@@ -42,8 +42,8 @@
 #include <string>
 #include <vector>
 
-#include "SkinPainter.h"
-#include "SkinTable.h"
+#include "tools/skingen/SkinPainter.h"
+#include "tools/skingen/SkinTable.h"
 
 namespace skingen {
 

@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-#include "SkinTable.h"
+#include "tools/skingen/SkinTable.h"
 
 namespace skingen {
 

@@ -1,4 +1,4 @@
-#include "SkinTable.h"
+#include "tools/skingen/SkinTable.h"
 
 #include <algorithm>
 #include <charconv>

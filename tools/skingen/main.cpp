@@ -12,9 +12,9 @@
 #include <cstring>
 #include <string>
 
-#include "SkinArt.h"
-#include "SkinPainter.h"
-#include "SkinTable.h"
+#include "tools/skingen/SkinArt.h"
+#include "tools/skingen/SkinPainter.h"
+#include "tools/skingen/SkinTable.h"
 
 #include <cairo.h>
 

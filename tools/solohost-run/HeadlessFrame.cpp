@@ -1,6 +1,6 @@
-#include "HeadlessFrame.h"
+#include "tools/solohost-run/HeadlessFrame.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 #include <cstdio>
 

@@ -3,8 +3,8 @@
 // a question that needs a person is answered "Quit".
 #pragma once
 
-#include "HostDialogs.h"
-#include "Marovia2Frame.h"
+#include "host/HostDialogs.h"
+#include "host/Marovia2Frame.h"
 
 // Messages on standard error; no one answers questions or picks folders.
 class ConsoleDialogs : public HostDialogs

@@ -14,13 +14,13 @@
 //
 //   solohost-run build/ci/VST/Marovia.so --type JACK --device system
 //                --jack-midi 1 --metronome --tempo 120
-#include "DeviceTypeNames.h"
-#include "HeadlessFrame.h"
-#include "HostPrefs.h"
-#include "Log.h"
-#include "MidiHost.h"
-#include "jAudioHost.h"
-#include "solohost.h"
+#include "host/DeviceTypeNames.h"
+#include "tools/solohost-run/HeadlessFrame.h"
+#include "host/HostPrefs.h"
+#include "foundation/Log.h"
+#include "host/MidiHost.h"
+#include "host/jAudioHost.h"
+#include "host/solohost.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "tools/testhost/AllocationCounter.h"
 
 #include <cerrno>
 #include <cstddef>

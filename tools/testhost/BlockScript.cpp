@@ -1,7 +1,7 @@
-#include "BlockScript.h"
+#include "tools/testhost/BlockScript.h"
 
-#include "AudioEffect.h"
-#include "ScriptText.h"
+#include "platform/vst2/AudioEffect.h"
+#include "tools/testsignal/ScriptText.h"
 
 namespace testhost {
 

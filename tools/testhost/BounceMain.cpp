@@ -3,14 +3,14 @@
 // hosts it like marovia-testhost does until its kit is loaded, then bounces
 // a named pad (or the pad entries of a kit position, or the whole kit) of
 // that kit into a folder: one WAV file per mixer output and velocity layer.
-#include "AudioEffect.h"
-#include "FileSystem.h"
-#include "Log.h"
-#include "Pad.h"
-#include "PosHolder.h"
-#include "ScriptText.h"
-#include "TestHost.h"
-#include "Zod2Idiz.h"
+#include "platform/vst2/AudioEffect.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "sampler/Pad.h"
+#include "kit/PosHolder.h"
+#include "tools/testsignal/ScriptText.h"
+#include "tools/testhost/TestHost.h"
+#include "plugin/Zod2Idiz.h"
 
 #include <cstdio>
 #include <string>

@@ -1,6 +1,6 @@
-#include "ControlThreads.h"
+#include "tools/testhost/ControlThreads.h"
 
-#include "VstOpcodes.h"
+#include "platform/vst2/VstOpcodes.h"
 
 #include <chrono>
 

@@ -5,7 +5,7 @@
 // after it.
 #pragma once
 
-#include "AEffect.h"
+#include "platform/vst2/AEffect.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "EditorWindow.h"
+#include "tools/testhost/EditorWindow.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -1,4 +1,4 @@
-#include "LockCounter.h"
+#include "tools/testhost/LockCounter.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
-#include "MidiScript.h"
+#include "tools/testhost/MidiScript.h"
 
-#include "ScriptText.h"
+#include "tools/testsignal/ScriptText.h"
 
 #include <algorithm>
 #include <charconv>

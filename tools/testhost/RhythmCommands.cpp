@@ -5,7 +5,7 @@
 //     rhythm network of its meter prefers (the General MIDI kit layout);
 //   --track-beats ENVELOPE --fps R --tempos BPM[,BPM...]
 //     prints the beat frames of an onset envelope (one strength a line).
-#include "RhythmCommands.h"
+#include "tools/testhost/RhythmCommands.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "KitPieceProvider.h"
-#include "MidiFile.h"
-#include "MidiLoop.h"
-#include "MidiNow.h"
-#include "MidiNowListener.h"
-#include "MidiTrack.h"
-#include "PieceVendor.h"
-#include "SQLMidiConnection.h"
+#include "kit/KitPieceProvider.h"
+#include "midi/MidiFile.h"
+#include "midi/MidiLoop.h"
+#include "rhythmsearch/MidiNow.h"
+#include "rhythmsearch/MidiNowListener.h"
+#include "midi/MidiTrack.h"
+#include "kit/PieceVendor.h"
+#include "database/SQLMidiConnection.h"
 
 namespace {
 

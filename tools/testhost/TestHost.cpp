@@ -1,12 +1,12 @@
-#include "TestHost.h"
+#include "tools/testhost/TestHost.h"
 
-#include "ScriptText.h"
+#include "tools/testsignal/ScriptText.h"
 
-#include "ERect.h"
-#include "Log.h"
-#include "VstOpcodes.h"
-#include "VstStrings.h"
-#include "VstTimeInfo.h"
+#include "platform/vst2/ERect.h"
+#include "foundation/Log.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "platform/vst2/VstStrings.h"
+#include "platform/vst2/VstTimeInfo.h"
 
 #include <dlfcn.h>
 #include <link.h>

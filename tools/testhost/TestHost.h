@@ -31,13 +31,13 @@
 // frames start, and one that ends after its frames were due counts as late.
 #pragma once
 
-#include "AEffect.h"
-#include "AllocationCounter.h"
-#include "EditorWindow.h"
-#include "InputSignal.h"
-#include "MidiScript.h"
-#include "Transport.h"
-#include "VstEvents.h"
+#include "platform/vst2/AEffect.h"
+#include "tools/testhost/AllocationCounter.h"
+#include "tools/testhost/EditorWindow.h"
+#include "tools/testsignal/InputSignal.h"
+#include "tools/testhost/MidiScript.h"
+#include "tools/testhost/Transport.h"
+#include "platform/vst2/VstEvents.h"
 
 #include <array>
 #include <atomic>

@@ -4,17 +4,17 @@
 // editor in a window first and takes a screenshot of it. In realtime mode the
 // blocks are paced by the clock while other threads change parameters and
 // save the state, as in a host playing live.
-#include "AudioEffect.h"
-#include "BlockScript.h"
-#include "ControlThreads.h"
-#include "Log.h"
-#include "MidiScript.h"
-#include "RhythmCommands.h"
-#include "ScriptText.h"
-#include "TestHost.h"
-#include "Transport.h"
-#include "VstOpcodes.h"
-#include "WavWriter.h"
+#include "platform/vst2/AudioEffect.h"
+#include "tools/testhost/BlockScript.h"
+#include "tools/testhost/ControlThreads.h"
+#include "foundation/Log.h"
+#include "tools/testhost/MidiScript.h"
+#include "tools/testhost/RhythmCommands.h"
+#include "tools/testsignal/ScriptText.h"
+#include "tools/testhost/TestHost.h"
+#include "tools/testhost/Transport.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "tools/testhost/WavWriter.h"
 
 #include <algorithm>
 #include <chrono>

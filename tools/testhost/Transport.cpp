@@ -1,6 +1,6 @@
-#include "Transport.h"
+#include "tools/testhost/Transport.h"
 
-#include "ScriptText.h"
+#include "tools/testsignal/ScriptText.h"
 
 #include <cmath>
 

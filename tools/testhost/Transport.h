@@ -11,7 +11,7 @@
 // transport itself only moves with a tempo that is a positive number.
 #pragma once
 
-#include "VstTimeInfo.h"
+#include "platform/vst2/VstTimeInfo.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "WavWriter.h"
+#include "tools/testhost/WavWriter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 // The test kit's pictures and layout text.
-#include "KitGraphics.h"
+#include "tools/testkit/KitGraphics.h"
 
 #include <filesystem>
 #include <fstream>
 
-#include "SkinPainter.h"
-#include "SkinTable.h"
+#include "tools/skingen/SkinPainter.h"
+#include "tools/skingen/SkinTable.h"
 
 namespace testkit {
 

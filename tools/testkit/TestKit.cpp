@@ -1,18 +1,18 @@
-#include "TestKit.h"
+#include "tools/testkit/TestKit.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 
-#include "BufferedFile.h"
-#include "Farray.h"
-#include "FileSystem.h"
-#include "KitGraphics.h"
-#include "LibraryTool.h"
-#include "Registry.h"
-#include "SampleFile.h"
-#include "SoundArchive.h"
-#include "SoundStats.h"
+#include "foundation/BufferedFile.h"
+#include "sampledata/Farray.h"
+#include "foundation/FileSystem.h"
+#include "tools/testkit/KitGraphics.h"
+#include "tools/librarytool/LibraryTool.h"
+#include "foundation/Registry.h"
+#include "sampledata/SampleFile.h"
+#include "sampledata/SoundArchive.h"
+#include "sampledata/SoundStats.h"
 
 namespace testkit {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Log.h"
-#include "TestKit.h"
+#include "foundation/Log.h"
+#include "tools/testkit/TestKit.h"
 
 namespace {
 

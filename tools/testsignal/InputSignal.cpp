@@ -1,6 +1,6 @@
-#include "InputSignal.h"
+#include "tools/testsignal/InputSignal.h"
 
-#include "ScriptText.h"
+#include "tools/testsignal/ScriptText.h"
 
 #include <cmath>
 #include <cstring>

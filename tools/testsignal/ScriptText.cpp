@@ -1,4 +1,4 @@
-#include "ScriptText.h"
+#include "tools/testsignal/ScriptText.h"
 
 #include <charconv>
 

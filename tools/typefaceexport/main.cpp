@@ -2,7 +2,7 @@
 // 0-255 of an installed face as a typeface file (JUCE's serialised custom
 // typeface, zlib-compressed) named NAME, or by the file's name without
 // extension. FLAGS: 1 bold, 2 italic. The build runs it for the theme's faces.
-#include "FrameworkGuiUtilities.h"
+#include "effects/gui/FrameworkGuiUtilities.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,14 +1,14 @@
-#include "AttributeTagsManagerView.h"
+#include "gui/browser/AttributeTagsManagerView.h"
 
 #include <cctype>
 #include <cstdint>
 #include <iterator>
 
-#include "BrowserLook.h"
-#include "CBitmap.h"
-#include "CKickButton.h"
-#include "CResizableScrollView.h"
-#include "CTextEdit.h"
+#include "gui/browser/BrowserLook.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "gui/widgets/browser/CResizableScrollView.h"
+#include "platform/vstgui/view/CTextEdit.h"
 
 using namespace VSTGUI;
 

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "CControl.h"
-#include "CViewContainer.h"
-#include "TagEditListener.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/browser/TagEditListener.h"
 
 namespace VSTGUI {
 class CResizableScrollView;

@@ -1,4 +1,4 @@
-#include "BrowserHolder.h"
+#include "gui/browser/BrowserHolder.h"
 
 using namespace VSTGUI;
 

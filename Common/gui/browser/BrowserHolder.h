@@ -2,7 +2,7 @@
 // keeps its one held view the size of itself.
 #pragma once
 
-#include "CViewContainer.h"
+#include "platform/vstgui/view/CViewContainer.h"
 
 namespace VSTGUI {
 class CBaseObject;

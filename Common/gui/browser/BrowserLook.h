@@ -2,8 +2,8 @@
 // the dialogs' font and the look of the dialogs' scrolling lists.
 #pragma once
 
-#include "CBitmap.h"
-#include "CFontDesc.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CFontDesc.h"
 
 namespace browserlook {
 

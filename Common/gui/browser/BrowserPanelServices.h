@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "CPoint.h"
-#include "ViewTypes.h"
+#include "platform/vstgui/draw/CPoint.h"
+#include "platform/vstgui/view/ViewTypes.h"
 
 class CIdMenu;
 class ColumnBrowser;

@@ -1,6 +1,6 @@
-#include "BrowserTexts.h"
+#include "gui/browser/BrowserTexts.h"
 
-#include "TextViews.h"
+#include "gui/widgets/TextViews.h"
 
 void setDisplayText(CTextDisplay* textView, const char* text)
 {

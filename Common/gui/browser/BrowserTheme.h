@@ -1,8 +1,8 @@
 // The colours and fonts of the groove browser's columns.
 #pragma once
 
-#include "CColor.h"
-#include "CFontDesc.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "platform/vstgui/draw/CFontDesc.h"
 
 namespace browsertheme {
 

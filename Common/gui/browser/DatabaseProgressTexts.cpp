@@ -1,4 +1,4 @@
-#include "DatabaseProgressTexts.h"
+#include "gui/browser/DatabaseProgressTexts.h"
 
 #include <charconv>
 #include <cmath>

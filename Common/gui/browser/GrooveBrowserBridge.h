@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "BrowserPanelServices.h"
+#include "gui/browser/BrowserPanelServices.h"
 
 class MidiContainer;
 class MidiDragRectListener;

@@ -1,16 +1,16 @@
-#include "LibraryManager.h"
+#include "gui/browser/LibraryManager.h"
 
 #include <algorithm>
 #include <climits>
 
-#include "BrowserLook.h"
-#include "Buttons.h"
-#include "CBitmap.h"
-#include "CFontDesc.h"
-#include "CResizableScrollView.h"
-#include "CTextLabel.h"
-#include "CViewContainer.h"
-#include "Log.h"
+#include "gui/browser/BrowserLook.h"
+#include "gui/widgets/Buttons.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "gui/widgets/browser/CResizableScrollView.h"
+#include "platform/vstgui/view/CTextLabel.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "foundation/Log.h"
 
 using namespace VSTGUI;
 

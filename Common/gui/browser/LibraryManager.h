@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "CDialog.h"
-#include "CTextEdit.h"
-#include "SQLMidiConnection.h"
+#include "gui/widgets/CDialog.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "database/SQLMidiConnection.h"
 
 // What the dialog asks of the main editor window.
 class LibraryVersionSource

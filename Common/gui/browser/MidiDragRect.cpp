@@ -1,4 +1,4 @@
-#include "MidiDragRect.h"
+#include "gui/browser/MidiDragRect.h"
 
 using namespace VSTGUI;
 

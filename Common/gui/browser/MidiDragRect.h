@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "CControl.h"
+#include "platform/vstgui/view/CControl.h"
 
 class MidiDragRectListener
 {

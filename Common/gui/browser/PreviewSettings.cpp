@@ -1,5 +1,5 @@
 // The groove preview's settings and their description.
-#include "PreviewSettings.h"
+#include "gui/browser/PreviewSettings.h"
 
 const char* PreviewSettings::factorText(double f)
 {

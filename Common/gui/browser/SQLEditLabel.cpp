@@ -1,12 +1,12 @@
-#include "SQLEditLabel.h"
+#include "gui/browser/SQLEditLabel.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "CBitmap.h"
-#include "CFrame.h"
-#include "CIdMenu.h"
-#include "TagEditContainer.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/widgets/CIdMenu.h"
+#include "gui/browser/TagEditContainer.h"
 
 using namespace VSTGUI;
 

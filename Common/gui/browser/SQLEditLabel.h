@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "CKickButton.h"
-#include "CTextEdit.h"
-#include "SQLLabel.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "gui/browser/SQLLabel.h"
 
 class TagEditContainer;
 

@@ -1,11 +1,11 @@
-#include "SQLLabel.h"
+#include "gui/browser/SQLLabel.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "BrowserLook.h"
-#include "CBitmap.h"
-#include "TagButtonsContainer.h"
+#include "gui/browser/BrowserLook.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "gui/browser/TagButtonsContainer.h"
 
 using namespace VSTGUI;
 

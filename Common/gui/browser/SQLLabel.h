@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "CControl.h"
-#include "CIdMenu.h"
-#include "CViewContainer.h"
-#include "COnOffButton.h"
-#include "GrooveDatabaseRecords.h"
-#include "Label.h"
-#include "SQLTagButton.h"
+#include "platform/vstgui/view/CControl.h"
+#include "gui/widgets/CIdMenu.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "database/GrooveDatabaseRecords.h"
+#include "gui/widgets/Label.h"
+#include "gui/browser/SQLTagButton.h"
 
 class TagButtonsContainer;
 

@@ -1,4 +1,4 @@
-#include "SQLTagButton.h"
+#include "gui/browser/SQLTagButton.h"
 
 using namespace VSTGUI;
 

@@ -2,8 +2,8 @@
 // name, keeping the tag and the mouse area it had before the last change.
 #pragma once
 
-#include "GrooveDatabaseRecords.h"
-#include "SelectionButtons.h"
+#include "database/GrooveDatabaseRecords.h"
+#include "gui/widgets/SelectionButtons.h"
 
 class SQLTagButton : public CTextOnOffButton
 {

@@ -1,14 +1,14 @@
 // The helper's construction and its filter columns.
-#include "SQLiteDataBrowserHelper.h"
+#include "gui/browser/SQLiteDataBrowserHelper.h"
 
 #include <cctype>
 
-#include "BrowserPanelServices.h"
-#include "BrowserTheme.h"
-#include "CDrawContext.h"
-#include "CIdMenu.h"
-#include "FilterColumn.h"
-#include "SQLMidiDataProvider.h"
+#include "gui/browser/BrowserPanelServices.h"
+#include "gui/browser/BrowserTheme.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "gui/widgets/CIdMenu.h"
+#include "provider/FilterColumn.h"
+#include "provider/SQLMidiDataProvider.h"
 
 using namespace VSTGUI;
 

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "BitmapCache.h"
-#include "ColumnBrowser.h"
-#include "FadrelDataBrowser.h"
-#include "SkinDrawing.h"
+#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/browser/ColumnBrowser.h"
+#include "gui/widgets/browser/FadrelDataBrowser.h"
+#include "gui/widgets/SkinDrawing.h"
 
 class BrowserPageServices;
 class CIdMenu;

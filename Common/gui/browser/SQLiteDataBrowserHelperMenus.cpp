@@ -2,14 +2,14 @@
 // Result Columns".
 #include <algorithm>
 
-#include "BrowserPanelServices.h"
-#include "CIdMenu.h"
-#include "ColumnBrowser.h"
-#include "CViewContainer.h"
-#include "FadrelDataBrowser.h"
-#include "FilterColumn.h"
-#include "SQLMidiDataProvider.h"
-#include "SQLiteDataBrowserHelper.h"
+#include "gui/browser/BrowserPanelServices.h"
+#include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/browser/ColumnBrowser.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/widgets/browser/FadrelDataBrowser.h"
+#include "provider/FilterColumn.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "gui/browser/SQLiteDataBrowserHelper.h"
 
 using namespace VSTGUI;
 

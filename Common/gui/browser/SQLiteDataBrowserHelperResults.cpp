@@ -5,19 +5,19 @@
 #include <cmath>
 #include <cstdio>
 
-#include "BrowserPanelServices.h"
-#include "BrowserTheme.h"
-#include "CDrawContext.h"
-#include "CIdMenu.h"
-#include "COffscreenContext.h"
-#include "CViewContainer.h"
-#include "GrooveNames.h"
-#include "Log.h"
-#include "PieceVendor.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
-#include "SQLiteDataBrowserHelper.h"
-#include "WebshopPopup.h"
+#include "gui/browser/BrowserPanelServices.h"
+#include "gui/browser/BrowserTheme.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "gui/widgets/CIdMenu.h"
+#include "platform/vstgui/draw/COffscreenContext.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "foundation/GrooveNames.h"
+#include "foundation/Log.h"
+#include "kit/PieceVendor.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "gui/browser/SQLiteDataBrowserHelper.h"
+#include "gui/browser/WebshopPopup.h"
 
 using namespace VSTGUI;
 

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "BitmapCache.h"
-#include "BrowserPanelServices.h"
-#include "CControlListener.h"
-#include "CViewContainer.h"
-#include "DatabaseProgressTexts.h"
-#include "FadrelDataBrowser.h"
-#include "IAnimationTargetListener.h"
-#include "SQLiteMidiBrowser.h"
-#include "StringList.h"
+#include "gui/widgets/BitmapCache.h"
+#include "gui/browser/BrowserPanelServices.h"
+#include "platform/vstgui/view/CControlListener.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/browser/DatabaseProgressTexts.h"
+#include "gui/widgets/browser/FadrelDataBrowser.h"
+#include "gui/widgets/IAnimationTargetListener.h"
+#include "provider/SQLiteMidiBrowser.h"
+#include "foundation/StringList.h"
 
 class BrowserHolder;
 class CHoverKickButtonWithText;

@@ -3,19 +3,19 @@
 // paging of results and the reopening of the databases.
 #include <algorithm>
 
-#include "BrowserHolder.h"
-#include "BrowserTexts.h"
-#include "CAnimKnob.h"
-#include "CKickButton.h"
-#include "COnOffButton.h"
-#include "CScrollbar.h"
-#include "ColumnBrowser.h"
-#include "GrooveBrowserBridge.h"
-#include "SQLMidiDataProvider.h"
-#include "SQLiteDataBrowserHelper.h"
-#include "SQLiteMidiBrowserView.h"
-#include "TextViews.h"
-#include "WebshopPopup.h"
+#include "gui/browser/BrowserHolder.h"
+#include "gui/browser/BrowserTexts.h"
+#include "platform/vstgui/view/CAnimKnob.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "platform/vstgui/view/CScrollbar.h"
+#include "gui/widgets/browser/ColumnBrowser.h"
+#include "gui/browser/GrooveBrowserBridge.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "gui/browser/SQLiteDataBrowserHelper.h"
+#include "gui/browser/SQLiteMidiBrowserView.h"
+#include "gui/widgets/TextViews.h"
+#include "gui/browser/WebshopPopup.h"
 
 using namespace VSTGUI;
 

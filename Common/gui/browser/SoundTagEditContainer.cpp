@@ -1,7 +1,7 @@
-#include "SoundTagEditContainer.h"
+#include "gui/browser/SoundTagEditContainer.h"
 
-#include "CFontDesc.h"
-#include "CTextLabel.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "platform/vstgui/view/CTextLabel.h"
 
 using namespace VSTGUI;
 

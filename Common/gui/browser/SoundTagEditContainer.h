@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "TagEditContainer.h"
+#include "gui/browser/TagEditContainer.h"
 
 class SoundTagEditContainer : public TagEditContainer
 {

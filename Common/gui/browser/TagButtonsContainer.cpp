@@ -1,7 +1,7 @@
-#include "TagButtonsContainer.h"
+#include "gui/browser/TagButtonsContainer.h"
 #include <algorithm>
 
-#include "SQLLabel.h"
+#include "gui/browser/SQLLabel.h"
 
 using namespace VSTGUI;
 

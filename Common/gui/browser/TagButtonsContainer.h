@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "CControl.h"
-#include "CScrollView.h"
-#include "CViewContainer.h"
-#include "TagButtonsView.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/CScrollView.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "provider/TagButtonsView.h"
 
 class SQLLabel;
 

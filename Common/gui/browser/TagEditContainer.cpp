@@ -1,14 +1,14 @@
-#include "TagEditContainer.h"
+#include "gui/browser/TagEditContainer.h"
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
 
-#include "BrowserLook.h"
-#include "CBitmap.h"
-#include "CFontDesc.h"
-#include "CTextLabel.h"
-#include "SQLEditLabel.h"
+#include "gui/browser/BrowserLook.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "platform/vstgui/view/CTextLabel.h"
+#include "gui/browser/SQLEditLabel.h"
 
 using namespace VSTGUI;
 

@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "AttributeTagsManagerView.h"
-#include "CIdMenu.h"
-#include "CKickButton.h"
-#include "COnOffButton.h"
-#include "CTextEdit.h"
-#include "TagButtonsContainer.h"
-#include "TagEditListener.h"
+#include "gui/browser/AttributeTagsManagerView.h"
+#include "gui/widgets/CIdMenu.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "gui/browser/TagButtonsContainer.h"
+#include "gui/browser/TagEditListener.h"
 
 class SQLEditLabel;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "GrooveDatabaseRecords.h"
+#include "database/GrooveDatabaseRecords.h"
 
 class TagEditListener
 {

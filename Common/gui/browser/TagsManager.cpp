@@ -1,13 +1,13 @@
-#include "TagsManager.h"
+#include "gui/browser/TagsManager.h"
 
 #include <algorithm>
 #include <climits>
 
-#include "BrowserLook.h"
-#include "CBitmap.h"
-#include "CFontDesc.h"
-#include "CViewContainer.h"
-#include "Log.h"
+#include "gui/browser/BrowserLook.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "foundation/Log.h"
 
 using namespace VSTGUI;
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "CDialog.h"
-#include "CIdMenu.h"
-#include "CTextLabel.h"
-#include "SQLMidiConnection.h"
+#include "gui/widgets/CDialog.h"
+#include "gui/widgets/CIdMenu.h"
+#include "platform/vstgui/view/CTextLabel.h"
+#include "database/SQLMidiConnection.h"
 
 class TagsManager : public CDialog
 {

@@ -1,7 +1,7 @@
-#include "VerticalDivider.h"
+#include "gui/browser/VerticalDivider.h"
 
-#include "CFrame.h"
-#include "SkinDrawing.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/widgets/SkinDrawing.h"
 
 using namespace VSTGUI;
 

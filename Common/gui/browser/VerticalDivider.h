@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "CControl.h"
+#include "platform/vstgui/view/CControl.h"
 
 class VerticalDivider : public VSTGUI::CControl
 {

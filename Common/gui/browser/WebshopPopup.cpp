@@ -1,19 +1,19 @@
-#include "WebshopPopup.h"
+#include "gui/browser/WebshopPopup.h"
 
 #include <algorithm>
 
-#include "BrowserPanelServices.h"
-#include "CBitmap.h"
-#include "CataloguePack.h"
-#include "CDrawContext.h"
-#include "CFontDesc.h"
-#include "CKickButton.h"
-#include "COffscreenContext.h"
-#include "Label.h"
-#include "Log.h"
-#include "MovableViews.h"
-#include "SQLMidiDataProvider.h"
-#include "SkinDrawing.h"
+#include "gui/browser/BrowserPanelServices.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "online/CataloguePack.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "platform/vstgui/draw/COffscreenContext.h"
+#include "gui/widgets/Label.h"
+#include "foundation/Log.h"
+#include "gui/widgets/MovableViews.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "gui/widgets/SkinDrawing.h"
 
 using namespace VSTGUI;
 

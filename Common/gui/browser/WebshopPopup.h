@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "CControlListener.h"
-#include "CViewContainer.h"
+#include "platform/vstgui/view/CControlListener.h"
+#include "platform/vstgui/view/CViewContainer.h"
 
 class BrowserPageServices;
 class Label;

@@ -1,8 +1,8 @@
-#include "CDropFrame.h"
+#include "gui/editor/CDropFrame.h"
 
-#include "CBitmap.h"
-#include "GlobalDropListener.h"
-#include "OttTextLabel.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "gui/editor/GlobalDropListener.h"
+#include "gui/editor/OttTextLabel.h"
 
 using namespace VSTGUI;
 

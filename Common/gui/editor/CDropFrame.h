@@ -3,8 +3,8 @@
 // frame's tooltip looks.
 #pragma once
 
-#include "CColor.h"
-#include "CFrame.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "platform/vstgui/view/CFrame.h"
 
 class GlobalDropListener;
 

@@ -1,21 +1,21 @@
-#include "EditorBase.h"
+#include "gui/editor/EditorBase.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "CBitmap.h"
-#include "CControl.h"
-#include "CDropFrame.h"
-#include "CFileSelector.h"
-#include "CTextEdit.h"
-#include "FileSystem.h"
-#include "FontRegistry.h"
-#include "Gorvik.h"
-#include "Log.h"
-#include "ModalPage.h"
-#include "OttTextLabel.h"
-#include "VstFileType.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/view/CControl.h"
+#include "gui/editor/CDropFrame.h"
+#include "platform/vstgui/view/CFileSelector.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "foundation/FileSystem.h"
+#include "platform/vstgui/draw/FontRegistry.h"
+#include "plugin/Gorvik.h"
+#include "foundation/Log.h"
+#include "gui/widgets/ModalPage.h"
+#include "gui/editor/OttTextLabel.h"
+#include "platform/vst2/VstFileType.h"
 
 using namespace VSTGUI;
 

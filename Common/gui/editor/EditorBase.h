@@ -11,14 +11,14 @@
 #include <string_view>
 #include <vector>
 
-#include "CColor.h"
-#include "CControlListener.h"
-#include "CPoint.h"
-#include "AEffGUIEditor.h"
-#include "GlobalDropListener.h"
-#include "Mrv2Editor.h"
-#include "ShellOpener.h"
-#include "ValueTooltip.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "platform/vstgui/view/CControlListener.h"
+#include "platform/vstgui/draw/CPoint.h"
+#include "platform/vstgui/view/AEffGUIEditor.h"
+#include "gui/editor/GlobalDropListener.h"
+#include "plugin/Mrv2Editor.h"
+#include "gui/widgets/ShellOpener.h"
+#include "gui/widgets/ValueTooltip.h"
 
 namespace VSTGUI {
 class CBitmap;

@@ -1,15 +1,15 @@
-#include "EditorPages.h"
+#include "gui/editor/EditorPages.h"
 
 #include <algorithm>
 
-#include "BitmapCache.h"
-#include "Buttons.h"
-#include "CBitmap.h"
-#include "CVuMeter.h"
-#include "EditorBase.h"
-#include "Label.h"
-#include "SongEditorCalls.h"
-#include "TextViews.h"
+#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/Buttons.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/view/CVuMeter.h"
+#include "gui/editor/EditorBase.h"
+#include "gui/widgets/Label.h"
+#include "gui/editor/SongEditorCalls.h"
+#include "gui/widgets/TextViews.h"
 
 using namespace VSTGUI;
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "CDialog.h"
+#include "gui/widgets/CDialog.h"
 
 namespace VSTGUI {
 class CVuMeter;

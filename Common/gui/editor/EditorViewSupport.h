@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "CBitmap.h"
-#include "CFrame.h"
-#include "CRect.h"
-#include "CView.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/draw/CRect.h"
+#include "platform/vstgui/view/CView.h"
 
 namespace editorviews {
 

@@ -1,5 +1,5 @@
 // The editor's groove preview and drag-out.
-#include "GrooveBase.h"
+#include "gui/editor/GrooveBase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,27 +10,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "CBitmap.h"
-#include "CScrollView.h"
-#include "CScrollbar.h"
-#include "DirIterator.h"
-#include "FileSystem.h"
-#include "GFileSystem.h"
-#include "GrooveFileReader.h"
-#include "KitPieceProvider.h"
-#include "LSScrollbarDrawer.h"
-#include "Label.h"
-#include "Log.h"
-#include "MVPFileSelector.h"
-#include "MidiFile.h"
-#include "MidiLoop.h"
-#include "MvMidiPlayer.h"
-#include "PieceParser.h"
-#include "PieceSelector.h"
-#include "PreviewLoopSwap.h"
-#include "ShellOpener.h"
-#include "KnownFolders.h"
-#include "StringUtil.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/view/CScrollView.h"
+#include "platform/vstgui/view/CScrollbar.h"
+#include "foundation/DirIterator.h"
+#include "foundation/FileSystem.h"
+#include "sampledata/GFileSystem.h"
+#include "gui/widgets/fileselector/GrooveFileReader.h"
+#include "kit/KitPieceProvider.h"
+#include "gui/widgets/LSScrollbarDrawer.h"
+#include "gui/widgets/Label.h"
+#include "foundation/Log.h"
+#include "gui/widgets/fileselector/MVPFileSelector.h"
+#include "midi/MidiFile.h"
+#include "midi/MidiLoop.h"
+#include "midi/MvMidiPlayer.h"
+#include "kit/PieceParser.h"
+#include "gui/widgets/fileselector/PieceSelector.h"
+#include "gui/editor/PreviewLoopSwap.h"
+#include "gui/widgets/ShellOpener.h"
+#include "foundation/KnownFolders.h"
+#include "foundation/StringUtil.h"
 
 using namespace VSTGUI;
 

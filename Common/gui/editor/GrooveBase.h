@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "FileSelector.h"
+#include "gui/widgets/fileselector/FileSelector.h"
 
 class GFileSystem;
 class GFSNode;

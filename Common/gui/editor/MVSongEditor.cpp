@@ -1,28 +1,28 @@
-#include "MVSongEditor.h"
+#include "gui/editor/MVSongEditor.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
-#include "AnimationTimingFunctions.h"
-#include "Animator.h"
-#include "CBitmap.h"
-#include "CFrame.h"
-#include "CIdMenu.h"
-#include "CTextEdit.h"
-#include "CViewContainer.h"
-#include "ControlAnimations.h"
-#include "EditorPages.h"
-#include "Farray.h"
-#include "Log.h"
-#include "MVSongMidiTrack.h"
-#include "MidiProvider.h"
-#include "MvMidiPlayer.h"
-#include "SampleFile.h"
-#include "SampleMemory.h"
-#include "SongMidiTrack.h"
-#include "TapInput.h"
-#include "Zod2Idiz.h"
+#include "platform/vstgui/view/AnimationTimingFunctions.h"
+#include "platform/vstgui/view/Animator.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/widgets/CIdMenu.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/widgets/ControlAnimations.h"
+#include "gui/editor/EditorPages.h"
+#include "sampledata/Farray.h"
+#include "foundation/Log.h"
+#include "gui/song/MVSongMidiTrack.h"
+#include "midi/MidiProvider.h"
+#include "midi/MvMidiPlayer.h"
+#include "sampledata/SampleFile.h"
+#include "sampledata/SampleMemory.h"
+#include "midi/SongMidiTrack.h"
+#include "midi/TapInput.h"
+#include "plugin/Zod2Idiz.h"
 
 using namespace VSTGUI;
 

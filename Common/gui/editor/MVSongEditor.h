@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "IAnimationTargetListener.h"
-#include "IMouseObserver.h"
-#include "SongTrackPlug.h"
-#include "MidiLearnEditor.h"
-#include "MvSongFrame.h"
-#include "SongEditorBase.h"
-#include "SongEditorCalls.h"
+#include "gui/widgets/IAnimationTargetListener.h"
+#include "platform/vstgui/view/IMouseObserver.h"
+#include "plugin/SongTrackPlug.h"
+#include "gui/editor/MidiLearnEditor.h"
+#include "gui/editor/MvSongFrame.h"
+#include "gui/editor/SongEditorBase.h"
+#include "gui/editor/SongEditorCalls.h"
 
 namespace VSTGUI {
 class CControl;

@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "ActionBinding.h"
-#include "CBitmap.h"
-#include "CControl.h"
-#include "CFrame.h"
-#include "CIdMenu.h"
-#include "Buttons.h"
-#include "Log.h"
-#include "MidiActionUser.h"
-#include "MovableViews.h"
-#include "TextViews.h"
+#include "plugin/ActionBinding.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/Buttons.h"
+#include "foundation/Log.h"
+#include "plugin/MidiActionUser.h"
+#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/TextViews.h"
 
 template <class Base, class Plug>
 class MidiLearnEditor : public Base

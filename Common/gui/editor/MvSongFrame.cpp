@@ -1,11 +1,11 @@
-#include "MvSongFrame.h"
+#include "gui/editor/MvSongFrame.h"
 
 #include <cairo.h>
 #include <cstring>
 
-#include "CBitmap.h"
-#include "CControl.h"
-#include "Log.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/view/CControl.h"
+#include "foundation/Log.h"
 
 using namespace VSTGUI;
 

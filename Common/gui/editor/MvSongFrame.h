@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "BitmapCache.h"
-#include "CDropFrame.h"
-#include "IMouseObserver.h"
+#include "gui/widgets/BitmapCache.h"
+#include "gui/editor/CDropFrame.h"
+#include "platform/vstgui/view/IMouseObserver.h"
 
 namespace VSTGUI {
 class CBitmap;

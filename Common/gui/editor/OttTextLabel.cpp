@@ -1,10 +1,10 @@
-#include "OttTextLabel.h"
+#include "gui/editor/OttTextLabel.h"
 
 #include <algorithm>
 
-#include "CBitmap.h"
-#include "COffscreenContext.h"
-#include "CViewContainer.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/COffscreenContext.h"
+#include "platform/vstgui/view/CViewContainer.h"
 
 using namespace VSTGUI;
 

@@ -4,7 +4,7 @@
 // slices (8 px caps). FloaterLabel is the same label centred on its anchor.
 #pragma once
 
-#include "CTextLabel.h"
+#include "platform/vstgui/view/CTextLabel.h"
 
 class OttTextLabel : public VSTGUI::CTextLabel
 {

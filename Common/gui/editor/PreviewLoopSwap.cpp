@@ -1,8 +1,8 @@
 // The preview loop's hand-over to the groove player.
-#include "PreviewLoopSwap.h"
+#include "gui/editor/PreviewLoopSwap.h"
 
-#include "MidiLoop.h"
-#include "MvMidiPlayer.h"
+#include "midi/MidiLoop.h"
+#include "midi/MvMidiPlayer.h"
 
 void swapPreviewLoop(MidiPlayer* player, std::unique_ptr<MidiLoop>& current, std::unique_ptr<MidiLoop> next)
 {

@@ -1,10 +1,10 @@
-#include "SongEditorBase.h"
+#include "gui/editor/SongEditorBase.h"
 
-#include "Log.h"
-#include "MidiProvider.h"
-#include "MvMidiPlayer.h"
-#include "SongMidiTrack.h"
-#include "Zod2Idiz.h"
+#include "foundation/Log.h"
+#include "midi/MidiProvider.h"
+#include "midi/MvMidiPlayer.h"
+#include "midi/SongMidiTrack.h"
+#include "plugin/Zod2Idiz.h"
 
 SongEditorBase::SongEditorBase(Zod2Idiz* plug)
     : EditorBase35(plug, kDropFrame), songTrack(plug ? plug->songTrack.get() : nullptr), songPlug(plug)

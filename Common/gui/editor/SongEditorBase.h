@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "EditorBase.h"
-#include "GrooveBase.h"
+#include "gui/editor/EditorBase.h"
+#include "gui/editor/GrooveBase.h"
 
 class MidiPlayer;
 class SongMidiTrack;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "SettingsPage.h"
+#include "gui/settings/SettingsPage.h"
 
 class CIdMenu;
 class COnOffButtonWithText;

@@ -1,20 +1,20 @@
-#include "DatabaseDialog.h"
+#include "gui/settings/DatabaseDialog.h"
 
 #include <algorithm>
 
-#include "BrowserTexts.h"
-#include "Buttons.h"
-#include "CAnimKnob.h"
-#include "CFontDesc.h"
-#include "CKickButton.h"
-#include "COffscreenContext.h"
-#include "COnOffButton.h"
-#include "DatabaseProgressTexts.h"
-#include "Label.h"
-#include "MovableViews.h"
-#include "SQLMidiDataProvider.h"
-#include "SettingsHost.h"
-#include "TextViews.h"
+#include "gui/browser/BrowserTexts.h"
+#include "gui/widgets/Buttons.h"
+#include "platform/vstgui/view/CAnimKnob.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "platform/vstgui/draw/COffscreenContext.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "gui/browser/DatabaseProgressTexts.h"
+#include "gui/widgets/Label.h"
+#include "gui/widgets/MovableViews.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "gui/settings/SettingsHost.h"
+#include "gui/widgets/TextViews.h"
 
 using namespace VSTGUI;
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "CViewContainer.h"
+#include "platform/vstgui/view/CViewContainer.h"
 
 class CTextDisplay;
 class CWebLink;

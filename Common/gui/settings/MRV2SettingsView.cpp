@@ -1,12 +1,12 @@
-#include "MRV2SettingsView.h"
+#include "gui/settings/MRV2SettingsView.h"
 
-#include "BrowserSettingsView.h"
-#include "Buttons.h"
-#include "CKickButton.h"
-#include "COnOffButton.h"
-#include "MovableViews.h"
-#include "SettingsHost.h"
-#include "SettingsPages.h"
+#include "gui/settings/BrowserSettingsView.h"
+#include "gui/widgets/Buttons.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "gui/widgets/MovableViews.h"
+#include "gui/settings/SettingsHost.h"
+#include "gui/settings/SettingsPages.h"
 
 using namespace VSTGUI;
 

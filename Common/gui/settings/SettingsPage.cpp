@@ -1,6 +1,6 @@
-#include "SettingsPage.h"
+#include "gui/settings/SettingsPage.h"
 
-#include "CBitmap.h"
+#include "platform/vstgui/draw/CBitmap.h"
 
 using namespace VSTGUI;
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "CControlListener.h"
-#include "CViewContainer.h"
+#include "platform/vstgui/view/CControlListener.h"
+#include "platform/vstgui/view/CViewContainer.h"
 
 class SettingsHost;
 class Zod2Idiz;

@@ -1,17 +1,17 @@
-#include "SettingsPages.h"
+#include "gui/settings/SettingsPages.h"
 
 #include <string>
 
-#include "Buttons.h"
-#include "CIdMenu.h"
-#include "CKickButton.h"
-#include "COnOffButton.h"
-#include "Label.h"
-#include "MovableViews.h"
-#include "SQLMidiDataProvider.h"
-#include "SettingsHost.h"
-#include "ValueEdits.h"
-#include "Zod2Idiz.h"
+#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CIdMenu.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "gui/widgets/Label.h"
+#include "gui/widgets/MovableViews.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "gui/settings/SettingsHost.h"
+#include "gui/widgets/ValueEdits.h"
+#include "plugin/Zod2Idiz.h"
 
 using namespace VSTGUI;
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "SettingsPage.h"
+#include "gui/settings/SettingsPage.h"
 
 class CIdMenu;
 class Label;

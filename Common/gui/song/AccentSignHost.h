@@ -1,7 +1,7 @@
 // What the accent sign asks of the song track view that shows it.
 #pragma once
 
-#include "CRect.h"
+#include "platform/vstgui/draw/CRect.h"
 
 class AccentSignHost
 {

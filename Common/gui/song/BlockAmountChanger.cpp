@@ -1,14 +1,14 @@
-#include "BlockAmountChanger.h"
+#include "gui/song/BlockAmountChanger.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "MidiDrumContainer.h"
-#include "MidiDrumContainerListener.h"
-#include "MidiLoop.h"
-#include "PercussionVariations.h"
-#include "PieceParser.h"
-#include "PieceVendor.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiDrumContainerListener.h"
+#include "midi/MidiLoop.h"
+#include "gui/song/PercussionVariations.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "BlockMenuState.h"
+#include "gui/song/BlockMenuState.h"
 
 #include <string>
 
-#include "BitmapCache.h"
-#include "CIdMenu.h"
-#include "MidiDrumContainer.h"
-#include "PieceParser.h"
-#include "PieceVendor.h"
+#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/CIdMenu.h"
+#include "midi/MidiDrumContainer.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
 
 using namespace VSTGUI;
 

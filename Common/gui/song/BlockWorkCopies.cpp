@@ -1,12 +1,12 @@
-#include "BlockWorkCopies.h"
+#include "gui/song/BlockWorkCopies.h"
 
-#include "Log.h"
-#include "MidiDrumContainer.h"
-#include "MidiLoop.h"
-#include "SongTrack.h"
+#include "foundation/Log.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiLoop.h"
+#include "midi/SongTrack.h"
 
 #include <optional>
-#include "TextStream.h"
+#include "foundation/TextStream.h"
 
 BlockWorkCopies::~BlockWorkCopies()
 {

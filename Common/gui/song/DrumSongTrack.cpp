@@ -1,18 +1,18 @@
 // Drum song track: block edits, undo texts, chunk reader and guarded playback.
-#include "DrumSongTrack.h"
+#include "gui/song/DrumSongTrack.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BlockEvent.h"
-#include "DrumSongTrackEditor.h"
-#include "Log.h"
-#include "MidiDrumContainerListener.h"
-#include "PieceVendor.h"
-#include "ReaderContext.h"
-#include "SongLimits.h"
-#include "TextStream.h"
-#include "VstTimeInfo.h"
+#include "midi/BlockEvent.h"
+#include "gui/song/DrumSongTrackEditor.h"
+#include "foundation/Log.h"
+#include "midi/MidiDrumContainerListener.h"
+#include "kit/PieceVendor.h"
+#include "foundation/ReaderContext.h"
+#include "midi/SongLimits.h"
+#include "foundation/TextStream.h"
+#include "platform/vst2/VstTimeInfo.h"
 
 DrumSongTrack::DrumSongTrack(SequencerPlug* plug_, MidiDrumContainerListener* listener_,
                              DrumSongTrackEditor* editor_)

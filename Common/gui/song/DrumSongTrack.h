@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "MVSongMidiTrack.h"
+#include "gui/song/MVSongMidiTrack.h"
 
 class BlockEventBuffer;
 class DrumSongTrackEditor;

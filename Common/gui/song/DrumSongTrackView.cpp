@@ -1,20 +1,20 @@
 // The drum song track view.
-#include "DrumSongTrackView.h"
+#include "gui/song/DrumSongTrackView.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "BitmapCache.h"
-#include "CFrame.h"
-#include "CIdMenu.h"
-#include "DrumSongTrack.h"
-#include "MidiDrumContainer.h"
-#include "MidiDrumContainerListener.h"
-#include "PieceParser.h"
-#include "PieceVendor.h"
-#include "SongScrollBar.h"
-#include "SongViewEditor.h"
+#include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/widgets/CIdMenu.h"
+#include "gui/song/DrumSongTrack.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiDrumContainerListener.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
+#include "gui/song/SongScrollBar.h"
+#include "gui/song/SongViewEditor.h"
 
 using namespace VSTGUI;
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "KitPieceTransform.h"
-#include "MidiLoop.h"
-#include "SongTrackView.h"
-#include "StringList.h"
+#include "midi/KitPieceTransform.h"
+#include "midi/MidiLoop.h"
+#include "gui/song/SongTrackView.h"
+#include "foundation/StringList.h"
 
 class DrumSongTrack;
 class MidiDrumContainerListener;

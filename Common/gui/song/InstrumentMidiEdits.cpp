@@ -1,16 +1,16 @@
-#include "InstrumentMidiEdits.h"
+#include "gui/song/InstrumentMidiEdits.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "DrumSongTrack.h"
-#include "DrumSongTrackView.h"
-#include "MidiDrumContainer.h"
-#include "MidiDrumContainerListener.h"
-#include "MidiDrumRect.h"
-#include "MidiLoop.h"
-#include "PieceVendor.h"
-#include "SongTrack.h"
+#include "gui/song/DrumSongTrack.h"
+#include "gui/song/DrumSongTrackView.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiDrumContainerListener.h"
+#include "gui/song/MidiDrumRect.h"
+#include "midi/MidiLoop.h"
+#include "kit/PieceVendor.h"
+#include "midi/SongTrack.h"
 
 namespace instrumentmidi {
 

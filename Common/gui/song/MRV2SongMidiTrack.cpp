@@ -1,13 +1,13 @@
 // The editor's song track: paste with a piece filter, scratch-track moves.
-#include "MRV2SongMidiTrack.h"
+#include "gui/song/MRV2SongMidiTrack.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "ChangerSignal.h"
-#include "DrumSongTrackEditor.h"
-#include "PieceVendor.h"
-#include "StringList.h"
+#include "gui/song/ChangerSignal.h"
+#include "gui/song/DrumSongTrackEditor.h"
+#include "kit/PieceVendor.h"
+#include "foundation/StringList.h"
 
 namespace {
 

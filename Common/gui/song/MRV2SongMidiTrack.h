@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "DrumSongTrack.h"
+#include "gui/song/DrumSongTrack.h"
 
 class MRV2SongMidiTrack : public DrumSongTrack
 {

@@ -1,21 +1,21 @@
 // The editor's song track view: construction, menus, shades and the mouse on
 // blocks.
-#include "MRV2SongMidiTrackView.h"
+#include "gui/song/MRV2SongMidiTrackView.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BitmapCache.h"
-#include "CFrame.h"
-#include "CIdMenu.h"
-#include "ChangerSignal.h"
-#include "DrumSongTrackEditor.h"
-#include "DrumSongTrack.h"
-#include "MidiDrumContainer.h"
-#include "MidiTrackAccentSign.h"
-#include "SongScrollBar.h"
-#include "SongViewEditor.h"
-#include "StretchableRect.h"
+#include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/widgets/CIdMenu.h"
+#include "gui/song/ChangerSignal.h"
+#include "gui/song/DrumSongTrackEditor.h"
+#include "gui/song/DrumSongTrack.h"
+#include "midi/MidiDrumContainer.h"
+#include "gui/song/MidiTrackAccentSign.h"
+#include "gui/song/SongScrollBar.h"
+#include "gui/song/SongViewEditor.h"
+#include "gui/widgets/StretchableRect.h"
 
 using namespace VSTGUI;
 

@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "AccentSignHost.h"
-#include "DrumSongTrackView.h"
+#include "gui/song/AccentSignHost.h"
+#include "gui/song/DrumSongTrackView.h"
 
 class MidiTrackAccentSign;
 class MRV2SongMidiTrack;

@@ -1,22 +1,22 @@
 // The song track view's menu commands and the edits on the selected blocks
 // that the editor, its popups and its changer threads call.
-#include "MRV2SongMidiTrackView.h"
+#include "gui/song/MRV2SongMidiTrackView.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
 
-#include "CIdMenu.h"
-#include "ChangerSignal.h"
-#include "DrumSongTrack.h"
-#include "DrumSongTrackEditor.h"
-#include "MRV2SongMidiTrack.h"
-#include "MidiDrumContainer.h"
-#include "MidiDrumContainerListener.h"
-#include "MidiDrumRect.h"
-#include "SongScrollBar.h"
-#include "SongViewEditor.h"
+#include "gui/widgets/CIdMenu.h"
+#include "gui/song/ChangerSignal.h"
+#include "gui/song/DrumSongTrack.h"
+#include "gui/song/DrumSongTrackEditor.h"
+#include "gui/song/MRV2SongMidiTrack.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiDrumContainerListener.h"
+#include "gui/song/MidiDrumRect.h"
+#include "gui/song/SongScrollBar.h"
+#include "gui/song/SongViewEditor.h"
 
 using namespace VSTGUI;
 

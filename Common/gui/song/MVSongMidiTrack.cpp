@@ -1,15 +1,15 @@
 // Song track of the song view: chunk keys, playback guard, mute toggle.
-#include "MVSongMidiTrack.h"
+#include "gui/song/MVSongMidiTrack.h"
 
 #include <chrono>
 #include <cmath>
 #include <thread>
 
-#include "Log.h"
-#include "ReaderContext.h"
-#include "SongLimits.h"
-#include "StringUtil.h"
-#include "TextStream.h"
+#include "foundation/Log.h"
+#include "foundation/ReaderContext.h"
+#include "midi/SongLimits.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TextStream.h"
 
 MVSongMidiTrack::MVSongMidiTrack(SequencerPlug* plug_) : SongMidiTrack(plug_)
 {

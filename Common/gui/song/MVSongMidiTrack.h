@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "MidiDrumContainer.h"
-#include "SongMidiTrack.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/SongMidiTrack.h"
 
 class MVSongMidiTrack : public SongMidiTrack
 {

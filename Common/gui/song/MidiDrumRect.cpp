@@ -1,17 +1,17 @@
 // The block rectangle of the song track.
-#include "MidiDrumRect.h"
+#include "gui/song/MidiDrumRect.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BitmapCache.h"
-#include "CDrawContext.h"
-#include "CFrame.h"
-#include "MidiDrumContainer.h"
-#include "MidiDrumContainerListener.h"
-#include "MidiLoop.h"
-#include "PieceParser.h"
-#include "PieceVendor.h"
+#include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiDrumContainerListener.h"
+#include "midi/MidiLoop.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
 
 using namespace VSTGUI;
 

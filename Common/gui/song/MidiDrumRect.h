@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "CBitmap.h"
-#include "LoopGUIBox.h"
-#include "StretchableRect.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "midi/LoopGUIBox.h"
+#include "gui/widgets/StretchableRect.h"
 
 class BitmapCache;
 class MidiDrumContainer;

@@ -1,10 +1,10 @@
 // The accent sign of the song track view.
-#include "MidiTrackAccentSign.h"
+#include "gui/song/MidiTrackAccentSign.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "AccentSignHost.h"
+#include "gui/song/AccentSignHost.h"
 
 using namespace VSTGUI;
 

@@ -2,8 +2,8 @@
 // the block on the grid, hit only where its picture is not transparent.
 #pragma once
 
-#include "AlphaHitControl.h"
-#include "MovableViews.h"
+#include "gui/widgets/AlphaHitControl.h"
+#include "gui/widgets/MovableViews.h"
 
 class AccentSignHost;
 

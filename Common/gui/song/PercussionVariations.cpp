@@ -1,13 +1,13 @@
-#include "PercussionVariations.h"
+#include "gui/song/PercussionVariations.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "GrooveNames.h"
-#include "Log.h"
-#include "MidiDrumContainer.h"
-#include "MidiDrumContainerListener.h"
-#include "MidiLoop.h"
+#include "foundation/GrooveNames.h"
+#include "foundation/Log.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiDrumContainerListener.h"
+#include "midi/MidiLoop.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The song scroll bar and its handle.
-#include "SongScrollBar.h"
+#include "gui/song/SongScrollBar.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BitmapCache.h"
-#include "CDrawContext.h"
-#include "CFrame.h"
-#include "MVSongMidiTrack.h"
-#include "SongTrackView.h"
-#include "TimeBar.h"
+#include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/song/MVSongMidiTrack.h"
+#include "gui/song/SongTrackView.h"
+#include "gui/song/TimeBar.h"
 
 using namespace VSTGUI;
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "CViewContainer.h"
-#include "StretchableRect.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/widgets/StretchableRect.h"
 
 class BitmapCache;
 class MVSongMidiTrackView;

@@ -1,19 +1,19 @@
 // The three layers of the song track view.
-#include "SongTrackView.h"
+#include "gui/song/SongTrackView.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BitmapCache.h"
-#include "CFrame.h"
-#include "CIdMenu.h"
-#include "Log.h"
-#include "MVSongMidiTrack.h"
-#include "MidiDrumContainer.h"
-#include "MidiLoop.h"
-#include "SongScrollBar.h"
-#include "SongViewEditor.h"
-#include "StretchableRect.h"
+#include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/widgets/CIdMenu.h"
+#include "foundation/Log.h"
+#include "gui/song/MVSongMidiTrack.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiLoop.h"
+#include "gui/song/SongScrollBar.h"
+#include "gui/song/SongViewEditor.h"
+#include "gui/widgets/StretchableRect.h"
 
 using namespace VSTGUI;
 

@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "CControlListener.h"
-#include "CScrollView.h"
-#include "CViewContainer.h"
-#include "MidiDrumRect.h"
-#include "SongLimits.h"
-#include "SongTrack.h"
-#include "TimeBar.h"
+#include "platform/vstgui/view/CControlListener.h"
+#include "platform/vstgui/view/CScrollView.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/song/MidiDrumRect.h"
+#include "midi/SongLimits.h"
+#include "midi/SongTrack.h"
+#include "gui/song/TimeBar.h"
 
 class BitmapCache;
 class CIdMenu;

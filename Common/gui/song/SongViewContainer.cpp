@@ -1,13 +1,13 @@
 // The song view containers.
-#include "SongViewContainer.h"
+#include "gui/song/SongViewContainer.h"
 
-#include "BitmapCache.h"
-#include "CKickButton.h"
-#include "MRV2SongMidiTrackView.h"
-#include "MVSongMidiTrack.h"
-#include "MidiLoop.h"
-#include "SongScrollBar.h"
-#include "SongViewEditor.h"
+#include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "gui/song/MRV2SongMidiTrackView.h"
+#include "gui/song/MVSongMidiTrack.h"
+#include "midi/MidiLoop.h"
+#include "gui/song/SongScrollBar.h"
+#include "gui/song/SongViewEditor.h"
 
 using namespace VSTGUI;
 

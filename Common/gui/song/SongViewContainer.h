@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "CControlListener.h"
-#include "CViewContainer.h"
-#include "StringList.h"
+#include "platform/vstgui/view/CControlListener.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "foundation/StringList.h"
 
 class BitmapCache;
 class MidiDrumContainerListener;

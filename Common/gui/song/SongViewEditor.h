@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CPoint.h"
+#include "platform/vstgui/draw/CPoint.h"
 
 class CIdMenu;
 class MidiDrumContainer;

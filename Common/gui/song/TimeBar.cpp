@@ -1,13 +1,13 @@
 // Time bar, grid background, play-position marker and rubber band.
-#include "TimeBar.h"
+#include "gui/song/TimeBar.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "BitmapCache.h"
-#include "CBitmap.h"
-#include "CDrawContext.h"
-#include "CFrame.h"
+#include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/view/CFrame.h"
 
 using namespace VSTGUI;
 

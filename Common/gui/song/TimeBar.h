@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "CColor.h"
-#include "CControl.h"
-#include "CFontDesc.h"
-#include "CView.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "platform/vstgui/view/CView.h"
 
 class BitmapCache;
 

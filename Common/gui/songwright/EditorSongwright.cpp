@@ -1,5 +1,5 @@
 // The editor's side of the Songwright.
-#include "EditorSongwright.h"
+#include "gui/songwright/EditorSongwright.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,22 +8,22 @@
 #include <thread>
 #include <unistd.h>
 
-#include "Log.h"
-#include "MRV2SongMidiTrack.h"
-#include "MRV2SongMidiTrackView.h"
-#include "MidiDrumContainer.h"
-#include "MidiFile.h"
-#include "MidiLoop.h"
-#include "MidiLoopL.h"
-#include "MidiTrack.h"
-#include "MvMidiPlayer.h"
-#include "PathUtil.h"
-#include "SongLoopReplace.h"
-#include "SongStructureFill.h"
-#include "SongViewContainer.h"
-#include "SongwrightDatabase.h"
-#include "SongwrightGUI.h"
-#include "SongwrightLists.h"
+#include "foundation/Log.h"
+#include "gui/song/MRV2SongMidiTrack.h"
+#include "gui/song/MRV2SongMidiTrackView.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiFile.h"
+#include "midi/MidiLoop.h"
+#include "midi/MidiLoopL.h"
+#include "midi/MidiTrack.h"
+#include "midi/MvMidiPlayer.h"
+#include "foundation/PathUtil.h"
+#include "gui/songwright/SongLoopReplace.h"
+#include "gui/songwright/SongStructureFill.h"
+#include "gui/song/SongViewContainer.h"
+#include "gui/songwright/SongwrightDatabase.h"
+#include "gui/songwright/SongwrightGUI.h"
+#include "gui/songwright/SongwrightLists.h"
 
 using namespace VSTGUI;
 

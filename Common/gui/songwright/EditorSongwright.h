@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "CRect.h"
-#include "MidiDragRect.h"
-#include "SongStructures.h"
-#include "SongwrightBridge.h"
-#include "SongwrightModel.h"
+#include "platform/vstgui/draw/CRect.h"
+#include "gui/browser/MidiDragRect.h"
+#include "gui/songwright/SongStructures.h"
+#include "gui/songwright/SongwrightBridge.h"
+#include "gui/songwright/SongwrightModel.h"
 
 class MidiPlayer;
 class MRV2SongMidiTrack;

@@ -1,11 +1,11 @@
-#include "SQLSongwrightDatabase.h"
+#include "gui/songwright/SQLSongwrightDatabase.h"
 
 #include <utility>
 
-#include "Log.h"
-#include "RhythmSearch.h"
-#include "SQLMidiConnection.h"
-#include "SQLQuery.h"
+#include "foundation/Log.h"
+#include "rhythmsearch/RhythmSearch.h"
+#include "database/SQLMidiConnection.h"
+#include "database/SQLQuery.h"
 
 std::unique_ptr<SQLSongwrightDatabase> SQLSongwrightDatabase::cloneReadOnly(SQLMidiConnection& source)
 {

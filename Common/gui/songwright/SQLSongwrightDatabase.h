@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "SongwrightDatabase.h"
+#include "gui/songwright/SongwrightDatabase.h"
 
 class SQLMidiConnection;
 

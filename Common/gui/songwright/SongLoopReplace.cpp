@@ -1,14 +1,14 @@
-#include "SongLoopReplace.h"
+#include "gui/songwright/SongLoopReplace.h"
 
 #include <chrono>
 #include <thread>
 
-#include "Log.h"
-#include "MRV2SongMidiTrack.h"
-#include "MidiDrumContainer.h"
-#include "MidiLoop.h"
-#include "PathUtil.h"
-#include "SongwrightLoops.h"
+#include "foundation/Log.h"
+#include "gui/song/MRV2SongMidiTrack.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiLoop.h"
+#include "foundation/PathUtil.h"
+#include "gui/songwright/SongwrightLoops.h"
 
 
 bool replaceLoops(MRV2SongMidiTrack& track, int partType, const MidiLoop& loop, const StringList& pathParts,

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "StringList.h"
+#include "foundation/StringList.h"
 
 class MidiLoop;
 class MRV2SongMidiTrack;

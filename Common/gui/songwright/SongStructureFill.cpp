@@ -1,17 +1,17 @@
-#include "SongStructureFill.h"
+#include "gui/songwright/SongStructureFill.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "Accent.h"
-#include "Log.h"
-#include "MRV2SongMidiTrack.h"
-#include "MidiDrumContainer.h"
-#include "MidiLoop.h"
-#include "PathUtil.h"
-#include "SongwrightLoops.h"
-#include "PieceParser.h"
-#include "PieceVendor.h"
+#include "midi/Accent.h"
+#include "foundation/Log.h"
+#include "gui/song/MRV2SongMidiTrack.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiLoop.h"
+#include "foundation/PathUtil.h"
+#include "gui/songwright/SongwrightLoops.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "StringList.h"
+#include "foundation/StringList.h"
 
 class MidiDrumContainer;
 class MidiLoop;

@@ -1,4 +1,4 @@
-#include "SongStructures.h"
+#include "gui/songwright/SongStructures.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,15 +6,15 @@
 #include <filesystem>
 #include <system_error>
 
-#include "ConfigFile.h"
-#include "DirIterator.h"
-#include "FileSystem.h"
-#include "Log.h"
-#include "MVSongMidiTrack.h"
-#include "PathUtil.h"
-#include "ReaderContext.h"
-#include "StringUtil.h"
-#include "TextStream.h"
+#include "foundation/ConfigFile.h"
+#include "foundation/DirIterator.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "gui/song/MVSongMidiTrack.h"
+#include "foundation/PathUtil.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "CPoint.h"
-#include "SongStructures.h"
-#include "SongwrightModel.h"
-#include "StringList.h"
-#include "ViewTypes.h"
+#include "platform/vstgui/draw/CPoint.h"
+#include "gui/songwright/SongStructures.h"
+#include "gui/songwright/SongwrightModel.h"
+#include "foundation/StringList.h"
+#include "platform/vstgui/view/ViewTypes.h"
 
 class MidiDragRectListener;
 class MidiDrumContainer;

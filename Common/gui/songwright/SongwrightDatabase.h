@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "GrooveDatabaseRecords.h"
-#include "GrooveQuery.h"
-#include "MidiEntityDetails.h"
-#include "MidiEntityInfo.h"
-#include "RhythmMatch.h"
+#include "database/GrooveDatabaseRecords.h"
+#include "database/GrooveQuery.h"
+#include "database/MidiEntityDetails.h"
+#include "database/MidiEntityInfo.h"
+#include "database/RhythmMatch.h"
 
 class MidiContainer;
 class MidiLoop;

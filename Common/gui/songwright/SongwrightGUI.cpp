@@ -1,28 +1,28 @@
 // The Songwright panel.
-#include "SongwrightGUI.h"
+#include "gui/songwright/SongwrightGUI.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "BitmapCache.h"
-#include "Buttons.h"
-#include "CBitmap.h"
-#include "CDialog.h"
-#include "CFrame.h"
-#include "CIdMenu.h"
-#include "CNinePartTiledBitmap.h"
-#include "COnOffButton.h"
-#include "CPosView.h"
-#include "CTextEdit.h"
-#include "CVuMeter.h"
-#include "Log.h"
-#include "MidiDragRect.h"
-#include "MidiDrumContainer.h"
-#include "MidiDrumRect.h"
-#include "MidiLoop.h"
-#include "MovableViews.h"
-#include "SongwrightBridge.h"
-#include "SongwrightLists.h"
+#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/Buttons.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "gui/widgets/CDialog.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/widgets/CIdMenu.h"
+#include "platform/vstgui/draw/CNinePartTiledBitmap.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "gui/widgets/CPosView.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "platform/vstgui/view/CVuMeter.h"
+#include "foundation/Log.h"
+#include "gui/browser/MidiDragRect.h"
+#include "midi/MidiDrumContainer.h"
+#include "gui/song/MidiDrumRect.h"
+#include "midi/MidiLoop.h"
+#include "gui/widgets/MovableViews.h"
+#include "gui/songwright/SongwrightBridge.h"
+#include "gui/songwright/SongwrightLists.h"
 
 using namespace VSTGUI;
 

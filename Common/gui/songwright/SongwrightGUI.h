@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "CControlListener.h"
-#include "CPoint.h"
-#include "CViewContainer.h"
-#include "SongwrightModel.h"
-#include "ViewTypes.h"
+#include "platform/vstgui/view/CControlListener.h"
+#include "platform/vstgui/draw/CPoint.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/songwright/SongwrightModel.h"
+#include "platform/vstgui/view/ViewTypes.h"
 
 namespace VSTGUI {
 class CBitmap;

@@ -1,20 +1,20 @@
 // The Songwright's part lists and its structure list.
-#include "SongwrightLists.h"
+#include "gui/songwright/SongwrightLists.h"
 
 #include <algorithm>
 
-#include "BitmapCache.h"
-#include "CBitmap.h"
-#include "CFontDesc.h"
-#include "CFrame.h"
-#include "CNinePartTiledBitmap.h"
-#include "CScrollView.h"
-#include "MidiDrumContainer.h"
-#include "MidiLoop.h"
-#include "MovableViews.h"
-#include "SongwrightBridge.h"
-#include "SongwrightGUI.h"
-#include "SongwrightModel.h"
+#include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/draw/CNinePartTiledBitmap.h"
+#include "platform/vstgui/view/CScrollView.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiLoop.h"
+#include "gui/widgets/MovableViews.h"
+#include "gui/songwright/SongwrightBridge.h"
+#include "gui/songwright/SongwrightGUI.h"
+#include "gui/songwright/SongwrightModel.h"
 
 using namespace VSTGUI;
 

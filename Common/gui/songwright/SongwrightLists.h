@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "CControlListener.h"
-#include "CViewContainer.h"
-#include "LabelSelector.h"
-#include "LSScrollbarDrawer.h"
-#include "MVPFileSelector.h"
-#include "SongwrightRows.h"
-#include "StringList.h"
+#include "platform/vstgui/view/CControlListener.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/widgets/LabelSelector.h"
+#include "gui/widgets/LSScrollbarDrawer.h"
+#include "gui/widgets/fileselector/MVPFileSelector.h"
+#include "gui/songwright/SongwrightRows.h"
+#include "foundation/StringList.h"
 
 class BitmapCache;
 class CPict;

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "MidiLoop.h"
+#include "midi/MidiLoop.h"
 
 // A copy of the loop from 0 to its rounded length.
 inline std::unique_ptr<MidiLoop> copyOverRoundedLength(const MidiLoop& loop)

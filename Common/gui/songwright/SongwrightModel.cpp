@@ -1,18 +1,18 @@
-#include "SongwrightModel.h"
+#include "gui/songwright/SongwrightModel.h"
 
 #include <chrono>
 #include <thread>
 #include <utility>
 
-#include "Log.h"
-#include "MidiDrumContainer.h"
-#include "MidiFile.h"
-#include "MidiLoop.h"
-#include "MidiTrack.h"
-#include "PieceVendor.h"
-#include "ReaderContext.h"
-#include "SongwrightDatabase.h"
-#include "TextStream.h"
+#include "foundation/Log.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiFile.h"
+#include "midi/MidiLoop.h"
+#include "midi/MidiTrack.h"
+#include "kit/PieceVendor.h"
+#include "foundation/ReaderContext.h"
+#include "gui/songwright/SongwrightDatabase.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "MidiEntityInfo.h"
-#include "StringList.h"
-#include "Thread.h"
+#include "database/MidiEntityInfo.h"
+#include "foundation/StringList.h"
+#include "foundation/Thread.h"
 
 class MidiDrumContainer;
 class MidiDrumContainerListener;

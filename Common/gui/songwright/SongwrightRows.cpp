@@ -1,17 +1,17 @@
 // The rows of the Songwright's suggestion and structure lists.
-#include "SongwrightRows.h"
+#include "gui/songwright/SongwrightRows.h"
 
 #include <cmath>
 
-#include "BitmapCache.h"
-#include "Buttons.h"
-#include "CBitmap.h"
-#include "CDrawContext.h"
-#include "CPosView.h"
-#include "CViewContainer.h"
-#include "MidiContainer.h"
-#include "SongMidiTrack.h"
-#include "StretchableRect.h"
+#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/Buttons.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "gui/widgets/CPosView.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "midi/MidiContainer.h"
+#include "midi/SongMidiTrack.h"
+#include "gui/widgets/StretchableRect.h"
 
 using namespace VSTGUI;
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "MVPFileSelector.h"
-#include "StringList.h"
+#include "gui/widgets/fileselector/MVPFileSelector.h"
+#include "foundation/StringList.h"
 
 class BitmapCache;
 class SongMidiTrack;

@@ -8,11 +8,11 @@
 #include <set>
 #include <thread>
 
-#include "Log.h"
-#include "MidiDrumContainer.h"
-#include "MidiLoop.h"
-#include "SongwrightDatabase.h"
-#include "SongwrightModel.h"
+#include "foundation/Log.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiLoop.h"
+#include "gui/songwright/SongwrightDatabase.h"
+#include "gui/songwright/SongwrightModel.h"
 
 namespace {
 

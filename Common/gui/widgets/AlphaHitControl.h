@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "CBitmap.h"
-#include "CView.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/view/CView.h"
 
 template <class T>
 class AlphaHitControl : public T

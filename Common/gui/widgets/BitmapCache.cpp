@@ -1,8 +1,8 @@
-#include "BitmapCache.h"
+#include "gui/widgets/BitmapCache.h"
 
 #include <string>
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 using VSTGUI::CBitmap;
 

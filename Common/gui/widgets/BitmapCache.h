@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "CBitmap.h"
-#include "Mhash_map.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "foundation/Mhash_map.h"
 
 class BitmapCache
 {

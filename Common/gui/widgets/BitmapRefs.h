@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "CBitmap.h"
+#include "platform/vstgui/draw/CBitmap.h"
 
 namespace bitmaprefs {
 

@@ -1,10 +1,10 @@
-#include "Buttons.h"
+#include "gui/widgets/Buttons.h"
 
 #include <algorithm>
 
-#include "CBitmap.h"
-#include "CDrawContext.h"
-#include "CFrame.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/view/CFrame.h"
 
 using namespace VSTGUI;
 

@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <string>
 
-#include "AlphaHitControl.h"
-#include "CColor.h"
-#include "CFontDesc.h"
-#include "CKickButton.h"
-#include "COnOffButton.h"
-#include "DrawTypes.h"
+#include "gui/widgets/AlphaHitControl.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "platform/vstgui/draw/DrawTypes.h"
 
 // Reports 1 at the press and 0 at the release, wherever the release happens;
 // no edit gesture.

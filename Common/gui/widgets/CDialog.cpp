@@ -1,17 +1,17 @@
-#include "CDialog.h"
+#include "gui/widgets/CDialog.h"
 
 #include <cstring>
 
-#include "BitmapCache.h"
-#include "Buttons.h"
-#include "CBitmap.h"
-#include "CFrame.h"
-#include "COptionMenu.h"
-#include "CTextEdit.h"
-#include "CTextLabel.h"
-#include "Clipboard.h"
-#include "Label.h"
-#include "TextViews.h"
+#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/Buttons.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/COptionMenu.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "platform/vstgui/view/CTextLabel.h"
+#include "foundation/Clipboard.h"
+#include "gui/widgets/Label.h"
+#include "gui/widgets/TextViews.h"
 
 using namespace VSTGUI;
 

@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <string>
 
-#include "CColor.h"
-#include "CControlListener.h"
-#include "CFontDesc.h"
-#include "CScrollView.h"
-#include "CViewContainer.h"
-#include "ModalPage.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "platform/vstgui/view/CControlListener.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "platform/vstgui/view/CScrollView.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/widgets/ModalPage.h"
 
 namespace VSTGUI {
 class CBitmap;

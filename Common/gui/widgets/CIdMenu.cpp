@@ -1,7 +1,7 @@
-#include "CIdMenu.h"
+#include "gui/widgets/CIdMenu.h"
 
-#include "CFrame.h"
-#include "CViewContainer.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CViewContainer.h"
 
 using namespace VSTGUI;
 

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
-#include "CControlListener.h"
-#include "COptionMenu.h"
-#include "PodArray.h"
+#include "platform/vstgui/view/CControlListener.h"
+#include "platform/vstgui/view/COptionMenu.h"
+#include "foundation/PodArray.h"
 
 class CRedirectPad;
 

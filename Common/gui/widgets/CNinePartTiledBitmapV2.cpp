@@ -1,4 +1,4 @@
-#include "CNinePartTiledBitmapV2.h"
+#include "gui/widgets/CNinePartTiledBitmapV2.h"
 
 #include <algorithm>
 

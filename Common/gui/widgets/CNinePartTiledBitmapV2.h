@@ -2,7 +2,7 @@
 // draw() shows the one that the offset's y selects.
 #pragma once
 
-#include "CNinePartTiledBitmap.h"
+#include "platform/vstgui/draw/CNinePartTiledBitmap.h"
 
 class CNinePartTiledBitmapV2 : public VSTGUI::CNinePartTiledBitmap
 {

@@ -1,7 +1,7 @@
 // The position marker.
-#include "CPosView.h"
+#include "gui/widgets/CPosView.h"
 
-#include "CBitmap.h"
+#include "platform/vstgui/draw/CBitmap.h"
 
 using namespace VSTGUI;
 

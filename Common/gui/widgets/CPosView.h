@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "CSlider.h"
+#include "platform/vstgui/view/CSlider.h"
 
 class CPosView : public VSTGUI::CHorizontalSlider
 {

@@ -1,7 +1,7 @@
-#include "ControlAnimations.h"
+#include "gui/widgets/ControlAnimations.h"
 
-#include "CControl.h"
-#include "CTextLabel.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/CTextLabel.h"
 
 using namespace VSTGUI;
 

@@ -4,9 +4,9 @@
 // owned) what happens.
 #pragma once
 
-#include "AnimationTargets.h"
-#include "CColor.h"
-#include "IAnimationTargetListener.h"
+#include "platform/vstgui/view/AnimationTargets.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "gui/widgets/IAnimationTargetListener.h"
 
 // Moves a control's value from where it is to the target value. Cancelled
 // without force-end, it stays at its last tick and tells no one; on another

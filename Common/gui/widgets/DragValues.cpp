@@ -1,11 +1,11 @@
 // Drag values and point editors.
-#include "DragValues.h"
+#include "gui/widgets/DragValues.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "CBitmap.h"
-#include "CDrawContext.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CDrawContext.h"
 
 using namespace VSTGUI;
 

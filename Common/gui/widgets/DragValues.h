@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "CColor.h"
-#include "CControl.h"
-#include "CViewContainer.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/CViewContainer.h"
 
 class CDragValue : public VSTGUI::CViewContainer
 {

@@ -1,4 +1,4 @@
-#include "DropItems.h"
+#include "gui/widgets/DropItems.h"
 
 #include <algorithm>
 #include <climits>
@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
-#include "CDragContainer.h"
-#include "FileSystem.h"
-#include "Log.h"
-#include "KnownFolders.h"
+#include "platform/vstgui/view/CDragContainer.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "foundation/KnownFolders.h"
 
 using VSTGUI::CDragContainer;
 

@@ -1,4 +1,4 @@
-#include "DrumTimingFunctions.h"
+#include "gui/widgets/DrumTimingFunctions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "AnimationTimingFunctions.h"
+#include "platform/vstgui/view/AnimationTimingFunctions.h"
 
 // A triangle: 0 at the start, 1 at half the length, 0 at the end.
 class BlinkTimingFunction : public VSTGUI::Animation::TimingFunctionBase

@@ -1,15 +1,15 @@
 // Value controllers in decibels and semitones, their knobs and sliders.
-#include "FloatControllers.h"
+#include "gui/widgets/FloatControllers.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-#include "CBitmap.h"
-#include "CDrawContext.h"
-#include "CFrame.h"
-#include "ValueTooltip.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/widgets/ValueTooltip.h"
 
 using namespace VSTGUI;
 

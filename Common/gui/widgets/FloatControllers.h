@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "CAnimKnob.h"
-#include "CControlListener.h"
-#include "CSlider.h"
+#include "platform/vstgui/view/CAnimKnob.h"
+#include "platform/vstgui/view/CControlListener.h"
+#include "platform/vstgui/view/CSlider.h"
 
 class ValueTooltip;
 

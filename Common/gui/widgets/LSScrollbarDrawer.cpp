@@ -1,10 +1,10 @@
 // The lists' skin-image scroll bars.
-#include "LSScrollbarDrawer.h"
+#include "gui/widgets/LSScrollbarDrawer.h"
 
 #include <algorithm>
 
-#include "CBitmap.h"
-#include "CDrawContext.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CDrawContext.h"
 
 using namespace VSTGUI;
 

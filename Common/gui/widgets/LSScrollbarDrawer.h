@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "CRect.h"
-#include "CScrollbar.h"
+#include "platform/vstgui/draw/CRect.h"
+#include "platform/vstgui/view/CScrollbar.h"
 
 namespace VSTGUI {
 class CBitmap;

@@ -1,11 +1,11 @@
-#include "Label.h"
+#include "gui/widgets/Label.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "CBitmap.h"
-#include "CDrawContext.h"
-#include "CFrame.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/view/CFrame.h"
 
 using namespace VSTGUI;
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "CParamDisplay.h"
+#include "platform/vstgui/view/CParamDisplay.h"
 
 class Label : public VSTGUI::CParamDisplay
 {

@@ -1,13 +1,13 @@
 // The program's list of text rows.
-#include "LabelSelector.h"
+#include "gui/widgets/LabelSelector.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "CBitmap.h"
-#include "CFrame.h"
-#include "CScrollbar.h"
-#include "StretchableRect.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CScrollbar.h"
+#include "gui/widgets/StretchableRect.h"
 
 using namespace VSTGUI;
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "CResizableScrollView.h"
-#include "Label.h"
+#include "gui/widgets/browser/CResizableScrollView.h"
+#include "gui/widgets/Label.h"
 
 namespace VSTGUI {
 class IScrollbarDrawer;

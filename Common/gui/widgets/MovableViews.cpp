@@ -1,12 +1,12 @@
-#include "MovableViews.h"
+#include "gui/widgets/MovableViews.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "CBitmap.h"
-#include "CDrawContext.h"
-#include "CFrame.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/view/CFrame.h"
 
 using namespace VSTGUI;
 

@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "CControl.h"
-#include "COnOffButton.h"
-#include "CVSTGUITimer.h"
-#include "CViewContainer.h"
-#include "IAnimationTargetListener.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "platform/vstgui/view/CVSTGUITimer.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/widgets/IAnimationTargetListener.h"
 
 class CMovableViewContainer : public VSTGUI::CViewContainer, public VSTGUI::Animation::IAnimationTargetListener
 {

@@ -1,13 +1,13 @@
-#include "MultiStateButtons.h"
+#include "gui/widgets/MultiStateButtons.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "CBitmap.h"
-#include "CDrawContext.h"
-#include "CFrame.h"
-#include "Log.h"
-#include "SkinDrawing.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "foundation/Log.h"
+#include "gui/widgets/SkinDrawing.h"
 
 using namespace VSTGUI;
 

@@ -8,10 +8,10 @@
 
 #include <cstdint>
 
-#include "AlphaHitControl.h"
-#include "CAnimKnob.h"
-#include "CControl.h"
-#include "CSlider.h"
+#include "gui/widgets/AlphaHitControl.h"
+#include "platform/vstgui/view/CAnimKnob.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/CSlider.h"
 
 // The press, hover and cancel logic the on/off image buttons share; each
 // subclass says which frame a state shows.

@@ -1,4 +1,4 @@
-#include "PointDistance.h"
+#include "gui/widgets/PointDistance.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // Distances between points and rectangles, in pixels.
 #pragma once
 
-#include "CPoint.h"
-#include "CRect.h"
+#include "platform/vstgui/draw/CPoint.h"
+#include "platform/vstgui/draw/CRect.h"
 
 // From the point to the rectangle's integer centre.
 float distanceToRectCentre(const VSTGUI::CRect& rect, const VSTGUI::CPoint& point);

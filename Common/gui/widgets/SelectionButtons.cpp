@@ -1,9 +1,9 @@
-#include "SelectionButtons.h"
+#include "gui/widgets/SelectionButtons.h"
 
 #include <algorithm>
 
-#include "CBitmap.h"
-#include "CDrawContext.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CDrawContext.h"
 
 using namespace VSTGUI;
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "CColor.h"
-#include "CFontDesc.h"
-#include "COnOffButton.h"
-#include "CVuMeter.h"
-#include "DrawTypes.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "platform/vstgui/view/CVuMeter.h"
+#include "platform/vstgui/draw/DrawTypes.h"
 
 // Lit segments = integer part of (segments x value + 0.5); redrawn only when
 // that count changes.

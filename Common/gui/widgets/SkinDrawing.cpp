@@ -1,4 +1,4 @@
-#include "SkinDrawing.h"
+#include "gui/widgets/SkinDrawing.h"
 
 using namespace VSTGUI;
 

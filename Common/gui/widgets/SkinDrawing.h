@@ -5,13 +5,13 @@
 
 #include <cstdint>
 
-#include "CBitmap.h"
-#include "CColor.h"
-#include "CDrawContext.h"
-#include "CFontDesc.h"
-#include "CNinePartTiledBitmap.h"
-#include "CRect.h"
-#include "DrawTypes.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "platform/vstgui/draw/CNinePartTiledBitmap.h"
+#include "platform/vstgui/draw/CRect.h"
+#include "platform/vstgui/draw/DrawTypes.h"
 
 // Margins of a nine-part picture: the widths of its left and right parts and
 // the heights of its top and bottom parts, in pixels.

@@ -1,6 +1,6 @@
-#include "SmallControls.h"
+#include "gui/widgets/SmallControls.h"
 
-#include "CBitmap.h"
+#include "platform/vstgui/draw/CBitmap.h"
 
 using namespace VSTGUI;
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "CIdMenu.h"
-#include "CSlider.h"
-#include "CViewContainer.h"
+#include "gui/widgets/CIdMenu.h"
+#include "platform/vstgui/view/CSlider.h"
+#include "platform/vstgui/view/CViewContainer.h"
 
 // Draws its background over the whole control; shows no value.
 class CBitmapControl : public VSTGUI::CControl

@@ -1,14 +1,14 @@
-#include "StretchableRect.h"
+#include "gui/widgets/StretchableRect.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BitmapRefs.h"
-#include "CBitmap.h"
-#include "CDrawContext.h"
-#include "COffscreenContext.h"
-#include "CViewContainer.h"
-#include "SkinDrawing.h"
+#include "gui/widgets/BitmapRefs.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/draw/COffscreenContext.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/widgets/SkinDrawing.h"
 
 using namespace VSTGUI;
 

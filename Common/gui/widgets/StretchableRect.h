@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <string>
 
-#include "CColor.h"
-#include "CControl.h"
-#include "CFontDesc.h"
-#include "CSlider.h"
-#include "DrawTypes.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "platform/vstgui/view/CSlider.h"
+#include "platform/vstgui/draw/DrawTypes.h"
 
 // What a stretchable rectangle tells (the song blocks, the scroll handle
 // and the note-range marker implement it).

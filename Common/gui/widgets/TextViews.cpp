@@ -1,16 +1,16 @@
-#include "TextViews.h"
+#include "gui/widgets/TextViews.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
 
-#include "CBitmap.h"
-#include "CDrawContext.h"
-#include "CFrame.h"
-#include "COffscreenContext.h"
-#include "Log.h"
-#include "ShellOpener.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/draw/COffscreenContext.h"
+#include "foundation/Log.h"
+#include "gui/widgets/ShellOpener.h"
 
 using namespace VSTGUI;
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "CScrollView.h"
-#include "Label.h"
+#include "platform/vstgui/view/CScrollView.h"
+#include "gui/widgets/Label.h"
 
 class ShellOpener;
 

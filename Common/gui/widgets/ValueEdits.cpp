@@ -1,10 +1,10 @@
-#include "ValueEdits.h"
+#include "gui/widgets/ValueEdits.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "Parse.h"
-#include "ValueFormats.h"
+#include "foundation/Parse.h"
+#include "gui/widgets/ValueFormats.h"
 
 using namespace VSTGUI;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "CTextEdit.h"
+#include "platform/vstgui/view/CTextEdit.h"
 
 class CValEdit : public VSTGUI::CControlListener, public VSTGUI::CTextEdit
 {

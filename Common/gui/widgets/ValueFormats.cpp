@@ -1,12 +1,12 @@
 // The value controls' text formats.
-#include "ValueFormats.h"
+#include "gui/widgets/ValueFormats.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "Parse.h"
+#include "foundation/Parse.h"
 
 namespace valueformats {
 

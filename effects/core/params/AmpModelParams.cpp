@@ -1,5 +1,5 @@
-#include "AmpModelParams.h"
-#include "ParamCurves.h"
+#include "effects/core/params/AmpModelParams.h"
+#include "effects/core/params/ParamCurves.h"
 
 using namespace param_curves;
 

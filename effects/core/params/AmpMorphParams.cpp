@@ -1,5 +1,5 @@
-#include "AmpMorphParams.h"
-#include "ParamCurves.h"
+#include "effects/core/params/AmpMorphParams.h"
+#include "effects/core/params/ParamCurves.h"
 
 using namespace param_curves;
 

@@ -2,7 +2,7 @@
 // guitar-amp composite embeds (it has no effect id of its own).
 #pragma once
 
-#include "EngineParamSpec.h"
+#include "effects/core/EngineParamSpec.h"
 
 inline constexpr int32_t kAmpMorphParamCount = 18;
 extern const EngineParamSpec kAmpMorphParams[kAmpMorphParamCount];

@@ -1,5 +1,5 @@
-#include "AmpParams.h"
-#include "ParamCurves.h"
+#include "effects/core/params/AmpParams.h"
+#include "effects/core/params/ParamCurves.h"
 
 using namespace param_curves;
 

@@ -3,7 +3,7 @@
 // 323).
 #pragma once
 
-#include "EngineParamSpec.h"
+#include "effects/core/EngineParamSpec.h"
 
 inline constexpr int32_t kBassCabinetParamCount = 3;
 // Both bass cabinets describe only the first row to the rack; the other two

@@ -1,4 +1,4 @@
-#include "BassAmpParams.h"
+#include "effects/core/params/BassAmpParams.h"
 
 // Knobs run 0..10 as on the amplifier's panel; the two "Ultra" switches and
 // the five-way mid frequency selector are stepped.

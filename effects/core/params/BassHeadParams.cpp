@@ -1,5 +1,5 @@
-#include "BassHeadParams.h"
-#include "ParamCurves.h"
+#include "effects/core/params/BassHeadParams.h"
+#include "effects/core/params/ParamCurves.h"
 
 using namespace param_curves;
 

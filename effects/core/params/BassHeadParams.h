@@ -2,7 +2,7 @@
 // of the clean/distortion amplifier pair (321, 322).
 #pragma once
 
-#include "EngineParamSpec.h"
+#include "effects/core/EngineParamSpec.h"
 
 inline constexpr int32_t kTubeBassAmpParamCount = 7;
 extern const EngineParamSpec kTubeBassAmpParams[kTubeBassAmpParamCount];

@@ -1,4 +1,4 @@
-#include "ChannelEqParams.h"
+#include "effects/core/params/ChannelEqParams.h"
 
 using namespace dsp;
 

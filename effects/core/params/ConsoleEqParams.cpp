@@ -1,4 +1,4 @@
-#include "ConsoleEqParams.h"
+#include "effects/core/params/ConsoleEqParams.h"
 
 using namespace dsp;
 

@@ -2,7 +2,7 @@
 // and of the EQ84 engine that holds one (id 332, 23 rows).
 #pragma once
 
-#include "EngineParamSpec.h"
+#include "effects/core/EngineParamSpec.h"
 
 inline constexpr int32_t kConsoleEqParamCount = 24;
 extern const EngineParamSpec kConsoleEqParams[kConsoleEqParamCount];

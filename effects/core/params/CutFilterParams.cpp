@@ -1,4 +1,4 @@
-#include "CutFilterParams.h"
+#include "effects/core/params/CutFilterParams.h"
 
 using namespace dsp;
 

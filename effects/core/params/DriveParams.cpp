@@ -1,5 +1,5 @@
-#include "DriveParams.h"
-#include "ParamCurves.h"
+#include "effects/core/params/DriveParams.h"
+#include "effects/core/params/ParamCurves.h"
 
 using namespace param_curves;
 

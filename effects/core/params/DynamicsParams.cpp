@@ -1,5 +1,5 @@
-#include "DynamicsParams.h"
-#include "ParamCurves.h"
+#include "effects/core/params/DynamicsParams.h"
+#include "effects/core/params/ParamCurves.h"
 
 using namespace param_curves;
 

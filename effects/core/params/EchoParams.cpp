@@ -1,7 +1,7 @@
-#include "EchoParams.h"
+#include "effects/core/params/EchoParams.h"
 
-#include "ParamCurve.h"
-#include "ParamCurves.h"
+#include "effects/dsp/ParamCurve.h"
+#include "effects/core/params/ParamCurves.h"
 
 using namespace param_curves;
 

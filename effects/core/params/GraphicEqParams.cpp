@@ -1,4 +1,4 @@
-#include "GraphicEqParams.h"
+#include "effects/core/params/GraphicEqParams.h"
 
 using namespace dsp;
 

@@ -1,5 +1,5 @@
-#include "MasterLimiterParams.h"
-#include "ParamCurves.h"
+#include "effects/core/params/MasterLimiterParams.h"
+#include "effects/core/params/ParamCurves.h"
 
 using namespace param_curves;
 

@@ -2,7 +2,7 @@
 // variant (314).
 #pragma once
 
-#include "EngineParamSpec.h"
+#include "effects/core/EngineParamSpec.h"
 
 inline constexpr int32_t kMasterLimiterParamCount = 6;
 extern const EngineParamSpec kMasterLimiterParams[kMasterLimiterParamCount];

@@ -1,4 +1,4 @@
-#include "MatchingEqParams.h"
+#include "effects/core/params/MatchingEqParams.h"
 
 using namespace dsp;
 

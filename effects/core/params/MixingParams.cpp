@@ -1,5 +1,5 @@
-#include "MixingParams.h"
-#include "ParamCurves.h"
+#include "effects/core/params/MixingParams.h"
+#include "effects/core/params/ParamCurves.h"
 
 using namespace param_curves;
 

@@ -1,4 +1,4 @@
-#include "ModFilterParams.h"
+#include "effects/core/params/ModFilterParams.h"
 
 using namespace dsp;
 

@@ -1,7 +1,7 @@
 // The 16-row table of the modulated filter (id 289).
 #pragma once
 
-#include "EngineParamSpec.h"
+#include "effects/core/EngineParamSpec.h"
 
 inline constexpr int32_t kModFilterParamCount = 16;
 extern const EngineParamSpec kModFilterParams[kModFilterParamCount];

@@ -1,7 +1,7 @@
-#include "ModulationParams.h"
+#include "effects/core/params/ModulationParams.h"
 
-#include "ParamCurve.h"
-#include "ParamCurves.h"
+#include "effects/dsp/ParamCurve.h"
+#include "effects/core/params/ParamCurves.h"
 
 using namespace param_curves;
 

@@ -3,7 +3,7 @@
 // (TA_TREMOLO).
 #pragma once
 
-#include "EngineParamSpec.h"
+#include "effects/core/EngineParamSpec.h"
 
 inline constexpr int32_t kFlangerParamCount = 10;
 extern const EngineParamSpec kFlangerParams[kFlangerParamCount];

@@ -1,4 +1,4 @@
-#include "MultibandCompressorParams.h"
+#include "effects/core/params/MultibandCompressorParams.h"
 
 using namespace dsp;
 

@@ -1,7 +1,7 @@
-#include "NoiseReductionParams.h"
+#include "effects/core/params/NoiseReductionParams.h"
 
-#include "ParamCurve.h"
-#include "ParamCurves.h"
+#include "effects/dsp/ParamCurve.h"
+#include "effects/core/params/ParamCurves.h"
 
 using namespace param_curves;
 

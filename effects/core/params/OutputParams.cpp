@@ -1,4 +1,4 @@
-#include "OutputParams.h"
+#include "effects/core/params/OutputParams.h"
 
 // Volume is off at the bottom of its travel; pan runs from left (-50) to
 // right (50).

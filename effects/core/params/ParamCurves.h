@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "ParamCurve.h"
+#include "effects/dsp/ParamCurve.h"
 
 namespace param_curves {
 

@@ -1,4 +1,4 @@
-#include "ParametricEqParams.h"
+#include "effects/core/params/ParametricEqParams.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "RackGlobalParams.h"
-#include "ParamCurves.h"
+#include "effects/core/params/RackGlobalParams.h"
+#include "effects/core/params/ParamCurves.h"
 
 using namespace param_curves;
 

@@ -1,7 +1,7 @@
-#include "ReverbParams.h"
+#include "effects/core/params/ReverbParams.h"
 
-#include "ParamCurve.h"
-#include "ParamCurves.h"
+#include "effects/dsp/ParamCurve.h"
+#include "effects/core/params/ParamCurves.h"
 
 using namespace param_curves;
 

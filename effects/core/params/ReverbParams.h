@@ -1,7 +1,7 @@
 // The rows of the algorithmic reverbs: the hall (TA_REVHALL).
 #pragma once
 
-#include "EngineParamSpec.h"
+#include "effects/core/EngineParamSpec.h"
 
 inline constexpr int32_t kHallReverbParamCount = 21;
 extern const EngineParamSpec kHallReverbParams[kHallReverbParamCount];

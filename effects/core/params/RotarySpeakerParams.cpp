@@ -1,4 +1,4 @@
-#include "RotarySpeakerParams.h"
+#include "effects/core/params/RotarySpeakerParams.h"
 
 // The catalog shows speed, drive, room, balance, level and the mono version;
 // the rotor speeds and their acceleration times keep their built-in values

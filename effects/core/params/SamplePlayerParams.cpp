@@ -1,7 +1,7 @@
-#include "SamplePlayerParams.h"
+#include "effects/core/params/SamplePlayerParams.h"
 
-#include "ParamCurve.h"
-#include "ParamCurves.h"
+#include "effects/dsp/ParamCurve.h"
+#include "effects/core/params/ParamCurves.h"
 
 using namespace param_curves;
 

@@ -1,4 +1,4 @@
-#include "TenBandEqParams.h"
+#include "effects/core/params/TenBandEqParams.h"
 
 namespace {
 

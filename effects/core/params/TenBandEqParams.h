@@ -2,7 +2,7 @@
 // then the output level.
 #pragma once
 
-#include "EngineParamSpec.h"
+#include "effects/core/EngineParamSpec.h"
 
 inline constexpr int32_t kTenBandEqRowsPerBand = 13;
 inline constexpr int32_t kTenBandEqBandCount = 10;

@@ -1,4 +1,4 @@
-#include "ThreeBandEqParams.h"
+#include "effects/core/params/ThreeBandEqParams.h"
 
 using namespace dsp;
 

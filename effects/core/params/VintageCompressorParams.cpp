@@ -1,5 +1,5 @@
-#include "VintageCompressorParams.h"
-#include "ParamCurves.h"
+#include "effects/core/params/VintageCompressorParams.h"
+#include "effects/core/params/ParamCurves.h"
 
 using namespace param_curves;
 

@@ -1,7 +1,7 @@
-#include "BlockAdapter.h"
+#include "effects/engines/adapters/BlockAdapter.h"
 
-#include "AntiDenormalNoise.h"
-#include "BlockMath.h"
+#include "effects/dsp/AntiDenormalNoise.h"
+#include "effects/dsp/BlockMath.h"
 
 BlockAdapter::BlockAdapter(EffectEngine* engine) : engine_(engine)
 {

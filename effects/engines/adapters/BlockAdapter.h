@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "EffectEngine.h"
-#include "SteppedBlockAdapter.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/SteppedBlockAdapter.h"
 
 // Two channels in, two out, no side-chain. Host buffers that are multiples
 // of 16 samples run straight through until the first one that is not; from

@@ -1,10 +1,10 @@
-#include "EngineBlockAdapter.h"
+#include "effects/engines/adapters/EngineBlockAdapter.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "AntiDenormalNoise.h"
-#include "BlockMath.h"
+#include "effects/dsp/AntiDenormalNoise.h"
+#include "effects/dsp/BlockMath.h"
 
 EngineBlockAdapter::EngineBlockAdapter(EffectEngine* engine) : engine_(engine)
 {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "EffectEngine.h"
-#include "SteppedBlockAdapter.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/SteppedBlockAdapter.h"
 
 // Host buffers that are multiples of 16 samples run straight through (no
 // delay); the first buffer of any other length moves the adapter onto a queue

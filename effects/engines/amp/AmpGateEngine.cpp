@@ -1,10 +1,10 @@
-#include "AmpGateEngine.h"
+#include "effects/engines/amp/AmpGateEngine.h"
 
 #include <cmath>
 #include <new>
 
-#include "EngineSupport.h"
-#include "params/AmpModelParams.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/core/params/AmpModelParams.h"
 
 AmpGateEngine::AmpGateEngine()
 {

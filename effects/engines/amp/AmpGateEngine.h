@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "EffectEngine.h"
-#include "NoiseGate.h"
-#include "SignalBuffer.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/NoiseGate.h"
+#include "effects/dsp/SignalBuffer.h"
 
 class AmpGateEngine : public EffectEngine
 {

@@ -1,13 +1,13 @@
-#include "AmpModelEngine.h"
+#include "effects/engines/amp/AmpModelEngine.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "AmpModelVoicings.h"
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "FactoredAnalogDesign.h"
-#include "params/AmpModelParams.h"
+#include "effects/engines/amp/AmpModelVoicings.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/FactoredAnalogDesign.h"
+#include "effects/core/params/AmpModelParams.h"
 
 namespace {
 

@@ -9,18 +9,18 @@
 #include <cstdint>
 #include <memory>
 
-#include "AmpGateEngine.h"
-#include "Biquad.h"
-#include "EffectEngine.h"
-#include "OnePoleFilter.h"
-#include "Oversampler.h"
-#include "PowerSagStage.h"
-#include "SignalBuffer.h"
-#include "SimdBiquadCascade.h"
-#include "SimdFilter4.h"
-#include "SmoothedGain.h"
-#include "TriodeStage.h"
-#include "eq/GraphicEqEngine.h"
+#include "effects/engines/amp/AmpGateEngine.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/Oversampler.h"
+#include "effects/engines/amp/PowerSagStage.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SimdBiquadCascade.h"
+#include "effects/dsp/SimdFilter4.h"
+#include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/amp/TriodeStage.h"
+#include "effects/engines/eq/GraphicEqEngine.h"
 
 namespace amp {
 class AmpModelVoicing;

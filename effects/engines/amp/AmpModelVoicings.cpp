@@ -1,11 +1,11 @@
-#include "AmpModelVoicings.h"
+#include "effects/engines/amp/AmpModelVoicings.h"
 
 #include <cmath>
 
-#include "AmpModelEngine.h"
-#include "FactoredAnalogDesign.h"
-#include "ToneStack.h"
-#include "TriodeCircuit.h"
+#include "effects/engines/amp/AmpModelEngine.h"
+#include "effects/dsp/FactoredAnalogDesign.h"
+#include "effects/engines/amp/ToneStack.h"
+#include "effects/engines/amp/TriodeCircuit.h"
 
 namespace amp {
 

@@ -1,13 +1,13 @@
-#include "AmpMorphEngine.h"
+#include "effects/engines/amp/AmpMorphEngine.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "params/AmpMorphParams.h"
-#include "AmpMorphVoicings.h"
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "FactoredAnalogDesign.h"
+#include "effects/core/params/AmpMorphParams.h"
+#include "effects/engines/amp/AmpMorphVoicings.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/FactoredAnalogDesign.h"
 
 namespace {
 

@@ -9,17 +9,17 @@
 #include <cstdint>
 #include <memory>
 
-#include "Biquad.h"
-#include "EffectEngine.h"
-#include "MorphTriodeStage.h"
-#include "MorphingSections.h"
-#include "OnePoleFilter.h"
-#include "Oversampler.h"
-#include "PowerSagStage.h"
-#include "RiseFallLowPass.h"
-#include "SimdBiquadCascade.h"
-#include "SimdFilter4.h"
-#include "SmoothedGain.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/engines/amp/MorphTriodeStage.h"
+#include "effects/engines/amp/MorphingSections.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/Oversampler.h"
+#include "effects/engines/amp/PowerSagStage.h"
+#include "effects/engines/amp/RiseFallLowPass.h"
+#include "effects/dsp/SimdBiquadCascade.h"
+#include "effects/dsp/SimdFilter4.h"
+#include "effects/dsp/SmoothedGain.h"
 
 namespace amp {
 class AmpMorphVoicing;

@@ -1,11 +1,11 @@
-#include "AmpMorphVoicings.h"
+#include "effects/engines/amp/AmpMorphVoicings.h"
 
 #include <cmath>
 
-#include "AmpMorphEngine.h"
-#include "FactoredAnalogDesign.h"
-#include "ToneStack.h"
-#include "TriodeStage.h"
+#include "effects/engines/amp/AmpMorphEngine.h"
+#include "effects/dsp/FactoredAnalogDesign.h"
+#include "effects/engines/amp/ToneStack.h"
+#include "effects/engines/amp/TriodeStage.h"
 
 namespace amp {
 

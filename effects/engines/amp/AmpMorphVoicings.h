@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "TriodeCircuit.h"
+#include "effects/engines/amp/TriodeCircuit.h"
 
 class AmpMorphEngine;
 

@@ -1,10 +1,10 @@
-#include "BassAmpEngine.h"
+#include "effects/engines/amp/BassAmpEngine.h"
 
 #include <cmath>
 
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "params/BassAmpParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/core/params/BassAmpParams.h"
 
 namespace {
 

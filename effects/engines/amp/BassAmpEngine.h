@@ -6,12 +6,12 @@
 #include <array>
 #include <cstdint>
 
-#include "Biquad.h"
-#include "EffectEngine.h"
-#include "EngineSupport.h"
-#include "OnePoleFilter.h"
-#include "SimdBiquadCascade.h"
-#include "SoftClipper.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/SimdBiquadCascade.h"
+#include "effects/dsp/SoftClipper.h"
 
 // Tone stack (cascade A): 0 the bass and treble shelves, 1 the midrange peak,
 // 2 the "Ultra Hi" shelf, 3 the "Ultra Lo" cut. Low end (cascade B): 0 the

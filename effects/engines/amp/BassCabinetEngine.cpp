@@ -1,13 +1,13 @@
-#include "BassCabinetEngine.h"
+#include "effects/engines/amp/BassCabinetEngine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "params/AmpParams.h"
-#include "EngineSupport.h"
-#include "ImpulseDelay.h"
-#include "Prewarp.h"
+#include "effects/core/params/AmpParams.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/engines/ImpulseDelay.h"
+#include "effects/dsp/Prewarp.h"
 
 namespace {
 

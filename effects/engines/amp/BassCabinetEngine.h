@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "Biquad.h"
-#include "EffectEngine.h"
-#include "SimdBiquadCascade.h"
-#include "TappedDelayLine.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/SimdBiquadCascade.h"
+#include "effects/engines/amp/TappedDelayLine.h"
 
 class BassCabinetEngine : public EffectEngine
 {

@@ -1,8 +1,8 @@
-#include "BassHeadNetworks.h"
+#include "effects/engines/amp/BassHeadNetworks.h"
 
 #include <cmath>
 
-#include "FactoredAnalogDesign.h"
+#include "effects/dsp/FactoredAnalogDesign.h"
 
 namespace amp {
 

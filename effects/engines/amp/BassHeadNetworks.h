@@ -2,8 +2,8 @@
 // "Color" treble roll-off and the mid-scooping "Shape" network.
 #pragma once
 
-#include "Biquad.h"
-#include "OnePoleFilter.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/OnePoleFilter.h"
 
 namespace amp {
 

@@ -1,4 +1,4 @@
-#include "BassOutputLimiter.h"
+#include "effects/engines/amp/BassOutputLimiter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "BbdDelay.h"
+#include "effects/engines/amp/BbdDelay.h"
 
 #include <algorithm>
 #include <cmath>

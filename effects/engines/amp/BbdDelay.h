@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "DelayLine.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/DelayLine.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace amp {
 

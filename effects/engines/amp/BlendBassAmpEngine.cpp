@@ -1,12 +1,12 @@
-#include "BlendBassAmpEngine.h"
+#include "effects/engines/amp/BlendBassAmpEngine.h"
 
 #include <cmath>
 
-#include "BassHeadNetworks.h"
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "FactoredAnalogDesign.h"
-#include "params/BassHeadParams.h"
+#include "effects/engines/amp/BassHeadNetworks.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/FactoredAnalogDesign.h"
+#include "effects/core/params/BassHeadParams.h"
 
 namespace {
 

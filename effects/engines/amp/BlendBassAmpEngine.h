@@ -6,15 +6,15 @@
 
 #include <cstdint>
 
-#include "BassOutputLimiter.h"
-#include "Biquad.h"
-#include "OnePoleFilter.h"
-#include "EffectEngine.h"
-#include "EngineSupport.h"
-#include "Oversampler.h"
-#include "SimdBiquadCascade.h"
-#include "SmoothedGain.h"
-#include "SoftClipper.h"
+#include "effects/engines/amp/BassOutputLimiter.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/Oversampler.h"
+#include "effects/dsp/SimdBiquadCascade.h"
+#include "effects/dsp/SmoothedGain.h"
+#include "effects/dsp/SoftClipper.h"
 
 class BlendBassAmpEngine : public EffectEngine
 {

@@ -1,16 +1,16 @@
-#include "CabinetIrEngine.h"
+#include "effects/engines/amp/CabinetIrEngine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
-#include "params/AmpParams.h"
-#include "AlignedAlloc.h"
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "FiniteState.h"
-#include "ImpulseDelay.h"
-#include "Log.h"
+#include "effects/core/params/AmpParams.h"
+#include "effects/dsp/AlignedAlloc.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/FiniteState.h"
+#include "effects/engines/ImpulseDelay.h"
+#include "foundation/Log.h"
 
 namespace {
 

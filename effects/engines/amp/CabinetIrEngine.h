@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "EffectEngine.h"
-#include "Oversampler.h"
-#include "PartitionedConvolution.h"
-#include "Resampler.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/Oversampler.h"
+#include "effects/dsp/PartitionedConvolution.h"
+#include "effects/dsp/Resampler.h"
 
 class CabinetIrEngine : public EffectEngine
 {

@@ -1,7 +1,7 @@
-#include "DropoutGenerator.h"
+#include "effects/engines/amp/DropoutGenerator.h"
 
-#include "Log.h"
-#include "SharedRandom.h"
+#include "foundation/Log.h"
+#include "effects/dsp/SharedRandom.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "EnvelopeClipStage.h"
+#include "effects/engines/amp/EnvelopeClipStage.h"
 
 #include <cmath>
 

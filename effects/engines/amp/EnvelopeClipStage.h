@@ -3,7 +3,7 @@
 // clipper's level.
 #pragma once
 
-#include "SoftClipper.h"
+#include "effects/dsp/SoftClipper.h"
 
 namespace amp {
 

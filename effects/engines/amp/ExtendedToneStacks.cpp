@@ -1,9 +1,9 @@
-#include "ExtendedToneStacks.h"
+#include "effects/engines/amp/ExtendedToneStacks.h"
 
-#include "FactoredAnalogDesign.h"
-#include "Log.h"
-#include "OnePoleFilter.h"
-#include "ToneStack.h"
+#include "effects/dsp/FactoredAnalogDesign.h"
+#include "foundation/Log.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/engines/amp/ToneStack.h"
 
 namespace amp {
 

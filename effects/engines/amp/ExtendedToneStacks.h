@@ -3,8 +3,8 @@
 // control), each designed into two biquads run in series.
 #pragma once
 
-#include "AnalogPolynomial.h"
-#include "Biquad.h"
+#include "effects/dsp/AnalogPolynomial.h"
+#include "effects/dsp/Biquad.h"
 
 namespace amp {
 

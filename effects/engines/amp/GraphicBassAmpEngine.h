@@ -7,15 +7,15 @@
 #include <cmath>
 #include <cstdint>
 
-#include "BassOutputLimiter.h"
-#include "Biquad.h"
-#include "EffectEngine.h"
-#include "EngineSupport.h"
-#include "Oversampler.h"
-#include "SignalBuffer.h"
-#include "SimdBiquadCascade.h"
-#include "SmoothedGain.h"
-#include "SoftClipper.h"
+#include "effects/engines/amp/BassOutputLimiter.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/Oversampler.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SimdBiquadCascade.h"
+#include "effects/dsp/SmoothedGain.h"
+#include "effects/dsp/SoftClipper.h"
 
 class GraphicBassAmpEngine : public EffectEngine
 {

@@ -1,9 +1,9 @@
-#include "GuitarAmpEngine.h"
+#include "effects/engines/amp/GuitarAmpEngine.h"
 
 #include <cmath>
 
-#include "EngineSupport.h"
-#include "params/AmpModelParams.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/core/params/AmpModelParams.h"
 
 namespace {
 

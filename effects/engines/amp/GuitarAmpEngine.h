@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "AmpModelEngine.h"
-#include "AmpMorphEngine.h"
-#include "EffectEngine.h"
+#include "effects/engines/amp/AmpModelEngine.h"
+#include "effects/engines/amp/AmpMorphEngine.h"
+#include "effects/core/EffectEngine.h"
 
 class GuitarAmpEngine : public EffectEngine
 {

@@ -1,13 +1,13 @@
-#include "LabSeriesAmpEngine.h"
+#include "effects/engines/amp/LabSeriesAmpEngine.h"
 
 #include <cmath>
 #include <new>
 
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "FactoredAnalogDesign.h"
-#include "dynamics/Limiter143Engine.h"
-#include "params/BassHeadParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/FactoredAnalogDesign.h"
+#include "effects/engines/dynamics/Limiter143Engine.h"
+#include "effects/core/params/BassHeadParams.h"
 
 namespace {
 

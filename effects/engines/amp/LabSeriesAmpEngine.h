@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "Biquad.h"
-#include "EffectEngine.h"
-#include "OnePoleFilter.h"
-#include "SignalBuffer.h"
-#include "SmoothedGain.h"
-#include "SoftClipper.h"
-#include "TriodeStage.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SmoothedGain.h"
+#include "effects/dsp/SoftClipper.h"
+#include "effects/engines/amp/TriodeStage.h"
 
 class LabSeriesAmpEngine : public EffectEngine
 {

@@ -1,4 +1,4 @@
-#include "MorphTriodeStage.h"
+#include "effects/engines/amp/MorphTriodeStage.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "TriodeStage.h"
+#include "effects/engines/amp/TriodeStage.h"
 
 namespace amp {
 

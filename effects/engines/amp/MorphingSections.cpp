@@ -1,4 +1,4 @@
-#include "MorphingSections.h"
+#include "effects/engines/amp/MorphingSections.h"
 
 #include <algorithm>
 #include <cmath>

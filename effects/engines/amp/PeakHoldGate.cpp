@@ -1,4 +1,4 @@
-#include "PeakHoldGate.h"
+#include "effects/engines/amp/PeakHoldGate.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
-#include "PowerSagStage.h"
+#include "effects/engines/amp/PowerSagStage.h"
 
 #include <cmath>
 
-#include "FiniteState.h"
+#include "effects/dsp/FiniteState.h"
 
 namespace amp {
 

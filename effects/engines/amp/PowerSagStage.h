@@ -2,7 +2,7 @@
 // signal stays loud (the supply sagging under load), then a soft clipper.
 #pragma once
 
-#include "SoftClipper.h"
+#include "effects/dsp/SoftClipper.h"
 
 namespace amp {
 

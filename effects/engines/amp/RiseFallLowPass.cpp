@@ -1,8 +1,8 @@
-#include "RiseFallLowPass.h"
+#include "effects/engines/amp/RiseFallLowPass.h"
 
 #include <cmath>
 
-#include "FiniteState.h"
+#include "effects/dsp/FiniteState.h"
 
 namespace amp {
 

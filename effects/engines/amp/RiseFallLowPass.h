@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "OnePoleFilter.h"
+#include "effects/dsp/OnePoleFilter.h"
 
 namespace amp {
 

@@ -1,9 +1,9 @@
-#include "SectionPairDesign.h"
+#include "effects/engines/amp/SectionPairDesign.h"
 
 #include <cmath>
 
-#include "FactoredAnalogDesign.h"
-#include "Log.h"
+#include "effects/dsp/FactoredAnalogDesign.h"
+#include "foundation/Log.h"
 
 namespace amp {
 

@@ -3,9 +3,9 @@
 // found, and a second-order function as two first-order sections.
 #pragma once
 
-#include "AnalogPolynomial.h"
-#include "Biquad.h"
-#include "OnePoleFilter.h"
+#include "effects/dsp/AnalogPolynomial.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/OnePoleFilter.h"
 
 namespace amp {
 

@@ -1,10 +1,10 @@
-#include "TappedDelayLine.h"
+#include "effects/engines/amp/TappedDelayLine.h"
 
 #include <algorithm>
 #include <cassert>
 #include <new>
 
-#include "AlignedAlloc.h"
+#include "effects/dsp/AlignedAlloc.h"
 
 namespace amp {
 

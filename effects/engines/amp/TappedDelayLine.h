@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "SignalBuffer.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace amp {
 

@@ -1,14 +1,14 @@
-#include "ToneControlPreampEngine.h"
+#include "effects/engines/amp/ToneControlPreampEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "FactoredAnalogDesign.h"
-#include "SignalBuffer.h"
-#include "eq/AnalogBandPrototype.h"
-#include "params/PreampDriveParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/FactoredAnalogDesign.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/eq/AnalogBandPrototype.h"
+#include "effects/core/params/PreampDriveParams.h"
 
 namespace {
 

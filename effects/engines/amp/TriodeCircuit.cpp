@@ -1,6 +1,6 @@
-#include "TriodeCircuit.h"
+#include "effects/engines/amp/TriodeCircuit.h"
 
-#include "TriodeStage.h"
+#include "effects/engines/amp/TriodeStage.h"
 
 namespace amp {
 

@@ -3,7 +3,7 @@
 // in ohms, farads and volts.
 #pragma once
 
-#include "OnePoleFilter.h"
+#include "effects/dsp/OnePoleFilter.h"
 
 namespace amp {
 

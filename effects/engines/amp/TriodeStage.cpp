@@ -1,11 +1,11 @@
-#include "TriodeStage.h"
+#include "effects/engines/amp/TriodeStage.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "Log.h"
-#include "Resources.h"
+#include "foundation/Log.h"
+#include "foundation/Resources.h"
 
 namespace amp {
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "FiniteState.h"
+#include "effects/dsp/FiniteState.h"
 
 namespace amp {
 

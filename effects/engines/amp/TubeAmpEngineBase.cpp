@@ -1,11 +1,11 @@
-#include "TubeAmpEngineBase.h"
+#include "effects/engines/amp/TubeAmpEngineBase.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "params/AmpParams.h"
-#include "EngineSupport.h"
-#include "FiniteState.h"
+#include "effects/core/params/AmpParams.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/FiniteState.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <array>
 #include <cstdint>
 
-#include "EffectEngine.h"
-#include "OnePoleSmoother.h"
-#include "SmoothedGain.h"
-#include "Oversampler.h"
-#include "TubePowerStage.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/OnePoleSmoother.h"
+#include "effects/dsp/SmoothedGain.h"
+#include "effects/dsp/Oversampler.h"
+#include "effects/engines/amp/TubePowerStage.h"
 
 class TubeAmpEngineBase : public EffectEngine
 {

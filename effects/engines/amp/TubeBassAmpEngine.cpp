@@ -1,13 +1,13 @@
-#include "TubeBassAmpEngine.h"
+#include "effects/engines/amp/TubeBassAmpEngine.h"
 
 #include <cmath>
 
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "FactoredAnalogDesign.h"
-#include "ToneStack.h"
-#include "TriodeCircuit.h"
-#include "params/BassHeadParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/FactoredAnalogDesign.h"
+#include "effects/engines/amp/ToneStack.h"
+#include "effects/engines/amp/TriodeCircuit.h"
+#include "effects/core/params/BassHeadParams.h"
 
 namespace {
 

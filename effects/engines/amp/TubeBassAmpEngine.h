@@ -6,15 +6,15 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "BassOutputLimiter.h"
-#include "CompressorCore.h"
-#include "EffectEngine.h"
-#include "Oversampler.h"
-#include "SignalBuffer.h"
-#include "SimdBiquadCascade.h"
-#include "SmoothedGain.h"
-#include "TriodeStage.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/engines/amp/BassOutputLimiter.h"
+#include "effects/dsp/CompressorCore.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/Oversampler.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SimdBiquadCascade.h"
+#include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/amp/TriodeStage.h"
 
 class TubeBassAmpEngine : public EffectEngine
 {

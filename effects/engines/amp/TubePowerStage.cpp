@@ -1,9 +1,9 @@
-#include "TubePowerStage.h"
+#include "effects/engines/amp/TubePowerStage.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "eq/AnalogBandPrototype.h"
+#include "effects/engines/eq/AnalogBandPrototype.h"
 
 namespace amp {
 

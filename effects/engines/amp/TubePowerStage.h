@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "OnePoleFilter.h"
-#include "OnePoleSmoother.h"
-#include "SoftClipper.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/OnePoleSmoother.h"
+#include "effects/dsp/SoftClipper.h"
 
 namespace amp {
 

@@ -1,9 +1,9 @@
-#include "TweedAmpEngine.h"
+#include "effects/engines/amp/TweedAmpEngine.h"
 
 #include <cmath>
 
-#include "TriodeCircuit.h"
-#include "eq/AnalogBandPrototype.h"
+#include "effects/engines/amp/TriodeCircuit.h"
+#include "effects/engines/eq/AnalogBandPrototype.h"
 
 float TweedAmpEngine::volumeFactorFor(float volume)
 {

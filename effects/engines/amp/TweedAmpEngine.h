@@ -6,10 +6,10 @@
 #include <array>
 #include <cstdint>
 
-#include "Biquad.h"
-#include "OnePoleFilter.h"
-#include "TriodeStage.h"
-#include "TubeAmpEngineBase.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/engines/amp/TriodeStage.h"
+#include "effects/engines/amp/TubeAmpEngineBase.h"
 
 class TweedAmpEngine : public TubeAmpEngineBase
 {

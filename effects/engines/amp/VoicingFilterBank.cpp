@@ -1,9 +1,9 @@
-#include "VoicingFilterBank.h"
+#include "effects/engines/amp/VoicingFilterBank.h"
 
 #include <cmath>
 
-#include "Log.h"
-#include "eq/AnalogBandPrototype.h"
+#include "foundation/Log.h"
+#include "effects/engines/eq/AnalogBandPrototype.h"
 
 namespace amp {
 

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "OnePoleFilter.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace amp {
 

@@ -1,10 +1,10 @@
-#include "EchoEngine.h"
+#include "effects/engines/delay/EchoEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "EngineSupport.h"
-#include "params/EchoParams.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/core/params/EchoParams.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "EffectEngine.h"
-#include "TapeEchoCore.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/engines/delay/TapeEchoCore.h"
 
 class EchoEngine : public EffectEngine
 {

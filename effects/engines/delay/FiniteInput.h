@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "BlockMath.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/dsp/SignalBuffer.h"
 
 // `in` itself when all its samples are numbers, else `scratch` (two blocks)
 // holding the cleaned copy.

@@ -1,14 +1,14 @@
-#include "MultiHeadEchoEngine.h"
+#include "effects/engines/delay/MultiHeadEchoEngine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
-#include "EngineSupport.h"
-#include "RelaxedAccess.h"
-#include "eq/AnalogBandPrototype.h"
-#include "SignalBuffer.h"
-#include "params/EchoParams.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/core/RelaxedAccess.h"
+#include "effects/engines/eq/AnalogBandPrototype.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/core/params/EchoParams.h"
 
 namespace {
 

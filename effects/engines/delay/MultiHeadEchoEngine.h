@@ -7,12 +7,12 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "EffectEngine.h"
-#include "MultiHeadEchoUnit.h"
-#include "OnePoleFilter.h"
-#include "SmoothedGain.h"
-#include "SustainerEngine.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/engines/delay/MultiHeadEchoUnit.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/delay/SustainerEngine.h"
 
 class MultiHeadEchoEngine : public EffectEngine
 {

@@ -1,15 +1,15 @@
-#include "MultiHeadEchoUnit.h"
+#include "effects/engines/delay/MultiHeadEchoUnit.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "Log.h"
-#include "ModulationRegisters.h"
-#include "Resources.h"
-#include "eq/AnalogBandPrototype.h"
-#include "SignalBuffer.h"
+#include "foundation/Log.h"
+#include "effects/engines/ModulationRegisters.h"
+#include "foundation/Resources.h"
+#include "effects/engines/eq/AnalogBandPrototype.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "DelayLine.h"
-#include "LevelMeter.h"
-#include "Lfo.h"
-#include "OnePoleFilter.h"
-#include "Oversampler.h"
-#include "Resampler.h"
-#include "SmoothedGain.h"
-#include "SoftClipper.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/DelayLine.h"
+#include "effects/dsp/LevelMeter.h"
+#include "effects/dsp/Lfo.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/Oversampler.h"
+#include "effects/dsp/Resampler.h"
+#include "effects/dsp/SmoothedGain.h"
+#include "effects/dsp/SoftClipper.h"
 
 class MultiHeadEchoUnit
 {

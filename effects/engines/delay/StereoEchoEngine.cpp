@@ -1,15 +1,15 @@
-#include "StereoEchoEngine.h"
+#include "effects/engines/delay/StereoEchoEngine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "EchoEngine.h"
-#include "EngineSupport.h"
-#include "FiniteInput.h"
-#include "Prewarp.h"
-#include "SignalBuffer.h"
-#include "params/EchoParams.h"
+#include "effects/engines/delay/EchoEngine.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/engines/delay/FiniteInput.h"
+#include "effects/dsp/Prewarp.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/core/params/EchoParams.h"
 
 namespace {
 

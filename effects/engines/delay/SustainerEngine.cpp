@@ -1,10 +1,10 @@
-#include "SustainerEngine.h"
+#include "effects/engines/delay/SustainerEngine.h"
 
 #include <cmath>
 #include <new>
 
-#include "EngineSupport.h"
-#include "params/NoiseReductionParams.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/core/params/NoiseReductionParams.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "CompressorCore.h"
-#include "EffectEngine.h"
+#include "effects/dsp/CompressorCore.h"
+#include "effects/core/EffectEngine.h"
 
 class SustainerEngine : public EffectEngine
 {

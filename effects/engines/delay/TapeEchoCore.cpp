@@ -1,9 +1,9 @@
-#include "TapeEchoCore.h"
+#include "effects/engines/delay/TapeEchoCore.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BlockMath.h"
+#include "effects/dsp/BlockMath.h"
 
 namespace {
 

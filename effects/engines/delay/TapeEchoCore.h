@@ -8,13 +8,13 @@
 
 #include <cstdint>
 
-#include "DelayLine.h"
-#include "Lfo.h"
-#include "OnePoleFilter.h"
-#include "SignalBuffer.h"
-#include "SimdFilter4.h"
-#include "SmoothedGain.h"
-#include "SoftClipper.h"
+#include "effects/dsp/DelayLine.h"
+#include "effects/dsp/Lfo.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SimdFilter4.h"
+#include "effects/dsp/SmoothedGain.h"
+#include "effects/dsp/SoftClipper.h"
 
 class TapeEchoCore
 {

@@ -1,15 +1,15 @@
-#include "TappedDelayEngine.h"
+#include "effects/engines/delay/TappedDelayEngine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "EngineSupport.h"
-#include "FiniteInput.h"
-#include "ModulationRegisters.h"
-#include "eq/AnalogBandPrototype.h"
-#include "SignalBuffer.h"
-#include "params/EchoParams.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/engines/delay/FiniteInput.h"
+#include "effects/engines/ModulationRegisters.h"
+#include "effects/engines/eq/AnalogBandPrototype.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/core/params/EchoParams.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "DelayLine.h"
-#include "EffectEngine.h"
-#include "Lfo.h"
-#include "OnePoleFilter.h"
-#include "SmoothedGain.h"
-#include "SoftClipper.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/DelayLine.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/Lfo.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/SmoothedGain.h"
+#include "effects/dsp/SoftClipper.h"
 
 class TappedDelayEngine : public EffectEngine
 {

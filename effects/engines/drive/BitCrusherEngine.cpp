@@ -1,13 +1,13 @@
-#include "BitCrusherEngine.h"
+#include "effects/engines/drive/BitCrusherEngine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "AntiDenormalNoise.h"
-#include "params/DriveParams.h"
-#include "EngineSupport.h"
-#include "ImpulseDelay.h"
+#include "effects/dsp/AntiDenormalNoise.h"
+#include "effects/core/params/DriveParams.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/engines/ImpulseDelay.h"
 
 namespace {
 

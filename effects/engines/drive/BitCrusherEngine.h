@@ -7,11 +7,11 @@
 #include <array>
 #include <cstdint>
 
-#include "Biquad.h"
-#include "EffectEngine.h"
-#include "Resampler.h"
-#include "SimdBiquadCascade.h"
-#include "SoftClipper.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/Resampler.h"
+#include "effects/dsp/SimdBiquadCascade.h"
+#include "effects/dsp/SoftClipper.h"
 
 class BitCrusherEngine : public EffectEngine
 {

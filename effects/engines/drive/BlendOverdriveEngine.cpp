@@ -1,18 +1,18 @@
-#include "BlendOverdriveEngine.h"
+#include "effects/engines/drive/BlendOverdriveEngine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <new>
 
-#include "AnalogPolynomial.h"
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "FactoredAnalogDesign.h"
-#include "ImpulseDelay.h"
-#include "SignalBuffer.h"
-#include "eq/AnalogBandPrototype.h"
-#include "params/PreampDriveParams.h"
+#include "effects/dsp/AnalogPolynomial.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/FactoredAnalogDesign.h"
+#include "effects/engines/ImpulseDelay.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/eq/AnalogBandPrototype.h"
+#include "effects/core/params/PreampDriveParams.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "DistortionEngine.h"
+#include "effects/engines/drive/DistortionEngine.h"
 
 #include <cmath>
 
-#include "params/DriveParams.h"
-#include "EngineSupport.h"
+#include "effects/core/params/DriveParams.h"
+#include "effects/engines/EngineSupport.h"
 
 DistortionEngine::DistortionEngine() : PedalDriveEngine(kOverdrive)
 {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "PedalDriveEngine.h"
+#include "effects/engines/drive/PedalDriveEngine.h"
 
 class DistortionEngine : public PedalDriveEngine
 {

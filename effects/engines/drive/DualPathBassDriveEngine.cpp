@@ -1,14 +1,14 @@
-#include "DualPathBassDriveEngine.h"
+#include "effects/engines/drive/DualPathBassDriveEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "ImpulseDelay.h"
-#include "SignalBuffer.h"
-#include "eq/AnalogBandPrototype.h"
-#include "params/PreampDriveParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/engines/ImpulseDelay.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/eq/AnalogBandPrototype.h"
+#include "effects/core/params/PreampDriveParams.h"
 
 namespace {
 

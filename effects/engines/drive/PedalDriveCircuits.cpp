@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "PedalDriveEngine.h"
+#include "effects/engines/drive/PedalDriveEngine.h"
 
 namespace {
 

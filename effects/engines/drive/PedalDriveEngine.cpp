@@ -1,13 +1,13 @@
-#include "PedalDriveEngine.h"
+#include "effects/engines/drive/PedalDriveEngine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
-#include "params/DriveParams.h"
-#include "EngineSupport.h"
-#include "ImpulseDelay.h"
-#include "FiniteState.h"
+#include "effects/core/params/DriveParams.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/engines/ImpulseDelay.h"
+#include "effects/dsp/FiniteState.h"
 
 namespace {
 

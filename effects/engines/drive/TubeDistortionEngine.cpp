@@ -1,13 +1,13 @@
-#include "TubeDistortionEngine.h"
+#include "effects/engines/drive/TubeDistortionEngine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "ScopedFlushToZero.h"
-#include "params/DriveParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/ScopedFlushToZero.h"
+#include "effects/core/params/DriveParams.h"
 
 namespace {
 

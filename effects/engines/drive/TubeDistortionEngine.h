@@ -7,13 +7,13 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "EffectEngine.h"
-#include "LevelMeter.h"
-#include "OnePoleFilter.h"
-#include "Oversampler.h"
-#include "SignalBuffer.h"
-#include "SmoothedGain.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/LevelMeter.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/Oversampler.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SmoothedGain.h"
 
 class TubeDistortionEngine : public EffectEngine
 {

@@ -1,11 +1,11 @@
-#include "ChannelCompressorEngine.h"
+#include "effects/engines/dynamics/ChannelCompressorEngine.h"
 
 #include <cmath>
 
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "TimeConstants.h"
-#include "params/DynamicsParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/TimeConstants.h"
+#include "effects/core/params/DynamicsParams.h"
 
 namespace {
 

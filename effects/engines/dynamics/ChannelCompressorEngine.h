@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "CompressorCore.h"
-#include "EffectEngine.h"
-#include "SmoothedGain.h"
-#include "SoftClipper.h"
+#include "effects/dsp/CompressorCore.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/SmoothedGain.h"
+#include "effects/dsp/SoftClipper.h"
 
 // The core's own threshold stays at −9 dB. The Threshold control raises the
 // signal into it (input gain 10^(−threshold/20)) and takes 70 % of the raise

@@ -1,12 +1,12 @@
-#include "ChannelLimiterEngine.h"
+#include "effects/engines/dynamics/ChannelLimiterEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "TransferCurve.h"
-#include "params/DynamicsParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/TransferCurve.h"
+#include "effects/core/params/DynamicsParams.h"
 
 ChannelLimiterEngine::ChannelLimiterEngine(bool branch) : branch_(branch)
 {

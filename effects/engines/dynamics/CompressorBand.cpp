@@ -1,8 +1,8 @@
-#include "CompressorBand.h"
+#include "effects/engines/dynamics/CompressorBand.h"
 
 #include <cmath>
 
-#include "TimeConstants.h"
+#include "effects/dsp/TimeConstants.h"
 
 namespace {
 

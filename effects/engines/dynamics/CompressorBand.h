@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "CompressorCore.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/CompressorCore.h"
+#include "effects/dsp/SignalBuffer.h"
 
 class CompressorBand
 {

@@ -1,15 +1,15 @@
-#include "Dbx160CompressorEngine.h"
+#include "effects/engines/dynamics/Dbx160CompressorEngine.h"
 
 #include <cmath>
 #include <new>
 
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "FeedForwardDetector.h"
-#include "FiniteState.h"
-#include "TimeConstants.h"
-#include "TransferCurve.h"
-#include "params/DynamicsParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/engines/dynamics/FeedForwardDetector.h"
+#include "effects/dsp/FiniteState.h"
+#include "effects/dsp/TimeConstants.h"
+#include "effects/dsp/TransferCurve.h"
+#include "effects/core/params/DynamicsParams.h"
 
 namespace {
 

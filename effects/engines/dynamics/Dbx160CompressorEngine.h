@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-#include "EffectEngine.h"
-#include "OnePoleFilter.h"
-#include "SignalBuffer.h"
-#include "SmoothedGain.h"
-#include "SoftKnee.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/dynamics/SoftKnee.h"
 
 // The gain is e^(y(c) − c) for the log envelope c and the knee curve y,
 // smoothed again at half the rate's coefficients; attack 0.018 s and release

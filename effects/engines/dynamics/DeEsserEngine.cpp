@@ -1,12 +1,12 @@
-#include "DeEsserEngine.h"
+#include "effects/engines/dynamics/DeEsserEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "Prewarp.h"
-#include "params/DynamicsParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/Prewarp.h"
+#include "effects/core/params/DynamicsParams.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "DeEsserGainComputer.h"
-#include "EffectEngine.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/engines/dynamics/DeEsserGainComputer.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/SignalBuffer.h"
 
 class DeEsserEngine : public EffectEngine
 {

@@ -1,11 +1,11 @@
-#include "DeEsserGainComputer.h"
+#include "effects/engines/dynamics/DeEsserGainComputer.h"
 
 #include <cmath>
 
-#include "FiniteState.h"
-#include "SignalBuffer.h"
-#include "TimeConstants.h"
-#include "TransferCurve.h"
+#include "effects/dsp/FiniteState.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/TimeConstants.h"
+#include "effects/dsp/TransferCurve.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "OnePoleFilter.h"
-#include "SmoothedGain.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/SmoothedGain.h"
 
 // Above the threshold the output level rises with `slope` (1/ratio):
 // gain = ((1 − slope)·T + slope·c)/c for a detector level c > T, 1 below.

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "BlockMath.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/dsp/SignalBuffer.h"
 
 // Mono: input 1 when keyed, else input 0. Stereo: the mean of inputs 0 and 1,
 // or, keyed, of the first and the last side-chain channel (with one

@@ -1,13 +1,13 @@
-#include "FrequencyGateEngine.h"
+#include "effects/engines/dynamics/FrequencyGateEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BlockMath.h"
-#include "DspConstants.h"
-#include "EngineSupport.h"
-#include "Prewarp.h"
-#include "params/DynamicsParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/dsp/DspConstants.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/Prewarp.h"
+#include "effects/core/params/DynamicsParams.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "EffectEngine.h"
-#include "NoiseGate.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/NoiseGate.h"
+#include "effects/dsp/SignalBuffer.h"
 
 // The detector is the first side-chain channel when the rack supplies one,
 // else the main input (the mean of a stereo pair). A block whose first gain

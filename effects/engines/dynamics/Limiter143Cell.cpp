@@ -1,9 +1,9 @@
-#include "Limiter143Cell.h"
+#include "effects/engines/dynamics/Limiter143Cell.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "TransferCurve.h"
+#include "effects/dsp/TransferCurve.h"
 
 namespace {
 

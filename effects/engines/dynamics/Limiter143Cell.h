@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "OnePoleFilter.h"
-#include "SignalBuffer.h"
-#include "SoftClipper.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SoftClipper.h"
 
 // The gain is 10^((0.357·s + 0.393)·(y + 5) − 1.175) for sensitivity s and the
 // low-passed control voltage y; at rest (y = 0) that is 6.156, 48.10 and 375.8

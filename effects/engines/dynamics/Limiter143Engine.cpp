@@ -1,11 +1,11 @@
-#include "Limiter143Engine.h"
+#include "effects/engines/dynamics/Limiter143Engine.h"
 
 #include <cmath>
 #include <new>
 
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "params/DynamicsParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/core/params/DynamicsParams.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "EffectEngine.h"
-#include "Limiter143Cell.h"
-#include "SignalBuffer.h"
-#include "SmoothedGain.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/engines/dynamics/Limiter143Cell.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SmoothedGain.h"
 
 // Switching the link changes which cells run; the idle cells keep their
 // voltages. Amplifier engines build one inside themselves through

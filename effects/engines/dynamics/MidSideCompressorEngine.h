@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "ChannelCompressorEngine.h"
-#include "EffectEngine.h"
-#include "SignalBuffer.h"
-#include "SmoothedGain.h"
+#include "effects/engines/dynamics/ChannelCompressorEngine.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SmoothedGain.h"
 
 // mid = (left + right)/2 and side = (left − right)/2 go through one mono
 // branch each; left = mid' + side', right = mid' − side'. The branches' own

@@ -1,12 +1,12 @@
-#include "MidSideLimiterEngine.h"
+#include "effects/engines/dynamics/MidSideLimiterEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "MidSideCoding.h"
-#include "params/DynamicsParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/engines/MidSideCoding.h"
+#include "effects/core/params/DynamicsParams.h"
 
 namespace {
 

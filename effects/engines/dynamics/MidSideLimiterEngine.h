@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "ChannelLimiterEngine.h"
-#include "EffectEngine.h"
-#include "SignalBuffer.h"
-#include "SmoothedGain.h"
-#include "SoftClipper.h"
+#include "effects/engines/dynamics/ChannelLimiterEngine.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SmoothedGain.h"
+#include "effects/dsp/SoftClipper.h"
 
 // Rows 1–3 and 4–6 reach the mid and side branch as their rows 1–3
 // (Threshold, Release, AutoEQ). The twin's clipper is a hard clip at ±1 until

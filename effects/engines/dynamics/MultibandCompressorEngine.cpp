@@ -1,13 +1,13 @@
-#include "MultibandCompressorEngine.h"
+#include "effects/engines/dynamics/MultibandCompressorEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BlockMath.h"
-#include "DspConstants.h"
-#include "EngineSupport.h"
-#include "Log.h"
-#include "params/MultibandCompressorParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/dsp/DspConstants.h"
+#include "effects/engines/EngineSupport.h"
+#include "foundation/Log.h"
+#include "effects/core/params/MultibandCompressorParams.h"
 
 namespace {
 

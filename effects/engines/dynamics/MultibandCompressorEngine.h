@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "CompressorBand.h"
-#include "EffectEngine.h"
-#include "OnePoleFilter.h"
-#include "SignalBuffer.h"
-#include "SmoothedGain.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/engines/dynamics/CompressorBand.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SmoothedGain.h"
 
 // The second-order crossover splits at XOver1 and XOver2 into a low part, a
 // band-pass (band 3) and a high-pass (band 4); a first-order pair splits the

@@ -1,13 +1,13 @@
-#include "SlksCompressorEngine.h"
+#include "effects/engines/dynamics/SlksCompressorEngine.h"
 
 #include <cmath>
 
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "FeedForwardDetector.h"
-#include "TimeConstants.h"
-#include "TransferCurve.h"
-#include "params/DynamicsParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/engines/dynamics/FeedForwardDetector.h"
+#include "effects/dsp/TimeConstants.h"
+#include "effects/dsp/TransferCurve.h"
+#include "effects/core/params/DynamicsParams.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "EffectEngine.h"
-#include "SignalBuffer.h"
-#include "SmoothedGain.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SmoothedGain.h"
 
 // Above the threshold T the static gain is (e/T)^((1 − R)/R) for an envelope
 // e, so the output level rises with 1/R. The gain is smoothed again by the

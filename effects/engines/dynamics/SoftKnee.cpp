@@ -1,4 +1,4 @@
-#include "SoftKnee.h"
+#include "effects/engines/dynamics/SoftKnee.h"
 
 #include <cmath>
 

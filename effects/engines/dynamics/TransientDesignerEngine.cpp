@@ -1,7 +1,7 @@
-#include "TransientDesignerEngine.h"
+#include "effects/engines/dynamics/TransientDesignerEngine.h"
 
-#include "EngineSupport.h"
-#include "params/DynamicsParams.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/core/params/DynamicsParams.h"
 
 namespace {
 

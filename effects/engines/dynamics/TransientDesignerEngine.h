@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "EffectEngine.h"
-#include "TransientDesignerLog.h"
-#include "TransientDesignerRatio.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/engines/dynamics/TransientDesignerLog.h"
+#include "effects/engines/dynamics/TransientDesignerRatio.h"
 
 // Both designs receive every Attack and Sustain value, the rate and the
 // resets; only the selected one processes, so a Mode change switches at the

@@ -1,12 +1,12 @@
-#include "TransientDesignerLog.h"
+#include "effects/engines/dynamics/TransientDesignerLog.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "FiniteState.h"
-#include "params/DynamicsParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/FiniteState.h"
+#include "effects/core/params/DynamicsParams.h"
 
 namespace {
 

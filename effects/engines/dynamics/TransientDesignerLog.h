@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "EffectEngine.h"
-#include "EnvelopeFollower.h"
-#include "SignalBuffer.h"
-#include "SoftClipper.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/EnvelopeFollower.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SoftClipper.h"
 
 // The log level is log10(|x| + 0.001) + 3 (0 for silence, 3 at full scale).
 // The held level falls by 70 per second after each peak (1400 dB/s). The gain

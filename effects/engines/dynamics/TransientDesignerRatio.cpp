@@ -1,11 +1,11 @@
-#include "TransientDesignerRatio.h"
+#include "effects/engines/dynamics/TransientDesignerRatio.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "params/DynamicsParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/core/params/DynamicsParams.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "EffectEngine.h"
-#include "EnvelopeFollower.h"
-#include "SignalBuffer.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/EnvelopeFollower.h"
+#include "effects/dsp/SignalBuffer.h"
 
 // Followers (attack / release in seconds): F1 0.002/0.05 and F3 0.01/0.1 and
 // F4 0.01/1.5 on the detector (the side chain when present, else the main

@@ -1,4 +1,4 @@
-#include "AnalogBandPrototype.h"
+#include "effects/engines/eq/AnalogBandPrototype.h"
 
 namespace eq {
 

@@ -2,8 +2,8 @@
 // component-value models produce it, and how a section is designed from it.
 #pragma once
 
-#include "Biquad.h"
-#include "OnePoleFilter.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/OnePoleFilter.h"
 
 namespace eq {
 

@@ -1,4 +1,4 @@
-#include "BandSwitches.h"
+#include "effects/engines/eq/BandSwitches.h"
 
 BandSwitches::BandSwitches(int32_t bandCount)
     : count_(bandCount > 0 ? bandCount : 0),

@@ -1,4 +1,4 @@
-#include "ChannelEqCircuit.h"
+#include "effects/engines/eq/ChannelEqCircuit.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "AnalogBandPrototype.h"
+#include "effects/engines/eq/AnalogBandPrototype.h"
 
 namespace eq::channel {
 

@@ -1,14 +1,14 @@
-#include "ChannelEqEngine.h"
+#include "effects/engines/eq/ChannelEqEngine.h"
 
 #include <cmath>
 
-#include "AnalogBandPrototype.h"
-#include "BlockMath.h"
-#include "ChannelEqCircuit.h"
-#include "EngineSupport.h"
-#include "EqSupport.h"
-#include "ResponseCorrection.h"
-#include "params/ChannelEqParams.h"
+#include "effects/engines/eq/AnalogBandPrototype.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/eq/ChannelEqCircuit.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/engines/eq/EqSupport.h"
+#include "effects/dsp/ResponseCorrection.h"
+#include "effects/core/params/ChannelEqParams.h"
 
 namespace {
 

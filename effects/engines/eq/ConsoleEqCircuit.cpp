@@ -1,4 +1,4 @@
-#include "ConsoleEqCircuit.h"
+#include "effects/engines/eq/ConsoleEqCircuit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // piecewise-linear tables. Control positions are 0..1.
 #pragma once
 
-#include "AnalogBandPrototype.h"
-#include "AnalogPolynomial.h"
+#include "effects/engines/eq/AnalogBandPrototype.h"
+#include "effects/dsp/AnalogPolynomial.h"
 
 namespace eq::console {
 

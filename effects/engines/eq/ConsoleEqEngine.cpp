@@ -1,16 +1,16 @@
-#include "ConsoleEqEngine.h"
+#include "effects/engines/eq/ConsoleEqEngine.h"
 
 #include <cmath>
 #include <new>
 
-#include "AnalogBandPrototype.h"
-#include "BlockMath.h"
-#include "ConsoleEqCircuit.h"
-#include "EngineSupport.h"
-#include "EqSupport.h"
-#include "FactoredAnalogDesign.h"
-#include "ResponseCorrection.h"
-#include "params/ConsoleEqParams.h"
+#include "effects/engines/eq/AnalogBandPrototype.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/eq/ConsoleEqCircuit.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/engines/eq/EqSupport.h"
+#include "effects/dsp/FactoredAnalogDesign.h"
+#include "effects/dsp/ResponseCorrection.h"
+#include "effects/core/params/ConsoleEqParams.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "EffectEngine.h"
-#include "OnePoleFilter.h"
-#include "Oversampler.h"
-#include "ParameterGlide.h"
-#include "SignalBuffer.h"
-#include "SmoothedGain.h"
-#include "SoftClipper.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/Oversampler.h"
+#include "effects/dsp/ParameterGlide.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SmoothedGain.h"
+#include "effects/dsp/SoftClipper.h"
 
 // Bands are designed from the circuit's analog prototypes (ConsoleEqCircuit):
 // third-order ones split into a biquad and a first-order section, all with

@@ -1,9 +1,9 @@
-#include "CutFilterEngine.h"
+#include "effects/engines/eq/CutFilterEngine.h"
 
-#include "params/CutFilterParams.h"
-#include "DspConstants.h"
-#include "EqSupport.h"
-#include "MidSideCoding.h"
+#include "effects/core/params/CutFilterParams.h"
+#include "effects/dsp/DspConstants.h"
+#include "effects/engines/eq/EqSupport.h"
+#include "effects/engines/MidSideCoding.h"
 
 namespace {
 

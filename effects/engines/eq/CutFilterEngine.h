@@ -6,13 +6,13 @@
 
 #include <cstdint>
 
-#include "BandSwitches.h"
-#include "Biquad.h"
-#include "EffectEngine.h"
-#include "ParamGlide.h"
-#include "OnePoleFilter.h"
-#include "SimdBiquadCascade.h"
-#include "SoftClipper.h"
+#include "effects/engines/eq/BandSwitches.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/engines/eq/ParamGlide.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/SimdBiquadCascade.h"
+#include "effects/dsp/SoftClipper.h"
 
 // Sections 0–1 of each channel's four-lane cascade hold the low-pass, 2–3
 // the high-pass (3 samples of latency). Real-rooted prototypes are designed

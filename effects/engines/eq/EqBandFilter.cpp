@@ -1,11 +1,11 @@
-#include "EqBandFilter.h"
+#include "effects/engines/eq/EqBandFilter.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "ButterworthShelf.h"
-#include "EqSupport.h"
-#include "Prewarp.h"
+#include "effects/dsp/ButterworthShelf.h"
+#include "effects/engines/eq/EqSupport.h"
+#include "effects/dsp/Prewarp.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "ParamGlide.h"
-#include "OnePoleFilter.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/engines/eq/ParamGlide.h"
+#include "effects/dsp/OnePoleFilter.h"
 
 // Filter shapes of a band.
 enum class EqBandMode : int32_t {

@@ -1,8 +1,8 @@
-#include "EqSupport.h"
+#include "effects/engines/eq/EqSupport.h"
 
 #include <cmath>
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 namespace eq {
 

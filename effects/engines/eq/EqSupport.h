@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "EngineInfo.h"
-#include "EngineParamSpec.h"
+#include "effects/core/EngineInfo.h"
+#include "effects/core/EngineParamSpec.h"
 
 namespace eq {
 

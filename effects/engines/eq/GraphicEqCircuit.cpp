@@ -1,4 +1,4 @@
-#include "GraphicEqCircuit.h"
+#include "effects/engines/eq/GraphicEqCircuit.h"
 
 #include <cmath>
 

@@ -1,13 +1,13 @@
-#include "GraphicEqEngine.h"
+#include "effects/engines/eq/GraphicEqEngine.h"
 
 #include <cmath>
 #include <new>
 
-#include "BlockMath.h"
-#include "EqSupport.h"
-#include "GraphicEqCircuit.h"
-#include "Log.h"
-#include "params/GraphicEqParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/eq/EqSupport.h"
+#include "effects/engines/eq/GraphicEqCircuit.h"
+#include "foundation/Log.h"
+#include "effects/core/params/GraphicEqParams.h"
 
 namespace {
 

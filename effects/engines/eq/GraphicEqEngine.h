@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "EffectEngine.h"
-#include "OnePoleFilter.h"
-#include "SignalBuffer.h"
-#include "SmoothedGain.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SmoothedGain.h"
 
 // Each band section is the whole band response (D + B)/D of its slider, the
 // sections run in cascade: gain × Π(1 + Bk/Dk). Rows: the bands of the model

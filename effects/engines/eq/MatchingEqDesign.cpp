@@ -1,12 +1,12 @@
-#include "MatchingEqDesign.h"
+#include "effects/engines/eq/MatchingEqDesign.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
 
-#include "Log.h"
-#include "OnePoleFilter.h"
+#include "foundation/Log.h"
+#include "effects/dsp/OnePoleFilter.h"
 
 namespace matching {
 

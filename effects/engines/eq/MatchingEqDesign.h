@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "RealFft.h"
+#include "effects/dsp/RealFft.h"
 
 namespace matching {
 

@@ -1,14 +1,14 @@
-#include "MatchingEqEngine.h"
+#include "effects/engines/eq/MatchingEqEngine.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 
-#include "EngineWorkerThread.h"
-#include "EqSupport.h"
-#include "Log.h"
-#include "params/MatchingEqParams.h"
+#include "effects/engines/EngineWorkerThread.h"
+#include "effects/engines/eq/EqSupport.h"
+#include "foundation/Log.h"
+#include "effects/core/params/MatchingEqParams.h"
 
 using matching::kAnalysisSize;
 using matching::kBins;

@@ -9,12 +9,12 @@
 #include <memory>
 #include <mutex>
 
-#include "Convolver.h"
-#include "EngineWorkerThread.h"
-#include "LatestValue.h"
-#include "EffectEngine.h"
-#include "MatchingEqDesign.h"
-#include "RealFft.h"
+#include "effects/dsp/Convolver.h"
+#include "effects/engines/EngineWorkerThread.h"
+#include "foundation/LatestValue.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/engines/eq/MatchingEqDesign.h"
+#include "effects/dsp/RealFft.h"
 
 // The correction is limited to ±40 dB, raised to the Amount, smoothed by
 // Smooth and convolved (the convolver is always told 44100 Hz, so it never

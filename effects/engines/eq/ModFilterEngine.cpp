@@ -1,12 +1,12 @@
-#include "ModFilterEngine.h"
+#include "effects/engines/eq/ModFilterEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BlockMath.h"
-#include "EqSupport.h"
-#include "Prewarp.h"
-#include "params/ModFilterParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/eq/EqSupport.h"
+#include "effects/dsp/Prewarp.h"
+#include "effects/core/params/ModFilterParams.h"
 
 namespace {
 

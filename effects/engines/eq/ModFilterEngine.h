@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "EffectEngine.h"
-#include "Lfo.h"
-#include "OnePoleFilter.h"
-#include "SmoothedGain.h"
-#include "SoftClipper.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/Lfo.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/SmoothedGain.h"
+#include "effects/dsp/SoftClipper.h"
 
 // The filter is redesigned every block from the modulated cutoff. All four
 // oscillators tick once per 16-sample block. The analog flavour adds a soft

@@ -1,12 +1,12 @@
-#include "ParametricEqEngine.h"
+#include "effects/engines/eq/ParametricEqEngine.h"
 
 #include <cmath>
 
-#include "BlockMath.h"
-#include "EqSupport.h"
-#include "MidSideCoding.h"
-#include "Prewarp.h"
-#include "params/ParametricEqParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/eq/EqSupport.h"
+#include "effects/engines/MidSideCoding.h"
+#include "effects/dsp/Prewarp.h"
+#include "effects/core/params/ParametricEqParams.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
-#include "BandSwitches.h"
-#include "Biquad.h"
-#include "EffectEngine.h"
-#include "ParamGlide.h"
-#include "SimdBiquadCascade.h"
-#include "SmoothedGain.h"
+#include "effects/engines/eq/BandSwitches.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/engines/eq/ParamGlide.h"
+#include "effects/dsp/SimdBiquadCascade.h"
+#include "effects/dsp/SmoothedGain.h"
 
 // Low band and the three mid bands run in a four-lane cascade per channel
 // (3 samples of latency), the high band in a scalar section after it. Both

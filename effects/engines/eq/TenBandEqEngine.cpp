@@ -1,12 +1,12 @@
-#include "TenBandEqEngine.h"
+#include "effects/engines/eq/TenBandEqEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "EqSupport.h"
-#include "params/TenBandEqParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/engines/eq/EqSupport.h"
+#include "effects/core/params/TenBandEqParams.h"
 
 namespace {
 

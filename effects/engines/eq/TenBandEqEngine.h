@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "EffectEngine.h"
-#include "EqBandFilter.h"
-#include "SmoothedGain.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/engines/eq/EqBandFilter.h"
+#include "effects/dsp/SmoothedGain.h"
 
 // Each band owns a main filter (both channels, or the mid signal) and a side
 // filter (the side signal in mid/side). No latency, no meters.

@@ -1,11 +1,11 @@
-#include "ThreeBandEqEngine.h"
+#include "effects/engines/eq/ThreeBandEqEngine.h"
 
 #include <cmath>
 
-#include "BlockMath.h"
-#include "EqSupport.h"
-#include "Prewarp.h"
-#include "params/ThreeBandEqParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/eq/EqSupport.h"
+#include "effects/dsp/Prewarp.h"
+#include "effects/core/params/ThreeBandEqParams.h"
 
 namespace {
 

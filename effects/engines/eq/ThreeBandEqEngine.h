@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "EffectEngine.h"
-#include "SimdBiquadCascade.h"
-#include "SmoothedGain.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/SimdBiquadCascade.h"
+#include "effects/dsp/SmoothedGain.h"
 
 // The parametric equaliser's band designs in one four-lane cascade per
 // channel (low, mid, high, a wire), 3 samples of latency; both shelves use

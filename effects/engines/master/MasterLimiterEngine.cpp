@@ -1,13 +1,13 @@
-#include "MasterLimiterEngine.h"
+#include "effects/engines/master/MasterLimiterEngine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "TransferCurve.h"
-#include "params/MasterLimiterParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/TransferCurve.h"
+#include "effects/core/params/MasterLimiterParams.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 
 #include <cstdint>
 
-#include "DelayLine.h"
-#include "EffectEngine.h"
-#include "SignalBuffer.h"
-#include "SmoothedGain.h"
-#include "SoftClipper.h"
-#include "TruePeakDetector.h"
+#include "effects/dsp/DelayLine.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SmoothedGain.h"
+#include "effects/dsp/SoftClipper.h"
+#include "effects/dsp/TruePeakDetector.h"
 
 // The look-ahead is the engine's latency (reported, so that the rack can
 // compensate it). Both channels share one gain: the one that needs the most

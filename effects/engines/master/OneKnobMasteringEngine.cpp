@@ -1,10 +1,10 @@
-#include "OneKnobMasteringEngine.h"
+#include "effects/engines/master/OneKnobMasteringEngine.h"
 
 #include <cmath>
 
-#include "EngineSupport.h"
-#include "SignalBuffer.h"
-#include "params/MasterLimiterParams.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/core/params/MasterLimiterParams.h"
 
 OneKnobMasteringEngine::OneKnobMasteringEngine()
 {

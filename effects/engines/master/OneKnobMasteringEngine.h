@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "EffectEngine.h"
-#include "LimiterCore.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/LimiterCore.h"
 
 class OneKnobMasteringEngine : public EffectEngine
 {

@@ -1,15 +1,15 @@
-#include "AutoWahEngine.h"
+#include "effects/engines/modulation/AutoWahEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "ModulatedDelayCore.h"
-#include "SignalBuffer.h"
-#include "SyncedLfo.h"
-#include "eq/AnalogBandPrototype.h"
-#include "params/StereoEffectParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/engines/modulation/ModulatedDelayCore.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/modulation/SyncedLfo.h"
+#include "effects/engines/eq/AnalogBandPrototype.h"
+#include "effects/core/params/StereoEffectParams.h"
 
 namespace {
 

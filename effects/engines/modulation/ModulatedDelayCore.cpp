@@ -1,10 +1,10 @@
-#include "ModulatedDelayCore.h"
+#include "effects/engines/modulation/ModulatedDelayCore.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BlockMath.h"
-#include "SyncedLfo.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/modulation/SyncedLfo.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-#include "DelayLine.h"
-#include "Lfo.h"
-#include "OnePoleFilter.h"
-#include "SignalBuffer.h"
-#include "SmoothedGain.h"
+#include "effects/dsp/DelayLine.h"
+#include "effects/dsp/Lfo.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SmoothedGain.h"
 
 // Sync note tables in whole notes: 19 entries from 4 bars down to a 1/32
 // triplet, and the same from one bar down (16 entries).

@@ -1,12 +1,12 @@
-#include "ModulatedDelayEngines.h"
+#include "effects/engines/modulation/ModulatedDelayEngines.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "EngineSupport.h"
-#include "Lfo.h"
-#include "RelaxedAccess.h"
-#include "params/ModulationParams.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/Lfo.h"
+#include "effects/core/RelaxedAccess.h"
+#include "effects/core/params/ModulationParams.h"
 
 ModulatedDelayEngine::ModulatedDelayEngine(const EngineParamSpec* rows, int32_t rowCount)
     : rows_(rows), rowCount_(rowCount)

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "EffectEngine.h"
-#include "ModulatedDelayCore.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/engines/modulation/ModulatedDelayCore.h"
 
 // What the three share: the core and the forwarding of the engine calls.
 class ModulatedDelayEngine : public EffectEngine

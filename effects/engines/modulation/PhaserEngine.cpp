@@ -1,16 +1,16 @@
-#include "PhaserEngine.h"
+#include "effects/engines/modulation/PhaserEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BlockMath.h"
-#include "DspConstants.h"
-#include "EngineSupport.h"
-#include "ModulatedDelayCore.h"
-#include "RelaxedAccess.h"
-#include "SignalBuffer.h"
-#include "SyncedLfo.h"
-#include "params/ModulationParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/dsp/DspConstants.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/engines/modulation/ModulatedDelayCore.h"
+#include "effects/core/RelaxedAccess.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/modulation/SyncedLfo.h"
+#include "effects/core/params/ModulationParams.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "StepPatternLfo.h"
+#include "effects/engines/modulation/StepPatternLfo.h"
 
 #include <cmath>
 #include <initializer_list>

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Lfo.h"
+#include "effects/dsp/Lfo.h"
 
 namespace modulation {
 

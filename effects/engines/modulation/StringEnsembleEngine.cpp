@@ -1,17 +1,17 @@
-#include "StringEnsembleEngine.h"
+#include "effects/engines/modulation/StringEnsembleEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "AnalogPolynomial.h"
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "FactoredAnalogDesign.h"
-#include "Prewarp.h"
-#include "SignalBuffer.h"
-#include "SyncedLfo.h"
-#include "eq/AnalogBandPrototype.h"
-#include "params/StereoEffectParams.h"
+#include "effects/dsp/AnalogPolynomial.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/FactoredAnalogDesign.h"
+#include "effects/dsp/Prewarp.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/modulation/SyncedLfo.h"
+#include "effects/engines/eq/AnalogBandPrototype.h"
+#include "effects/core/params/StereoEffectParams.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "EffectEngine.h"
-#include "Lfo.h"
-#include "OnePoleFilter.h"
-#include "SmoothedGain.h"
-#include "amp/BbdDelay.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/Lfo.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/amp/BbdDelay.h"
 
 class StringEnsembleEngine : public EffectEngine
 {

@@ -1,14 +1,14 @@
-#include "TremoloEngine.h"
+#include "effects/engines/modulation/TremoloEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "ModulatedDelayCore.h"
-#include "SignalBuffer.h"
-#include "SyncedLfo.h"
-#include "params/ModulationParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/engines/modulation/ModulatedDelayCore.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/modulation/SyncedLfo.h"
+#include "effects/core/params/ModulationParams.h"
 
 namespace {
 

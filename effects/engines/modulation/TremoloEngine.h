@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "EffectEngine.h"
-#include "Lfo.h"
-#include "OnePoleFilter.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/Lfo.h"
+#include "effects/dsp/OnePoleFilter.h"
 
 class TremoloEngine : public EffectEngine
 {

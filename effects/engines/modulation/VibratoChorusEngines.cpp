@@ -1,18 +1,18 @@
-#include "VibratoChorusEngines.h"
+#include "effects/engines/modulation/VibratoChorusEngines.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
-#include "AlignedAlloc.h"
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "Log.h"
-#include "ModulatedDelayCore.h"
-#include "SignalBuffer.h"
-#include "SyncedLfo.h"
-#include "eq/AnalogBandPrototype.h"
-#include "params/StereoEffectParams.h"
+#include "effects/dsp/AlignedAlloc.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "foundation/Log.h"
+#include "effects/engines/modulation/ModulatedDelayCore.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/modulation/SyncedLfo.h"
+#include "effects/engines/eq/AnalogBandPrototype.h"
+#include "effects/core/params/StereoEffectParams.h"
 
 VibratoChorusEngine::VibratoChorusEngine(const EngineParamSpec* rows, int32_t rowCount)
     : rows_(rows), rowCount_(rowCount)

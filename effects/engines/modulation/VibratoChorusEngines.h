@@ -9,12 +9,12 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "DelayLine.h"
-#include "EffectEngine.h"
-#include "Lfo.h"
-#include "SimdBiquadCascade.h"
-#include "SmoothedGain.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/DelayLine.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/Lfo.h"
+#include "effects/dsp/SimdBiquadCascade.h"
+#include "effects/dsp/SmoothedGain.h"
 
 class VibratoChorusEngine : public EffectEngine
 {

@@ -1,9 +1,9 @@
-#include "BandCompressorBank.h"
+#include "effects/engines/noise/BandCompressorBank.h"
 
 #include <cmath>
 #include <initializer_list>
 
-#include "LevelMeter.h"
+#include "effects/dsp/LevelMeter.h"
 
 namespace noise {
 

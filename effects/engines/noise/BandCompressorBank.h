@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "SoftClipper.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/SoftClipper.h"
 
 namespace noise {
 

@@ -1,11 +1,11 @@
-#include "BandSplitNoiseReductionEngine.h"
+#include "effects/engines/noise/BandSplitNoiseReductionEngine.h"
 
 #include <cmath>
 #include <new>
 
-#include "EngineSupport.h"
-#include "SignalBuffer.h"
-#include "params/NoiseReductionParams.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/core/params/NoiseReductionParams.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "BandCompressorBank.h"
-#include "EffectEngine.h"
+#include "effects/engines/noise/BandCompressorBank.h"
+#include "effects/core/EffectEngine.h"
 
 class BandSplitNoiseReductionEngine : public EffectEngine
 {

@@ -1,11 +1,11 @@
-#include "CompanderNoiseReductionEngine.h"
+#include "effects/engines/noise/CompanderNoiseReductionEngine.h"
 
 #include <cmath>
 #include <new>
 
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "params/NoiseReductionParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/core/params/NoiseReductionParams.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "EffectEngine.h"
-#include "LevelMeter.h"
-#include "RmsCompander.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/LevelMeter.h"
+#include "effects/engines/noise/RmsCompander.h"
 
 class CompanderNoiseReductionEngine : public EffectEngine
 {

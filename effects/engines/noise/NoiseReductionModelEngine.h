@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "BandSplitNoiseReductionEngine.h"
-#include "CompanderNoiseReductionEngine.h"
-#include "EffectEngine.h"
+#include "effects/engines/noise/BandSplitNoiseReductionEngine.h"
+#include "effects/engines/noise/CompanderNoiseReductionEngine.h"
+#include "effects/core/EffectEngine.h"
 
 class NoiseReductionModelEngine : public EffectEngine
 {

@@ -1,9 +1,9 @@
-#include "RmsCompander.h"
+#include "effects/engines/noise/RmsCompander.h"
 
 #include <cmath>
 #include <initializer_list>
 
-#include "FiniteState.h"
+#include "effects/dsp/FiniteState.h"
 
 namespace noise {
 

@@ -3,8 +3,8 @@
 // compander's own output sets (feedback).
 #pragma once
 
-#include "Biquad.h"
-#include "OnePoleFilter.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/OnePoleFilter.h"
 
 namespace noise {
 

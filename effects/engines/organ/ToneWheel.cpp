@@ -1,10 +1,10 @@
-#include "ToneWheel.h"
+#include "effects/engines/organ/ToneWheel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "SharedRandom.h"
+#include "effects/dsp/SharedRandom.h"
 
 ToneWheel::ToneWheel()
 {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "OnePoleFilter.h"
-#include "Resampler.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/Resampler.h"
 
 class ToneWheel
 {

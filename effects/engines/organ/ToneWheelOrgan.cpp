@@ -1,4 +1,4 @@
-#include "ToneWheelOrgan.h"
+#include "effects/engines/organ/ToneWheelOrgan.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Log.h"
-#include "WavFile.h"
+#include "foundation/Log.h"
+#include "effects/dsp/WavFile.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "ToneWheelOrganCore.h"
+#include "effects/engines/organ/ToneWheelOrganCore.h"
 
 class ToneWheelOrgan
 {

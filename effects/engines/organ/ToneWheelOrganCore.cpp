@@ -1,10 +1,10 @@
-#include "ToneWheelOrganCore.h"
+#include "effects/engines/organ/ToneWheelOrganCore.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "SharedRandom.h"
+#include "effects/dsp/SharedRandom.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "Biquad.h"
-#include "OnePoleFilter.h"
-#include "Resampler.h"
-#include "SoftClipper.h"
-#include "ToneWheel.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/Resampler.h"
+#include "effects/dsp/SoftClipper.h"
+#include "effects/engines/organ/ToneWheel.h"
 
 // One note event: on (non-zero) or off (0), the key, a field the organ does
 // not read, and the time in samples from the start of a render call.

@@ -1,13 +1,13 @@
-#include "OctaverEngines.h"
+#include "effects/engines/pitch/OctaverEngines.h"
 
 #include <cmath>
 #include <new>
 
-#include "AntiDenormalNoise.h"
-#include "EngineSupport.h"
-#include "LevelMeter.h"
-#include "SignalBuffer.h"
-#include "params/ModulationParams.h"
+#include "effects/dsp/AntiDenormalNoise.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/LevelMeter.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/core/params/ModulationParams.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "EffectEngine.h"
-#include "OnePoleFilter.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/OnePoleFilter.h"
 
 namespace pitch {
 

@@ -1,16 +1,16 @@
-#include "PolyOctaveEngine.h"
+#include "effects/engines/pitch/PolyOctaveEngine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
 
-#include "EngineSupport.h"
-#include "LevelMeter.h"
-#include "ModulationRegisters.h"
-#include "eq/AnalogBandPrototype.h"
-#include "SignalBuffer.h"
-#include "params/ModulationParams.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/LevelMeter.h"
+#include "effects/engines/ModulationRegisters.h"
+#include "effects/engines/eq/AnalogBandPrototype.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/core/params/ModulationParams.h"
 
 namespace {
 

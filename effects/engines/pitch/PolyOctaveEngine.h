@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "DelayLine.h"
-#include "EffectEngine.h"
-#include "Lfo.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/DelayLine.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/Lfo.h"
 
 // One channel of the generator.
 class PolyOctaveCore

@@ -1,15 +1,15 @@
-#include "AmbienceReverbEngine.h"
+#include "effects/engines/reverb/AmbienceReverbEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BlockMath.h"
-#include "DspConstants.h"
-#include "EngineSupport.h"
-#include "Prewarp.h"
-#include "SignalBuffer.h"
-#include "eq/AnalogBandPrototype.h"
-#include "params/ReverbParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/dsp/DspConstants.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/Prewarp.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/eq/AnalogBandPrototype.h"
+#include "effects/core/params/ReverbParams.h"
 
 namespace {
 

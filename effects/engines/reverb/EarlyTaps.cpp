@@ -1,10 +1,10 @@
-#include "EarlyTaps.h"
+#include "effects/engines/reverb/EarlyTaps.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Prewarp.h"
-#include "eq/AnalogBandPrototype.h"
+#include "effects/dsp/Prewarp.h"
+#include "effects/engines/eq/AnalogBandPrototype.h"
 
 namespace reverb {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "DelayLine.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/DelayLine.h"
 
 namespace reverb {
 

@@ -1,15 +1,15 @@
-#include "HallReverbEngine.h"
+#include "effects/engines/reverb/HallReverbEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "AntiDenormalNoise.h"
-#include "BlockMath.h"
-#include "DspConstants.h"
-#include "EngineSupport.h"
-#include "PanLaw.h"
-#include "Prewarp.h"
-#include "params/ReverbParams.h"
+#include "effects/dsp/AntiDenormalNoise.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/dsp/DspConstants.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/PanLaw.h"
+#include "effects/dsp/Prewarp.h"
+#include "effects/core/params/ReverbParams.h"
 
 namespace {
 

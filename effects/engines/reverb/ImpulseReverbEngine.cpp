@@ -1,4 +1,4 @@
-#include "ImpulseReverbEngine.h"
+#include "effects/engines/reverb/ImpulseReverbEngine.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,12 +6,12 @@
 #include <cstring>
 #include <new>
 
-#include "BlockMath.h"
-#include "CodedAudio.h"
-#include "EngineWorkerThread.h"
-#include "EngineSupport.h"
-#include "Log.h"
-#include "params/ReverbParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/dsp/CodedAudio.h"
+#include "effects/engines/EngineWorkerThread.h"
+#include "effects/engines/EngineSupport.h"
+#include "foundation/Log.h"
+#include "effects/core/params/ReverbParams.h"
 
 namespace {
 

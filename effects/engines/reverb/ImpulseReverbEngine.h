@@ -9,13 +9,13 @@
 #include <memory>
 #include <mutex>
 
-#include "Convolver.h"
-#include "DelayLine.h"
-#include "EffectEngine.h"
-#include "EngineWorkerThread.h"
-#include "LatestValue.h"
-#include "SignalBuffer.h"
-#include "SmoothedGain.h"
+#include "effects/dsp/Convolver.h"
+#include "effects/dsp/DelayLine.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/engines/EngineWorkerThread.h"
+#include "foundation/LatestValue.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SmoothedGain.h"
 
 // Loading never runs on the audio thread: setData (which the rack calls there)
 // checks the stream's header, copies its words into a hand-over slot (three

@@ -1,13 +1,13 @@
-#include "InverseReverbEngine.h"
+#include "effects/engines/reverb/InverseReverbEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BlockMath.h"
-#include "EarlyTaps.h"
-#include "EngineSupport.h"
-#include "modulation/SyncedLfo.h"
-#include "params/ReverbParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/reverb/EarlyTaps.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/engines/modulation/SyncedLfo.h"
+#include "effects/core/params/ReverbParams.h"
 
 namespace {
 

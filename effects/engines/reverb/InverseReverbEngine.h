@@ -7,12 +7,12 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "DelayLine.h"
-#include "EffectEngine.h"
-#include "Lfo.h"
-#include "ReverbFrame.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/DelayLine.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/Lfo.h"
+#include "effects/engines/reverb/ReverbFrame.h"
+#include "effects/dsp/SignalBuffer.h"
 
 class InverseReverbEngine : public EffectEngine
 {

@@ -8,12 +8,12 @@
 #include <memory>
 #include <mutex>
 
-#include "Convolver.h"
-#include "DelayLine.h"
-#include "EffectEngine.h"
-#include "EngineWorkerThread.h"
-#include "OnePoleFilter.h"
-#include "SmoothedGain.h"
+#include "effects/dsp/Convolver.h"
+#include "effects/dsp/DelayLine.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/engines/EngineWorkerThread.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/SmoothedGain.h"
 
 // A Decay change (which the rack applies on the audio thread) only stores
 // the position and wakes the engine's own thread, which cuts the response

@@ -1,14 +1,14 @@
-#include "PlateReverbEngine.h"
+#include "effects/engines/reverb/PlateReverbEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BlockMath.h"
-#include "DspConstants.h"
-#include "EngineSupport.h"
-#include "Prewarp.h"
-#include "eq/AnalogBandPrototype.h"
-#include "params/ReverbParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/dsp/DspConstants.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/Prewarp.h"
+#include "effects/engines/eq/AnalogBandPrototype.h"
+#include "effects/core/params/ReverbParams.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "ReverbFrame.h"
+#include "effects/engines/reverb/ReverbFrame.h"
 
-#include "BlockMath.h"
+#include "effects/dsp/BlockMath.h"
 
 #include <algorithm>
 #include <cmath>

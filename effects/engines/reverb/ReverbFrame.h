@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "SignalBuffer.h"
-#include "SmoothedGain.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SmoothedGain.h"
 
 // Each reverb embeds one. The owner stores parameter values through the
 // setters, asks predelaySamples() for its predelay lines, runs

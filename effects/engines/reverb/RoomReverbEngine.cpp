@@ -1,15 +1,15 @@
-#include "RoomReverbEngine.h"
+#include "effects/engines/reverb/RoomReverbEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BlockMath.h"
-#include "DspConstants.h"
-#include "EarlyTaps.h"
-#include "EngineSupport.h"
-#include "eq/AnalogBandPrototype.h"
-#include "modulation/SyncedLfo.h"
-#include "params/ReverbParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/dsp/DspConstants.h"
+#include "effects/engines/reverb/EarlyTaps.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/engines/eq/AnalogBandPrototype.h"
+#include "effects/engines/modulation/SyncedLfo.h"
+#include "effects/core/params/ReverbParams.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "DelayLine.h"
-#include "EffectEngine.h"
-#include "Lfo.h"
-#include "OnePoleFilter.h"
-#include "ReverbFrame.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/DelayLine.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/Lfo.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/engines/reverb/ReverbFrame.h"
+#include "effects/dsp/SignalBuffer.h"
 
 class RoomReverbEngine : public EffectEngine
 {

@@ -1,4 +1,4 @@
-#include "SpringReverbEngine.h"
+#include "effects/engines/reverb/SpringReverbEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,11 +6,11 @@
 #include <new>
 #include <vector>
 
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "Log.h"
-#include "Resources.h"
-#include "params/ReverbParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "foundation/Log.h"
+#include "foundation/Resources.h"
+#include "effects/core/params/ReverbParams.h"
 
 namespace {
 

@@ -9,17 +9,17 @@
 #include <cstdint>
 #include <memory>
 
-#include "Biquad.h"
-#include "DelayLine.h"
-#include "EffectEngine.h"
-#include "OnePoleFilter.h"
-#include "PlateReverbEngine.h"
-#include "ReverbFrame.h"
-#include "SignalBuffer.h"
-#include "SmoothedGain.h"
-#include "SoftClipper.h"
-#include "StretchedImpulseConvolver.h"
-#include "amp/TappedDelayLine.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/DelayLine.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/engines/reverb/PlateReverbEngine.h"
+#include "effects/engines/reverb/ReverbFrame.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SmoothedGain.h"
+#include "effects/dsp/SoftClipper.h"
+#include "effects/dsp/StretchedImpulseConvolver.h"
+#include "effects/engines/amp/TappedDelayLine.h"
 
 class SpringReverbEngine : public EffectEngine
 {

@@ -1,9 +1,9 @@
-#include "DopplerImpulses.h"
+#include "effects/engines/rotary/DopplerImpulses.h"
 
 #include <array>
 #include <cmath>
 
-#include "ModalResponse.h"
+#include "effects/engines/rotary/ModalResponse.h"
 
 namespace doppler {
 

@@ -1,15 +1,15 @@
-#include "DopplerRotarySpeakerEngine.h"
+#include "effects/engines/rotary/DopplerRotarySpeakerEngine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
-#include "BlockMath.h"
-#include "DopplerImpulses.h"
-#include "DspConstants.h"
-#include "EngineSupport.h"
-#include "RotarySpeaker.h"
-#include "params/RotarySpeakerParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/rotary/DopplerImpulses.h"
+#include "effects/dsp/DspConstants.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/RotarySpeaker.h"
+#include "effects/core/params/RotarySpeakerParams.h"
 
 namespace doppler {
 

@@ -9,16 +9,16 @@
 #include <cstdint>
 #include <memory>
 
-#include "ConvolutionPartition.h"
-#include "DelayLine.h"
-#include "EffectEngine.h"
-#include "OnePoleFilter.h"
-#include "PartitionedConvolution.h"
-#include "RotorMotion.h"
-#include "SignalBuffer.h"
-#include "SmoothedGain.h"
-#include "SoftClipper.h"
-#include "reverb/PlateReverbEngine.h"
+#include "effects/dsp/ConvolutionPartition.h"
+#include "effects/dsp/DelayLine.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/PartitionedConvolution.h"
+#include "effects/engines/rotary/RotorMotion.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SmoothedGain.h"
+#include "effects/dsp/SoftClipper.h"
+#include "effects/engines/reverb/PlateReverbEngine.h"
 
 namespace doppler {
 

@@ -1,4 +1,4 @@
-#include "ModalResponse.h"
+#include "effects/engines/rotary/ModalResponse.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "RotaryImpulses.h"
+#include "effects/engines/rotary/RotaryImpulses.h"
 
 #include <array>
 
-#include "ModalResponse.h"
+#include "effects/engines/rotary/ModalResponse.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "RotarySpeakerEngine.h"
+#include "effects/engines/rotary/RotarySpeakerEngine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
-#include "BlockMath.h"
-#include "DspConstants.h"
-#include "EngineSupport.h"
-#include "RotaryImpulses.h"
-#include "RotarySpeaker.h"
-#include "params/RotarySpeakerParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/dsp/DspConstants.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/engines/rotary/RotaryImpulses.h"
+#include "effects/dsp/RotarySpeaker.h"
+#include "effects/core/params/RotarySpeakerParams.h"
 
 namespace {
 

@@ -8,16 +8,16 @@
 #include <cstdint>
 #include <memory>
 
-#include "Biquad.h"
-#include "DelayLine.h"
-#include "EffectEngine.h"
-#include "OnePoleFilter.h"
-#include "reverb/PlateReverbEngine.h"
-#include "PartitionedConvolution.h"
-#include "ConvolutionPartition.h"
-#include "SignalBuffer.h"
-#include "RotorMotion.h"
-#include "SoftClipper.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/DelayLine.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/engines/reverb/PlateReverbEngine.h"
+#include "effects/dsp/PartitionedConvolution.h"
+#include "effects/dsp/ConvolutionPartition.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/rotary/RotorMotion.h"
+#include "effects/dsp/SoftClipper.h"
 
 class RotarySpeakerEngine : public EffectEngine
 {

@@ -1,4 +1,4 @@
-#include "SamplePlayerEngine.h"
+#include "effects/engines/sample/SamplePlayerEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,13 +6,13 @@
 #include <new>
 #include <numbers>
 
-#include "CodedAudio.h"
-#include "EngineSupport.h"
-#include "LevelMeter.h"
-#include "Log.h"
-#include "SharedRandom.h"
-#include "SignalBuffer.h"
-#include "params/SamplePlayerParams.h"
+#include "effects/dsp/CodedAudio.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/LevelMeter.h"
+#include "foundation/Log.h"
+#include "effects/dsp/SharedRandom.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/core/params/SamplePlayerParams.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "EffectEngine.h"
-#include "OnePoleFilter.h"
-#include "Resampler.h"
-#include "ShapedEnvelope.h"
-#include "SmoothedGain.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/Resampler.h"
+#include "effects/engines/sample/ShapedEnvelope.h"
+#include "effects/dsp/SmoothedGain.h"
 
 class SamplePlayerEngine : public EffectEngine
 {

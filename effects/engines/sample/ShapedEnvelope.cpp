@@ -1,4 +1,4 @@
-#include "ShapedEnvelope.h"
+#include "effects/engines/sample/ShapedEnvelope.h"
 
 #include <algorithm>
 

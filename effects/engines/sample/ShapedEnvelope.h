@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "EnvelopeSegment.h"
+#include "effects/dsp/EnvelopeSegment.h"
 
 class ShapedEnvelope
 {

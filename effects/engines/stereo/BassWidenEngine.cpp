@@ -1,14 +1,14 @@
-#include "BassWidenEngine.h"
+#include "effects/engines/stereo/BassWidenEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "AnalogPolynomial.h"
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "FactoredAnalogDesign.h"
-#include "SignalBuffer.h"
-#include "params/StereoEffectParams.h"
+#include "effects/dsp/AnalogPolynomial.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/FactoredAnalogDesign.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/core/params/StereoEffectParams.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "ExciterEngine.h"
+#include "effects/engines/stereo/ExciterEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "SignalBuffer.h"
-#include "eq/AnalogBandPrototype.h"
-#include "params/StereoEffectParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/eq/AnalogBandPrototype.h"
+#include "effects/core/params/StereoEffectParams.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "StereoSpacerEngine.h"
+#include "effects/engines/stereo/StereoSpacerEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "SignalBuffer.h"
-#include "params/StereoEffectParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/core/params/StereoEffectParams.h"
 
 StereoSpacerEngine::StereoSpacerEngine()
 {

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "EffectEngine.h"
-#include "OnePoleFilter.h"
-#include "SmoothedGain.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/SmoothedGain.h"
 
 class StereoSpacerEngine : public EffectEngine
 {

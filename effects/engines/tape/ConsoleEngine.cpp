@@ -1,16 +1,16 @@
-#include "ConsoleEngine.h"
+#include "effects/engines/tape/ConsoleEngine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
-#include "BlockMath.h"
-#include "DspConstants.h"
-#include "EngineSupport.h"
-#include "FiniteState.h"
-#include "InverseSection.h"
-#include "Prewarp.h"
-#include "params/TapeConsoleParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/dsp/DspConstants.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/FiniteState.h"
+#include "effects/engines/tape/InverseSection.h"
+#include "effects/dsp/Prewarp.h"
+#include "effects/core/params/TapeConsoleParams.h"
 
 namespace {
 

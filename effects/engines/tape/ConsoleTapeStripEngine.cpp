@@ -1,11 +1,11 @@
-#include "ConsoleTapeStripEngine.h"
+#include "effects/engines/tape/ConsoleTapeStripEngine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
-#include "EngineSupport.h"
-#include "params/TapeConsoleParams.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/core/params/TapeConsoleParams.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "ConsoleEngine.h"
-#include "EffectEngine.h"
-#include "LevelMeter.h"
-#include "TapeMachineEngine.h"
+#include "effects/engines/tape/ConsoleEngine.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/LevelMeter.h"
+#include "effects/engines/tape/TapeMachineEngine.h"
 
 class ConsoleTapeStripEngine : public EffectEngine
 {

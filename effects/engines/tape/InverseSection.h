@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "OnePoleFilter.h"
+#include "effects/dsp/OnePoleFilter.h"
 
 // (b0 + b1·z⁻¹)/(1 − a1·z⁻¹) becomes (1 − a1·z⁻¹)/(b0 + b1·z⁻¹), normalised to
 // b0. Stable while the section's zero lies inside the unit circle

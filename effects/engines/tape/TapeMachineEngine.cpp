@@ -1,13 +1,13 @@
-#include "TapeMachineEngine.h"
+#include "effects/engines/tape/TapeMachineEngine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "InverseSection.h"
-#include "params/TapeConsoleParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/engines/tape/InverseSection.h"
+#include "effects/core/params/TapeConsoleParams.h"
 
 namespace {
 

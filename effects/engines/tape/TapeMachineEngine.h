@@ -7,16 +7,16 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "DelayLine.h"
-#include "EffectEngine.h"
-#include "LevelMeter.h"
-#include "Lfo.h"
-#include "OnePoleFilter.h"
-#include "Oversampler.h"
-#include "SignalBuffer.h"
-#include "SmoothedGain.h"
-#include "SoftClipper.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/DelayLine.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/LevelMeter.h"
+#include "effects/dsp/Lfo.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/Oversampler.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SmoothedGain.h"
+#include "effects/dsp/SoftClipper.h"
 
 class TapeMachineEngine : public EffectEngine
 {

@@ -1,10 +1,10 @@
-#include "TapeSimulationEngine.h"
+#include "effects/engines/tape/TapeSimulationEngine.h"
 
 #include <cmath>
 
-#include "EngineSupport.h"
-#include "SignalBuffer.h"
-#include "params/TapeConsoleParams.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/core/params/TapeConsoleParams.h"
 
 TapeSimulationEngine::TapeSimulationEngine()
 {

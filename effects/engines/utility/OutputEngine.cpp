@@ -1,9 +1,9 @@
-#include "OutputEngine.h"
+#include "effects/engines/utility/OutputEngine.h"
 
 #include <cmath>
 
-#include "EngineSupport.h"
-#include "params/OutputParams.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/core/params/OutputParams.h"
 
 OutputEngine::OutputEngine()
 {

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "EffectEngine.h"
-#include "PanLaw.h"
-#include "SmoothedGain.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/PanLaw.h"
+#include "effects/dsp/SmoothedGain.h"
 
 class OutputEngine : public EffectEngine
 {

@@ -1,10 +1,10 @@
-#include "VolumeEngine.h"
+#include "effects/engines/utility/VolumeEngine.h"
 
 #include <cmath>
 #include <new>
 
-#include "EngineInfo.h"
-#include "EngineSupport.h"
+#include "effects/core/EngineInfo.h"
+#include "effects/engines/EngineSupport.h"
 
 const EngineParamSpec VolumeEngine::kParams[kParamCount] = {
     {dsp::kCurveLinear, 0.0f, 100.0f, 0.0f, "Volume", ""},

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "EffectEngine.h"
-#include "EngineParamSpec.h"
-#include "SmoothedGain.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/core/EngineParamSpec.h"
+#include "effects/dsp/SmoothedGain.h"
 
 class VolumeEngine : public EffectEngine
 {

@@ -1,11 +1,11 @@
-#include "FetCompressorChannel.h"
+#include "effects/engines/vintage/FetCompressorChannel.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BlockMath.h"
-#include "Prewarp.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/dsp/Prewarp.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace {
 

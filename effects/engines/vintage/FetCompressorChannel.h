@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "DspComponent.h"
-#include "HarmonicStage.h"
-#include "OnePoleFilter.h"
-#include "SmoothedGain.h"
+#include "effects/dsp/DspComponent.h"
+#include "effects/dsp/HarmonicStage.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/SmoothedGain.h"
 
 // One or two signals share one detector (a stereo pair sees the mean of both
 // rectified detector signals). Runs at the engine's internal (oversampled)

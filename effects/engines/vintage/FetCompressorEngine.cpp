@@ -1,13 +1,13 @@
-#include "FetCompressorEngine.h"
+#include "effects/engines/vintage/FetCompressorEngine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "RelaxedAccess.h"
-#include "params/VintageCompressorParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/core/RelaxedAccess.h"
+#include "effects/core/params/VintageCompressorParams.h"
 
 namespace {
 

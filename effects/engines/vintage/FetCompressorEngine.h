@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
-#include "EffectEngine.h"
-#include "FetCompressorChannel.h"
-#include "LevelMeter.h"
-#include "Oversampler.h"
-#include "SignalBuffer.h"
-#include "SmoothedGain.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/engines/vintage/FetCompressorChannel.h"
+#include "effects/dsp/LevelMeter.h"
+#include "effects/dsp/Oversampler.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SmoothedGain.h"
 
 class FetCompressorEngine : public EffectEngine
 {

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "OnePoleFilter.h"
-#include "SmoothedGain.h"
-#include "SoftClipper.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/SmoothedGain.h"
+#include "effects/dsp/SoftClipper.h"
 
 // The panel's light rises with a 0.12 s attack and decays with a release
 // that slows as the light falls: about 1 s above 0.57, a slow 10 s tail

@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
-#include "EffectEngine.h"
-#include "LevelMeter.h"
-#include "OptoChannel.h"
-#include "Oversampler.h"
-#include "SignalBuffer.h"
-#include "SmoothedGain.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/LevelMeter.h"
+#include "effects/engines/vintage/OptoChannel.h"
+#include "effects/dsp/Oversampler.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SmoothedGain.h"
 
 // The mid cell's colour stage colours input 0 and the side cell's input 1
 // in both modes. The detector listens to the engine's own (coloured) input:

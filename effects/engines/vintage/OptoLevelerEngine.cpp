@@ -1,11 +1,11 @@
-#include "OptoLevelerEngine.h"
+#include "effects/engines/vintage/OptoLevelerEngine.h"
 
 #include <cmath>
 #include <new>
 
-#include "BlockMath.h"
-#include "EngineSupport.h"
-#include "params/VintageCompressorParams.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/engines/EngineSupport.h"
+#include "effects/core/params/VintageCompressorParams.h"
 
 OptoLevelerEngine::OptoLevelerEngine()
 {

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "EffectEngine.h"
-#include "OptoChannel.h"
-#include "SignalBuffer.h"
-#include "SmoothedGain.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/engines/vintage/OptoChannel.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SmoothedGain.h"
 
 class OptoLevelerEngine : public EffectEngine
 {

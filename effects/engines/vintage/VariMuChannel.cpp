@@ -1,11 +1,11 @@
-#include "VariMuChannel.h"
+#include "effects/engines/vintage/VariMuChannel.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BlockMath.h"
-#include "FiniteState.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/BlockMath.h"
+#include "effects/dsp/FiniteState.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
-#include "Biquad.h"
-#include "DspComponent.h"
-#include "LevelMeter.h"
-#include "OnePoleFilter.h"
-#include "SmoothedGain.h"
-#include "SoftClipper.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/DspComponent.h"
+#include "effects/dsp/LevelMeter.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/SmoothedGain.h"
+#include "effects/dsp/SoftClipper.h"
 
 class VariMuChannel : public dsp::DspComponent
 {

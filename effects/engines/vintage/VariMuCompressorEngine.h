@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-#include "EffectEngine.h"
-#include "Oversampler.h"
-#include "SignalBuffer.h"
-#include "SmoothedGain.h"
-#include "VariMuChannel.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/Oversampler.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/vintage/VariMuChannel.h"
 
 class VariMuCompressorEngine : public EffectEngine
 {

@@ -1,12 +1,12 @@
-#include "CBitmap.h"
+#include "platform/vstgui/draw/CBitmap.h"
 
 #include <cairo.h>
 
-#include "CDrawContext.h"
-#include "FileSystem.h"
-#include "ImageSource.h"
-#include "Log.h"
-#include "PngShim.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "foundation/FileSystem.h"
+#include "platform/vstgui/draw/ImageSource.h"
+#include "foundation/Log.h"
+#include "platform/vstgui/draw/PngShim.h"
 
 namespace VSTGUI {
 

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <string>
 
-#include "CColor.h"
-#include "CPoint.h"
-#include "CRect.h"
-#include "CReferenceCounter.h"
-#include "CResourceDescription.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "platform/vstgui/draw/CPoint.h"
+#include "platform/vstgui/draw/CRect.h"
+#include "platform/vstgui/draw/CReferenceCounter.h"
+#include "platform/vstgui/draw/CResourceDescription.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 

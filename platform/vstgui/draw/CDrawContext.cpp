@@ -1,4 +1,4 @@
-#include "CDrawContext.h"
+#include "platform/vstgui/draw/CDrawContext.h"
 
 #include <cairo.h>
 
@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "CBitmap.h"
-#include "FontRegistry.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/FontRegistry.h"
 
 namespace VSTGUI {
 

@@ -16,12 +16,12 @@
 #include <string>
 #include <string_view>
 
-#include "CColor.h"
-#include "CFontDesc.h"
-#include "CPoint.h"
-#include "CRect.h"
-#include "CReferenceCounter.h"
-#include "DrawTypes.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "platform/vstgui/draw/CPoint.h"
+#include "platform/vstgui/draw/CRect.h"
+#include "platform/vstgui/draw/CReferenceCounter.h"
+#include "platform/vstgui/draw/DrawTypes.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;

@@ -1,4 +1,4 @@
-#include "CFontDesc.h"
+#include "platform/vstgui/draw/CFontDesc.h"
 
 #include <map>
 #include <memory>
@@ -6,7 +6,7 @@
 #include <string>
 #include <tuple>
 
-#include "StringUtil.h"
+#include "foundation/StringUtil.h"
 
 namespace VSTGUI {
 

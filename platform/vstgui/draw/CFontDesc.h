@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "CReferenceCounter.h"
+#include "platform/vstgui/draw/CReferenceCounter.h"
 
 namespace VSTGUI {
 

@@ -1,8 +1,8 @@
-#include "CNinePartTiledBitmap.h"
+#include "platform/vstgui/draw/CNinePartTiledBitmap.h"
 
 #include <utility>
 
-#include "CDrawContext.h"
+#include "platform/vstgui/draw/CDrawContext.h"
 
 namespace VSTGUI {
 

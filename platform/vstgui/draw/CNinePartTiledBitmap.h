@@ -2,7 +2,7 @@
 // offsets) are drawn once, its edges and centre repeated as tiles.
 #pragma once
 
-#include "CBitmap.h"
+#include "platform/vstgui/draw/CBitmap.h"
 
 namespace VSTGUI {
 

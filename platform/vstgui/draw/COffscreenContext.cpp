@@ -1,4 +1,4 @@
-#include "COffscreenContext.h"
+#include "platform/vstgui/draw/COffscreenContext.h"
 
 namespace VSTGUI {
 

@@ -3,8 +3,8 @@
 // tooltips).
 #pragma once
 
-#include "CBitmap.h"
-#include "CDrawContext.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CDrawContext.h"
 
 namespace VSTGUI {
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "CPoint.h"
+#include "platform/vstgui/draw/CPoint.h"
 
 namespace VSTGUI {
 

@@ -1,4 +1,4 @@
-#include "FontRegistry.h"
+#include "platform/vstgui/draw/FontRegistry.h"
 
 #include <cairo-ft.h>
 #include <cairo.h>
@@ -16,10 +16,10 @@
 #include <set>
 #include <tuple>
 
-#include "CFontDesc.h"
-#include "Log.h"
-#include "Resources.h"
-#include "StringUtil.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "foundation/Log.h"
+#include "foundation/Resources.h"
+#include "foundation/StringUtil.h"
 
 namespace VSTGUI {
 

@@ -1,4 +1,4 @@
-#include "ImageSource.h"
+#include "platform/vstgui/draw/ImageSource.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "FileSystem.h"
-#include "Log.h"
-#include "Resources.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "foundation/Resources.h"
 
 namespace VSTGUI {
 

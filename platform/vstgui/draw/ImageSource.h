@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "CResourceDescription.h"
+#include "platform/vstgui/draw/CResourceDescription.h"
 
 namespace VSTGUI {
 

@@ -1,5 +1,5 @@
 /* PNG decoding with libpng's setjmp error handling, kept in C (see PngShim.h). */
-#include "PngShim.h"
+#include "platform/vstgui/draw/PngShim.h"
 
 #include <png.h>
 #include <setjmp.h>

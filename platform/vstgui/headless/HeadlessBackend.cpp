@@ -1,13 +1,13 @@
-#include "HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "CFrame.h"
-#include "CVSTGUITimer.h"
-#include "Clipboard.h"
-#include "HeadlessFrame.h"
-#include "Log.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CVSTGUITimer.h"
+#include "foundation/Clipboard.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "foundation/Log.h"
 
 namespace VSTGUI::Headless {
 

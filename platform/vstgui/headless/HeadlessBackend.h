@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "CFileSelector.h"
-#include "CPoint.h"
-#include "ViewTypes.h"
+#include "platform/vstgui/view/CFileSelector.h"
+#include "platform/vstgui/draw/CPoint.h"
+#include "platform/vstgui/view/ViewTypes.h"
 
 namespace VSTGUI {
 class CFrame;

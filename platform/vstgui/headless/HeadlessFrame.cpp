@@ -1,15 +1,15 @@
-#include "HeadlessFrame.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
 
 #include <cairo.h>
 
-#include "AEffGUIEditor.h"
-#include "CDragContainer.h"
-#include "CDrawContext.h"
-#include "CFrame.h"
-#include "COffscreenContext.h"
-#include "COptionMenu.h"
-#include "HeadlessBackend.h"
-#include "Log.h"
+#include "platform/vstgui/view/AEffGUIEditor.h"
+#include "platform/vstgui/view/CDragContainer.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/draw/COffscreenContext.h"
+#include "platform/vstgui/view/COptionMenu.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "foundation/Log.h"
 
 namespace VSTGUI::Headless {
 

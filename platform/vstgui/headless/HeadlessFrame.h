@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "AEffEditor.h"
-#include "CBitmap.h"
-#include "CReferenceCounter.h"
-#include "IPlatformFrame.h"
-#include "PixelProbes.h"
+#include "platform/vst2/AEffEditor.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CReferenceCounter.h"
+#include "platform/vstgui/view/IPlatformFrame.h"
+#include "platform/vstgui/headless/PixelProbes.h"
 
 namespace VSTGUI {
 class CFrame;

@@ -1,4 +1,4 @@
-#include "PixelProbes.h"
+#include "platform/vstgui/headless/PixelProbes.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "CBitmap.h"
-#include "CColor.h"
-#include "CRect.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "platform/vstgui/draw/CRect.h"
 
 namespace VSTGUI::Headless {
 

@@ -1,10 +1,10 @@
-#include "AEffGUIEditor.h"
+#include "platform/vstgui/view/AEffGUIEditor.h"
 
 #include <limits>
 
-#include "AudioEffectX.h"
-#include "CFrame.h"
-#include "Log.h"
+#include "platform/vst2/AudioEffectX.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "foundation/Log.h"
 
 using namespace VSTGUI;
 

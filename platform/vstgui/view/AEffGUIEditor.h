@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "AEffEditor.h"
-#include "CPoint.h"
-#include "VSTGUIEditorInterface.h"
+#include "platform/vst2/AEffEditor.h"
+#include "platform/vstgui/draw/CPoint.h"
+#include "platform/vstgui/view/VSTGUIEditorInterface.h"
 
 namespace VSTGUI {
 class CFrame;

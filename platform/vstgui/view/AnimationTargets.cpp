@@ -1,8 +1,8 @@
-#include "AnimationTargets.h"
+#include "platform/vstgui/view/AnimationTargets.h"
 
 #include <cmath>
 
-#include "CView.h"
+#include "platform/vstgui/view/CView.h"
 
 namespace VSTGUI::Animation {
 

@@ -3,8 +3,8 @@
 // animator owns them.
 #pragma once
 
-#include "CBaseObject.h"
-#include "CRect.h"
+#include "platform/vstgui/view/CBaseObject.h"
+#include "platform/vstgui/draw/CRect.h"
 
 namespace VSTGUI {
 class CView;

@@ -1,4 +1,4 @@
-#include "AnimationTimingFunctions.h"
+#include "platform/vstgui/view/AnimationTimingFunctions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "CBaseObject.h"
+#include "platform/vstgui/view/CBaseObject.h"
 
 namespace VSTGUI::Animation {
 

@@ -1,10 +1,10 @@
-#include "Animator.h"
+#include "platform/vstgui/view/Animator.h"
 
 #include <algorithm>
 
-#include "CFrame.h"
-#include "CView.h"
-#include "Log.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CView.h"
+#include "foundation/Log.h"
 
 namespace VSTGUI::Animation {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "AnimationTargets.h"
-#include "AnimationTimingFunctions.h"
+#include "platform/vstgui/view/AnimationTargets.h"
+#include "platform/vstgui/view/AnimationTimingFunctions.h"
 
 namespace VSTGUI {
 class CFrame;

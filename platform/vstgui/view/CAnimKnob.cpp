@@ -1,8 +1,8 @@
-#include "CAnimKnob.h"
+#include "platform/vstgui/view/CAnimKnob.h"
 
 #include <algorithm>
 
-#include "CBitmap.h"
+#include "platform/vstgui/draw/CBitmap.h"
 
 namespace VSTGUI {
 

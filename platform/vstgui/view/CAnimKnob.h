@@ -3,8 +3,8 @@
 // maximum; inverse style runs the strip the other way.
 #pragma once
 
-#include "CKnob.h"
-#include "IMultiBitmapControl.h"
+#include "platform/vstgui/view/CKnob.h"
+#include "platform/vstgui/view/IMultiBitmapControl.h"
 
 namespace VSTGUI {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "CReferenceCounter.h"
-#include "ViewTypes.h"
+#include "platform/vstgui/draw/CReferenceCounter.h"
+#include "platform/vstgui/view/ViewTypes.h"
 
 namespace VSTGUI {
 

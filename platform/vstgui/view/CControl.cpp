@@ -1,8 +1,8 @@
-#include "CControl.h"
+#include "platform/vstgui/view/CControl.h"
 
 #include <algorithm>
 
-#include "CFrame.h"
+#include "platform/vstgui/view/CFrame.h"
 
 namespace VSTGUI {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "CControlListener.h"
-#include "CView.h"
+#include "platform/vstgui/view/CControlListener.h"
+#include "platform/vstgui/view/CView.h"
 
 namespace VSTGUI {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "ViewTypes.h"
+#include "platform/vstgui/view/ViewTypes.h"
 
 namespace VSTGUI {
 

@@ -1,4 +1,4 @@
-#include "CDragContainer.h"
+#include "platform/vstgui/view/CDragContainer.h"
 
 namespace VSTGUI {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "CBaseObject.h"
+#include "platform/vstgui/view/CBaseObject.h"
 
 namespace VSTGUI {
 

@@ -1,7 +1,7 @@
-#include "CFileSelector.h"
+#include "platform/vstgui/view/CFileSelector.h"
 
-#include "CFrame.h"
-#include "Log.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "foundation/Log.h"
 
 namespace VSTGUI {
 

@@ -1,21 +1,21 @@
-#include "CFrame.h"
+#include "platform/vstgui/view/CFrame.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
-#include "Animator.h"
-#include "CBitmap.h"
-#include "CDragContainer.h"
-#include "CDrawContext.h"
-#include "CFontDesc.h"
-#include "CTextEdit.h"
-#include "CTextLabel.h"
-#include "CVSTGUITimer.h"
-#include "FontRegistry.h"
-#include "Log.h"
-#include "ShellTargets.h"
-#include "VstKeyCodes.h"
+#include "platform/vstgui/view/Animator.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/view/CDragContainer.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "platform/vstgui/view/CTextLabel.h"
+#include "platform/vstgui/view/CVSTGUITimer.h"
+#include "platform/vstgui/draw/FontRegistry.h"
+#include "foundation/Log.h"
+#include "platform/vstgui/view/ShellTargets.h"
+#include "platform/vst2/VstKeyCodes.h"
 
 namespace VSTGUI {
 

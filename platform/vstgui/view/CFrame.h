@@ -19,11 +19,11 @@
 #include <thread>
 #include <vector>
 
-#include "CViewContainer.h"
-#include "IMouseObserver.h"
-#include "IPlatformFrame.h"
-#include "PostQueue.h"
-#include "VSTGUIEditorInterface.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "platform/vstgui/view/IMouseObserver.h"
+#include "platform/vstgui/view/IPlatformFrame.h"
+#include "platform/vstgui/view/PostQueue.h"
+#include "platform/vstgui/view/VSTGUIEditorInterface.h"
 
 namespace VSTGUI {
 

@@ -1,6 +1,6 @@
-#include "CKickButton.h"
+#include "platform/vstgui/view/CKickButton.h"
 
-#include "CBitmap.h"
+#include "platform/vstgui/draw/CBitmap.h"
 
 namespace VSTGUI {
 

@@ -3,8 +3,8 @@
 // A release over the button reports 1 and then 0; a release elsewhere only 0.
 #pragma once
 
-#include "CControl.h"
-#include "IMultiBitmapControl.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/IMultiBitmapControl.h"
 
 namespace VSTGUI {
 

@@ -1,12 +1,12 @@
-#include "CKnob.h"
+#include "platform/vstgui/view/CKnob.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "CBitmap.h"
-#include "CDrawContext.h"
-#include "CFrame.h"
-#include "VSTGUIEditorInterface.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/VSTGUIEditorInterface.h"
 
 namespace VSTGUI {
 

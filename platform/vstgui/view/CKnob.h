@@ -8,9 +8,9 @@
 // moves from step to step, the press point staying the reference.
 #pragma once
 
-#include "CColor.h"
-#include "CControl.h"
-#include "VSTGUIEditorInterface.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/VSTGUIEditorInterface.h"
 
 namespace VSTGUI {
 

@@ -1,6 +1,6 @@
-#include "COnOffButton.h"
+#include "platform/vstgui/view/COnOffButton.h"
 
-#include "CBitmap.h"
+#include "platform/vstgui/draw/CBitmap.h"
 
 namespace VSTGUI {
 

@@ -2,7 +2,7 @@
 // holds the off look above the on look.
 #pragma once
 
-#include "CControl.h"
+#include "platform/vstgui/view/CControl.h"
 
 namespace VSTGUI {
 

@@ -1,11 +1,11 @@
-#include "COptionMenu.h"
+#include "platform/vstgui/view/COptionMenu.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "CBitmap.h"
-#include "CFrame.h"
-#include "Log.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "foundation/Log.h"
 
 namespace VSTGUI {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "CParamDisplay.h"
-#include "IPlatformFrame.h"
+#include "platform/vstgui/view/CParamDisplay.h"
+#include "platform/vstgui/view/IPlatformFrame.h"
 
 namespace VSTGUI {
 

@@ -1,9 +1,9 @@
-#include "CParamDisplay.h"
+#include "platform/vstgui/view/CParamDisplay.h"
 
 #include <charconv>
 
-#include "CBitmap.h"
-#include "CDrawContext.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CDrawContext.h"
 
 namespace VSTGUI {
 

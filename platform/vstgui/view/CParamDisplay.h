@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "CColor.h"
-#include "CControl.h"
-#include "CFontDesc.h"
-#include "DrawTypes.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "platform/vstgui/draw/DrawTypes.h"
 
 namespace VSTGUI {
 

@@ -1,9 +1,9 @@
-#include "CScrollView.h"
+#include "platform/vstgui/view/CScrollView.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "CDrawContext.h"
+#include "platform/vstgui/draw/CDrawContext.h"
 
 namespace VSTGUI {
 

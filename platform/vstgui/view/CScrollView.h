@@ -5,8 +5,8 @@
 // The wheel goes to the view under the pointer first, then scrolls.
 #pragma once
 
-#include "CScrollbar.h"
-#include "CViewContainer.h"
+#include "platform/vstgui/view/CScrollbar.h"
+#include "platform/vstgui/view/CViewContainer.h"
 
 namespace VSTGUI {
 

@@ -1,9 +1,9 @@
-#include "CScrollbar.h"
+#include "platform/vstgui/view/CScrollbar.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "CDrawContext.h"
+#include "platform/vstgui/draw/CDrawContext.h"
 
 namespace VSTGUI {
 

@@ -4,8 +4,8 @@
 // track and the scroller instead of the plain colours.
 #pragma once
 
-#include "CColor.h"
-#include "CControl.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "platform/vstgui/view/CControl.h"
 
 namespace VSTGUI {
 

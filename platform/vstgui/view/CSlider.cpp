@@ -1,9 +1,9 @@
-#include "CSlider.h"
+#include "platform/vstgui/view/CSlider.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "CBitmap.h"
+#include "platform/vstgui/draw/CBitmap.h"
 
 namespace VSTGUI {
 

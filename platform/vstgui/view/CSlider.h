@@ -4,7 +4,7 @@
 // minimum lies (kLeft: left, kRight: right, kTop: top, kBottom: bottom).
 #pragma once
 
-#include "CControl.h"
+#include "platform/vstgui/view/CControl.h"
 
 namespace VSTGUI {
 

@@ -1,9 +1,9 @@
-#include "CTextEdit.h"
+#include "platform/vstgui/view/CTextEdit.h"
 
-#include "CDrawContext.h"
-#include "CFrame.h"
-#include "FontRegistry.h"
-#include "VstKeyCodes.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/draw/FontRegistry.h"
+#include "platform/vst2/VstKeyCodes.h"
 
 namespace VSTGUI {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "CParamDisplay.h"
+#include "platform/vstgui/view/CParamDisplay.h"
 
 namespace VSTGUI {
 

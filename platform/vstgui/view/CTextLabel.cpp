@@ -1,4 +1,4 @@
-#include "CTextLabel.h"
+#include "platform/vstgui/view/CTextLabel.h"
 
 namespace VSTGUI {
 

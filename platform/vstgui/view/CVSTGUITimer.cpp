@@ -1,10 +1,10 @@
-#include "CVSTGUITimer.h"
+#include "platform/vstgui/view/CVSTGUITimer.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "CView.h"
-#include "IPlatformFrame.h"
+#include "platform/vstgui/view/CView.h"
+#include "platform/vstgui/view/IPlatformFrame.h"
 
 namespace VSTGUI {
 

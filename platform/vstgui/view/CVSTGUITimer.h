@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "CBaseObject.h"
+#include "platform/vstgui/view/CBaseObject.h"
 
 namespace VSTGUI {
 

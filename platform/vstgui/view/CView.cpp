@@ -1,4 +1,4 @@
-#include "CView.h"
+#include "platform/vstgui/view/CView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "CBitmap.h"
-#include "CDrawContext.h"
-#include "CFrame.h"
-#include "CViewContainer.h"
-#include "Log.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "foundation/Log.h"
 
 namespace VSTGUI {
 

@@ -20,10 +20,10 @@
 #include <string_view>
 #include <vector>
 
-#include "AEffEditor.h"
-#include "CBaseObject.h"
-#include "CPoint.h"
-#include "CRect.h"
+#include "platform/vst2/AEffEditor.h"
+#include "platform/vstgui/view/CBaseObject.h"
+#include "platform/vstgui/draw/CPoint.h"
+#include "platform/vstgui/draw/CRect.h"
 
 namespace VSTGUI {
 

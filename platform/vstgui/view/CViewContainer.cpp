@@ -1,11 +1,11 @@
-#include "CViewContainer.h"
+#include "platform/vstgui/view/CViewContainer.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "CBitmap.h"
-#include "CDrawContext.h"
-#include "CFrame.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/view/CFrame.h"
 
 namespace VSTGUI {
 

@@ -11,8 +11,8 @@
 
 #include <vector>
 
-#include "CColor.h"
-#include "CView.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "platform/vstgui/view/CView.h"
 
 namespace VSTGUI {
 

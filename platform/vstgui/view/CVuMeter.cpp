@@ -1,10 +1,10 @@
-#include "CVuMeter.h"
+#include "platform/vstgui/view/CVuMeter.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "CBitmap.h"
-#include "CDrawContext.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CDrawContext.h"
 
 namespace VSTGUI {
 

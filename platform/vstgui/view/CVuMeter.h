@@ -4,7 +4,7 @@
 // when the value drops, so peaks fade instead of vanishing.
 #pragma once
 
-#include "CControl.h"
+#include "platform/vstgui/view/CControl.h"
 
 namespace VSTGUI {
 

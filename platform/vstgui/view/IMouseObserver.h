@@ -2,8 +2,8 @@
 // view, and of the views the pointer enters and leaves.
 #pragma once
 
-#include "CPoint.h"
-#include "ViewTypes.h"
+#include "platform/vstgui/draw/CPoint.h"
+#include "platform/vstgui/view/ViewTypes.h"
 
 namespace VSTGUI {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "AEffEditor.h"
-#include "CPoint.h"
-#include "CRect.h"
-#include "ViewTypes.h"
+#include "platform/vst2/AEffEditor.h"
+#include "platform/vstgui/draw/CPoint.h"
+#include "platform/vstgui/draw/CRect.h"
+#include "platform/vstgui/view/ViewTypes.h"
 
 namespace VSTGUI {
 

@@ -1,6 +1,6 @@
-#include "PostQueue.h"
+#include "platform/vstgui/view/PostQueue.h"
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 namespace VSTGUI {
 

@@ -1,4 +1,4 @@
-#include "ShellTargets.h"
+#include "platform/vstgui/view/ShellTargets.h"
 
 #include <algorithm>
 #include <cctype>

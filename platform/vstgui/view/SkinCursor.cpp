@@ -1,9 +1,9 @@
-#include "SkinCursor.h"
+#include "platform/vstgui/view/SkinCursor.h"
 
 #include <cairo.h>
 
-#include "CFrame.h"
-#include "Log.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "foundation/Log.h"
 
 namespace VSTGUI {
 

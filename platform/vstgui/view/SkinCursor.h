@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "CBitmap.h"
-#include "CPoint.h"
-#include "CReferenceCounter.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CPoint.h"
+#include "platform/vstgui/draw/CReferenceCounter.h"
 
 namespace VSTGUI {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "CRect.h"
+#include "platform/vstgui/draw/CRect.h"
 
 namespace VSTGUI {
 

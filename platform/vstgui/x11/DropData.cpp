@@ -1,11 +1,11 @@
-#include "DropData.h"
+#include "platform/vstgui/x11/DropData.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 
-#include "CDragContainer.h"
-#include "Log.h"
+#include "platform/vstgui/view/CDragContainer.h"
+#include "foundation/Log.h"
 
 namespace VSTGUI::X11 {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ShellTargets.h"
+#include "platform/vstgui/view/ShellTargets.h"
 
 namespace VSTGUI::X11 {
 

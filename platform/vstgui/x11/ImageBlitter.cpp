@@ -1,4 +1,4 @@
-#include "ImageBlitter.h"
+#include "platform/vstgui/x11/ImageBlitter.h"
 
 #include <X11/Xutil.h>
 #include <cairo.h>
@@ -8,9 +8,9 @@
 #include <bit>
 #include <cstring>
 
-#include "CBitmap.h"
-#include "Log.h"
-#include "X11Connection.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "foundation/Log.h"
+#include "platform/vstgui/x11/X11Connection.h"
 
 namespace VSTGUI::X11 {
 

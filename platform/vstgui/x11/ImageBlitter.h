@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "CRect.h"
+#include "platform/vstgui/draw/CRect.h"
 
 namespace VSTGUI {
 class CBitmap;

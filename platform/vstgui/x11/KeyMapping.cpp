@@ -1,8 +1,8 @@
-#include "KeyMapping.h"
+#include "platform/vstgui/x11/KeyMapping.h"
 
 #include <X11/keysym.h>
 
-#include "VstKeyCodes.h"
+#include "platform/vst2/VstKeyCodes.h"
 
 namespace VSTGUI::X11 {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "AEffEditor.h"
-#include "ViewTypes.h"
+#include "platform/vst2/AEffEditor.h"
+#include "platform/vstgui/view/ViewTypes.h"
 
 namespace VSTGUI::X11 {
 

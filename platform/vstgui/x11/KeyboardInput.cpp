@@ -1,13 +1,13 @@
-#include "KeyboardInput.h"
+#include "platform/vstgui/x11/KeyboardInput.h"
 
 #include <X11/Xutil.h>
 
 #include <cstring>
 
-#include "IPlatformFrame.h"
-#include "KeyMapping.h"
-#include "Log.h"
-#include "X11Connection.h"
+#include "platform/vstgui/view/IPlatformFrame.h"
+#include "platform/vstgui/x11/KeyMapping.h"
+#include "foundation/Log.h"
+#include "platform/vstgui/x11/X11Connection.h"
 
 namespace VSTGUI::X11 {
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "AEffEditor.h"
+#include "platform/vst2/AEffEditor.h"
 
 namespace VSTGUI {
 class IPlatformFrameCallback;

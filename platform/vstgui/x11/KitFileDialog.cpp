@@ -1,22 +1,22 @@
-#include "KitFileDialog.h"
+#include "platform/vstgui/x11/KitFileDialog.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
-#include "CDrawContext.h"
-#include "CFontDesc.h"
-#include "CFrame.h"
-#include "COptionMenu.h"
-#include "CScrollView.h"
-#include "CTextEdit.h"
-#include "CTextLabel.h"
-#include "Log.h"
-#include "X11Connection.h"
-#include "X11Frame.h"
-#include "X11Palette.h"
-#include "VstKeyCodes.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/COptionMenu.h"
+#include "platform/vstgui/view/CScrollView.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "platform/vstgui/view/CTextLabel.h"
+#include "foundation/Log.h"
+#include "platform/vstgui/x11/X11Connection.h"
+#include "platform/vstgui/x11/X11Frame.h"
+#include "platform/vstgui/x11/X11Palette.h"
+#include "platform/vst2/VstKeyCodes.h"
 
 namespace fs = std::filesystem;
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "CControlListener.h"
-#include "CFileSelector.h"
-#include "CViewContainer.h"
+#include "platform/vstgui/view/CControlListener.h"
+#include "platform/vstgui/view/CFileSelector.h"
+#include "platform/vstgui/view/CViewContainer.h"
 
 namespace VSTGUI {
 class COptionMenu;

@@ -1,4 +1,4 @@
-#include "MonitorArea.h"
+#include "platform/vstgui/x11/MonitorArea.h"
 
 #include <X11/extensions/Xrandr.h>
 

@@ -5,8 +5,8 @@
 
 #include <X11/Xlib.h>
 
-#include "CPoint.h"
-#include "CRect.h"
+#include "platform/vstgui/draw/CPoint.h"
+#include "platform/vstgui/draw/CRect.h"
 
 namespace VSTGUI::X11 {
 

@@ -1,14 +1,14 @@
-#include "PopupMenuLayout.h"
+#include "platform/vstgui/x11/PopupMenuLayout.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "CBitmap.h"
-#include "CDrawContext.h"
-#include "CFontDesc.h"
-#include "COptionMenu.h"
-#include "FontRegistry.h"
-#include "X11Palette.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "platform/vstgui/view/COptionMenu.h"
+#include "platform/vstgui/draw/FontRegistry.h"
+#include "platform/vstgui/x11/X11Palette.h"
 
 namespace VSTGUI::X11 {
 

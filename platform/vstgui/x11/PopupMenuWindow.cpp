@@ -1,4 +1,4 @@
-#include "PopupMenuWindow.h"
+#include "platform/vstgui/x11/PopupMenuWindow.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -9,15 +9,15 @@
 #include <thread>
 #include <vector>
 
-#include "CBitmap.h"
-#include "CDrawContext.h"
-#include "COptionMenu.h"
-#include "ImageBlitter.h"
-#include "Log.h"
-#include "MonitorArea.h"
-#include "PopupMenuLayout.h"
-#include "X11Connection.h"
-#include "X11Frame.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/view/COptionMenu.h"
+#include "platform/vstgui/x11/ImageBlitter.h"
+#include "foundation/Log.h"
+#include "platform/vstgui/x11/MonitorArea.h"
+#include "platform/vstgui/x11/PopupMenuLayout.h"
+#include "platform/vstgui/x11/X11Connection.h"
+#include "platform/vstgui/x11/X11Frame.h"
 
 namespace VSTGUI::X11 {
 

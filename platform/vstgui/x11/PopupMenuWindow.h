@@ -11,8 +11,8 @@
 // pointer went over an entry first (press, drag, release chooses).
 #pragma once
 
-#include "CPoint.h"
-#include "IPlatformFrame.h"
+#include "platform/vstgui/draw/CPoint.h"
+#include "platform/vstgui/view/IPlatformFrame.h"
 
 namespace VSTGUI {
 class COptionMenu;

@@ -1,4 +1,4 @@
-#include "RunLoop.h"
+#include "platform/vstgui/x11/RunLoop.h"
 
 #include <poll.h>
 #include <sys/timerfd.h>
@@ -8,11 +8,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "CFrame.h"
-#include "Log.h"
-#include "X11Backend.h"
-#include "X11Connection.h"
-#include "X11Frame.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "foundation/Log.h"
+#include "platform/vstgui/x11/X11Backend.h"
+#include "platform/vstgui/x11/X11Connection.h"
+#include "platform/vstgui/x11/X11Frame.h"
 
 namespace VSTGUI::X11 {
 

@@ -1,11 +1,11 @@
-#include "SelectionTransfer.h"
+#include "platform/vstgui/x11/SelectionTransfer.h"
 
 #include <X11/Xatom.h>
 
 #include <algorithm>
 
-#include "Log.h"
-#include "X11Connection.h"
+#include "foundation/Log.h"
+#include "platform/vstgui/x11/X11Connection.h"
 
 namespace VSTGUI::X11 {
 

@@ -1,4 +1,4 @@
-#include "ShellServices.h"
+#include "platform/vstgui/x11/ShellServices.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "DropData.h"
-#include "Log.h"
+#include "platform/vstgui/x11/DropData.h"
+#include "foundation/Log.h"
 
 namespace VSTGUI::X11 {
 

@@ -1,15 +1,15 @@
-#include "X11Backend.h"
+#include "platform/vstgui/x11/X11Backend.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <string>
 
-#include "CFrame.h"
-#include "Clipboard.h"
-#include "Log.h"
-#include "PostQueue.h"
-#include "X11Frame.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "foundation/Clipboard.h"
+#include "foundation/Log.h"
+#include "platform/vstgui/view/PostQueue.h"
+#include "platform/vstgui/x11/X11Frame.h"
 
 namespace VSTGUI::X11 {
 

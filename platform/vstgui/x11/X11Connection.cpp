@@ -1,4 +1,4 @@
-#include "X11Connection.h"
+#include "platform/vstgui/x11/X11Connection.h"
 
 #include <poll.h>
 
@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 namespace VSTGUI::X11 {
 

@@ -1,4 +1,4 @@
-#include "X11Frame.h"
+#include "platform/vstgui/x11/X11Frame.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xcursor/Xcursor.h>
@@ -9,22 +9,22 @@
 
 #include <algorithm>
 
-#include "CDrawContext.h"
-#include "CFrame.h"
-#include "DropData.h"
-#include "ImageBlitter.h"
-#include "KeyMapping.h"
-#include "KeyboardInput.h"
-#include "KitFileDialog.h"
-#include "Log.h"
-#include "PopupMenuWindow.h"
-#include "SelectionTransfer.h"
-#include "ShellServices.h"
-#include "ShellTargets.h"
-#include "X11Backend.h"
-#include "X11Connection.h"
-#include "XdndSource.h"
-#include "XdndTarget.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/x11/DropData.h"
+#include "platform/vstgui/x11/ImageBlitter.h"
+#include "platform/vstgui/x11/KeyMapping.h"
+#include "platform/vstgui/x11/KeyboardInput.h"
+#include "platform/vstgui/x11/KitFileDialog.h"
+#include "foundation/Log.h"
+#include "platform/vstgui/x11/PopupMenuWindow.h"
+#include "platform/vstgui/x11/SelectionTransfer.h"
+#include "platform/vstgui/x11/ShellServices.h"
+#include "platform/vstgui/view/ShellTargets.h"
+#include "platform/vstgui/x11/X11Backend.h"
+#include "platform/vstgui/x11/X11Connection.h"
+#include "platform/vstgui/x11/XdndSource.h"
+#include "platform/vstgui/x11/XdndTarget.h"
 
 namespace VSTGUI::X11 {
 

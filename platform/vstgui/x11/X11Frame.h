@@ -18,9 +18,9 @@
 #include <thread>
 #include <unordered_map>
 
-#include "CBitmap.h"
-#include "CReferenceCounter.h"
-#include "IPlatformFrame.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CReferenceCounter.h"
+#include "platform/vstgui/view/IPlatformFrame.h"
 
 namespace VSTGUI {
 class CFrame;

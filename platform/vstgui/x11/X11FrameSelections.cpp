@@ -7,12 +7,12 @@
 
 #include <algorithm>
 
-#include "DropData.h"
-#include "Log.h"
-#include "SelectionTransfer.h"
-#include "X11Backend.h"
-#include "X11Connection.h"
-#include "X11Frame.h"
+#include "platform/vstgui/x11/DropData.h"
+#include "foundation/Log.h"
+#include "platform/vstgui/x11/SelectionTransfer.h"
+#include "platform/vstgui/x11/X11Backend.h"
+#include "platform/vstgui/x11/X11Connection.h"
+#include "platform/vstgui/x11/X11Frame.h"
 
 namespace VSTGUI::X11 {
 

@@ -1,7 +1,7 @@
 // The colours the X11 layer's own windows (popup menus, the file dialog) share.
 #pragma once
 
-#include "CColor.h"
+#include "platform/vstgui/draw/CColor.h"
 
 namespace VSTGUI::X11::palette {
 

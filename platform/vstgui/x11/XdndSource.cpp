@@ -1,4 +1,4 @@
-#include "XdndSource.h"
+#include "platform/vstgui/x11/XdndSource.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -7,10 +7,10 @@
 
 #include <algorithm>
 
-#include "IPlatformFrame.h"
-#include "Log.h"
-#include "X11Connection.h"
-#include "X11Frame.h"
+#include "platform/vstgui/view/IPlatformFrame.h"
+#include "foundation/Log.h"
+#include "platform/vstgui/x11/X11Connection.h"
+#include "platform/vstgui/x11/X11Frame.h"
 
 namespace VSTGUI::X11 {
 

@@ -1,16 +1,16 @@
-#include "XdndTarget.h"
+#include "platform/vstgui/x11/XdndTarget.h"
 
 #include <X11/Xatom.h>
 
 #include <algorithm>
 
-#include "CDragContainer.h"
-#include "CFrame.h"
-#include "DropData.h"
-#include "Log.h"
-#include "SelectionTransfer.h"
-#include "X11Connection.h"
-#include "X11Frame.h"
+#include "platform/vstgui/view/CDragContainer.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/x11/DropData.h"
+#include "foundation/Log.h"
+#include "platform/vstgui/x11/SelectionTransfer.h"
+#include "platform/vstgui/x11/X11Connection.h"
+#include "platform/vstgui/x11/X11Frame.h"
 
 namespace VSTGUI::X11 {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "CPoint.h"
+#include "platform/vstgui/draw/CPoint.h"
 
 namespace VSTGUI {
 class CDragContainer;

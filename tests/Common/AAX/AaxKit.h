@@ -2,11 +2,11 @@
 // an unsigned add-on library, and the measures they take of its sound.
 #pragma once
 
-#include "AAX.h"
-#include "FakeAaxHost.h"
-#include "Soak.h"
-#include "TestKit.h"
-#include "TestSupport.h"
+#include "platform/aax/AAX.h"
+#include "tools/fake-aax-host/FakeAaxHost.h"
+#include "tools/fake-aax-host/Soak.h"
+#include "tools/testkit/TestKit.h"
+#include "tests/support/TestSupport.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,10 +2,10 @@
 // with the instance's wrapper object and instrument at hand.
 #pragma once
 
-#include "DODUDE.h"
-#include "DODUDE_Desc.h"
-#include "FakeAaxHost.h"
-#include "TestProduct.h"
+#include "AAX/DODUDE.h"
+#include "AAX/DODUDE_Desc.h"
+#include "tools/fake-aax-host/FakeAaxHost.h"
+#include "tests/Common/AAX/product/TestProduct.h"
 
 #include <gtest/gtest.h>
 #include <string>

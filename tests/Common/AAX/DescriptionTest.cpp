@@ -2,8 +2,8 @@
 // collection: the variants a product names, the component's fields and
 // properties in order, the aux stems its output pins give, and what happens
 // when the host or the product fails during the description.
-#include "AaxRenderContext.h"
-#include "AaxTestRig.h"
+#include "AAX/AaxRenderContext.h"
+#include "tests/Common/AAX/AaxTestRig.h"
 
 #include <string>
 #include <utility>

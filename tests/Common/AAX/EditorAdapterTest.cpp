@@ -3,12 +3,12 @@
 // a container, the view size, clamped draw areas, and the window-size
 // requests of the instrument that reach the container only while a GUI
 // object that showed the editor lives.
-#include "AAX_CEffectGUI.h"
-#include "AAX_IViewContainer.h"
-#include "AEffEditor.h"
-#include "AaxTestRig.h"
-#include "DODUDE_GUI.h"
-#include "VstOpcodes.h"
+#include "platform/aax/AAX_CEffectGUI.h"
+#include "platform/aax/AAX_IViewContainer.h"
+#include "platform/vst2/AEffEditor.h"
+#include "tests/Common/AAX/AaxTestRig.h"
+#include "AAX/DODUDE_GUI.h"
+#include "platform/vst2/VstOpcodes.h"
 
 #include <gtest/gtest.h>
 #include <limits>

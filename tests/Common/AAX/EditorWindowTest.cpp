@@ -4,15 +4,15 @@
 // change that its next chunk carries, and its size requests resize the host's
 // window. Pixels are read back from the X server and compared with the skin
 // generator's colours, never with pictures of our own drawing.
-#include "AaxKit.h"
-#include "AaxTestRig.h"
-#include "FakeAaxHost.h"
-#include "SkinPainter.h"
-#include "Soak.h"
-#include "SkinTable.h"
-#include "TestSupport.h"
-#include "VstOpcodes.h"
-#include "XServer.h"
+#include "tests/Common/AAX/AaxKit.h"
+#include "tests/Common/AAX/AaxTestRig.h"
+#include "tools/fake-aax-host/FakeAaxHost.h"
+#include "tools/skingen/SkinPainter.h"
+#include "tools/fake-aax-host/Soak.h"
+#include "tools/skingen/SkinTable.h"
+#include "tests/support/TestSupport.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "tests/platform/vstgui/x11/XServer.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // carries the state chunk from one run to the next, finds an installed
 // bundle by name and shows its editor; and the bundle's module
 // entry keeps its library's handle for the resources beside it.
-#include "AaxKit.h"
-#include "AaxModule.h"
-#include "DODUDE_Desc.h"
-#include "XServer.h"
+#include "tests/Common/AAX/AaxKit.h"
+#include "AAX/AaxModule.h"
+#include "AAX/DODUDE_Desc.h"
+#include "tests/platform/vstgui/x11/XServer.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // answered from the AAX transport, MIDI to the output node, automation and
 // gestures as AAX parameter requests, window sizes to the editor's view
 // container, and a host that answers nothing else.
-#include "AAX_CEffectGUI.h"
-#include "AAX_IViewContainer.h"
-#include "AaxTestRig.h"
-#include "VstOpcodes.h"
+#include "platform/aax/AAX_CEffectGUI.h"
+#include "platform/aax/AAX_IViewContainer.h"
+#include "tests/Common/AAX/AaxTestRig.h"
+#include "platform/vst2/VstOpcodes.h"
 
 #include <cstring>
 #include <vector>

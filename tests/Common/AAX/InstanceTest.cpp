@@ -1,9 +1,9 @@
 // An AAX instance's life: EffectInit opens and configures the instrument,
 // mirrors its parameters, follows the host's rate, ties the render context to
 // the instance, and fails cleanly when the instrument cannot be made.
-#include "AaxRenderContext.h"
-#include "AaxTestRig.h"
-#include "VstOpcodes.h"
+#include "AAX/AaxRenderContext.h"
+#include "tests/Common/AAX/AaxTestRig.h"
+#include "platform/vst2/VstOpcodes.h"
 
 #include <cmath>
 #include <cstring>

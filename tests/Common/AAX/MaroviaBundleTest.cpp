@@ -2,11 +2,11 @@
 // instrument with its MIDI nodes, stems and page table; instances that play a
 // test kit's notes at their frames over a playing transport, independently in
 // one batch, without allocating, and that carry their state to new instances.
-#include "AaxKit.h"
-#include "AaxRenderContext.h"
-#include "FakeAaxHost.h"
-#include "MidiScript.h"
-#include "TestSupport.h"
+#include "tests/Common/AAX/AaxKit.h"
+#include "AAX/AaxRenderContext.h"
+#include "tools/fake-aax-host/FakeAaxHost.h"
+#include "tools/testhost/MidiScript.h"
+#include "tests/support/TestSupport.h"
 
 #include <algorithm>
 #include <chrono>

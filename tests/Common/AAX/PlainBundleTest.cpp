@@ -2,10 +2,10 @@
 // a product without name lists is described once as "wrapped", an effect
 // without MIDI, mono when its first pin is; its instance sets its speaker
 // arrangement, bypasses itself when it can and is bypassed otherwise.
-#include "AaxRenderContext.h"
-#include "FakeAaxHost.h"
-#include "TestProduct.h"
-#include "TestSupport.h"
+#include "AAX/AaxRenderContext.h"
+#include "tools/fake-aax-host/FakeAaxHost.h"
+#include "tests/Common/AAX/product/TestProduct.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,7 +1,7 @@
 // Rendering an instance: long calls in slices of 1024 frames, the host's MIDI
 // before the first slice, the master bypass, and which host channel each
 // instrument output feeds, for a batch of one instance or several.
-#include "AaxTestRig.h"
+#include "tests/Common/AAX/AaxTestRig.h"
 
 #include <cmath>
 #include <vector>

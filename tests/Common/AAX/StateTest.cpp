@@ -1,7 +1,7 @@
 // The instrument's state as the instance's one AAX chunk 'vstc': saved from
 // one instance and restored into another, compared, and never written past
 // the host's chunk.
-#include "AaxTestRig.h"
+#include "tests/Common/AAX/AaxTestRig.h"
 
 #include <string>
 #include <vector>

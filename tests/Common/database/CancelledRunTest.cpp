@@ -9,10 +9,10 @@
 #include <mutex>
 #include <thread>
 
-#include "../foundation/LogCapture.h"
-#include "DatabaseTestSupport.h"
-#include "SQLMidiConnection.h"
-#include "SQLQuery.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "tests/Common/database/DatabaseTestSupport.h"
+#include "database/SQLMidiConnection.h"
+#include "database/SQLQuery.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "DatabaseTestSupport.h"
-#include "SQLMidiConnection.h"
+#include "tests/Common/database/DatabaseTestSupport.h"
+#include "database/SQLMidiConnection.h"
 
 namespace {
 

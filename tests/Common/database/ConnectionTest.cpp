@@ -6,13 +6,13 @@
 
 #include <sqlite3.h>
 
-#include "../foundation/LogCapture.h"
-#include "DatabaseTestSupport.h"
-#include "SQLFavoriteConnection.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiConnectionHelper.h"
-#include "SQLQuery.h"
-#include "Stopwatch.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "tests/Common/database/DatabaseTestSupport.h"
+#include "database/SQLFavoriteConnection.h"
+#include "database/SQLMidiConnection.h"
+#include "database/SQLMidiConnectionHelper.h"
+#include "database/SQLQuery.h"
+#include "foundation/Stopwatch.h"
 
 using dbtest::sqliteCli;
 using dbtest::sqliteValue;

@@ -1,4 +1,4 @@
-#include "DatabaseTestSupport.h"
+#include "tests/Common/database/DatabaseTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include "GrooveQuery.h"
-#include "SQLConnectionCallbackListener.h"
-#include "SQLMidiConnection.h"
+#include "database/GrooveQuery.h"
+#include "database/SQLConnectionCallbackListener.h"
+#include "database/SQLMidiConnection.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace dbtest {
 

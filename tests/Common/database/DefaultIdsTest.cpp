@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "../foundation/LogCapture.h"
-#include "DatabaseTestSupport.h"
-#include "GrooveSchema.h"
-#include "Registry.h"
-#include "SQLMidiConnection.h"
-#include "SQLQuery.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "tests/Common/database/DatabaseTestSupport.h"
+#include "database/GrooveSchema.h"
+#include "foundation/Registry.h"
+#include "database/SQLMidiConnection.h"
+#include "database/SQLQuery.h"
 
 using dbtest::sqliteCli;
 using dbtest::sqliteValue;

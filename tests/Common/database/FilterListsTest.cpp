@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "../foundation/LogCapture.h"
-#include "DatabaseTestSupport.h"
-#include "PieceVendor.h"
-#include "SQLMidiConnection.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "tests/Common/database/DatabaseTestSupport.h"
+#include "kit/PieceVendor.h"
+#include "database/SQLMidiConnection.h"
 
 using dbtest::sqliteCli;
 

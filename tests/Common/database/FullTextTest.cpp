@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "../foundation/LogCapture.h"
-#include "DatabaseTestSupport.h"
-#include "SQLMidiConnection.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "tests/Common/database/DatabaseTestSupport.h"
+#include "database/SQLMidiConnection.h"
 
 using dbtest::sqliteCli;
 using dbtest::sqliteValue;

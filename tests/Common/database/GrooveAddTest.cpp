@@ -12,13 +12,13 @@
 
 #include <sqlite3.h>
 
-#include "../foundation/LogCapture.h"
-#include "DatabaseTestSupport.h"
-#include "KitPieceProvider.h"
-#include "PieceJson.h"
-#include "MidiFile.h"
-#include "PieceVendor.h"
-#include "SQLMidiConnection.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "tests/Common/database/DatabaseTestSupport.h"
+#include "kit/KitPieceProvider.h"
+#include "tests/Common/database/PieceJson.h"
+#include "midi/MidiFile.h"
+#include "kit/PieceVendor.h"
+#include "database/SQLMidiConnection.h"
 
 using dbtest::sqliteCli;
 using dbtest::sqliteValue;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "../foundation/LogCapture.h"
-#include "CandidatesOracle.h"
-#include "DatabaseTestSupport.h"
-#include "SQLMidiConnection.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "tests/Common/database/CandidatesOracle.h"
+#include "tests/Common/database/DatabaseTestSupport.h"
+#include "database/SQLMidiConnection.h"
 
 using dbtest::sqliteCli;
 using dbtest::sqliteValue;

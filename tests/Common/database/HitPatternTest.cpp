@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "../foundation/LogCapture.h"
-#include "DatabaseTestSupport.h"
-#include "HitPattern.h"
-#include "MidiLoop.h"
-#include "PieceVendor.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiConnectionHelper.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "tests/Common/database/DatabaseTestSupport.h"
+#include "database/HitPattern.h"
+#include "midi/MidiLoop.h"
+#include "kit/PieceVendor.h"
+#include "database/SQLMidiConnection.h"
+#include "database/SQLMidiConnectionHelper.h"
 
 using dbtest::sqliteCli;
 using dbtest::sqliteValue;

@@ -10,12 +10,12 @@
 #include <random>
 #include <string>
 
-#include "../foundation/LogCapture.h"
-#include "DatabaseTestSupport.h"
-#include "KitPieceProvider.h"
-#include "MidiFile.h"
-#include "PieceVendor.h"
-#include "SQLMidiConnection.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "tests/Common/database/DatabaseTestSupport.h"
+#include "kit/KitPieceProvider.h"
+#include "midi/MidiFile.h"
+#include "kit/PieceVendor.h"
+#include "database/SQLMidiConnection.h"
 
 using dbtest::sqliteCli;
 using dbtest::sqliteValue;

@@ -19,11 +19,11 @@
 
 #include <sqlite3.h>
 
-#include "../foundation/LogCapture.h"
-#include "DatabaseTestSupport.h"
-#include "Registry.h"
-#include "SQLMidiConnection.h"
-#include "SQLiteSafety.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "tests/Common/database/DatabaseTestSupport.h"
+#include "foundation/Registry.h"
+#include "database/SQLMidiConnection.h"
+#include "database/SQLiteSafety.h"
 
 using dbtest::sqliteCli;
 using dbtest::sqliteValue;

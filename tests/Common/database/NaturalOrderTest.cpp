@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "DatabaseTestSupport.h"
-#include "SQLMidiConnection.h"
-#include "SQLQuery.h"
+#include "tests/Common/database/DatabaseTestSupport.h"
+#include "database/SQLMidiConnection.h"
+#include "database/SQLQuery.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "DatabaseTestSupport.h"
-#include "FileSystem.h"
-#include "SQLMidiConnection.h"
+#include "tests/Common/database/DatabaseTestSupport.h"
+#include "foundation/FileSystem.h"
+#include "database/SQLMidiConnection.h"
 
 namespace {
 

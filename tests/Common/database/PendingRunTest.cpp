@@ -11,12 +11,12 @@
 
 #include <sqlite3.h>
 
-#include "../foundation/LogCapture.h"
-#include "DatabaseTestSupport.h"
-#include "FileSystem.h"
-#include "SQLMidiConnection.h"
-#include "SQLQuery.h"
-#include "Stopwatch.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "tests/Common/database/DatabaseTestSupport.h"
+#include "foundation/FileSystem.h"
+#include "database/SQLMidiConnection.h"
+#include "database/SQLQuery.h"
+#include "foundation/Stopwatch.h"
 
 using dbtest::sqliteCli;
 using dbtest::sqliteValue;

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "PieceParser.h"
-#include "PieceVendor.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
 
 namespace piecejson {
 

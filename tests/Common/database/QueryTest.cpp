@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "../foundation/LogCapture.h"
-#include "DatabaseTestSupport.h"
-#include "Registry.h"
-#include "SQLMidiConnection.h"
-#include "SQLQuery.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "tests/Common/database/DatabaseTestSupport.h"
+#include "foundation/Registry.h"
+#include "database/SQLMidiConnection.h"
+#include "database/SQLQuery.h"
 
 namespace {
 

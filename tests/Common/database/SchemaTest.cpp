@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "DatabaseTestSupport.h"
-#include "SQLFavoriteConnection.h"
-#include "SQLMidiConnection.h"
-#include "SQLQuery.h"
+#include "tests/Common/database/DatabaseTestSupport.h"
+#include "database/SQLFavoriteConnection.h"
+#include "database/SQLMidiConnection.h"
+#include "database/SQLQuery.h"
 
 using dbtest::sqliteCli;
 using dbtest::sqliteValue;

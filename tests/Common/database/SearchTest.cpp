@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "../foundation/LogCapture.h"
-#include "DatabaseTestSupport.h"
-#include "SQLMidiConnection.h"
-#include "Stopwatch.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "tests/Common/database/DatabaseTestSupport.h"
+#include "database/SQLMidiConnection.h"
+#include "foundation/Stopwatch.h"
 
 using dbtest::sqliteCli;
 using dbtest::sqliteValue;

@@ -16,10 +16,10 @@
 
 #include <sqlite3.h>
 
-#include "../foundation/LogCapture.h"
-#include "DatabaseTestSupport.h"
-#include "SQLQuery.h"
-#include "SQLSoundsConnection.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "tests/Common/database/DatabaseTestSupport.h"
+#include "database/SQLQuery.h"
+#include "database/SQLSoundsConnection.h"
 
 using dbtest::sqliteCli;
 using dbtest::sqliteValue;

@@ -1,7 +1,7 @@
 // The audio thread's log ring: lines wait for the flush on another thread,
 // and a full ring counts what it drops.
-#include "AudioThreadLog.h"
-#include "LogCapture.h"
+#include "foundation/AudioThreadLog.h"
+#include "tests/Common/foundation/LogCapture.h"
 
 #include <gtest/gtest.h>
 

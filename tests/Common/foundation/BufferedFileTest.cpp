@@ -1,5 +1,5 @@
-#include "BufferedFile.h"
-#include "BufferedFileSink.h"
+#include "foundation/BufferedFile.h"
+#include "foundation/BufferedFileSink.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "LogCapture.h"
-#include "TestSupport.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "tests/support/TestSupport.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,10 +1,10 @@
-#include "ChunkReader.h"
-#include "ConfigFile.h"
-#include "ConfigFileReader.h"
-#include "RawConfigFile.h"
-#include "StringList.h"
-#include "StringUtil.h"
-#include "TextStream.h"
+#include "foundation/ChunkReader.h"
+#include "foundation/ConfigFile.h"
+#include "foundation/ConfigFileReader.h"
+#include "foundation/RawConfigFile.h"
+#include "foundation/StringList.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TextStream.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "LogCapture.h"
-#include "TestSupport.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

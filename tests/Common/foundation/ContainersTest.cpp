@@ -1,10 +1,10 @@
-#include "GrowArray.h"
-#include "Mhash_map.h"
-#include "Mslist.h"
-#include "Mvector.h"
-#include "PodArray.h"
-#include "SHash.h"
-#include "VectorBuild.h"
+#include "foundation/GrowArray.h"
+#include "foundation/Mhash_map.h"
+#include "foundation/Mslist.h"
+#include "foundation/Mvector.h"
+#include "foundation/PodArray.h"
+#include "foundation/SHash.h"
+#include "foundation/VectorBuild.h"
 
 #include <gtest/gtest.h>
 

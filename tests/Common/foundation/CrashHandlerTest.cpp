@@ -1,4 +1,4 @@
-#include "CrashHandler.h"
+#include "foundation/CrashHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "DirIterator.h"
-#include "FileSystem.h"
-#include "TestSupport.h"
+#include "foundation/DirIterator.h"
+#include "foundation/FileSystem.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "FileSystem.h"
+#include "foundation/FileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "DirIterator.h"
-#include "FileInfo.h"
-#include "TestSupport.h"
+#include "foundation/DirIterator.h"
+#include "foundation/FileInfo.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

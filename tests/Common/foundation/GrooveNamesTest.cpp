@@ -1,4 +1,4 @@
-#include "GrooveNames.h"
+#include "foundation/GrooveNames.h"
 
 #include <gtest/gtest.h>
 

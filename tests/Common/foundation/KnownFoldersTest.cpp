@@ -1,4 +1,4 @@
-#include "KnownFolders.h"
+#include "foundation/KnownFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "FileSystem.h"
-#include "TestSupport.h"
+#include "foundation/FileSystem.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "NamedMutex.h"
+#include "foundation/NamedMutex.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "Stopwatch.h"
-#include "TestSupport.h"
+#include "foundation/Stopwatch.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

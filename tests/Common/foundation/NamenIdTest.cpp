@@ -1,12 +1,12 @@
-#include "NamenId.h"
+#include "foundation/NamenId.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "ConfigFile.h"
-#include "LogCapture.h"
-#include "TextStream.h"
+#include "foundation/ConfigFile.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

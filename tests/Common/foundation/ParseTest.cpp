@@ -1,4 +1,4 @@
-#include "Parse.h"
+#include "foundation/Parse.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "TestSupport.h"
-#include "TextStream.h"
+#include "tests/support/TestSupport.h"
+#include "foundation/TextStream.h"
 
 TEST(Parse, IntReadsDigitsUpToTheFirstOtherCharacter)
 {

@@ -1,4 +1,4 @@
-#include "PathUtil.h"
+#include "foundation/PathUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Clipboard.h"
-#include "StringCipher.h"
+#include "foundation/Clipboard.h"
+#include "foundation/StringCipher.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Registry.h"
+#include "foundation/Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "FileSystem.h"
-#include "Log.h"
-#include "Stopwatch.h"
-#include "TestSupport.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "foundation/Stopwatch.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

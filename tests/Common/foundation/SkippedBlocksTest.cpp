@@ -1,12 +1,12 @@
 // The report of skipped audio blocks: one error-log line per counter that
 // grew, each skip reported once, a counter gone from the list after its end.
-#include "TryLockOrSkip.h"
+#include "foundation/TryLockOrSkip.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "LogCapture.h"
+#include "tests/Common/foundation/LogCapture.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "StringList.h"
+#include "foundation/StringList.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "ConfigFile.h"
-#include "ReaderContext.h"
-#include "TextStream.h"
+#include "foundation/ConfigFile.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/TextStream.h"
 
 TEST(StringList, SplitAndJoinRoundTrip)
 {

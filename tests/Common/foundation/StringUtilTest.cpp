@@ -1,6 +1,6 @@
-#include "StringUtil.h"
+#include "foundation/StringUtil.h"
 
-#include "PythonReference.h"
+#include "tests/support/PythonReference.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TextStream.h"
+#include "foundation/TextStream.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <random>
 #include <string>
 
-#include "BufferedFile.h"
-#include "Parse.h"
-#include "TestSupport.h"
+#include "foundation/BufferedFile.h"
+#include "foundation/Parse.h"
+#include "tests/support/TestSupport.h"
 
 TEST(TextStream, WritesTextsIntegersAndBooleans)
 {

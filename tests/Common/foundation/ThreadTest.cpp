@@ -1,6 +1,6 @@
-#include "Lock.h"
-#include "Stopwatch.h"
-#include "Thread.h"
+#include "foundation/Lock.h"
+#include "foundation/Stopwatch.h"
+#include "foundation/Thread.h"
 
 #include <gtest/gtest.h>
 

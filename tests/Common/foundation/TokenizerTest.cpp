@@ -1,11 +1,11 @@
-#include "Tokenizer.h"
+#include "foundation/Tokenizer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "ReaderContext.h"
+#include "foundation/ReaderContext.h"
 
 namespace {
 

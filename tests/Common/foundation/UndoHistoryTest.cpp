@@ -1,11 +1,11 @@
-#include "UndoHistory.h"
+#include "foundation/UndoHistory.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "ConfigFile.h"
-#include "TextStream.h"
+#include "foundation/ConfigFile.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "XMLDocument.h"
+#include "foundation/XMLDocument.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "HelpTarget.h"
+#include "kit/HelpTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 #include <sys/stat.h>
 
-#include "KitTestSupport.h"
-#include "MVXName.h"
+#include "tests/Common/kit/KitTestSupport.h"
+#include "kit/MVXName.h"
 
 using namespace kittest;
 using testsupport::TempDir;

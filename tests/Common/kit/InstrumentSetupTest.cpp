@@ -1,20 +1,20 @@
-#include "InstrumentSetup.h"
+#include "kit/InstrumentSetup.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "ConfigFile.h"
-#include "ContainerConfigHook.h"
-#include "Farray.h"
-#include "KitTestSupport.h"
-#include "LibraryScan.h"
-#include "LibraryTool.h"
-#include "MicSet.h"
-#include "PadConfigRecords.h"
-#include "SoundLibrary.h"
-#include "TestKit.h"
-#include "TextStream.h"
+#include "foundation/ConfigFile.h"
+#include "sampledata/ContainerConfigHook.h"
+#include "sampledata/Farray.h"
+#include "tests/Common/kit/KitTestSupport.h"
+#include "kit/LibraryScan.h"
+#include "tools/librarytool/LibraryTool.h"
+#include "sampledata/MicSet.h"
+#include "kit/PadConfigRecords.h"
+#include "kit/SoundLibrary.h"
+#include "tools/testkit/TestKit.h"
+#include "foundation/TextStream.h"
 
 using namespace kittest;
 using testsupport::TempDir;

@@ -4,12 +4,12 @@
 #include <functional>
 #include <sstream>
 
-#include "ConfigFile.h"
-#include "KitPieceProvider.h"
-#include "KitTestSupport.h"
-#include "PieceParser.h"
-#include "PieceVendor.h"
-#include "TestSupport.h"
+#include "foundation/ConfigFile.h"
+#include "kit/KitPieceProvider.h"
+#include "tests/Common/kit/KitTestSupport.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
+#include "tests/support/TestSupport.h"
 
 using namespace kittest;
 using testsupport::TempDir;

@@ -1,13 +1,13 @@
-#include "KitTestSupport.h"
+#include "tests/Common/kit/KitTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "LibraryManifest.h"
-#include "LibrarySignature.h"
-#include "Registry.h"
+#include "kit/LibraryManifest.h"
+#include "kit/LibrarySignature.h"
+#include "foundation/Registry.h"
 
 namespace kittest {
 namespace {

@@ -1,12 +1,12 @@
-#include "LibraryManifest.h"
+#include "kit/LibraryManifest.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "KitTestSupport.h"
-#include "LibrarySignature.h"
-#include "TestSupport.h"
+#include "tests/Common/kit/KitTestSupport.h"
+#include "kit/LibrarySignature.h"
+#include "tests/support/TestSupport.h"
 
 using namespace kittest;
 using testsupport::TempDir;

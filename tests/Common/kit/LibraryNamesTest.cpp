@@ -1,4 +1,4 @@
-#include "LibraryNames.h"
+#include "kit/LibraryNames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "LibraryScan.h"
+#include "kit/LibraryScan.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "GFileSystem.h"
-#include "KitTestSupport.h"
-#include "LibraryTool.h"
-#include "SoundLibrary.h"
-#include "TestSupport.h"
+#include "sampledata/GFileSystem.h"
+#include "tests/Common/kit/KitTestSupport.h"
+#include "tools/librarytool/LibraryTool.h"
+#include "kit/SoundLibrary.h"
+#include "tests/support/TestSupport.h"
 
 using namespace kittest;
 using testsupport::TempDir;

@@ -1,12 +1,12 @@
-#include "MicConf.h"
+#include "kit/MicConf.h"
 
 #include <gtest/gtest.h>
 
-#include "ConfigFile.h"
-#include "InstrumentSetup.h"
-#include "KitTestSupport.h"
-#include "MicChannel.h"
-#include "MicSet.h"
+#include "foundation/ConfigFile.h"
+#include "kit/InstrumentSetup.h"
+#include "tests/Common/kit/KitTestSupport.h"
+#include "sampledata/MicChannel.h"
+#include "sampledata/MicSet.h"
 
 using namespace kittest;
 

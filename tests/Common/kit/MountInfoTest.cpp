@@ -1,10 +1,10 @@
-#include "MountInfo.h"
+#include "kit/MountInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "KitTestSupport.h"
+#include "tests/Common/kit/KitTestSupport.h"
 
 using namespace kittest;
 using testsupport::TempDir;

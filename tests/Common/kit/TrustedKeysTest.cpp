@@ -2,7 +2,7 @@
 // verify libraries besides the built-in key; a folder or file that others
 // could have written, a link, another owner's file or a text that is no key
 // is refused, with one line in the error log each time the folder changes.
-#include "LibrarySignature.h"
+#include "kit/LibrarySignature.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "KitTestSupport.h"
-#include "TestSupport.h"
+#include "tests/Common/kit/KitTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using kittest::LogCapture;
 using testsupport::TempDir;

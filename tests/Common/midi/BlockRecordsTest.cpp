@@ -4,13 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "Accent.h"
-#include "BlockEvent.h"
-#include "ConfigFile.h"
-#include "LoopTestUtil.h"
-#include "NonRealTimeMidiContainer.h"
-#include "ReaderContext.h"
-#include "TextStream.h"
+#include "midi/Accent.h"
+#include "midi/BlockEvent.h"
+#include "foundation/ConfigFile.h"
+#include "tests/Common/midi/LoopTestUtil.h"
+#include "midi/NonRealTimeMidiContainer.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Groove tags in a file's text event and the groove file summary.
 #include <gtest/gtest.h>
 
-#include "GrooveFileInfo.h"
-#include "MidiFileTestUtil.h"
+#include "midi/GrooveFileInfo.h"
+#include "tests/Common/midi/MidiFileTestUtil.h"
 
 using midifiletest::bytes;
 using midifiletest::Bytes;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "LoopRect.h"
-#include "LoopTestUtil.h"
-#include "MidiContainer.h"
+#include "midi/LoopRect.h"
+#include "tests/Common/midi/LoopTestUtil.h"
+#include "midi/MidiContainer.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "MidiLoop.h"
-#include "MidiLoopL.h"
-#include "MidiMessage.h"
+#include "midi/MidiLoop.h"
+#include "midi/MidiLoopL.h"
+#include "midi/MidiMessage.h"
 
 // Exact comparison: every value in these tests is a binary fraction or was
 // computed the same way on both sides.

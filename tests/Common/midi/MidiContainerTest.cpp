@@ -4,14 +4,14 @@
 #include <memory>
 #include <string>
 
-#include "BlockEvent.h"
-#include "ConfigFile.h"
-#include "LoopTestUtil.h"
-#include "MidiContainer.h"
-#include "MidiFile.h"
-#include "ReaderContext.h"
-#include "TestSupport.h"
-#include "TextStream.h"
+#include "midi/BlockEvent.h"
+#include "foundation/ConfigFile.h"
+#include "tests/Common/midi/LoopTestUtil.h"
+#include "midi/MidiContainer.h"
+#include "midi/MidiFile.h"
+#include "foundation/ReaderContext.h"
+#include "tests/support/TestSupport.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <random>
 
-#include "GrooveFileInfo.h"
-#include "LoopTestUtil.h"
-#include "MidiFile.h"
-#include "MidiFileTestUtil.h"
-#include "MidiLoop.h"
-#include "MidiLoopL.h"
+#include "midi/GrooveFileInfo.h"
+#include "tests/Common/midi/LoopTestUtil.h"
+#include "midi/MidiFile.h"
+#include "tests/Common/midi/MidiFileTestUtil.h"
+#include "midi/MidiLoop.h"
+#include "midi/MidiLoopL.h"
 
 using midifiletest::bytes;
 using midifiletest::Bytes;

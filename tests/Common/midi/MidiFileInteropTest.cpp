@@ -10,11 +10,11 @@
 #include <sstream>
 #include <tuple>
 
-#include "LoopTestUtil.h"
-#include "MidiFile.h"
-#include "MidiFileTestUtil.h"
-#include "MidiLoop.h"
-#include "MidiLoopL.h"
+#include "tests/Common/midi/LoopTestUtil.h"
+#include "midi/MidiFile.h"
+#include "tests/Common/midi/MidiFileTestUtil.h"
+#include "midi/MidiLoop.h"
+#include "midi/MidiLoopL.h"
 
 using midifiletest::haveMido;
 using midifiletest::runMidoTool;

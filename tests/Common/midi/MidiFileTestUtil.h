@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Log.h"
-#include "TestSupport.h"
+#include "foundation/Log.h"
+#include "tests/support/TestSupport.h"
 
 namespace midifiletest {
 

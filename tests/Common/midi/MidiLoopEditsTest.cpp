@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "LoopTestUtil.h"
-#include "MidiLoop.h"
+#include "tests/Common/midi/LoopTestUtil.h"
+#include "midi/MidiLoop.h"
 
 TEST(Transpose, MovesNotesAndDropsThoseLeavingTheRange)
 {

@@ -1,9 +1,9 @@
 // Groove loops in list form: conversions, merges, pre-slice and note length.
 #include <gtest/gtest.h>
 
-#include "LoopTestUtil.h"
-#include "MidiLoop.h"
-#include "MidiLoopL.h"
+#include "tests/Common/midi/LoopTestUtil.h"
+#include "midi/MidiLoop.h"
+#include "midi/MidiLoopL.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <random>
 #include <thread>
 
-#include "LoopTestUtil.h"
-#include "MidiLoop.h"
+#include "tests/Common/midi/LoopTestUtil.h"
+#include "midi/MidiLoop.h"
 
 namespace {
 

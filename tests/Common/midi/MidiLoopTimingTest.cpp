@@ -1,8 +1,8 @@
 // Groove loop timing edits as tables of cases.
 #include <gtest/gtest.h>
 
-#include "LoopTestUtil.h"
-#include "MidiLoop.h"
+#include "tests/Common/midi/LoopTestUtil.h"
+#include "midi/MidiLoop.h"
 
 TEST(Quantize, MovesNoteOnsToTheNearestGridPointAndTheirNoteOffsAlong)
 {

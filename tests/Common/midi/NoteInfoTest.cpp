@@ -5,8 +5,8 @@
 #include <cmath>
 #include <tuple>
 
-#include "LoopTestUtil.h"
-#include "MidiNoteInfo.h"
+#include "tests/Common/midi/LoopTestUtil.h"
+#include "midi/MidiNoteInfo.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "BlockEvent.h"
-#include "LoopPlayer.h"
-#include "LoopTestUtil.h"
-#include "MvMidiPlayer.h"
-#include "ScriptedPlug.h"
+#include "midi/BlockEvent.h"
+#include "midi/LoopPlayer.h"
+#include "tests/Common/midi/LoopTestUtil.h"
+#include "midi/MvMidiPlayer.h"
+#include "tests/Common/midi/ScriptedPlug.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "MidiProvider.h"
-#include "SequencerPlug.h"
-#include "VstTimeInfo.h"
+#include "midi/MidiProvider.h"
+#include "midi/SequencerPlug.h"
+#include "platform/vst2/VstTimeInfo.h"
 
 struct PlayedEvent
 {

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "MidiContainer.h"
-#include "MidiFile.h"
-#include "MidiProvider.h"
-#include "ScriptedPlug.h"
-#include "SongMidiTrack.h"
-#include "StringUtil.h"
-#include "TestSupport.h"
+#include "midi/MidiContainer.h"
+#include "midi/MidiFile.h"
+#include "midi/MidiProvider.h"
+#include "tests/Common/midi/ScriptedPlug.h"
+#include "midi/SongMidiTrack.h"
+#include "foundation/StringUtil.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

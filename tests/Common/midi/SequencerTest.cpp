@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "LoopPlayer.h"
-#include "LoopTestUtil.h"
-#include "MidiContainer.h"
-#include "MidiProvider.h"
-#include "ScriptedPlug.h"
-#include "SongMidiTrack.h"
+#include "midi/LoopPlayer.h"
+#include "tests/Common/midi/LoopTestUtil.h"
+#include "midi/MidiContainer.h"
+#include "midi/MidiProvider.h"
+#include "tests/Common/midi/ScriptedPlug.h"
+#include "midi/SongMidiTrack.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "Log.h"
-#include "TestSupport.h"
+#include "foundation/Log.h"
+#include "tests/support/TestSupport.h"
 
 class SongLogCapture
 {

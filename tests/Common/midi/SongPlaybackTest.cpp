@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "BlockEvent.h"
-#include "LoopTestUtil.h"
-#include "MidiContainer.h"
-#include "ScriptedPlug.h"
-#include "SongMidiTrack.h"
+#include "midi/BlockEvent.h"
+#include "tests/Common/midi/LoopTestUtil.h"
+#include "midi/MidiContainer.h"
+#include "tests/Common/midi/ScriptedPlug.h"
+#include "midi/SongMidiTrack.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "LoopTestUtil.h"
-#include "MidiContainer.h"
-#include "MidiLoopL.h"
-#include "ScriptedPlug.h"
-#include "SongMidiTrack.h"
-#include "TextStream.h"
+#include "tests/Common/midi/LoopTestUtil.h"
+#include "midi/MidiContainer.h"
+#include "midi/MidiLoopL.h"
+#include "tests/Common/midi/ScriptedPlug.h"
+#include "midi/SongMidiTrack.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "ConfigFile.h"
-#include "LoopTestUtil.h"
-#include "MidiLoopL.h"
-#include "SongLogCapture.h"
-#include "TextStream.h"
-#include "Transform.h"
+#include "foundation/ConfigFile.h"
+#include "tests/Common/midi/LoopTestUtil.h"
+#include "midi/MidiLoopL.h"
+#include "tests/Common/midi/SongLogCapture.h"
+#include "foundation/TextStream.h"
+#include "midi/Transform.h"
 
 namespace {
 

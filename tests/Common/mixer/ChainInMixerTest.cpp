@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "ChainEffectCore.h"
-#include "ConfigFile.h"
-#include "Core.h"
-#include "EffectCores.h"
-#include "EffectRack.h"
-#include "MixerRig.h"
-#include "PythonReference.h"
-#include "Preset.h"
-#include "PresetXml.h"
-#include "TextStream.h"
+#include "mixer/ChainEffectCore.h"
+#include "foundation/ConfigFile.h"
+#include "effects/chain/Core.h"
+#include "tests/Common/mixer/EffectCores.h"
+#include "effects/core/EffectRack.h"
+#include "tests/Common/mixer/MixerRig.h"
+#include "tests/support/PythonReference.h"
+#include "effects/chain/Preset.h"
+#include "effects/chain/PresetXml.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

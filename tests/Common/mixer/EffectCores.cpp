@@ -1,6 +1,6 @@
-#include "EffectCores.h"
+#include "tests/Common/mixer/EffectCores.h"
 
-#include "StandInEffectCore.h"
+#include "mixer/StandInEffectCore.h"
 
 namespace mixertest {
 

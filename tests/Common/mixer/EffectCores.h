@@ -3,7 +3,7 @@
 // exact numbers; a test that wants the real effect chain core says so.
 #pragma once
 
-#include "EffectCore.h"
+#include "mixer/EffectCore.h"
 
 namespace mixertest {
 

@@ -8,16 +8,16 @@
 #include <thread>
 #include <vector>
 
-#include "../foundation/LogCapture.h"
-#include "ConfigFile.h"
-#include "EffectBag.h"
-#include "EffectCore.h"
-#include "EffectHost.h"
-#include "MixerRig.h"
-#include "MV2DSPProvider.h"
-#include "ReaderContext.h"
-#include "StandInEffectCore.h"
-#include "ZorizOzaEffectDSP.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "foundation/ConfigFile.h"
+#include "mixer/EffectBag.h"
+#include "mixer/EffectCore.h"
+#include "mixer/EffectHost.h"
+#include "tests/Common/mixer/MixerRig.h"
+#include "mixer/MV2DSPProvider.h"
+#include "foundation/ReaderContext.h"
+#include "mixer/StandInEffectCore.h"
+#include "mixer/ZorizOzaEffectDSP.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "CubicSpline.h"
-#include "MidiKeyName.h"
-#include "Parse.h"
+#include "mixer/CubicSpline.h"
+#include "mixer/MidiKeyName.h"
+#include "foundation/Parse.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // one path, impulses measured on the outputs, refused loops.
 #include <gtest/gtest.h>
 
-#include "../foundation/LogCapture.h"
-#include "EffectCore.h"
-#include "MixerRig.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "mixer/EffectCore.h"
+#include "tests/Common/mixer/MixerRig.h"
 
 namespace {
 

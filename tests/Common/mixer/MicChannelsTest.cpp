@@ -7,10 +7,10 @@
 #include <vector>
 #include <memory>
 
-#include "MicAdapter.h"
-#include "MixerRig.h"
-#include "QueuedVoicePart.h"
-#include "TextStream.h"
+#include "mixer/MicAdapter.h"
+#include "tests/Common/mixer/MixerRig.h"
+#include "mixer/QueuedVoicePart.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

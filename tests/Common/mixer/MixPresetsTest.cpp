@@ -2,16 +2,16 @@
 // user preset files and their names.
 #include <gtest/gtest.h>
 
-#include "../foundation/LogCapture.h"
-#include "ConfigFile.h"
-#include "FileSystem.h"
-#include "MixPresetUser.h"
-#include "RawConfigFile.h"
-#include "StringUtil.h"
-#include "ReaderContext.h"
-#include "TestSupport.h"
-#include "TextHolder.h"
-#include "TextStream.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "foundation/ConfigFile.h"
+#include "foundation/FileSystem.h"
+#include "mixer/MixPresetUser.h"
+#include "foundation/RawConfigFile.h"
+#include "foundation/StringUtil.h"
+#include "foundation/ReaderContext.h"
+#include "tests/support/TestSupport.h"
+#include "tests/Common/mixer/TextHolder.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

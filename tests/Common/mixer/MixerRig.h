@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "MV2DSPProvider.h"
-#include "Mic.h"
-#include "MicChannelSet.h"
-#include "Mixer.h"
-#include "TestSupport.h"
-#include "WaveFileWriter.h"
-#include "ZorizOzaEffectDSP.h"
+#include "mixer/MV2DSPProvider.h"
+#include "mixer/Mic.h"
+#include "mixer/MicChannelSet.h"
+#include "mixer/Mixer.h"
+#include "tests/support/TestSupport.h"
+#include "sampledata/WaveFileWriter.h"
+#include "mixer/ZorizOzaEffectDSP.h"
 
 namespace mixertest {
 

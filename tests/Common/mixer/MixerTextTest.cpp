@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "../foundation/LogCapture.h"
-#include "ConfigFile.h"
-#include "MixerRig.h"
-#include "ReaderContext.h"
-#include "TextStream.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "foundation/ConfigFile.h"
+#include "tests/Common/mixer/MixerRig.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

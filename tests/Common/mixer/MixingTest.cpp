@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "MixerRig.h"
-#include "RmsMeter.h"
+#include "tests/Common/mixer/MixerRig.h"
+#include "mixer/RmsMeter.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <new>
 
-#include "AllocationCounter.h"
-#include "MixerRig.h"
+#include "tools/testhost/AllocationCounter.h"
+#include "tests/Common/mixer/MixerRig.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "GainLaws.h"
-#include "MixerRig.h"
-#include "RmsMeter.h"
+#include "mixer/GainLaws.h"
+#include "tests/Common/mixer/MixerRig.h"
+#include "mixer/RmsMeter.h"
 
 namespace {
 

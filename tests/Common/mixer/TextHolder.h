@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "ConfigFile.h"
-#include "MixPresetUser.h"
-#include "RawConfigFile.h"
-#include "ReaderContext.h"
-#include "StringUtil.h"
-#include "TextStream.h"
+#include "foundation/ConfigFile.h"
+#include "mixer/MixPresetUser.h"
+#include "foundation/RawConfigFile.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TextStream.h"
 
 class TextHolder : public MixPresetUser
 {

@@ -2,8 +2,8 @@
 // ending the download before it.
 #include <cmath>
 
-#include "GrooveReply.h"
-#include "OnlineFixture.h"
+#include "online/GrooveReply.h"
+#include "tests/Common/online/OnlineFixture.h"
 
 using namespace onlinetest;
 

@@ -1,4 +1,4 @@
-#include "HttpsHarness.h"
+#include "tests/Common/online/HttpsHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <sys/types.h>
 #include <vector>
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace onlinetest {
 

@@ -2,8 +2,8 @@
 // are kept, and the text of every failure.
 #include <chrono>
 
-#include "CataloguePack.h"
-#include "OnlineFixture.h"
+#include "online/CataloguePack.h"
+#include "tests/Common/online/OnlineFixture.h"
 
 using namespace onlinetest;
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "HttpsHarness.h"
-#include "MidiLoop.h"
-#include "OnlineMidiManager.h"
-#include "Registry.h"
-#include "StringCipher.h"
-#include "TestSupport.h"
+#include "tests/Common/online/HttpsHarness.h"
+#include "midi/MidiLoop.h"
+#include "online/OnlineMidiManager.h"
+#include "foundation/Registry.h"
+#include "foundation/StringCipher.h"
+#include "tests/support/TestSupport.h"
 
 namespace onlinetest {
 

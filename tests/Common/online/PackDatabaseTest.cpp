@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "OnlineFixture.h"
-#include "PackFolder.h"
+#include "tests/Common/online/OnlineFixture.h"
+#include "online/PackFolder.h"
 
 using namespace onlinetest;
 

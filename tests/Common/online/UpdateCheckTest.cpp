@@ -1,11 +1,11 @@
 // The update check's form and the reading of its replies, on loopback HTTPS.
-#include "OnlineFixture.h"
-#include "UpdateCheck.h"
+#include "tests/Common/online/OnlineFixture.h"
+#include "online/UpdateCheck.h"
 
 #include <chrono>
 #include <filesystem>
 
-#include "OnlineEndpoints.h"
+#include "online/OnlineEndpoints.h"
 
 using namespace onlinetest;
 

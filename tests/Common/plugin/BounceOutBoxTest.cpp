@@ -1,9 +1,9 @@
 // The files of one bounced output: mono, stereo and split stereo, the
 // declared length filled with silence, the peak, discarding, and a file
 // that cannot be created.
-#include "BounceOutBox.h"
+#include "plugin/BounceOutBox.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,15 +3,15 @@
 // round in a loop, a pipe where a sample should be. The instrument starts
 // without waiting for any of them, names every missing item once in the
 // error log, and leaves reading its samples' statistics to the loader.
-#include "FakeHost.h"
-#include "LibraryFixture.h"
-#include "LogCapture.h"
+#include "tests/Common/plugin/FakeHost.h"
+#include "tests/Common/plugin/LibraryFixture.h"
+#include "tests/Common/plugin/LogCapture.h"
 
-#include "Pad.h"
-#include "PadHolder.h"
-#include "TestKit.h"
-#include "TestSupport.h"
-#include "Zod2Idiz.h"
+#include "sampler/Pad.h"
+#include "sampler/PadHolder.h"
+#include "tools/testkit/TestKit.h"
+#include "tests/support/TestSupport.h"
+#include "plugin/Zod2Idiz.h"
 
 #include <gtest/gtest.h>
 

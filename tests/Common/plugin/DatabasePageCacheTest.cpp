@@ -3,7 +3,7 @@
 // vacuumed with a small cache (pages recycled and spilled), read with a large
 // one, and an in-memory database; sqlite3 itself then checks the file. Only the slots used are
 // touched, and closing every connection gives every page back.
-#include "DatabasePageCache.h"
+#include "plugin/DatabasePageCache.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // E-drum mappings and hi-hat pedal curves: the built-in tables, the road of
 // an event through a selection, and the saved selection.
-#include "EDrumTrafos.h"
-#include "ParamTestSupport.h"
-#include "ResourceTable.h"
-#include "Resources.h"
-#include "TestSupport.h"
-#include "TextStream.h"
+#include "plugin/EDrumTrafos.h"
+#include "tests/Common/plugin/ParamTestSupport.h"
+#include "resources/ResourceTable.h"
+#include "foundation/Resources.h"
+#include "tests/support/TestSupport.h"
+#include "foundation/TextStream.h"
 
 #include <gtest/gtest.h>
 

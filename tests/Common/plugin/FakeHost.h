@@ -3,10 +3,10 @@
 // sends. One fake host serves the effects created while it is current.
 #pragma once
 
-#include "AEffect.h"
-#include "VstEvents.h"
-#include "VstOpcodes.h"
-#include "VstTimeInfo.h"
+#include "platform/vst2/AEffect.h"
+#include "platform/vst2/VstEvents.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "platform/vst2/VstTimeInfo.h"
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The instrument's font seam with the widget kit's installer behind it: the
 // built-in font resources become the kit's faces.
-#include "LogCapture.h"
+#include "tests/Common/plugin/LogCapture.h"
 
-#include "FontRegistry.h"
-#include "Gorvik.h"
+#include "platform/vstgui/draw/FontRegistry.h"
+#include "plugin/Gorvik.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The sampler core's host block: how many engine frames it makes (the
 // 16-frame carry of the aligned mode, the resamplers' input), and what each
 // host buffer receives.
-#include "FakeHost.h"
+#include "tests/Common/plugin/FakeHost.h"
 
-#include "G2Plug.h"
-#include "MicSet.h"
+#include "plugin/G2Plug.h"
+#include "sampledata/MicSet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
 // The instrument base: processing states and the hand-over between the GUI
 // and the audio thread, the block skeleton, the MIDI output queue, the chunk
 // entry, the transport query, folders and idle.
-#include "FakeHost.h"
-#include "LogCapture.h"
-#include "Log.h"
+#include "tests/Common/plugin/FakeHost.h"
+#include "tests/Common/plugin/LogCapture.h"
+#include "foundation/Log.h"
 
-#include "Gorvik.h"
-#include "ModuleInfo.h"
-#include "FileSystem.h"
-#include "Registry.h"
-#include "KnownFolders.h"
-#include "TestSupport.h"
-#include "TextStream.h"
-#include "RawConfigFile.h"
+#include "plugin/Gorvik.h"
+#include "plugin/ModuleInfo.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Registry.h"
+#include "foundation/KnownFolders.h"
+#include "tests/support/TestSupport.h"
+#include "foundation/TextStream.h"
+#include "foundation/RawConfigFile.h"
 
 #include <gtest/gtest.h>
 #include <xmmintrin.h>

@@ -1,7 +1,7 @@
 // The host's automation parameters bound to parameter instances.
-#include "HostParameterBindings.h"
-#include "ParamTestSupport.h"
-#include "TextStream.h"
+#include "plugin/HostParameterBindings.h"
+#include "tests/Common/plugin/ParamTestSupport.h"
+#include "foundation/TextStream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The parameter model inside the instrument: MIDI learn and e-drum mappings on
 // the MIDI entry, the host parameters, and the knobs, all driving the same
 // parameter objects.
-#include "FakeHost.h"
-#include "ParamTestSupport.h"
-#include "Zod2Idiz.h"
+#include "tests/Common/plugin/FakeHost.h"
+#include "tests/Common/plugin/ParamTestSupport.h"
+#include "plugin/Zod2Idiz.h"
 
 #include <gtest/gtest.h>
 

@@ -3,21 +3,21 @@
 // plays the same samples; golden texts of both versions; texts that are cut
 // short, name a library that is missing or hold unknown sections; presets of
 // every kind with names holding blanks and quotes; the project file's bytes.
-#include "FakeHost.h"
-#include "LibraryFixture.h"
-#include "LogCapture.h"
+#include "tests/Common/plugin/FakeHost.h"
+#include "tests/Common/plugin/LibraryFixture.h"
+#include "tests/Common/plugin/LogCapture.h"
 
-#include "ConfigFile.h"
-#include "InstrumentSetup.h"
-#include "Mic.h"
-#include "Pad.h"
-#include "PadHolder.h"
-#include "Position.h"
-#include "Registry.h"
-#include "TestKit.h"
-#include "TestSupport.h"
-#include "TextStream.h"
-#include "Zod2Idiz.h"
+#include "foundation/ConfigFile.h"
+#include "kit/InstrumentSetup.h"
+#include "mixer/Mic.h"
+#include "sampler/Pad.h"
+#include "sampler/PadHolder.h"
+#include "kit/Position.h"
+#include "foundation/Registry.h"
+#include "tools/testkit/TestKit.h"
+#include "tests/support/TestSupport.h"
+#include "foundation/TextStream.h"
+#include "plugin/Zod2Idiz.h"
 
 #include <gtest/gtest.h>
 

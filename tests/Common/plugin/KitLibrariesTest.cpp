@@ -5,19 +5,19 @@
 // position offsets and presets; the memory limit never leaves pads silent
 // without a message; the instrument lives and dies with the loader running;
 // a program change is muted while it swaps.
-#include "FakeHost.h"
-#include "LibraryFixture.h"
-#include "LogCapture.h"
+#include "tests/Common/plugin/FakeHost.h"
+#include "tests/Common/plugin/LibraryFixture.h"
+#include "tests/Common/plugin/LogCapture.h"
 
-#include "Drum.h"
-#include "InstrumentSetup.h"
-#include "Pad.h"
-#include "PadHolder.h"
-#include "Position.h"
-#include "Registry.h"
-#include "TestKit.h"
-#include "TestSupport.h"
-#include "Zod2Idiz.h"
+#include "kit/Drum.h"
+#include "kit/InstrumentSetup.h"
+#include "sampler/Pad.h"
+#include "sampler/PadHolder.h"
+#include "kit/Position.h"
+#include "foundation/Registry.h"
+#include "tools/testkit/TestKit.h"
+#include "tests/support/TestSupport.h"
+#include "plugin/Zod2Idiz.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Kit pieces of different libraries: equivalent articulation notes and the
 // side of the kit a cymbal or tom stands on.
-#include "KitPieceMatching.h"
+#include "plugin/KitPieceMatching.h"
 
-#include "InstrumentSetup.h"
+#include "kit/InstrumentSetup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "LibraryFixture.h"
+#include "tests/Common/plugin/LibraryFixture.h"
 
-#include "LibraryManifest.h"
-#include "LibrarySignature.h"
-#include "TestSupport.h"
+#include "kit/LibraryManifest.h"
+#include "kit/LibrarySignature.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

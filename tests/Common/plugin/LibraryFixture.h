@@ -3,8 +3,8 @@
 // an instrument pointed at an add-on folder.
 #pragma once
 
-#include "Registry.h"
-#include "TestKit.h"
+#include "foundation/Registry.h"
+#include "tools/testkit/TestKit.h"
 
 #include <string>
 #include <vector>

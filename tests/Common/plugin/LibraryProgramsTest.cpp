@@ -1,14 +1,14 @@
 // The instrument's libraries and programs: the scan of an add-on folder as
 // the instrument lists it, the host's program list with its signature,
 // program and bank selection, and the settings read when it opens.
-#include "FakeHost.h"
-#include "LibraryFixture.h"
-#include "LogCapture.h"
+#include "tests/Common/plugin/FakeHost.h"
+#include "tests/Common/plugin/LibraryFixture.h"
+#include "tests/Common/plugin/LogCapture.h"
 
-#include "LibraryScan.h"
-#include "Registry.h"
-#include "TestSupport.h"
-#include "Zod2Idiz.h"
+#include "kit/LibraryScan.h"
+#include "foundation/Registry.h"
+#include "tests/support/TestSupport.h"
+#include "plugin/Zod2Idiz.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -1,8 +1,8 @@
 // Collects what the instrument writes to the debug and error logs while it lives.
 #pragma once
 
-#include "Log.h"
-#include "TestSupport.h"
+#include "foundation/Log.h"
+#include "tests/support/TestSupport.h"
 
 #include <string>
 

@@ -2,17 +2,17 @@
 // silence detection, fade, stop, restored processing), the MIDI output
 // filter, sample-timed parameter changes across rates, the preset holders of
 // the layers, the preset folders and the add-on library choice.
-#include "FakeHost.h"
-#include "ParamTestSupport.h"
-#include "TestSupport.h"
-#include "Zod2Idiz.h"
+#include "tests/Common/plugin/FakeHost.h"
+#include "tests/Common/plugin/ParamTestSupport.h"
+#include "tests/support/TestSupport.h"
+#include "plugin/Zod2Idiz.h"
 
-#include "ConfigFile.h"
-#include "FileSystem.h"
-#include "MidiContainer.h"
-#include "MidiLoop.h"
-#include "OutChannel.h"
-#include "TextStream.h"
+#include "foundation/ConfigFile.h"
+#include "foundation/FileSystem.h"
+#include "midi/MidiContainer.h"
+#include "midi/MidiLoop.h"
+#include "mixer/OutChannel.h"
+#include "foundation/TextStream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // MIDI learn: which controller moves bind, how bound controllers drive their
 // parameters, the binding text, and bindings swapped under a running audio
 // thread.
-#include "MidiActionUser.h"
-#include "ParamTestSupport.h"
-#include "TextStream.h"
+#include "plugin/MidiActionUser.h"
+#include "tests/Common/plugin/ParamTestSupport.h"
+#include "foundation/TextStream.h"
 
 #include <gtest/gtest.h>
 

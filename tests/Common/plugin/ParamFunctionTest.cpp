@@ -1,7 +1,7 @@
 // The value functions: conversions at the borders the texts change at, texts
 // both ways, and the number formatting against the C library's printf.
-#include "FixedText.h"
-#include "ParamFunction.h"
+#include "plugin/FixedText.h"
+#include "plugin/ParamFunction.h"
 
 #include <gtest/gtest.h>
 

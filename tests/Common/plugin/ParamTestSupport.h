@@ -3,12 +3,12 @@
 // folder.
 #pragma once
 
-#include "ConfigFile.h"
-#include "ConfigFileReader.h"
-#include "Log.h"
-#include "MLParameterBase.h"
-#include "ReaderContext.h"
-#include "TestSupport.h"
+#include "foundation/ConfigFile.h"
+#include "foundation/ConfigFileReader.h"
+#include "foundation/Log.h"
+#include "plugin/MLParameterBase.h"
+#include "foundation/ReaderContext.h"
+#include "tests/support/TestSupport.h"
 
 #include <array>
 #include <functional>

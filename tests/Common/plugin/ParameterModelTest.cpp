@@ -1,10 +1,10 @@
 // The parameter object, its guarded apply, the registry and the actions and
 // bindings that drive it.
-#include "ActionBinding.h"
-#include "ParamAction.h"
-#include "ParamTestSupport.h"
-#include "ParameterRegistry.h"
-#include "TextStream.h"
+#include "plugin/ActionBinding.h"
+#include "plugin/ParamAction.h"
+#include "tests/Common/plugin/ParamTestSupport.h"
+#include "plugin/ParameterRegistry.h"
+#include "foundation/TextStream.h"
 
 #include <gtest/gtest.h>
 

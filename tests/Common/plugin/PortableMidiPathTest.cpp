@@ -1,6 +1,6 @@
 // Portable MIDI paths: each placeholder both ways, folders that only look
 // alike, letter case, and stored rests that would climb out of their folder.
-#include "PortableMidiPath.h"
+#include "foundation/PortableMidiPath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Preset parameter knobs: curves, knob moves, the preset builder's aids and
 // the definition, value and knob-file texts.
-#include "ParamTestSupport.h"
-#include "PresetParamUser.h"
-#include "TextStream.h"
+#include "tests/Common/plugin/ParamTestSupport.h"
+#include "plugin/PresetParamUser.h"
+#include "foundation/TextStream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The instrument's processing road: the MIDI entry (input channel, program
 // and bank changes, e-drum choke, events from inside the block), the tempo
 // choice, the metronome, pad auditions and the host-parameter refusal.
-#include "FakeHost.h"
-#include "LogCapture.h"
+#include "tests/Common/plugin/FakeHost.h"
+#include "tests/Common/plugin/LogCapture.h"
 
-#include "KeyEventQueue.h"
-#include "Registry.h"
-#include "Zod2Idiz.h"
+#include "sampler/KeyEventQueue.h"
+#include "foundation/Registry.h"
+#include "plugin/Zod2Idiz.h"
 
 #include <gtest/gtest.h>
 

@@ -8,17 +8,17 @@
 
 #include <gtest/gtest.h>
 
-#include "ConfigFileReader.h"
-#include "MidiContainer.h"
-#include "MidiLoop.h"
-#include "MvMidiPlayer.h"
-#include "GrooveScripts.h"
-#include "ProviderFakes.h"
-#include "RawConfigFile.h"
-#include "ReaderContext.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
-#include "TextStream.h"
+#include "foundation/ConfigFileReader.h"
+#include "midi/MidiContainer.h"
+#include "midi/MidiLoop.h"
+#include "midi/MvMidiPlayer.h"
+#include "tests/Common/provider/GrooveScripts.h"
+#include "tests/Common/provider/ProviderFakes.h"
+#include "foundation/RawConfigFile.h"
+#include "foundation/ReaderContext.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "foundation/TextStream.h"
 
 using namespace providertest;
 

@@ -8,16 +8,16 @@
 
 #include <gtest/gtest.h>
 
-#include "KitPieceProvider.h"
-#include "Log.h"
-#include "MidiFile.h"
-#include "PieceParser.h"
-#include "PieceVendor.h"
-#include "PortableMidiPath.h"
-#include "GrooveScripts.h"
-#include "ProviderFakes.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
+#include "kit/KitPieceProvider.h"
+#include "foundation/Log.h"
+#include "midi/MidiFile.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
+#include "foundation/PortableMidiPath.h"
+#include "tests/Common/provider/GrooveScripts.h"
+#include "tests/Common/provider/ProviderFakes.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
 
 using namespace providertest;
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "SQLMidiConnection.h"
-#include "TestSupport.h"
+#include "database/SQLMidiConnection.h"
+#include "tests/support/TestSupport.h"
 
 namespace providertest {
 

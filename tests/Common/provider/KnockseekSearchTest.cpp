@@ -7,16 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include "GrooveScripts.h"
-#include "Knockseek.h"
-#include "MidiContainer.h"
-#include "MidiLoop.h"
-#include "MidiNowListener.h"
-#include "ProviderFakes.h"
-#include "ResultColumn.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
-#include "Thread.h"
+#include "tests/Common/provider/GrooveScripts.h"
+#include "rhythmsearch/Knockseek.h"
+#include "midi/MidiContainer.h"
+#include "midi/MidiLoop.h"
+#include "rhythmsearch/MidiNowListener.h"
+#include "tests/Common/provider/ProviderFakes.h"
+#include "provider/ResultColumn.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "foundation/Thread.h"
 
 using namespace providertest;
 

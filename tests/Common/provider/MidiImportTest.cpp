@@ -10,16 +10,16 @@
 
 #include <gtest/gtest.h>
 
-#include "GrooveScripts.h"
-#include "Log.h"
-#include "PortableMidiPath.h"
-#include "ProviderFakes.h"
-#include "Registry.h"
-#include "SQLFavoriteConnection.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
-#include "SQLQuery.h"
-#include "TestSupport.h"
+#include "tests/Common/provider/GrooveScripts.h"
+#include "foundation/Log.h"
+#include "foundation/PortableMidiPath.h"
+#include "tests/Common/provider/ProviderFakes.h"
+#include "foundation/Registry.h"
+#include "database/SQLFavoriteConnection.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "database/SQLQuery.h"
+#include "tests/support/TestSupport.h"
 
 using namespace providertest;
 namespace fs = std::filesystem;

@@ -11,13 +11,13 @@
 #include <thread>
 #include <unistd.h>
 
-#include "GrooveScripts.h"
-#include "HttpsHarness.h"
-#include "ProviderCatalogueState.h"
-#include "ProviderFakes.h"
-#include "Registry.h"
-#include "SQLFavoriteConnection.h"
-#include "StringCipher.h"
+#include "tests/Common/provider/GrooveScripts.h"
+#include "tests/Common/online/HttpsHarness.h"
+#include "provider/ProviderCatalogueState.h"
+#include "tests/Common/provider/ProviderFakes.h"
+#include "foundation/Registry.h"
+#include "database/SQLFavoriteConnection.h"
+#include "foundation/StringCipher.h"
 
 using namespace providertest;
 

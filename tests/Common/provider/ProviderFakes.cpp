@@ -1,4 +1,4 @@
-#include "ProviderFakes.h"
+#include "tests/Common/provider/ProviderFakes.h"
 
 #include <csignal>
 #include <filesystem>
@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "NamedMutex.h"
-#include "Registry.h"
-#include "SQLDataProvider.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
+#include "foundation/NamedMutex.h"
+#include "foundation/Registry.h"
+#include "provider/SQLDataProvider.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
 
 namespace providertest {
 

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "KitPieceProvider.h"
-#include "MidiLoop.h"
-#include "PieceVendor.h"
-#include "SQLFactoryTagInterface.h"
-#include "SQLMainPageBridge.h"
-#include "SessionDatabaseMutex.h"
-#include "TestSupport.h"
+#include "kit/KitPieceProvider.h"
+#include "midi/MidiLoop.h"
+#include "kit/PieceVendor.h"
+#include "provider/SQLFactoryTagInterface.h"
+#include "provider/SQLMainPageBridge.h"
+#include "provider/SessionDatabaseMutex.h"
+#include "tests/support/TestSupport.h"
 
 namespace providertest {
 
@@ -200,7 +200,7 @@ private:
 
 } // namespace providertest
 
-#include "SQLiteMidiBrowser.h"
+#include "provider/SQLiteMidiBrowser.h"
 
 namespace providertest {
 
@@ -242,8 +242,8 @@ public:
 
 #include <gtest/gtest.h>
 
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
 
 namespace providertest {
 

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "PieceParser.h"
-#include "PieceVendor.h"
-#include "ProviderFakes.h"
-#include "SQLMidiDataProvider.h"
-#include "TestSupport.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
+#include "tests/Common/provider/ProviderFakes.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "tests/support/TestSupport.h"
 
 using namespace providertest;
 

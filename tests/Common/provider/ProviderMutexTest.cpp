@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ProviderFakes.h"
-#include "Registry.h"
-#include "SQLMidiDataProvider.h"
+#include "tests/Common/provider/ProviderFakes.h"
+#include "foundation/Registry.h"
+#include "provider/SQLMidiDataProvider.h"
 
 using namespace providertest;
 

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ProviderFakes.h"
-#include "Registry.h"
-#include "SQLMidiDataProvider.h"
-#include "TestSupport.h"
+#include "tests/Common/provider/ProviderFakes.h"
+#include "foundation/Registry.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "tests/support/TestSupport.h"
 
 using namespace providertest;
 

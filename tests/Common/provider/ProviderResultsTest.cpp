@@ -12,15 +12,15 @@
 #include <sys/stat.h>
 #include <sqlite3.h>
 
-#include "MidiContainer.h"
-#include "MidiLoop.h"
-#include "OnlineMidiManager.h"
-#include "GrooveScripts.h"
-#include "ProviderFakes.h"
-#include "ProviderScanProgress.h"
-#include "ProviderThreads.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
+#include "midi/MidiContainer.h"
+#include "midi/MidiLoop.h"
+#include "online/OnlineMidiManager.h"
+#include "tests/Common/provider/GrooveScripts.h"
+#include "tests/Common/provider/ProviderFakes.h"
+#include "provider/ProviderScanProgress.h"
+#include "provider/ProviderThreads.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
 
 using namespace providertest;
 

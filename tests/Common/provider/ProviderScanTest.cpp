@@ -14,10 +14,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ProviderFakes.h"
-#include "Registry.h"
-#include "SQLFavoriteConnection.h"
-#include "SQLMidiDataProvider.h"
+#include "tests/Common/provider/ProviderFakes.h"
+#include "foundation/Registry.h"
+#include "database/SQLFavoriteConnection.h"
+#include "provider/SQLMidiDataProvider.h"
 
 using namespace providertest;
 namespace fs = std::filesystem;

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "DatabaseStatus.h"
-#include "Knockseek.h"
-#include "MidiNow.h"
-#include "ProviderFakes.h"
-#include "Registry.h"
-#include "SQLMidiDataProvider.h"
-#include "TestSupport.h"
+#include "provider/DatabaseStatus.h"
+#include "rhythmsearch/Knockseek.h"
+#include "rhythmsearch/MidiNow.h"
+#include "tests/Common/provider/ProviderFakes.h"
+#include "foundation/Registry.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "tests/support/TestSupport.h"
 
 using namespace providertest;
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ProviderFakes.h"
-#include "SQLMidiDataProvider.h"
+#include "tests/Common/provider/ProviderFakes.h"
+#include "provider/SQLMidiDataProvider.h"
 
 using namespace providertest;
 

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "ConfigFile.h"
-#include "GrooveScripts.h"
-#include "MidiLoop.h"
-#include "PieceVendor.h"
-#include "ProviderFakes.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
-#include "SQLQuery.h"
+#include "foundation/ConfigFile.h"
+#include "tests/Common/provider/GrooveScripts.h"
+#include "midi/MidiLoop.h"
+#include "kit/PieceVendor.h"
+#include "tests/Common/provider/ProviderFakes.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "database/SQLQuery.h"
 
 using namespace providertest;
 

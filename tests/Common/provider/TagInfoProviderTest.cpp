@@ -8,8 +8,8 @@
 #include <set>
 #include <thread>
 
-#include "TagInfoProvider.h"
-#include "TestSupport.h"
+#include "provider/TagInfoProvider.h"
+#include "tests/support/TestSupport.h"
 
 using testsupport::runCommand;
 using testsupport::shellQuote;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Knockseek.h"
-#include "MidiLoop.h"
+#include "rhythmsearch/Knockseek.h"
+#include "midi/MidiLoop.h"
 
 namespace rhythmtest {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <functional>
 
-#include "KnockseekFakes.h"
+#include "tests/Common/rhythmsearch/KnockseekFakes.h"
 
 using namespace rhythmtest;
 

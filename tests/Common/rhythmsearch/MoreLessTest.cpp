@@ -11,11 +11,11 @@
 #include <set>
 #include <vector>
 
-#include "MidiDrumContainer.h"
-#include "MidiLoop.h"
-#include "MidiNow.h"
-#include "RhythmTestSupport.h"
-#include "TableInstruments.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiLoop.h"
+#include "rhythmsearch/MidiNow.h"
+#include "tests/Common/rhythmsearch/RhythmTestSupport.h"
+#include "tests/Common/rhythmsearch/TableInstruments.h"
 
 using namespace rhythmtest;
 

@@ -9,14 +9,14 @@
 #include <set>
 #include <sstream>
 
-#include "../database/PieceJson.h"
-#include "MidiFile.h"
-#include "MidiLoop.h"
-#include "ProviderFakes.h"
-#include "ProviderRhythmRanker.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
-#include "TestSupport.h"
+#include "tests/Common/database/PieceJson.h"
+#include "midi/MidiFile.h"
+#include "midi/MidiLoop.h"
+#include "tests/Common/provider/ProviderFakes.h"
+#include "provider/ProviderRhythmRanker.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

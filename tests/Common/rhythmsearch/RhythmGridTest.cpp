@@ -5,13 +5,13 @@
 
 #include <random>
 
-#include "MidiDrumContainer.h"
-#include "MidiDrumContainerListener.h"
-#include "MidiLoop.h"
-#include "MidiNow.h"
-#include "MidiNowListener.h"
-#include "RhythmTestSupport.h"
-#include "SQLMidiConnection.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiDrumContainerListener.h"
+#include "midi/MidiLoop.h"
+#include "rhythmsearch/MidiNow.h"
+#include "rhythmsearch/MidiNowListener.h"
+#include "tests/Common/rhythmsearch/RhythmTestSupport.h"
+#include "database/SQLMidiConnection.h"
 
 using namespace rhythmtest;
 

@@ -8,9 +8,9 @@
 #include <random>
 #include <sstream>
 
-#include "MidiLoop.h"
-#include "MidiNow.h"
-#include "RhythmTestSupport.h"
+#include "midi/MidiLoop.h"
+#include "rhythmsearch/MidiNow.h"
+#include "tests/Common/rhythmsearch/RhythmTestSupport.h"
 
 using namespace rhythmtest;
 

@@ -9,15 +9,15 @@
 #include <cmath>
 #include <map>
 
-#include "KitPieceProvider.h"
-#include "MidiContainer.h"
-#include "MidiFile.h"
-#include "MidiLoop.h"
-#include "../database/PieceJson.h"
-#include "RhythmSearch.h"
-#include "RhythmTestSupport.h"
-#include "SQLMidiConnection.h"
-#include "StringUtil.h"
+#include "kit/KitPieceProvider.h"
+#include "midi/MidiContainer.h"
+#include "midi/MidiFile.h"
+#include "midi/MidiLoop.h"
+#include "tests/Common/database/PieceJson.h"
+#include "rhythmsearch/RhythmSearch.h"
+#include "tests/Common/rhythmsearch/RhythmTestSupport.h"
+#include "database/SQLMidiConnection.h"
+#include "foundation/StringUtil.h"
 
 using namespace rhythmtest;
 

@@ -1,10 +1,10 @@
-#include "RhythmTestSupport.h"
+#include "tests/Common/rhythmsearch/RhythmTestSupport.h"
 
 #include <algorithm>
 
-#include "ConfigFile.h"
-#include "Log.h"
-#include "Resources.h"
+#include "foundation/ConfigFile.h"
+#include "foundation/Log.h"
+#include "foundation/Resources.h"
 
 namespace rhythmtest {
 

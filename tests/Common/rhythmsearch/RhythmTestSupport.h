@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "PieceVendor.h"
-#include "ResourceTable.h"
-#include "TestSupport.h"
-#include "WeightText.h"
+#include "kit/PieceVendor.h"
+#include "resources/ResourceTable.h"
+#include "tests/support/TestSupport.h"
+#include "tests/Common/rhythmsearch/WeightText.h"
 
 namespace rhythmtest {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "KitPieceProvider.h"
-#include "MidiLoop.h"
-#include "MidiNow.h"
-#include "RhythmTestSupport.h"
+#include "kit/KitPieceProvider.h"
+#include "midi/MidiLoop.h"
+#include "rhythmsearch/MidiNow.h"
+#include "tests/Common/rhythmsearch/RhythmTestSupport.h"
 
 using namespace rhythmtest;
 
@@ -444,9 +444,9 @@ TEST_F(ShippedRhythmQuality, ToolRunsAreReproducibleAndRefuseTooLittleMaterial)
     EXPECT_NE(run("e", "--set 58 x.mid").find("--set takes 44, 34, 68, 78 or Latin"), std::string::npos);
 }
 
-#include "MidiDrumContainer.h"
-#include "MidiFile.h"
-#include "TableInstruments.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiFile.h"
+#include "tests/Common/rhythmsearch/TableInstruments.h"
 
 // More/Less editing with the shipped 4/4 set on held-out grooves of its
 // material: every bar meets its target or the shortfall says so; a second

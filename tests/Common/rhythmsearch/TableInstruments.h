@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "MidiDrumContainerListener.h"
-#include "MidiLoop.h"
-#include "MidiNowListener.h"
-#include "PieceParser.h"
-#include "PieceVendor.h"
+#include "midi/MidiDrumContainerListener.h"
+#include "midi/MidiLoop.h"
+#include "rhythmsearch/MidiNowListener.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
 
 namespace rhythmtest {
 

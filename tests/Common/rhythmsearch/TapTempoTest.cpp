@@ -7,11 +7,11 @@
 #include <cmath>
 #include <sstream>
 
-#include "Log.h"
-#include "MidiLoop.h"
-#include "MidiNow.h"
-#include "RhythmTestSupport.h"
-#include "SQLMidiConnection.h"
+#include "foundation/Log.h"
+#include "midi/MidiLoop.h"
+#include "rhythmsearch/MidiNow.h"
+#include "tests/Common/rhythmsearch/RhythmTestSupport.h"
+#include "database/SQLMidiConnection.h"
 
 using namespace rhythmtest;
 

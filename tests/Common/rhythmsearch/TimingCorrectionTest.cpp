@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "MidiLoop.h"
-#include "MidiNoteInfo.h"
-#include "MidiNow.h"
-#include "MidiNowListener.h"
-#include "RhythmTestSupport.h"
-#include "SQLMidiConnection.h"
+#include "midi/MidiLoop.h"
+#include "midi/MidiNoteInfo.h"
+#include "rhythmsearch/MidiNow.h"
+#include "rhythmsearch/MidiNowListener.h"
+#include "tests/Common/rhythmsearch/RhythmTestSupport.h"
+#include "database/SQLMidiConnection.h"
 
 using namespace rhythmtest;
 

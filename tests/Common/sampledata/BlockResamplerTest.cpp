@@ -1,5 +1,5 @@
-#include "BlockResampler.h"
-#include "Silence.h"
+#include "sampledata/BlockResampler.h"
+#include "sampledata/Silence.h"
 
 #include <gtest/gtest.h>
 

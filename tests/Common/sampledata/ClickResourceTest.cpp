@@ -1,6 +1,6 @@
-#include "ConfigFile.h"
-#include "Farray.h"
-#include "SampleFile.h"
+#include "foundation/ConfigFile.h"
+#include "sampledata/Farray.h"
+#include "sampledata/SampleFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "ConfigFile.h"
-#include "ContainerConfigHook.h"
-#include "LibraryTool.h"
+#include "foundation/ConfigFile.h"
+#include "sampledata/ContainerConfigHook.h"
+#include "tools/librarytool/LibraryTool.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 TEST(ContainerConfigHook, ConfigFileOpensTextsInsideAContainer)
 {

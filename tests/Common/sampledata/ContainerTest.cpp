@@ -1,8 +1,8 @@
-#include "ByteOrder.h"
-#include "ContainerDirectory.h"
-#include "ContainerWriter.h"
-#include "GFileSystem.h"
-#include "LibraryTool.h"
+#include "sampledata/ByteOrder.h"
+#include "sampledata/ContainerDirectory.h"
+#include "tools/librarytool/ContainerWriter.h"
+#include "sampledata/GFileSystem.h"
+#include "tools/librarytool/LibraryTool.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <set>
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

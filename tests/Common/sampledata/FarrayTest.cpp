@@ -1,6 +1,6 @@
-#include "Farray.h"
-#include "SampleBuffer.h"
-#include "SampleMemory.h"
+#include "sampledata/Farray.h"
+#include "sampledata/SampleBuffer.h"
+#include "sampledata/SampleMemory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Loader.h"
-#include "../foundation/LogCapture.h"
-#include "SampleMemory.h"
+#include "sampledata/Loader.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "sampledata/SampleMemory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
-#include "Farray.h"
-#include "MicSet.h"
-#include "SampleEnvelope.h"
-#include "SampleFile.h"
-#include "SampleMemory.h"
-#include "SoundStats.h"
-#include "Synonyms.h"
-#include "TestKit.h"
-#include "TextStream.h"
+#include "sampledata/Farray.h"
+#include "sampledata/MicSet.h"
+#include "sampledata/SampleEnvelope.h"
+#include "sampledata/SampleFile.h"
+#include "sampledata/SampleMemory.h"
+#include "sampledata/SoundStats.h"
+#include "sampledata/Synonyms.h"
+#include "tools/testkit/TestKit.h"
+#include "foundation/TextStream.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 // files, fed to their readers for a bounded time: no crash, no sanitizer
 // report, and every answer is either a clean refusal or a usable result.
 // MAROVIA_FUZZ_SECONDS sets the time per reader (default 8).
-#include "ByteOrder.h"
-#include "ContainerDirectory.h"
-#include "ContainerWriter.h"
-#include "Farray.h"
-#include "SampleFile.h"
-#include "SoundArchive.h"
-#include "SoundStats.h"
-#include "WaveFormat.h"
+#include "sampledata/ByteOrder.h"
+#include "sampledata/ContainerDirectory.h"
+#include "tools/librarytool/ContainerWriter.h"
+#include "sampledata/Farray.h"
+#include "sampledata/SampleFile.h"
+#include "sampledata/SoundArchive.h"
+#include "sampledata/SoundStats.h"
+#include "sampledata/WaveFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include <functional>
 #include <random>
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "PackedArray.h"
-#include "PackedKernels.h"
+#include "sampledata/PackedArray.h"
+#include "sampledata/PackedKernels.h"
 
 #include <gtest/gtest.h>
 

@@ -3,15 +3,15 @@
 // out of date are refused and made again; frames that a pad changes are its
 // own copy; mapped frames are locked, or read through where the limit
 // forbids locking.
-#include "Farray.h"
-#include "Log.h"
-#include "MicSet.h"
-#include "SampleCache.h"
-#include "SampleCacheFile.h"
-#include "SampleEnvelope.h"
-#include "SampleMemory.h"
-#include "SampleStore.h"
-#include "TestKit.h"
+#include "sampledata/Farray.h"
+#include "foundation/Log.h"
+#include "sampledata/MicSet.h"
+#include "sampledata/SampleCache.h"
+#include "sampledata/SampleCacheFile.h"
+#include "sampledata/SampleEnvelope.h"
+#include "sampledata/SampleMemory.h"
+#include "sampledata/SampleStore.h"
+#include "tools/testkit/TestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

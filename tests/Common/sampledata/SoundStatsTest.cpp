@@ -1,8 +1,8 @@
-#include "Farray.h"
-#include "SampleEnvelope.h"
-#include "SampleFile.h"
-#include "SoundArchive.h"
-#include "SoundStats.h"
+#include "sampledata/Farray.h"
+#include "sampledata/SampleEnvelope.h"
+#include "sampledata/SampleFile.h"
+#include "sampledata/SoundArchive.h"
+#include "sampledata/SoundStats.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 TEST(SoundStats, AddFindAndStoreSampleFollowTheRecordRules)
 {

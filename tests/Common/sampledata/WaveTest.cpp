@@ -1,7 +1,7 @@
-#include "ByteOrder.h"
-#include "Farray.h"
-#include "SampleFile.h"
-#include "WaveFormat.h"
+#include "sampledata/ByteOrder.h"
+#include "sampledata/Farray.h"
+#include "sampledata/SampleFile.h"
+#include "sampledata/WaveFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <functional>
 #include <random>
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using testsupport::runCommand;
 using testsupport::shellQuote;

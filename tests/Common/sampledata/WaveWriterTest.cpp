@@ -1,6 +1,6 @@
-#include "Farray.h"
-#include "SampleFile.h"
-#include "WaveFileWriter.h"
+#include "sampledata/Farray.h"
+#include "sampledata/SampleFile.h"
+#include "sampledata/WaveFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "../foundation/LogCapture.h"
-#include "TestSupport.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "tests/support/TestSupport.h"
 
 using testsupport::runCommand;
 using testsupport::shellQuote;

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "AlignWaveforms.h"
+#include "sampler/AlignWaveforms.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The voice pools: the audio thread takes and gives without the heap, asks
 // for more when it runs low, and adopts what the GUI thread allocated.
-#include "BlockPool.h"
+#include "sampler/BlockPool.h"
 
-#include "AllocationCounter.h"
+#include "tools/testhost/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-#include "GroupMaster.h"
-#include "HitInfo.h"
-#include "KitRig.h"
-#include "TransmuteGroup.h"
+#include "sampler/GroupMaster.h"
+#include "sampler/HitInfo.h"
+#include "tests/Common/sampler/KitRig.h"
+#include "sampler/TransmuteGroup.h"
 
 namespace {
 

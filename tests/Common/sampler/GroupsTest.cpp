@@ -2,12 +2,12 @@
 // companions, entries, errors, cycles and bounds), what each kind does with
 // a hit and with what a parent group asks, pruning and the editor's queries.
 // The members are stand-ins that write down every call.
-#include "Bundle.h"
-#include "ChokeGroups.h"
-#include "ConfigFile.h"
-#include "GroupMaster.h"
-#include "LogCapture.h"
-#include "TransmuteGroup.h"
+#include "sampler/Bundle.h"
+#include "sampler/ChokeGroups.h"
+#include "foundation/ConfigFile.h"
+#include "sampler/GroupMaster.h"
+#include "tests/Common/plugin/LogCapture.h"
+#include "sampler/TransmuteGroup.h"
 
 #include <gtest/gtest.h>
 

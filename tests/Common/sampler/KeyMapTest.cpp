@@ -2,12 +2,12 @@
 // names, the published copy, target references and the state text.
 #include <gtest/gtest.h>
 
-#include "ConfigFile.h"
-#include "KeyCode.h"
-#include "KitRig.h"
-#include "LogCapture.h"
-#include "ReaderContext.h"
-#include "TextStream.h"
+#include "foundation/ConfigFile.h"
+#include "sampler/KeyCode.h"
+#include "tests/Common/sampler/KitRig.h"
+#include "tests/Common/plugin/LogCapture.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "KitRig.h"
+#include "tests/Common/sampler/KitRig.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 
-#include "MicAdapter.h"
+#include "mixer/MicAdapter.h"
 
 namespace samplertest {
 

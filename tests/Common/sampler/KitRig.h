@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "Beat.h"
-#include "BlockPool.h"
-#include "Mic.h"
-#include "MicAdapter.h"
-#include "MicChannelSet.h"
-#include "Pad.h"
-#include "Sampler.h"
-#include "TestKit.h"
-#include "TestSupport.h"
-#include "VoicePart.h"
+#include "sampler/Beat.h"
+#include "sampler/BlockPool.h"
+#include "mixer/Mic.h"
+#include "mixer/MicAdapter.h"
+#include "mixer/MicChannelSet.h"
+#include "sampler/Pad.h"
+#include "sampler/Sampler.h"
+#include "tools/testkit/TestKit.h"
+#include "tests/support/TestSupport.h"
+#include "sampler/VoicePart.h"
 
 namespace samplertest {
 

@@ -6,15 +6,15 @@
 #include <filesystem>
 #include <set>
 
-#include "ConfigFile.h"
-#include "Farray.h"
-#include "ReaderContext.h"
-#include "Layer.h"
-#include "MicSet.h"
-#include "Pad.h"
-#include "SampleFile.h"
-#include "TestKit.h"
-#include "TestSupport.h"
+#include "foundation/ConfigFile.h"
+#include "sampledata/Farray.h"
+#include "foundation/ReaderContext.h"
+#include "sampler/Layer.h"
+#include "sampledata/MicSet.h"
+#include "sampler/Pad.h"
+#include "sampledata/SampleFile.h"
+#include "tools/testkit/TestKit.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

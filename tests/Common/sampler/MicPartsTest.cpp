@@ -4,7 +4,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-#include "KitRig.h"
+#include "tests/Common/sampler/KitRig.h"
 
 namespace {
 

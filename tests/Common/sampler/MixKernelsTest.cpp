@@ -3,7 +3,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 
-#include "MixKernels.h"
+#include "sampler/MixKernels.h"
 
 TEST(MixKernels, EveryInstructionSetAddsAsThePlainLoop)
 {

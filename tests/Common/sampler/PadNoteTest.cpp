@@ -3,11 +3,11 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-#include "ConfigFile.h"
-#include "KitRig.h"
-#include "LogCapture.h"
-#include "ReaderContext.h"
-#include "TextStream.h"
+#include "foundation/ConfigFile.h"
+#include "tests/Common/sampler/KitRig.h"
+#include "tests/Common/plugin/LogCapture.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "FakeHost.h"
-#include "KitRig.h"
-#include "LogCapture.h"
-#include "Position.h"
-#include "Zod2Idiz.h"
+#include "tests/Common/plugin/FakeHost.h"
+#include "tests/Common/sampler/KitRig.h"
+#include "tests/Common/plugin/LogCapture.h"
+#include "kit/Position.h"
+#include "plugin/Zod2Idiz.h"
 
 namespace {
 

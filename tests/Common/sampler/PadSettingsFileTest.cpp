@@ -10,13 +10,13 @@
 #include <string>
 #include <utility>
 
-#include "ConfigFile.h"
-#include "FloatText.h"
-#include "KitRig.h"
-#include "LogCapture.h"
-#include "PadSettingTable.h"
-#include "ReaderContext.h"
-#include "TextStream.h"
+#include "foundation/ConfigFile.h"
+#include "foundation/FloatText.h"
+#include "tests/Common/sampler/KitRig.h"
+#include "tests/Common/plugin/LogCapture.h"
+#include "sampler/PadSettingTable.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <functional>
 
-#include "AudioRetirer.h"
-#include "Farray.h"
-#include "KitRig.h"
+#include "sampler/AudioRetirer.h"
+#include "sampledata/Farray.h"
+#include "tests/Common/sampler/KitRig.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The sampler's MIDI entry into the 384-key space and its block routine:
 // which key events a MIDI event makes, and at which frame of the engine
 // block each reaches its target.
-#include "Sampler.h"
+#include "sampler/Sampler.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // cell a model of the velocity map predicts.
 #include <gtest/gtest.h>
 
-#include "KitRig.h"
-#include "WavWriter.h"
+#include "tests/Common/sampler/KitRig.h"
+#include "tools/testhost/WavWriter.h"
 
 namespace {
 

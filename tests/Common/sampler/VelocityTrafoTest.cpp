@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "ConfigFile.h"
-#include "ReaderContext.h"
-#include "TextStream.h"
-#include "VelocityTrafo.h"
+#include "foundation/ConfigFile.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/TextStream.h"
+#include "sampler/VelocityTrafo.h"
 
 namespace {
 

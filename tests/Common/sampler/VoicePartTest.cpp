@@ -7,10 +7,10 @@
 #include <vector>
 #include <gtest/gtest.h>
 
-#include "FadeCurve.h"
-#include "Farray.h"
-#include "SoundMatrix.h"
-#include "VoicePart.h"
+#include "sampler/FadeCurve.h"
+#include "sampledata/Farray.h"
+#include "sampler/SoundMatrix.h"
+#include "sampler/VoicePart.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // What a second start may hand the running instance, and where the socket lives.
-#include "HostIpc.h"
-#include "TestSupport.h"
+#include "wxWidgets/HostIpc.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

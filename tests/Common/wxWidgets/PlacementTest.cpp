@@ -1,5 +1,5 @@
 // Window placement on a display's work area, as tables of positions.
-#include "DisplayPlacement.h"
+#include "wxWidgets/DisplayPlacement.h"
 
 #include <gtest/gtest.h>
 

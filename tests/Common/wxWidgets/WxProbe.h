@@ -2,8 +2,8 @@
 // up, a window's X id, and keeping a screenshot of a window.
 #pragma once
 
-#include "PixelProbes.h"
-#include "XServer.h"
+#include "platform/vstgui/headless/PixelProbes.h"
+#include "tests/platform/vstgui/x11/XServer.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>

@@ -26,11 +26,11 @@
 
 #include <sched.h>
 
-#include "RawConfigFile.h"
-#include "TestKit.h"
-#include "TestSupport.h"
-#include "TextStream.h"
-#include "XvfbServer.h"
+#include "foundation/RawConfigFile.h"
+#include "tools/testkit/TestKit.h"
+#include "tests/support/TestSupport.h"
+#include "foundation/TextStream.h"
+#include "tests/effects/gui/x11/XvfbServer.h"
 
 namespace {
 

@@ -21,12 +21,12 @@
 #include <time.h>
 #include <vector>
 
-#include "AEffect.h"
-#include "TestHost.h"
-#include "TestKit.h"
-#include "TestSupport.h"
-#include "VstEvents.h"
-#include "VstOpcodes.h"
+#include "platform/vst2/AEffect.h"
+#include "tools/testhost/TestHost.h"
+#include "tools/testkit/TestKit.h"
+#include "tests/support/TestSupport.h"
+#include "platform/vst2/VstEvents.h"
+#include "platform/vst2/VstOpcodes.h"
 
 namespace {
 

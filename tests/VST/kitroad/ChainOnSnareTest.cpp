@@ -11,13 +11,13 @@
 #include <utility>
 #include <gtest/gtest.h>
 
-#include "Base64.h"
-#include "PythonReference.h"
-#include "Registry.h"
-#include "TestHost.h"
-#include "TestKit.h"
-#include "TestSupport.h"
-#include "WavWriter.h"
+#include "foundation/Base64.h"
+#include "tests/support/PythonReference.h"
+#include "foundation/Registry.h"
+#include "tools/testhost/TestHost.h"
+#include "tools/testkit/TestKit.h"
+#include "tests/support/TestSupport.h"
+#include "tools/testhost/WavWriter.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "TestHost.h"
-#include "TestKit.h"
-#include "TestSupport.h"
-#include "WavWriter.h"
+#include "tools/testhost/TestHost.h"
+#include "tools/testkit/TestKit.h"
+#include "tests/support/TestSupport.h"
+#include "tools/testhost/WavWriter.h"
 
 namespace {
 

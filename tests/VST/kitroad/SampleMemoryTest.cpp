@@ -22,9 +22,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "TestHost.h"
-#include "TestKit.h"
-#include "TestSupport.h"
+#include "tools/testhost/TestHost.h"
+#include "tools/testkit/TestKit.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 // With MAROVIA_PROBE_SONG naming a file of song track text, that song is on
 // the song track and plays from the start; with MAROVIA_PROBE_GROOVE naming a
 // MIDI file, the groove player plays it (the song sequencer's tests).
-#include "AEffect.h"
-#include "Gorvik.h"
-#include "MidiFile.h"
-#include "MidiLoop.h"
-#include "VstOpcodes.h"
-#include "Zod2Idiz.h"
+#include "platform/vst2/AEffect.h"
+#include "plugin/Gorvik.h"
+#include "midi/MidiFile.h"
+#include "midi/MidiLoop.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "plugin/Zod2Idiz.h"
 
 #include <cmath>
 #include <cstdlib>

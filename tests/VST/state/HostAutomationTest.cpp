@@ -6,11 +6,11 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-#include "AEffect.h"
-#include "TestHost.h"
-#include "TestKit.h"
-#include "TestSupport.h"
-#include "VstOpcodes.h"
+#include "platform/vst2/AEffect.h"
+#include "tools/testhost/TestHost.h"
+#include "tools/testkit/TestKit.h"
+#include "tests/support/TestSupport.h"
+#include "platform/vst2/VstOpcodes.h"
 
 namespace {
 

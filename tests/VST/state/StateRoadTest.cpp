@@ -6,12 +6,12 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-#include "AEffect.h"
-#include "Base64.h"
-#include "TestHost.h"
-#include "TestKit.h"
-#include "TestSupport.h"
-#include "VstOpcodes.h"
+#include "platform/vst2/AEffect.h"
+#include "foundation/Base64.h"
+#include "tools/testhost/TestHost.h"
+#include "tools/testkit/TestKit.h"
+#include "tests/support/TestSupport.h"
+#include "platform/vst2/VstOpcodes.h"
 
 namespace {
 

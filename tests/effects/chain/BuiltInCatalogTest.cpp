@@ -1,20 +1,20 @@
 // The built-in catalog description as the shared resources read it: its
 // entries, categories and conventions, and its agreement with the effect type
 // table and the engines' parameter tables.
-#include "EffectTypeTable.h"
-#include "EngineParamTables.h"
-#include "EngineParameters.h"
-#include "PlainParameters.h"
-#include "PluginCatalog.h"
-#include "SharedRes.h"
+#include "effects/core/EffectTypeTable.h"
+#include "effects/core/EngineParamTables.h"
+#include "effects/runtime/EngineParameters.h"
+#include "effects/runtime/PlainParameters.h"
+#include "effects/runtime/PluginCatalog.h"
+#include "effects/chain/SharedRes.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 
-#include "ChainTestSupport.h"
-#include "TestSupport.h"
+#include "tests/effects/chain/ChainTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "ChainTestSupport.h"
+#include "tests/effects/chain/ChainTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include "Log.h"
-#include "SharedRes.h"
-#include "TestSupport.h"
+#include "foundation/Log.h"
+#include "effects/chain/SharedRes.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

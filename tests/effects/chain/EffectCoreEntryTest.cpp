@@ -1,13 +1,13 @@
 // The instrument's entry points: the channel numbers of opcodes 6 and 7 and
 // the opcodes as tables, preset files (regular files only), the crossfader
 // queries, and texts that do not depend on the C library's locale.
-#include "Core.h"
-#include "EffectCoreEntry.h"
-#include "EffectRack.h"
-#include "Preset.h"
-#include "PresetXml.h"
-#include "PitchEstimator.h"
-#include "RackTuner.h"
+#include "effects/chain/Core.h"
+#include "effects/chain/EffectCoreEntry.h"
+#include "effects/core/EffectRack.h"
+#include "effects/chain/Preset.h"
+#include "effects/chain/PresetXml.h"
+#include "effects/core/PitchEstimator.h"
+#include "effects/core/RackTuner.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "ChainTestSupport.h"
-#include "TestSupport.h"
+#include "tests/effects/chain/ChainTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

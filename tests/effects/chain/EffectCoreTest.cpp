@@ -1,14 +1,14 @@
 // The effect chain core: its format and tempo notifications, the process's
 // count of cores and the shared resources it keeps alive, preset
 // installation against a processing audio thread.
-#include "Core.h"
-#include "EffectCoreEntry.h"
-#include "DummyEngine.h"
-#include "EffectRack.h"
-#include "EngineFactory.h"
-#include "EffectEngines.h"
-#include "Preset.h"
-#include "SharedRes.h"
+#include "effects/chain/Core.h"
+#include "effects/chain/EffectCoreEntry.h"
+#include "effects/core/DummyEngine.h"
+#include "effects/core/EffectRack.h"
+#include "effects/core/EngineFactory.h"
+#include "effects/engines/EffectEngines.h"
+#include "effects/chain/Preset.h"
+#include "effects/chain/SharedRes.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "ChainTestSupport.h"
+#include "tests/effects/chain/ChainTestSupport.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Impulse responses from WAV files, loaded into a slot as a user's preset
 // holds them and played by the slot's engine in its rack; data an engine
 // cannot play is refused with a log line before it gets there.
-#include "Effect.h"
-#include "EffectRack.h"
-#include "EngineParameters.h"
-#include "Parameter.h"
-#include "Preset.h"
+#include "effects/runtime/Effect.h"
+#include "effects/core/EffectRack.h"
+#include "effects/runtime/EngineParameters.h"
+#include "effects/runtime/Parameter.h"
+#include "effects/chain/Preset.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "ChainTestSupport.h"
-#include "CodedAudio.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
-#include "WavFile.h"
+#include "tests/effects/chain/ChainTestSupport.h"
+#include "effects/dsp/CodedAudio.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
+#include "effects/dsp/WavFile.h"
 
 namespace impulse_response_loading_test {
 

@@ -1,16 +1,16 @@
 // Editing a preset by address and what reaches the engines of its rack.
-#include "Effect.h"
-#include "EffectRack.h"
-#include "EngineFactory.h"
-#include "EngineParameters.h"
-#include "Parameter.h"
-#include "Preset.h"
+#include "effects/runtime/Effect.h"
+#include "effects/core/EffectRack.h"
+#include "effects/core/EngineFactory.h"
+#include "effects/runtime/EngineParameters.h"
+#include "effects/runtime/Parameter.h"
+#include "effects/chain/Preset.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "ChainTestSupport.h"
+#include "tests/effects/chain/ChainTestSupport.h"
 
 namespace {
 

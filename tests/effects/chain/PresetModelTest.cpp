@@ -1,9 +1,9 @@
 // The preset model: its default state, addresses, tags, copies and load.
-#include "Effect.h"
-#include "EffectRack.h"
-#include "Parameter.h"
-#include "Preset.h"
-#include "SharedRes.h"
+#include "effects/runtime/Effect.h"
+#include "effects/core/EffectRack.h"
+#include "effects/runtime/Parameter.h"
+#include "effects/chain/Preset.h"
+#include "effects/chain/SharedRes.h"
 
 #include <gtest/gtest.h>
 

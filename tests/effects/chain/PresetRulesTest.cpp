@@ -1,10 +1,10 @@
 // Effect-specific rules of a preset and the texts it shows.
-#include "DummyEngine.h"
-#include "EffectEngines.h"
-#include "EffectRack.h"
-#include "EngineFactory.h"
-#include "Parameter.h"
-#include "Preset.h"
+#include "effects/core/DummyEngine.h"
+#include "effects/engines/EffectEngines.h"
+#include "effects/core/EffectRack.h"
+#include "effects/core/EngineFactory.h"
+#include "effects/runtime/Parameter.h"
+#include "effects/chain/Preset.h"
 
 #include <gtest/gtest.h>
 

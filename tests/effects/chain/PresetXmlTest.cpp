@@ -1,19 +1,19 @@
 // The preset document: what is written, checked by xmllint against the
 // format's RELAX NG schema; reading it back; errors; documents of older
 // versions; files.
-#include "Effect.h"
-#include "EffectRack.h"
-#include "FrameworkUtilities.h"
-#include "Parameter.h"
-#include "PluginCatalog.h"
-#include "Preset.h"
-#include "PresetXml.h"
-#include "SharedRes.h"
+#include "effects/runtime/Effect.h"
+#include "effects/core/EffectRack.h"
+#include "effects/runtime/FrameworkUtilities.h"
+#include "effects/runtime/Parameter.h"
+#include "effects/runtime/PluginCatalog.h"
+#include "effects/chain/Preset.h"
+#include "effects/chain/PresetXml.h"
+#include "effects/chain/SharedRes.h"
 
 #include <gtest/gtest.h>
 
-#include "ChainTestSupport.h"
-#include "TestSupport.h"
+#include "tests/effects/chain/ChainTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

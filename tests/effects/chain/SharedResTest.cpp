@@ -1,7 +1,7 @@
 // The process-wide shared effect resources: one instance, the key table, the
 // load budget.
-#include "PluginCatalog.h"
-#include "SharedRes.h"
+#include "effects/runtime/PluginCatalog.h"
+#include "effects/chain/SharedRes.h"
 
 #include <gtest/gtest.h>
 

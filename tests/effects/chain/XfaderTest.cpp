@@ -1,5 +1,5 @@
 // Crossfaders: the value of each interpolation along its curve, by type.
-#include "Xfader.h"
+#include "effects/chain/Xfader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "EffectChain.h"
+#include "effects/core/EffectChain.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "DummyEngine.h"
-#include "EngineOwner.h"
-#include "TestEngines.h"
+#include "effects/core/DummyEngine.h"
+#include "effects/core/EngineOwner.h"
+#include "tests/effects/core/TestEngines.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "EffectEngine.h"
+#include "effects/core/EffectEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "BlockMath.h"
+#include "effects/dsp/BlockMath.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "EffectRack.h"
+#include "effects/core/EffectRack.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "RackTestSupport.h"
-#include "TestSupport.h"
+#include "tests/effects/core/RackTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

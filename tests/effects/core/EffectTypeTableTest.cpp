@@ -1,4 +1,4 @@
-#include "EffectTypeTable.h"
+#include "effects/core/EffectTypeTable.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "EngineFactory.h"
-#include "EffectEngine.h"
+#include "effects/core/EngineFactory.h"
+#include "effects/core/EffectEngine.h"
 
 namespace {
 

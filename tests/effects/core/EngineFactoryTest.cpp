@@ -1,14 +1,14 @@
-#include "EngineFactory.h"
+#include "effects/core/EngineFactory.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "DummyEngine.h"
-#include "EffectTypeTable.h"
-#include "SamplePickerEngine.h"
-#include "TestEngines.h"
+#include "effects/core/DummyEngine.h"
+#include "effects/core/EffectTypeTable.h"
+#include "effects/core/SamplePickerEngine.h"
+#include "tests/effects/core/TestEngines.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "EngineParamTables.h"
+#include "effects/core/EngineParamTables.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "CrossoverSplitter.h"
-#include "LevelEngines.h"
-#include "PathMixer.h"
-#include "RackTestSupport.h"
+#include "effects/core/CrossoverSplitter.h"
+#include "effects/core/LevelEngines.h"
+#include "effects/core/PathMixer.h"
+#include "tests/effects/core/RackTestSupport.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "DummyEngine.h"
-#include "EffectRack.h"
-#include "EffectTypeTable.h"
-#include "RackTestSupport.h"
+#include "effects/core/DummyEngine.h"
+#include "effects/core/EffectRack.h"
+#include "effects/core/EffectTypeTable.h"
+#include "tests/effects/core/RackTestSupport.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "EffectChain.h"
-#include "EffectRack.h"
-#include "Log.h"
-#include "RackTestSupport.h"
-#include "TestSupport.h"
+#include "effects/core/EffectChain.h"
+#include "effects/core/EffectRack.h"
+#include "foundation/Log.h"
+#include "tests/effects/core/RackTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "RackMixer.h"
-#include "RackTestSupport.h"
-#include "SmoothedGain.h"
+#include "effects/core/RackMixer.h"
+#include "tests/effects/core/RackTestSupport.h"
+#include "effects/dsp/SmoothedGain.h"
 
 #include <gtest/gtest.h>
 

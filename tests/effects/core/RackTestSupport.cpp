@@ -1,4 +1,4 @@
-#include "RackTestSupport.h"
+#include "tests/effects/core/RackTestSupport.h"
 
 #include <gtest/gtest.h>
 

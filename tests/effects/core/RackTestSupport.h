@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "EffectRack.h"
-#include "TestEngines.h"
+#include "effects/core/EffectRack.h"
+#include "tests/effects/core/TestEngines.h"
 
 namespace racktest {
 

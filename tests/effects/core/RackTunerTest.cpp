@@ -1,11 +1,11 @@
-#include "RackTuner.h"
+#include "effects/core/RackTuner.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
-#include "EffectRack.h"
+#include "effects/core/EffectRack.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "EffectEngine.h"
-#include "EngineFactory.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/core/EngineFactory.h"
 
 namespace racktest {
 

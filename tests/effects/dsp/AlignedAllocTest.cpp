@@ -1,4 +1,4 @@
-#include "AlignedAlloc.h"
+#include "effects/dsp/AlignedAlloc.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "Log.h"
-#include "SimdBiquadCascade.h"
+#include "foundation/Log.h"
+#include "effects/dsp/SimdBiquadCascade.h"
 
 namespace {
 

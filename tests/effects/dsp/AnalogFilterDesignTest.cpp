@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "AnalogFilterDesign.h"
-#include "AnalogReference.h"
-#include "OnePoleFilter.h"
+#include "effects/dsp/AnalogFilterDesign.h"
+#include "tests/effects/dsp/AnalogReference.h"
+#include "effects/dsp/OnePoleFilter.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "AnalogPolynomial.h"
+#include "effects/dsp/AnalogPolynomial.h"
 
 namespace {
 

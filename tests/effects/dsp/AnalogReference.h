@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "Biquad.h"
-#include "OnePoleFilter.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
 
 namespace analogtest {
 

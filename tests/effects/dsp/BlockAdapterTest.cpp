@@ -6,9 +6,9 @@
 #include <numeric>
 #include <vector>
 
-#include "LatencyDelay.h"
-#include "SharedRandom.h"
-#include "SteppedBlockAdapter.h"
+#include "effects/dsp/LatencyDelay.h"
+#include "effects/dsp/SharedRandom.h"
+#include "effects/dsp/SteppedBlockAdapter.h"
 
 namespace {
 

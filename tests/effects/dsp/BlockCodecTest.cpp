@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "BlockCodec.h"
-#include "SharedRandom.h"
+#include "effects/dsp/BlockCodec.h"
+#include "effects/dsp/SharedRandom.h"
 
 namespace {
 

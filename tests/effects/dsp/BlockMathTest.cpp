@@ -1,4 +1,4 @@
-#include "BlockMath.h"
+#include "effects/dsp/BlockMath.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "SharedRandom.h"
+#include "effects/dsp/SharedRandom.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <numbers>
 #include <vector>
 
-#include "ButterworthShelf.h"
-#include "DspTestSupport.h"
+#include "effects/dsp/ButterworthShelf.h"
+#include "tests/effects/dsp/DspTestSupport.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The slot fade shared by a control thread and the audio thread: its gain
 // steps, the holds, the audio side's acknowledgement and the timeout.
-#include "ChainFade.h"
+#include "effects/dsp/ChainFade.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "BlockCodec.h"
-#include "CodedAudio.h"
+#include "effects/dsp/BlockCodec.h"
+#include "effects/dsp/CodedAudio.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The compressor gain core: detector sources, the attenuation floor, silent
 // input gain, rate changes, defined state before the owner's settings.
-#include "CompressorCore.h"
+#include "effects/dsp/CompressorCore.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "DspTestSupport.h"
-#include "TimeConstants.h"
+#include "tests/effects/dsp/DspTestSupport.h"
+#include "effects/dsp/TimeConstants.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // crossfade lengths and the pending pair, immediate switches, half-rate
 // mode and resampled impulses, re-planning on a rate change, short
 // impulses, and agreement with numpy.convolve up to 500,000 taps.
-#include "Convolver.h"
+#include "effects/dsp/Convolver.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "ImpulseResampler.h"
-#include "NumpyExchange.h"
+#include "effects/dsp/ImpulseResampler.h"
+#include "tests/effects/dsp/NumpyExchange.h"
 
 namespace {
 

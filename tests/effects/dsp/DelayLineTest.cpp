@@ -1,20 +1,20 @@
 // Delay lines: sizes and clamps, stale audio zeroed on lengthening, combs and
 // allpasses, ramped fractional reads, reverse segments, the swept line, and a
 // line whose memory was refused.
-#include "DelayLine.h"
+#include "effects/dsp/DelayLine.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "AlignedAlloc.h"
-#include "DspTestSupport.h"
-#include "ModulatedDelayLine.h"
-#include "OnePoleFilter.h"
-#include "SignalBuffer.h"
-#include "SimdBiquadCascade.h"
-#include "SoftClipper.h"
+#include "effects/dsp/AlignedAlloc.h"
+#include "tests/effects/dsp/DspTestSupport.h"
+#include "effects/dsp/ModulatedDelayLine.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SimdBiquadCascade.h"
+#include "effects/dsp/SoftClipper.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "AnalogPolynomial.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/AnalogPolynomial.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace dsptest {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "CompressorCore.h"
-#include "LimiterCore.h"
-#include "NoiseGate.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
-#include "TimeConstants.h"
-#include "TransferCurve.h"
+#include "effects/dsp/CompressorCore.h"
+#include "effects/dsp/LimiterCore.h"
+#include "effects/dsp/NoiseGate.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
+#include "effects/dsp/TimeConstants.h"
+#include "effects/dsp/TransferCurve.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "Encoders.h"
-#include "SharedRandom.h"
-#include "SystemUtilities.h"
-#include "TestSupport.h"
+#include "effects/dsp/Encoders.h"
+#include "effects/dsp/SharedRandom.h"
+#include "effects/dsp/SystemUtilities.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The envelope follower: coefficients, attack 0, monotone approach, stereo
 // mean, block-rate follower with its smoothing.
-#include "DspTestSupport.h"
-#include "EnvelopeFollower.h"
+#include "tests/effects/dsp/DspTestSupport.h"
+#include "effects/dsp/EnvelopeFollower.h"
 
 #include <gtest/gtest.h>
 

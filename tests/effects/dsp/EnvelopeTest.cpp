@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "EnvelopeSegment.h"
-#include "OnePoleSmoother.h"
-#include "StageEnvelope.h"
+#include "effects/dsp/EnvelopeSegment.h"
+#include "effects/dsp/OnePoleSmoother.h"
+#include "effects/dsp/StageEnvelope.h"
 
 namespace {
 

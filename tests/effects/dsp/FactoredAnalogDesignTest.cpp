@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "AnalogReference.h"
-#include "DspTestSupport.h"
-#include "FactoredAnalogDesign.h"
+#include "tests/effects/dsp/AnalogReference.h"
+#include "tests/effects/dsp/DspTestSupport.h"
+#include "effects/dsp/FactoredAnalogDesign.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "Biquad.h"
-#include "OnePoleFilter.h"
-#include "SharedRandom.h"
-#include "SimdBiquadCascade.h"
-#include "SimdFilter4.h"
-#include "TestSupport.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/SharedRandom.h"
+#include "effects/dsp/SimdBiquadCascade.h"
+#include "effects/dsp/SimdFilter4.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

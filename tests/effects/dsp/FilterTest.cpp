@@ -6,14 +6,14 @@
 #include <cmath>
 #include <vector>
 
-#include "Biquad.h"
-#include "BiquadD.h"
-#include "OnePoleFilter.h"
-#include "OnePoleFilterD.h"
-#include "SharedRandom.h"
-#include "SignalBuffer.h"
-#include "SimdBiquadCascade.h"
-#include "SimdFilter4.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/BiquadD.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/dsp/OnePoleFilterD.h"
+#include "effects/dsp/SharedRandom.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/SimdBiquadCascade.h"
+#include "effects/dsp/SimdFilter4.h"
 
 namespace {
 

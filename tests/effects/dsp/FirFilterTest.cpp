@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "FirFilter.h"
-#include "PythonReference.h"
-#include "SharedRandom.h"
+#include "effects/dsp/FirFilter.h"
+#include "tests/support/PythonReference.h"
+#include "effects/dsp/SharedRandom.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The harmonic stage: drive glide to silence, mode 1 ignoring the
 // polynomial, the shaping of modes 0 and 2, copied settings, level decay.
-#include "HarmonicStage.h"
+#include "effects/dsp/HarmonicStage.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "SignalBuffer.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The input pitch analyser: its lags and ring as the rack sets it up,
 // synthetic tones across the range at both decimations, silence, the
 // alternation of evaluating and updating calls, and clipping.
-#include "InputAnalyzer.h"
+#include "effects/dsp/InputAnalyzer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "InterpolatedTable.h"
-#include "TableGrid.h"
+#include "effects/dsp/InterpolatedTable.h"
+#include "effects/dsp/TableGrid.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Meter ballistics: floors, ceiling, release branch, rate changes, decay
 // without audio, and block-by-block values against a float64 model.
-#include "DspTestSupport.h"
-#include "LevelMeter.h"
+#include "tests/effects/dsp/DspTestSupport.h"
+#include "effects/dsp/LevelMeter.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "PythonReference.h"
-#include "SignalBuffer.h"
-#include "TestSupport.h"
+#include "tests/support/PythonReference.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

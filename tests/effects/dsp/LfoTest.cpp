@@ -1,6 +1,6 @@
 // Oscillator increments, waveform values, the shared random steps and the
 // frequency measured on the output.
-#include "Lfo.h"
+#include "effects/dsp/Lfo.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "ModulatedDelayLine.h"
-#include "SharedRandom.h"
+#include "effects/dsp/ModulatedDelayLine.h"
+#include "effects/dsp/SharedRandom.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The limiter gain core: drive and its output gain, detector choice, reset,
 // rate changes that keep the states.
-#include "DspTestSupport.h"
-#include "LimiterCore.h"
+#include "tests/effects/dsp/DspTestSupport.h"
+#include "effects/dsp/LimiterCore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The gate cores: hold counting, the open threshold, the floor, the closed
 // reading, the counter that never wraps, and the plain gate's differences.
-#include "DspTestSupport.h"
-#include "NoiseGate.h"
+#include "tests/effects/dsp/DspTestSupport.h"
+#include "effects/dsp/NoiseGate.h"
 
 #include <gtest/gtest.h>
 

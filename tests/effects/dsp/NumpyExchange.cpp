@@ -1,8 +1,8 @@
-#include "NumpyExchange.h"
+#include "tests/effects/dsp/NumpyExchange.h"
 
 #include <cstring>
 
-#include "PythonReference.h"
+#include "tests/support/PythonReference.h"
 
 namespace numpyref {
 

@@ -1,8 +1,8 @@
 // Half-band filters, interpolators and the oversampler: magnitudes from the
 // FFT of our impulse responses against the float64 models, DC gain, the
 // exact latencies of the chains, the delay and the bypass.
-#include "DspTestSupport.h"
-#include "Oversampler.h"
+#include "tests/effects/dsp/DspTestSupport.h"
+#include "effects/dsp/Oversampler.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "Halfband.h"
-#include "Interpolators.h"
-#include "PythonReference.h"
-#include "SignalBuffer.h"
-#include "TestSupport.h"
+#include "effects/dsp/Halfband.h"
+#include "effects/dsp/Interpolators.h"
+#include "tests/support/PythonReference.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

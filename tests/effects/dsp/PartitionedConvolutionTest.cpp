@@ -1,7 +1,7 @@
 // Uniform and non-uniform partitioned convolution: sizes, plans and
 // schedules, latency, agreement with numpy.convolve, and the hand-over of a
 // loaded impulse.
-#include "PartitionedConvolution.h"
+#include "effects/dsp/PartitionedConvolution.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "NumpyExchange.h"
+#include "tests/effects/dsp/NumpyExchange.h"
 
 namespace {
 

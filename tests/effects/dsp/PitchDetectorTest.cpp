@@ -1,6 +1,6 @@
 // The note-reporting pitch detector on synthetic tones, its note formula,
 // silence, and the hold after the tone stops.
-#include "PitchDetector.h"
+#include "effects/dsp/PitchDetector.h"
 
 #include <gtest/gtest.h>
 

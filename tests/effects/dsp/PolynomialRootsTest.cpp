@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "AnalogPolynomial.h"
-#include "AnalogReference.h"
-#include "DspTestSupport.h"
-#include "Eispack.h"
-#include "PolynomialRoots.h"
+#include "effects/dsp/AnalogPolynomial.h"
+#include "tests/effects/dsp/AnalogReference.h"
+#include "tests/effects/dsp/DspTestSupport.h"
+#include "effects/dsp/Eispack.h"
+#include "effects/dsp/PolynomialRoots.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "RackSlotArray.h"
+#include "effects/dsp/RackSlotArray.h"
 
 #include <gtest/gtest.h>
 
-#include "Log.h"
+#include "foundation/Log.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // every instruction set the processor has, the staged form against the whole
 // transform bit for bit, the spectral products, and the minimum-phase design
 // against a float64 cepstrum model.
-#include "RealFft.h"
+#include "effects/dsp/RealFft.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "MinimumPhase.h"
-#include "NumpyExchange.h"
-#include "SpectrumProducts.h"
+#include "effects/dsp/MinimumPhase.h"
+#include "tests/effects/dsp/NumpyExchange.h"
+#include "effects/dsp/SpectrumProducts.h"
 
 namespace {
 

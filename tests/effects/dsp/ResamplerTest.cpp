@@ -1,7 +1,7 @@
 // Resampler kernels: selection by ratio for both entry points, the weight
 // sums, delay at ratio 1, and outputs against a float64 model.
-#include "DspTestSupport.h"
-#include "Resampler.h"
+#include "tests/effects/dsp/DspTestSupport.h"
+#include "effects/dsp/Resampler.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "PythonReference.h"
-#include "TestSupport.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

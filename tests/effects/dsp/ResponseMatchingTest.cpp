@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "AnalogFilterDesign.h"
-#include "AnalogReference.h"
-#include "Biquad.h"
-#include "DspTestSupport.h"
-#include "ResponseCorrection.h"
-#include "Resources.h"
+#include "effects/dsp/AnalogFilterDesign.h"
+#include "tests/effects/dsp/AnalogReference.h"
+#include "effects/dsp/Biquad.h"
+#include "tests/effects/dsp/DspTestSupport.h"
+#include "effects/dsp/ResponseCorrection.h"
+#include "foundation/Resources.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "ScopedFlushToZero.h"
+#include "effects/dsp/ScopedFlushToZero.h"
 
 #include <gtest/gtest.h>
 
 #include <xmmintrin.h>
 
-#include "Biquad.h"
-#include "SignalBuffer.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "SignalBuffer.h"
+#include "effects/dsp/SignalBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "AntiDenormalNoise.h"
-#include "SharedRandom.h"
+#include "effects/dsp/AntiDenormalNoise.h"
+#include "effects/dsp/SharedRandom.h"
 
 namespace {
 

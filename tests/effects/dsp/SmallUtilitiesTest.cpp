@@ -5,11 +5,11 @@
 #include <cmath>
 #include <vector>
 
-#include "DarkeningDecay.h"
-#include "FilterChain.h"
-#include "FolderOfPath.h"
-#include "PanLaw.h"
-#include "PrimeLengths.h"
+#include "effects/dsp/DarkeningDecay.h"
+#include "effects/dsp/FilterChain.h"
+#include "effects/dsp/FolderOfPath.h"
+#include "effects/dsp/PanLaw.h"
+#include "effects/dsp/PrimeLengths.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "SoftClipper.h"
+#include "effects/dsp/SoftClipper.h"
 
 #include <gtest/gtest.h>
 

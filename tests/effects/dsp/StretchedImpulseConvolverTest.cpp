@@ -1,14 +1,14 @@
 // The stretched spring-impulse convolver: the impulse it builds at speed 1
 // and 2, half rate above 48 kHz, the length limit, rebuilds, and fast reads
 // that would pass the end of its store.
-#include "StretchedImpulseConvolver.h"
+#include "effects/dsp/StretchedImpulseConvolver.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "NumpyExchange.h"
+#include "tests/effects/dsp/NumpyExchange.h"
 
 namespace {
 

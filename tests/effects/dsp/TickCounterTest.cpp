@@ -1,10 +1,10 @@
-#include "TickCounter.h"
+#include "effects/dsp/TickCounter.h"
 
 #include <gtest/gtest.h>
 
-#include "SharedRandom.h"
-#include "SignalBuffer.h"
-#include "TestSignalInjectors.h"
+#include "effects/dsp/SharedRandom.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/TestSignalInjectors.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <functional>
 #include <string>
 
-#include "CompressorCore.h"
-#include "DspTestSupport.h"
-#include "EnvelopeFollower.h"
-#include "NoiseGate.h"
-#include "TimeConstants.h"
+#include "effects/dsp/CompressorCore.h"
+#include "tests/effects/dsp/DspTestSupport.h"
+#include "effects/dsp/EnvelopeFollower.h"
+#include "effects/dsp/NoiseGate.h"
+#include "effects/dsp/TimeConstants.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "DspTestSupport.h"
-#include "TruePeakDetector.h"
+#include "tests/effects/dsp/DspTestSupport.h"
+#include "effects/dsp/TruePeakDetector.h"
 
 #include <gtest/gtest.h>
 

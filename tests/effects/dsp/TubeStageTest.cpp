@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "BiasShiftClipper.h"
-#include "PythonReference.h"
-#include "Resources.h"
-#include "TableTubeStage.h"
-#include "TestSupport.h"
+#include "effects/dsp/BiasShiftClipper.h"
+#include "tests/support/PythonReference.h"
+#include "foundation/Resources.h"
+#include "effects/dsp/TableTubeStage.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "ParameterGlide.h"
-#include "SignalBuffer.h"
-#include "WahControl.h"
+#include "effects/dsp/ParameterGlide.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/WahControl.h"
 
 namespace {
 

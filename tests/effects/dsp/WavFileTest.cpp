@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
-#include "WavFile.h"
+#include "tests/support/TestSupport.h"
+#include "effects/dsp/WavFile.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <cmath>
 #include <cstring>
 
-#include "EngineTestSupport.h"
-#include "OnePoleFilter.h"
-#include "amp/EnvelopeClipStage.h"
-#include "amp/PowerSagStage.h"
-#include "amp/RiseFallLowPass.h"
-#include "amp/TappedDelayLine.h"
-#include "amp/TriodeCircuit.h"
-#include "amp/TriodeStage.h"
-#include "amp/VoicingFilterBank.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "effects/engines/amp/EnvelopeClipStage.h"
+#include "effects/engines/amp/PowerSagStage.h"
+#include "effects/engines/amp/RiseFallLowPass.h"
+#include "effects/engines/amp/TappedDelayLine.h"
+#include "effects/engines/amp/TriodeCircuit.h"
+#include "effects/engines/amp/TriodeStage.h"
+#include "effects/engines/amp/VoicingFilterBank.h"
 
 namespace amp_block_operations_test {
 

@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "DriveAmpReference.h"
-#include "EffectEngines.h"
-#include "EngineFactory.h"
-#include "EngineTestSupport.h"
-#include "PythonReference.h"
-#include "SignalBuffer.h"
-#include "TestSupport.h"
-#include "amp/AmpGateEngine.h"
-#include "amp/AmpModelEngine.h"
-#include "amp/AmpModelVoicings.h"
-#include "amp/AmpMorphVoicings.h"
-#include "amp/GuitarAmpEngine.h"
+#include "tests/effects/engines/DriveAmpReference.h"
+#include "effects/engines/EffectEngines.h"
+#include "effects/core/EngineFactory.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/support/PythonReference.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "tests/support/TestSupport.h"
+#include "effects/engines/amp/AmpGateEngine.h"
+#include "effects/engines/amp/AmpModelEngine.h"
+#include "effects/engines/amp/AmpModelVoicings.h"
+#include "effects/engines/amp/AmpMorphVoicings.h"
+#include "effects/engines/amp/GuitarAmpEngine.h"
 
 namespace amp_model_engine_test {
 

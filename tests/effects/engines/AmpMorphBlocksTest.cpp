@@ -14,17 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "DriveAmpReference.h"
-#include "FactoredAnalogDesign.h"
-#include "Log.h"
-#include "PolynomialRoots.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
-#include "amp/MorphTriodeStage.h"
-#include "amp/MorphingSections.h"
-#include "amp/PowerSagStage.h"
-#include "amp/RiseFallLowPass.h"
-#include "amp/ToneStack.h"
+#include "tests/effects/engines/DriveAmpReference.h"
+#include "effects/dsp/FactoredAnalogDesign.h"
+#include "foundation/Log.h"
+#include "effects/dsp/PolynomialRoots.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
+#include "effects/engines/amp/MorphTriodeStage.h"
+#include "effects/engines/amp/MorphingSections.h"
+#include "effects/engines/amp/PowerSagStage.h"
+#include "effects/engines/amp/RiseFallLowPass.h"
+#include "effects/engines/amp/ToneStack.h"
 
 namespace amp_morph_blocks_test {
 

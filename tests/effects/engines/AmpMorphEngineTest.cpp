@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "DriveAmpReference.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
-#include "amp/AmpMorphEngine.h"
-#include "amp/AmpMorphVoicings.h"
+#include "tests/effects/engines/DriveAmpReference.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
+#include "effects/engines/amp/AmpMorphEngine.h"
+#include "effects/engines/amp/AmpMorphVoicings.h"
 
 namespace amp_morph_engine_test {
 

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "DriveAmpReference.h"
-#include "EngineTestSupport.h"
-#include "PythonReference.h"
-#include "SignalBuffer.h"
-#include "TestSupport.h"
-#include "amp/BassOutputLimiter.h"
-#include "amp/BlendBassAmpEngine.h"
-#include "amp/GraphicBassAmpEngine.h"
-#include "amp/LabSeriesAmpEngine.h"
-#include "amp/TubeBassAmpEngine.h"
+#include "tests/effects/engines/DriveAmpReference.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/support/PythonReference.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "tests/support/TestSupport.h"
+#include "effects/engines/amp/BassOutputLimiter.h"
+#include "effects/engines/amp/BlendBassAmpEngine.h"
+#include "effects/engines/amp/GraphicBassAmpEngine.h"
+#include "effects/engines/amp/LabSeriesAmpEngine.h"
+#include "effects/engines/amp/TubeBassAmpEngine.h"
 
 namespace bass_heads_test {
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "AlignedAlloc.h"
-#include "DriveAmpReference.h"
-#include "EngineTestSupport.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
-#include "amp/BassCabinetEngine.h"
-#include "amp/CabinetIrEngine.h"
-#include "amp/TappedDelayLine.h"
+#include "effects/dsp/AlignedAlloc.h"
+#include "tests/effects/engines/DriveAmpReference.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
+#include "effects/engines/amp/BassCabinetEngine.h"
+#include "effects/engines/amp/CabinetIrEngine.h"
+#include "effects/engines/amp/TappedDelayLine.h"
 
 namespace cabinet_engines_test {
 

@@ -1,7 +1,7 @@
 // The stepped channel equaliser (405): its circuit against scipy.signal.freqs
 // (mirrored mid band, cut-filter corners), its bands against their analog
 // prototypes, the colour path and the oversampling latency.
-#include "eq/ChannelEqEngine.h"
+#include "effects/engines/eq/ChannelEqEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "../dsp/AnalogReference.h"
-#include "EngineTestSupport.h"
-#include "EqTestSupport.h"
-#include "eq/ChannelEqCircuit.h"
+#include "tests/effects/dsp/AnalogReference.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/effects/engines/EqTestSupport.h"
+#include "effects/engines/eq/ChannelEqCircuit.h"
 
 namespace channel_eq_test {
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "EngineTestSupport.h"
-#include "PeripheryReference.h"
-#include "amp/BbdDelay.h"
-#include "modulation/AutoWahEngine.h"
-#include "modulation/DimensionChorusEngine.h"
-#include "modulation/StringEnsembleEngine.h"
-#include "modulation/VibratoChorusEngines.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/effects/engines/PeripheryReference.h"
+#include "effects/engines/amp/BbdDelay.h"
+#include "effects/engines/modulation/AutoWahEngine.h"
+#include "effects/engines/modulation/DimensionChorusEngine.h"
+#include "effects/engines/modulation/StringEnsembleEngine.h"
+#include "effects/engines/modulation/VibratoChorusEngines.h"
 
 namespace chorus_ensemble_test {
 

@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "EngineTestSupport.h"
-#include "TimeConstants.h"
-#include "dynamics/ChannelCompressorEngine.h"
-#include "dynamics/MidSideCompressorEngine.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "effects/dsp/TimeConstants.h"
+#include "effects/engines/dynamics/ChannelCompressorEngine.h"
+#include "effects/engines/dynamics/MidSideCompressorEngine.h"
 
 namespace compressor_engines_test {
 

@@ -1,7 +1,7 @@
 // The console channel strip and the EQ84 (332): the gain zones, phase, EQ
 // power, cue, swell, the circuit's mid band, the third-order filters against
 // scipy.signal.freqs, the gliding low band and the oversampling latency.
-#include "eq/ConsoleEqEngine.h"
+#include "effects/engines/eq/ConsoleEqEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "../dsp/AnalogReference.h"
-#include "EngineTestSupport.h"
-#include "EqTestSupport.h"
-#include "FactoredAnalogDesign.h"
-#include "eq/ConsoleEqCircuit.h"
+#include "tests/effects/dsp/AnalogReference.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/effects/engines/EqTestSupport.h"
+#include "effects/dsp/FactoredAnalogDesign.h"
+#include "effects/engines/eq/ConsoleEqCircuit.h"
 
 namespace console_eq_test {
 

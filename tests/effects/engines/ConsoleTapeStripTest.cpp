@@ -6,12 +6,12 @@
 #include <random>
 #include <vector>
 
-#include "EngineInfo.h"
-#include "EngineTestSupport.h"
-#include "PeripheryReference.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
-#include "tape/ConsoleTapeStripEngine.h"
+#include "effects/core/EngineInfo.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/effects/engines/PeripheryReference.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
+#include "effects/engines/tape/ConsoleTapeStripEngine.h"
 
 namespace console_tape_strip_test {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "EngineTestSupport.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
-#include "drive/TubeDistortionEngine.h"
-#include "tape/ConsoleEngine.h"
-#include "tape/TapeMachineEngine.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
+#include "effects/engines/drive/TubeDistortionEngine.h"
+#include "effects/engines/tape/ConsoleEngine.h"
+#include "effects/engines/tape/TapeMachineEngine.h"
 
 namespace console_test {
 

@@ -1,7 +1,7 @@
 // The cut filter (180) and its mid/side twin (310): slopes against the analog
 // prototypes, the designed sections against scipy, glides, switches and the
 // output clipper.
-#include "eq/CutFilterEngine.h"
+#include "effects/engines/eq/CutFilterEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "EqTestSupport.h"
+#include "tests/effects/engines/EqTestSupport.h"
 
 namespace cut_filter_test {
 

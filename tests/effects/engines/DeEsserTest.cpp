@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "Biquad.h"
-#include "EngineTestSupport.h"
-#include "dynamics/DeEsserEngine.h"
+#include "effects/dsp/Biquad.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "effects/engines/dynamics/DeEsserEngine.h"
 
 namespace de_esser_test {
 

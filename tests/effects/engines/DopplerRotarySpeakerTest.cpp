@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "EngineTestSupport.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
-#include "rotary/DopplerImpulses.h"
-#include "rotary/DopplerRotarySpeakerEngine.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
+#include "effects/engines/rotary/DopplerImpulses.h"
+#include "effects/engines/rotary/DopplerRotarySpeakerEngine.h"
 
 namespace doppler_rotary_speaker_test {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "PythonReference.h"
-#include "TestSupport.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
 
 namespace enginetest {
 

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "EngineFactory.h"
-#include "DriveAmpReference.h"
-#include "EngineTestSupport.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
-#include "drive/BitCrusherEngine.h"
-#include "drive/DistortionEngine.h"
-#include "drive/PedalDriveEngine.h"
-#include "params/DriveParams.h"
+#include "effects/core/EngineFactory.h"
+#include "tests/effects/engines/DriveAmpReference.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
+#include "effects/engines/drive/BitCrusherEngine.h"
+#include "effects/engines/drive/DistortionEngine.h"
+#include "effects/engines/drive/PedalDriveEngine.h"
+#include "effects/core/params/DriveParams.h"
 
 namespace drive_engines_test {
 

@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "EngineParamTables.h"
-#include "dynamics/ChannelCompressorEngine.h"
-#include "dynamics/ChannelLimiterEngine.h"
-#include "dynamics/Dbx160CompressorEngine.h"
-#include "dynamics/DeEsserEngine.h"
-#include "dynamics/FrequencyGateEngine.h"
-#include "dynamics/Limiter143Engine.h"
-#include "dynamics/MidSideCompressorEngine.h"
-#include "dynamics/MidSideLimiterEngine.h"
-#include "dynamics/SlksCompressorEngine.h"
-#include "dynamics/TransientDesignerEngine.h"
-#include "EngineTestSupport.h"
-#include "SharedRandom.h"
+#include "effects/core/EngineParamTables.h"
+#include "effects/engines/dynamics/ChannelCompressorEngine.h"
+#include "effects/engines/dynamics/ChannelLimiterEngine.h"
+#include "effects/engines/dynamics/Dbx160CompressorEngine.h"
+#include "effects/engines/dynamics/DeEsserEngine.h"
+#include "effects/engines/dynamics/FrequencyGateEngine.h"
+#include "effects/engines/dynamics/Limiter143Engine.h"
+#include "effects/engines/dynamics/MidSideCompressorEngine.h"
+#include "effects/engines/dynamics/MidSideLimiterEngine.h"
+#include "effects/engines/dynamics/SlksCompressorEngine.h"
+#include "effects/engines/dynamics/TransientDesignerEngine.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "effects/dsp/SharedRandom.h"
 
 namespace dynamics_engines_test {
 

@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "EffectEngines.h"
-#include "EffectRack.h"
-#include "EngineFactory.h"
-#include "EngineRunner.h"
-#include "EngineTestSupport.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
-#include "Preset.h"
-#include "SharedRes.h"
-#include "delay/EchoEngine.h"
+#include "effects/engines/EffectEngines.h"
+#include "effects/core/EffectRack.h"
+#include "effects/core/EngineFactory.h"
+#include "tools/enginerun/EngineRunner.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
+#include "effects/chain/Preset.h"
+#include "effects/chain/SharedRes.h"
+#include "effects/engines/delay/EchoEngine.h"
 
 namespace echo_engine_test {
 

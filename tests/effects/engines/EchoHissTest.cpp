@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "EngineTestSupport.h"
-#include "PeripheryReference.h"
-#include "Resources.h"
-#include "TestSupport.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/effects/engines/PeripheryReference.h"
+#include "foundation/Resources.h"
+#include "tests/support/TestSupport.h"
 
 TEST(EchoHiss, TheBuiltInTableIsTheGeneratorsAndPassesItsChecks)
 {

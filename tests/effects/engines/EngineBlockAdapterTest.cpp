@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "AntiDenormalNoise.h"
-#include "adapters/BlockAdapter.h"
-#include "adapters/EngineBlockAdapter.h"
-#include "BlockMath.h"
-#include "EqTestSupport.h"
-#include "eq/ParametricEqEngine.h"
+#include "effects/dsp/AntiDenormalNoise.h"
+#include "effects/engines/adapters/BlockAdapter.h"
+#include "effects/engines/adapters/EngineBlockAdapter.h"
+#include "effects/dsp/BlockMath.h"
+#include "tests/effects/engines/EqTestSupport.h"
+#include "effects/engines/eq/ParametricEqEngine.h"
 
 namespace engine_block_adapter_test {
 

@@ -15,20 +15,20 @@
 #include <string_view>
 #include <vector>
 
-#include "Effect.h"
-#include "EffectEngine.h"
-#include "EffectRack.h"
-#include "EffectTypeTable.h"
-#include "EngineFactory.h"
-#include "EngineParameters.h"
-#include "EngineTestSupport.h"
-#include "ImpulseResponseFile.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
-#include "Parameter.h"
-#include "PluginCatalog.h"
-#include "Preset.h"
-#include "SharedRes.h"
+#include "effects/runtime/Effect.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/core/EffectRack.h"
+#include "effects/core/EffectTypeTable.h"
+#include "effects/core/EngineFactory.h"
+#include "effects/runtime/EngineParameters.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "effects/engines/ImpulseResponseFile.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
+#include "effects/runtime/Parameter.h"
+#include "effects/runtime/PluginCatalog.h"
+#include "effects/chain/Preset.h"
+#include "effects/chain/SharedRes.h"
 
 namespace engine_contract_test {
 

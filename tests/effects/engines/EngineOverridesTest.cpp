@@ -7,11 +7,11 @@
 
 #include <cmath>
 
-#include "CompressorCore.h"
-#include "LevelMeter.h"
-#include "dynamics/SoftKnee.h"
-#include "vintage/OptoChannel.h"
-#include "vintage/VariMuChannel.h"
+#include "effects/dsp/CompressorCore.h"
+#include "effects/dsp/LevelMeter.h"
+#include "effects/engines/dynamics/SoftKnee.h"
+#include "effects/engines/vintage/OptoChannel.h"
+#include "effects/engines/vintage/VariMuChannel.h"
 
 namespace engine_overrides_test {
 

@@ -5,13 +5,13 @@
 #include <memory>
 #include <vector>
 
-#include "DummyEngine.h"
-#include "EffectEngines.h"
-#include "EffectTypeTable.h"
-#include "EngineFactory.h"
-#include "EngineParamTables.h"
-#include "EngineTestSupport.h"
-#include "SignalBuffer.h"
+#include "effects/core/DummyEngine.h"
+#include "effects/engines/EffectEngines.h"
+#include "effects/core/EffectTypeTable.h"
+#include "effects/core/EngineFactory.h"
+#include "effects/core/EngineParamTables.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace engine_registration_test {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "EffectEngine.h"
-#include "SignalBuffer.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace enginetest {
 

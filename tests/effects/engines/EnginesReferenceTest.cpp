@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "EngineTestSupport.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
-#include "dynamics/ChannelCompressorEngine.h"
-#include "dynamics/ChannelLimiterEngine.h"
-#include "dynamics/Dbx160CompressorEngine.h"
-#include "dynamics/DeEsserEngine.h"
-#include "dynamics/DeEsserGainComputer.h"
-#include "dynamics/Limiter143Engine.h"
-#include "dynamics/SlksCompressorEngine.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
+#include "effects/engines/dynamics/ChannelCompressorEngine.h"
+#include "effects/engines/dynamics/ChannelLimiterEngine.h"
+#include "effects/engines/dynamics/Dbx160CompressorEngine.h"
+#include "effects/engines/dynamics/DeEsserEngine.h"
+#include "effects/engines/dynamics/DeEsserGainComputer.h"
+#include "effects/engines/dynamics/Limiter143Engine.h"
+#include "effects/engines/dynamics/SlksCompressorEngine.h"
 
 namespace engines_reference_test {
 

@@ -1,4 +1,4 @@
-#include "EqTestSupport.h"
+#include "tests/effects/engines/EqTestSupport.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,8 +6,8 @@
 #include <numbers>
 #include <sstream>
 
-#include "EngineTestSupport.h"
-#include "TestSupport.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace eqtest {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "EffectEngine.h"
-#include "SignalBuffer.h"
+#include "effects/core/EffectEngine.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace eqtest {
 

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "EngineTestSupport.h"
-#include "dynamics/Dbx160CompressorEngine.h"
-#include "dynamics/SlksCompressorEngine.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "effects/engines/dynamics/Dbx160CompressorEngine.h"
+#include "effects/engines/dynamics/SlksCompressorEngine.h"
 
 namespace feed_forward_compressors_test {
 

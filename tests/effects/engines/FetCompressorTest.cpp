@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "EngineParamTables.h"
-#include "EngineTestSupport.h"
-#include "vintage/FetCompressorEngine.h"
+#include "effects/core/EngineParamTables.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "effects/engines/vintage/FetCompressorEngine.h"
 
 namespace fet_compressor_test {
 

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "EngineTestSupport.h"
-#include "dynamics/FrequencyGateEngine.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "effects/engines/dynamics/FrequencyGateEngine.h"
 
 namespace frequency_gate_test {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "EngineTestSupport.h"
-#include "PythonReference.h"
-#include "SharedRes.h"
-#include "TestSupport.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/support/PythonReference.h"
+#include "effects/chain/SharedRes.h"
+#include "tests/support/TestSupport.h"
 
 namespace gain_step_test {
 

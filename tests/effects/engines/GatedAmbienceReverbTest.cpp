@@ -14,11 +14,11 @@
 #include <vector>
 #include <algorithm>
 
-#include "EngineTestSupport.h"
-#include "PeripheryReference.h"
-#include "Resources.h"
-#include "reverb/AmbienceReverbEngine.h"
-#include "reverb/NonlinearReverbEngine.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/effects/engines/PeripheryReference.h"
+#include "foundation/Resources.h"
+#include "effects/engines/reverb/AmbienceReverbEngine.h"
+#include "effects/engines/reverb/NonlinearReverbEngine.h"
 
 namespace gated_ambience_reverb_test {
 

@@ -1,7 +1,7 @@
 // The graphic equaliser circuits: the engine's and the bank's responses
 // against the circuit formulas in scipy, the examples of the three models,
 // the exact reciprocity of mirrored sliders, and the bank's model changes.
-#include "eq/GraphicEqEngine.h"
+#include "effects/engines/eq/GraphicEqEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "EqTestSupport.h"
-#include "SmoothedGain.h"
-#include "eq/GraphicEqCircuit.h"
+#include "tests/effects/engines/EqTestSupport.h"
+#include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/eq/GraphicEqCircuit.h"
 
 namespace graphic_eq_test {
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "EffectEngines.h"
-#include "EffectRack.h"
-#include "EngineFactory.h"
-#include "EngineRunner.h"
-#include "EngineTestSupport.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
-#include "reverb/HallReverbEngine.h"
+#include "effects/engines/EffectEngines.h"
+#include "effects/core/EffectRack.h"
+#include "effects/core/EngineFactory.h"
+#include "tools/enginerun/EngineRunner.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
+#include "effects/engines/reverb/HallReverbEngine.h"
 
 namespace hall_reverb_test {
 

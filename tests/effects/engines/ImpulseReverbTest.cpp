@@ -6,11 +6,11 @@
 #include <random>
 #include <vector>
 
-#include "CodedAudio.h"
-#include "EngineTestSupport.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
-#include "reverb/ImpulseReverbEngine.h"
+#include "effects/dsp/CodedAudio.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
+#include "effects/engines/reverb/ImpulseReverbEngine.h"
 
 namespace impulse_reverb_test {
 

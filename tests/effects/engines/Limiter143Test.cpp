@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "EngineTestSupport.h"
-#include "dynamics/Limiter143Engine.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "effects/engines/dynamics/Limiter143Engine.h"
 
 namespace limiter143_test {
 

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "EngineTestSupport.h"
-#include "dynamics/ChannelLimiterEngine.h"
-#include "dynamics/MidSideLimiterEngine.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "effects/engines/dynamics/ChannelLimiterEngine.h"
+#include "effects/engines/dynamics/MidSideLimiterEngine.h"
 
 namespace limiter_engines_test {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "EngineParamTables.h"
-#include "EngineTestSupport.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
-#include "master/MasterLimiterEngine.h"
+#include "effects/core/EngineParamTables.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
+#include "effects/engines/master/MasterLimiterEngine.h"
 
 namespace master_limiter_test {
 

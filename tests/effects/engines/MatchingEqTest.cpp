@@ -2,7 +2,7 @@
 // correction design (limits, amount, smoothing, silent captures), the
 // minimum-phase filter it runs, and a capture of the same noise with and
 // without a known equaliser that must give that equaliser back.
-#include "eq/MatchingEqEngine.h"
+#include "effects/engines/eq/MatchingEqEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "Biquad.h"
-#include "EngineTestSupport.h"
-#include "EqTestSupport.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
+#include "effects/dsp/Biquad.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/effects/engines/EqTestSupport.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
 
 namespace matching_eq_test {
 

@@ -1,7 +1,7 @@
 // The modulated filter (289): stage responses against scipy, the sweep
 // ranges of each modulation source, sequence timing at any rate, tempo sync
 // from the song position, and the analog flavour's shelf memories.
-#include "eq/ModFilterEngine.h"
+#include "effects/engines/eq/ModFilterEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "EqTestSupport.h"
+#include "tests/effects/engines/EqTestSupport.h"
 
 namespace mod_filter_test {
 

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "EffectEngines.h"
-#include "EffectRack.h"
-#include "EngineTestSupport.h"
-#include "Preset.h"
-#include "PythonReference.h"
-#include "SharedRes.h"
-#include "TestSupport.h"
-#include "modulation/ModulatedDelayEngines.h"
-#include "modulation/PhaserEngine.h"
-#include "modulation/TremoloEngine.h"
+#include "effects/engines/EffectEngines.h"
+#include "effects/core/EffectRack.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "effects/chain/Preset.h"
+#include "tests/support/PythonReference.h"
+#include "effects/chain/SharedRes.h"
+#include "tests/support/TestSupport.h"
+#include "effects/engines/modulation/ModulatedDelayEngines.h"
+#include "effects/engines/modulation/PhaserEngine.h"
+#include "effects/engines/modulation/TremoloEngine.h"
 
 namespace modulation_engines_test {
 

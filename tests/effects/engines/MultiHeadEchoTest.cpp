@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "EngineTestSupport.h"
-#include "delay/MultiHeadEchoEngine.h"
-#include "delay/MultiHeadEchoUnit.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "effects/engines/delay/MultiHeadEchoEngine.h"
+#include "effects/engines/delay/MultiHeadEchoUnit.h"
 
 namespace multi_head_echo_test {
 

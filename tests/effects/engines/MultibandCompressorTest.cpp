@@ -1,7 +1,7 @@
 // The multiband compressors (286, 313): the complementary split nulls
 // against the input, the bands against scipy, solo, parallel mix, threshold
 // make-up, meters and transfer curves.
-#include "dynamics/MultibandCompressorEngine.h"
+#include "effects/engines/dynamics/MultibandCompressorEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "EqTestSupport.h"
-#include "BlockMath.h"
+#include "tests/effects/engines/EqTestSupport.h"
+#include "effects/dsp/BlockMath.h"
 
 namespace multiband_compressor_test {
 

@@ -8,16 +8,16 @@
 #include <memory>
 #include <vector>
 
-#include "EffectEngines.h"
-#include "EffectRack.h"
-#include "EngineFactory.h"
-#include "EngineTestSupport.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
-#include "delay/SustainerEngine.h"
-#include "noise/BandSplitNoiseReductionEngine.h"
-#include "noise/CompanderNoiseReductionEngine.h"
-#include "noise/NoiseReductionModelEngine.h"
+#include "effects/engines/EffectEngines.h"
+#include "effects/core/EffectRack.h"
+#include "effects/core/EngineFactory.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
+#include "effects/engines/delay/SustainerEngine.h"
+#include "effects/engines/noise/BandSplitNoiseReductionEngine.h"
+#include "effects/engines/noise/CompanderNoiseReductionEngine.h"
+#include "effects/engines/noise/NoiseReductionModelEngine.h"
 
 namespace noise_reduction_test {
 

@@ -6,8 +6,8 @@
 #include <complex>
 #include <vector>
 
-#include "EngineTestSupport.h"
-#include "pitch/OctaverEngines.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "effects/engines/pitch/OctaverEngines.h"
 
 namespace octaver_test {
 

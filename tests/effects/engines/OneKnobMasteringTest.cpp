@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "EngineTestSupport.h"
-#include "PeripheryReference.h"
-#include "PythonReference.h"
-#include "master/OneKnobMasteringEngine.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/effects/engines/PeripheryReference.h"
+#include "tests/support/PythonReference.h"
+#include "effects/engines/master/OneKnobMasteringEngine.h"
 
 namespace one_knob_mastering_test {
 

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <vector>
 
-#include "EngineParamTables.h"
-#include "EngineTestSupport.h"
-#include "vintage/OptoCompressorEngine.h"
-#include "vintage/OptoLevelerEngine.h"
+#include "effects/core/EngineParamTables.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "effects/engines/vintage/OptoCompressorEngine.h"
+#include "effects/engines/vintage/OptoLevelerEngine.h"
 
 namespace opto_engines_test {
 

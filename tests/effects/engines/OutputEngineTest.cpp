@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "EngineRunner.h"
-#include "EffectRack.h"
-#include "EngineTestSupport.h"
-#include "Preset.h"
-#include "SharedRes.h"
-#include "TestSupport.h"
-#include "utility/OutputEngine.h"
+#include "tools/enginerun/EngineRunner.h"
+#include "effects/core/EffectRack.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "effects/chain/Preset.h"
+#include "effects/chain/SharedRes.h"
+#include "tests/support/TestSupport.h"
+#include "effects/engines/utility/OutputEngine.h"
 
 namespace output_engine_test {
 

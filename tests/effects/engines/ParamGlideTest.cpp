@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "eq/ParamGlide.h"
+#include "effects/engines/eq/ParamGlide.h"
 
 namespace param_glide_test {
 

@@ -1,7 +1,7 @@
 // The parametric equaliser (185) and its mid/side twin (316): the sound after
 // the glides settle against the display curve and scipy, glide timing,
 // switches, parameter routing.
-#include "eq/ParametricEqEngine.h"
+#include "effects/engines/eq/ParametricEqEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "EqTestSupport.h"
-#include "SmoothedGain.h"
+#include "tests/effects/engines/EqTestSupport.h"
+#include "effects/dsp/SmoothedGain.h"
 
 namespace parametric_eq_test {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "EngineInfo.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
-#include "EngineTestSupport.h"
-#include "drive/PedalDriveEngine.h"
+#include "effects/core/EngineInfo.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "effects/engines/drive/PedalDriveEngine.h"
 
 namespace pedal_circuits_test {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "FilterCoefficients.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
+#include "effects/dsp/FilterCoefficients.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
 
 namespace enginetest {
 

@@ -8,11 +8,11 @@
 #include <cmath>
 #include <vector>
 
-#include "EngineTestSupport.h"
-#include "PeripheryReference.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
-#include "pitch/PolyOctaveEngine.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/effects/engines/PeripheryReference.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
+#include "effects/engines/pitch/PolyOctaveEngine.h"
 
 namespace poly_octave_test {
 

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "EngineInfo.h"
-#include "EngineTestSupport.h"
-#include "PeripheryReference.h"
-#include "amp/ToneControlPreampEngine.h"
-#include "drive/BassPreampDriveEngine.h"
-#include "drive/BlendOverdriveEngine.h"
-#include "drive/DualPathBassDriveEngine.h"
+#include "effects/core/EngineInfo.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/effects/engines/PeripheryReference.h"
+#include "effects/engines/amp/ToneControlPreampEngine.h"
+#include "effects/engines/drive/BassPreampDriveEngine.h"
+#include "effects/engines/drive/BlendOverdriveEngine.h"
+#include "effects/engines/drive/DualPathBassDriveEngine.h"
 
 namespace preamp_drive_test {
 

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "EffectEngines.h"
-#include "EffectRack.h"
-#include "EngineFactory.h"
-#include "EngineTestSupport.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
-#include "reverb/InverseReverbEngine.h"
-#include "reverb/PlateReverbEngine.h"
-#include "reverb/RoomReverbEngine.h"
+#include "effects/engines/EffectEngines.h"
+#include "effects/core/EffectRack.h"
+#include "effects/core/EngineFactory.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
+#include "effects/engines/reverb/InverseReverbEngine.h"
+#include "effects/engines/reverb/PlateReverbEngine.h"
+#include "effects/engines/reverb/RoomReverbEngine.h"
 
 namespace reverb_engines_test {
 

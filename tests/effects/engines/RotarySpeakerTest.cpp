@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "EffectEngines.h"
-#include "EngineFactory.h"
-#include "EngineTestSupport.h"
-#include "RotarySpeaker.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
-#include "rotary/RotarySpeakerEngine.h"
+#include "effects/engines/EffectEngines.h"
+#include "effects/core/EngineFactory.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "effects/dsp/RotarySpeaker.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
+#include "effects/engines/rotary/RotarySpeakerEngine.h"
 
 namespace rotary_speaker_test {
 

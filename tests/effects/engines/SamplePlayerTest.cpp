@@ -6,12 +6,12 @@
 #include <cmath>
 #include <vector>
 
-#include "CodedAudio.h"
-#include "EngineTestSupport.h"
-#include "PeripheryReference.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
-#include "sample/SamplePlayerEngine.h"
+#include "effects/dsp/CodedAudio.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/effects/engines/PeripheryReference.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
+#include "effects/engines/sample/SamplePlayerEngine.h"
 
 namespace sample_player_test {
 

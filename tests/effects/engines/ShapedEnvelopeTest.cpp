@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "sample/ShapedEnvelope.h"
+#include "effects/engines/sample/ShapedEnvelope.h"
 
 namespace shaped_envelope_test {
 

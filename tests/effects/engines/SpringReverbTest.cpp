@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "EngineTestSupport.h"
-#include "PythonReference.h"
-#include "Resources.h"
-#include "TestSupport.h"
-#include "reverb/SpringReverbEngine.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/support/PythonReference.h"
+#include "foundation/Resources.h"
+#include "tests/support/TestSupport.h"
+#include "effects/engines/reverb/SpringReverbEngine.h"
 
 namespace spring_reverb_test {
 

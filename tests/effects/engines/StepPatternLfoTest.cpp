@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "modulation/StepPatternLfo.h"
+#include "effects/engines/modulation/StepPatternLfo.h"
 
 TEST(StepPatternLfo, EachPatternStartsAtItsFirstValueAndClosesTowardsIt)
 {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "EngineTestSupport.h"
-#include "delay/StereoEchoEngine.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "effects/engines/delay/StereoEchoEngine.h"
 
 namespace stereo_echo_test {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "EngineTestSupport.h"
-#include "PeripheryReference.h"
-#include "stereo/BassWidenEngine.h"
-#include "stereo/ExciterEngine.h"
-#include "stereo/StereoSpacerEngine.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/effects/engines/PeripheryReference.h"
+#include "effects/engines/stereo/BassWidenEngine.h"
+#include "effects/engines/stereo/ExciterEngine.h"
+#include "effects/engines/stereo/StereoSpacerEngine.h"
 
 namespace stereo_engines_test {
 

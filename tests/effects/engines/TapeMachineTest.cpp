@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "EngineTestSupport.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
-#include "tape/TapeMachineEngine.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
+#include "effects/engines/tape/TapeMachineEngine.h"
 
 namespace tape_machine_test {
 

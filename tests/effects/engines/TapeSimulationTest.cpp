@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "EngineTestSupport.h"
-#include "PeripheryReference.h"
-#include "PythonReference.h"
-#include "tape/TapeSimulationEngine.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/effects/engines/PeripheryReference.h"
+#include "tests/support/PythonReference.h"
+#include "effects/engines/tape/TapeSimulationEngine.h"
 
 namespace tape_simulation_test {
 

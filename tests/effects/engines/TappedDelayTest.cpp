@@ -6,10 +6,10 @@
 #include <cmath>
 #include <vector>
 
-#include "EngineTestSupport.h"
-#include "PeripheryReference.h"
-#include "PythonReference.h"
-#include "delay/TappedDelayEngine.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/effects/engines/PeripheryReference.h"
+#include "tests/support/PythonReference.h"
+#include "effects/engines/delay/TappedDelayEngine.h"
 
 namespace tapped_delay_test {
 

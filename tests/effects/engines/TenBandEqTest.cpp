@@ -1,7 +1,7 @@
 // The ten-band equaliser (331): steep designs against the Butterworth shelf
 // formulas, display curve against scipy's freqz of the running sections and
 // against the sound, glide timing, solo, mid/side, level, parameter rows.
-#include "eq/TenBandEqEngine.h"
+#include "effects/engines/eq/TenBandEqEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "ButterworthShelf.h"
-#include "eq/EqSupport.h"
-#include "EqTestSupport.h"
-#include "Prewarp.h"
-#include "SmoothedGain.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
-#include "params/TenBandEqParams.h"
+#include "effects/dsp/ButterworthShelf.h"
+#include "effects/engines/eq/EqSupport.h"
+#include "tests/effects/engines/EqTestSupport.h"
+#include "effects/dsp/Prewarp.h"
+#include "effects/dsp/SmoothedGain.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
+#include "effects/core/params/TenBandEqParams.h"
 
 namespace ten_band_eq_test {
 

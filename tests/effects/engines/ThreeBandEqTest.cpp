@@ -1,6 +1,6 @@
 // The three-band equaliser (181): transparency, the sound against scipy, and
 // changes that act in the very next block.
-#include "eq/ThreeBandEqEngine.h"
+#include "effects/engines/eq/ThreeBandEqEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "EqTestSupport.h"
+#include "tests/effects/engines/EqTestSupport.h"
 
 namespace three_band_eq_test {
 

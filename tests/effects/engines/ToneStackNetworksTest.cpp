@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "AnalogPolynomial.h"
-#include "Biquad.h"
-#include "OnePoleFilter.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
-#include "amp/ExtendedToneStacks.h"
-#include "amp/SectionPairDesign.h"
-#include "amp/ToneStack.h"
+#include "effects/dsp/AnalogPolynomial.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
+#include "effects/engines/amp/ExtendedToneStacks.h"
+#include "effects/engines/amp/SectionPairDesign.h"
+#include "effects/engines/amp/ToneStack.h"
 
 namespace tone_stack_networks_test {
 

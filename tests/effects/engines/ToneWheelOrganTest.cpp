@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "PeripheryReference.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
-#include "WavFile.h"
-#include "organ/ToneWheelOrgan.h"
+#include "tests/effects/engines/PeripheryReference.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
+#include "effects/dsp/WavFile.h"
+#include "effects/engines/organ/ToneWheelOrgan.h"
 
 namespace tone_wheel_organ_test {
 

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "EngineTestSupport.h"
-#include "SharedRandom.h"
-#include "dynamics/TransientDesignerEngine.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "effects/dsp/SharedRandom.h"
+#include "effects/engines/dynamics/TransientDesignerEngine.h"
 
 namespace transient_designer_test {
 

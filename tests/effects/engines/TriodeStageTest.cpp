@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "DriveAmpReference.h"
-#include "EngineTestSupport.h"
-#include "PythonReference.h"
-#include "Resources.h"
-#include "TestSupport.h"
-#include "amp/TriodeCircuit.h"
-#include "amp/TriodeStage.h"
+#include "tests/effects/engines/DriveAmpReference.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/support/PythonReference.h"
+#include "foundation/Resources.h"
+#include "tests/support/TestSupport.h"
+#include "effects/engines/amp/TriodeCircuit.h"
+#include "effects/engines/amp/TriodeStage.h"
 
 namespace triode_stage_test {
 

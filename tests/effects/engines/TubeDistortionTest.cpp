@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "EngineTestSupport.h"
-#include "OnePoleFilter.h"
-#include "PythonReference.h"
-#include "SharedRes.h"
-#include "TestSupport.h"
-#include "drive/TubeDistortionEngine.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "effects/dsp/OnePoleFilter.h"
+#include "tests/support/PythonReference.h"
+#include "effects/chain/SharedRes.h"
+#include "tests/support/TestSupport.h"
+#include "effects/engines/drive/TubeDistortionEngine.h"
 
 namespace tube_distortion_test {
 

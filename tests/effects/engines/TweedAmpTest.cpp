@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "DriveAmpReference.h"
-#include "EngineTestSupport.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
-#include "amp/TubeAmpEngineBase.h"
-#include "amp/TweedAmpEngine.h"
+#include "tests/effects/engines/DriveAmpReference.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
+#include "effects/engines/amp/TubeAmpEngineBase.h"
+#include "effects/engines/amp/TweedAmpEngine.h"
 
 namespace tweed_amp_test {
 

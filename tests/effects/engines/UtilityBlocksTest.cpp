@@ -9,15 +9,15 @@
 #include <memory>
 #include <vector>
 
-#include "EngineInfo.h"
-#include "EngineTestSupport.h"
-#include "SharedRandom.h"
-#include "amp/AmpGateEngine.h"
-#include "amp/DropoutGenerator.h"
-#include "amp/PeakHoldGate.h"
-#include "dynamics/DeEsserGainComputer.h"
-#include "utility/FractionalPicker.h"
-#include "utility/VolumeEngine.h"
+#include "effects/core/EngineInfo.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "effects/dsp/SharedRandom.h"
+#include "effects/engines/amp/AmpGateEngine.h"
+#include "effects/engines/amp/DropoutGenerator.h"
+#include "effects/engines/amp/PeakHoldGate.h"
+#include "effects/engines/dynamics/DeEsserGainComputer.h"
+#include "effects/engines/utility/FractionalPicker.h"
+#include "effects/engines/utility/VolumeEngine.h"
 
 namespace utility_blocks_test {
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "EngineParamTables.h"
-#include "EngineTestSupport.h"
-#include "vintage/VariMuCompressorEngine.h"
+#include "effects/core/EngineParamTables.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "effects/engines/vintage/VariMuCompressorEngine.h"
 
 namespace vari_mu_compressor_test {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "EngineTestSupport.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
-#include "vintage/FetCompressorChannel.h"
-#include "vintage/OptoChannel.h"
-#include "vintage/VariMuChannel.h"
+#include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
+#include "effects/engines/vintage/FetCompressorChannel.h"
+#include "effects/engines/vintage/OptoChannel.h"
+#include "effects/engines/vintage/VariMuChannel.h"
 
 namespace vintage_reference_test {
 

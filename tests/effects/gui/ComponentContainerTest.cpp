@@ -1,9 +1,9 @@
 // The container's tree of named children: registration, paths, lookup,
 // removal, destruction and the setters on children found by path.
-#include "ComponentContainer.h"
+#include "effects/gui/ComponentContainer.h"
 
-#include "MessageLoop.h"
-#include "RuntimeLog.h"
+#include "tests/effects/runtime/MessageLoop.h"
+#include "tests/effects/runtime/RuntimeLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Mouse-event tests, drawable children, and bitmap handles read back as cairo
 // image surfaces and drawn by cairo itself.
-#include "ComponentHelpers.h"
+#include "effects/gui/ComponentHelpers.h"
 
-#include "ImageFixtures.h"
-#include "ImageTestBase.h"
-#include "SyntheticMouse.h"
+#include "tests/effects/runtime/ImageFixtures.h"
+#include "tests/effects/runtime/ImageTestBase.h"
+#include "tests/effects/gui/SyntheticMouse.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

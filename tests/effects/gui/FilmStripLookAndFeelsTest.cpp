@@ -2,12 +2,12 @@
 // which frame a slider position or a button state picks, where the picture
 // lands, the opacity of disabled controls, and frame indices outside the
 // strip.
-#include "FilmStripLookAndFeels.h"
+#include "effects/gui/FilmStripLookAndFeels.h"
 
-#include "ImageFixtures.h"
-#include "MessageLoop.h"
-#include "PixelProbes.h"
-#include "RuntimeLog.h"
+#include "tests/effects/runtime/ImageFixtures.h"
+#include "tests/effects/runtime/MessageLoop.h"
+#include "tests/effects/gui/PixelProbes.h"
+#include "tests/effects/runtime/RuntimeLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Typeface files exported from an installed face and read back, and the
 // bounds of a component's children.
-#include "FrameworkGuiUtilities.h"
+#include "effects/gui/FrameworkGuiUtilities.h"
 
-#include "ImageTestBase.h"
+#include "tests/effects/runtime/ImageTestBase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The waiting wheel's and the preset-dirty dot's drawings, read back from
 // images drawn headless.
-#include "PresetDirtyIndicator.h"
-#include "WaitingWheel.h"
+#include "effects/gui/PresetDirtyIndicator.h"
+#include "effects/gui/WaitingWheel.h"
 
-#include "MessageLoop.h"
+#include "tests/effects/runtime/MessageLoop.h"
 
 #include <gtest/gtest.h>
 

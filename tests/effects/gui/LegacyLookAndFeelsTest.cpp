@@ -1,11 +1,11 @@
 // The older small look-and-feels drawn into images: the thumb picture's
 // place, the red frame of writable controls, text buttons without a
 // background; and the scoped counter.
-#include "LegacyLookAndFeels.h"
-#include "ScopedCounter.h"
+#include "effects/gui/LegacyLookAndFeels.h"
+#include "effects/gui/ScopedCounter.h"
 
-#include "MessageLoop.h"
-#include "PixelProbes.h"
+#include "tests/effects/runtime/MessageLoop.h"
+#include "tests/effects/gui/PixelProbes.h"
 
 #include <gtest/gtest.h>
 

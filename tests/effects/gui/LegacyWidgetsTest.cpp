@@ -1,14 +1,14 @@
 // The older image panel, sprite component and minimal dialog window: what the
 // panel paints and where, which drawables it deletes, when it repaints, and
 // its refusal on a real-time thread; sprite bounds; the dialog's close button.
-#include "LegacyWidgets.h"
-#include "RealtimeThread.h"
+#include "effects/gui/LegacyWidgets.h"
+#include "effects/runtime/RealtimeThread.h"
 
-#include "ImageFixtures.h"
-#include "MessageLoop.h"
-#include "PixelProbes.h"
-#include "RepaintCounter.h"
-#include "RuntimeLog.h"
+#include "tests/effects/runtime/ImageFixtures.h"
+#include "tests/effects/runtime/MessageLoop.h"
+#include "tests/effects/gui/PixelProbes.h"
+#include "tests/effects/gui/RepaintCounter.h"
+#include "tests/effects/runtime/RuntimeLog.h"
 
 #include <gtest/gtest.h>
 

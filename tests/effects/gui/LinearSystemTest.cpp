@@ -1,8 +1,8 @@
 // The constraint layout's linear systems: normalisation, equations, LU
 // solving against numpy, edge rectangles and the text forms.
-#include "LinearSystem.h"
+#include "effects/gui/LinearSystem.h"
 
-#include "RuntimeLog.h"
+#include "tests/effects/runtime/RuntimeLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The list-box proxy: forwarding to its delegate, the enable switch and the
 // slow second click that starts renaming, timed on the real message loop.
-#include "ListBoxModelProxy.h"
+#include "effects/gui/ListBoxModelProxy.h"
 
-#include "MessageLoop.h"
+#include "tests/effects/runtime/MessageLoop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The message panel's layout, measured with a typeface of fixed advance.
-#include "ComponentContainer.h"
-#include "PluginDialog.h"
+#include "effects/gui/ComponentContainer.h"
+#include "effects/gui/PluginDialog.h"
 
-#include "FixedAdvanceFont.h"
-#include "MessageLoop.h"
+#include "tests/effects/gui/FixedAdvanceFont.h"
+#include "tests/effects/runtime/MessageLoop.h"
 
 #include <gtest/gtest.h>
 

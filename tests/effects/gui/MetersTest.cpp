@@ -1,10 +1,10 @@
 // The bar meter's segments, decay and clip lamp, driven at chosen times and
 // drawn into images; the needle meter's tip and line.
-#include "Meters.h"
+#include "effects/gui/Meters.h"
 
-#include "ImageFixtures.h"
-#include "MessageLoop.h"
-#include "RepaintCounter.h"
+#include "tests/effects/runtime/ImageFixtures.h"
+#include "tests/effects/runtime/MessageLoop.h"
+#include "tests/effects/gui/RepaintCounter.h"
 
 #include <gtest/gtest.h>
 

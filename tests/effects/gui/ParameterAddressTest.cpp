@@ -1,6 +1,6 @@
 // Parameter addresses: their order, widget names, path forms, and the "qz_"
 // component properties that carry them.
-#include "ParameterAddress.h"
+#include "effects/gui/ParameterAddress.h"
 
 #include <gtest/gtest.h>
 

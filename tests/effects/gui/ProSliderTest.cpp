@@ -1,12 +1,12 @@
 // The pro slider driven by synthetic mouse gestures: reset by modifier, fine
 // dragging, snap points and their suspension, inversion, the right-button
 // drag source; and the hit areas of sliders and buttons.
-#include "ProSlider.h"
-#include "RichTextButton.h"
-#include "SpriteLookAndFeel.h"
+#include "effects/gui/ProSlider.h"
+#include "effects/gui/RichTextButton.h"
+#include "effects/gui/SpriteLookAndFeel.h"
 
-#include "MessageLoop.h"
-#include "SyntheticMouse.h"
+#include "tests/effects/runtime/MessageLoop.h"
+#include "tests/effects/gui/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The framework's self-checks run through JUCE's own unit-test runner.
-#include "SelfChecks.h"
+#include "effects/gui/SelfChecks.h"
 
-#include "MessageLoop.h"
+#include "tests/effects/runtime/MessageLoop.h"
 
 #include <gtest/gtest.h>
 

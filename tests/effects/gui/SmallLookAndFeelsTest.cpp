@@ -2,12 +2,12 @@
 // logical units, the red frame of writable controls inset by the border, and
 // bare text buttons in their state's colour; the highlight forwards every
 // other operation to the look-and-feel it wraps.
-#include "HighlightLookAndFeel.h"
-#include "SmallLookAndFeels.h"
+#include "effects/gui/HighlightLookAndFeel.h"
+#include "effects/gui/SmallLookAndFeels.h"
 
-#include "ImageFixtures.h"
-#include "MessageLoop.h"
-#include "PixelProbes.h"
+#include "tests/effects/runtime/ImageFixtures.h"
+#include "tests/effects/runtime/MessageLoop.h"
+#include "tests/effects/gui/PixelProbes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // A panel of widgets in the light theme, drawn headless into
 // snow-white-panel.png in the test's build folder for review, and probed
 // where the theme's drawing is known.
-#include "SnowWhiteTheme.h"
+#include "effects/gui/SnowWhiteTheme.h"
 
-#include "MessageLoop.h"
+#include "tests/effects/runtime/MessageLoop.h"
 
 #include <gtest/gtest.h>
 

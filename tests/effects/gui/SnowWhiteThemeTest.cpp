@@ -1,9 +1,9 @@
 // The light theme's drawing, rendered headless into images and sampled at
 // known places; its colour table, fonts and window buttons.
-#include "SnowWhiteTheme.h"
-#include "ThemeTypefaces.h"
+#include "effects/gui/SnowWhiteTheme.h"
+#include "effects/gui/ThemeTypefaces.h"
 
-#include "MessageLoop.h"
+#include "tests/effects/runtime/MessageLoop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The sprite look-and-feels drawn into images and read back: which frame a
 // slider position or a button state draws, at which opacity; the geometry
 // helpers; and button look-and-feels made from repository images.
-#include "SpriteLaF.h"
-#include "SpriteLookAndFeel.h"
-#include "StuffRepository.h"
+#include "effects/gui/SpriteLaF.h"
+#include "effects/gui/SpriteLookAndFeel.h"
+#include "effects/runtime/StuffRepository.h"
 
-#include "ImageFixtures.h"
-#include "MessageLoop.h"
-#include "ProSlider.h"
-#include "RuntimeLog.h"
+#include "tests/effects/runtime/ImageFixtures.h"
+#include "tests/effects/runtime/MessageLoop.h"
+#include "effects/gui/ProSlider.h"
+#include "tests/effects/runtime/RuntimeLog.h"
 
 #include <gtest/gtest.h>
 

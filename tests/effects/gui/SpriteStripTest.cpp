@@ -1,12 +1,12 @@
 // Sprite strips: cutting, fades, button and switch layouts, loaders from the
 // repository and from files, painting, saving and reading back, and the
 // two-resolution frame set.
-#include "SpriteStripLoaders.h"
-#include "TwoResolutionFrames.h"
+#include "effects/gui/SpriteStripLoaders.h"
+#include "effects/gui/TwoResolutionFrames.h"
 
-#include "ImageFixtures.h"
-#include "ImageTestBase.h"
-#include "RuntimeLog.h"
+#include "tests/effects/runtime/ImageFixtures.h"
+#include "tests/effects/runtime/ImageTestBase.h"
+#include "tests/effects/runtime/RuntimeLog.h"
 
 #include <gtest/gtest.h>
 

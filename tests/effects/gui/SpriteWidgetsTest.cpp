@@ -1,11 +1,11 @@
 // Sprite widgets: drawables chosen by frame (owned or borrowed), a sprite
 // strip's frame set at once or animated over time, and the tally button's
 // stepping.
-#include "DrawableSpriteComponent.h"
-#include "SpriteComponent.h"
-#include "TallyButton.h"
+#include "effects/gui/DrawableSpriteComponent.h"
+#include "effects/gui/SpriteComponent.h"
+#include "effects/gui/TallyButton.h"
 
-#include "MessageLoop.h"
+#include "tests/effects/runtime/MessageLoop.h"
 
 #include <gtest/gtest.h>
 

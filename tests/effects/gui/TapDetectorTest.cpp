@@ -1,5 +1,5 @@
 // Taps to tempo, with a clock the test moves by hand.
-#include "TapDetector.h"
+#include "effects/gui/TapDetector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Word-wrapped text and image layout, measured with a typeface of fixed
 // advance (10 pixels a character, 20 high: exact in binary, as JUCE rounds
 // text widths up), and the credits scroller built on it.
-#include "LayoutScrollComponent.h"
-#include "TokenLayout.h"
+#include "effects/gui/LayoutScrollComponent.h"
+#include "effects/gui/TokenLayout.h"
 
-#include "FixedAdvanceFont.h"
-#include "MessageLoop.h"
-#include "SyntheticMouse.h"
+#include "tests/effects/gui/FixedAdvanceFont.h"
+#include "tests/effects/runtime/MessageLoop.h"
+#include "tests/effects/gui/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 

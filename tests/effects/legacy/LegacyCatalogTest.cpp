@@ -2,10 +2,10 @@
 // autogroups, groups that differ in case), automation targets, an effect's
 // saved state and the catalog's failure codes when reading it back, and the
 // built-in catalog description read whole by the older model.
-#include "LegacyCatalog.h"
+#include "effects/legacy/LegacyCatalog.h"
 
-#include "TestSupport.h"
-#include "XmlAccess.h"
+#include "tests/support/TestSupport.h"
+#include "effects/runtime/XmlAccess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The older parameter model: kinds from the description, the property-code
 // interface with its separate stores, value texts, and the XML state with its
 // numbered failure codes.
-#include "LegacyParameters.h"
+#include "effects/legacy/LegacyParameters.h"
 
-#include "FrameworkUtilities.h"
+#include "effects/runtime/FrameworkUtilities.h"
 
 #include <gtest/gtest.h>
 

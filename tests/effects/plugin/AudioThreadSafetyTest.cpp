@@ -1,13 +1,13 @@
 // The audio thread's share of setup switching and host events, measured:
 // no allocation, no blocking lock and no deletion while the message thread
 // loads setups and posts states.
-#include "EngineProcessor.h"
-#include "HostEventsReceiver.h"
-#include "TestSetup.h"
+#include "tests/effects/plugin/EngineProcessor.h"
+#include "effects/plugin/HostEventsReceiver.h"
+#include "tests/effects/plugin/TestSetup.h"
 
-#include "AllocationCounter.h"
-#include "LockCounter.h"
-#include "MessageLoop.h"
+#include "tools/testhost/AllocationCounter.h"
+#include "tools/testhost/LockCounter.h"
+#include "tests/effects/runtime/MessageLoop.h"
 
 #include <gtest/gtest.h>
 

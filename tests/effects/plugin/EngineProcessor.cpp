@@ -1,6 +1,6 @@
-#include "EngineProcessor.h"
+#include "tests/effects/plugin/EngineProcessor.h"
 
-#include "TestSetup.h"
+#include "tests/effects/plugin/TestSetup.h"
 
 #include <chrono>
 

@@ -2,8 +2,8 @@
 // thread that calls its audio callback the way a host does.
 #pragma once
 
-#include "SetupEngine.h"
-#include "StereoProcessor.h"
+#include "effects/plugin/SetupEngine.h"
+#include "tests/effects/plugin/StereoProcessor.h"
 
 #include <atomic>
 #include <thread>

@@ -1,9 +1,9 @@
 // Host MIDI and state crossing from the host's threads to the message thread.
-#include "EngineProcessor.h"
-#include "HostEventsReceiver.h"
+#include "tests/effects/plugin/EngineProcessor.h"
+#include "effects/plugin/HostEventsReceiver.h"
 
-#include "AllocationCounter.h"
-#include "MessageLoop.h"
+#include "tools/testhost/AllocationCounter.h"
+#include "tests/effects/runtime/MessageLoop.h"
 
 #include <gtest/gtest.h>
 

@@ -2,15 +2,15 @@
 // scratch folder and a recording processor: remembered selections in the
 // processor's property set, reactions to the manager's messages, stars, and
 // the bank and preset operations with scripted prompts, files and clipboard.
-#include "LegacyPresetManagerComponent.h"
-#include "MenuLines.h"
-#include "MessageLoop.h"
-#include "PresetManager.h"
-#include "PresetTestSupport.h"
-#include "RecordingProcessor.h"
-#include "RepaintCounter.h"
-#include "SyntheticMouse.h"
-#include "TestSupport.h"
+#include "effects/plugin/LegacyPresetManagerComponent.h"
+#include "tests/effects/plugin/MenuLines.h"
+#include "tests/effects/runtime/MessageLoop.h"
+#include "effects/runtime/PresetManager.h"
+#include "tests/effects/runtime/PresetTestSupport.h"
+#include "tests/effects/plugin/RecordingProcessor.h"
+#include "tests/effects/gui/RepaintCounter.h"
+#include "tests/effects/gui/SyntheticMouse.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

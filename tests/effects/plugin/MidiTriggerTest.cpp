@@ -1,7 +1,7 @@
 // MIDI control assignments: text form, matching, mode guessing, learning.
-#include "MidiTrigger.h"
+#include "effects/plugin/MidiTrigger.h"
 
-#include "RuntimeLog.h"
+#include "tests/effects/runtime/RuntimeLog.h"
 
 #include <gtest/gtest.h>
 

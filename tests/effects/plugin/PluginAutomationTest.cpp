@@ -1,9 +1,9 @@
 // Host automation: gestures, host values held back or delivered, and their
 // road to the message thread.
-#include "EngineProcessor.h"
-#include "PluginAutomation.h"
+#include "tests/effects/plugin/EngineProcessor.h"
+#include "effects/plugin/PluginAutomation.h"
 
-#include "MessageLoop.h"
+#include "tests/effects/runtime/MessageLoop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Replaced setups ringing out through the dismisser, and their deletion on
 // the message thread.
-#include "PluginSetupDismisser.h"
-#include "TestSetup.h"
+#include "effects/plugin/PluginSetupDismisser.h"
+#include "tests/effects/plugin/TestSetup.h"
 
-#include "MessageLoop.h"
+#include "tests/effects/runtime/MessageLoop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Plug-in setups: engine preparation, parameters by address and what reaches
 // the engine; the undo history.
-#include "TestSetup.h"
-#include "UndoHistory.h"
+#include "tests/effects/plugin/TestSetup.h"
+#include "effects/plugin/UndoHistory.h"
 
-#include "RuntimeLog.h"
+#include "tests/effects/runtime/RuntimeLog.h"
 
 #include <gtest/gtest.h>
 

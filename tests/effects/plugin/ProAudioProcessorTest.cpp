@@ -1,10 +1,10 @@
 // The processor base: host parameter and state changes performed on the
 // message thread (at once offline or on that thread), MIDI of consecutive
 // blocks delivered in time order, flags and listeners; and the four watchers.
-#include "AllocationCounter.h"
-#include "MessageLoop.h"
-#include "ProcessorWatchers.h"
-#include "RecordingProcessor.h"
+#include "tools/testhost/AllocationCounter.h"
+#include "tests/effects/runtime/MessageLoop.h"
+#include "effects/plugin/ProcessorWatchers.h"
+#include "tests/effects/plugin/RecordingProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // asked to do, with four legacy parameters and a byte state.
 #pragma once
 
-#include "ProAudioProcessor.h"
+#include "effects/plugin/ProAudioProcessor.h"
 
 #include <atomic>
 #include <functional>

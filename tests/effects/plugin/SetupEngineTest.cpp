@@ -1,10 +1,10 @@
 // The setup engine: switches at block starts, ring-out in spillover slots,
 // retirement and deletion on the message thread.
-#include "SetupEngine.h"
-#include "EngineProcessor.h"
-#include "TestSetup.h"
+#include "effects/plugin/SetupEngine.h"
+#include "tests/effects/plugin/EngineProcessor.h"
+#include "tests/effects/plugin/TestSetup.h"
 
-#include "MessageLoop.h"
+#include "tests/effects/runtime/MessageLoop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "TestSetup.h"
+#include "tests/effects/plugin/TestSetup.h"
 
-#include "ParameterFactory.h"
+#include "effects/runtime/ParameterFactory.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 // it is told, and a setup that owns parameters by address.
 #pragma once
 
-#include "Parameter.h"
-#include "PluginSetup.h"
+#include "effects/runtime/Parameter.h"
+#include "effects/plugin/PluginSetup.h"
 
 #include <atomic>
 #include <functional>

@@ -1,11 +1,11 @@
 // Copies and moves that never overwrite, the user's language from the locale
 // variables, the host format from the module's file name, and the VST run
 // path written into the user's settings (read back from the hive file).
-#include "DataFolders.h"
-#include "HostFormat.h"
+#include "effects/runtime/DataFolders.h"
+#include "effects/runtime/HostFormat.h"
 
-#include "Registry.h"
-#include "TestSupport.h"
+#include "foundation/Registry.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The effect catalog read from a description, effects copied from it, and an
 // effect's state as XML.
-#include "Effect.h"
-#include "PluginCatalog.h"
+#include "effects/runtime/Effect.h"
+#include "effects/runtime/PluginCatalog.h"
 
 #include <gtest/gtest.h>
 
-#include "RuntimeLog.h"
+#include "tests/effects/runtime/RuntimeLog.h"
 
 namespace {
 

@@ -2,16 +2,16 @@
 // engine's parameter rows, the syncable composite and raw data with its
 // digest. Engine id 94 (the pass-through engine) has one row "Dummy",
 // linear from 0 to 1; id 84 has no table.
-#include "Effect.h"
-#include "EngineParameters.h"
-#include "EngineValueConversion.h"
-#include "ParameterFactory.h"
+#include "effects/runtime/Effect.h"
+#include "effects/runtime/EngineParameters.h"
+#include "effects/runtime/EngineValueConversion.h"
+#include "effects/runtime/ParameterFactory.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "RuntimeLog.h"
+#include "tests/effects/runtime/RuntimeLog.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // comes in, and an error page that shows the stored reason when it opens and
 // on each click, drawn as a red gradient with two texts (read back from a PNG
 // through libpng).
-#include "FailedAudioProcessor.h"
+#include "effects/runtime/FailedAudioProcessor.h"
 
-#include "ImageFixtures.h"
-#include "MessageLoop.h"
-#include "PluginResources.h"
-#include "ScriptedMessageBoxes.h"
-#include "TestSupport.h"
+#include "tests/effects/runtime/ImageFixtures.h"
+#include "tests/effects/runtime/MessageLoop.h"
+#include "effects/runtime/PluginResources.h"
+#include "tests/effects/runtime/ScriptedMessageBoxes.h"
+#include "tests/support/TestSupport.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 // Base64, version texts, resource paths, the XML, number and text helpers,
 // and the size bounds of imported XML and Base64.
-#include "FrameworkUtilities.h"
-#include "MidiDescriptions.h"
-#include "TextUtilities.h"
-#include "XmlImport.h"
+#include "effects/runtime/FrameworkUtilities.h"
+#include "effects/runtime/MidiDescriptions.h"
+#include "effects/runtime/TextUtilities.h"
+#include "effects/runtime/XmlImport.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -12,8 +12,8 @@
 #include <ctime>
 #include <string>
 
-#include "RuntimeLog.h"
-#include "TestSupport.h"
+#include "tests/effects/runtime/RuntimeLog.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Rounded rectangles corner by corner, HSB and HSL against Python's colorsys,
 // tinting, rescaling around an anchor, grid cells and text measuring.
-#include "GraphicsHelpers.h"
+#include "effects/runtime/GraphicsHelpers.h"
 
-#include "ImageFixtures.h"
-#include "ImageTestBase.h"
-#include "PythonReference.h"
-#include "RuntimeLog.h"
+#include "tests/effects/runtime/ImageFixtures.h"
+#include "tests/effects/runtime/ImageTestBase.h"
+#include "tests/support/PythonReference.h"
+#include "tests/effects/runtime/RuntimeLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The HSL tint record: its text forms as a table, the tint of a colour
 // checked against Python's colorsys, and tinting colours and images.
-#include "GraphicsHelpers.h"
-#include "HslTint.h"
+#include "effects/runtime/GraphicsHelpers.h"
+#include "effects/runtime/HslTint.h"
 
-#include "RuntimeLog.h"
+#include "tests/effects/runtime/RuntimeLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "ImageFixtures.h"
+#include "tests/effects/runtime/ImageFixtures.h"
 
-#include "CBitmap.h"
-#include "TestSupport.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

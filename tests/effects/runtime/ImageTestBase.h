@@ -2,9 +2,9 @@
 // display scale a test asks for.
 #pragma once
 
-#include "MessageLoop.h"
-#include "ScaledImage.h"
-#include "TestSupport.h"
+#include "tests/effects/runtime/MessageLoop.h"
+#include "effects/runtime/ScaledImage.h"
+#include "tests/support/TestSupport.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,9 +1,9 @@
 // Labels made from a style, height and animated bounds helpers, and bus
 // layouts as text and compared.
-#include "BusesLayouts.h"
-#include "LabelStyle.h"
+#include "effects/runtime/BusesLayouts.h"
+#include "effects/runtime/LabelStyle.h"
 
-#include "MessageLoop.h"
+#include "tests/effects/runtime/MessageLoop.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "MessageLoop.h"
+#include "tests/effects/runtime/MessageLoop.h"
 
 void MessageLoopTest::pump(int milliseconds)
 {

@@ -1,13 +1,13 @@
 // Parameters made from XML definitions, their state elements written and read
 // back, and the error texts of restoring.
-#include "EngineParameters.h"
-#include "ParamPath.h"
-#include "ParameterFactory.h"
-#include "XmlImport.h"
+#include "effects/runtime/EngineParameters.h"
+#include "effects/runtime/ParamPath.h"
+#include "effects/runtime/ParameterFactory.h"
+#include "effects/runtime/XmlImport.h"
 
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The pixel-snapping transform: the offset point on a cell centre, whole
 // logical pixels on the output grid, and pictures rendered at 1x and 2x.
-#include "PixelSnapTransform.h"
+#include "effects/runtime/PixelSnapTransform.h"
 
-#include "ImageFixtures.h"
-#include "ImageTestBase.h"
+#include "tests/effects/runtime/ImageFixtures.h"
+#include "tests/effects/runtime/ImageTestBase.h"
 
 #include <gtest/gtest.h>
 

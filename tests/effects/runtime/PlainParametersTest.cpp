@@ -1,6 +1,6 @@
 // The plain parameter kinds: their three value views, what their setters
 // report, their texts and their copies.
-#include "PlainParameters.h"
+#include "effects/runtime/PlainParameters.h"
 
 #include <gtest/gtest.h>
 

@@ -2,18 +2,18 @@
 // only with the user's OK), the installation's version checked, hooks called
 // in order, preferences read from "preferences.xml", both preset databases
 // opened (checked by Python's sqlite3), and the global instance.
-#include "PluginResources.h"
+#include "effects/runtime/PluginResources.h"
 
-#include "DataFolders.h"
-#include "MessageLoop.h"
-#include "PreferencesSet.h"
-#include "PresetManager.h"
-#include "PresetTestSupport.h"
-#include "PropertiesFileText.h"
-#include "RuntimeLog.h"
-#include "ScriptedMessageBoxes.h"
-#include "StuffRepository.h"
-#include "TestSupport.h"
+#include "effects/runtime/DataFolders.h"
+#include "tests/effects/runtime/MessageLoop.h"
+#include "effects/runtime/PreferencesSet.h"
+#include "effects/runtime/PresetManager.h"
+#include "tests/effects/runtime/PresetTestSupport.h"
+#include "tests/effects/runtime/PropertiesFileText.h"
+#include "tests/effects/runtime/RuntimeLog.h"
+#include "tests/effects/runtime/ScriptedMessageBoxes.h"
+#include "effects/runtime/StuffRepository.h"
+#include "tests/support/TestSupport.h"
 
 #include <cstdlib>
 #include <functional>

@@ -1,11 +1,11 @@
 // Halving "@2x" PNG files: the size rounded up, each 2 x 2 block becoming one
 // pixel of its colour, sequences by pattern and folders by wildcard.
-#include "PngHalving.h"
+#include "effects/runtime/PngHalving.h"
 
-#include "ImageFixtures.h"
-#include "ImageTestBase.h"
-#include "NumberedName.h"
-#include "RuntimeLog.h"
+#include "tests/effects/runtime/ImageFixtures.h"
+#include "tests/effects/runtime/ImageTestBase.h"
+#include "effects/runtime/NumberedName.h"
+#include "tests/effects/runtime/RuntimeLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The typed preferences base, through a small product-like subclass: readers
 // keep members and file in step (the file read back by Python's XML reader),
 // writers store and announce changes.
-#include "PreferencesManagerBase.h"
+#include "effects/runtime/PreferencesManagerBase.h"
 
-#include "PropertiesFileText.h"
-#include "RuntimeLog.h"
-#include "TestSupport.h"
+#include "tests/effects/runtime/PropertiesFileText.h"
+#include "tests/effects/runtime/RuntimeLog.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // saved as JSON texts in an XML property file (read back here by Python's own
 // XML and JSON readers), at once or after a delay, and drive widgets through
 // the carers.
-#include "PreferencesSet.h"
+#include "effects/runtime/PreferencesSet.h"
 
-#include "MessageLoop.h"
-#include "PropertiesFileText.h"
-#include "RuntimeLog.h"
-#include "TestSupport.h"
+#include "tests/effects/runtime/MessageLoop.h"
+#include "tests/effects/runtime/PropertiesFileText.h"
+#include "tests/effects/runtime/RuntimeLog.h"
+#include "tests/support/TestSupport.h"
 
 #include <chrono>
 #include <string>

@@ -1,16 +1,16 @@
 // The preset database file: its schema as the sqlite3 program shows it, the
 // upgrade of older files, how values reach the statements, backups and the
 // scoped transaction.
-#include "PresetDatabase.h"
-#include "PresetManager.h"
+#include "effects/runtime/PresetDatabase.h"
+#include "effects/runtime/PresetManager.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "MessageLoop.h"
-#include "PresetTestSupport.h"
-#include "RuntimeLog.h"
-#include "TestSupport.h"
+#include "tests/effects/runtime/MessageLoop.h"
+#include "tests/effects/runtime/PresetTestSupport.h"
+#include "tests/effects/runtime/RuntimeLog.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

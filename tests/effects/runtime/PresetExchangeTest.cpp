@@ -1,19 +1,19 @@
 // Banks and presets as XML documents: what is written, what is read back, the
 // documents that are refused, the converters, and the merge of factory banks.
-#include "FrameworkUtilities.h"
-#include "PresetManager.h"
-#include "XmlBinary.h"
-#include "XmlImport.h"
+#include "effects/runtime/FrameworkUtilities.h"
+#include "effects/runtime/PresetManager.h"
+#include "effects/runtime/XmlBinary.h"
+#include "effects/runtime/XmlImport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 
-#include "MessageLoop.h"
-#include "PresetTestSupport.h"
-#include "RuntimeLog.h"
-#include "TestSupport.h"
+#include "tests/effects/runtime/MessageLoop.h"
+#include "tests/effects/runtime/PresetTestSupport.h"
+#include "tests/effects/runtime/RuntimeLog.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The preset manager: positions after inserts and moves, the two slot modes,
 // listener calls and action messages, readers' defaults, and changes that
 // fail (locked, read-only, a statement refused) without leaving a trace.
-#include "PresetManager.h"
+#include "effects/runtime/PresetManager.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -14,10 +14,10 @@
 #include <functional>
 #include <thread>
 
-#include "MessageLoop.h"
-#include "PresetTestSupport.h"
-#include "RuntimeLog.h"
-#include "TestSupport.h"
+#include "tests/effects/runtime/MessageLoop.h"
+#include "tests/effects/runtime/PresetTestSupport.h"
+#include "tests/effects/runtime/RuntimeLog.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

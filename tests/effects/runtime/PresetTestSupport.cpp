@@ -1,7 +1,7 @@
-#include "PresetTestSupport.h"
+#include "tests/effects/runtime/PresetTestSupport.h"
 
-#include "TestSupport.h"
-#include "XmlBinary.h"
+#include "tests/support/TestSupport.h"
+#include "effects/runtime/XmlBinary.h"
 
 namespace presettest {
 

@@ -3,7 +3,7 @@
 // preset contents in the plug-in state's binary form.
 #pragma once
 
-#include "PresetManager.h"
+#include "effects/runtime/PresetManager.h"
 
 #include <juce_events/juce_events.h>
 

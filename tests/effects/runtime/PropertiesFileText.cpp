@@ -1,6 +1,6 @@
-#include "PropertiesFileText.h"
+#include "tests/effects/runtime/PropertiesFileText.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The realtime-safe notifier: handled at once on the message thread, later on
 // the message thread from any other thread, coalesced per pass, and never
 // allocating or locking off the message thread; the dispatcher thread's life.
-#include "RealtimeSafeNotifier.h"
+#include "effects/runtime/RealtimeSafeNotifier.h"
 
-#include "AllocationCounter.h"
-#include "LockCounter.h"
-#include "MessageLoop.h"
+#include "tools/testhost/AllocationCounter.h"
+#include "tools/testhost/LockCounter.h"
+#include "tests/effects/runtime/MessageLoop.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,11 +1,11 @@
-#include "RuntimeLog.h"
+#include "tests/effects/runtime/RuntimeLog.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "Log.h"
-#include "TestSupport.h"
+#include "foundation/Log.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

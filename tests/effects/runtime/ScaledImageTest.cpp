@@ -1,11 +1,11 @@
 // Images with a pixel scale: logical geometry, scale marks in file names,
 // loading, cropping, drawing in logical units and saving as PNG files that
 // are read back through libpng.
-#include "ScaledImage.h"
+#include "effects/runtime/ScaledImage.h"
 
-#include "ImageFixtures.h"
-#include "ImageTestBase.h"
-#include "RuntimeLog.h"
+#include "tests/effects/runtime/ImageFixtures.h"
+#include "tests/effects/runtime/ImageTestBase.h"
+#include "tests/effects/runtime/RuntimeLog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,7 +2,7 @@
 // were asked, installed for the helper's lifetime.
 #pragma once
 
-#include "MessageBoxes.h"
+#include "effects/runtime/MessageBoxes.h"
 
 #include <deque>
 #include <string>

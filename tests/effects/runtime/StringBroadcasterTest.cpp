@@ -1,9 +1,9 @@
 // The string broadcaster: messages from other threads reach the listeners on
 // the message thread in order, before anything broadcast there later, and
 // broadcasts from several threads at once lose nothing.
-#include "StringBroadcaster.h"
+#include "effects/runtime/StringBroadcaster.h"
 
-#include "MessageLoop.h"
+#include "tests/effects/runtime/MessageLoop.h"
 
 #include <atomic>
 #include <string>

@@ -1,13 +1,13 @@
 // The resource repository filled from archives that Python's zipfile writes:
 // scale variants chosen by the display, points, rectangles, XML, SVG and
 // typefaces, skipped entries, size limits, and enciphered archives.
-#include "StuffRepository.h"
+#include "effects/runtime/StuffRepository.h"
 
-#include "EncipheredArchive.h"
-#include "ImageFixtures.h"
-#include "ImageTestBase.h"
-#include "Registry.h"
-#include "RuntimeLog.h"
+#include "effects/runtime/EncipheredArchive.h"
+#include "tests/effects/runtime/ImageFixtures.h"
+#include "tests/effects/runtime/ImageTestBase.h"
+#include "foundation/Registry.h"
+#include "tests/effects/runtime/RuntimeLog.h"
 
 #include <gtest/gtest.h>
 

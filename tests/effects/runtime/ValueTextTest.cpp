@@ -1,7 +1,7 @@
 // Value texts: the metric-prefix number texts and the unit rules of
 // continuous parameters.
-#include "ParameterValueText.h"
-#include "ValueFormat.h"
+#include "effects/runtime/ParameterValueText.h"
+#include "effects/runtime/ValueFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <random>
 #include <sstream>
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

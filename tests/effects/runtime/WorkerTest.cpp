@@ -1,10 +1,10 @@
 // Workers, background tasks and the function thread: jobs run on their own
 // threads, complete on the message thread and are waited for by their owner.
-#include "BackgroundTask.h"
-#include "FunctionThread.h"
-#include "Worker.h"
+#include "effects/runtime/BackgroundTask.h"
+#include "effects/runtime/FunctionThread.h"
+#include "effects/runtime/Worker.h"
 
-#include "MessageLoop.h"
+#include "tests/effects/runtime/MessageLoop.h"
 
 #include <atomic>
 #include <mutex>

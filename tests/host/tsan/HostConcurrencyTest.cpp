@@ -1,15 +1,15 @@
 // The audio, MIDI timer and GUI threads of the standalone host share the
 // engine, the audio device host and the MIDI input under ThreadSanitizer: ten
 // seconds of audio while every setting changes, with no race reported.
-#include "AudioStress.h"
-#include "HostFrameSupport.h"
-#include "HostPrefs.h"
-#include "JackServerCheck.h"
-#include "TestSupport.h"
-#include "TestSynthProtocol.h"
-#include "VstOpcodes.h"
-#include "jAudioHost.h"
-#include "solohost.h"
+#include "tests/host/AudioStress.h"
+#include "tests/host/HostFrameSupport.h"
+#include "host/HostPrefs.h"
+#include "tests/host/JackServerCheck.h"
+#include "tests/support/TestSupport.h"
+#include "tests/platform/vst2/plugin/TestSynthProtocol.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "host/jAudioHost.h"
+#include "host/solohost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Our AAX stand-in's parameters: tapers, display texts, values set by the
 // host and by the plug-in (through the host's automation), the parameter
 // manager and the effect-parameters base.
-#include "AAX_CEffectParameters.h"
-#include "AAX_CParameter.h"
+#include "platform/aax/AAX_CEffectParameters.h"
+#include "platform/aax/AAX_CParameter.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The layer's dispatcher, record entry points and host callbacks, driven in
 // process through the effect record as a host would.
-#include "RecordingEffect.h"
+#include "tests/platform/vst2/RecordingEffect.h"
 
-#include "VstStrings.h"
+#include "platform/vst2/VstStrings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Our records and the test host against plug-ins no one here wrote: Debian's
 // DPF builds (dpf-plugins-vst). If a record's layout or an opcode were wrong,
 // these would not load, not sound, or sound at the wrong frame.
-#include "BlockScript.h"
-#include "InputSignal.h"
-#include "MidiScript.h"
-#include "TestHost.h"
-#include "VstOpcodes.h"
+#include "tools/testhost/BlockScript.h"
+#include "tools/testsignal/InputSignal.h"
+#include "tools/testhost/MidiScript.h"
+#include "tools/testhost/TestHost.h"
+#include "platform/vst2/VstOpcodes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // with a host callback that writes down every call it gets.
 #pragma once
 
-#include "AEffEditor.h"
-#include "AudioEffectX.h"
-#include "VstOpcodes.h"
+#include "platform/vst2/AEffEditor.h"
+#include "platform/vst2/AudioEffectX.h"
+#include "platform/vst2/VstOpcodes.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,13 +1,13 @@
 // Our layer across a real library boundary: the test synth, built on it as a
 // shared library, loaded and driven by the test host.
-#include "BlockScript.h"
-#include "MidiScript.h"
-#include "TestHost.h"
-#include "TestSynthProtocol.h"
-#include "Transport.h"
-#include "VstOpcodes.h"
-#include "VstPinProperties.h"
-#include "VstStrings.h"
+#include "tools/testhost/BlockScript.h"
+#include "tools/testhost/MidiScript.h"
+#include "tools/testhost/TestHost.h"
+#include "tests/platform/vst2/plugin/TestSynthProtocol.h"
+#include "tools/testhost/Transport.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "platform/vst2/VstPinProperties.h"
+#include "platform/vst2/VstStrings.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ClickSynth.h"
-#include "TestSupport.h"
+#include "tools/clickgen/ClickSynth.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -4,19 +4,19 @@
 // latency) with one of the drum's recordings, as scipy finds it in the
 // microphone channels, and sounds on the microphone that recorded the drum
 // and on no other.
-#include "DefaultKit.h"
-#include "FakeHost.h"
-#include "KitPieceProvider.h"
-#include "Mic.h"
-#include "MicAdapter.h"
-#include "MicChannel.h"
-#include "PieceParser.h"
-#include "PieceVendor.h"
-#include "PresetParamUser.h"
-#include "Registry.h"
-#include "TestSupport.h"
-#include "WavWriter.h"
-#include "Zod2Idiz.h"
+#include "tools/defaultkit/DefaultKit.h"
+#include "tests/Common/plugin/FakeHost.h"
+#include "kit/KitPieceProvider.h"
+#include "mixer/Mic.h"
+#include "mixer/MicAdapter.h"
+#include "sampledata/MicChannel.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
+#include "plugin/PresetParamUser.h"
+#include "foundation/Registry.h"
+#include "tests/support/TestSupport.h"
+#include "tools/testhost/WavWriter.h"
+#include "plugin/Zod2Idiz.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The engine runner: its command line, parameters by name or index (also
 // part-way through a render) and the WAV files it reads and writes, checked
 // with sox.
-#include "EngineRunner.h"
+#include "tools/enginerun/EngineRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "ImpulseResponseFile.h"
-#include "TestSupport.h"
+#include "effects/engines/ImpulseResponseFile.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

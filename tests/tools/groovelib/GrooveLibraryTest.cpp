@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "GrooveFeel.h"
-#include "GrooveLibrary.h"
-#include "MidiFile.h"
-#include "MidiLoop.h"
-#include "SQLMidiConnection.h"
-#include "TestSupport.h"
+#include "tools/groovelib/GrooveFeel.h"
+#include "tools/groovelib/GrooveLibrary.h"
+#include "midi/MidiFile.h"
+#include "midi/MidiLoop.h"
+#include "database/SQLMidiConnection.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

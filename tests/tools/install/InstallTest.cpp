@@ -15,7 +15,7 @@
 
 #include <sys/stat.h>
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "Farray.h"
-#include "GFileSystem.h"
-#include "LibraryTool.h"
-#include "SampleFile.h"
+#include "sampledata/Farray.h"
+#include "sampledata/GFileSystem.h"
+#include "tools/librarytool/LibraryTool.h"
+#include "sampledata/SampleFile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using testsupport::runCommand;
 using testsupport::shellQuote;

@@ -3,8 +3,8 @@
 // Python's own), frames that differ, no flat picture the table does not ask
 // for, captions inside their images, and the table's mistakes reported with
 // their lines.
-#include "SkinArt.h"
-#include "SkinTable.h"
+#include "tools/skingen/SkinArt.h"
+#include "tools/skingen/SkinTable.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include <tuple>
 #include <vector>
 
-#include "PythonReference.h"
-#include "TestSupport.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The skin generator: its table, the colour-coded frames it draws, and files
 // that are the same byte for byte on every run. Written images are read back
 // by a PNG decoder of Python's own (zlib), not by the generator's library.
-#include "SkinPainter.h"
-#include "SkinTable.h"
+#include "tools/skingen/SkinPainter.h"
+#include "tools/skingen/SkinTable.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <tuple>
 
-#include "PythonReference.h"
-#include "TestSupport.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 // test (python3-jack-client) records the host's outputs and sends notes into
 // its MIDI port after the beats. The clicks lie at the starts of the blocks
 // that hold the beats, and each note sounds one block after it was sent.
-#include "JackServerCheck.h"
-#include "Registry.h"
-#include "SnareKit.h"
-#include "TestKit.h"
-#include "TestSupport.h"
+#include "tests/host/JackServerCheck.h"
+#include "foundation/Registry.h"
+#include "tests/host/SnareKit.h"
+#include "tools/testkit/TestKit.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

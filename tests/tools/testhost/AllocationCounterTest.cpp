@@ -1,11 +1,11 @@
 // The allocation counter must catch every way into the heap, on the armed
 // thread only, and nothing outside the armed window.
-#include "AllocationCounter.h"
-#include "BlockScript.h"
-#include "MidiScript.h"
-#include "TestHost.h"
-#include "TestSynthProtocol.h"
-#include "VstOpcodes.h"
+#include "tools/testhost/AllocationCounter.h"
+#include "tools/testhost/BlockScript.h"
+#include "tools/testhost/MidiScript.h"
+#include "tools/testhost/TestHost.h"
+#include "tests/platform/vst2/plugin/TestSynthProtocol.h"
+#include "platform/vst2/VstOpcodes.h"
 
 #include <gtest/gtest.h>
 

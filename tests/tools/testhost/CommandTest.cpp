@@ -1,5 +1,5 @@
 // marovia-testhost as a user runs it; its WAV files are read by scipy.
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The lock counter sees every pthread_mutex_lock on the armed thread and
 // nothing on other threads or while disarmed.
-#include "LockCounter.h"
+#include "tools/testhost/LockCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The rhythm engine's developer commands of marovia-testhost, with MIDI
 // files written and read back by mido.
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

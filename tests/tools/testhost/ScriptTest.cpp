@@ -1,8 +1,8 @@
 // The scripts of the test host: what they accept and what they refuse.
-#include "BlockScript.h"
-#include "InputSignal.h"
-#include "MidiScript.h"
-#include "Transport.h"
+#include "tools/testhost/BlockScript.h"
+#include "tools/testsignal/InputSignal.h"
+#include "tools/testhost/MidiScript.h"
+#include "tools/testhost/Transport.h"
 
 #include <gtest/gtest.h>
 

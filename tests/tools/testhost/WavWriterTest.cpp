@@ -1,7 +1,7 @@
 // The test host's WAV files, read back by tools that did not write them.
-#include "WavWriter.h"
+#include "tools/testhost/WavWriter.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

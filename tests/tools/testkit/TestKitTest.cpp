@@ -1,11 +1,11 @@
-#include "TestKit.h"
+#include "tools/testkit/TestKit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using testsupport::runCommand;
 using testsupport::shellQuote;

@@ -1,15 +1,15 @@
-#include "KitTestTree.h"
+#include "tools/guiview/trees/KitTestTree.h"
 
 #include <string>
 
-#include "CBitmap.h"
-#include "CFontDesc.h"
-#include "CFrame.h"
-#include "CKickButton.h"
-#include "COptionMenu.h"
-#include "CScrollView.h"
-#include "CTextEdit.h"
-#include "CTextLabel.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "platform/vstgui/view/COptionMenu.h"
+#include "platform/vstgui/view/CScrollView.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "platform/vstgui/view/CTextLabel.h"
 
 using namespace VSTGUI;
 

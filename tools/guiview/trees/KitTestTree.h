@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "CColor.h"
-#include "CRect.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "platform/vstgui/draw/CRect.h"
 
 namespace VSTGUI {
 class CControlListener;

@@ -1,10 +1,10 @@
-#include "ViewTreeRegistry.h"
+#include "tools/guiview/trees/ViewTreeRegistry.h"
 
 #include <algorithm>
 #include <deque>
 
-#include "KitTestTree.h"
-#include "Log.h"
+#include "tools/guiview/trees/KitTestTree.h"
+#include "foundation/Log.h"
 
 namespace guiview {
 

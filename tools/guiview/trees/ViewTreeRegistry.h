@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "CRect.h"
+#include "platform/vstgui/draw/CRect.h"
 
 namespace VSTGUI {
 class CControlListener;

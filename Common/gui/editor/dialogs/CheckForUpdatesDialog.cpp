@@ -1,15 +1,15 @@
-#include "CheckForUpdatesDialog.h"
+#include "gui/editor/dialogs/CheckForUpdatesDialog.h"
 
-#include "BitmapCache.h"
-#include "Buttons.h"
-#include "CBitmap.h"
-#include "CScrollView.h"
-#include "CScrollbar.h"
-#include "CTextLabel.h"
-#include "CViewContainer.h"
-#include "LSScrollbarDrawer.h"
-#include "OnlineEndpoints.h"
-#include "TextViews.h"
+#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/Buttons.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/view/CScrollView.h"
+#include "platform/vstgui/view/CScrollbar.h"
+#include "platform/vstgui/view/CTextLabel.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/widgets/LSScrollbarDrawer.h"
+#include "online/OnlineEndpoints.h"
+#include "gui/widgets/TextViews.h"
 
 using namespace VSTGUI;
 

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "CColor.h"
-#include "CDialog.h"
-#include "CFontDesc.h"
-#include "UpdateCheck.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "gui/widgets/CDialog.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "online/UpdateCheck.h"
 
 namespace VSTGUI {
 class CBitmap;

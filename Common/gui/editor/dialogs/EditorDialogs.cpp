@@ -1,18 +1,18 @@
-#include "EditorDialogs.h"
+#include "gui/editor/dialogs/EditorDialogs.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "Buttons.h"
-#include "CBitmap.h"
-#include "CControl.h"
-#include "COnOffButton.h"
-#include "CKickButton.h"
-#include "CViewContainer.h"
-#include "Clipboard.h"
-#include "CFontDesc.h"
-#include "Label.h"
-#include "TextViews.h"
+#include "gui/widgets/Buttons.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "foundation/Clipboard.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "gui/widgets/Label.h"
+#include "gui/widgets/TextViews.h"
 
 using namespace VSTGUI;
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "BitmapCache.h"
-#include "CDialog.h"
-#include "CRect.h"
+#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/CDialog.h"
+#include "platform/vstgui/draw/CRect.h"
 
 namespace VSTGUI {
 class COnOffButton;

@@ -1,8 +1,8 @@
-#include "ArticulationMapping.h"
+#include "gui/editor/kit/ArticulationMapping.h"
 
 #include <algorithm>
 
-#include "StringUtil.h"
+#include "foundation/StringUtil.h"
 
 std::string mappingNoteText(int32_t note, bool numbers)
 {

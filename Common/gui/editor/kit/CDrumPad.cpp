@@ -1,22 +1,22 @@
 // The drum pad view of the kit picture.
-#include "CDrumPad.h"
+#include "gui/editor/kit/CDrumPad.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "Animator.h"
-#include "BitmapCache.h"
-#include "Buttons.h"
-#include "CBitmap.h"
-#include "CFrame.h"
-#include "ControlAnimations.h"
-#include "DrumTimingFunctions.h"
-#include "HitArea.h"
-#include "Label.h"
-#include "MovableViews.h"
-#include "PadAnimation.h"
-#include "PadListener.h"
+#include "platform/vstgui/view/Animator.h"
+#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/Buttons.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/widgets/ControlAnimations.h"
+#include "gui/widgets/DrumTimingFunctions.h"
+#include "gui/editor/kit/HitArea.h"
+#include "gui/widgets/Label.h"
+#include "gui/widgets/MovableViews.h"
+#include "gui/editor/kit/PadAnimation.h"
+#include "gui/editor/kit/PadListener.h"
 
 using namespace VSTGUI;
 

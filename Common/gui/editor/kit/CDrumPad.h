@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "CColor.h"
-#include "CPad.h"
-#include "IAnimationTargetListener.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "gui/editor/kit/CPad.h"
+#include "gui/widgets/IAnimationTargetListener.h"
 
 namespace VSTGUI::Animation {
 class ITimingFunction;

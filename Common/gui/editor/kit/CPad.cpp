@@ -1,14 +1,14 @@
 // The kit pad base: mouse handling, selection and unloaded looks, layout drag.
-#include "CPad.h"
+#include "gui/editor/kit/CPad.h"
 
 #include <algorithm>
 
-#include "Animator.h"
-#include "CBitmap.h"
-#include "CFrame.h"
-#include "Label.h"
-#include "MovableViews.h"
-#include "PadListener.h"
+#include "platform/vstgui/view/Animator.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/widgets/Label.h"
+#include "gui/widgets/MovableViews.h"
+#include "gui/editor/kit/PadListener.h"
 
 using namespace VSTGUI;
 

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "CControlListener.h"
-#include "CReferenceCounter.h"
-#include "CViewContainer.h"
-#include "PadLayoutItem.h"
+#include "platform/vstgui/view/CControlListener.h"
+#include "platform/vstgui/draw/CReferenceCounter.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/editor/kit/PadLayoutItem.h"
 
 namespace VSTGUI {
 class CBitmap;

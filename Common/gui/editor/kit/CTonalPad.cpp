@@ -1,15 +1,15 @@
 // The tonal pad and the plain pad of the pad grid.
-#include "CTonalPad.h"
+#include "gui/editor/kit/CTonalPad.h"
 
-#include "BitmapCache.h"
-#include "CBitmap.h"
-#include "CKickButton.h"
-#include "HitArea.h"
-#include "KeyButtons.h"
-#include "Label.h"
-#include "MovableViews.h"
-#include "PadButton.h"
-#include "PadListener.h"
+#include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "gui/editor/kit/HitArea.h"
+#include "gui/editor/kit/KeyButtons.h"
+#include "gui/widgets/Label.h"
+#include "gui/widgets/MovableViews.h"
+#include "gui/editor/kit/PadButton.h"
+#include "gui/editor/kit/PadListener.h"
 
 using namespace VSTGUI;
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "CPad.h"
+#include "gui/editor/kit/CPad.h"
 
 class CDelXKickButton;
 class CKickButtonBase;

@@ -1,8 +1,8 @@
-#include "DrumSources.h"
+#include "gui/editor/kit/DrumSources.h"
 
 #include <algorithm>
 
-#include "ConfigFile.h"
+#include "foundation/ConfigFile.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ConfigFileReader.h"
+#include "foundation/ConfigFileReader.h"
 
 class PieceGroups : public ConfigFileReader
 {

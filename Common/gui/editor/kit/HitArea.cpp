@@ -1,7 +1,7 @@
 // The alpha-tested hit area of kit pads.
-#include "HitArea.h"
+#include "gui/editor/kit/HitArea.h"
 
-#include "CDrawContext.h"
+#include "platform/vstgui/draw/CDrawContext.h"
 
 using namespace VSTGUI;
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "CBitmap.h"
-#include "CControl.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/view/CControl.h"
 
 class HitArea : public VSTGUI::CControl
 {

@@ -1,11 +1,11 @@
 // The keyboards' key buttons and resize hotspots.
-#include "KeyButtons.h"
+#include "gui/editor/kit/KeyButtons.h"
 
-#include "CBitmap.h"
-#include "CDrawContext.h"
-#include "CFrame.h"
-#include "EditorViewSupport.h"
-#include "CViewContainer.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/editor/EditorViewSupport.h"
+#include "platform/vstgui/view/CViewContainer.h"
 
 using namespace VSTGUI;
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "Buttons.h"
-#include "CView.h"
-#include "IMultiBitmapControl.h"
+#include "gui/widgets/Buttons.h"
+#include "platform/vstgui/view/CView.h"
+#include "platform/vstgui/view/IMultiBitmapControl.h"
 
 class CPreviewKeyboard;
 

@@ -1,5 +1,5 @@
 // The kit picture from the kit's layout text, the grid without one, the dump.
-#include "KitLayout.h"
+#include "gui/editor/kit/KitLayout.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,19 +8,19 @@
 #include <iterator>
 #include <string>
 
-#include "BitmapCache.h"
-#include "Buttons.h"
-#include "CBitmap.h"
-#include "CDrumPad.h"
-#include "CViewContainer.h"
-#include "ConfigFileReader.h"
-#include "EditorViewSupport.h"
-#include "EditorReaders.h"
-#include "FileSystem.h"
-#include "Log.h"
-#include "RawConfigFile.h"
-#include "ReaderContext.h"
-#include "TextStream.h"
+#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/Buttons.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "gui/editor/kit/CDrumPad.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "foundation/ConfigFileReader.h"
+#include "gui/editor/EditorViewSupport.h"
+#include "gui/editor/popups/EditorReaders.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "foundation/RawConfigFile.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/TextStream.h"
 
 using namespace VSTGUI;
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "CColor.h"
-#include "CPoint.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "platform/vstgui/draw/CPoint.h"
 
 namespace VSTGUI {
 class CBitmap;

@@ -1,9 +1,9 @@
 // A block sign over the kit picture (see LeadingInstrumentSign.h).
-#include "LeadingInstrumentSign.h"
+#include "gui/editor/kit/LeadingInstrumentSign.h"
 
-#include "CBitmap.h"
-#include "CDrawContext.h"
-#include "SmallEditorViews.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "gui/editor/popups/SmallEditorViews.h"
 
 using namespace VSTGUI;
 

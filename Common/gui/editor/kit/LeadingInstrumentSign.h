@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "CControl.h"
-#include "CKickButton.h"
-#include "MovableViews.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "gui/widgets/MovableViews.h"
 
 class HitCOnOffButton;
 class LeadingInstrumentSign;

@@ -1,10 +1,10 @@
 // The film strip of kit pads.
-#include "PadAnimation.h"
+#include "gui/editor/kit/PadAnimation.h"
 
 #include <algorithm>
 
-#include "CBitmap.h"
-#include "CDrawContext.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CDrawContext.h"
 
 using namespace VSTGUI;
 

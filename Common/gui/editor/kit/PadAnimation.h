@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "CControl.h"
-#include "IMultiBitmapControl.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/IMultiBitmapControl.h"
 
 class HitArea;
 

@@ -1,7 +1,7 @@
 // The tonal pad's kick button.
-#include "PadButton.h"
+#include "gui/editor/kit/PadButton.h"
 
-#include "CDrawContext.h"
+#include "platform/vstgui/draw/CDrawContext.h"
 
 using namespace VSTGUI;
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "Buttons.h"
-#include "CColor.h"
+#include "gui/widgets/Buttons.h"
+#include "platform/vstgui/draw/CColor.h"
 
 class PadButton : public CDelKickButton
 {

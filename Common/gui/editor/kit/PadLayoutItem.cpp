@@ -1,12 +1,12 @@
 // The text form of a grid pad's place, shape and colour.
-#include "PadLayoutItem.h"
+#include "gui/editor/kit/PadLayoutItem.h"
 
 #include <string>
 #include <vector>
 
-#include "Parse.h"
-#include "TextStream.h"
-#include "Tokenizer.h"
+#include "foundation/Parse.h"
+#include "foundation/TextStream.h"
+#include "foundation/Tokenizer.h"
 
 bool PadLayoutItem::readEntry(std::string_view line)
 {

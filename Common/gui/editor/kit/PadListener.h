@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "CPoint.h"
-#include "ViewTypes.h"
+#include "platform/vstgui/draw/CPoint.h"
+#include "platform/vstgui/view/ViewTypes.h"
 
 class CPad;
 

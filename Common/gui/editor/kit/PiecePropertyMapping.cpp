@@ -3,19 +3,19 @@
 // row per articulation and the notes that play it, rows that flash when
 // their articulation plays (a glow when the row is scrolled out of sight),
 // and the "MIDI in:" line (see ArticulationMapping.h for the rules).
-#include "PiecePropertyView.h"
+#include "gui/editor/kit/PiecePropertyView.h"
 
-#include "AnimationTargets.h"
-#include "AnimationTimingFunctions.h"
-#include "Animator.h"
-#include "BitmapCache.h"
-#include "Buttons.h"
-#include "CFontDesc.h"
-#include "CFrame.h"
-#include "CScrollView.h"
-#include "Label.h"
-#include "MovableViews.h"
-#include "StretchableRect.h"
+#include "platform/vstgui/view/AnimationTargets.h"
+#include "platform/vstgui/view/AnimationTimingFunctions.h"
+#include "platform/vstgui/view/Animator.h"
+#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/Buttons.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CScrollView.h"
+#include "gui/widgets/Label.h"
+#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/StretchableRect.h"
 
 using namespace VSTGUI;
 

@@ -2,15 +2,15 @@
 // ("Use sounds from another MVX"), the rows of drums and their stick or
 // beater variants, the preview slot that a row is auditioned through, and
 // the choice applied to the piece (see DrumSources.h for the rules).
-#include "PiecePropertyView.h"
+#include "gui/editor/kit/PiecePropertyView.h"
 
 #include <algorithm>
 
-#include "BitmapCache.h"
-#include "CFontDesc.h"
-#include "CIdMenu.h"
-#include "Label.h"
-#include "LabelSelector.h"
+#include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/Label.h"
+#include "gui/widgets/LabelSelector.h"
 
 using namespace VSTGUI;
 

@@ -1,23 +1,23 @@
 // The instrument properties panel (see PiecePropertyView.h).
-#include "PiecePropertyView.h"
+#include "gui/editor/kit/PiecePropertyView.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "AnimationTargets.h"
-#include "AnimationTimingFunctions.h"
-#include "Animator.h"
-#include "BitmapCache.h"
-#include "Buttons.h"
-#include "CFrame.h"
-#include "COnOffButton.h"
-#include "ControlAnimations.h"
-#include "FloatControllers.h"
-#include "Label.h"
-#include "MovableViews.h"
-#include "MultiStateButtons.h"
-#include "SmallEditorViews.h"
-#include "StretchableRect.h"
+#include "platform/vstgui/view/AnimationTargets.h"
+#include "platform/vstgui/view/AnimationTimingFunctions.h"
+#include "platform/vstgui/view/Animator.h"
+#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/Buttons.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "gui/widgets/ControlAnimations.h"
+#include "gui/widgets/FloatControllers.h"
+#include "gui/widgets/Label.h"
+#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/MultiStateButtons.h"
+#include "gui/editor/popups/SmallEditorViews.h"
+#include "gui/widgets/StretchableRect.h"
 
 using namespace VSTGUI;
 

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "ArticulationMapping.h"
-#include "CControlListener.h"
-#include "CViewContainer.h"
-#include "DrumSources.h"
-#include "IAnimationTargetListener.h"
-#include "LabelSelector.h"
+#include "gui/editor/kit/ArticulationMapping.h"
+#include "platform/vstgui/view/CControlListener.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/editor/kit/DrumSources.h"
+#include "gui/widgets/IAnimationTargetListener.h"
+#include "gui/widgets/LabelSelector.h"
 
 namespace VSTGUI {
 class CBitmap;

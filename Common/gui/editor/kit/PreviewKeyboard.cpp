@@ -1,13 +1,13 @@
 // The preview keyboard with its note ranges.
-#include "PreviewKeyboard.h"
+#include "gui/editor/kit/PreviewKeyboard.h"
 
 #include <algorithm>
 
-#include "BitmapCache.h"
-#include "CBitmap.h"
-#include "CFrame.h"
-#include "EditorViewSupport.h"
-#include "KeyButtons.h"
+#include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/editor/EditorViewSupport.h"
+#include "gui/editor/kit/KeyButtons.h"
 
 using namespace VSTGUI;
 

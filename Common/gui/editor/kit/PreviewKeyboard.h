@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "CControlListener.h"
-#include "CViewContainer.h"
-#include "StretchableRect.h"
+#include "platform/vstgui/view/CControlListener.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/widgets/StretchableRect.h"
 
 class BitmapCache;
 class CDelXKickButtonWithFilters;

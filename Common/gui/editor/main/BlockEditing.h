@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "ArticulationPopup.h"
-#include "MidiEditPopUp.h"
-#include "PercussionVariations.h"
-#include "PlayStylePanel.h"
+#include "gui/editor/popups/ArticulationPopup.h"
+#include "gui/editor/popups/MidiEditPopUp.h"
+#include "gui/song/PercussionVariations.h"
+#include "gui/editor/popups/PlayStylePanel.h"
 
 namespace VSTGUI {
 class CControl;

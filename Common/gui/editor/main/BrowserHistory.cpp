@@ -1,6 +1,6 @@
-#include "BrowserHistory.h"
+#include "gui/editor/main/BrowserHistory.h"
 
-#include "StringUtil.h"
+#include "foundation/StringUtil.h"
 
 void BrowserHistory::noteChange(const std::string& folder, bool keepCurrent)
 {

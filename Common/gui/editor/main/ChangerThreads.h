@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "ChangerSignal.h"
-#include "Thread.h"
+#include "gui/song/ChangerSignal.h"
+#include "foundation/Thread.h"
 
 // What the changer threads run, implemented by the editor. Both calls run on
 // the worker thread and must look at stopRequested() of the thread they get.

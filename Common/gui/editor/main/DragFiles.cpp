@@ -1,4 +1,4 @@
-#include "DragFiles.h"
+#include "gui/editor/main/DragFiles.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "FileSystem.h"
-#include "Log.h"
-#include "KnownFolders.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "foundation/KnownFolders.h"
 
 namespace {
 

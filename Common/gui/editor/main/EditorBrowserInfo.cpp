@@ -3,18 +3,18 @@
 // strip above them says what differs. The change slides ("Show Browser
 // Info", "Hide Browser Info"); one slide runs at a time, and a change asked
 // for meanwhile is served by the periodic update once it has ended.
-#include "Mrv2MainEditor.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
 
 #include <algorithm>
 
-#include "AnimationTimingFunctions.h"
-#include "Animator.h"
-#include "CFrame.h"
-#include "CViewContainer.h"
-#include "ControlAnimations.h"
-#include "MRV2FileSelector.h"
-#include "PreviewSettings.h"
-#include "TransferState.h"
+#include "platform/vstgui/view/AnimationTimingFunctions.h"
+#include "platform/vstgui/view/Animator.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/widgets/ControlAnimations.h"
+#include "gui/widgets/fileselector/MRV2FileSelector.h"
+#include "gui/browser/PreviewSettings.h"
+#include "gui/editor/main/TransferState.h"
 
 using namespace VSTGUI;
 

@@ -4,21 +4,21 @@
 // and the status covers over the search page, the Edit Play Style panel and
 // the browser page's user MIDI panel while the database cannot be used,
 // with their cancel, rebuild and close buttons.
-#include "Mrv2MainEditor.h"
-#include "EditorTagEditing.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorTagEditing.h"
 
 #include <cstdio>
 
-#include "CControl.h"
-#include "CFrame.h"
-#include "CViewContainer.h"
-#include "DatabaseDialog.h"
-#include "EditorDialogs.h"
-#include "EditorGrooveServices.h"
-#include "KnockseekPanel.h"
-#include "Log.h"
-#include "MRV2SettingsView.h"
-#include "SQLMidiDataProvider.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/settings/DatabaseDialog.h"
+#include "gui/editor/dialogs/EditorDialogs.h"
+#include "gui/editor/main/EditorGrooveServices.h"
+#include "gui/editor/main/KnockseekPanel.h"
+#include "foundation/Log.h"
+#include "gui/settings/MRV2SettingsView.h"
+#include "provider/SQLMidiDataProvider.h"
 
 using namespace VSTGUI;
 

@@ -1,15 +1,15 @@
-#include "EditorGroovePeers.h"
+#include "gui/editor/main/EditorGroovePeers.h"
 
-#include "EditorDatabase.h"
-#include "EditorSongwrightLink.h"
-#include "Knockseek.h"
-#include "MRV2SettingsView.h"
-#include "MidiDrumContainer.h"
-#include "Mrv2MainEditor.h"
-#include "SQLMidiDataProvider.h"
-#include "SQLiteMidiBrowserView.h"
-#include "SongwrightGUI.h"
-#include "TransferState.h"
+#include "gui/editor/main/EditorDatabase.h"
+#include "gui/editor/main/EditorSongwrightLink.h"
+#include "rhythmsearch/Knockseek.h"
+#include "gui/settings/MRV2SettingsView.h"
+#include "midi/MidiDrumContainer.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "gui/browser/SQLiteMidiBrowserView.h"
+#include "gui/songwright/SongwrightGUI.h"
+#include "gui/editor/main/TransferState.h"
 
 SQLMidiDataProvider* EditorGroovePeers::provider() const
 {

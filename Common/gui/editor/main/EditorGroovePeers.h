@@ -4,7 +4,7 @@
 // model and panel, and the settings window.
 #pragma once
 
-#include "GrooveTransfer.h"
+#include "gui/editor/main/GrooveTransfer.h"
 
 class Mrv2MainEditor;
 class SQLMidiDataProvider;

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "GrooveBrowserBridge.h"
-#include "MidiDragRect.h"
-#include "MountInfo.h"
-#include "SettingsHost.h"
+#include "gui/browser/GrooveBrowserBridge.h"
+#include "gui/browser/MidiDragRect.h"
+#include "kit/MountInfo.h"
+#include "gui/settings/SettingsHost.h"
 
 struct CurrentGroove;
 class EditorProviderBridge;

@@ -1,13 +1,13 @@
-#include "EditorPercussionSource.h"
+#include "gui/editor/main/EditorPercussionSource.h"
 
 #include <algorithm>
 
-#include "EditorProviderBridge.h"
-#include "Log.h"
-#include "MidiDrumContainer.h"
-#include "MidiLoop.h"
-#include "PathUtil.h"
-#include "SQLMidiConnection.h"
+#include "gui/editor/main/EditorProviderBridge.h"
+#include "foundation/Log.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiLoop.h"
+#include "foundation/PathUtil.h"
+#include "database/SQLMidiConnection.h"
 
 EditorPercussionSource::EditorPercussionSource() = default;
 

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "GrooveBase.h"
-#include "PercussionVariations.h"
-#include "PortableMidiPath.h"
+#include "gui/editor/GrooveBase.h"
+#include "gui/song/PercussionVariations.h"
+#include "foundation/PortableMidiPath.h"
 
 class SQLMidiConnection;
 

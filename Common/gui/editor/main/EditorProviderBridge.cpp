@@ -1,19 +1,19 @@
-#include "EditorProviderBridge.h"
+#include "gui/editor/main/EditorProviderBridge.h"
 
 #include <filesystem>
 
-#include "EditorDatabase.h"
-#include "Gorvik.h"
-#include "Log.h"
-#include "MidiFile.h"
-#include "MidiLoop.h"
-#include "MidiProvider.h"
-#include "MvMidiPlayer.h"
-#include "PathUtil.h"
-#include "SQLDataProvider.h"
-#include "SQLMidiDataProvider.h"
-#include "Thread.h"
-#include "Zod2Idiz.h"
+#include "gui/editor/main/EditorDatabase.h"
+#include "plugin/Gorvik.h"
+#include "foundation/Log.h"
+#include "midi/MidiFile.h"
+#include "midi/MidiLoop.h"
+#include "midi/MidiProvider.h"
+#include "midi/MvMidiPlayer.h"
+#include "foundation/PathUtil.h"
+#include "provider/SQLDataProvider.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "foundation/Thread.h"
+#include "plugin/Zod2Idiz.h"
 
 EditorProviderBridge::EditorProviderBridge(Zod2Idiz* instrument, std::string mutexName, bool conveniences)
     : instrument(instrument), mutexName_(std::move(mutexName)), conveniences(conveniences), mutex(mutexName_),

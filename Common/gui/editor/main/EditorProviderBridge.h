@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "KitNoteListener.h"
-#include "PortableMidiPath.h"
-#include "SQLFactoryTagInterface.h"
-#include "SQLMainPageBridge.h"
-#include "SessionDatabaseMutex.h"
+#include "gui/editor/main/KitNoteListener.h"
+#include "foundation/PortableMidiPath.h"
+#include "provider/SQLFactoryTagInterface.h"
+#include "provider/SQLMainPageBridge.h"
+#include "provider/SessionDatabaseMutex.h"
 
 class KitPieceProvider;
 class PieceVendor;

@@ -1,28 +1,28 @@
 // The main editor's Songwright.
-#include "EditorSongwrightLink.h"
+#include "gui/editor/main/EditorSongwrightLink.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
-#include "CFrame.h"
-#include "COnOffButton.h"
-#include "Gorvik.h"
-#include "GrooveBase.h"
-#include "KitNoteListener.h"
-#include "Log.h"
-#include "MRV2SongMidiTrack.h"
-#include "MidiLoop.h"
-#include "MidiTrack.h"
-#include "Mrv2MainEditor.h"
-#include "PathUtil.h"
-#include "ProviderDatabase.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
-#include "SQLSongwrightDatabase.h"
-#include "SongViewContainer.h"
-#include "SongwrightGUI.h"
-#include "Zod2Idiz.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "plugin/Gorvik.h"
+#include "gui/editor/GrooveBase.h"
+#include "gui/editor/main/KitNoteListener.h"
+#include "foundation/Log.h"
+#include "gui/song/MRV2SongMidiTrack.h"
+#include "midi/MidiLoop.h"
+#include "midi/MidiTrack.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "foundation/PathUtil.h"
+#include "gui/editor/main/ProviderDatabase.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "gui/songwright/SQLSongwrightDatabase.h"
+#include "gui/song/SongViewContainer.h"
+#include "gui/songwright/SongwrightGUI.h"
+#include "plugin/Zod2Idiz.h"
 
 using namespace VSTGUI;
 

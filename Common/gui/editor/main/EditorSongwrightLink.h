@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "EditorSongwright.h"
+#include "gui/songwright/EditorSongwright.h"
 
 namespace VSTGUI {
 class CFrame;

@@ -1,8 +1,8 @@
 // Small operations the editor's panels share (see EditorSupport.h).
-#include "EditorSupport.h"
+#include "gui/editor/main/EditorSupport.h"
 
-#include "CIdMenu.h"
-#include "SQLMidiConnection.h"
+#include "gui/widgets/CIdMenu.h"
+#include "database/SQLMidiConnection.h"
 
 int32_t builderChannelMenuPosition(const CIdMenu& menu, int32_t channel)
 {

@@ -1,20 +1,20 @@
-#include "EditorTagEditing.h"
+#include "gui/editor/main/EditorTagEditing.h"
 
 #include <algorithm>
 
-#include "CFrame.h"
-#include "CViewContainer.h"
-#include "EditorDatabase.h"
-#include "EditorDialogs.h"
-#include "GrooveIds.h"
-#include "Log.h"
-#include "Mrv2MainEditor.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
-#include "SQLQuery.h"
-#include "SQLiteMidiBrowserView.h"
-#include "TagEditContainer.h"
-#include "TagInfoProvider.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/editor/main/EditorDatabase.h"
+#include "gui/editor/dialogs/EditorDialogs.h"
+#include "database/GrooveIds.h"
+#include "foundation/Log.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "database/SQLQuery.h"
+#include "gui/browser/SQLiteMidiBrowserView.h"
+#include "gui/browser/TagEditContainer.h"
+#include "provider/TagInfoProvider.h"
 
 using namespace VSTGUI;
 

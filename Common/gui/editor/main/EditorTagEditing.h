@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "GrooveTagGathering.h"
-#include "TagEditListener.h"
+#include "gui/editor/main/GrooveTagGathering.h"
+#include "gui/browser/TagEditListener.h"
 
 class Mrv2MainEditor;
 class ModalPage;

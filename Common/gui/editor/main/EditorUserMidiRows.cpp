@@ -1,15 +1,15 @@
-#include "EditorUserMidiRows.h"
+#include "gui/editor/main/EditorUserMidiRows.h"
 
 #include <algorithm>
 
-#include "EditorDatabase.h"
-#include "Log.h"
-#include "MidiFile.h"
-#include "Mrv2MainEditor.h"
-#include "PathUtil.h"
-#include "PortableMidiPath.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
+#include "gui/editor/main/EditorDatabase.h"
+#include "foundation/Log.h"
+#include "midi/MidiFile.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "foundation/PathUtil.h"
+#include "foundation/PortableMidiPath.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "GrooveTransfer.h"
+#include "gui/editor/main/GrooveTransfer.h"
 
 class Mrv2MainEditor;
 class SQLMidiDataProvider;

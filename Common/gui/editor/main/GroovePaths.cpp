@@ -3,18 +3,18 @@
 // start as placeholders. The browser names a groove by display names joined
 // with "/"; a groove of the MIDI library also carries the grouping entries
 // ("@_" in their names) that the browser shows as nodes above it.
-#include "Mrv2MainEditor.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
 
 #include <algorithm>
 
-#include "DirIterator.h"
-#include "FileSystem.h"
-#include "GrooveNames.h"
-#include "MountInfo.h"
-#include "PortableMidiPath.h"
-#include "TransferState.h"
-#include "Log.h"
-#include "Zod2Idiz.h"
+#include "foundation/DirIterator.h"
+#include "foundation/FileSystem.h"
+#include "foundation/GrooveNames.h"
+#include "kit/MountInfo.h"
+#include "foundation/PortableMidiPath.h"
+#include "gui/editor/main/TransferState.h"
+#include "foundation/Log.h"
+#include "plugin/Zod2Idiz.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "GrooveTagGathering.h"
+#include "gui/editor/main/GrooveTagGathering.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "Log.h"
-#include "ResultRow.h"
-#include "SQLMidiConnection.h"
-#include "SQLQuery.h"
+#include "foundation/Log.h"
+#include "database/ResultRow.h"
+#include "database/SQLMidiConnection.h"
+#include "database/SQLQuery.h"
 
 namespace {
 

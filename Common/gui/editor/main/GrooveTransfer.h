@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "CPoint.h"
+#include "platform/vstgui/draw/CPoint.h"
 
 class MidiLoop;
 

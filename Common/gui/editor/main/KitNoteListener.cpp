@@ -1,13 +1,13 @@
-#include "KitNoteListener.h"
+#include "gui/editor/main/KitNoteListener.h"
 
 #include <algorithm>
 
-#include "Drum.h"
-#include "MidiLoop.h"
-#include "Pad.h"
-#include "PadEntry.h"
-#include "Position.h"
-#include "Zod2Idiz.h"
+#include "kit/Drum.h"
+#include "midi/MidiLoop.h"
+#include "sampler/Pad.h"
+#include "kit/PadEntry.h"
+#include "kit/Position.h"
+#include "plugin/Zod2Idiz.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "MidiDrumContainerListener.h"
+#include "midi/MidiDrumContainerListener.h"
 
 class Zod2Idiz;
 

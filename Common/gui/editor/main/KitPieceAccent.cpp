@@ -3,28 +3,28 @@
 // the crash (note 49) when the block's accents are off, and glides there
 // while the Edit Play Style panel is shown. A sign held for more than 500 ms
 // opens the instrument popup for the first selected piece.
-#include "KitPieces.h"
+#include "gui/editor/main/KitPieces.h"
 
 #include <algorithm>
 
-#include "BlockEditing.h"
-#include "Accent.h"
-#include "AnimationTargets.h"
-#include "AnimationTimingFunctions.h"
-#include "Animator.h"
-#include "CDrumPad.h"
-#include "CFrame.h"
-#include "CIdMenu.h"
-#include "DrumSongTrackView.h"
-#include "KitLayout.h"
-#include "KitNoteListener.h"
-#include "MidiDrumContainer.h"
-#include "MidiNow.h"
-#include "Mrv2MainEditor.h"
-#include "Pad.h"
-#include "Position.h"
-#include "SmallEditorViews.h"
-#include "Zod2Idiz.h"
+#include "gui/editor/main/BlockEditing.h"
+#include "midi/Accent.h"
+#include "platform/vstgui/view/AnimationTargets.h"
+#include "platform/vstgui/view/AnimationTimingFunctions.h"
+#include "platform/vstgui/view/Animator.h"
+#include "gui/editor/kit/CDrumPad.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/widgets/CIdMenu.h"
+#include "gui/song/DrumSongTrackView.h"
+#include "gui/editor/kit/KitLayout.h"
+#include "gui/editor/main/KitNoteListener.h"
+#include "midi/MidiDrumContainer.h"
+#include "rhythmsearch/MidiNow.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "sampler/Pad.h"
+#include "kit/Position.h"
+#include "gui/editor/popups/SmallEditorViews.h"
+#include "plugin/Zod2Idiz.h"
 
 using namespace VSTGUI;
 

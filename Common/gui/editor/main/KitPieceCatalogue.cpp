@@ -1,10 +1,10 @@
 // The editor's kit-piece catalogue and its check (see KitPieceCatalogue.h).
-#include "KitPieceCatalogue.h"
+#include "gui/editor/main/KitPieceCatalogue.h"
 
-#include "KitPieceProvider.h"
-#include "Log.h"
-#include "PieceParser.h"
-#include "PieceVendor.h"
+#include "kit/KitPieceProvider.h"
+#include "foundation/Log.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
 
 namespace {
 

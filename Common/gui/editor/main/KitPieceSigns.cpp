@@ -5,21 +5,21 @@
 #include <cmath>
 #include <limits>
 
-#include "AnimationTargets.h"
-#include "AnimationTimingFunctions.h"
-#include "Animator.h"
-#include "CDrumPad.h"
-#include "CFrame.h"
-#include "CIdMenu.h"
-#include "DrumSongTrackView.h"
-#include "KitLayout.h"
-#include "KitPieces.h"
-#include "BlockEditing.h"
-#include "Mrv2MainEditor.h"
-#include "Pad.h"
-#include "Position.h"
-#include "SmallEditorViews.h"
-#include "Zod2Idiz.h"
+#include "platform/vstgui/view/AnimationTargets.h"
+#include "platform/vstgui/view/AnimationTimingFunctions.h"
+#include "platform/vstgui/view/Animator.h"
+#include "gui/editor/kit/CDrumPad.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/widgets/CIdMenu.h"
+#include "gui/song/DrumSongTrackView.h"
+#include "gui/editor/kit/KitLayout.h"
+#include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/BlockEditing.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "sampler/Pad.h"
+#include "kit/Position.h"
+#include "gui/editor/popups/SmallEditorViews.h"
+#include "plugin/Zod2Idiz.h"
 
 using namespace VSTGUI;
 

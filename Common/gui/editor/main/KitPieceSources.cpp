@@ -2,22 +2,22 @@
 // drums, the piece's slot and the preview slot through which the drum list
 // auditions other drums, the choice applied to the piece, the articulation
 // rows of the mapping panel and the e-drum mapping of an incoming note.
-#include "KitPieces.h"
+#include "gui/editor/main/KitPieces.h"
 
 #include <algorithm>
 
-#include "CDrumPad.h"
-#include "Drum.h"
-#include "EDrumTrafos.h"
-#include "InstrumentSetup.h"
-#include "MVXName.h"
-#include "MidiMessage.h"
-#include "Mrv2MainEditor.h"
-#include "Pad.h"
-#include "PadHolder.h"
-#include "Position.h"
-#include "XPad.h"
-#include "Zod2Idiz.h"
+#include "gui/editor/kit/CDrumPad.h"
+#include "kit/Drum.h"
+#include "plugin/EDrumTrafos.h"
+#include "kit/InstrumentSetup.h"
+#include "kit/MVXName.h"
+#include "midi/MidiMessage.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "sampler/Pad.h"
+#include "sampler/PadHolder.h"
+#include "kit/Position.h"
+#include "plugin/XPad.h"
+#include "plugin/Zod2Idiz.h"
 
 namespace {
 

@@ -1,37 +1,37 @@
 // The drums page's kit pieces: views beside the layout's pads, clicks,
 // selection and the articulation menu (see KitPieces.h).
-#include "KitPieces.h"
-#include "BlockEditing.h"
+#include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/BlockEditing.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cctype>
 #include <cstring>
 
-#include "BitmapCache.h"
-#include "Buttons.h"
-#include "CDrumPad.h"
-#include "CFrame.h"
-#include "CIdMenu.h"
-#include "COnOffButton.h"
-#include "CViewContainer.h"
-#include "DrumSongTrack.h"
-#include "EditorViewSupport.h"
-#include "KitLayout.h"
-#include "KitPieceCatalogue.h"
-#include "MVPFileSelector.h"
-#include "MVXName.h"
-#include "Log.h"
-#include "MidiNow.h"
-#include "MovableViews.h"
-#include "Mrv2MainEditor.h"
-#include "Pad.h"
-#include "Position.h"
-#include "PositionProperties.h"
-#include "SmallControls.h"
-#include "SmallEditorViews.h"
-#include "XPad.h"
-#include "Zod2Idiz.h"
+#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/Buttons.h"
+#include "gui/editor/kit/CDrumPad.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/widgets/CIdMenu.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/song/DrumSongTrack.h"
+#include "gui/editor/EditorViewSupport.h"
+#include "gui/editor/kit/KitLayout.h"
+#include "gui/editor/main/KitPieceCatalogue.h"
+#include "gui/widgets/fileselector/MVPFileSelector.h"
+#include "kit/MVXName.h"
+#include "foundation/Log.h"
+#include "rhythmsearch/MidiNow.h"
+#include "gui/widgets/MovableViews.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "sampler/Pad.h"
+#include "kit/Position.h"
+#include "plugin/PositionProperties.h"
+#include "gui/widgets/SmallControls.h"
+#include "gui/editor/popups/SmallEditorViews.h"
+#include "plugin/XPad.h"
+#include "plugin/Zod2Idiz.h"
 
 using namespace VSTGUI;
 

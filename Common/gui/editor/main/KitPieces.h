@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
-#include "CColor.h"
-#include "CPoint.h"
-#include "LeadingInstrumentSign.h"
-#include "PadListener.h"
-#include "PiecePropertyView.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "platform/vstgui/draw/CPoint.h"
+#include "gui/editor/kit/LeadingInstrumentSign.h"
+#include "gui/editor/kit/PadListener.h"
+#include "gui/editor/kit/PiecePropertyView.h"
 
 namespace VSTGUI {
 class CBitmap;

@@ -1,28 +1,28 @@
-#include "KnockseekPanel.h"
+#include "gui/editor/main/KnockseekPanel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "BitmapCache.h"
-#include "Buttons.h"
-#include "CAnimKnob.h"
-#include "CBitmap.h"
-#include "CFontDesc.h"
-#include "CFrame.h"
-#include "CIdMenu.h"
-#include "CKickButton.h"
-#include "COnOffButton.h"
-#include "CPosView.h"
-#include "Knockseek.h"
-#include "Log.h"
-#include "MidiDrumContainer.h"
-#include "MidiDrumRect.h"
-#include "MidiLoop.h"
-#include "MvMidiPlayer.h"
-#include "PieceParser.h"
-#include "PieceVendor.h"
-#include "StretchableRect.h"
+#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/Buttons.h"
+#include "platform/vstgui/view/CAnimKnob.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/widgets/CIdMenu.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "gui/widgets/CPosView.h"
+#include "rhythmsearch/Knockseek.h"
+#include "foundation/Log.h"
+#include "midi/MidiDrumContainer.h"
+#include "gui/song/MidiDrumRect.h"
+#include "midi/MidiLoop.h"
+#include "midi/MvMidiPlayer.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
+#include "gui/widgets/StretchableRect.h"
 
 using namespace VSTGUI;
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "AlphaHitControl.h"
-#include "CViewContainer.h"
+#include "gui/widgets/AlphaHitControl.h"
+#include "platform/vstgui/view/CViewContainer.h"
 
 namespace VSTGUI {
 class CAnimKnob;

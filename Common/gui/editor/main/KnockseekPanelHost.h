@@ -3,8 +3,8 @@
 // operations. GUI thread only.
 #pragma once
 
-#include "EditorProviderBridge.h"
-#include "KnockseekPanel.h"
+#include "gui/editor/main/EditorProviderBridge.h"
+#include "gui/editor/main/KnockseekPanel.h"
 
 class Mrv2MainEditor;
 

@@ -1,11 +1,11 @@
-#include "LibraryVersions.h"
+#include "gui/editor/main/LibraryVersions.h"
 
-#include "GFileSystem.h"
-#include "LibraryScan.h"
-#include "Log.h"
-#include "MidiEntityInfo.h"
-#include "SQLMidiConnection.h"
-#include "SQLQuery.h"
+#include "sampledata/GFileSystem.h"
+#include "kit/LibraryScan.h"
+#include "foundation/Log.h"
+#include "database/MidiEntityInfo.h"
+#include "database/SQLMidiConnection.h"
+#include "database/SQLQuery.h"
 
 std::vector<std::pair<std::string, std::string>> scanMidiLibraryVersions(const std::string& midiLibraryFolder)
 {

@@ -17,18 +17,18 @@
 #include <thread>
 #include <vector>
 
-#include "BitmapCache.h"
-#include "BlockAmountChanger.h"
-#include "BlockWorkCopies.h"
-#include "CRect.h"
-#include "EditorDatabase.h"
-#include "ChangerThreads.h"
-#include "MVSongEditor.h"
-#include "MountInfo.h"
-#include "PadHitRing.h"
-#include "SongArea.h"
-#include "SongViewEditor.h"
-#include "GrooveTransfer.h"
+#include "gui/widgets/BitmapCache.h"
+#include "gui/song/BlockAmountChanger.h"
+#include "gui/song/BlockWorkCopies.h"
+#include "platform/vstgui/draw/CRect.h"
+#include "gui/editor/main/EditorDatabase.h"
+#include "gui/editor/main/ChangerThreads.h"
+#include "gui/editor/MVSongEditor.h"
+#include "kit/MountInfo.h"
+#include "gui/editor/main/PadHitRing.h"
+#include "gui/editor/main/SongArea.h"
+#include "gui/song/SongViewEditor.h"
+#include "gui/editor/main/GrooveTransfer.h"
 
 namespace VSTGUI {
 class CScrollView;

@@ -1,23 +1,23 @@
 // The preset builder panel over the window (only with "Conveniences"): the
 // panel's view of the instrument and the editor, its construction with the
 // hidden hit zone that shows it, and the toggle of command 126.
-#include "Mrv2MainEditor.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
 
-#include "AuxChannel.h"
-#include "Buttons.h"
-#include "CFrame.h"
-#include "CMixPresetMenu.h"
-#include "ChannelMask.h"
-#include "EffectBag.h"
-#include "EffectDSP.h"
-#include "InstrumentPresetLoad.h"
-#include "MicSet.h"
-#include "Mixer.h"
-#include "OutChannel.h"
-#include "Pad.h"
-#include "PresetBuilder.h"
-#include "PresetBuilderHost.h"
-#include "Zod2Idiz.h"
+#include "mixer/AuxChannel.h"
+#include "gui/widgets/Buttons.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/editor/presets/CMixPresetMenu.h"
+#include "mixer/ChannelMask.h"
+#include "mixer/EffectBag.h"
+#include "mixer/EffectDSP.h"
+#include "gui/editor/presets/InstrumentPresetLoad.h"
+#include "sampledata/MicSet.h"
+#include "mixer/Mixer.h"
+#include "mixer/OutChannel.h"
+#include "sampler/Pad.h"
+#include "gui/editor/presets/PresetBuilder.h"
+#include "gui/editor/main/PresetBuilderHost.h"
+#include "plugin/Zod2Idiz.h"
 
 using namespace VSTGUI;
 

@@ -2,30 +2,30 @@
 // menus, the kit presets and the sound library, the kit pieces and the
 // hi-hat controls. Changes that the audio thread reads go through the
 // mixer's route hand-over or under the instrument's front lock.
-#include "Mrv2MainEditor.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
 
 #include <algorithm>
 
-#include "AuxChannel.h"
-#include "Buttons.h"
-#include "CIdMenu.h"
-#include "CMixPresetMenu.h"
-#include "CDrumPad.h"
-#include "BlockEditing.h"
-#include "CMixer.h"
-#include "COnOffButton.h"
-#include "Gorvik.h"
-#include "KitLayout.h"
-#include "KitPieces.h"
-#include "Knockseek.h"
-#include "SmallControls.h"
-#include "Log.h"
-#include "MidiEditPopUp.h"
-#include "Mixer.h"
-#include "MvMidiPlayer.h"
-#include "SongMidiTrack.h"
-#include "ValueEdits.h"
-#include "Zod2Idiz.h"
+#include "mixer/AuxChannel.h"
+#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CIdMenu.h"
+#include "gui/editor/presets/CMixPresetMenu.h"
+#include "gui/editor/kit/CDrumPad.h"
+#include "gui/editor/main/BlockEditing.h"
+#include "gui/editor/mixer/CMixer.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "plugin/Gorvik.h"
+#include "gui/editor/kit/KitLayout.h"
+#include "gui/editor/main/KitPieces.h"
+#include "rhythmsearch/Knockseek.h"
+#include "gui/widgets/SmallControls.h"
+#include "foundation/Log.h"
+#include "gui/editor/popups/MidiEditPopUp.h"
+#include "mixer/Mixer.h"
+#include "midi/MvMidiPlayer.h"
+#include "midi/SongMidiTrack.h"
+#include "gui/widgets/ValueEdits.h"
+#include "plugin/Zod2Idiz.h"
 
 using namespace VSTGUI;
 

@@ -2,22 +2,22 @@
 // here with its tag split into command, index, sub and top. Controls bound
 // to editor parameters change their parameter (or, on a right click, open
 // the MIDI-learn menu for it); every other command goes to its group.
-#include "Mrv2MainEditor.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
 
 #include <cstdio>
 #include <memory>
 
-#include "BlockEditing.h"
-#include "CControl.h"
-#include "CMixer.h"
-#include "CViewContainer.h"
-#include "EditorParameters.h"
-#include "KnobActions.h"
-#include "Log.h"
-#include "MLParameterBase.h"
-#include "ParamAction.h"
-#include "RightClickControls.h"
-#include "ValueEdits.h"
+#include "gui/editor/main/BlockEditing.h"
+#include "platform/vstgui/view/CControl.h"
+#include "gui/editor/mixer/CMixer.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/editor/params/EditorParameters.h"
+#include "gui/editor/params/KnobActions.h"
+#include "foundation/Log.h"
+#include "plugin/MLParameterBase.h"
+#include "plugin/ParamAction.h"
+#include "gui/editor/params/RightClickControls.h"
+#include "gui/widgets/ValueEdits.h"
 
 using namespace VSTGUI;
 

@@ -6,30 +6,30 @@
 // (960 ticks per quarter note, one track with its name, tempo and time
 // signature) and handed to the system's file drag, which runs to its end
 // inside this handler. Every drag writes a new file of its own (DragFiles).
-#include "Mrv2MainEditor.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
 
 #include <algorithm>
 
-#include "CFrame.h"
-#include "EditorSongwrightLink.h"
-#include "EditorUserMidiRows.h"
-#include "CViewContainer.h"
-#include "EditorGrooveServices.h"
-#include "GrooveNames.h"
-#include "Log.h"
-#include "MRV2SongMidiTrackView.h"
-#include "MidiDrumContainer.h"
-#include "MidiFile.h"
-#include "MidiLoop.h"
-#include "MidiTrack.h"
-#include "MovableViews.h"
-#include "MvSongFrame.h"
-#include "PathUtil.h"
-#include "PortableMidiPath.h"
-#include "SongViewContainer.h"
-#include "StringUtil.h"
-#include "TransferState.h"
-#include "Zod2Idiz.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/editor/main/EditorSongwrightLink.h"
+#include "gui/editor/main/EditorUserMidiRows.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/editor/main/EditorGrooveServices.h"
+#include "foundation/GrooveNames.h"
+#include "foundation/Log.h"
+#include "gui/song/MRV2SongMidiTrackView.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiFile.h"
+#include "midi/MidiLoop.h"
+#include "midi/MidiTrack.h"
+#include "gui/widgets/MovableViews.h"
+#include "gui/editor/MvSongFrame.h"
+#include "foundation/PathUtil.h"
+#include "foundation/PortableMidiPath.h"
+#include "gui/song/SongViewContainer.h"
+#include "foundation/StringUtil.h"
+#include "gui/editor/main/TransferState.h"
+#include "plugin/Zod2Idiz.h"
 
 using namespace VSTGUI;
 

@@ -5,30 +5,30 @@
 // started itself and brought back goes to its internal targets. Dropped
 // files are other programs' files: they are read with a size limit, and a
 // "temporary" file is deleted only when it is one of our own.
-#include "Mrv2MainEditor.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 
-#include "CDragContainer.h"
-#include "CFrame.h"
-#include "DropItems.h"
-#include "Log.h"
-#include "MRV2SongMidiTrack.h"
-#include "MRV2SongMidiTrackView.h"
-#include "MidiContainer.h"
-#include "MidiFile.h"
-#include "MidiLoop.h"
-#include "MidiProvider.h"
-#include "MovableViews.h"
-#include "PathUtil.h"
-#include "SongViewContainer.h"
-#include "StringList.h"
-#include "StringUtil.h"
-#include "TreeCtrl.h"
-#include "TransferState.h"
-#include "Zod2Idiz.h"
+#include "platform/vstgui/view/CDragContainer.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/widgets/DropItems.h"
+#include "foundation/Log.h"
+#include "gui/song/MRV2SongMidiTrack.h"
+#include "gui/song/MRV2SongMidiTrackView.h"
+#include "midi/MidiContainer.h"
+#include "midi/MidiFile.h"
+#include "midi/MidiLoop.h"
+#include "midi/MidiProvider.h"
+#include "gui/widgets/MovableViews.h"
+#include "foundation/PathUtil.h"
+#include "gui/song/SongViewContainer.h"
+#include "foundation/StringList.h"
+#include "foundation/StringUtil.h"
+#include "gui/widgets/tree/TreeCtrl.h"
+#include "gui/editor/main/TransferState.h"
+#include "plugin/Zod2Idiz.h"
 
 using namespace VSTGUI;
 

@@ -4,25 +4,25 @@
 // instrument's export thread. A WAVE export that routes the mixer to the
 // main output keeps the routing it found and puts it back once the export has
 // ended, whether it finished, failed or was cancelled.
-#include "Mrv2MainEditor.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
 
 #include <algorithm>
 
-#include "AuxChannel.h"
-#include "LoopContainer.h"
-#include "Log.h"
-#include "MidiContainer.h"
-#include "MidiFile.h"
-#include "MidiLoopL.h"
-#include "MidiProvider.h"
-#include "MidiTrack.h"
-#include "Mixer.h"
-#include "PathUtil.h"
-#include "SongMidiTrack.h"
-#include "StringList.h"
-#include "TransferState.h"
-#include "VstFileType.h"
-#include "Zod2Idiz.h"
+#include "mixer/AuxChannel.h"
+#include "midi/LoopContainer.h"
+#include "foundation/Log.h"
+#include "midi/MidiContainer.h"
+#include "midi/MidiFile.h"
+#include "midi/MidiLoopL.h"
+#include "midi/MidiProvider.h"
+#include "midi/MidiTrack.h"
+#include "mixer/Mixer.h"
+#include "foundation/PathUtil.h"
+#include "midi/SongMidiTrack.h"
+#include "foundation/StringList.h"
+#include "gui/editor/main/TransferState.h"
+#include "platform/vst2/VstFileType.h"
+#include "plugin/Zod2Idiz.h"
 
 #include <cstdio>
 

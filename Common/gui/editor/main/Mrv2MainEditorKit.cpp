@@ -1,25 +1,25 @@
 // The editor in step with the instrument's kit: the refresh after a kit or
 // library change, the library label and the project open command.
-#include "Mrv2MainEditor.h"
-#include "KitPieces.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/KitPieces.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
 
-#include "CMixPresetMenu.h"
-#include "CMixer.h"
-#include "CView.h"
-#include "EditorParameters.h"
-#include "RightClickControls.h"
-#include "KitNoteListener.h"
-#include "Label.h"
-#include "Log.h"
-#include "MVXName.h"
-#include "Pad.h"
-#include "Position.h"
-#include "VstFileType.h"
-#include "Zod2Idiz.h"
+#include "gui/editor/presets/CMixPresetMenu.h"
+#include "gui/editor/mixer/CMixer.h"
+#include "platform/vstgui/view/CView.h"
+#include "gui/editor/params/EditorParameters.h"
+#include "gui/editor/params/RightClickControls.h"
+#include "gui/editor/main/KitNoteListener.h"
+#include "gui/widgets/Label.h"
+#include "foundation/Log.h"
+#include "kit/MVXName.h"
+#include "sampler/Pad.h"
+#include "kit/Position.h"
+#include "platform/vst2/VstFileType.h"
+#include "plugin/Zod2Idiz.h"
 
 using namespace VSTGUI;
 

@@ -5,14 +5,14 @@
 // A strip's second-input bypass leaves out its microphones' bleed; it is
 // changed under the instrument's front lock, since the audio thread reads it
 // block by block.
-#include "Mrv2MainEditor.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
 
-#include "CMixPresetMenu.h"
-#include "CMixer.h"
-#include "Log.h"
-#include "MixChannel.h"
-#include "Mixer.h"
-#include "Zod2Idiz.h"
+#include "gui/editor/presets/CMixPresetMenu.h"
+#include "gui/editor/mixer/CMixer.h"
+#include "foundation/Log.h"
+#include "mixer/MixChannel.h"
+#include "mixer/Mixer.h"
+#include "plugin/Zod2Idiz.h"
 
 using namespace VSTGUI;
 

@@ -1,17 +1,17 @@
 // The main editor's user MIDI folders ("mounts") kept in the writeable
 // folder's "Mounts", and the export of each library's grooves from the user
 // groove database into a database file of its own.
-#include "Mrv2MainEditor.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <set>
 
-#include "Gorvik.h"
-#include "Log.h"
-#include "PathUtil.h"
-#include "SQLMidiConnection.h"
-#include "Zod2Idiz.h"
+#include "plugin/Gorvik.h"
+#include "foundation/Log.h"
+#include "foundation/PathUtil.h"
+#include "database/SQLMidiConnection.h"
+#include "plugin/Zod2Idiz.h"
 
 namespace {
 

@@ -7,21 +7,21 @@
 #include <initializer_list>
 #include <utility>
 
-#include "AnimationTargets.h"
-#include "AnimationTimingFunctions.h"
-#include "Animator.h"
-#include "AuxChannel.h"
-#include "CFrame.h"
-#include "CMixer.h"
-#include "COnOffButton.h"
-#include "CViewContainer.h"
-#include "Log.h"
-#include "EditorParameters.h"
-#include "Mixer.h"
-#include "Mrv2MainEditor.h"
-#include "PresetBuilder.h"
-#include "KitPieces.h"
-#include "Zod2Idiz.h"
+#include "platform/vstgui/view/AnimationTargets.h"
+#include "platform/vstgui/view/AnimationTimingFunctions.h"
+#include "platform/vstgui/view/Animator.h"
+#include "mixer/AuxChannel.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/editor/mixer/CMixer.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "foundation/Log.h"
+#include "gui/editor/params/EditorParameters.h"
+#include "mixer/Mixer.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/presets/PresetBuilder.h"
+#include "gui/editor/main/KitPieces.h"
+#include "plugin/Zod2Idiz.h"
 
 using namespace VSTGUI;
 

@@ -2,28 +2,28 @@
 // folders shall become searchable, and the developer's query page (with
 // "Conveniences"), which runs "customQuery.txt" on a read-only copy of the
 // groove database's connection and shows the rows in a grid. GUI thread.
-#include "Mrv2MainEditor.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 
-#include "CFrame.h"
-#include "CKickButton.h"
-#include "CScrollView.h"
-#include "CTextEdit.h"
-#include "CViewContainer.h"
-#include "EditorDatabase.h"
-#include "EditorDialogs.h"
-#include "Label.h"
-#include "Log.h"
-#include "PathUtil.h"
-#include "Registry.h"
-#include "ResultRow.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
-#include "SQLQuery.h"
-#include "Zod2Idiz.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "platform/vstgui/view/CScrollView.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/editor/main/EditorDatabase.h"
+#include "gui/editor/dialogs/EditorDialogs.h"
+#include "gui/widgets/Label.h"
+#include "foundation/Log.h"
+#include "foundation/PathUtil.h"
+#include "foundation/Registry.h"
+#include "database/ResultRow.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "database/SQLQuery.h"
+#include "plugin/Zod2Idiz.h"
 
 using namespace VSTGUI;
 

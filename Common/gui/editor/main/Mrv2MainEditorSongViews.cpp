@@ -2,25 +2,25 @@
 // transport and loop, the selection's refreshes, the kit pieces a selection
 // plays, browser paths of dropped grooves, note preview, the clock and the
 // groove database's state. All on the GUI thread.
-#include "Mrv2MainEditor.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "BlockEditing.h"
-#include "KitPieces.h"
-#include "CIdMenu.h"
-#include "PieceSelection.h"
-#include "EditorDatabase.h"
-#include "KitNoteListener.h"
-#include "Log.h"
-#include "MidiDrumContainer.h"
-#include "MidiLoop.h"
-#include "MidiLoopL.h"
-#include "MidiProvider.h"
-#include "SongMidiTrack.h"
-#include "SongViewContainer.h"
-#include "Zod2Idiz.h"
+#include "gui/editor/main/BlockEditing.h"
+#include "gui/editor/main/KitPieces.h"
+#include "gui/widgets/CIdMenu.h"
+#include "gui/song/PieceSelection.h"
+#include "gui/editor/main/EditorDatabase.h"
+#include "gui/editor/main/KitNoteListener.h"
+#include "foundation/Log.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiLoop.h"
+#include "midi/MidiLoopL.h"
+#include "midi/MidiProvider.h"
+#include "midi/SongMidiTrack.h"
+#include "gui/song/SongViewContainer.h"
+#include "plugin/Zod2Idiz.h"
 
 using namespace VSTGUI;
 

@@ -1,14 +1,14 @@
 // The main editor's Songwright area: opened and closed by the Songwright
 // button, the panel at the song area's top while open; the song blocks the
 // block menu hands to the Songwright and its searches.
-#include "Mrv2MainEditor.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
 
-#include "CControl.h"
-#include "CViewContainer.h"
-#include "EditorSongwrightLink.h"
-#include "Log.h"
-#include "MidiDrumContainer.h"
-#include "SongwrightGUI.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/editor/main/EditorSongwrightLink.h"
+#include "foundation/Log.h"
+#include "midi/MidiDrumContainer.h"
+#include "gui/songwright/SongwrightGUI.h"
 
 using namespace VSTGUI;
 

@@ -8,27 +8,27 @@
 // song track is rewritten only once the audio thread was seen leaving it
 // (MVSongMidiTrack::readFromText); entries that arrive before the instrument
 // has pads are kept and applied once it has them.
-#include "Mrv2MainEditor.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
 
 #include <filesystem>
 
-#include "ConfigFileReader.h"
-#include "EditorDatabase.h"
-#include "FileSelector.h"
-#include "Log.h"
-#include "MRV2SongMidiTrackView.h"
-#include "MVSongMidiTrack.h"
-#include "MvMidiPlayer.h"
-#include "NameToken.h"
-#include "RawConfigFile.h"
-#include "ReaderContext.h"
-#include "SQLMidiDataProvider.h"
-#include "SongViewContainer.h"
-#include "SongwrightModel.h"
-#include "StringUtil.h"
-#include "TextStream.h"
-#include "VstFileType.h"
-#include "Zod2Idiz.h"
+#include "foundation/ConfigFileReader.h"
+#include "gui/editor/main/EditorDatabase.h"
+#include "gui/widgets/fileselector/FileSelector.h"
+#include "foundation/Log.h"
+#include "gui/song/MRV2SongMidiTrackView.h"
+#include "gui/song/MVSongMidiTrack.h"
+#include "midi/MvMidiPlayer.h"
+#include "plugin/NameToken.h"
+#include "foundation/RawConfigFile.h"
+#include "foundation/ReaderContext.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "gui/song/SongViewContainer.h"
+#include "gui/songwright/SongwrightModel.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TextStream.h"
+#include "platform/vst2/VstFileType.h"
+#include "plugin/Zod2Idiz.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // the instrument's pad hits and program changes, and the transport bar's
 // tempo, time signature and track commands. The audio thread only queues
 // pad hits and stamps times; everything else runs on the GUI thread.
-#include "Mrv2MainEditor.h"
-#include "BlockEditing.h"
-#include "KitPieces.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/BlockEditing.h"
+#include "gui/editor/main/KitPieces.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,30 +13,30 @@
 #include <filesystem>
 #include <mutex>
 
-#include "CFrame.h"
-#include "DrumSongTrackView.h"
-#include "Gorvik.h"
-#include "MVSongMidiTrack.h"
-#include "MidiFile.h"
-#include "MidiLoop.h"
-#include "CIdMenu.h"
-#include "COnOffButton.h"
-#include "CTextEdit.h"
-#include "EditorDialogs.h"
-#include "FileSelector.h"
-#include "CViewContainer.h"
-#include "KitLayout.h"
-#include "Knockseek.h"
-#include "Log.h"
-#include "MidiProvider.h"
-#include "MvMidiPlayer.h"
-#include "Pad.h"
-#include "Parse.h"
-#include "Position.h"
-#include "SongMidiTrack.h"
-#include "SongTrackView.h"
-#include "VstFileType.h"
-#include "Zod2Idiz.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/song/DrumSongTrackView.h"
+#include "plugin/Gorvik.h"
+#include "gui/song/MVSongMidiTrack.h"
+#include "midi/MidiFile.h"
+#include "midi/MidiLoop.h"
+#include "gui/widgets/CIdMenu.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "gui/editor/dialogs/EditorDialogs.h"
+#include "gui/widgets/fileselector/FileSelector.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/editor/kit/KitLayout.h"
+#include "rhythmsearch/Knockseek.h"
+#include "foundation/Log.h"
+#include "midi/MidiProvider.h"
+#include "midi/MvMidiPlayer.h"
+#include "sampler/Pad.h"
+#include "foundation/Parse.h"
+#include "kit/Position.h"
+#include "midi/SongMidiTrack.h"
+#include "gui/song/SongTrackView.h"
+#include "platform/vst2/VstFileType.h"
+#include "plugin/Zod2Idiz.h"
 
 using namespace VSTGUI;
 

@@ -9,24 +9,24 @@
 // A move renames within the file system and then moves the database row;
 // a folder's rows are matched by the folder as a prefix ending at its
 // separator, with the LIKE wildcards escaped and every value bound.
-#include "Mrv2MainEditor.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
 
 #include <algorithm>
 #include <cerrno>
 
-#include "FileSelector.h"
-#include "FileSystem.h"
-#include "FileSystemProvider.h"
-#include "LabelSelector.h"
-#include "Log.h"
-#include "MidiFile.h"
-#include "MidiLoop.h"
-#include "MRV2SongMidiTrackView.h"
-#include "PathUtil.h"
-#include "PortableMidiPath.h"
-#include "StringList.h"
-#include "TransferState.h"
-#include "Zod2Idiz.h"
+#include "gui/widgets/fileselector/FileSelector.h"
+#include "foundation/FileSystem.h"
+#include "gui/widgets/tree/FileSystemProvider.h"
+#include "gui/widgets/LabelSelector.h"
+#include "foundation/Log.h"
+#include "midi/MidiFile.h"
+#include "midi/MidiLoop.h"
+#include "gui/song/MRV2SongMidiTrackView.h"
+#include "foundation/PathUtil.h"
+#include "foundation/PortableMidiPath.h"
+#include "foundation/StringList.h"
+#include "gui/editor/main/TransferState.h"
+#include "plugin/Zod2Idiz.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 // The track information file lies beside a file the user (or anyone) put
 // there: it is read with a size limit and checked whole before the transfer
 // track takes it, so a malformed file is ignored, never half applied.
-#include "Mrv2MainEditor.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,22 +16,22 @@
 #include <fstream>
 #include <optional>
 
-#include "FileSystem.h"
-#include "FileSystemProvider.h"
-#include "Log.h"
-#include "MRV2SongMidiTrack.h"
-#include "MRV2SongMidiTrackView.h"
-#include "MidiDrumContainer.h"
-#include "MidiFile.h"
-#include "MidiLoop.h"
-#include "MidiTrack.h"
-#include "KitNoteListener.h"
-#include "PathUtil.h"
-#include "StringList.h"
-#include "StringUtil.h"
-#include "TextStream.h"
-#include "TransferState.h"
-#include "Zod2Idiz.h"
+#include "foundation/FileSystem.h"
+#include "gui/widgets/tree/FileSystemProvider.h"
+#include "foundation/Log.h"
+#include "gui/song/MRV2SongMidiTrack.h"
+#include "gui/song/MRV2SongMidiTrackView.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiFile.h"
+#include "midi/MidiLoop.h"
+#include "midi/MidiTrack.h"
+#include "gui/editor/main/KitNoteListener.h"
+#include "foundation/PathUtil.h"
+#include "foundation/StringList.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TextStream.h"
+#include "gui/editor/main/TransferState.h"
+#include "plugin/Zod2Idiz.h"
 
 namespace {
 

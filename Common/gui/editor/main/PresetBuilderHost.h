@@ -9,22 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "AuxChannel.h"
-#include "Buttons.h"
-#include "CControl.h"
-#include "CFrame.h"
-#include "CMixPresetMenu.h"
-#include "ChannelMask.h"
-#include "EffectBag.h"
-#include "EffectDSP.h"
-#include "InstrumentPresetLoad.h"
-#include "MicSet.h"
-#include "Mixer.h"
-#include "Mrv2MainEditor.h"
-#include "OutChannel.h"
-#include "Pad.h"
-#include "PresetBuilder.h"
-#include "Zod2Idiz.h"
+#include "mixer/AuxChannel.h"
+#include "gui/widgets/Buttons.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/editor/presets/CMixPresetMenu.h"
+#include "mixer/ChannelMask.h"
+#include "mixer/EffectBag.h"
+#include "mixer/EffectDSP.h"
+#include "gui/editor/presets/InstrumentPresetLoad.h"
+#include "sampledata/MicSet.h"
+#include "mixer/Mixer.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "mixer/OutChannel.h"
+#include "sampler/Pad.h"
+#include "gui/editor/presets/PresetBuilder.h"
+#include "plugin/Zod2Idiz.h"
 
 class PresetBuilderHost : public CPresetBuilder::Host
 {

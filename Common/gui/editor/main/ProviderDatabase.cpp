@@ -1,9 +1,9 @@
-#include "ProviderDatabase.h"
+#include "gui/editor/main/ProviderDatabase.h"
 
-#include "DatabaseStatus.h"
-#include "Log.h"
-#include "ProviderRhythmRanker.h"
-#include "SQLMidiDataProvider.h"
+#include "provider/DatabaseStatus.h"
+#include "foundation/Log.h"
+#include "provider/ProviderRhythmRanker.h"
+#include "provider/SQLMidiDataProvider.h"
 
 ProviderDatabase::ProviderDatabase(Zod2Idiz* instrument, const std::string& mutexName, bool conveniences)
     : bridge(instrument, mutexName, conveniences),

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "EditorDatabase.h"
-#include "EditorProviderBridge.h"
+#include "gui/editor/main/EditorDatabase.h"
+#include "gui/editor/main/EditorProviderBridge.h"
 
 class SQLMidiDataProvider;
 class Zod2Idiz;

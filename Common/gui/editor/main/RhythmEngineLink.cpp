@@ -1,11 +1,11 @@
-#include "RhythmEngineLink.h"
+#include "gui/editor/main/RhythmEngineLink.h"
 
 #include <cstdlib>
 
-#include "MidiDrumContainer.h"
-#include "MidiDrumContainerListener.h"
-#include "MidiLoop.h"
-#include "PieceVendor.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiDrumContainerListener.h"
+#include "midi/MidiLoop.h"
+#include "kit/PieceVendor.h"
 
 bool RhythmEngineLink::loadFor(const MidiDrumContainer& block)
 {

@@ -7,9 +7,9 @@
 
 #include <functional>
 
-#include "BlockAmountChanger.h"
-#include "MidiNow.h"
-#include "MidiNowListener.h"
+#include "gui/song/BlockAmountChanger.h"
+#include "rhythmsearch/MidiNow.h"
+#include "rhythmsearch/MidiNowListener.h"
 
 class MidiDrumContainer;
 class MidiDrumContainerListener;

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "BlockMenuState.h"
-#include "CRect.h"
+#include "gui/song/BlockMenuState.h"
+#include "platform/vstgui/draw/CRect.h"
 
 namespace VSTGUI {
 class CControl;

@@ -1,8 +1,8 @@
-#include "SongTrackLink.h"
+#include "gui/editor/main/SongTrackLink.h"
 
-#include "MidiProvider.h"
-#include "Mrv2MainEditor.h"
-#include "Zod2Idiz.h"
+#include "midi/MidiProvider.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "plugin/Zod2Idiz.h"
 
 void SongTrackLink::setSongPosition(double position)
 {

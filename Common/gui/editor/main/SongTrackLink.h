@@ -8,7 +8,7 @@
 #include <atomic>
 #include <string>
 
-#include "DrumSongTrackEditor.h"
+#include "gui/song/DrumSongTrackEditor.h"
 
 class Mrv2MainEditor;
 class Zod2Idiz;

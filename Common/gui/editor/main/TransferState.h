@@ -12,13 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include "BrowserHistory.h"
-#include "DragFiles.h"
-#include "GrooveTransfer.h"
-#include "MRV2FileSelector.h"
-#include "MRV2SongMidiTrack.h"
-#include "MidiLoop.h"
-#include "TextViews.h"
+#include "gui/editor/main/BrowserHistory.h"
+#include "gui/editor/main/DragFiles.h"
+#include "gui/editor/main/GrooveTransfer.h"
+#include "gui/widgets/fileselector/MRV2FileSelector.h"
+#include "gui/song/MRV2SongMidiTrack.h"
+#include "midi/MidiLoop.h"
+#include "gui/widgets/TextViews.h"
 
 namespace VSTGUI {
 class CAnimKnob;

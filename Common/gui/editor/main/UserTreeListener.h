@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "CPoint.h"
-#include "FileSystemProvider.h"
+#include "platform/vstgui/draw/CPoint.h"
+#include "gui/widgets/tree/FileSystemProvider.h"
 
 class Mrv2MainEditor;
 

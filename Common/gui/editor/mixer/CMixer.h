@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "BitmapCache.h"
-#include "CControlListener.h"
-#include "CViewContainer.h"
-#include "ChannelMask.h"
-#include "SelectionButtons.h"
+#include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/view/CControlListener.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "mixer/ChannelMask.h"
+#include "gui/widgets/SelectionButtons.h"
 
 namespace VSTGUI {
 class CResizableScrollView;

@@ -1,21 +1,21 @@
-#include "EditorParameters.h"
+#include "gui/editor/params/EditorParameters.h"
 
 #include <atomic>
 #include <cmath>
 
-#include "AuxChannel.h"
-#include "CControl.h"
-#include "CParamDisplay.h"
-#include "CTextEdit.h"
-#include "EffectDSP.h"
-#include "Mic.h"
-#include "MicChannelSet.h"
-#include "Mixer.h"
-#include "Pad.h"
-#include "PosHolder.h"
-#include "Position.h"
-#include "PresetParamUser.h"
-#include "ValueFormats.h"
+#include "mixer/AuxChannel.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/CParamDisplay.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "mixer/EffectDSP.h"
+#include "mixer/Mic.h"
+#include "mixer/MicChannelSet.h"
+#include "mixer/Mixer.h"
+#include "sampler/Pad.h"
+#include "kit/PosHolder.h"
+#include "kit/Position.h"
+#include "plugin/PresetParamUser.h"
+#include "gui/widgets/ValueFormats.h"
 
 using VSTGUI::CControl;
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <string_view>
 
-#include "ChannelMask.h"
-#include "MLParameterBase.h"
+#include "mixer/ChannelMask.h"
+#include "plugin/MLParameterBase.h"
 
 namespace VSTGUI {
 class CControl;

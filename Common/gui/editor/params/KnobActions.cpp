@@ -1,11 +1,11 @@
-#include "KnobActions.h"
+#include "gui/editor/params/KnobActions.h"
 
 #include <charconv>
 #include <string>
 
-#include "EditorParameters.h"
-#include "ReaderContext.h"
-#include "TextStream.h"
+#include "gui/editor/params/EditorParameters.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

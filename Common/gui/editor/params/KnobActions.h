@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "ParamAction.h"
+#include "plugin/ParamAction.h"
 
 class EditorParameterBase;
 

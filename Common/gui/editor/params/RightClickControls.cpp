@@ -1,9 +1,9 @@
-#include "RightClickControls.h"
+#include "gui/editor/params/RightClickControls.h"
 
 #include <algorithm>
 #include <array>
 
-#include "CBitmap.h"
+#include "platform/vstgui/draw/CBitmap.h"
 
 using namespace VSTGUI;
 

@@ -7,15 +7,15 @@
 
 #include <cstdint>
 
-#include "AlphaHitControl.h"
-#include "Buttons.h"
-#include "CAnimKnob.h"
-#include "CKickButton.h"
-#include "COnOffButton.h"
-#include "CSlider.h"
-#include "CViewContainer.h"
-#include "MLParameterBase.h"
-#include "ValueEdits.h"
+#include "gui/widgets/AlphaHitControl.h"
+#include "gui/widgets/Buttons.h"
+#include "platform/vstgui/view/CAnimKnob.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "platform/vstgui/view/CSlider.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "plugin/MLParameterBase.h"
+#include "gui/widgets/ValueEdits.h"
 
 // The mix-in: where the last press fell (relative to the control's top-left)
 // and whether the control is reporting a right click right now.

@@ -1,8 +1,8 @@
-#include "SongTransportParams.h"
+#include "gui/editor/params/SongTransportParams.h"
 
-#include "CControl.h"
-#include "ParamFunction.h"
-#include "SongMidiTrack.h"
+#include "platform/vstgui/view/CControl.h"
+#include "plugin/ParamFunction.h"
+#include "midi/SongMidiTrack.h"
 
 namespace {
 constexpr int32_t kPlayButton = 51, kStopButton = 52, kLoopButton = 54, kRecordButton = 55;

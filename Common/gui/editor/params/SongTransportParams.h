@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "EditorParameters.h"
+#include "gui/editor/params/EditorParameters.h"
 
 class SongTrack;
 class SongMidiTrack;

@@ -1,10 +1,10 @@
 // The articulation popup of the song editor.
-#include "ArticulationPopup.h"
+#include "gui/editor/popups/ArticulationPopup.h"
 
-#include "CBitmap.h"
-#include "CDrawContext.h"
-#include "CFontDesc.h"
-#include "StretchableRect.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "gui/widgets/StretchableRect.h"
 
 using namespace VSTGUI;
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "CControlListener.h"
-#include "CViewContainer.h"
-#include "LabelSelector.h"
+#include "platform/vstgui/view/CControlListener.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/widgets/LabelSelector.h"
 
 class StretchableRect;
 

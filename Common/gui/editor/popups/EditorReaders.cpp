@@ -1,9 +1,9 @@
 // The editor's kit layout and saved-state readers.
-#include "EditorReaders.h"
+#include "gui/editor/popups/EditorReaders.h"
 
-#include "KitLayout.h"
-#include "RawConfigFile.h"
-#include "ReaderContext.h"
+#include "gui/editor/kit/KitLayout.h"
+#include "foundation/RawConfigFile.h"
+#include "foundation/ReaderContext.h"
 
 int MVKitLayoutReader::readEntry(ReaderContext& ctx)
 {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "ChunkReader.h"
-#include "ConfigFileReader.h"
+#include "foundation/ChunkReader.h"
+#include "foundation/ConfigFileReader.h"
 
 class KitLayoutParser;
 

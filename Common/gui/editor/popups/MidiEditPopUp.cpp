@@ -1,17 +1,17 @@
-#include "MidiEditPopUp.h"
+#include "gui/editor/popups/MidiEditPopUp.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BitmapCache.h"
-#include "CAnimKnob.h"
-#include "CBitmap.h"
-#include "CIdMenu.h"
-#include "CKickButton.h"
-#include "COnOffButton.h"
-#include "MidiDrumContainer.h"
-#include "MultiStateButtons.h"
-#include "SongTrack.h"
+#include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/view/CAnimKnob.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "gui/widgets/CIdMenu.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "midi/MidiDrumContainer.h"
+#include "gui/widgets/MultiStateButtons.h"
+#include "midi/SongTrack.h"
 
 using namespace VSTGUI;
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "AlphaHitControl.h"
-#include "CControlListener.h"
-#include "CViewContainer.h"
+#include "gui/widgets/AlphaHitControl.h"
+#include "platform/vstgui/view/CControlListener.h"
+#include "platform/vstgui/view/CViewContainer.h"
 
 namespace VSTGUI {
 class CKickButton;

@@ -1,9 +1,9 @@
-#include "PlayStylePanel.h"
+#include "gui/editor/popups/PlayStylePanel.h"
 
 #include <algorithm>
 
-#include "CView.h"
-#include "CViewContainer.h"
+#include "platform/vstgui/view/CView.h"
+#include "platform/vstgui/view/CViewContainer.h"
 
 using namespace VSTGUI;
 

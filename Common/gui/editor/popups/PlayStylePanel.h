@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "CRect.h"
+#include "platform/vstgui/draw/CRect.h"
 
 namespace VSTGUI {
 class CView;

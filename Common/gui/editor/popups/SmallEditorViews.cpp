@@ -1,11 +1,11 @@
 // The editor's small views.
-#include "SmallEditorViews.h"
+#include "gui/editor/popups/SmallEditorViews.h"
 
 #include <utility>
 
-#include "CBitmap.h"
-#include "CControlListener.h"
-#include "HitArea.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/view/CControlListener.h"
+#include "gui/editor/kit/HitArea.h"
 
 using namespace VSTGUI;
 

@@ -6,13 +6,13 @@
 
 #include <cstdint>
 
-#include "AnimationTargets.h"
-#include "CColor.h"
-#include "COnOffButton.h"
-#include "CViewContainer.h"
-#include "ControlAnimations.h"
-#include "IAnimationTargetListener.h"
-#include "Label.h"
+#include "platform/vstgui/view/AnimationTargets.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/widgets/ControlAnimations.h"
+#include "gui/widgets/IAnimationTargetListener.h"
+#include "gui/widgets/Label.h"
 
 class MouseOverLabel : public Label
 {

@@ -1,14 +1,14 @@
-#include "CMixPresetMenu.h"
+#include "gui/editor/presets/CMixPresetMenu.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "CTextEdit.h"
-#include "EditorBase.h"
-#include "FileSystem.h"
-#include "Log.h"
-#include "MixPresetUser.h"
-#include "PresetPages.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "gui/editor/EditorBase.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "mixer/MixPresetUser.h"
+#include "gui/editor/presets/PresetPages.h"
 
 using namespace VSTGUI;
 

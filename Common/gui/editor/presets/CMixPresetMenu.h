@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "ChannelMask.h"
-#include "ComplexMenu.h"
-#include "PresetMenuCalls.h"
+#include "mixer/ChannelMask.h"
+#include "gui/editor/presets/ComplexMenu.h"
+#include "gui/editor/presets/PresetMenuCalls.h"
 
 class EditorBase35;
 class MixPresetUser;

@@ -1,6 +1,6 @@
-#include "ComplexMenu.h"
+#include "gui/editor/presets/ComplexMenu.h"
 
-#include "Buttons.h"
+#include "gui/widgets/Buttons.h"
 
 using namespace VSTGUI;
 

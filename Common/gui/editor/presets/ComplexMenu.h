@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "CIdMenu.h"
+#include "gui/widgets/CIdMenu.h"
 
 class CHitPad;
 

@@ -1,6 +1,6 @@
-#include "InstrumentPresetLoad.h"
+#include "gui/editor/presets/InstrumentPresetLoad.h"
 
-#include "Zod2Idiz.h"
+#include "plugin/Zod2Idiz.h"
 
 float InstrumentPresetLoad::masterVolume()
 {

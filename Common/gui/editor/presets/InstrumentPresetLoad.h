@@ -3,7 +3,7 @@
 // mixer and its preset settings.
 #pragma once
 
-#include "CMixPresetMenu.h"
+#include "gui/editor/presets/CMixPresetMenu.h"
 
 class Zod2Idiz;
 

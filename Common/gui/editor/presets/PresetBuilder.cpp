@@ -1,23 +1,23 @@
-#include "PresetBuilder.h"
+#include "gui/editor/presets/PresetBuilder.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 
-#include "BitmapCache.h"
-#include "Buttons.h"
-#include "CColor.h"
-#include "CFontDesc.h"
-#include "CIdMenu.h"
-#include "COnOffButton.h"
-#include "CTextEdit.h"
-#include "ChannelMask.h"
-#include "EditorParameters.h"
-#include "EffectDSP.h"
-#include "Label.h"
-#include "PresetParamUser.h"
-#include "RightClickControls.h"
-#include "SelectionButtons.h"
+#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/Buttons.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "gui/widgets/CIdMenu.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "mixer/ChannelMask.h"
+#include "gui/editor/params/EditorParameters.h"
+#include "mixer/EffectDSP.h"
+#include "gui/widgets/Label.h"
+#include "plugin/PresetParamUser.h"
+#include "gui/editor/params/RightClickControls.h"
+#include "gui/widgets/SelectionButtons.h"
 
 using namespace VSTGUI;
 

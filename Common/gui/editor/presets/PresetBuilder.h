@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "CControlListener.h"
-#include "KnobActions.h"
-#include "SmallControls.h"
-#include "ValueEdits.h"
+#include "platform/vstgui/view/CControlListener.h"
+#include "gui/editor/params/KnobActions.h"
+#include "gui/widgets/SmallControls.h"
+#include "gui/widgets/ValueEdits.h"
 
 namespace VSTGUI {
 class CControl;

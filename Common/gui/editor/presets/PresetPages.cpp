@@ -1,14 +1,14 @@
-#include "PresetPages.h"
+#include "gui/editor/presets/PresetPages.h"
 
 #include <algorithm>
 
-#include "BitmapCache.h"
-#include "Buttons.h"
-#include "CBitmap.h"
-#include "CDrawContext.h"
-#include "CTextEdit.h"
-#include "EditorBase.h"
-#include "PresetMenuCalls.h"
+#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/Buttons.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "gui/editor/EditorBase.h"
+#include "gui/editor/presets/PresetMenuCalls.h"
 
 using namespace VSTGUI;
 

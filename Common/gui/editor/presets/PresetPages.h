@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "CColor.h"
-#include "CFontDesc.h"
-#include "CViewContainer.h"
-#include "Label.h"
-#include "ModalPage.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/widgets/Label.h"
+#include "gui/widgets/ModalPage.h"
 
 namespace VSTGUI {
 class CTextEdit;

@@ -1,5 +1,5 @@
 // The program's scroll view.
-#include "CResizableScrollView.h"
+#include "gui/widgets/browser/CResizableScrollView.h"
 
 namespace VSTGUI {
 

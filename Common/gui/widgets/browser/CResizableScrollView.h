@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "CScrollView.h"
+#include "platform/vstgui/view/CScrollView.h"
 
 namespace VSTGUI {
 

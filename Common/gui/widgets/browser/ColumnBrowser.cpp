@@ -1,14 +1,14 @@
 // The column browser: layout, scrolling, column resizing and reordering.
-#include "ColumnBrowser.h"
+#include "gui/widgets/browser/ColumnBrowser.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "CDrawContext.h"
-#include "CFrame.h"
-#include "COffscreenContext.h"
-#include "CReferenceCounter.h"
-#include "CScrollbar.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/draw/COffscreenContext.h"
+#include "platform/vstgui/draw/CReferenceCounter.h"
+#include "platform/vstgui/view/CScrollbar.h"
 
 using namespace VSTGUI;
 

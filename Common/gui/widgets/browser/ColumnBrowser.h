@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "CColor.h"
-#include "CReferenceCounter.h"
-#include "CResizableScrollView.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "platform/vstgui/draw/CReferenceCounter.h"
+#include "gui/widgets/browser/CResizableScrollView.h"
 
 class ColumnBrowser;
 class ColumnBrowserHeader;

@@ -1,15 +1,15 @@
 // The data grid.
-#include "FadrelDataBrowser.h"
+#include "gui/widgets/browser/FadrelDataBrowser.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "CDrawContext.h"
-#include "CFrame.h"
-#include "COffscreenContext.h"
-#include "CScrollbar.h"
-#include "CTextEdit.h"
-#include "VstKeyCodes.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/draw/COffscreenContext.h"
+#include "platform/vstgui/view/CScrollbar.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "platform/vst2/VstKeyCodes.h"
 
 using namespace VSTGUI;
 

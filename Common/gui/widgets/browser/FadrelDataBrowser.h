@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "CColor.h"
-#include "CResizableScrollView.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "gui/widgets/browser/CResizableScrollView.h"
 
 namespace VSTGUI {
 class CTextEdit;

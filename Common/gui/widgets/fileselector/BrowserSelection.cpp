@@ -1,9 +1,9 @@
 // The remembered groove browser selection.
-#include "BrowserSelection.h"
+#include "gui/widgets/fileselector/BrowserSelection.h"
 
-#include "GFileSystem.h"
-#include "MRV2FileSelector.h"
-#include "PieceParser.h"
+#include "sampledata/GFileSystem.h"
+#include "gui/widgets/fileselector/MRV2FileSelector.h"
+#include "kit/PieceParser.h"
 
 BrowserSelection::BrowserSelection() : pieceFilter(std::make_unique<PieceParser>()) {}
 

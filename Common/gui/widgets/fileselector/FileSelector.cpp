@@ -1,14 +1,14 @@
 // File lists and their column chains.
-#include "FileSelector.h"
+#include "gui/widgets/fileselector/FileSelector.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "FileSystem.h"
-#include "GFileSystem.h"
-#include "GrooveNames.h"
-#include "Log.h"
-#include "StringUtil.h"
+#include "foundation/FileSystem.h"
+#include "sampledata/GFileSystem.h"
+#include "foundation/GrooveNames.h"
+#include "foundation/Log.h"
+#include "foundation/StringUtil.h"
 
 using namespace VSTGUI;
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "LabelSelector.h"
-#include "PathTree.h"
+#include "gui/widgets/LabelSelector.h"
+#include "gui/widgets/fileselector/PathTree.h"
 
 class GFileSystem;
 class GFSNode;

@@ -1,5 +1,5 @@
 // MIDI files out of folders and containers.
-#include "GrooveFileReader.h"
+#include "gui/widgets/fileselector/GrooveFileReader.h"
 
 #include <string>
 #include <vector>
@@ -7,10 +7,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "BufferedFile.h"
-#include "GFileSystem.h"
-#include "Log.h"
-#include "MidiFile.h"
+#include "foundation/BufferedFile.h"
+#include "sampledata/GFileSystem.h"
+#include "foundation/Log.h"
+#include "midi/MidiFile.h"
 
 bool readMidiFileFrom(GFileSystem* fileSystem, std::string_view path, MidiFile& out)
 {

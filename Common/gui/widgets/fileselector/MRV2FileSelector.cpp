@@ -1,18 +1,18 @@
 // The main groove browser's columns.
-#include "MRV2FileSelector.h"
+#include "gui/widgets/fileselector/MRV2FileSelector.h"
 
 #include <algorithm>
 
-#include "BitmapRefs.h"
-#include "Buttons.h"
-#include "CBitmap.h"
-#include "CPosView.h"
-#include "FileSystem.h"
-#include "GFileSystem.h"
-#include "GrooveNames.h"
-#include "PieceSelector.h"
-#include "StretchableRect.h"
-#include "StringUtil.h"
+#include "gui/widgets/BitmapRefs.h"
+#include "gui/widgets/Buttons.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "gui/widgets/CPosView.h"
+#include "foundation/FileSystem.h"
+#include "sampledata/GFileSystem.h"
+#include "foundation/GrooveNames.h"
+#include "gui/widgets/fileselector/PieceSelector.h"
+#include "gui/widgets/StretchableRect.h"
+#include "foundation/StringUtil.h"
 
 using namespace VSTGUI;
 

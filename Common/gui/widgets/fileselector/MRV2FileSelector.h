@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "MVPFileSelector.h"
+#include "gui/widgets/fileselector/MVPFileSelector.h"
 
 class MRV2fsLabel : public MVKfsLabel
 {

@@ -1,18 +1,18 @@
 // The product's groove columns and their rows.
-#include "MVPFileSelector.h"
+#include "gui/widgets/fileselector/MVPFileSelector.h"
 
 #include <algorithm>
 
-#include "AnimationTargets.h"
-#include "AnimationTimingFunctions.h"
-#include "Animator.h"
-#include "Buttons.h"
-#include "CBitmap.h"
-#include "CDrawContext.h"
-#include "CFrame.h"
-#include "CPosView.h"
-#include "PieceSelector.h"
-#include "StretchableRect.h"
+#include "platform/vstgui/view/AnimationTargets.h"
+#include "platform/vstgui/view/AnimationTimingFunctions.h"
+#include "platform/vstgui/view/Animator.h"
+#include "gui/widgets/Buttons.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/widgets/CPosView.h"
+#include "gui/widgets/fileselector/PieceSelector.h"
+#include "gui/widgets/StretchableRect.h"
 
 using namespace VSTGUI;
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "CControlListener.h"
-#include "FileSelector.h"
-#include "MultiStateButtons.h"
+#include "platform/vstgui/view/CControlListener.h"
+#include "gui/widgets/fileselector/FileSelector.h"
+#include "gui/widgets/MultiStateButtons.h"
 
 class KitPieceProvider;
 class PieceVendor;

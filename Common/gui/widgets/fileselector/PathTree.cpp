@@ -1,5 +1,5 @@
 // The linked-folder tree of the file columns.
-#include "PathTree.h"
+#include "gui/widgets/fileselector/PathTree.h"
 
 std::string_view splitPathComponent(std::string_view path, std::string_view& rest)
 {

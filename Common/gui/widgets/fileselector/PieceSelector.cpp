@@ -1,14 +1,14 @@
 // The kit-piece column of a groove chain.
-#include "PieceSelector.h"
+#include "gui/widgets/fileselector/PieceSelector.h"
 
 #include <algorithm>
 
-#include "GFileSystem.h"
-#include "GrooveFileReader.h"
-#include "MidiFile.h"
-#include "MidiLoop.h"
-#include "PieceParser.h"
-#include "PieceVendor.h"
+#include "sampledata/GFileSystem.h"
+#include "gui/widgets/fileselector/GrooveFileReader.h"
+#include "midi/MidiFile.h"
+#include "midi/MidiLoop.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
 
 using namespace VSTGUI;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "MVPFileSelector.h"
+#include "gui/widgets/fileselector/MVPFileSelector.h"
 
 class PieceParser;
 class PieceVendor;

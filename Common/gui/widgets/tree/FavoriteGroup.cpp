@@ -1,10 +1,10 @@
 // Favourite groups in their text form.
-#include "FavoriteGroup.h"
+#include "gui/widgets/tree/FavoriteGroup.h"
 
-#include "BufferedFile.h"
-#include "GrooveNames.h"
-#include "ReaderContext.h"
-#include "StringUtil.h"
+#include "foundation/BufferedFile.h"
+#include "foundation/GrooveNames.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/StringUtil.h"
 
 FavoriteEntry::FavoriteEntry(std::string p) : path(std::move(p))
 {

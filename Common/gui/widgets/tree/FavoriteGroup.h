@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ChunkReader.h"
-#include "StringList.h"
+#include "foundation/ChunkReader.h"
+#include "foundation/StringList.h"
 
 class IBrowserFavoriteGroup;
 

@@ -1,17 +1,17 @@
 // Folders on disk as tree data.
-#include "FileSystemProvider.h"
+#include "gui/widgets/tree/FileSystemProvider.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include <sys/stat.h>
 
-#include "BitmapRefs.h"
-#include "DirIterator.h"
-#include "FileSystem.h"
-#include "Log.h"
-#include "PathUtil.h"
-#include "StringUtil.h"
+#include "gui/widgets/BitmapRefs.h"
+#include "foundation/DirIterator.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "foundation/PathUtil.h"
+#include "foundation/StringUtil.h"
 
 using namespace VSTGUI;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TreeData.h"
+#include "gui/widgets/tree/TreeData.h"
 
 class BrowserListener
 {

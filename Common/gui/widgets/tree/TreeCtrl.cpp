@@ -1,20 +1,20 @@
 // The tree control and its rows.
-#include "TreeCtrl.h"
+#include "gui/widgets/tree/TreeCtrl.h"
 
 #include <algorithm>
 
-#include "BitmapRefs.h"
-#include "Buttons.h"
-#include "CDrawContext.h"
-#include "CFrame.h"
-#include "COnOffButton.h"
-#include "CScrollbar.h"
-#include "CTextEdit.h"
-#include "DropItems.h"
-#include "LSScrollbarDrawer.h"
-#include "LabelSelector.h"
-#include "StretchableRect.h"
-#include "TreePathBar.h"
+#include "gui/widgets/BitmapRefs.h"
+#include "gui/widgets/Buttons.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "platform/vstgui/view/CScrollbar.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "gui/widgets/DropItems.h"
+#include "gui/widgets/LSScrollbarDrawer.h"
+#include "gui/widgets/LabelSelector.h"
+#include "gui/widgets/StretchableRect.h"
+#include "gui/widgets/tree/TreePathBar.h"
 
 using namespace VSTGUI;
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "CControlListener.h"
-#include "CResizableScrollView.h"
-#include "CViewContainer.h"
-#include "TreeData.h"
+#include "platform/vstgui/view/CControlListener.h"
+#include "gui/widgets/browser/CResizableScrollView.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/widgets/tree/TreeData.h"
 
 namespace VSTGUI {
 class COnOffButton;

@@ -1,8 +1,8 @@
 // Tree items, payloads and the row look.
-#include "TreeData.h"
+#include "gui/widgets/tree/TreeData.h"
 
-#include "CFontDesc.h"
-#include "GFileSystem.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "sampledata/GFileSystem.h"
 
 using namespace VSTGUI;
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "CBaseObject.h"
-#include "CBitmap.h"
-#include "Label.h"
-#include "StringList.h"
+#include "platform/vstgui/view/CBaseObject.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "gui/widgets/Label.h"
+#include "foundation/StringList.h"
 
 class GFSRefCounted;
 

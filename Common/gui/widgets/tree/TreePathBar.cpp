@@ -1,11 +1,11 @@
 // The tree's path bars.
-#include "TreePathBar.h"
+#include "gui/widgets/tree/TreePathBar.h"
 
 #include <algorithm>
 
-#include "CDrawContext.h"
-#include "TreeCtrl.h"
-#include "TreeData.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "gui/widgets/tree/TreeCtrl.h"
+#include "gui/widgets/tree/TreeData.h"
 
 using namespace VSTGUI;
 

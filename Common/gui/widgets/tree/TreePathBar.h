@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "CControl.h"
-#include "CControlListener.h"
-#include "CViewContainer.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/CControlListener.h"
+#include "platform/vstgui/view/CViewContainer.h"
 
 class TreeCtrl;
 class TreeCtrlPathBar;

@@ -1,17 +1,17 @@
-#include "TestProduct.h"
+#include "tests/Common/AAX/product/TestProduct.h"
 
-#include "AEffGUIEditor.h"
-#include "CFrame.h"
-#include "CControlListener.h"
-#include "COnOffButton.h"
-#include "CDrawContext.h"
-#include "AaxProduct.h"
-#include "VstOpcodes.h"
-#include "VstSpeakerArrangement.h"
-#include "VstStrings.h"
+#include "platform/vstgui/view/AEffGUIEditor.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CControlListener.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "AAX/AaxProduct.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "platform/vst2/VstSpeakerArrangement.h"
+#include "platform/vst2/VstStrings.h"
 
 #if !defined(AAX_TEST_PLAIN)
-#include "X11Backend.h"
+#include "platform/vstgui/x11/X11Backend.h"
 #endif
 
 #include <algorithm>

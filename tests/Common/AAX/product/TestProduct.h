@@ -22,9 +22,9 @@
 // to the host in every block.
 #pragma once
 
-#include "AudioEffectX.h"
-#include "ERect.h"
-#include "VstTimeInfo.h"
+#include "platform/vst2/AudioEffectX.h"
+#include "platform/vst2/ERect.h"
+#include "platform/vst2/VstTimeInfo.h"
 
 #include <cstdint>
 

@@ -4,8 +4,8 @@
 // parameters and carries chunks from one to the next. Any race ends the
 // program; no render call may allocate and every restored chunk must
 // compare equal.
-#include "AaxKit.h"
-#include "XServer.h"
+#include "tests/Common/AAX/AaxKit.h"
+#include "tests/platform/vstgui/x11/XServer.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

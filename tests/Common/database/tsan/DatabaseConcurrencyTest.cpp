@@ -10,12 +10,12 @@
 #include <string>
 #include <thread>
 
-#include "Log.h"
-#include "SQLMidiConnection.h"
-#include "SQLQuery.h"
-#include "SQLSoundsConnection.h"
-#include "Stopwatch.h"
-#include "TestSupport.h"
+#include "foundation/Log.h"
+#include "database/SQLMidiConnection.h"
+#include "database/SQLQuery.h"
+#include "database/SQLSoundsConnection.h"
+#include "foundation/Stopwatch.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "NamedMutex.h"
-#include "ProviderFakes.h"
-#include "ProviderThreads.h"
-#include "SQLMidiDataProvider.h"
+#include "foundation/NamedMutex.h"
+#include "tests/Common/provider/ProviderFakes.h"
+#include "provider/ProviderThreads.h"
+#include "provider/SQLMidiDataProvider.h"
 
 using namespace providertest;
 

@@ -3,10 +3,10 @@
 // object is deleted only after the audio thread has left it; the newest
 // value arrives whole and the last one is never lost; a try-lock either
 // owns the lock or counts the block, and each skip is reported once.
-#include "HandOverPtr.h"
-#include "LatestValue.h"
-#include "SpscRing.h"
-#include "TryLockOrSkip.h"
+#include "foundation/HandOverPtr.h"
+#include "foundation/LatestValue.h"
+#include "foundation/SpscRing.h"
+#include "foundation/TryLockOrSkip.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "AttributeTagsManagerView.h"
-#include "CResizableScrollView.h"
-#include "CTextEdit.h"
-#include "EditRecorder.h"
-#include "WidgetFixture.h"
+#include "gui/browser/AttributeTagsManagerView.h"
+#include "gui/widgets/browser/CResizableScrollView.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "tests/Common/gui/browser/EditRecorder.h"
+#include "tests/Common/gui/widgets/WidgetFixture.h"
 
 using namespace VSTGUI;
 

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "BrowserPanelServices.h"
-#include "CIdMenu.h"
-#include "ColumnBrowser.h"
-#include "FadrelDataBrowser.h"
-#include "FilterColumn.h"
-#include "ProviderFilterModel.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
-#include "SQLiteDataBrowserHelper.h"
-#include "WidgetFixture.h"
+#include "gui/browser/BrowserPanelServices.h"
+#include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/browser/ColumnBrowser.h"
+#include "gui/widgets/browser/FadrelDataBrowser.h"
+#include "provider/FilterColumn.h"
+#include "provider/ProviderFilterModel.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "gui/browser/SQLiteDataBrowserHelper.h"
+#include "tests/Common/gui/widgets/WidgetFixture.h"
 
 namespace browsertest {
 

@@ -1,8 +1,8 @@
 // The filter columns and the result list drawn by the headless backend.
 #include <gtest/gtest.h>
 
-#include "BrowserScene.h"
-#include "HeadlessFrame.h"
+#include "tests/Common/gui/browser/BrowserScene.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
 
 using namespace VSTGUI;
 using namespace browsertest;

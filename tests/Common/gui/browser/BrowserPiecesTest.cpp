@@ -4,19 +4,19 @@
 
 #include <cstdlib>
 
-#include "../foundation/LogCapture.h"
-#include "BrowserFixture.h"
-#include "BrowserHolder.h"
-#include "BrowserTexts.h"
-#include "CKickButton.h"
-#include "COffscreenContext.h"
-#include "HeadlessBackend.h"
-#include "Label.h"
-#include "MidiDragRect.h"
-#include "TestSupport.h"
-#include "TextViews.h"
-#include "VerticalDivider.h"
-#include "WebshopPopup.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "tests/Common/gui/browser/BrowserFixture.h"
+#include "gui/browser/BrowserHolder.h"
+#include "gui/browser/BrowserTexts.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "platform/vstgui/draw/COffscreenContext.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "gui/widgets/Label.h"
+#include "gui/browser/MidiDragRect.h"
+#include "tests/support/TestSupport.h"
+#include "gui/widgets/TextViews.h"
+#include "gui/browser/VerticalDivider.h"
+#include "gui/browser/WebshopPopup.h"
 
 using namespace VSTGUI;
 using namespace browsertest;

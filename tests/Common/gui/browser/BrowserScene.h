@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "BrowserFixture.h"
-#include "BrowserTheme.h"
-#include "PixelProbes.h"
-#include "SkinColours.h"
+#include "tests/Common/gui/browser/BrowserFixture.h"
+#include "gui/browser/BrowserTheme.h"
+#include "platform/vstgui/headless/PixelProbes.h"
+#include "tests/Common/gui/widgets/SkinColours.h"
 
 namespace browsertest {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "TagEditListener.h"
+#include "gui/browser/TagEditListener.h"
 
 namespace browsertest {
 

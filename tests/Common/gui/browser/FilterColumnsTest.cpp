@@ -5,10 +5,10 @@
 #include <atomic>
 #include <thread>
 
-#include "BrowserFixture.h"
-#include "BrowserTheme.h"
-#include "COffscreenContext.h"
-#include "Thread.h"
+#include "tests/Common/gui/browser/BrowserFixture.h"
+#include "gui/browser/BrowserTheme.h"
+#include "platform/vstgui/draw/COffscreenContext.h"
+#include "foundation/Thread.h"
 
 using namespace VSTGUI;
 using namespace browsertest;

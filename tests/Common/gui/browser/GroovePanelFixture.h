@@ -10,17 +10,17 @@
 #include <thread>
 #include <vector>
 
-#include "BrowserFixture.h"
-#include "GrooveBrowserBridge.h"
-#include "HeadlessBackend.h"
-#include "MidiDragRect.h"
-#include "MidiDrumContainer.h"
-#include "PieceParser.h"
-#include "PieceVendor.h"
-#include "ProviderBrowserState.h"
-#include "ProviderCatalogueState.h"
-#include "SQLiteMidiBrowserView.h"
-#include "Thread.h"
+#include "tests/Common/gui/browser/BrowserFixture.h"
+#include "gui/browser/GrooveBrowserBridge.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "gui/browser/MidiDragRect.h"
+#include "midi/MidiDrumContainer.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
+#include "provider/ProviderBrowserState.h"
+#include "provider/ProviderCatalogueState.h"
+#include "gui/browser/SQLiteMidiBrowserView.h"
+#include "foundation/Thread.h"
 
 namespace paneltest {
 

@@ -3,19 +3,19 @@
 // online status with the spinners' pace, and the paging of results.
 #include <gtest/gtest.h>
 
-#include "Buttons.h"
-#include "CAnimKnob.h"
-#include "CIdMenu.h"
-#include "CKickButton.h"
-#include "COnOffButton.h"
-#include "CScrollbar.h"
-#include "CSlider.h"
-#include "DatabaseProgressTexts.h"
-#include "GroovePanelFixture.h"
-#include "Knockseek.h"
-#include "MidiDrumRect.h"
-#include "SkinColours.h"
-#include "TextViews.h"
+#include "gui/widgets/Buttons.h"
+#include "platform/vstgui/view/CAnimKnob.h"
+#include "gui/widgets/CIdMenu.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "platform/vstgui/view/CScrollbar.h"
+#include "platform/vstgui/view/CSlider.h"
+#include "gui/browser/DatabaseProgressTexts.h"
+#include "tests/Common/gui/browser/GroovePanelFixture.h"
+#include "rhythmsearch/Knockseek.h"
+#include "gui/song/MidiDrumRect.h"
+#include "tests/Common/gui/widgets/SkinColours.h"
+#include "gui/widgets/TextViews.h"
 
 using namespace VSTGUI;
 using namespace paneltest;

@@ -11,15 +11,15 @@
 #include <utility>
 #include <vector>
 
-#include "Buttons.h"
-#include "CFrame.h"
-#include "HeadlessBackend.h"
-#include "HeadlessFrame.h"
-#include "LibraryManager.h"
-#include "PixelProbes.h"
-#include "SkinColours.h"
-#include "TagsManager.h"
-#include "TestSupport.h"
+#include "gui/widgets/Buttons.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "gui/browser/LibraryManager.h"
+#include "platform/vstgui/headless/PixelProbes.h"
+#include "tests/Common/gui/widgets/SkinColours.h"
+#include "gui/browser/TagsManager.h"
+#include "tests/support/TestSupport.h"
 
 using namespace VSTGUI;
 

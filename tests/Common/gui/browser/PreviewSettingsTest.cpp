@@ -2,7 +2,7 @@
 // default, the tempo pictures, the list's top under the information strip.
 #include <gtest/gtest.h>
 
-#include "PreviewSettings.h"
+#include "gui/browser/PreviewSettings.h"
 
 namespace {
 

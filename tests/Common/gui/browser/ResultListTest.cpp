@@ -2,13 +2,13 @@
 // "Visible Result Columns" menu.
 #include <gtest/gtest.h>
 
-#include "BrowserFixture.h"
-#include "BrowserTheme.h"
-#include "COffscreenContext.h"
-#include "GrooveNames.h"
-#include "MidiContainer.h"
-#include "MidiLoop.h"
-#include "TestSupport.h"
+#include "tests/Common/gui/browser/BrowserFixture.h"
+#include "gui/browser/BrowserTheme.h"
+#include "platform/vstgui/draw/COffscreenContext.h"
+#include "foundation/GrooveNames.h"
+#include "midi/MidiContainer.h"
+#include "midi/MidiLoop.h"
+#include "tests/support/TestSupport.h"
 
 using namespace VSTGUI;
 using namespace browsertest;

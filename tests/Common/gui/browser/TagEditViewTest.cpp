@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "CFrame.h"
-#include "CResizableScrollView.h"
-#include "CTextEdit.h"
-#include "EditRecorder.h"
-#include "HeadlessBackend.h"
-#include "HeadlessFrame.h"
-#include "PixelProbes.h"
-#include "SQLEditLabel.h"
-#include "SkinColours.h"
-#include "SoundTagEditContainer.h"
-#include "TagEditContainer.h"
-#include "VstKeyCodes.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/widgets/browser/CResizableScrollView.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "tests/Common/gui/browser/EditRecorder.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "platform/vstgui/headless/PixelProbes.h"
+#include "gui/browser/SQLEditLabel.h"
+#include "tests/Common/gui/widgets/SkinColours.h"
+#include "gui/browser/SoundTagEditContainer.h"
+#include "gui/browser/TagEditContainer.h"
+#include "platform/vst2/VstKeyCodes.h"
 
 using namespace VSTGUI;
 using browsertest::RecordingEditListener;

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "SQLLabel.h"
-#include "HeadlessBackend.h"
-#include "PixelProbes.h"
-#include "TagButtonsContainer.h"
-#include "TagInfoProvider.h"
-#include "TestSupport.h"
-#include "WidgetFixture.h"
+#include "gui/browser/SQLLabel.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/PixelProbes.h"
+#include "gui/browser/TagButtonsContainer.h"
+#include "provider/TagInfoProvider.h"
+#include "tests/support/TestSupport.h"
+#include "tests/Common/gui/widgets/WidgetFixture.h"
 
 using namespace VSTGUI;
 

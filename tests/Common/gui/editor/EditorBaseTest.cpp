@@ -4,18 +4,18 @@
 // the host's keys and wheel.
 #include <gtest/gtest.h>
 
-#include "AudioEffect.h"
-#include "CDragContainer.h"
-#include "CDropFrame.h"
-#include "EditorHostEntry.h"
-#include "HeadlessBackend.h"
-#include "HeadlessFrame.h"
-#include "OttTextLabel.h"
-#include "TestEditor.h"
-#include "TestHost.h"
-#include "VstFileType.h"
-#include "VstOpcodes.h"
-#include "Zod2Idiz.h"
+#include "platform/vst2/AudioEffect.h"
+#include "platform/vstgui/view/CDragContainer.h"
+#include "gui/editor/CDropFrame.h"
+#include "tests/Common/gui/editor/EditorHostEntry.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "gui/editor/OttTextLabel.h"
+#include "tests/Common/gui/editor/TestEditor.h"
+#include "tools/testhost/TestHost.h"
+#include "platform/vst2/VstFileType.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "plugin/Zod2Idiz.h"
 
 namespace {
 

@@ -10,17 +10,17 @@
 #include <filesystem>
 #include <string>
 
-#include "AudioEffect.h"
-#include "CBitmap.h"
-#include "CColor.h"
-#include "Mrv2Editor.h"
-#include "Mrv2MainEditor.h"
-#include "SkinPainter.h"
-#include "SkinTable.h"
-#include "TestEditor.h"
-#include "TestHost.h"
-#include "TestKit.h"
-#include "Zod2Idiz.h"
+#include "platform/vst2/AudioEffect.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "plugin/Mrv2Editor.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "tools/skingen/SkinPainter.h"
+#include "tools/skingen/SkinTable.h"
+#include "tests/Common/gui/editor/TestEditor.h"
+#include "tools/testhost/TestHost.h"
+#include "tools/testkit/TestKit.h"
+#include "plugin/Zod2Idiz.h"
 
 namespace editortest {
 

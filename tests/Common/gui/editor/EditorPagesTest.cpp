@@ -3,21 +3,21 @@
 // preset pages, with recording stand-ins for the song editor and the menu.
 #include <gtest/gtest.h>
 
-#include "BitmapCache.h"
-#include "Buttons.h"
-#include "CTextEdit.h"
-#include "EditorHostEntry.h"
-#include "CVuMeter.h"
-#include "EditorPages.h"
-#include "HeadlessBackend.h"
-#include "HeadlessFrame.h"
-#include "PixelProbe.h"
-#include "PresetPages.h"
-#include "Recorders.h"
-#include "SkinPainter.h"
-#include "SkinTable.h"
-#include "TestEditor.h"
-#include "TextViews.h"
+#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/Buttons.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "tests/Common/gui/editor/EditorHostEntry.h"
+#include "platform/vstgui/view/CVuMeter.h"
+#include "gui/editor/EditorPages.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "tests/platform/vstgui/probe/PixelProbe.h"
+#include "gui/editor/presets/PresetPages.h"
+#include "tests/Common/gui/editor/Recorders.h"
+#include "tools/skingen/SkinPainter.h"
+#include "tools/skingen/SkinTable.h"
+#include "tests/Common/gui/editor/TestEditor.h"
+#include "gui/widgets/TextViews.h"
 
 namespace editortest {
 

@@ -7,15 +7,15 @@
 
 #include <filesystem>
 
-#include "CBitmap.h"
-#include "EditorHostEntry.h"
-#include "PixelProbe.h"
-#include "SkinPainter.h"
-#include "SkinTable.h"
-#include "TestEditor.h"
-#include "TestHost.h"
-#include "TestSupport.h"
-#include "XServer.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "tests/Common/gui/editor/EditorHostEntry.h"
+#include "tests/platform/vstgui/probe/PixelProbe.h"
+#include "tools/skingen/SkinPainter.h"
+#include "tools/skingen/SkinTable.h"
+#include "tests/Common/gui/editor/TestEditor.h"
+#include "tools/testhost/TestHost.h"
+#include "tests/support/TestSupport.h"
+#include "tests/platform/vstgui/x11/XServer.h"
 
 namespace {
 

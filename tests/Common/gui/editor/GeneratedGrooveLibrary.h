@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <string>
 
-#include "Gorvik.h"
-#include "PathUtil.h"
-#include "Registry.h"
-#include "SQLConnection.h"
-#include "SQLMidiDataProvider.h"
-#include "TestKit.h"
-#include "TestSupport.h"
+#include "plugin/Gorvik.h"
+#include "foundation/PathUtil.h"
+#include "foundation/Registry.h"
+#include "database/SQLConnection.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "tools/testkit/TestKit.h"
+#include "tests/support/TestSupport.h"
 
 namespace editortest {
 

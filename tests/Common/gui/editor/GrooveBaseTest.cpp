@@ -8,18 +8,18 @@
 #include <utime.h>
 #include <vector>
 
-#include "FileSystem.h"
-#include "GrooveBase.h"
-#include "GrooveLibrary.h"
-#include "GrooveNames.h"
-#include "PieceParser.h"
-#include "Label.h"
-#include "MidiLoop.h"
-#include "MvMidiPlayer.h"
-#include "ScriptedPlug.h"
-#include "ShellOpener.h"
-#include "KnownFolders.h"
-#include "TestSupport.h"
+#include "foundation/FileSystem.h"
+#include "gui/editor/GrooveBase.h"
+#include "tests/Common/gui/widgets/fileselector/GrooveLibrary.h"
+#include "foundation/GrooveNames.h"
+#include "kit/PieceParser.h"
+#include "gui/widgets/Label.h"
+#include "midi/MidiLoop.h"
+#include "midi/MvMidiPlayer.h"
+#include "tests/Common/midi/ScriptedPlug.h"
+#include "gui/widgets/ShellOpener.h"
+#include "foundation/KnownFolders.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -11,19 +11,19 @@
 #include <filesystem>
 #include <thread>
 
-#include "AudioEffect.h"
-#include "EditorDatabase.h"
-#include "GeneratedGrooveLibrary.h"
-#include "HeadlessBackend.h"
-#include "MidiLoop.h"
-#include "Mrv2MainEditor.h"
-#include "SessionDatabaseMutex.h"
-#include "SongwrightDatabase.h"
-#include "SongwrightModel.h"
-#include "TestHost.h"
-#include "TestSupport.h"
-#include "Thread.h"
-#include "Zod2Idiz.h"
+#include "platform/vst2/AudioEffect.h"
+#include "gui/editor/main/EditorDatabase.h"
+#include "tests/Common/gui/editor/GeneratedGrooveLibrary.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "midi/MidiLoop.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "provider/SessionDatabaseMutex.h"
+#include "gui/songwright/SongwrightDatabase.h"
+#include "gui/songwright/SongwrightModel.h"
+#include "tools/testhost/TestHost.h"
+#include "tests/support/TestSupport.h"
+#include "foundation/Thread.h"
+#include "plugin/Zod2Idiz.h"
 
 namespace lingering {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "CControl.h"
-#include "PresetMenuCalls.h"
-#include "SongEditorCalls.h"
+#include "platform/vstgui/view/CControl.h"
+#include "gui/editor/presets/PresetMenuCalls.h"
+#include "gui/editor/SongEditorCalls.h"
 
 namespace editortest {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "EditorDatabase.h"
+#include "gui/editor/main/EditorDatabase.h"
 
 class StateDatabase : public EditorDatabase
 {

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "Mrv2MainEditor.h"
-#include "StateDatabase.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "tests/Common/gui/editor/StateDatabase.h"
 
 StateDatabase* stateDatabaseOf(const Mrv2MainEditor* editor)
 {

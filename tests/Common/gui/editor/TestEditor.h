@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "BitmapCache.h"
-#include "Buttons.h"
-#include "CDialog.h"
-#include "CFrame.h"
-#include "CKickButton.h"
-#include "CTextEdit.h"
-#include "EditorBase.h"
-#include "Label.h"
-#include "ModalPage.h"
+#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CDialog.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "gui/editor/EditorBase.h"
+#include "gui/widgets/Label.h"
+#include "gui/widgets/ModalPage.h"
 
 namespace editortest {
 

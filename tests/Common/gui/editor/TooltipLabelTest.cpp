@@ -3,16 +3,16 @@
 // and the editor's view geometry helpers.
 #include <gtest/gtest.h>
 
-#include "CBitmap.h"
-#include "CDropFrame.h"
-#include "EditorHostEntry.h"
-#include "HeadlessBackend.h"
-#include "HeadlessFrame.h"
-#include "Label.h"
-#include "OttTextLabel.h"
-#include "SkinPainter.h"
-#include "SkinTable.h"
-#include "TestEditor.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "gui/editor/CDropFrame.h"
+#include "tests/Common/gui/editor/EditorHostEntry.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "gui/widgets/Label.h"
+#include "gui/editor/OttTextLabel.h"
+#include "tools/skingen/SkinPainter.h"
+#include "tools/skingen/SkinTable.h"
+#include "tests/Common/gui/editor/TestEditor.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // texts of each task, the rollback, and the error views by status code.
 #include <gtest/gtest.h>
 
-#include "CAnimKnob.h"
-#include "CKickButton.h"
-#include "COnOffButton.h"
-#include "DatabaseDialog.h"
-#include "SettingsFixture.h"
-#include "SkinColours.h"
-#include "TextViews.h"
+#include "platform/vstgui/view/CAnimKnob.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "gui/settings/DatabaseDialog.h"
+#include "tests/Common/gui/settings/SettingsFixture.h"
+#include "tests/Common/gui/widgets/SkinColours.h"
+#include "gui/widgets/TextViews.h"
 
 using namespace VSTGUI;
 using namespace settingstest;

@@ -7,14 +7,14 @@
 
 #include <filesystem>
 
-#include "BrowserSettingsView.h"
-#include "CIdMenu.h"
-#include "COnOffButton.h"
-#include "CResizableScrollView.h"
-#include "Buttons.h"
-#include "Label.h"
-#include "SettingsFixture.h"
-#include "ShellTargets.h"
+#include "gui/settings/BrowserSettingsView.h"
+#include "gui/widgets/CIdMenu.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "gui/widgets/browser/CResizableScrollView.h"
+#include "gui/widgets/Buttons.h"
+#include "gui/widgets/Label.h"
+#include "tests/Common/gui/settings/SettingsFixture.h"
+#include "platform/vstgui/view/ShellTargets.h"
 
 using namespace VSTGUI;
 using namespace settingstest;

@@ -3,16 +3,16 @@
 // set default, the values the instrument stores, and the database cover.
 #include <gtest/gtest.h>
 
-#include "BrowserSettingsView.h"
-#include "CIdMenu.h"
-#include "CKickButton.h"
-#include "COnOffButton.h"
-#include "DatabaseDialog.h"
-#include "Label.h"
-#include "MRV2SettingsView.h"
-#include "SettingsFixture.h"
-#include "SettingsPages.h"
-#include "SkinColours.h"
+#include "gui/settings/BrowserSettingsView.h"
+#include "gui/widgets/CIdMenu.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "gui/settings/DatabaseDialog.h"
+#include "gui/widgets/Label.h"
+#include "gui/settings/MRV2SettingsView.h"
+#include "tests/Common/gui/settings/SettingsFixture.h"
+#include "gui/settings/SettingsPages.h"
+#include "tests/Common/gui/widgets/SkinColours.h"
 
 using namespace VSTGUI;
 using namespace settingstest;

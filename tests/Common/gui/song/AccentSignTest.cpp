@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "AccentSignHost.h"
-#include "MidiTrackAccentSign.h"
-#include "WidgetFixture.h"
+#include "gui/song/AccentSignHost.h"
+#include "gui/song/MidiTrackAccentSign.h"
+#include "tests/Common/gui/widgets/WidgetFixture.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <set>
 #include <vector>
 
-#include "BlockAmountChanger.h"
-#include "BlockWorkCopies.h"
-#include "MidiLoop.h"
-#include "PercussionVariations.h"
-#include "PieceParser.h"
-#include "PieceVendor.h"
-#include "SongTestKit.h"
+#include "gui/song/BlockAmountChanger.h"
+#include "gui/song/BlockWorkCopies.h"
+#include "midi/MidiLoop.h"
+#include "gui/song/PercussionVariations.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
+#include "tests/Common/gui/song/SongTestKit.h"
 
 namespace {
 

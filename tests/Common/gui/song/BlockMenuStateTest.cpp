@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "BlockMenuState.h"
-#include "CIdMenu.h"
-#include "PieceParser.h"
-#include "PieceVendor.h"
-#include "SongTestKit.h"
+#include "gui/song/BlockMenuState.h"
+#include "gui/widgets/CIdMenu.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
+#include "tests/Common/gui/song/SongTestKit.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The mouse on the song track's blocks: edge zones and resizes, neighbours
 // covered by a resize, moves and copies, the hand-over to an external drag,
 // shift-click ranges and the rubber band.
-#include "SongViewFixture.h"
+#include "tests/Common/gui/song/SongViewFixture.h"
 
 #include <atomic>
 #include <chrono>

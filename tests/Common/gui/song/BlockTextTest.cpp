@@ -3,11 +3,11 @@
 #include <memory>
 #include <sstream>
 
-#include "ConfigFile.h"
-#include "MidiSequenceReader.h"
-#include "ReaderContext.h"
-#include "SongTestKit.h"
-#include "TextStream.h"
+#include "foundation/ConfigFile.h"
+#include "midi/MidiSequenceReader.h"
+#include "foundation/ReaderContext.h"
+#include "tests/Common/gui/song/SongTestKit.h"
+#include "foundation/TextStream.h"
 
 using namespace songtest;
 

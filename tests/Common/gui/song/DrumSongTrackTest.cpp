@@ -4,14 +4,14 @@
 #include <memory>
 #include <sstream>
 
-#include "BlockEvent.h"
-#include "ConfigFile.h"
-#include "MRV2SongMidiTrack.h"
-#include "ScriptedPlug.h"
-#include "SongLimits.h"
-#include "SongLogCapture.h"
-#include "SongTestKit.h"
-#include "TextStream.h"
+#include "midi/BlockEvent.h"
+#include "foundation/ConfigFile.h"
+#include "gui/song/MRV2SongMidiTrack.h"
+#include "tests/Common/midi/ScriptedPlug.h"
+#include "midi/SongLimits.h"
+#include "tests/Common/midi/SongLogCapture.h"
+#include "tests/Common/gui/song/SongTestKit.h"
+#include "foundation/TextStream.h"
 
 using namespace songtest;
 

@@ -1,12 +1,12 @@
-#include "GridRhythmStandIn.h"
+#include "tests/Common/gui/song/GridRhythmStandIn.h"
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 
-#include "MidiDrumContainer.h"
-#include "MidiDrumContainerListener.h"
-#include "MidiLoop.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiDrumContainerListener.h"
+#include "midi/MidiLoop.h"
 
 namespace {
 constexpr double kHitSpacing = 0.5;          // beats between the hits it places

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "BlockAmountChanger.h"
+#include "gui/song/BlockAmountChanger.h"
 
 class GridRhythmStandIn : public BlockRhythmEngine
 {

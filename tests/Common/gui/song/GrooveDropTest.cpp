@@ -1,7 +1,7 @@
 // Grooves dragged over and dropped on the song track: snapping, gaps, the
 // part type from the browser path, the insert line, and the track growing
 // while the drag scrolls.
-#include "SongViewFixture.h"
+#include "tests/Common/gui/song/SongViewFixture.h"
 
 using namespace songviewtest;
 

@@ -2,13 +2,13 @@
 // marks, the label, colliding dots, part names and hits at the block's end.
 #include <gtest/gtest.h>
 
-#include "BitmapCache.h"
-#include "CFrame.h"
-#include "HeadlessBackend.h"
-#include "HeadlessFrame.h"
-#include "MidiDrumRect.h"
-#include "SkinColours.h"
-#include "SongTestKit.h"
+#include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "gui/song/MidiDrumRect.h"
+#include "tests/Common/gui/widgets/SkinColours.h"
+#include "tests/Common/gui/song/SongTestKit.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <set>
 #include <thread>
 
-#include "MRV2SongMidiTrack.h"
-#include "ScriptedPlug.h"
-#include "SongTestKit.h"
+#include "gui/song/MRV2SongMidiTrack.h"
+#include "tests/Common/midi/ScriptedPlug.h"
+#include "tests/Common/gui/song/SongTestKit.h"
 
 using namespace songtest;
 

@@ -9,9 +9,9 @@
 #include <tuple>
 #include <vector>
 
-#include "MidiLoop.h"
-#include "PercussionVariations.h"
-#include "SongTestKit.h"
+#include "midi/MidiLoop.h"
+#include "gui/song/PercussionVariations.h"
+#include "tests/Common/gui/song/SongTestKit.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // to another note (exactly or keeping the block's own articulation), the solo
 // of chosen instruments and its end, renamed kit pieces, and the MIDI edit
 // popup taking the editor's target again on a press.
-#include "SongViewFixture.h"
+#include "tests/Common/gui/song/SongViewFixture.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The song scroll bar: miniature bars, zoom, jumps beside the handle, end
 // drags and the narrow mode of a long song.
-#include "SongViewFixture.h"
+#include "tests/Common/gui/song/SongViewFixture.h"
 
 using namespace songviewtest;
 

@@ -13,13 +13,13 @@
 #include <utility>
 #include <vector>
 
-#include "ChangerSignal.h"
-#include "DrumSongTrackEditor.h"
-#include "KitPieceProvider.h"
-#include "MidiDrumContainer.h"
-#include "MidiDrumContainerListener.h"
-#include "MidiLoop.h"
-#include "PieceVendor.h"
+#include "gui/song/ChangerSignal.h"
+#include "gui/song/DrumSongTrackEditor.h"
+#include "kit/KitPieceProvider.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiDrumContainerListener.h"
+#include "midi/MidiLoop.h"
+#include "kit/PieceVendor.h"
 
 namespace songtest {
 

@@ -1,6 +1,6 @@
 // The song track view's time line: zoom, visible area, snapping, track
 // length, growth while playing, the wheel and the loop found among blocks.
-#include "SongViewFixture.h"
+#include "tests/Common/gui/song/SongViewFixture.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 // What the editor's song view builds: its menus with every entry and id, the
 // block image table, the time bar and overlays, the zoom buttons, and the
 // whole song area drawn on the colour-coded skin.
-#include "SongViewFixture.h"
+#include "tests/Common/gui/song/SongViewFixture.h"
 
 #include <filesystem>
 
-#include "SkinColours.h"
+#include "tests/Common/gui/widgets/SkinColours.h"
 
 using namespace songviewtest;
 

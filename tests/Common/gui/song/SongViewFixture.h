@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "BitmapCache.h"
-#include "CFrame.h"
-#include "CIdMenu.h"
-#include "HeadlessBackend.h"
-#include "HeadlessFrame.h"
-#include "MRV2SongMidiTrack.h"
-#include "MRV2SongMidiTrackView.h"
-#include "ScriptedPlug.h"
-#include "SongScrollBar.h"
-#include "SongTestKit.h"
-#include "SongViewContainer.h"
-#include "SongViewEditor.h"
+#include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/widgets/CIdMenu.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "gui/song/MRV2SongMidiTrack.h"
+#include "gui/song/MRV2SongMidiTrackView.h"
+#include "tests/Common/midi/ScriptedPlug.h"
+#include "gui/song/SongScrollBar.h"
+#include "tests/Common/gui/song/SongTestKit.h"
+#include "gui/song/SongViewContainer.h"
+#include "gui/song/SongViewEditor.h"
 
 namespace songviewtest {
 

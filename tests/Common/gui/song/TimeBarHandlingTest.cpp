@@ -1,7 +1,7 @@
 // The track view's handling of the time bar, scripted with the mouse: play
 // head, loop switch, loop edges, whole-loop drags, new ranges, double clicks
 // and the time-bar menu.
-#include "SongViewFixture.h"
+#include "tests/Common/gui/song/SongViewFixture.h"
 
 using namespace songviewtest;
 

@@ -4,12 +4,12 @@
 
 #include <chrono>
 
-#include "BitmapCache.h"
-#include "CFrame.h"
-#include "HeadlessBackend.h"
-#include "HeadlessFrame.h"
-#include "SkinColours.h"
-#include "TimeBar.h"
+#include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "tests/Common/gui/widgets/SkinColours.h"
+#include "gui/song/TimeBar.h"
 
 namespace {
 

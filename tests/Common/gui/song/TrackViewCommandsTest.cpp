@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "SongViewFixture.h"
+#include "tests/Common/gui/song/SongViewFixture.h"
 
 namespace {
 
@@ -296,7 +296,7 @@ TEST_F(TrackViewCommands, TheRecordSwitchRecordsAtThePlayPosition)
 
 }  // namespace
 
-#include "InstrumentMidiEdits.h"
+#include "gui/song/InstrumentMidiEdits.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "SongTestKit.h"
+#include "tests/Common/gui/song/SongTestKit.h"
 
 using namespace songtest;
 

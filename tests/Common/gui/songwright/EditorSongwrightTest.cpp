@@ -7,17 +7,17 @@
 
 #include <filesystem>
 
-#include "CDialog.h"
-#include "COnOffButton.h"
-#include "CPosView.h"
-#include "MultiStateButtons.h"
-#include "EditorSongwright.h"
-#include "MvMidiPlayer.h"
-#include "SongViewFixture.h"
-#include "SongwrightGUI.h"
-#include "SongwrightLists.h"
-#include "SongwrightTestKit.h"
-#include "TestSupport.h"
+#include "gui/widgets/CDialog.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "gui/widgets/CPosView.h"
+#include "gui/widgets/MultiStateButtons.h"
+#include "gui/songwright/EditorSongwright.h"
+#include "midi/MvMidiPlayer.h"
+#include "tests/Common/gui/song/SongViewFixture.h"
+#include "gui/songwright/SongwrightGUI.h"
+#include "gui/songwright/SongwrightLists.h"
+#include "tests/Common/gui/songwright/SongwrightTestKit.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

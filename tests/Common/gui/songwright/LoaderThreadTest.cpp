@@ -8,13 +8,13 @@
 #include <string>
 #include <thread>
 
-#include "ConfigFile.h"
-#include "MidiDrumContainer.h"
-#include "PythonReference.h"
-#include "ReaderContext.h"
-#include "SongwrightTestKit.h"
-#include "TestSupport.h"
-#include "TextStream.h"
+#include "foundation/ConfigFile.h"
+#include "midi/MidiDrumContainer.h"
+#include "tests/support/PythonReference.h"
+#include "foundation/ReaderContext.h"
+#include "tests/Common/gui/songwright/SongwrightTestKit.h"
+#include "tests/support/TestSupport.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

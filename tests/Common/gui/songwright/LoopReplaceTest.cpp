@@ -1,10 +1,10 @@
 // Replacing the grooves of song blocks with a Songwright suggestion.
 #include <gtest/gtest.h>
 
-#include "MRV2SongMidiTrack.h"
-#include "ScriptedPlug.h"
-#include "SongLoopReplace.h"
-#include "SongTestKit.h"
+#include "gui/song/MRV2SongMidiTrack.h"
+#include "tests/Common/midi/ScriptedPlug.h"
+#include "gui/songwright/SongLoopReplace.h"
+#include "tests/Common/gui/song/SongTestKit.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "BitmapCache.h"
-#include "CFrame.h"
-#include "HeadlessBackend.h"
-#include "HeadlessFrame.h"
-#include "MRV2SongMidiTrack.h"
-#include "ScriptedPlug.h"
-#include "SongwrightBridge.h"
-#include "SongwrightGUI.h"
-#include "SongwrightLists.h"
-#include "SongwrightTestKit.h"
+#include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "gui/song/MRV2SongMidiTrack.h"
+#include "tests/Common/midi/ScriptedPlug.h"
+#include "gui/songwright/SongwrightBridge.h"
+#include "gui/songwright/SongwrightGUI.h"
+#include "gui/songwright/SongwrightLists.h"
+#include "tests/Common/gui/songwright/SongwrightTestKit.h"
 
 namespace swpanel {
 

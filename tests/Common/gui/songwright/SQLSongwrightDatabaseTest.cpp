@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "../../database/CandidatesOracle.h"
-#include "../../foundation/LogCapture.h"
-#include "SQLConnectionCallbackListener.h"
-#include "SQLMidiConnection.h"
-#include "SQLSongwrightDatabase.h"
-#include "SongwrightTestKit.h"
-#include "TestSupport.h"
+#include "tests/Common/database/CandidatesOracle.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "database/SQLConnectionCallbackListener.h"
+#include "database/SQLMidiConnection.h"
+#include "gui/songwright/SQLSongwrightDatabase.h"
+#include "tests/Common/gui/songwright/SongwrightTestKit.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <string>
 
-#include "FileSystem.h"
-#include "MRV2SongMidiTrack.h"
-#include "ScriptedPlug.h"
-#include "SongStructures.h"
-#include "SongTestKit.h"
-#include "TestSupport.h"
-#include "TextStream.h"
+#include "foundation/FileSystem.h"
+#include "gui/song/MRV2SongMidiTrack.h"
+#include "tests/Common/midi/ScriptedPlug.h"
+#include "gui/songwright/SongStructures.h"
+#include "tests/Common/gui/song/SongTestKit.h"
+#include "tests/support/TestSupport.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The Songwright's list rows and lists: header rows, enabled and disabled
 // structure rows, the structure preview bars, structure positions and
 // loading, a right click, a seek on the loop marker, empty part lists.
-#include "PanelFixture.h"
+#include "tests/Common/gui/songwright/PanelFixture.h"
 
-#include "Buttons.h"
-#include "CPosView.h"
-#include "MidiDrumContainer.h"
-#include "MovableViews.h"
-#include "StretchableRect.h"
+#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CPosView.h"
+#include "midi/MidiDrumContainer.h"
+#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/StretchableRect.h"
 
 namespace {
 

@@ -2,23 +2,23 @@
 // update that shows a load's lists, the suggestion and structure menus, the
 // rename and delete of structures, the editor's questions, and the whole
 // panel drawn on the colour-coded skin.
-#include "PanelFixture.h"
+#include "tests/Common/gui/songwright/PanelFixture.h"
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "Buttons.h"
-#include "CDialog.h"
-#include "CIdMenu.h"
-#include "COnOffButton.h"
-#include "CKickButton.h"
-#include "CVuMeter.h"
-#include "FontRegistry.h"
-#include "MidiDrumContainer.h"
-#include "MidiDrumRect.h"
-#include "MovableViews.h"
-#include "Resources.h"
-#include "SkinColours.h"
+#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CDialog.h"
+#include "gui/widgets/CIdMenu.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "platform/vstgui/view/CVuMeter.h"
+#include "platform/vstgui/draw/FontRegistry.h"
+#include "midi/MidiDrumContainer.h"
+#include "gui/song/MidiDrumRect.h"
+#include "gui/widgets/MovableViews.h"
+#include "foundation/Resources.h"
+#include "tests/Common/gui/widgets/SkinColours.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include <utility>
 #include <vector>
 
-#include "MidiDrumContainer.h"
-#include "MidiLoop.h"
-#include "SongTestKit.h"
-#include "SongwrightDatabase.h"
-#include "SongwrightModel.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiLoop.h"
+#include "tests/Common/gui/song/SongTestKit.h"
+#include "gui/songwright/SongwrightDatabase.h"
+#include "gui/songwright/SongwrightModel.h"
 
 namespace swtest {
 

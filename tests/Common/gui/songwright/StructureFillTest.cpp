@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "MRV2SongMidiTrack.h"
-#include "ScriptedPlug.h"
-#include "SongStructureFill.h"
-#include "SongTestKit.h"
+#include "gui/song/MRV2SongMidiTrack.h"
+#include "tests/Common/midi/ScriptedPlug.h"
+#include "gui/songwright/SongStructureFill.h"
+#include "tests/Common/gui/song/SongTestKit.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "SongwrightTestKit.h"
+#include "tests/Common/gui/songwright/SongwrightTestKit.h"
 
 namespace {
 

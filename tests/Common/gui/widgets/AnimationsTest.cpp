@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "Animator.h"
-#include "CControl.h"
-#include "CFrame.h"
-#include "CTextLabel.h"
-#include "ControlAnimations.h"
-#include "DrumTimingFunctions.h"
-#include "HeadlessBackend.h"
+#include "platform/vstgui/view/Animator.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CTextLabel.h"
+#include "gui/widgets/ControlAnimations.h"
+#include "gui/widgets/DrumTimingFunctions.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
 
 using namespace VSTGUI;
 using namespace VSTGUI::Animation;

@@ -1,17 +1,17 @@
 // The skin image cache: one image per exact name, found in the caller's
 // folder, its Graphics subfolder or the built-in skin, in that order.
-#include "BitmapCache.h"
+#include "gui/widgets/BitmapCache.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "CDrawContext.h"
-#include "ImageSource.h"
-#include "LogCapture.h"
-#include "SkinColours.h"
-#include "TestSupport.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/draw/ImageSource.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "tests/Common/gui/widgets/SkinColours.h"
+#include "tests/support/TestSupport.h"
 
 using namespace VSTGUI;
 

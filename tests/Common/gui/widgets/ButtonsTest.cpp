@@ -2,9 +2,9 @@
 // (probed at the button's centre), when each button reports, and the hit pad.
 #include <gtest/gtest.h>
 
-#include "Buttons.h"
-#include "SkinColours.h"
-#include "WidgetFixture.h"
+#include "gui/widgets/Buttons.h"
+#include "tests/Common/gui/widgets/SkinColours.h"
+#include "tests/Common/gui/widgets/WidgetFixture.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 // copyable about list.
 #include <gtest/gtest.h>
 
-#include "Buttons.h"
-#include "CDialog.h"
-#include "CTextEdit.h"
-#include "Label.h"
-#include "PixelProbe.h"
-#include "SkinColours.h"
-#include "TextViews.h"
-#include "WidgetFixture.h"
+#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CDialog.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "gui/widgets/Label.h"
+#include "tests/platform/vstgui/probe/PixelProbe.h"
+#include "tests/Common/gui/widgets/SkinColours.h"
+#include "gui/widgets/TextViews.h"
+#include "tests/Common/gui/widgets/WidgetFixture.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Drag values and point editors, driven through the frame.
 #include <gtest/gtest.h>
 
-#include "DragValues.h"
-#include "MovableViews.h"
-#include "WidgetFixture.h"
+#include "gui/widgets/DragValues.h"
+#include "gui/widgets/MovableViews.h"
+#include "tests/Common/gui/widgets/WidgetFixture.h"
 
 using namespace VSTGUI;
 using namespace widgettest;

@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "CDragContainer.h"
-#include "DropItems.h"
-#include "KnownFolders.h"
-#include "TestSupport.h"
+#include "platform/vstgui/view/CDragContainer.h"
+#include "gui/widgets/DropItems.h"
+#include "foundation/KnownFolders.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // wheel, the one-shot close report and pop-ups at a point.
 #include <gtest/gtest.h>
 
-#include "CIdMenu.h"
-#include "WidgetFixture.h"
+#include "gui/widgets/CIdMenu.h"
+#include "tests/Common/gui/widgets/WidgetFixture.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "COffscreenContext.h"
-#include "LSScrollbarDrawer.h"
-#include "LabelSelector.h"
-#include "WidgetFixture.h"
+#include "platform/vstgui/draw/COffscreenContext.h"
+#include "gui/widgets/LSScrollbarDrawer.h"
+#include "gui/widgets/LabelSelector.h"
+#include "tests/Common/gui/widgets/WidgetFixture.h"
 
 using namespace VSTGUI;
 using namespace widgettest;

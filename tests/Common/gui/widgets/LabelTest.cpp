@@ -6,10 +6,10 @@
 #include <string>
 #include <thread>
 
-#include "COffscreenContext.h"
-#include "Label.h"
-#include "PixelProbe.h"
-#include "WidgetFixture.h"
+#include "platform/vstgui/draw/COffscreenContext.h"
+#include "gui/widgets/Label.h"
+#include "tests/platform/vstgui/probe/PixelProbe.h"
+#include "tests/Common/gui/widgets/WidgetFixture.h"
 
 namespace {
 

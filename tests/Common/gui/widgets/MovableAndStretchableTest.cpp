@@ -2,12 +2,12 @@
 // pictures with opacity, and the stretchable bars drawn on the skin.
 #include <gtest/gtest.h>
 
-#include "Buttons.h"
-#include "MovableViews.h"
-#include "PixelProbe.h"
-#include "SkinColours.h"
-#include "StretchableRect.h"
-#include "WidgetFixture.h"
+#include "gui/widgets/Buttons.h"
+#include "gui/widgets/MovableViews.h"
+#include "tests/platform/vstgui/probe/PixelProbe.h"
+#include "tests/Common/gui/widgets/SkinColours.h"
+#include "gui/widgets/StretchableRect.h"
+#include "tests/Common/gui/widgets/WidgetFixture.h"
 
 namespace {
 

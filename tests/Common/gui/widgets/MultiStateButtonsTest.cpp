@@ -3,11 +3,11 @@
 // markers and the effect pad's log.
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
-#include "MultiStateButtons.h"
-#include "SkinColours.h"
-#include "PixelProbe.h"
-#include "WidgetFixture.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "gui/widgets/MultiStateButtons.h"
+#include "tests/Common/gui/widgets/SkinColours.h"
+#include "tests/platform/vstgui/probe/PixelProbe.h"
+#include "tests/Common/gui/widgets/WidgetFixture.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The segment meter drawn into the headless frame and probed, and the group
 // buttons' selection rules driven with real presses.
-#include "PixelProbes.h"
-#include "SelectionButtons.h"
-#include "SkinColours.h"
-#include "WidgetFixture.h"
+#include "platform/vstgui/headless/PixelProbes.h"
+#include "gui/widgets/SelectionButtons.h"
+#include "tests/Common/gui/widgets/SkinColours.h"
+#include "tests/Common/gui/widgets/WidgetFixture.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "CColor.h"
-#include "SkinPainter.h"
-#include "SkinTable.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "tools/skingen/SkinPainter.h"
+#include "tools/skingen/SkinTable.h"
 
 inline VSTGUI::CColor skinColour(const std::string& fileName, int index)
 {

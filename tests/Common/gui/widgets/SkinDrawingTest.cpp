@@ -1,19 +1,19 @@
 // The shared drawing functions: tiles, nine-part frames, fitted strings, the
 // multi-frame nine-part picture, and the distance helpers.
-#include "SkinDrawing.h"
+#include "gui/widgets/SkinDrawing.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "BitmapCache.h"
-#include "CNinePartTiledBitmapV2.h"
-#include "COffscreenContext.h"
-#include "FontRegistry.h"
-#include "PixelProbe.h"
-#include "PointDistance.h"
-#include "SkinColours.h"
+#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/CNinePartTiledBitmapV2.h"
+#include "platform/vstgui/draw/COffscreenContext.h"
+#include "platform/vstgui/draw/FontRegistry.h"
+#include "tests/platform/vstgui/probe/PixelProbe.h"
+#include "gui/widgets/PointDistance.h"
+#include "tests/Common/gui/widgets/SkinColours.h"
 
 using namespace VSTGUI;
 

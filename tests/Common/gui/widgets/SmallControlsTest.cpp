@@ -1,7 +1,7 @@
 // The click-through container, the picture control and the preset menu's
 // numbering.
-#include "SmallControls.h"
-#include "WidgetFixture.h"
+#include "gui/widgets/SmallControls.h"
+#include "tests/Common/gui/widgets/WidgetFixture.h"
 
 namespace {
 

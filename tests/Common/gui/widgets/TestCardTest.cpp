@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "BitmapCache.h"
-#include "COffscreenContext.h"
-#include "FontRegistry.h"
-#include "PixelProbe.h"
-#include "SkinColours.h"
-#include "SkinDrawing.h"
-#include "TestSupport.h"
+#include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/draw/COffscreenContext.h"
+#include "platform/vstgui/draw/FontRegistry.h"
+#include "tests/platform/vstgui/probe/PixelProbe.h"
+#include "tests/Common/gui/widgets/SkinColours.h"
+#include "gui/widgets/SkinDrawing.h"
+#include "tests/support/TestSupport.h"
 
 using namespace VSTGUI;
 

@@ -1,10 +1,10 @@
 // Multi-line labels, the word-wrapping text display, links and the divider.
 #include <gtest/gtest.h>
 
-#include "CFrame.h"
-#include "ShellOpener.h"
-#include "TextViews.h"
-#include "WidgetFixture.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/widgets/ShellOpener.h"
+#include "gui/widgets/TextViews.h"
+#include "tests/Common/gui/widgets/WidgetFixture.h"
 
 namespace {
 

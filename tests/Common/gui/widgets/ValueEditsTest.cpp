@@ -1,11 +1,11 @@
 // Number fields in a headless frame: typing, dragging, the wheel's fine grid,
 // control-click to the default, the linked slider and reset button, and the
 // dB and integer conversions.
-#include "CSlider.h"
-#include "COnOffButton.h"
-#include "ValueEdits.h"
-#include "VstKeyCodes.h"
-#include "WidgetFixture.h"
+#include "platform/vstgui/view/CSlider.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "gui/widgets/ValueEdits.h"
+#include "platform/vst2/VstKeyCodes.h"
+#include "tests/Common/gui/widgets/WidgetFixture.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "FloatControllers.h"
-#include "ValueFormats.h"
-#include "ValueTooltip.h"
-#include "WidgetFixture.h"
+#include "gui/widgets/FloatControllers.h"
+#include "gui/widgets/ValueFormats.h"
+#include "gui/widgets/ValueTooltip.h"
+#include "tests/Common/gui/widgets/WidgetFixture.h"
 
 using namespace VSTGUI;
 using namespace widgettest;

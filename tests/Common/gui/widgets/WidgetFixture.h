@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "BitmapCache.h"
-#include "CControl.h"
-#include "CFrame.h"
-#include "HeadlessBackend.h"
-#include "HeadlessFrame.h"
+#include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
 
 namespace widgettest {
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "MidiContainer.h"
-#include "MidiFile.h"
-#include "SongMidiTrack.h"
-#include "TestHost.h"
-#include "TestSupport.h"
-#include "TextStream.h"
+#include "midi/MidiContainer.h"
+#include "midi/MidiFile.h"
+#include "midi/SongMidiTrack.h"
+#include "tools/testhost/TestHost.h"
+#include "tests/support/TestSupport.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // events out (and recordings stop and start). Every event arrives once and
 // whole, or is counted as dropped; nothing of an ended recording joins the
 // next one.
-#include "MidiLoop.h"
-#include "ScriptedPlug.h"
-#include "SongMidiTrack.h"
+#include "midi/MidiLoop.h"
+#include "tests/Common/midi/ScriptedPlug.h"
+#include "midi/SongMidiTrack.h"
 
 #include <gtest/gtest.h>
 

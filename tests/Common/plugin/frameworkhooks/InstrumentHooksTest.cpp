@@ -1,13 +1,13 @@
 // The instrument links the effects framework for its effect chains but is no
 // framework product: its hooks create nothing, and loading and playing it
 // brings up no plug-in core and no framework resources.
-#include "AudioEffect.h"
-#include "BounceKit.h"
-#include "PluginCore.h"
-#include "PluginHooks.h"
-#include "PluginResources.h"
-#include "TestHost.h"
-#include "Zod2Idiz.h"
+#include "platform/vst2/AudioEffect.h"
+#include "tests/tools/testhost/bounce/BounceKit.h"
+#include "effects/plugin/PluginCore.h"
+#include "effects/plugin/PluginHooks.h"
+#include "effects/runtime/PluginResources.h"
+#include "tools/testhost/TestHost.h"
+#include "plugin/Zod2Idiz.h"
 
 #include <gtest/gtest.h>
 

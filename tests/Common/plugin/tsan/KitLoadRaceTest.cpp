@@ -3,14 +3,14 @@
 // from layer to layer and take to take) and starts and stops the host's
 // transport, and a third thread saves the state all the while. Any report
 // ends the program (halt_on_error), so passing means none was made.
-#include "TestKit.h"
-#include "TestSupport.h"
-#include "Zod2Idiz.h"
+#include "tools/testkit/TestKit.h"
+#include "tests/support/TestSupport.h"
+#include "plugin/Zod2Idiz.h"
 
-#include "AEffect.h"
-#include "VstEvents.h"
-#include "VstOpcodes.h"
-#include "VstTimeInfo.h"
+#include "platform/vst2/AEffect.h"
+#include "platform/vst2/VstEvents.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "platform/vst2/VstTimeInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -14,11 +14,11 @@
 #include <cmath>
 #include <thread>
 
-#include "../KnockseekFakes.h"
+#include "tests/Common/rhythmsearch/KnockseekFakes.h"
 
 #ifdef KNOCKSEEK_COUNTERS
-#include "AllocationCounter.h"
-#include "LockCounter.h"
+#include "tools/testhost/AllocationCounter.h"
+#include "tools/testhost/LockCounter.h"
 #endif
 
 using namespace rhythmtest;

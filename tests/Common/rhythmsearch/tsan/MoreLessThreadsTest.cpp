@@ -10,13 +10,13 @@
 #include <thread>
 #include <vector>
 
-#include "BlockEvent.h"
-#include "MidiDrumContainer.h"
-#include "MidiLoop.h"
-#include "MidiNow.h"
-#include "TableInstruments.h"
-#include "KitPieceProvider.h"
-#include "PieceVendor.h"
+#include "midi/BlockEvent.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiLoop.h"
+#include "rhythmsearch/MidiNow.h"
+#include "tests/Common/rhythmsearch/TableInstruments.h"
+#include "kit/KitPieceProvider.h"
+#include "kit/PieceVendor.h"
 
 namespace {
 

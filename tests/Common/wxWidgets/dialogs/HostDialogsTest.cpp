@@ -6,15 +6,15 @@
 // macro None, which would replace GoogleTest's own type of that name.
 #include <gtest/gtest.h>
 
-#include "DisplayPlacement.h"
-#include "HostFrameSupport.h"
-#include "HostWindow.h"
-#include "MetronomeDialog.h"
-#include "PixelProbes.h"
-#include "TempoDialog.h"
-#include "WxProbe.h"
-#include "XServer.h"
-#include "solohost.h"
+#include "wxWidgets/DisplayPlacement.h"
+#include "tests/host/HostFrameSupport.h"
+#include "wxWidgets/HostWindow.h"
+#include "wxWidgets/MetronomeDialog.h"
+#include "platform/vstgui/headless/PixelProbes.h"
+#include "wxWidgets/TempoDialog.h"
+#include "tests/Common/wxWidgets/WxProbe.h"
+#include "tests/platform/vstgui/x11/XServer.h"
+#include "host/solohost.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>

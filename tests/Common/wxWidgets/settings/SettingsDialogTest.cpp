@@ -7,21 +7,21 @@
 // macro None, which would replace GoogleTest's own type of that name.
 #include <gtest/gtest.h>
 
-#include "AEffect.h"
-#include "AudioDevicePage.h"
-#include "AudioOutputPage.h"
-#include "AudioSettingsDialog.h"
-#include "FakeDeviceType.h"
-#include "FakePortMidi.h"
-#include "HostFrameSupport.h"
-#include "MidiInputPages.h"
-#include "PixelProbes.h"
-#include "PlugSlot.h"
-#include "VstOpcodes.h"
-#include "WxProbe.h"
-#include "XServer.h"
-#include "jAudioHost.h"
-#include "solohost.h"
+#include "platform/vst2/AEffect.h"
+#include "wxWidgets/AudioDevicePage.h"
+#include "wxWidgets/AudioOutputPage.h"
+#include "wxWidgets/AudioSettingsDialog.h"
+#include "tests/host/FakeDeviceType.h"
+#include "tests/host/FakePortMidi.h"
+#include "tests/host/HostFrameSupport.h"
+#include "wxWidgets/MidiInputPages.h"
+#include "platform/vstgui/headless/PixelProbes.h"
+#include "host/PlugSlot.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "tests/Common/wxWidgets/WxProbe.h"
+#include "tests/platform/vstgui/x11/XServer.h"
+#include "host/jAudioHost.h"
+#include "host/solohost.h"
 
 #include <juce_events/juce_events.h>
 

@@ -4,12 +4,12 @@
 // single block; and cores made and destroyed on several threads at once with
 // the shared resources coming and going. Run under ThreadSanitizer: any data
 // race fails the program.
-#include "Core.h"
-#include "EffectCoreEntry.h"
-#include "Log.h"
-#include "Preset.h"
-#include "PresetXml.h"
-#include "SharedRes.h"
+#include "effects/chain/Core.h"
+#include "effects/chain/EffectCoreEntry.h"
+#include "foundation/Log.h"
+#include "effects/chain/Preset.h"
+#include "effects/chain/PresetXml.h"
+#include "effects/chain/SharedRes.h"
 
 #include <gtest/gtest.h>
 

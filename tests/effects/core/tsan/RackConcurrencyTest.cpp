@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "EffectRack.h"
-#include "Log.h"
-#include "RackTestSupport.h"
+#include "effects/core/EffectRack.h"
+#include "foundation/Log.h"
+#include "tests/effects/core/RackTestSupport.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "Convolver.h"
-#include "PartitionedConvolution.h"
+#include "effects/dsp/Convolver.h"
+#include "effects/dsp/PartitionedConvolution.h"
 
 namespace {
 

@@ -3,21 +3,21 @@
 // its low band.
 #include <gtest/gtest.h>
 
-#include "AnalogPolynomial.h"
-#include "Biquad.h"
-#include "FactoredAnalogDesign.h"
-#include "PolynomialRoots.h"
-#include "ResponseCorrection.h"
-#include "SignalBuffer.h"
-#include "eq/ChannelEqEngine.h"
-#include "amp/BlendBassAmpEngine.h"
-#include "amp/GraphicBassAmpEngine.h"
-#include "amp/GuitarAmpEngine.h"
-#include "amp/LabSeriesAmpEngine.h"
-#include "amp/TubeBassAmpEngine.h"
-#include "eq/ConsoleEqEngine.h"
+#include "effects/dsp/AnalogPolynomial.h"
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/FactoredAnalogDesign.h"
+#include "effects/dsp/PolynomialRoots.h"
+#include "effects/dsp/ResponseCorrection.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/eq/ChannelEqEngine.h"
+#include "effects/engines/amp/BlendBassAmpEngine.h"
+#include "effects/engines/amp/GraphicBassAmpEngine.h"
+#include "effects/engines/amp/GuitarAmpEngine.h"
+#include "effects/engines/amp/LabSeriesAmpEngine.h"
+#include "effects/engines/amp/TubeBassAmpEngine.h"
+#include "effects/engines/eq/ConsoleEqEngine.h"
 
-#include "AllocationCounter.h"
+#include "tools/testhost/AllocationCounter.h"
 
 namespace {
 

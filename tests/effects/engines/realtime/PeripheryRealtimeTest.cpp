@@ -6,23 +6,23 @@
 #include <memory>
 #include <vector>
 
-#include "EngineInfo.h"
-#include "SignalBuffer.h"
-#include "amp/ToneControlPreampEngine.h"
-#include "drive/BassPreampDriveEngine.h"
-#include "drive/BlendOverdriveEngine.h"
-#include "drive/DualPathBassDriveEngine.h"
-#include "modulation/AutoWahEngine.h"
-#include "modulation/DimensionChorusEngine.h"
-#include "modulation/StringEnsembleEngine.h"
-#include "modulation/VibratoChorusEngines.h"
-#include "reverb/AmbienceReverbEngine.h"
-#include "reverb/NonlinearReverbEngine.h"
-#include "stereo/BassWidenEngine.h"
-#include "stereo/ExciterEngine.h"
-#include "stereo/StereoSpacerEngine.h"
+#include "effects/core/EngineInfo.h"
+#include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/amp/ToneControlPreampEngine.h"
+#include "effects/engines/drive/BassPreampDriveEngine.h"
+#include "effects/engines/drive/BlendOverdriveEngine.h"
+#include "effects/engines/drive/DualPathBassDriveEngine.h"
+#include "effects/engines/modulation/AutoWahEngine.h"
+#include "effects/engines/modulation/DimensionChorusEngine.h"
+#include "effects/engines/modulation/StringEnsembleEngine.h"
+#include "effects/engines/modulation/VibratoChorusEngines.h"
+#include "effects/engines/reverb/AmbienceReverbEngine.h"
+#include "effects/engines/reverb/NonlinearReverbEngine.h"
+#include "effects/engines/stereo/BassWidenEngine.h"
+#include "effects/engines/stereo/ExciterEngine.h"
+#include "effects/engines/stereo/StereoSpacerEngine.h"
 
-#include "AllocationCounter.h"
+#include "tools/testhost/AllocationCounter.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "AllocationCounter.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
-#include "organ/ToneWheelOrgan.h"
+#include "tools/testhost/AllocationCounter.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
+#include "effects/engines/organ/ToneWheelOrgan.h"
 
 namespace {
 

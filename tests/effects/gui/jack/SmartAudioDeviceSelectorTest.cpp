@@ -1,8 +1,8 @@
 // The device selector on the run's JACK dummy server (./dev test starts it):
 // its height follows its controls, also after the device type changes.
-#include "SmartAudioDeviceSelector.h"
+#include "effects/gui/SmartAudioDeviceSelector.h"
 
-#include "MessageLoop.h"
+#include "tests/effects/runtime/MessageLoop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // An alert window made by the light theme on a real display: it takes its
 // associated component's look-and-feel and draws on the theme's background;
 // its picture goes to snow-white-alert.png in the test's build folder.
-#include "SnowWhiteTheme.h"
+#include "effects/gui/SnowWhiteTheme.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // and edits, its settings file in a temporary home folder, the files it
 // writes, the picker's window (its picture goes to component-inspector.png in
 // the test's build folder) and the self-checks dialog.
-#include "ComponentExaminerPanel.h"
-#include "DesktopFolders.h"
-#include "FrameworkGuiUtilities.h"
-#include "MessageBoxes.h"
-#include "SelfChecks.h"
-#include "SpriteLookAndFeel.h"
+#include "effects/gui/ComponentExaminerPanel.h"
+#include "effects/gui/DesktopFolders.h"
+#include "effects/gui/FrameworkGuiUtilities.h"
+#include "effects/runtime/MessageBoxes.h"
+#include "effects/gui/SelfChecks.h"
+#include "effects/gui/SpriteLookAndFeel.h"
 
-#include "XvfbServer.h"
+#include "tests/effects/gui/x11/XvfbServer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

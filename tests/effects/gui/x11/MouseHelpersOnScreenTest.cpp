@@ -2,8 +2,8 @@
 // xdotool on the test's own Xvfb: controls that appear over a panel and fade
 // when the pointer leaves it, a region's enter delay, and an area whose
 // component was deleted.
-#include "AutoHideManager.h"
-#include "MouseRegion.h"
+#include "effects/gui/AutoHideManager.h"
+#include "effects/gui/MouseRegion.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,7 +1,7 @@
 // Modal dialogs on a real X server: placement when the user clicks elsewhere
 // (the pointer moved by xdotool) and closing nested dialogs in bulk.
-#include "PluginDialog.h"
-#include "SnowWhiteTheme.h"
+#include "effects/gui/PluginDialog.h"
+#include "effects/gui/SnowWhiteTheme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The waiting wheel's timer on a real window: it ticks only while spinning
 // and showing.
-#include "WaitingWheel.h"
+#include "effects/gui/WaitingWheel.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // window-helper tests' environment): the desktop-hopping text editor, seen
 // through xwininfo; the tally button pressed and released by xdotool; the
 // slider's endless drag that hides the pointer and puts it back.
-#include "HackedTextEditor1.h"
-#include "ProSlider.h"
-#include "TallyButton.h"
+#include "effects/gui/HackedTextEditor1.h"
+#include "effects/gui/ProSlider.h"
+#include "effects/gui/TallyButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,11 +2,11 @@
 // JUCE's displays, alert windows made for a look-and-feel and the framework's
 // message boxes, on an Xvfb server of 192 dpi that each test process starts
 // for itself.
-#include "ComponentHelpers.h"
-#include "MessageBoxes.h"
-#include "ScaledImage.h"
+#include "effects/gui/ComponentHelpers.h"
+#include "effects/runtime/MessageBoxes.h"
+#include "effects/runtime/ScaledImage.h"
 
-#include "XvfbServer.h"
+#include "tests/effects/gui/x11/XvfbServer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "XvfbServer.h"
+#include "tests/effects/gui/x11/XvfbServer.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -3,9 +3,9 @@
 // listener that records every notification.
 #pragma once
 
-#include "MessageLoop.h"
-#include "TestProduct.h"
-#include "TestSupport.h"
+#include "tests/effects/runtime/MessageLoop.h"
+#include "tests/effects/plugin/product/TestProduct.h"
+#include "tests/support/TestSupport.h"
 
 #include <memory>
 #include <string>

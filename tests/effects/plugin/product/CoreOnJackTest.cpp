@@ -2,9 +2,9 @@
 // on the run's JACK dummy server while the message thread loads one state
 // after another. Each state's marker must be heard whole from a block start,
 // and the audio callback must neither allocate nor lock nor miss a cycle.
-#include "AllocationCounter.h"
-#include "CoreFixture.h"
-#include "LockCounter.h"
+#include "tools/testhost/AllocationCounter.h"
+#include "tests/effects/plugin/product/CoreFixture.h"
+#include "tools/testhost/LockCounter.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>

@@ -1,10 +1,10 @@
 // The core's presets: recalling and storing slots of a preset database, and
 // state files. Failures leave name, dirty flag, undo history and state alone.
-#include "CoreFixture.h"
+#include "tests/effects/plugin/product/CoreFixture.h"
 
-#include "PresetManager.h"
-#include "TestSupport.h"
-#include "XmlBinary.h"
+#include "effects/runtime/PresetManager.h"
+#include "tests/support/TestSupport.h"
+#include "effects/runtime/XmlBinary.h"
 
 #include <gtest/gtest.h>
 

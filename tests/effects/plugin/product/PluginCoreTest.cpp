@@ -1,13 +1,13 @@
 // The plug-in core hosted directly: construction with the process-wide set
 // and the resources, host state, tempo and position, parameters by handle
 // with gestures, undo and dirty flag, MIDI learn.
-#include "CoreFixture.h"
+#include "tests/effects/plugin/product/CoreFixture.h"
 
-#include "FailedAudioProcessor.h"
-#include "PluginResources.h"
-#include "PreferencesSet.h"
-#include "StuffRepository.h"
-#include "XmlBinary.h"
+#include "effects/runtime/FailedAudioProcessor.h"
+#include "effects/runtime/PluginResources.h"
+#include "effects/runtime/PreferencesSet.h"
+#include "effects/runtime/StuffRepository.h"
+#include "effects/runtime/XmlBinary.h"
 
 #include <gtest/gtest.h>
 

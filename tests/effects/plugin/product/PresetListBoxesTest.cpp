@@ -1,7 +1,7 @@
 // The preset panel's lists under drag and drop: bank and preset files from
 // the desktop, rows dragged within a list, and the mark of where a drop
 // lands, read back from the list's pixels.
-#include "PresetPanelFixture.h"
+#include "tests/effects/plugin/product/PresetPanelFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // alerts, name prompts, file choosers, menus and clipboard.
 #pragma once
 
-#include "CoreFixture.h"
-#include "MenuLines.h"
-#include "PluginPresetManagerComponent.h"
-#include "PresetListBoxes.h"
-#include "PresetManager.h"
-#include "PresetTestSupport.h"
+#include "tests/effects/plugin/product/CoreFixture.h"
+#include "tests/effects/plugin/MenuLines.h"
+#include "effects/plugin/PluginPresetManagerComponent.h"
+#include "effects/plugin/PresetListBoxes.h"
+#include "effects/runtime/PresetManager.h"
+#include "tests/effects/runtime/PresetTestSupport.h"
 
 #include <deque>
 #include <optional>

@@ -1,9 +1,9 @@
 // The preset panel in the light theme, drawn headless into preset-panel.png
 // in the test's build folder for review, and probed where its drawing is
 // known: the dirty dot, the selected rows, the stars and empty slots.
-#include "PresetPanelFixture.h"
+#include "tests/effects/plugin/product/PresetPanelFixture.h"
 
-#include "SnowWhiteTheme.h"
+#include "effects/gui/SnowWhiteTheme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The preset-manager panel: children and layout, selections kept in the
 // core across panels, row painting with stars, and the menus, prompts,
 // questions, files and clipboard of its commands.
-#include "PresetPanelFixture.h"
+#include "tests/effects/plugin/product/PresetPanelFixture.h"
 
-#include "PreferencesSet.h"
-#include "PresetDirtyIndicator.h"
-#include "SyntheticMouse.h"
+#include "effects/runtime/PreferencesSet.h"
+#include "effects/gui/PresetDirtyIndicator.h"
+#include "tests/effects/gui/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "ProductEditors.h"
+#include "tests/effects/plugin/product/ProductEditors.h"
 
-#include "HackedTextEditor1.h"
-#include "LabelStyle.h"
-#include "PluginSetup.h"
-#include "SnowWhiteTheme.h"
-#include "TestProduct.h"
+#include "effects/gui/HackedTextEditor1.h"
+#include "effects/runtime/LabelStyle.h"
+#include "effects/plugin/PluginSetup.h"
+#include "effects/gui/SnowWhiteTheme.h"
+#include "tests/effects/plugin/product/TestProduct.h"
 
 namespace testproduct {
 

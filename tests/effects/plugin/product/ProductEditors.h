@@ -3,12 +3,12 @@
 // other through carers. Both show the same parameters.
 #pragma once
 
-#include "CaredSlidersLinker.h"
-#include "ParameterWidgetCarers.h"
-#include "PluginEditorContent.h"
-#include "PluginPresetManagerComponent.h"
-#include "PresetDirtyIndicator.h"
-#include "SpriteComponent.h"
+#include "effects/plugin/CaredSlidersLinker.h"
+#include "effects/plugin/ParameterWidgetCarers.h"
+#include "effects/plugin/PluginEditorContent.h"
+#include "effects/plugin/PluginPresetManagerComponent.h"
+#include "effects/gui/PresetDirtyIndicator.h"
+#include "effects/gui/SpriteComponent.h"
 
 #include <memory>
 #include <string>

@@ -1,12 +1,12 @@
-#include "TestProduct.h"
+#include "tests/effects/plugin/product/TestProduct.h"
 
-#include "Effect.h"
-#include "ProductEditors.h"
-#include "ParameterFactory.h"
-#include "PlainParameters.h"
-#include "PluginHooks.h"
-#include "PreferencesSet.h"
-#include "StuffRepository.h"
+#include "effects/runtime/Effect.h"
+#include "tests/effects/plugin/product/ProductEditors.h"
+#include "effects/runtime/ParameterFactory.h"
+#include "effects/runtime/PlainParameters.h"
+#include "effects/plugin/PluginHooks.h"
+#include "effects/runtime/PreferencesSet.h"
+#include "effects/runtime/StuffRepository.h"
 
 #include <algorithm>
 

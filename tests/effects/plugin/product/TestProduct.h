@@ -5,12 +5,12 @@
 // a constant to every output sample, so a test hears which state plays.
 #pragma once
 
-#include "Effect.h"
-#include "PluginAutomation.h"
-#include "PluginCore.h"
-#include "PluginResources.h"
-#include "PluginSetup.h"
-#include "TestSetup.h"
+#include "effects/runtime/Effect.h"
+#include "effects/plugin/PluginAutomation.h"
+#include "effects/plugin/PluginCore.h"
+#include "effects/runtime/PluginResources.h"
+#include "effects/plugin/PluginSetup.h"
+#include "tests/effects/plugin/TestSetup.h"
 
 #include <atomic>
 #include <map>

@@ -1,7 +1,7 @@
 // A real-time thread posting parameter changes and MIDI to the processor base
 // never waits for the message thread's walk over queued actions and MIDI:
 // the walk runs outside the posting locks. Run under ThreadSanitizer too.
-#include "RecordingProcessor.h"
+#include "tests/effects/plugin/RecordingProcessor.h"
 
 #include <gtest/gtest.h>
 

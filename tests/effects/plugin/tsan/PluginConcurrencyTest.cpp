@@ -2,11 +2,11 @@
 // processes blocks, runs the commit job and posts MIDI while the message
 // thread loads setups and a host thread posts states; the core's tempo
 // settings change while the audio thread reads them. Any data race fails.
-#include "HostEventsReceiver.h"
-#include "PluginCore.h"
-#include "PluginSetup.h"
-#include "SetupEngine.h"
-#include "StereoProcessor.h"
+#include "effects/plugin/HostEventsReceiver.h"
+#include "effects/plugin/PluginCore.h"
+#include "effects/plugin/PluginSetup.h"
+#include "effects/plugin/SetupEngine.h"
+#include "tests/effects/plugin/StereoProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The framework's editor, its database announcements and the content that
 // binds widgets through their component properties, on the test's Xvfb.
-#include "EditorFixture.h"
-#include "PresetListBoxes.h"
-#include "PresetManager.h"
-#include "PresetTestSupport.h"
+#include "tests/effects/plugin/x11/EditorFixture.h"
+#include "effects/plugin/PresetListBoxes.h"
+#include "effects/runtime/PresetManager.h"
+#include "tests/effects/runtime/PresetTestSupport.h"
 
 #include <gtest/gtest.h>
 

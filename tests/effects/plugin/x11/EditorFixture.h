@@ -4,11 +4,11 @@
 // from a clock of the test's own.
 #pragma once
 
-#include "CoreFixture.h"
-#include "PluginEditorComponent.h"
-#include "PresetManager.h"
-#include "ProductEditors.h"
-#include "ProgramXvfb.h"
+#include "tests/effects/plugin/product/CoreFixture.h"
+#include "effects/plugin/PluginEditorComponent.h"
+#include "effects/runtime/PresetManager.h"
+#include "tests/effects/plugin/product/ProductEditors.h"
+#include "tests/effects/plugin/x11/ProgramXvfb.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Pictures of the test product's editor with each of its two contents, taken
 // from the window on the test's Xvfb and kept for review.
-#include "EditorFixture.h"
+#include "tests/effects/plugin/x11/EditorFixture.h"
 
 #include <gtest/gtest.h>
 

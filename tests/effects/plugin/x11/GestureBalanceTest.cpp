@@ -1,7 +1,7 @@
 // Over random sequences of mouse, wheel, key and menu events on every widget
 // of both editor contents, each gesture the core begins ends exactly once and
 // no action records more than one undo point.
-#include "EditorFixture.h"
+#include "tests/effects/plugin/x11/EditorFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The older preset panel inside a processor editor's window on the test's
 // Xvfb: its name prompt, questions and warnings are JUCE's real modal alert
 // windows, answered through their buttons and shown over the editor.
-#include "AlertAnswerer.h"
-#include "LegacyPresetManagerComponent.h"
-#include "MessageLoop.h"
-#include "PresetManager.h"
-#include "RecordingProcessor.h"
-#include "TestSupport.h"
+#include "tests/effects/plugin/x11/AlertAnswerer.h"
+#include "effects/plugin/LegacyPresetManagerComponent.h"
+#include "tests/effects/runtime/MessageLoop.h"
+#include "effects/runtime/PresetManager.h"
+#include "tests/effects/plugin/RecordingProcessor.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

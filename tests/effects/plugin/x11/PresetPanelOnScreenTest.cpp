@@ -1,13 +1,13 @@
 // The preset panel in a window of its own on an Xvfb that the test process
 // starts: JUCE's modal alert windows and name prompt answered through their
 // buttons, the system clipboard, and a bank row dragged by xdotool's pointer.
-#include "AlertAnswerer.h"
-#include "CoreFixture.h"
-#include "PluginPresetManagerComponent.h"
-#include "PresetListBoxes.h"
-#include "PresetManager.h"
-#include "SnowWhiteTheme.h"
-#include "ProgramXvfb.h"
+#include "tests/effects/plugin/x11/AlertAnswerer.h"
+#include "tests/effects/plugin/product/CoreFixture.h"
+#include "effects/plugin/PluginPresetManagerComponent.h"
+#include "effects/plugin/PresetListBoxes.h"
+#include "effects/runtime/PresetManager.h"
+#include "effects/gui/SnowWhiteTheme.h"
+#include "tests/effects/plugin/x11/ProgramXvfb.h"
 
 #include <gtest/gtest.h>
 

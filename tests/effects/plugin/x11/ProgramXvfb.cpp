@@ -1,4 +1,4 @@
-#include "ProgramXvfb.h"
+#include "tests/effects/plugin/x11/ProgramXvfb.h"
 
 const XvfbServer& programXvfb()
 {

@@ -2,6 +2,6 @@
 // for the whole process, so every test shares the server started first.
 #pragma once
 
-#include "XvfbServer.h"
+#include "tests/effects/gui/x11/XvfbServer.h"
 
 const XvfbServer& programXvfb();

@@ -1,6 +1,6 @@
 // Carers binding the test product's widgets to its core, driven through the
 // editor window's peer on the test's Xvfb; undo points are the carers' own.
-#include "EditorFixture.h"
+#include "tests/effects/plugin/x11/EditorFixture.h"
 
 #include <gtest/gtest.h>
 

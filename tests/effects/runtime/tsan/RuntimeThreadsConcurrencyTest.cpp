@@ -1,8 +1,8 @@
 // The framework's thread classes under ThreadSanitizer: any data race fails
 // the program. The test's own thread is the message thread throughout.
-#include "RealtimeSafeNotifier.h"
-#include "StringBroadcaster.h"
-#include "Worker.h"
+#include "effects/runtime/RealtimeSafeNotifier.h"
+#include "effects/runtime/StringBroadcaster.h"
+#include "effects/runtime/Worker.h"
 
 #include <juce_events/juce_events.h>
 

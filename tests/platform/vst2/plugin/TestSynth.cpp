@@ -9,13 +9,13 @@
 // leaves out the entry "VSTPluginMain" (only the legacy entries remain);
 // TESTSYNTH_NO_INSTANCE makes every entry answer null; TESTSYNTH_EDITOR
 // gives it an editor.
-#include "AudioEffectX.h"
-#include "TestSynthProtocol.h"
+#include "platform/vst2/AudioEffectX.h"
+#include "tests/platform/vst2/plugin/TestSynthProtocol.h"
 #ifdef TESTSYNTH_EDITOR
-#include "TestSynthEditor.h"
+#include "tests/platform/vst2/plugin/TestSynthEditor.h"
 #endif
-#include "VstOpcodes.h"
-#include "VstStrings.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "platform/vst2/VstStrings.h"
 
 #include <fcntl.h>
 #include <unistd.h>

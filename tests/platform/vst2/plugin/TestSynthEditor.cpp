@@ -1,14 +1,14 @@
-#include "TestSynthEditor.h"
+#include "tests/platform/vst2/plugin/TestSynthEditor.h"
 
 #include <cstring>
 
-#include "CControl.h"
-#include "CFrame.h"
-#include "CTextEdit.h"
-#include "Log.h"
-#include "VstStrings.h"
-#include "ViewTreeRegistry.h"
-#include "X11Backend.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "foundation/Log.h"
+#include "platform/vst2/VstStrings.h"
+#include "tools/guiview/trees/ViewTreeRegistry.h"
+#include "platform/vstgui/x11/X11Backend.h"
 
 using namespace VSTGUI;
 

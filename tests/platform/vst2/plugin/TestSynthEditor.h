@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "AEffGUIEditor.h"
-#include "CControlListener.h"
-#include "TestSynthProtocol.h"
+#include "platform/vstgui/view/AEffGUIEditor.h"
+#include "platform/vstgui/view/CControlListener.h"
+#include "tests/platform/vst2/plugin/TestSynthProtocol.h"
 
 namespace VSTGUI::X11 {
 class Backend;

@@ -2,8 +2,8 @@
 // and the report it fills in.
 #pragma once
 
-#include "VstEvents.h"
-#include "VstTimeInfo.h"
+#include "platform/vst2/VstEvents.h"
+#include "platform/vst2/VstTimeInfo.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Skin images decoded through libpng: every colour form a PNG file can take,
 // and broken or hostile files, which give an empty bitmap and one log line.
-#include "CBitmap.h"
+#include "platform/vstgui/draw/CBitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "CDrawContext.h"
-#include "LogCapture.h"
-#include "PythonReference.h"
-#include "TestSupport.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
 
 using namespace VSTGUI;
 

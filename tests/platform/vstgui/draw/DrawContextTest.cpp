@@ -1,6 +1,6 @@
 // The drawing context's pixel model, probed pixel by pixel: where fills,
 // frames, lines and dashes land, clipping, the origin offset and alpha.
-#include "CDrawContext.h"
+#include "platform/vstgui/draw/CDrawContext.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "COffscreenContext.h"
-#include "PixelProbe.h"
+#include "platform/vstgui/draw/COffscreenContext.h"
+#include "tests/platform/vstgui/probe/PixelProbe.h"
 
 using namespace VSTGUI;
 

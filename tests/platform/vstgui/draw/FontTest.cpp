@@ -1,7 +1,7 @@
 // Fonts: the kit's installer turns the built-in font resources into faces,
 // text widths follow the fonts' own advance tables, and text lands where its
 // rectangle and alignment put it.
-#include "FontRegistry.h"
+#include "platform/vstgui/draw/FontRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <type_traits>
 #include <vector>
 
-#include "CDrawContext.h"
-#include "CFontDesc.h"
-#include "COffscreenContext.h"
-#include "LogCapture.h"
-#include "PixelProbe.h"
-#include "PythonReference.h"
-#include "Resources.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "platform/vstgui/draw/COffscreenContext.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "tests/platform/vstgui/probe/PixelProbe.h"
+#include "tests/support/PythonReference.h"
+#include "foundation/Resources.h"
 
 using namespace VSTGUI;
 

@@ -1,6 +1,6 @@
 // Rectangles, points and colour words of the kit.
-#include "CColor.h"
-#include "CRect.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "platform/vstgui/draw/CRect.h"
 
 #include <gtest/gtest.h>
 

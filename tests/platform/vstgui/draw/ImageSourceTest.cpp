@@ -1,14 +1,14 @@
 // Where image bytes come from: built-in resources by name (any case) or
 // number, read in pieces that never pass the end.
-#include "ImageSource.h"
+#include "platform/vstgui/draw/ImageSource.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "ResourceTable.h"
-#include "Resources.h"
+#include "resources/ResourceTable.h"
+#include "foundation/Resources.h"
 
 using namespace VSTGUI;
 

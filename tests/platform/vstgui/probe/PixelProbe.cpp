@@ -1,4 +1,4 @@
-#include "PixelProbe.h"
+#include "tests/platform/vstgui/probe/PixelProbe.h"
 
 namespace probe {
 

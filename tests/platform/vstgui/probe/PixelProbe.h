@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "CBitmap.h"
-#include "CColor.h"
-#include "CRect.h"
-#include "PixelProbes.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "platform/vstgui/draw/CRect.h"
+#include "platform/vstgui/headless/PixelProbes.h"
 
 namespace probe {
 

@@ -2,9 +2,9 @@
 // timers, all under the headless clock.
 #include <gtest/gtest.h>
 
-#include "Animator.h"
-#include "CVSTGUITimer.h"
-#include "KitFixture.h"
+#include "platform/vstgui/view/Animator.h"
+#include "platform/vstgui/view/CVSTGUITimer.h"
+#include "tests/platform/vstgui/view/KitFixture.h"
 
 namespace kittest {
 namespace {

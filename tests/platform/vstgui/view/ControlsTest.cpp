@@ -5,12 +5,12 @@
 
 #include <cmath>
 
-#include "CAnimKnob.h"
-#include "CKickButton.h"
-#include "CKnob.h"
-#include "COnOffButton.h"
-#include "CSlider.h"
-#include "KitFixture.h"
+#include "platform/vstgui/view/CAnimKnob.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "platform/vstgui/view/CKnob.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "platform/vstgui/view/CSlider.h"
+#include "tests/platform/vstgui/view/KitFixture.h"
 
 namespace kittest {
 namespace {

@@ -2,13 +2,13 @@
 // idles, types into and closes an editor whose frame is headless.
 #include <gtest/gtest.h>
 
-#include "AEffGUIEditor.h"
-#include "AudioEffectX.h"
-#include "CKnob.h"
-#include "CTextEdit.h"
-#include "KitFixture.h"
-#include "VstKeyCodes.h"
-#include "VstOpcodes.h"
+#include "platform/vstgui/view/AEffGUIEditor.h"
+#include "platform/vst2/AudioEffectX.h"
+#include "platform/vstgui/view/CKnob.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "tests/platform/vstgui/view/KitFixture.h"
+#include "platform/vst2/VstKeyCodes.h"
+#include "platform/vst2/VstOpcodes.h"
 
 namespace kittest {
 namespace {

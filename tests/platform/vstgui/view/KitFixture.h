@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "CFrame.h"
-#include "HeadlessBackend.h"
-#include "HeadlessFrame.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
 
 // Readable failure messages.
 namespace VSTGUI {

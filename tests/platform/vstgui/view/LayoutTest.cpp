@@ -2,7 +2,7 @@
 // region the frame repaints at idle.
 #include <gtest/gtest.h>
 
-#include "KitFixture.h"
+#include "tests/platform/vstgui/view/KitFixture.h"
 
 namespace kittest {
 namespace {

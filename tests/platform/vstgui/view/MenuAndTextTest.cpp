@@ -1,10 +1,10 @@
 // Pop-up menus answered by script, and text fields typed into.
 #include <gtest/gtest.h>
 
-#include "COptionMenu.h"
-#include "CTextEdit.h"
-#include "KitFixture.h"
-#include "VstKeyCodes.h"
+#include "platform/vstgui/view/COptionMenu.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "tests/platform/vstgui/view/KitFixture.h"
+#include "platform/vst2/VstKeyCodes.h"
 
 namespace kittest {
 namespace {

@@ -4,8 +4,8 @@
 // themselves while they handle an event.
 #include <gtest/gtest.h>
 
-#include "KitFixture.h"
-#include "VstKeyCodes.h"
+#include "tests/platform/vstgui/view/KitFixture.h"
+#include "platform/vst2/VstKeyCodes.h"
 
 namespace kittest {
 namespace {

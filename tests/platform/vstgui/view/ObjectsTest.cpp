@@ -3,10 +3,10 @@
 // asked for from inside idle.
 #include <gtest/gtest.h>
 
-#include "CAnimKnob.h"
-#include "COptionMenu.h"
-#include "CTextEdit.h"
-#include "KitFixture.h"
+#include "platform/vstgui/view/CAnimKnob.h"
+#include "platform/vstgui/view/COptionMenu.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "tests/platform/vstgui/view/KitFixture.h"
 
 namespace kittest {
 namespace {

@@ -4,18 +4,18 @@
 // this code.
 #include <gtest/gtest.h>
 
-#include "CBitmap.h"
-#include "CDrawContext.h"
-#include "CKickButton.h"
-#include "COptionMenu.h"
-#include "CParamDisplay.h"
-#include "CScrollView.h"
-#include "CTextLabel.h"
-#include "CVuMeter.h"
-#include "KitFixture.h"
-#include "PixelProbe.h"
-#include "SkinColours.h"
-#include "TestSupport.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "platform/vstgui/view/COptionMenu.h"
+#include "platform/vstgui/view/CParamDisplay.h"
+#include "platform/vstgui/view/CScrollView.h"
+#include "platform/vstgui/view/CTextLabel.h"
+#include "platform/vstgui/view/CVuMeter.h"
+#include "tests/platform/vstgui/view/KitFixture.h"
+#include "tests/platform/vstgui/probe/PixelProbe.h"
+#include "tests/Common/gui/widgets/SkinColours.h"
+#include "tests/support/TestSupport.h"
 
 namespace kittest {
 namespace {

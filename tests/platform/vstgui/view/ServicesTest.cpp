@@ -4,11 +4,11 @@
 
 #include <thread>
 
-#include "CDragContainer.h"
-#include "CFileSelector.h"
-#include "Clipboard.h"
-#include "KitFixture.h"
-#include "LogCapture.h"
+#include "platform/vstgui/view/CDragContainer.h"
+#include "platform/vstgui/view/CFileSelector.h"
+#include "foundation/Clipboard.h"
+#include "tests/platform/vstgui/view/KitFixture.h"
+#include "tests/Common/foundation/LogCapture.h"
 
 namespace kittest {
 namespace {

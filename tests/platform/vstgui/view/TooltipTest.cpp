@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "CTextLabel.h"
-#include "KitFixture.h"
+#include "platform/vstgui/view/CTextLabel.h"
+#include "tests/platform/vstgui/view/KitFixture.h"
 
 namespace kittest {
 namespace {

@@ -10,8 +10,8 @@
 #include <atomic>
 #include <thread>
 
-#include "TestSupport.h"
-#include "X11Fixture.h"
+#include "tests/support/TestSupport.h"
+#include "tests/platform/vstgui/x11/X11Fixture.h"
 
 namespace x11test {
 namespace {

@@ -1,8 +1,8 @@
 // Dropped data is untrusted: which lines of a text/uri-list become paths.
 #include <gtest/gtest.h>
 
-#include "CDragContainer.h"
-#include "DropData.h"
+#include "platform/vstgui/view/CDragContainer.h"
+#include "platform/vstgui/x11/DropData.h"
 
 namespace {
 

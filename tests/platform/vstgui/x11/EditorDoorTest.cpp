@@ -13,16 +13,16 @@
 #include <set>
 #include <thread>
 
-#include "CBitmap.h"
-#include "ERect.h"
-#include "KitTestTree.h"
-#include "PixelProbe.h"
-#include "SkinColours.h"
-#include "TestHost.h"
-#include "TestSupport.h"
-#include "TestSynthProtocol.h"
-#include "VstOpcodes.h"
-#include "XServer.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vst2/ERect.h"
+#include "tools/guiview/trees/KitTestTree.h"
+#include "tests/platform/vstgui/probe/PixelProbe.h"
+#include "tests/Common/gui/widgets/SkinColours.h"
+#include "tools/testhost/TestHost.h"
+#include "tests/support/TestSupport.h"
+#include "tests/platform/vst2/plugin/TestSynthProtocol.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "tests/platform/vstgui/x11/XServer.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 
 #include <filesystem>
 
-#include "CFrame.h"
-#include "COptionMenu.h"
-#include "CTextEdit.h"
-#include "HeadlessBackend.h"
-#include "HeadlessFrame.h"
-#include "KitFileDialog.h"
-#include "PixelProbes.h"
-#include "TestSupport.h"
-#include "VstKeyCodes.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/COptionMenu.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "platform/vstgui/x11/KitFileDialog.h"
+#include "platform/vstgui/headless/PixelProbes.h"
+#include "tests/support/TestSupport.h"
+#include "platform/vst2/VstKeyCodes.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 // fontwidths.py), and their ink is not the missing-glyph box's.
 #include <gtest/gtest.h>
 
-#include "CTextLabel.h"
-#include "FontRegistry.h"
-#include "PixelProbe.h"
-#include "PythonReference.h"
-#include "X11Fixture.h"
+#include "platform/vstgui/view/CTextLabel.h"
+#include "platform/vstgui/draw/FontRegistry.h"
+#include "tests/platform/vstgui/probe/PixelProbe.h"
+#include "tests/support/PythonReference.h"
+#include "tests/platform/vstgui/x11/X11Fixture.h"
 
 namespace x11test {
 namespace {

@@ -6,12 +6,12 @@
 #include <atomic>
 #include <thread>
 
-#include "AnimationTargets.h"
-#include "AnimationTimingFunctions.h"
-#include "Animator.h"
-#include "Clipboard.h"
-#include "PixelProbe.h"
-#include "X11Fixture.h"
+#include "platform/vstgui/view/AnimationTargets.h"
+#include "platform/vstgui/view/AnimationTimingFunctions.h"
+#include "platform/vstgui/view/Animator.h"
+#include "foundation/Clipboard.h"
+#include "tests/platform/vstgui/probe/PixelProbe.h"
+#include "tests/platform/vstgui/x11/X11Fixture.h"
 
 namespace x11test {
 namespace {

@@ -11,9 +11,9 @@
 #include <atomic>
 #include <thread>
 
-#include "CDragContainer.h"
-#include "TestSupport.h"
-#include "X11Fixture.h"
+#include "platform/vstgui/view/CDragContainer.h"
+#include "tests/support/TestSupport.h"
+#include "tests/platform/vstgui/x11/X11Fixture.h"
 
 namespace x11test {
 namespace {

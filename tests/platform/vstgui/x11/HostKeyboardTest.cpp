@@ -9,10 +9,10 @@
 #include <X11/Xutil.h>
 #include <poll.h>
 
-#include "CTextEdit.h"
-#include "KeyboardInput.h"
-#include "VstKeyCodes.h"
-#include "X11Fixture.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "platform/vstgui/x11/KeyboardInput.h"
+#include "platform/vst2/VstKeyCodes.h"
+#include "tests/platform/vstgui/x11/X11Fixture.h"
 
 namespace x11test {
 namespace {

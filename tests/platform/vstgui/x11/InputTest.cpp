@@ -5,15 +5,15 @@
 #include <atomic>
 #include <thread>
 
-#include "CFileSelector.h"
-#include "COptionMenu.h"
-#include "CScrollView.h"
-#include "KitTestTree.h"
-#include "PixelProbe.h"
-#include "PopupMenuLayout.h"
-#include "PopupMenuWindow.h"
-#include "TestSupport.h"
-#include "X11Fixture.h"
+#include "platform/vstgui/view/CFileSelector.h"
+#include "platform/vstgui/view/COptionMenu.h"
+#include "platform/vstgui/view/CScrollView.h"
+#include "tools/guiview/trees/KitTestTree.h"
+#include "tests/platform/vstgui/probe/PixelProbe.h"
+#include "platform/vstgui/x11/PopupMenuLayout.h"
+#include "platform/vstgui/x11/PopupMenuWindow.h"
+#include "tests/support/TestSupport.h"
+#include "tests/platform/vstgui/x11/X11Fixture.h"
 
 namespace x11test {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <X11/keysym.h>
 
-#include "KeyMapping.h"
-#include "VstKeyCodes.h"
+#include "platform/vstgui/x11/KeyMapping.h"
+#include "platform/vst2/VstKeyCodes.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <atomic>
 #include <thread>
 
-#include "COptionMenu.h"
-#include "PixelProbe.h"
-#include "PopupMenuLayout.h"
-#include "PopupMenuWindow.h"
-#include "X11Fixture.h"
+#include "platform/vstgui/view/COptionMenu.h"
+#include "tests/platform/vstgui/probe/PixelProbe.h"
+#include "platform/vstgui/x11/PopupMenuLayout.h"
+#include "platform/vstgui/x11/PopupMenuWindow.h"
+#include "tests/platform/vstgui/x11/X11Fixture.h"
 
 namespace x11test {
 namespace {

@@ -11,14 +11,14 @@
 #include <atomic>
 #include <thread>
 
-#include "CDragContainer.h"
-#include "Clipboard.h"
-#include "FakePrograms.h"
-#include "LogCapture.h"
-#include "PixelProbe.h"
-#include "SkinColours.h"
-#include "SkinCursor.h"
-#include "X11Fixture.h"
+#include "platform/vstgui/view/CDragContainer.h"
+#include "foundation/Clipboard.h"
+#include "tests/platform/vstgui/x11/FakePrograms.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "tests/platform/vstgui/probe/PixelProbe.h"
+#include "tests/Common/gui/widgets/SkinColours.h"
+#include "platform/vstgui/view/SkinCursor.h"
+#include "tests/platform/vstgui/x11/X11Fixture.h"
 
 namespace x11test {
 namespace {

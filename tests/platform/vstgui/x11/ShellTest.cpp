@@ -12,13 +12,13 @@
 #include <filesystem>
 #include <thread>
 
-#include "CFrame.h"
-#include "FakePrograms.h"
-#include "HeadlessBackend.h"
-#include "LogCapture.h"
-#include "ShellServices.h"
-#include "ShellTargets.h"
-#include "TestSupport.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "tests/platform/vstgui/x11/FakePrograms.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "platform/vstgui/x11/ShellServices.h"
+#include "platform/vstgui/view/ShellTargets.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <thread>
 #include <vector>
 
-#include "CControl.h"
-#include "CFrame.h"
-#include "CTextEdit.h"
-#include "X11Backend.h"
-#include "X11Connection.h"
-#include "X11Frame.h"
-#include "XServer.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "platform/vstgui/x11/X11Backend.h"
+#include "platform/vstgui/x11/X11Connection.h"
+#include "platform/vstgui/x11/X11Frame.h"
+#include "tests/platform/vstgui/x11/XServer.h"
 
 namespace x11test {
 

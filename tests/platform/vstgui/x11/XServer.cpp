@@ -1,4 +1,4 @@
-#include "XServer.h"
+#include "tests/platform/vstgui/x11/XServer.h"
 
 #include <X11/Xutil.h>
 #include <cairo.h>
@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "PixelProbes.h"
+#include "platform/vstgui/headless/PixelProbes.h"
 
 extern char** environ;
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "CBitmap.h"
-#include "CRect.h"
-#include "CReferenceCounter.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CRect.h"
+#include "platform/vstgui/draw/CReferenceCounter.h"
 
 namespace xtest {
 

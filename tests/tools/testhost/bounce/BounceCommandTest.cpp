@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
-#include "BounceKit.h"
-#include "TestSupport.h"
+#include "tests/tools/testhost/bounce/BounceKit.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

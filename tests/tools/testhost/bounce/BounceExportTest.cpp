@@ -2,12 +2,12 @@
 // whose samples come from a sound archive, with the trimmed range of one
 // layer edited on its designated microphone, writes exactly that layer's
 // sample back, carrying the edited range as its loop; nothing else.
-#include "AudioEffect.h"
-#include "BounceKit.h"
-#include "MicSet.h"
-#include "Pad.h"
-#include "TestHost.h"
-#include "Zod2Idiz.h"
+#include "platform/vst2/AudioEffect.h"
+#include "tests/tools/testhost/bounce/BounceKit.h"
+#include "sampledata/MicSet.h"
+#include "sampler/Pad.h"
+#include "tools/testhost/TestHost.h"
+#include "plugin/Zod2Idiz.h"
 
 #include <filesystem>
 #include <sstream>

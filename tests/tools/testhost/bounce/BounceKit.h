@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "AudioEffect.h"
-#include "Registry.h"
-#include "TestKit.h"
-#include "TestSupport.h"
-#include "Zod2Idiz.h"
+#include "platform/vst2/AudioEffect.h"
+#include "foundation/Registry.h"
+#include "tools/testkit/TestKit.h"
+#include "tests/support/TestSupport.h"
+#include "plugin/Zod2Idiz.h"
 
 #include <gtest/gtest.h>
 

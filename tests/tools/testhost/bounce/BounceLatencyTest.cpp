@@ -3,16 +3,16 @@
 // latency) are dropped, so the files equal those of a bounce without the
 // effect: same length, same samples, on the delayed output and on the
 // compensated one.
-#include "AudioEffect.h"
-#include "BounceKit.h"
-#include "EffectBag.h"
-#include "EffectCore.h"
-#include "EffectDSP.h"
-#include "Mic.h"
-#include "Pad.h"
-#include "StandInEffectCore.h"
-#include "TestHost.h"
-#include "Zod2Idiz.h"
+#include "platform/vst2/AudioEffect.h"
+#include "tests/tools/testhost/bounce/BounceKit.h"
+#include "mixer/EffectBag.h"
+#include "mixer/EffectCore.h"
+#include "mixer/EffectDSP.h"
+#include "mixer/Mic.h"
+#include "sampler/Pad.h"
+#include "mixer/StandInEffectCore.h"
+#include "tools/testhost/TestHost.h"
+#include "plugin/Zod2Idiz.h"
 
 #include <filesystem>
 #include <sstream>

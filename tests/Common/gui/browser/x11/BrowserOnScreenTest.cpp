@@ -3,12 +3,12 @@
 // back from the server.
 #include <gtest/gtest.h>
 
-#include "BrowserScene.h"
-#include "PixelProbe.h"
-#include "X11Backend.h"
-#include "X11Connection.h"
-#include "X11Frame.h"
-#include "XServer.h"
+#include "tests/Common/gui/browser/BrowserScene.h"
+#include "tests/platform/vstgui/probe/PixelProbe.h"
+#include "platform/vstgui/x11/X11Backend.h"
+#include "platform/vstgui/x11/X11Connection.h"
+#include "platform/vstgui/x11/X11Frame.h"
+#include "tests/platform/vstgui/x11/XServer.h"
 
 using namespace VSTGUI;
 using namespace browsertest;

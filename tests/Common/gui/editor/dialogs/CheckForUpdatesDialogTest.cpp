@@ -6,19 +6,19 @@
 #include <chrono>
 #include <thread>
 
-#include "CBitmap.h"
-#include "CControl.h"
-#include "CFrame.h"
-#include "CScrollView.h"
-#include "CTextLabel.h"
-#include "CViewContainer.h"
-#include "CheckForUpdatesDialog.h"
-#include "HeadlessBackend.h"
-#include "HeadlessFrame.h"
-#include "PixelProbe.h"
-#include "../EditorHostEntry.h"
-#include "StringCipher.h"
-#include "TextViews.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CScrollView.h"
+#include "platform/vstgui/view/CTextLabel.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/editor/dialogs/CheckForUpdatesDialog.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "tests/platform/vstgui/probe/PixelProbe.h"
+#include "tests/Common/gui/editor/EditorHostEntry.h"
+#include "foundation/StringCipher.h"
+#include "gui/widgets/TextViews.h"
 
 namespace {
 

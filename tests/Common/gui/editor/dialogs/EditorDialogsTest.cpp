@@ -4,14 +4,14 @@
 // About page's version list and copied text.
 #include <gtest/gtest.h>
 
-#include "CBitmap.h"
-#include "CControl.h"
-#include "CFrame.h"
-#include "COnOffButton.h"
-#include "CViewContainer.h"
-#include "EditorDialogs.h"
-#include "HeadlessBackend.h"
-#include "Label.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/editor/dialogs/EditorDialogs.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "gui/widgets/Label.h"
 
 namespace {
 

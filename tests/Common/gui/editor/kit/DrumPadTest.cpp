@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-#include "Animator.h"
-#include "Buttons.h"
-#include "HitArea.h"
-#include "KitPictureFixture.h"
-#include "PadAnimation.h"
+#include "platform/vstgui/view/Animator.h"
+#include "gui/widgets/Buttons.h"
+#include "gui/editor/kit/HitArea.h"
+#include "tests/Common/gui/editor/kit/KitPictureFixture.h"
+#include "gui/editor/kit/PadAnimation.h"
 
 using namespace VSTGUI;
 using namespace kittest;

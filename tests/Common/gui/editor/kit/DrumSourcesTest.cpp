@@ -4,9 +4,9 @@
 // library; mapping row texts, key names and the MIDI-in line.
 #include <gtest/gtest.h>
 
-#include "ArticulationMapping.h"
-#include "ConfigFile.h"
-#include "DrumSources.h"
+#include "gui/editor/kit/ArticulationMapping.h"
+#include "foundation/ConfigFile.h"
+#include "gui/editor/kit/DrumSources.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 
 #include <zlib.h>
 
-#include "Buttons.h"
-#include "CBitmap.h"
-#include "HitArea.h"
-#include "KitPictureFixture.h"
-#include "LogCapture.h"
-#include "PadAnimation.h"
+#include "gui/widgets/Buttons.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "gui/editor/kit/HitArea.h"
+#include "tests/Common/gui/editor/kit/KitPictureFixture.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "gui/editor/kit/PadAnimation.h"
 
 using namespace VSTGUI;
 using namespace kittest;

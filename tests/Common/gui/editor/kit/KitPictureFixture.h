@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "BitmapCache.h"
-#include "CDrumPad.h"
-#include "CFrame.h"
-#include "HeadlessBackend.h"
-#include "HeadlessFrame.h"
-#include "KitGraphics.h"
-#include "KitLayout.h"
-#include "PadListener.h"
-#include "SkinPainter.h"
-#include "TestKit.h"
-#include "TestSupport.h"
+#include "gui/widgets/BitmapCache.h"
+#include "gui/editor/kit/CDrumPad.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "tools/testkit/KitGraphics.h"
+#include "gui/editor/kit/KitLayout.h"
+#include "gui/editor/kit/PadListener.h"
+#include "tools/skingen/SkinPainter.h"
+#include "tools/testkit/TestKit.h"
+#include "tests/support/TestSupport.h"
 
 namespace kittest {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "BitmapCache.h"
-#include "CFrame.h"
-#include "HeadlessBackend.h"
-#include "HeadlessFrame.h"
-#include "KitPictureFixture.h"
-#include "LeadingInstrumentSign.h"
+#include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "tests/Common/gui/editor/kit/KitPictureFixture.h"
+#include "gui/editor/kit/LeadingInstrumentSign.h"
 
 namespace {
 

@@ -6,18 +6,18 @@
 // scrolled-out row lighting the glow.
 #include <gtest/gtest.h>
 
-#include "BitmapCache.h"
-#include "Buttons.h"
-#include "CIdMenu.h"
-#include "CKickButton.h"
-#include "CScrollView.h"
-#include "HeadlessBackend.h"
-#include "KitPieces.h"
-#include "Label.h"
-#include "MovableViews.h"
-#include "PiecePropertyView.h"
-#include "QuietPanelHost.h"
-#include "StretchableRect.h"
+#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CIdMenu.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "platform/vstgui/view/CScrollView.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "gui/editor/main/KitPieces.h"
+#include "gui/widgets/Label.h"
+#include "gui/widgets/MovableViews.h"
+#include "gui/editor/kit/PiecePropertyView.h"
+#include "tests/Common/gui/editor/kit/QuietPanelHost.h"
+#include "gui/widgets/StretchableRect.h"
 
 namespace {
 

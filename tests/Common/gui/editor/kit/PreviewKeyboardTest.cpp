@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "BitmapCache.h"
-#include "CFrame.h"
-#include "HeadlessBackend.h"
-#include "HeadlessFrame.h"
-#include "KeyButtons.h"
-#include "PreviewKeyboard.h"
+#include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "gui/editor/kit/KeyButtons.h"
+#include "gui/editor/kit/PreviewKeyboard.h"
 
 using namespace VSTGUI;
 

@@ -2,7 +2,7 @@
 // nothing more; tests derive from it for what they script.
 #pragma once
 
-#include "PiecePropertyView.h"
+#include "gui/editor/kit/PiecePropertyView.h"
 
 namespace paneltest {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "CTonalPad.h"
-#include "KeyButtons.h"
-#include "KitPictureFixture.h"
-#include "PadButton.h"
+#include "gui/editor/kit/CTonalPad.h"
+#include "gui/editor/kit/KeyButtons.h"
+#include "tests/Common/gui/editor/kit/KitPictureFixture.h"
+#include "gui/editor/kit/PadButton.h"
 
 using namespace VSTGUI;
 using namespace kittest;

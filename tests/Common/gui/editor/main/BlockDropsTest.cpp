@@ -15,19 +15,19 @@
 #include <string>
 #include <vector>
 
-#include "CControl.h"
-#include "CFrame.h"
-#include "CIdMenu.h"
-#include "FileSystem.h"
-#include "GrooveTransferFixture.h"
-#include "HeadlessBackend.h"
-#include "HeadlessFrame.h"
-#include "MRV2SongMidiTrackView.h"
-#include "MidiDrumRect.h"
-#include "SongViewContainer.h"
-#include "StringList.h"
-#include "TransferState.h"
-#include "TreeCtrl.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/widgets/CIdMenu.h"
+#include "foundation/FileSystem.h"
+#include "tests/Common/gui/editor/main/GrooveTransferFixture.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "gui/song/MRV2SongMidiTrackView.h"
+#include "gui/song/MidiDrumRect.h"
+#include "gui/song/SongViewContainer.h"
+#include "foundation/StringList.h"
+#include "gui/editor/main/TransferState.h"
+#include "gui/widgets/tree/TreeCtrl.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the selected path's state line doubles its quotes.
 #include <gtest/gtest.h>
 
-#include "BrowserHistory.h"
+#include "gui/editor/main/BrowserHistory.h"
 
 namespace {
 

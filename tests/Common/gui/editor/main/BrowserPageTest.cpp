@@ -5,18 +5,18 @@
 // the song track.
 #include <gtest/gtest.h>
 
-#include "../StateDatabase.h"
-#include "CIdMenu.h"
-#include "GrooveTransferFixture.h"
-#include "HeadlessFrame.h"
-#include "MRV2SongMidiTrackView.h"
-#include "MainEditorTestSupport.h"
-#include "PixelProbe.h"
-#include "MultiStateButtons.h"
-#include "PreviewSettings.h"
-#include "StretchableRect.h"
-#include "TransferState.h"
-#include "TreeCtrl.h"
+#include "tests/Common/gui/editor/StateDatabase.h"
+#include "gui/widgets/CIdMenu.h"
+#include "tests/Common/gui/editor/main/GrooveTransferFixture.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "gui/song/MRV2SongMidiTrackView.h"
+#include "tests/Common/gui/editor/main/MainEditorTestSupport.h"
+#include "tests/platform/vstgui/probe/PixelProbe.h"
+#include "gui/widgets/MultiStateButtons.h"
+#include "gui/browser/PreviewSettings.h"
+#include "gui/widgets/StretchableRect.h"
+#include "gui/editor/main/TransferState.h"
+#include "gui/widgets/tree/TreeCtrl.h"
 
 namespace {
 

@@ -8,21 +8,21 @@
 #include <filesystem>
 #include <thread>
 
-#include "AudioEffect.h"
-#include "../EditorHostEntry.h"
-#include "../StateDatabase.h"
-#include "CIdMenu.h"
-#include "COptionMenu.h"
-#include "HeadlessBackend.h"
-#include "MRV2SongMidiTrack.h"
-#include "MidiProvider.h"
-#include "Mrv2MainEditor.h"
-#include "PathUtil.h"
-#include "SongTrackLink.h"
-#include "SongViewContainer.h"
-#include "TestHost.h"
-#include "VstOpcodes.h"
-#include "Zod2Idiz.h"
+#include "platform/vst2/AudioEffect.h"
+#include "tests/Common/gui/editor/EditorHostEntry.h"
+#include "tests/Common/gui/editor/StateDatabase.h"
+#include "gui/widgets/CIdMenu.h"
+#include "platform/vstgui/view/COptionMenu.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "gui/song/MRV2SongMidiTrack.h"
+#include "midi/MidiProvider.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "foundation/PathUtil.h"
+#include "gui/editor/main/SongTrackLink.h"
+#include "gui/song/SongViewContainer.h"
+#include "tools/testhost/TestHost.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "plugin/Zod2Idiz.h"
 
 namespace {
 

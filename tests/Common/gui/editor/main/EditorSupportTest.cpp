@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "CIdMenu.h"
-#include "DrumStick.h"
-#include "DrumStickVector.h"
-#include "EditorSupport.h"
-#include "MRV2SongMidiTrack.h"
-#include "SQLMidiConnection.h"
-#include "TestSupport.h"
+#include "gui/widgets/CIdMenu.h"
+#include "kit/DrumStick.h"
+#include "kit/DrumStickVector.h"
+#include "gui/editor/main/EditorSupport.h"
+#include "gui/song/MRV2SongMidiTrack.h"
+#include "database/SQLMidiConnection.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <set>
 
-#include "DragFiles.h"
-#include "FileSystem.h"
-#include "GrooveTransferFixture.h"
-#include "MidiProvider.h"
+#include "gui/editor/main/DragFiles.h"
+#include "foundation/FileSystem.h"
+#include "tests/Common/gui/editor/main/GrooveTransferFixture.h"
+#include "midi/MidiProvider.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <chrono>
 #include <thread>
 
-#include "DragFiles.h"
-#include "FileSystem.h"
-#include "GrooveTransferFixture.h"
-#include "X11Backend.h"
-#include "XServer.h"
+#include "gui/editor/main/DragFiles.h"
+#include "foundation/FileSystem.h"
+#include "tests/Common/gui/editor/main/GrooveTransferFixture.h"
+#include "platform/vstgui/x11/X11Backend.h"
+#include "tests/platform/vstgui/x11/XServer.h"
 
 namespace {
 

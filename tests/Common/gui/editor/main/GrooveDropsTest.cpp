@@ -5,18 +5,18 @@
 // new file, and temporary files are deleted only when they are our own.
 #include <gtest/gtest.h>
 
-#include "CFrame.h"
-#include "DropItems.h"
-#include "FileSelector.h"
-#include "LabelSelector.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/widgets/DropItems.h"
+#include "gui/widgets/fileselector/FileSelector.h"
+#include "gui/widgets/LabelSelector.h"
 
 #include <unistd.h>
-#include "FileSystem.h"
-#include "GrooveTransferFixture.h"
-#include "MRV2SongMidiTrackView.h"
-#include "MidiProvider.h"
-#include "SongViewContainer.h"
-#include "TransferState.h"
+#include "foundation/FileSystem.h"
+#include "tests/Common/gui/editor/main/GrooveTransferFixture.h"
+#include "gui/song/MRV2SongMidiTrackView.h"
+#include "midi/MidiProvider.h"
+#include "gui/song/SongViewContainer.h"
+#include "gui/editor/main/TransferState.h"
 
 namespace {
 

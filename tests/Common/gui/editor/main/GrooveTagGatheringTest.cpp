@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "GrooveTagGathering.h"
-#include "SQLMidiConnection.h"
-#include "../GeneratedGrooveLibrary.h"
-#include "TestSupport.h"
+#include "gui/editor/main/GrooveTagGathering.h"
+#include "database/SQLMidiConnection.h"
+#include "tests/Common/gui/editor/GeneratedGrooveLibrary.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -5,21 +5,21 @@
 // and the panels answering what the groove drags and drops ask of them.
 #include <gtest/gtest.h>
 
-#include "CFrame.h"
-#include "COnOffButton.h"
-#include "EditorSongwrightLink.h"
-#include "GrooveTransfer.h"
-#include "CKickButton.h"
-#include "HeadlessBackend.h"
-#include "MRV2SettingsView.h"
-#include "MainEditorTestSupport.h"
-#include "Mrv2MainEditor.h"
-#include "SQLiteMidiBrowserView.h"
-#include "SettingsPages.h"
-#include "SongwrightGUI.h"
-#include "TestHost.h"
-#include "VstOpcodes.h"
-#include "Zod2Idiz.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "gui/editor/main/EditorSongwrightLink.h"
+#include "gui/editor/main/GrooveTransfer.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "gui/settings/MRV2SettingsView.h"
+#include "tests/Common/gui/editor/main/MainEditorTestSupport.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/browser/SQLiteMidiBrowserView.h"
+#include "gui/settings/SettingsPages.h"
+#include "gui/songwright/SongwrightGUI.h"
+#include "tools/testhost/TestHost.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "plugin/Zod2Idiz.h"
 
 void useStateDatabase();
 

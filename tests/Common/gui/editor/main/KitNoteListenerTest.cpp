@@ -3,16 +3,16 @@
 // test kit in the instrument.
 #include <gtest/gtest.h>
 
-#include "AudioEffect.h"
-#include "HeadlessBackend.h"
-#include "KitNoteListener.h"
-#include "MainEditorTestSupport.h"
-#include "MidiLoop.h"
-#include "Mrv2MainEditor.h"
-#include "TestHost.h"
-#include "TestKit.h"
-#include "TestSupport.h"
-#include "Zod2Idiz.h"
+#include "platform/vst2/AudioEffect.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "gui/editor/main/KitNoteListener.h"
+#include "tests/Common/gui/editor/main/MainEditorTestSupport.h"
+#include "midi/MidiLoop.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "tools/testhost/TestHost.h"
+#include "tools/testkit/TestKit.h"
+#include "tests/support/TestSupport.h"
+#include "plugin/Zod2Idiz.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "KitPieceCatalogue.h"
-#include "KitPieceProvider.h"
-#include "PieceParser.h"
-#include "PieceVendor.h"
-#include "TestSupport.h"
+#include "gui/editor/main/KitPieceCatalogue.h"
+#include "kit/KitPieceProvider.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

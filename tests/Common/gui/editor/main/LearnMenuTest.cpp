@@ -4,18 +4,18 @@
 // that keeps no right-click point.
 #include <gtest/gtest.h>
 
-#include "../EditorHostEntry.h"
-#include "CKickButton.h"
-#include "COptionMenu.h"
-#include "CViewContainer.h"
-#include "HeadlessBackend.h"
-#include "HeadlessFrame.h"
-#include "MLParameterBase.h"
-#include "Mrv2MainEditor.h"
-#include "ParamAction.h"
-#include "TestHost.h"
-#include "VstOpcodes.h"
-#include "Zod2Idiz.h"
+#include "tests/Common/gui/editor/EditorHostEntry.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "platform/vstgui/view/COptionMenu.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "plugin/MLParameterBase.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "plugin/ParamAction.h"
+#include "tools/testhost/TestHost.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "plugin/Zod2Idiz.h"
 
 namespace {
 

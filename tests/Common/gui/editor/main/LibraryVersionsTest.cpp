@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "ContainerWriter.h"
-#include "LibraryVersions.h"
-#include "SQLMidiConnection.h"
-#include "../GeneratedGrooveLibrary.h"
-#include "TestSupport.h"
+#include "tools/librarytool/ContainerWriter.h"
+#include "gui/editor/main/LibraryVersions.h"
+#include "database/SQLMidiConnection.h"
+#include "tests/Common/gui/editor/GeneratedGrooveLibrary.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

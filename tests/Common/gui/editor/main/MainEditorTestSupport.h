@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "../EditorHostEntry.h"
-#include "AudioEffect.h"
-#include "Mrv2Editor.h"
-#include "PixelProbes.h"
-#include "TestSupport.h"
-#include "Zod2Idiz.h"
+#include "tests/Common/gui/editor/EditorHostEntry.h"
+#include "platform/vst2/AudioEffect.h"
+#include "plugin/Mrv2Editor.h"
+#include "platform/vstgui/headless/PixelProbes.h"
+#include "tests/support/TestSupport.h"
+#include "plugin/Zod2Idiz.h"
 
 namespace maineditortest {
 

@@ -16,18 +16,18 @@
 
 #include <X11/Xlib.h>
 
-#include "CBitmap.h"
-#include "HeadlessBackend.h"
-#include "HeadlessFrame.h"
-#include "KitGraphics.h"
-#include "MainEditorTestSupport.h"
-#include "Mrv2MainEditor.h"
-#include "PixelProbe.h"
-#include "TestHost.h"
-#include "TestKit.h"
-#include "TestSupport.h"
-#include "VstOpcodes.h"
-#include "XServer.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "tools/testkit/KitGraphics.h"
+#include "tests/Common/gui/editor/main/MainEditorTestSupport.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "tests/platform/vstgui/probe/PixelProbe.h"
+#include "tools/testhost/TestHost.h"
+#include "tools/testkit/TestKit.h"
+#include "tests/support/TestSupport.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "tests/platform/vstgui/x11/XServer.h"
 
 namespace {
 

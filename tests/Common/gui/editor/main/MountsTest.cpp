@@ -6,16 +6,16 @@
 
 #include <filesystem>
 
-#include "AudioEffect.h"
-#include "../EditorHostEntry.h"
-#include "Gorvik.h"
-#include "HeadlessBackend.h"
-#include "Mrv2MainEditor.h"
-#include "PathUtil.h"
-#include "SQLMidiConnection.h"
-#include "TestHost.h"
-#include "TestSupport.h"
-#include "Zod2Idiz.h"
+#include "platform/vst2/AudioEffect.h"
+#include "tests/Common/gui/editor/EditorHostEntry.h"
+#include "plugin/Gorvik.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "foundation/PathUtil.h"
+#include "database/SQLMidiConnection.h"
+#include "tools/testhost/TestHost.h"
+#include "tests/support/TestSupport.h"
+#include "plugin/Zod2Idiz.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "PortableMidiPath.h"
-#include "SQLMidiConnection.h"
-#include "TestSupport.h"
+#include "foundation/PortableMidiPath.h"
+#include "database/SQLMidiConnection.h"
+#include "tests/support/TestSupport.h"
 
 namespace percussiontest {
 

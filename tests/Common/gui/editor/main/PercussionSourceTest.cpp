@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "LogCapture.h"
-#include "EditorPercussionSource.h"
-#include "MidiDrumContainer.h"
-#include "MidiLoop.h"
-#include "PercussionGrooveLibrary.h"
-#include "PercussionVariations.h"
-#include "SongTestKit.h"
+#include "tests/Common/foundation/LogCapture.h"
+#include "gui/editor/main/EditorPercussionSource.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiLoop.h"
+#include "tests/Common/gui/editor/main/PercussionGrooveLibrary.h"
+#include "gui/song/PercussionVariations.h"
+#include "tests/Common/gui/song/SongTestKit.h"
 
 namespace {
 

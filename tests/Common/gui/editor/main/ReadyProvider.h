@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "GroovePanelFixture.h"
-#include "MidiLoop.h"
-#include "SQLMidiConnection.h"
-#include "SongTestKit.h"
+#include "tests/Common/gui/browser/GroovePanelFixture.h"
+#include "midi/MidiLoop.h"
+#include "database/SQLMidiConnection.h"
+#include "tests/Common/gui/song/SongTestKit.h"
 
 namespace editortest {
 

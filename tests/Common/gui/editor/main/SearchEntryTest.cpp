@@ -7,20 +7,20 @@
 #include <filesystem>
 #include <thread>
 
-#include "../EditorHostEntry.h"
-#include "../GeneratedGrooveLibrary.h"
-#include "../StateDatabase.h"
-#include "EditorDialogs.h"
-#include "HeadlessBackend.h"
-#include "HeadlessFrame.h"
-#include "MRV2FileSelector.h"
-#include "Mrv2MainEditor.h"
-#include "SQLMidiDataProvider.h"
-#include "Registry.h"
-#include "TestHost.h"
-#include "TestSupport.h"
-#include "VstOpcodes.h"
-#include "Zod2Idiz.h"
+#include "tests/Common/gui/editor/EditorHostEntry.h"
+#include "tests/Common/gui/editor/GeneratedGrooveLibrary.h"
+#include "tests/Common/gui/editor/StateDatabase.h"
+#include "gui/editor/dialogs/EditorDialogs.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "gui/widgets/fileselector/MRV2FileSelector.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "foundation/Registry.h"
+#include "tools/testhost/TestHost.h"
+#include "tests/support/TestSupport.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "plugin/Zod2Idiz.h"
 
 void useStateDatabase();
 StateDatabase* stateDatabaseOf(const Mrv2MainEditor* editor);

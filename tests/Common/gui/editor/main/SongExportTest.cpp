@@ -7,10 +7,10 @@
 #include <chrono>
 #include <thread>
 
-#include "AuxChannel.h"
-#include "FileSystem.h"
-#include "GrooveTransferFixture.h"
-#include "Mixer.h"
+#include "mixer/AuxChannel.h"
+#include "foundation/FileSystem.h"
+#include "tests/Common/gui/editor/main/GrooveTransferFixture.h"
+#include "mixer/Mixer.h"
 
 namespace {
 

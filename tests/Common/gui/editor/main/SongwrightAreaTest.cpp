@@ -6,20 +6,20 @@
 
 #include <memory>
 
-#include "../EditorHostEntry.h"
-#include "CControl.h"
-#include "CFrame.h"
-#include "EditorSongwrightLink.h"
-#include "HeadlessBackend.h"
-#include "HeadlessFrame.h"
-#include "MRV2SongMidiTrack.h"
-#include "Mrv2MainEditor.h"
-#include "SongArea.h"
-#include "SongwrightGUI.h"
-#include "SongwrightLists.h"
-#include "TestHost.h"
-#include "VstOpcodes.h"
-#include "Zod2Idiz.h"
+#include "tests/Common/gui/editor/EditorHostEntry.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/editor/main/EditorSongwrightLink.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "gui/song/MRV2SongMidiTrack.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
+#include "gui/songwright/SongwrightGUI.h"
+#include "gui/songwright/SongwrightLists.h"
+#include "tools/testhost/TestHost.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "plugin/Zod2Idiz.h"
 
 namespace {
 

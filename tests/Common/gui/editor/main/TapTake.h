@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <utility>
 
-#include "CKickButton.h"
-#include "CViewContainer.h"
-#include "KnockseekPanel.h"
-#include "Mrv2MainEditor.h"
-#include "TestHost.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/editor/main/KnockseekPanel.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "tools/testhost/TestHost.h"
 
 namespace taptake {
 

@@ -4,8 +4,8 @@
 // refused whole when it is malformed.
 #include <gtest/gtest.h>
 
-#include "FileSystem.h"
-#include "GrooveTransferFixture.h"
+#include "foundation/FileSystem.h"
+#include "tests/Common/gui/editor/main/GrooveTransferFixture.h"
 
 namespace {
 

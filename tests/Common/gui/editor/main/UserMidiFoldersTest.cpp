@@ -6,11 +6,11 @@
 
 #include <unistd.h>
 
-#include "CFrame.h"
-#include "FileSelector.h"
-#include "FileSystem.h"
-#include "GrooveTransferFixture.h"
-#include "LabelSelector.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/widgets/fileselector/FileSelector.h"
+#include "foundation/FileSystem.h"
+#include "tests/Common/gui/editor/main/GrooveTransferFixture.h"
+#include "gui/widgets/LabelSelector.h"
 
 namespace {
 

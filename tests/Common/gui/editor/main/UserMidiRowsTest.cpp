@@ -10,14 +10,14 @@
 #include <memory>
 #include <string>
 
-#include "../GeneratedGrooveLibrary.h"
-#include "../StateDatabase.h"
-#include "EditorProviderBridge.h"
-#include "GroovePanelFixture.h"
-#include "GrooveTransferFixture.h"
-#include "KitPieceCatalogue.h"
-#include "KitPieces.h"
-#include "SQLMidiConnection.h"
+#include "tests/Common/gui/editor/GeneratedGrooveLibrary.h"
+#include "tests/Common/gui/editor/StateDatabase.h"
+#include "gui/editor/main/EditorProviderBridge.h"
+#include "tests/Common/gui/browser/GroovePanelFixture.h"
+#include "tests/Common/gui/editor/main/GrooveTransferFixture.h"
+#include "gui/editor/main/KitPieceCatalogue.h"
+#include "gui/editor/main/KitPieces.h"
+#include "database/SQLMidiConnection.h"
 
 namespace {
 

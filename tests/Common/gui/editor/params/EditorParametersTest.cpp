@@ -1,13 +1,13 @@
 // The editor parameter objects on a real mixer: stereo pairs, phase, pans in
 // the audience perspective, names, the insert effect's parameters, host knobs,
 // and host automation from another thread.
-#include "EditorParameters.h"
-#include "ParameterFixture.h"
-#include "ParameterRegistry.h"
-#include "Pad.h"
-#include "PosHolder.h"
-#include "Position.h"
-#include "PresetParamUser.h"
+#include "gui/editor/params/EditorParameters.h"
+#include "tests/Common/gui/editor/params/ParameterFixture.h"
+#include "plugin/ParameterRegistry.h"
+#include "sampler/Pad.h"
+#include "kit/PosHolder.h"
+#include "kit/Position.h"
+#include "plugin/PresetParamUser.h"
 
 #include <array>
 #include <cmath>

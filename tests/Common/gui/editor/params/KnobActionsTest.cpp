@@ -1,10 +1,10 @@
 // The knob actions over real parameter objects and the mixer rig, and the
 // pad action over a recording parameter; their texts read back.
-#include "ConfigFile.h"
-#include "KnobActions.h"
-#include "ParameterFixture.h"
-#include "ReaderContext.h"
-#include "TextStream.h"
+#include "foundation/ConfigFile.h"
+#include "gui/editor/params/KnobActions.h"
+#include "tests/Common/gui/editor/params/ParameterFixture.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/TextStream.h"
 
 #include <set>
 #include <tuple>

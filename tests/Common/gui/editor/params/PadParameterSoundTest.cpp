@@ -4,9 +4,9 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-#include "EditorParameters.h"
-#include "KitRig.h"
-#include "ParameterFixture.h"
+#include "gui/editor/params/EditorParameters.h"
+#include "tests/Common/sampler/KitRig.h"
+#include "tests/Common/gui/editor/params/ParameterFixture.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <thread>
 
-#include "CControl.h"
-#include "EditorParameters.h"
-#include "MixerRig.h"
+#include "platform/vstgui/view/CControl.h"
+#include "gui/editor/params/EditorParameters.h"
+#include "tests/Common/mixer/MixerRig.h"
 
 namespace paramtest {
 

@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "BitmapCache.h"
-#include "CFrame.h"
-#include "HeadlessBackend.h"
-#include "HeadlessFrame.h"
-#include "RightClickControls.h"
-#include "VstKeyCodes.h"
+#include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "gui/editor/params/RightClickControls.h"
+#include "platform/vst2/VstKeyCodes.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The instrument carrying the test editor, opened in a host's window on the
 // X11 backend; a press of the kick button opens a dialog page.
-#include "AEffect.h"
-#include "AudioEffect.h"
-#include "TestEditor.h"
-#include "VstOpcodes.h"
-#include "X11Backend.h"
-#include "Zod2Idiz.h"
+#include "platform/vst2/AEffect.h"
+#include "platform/vst2/AudioEffect.h"
+#include "tests/Common/gui/editor/TestEditor.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "platform/vstgui/x11/X11Backend.h"
+#include "plugin/Zod2Idiz.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "ArticulationPopup.h"
-#include "BitmapCache.h"
-#include "CFrame.h"
-#include "HeadlessBackend.h"
-#include "HeadlessFrame.h"
-#include "StretchableRect.h"
+#include "gui/editor/popups/ArticulationPopup.h"
+#include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "gui/widgets/StretchableRect.h"
 
 using namespace VSTGUI;
 

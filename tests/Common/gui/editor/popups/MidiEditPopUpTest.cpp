@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "CKickButton.h"
-#include "MRV2SongMidiTrack.h"
-#include "MidiEditPopUp.h"
-#include "MultiStateButtons.h"
-#include "ScriptedPlug.h"
-#include "SongTestKit.h"
+#include "platform/vstgui/view/CKickButton.h"
+#include "gui/song/MRV2SongMidiTrack.h"
+#include "gui/editor/popups/MidiEditPopUp.h"
+#include "gui/widgets/MultiStateButtons.h"
+#include "tests/Common/midi/ScriptedPlug.h"
+#include "tests/Common/gui/song/SongTestKit.h"
 
 namespace {
 
@@ -205,14 +205,14 @@ TEST_F(MidiEditPopUpTest, ClearAmountDrawsCalculatingWithoutAnIdlePassAndAsksFor
 
 }  // namespace
 
-#include "BitmapCache.h"
-#include "CFrame.h"
-#include "HeadlessBackend.h"
-#include "HeadlessFrame.h"
-#include "PixelProbes.h"
-#include "PlayStylePanel.h"
-#include "SkinPainter.h"
-#include "SkinTable.h"
+#include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "platform/vstgui/headless/PixelProbes.h"
+#include "gui/editor/popups/PlayStylePanel.h"
+#include "tools/skingen/SkinPainter.h"
+#include "tools/skingen/SkinTable.h"
 
 namespace {
 

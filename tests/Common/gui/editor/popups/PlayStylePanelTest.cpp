@@ -3,9 +3,9 @@
 // image of the played part.
 #include <gtest/gtest.h>
 
-#include "CView.h"
-#include "CViewContainer.h"
-#include "PlayStylePanel.h"
+#include "platform/vstgui/view/CView.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/editor/popups/PlayStylePanel.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "BitmapCache.h"
-#include "CFrame.h"
-#include "EditorReaders.h"
-#include "HeadlessBackend.h"
-#include "HeadlessFrame.h"
-#include "ReaderContext.h"
-#include "SmallEditorViews.h"
+#include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/editor/popups/EditorReaders.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "foundation/ReaderContext.h"
+#include "gui/editor/popups/SmallEditorViews.h"
 
 using namespace VSTGUI;
 

@@ -1,15 +1,15 @@
-#include "TextContrast.h"
+#include "tests/Common/gui/editor/skin/TextContrast.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 
-#include "CParamDisplay.h"
-#include "CTextLabel.h"
-#include "HeadlessBackend.h"
-#include "HeadlessFrame.h"
-#include "Label.h"
+#include "platform/vstgui/view/CParamDisplay.h"
+#include "platform/vstgui/view/CTextLabel.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "gui/widgets/Label.h"
 
 using namespace VSTGUI;
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "CBitmap.h"
-#include "CColor.h"
-#include "CFrame.h"
-#include "CViewContainer.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CColor.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CViewContainer.h"
 
 namespace skintest {
 

@@ -10,16 +10,16 @@
 #include <thread>
 #include <vector>
 
-#include "AudioEffect.h"
-#include "CControl.h"
-#include "HeadlessBackend.h"
-#include "Mrv2MainEditor.h"
-#include "TestHost.h"
-#include "TestKit.h"
-#include "TestSupport.h"
-#include "VstEvents.h"
-#include "VstOpcodes.h"
-#include "Zod2Idiz.h"
+#include "platform/vst2/AudioEffect.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "tools/testhost/TestHost.h"
+#include "tools/testkit/TestKit.h"
+#include "tests/support/TestSupport.h"
+#include "platform/vst2/VstEvents.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "plugin/Zod2Idiz.h"
 
 namespace {
 

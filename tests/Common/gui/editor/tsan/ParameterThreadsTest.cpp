@@ -8,13 +8,13 @@
 #include <atomic>
 #include <thread>
 
-#include "CControl.h"
-#include "EditorParameters.h"
-#include "Mic.h"
-#include "MicChannelSet.h"
-#include "MicSet.h"
-#include "Mixer.h"
-#include "RmsMeter.h"
+#include "platform/vstgui/view/CControl.h"
+#include "gui/editor/params/EditorParameters.h"
+#include "mixer/Mic.h"
+#include "mixer/MicChannelSet.h"
+#include "sampledata/MicSet.h"
+#include "mixer/Mixer.h"
+#include "mixer/RmsMeter.h"
 
 namespace {
 

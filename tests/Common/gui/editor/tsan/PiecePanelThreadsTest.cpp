@@ -6,11 +6,11 @@
 #include <atomic>
 #include <thread>
 
-#include "BitmapCache.h"
-#include "HeadlessBackend.h"
-#include "Label.h"
-#include "PiecePropertyView.h"
-#include "../kit/QuietPanelHost.h"
+#include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "gui/widgets/Label.h"
+#include "gui/editor/kit/PiecePropertyView.h"
+#include "tests/Common/gui/editor/kit/QuietPanelHost.h"
 
 namespace {
 

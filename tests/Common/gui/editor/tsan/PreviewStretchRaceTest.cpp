@@ -1,9 +1,9 @@
 // Stretching the previewed groove while the player runs: each new loop is
 // handed over between two audio blocks and the old one freed only then.
-#include "MidiLoop.h"
-#include "MvMidiPlayer.h"
-#include "PreviewLoopSwap.h"
-#include "ScriptedPlug.h"
+#include "midi/MidiLoop.h"
+#include "midi/MvMidiPlayer.h"
+#include "gui/editor/PreviewLoopSwap.h"
+#include "tests/Common/midi/ScriptedPlug.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // while the provider's reader, the Songwright loader and both changers run.
 #include <gtest/gtest.h>
 
-#include "../LingeringWorkers.h"
+#include "tests/Common/gui/editor/LingeringWorkers.h"
 
 void useStateDatabase();
 

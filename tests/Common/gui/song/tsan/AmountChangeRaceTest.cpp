@@ -8,14 +8,14 @@
 #include <chrono>
 #include <thread>
 
-#include "BlockAmountChanger.h"
-#include "BlockEvent.h"
-#include "BlockWorkCopies.h"
-#include "Lock.h"
-#include "GridRhythmStandIn.h"
-#include "MRV2SongMidiTrack.h"
-#include "SequencerPlug.h"
-#include "SongTestKit.h"
+#include "gui/song/BlockAmountChanger.h"
+#include "midi/BlockEvent.h"
+#include "gui/song/BlockWorkCopies.h"
+#include "foundation/Lock.h"
+#include "tests/Common/gui/song/GridRhythmStandIn.h"
+#include "gui/song/MRV2SongMidiTrack.h"
+#include "midi/SequencerPlug.h"
+#include "tests/Common/gui/song/SongTestKit.h"
 
 using namespace songtest;
 

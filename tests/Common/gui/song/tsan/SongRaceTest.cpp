@@ -10,13 +10,13 @@
 #include <cmath>
 #include <thread>
 
-#include "BlockEvent.h"
-#include "ConfigFile.h"
-#include "MRV2SongMidiTrack.h"
-#include "PieceVendor.h"
-#include "SequencerPlug.h"
-#include "SongTestKit.h"
-#include "TextStream.h"
+#include "midi/BlockEvent.h"
+#include "foundation/ConfigFile.h"
+#include "gui/song/MRV2SongMidiTrack.h"
+#include "kit/PieceVendor.h"
+#include "midi/SequencerPlug.h"
+#include "tests/Common/gui/song/SongTestKit.h"
+#include "foundation/TextStream.h"
 
 using namespace songtest;
 

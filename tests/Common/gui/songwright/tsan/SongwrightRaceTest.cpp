@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "SongwrightTestKit.h"
+#include "tests/Common/gui/songwright/SongwrightTestKit.h"
 
 namespace {
 

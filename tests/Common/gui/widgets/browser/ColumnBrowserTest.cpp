@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ColumnBrowser.h"
-#include "../WidgetFixture.h"
+#include "gui/widgets/browser/ColumnBrowser.h"
+#include "tests/Common/gui/widgets/WidgetFixture.h"
 
 using namespace VSTGUI;
 using namespace widgettest;

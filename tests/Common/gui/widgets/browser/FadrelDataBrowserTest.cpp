@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "CTextEdit.h"
-#include "FadrelDataBrowser.h"
-#include "VstKeyCodes.h"
-#include "WidgetFixture.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "gui/widgets/browser/FadrelDataBrowser.h"
+#include "platform/vst2/VstKeyCodes.h"
+#include "tests/Common/gui/widgets/WidgetFixture.h"
 
 using namespace VSTGUI;
 using namespace widgettest;

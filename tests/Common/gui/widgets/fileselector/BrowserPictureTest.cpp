@@ -3,13 +3,13 @@
 // colour-coded skin (each skin frame has its own flat test colour).
 #include <gtest/gtest.h>
 
-#include "FileSystemProvider.h"
-#include "GrooveLibrary.h"
-#include "MRV2FileSelector.h"
-#include "PixelProbes.h"
-#include "SkinColours.h"
-#include "TreeCtrl.h"
-#include "WidgetFixture.h"
+#include "gui/widgets/tree/FileSystemProvider.h"
+#include "tests/Common/gui/widgets/fileselector/GrooveLibrary.h"
+#include "gui/widgets/fileselector/MRV2FileSelector.h"
+#include "platform/vstgui/headless/PixelProbes.h"
+#include "tests/Common/gui/widgets/SkinColours.h"
+#include "gui/widgets/tree/TreeCtrl.h"
+#include "tests/Common/gui/widgets/WidgetFixture.h"
 
 using namespace VSTGUI;
 using namespace VSTGUI::Headless;

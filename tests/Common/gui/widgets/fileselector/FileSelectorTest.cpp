@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "FileSelector.h"
-#include "GFileSystem.h"
-#include "GrooveLibrary.h"
-#include "WidgetFixture.h"
+#include "gui/widgets/fileselector/FileSelector.h"
+#include "sampledata/GFileSystem.h"
+#include "tests/Common/gui/widgets/fileselector/GrooveLibrary.h"
+#include "tests/Common/gui/widgets/WidgetFixture.h"
 
 using namespace VSTGUI;
 using namespace widgettest;

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "CPosView.h"
-#include "ConfigFile.h"
-#include "GFileSystem.h"
-#include "GrooveLibrary.h"
-#include "MRV2FileSelector.h"
-#include "PieceParser.h"
-#include "PieceSelector.h"
-#include "PieceVendor.h"
-#include "SkinColours.h"
-#include "WidgetFixture.h"
+#include "gui/widgets/CPosView.h"
+#include "foundation/ConfigFile.h"
+#include "sampledata/GFileSystem.h"
+#include "tests/Common/gui/widgets/fileselector/GrooveLibrary.h"
+#include "gui/widgets/fileselector/MRV2FileSelector.h"
+#include "kit/PieceParser.h"
+#include "gui/widgets/fileselector/PieceSelector.h"
+#include "kit/PieceVendor.h"
+#include "tests/Common/gui/widgets/SkinColours.h"
+#include "tests/Common/gui/widgets/WidgetFixture.h"
 
 using namespace VSTGUI;
 using namespace widgettest;

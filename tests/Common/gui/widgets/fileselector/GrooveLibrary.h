@@ -8,12 +8,12 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "ContainerWriter.h"
-#include "FileSystem.h"
-#include "MidiFile.h"
-#include "MidiLoop.h"
-#include "PathTree.h"
-#include "TestSupport.h"
+#include "tools/librarytool/ContainerWriter.h"
+#include "foundation/FileSystem.h"
+#include "midi/MidiFile.h"
+#include "midi/MidiLoop.h"
+#include "gui/widgets/fileselector/PathTree.h"
+#include "tests/support/TestSupport.h"
 
 namespace groovelib {
 

@@ -5,17 +5,17 @@
 #include <sstream>
 #include <string>
 
-#include "BrowserSelection.h"
-#include "ConfigFile.h"
-#include "FavoriteGroup.h"
-#include "FileSystemProvider.h"
-#include "GFileSystem.h"
-#include "GrooveLibrary.h"
-#include "MRV2FileSelector.h"
-#include "PieceParser.h"
-#include "TreeCtrl.h"
-#include "TreePathBar.h"
-#include "WidgetFixture.h"
+#include "gui/widgets/fileselector/BrowserSelection.h"
+#include "foundation/ConfigFile.h"
+#include "gui/widgets/tree/FavoriteGroup.h"
+#include "gui/widgets/tree/FileSystemProvider.h"
+#include "sampledata/GFileSystem.h"
+#include "tests/Common/gui/widgets/fileselector/GrooveLibrary.h"
+#include "gui/widgets/fileselector/MRV2FileSelector.h"
+#include "kit/PieceParser.h"
+#include "gui/widgets/tree/TreeCtrl.h"
+#include "gui/widgets/tree/TreePathBar.h"
+#include "tests/Common/gui/widgets/WidgetFixture.h"
 
 using namespace VSTGUI;
 using namespace widgettest;

@@ -7,14 +7,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "CTextEdit.h"
-#include "COnOffButton.h"
-#include "FileSystem.h"
-#include "FileSystemProvider.h"
-#include "GrooveLibrary.h"
-#include "LabelSelector.h"
-#include "TreeCtrl.h"
-#include "WidgetFixture.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "foundation/FileSystem.h"
+#include "gui/widgets/tree/FileSystemProvider.h"
+#include "tests/Common/gui/widgets/fileselector/GrooveLibrary.h"
+#include "gui/widgets/LabelSelector.h"
+#include "gui/widgets/tree/TreeCtrl.h"
+#include "tests/Common/gui/widgets/WidgetFixture.h"
 
 using namespace VSTGUI;
 using namespace widgettest;
