@@ -1,5 +1,12 @@
 #include "provider/SQLMidiDataProvider.h"
 
+#include "provider/ProviderAvailabilityHandOver.h"
+#include "provider/ProviderBrowserState.h"
+#include "provider/ProviderCatalogueState.h"
+#include "provider/ProviderFilterModel.h"
+#include "provider/ProviderQueryHandOver.h"
+#include "provider/ProviderRhythmSearch.h"
+#include "provider/ProviderScanProgress.h"
 #include "foundation/DirIterator.h"
 #include "foundation/ConfigFile.h"
 #include "foundation/FileInfo.h"
@@ -35,22 +42,26 @@ std::string withTrailingSlash(std::string path)
 } // namespace
 
 SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTagInterface* factoryTags)
-    : SQLDataProvider(bridge, factoryTags)
+    : SQLDataProvider(bridge, factoryTags), rhythmSearch(std::make_unique<ProviderRhythmSearch>()),
+      scanProgress(std::make_unique<ProviderScanProgress>()), filterModel(std::make_unique<ProviderFilterModel>()),
+      availabilityHandOver(std::make_unique<ProviderAvailabilityHandOver>()),
+      catalogueState(std::make_unique<ProviderCatalogueState>()),
+      browserState(std::make_unique<ProviderBrowserState>()), queryHandOver(std::make_unique<ProviderQueryHandOver>())
 {
-    midiNow.kitListener = bridge;
-    knockseek = std::make_unique<Knockseek>(*this);
+    rhythmSearch->midiNow.kitListener = bridge;
+    rhythmSearch->knockseek = std::make_unique<Knockseek>(*this);
     verifyFiles = bridge != nullptr && bridge->isConveniencesOn();
-    libraryFixes = parseLibraryFixes(registryRead(kUserScope, kLibraryFixesSetting).value_or(""));
+    scanProgress->libraryFixes = parseLibraryFixes(registryRead(kUserScope, kLibraryFixesSetting).value_or(""));
     createOnlineCatalogue();
 }
 
 SQLMidiDataProvider::~SQLMidiDataProvider()
 {
     // A recording player lets go of the tap loop before anything else goes.
-    knockseek.reset();
+    rhythmSearch->knockseek.reset();
     // The catalogue's threads report to this object: they end next.
-    if (onlineCatalogue)
-        onlineCatalogue->stopAll();
+    if (catalogueState->onlineCatalogue)
+        catalogueState->onlineCatalogue->stopAll();
     stopThreads();
     closeDatabases();
     closeOnlineDatabases();
@@ -564,6 +575,6 @@ void SQLMidiDataProvider::rollbackUserMidiRemove(SQLMidiConnection* connection)
 
 void SQLMidiDataProvider::noteCatalogueRefreshed()
 {
-    catalogueReady.store(true, std::memory_order_release);
-    catalogueRefreshNotice.store(true, std::memory_order_release);
+    catalogueState->catalogueReady.store(true, std::memory_order_release);
+    catalogueState->catalogueRefreshNotice.store(true, std::memory_order_release);
 }

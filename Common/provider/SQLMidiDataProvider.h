@@ -17,27 +17,36 @@
 
 #include "provider/FilterColumn.h"
 #include "database/GrooveQuery.h"
-#include "rhythmsearch/Knockseek.h"
+#include "rhythmsearch/KnockseekListener.h"
 #include "database/MidiEntityInfo.h"
-#include "rhythmsearch/MidiNow.h"
 #include "rhythmsearch/MidiNowListener.h"
 #include "kit/MountInfo.h"
-#include "online/OnlineMidiManager.h"
+#include "online/OnlineMidiListener.h"
 #include "database/RhythmMatch.h"
 #include "provider/ResultColumn.h"
 #include "provider/SQLDataProvider.h"
 #include "provider/FilterAvailability.h"
 #include "provider/SearchSnapshot.h"
 
+class Knockseek;
 class MidiContainer;
 class MidiFile;
 class MidiLoop;
+class MidiNow;
+class OnlineMidiManager;
 class ReaderContext;
 class SQLiteMidiBrowser;
 class TextStream;
 class SQLiteDataBrowser;
 
 class PieceParser;
+struct ProviderAvailabilityHandOver;
+struct ProviderBrowserState;
+struct ProviderCatalogueState;
+struct ProviderFilterModel;
+struct ProviderQueryHandOver;
+struct ProviderRhythmSearch;
+struct ProviderScanProgress;
 class PieceVendor;
 class SQLFavoriteConnection;
 
@@ -123,7 +132,7 @@ public:
     using RhythmRanker = std::function<void(SQLMidiConnection&, const MidiLoop*, const PieceVendor&,
                                             const MidiContainer*, bool tapped, GrooveQuery,
                                             std::vector<RhythmMatch>&)>;
-    void setRhythmRanker(RhythmRanker ranker) { rhythmRanker_ = std::move(ranker); }
+    void setRhythmRanker(RhythmRanker ranker);
     // At most this many grooves are ranked, each nearer than the distance.
     static constexpr size_t kMaxRankedGrooves = 100;
     static constexpr float kMaxRankedDistance = 100.0f;
@@ -166,8 +175,8 @@ public:
     bool requantizeTapLoop(MidiLoop& playLoop, const MidiLoop& rawLoop, bool attached = true);
     void requantizeTapLoop();
     void setTapLoops(MidiLoop* playLoop, const MidiLoop* rawLoop);
-    bool isTapLoopExtended() const { return tapLoopExtended; }
-    void setTapLoopExtended(bool extended) { tapLoopExtended = extended; }
+    bool isTapLoopExtended() const;
+    void setTapLoopExtended(bool extended);
     // The MIDIENTITY id of the groove a song block came from, or empty.
     static std::string findGrooveIdOfBlock(const MidiContainer& block, SQLMidiConnection& connection);
     // Copies the pattern and the filter the next ranking works on; the
@@ -176,31 +185,19 @@ public:
     // The ranking thread running on the calling thread (its stop request
     // keeps a ranking from being published).
     static void setRankingThread(const Thread* thread);
-    bool hasKnockseekMatches() const { return knockseekHasMatches.load(std::memory_order_acquire); }
-    void setKnockseekSuspended(bool suspended) { knockseekSuspended.store(suspended, std::memory_order_release); }
-    bool isKnockseekSuspended() const { return knockseekSuspended.load(std::memory_order_acquire); }
+    bool hasKnockseekMatches() const;
+    void setKnockseekSuspended(bool suspended);
+    bool isKnockseekSuspended() const;
     // True while the editor's tap panel is open (the editor sets it).
-    void setKnockseekListening(bool on) { knockseekListening.store(on, std::memory_order_release); }
-    bool isKnockseekListening() const { return knockseekListening.load(std::memory_order_acquire); }
-    void setKnockseekQuantizeTaps(bool quantize) { knockseekQuantizeTaps = quantize; }
-    bool isKnockseekQuantizeTaps() const { return knockseekQuantizeTaps; }
-    bool isKnockseekFromTaps() const { return knockseekFromTaps; }
+    void setKnockseekListening(bool on);
+    bool isKnockseekListening() const;
+    void setKnockseekQuantizeTaps(bool quantize);
+    bool isKnockseekQuantizeTaps() const;
+    bool isKnockseekFromTaps() const;
     // Written by the editor while the recorder records, milliseconds.
-    void setTapTimes(int32_t tapEvent, int32_t positionUpdate)
-    {
-        tapEventTime.store(tapEvent, std::memory_order_release);
-        positionUpdateTime.store(positionUpdate, std::memory_order_release);
-    }
-    std::vector<std::string> getKnockseekMatchIds() const
-    {
-        std::lock_guard<std::mutex> guard(incomingLock_);
-        return knockseekMatchIds;
-    }
-    std::vector<float> getKnockseekMatchDistances() const
-    {
-        std::lock_guard<std::mutex> guard(incomingLock_);
-        return knockseekMatchDistances;
-    }
+    void setTapTimes(int32_t tapEvent, int32_t positionUpdate);
+    std::vector<std::string> getKnockseekMatchIds() const;
+    std::vector<float> getKnockseekMatchDistances() const;
 
     // Search with Tags ---------------------------------------------------------
     // Power-hand candidates count note-ons above this velocity.
@@ -254,7 +251,7 @@ public:
     static constexpr const char* kLibraryFixesSetting = "LibraryFixes";
     // Rows of a bad shape are logged and left out.
     static std::vector<LibraryFix> parseLibraryFixes(const std::string& table);
-    const std::vector<LibraryFix>& getLibraryFixes() const { return libraryFixes; }
+    const std::vector<LibraryFix>& getLibraryFixes() const;
     std::string getCurrentImportFolder() const;
     // The ticked entry as a path below the MIDI library folder ("&" kept for
     // a container), or empty when it would lead elsewhere.
@@ -282,7 +279,7 @@ public:
     void rollbackUserMidiRemove(SQLMidiConnection* connection);
     // The online refresh ended without a stop.
     void noteCatalogueRefreshed();
-    bool isCatalogueReady() const { return catalogueReady.load(std::memory_order_acquire); }
+    bool isCatalogueReady() const;
     bool isUserDataChanged() const { return userDataChanged.load(std::memory_order_acquire); }
     // The connection a user-MIDI import writes through, for a stop on the GUI
     // thread to interrupt; withdrawn (only when still the one published)
@@ -294,8 +291,8 @@ public:
     void withdrawUserMidiRemoveConnection(SQLMidiConnection* connection);
 
     // The scoring engine that cleans tapped loops, and the tap recorder.
-    MidiNow& getMidiNow() { return midiNow; }
-    Knockseek* getKnockseek() const { return knockseek.get(); }
+    MidiNow& getMidiNow();
+    Knockseek* getKnockseek() const;
     int getBrowserHeight() const { return browserHeight; }
     bool getVerifyFiles() const { return verifyFiles; }
     bool isReopening() const { return reopening.load(std::memory_order_acquire); }
@@ -329,16 +326,16 @@ public:
     // Copies the favourite marks of the user database into its favourites file.
     void saveFavoritesToFavoritesDatabase(int schemaVersion);
 
-    bool hasLibraryChangesFound() const { return libraryChangesFound.load(std::memory_order_acquire); }
-    bool isLibraryNeedingNewerProgram() const { return libraryNeedsNewerProgram.load(std::memory_order_acquire); }
+    bool hasLibraryChangesFound() const;
+    bool isLibraryNeedingNewerProgram() const;
     std::string getCurrentLibraryName() const;
-    int getLibrariesToMerge() const { return librariesToMerge.load(std::memory_order_acquire); }
-    int getLibrariesMerged() const { return librariesMerged.load(std::memory_order_acquire); }
-    bool isScanningForChanges() const { return scanningForChanges.load(std::memory_order_acquire); }
+    int getLibrariesToMerge() const;
+    int getLibrariesMerged() const;
+    bool isScanningForChanges() const;
     int getProgressPhase() const { return progressPhase.load(std::memory_order_acquire); }
-    bool isOnlineRefreshAfterLoad() const { return onlineRefreshAfterLoad.load(std::memory_order_acquire); }
-    void setReopenPending(bool pending) { reopenPending.store(pending, std::memory_order_release); }
-    bool isReopenPending() const { return reopenPending.load(std::memory_order_acquire); }
+    bool isOnlineRefreshAfterLoad() const;
+    void setReopenPending(bool pending);
+    bool isReopenPending() const;
 
     // Filter model (GUI thread) ---------------------------------------------
     // The library shown when the active database has none.
@@ -368,17 +365,17 @@ public:
     void showFilterColumn(const std::string& title);
     void moveFilterColumn(int from, int to);
 
-    const std::vector<std::unique_ptr<FilterColumn>>& getAllFilterColumns() const { return allFilterColumns; }
-    const std::vector<FilterColumn*>& getVisibleFilterColumns() const { return visibleFilterColumns; }
-    const std::vector<MidiLibraryInfo>& getLibraryRows() const { return libraryRows; }
+    const std::vector<std::unique_ptr<FilterColumn>>& getAllFilterColumns() const;
+    const std::vector<FilterColumn*>& getVisibleFilterColumns() const;
+    const std::vector<MidiLibraryInfo>& getLibraryRows() const;
     // The LIBRARY rows of the user groove database as the filter columns were
     // last built from them (a copy; any thread). Empty before the first load.
     std::vector<MidiLibraryInfo> getInstalledLibraryRows() const;
-    const std::vector<IdNamePair>& getTimeSignatureRows() const { return timeSignatureRows; }
-    const std::vector<IdNamePair>& getResolutionRows() const { return resolutionRows; }
-    const FilterValueRanges& getValueRanges() const { return valueRanges; }
-    bool isFavoritesOnly() const { return favoritesOnly; }
-    void setFavoritesOnly(bool value) { favoritesOnly = value; }
+    const std::vector<IdNamePair>& getTimeSignatureRows() const;
+    const std::vector<IdNamePair>& getResolutionRows() const;
+    const FilterValueRanges& getValueRanges() const;
+    bool isFavoritesOnly() const;
+    void setFavoritesOnly(bool value);
     // The connection the filter model and the searches read.
     SQLMidiConnection* getActiveConnection() const { return activeConnection; }
 
@@ -453,8 +450,8 @@ public:
     // The selected groove's key in the current browser state (the one the
     // history records), and the rows selected together (the Conveniences
     // option), replaced by a copy.
-    void setStateSelection(const std::string& key) { currentSnapshot.selectedEntityId = key; }
-    const std::string& getStateSelection() const { return currentSnapshot.selectedEntityId; }
+    void setStateSelection(const std::string& key);
+    const std::string& getStateSelection() const;
     void setMultiSelection(const std::vector<int>& rows) { selectedRows = rows; }
     int getPageOffset() const { return pageOffset; }
     bool isSearching() const { return searchFlag.load(std::memory_order_acquire); }
@@ -492,17 +489,17 @@ public:
     void setOnlineSearchMode(bool on);
     bool isOnlineCatalogueBusy() const;
     bool isOnlineDatabaseThreadRunning() const;
-    bool isDownloadingOnlineMidi() const { return downloadingGroove; }
+    bool isDownloadingOnlineMidi() const;
     // Whether a download failure is to be shown; copies its text when asked.
     bool getDownloadMessage(std::string* text) const;
     void cancelOnlineDownload();
     std::string getOnlineStatusText() const;
     std::string getCatalogueErrorText() const;
-    bool isCatalogueConnecting() const { return catalogueConnecting.load(std::memory_order_acquire); }
-    bool isCatalogueFailed() const { return catalogueFailed.load(std::memory_order_acquire); }
-    bool isCatalogueUpdating() const { return catalogueUpdating.load(std::memory_order_acquire); }
+    bool isCatalogueConnecting() const;
+    bool isCatalogueFailed() const;
+    bool isCatalogueUpdating() const;
     bool isOnlineSearchMode() const { return onlineSearchMode; }
-    OnlineMidiManager* getOnlineCatalogue() const { return onlineCatalogue.get(); }
+    OnlineMidiManager* getOnlineCatalogue() const;
     // Starts the OnlineDatabaseThread unless one runs or another instance
     // holds the database mutex; whether it started.
     bool startOnlineRefresh();
@@ -529,15 +526,15 @@ public:
 
     // The rhythm search pattern; present while a rhythm search is active.
     void setKnockseekPattern(std::unique_ptr<MidiContainer> pattern);
-    MidiContainer* getKnockseekPattern() const { return knockseekPattern.get(); }
+    MidiContainer* getKnockseekPattern() const;
     // Grid of the rhythm search (0 none, 1 quarter, 2 eighth, 3 sixteenth,
     // 4 quarter triplet, 5 eighth triplet, 6 sixteenth triplet, 7 32nd).
     // Sixteenths: the stored patterns have 32nd-note positions, and an
     // eighth-note grid moves every sixteenth of a tapped kick or snare off
     // the pattern it was meant to find.
     static constexpr int kDefaultKnockseekState = 3;
-    int getKnockseekState() const { return knockseekState; }
-    void setKnockseekState(int state) { knockseekState = state; }
+    int getKnockseekState() const;
+    void setKnockseekState(int state);
     // Writes the rhythm search pattern as a standard MIDI file at path;
     // false without a pattern or when the write fails.
     bool writeKnockseekPatternFile(const std::string& path);
@@ -579,7 +576,7 @@ public:
     void restoreSelectedTags(std::string_view text);
     void restoreExcludedTags(std::string_view text);
     void restoreKnockseekLoop(std::unique_ptr<MidiContainer> pattern);
-    void setKnockseekCleared(bool cleared) { knockseekCleared = cleared; }
+    void setKnockseekCleared(bool cleared);
     // Reads the block the current line of ctx opens into a new pattern
     // container and keeps it pending. A block that breaks the bounds, or has
     // no events, is consumed and dropped with a log line (false).
@@ -600,7 +597,7 @@ public:
     void stopBrowserActivity();
     // The notice the next rhythm search reads and clears that the browser
     // ended a recording.
-    bool takeKnockseekRecordingStopped() { return std::exchange(knockseekRecordingStopped, false); }
+    bool takeKnockseekRecordingStopped();
 
     // Result selection (GUI thread) -------------------------------------------
     // Makes selectedRow the selection and prepares its preview loop; a groove
@@ -611,15 +608,15 @@ public:
     // path would lead elsewhere (absolute without a placeholder, a ".." part,
     // outside its root once resolved).
     std::string resolveResultPath(const MidiEntityInfo& row);
-    const std::string& getSelectedPath() const { return selectedPath; }
-    const std::string& getSelectedName() const { return selectedName; }
+    const std::string& getSelectedPath() const;
+    const std::string& getSelectedName() const;
     const std::string& getSelectedEntityId() const { return selectedEntityId; }
-    MidiLoop* getFileLoop() const { return fileLoop.get(); }
-    MidiLoop* getPreviewLoop() const { return previewLoop.get(); }
-    MidiLoop* getPreviousPreviewLoop() const { return previousPreviewLoop.get(); }
-    double getPreviewTempo() const { return previewTempo; }
-    bool isDownloadingGroove() const { return downloadingGroove; }
-    bool getPreviewOnDownload() const { return previewOnDownload; }
+    MidiLoop* getFileLoop() const;
+    MidiLoop* getPreviewLoop() const;
+    MidiLoop* getPreviousPreviewLoop() const;
+    double getPreviewTempo() const;
+    bool isDownloadingGroove() const;
+    bool getPreviewOnDownload() const;
 
     // Search history (GUI thread) --------------------------------------------
     static constexpr size_t kMaxHistory = 100;
@@ -633,9 +630,9 @@ public:
     // again.
     void clearAllFilters(bool refresh);
     int activeFilterCount() const;
-    const std::vector<SearchSnapshot>& getBackHistory() const { return backHistory; }
-    const std::vector<SearchSnapshot>& getForwardHistory() const { return forwardHistory; }
-    const SearchSnapshot& getCurrentSnapshot() const { return currentSnapshot; }
+    const std::vector<SearchSnapshot>& getBackHistory() const;
+    const std::vector<SearchSnapshot>& getForwardHistory() const;
+    const SearchSnapshot& getCurrentSnapshot() const;
     int getRestoreRowCount() const { return restoreRowCount; }
 
     // Filter availability and reload ------------------------------------------
@@ -650,7 +647,7 @@ public:
     void reloadFilterColumns(bool recordHistory);
     // A copy of the last published availability.
     FilterAvailability getFilterAvailability() const;
-    bool isAvailabilityReady() const { return availabilityReady.load(std::memory_order_acquire); }
+    bool isAvailabilityReady() const;
     bool isTagReaderRunning() const
     {
         std::lock_guard<std::mutex> guard(handOverLock_);
@@ -668,9 +665,9 @@ public:
     void onTagSelected(const std::string& groupTitle, const std::string& tagName);
     void onTagDeselected(const std::string& groupTitle, const std::string& tagName);
     void clearSelectedTags(bool refresh);
-    const std::vector<TagSelection>& getSelectedTags() const { return selectedTags; }
-    std::vector<std::string>& getPendingAddTagIds() { return pendingAddTagIds; }
-    std::vector<std::string>& getPendingRemoveTagIds() { return pendingRemoveTagIds; }
+    const std::vector<TagSelection>& getSelectedTags() const;
+    std::vector<std::string>& getPendingAddTagIds();
+    std::vector<std::string>& getPendingRemoveTagIds();
     void applyTagEditsToGroove(const std::string& entityId, bool isFactory, bool execute);
     // The pending tag edits on every groove below one of the folders (whole
     // folders, as stored in PATHS.Path; they join the index refresh), as the
@@ -743,9 +740,9 @@ public:
     // bounds are not positive searches without one.
     virtual bool searchWithTagsOf(const std::string& path, const MidiLoop* fallbackLoop, int minTempo, int maxTempo);
     // The tempo range the last "Search with Tags" set; cleared with the filters.
-    bool hasTagSearchTempoRange() const { return tagSearchMinTempo > 0; }
-    int getTagSearchMinTempo() const { return tagSearchMinTempo; }
-    int getTagSearchMaxTempo() const { return tagSearchMaxTempo; }
+    bool hasTagSearchTempoRange() const;
+    int getTagSearchMinTempo() const;
+    int getTagSearchMaxTempo() const;
     // Imports one folder again (a user library or the User MIDI folder);
     // false, with nothing started, while the user database is not ready.
     bool syncUserFolder(const std::string& path, const std::string& name);
@@ -780,8 +777,9 @@ protected:
     }
 
     std::unique_ptr<SQLMidiConnection> onlineConnection;
-    MidiNow midiNow;
-    std::unique_ptr<Knockseek> knockseek;
+    // The tap recorder, the scoring engine, the search pattern and what the
+    // rhythm ranking reads (one part, its thread rule in its header).
+    std::unique_ptr<ProviderRhythmSearch> rhythmSearch;
     // The workers of the online refresh, the rhythm ranking and the user-MIDI
     // jobs; created by their operations, stopped here.
     std::unique_ptr<Thread> onlineDatabaseThread;
@@ -791,49 +789,29 @@ protected:
     // Interrupts the published user-MIDI connection, if any; whether there
     // was one.
     bool interruptUserMidiConnection();
-    std::atomic<bool> catalogueReady {false};
-    std::atomic<bool> catalogueRefreshNotice {false};
     bool onlineSearchMode = false;
     int browserHeight = kInitialBrowserHeight;
     bool verifyFiles = false;
-    bool favoritesOnly = false;
 
-    // Scan progress, written by the scan and polled by the GUI.
-    std::atomic<bool> libraryChangesFound {false};
-    std::atomic<bool> libraryNeedsNewerProgram {false};
-    std::atomic<int> librariesToMerge {0};
-    std::atomic<int> librariesMerged {0};
-    std::atomic<bool> scanningForChanges {true};
-    std::atomic<bool> onlineRefreshAfterLoad {false};
-    std::atomic<bool> reopenPending {false};
+    // What the library scan and the import walks report, and the fix table
+    // the walks apply (one part, its thread rule in its header).
+    std::unique_ptr<ProviderScanProgress> scanProgress;
     void setCurrentLibraryName(std::string name);
 
-    // Filter model.
-    std::vector<std::unique_ptr<FilterColumn>> allFilterColumns;
-    std::vector<FilterColumn*> visibleFilterColumns;
-    std::vector<MidiLibraryInfo> libraryRows;
-    std::vector<MidiLibraryInfo> installedLibraryRows_;   // guarded by handOverLock_
-    std::vector<IdNamePair> timeSignatureRows;
-    std::vector<IdNamePair> resolutionRows;
-    FilterValueRanges valueRanges;
+    // The filter columns, the tag marks and edits and the other choices the
+    // query is built from; the tag reader's availability hand-over (two
+    // parts, their thread rules in their headers).
+    std::unique_ptr<ProviderFilterModel> filterModel;
+    std::unique_ptr<ProviderAvailabilityHandOver> availabilityHandOver;
 
     // Online download of a groove of the catalogue; the provider without the
     // online catalogue downloads nothing.
     virtual bool startGrooveDownload(const std::string& relativePath);
     virtual void cancelGrooveDownload();
 
-    // The online catalogue (null without a data folder) and its state.
-    std::unique_ptr<OnlineCatalogueBridge> catalogueBridge_;
-    std::unique_ptr<OnlineMidiManager> onlineCatalogue;
-    std::unique_ptr<SQLFavoriteConnection> onlineFavoritesConnection;
-    std::atomic<bool> catalogueConnecting {false};
-    std::atomic<bool> catalogueFailed {false};
-    std::atomic<bool> catalogueUpdating {false};
-    // Slot 2 only asks; the idle step starts the refresh on the GUI thread.
-    std::atomic<bool> onlineRefreshRequested {false};
-    // GUI thread: the running refresh was started by the first load after a
-    // rescan and does not switch the search mode on.
-    bool refreshKeepsMode_ = false;
+    // The online catalogue, its reports and the groove download (one part,
+    // its thread rule in its header).
+    std::unique_ptr<ProviderCatalogueState> catalogueState;
     // The browser's marks: a report asks it to redraw its status or results.
     std::atomic<bool> statusMark {false};
     std::atomic<bool> resultMark {false};
@@ -850,8 +828,6 @@ protected:
     int restoreRowCount = 0;
     std::vector<MidiEntityInfo> results;   // GUI thread only
     std::vector<int> selectedRows;
-    std::vector<std::string> knockseekMatchIds;
-    std::vector<float> knockseekMatchDistances;
     bool sortByScore = false;
     bool scoreDescending = true;
     bool searchOnlyOnline = false;
@@ -865,9 +841,6 @@ protected:
         std::vector<std::string> removeTagIds;
         bool isFactory = true;
     } folderTagEdit;
-    std::unique_ptr<MidiContainer> knockseekPattern;
-    int knockseekState = kDefaultKnockseekState;
-    bool knockseekRecordingStopped = false;
     SQLiteMidiBrowser* browser = nullptr;
     SQLiteDataBrowser* browserListener = nullptr;
     std::vector<std::unique_ptr<ResultColumn>> allResultColumns;
@@ -875,42 +848,14 @@ protected:
     std::unique_ptr<Thread> missingFilesThread;
 
     // Idle-step notices.
-    std::atomic<bool> availabilityReady {false};
     bool morePagesPending = false;
     bool loadingNextPage = false;
     // A worker asked to leave the online search; the idle step does it.
     std::atomic<bool> onlineModeOffRequested {false};
 
-    // Restored browser state waiting for the columns.
-    std::optional<std::string> pendingResultColumns;
-    std::optional<std::string> pendingFilterColumns;
-    std::optional<std::string> pendingSelectedTags;
-    std::optional<std::string> pendingExcludedTags;
-    std::unique_ptr<MidiContainer> pendingKnockseekLoop;
-    bool knockseekCleared = false;
-
-    // The selection and its preview loops: the previous preview loop lives
-    // until the next selection, after the player was told to let go of it.
-    std::string selectedPath;
-    std::string selectedName;
-    std::unique_ptr<MidiLoop> fileLoop;
-    std::unique_ptr<MidiLoop> previewLoop;
-    std::unique_ptr<MidiLoop> previousPreviewLoop;
-    double previewTempo = 0.0;
-    bool previewOnDownload = true;
-    bool downloadingGroove = false;
-    std::atomic<bool> downloadMessagePending {false};
-    std::atomic<bool> downloadChanged {false};
-
-    // Search history.
-    SearchSnapshot currentSnapshot;
-    std::vector<SearchSnapshot> backHistory;     // oldest first
-    std::vector<SearchSnapshot> forwardHistory;  // oldest first
-
-    // Tags.
-    std::vector<TagSelection> selectedTags;
-    std::vector<std::string> pendingAddTagIds;
-    std::vector<std::string> pendingRemoveTagIds;
+    // The restored browser state waiting for the columns, the selection with
+    // its preview loops and the search history (one part, GUI thread only).
+    std::unique_ptr<ProviderBrowserState> browserState;
 
     // Copies what the query thread scores and checks rows with; called
     // before a query starts.
@@ -922,30 +867,9 @@ protected:
     void takeIncomingResults();
 
 private:
-    // What the rows of the running query are scored and checked with; copied
-    // on the GUI thread before the query starts, read by the query thread.
-    struct RowContext
-    {
-        std::vector<std::string> matchIds;
-        std::vector<float> matchDistances;
-        bool sortByScore = false;
-        bool scoreDescending = true;
-        bool checkFiles = false;
-        double intensityMin = 0.0, intensitySpan = 1.0;
-        double intensity2Min = 0.0, intensity2Span = 1.0;
-        std::vector<std::string> installedLibraryPaths;
-    };
-    RowContext rowContext_;
-    // Rows of the running query: filled by the query thread, taken by the
-    // idle step.
-    mutable std::mutex incomingLock_;
-    std::vector<MidiEntityInfo> incomingResults;   // guarded by incomingLock_
-    std::atomic<bool> queryFinished_ {false};
-    // The connection the running search was started on.
-    std::atomic<SQLMidiConnection*> searchingConnection_ {nullptr};
-    // The missing-file list, handed over by its worker.
-    std::vector<MidiEntityInfo> missingFiles_;     // guarded by incomingLock_
-    std::atomic<bool> missingFilesReady_ {false};
+    // What the running query reads, the rows it delivers, the missing-file
+    // list and the ranking's matches (one part, its thread rule in its header).
+    std::unique_ptr<ProviderQueryHandOver> queryHandOver;
     static std::atomic<int64_t> processChangeCounter;
     // A row record from a result row; false for a refused row.
     bool makeRow(int columnCount, const char* const* values, MidiEntityInfo& row) const;
@@ -976,25 +900,6 @@ private:
     void markScoreOrder();
     std::unique_ptr<MidiContainer> makePatternContainer(const MidiLoop& loop, int numerator, int denominator) const;
     void cutPatternToTwoBars(MidiContainer& pattern);
-    RhythmRanker rhythmRanker_;
-    // What the running ranking reads, copied on the GUI thread before it starts.
-    std::unique_ptr<MidiContainer> rankingPattern_;
-    GrooveQuery rankingQuery_;
-    bool rankingOnlineOnly_ = false;
-    bool rankingFromTaps_ = false;
-    std::unique_ptr<MidiLoop> knockseekSecondLoop;
-    std::atomic<bool> knockseekSuspended {false};
-    std::atomic<bool> knockseekListening {false};
-    std::atomic<bool> knockseekHasMatches {false};
-    bool knockseekFromTaps = false;
-    bool knockseekQuantizeTaps = true;
-    bool tapLoopExtended = false;
-    std::atomic<int32_t> tapEventTime {0};
-    std::atomic<int32_t> positionUpdateTime {0};
-    std::vector<std::string> rankedIds;     // guarded by incomingLock_
-    std::vector<float> rankedDistances;     // guarded by incomingLock_
-    MidiLoop* tapPlayLoop_ = nullptr;
-    const MidiLoop* tapRawLoop_ = nullptr;
     std::unique_ptr<SQLMidiConnection> openJobConnection();
     void startUserMidiThread(std::unique_ptr<Thread> thread);
     // The user database takes the editor's file changes now; else a log line naming what waits.
@@ -1011,9 +916,6 @@ private:
     int countMidiFilesAt(std::string folder, std::atomic<int>* counter, int depth);
     void applyLibraryFixes(const std::string& library, std::string& header, std::string& name) const;
     void setCurrentImportFolder(std::string folder);
-    // Empty unless set: the fixes of the factory libraries are a setting.
-    std::vector<LibraryFix> libraryFixes;
-    std::string currentImportFolder_;   // guarded by handOverLock_
     void loadInstrumentGroupsBelow(const std::string& folder, int depth);
     // The scan's merge of one library: its favourites kept in the favourites
     // file, then the old copy replaced as one unit; false when the merge failed.
@@ -1021,16 +923,6 @@ private:
     // The scan's final steps; false when a stop ended them.
     bool finishScan();
     FilterColumn* firstColumn(int kind, const char* title) const;
-
-    std::string currentLibraryName_;   // guarded by handOverLock_
-
-    // The filter the next tag reader computes availability for, taken on the
-    // GUI thread before it starts (the reader never reads the columns).
-    GrooveQuery tagReaderQuery_;
-    // The last availability, built on the tag reader and swapped in here.
-    mutable std::mutex availabilityLock_;
-    std::shared_ptr<const FilterAvailability> filterAvailability_;   // guarded by availabilityLock_
-    bool tagReaderStopping_ = false;                                 // guarded by availabilityLock_
 
     std::string tagText(bool excludedMarks) const;
     // Sets the marks of the visible entries from a tag text; false when the
@@ -1042,12 +934,6 @@ private:
     void removeKnockseekPattern();
     void stopKnockseekExport();
     void cancelDownloadState();
-    // Texts written by the catalogue threads and read by the GUI.
-    mutable std::mutex onlineTextLock_;
-    std::string onlineStatusText_;       // guarded by onlineTextLock_
-    std::string catalogueErrorText_;     // guarded by onlineTextLock_
-    std::string downloadMessage_;        // guarded by onlineTextLock_
-    std::unique_ptr<MidiLoop> downloadedLoop_;   // guarded by onlineTextLock_
     // Steps of the online refresh.
     bool refreshUserMidiFolders(SQLMidiConnection& user, bool& changed);
     bool mergeLibrariesAndPacks(SQLMidiConnection& user, bool& changed, bool& indexesDropped);
@@ -1057,8 +943,5 @@ private:
     bool onlineRefreshStopped() const;
     // Whether the snapshot describes the search on screen.
     bool sameSearch(const SearchSnapshot& snapshot);
-    std::atomic<bool> databaseReopenRequested {false};
-    // Tempo range of "Search with Tags", beats per minute; 0: none.
-    int tagSearchMinTempo = 0;
-    int tagSearchMaxTempo = 0;
+    std::atomic<bool> databaseReopenRequested{false};
 };

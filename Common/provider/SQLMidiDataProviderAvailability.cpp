@@ -9,6 +9,8 @@
 #include "foundation/Log.h"
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
+#include "provider/ProviderAvailabilityHandOver.h"
+#include "provider/ProviderFilterModel.h"
 #include "provider/SQLMainPageBridge.h"
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
@@ -54,7 +56,7 @@ void SQLMidiDataProvider::readTags(SQLMidiConnection* connection)
 {
     if (connection == nullptr)
         return;
-    FilterIdSets sets = connection->getAvailableFilterIds(tagReaderQuery_);
+    FilterIdSets sets = connection->getAvailableFilterIds(availabilityHandOver->tagReaderQuery_);
     auto record = std::make_shared<FilterAvailability>();
     record->tags = std::move(sets.tagIds);
     record->kitPieces = std::move(sets.kitPieceIds);
@@ -63,26 +65,27 @@ void SQLMidiDataProvider::readTags(SQLMidiConnection* connection)
     record->timeSignatures = std::move(sets.timeSigIds);
     record->resolutions = std::move(sets.resolutionIds);
     record->genres = std::move(sets.genreIds);
-    std::lock_guard<std::mutex> guard(availabilityLock_);
+    std::lock_guard<std::mutex> guard(availabilityHandOver->availabilityLock_);
     // A reader stopped for a newer filter keeps the old record.
-    if (tagReaderStopping_)
+    if (availabilityHandOver->tagReaderStopping_)
         return;
-    filterAvailability_ = std::move(record);
-    availabilityReady.store(true, std::memory_order_release);
+    availabilityHandOver->filterAvailability_ = std::move(record);
+    availabilityHandOver->availabilityReady.store(true, std::memory_order_release);
 }
 
 FilterAvailability SQLMidiDataProvider::getFilterAvailability() const
 {
-    std::lock_guard<std::mutex> guard(availabilityLock_);
-    return filterAvailability_ ? *filterAvailability_ : FilterAvailability();
+    std::lock_guard<std::mutex> guard(availabilityHandOver->availabilityLock_);
+    return availabilityHandOver->filterAvailability_ ? *availabilityHandOver->filterAvailability_
+                                                     : FilterAvailability();
 }
 
 void SQLMidiDataProvider::applyFilterAvailability()
 {
     std::shared_ptr<const FilterAvailability> availability;
     {
-        std::lock_guard<std::mutex> guard(availabilityLock_);
-        availability = filterAvailability_;
+        std::lock_guard<std::mutex> guard(availabilityHandOver->availabilityLock_);
+        availability = availabilityHandOver->filterAvailability_;
     }
     if (!availability)
         return;
@@ -95,8 +98,7 @@ void SQLMidiDataProvider::applyFilterAvailability()
     const IdSet genres = setOf(availability->genres);
     const PieceVendor* mapping = bridge != nullptr ? bridge->getCurrentPieceVendor() : nullptr;
 
-    for (const auto& column : allFilterColumns)
-    {
+    for (const auto& column : filterModel->allFilterColumns) {
         const int kind = column->kind();
         const IdSet* available = nullptr;
         switch (kind)
@@ -178,9 +180,8 @@ void SQLMidiDataProvider::reloadFilterColumns(bool recordHistory)
 
     // The choices by name: ids differ between the databases.
     std::vector<SavedColumnSelection> saved;
-    for (size_t position = 0; position < visibleFilterColumns.size(); ++position)
-    {
-        const FilterColumn* column = visibleFilterColumns[position];
+    for (size_t position = 0; position < filterModel->visibleFilterColumns.size(); ++position) {
+        const FilterColumn* column = filterModel->visibleFilterColumns[position];
         SavedColumnSelection selection;
         selection.position = position;
         selection.kind = column->kind();
@@ -198,8 +199,7 @@ void SQLMidiDataProvider::reloadFilterColumns(bool recordHistory)
 
     std::vector<FilterColumn*> places(saved.size(), nullptr);
     bool usable = !saved.empty();
-    for (const auto& column : allFilterColumns)
-    {
+    for (const auto& column : filterModel->allFilterColumns) {
         const auto record = std::find_if(saved.begin(), saved.end(), [&](const SavedColumnSelection& s) {
             return !s.found && s.kind == column->kind() && s.title == column->title();
         });
@@ -218,14 +218,15 @@ void SQLMidiDataProvider::reloadFilterColumns(bool recordHistory)
     // gets the default columns rather than a hole.
     usable = usable && std::none_of(places.begin(), places.end(), [](const FilterColumn* c) { return c == nullptr; });
     if (usable)
-        visibleFilterColumns = places;
+        filterModel->visibleFilterColumns = places;
     else
         resetVisibleFilterColumns();
 
     bool anyLibrary = false;
     {
-        std::lock_guard<std::mutex> guard(availabilityLock_);
-        anyLibrary = filterAvailability_ && !filterAvailability_->libraries.empty();
+        std::lock_guard<std::mutex> guard(availabilityHandOver->availabilityLock_);
+        anyLibrary =
+            availabilityHandOver->filterAvailability_ && !availabilityHandOver->filterAvailability_->libraries.empty();
     }
     if (anyLibrary)
         applyFilterAvailability();

@@ -9,6 +9,7 @@
 #include "midi/MidiContainer.h"
 #include "midi/MidiFile.h"
 #include "midi/MidiLoop.h"
+#include "provider/ProviderRhythmSearch.h"
 #include "provider/SQLMainPageBridge.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "provider/SQLiteMidiBrowser.h"
@@ -89,7 +90,7 @@ void SQLMidiDataProvider::resetResultColumnLayout()
             visibleResultColumns.push_back(column);
     }
     ResultColumn* matching = bySortId(ResultColumn::kScoreSortId);
-    if (knockseekPattern != nullptr && matching != nullptr)
+    if (rhythmSearch->knockseekPattern != nullptr && matching != nullptr)
         visibleResultColumns.insert(visibleResultColumns.begin() + std::min<size_t>(2, visibleResultColumns.size()),
                                     matching);
     ResultColumn* online = bySortId(13);
@@ -183,12 +184,11 @@ void SQLMidiDataProvider::setBrowserHeight(int height)
 
 bool SQLMidiDataProvider::writeKnockseekPatternFile(const std::string& path)
 {
-    if (knockseekPattern == nullptr || knockseekPattern->getLoop() == nullptr)
-    {
+    if (rhythmSearch->knockseekPattern == nullptr || rhythmSearch->knockseekPattern->getLoop() == nullptr) {
         logError("No rhythm search pattern to write to %s\n", path.c_str());
         return false;
     }
-    const MidiLoop& pattern = *knockseekPattern->getLoop();
+    const MidiLoop& pattern = *rhythmSearch->knockseekPattern->getLoop();
     std::unique_ptr<MidiLoop> copy = pattern.copyRange(0.0, pattern.length);
     if (!copy)
         return false;

@@ -1,6 +1,8 @@
 // The filter model of the groove browser: filter columns built from the
 // active groove database, their visibility and order, the entries the
 // current kit cannot play, and the search filter of the visible columns.
+#include "provider/ProviderAvailabilityHandOver.h"
+#include "provider/ProviderFilterModel.h"
 #include "provider/SQLMidiDataProvider.h"
 
 #include <algorithm>
@@ -128,10 +130,85 @@ int priorityInMapping(const PieceVendor* mapping, const std::string& name)
 
 } // namespace
 
+const std::vector<std::unique_ptr<FilterColumn>>& SQLMidiDataProvider::getAllFilterColumns() const
+{
+    return filterModel->allFilterColumns;
+}
+
+const std::vector<FilterColumn*>& SQLMidiDataProvider::getVisibleFilterColumns() const
+{
+    return filterModel->visibleFilterColumns;
+}
+
+const std::vector<MidiLibraryInfo>& SQLMidiDataProvider::getLibraryRows() const
+{
+    return filterModel->libraryRows;
+}
+
+const std::vector<IdNamePair>& SQLMidiDataProvider::getTimeSignatureRows() const
+{
+    return filterModel->timeSignatureRows;
+}
+
+const std::vector<IdNamePair>& SQLMidiDataProvider::getResolutionRows() const
+{
+    return filterModel->resolutionRows;
+}
+
+const FilterValueRanges& SQLMidiDataProvider::getValueRanges() const
+{
+    return filterModel->valueRanges;
+}
+
+bool SQLMidiDataProvider::isFavoritesOnly() const
+{
+    return filterModel->favoritesOnly;
+}
+
+void SQLMidiDataProvider::setFavoritesOnly(bool value)
+{
+    filterModel->favoritesOnly = value;
+}
+
+bool SQLMidiDataProvider::isAvailabilityReady() const
+{
+    return availabilityHandOver->availabilityReady.load(std::memory_order_acquire);
+}
+
+const std::vector<SQLMidiDataProvider::TagSelection>& SQLMidiDataProvider::getSelectedTags() const
+{
+    return filterModel->selectedTags;
+}
+
+std::vector<std::string>& SQLMidiDataProvider::getPendingAddTagIds()
+{
+    return filterModel->pendingAddTagIds;
+}
+
+std::vector<std::string>& SQLMidiDataProvider::getPendingRemoveTagIds()
+{
+    return filterModel->pendingRemoveTagIds;
+}
+
+bool SQLMidiDataProvider::hasTagSearchTempoRange() const
+{
+    return filterModel->tagSearchMinTempo > 0;
+}
+
+int SQLMidiDataProvider::getTagSearchMinTempo() const
+{
+    return filterModel->tagSearchMinTempo;
+}
+
+int SQLMidiDataProvider::getTagSearchMaxTempo() const
+{
+    return filterModel->tagSearchMaxTempo;
+}
+
 std::vector<MidiLibraryInfo> SQLMidiDataProvider::getInstalledLibraryRows() const
 {
-    std::lock_guard<std::mutex> guard(handOverLock_);
-    return installedLibraryRows_;
+    std::lock_guard<std::mutex> guard(filterModel->installedLock);
+    return filterModel->installedLibraryRows_;
 }
 
 void SQLMidiDataProvider::buildFilterColumns()
@@ -139,13 +216,13 @@ void SQLMidiDataProvider::buildFilterColumns()
     // Which columns were shown, so that the new ones take their place: the
     // visible list never points at a deleted column.
     std::vector<std::pair<int, std::string>> shown;
-    for (const FilterColumn* column : visibleFilterColumns)
+    for (const FilterColumn* column : filterModel->visibleFilterColumns)
         shown.emplace_back(column->kind(), column->title());
-    visibleFilterColumns.clear();
-    allFilterColumns.clear();
-    libraryRows.clear();
-    timeSignatureRows.clear();
-    resolutionRows.clear();
+    filterModel->visibleFilterColumns.clear();
+    filterModel->allFilterColumns.clear();
+    filterModel->libraryRows.clear();
+    filterModel->timeSignatureRows.clear();
+    filterModel->resolutionRows.clear();
 
     SQLMidiConnection* active = activeConnection;
     SQLMidiConnection* user = userConnection.get();
@@ -172,12 +249,11 @@ void SQLMidiDataProvider::buildFilterColumns()
         if (!library.hasGrooves || library.noVersion)
             continue;
         size_t at = 0;
-        for (size_t i = 0; i < libraryRows.size(); ++i)
-        {
-            if (lessIgnoringCase(libraryRows[i].formattedName, library.formattedName))
+        for (size_t i = 0; i < filterModel->libraryRows.size(); ++i) {
+            if (lessIgnoringCase(filterModel->libraryRows[i].formattedName, library.formattedName))
                 at = i + 1;
         }
-        libraryRows.insert(libraryRows.begin() + static_cast<std::ptrdiff_t>(at), library);
+        filterModel->libraryRows.insert(filterModel->libraryRows.begin() + static_cast<std::ptrdiff_t>(at), library);
     }
     const MidiLibraryInfo* userMidi = nullptr;
     for (const MidiLibraryInfo& library : libraries)
@@ -188,32 +264,31 @@ void SQLMidiDataProvider::buildFilterColumns()
     for (const MidiLibraryInfo& library : libraries)
     {
         if (library.hasGrooves && library.noVersion && &library != userMidi)
-            libraryRows.push_back(library);
+            filterModel->libraryRows.push_back(library);
     }
     if (userMidi != nullptr)
-        libraryRows.push_back(*userMidi);
+        filterModel->libraryRows.push_back(*userMidi);
 
     const std::vector<MidiLibraryInfo>& userLibraries = user != nullptr ? user->libraries : noLibraries;
     {
-        std::lock_guard<std::mutex> guard(handOverLock_);
-        installedLibraryRows_ = userLibraries;
+        std::lock_guard<std::mutex> guard(filterModel->installedLock);
+        filterModel->installedLibraryRows_ = userLibraries;
     }
     auto libraryColumn = std::make_unique<FilterColumn>(kFilterLibrary, "Library");
-    for (const MidiLibraryInfo& library : libraryRows)
-    {
+    for (const MidiLibraryInfo& library : filterModel->libraryRows) {
         FilterEntry& entry = libraryColumn->addEntry();
         entry.library = library;
         entry.notInUserDatabase = !std::any_of(userLibraries.begin(), userLibraries.end(),
                                                [&](const MidiLibraryInfo& own) { return own.name == library.name; });
     }
-    allFilterColumns.push_back(std::move(libraryColumn));
+    filterModel->allFilterColumns.push_back(std::move(libraryColumn));
 
     // Instruments.
     const std::vector<KitPieceInfo> pieces =
         active != nullptr ? active->getKitPieces({}) : std::vector<KitPieceInfo>();
     const std::vector<KitPieceInfo> usedPieces = user != nullptr ? user->getUsedKitPieces() : std::vector<KitPieceInfo>();
-    allFilterColumns.push_back(pieceColumn(kFilterInstrument, "Instrument",
-                                           preferredFirst(pieces, kInstrumentOrder, pieceName), usedPieces));
+    filterModel->allFilterColumns.push_back(
+        pieceColumn(kFilterInstrument, "Instrument", preferredFirst(pieces, kInstrumentOrder, pieceName), usedPieces));
 
     KitPieceProvider* catalogue = bridge != nullptr ? bridge->getKitPieceProvider() : nullptr;
     if (catalogue != nullptr)
@@ -254,14 +329,14 @@ void SQLMidiDataProvider::buildFilterColumns()
         }
         const std::vector<KitPieceInfo> usedPowerHands =
             user != nullptr ? user->getUsedPowerHands() : std::vector<KitPieceInfo>();
-        allFilterColumns.push_back(pieceColumn(kFilterPowerHand, "Power Hand", ordered, usedPowerHands));
+        filterModel->allFilterColumns.push_back(pieceColumn(kFilterPowerHand, "Power Hand", ordered, usedPowerHands));
 
         // Time signatures.
         const std::vector<IdNamePair> userSigns = user != nullptr ? user->getTimeSignatures() : std::vector<IdNamePair>();
-        timeSignatureRows = preferredFirst(active != nullptr ? active->getTimeSignatures() : std::vector<IdNamePair>(),
-                                           kSignOrder, secondOf);
-        allFilterColumns.push_back(
-            pairColumn(kFilterSign, "Sign", timeSignatureRows, userSigns, &FilterEntry::timeSignature, false));
+        filterModel->timeSignatureRows = preferredFirst(
+            active != nullptr ? active->getTimeSignatures() : std::vector<IdNamePair>(), kSignOrder, secondOf);
+        filterModel->allFilterColumns.push_back(pairColumn(kFilterSign, "Sign", filterModel->timeSignatureRows,
+                                                           userSigns, &FilterEntry::timeSignature, false));
 
         // Tag groups.
         const std::vector<TagGroupInfo> userGroups = user != nullptr ? user->getUsedTags() : std::vector<TagGroupInfo>();
@@ -296,16 +371,16 @@ void SQLMidiDataProvider::buildFilterColumns()
                     !std::any_of(own->tags.begin(), own->tags.end(),
                                  [&](const TagInfo& t) { return t.name == tag.name; });
             }
-            allFilterColumns.push_back(std::move(tagColumn));
+            filterModel->allFilterColumns.push_back(std::move(tagColumn));
         }
 
         // Resolutions.
         const std::vector<IdNamePair> userResolutions =
             user != nullptr ? user->getResolutions() : std::vector<IdNamePair>();
-        resolutionRows = preferredFirst(active != nullptr ? active->getResolutions() : std::vector<IdNamePair>(),
-                                        kResolutionOrder, secondOf);
-        allFilterColumns.push_back(pairColumn(kFilterResolution, "Resolution", resolutionRows, userResolutions,
-                                              &FilterEntry::resolution, false));
+        filterModel->resolutionRows = preferredFirst(
+            active != nullptr ? active->getResolutions() : std::vector<IdNamePair>(), kResolutionOrder, secondOf);
+        filterModel->allFilterColumns.push_back(pairColumn(kFilterResolution, "Resolution", filterModel->resolutionRows,
+                                                           userResolutions, &FilterEntry::resolution, false));
 
         // Genres, (name, id): byte order, the base genre first.
         const std::vector<IdNamePair> userGenres = user != nullptr ? user->getGenres() : std::vector<IdNamePair>();
@@ -316,17 +391,16 @@ void SQLMidiDataProvider::buildFilterColumns()
                                         [](const IdNamePair& genre) { return genre.first == kFrontGenre; });
         if (front != genres.end())
             std::rotate(genres.begin(), front, front + 1);
-        allFilterColumns.push_back(
+        filterModel->allFilterColumns.push_back(
             pairColumn(kFilterGenre, "Genre", genres, userGenres, &FilterEntry::nameAndId, true));
     }
 
     for (const auto& [kind, title] : shown)
     {
-        for (const auto& column : allFilterColumns)
-        {
+        for (const auto& column : filterModel->allFilterColumns) {
             if (column->kind() == kind && column->title() == title)
             {
-                visibleFilterColumns.push_back(column.get());
+                filterModel->visibleFilterColumns.push_back(column.get());
                 break;
             }
         }
@@ -335,8 +409,7 @@ void SQLMidiDataProvider::buildFilterColumns()
 
 FilterColumn* SQLMidiDataProvider::firstColumn(int kind, const char* title) const
 {
-    for (const auto& column : allFilterColumns)
-    {
+    for (const auto& column : filterModel->allFilterColumns) {
         if (column->kind() == kind && (title == nullptr || column->title() == title))
             return column.get();
     }
@@ -345,7 +418,7 @@ FilterColumn* SQLMidiDataProvider::firstColumn(int kind, const char* title) cons
 
 void SQLMidiDataProvider::resetVisibleFilterColumns()
 {
-    visibleFilterColumns.clear();
+    filterModel->visibleFilterColumns.clear();
     const std::pair<int, const char*> defaults[] = {
         {kFilterLibrary, nullptr},           {kFilterGenre, nullptr},     {kFilterTagGroup, "Type"},
         {kFilterTagGroup, "Play Style"},     {kFilterPowerHand, nullptr}, {kFilterSign, nullptr},
@@ -353,15 +426,14 @@ void SQLMidiDataProvider::resetVisibleFilterColumns()
     for (const auto& [kind, title] : defaults)
     {
         if (FilterColumn* column = firstColumn(kind, title))
-            visibleFilterColumns.push_back(column);
+            filterModel->visibleFilterColumns.push_back(column);
     }
 }
 
 GrooveQuery SQLMidiDataProvider::currentQuery()
 {
     GrooveQuery query;
-    for (const FilterColumn* column : visibleFilterColumns)
-    {
+    for (const FilterColumn* column : filterModel->visibleFilterColumns) {
         GrooveQuery::IdList* selected = nullptr;
         GrooveQuery::IdList* excluded = nullptr;
         switch (column->kind())
@@ -395,11 +467,10 @@ GrooveQuery SQLMidiDataProvider::currentQuery()
             }
         }
     }
-    query.favoritesOnly = favoritesOnly;
-    if (tagSearchMinTempo > 0)
-    {
-        query.minTempo = std::to_string(tagSearchMinTempo);
-        query.maxTempo = std::to_string(tagSearchMaxTempo);
+    query.favoritesOnly = filterModel->favoritesOnly;
+    if (filterModel->tagSearchMinTempo > 0) {
+        query.minTempo = std::to_string(filterModel->tagSearchMinTempo);
+        query.maxTempo = std::to_string(filterModel->tagSearchMaxTempo);
     }
     if (bridge != nullptr)
     {
@@ -420,8 +491,7 @@ bool SQLMidiDataProvider::markUnplayableKitPieces()
         return false;
     const PieceVendor* mapping = bridge != nullptr ? bridge->getCurrentPieceVendor() : nullptr;
     bool selectedHidden = false;
-    for (const auto& column : allFilterColumns)
-    {
+    for (const auto& column : filterModel->allFilterColumns) {
         if (column->kind() != kFilterInstrument && column->kind() != kFilterPowerHand)
             continue;
         for (const auto& entry : column->entries)
@@ -440,19 +510,19 @@ void SQLMidiDataProvider::loadValueRanges()
     if (activeConnection == nullptr)
         return;
     const ValueRanges stored = activeConnection->getValueRanges();
-    valueRanges.intensityMin = std::floor(stored.minIntensity);
-    valueRanges.intensityMax = std::floor(stored.maxIntensity) + 1.0;
-    valueRanges.intensity2Min = std::floor(stored.minIntensity2);
-    valueRanges.intensity2Max = std::floor(stored.maxIntensity2) + 1.0;
-    valueRanges.tempoMin = std::floor(stored.minTempo);
-    valueRanges.tempoMax = std::floor(stored.maxTempo) + 1.0;
+    filterModel->valueRanges.intensityMin = std::floor(stored.minIntensity);
+    filterModel->valueRanges.intensityMax = std::floor(stored.maxIntensity) + 1.0;
+    filterModel->valueRanges.intensity2Min = std::floor(stored.minIntensity2);
+    filterModel->valueRanges.intensity2Max = std::floor(stored.maxIntensity2) + 1.0;
+    filterModel->valueRanges.tempoMin = std::floor(stored.minTempo);
+    filterModel->valueRanges.tempoMax = std::floor(stored.maxTempo) + 1.0;
 }
 
 bool SQLMidiDataProvider::toggleFilterEntryExcluded(int column, int row, bool requery)
 {
-    if (column < 0 || static_cast<size_t>(column) >= visibleFilterColumns.size())
+    if (column < 0 || static_cast<size_t>(column) >= filterModel->visibleFilterColumns.size())
         return false;
-    FilterEntry* entry = visibleFilterColumns[static_cast<size_t>(column)]->visibleEntry(row);
+    FilterEntry* entry = filterModel->visibleFilterColumns[static_cast<size_t>(column)]->visibleEntry(row);
     if (entry == nullptr)
         return false;
     entry->excluded = !entry->excluded;
@@ -464,9 +534,9 @@ bool SQLMidiDataProvider::toggleFilterEntryExcluded(int column, int row, bool re
 
 void SQLMidiDataProvider::hideFilterColumn(const std::string& title, bool requery)
 {
-    const auto found = std::find_if(visibleFilterColumns.begin(), visibleFilterColumns.end(),
+    const auto found = std::find_if(filterModel->visibleFilterColumns.begin(), filterModel->visibleFilterColumns.end(),
                                     [&](const FilterColumn* column) { return column->title() == title; });
-    if (found == visibleFilterColumns.end())
+    if (found == filterModel->visibleFilterColumns.end())
         return;
     int chosen = 0;
     for (const auto& entry : (*found)->entries)
@@ -476,7 +546,7 @@ void SQLMidiDataProvider::hideFilterColumn(const std::string& title, bool requer
         entry->selected = false;
         entry->excluded = false;
     }
-    visibleFilterColumns.erase(found);
+    filterModel->visibleFilterColumns.erase(found);
     if (requery && chosen > 0)
     {
         startTagReader();
@@ -486,16 +556,14 @@ void SQLMidiDataProvider::hideFilterColumn(const std::string& title, bool requer
 
 void SQLMidiDataProvider::showFilterColumn(const std::string& title)
 {
-    for (const FilterColumn* column : visibleFilterColumns)
-    {
+    for (const FilterColumn* column : filterModel->visibleFilterColumns) {
         if (column->title() == title)
             return;
     }
-    for (const auto& column : allFilterColumns)
-    {
+    for (const auto& column : filterModel->allFilterColumns) {
         if (column->title() == title)
         {
-            visibleFilterColumns.push_back(column.get());
+            filterModel->visibleFilterColumns.push_back(column.get());
             return;
         }
     }
@@ -503,10 +571,10 @@ void SQLMidiDataProvider::showFilterColumn(const std::string& title)
 
 void SQLMidiDataProvider::moveFilterColumn(int from, int to)
 {
-    const int count = static_cast<int>(visibleFilterColumns.size());
+    const int count = static_cast<int>(filterModel->visibleFilterColumns.size());
     if (from < 0 || from >= count || to < 0 || to >= count || from == to)
         return;
-    FilterColumn* column = visibleFilterColumns[static_cast<size_t>(from)];
-    visibleFilterColumns.erase(visibleFilterColumns.begin() + from);
-    visibleFilterColumns.insert(visibleFilterColumns.begin() + to, column);
+    FilterColumn* column = filterModel->visibleFilterColumns[static_cast<size_t>(from)];
+    filterModel->visibleFilterColumns.erase(filterModel->visibleFilterColumns.begin() + from);
+    filterModel->visibleFilterColumns.insert(filterModel->visibleFilterColumns.begin() + to, column);
 }

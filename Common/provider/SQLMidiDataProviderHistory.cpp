@@ -5,6 +5,10 @@
 #include "foundation/Log.h"
 #include "midi/MidiContainer.h"
 #include "midi/MidiLoop.h"
+#include "provider/ProviderBrowserState.h"
+#include "provider/ProviderCatalogueState.h"
+#include "provider/ProviderFilterModel.h"
+#include "provider/ProviderRhythmSearch.h"
 #include "provider/SQLMainPageBridge.h"
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
@@ -75,7 +79,7 @@ std::unique_ptr<MidiContainer> SQLMidiDataProvider::copyPattern(const MidiContai
 
 void SQLMidiDataProvider::setKnockseekPattern(std::unique_ptr<MidiContainer> pattern)
 {
-    knockseekPattern = std::move(pattern);
+    rhythmSearch->knockseekPattern = std::move(pattern);
 }
 
 void SQLMidiDataProvider::stopKnockseekExport()
@@ -90,12 +94,12 @@ void SQLMidiDataProvider::stopKnockseekExport()
 
 void SQLMidiDataProvider::removeKnockseekPattern()
 {
-    if (!knockseekPattern)
+    if (!rhythmSearch->knockseekPattern)
         return;
     if (bridge != nullptr && (bridge->isPatternPreviewing() || bridge->isPreviewRunning()))
         bridge->stopPatternPreview();
-    knockseekPattern.reset();
-    knockseekState = kDefaultKnockseekState;
+    rhythmSearch->knockseekPattern.reset();
+    rhythmSearch->knockseekState = kDefaultKnockseekState;
     if (bridge != nullptr)
         bridge->setKnockseekState(kDefaultKnockseekState);
     if (browser != nullptr)
@@ -108,65 +112,66 @@ SearchSnapshot SQLMidiDataProvider::captureSearchState()
     snapshot.query = currentQuery();
     snapshot.onlineSearchMode = onlineSearchMode;
     snapshot.searchOnlyOnline = searchOnlyOnline;
-    if (knockseekPattern)
-        snapshot.pattern = copyPattern(*knockseekPattern);
+    if (rhythmSearch->knockseekPattern)
+        snapshot.pattern = copyPattern(*rhythmSearch->knockseekPattern);
     snapshot.selectedRow = selectedRow;
     snapshot.selectedEntityId = selectedEntityId;
-    snapshot.favoritesOnly = favoritesOnly;
+    snapshot.favoritesOnly = filterModel->favoritesOnly;
     if (userConnection)
     {
         snapshot.sortColumn = userConnection->sortColumn;
         snapshot.sortDescending = userConnection->sortDescending;
     }
-    snapshot.knockseekState = knockseekState;
+    snapshot.knockseekState = rhythmSearch->knockseekState;
     snapshot.resultCount = static_cast<int32_t>(results.size());
     return snapshot;
 }
 
 void SQLMidiDataProvider::pushHistory()
 {
-    backHistory.push_back(std::move(currentSnapshot));
-    if (backHistory.size() > kMaxHistory)
-        backHistory.erase(backHistory.begin(), backHistory.end() - static_cast<std::ptrdiff_t>(kMaxHistory));
-    forwardHistory.clear();
-    currentSnapshot = captureSearchState();
+    browserState->backHistory.push_back(std::move(browserState->currentSnapshot));
+    if (browserState->backHistory.size() > kMaxHistory)
+        browserState->backHistory.erase(browserState->backHistory.begin(),
+                                        browserState->backHistory.end() - static_cast<std::ptrdiff_t>(kMaxHistory));
+    browserState->forwardHistory.clear();
+    browserState->currentSnapshot = captureSearchState();
     if (browser != nullptr)
-        browser->updateHistoryButtons(!backHistory.empty(), !forwardHistory.empty());
+        browser->updateHistoryButtons(!browserState->backHistory.empty(), !browserState->forwardHistory.empty());
 }
 
 void SQLMidiDataProvider::historyBack()
 {
-    if (backHistory.empty())
+    if (browserState->backHistory.empty())
         return;
-    forwardHistory.push_back(std::move(currentSnapshot));
-    SearchSnapshot snapshot = std::move(backHistory.back());
-    backHistory.pop_back();
+    browserState->forwardHistory.push_back(std::move(browserState->currentSnapshot));
+    SearchSnapshot snapshot = std::move(browserState->backHistory.back());
+    browserState->backHistory.pop_back();
     restoreSearchState(snapshot);
-    currentSnapshot = std::move(snapshot);
+    browserState->currentSnapshot = std::move(snapshot);
     if (browser != nullptr)
-        browser->updateHistoryButtons(!backHistory.empty(), !forwardHistory.empty());
+        browser->updateHistoryButtons(!browserState->backHistory.empty(), !browserState->forwardHistory.empty());
 }
 
 void SQLMidiDataProvider::historyForward()
 {
-    if (forwardHistory.empty())
+    if (browserState->forwardHistory.empty())
         return;
-    backHistory.push_back(std::move(currentSnapshot));
-    SearchSnapshot snapshot = std::move(forwardHistory.back());
-    forwardHistory.pop_back();
+    browserState->backHistory.push_back(std::move(browserState->currentSnapshot));
+    SearchSnapshot snapshot = std::move(browserState->forwardHistory.back());
+    browserState->forwardHistory.pop_back();
     restoreSearchState(snapshot);
-    currentSnapshot = std::move(snapshot);
+    browserState->currentSnapshot = std::move(snapshot);
     if (browser != nullptr)
-        browser->updateHistoryButtons(!backHistory.empty(), !forwardHistory.empty());
+        browser->updateHistoryButtons(!browserState->backHistory.empty(), !browserState->forwardHistory.empty());
 }
 
 bool SQLMidiDataProvider::sameSearch(const SearchSnapshot& snapshot)
 {
-    if (static_cast<bool>(snapshot.pattern) != static_cast<bool>(knockseekPattern))
+    if (static_cast<bool>(snapshot.pattern) != static_cast<bool>(rhythmSearch->knockseekPattern))
         return false;
     if (snapshot.pattern
-        && (snapshot.pattern->browserPathParts.join('/') != knockseekPattern->browserPathParts.join('/')
-            || !sameEvents(*snapshot.pattern, *knockseekPattern)))
+        && (snapshot.pattern->browserPathParts.join('/') != rhythmSearch->knockseekPattern->browserPathParts.join('/')
+            || !sameEvents(*snapshot.pattern, *rhythmSearch->knockseekPattern)))
         return false;
     // Lists compare as sets: the same number of entries is not the same filter.
     const GrooveQuery now = currentQuery();
@@ -183,7 +188,7 @@ bool SQLMidiDataProvider::sameSearch(const SearchSnapshot& snapshot)
             return false;
     }
     return snapshot.searchOnlyOnline == searchOnlyOnline && snapshot.onlineSearchMode == onlineSearchMode
-           && snapshot.favoritesOnly == favoritesOnly;
+           && snapshot.favoritesOnly == filterModel->favoritesOnly;
 }
 
 void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
@@ -207,17 +212,16 @@ void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
             onlineSearchMode = snapshot.onlineSearchMode;
             reloadFilterColumns(false);
         }
-        favoritesOnly = snapshot.favoritesOnly;
-        knockseekPattern.reset();
+        filterModel->favoritesOnly = snapshot.favoritesOnly;
+        rhythmSearch->knockseekPattern.reset();
         if (snapshot.pattern)
         {
-            knockseekPattern = copyPattern(*snapshot.pattern);
-            knockseekState = snapshot.knockseekState;
+            rhythmSearch->knockseekPattern = copyPattern(*snapshot.pattern);
+            rhythmSearch->knockseekState = snapshot.knockseekState;
             if (bridge != nullptr)
-                bridge->setKnockseekState(knockseekState);
-            if (MidiLoop* loop = knockseekPattern->getLoop())
-            {
-                const double grid = SQLMidiDataProvider::knockseekGridBeats(knockseekState);
+                bridge->setKnockseekState(rhythmSearch->knockseekState);
+            if (MidiLoop* loop = rhythmSearch->knockseekPattern->getLoop()) {
+                const double grid = SQLMidiDataProvider::knockseekGridBeats(rhythmSearch->knockseekState);
                 const int denominator = loop->denominator > 0 ? loop->denominator : 4;
                 if (grid > 0.0)
                     loop->quantize(grid, 0, 127, -1, 8.0 * loop->numerator / denominator);
@@ -226,9 +230,8 @@ void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
             }
         }
         if (browser != nullptr)
-            browser->updateKnockseekDropZone(static_cast<bool>(knockseekPattern));
-        for (FilterColumn* column : visibleFilterColumns)
-        {
+            browser->updateKnockseekDropZone(static_cast<bool>(rhythmSearch->knockseekPattern));
+        for (FilterColumn* column : filterModel->visibleFilterColumns) {
             const auto [included, excluded] = listsOfKind(snapshot.query, column->kind());
             if (included == nullptr)
                 continue;
@@ -267,7 +270,7 @@ void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
     {
         selectedEntityId = snapshot.selectedEntityId;
         selectedRow = snapshot.selectedRow;
-        downloadMessagePending.store(false, std::memory_order_release);
+        catalogueState->downloadMessagePending.store(false, std::memory_order_release);
     }
     if (snapshot.resultCount > pageSize)
         restoreRowCount = snapshot.resultCount - pageSize;
@@ -280,7 +283,7 @@ void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
         if (results[i].entityId == selectedEntityId)
         {
             selectedRow = static_cast<int>(i);
-            downloadMessagePending.store(false, std::memory_order_release);
+            catalogueState->downloadMessagePending.store(false, std::memory_order_release);
             break;
         }
     }
@@ -292,7 +295,7 @@ void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
             browser->scrollToRow(selectedRow, true);
         const bool previewing = bridge != nullptr && bridge->isPreviewRunning();
         if (onlineSearchMode && !results[static_cast<size_t>(selectedRow)].libraryInstalled && !previewing
-            && !downloadingGroove)
+            && !catalogueState->downloadingGroove)
             return;
         selectResult(true);
         return;
@@ -300,9 +303,7 @@ void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
     if (bridge != nullptr && bridge->isPreviewRunning())
     {
         bridge->haltPreview();
-    }
-    else if (downloadingGroove)
-    {
+    } else if (catalogueState->downloadingGroove) {
         cancelGrooveDownload();
         cancelDownloadState();
     }
@@ -310,8 +311,7 @@ void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
 
 void SQLMidiDataProvider::clearAllFilters(bool refresh)
 {
-    for (auto& column : allFilterColumns)
-    {
+    for (auto& column : filterModel->allFilterColumns) {
         for (auto& entry : column->entries)
         {
             entry->selected = false;
@@ -332,10 +332,10 @@ void SQLMidiDataProvider::clearAllFilters(bool refresh)
         if (visible->sorted)
             visible->direction = descending;
     }
-    favoritesOnly = false;
+    filterModel->favoritesOnly = false;
     searchOnlyOnline = false;
-    selectedTags.clear();
-    tagSearchMinTempo = tagSearchMaxTempo = 0;
+    filterModel->selectedTags.clear();
+    filterModel->tagSearchMinTempo = filterModel->tagSearchMaxTempo = 0;
     if (refresh)
     {
         startTagReader();
@@ -346,13 +346,12 @@ void SQLMidiDataProvider::clearAllFilters(bool refresh)
 int SQLMidiDataProvider::activeFilterCount() const
 {
     int count = 0;
-    for (const FilterColumn* column : visibleFilterColumns)
-    {
+    for (const FilterColumn* column : filterModel->visibleFilterColumns) {
         for (const auto& entry : column->entries)
             count += !entry->hidden && (entry->selected || entry->excluded) ? 1 : 0;
     }
-    count += knockseekPattern ? 1 : 0;
-    count += favoritesOnly ? 1 : 0;
+    count += rhythmSearch->knockseekPattern ? 1 : 0;
+    count += filterModel->favoritesOnly ? 1 : 0;
     count += searchOnlyOnline && isOnlineSearchActive() ? 1 : 0;
     return count;
 }

@@ -2,6 +2,12 @@
 // threads left (a finished search, a missing-file list, the filter
 // availability), loads further pages, builds the browser's columns after the
 // first load and applies the browser state restored before they existed.
+#include "provider/ProviderAvailabilityHandOver.h"
+#include "provider/ProviderBrowserState.h"
+#include "provider/ProviderCatalogueState.h"
+#include "provider/ProviderQueryHandOver.h"
+#include "provider/ProviderRhythmSearch.h"
+#include "provider/ProviderScanProgress.h"
 #include "provider/ProviderThreads.h"
 #include "provider/SQLMainPageBridge.h"
 #include "database/SQLMidiConnection.h"
@@ -13,10 +19,10 @@ void SQLMidiDataProvider::idle(int a, int b)
     // The tap recorder's own idle check takes no arguments.
     (void)a;
     (void)b;
-    if (knockseek)
-        knockseek->idle();
+    if (rhythmSearch->knockseek)
+        rhythmSearch->knockseek->idle();
 
-    if (availabilityReady.exchange(false, std::memory_order_acq_rel))
+    if (availabilityHandOver->availabilityReady.exchange(false, std::memory_order_acq_rel))
         applyFilterAvailability();
     // A user-MIDI worker registered a file while the online search was on.
     if (onlineModeOffRequested.exchange(false, std::memory_order_acq_rel))
@@ -37,13 +43,12 @@ void SQLMidiDataProvider::idle(int a, int b)
         }
     }
 
-    if (missingFilesReady_.exchange(false, std::memory_order_acq_rel))
-    {
+    if (queryHandOver->missingFilesReady_.exchange(false, std::memory_order_acq_rel)) {
         {
-            std::lock_guard<std::mutex> guard(incomingLock_);
-            results = std::move(missingFiles_);
-            missingFiles_.clear();
-            incomingResults = results;
+            std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
+            results = std::move(queryHandOver->missingFiles_);
+            queryHandOver->missingFiles_.clear();
+            queryHandOver->incomingResults = results;
         }
         selectedRow = -1;
         refreshResults(true);
@@ -80,9 +85,9 @@ void SQLMidiDataProvider::idleSearchFinished()
     bool heldHere = false;
     if (testDatabaseMutex(heldHere) && !heldHere)
         return;
-    if (!queryFinished_.load(std::memory_order_acquire) || !activeConnection->isCancelled())
+    if (!queryHandOver->queryFinished_.load(std::memory_order_acquire) || !activeConnection->isCancelled())
         return;
-    queryFinished_.store(false, std::memory_order_release);
+    queryHandOver->queryFinished_.store(false, std::memory_order_release);
     // The rows are handed over here, on the thread that reads them.
     takeIncomingResults();
     activeConnection->setCancelled(false);
@@ -137,18 +142,18 @@ void SQLMidiDataProvider::idleFirstLoad()
     if (bridge != nullptr)
         bridge->onDatabaseLoaded();
     markUnplayableKitPieces();
-    currentSnapshot = captureSearchState();
+    browserState->currentSnapshot = captureSearchState();
     if (hasLibraryChangesFound())
     {
         resetVisibleFilterColumns();
         resetResultColumnLayout();
     }
-    if (onlineRefreshAfterLoad.exchange(false, std::memory_order_acq_rel) && !isDatabaseNewer() && !isDatabaseFailed()
-        && onlineConnection && onlineCatalogue && onlineCatalogue->getState() > OnlineMidiManager::kRequesting)
-    {
+    if (scanProgress->onlineRefreshAfterLoad.exchange(false, std::memory_order_acq_rel) && !isDatabaseNewer()
+        && !isDatabaseFailed() && onlineConnection && catalogueState->onlineCatalogue
+        && catalogueState->onlineCatalogue->getState() > OnlineMidiManager::kRequesting) {
         // The refresh a rescan asked for runs once the catalogue's pack list
         // is known; the search mode stays as the user left it.
-        refreshKeepsMode_ = true;
+        catalogueState->refreshKeepsMode_ = true;
         onlineConnection->abortAndWait();
         std::unique_ptr<Thread> previous;
         {

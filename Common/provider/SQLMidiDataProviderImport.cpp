@@ -1,6 +1,8 @@
 // The two MIDI import walks of the groove database provider: the library walk
 // over the ticked MIDI library folders (plain folders and containers) and the
 // walk of a user's own MIDI folder, with the header rule both share.
+#include "provider/ProviderFilterModel.h"
+#include "provider/ProviderScanProgress.h"
 #include "provider/SQLMidiDataProvider.h"
 
 #include <algorithm>
@@ -125,8 +127,7 @@ std::string SQLMidiDataProvider::variationGrooveName(const std::string& displayN
 
 void SQLMidiDataProvider::applyLibraryFixes(const std::string& library, std::string& header, std::string& name) const
 {
-    for (const LibraryFix& fix : libraryFixes)
-    {
+    for (const LibraryFix& fix : scanProgress->libraryFixes) {
         const bool libraryMatches = fix.library.empty() || fix.library == library;
         if (!libraryMatches)
             continue;
@@ -156,7 +157,7 @@ void SQLMidiDataProvider::applyLibraryFixes(const std::string& library, std::str
 
 void SQLMidiDataProvider::setLibraryFixes(std::vector<LibraryFix> fixes)
 {
-    libraryFixes = std::move(fixes);
+    scanProgress->libraryFixes = std::move(fixes);
 }
 
 std::vector<SQLMidiDataProvider::LibraryFix> SQLMidiDataProvider::parseLibraryFixes(const std::string& table)
@@ -401,8 +402,8 @@ void SQLMidiDataProvider::importMidiFolderAt(std::string path, const std::string
         const bool flag = factoryTagInterface != nullptr && factoryTagInterface->getFlag();
         if (userConnection)
             userConnection->addLibraryGroove(name, storedPath, fileName, libraryName, std::string(), header, genre,
-                                             file, *mapping, *catalogue, flag, pendingAddTagIds, pendingRemoveTagIds,
-                                             true, std::string(), prio);
+                                             file, *mapping, *catalogue, flag, filterModel->pendingAddTagIds,
+                                             filterModel->pendingRemoveTagIds, true, std::string(), prio);
         importedFileCount.fetch_add(1, std::memory_order_acq_rel);
         if (factoryTagInterface != nullptr)
             factoryTagInterface->markChanged();
@@ -675,12 +676,17 @@ int SQLMidiDataProvider::countMidiFilesAt(std::string folder, std::atomic<int>* 
 
 void SQLMidiDataProvider::setCurrentImportFolder(std::string folder)
 {
-    std::lock_guard<std::mutex> guard(handOverLock_);
-    currentImportFolder_ = std::move(folder);
+    std::lock_guard<std::mutex> guard(scanProgress->nameLock);
+    scanProgress->currentImportFolder_ = std::move(folder);
+}
+
+const std::vector<SQLMidiDataProvider::LibraryFix>& SQLMidiDataProvider::getLibraryFixes() const
+{
+    return scanProgress->libraryFixes;
 }
 
 std::string SQLMidiDataProvider::getCurrentImportFolder() const
 {
-    std::lock_guard<std::mutex> guard(handOverLock_);
-    return currentImportFolder_;
+    std::lock_guard<std::mutex> guard(scanProgress->nameLock);
+    return scanProgress->currentImportFolder_;
 }

@@ -1,6 +1,9 @@
 // Rhythm search in the groove database provider: the search pattern taken
 // from a groove or a recorded take, the tap recorder's grid and position,
 // the re-quantised tap loop and the ranking on the rhythm thread.
+#include "provider/ProviderBrowserState.h"
+#include "provider/ProviderQueryHandOver.h"
+#include "provider/ProviderRhythmSearch.h"
 #include "provider/SQLMidiDataProvider.h"
 
 #include <algorithm>
@@ -29,6 +32,102 @@ double barBeats(int numerator, int denominator)
 
 }   // namespace
 
+void SQLMidiDataProvider::setRhythmRanker(RhythmRanker ranker)
+{
+    rhythmSearch->rhythmRanker_ = std::move(ranker);
+}
+
+bool SQLMidiDataProvider::isTapLoopExtended() const
+{
+    return rhythmSearch->tapLoopExtended;
+}
+
+void SQLMidiDataProvider::setTapLoopExtended(bool extended)
+{
+    rhythmSearch->tapLoopExtended = extended;
+}
+
+bool SQLMidiDataProvider::hasKnockseekMatches() const
+{
+    return rhythmSearch->knockseekHasMatches.load(std::memory_order_acquire);
+}
+
+void SQLMidiDataProvider::setKnockseekSuspended(bool suspended)
+{
+    rhythmSearch->knockseekSuspended.store(suspended, std::memory_order_release);
+}
+
+bool SQLMidiDataProvider::isKnockseekSuspended() const
+{
+    return rhythmSearch->knockseekSuspended.load(std::memory_order_acquire);
+}
+
+void SQLMidiDataProvider::setKnockseekListening(bool on)
+{
+    rhythmSearch->knockseekListening.store(on, std::memory_order_release);
+}
+
+bool SQLMidiDataProvider::isKnockseekListening() const
+{
+    return rhythmSearch->knockseekListening.load(std::memory_order_acquire);
+}
+
+void SQLMidiDataProvider::setKnockseekQuantizeTaps(bool quantize)
+{
+    rhythmSearch->knockseekQuantizeTaps = quantize;
+}
+
+bool SQLMidiDataProvider::isKnockseekQuantizeTaps() const
+{
+    return rhythmSearch->knockseekQuantizeTaps;
+}
+
+bool SQLMidiDataProvider::isKnockseekFromTaps() const
+{
+    return rhythmSearch->knockseekFromTaps;
+}
+
+MidiNow& SQLMidiDataProvider::getMidiNow()
+{
+    return rhythmSearch->midiNow;
+}
+
+Knockseek* SQLMidiDataProvider::getKnockseek() const
+{
+    return rhythmSearch->knockseek.get();
+}
+
+MidiContainer* SQLMidiDataProvider::getKnockseekPattern() const
+{
+    return rhythmSearch->knockseekPattern.get();
+}
+
+int SQLMidiDataProvider::getKnockseekState() const
+{
+    return rhythmSearch->knockseekState;
+}
+
+void SQLMidiDataProvider::setKnockseekState(int state)
+{
+    rhythmSearch->knockseekState = state;
+}
+
+void SQLMidiDataProvider::setKnockseekCleared(bool cleared)
+{
+    rhythmSearch->knockseekCleared = cleared;
+}
+
+bool SQLMidiDataProvider::takeKnockseekRecordingStopped()
+{
+    return std::exchange(rhythmSearch->knockseekRecordingStopped, false);
+}
+
+void SQLMidiDataProvider::setTapTimes(int32_t tapEvent, int32_t positionUpdate)
+{
+    rhythmSearch->tapEventTime.store(tapEvent, std::memory_order_release);
+    rhythmSearch->positionUpdateTime.store(positionUpdate, std::memory_order_release);
+}
+
 void SQLMidiDataProvider::setRankingThread(const Thread* thread)
 {
     tRankingThread = thread;
@@ -51,7 +150,7 @@ double SQLMidiDataProvider::knockseekGridBeats(int gridCode)
 
 double SQLMidiDataProvider::getTapGrid()
 {
-    return knockseekGridBeats(knockseekState);
+    return knockseekGridBeats(rhythmSearch->knockseekState);
 }
 
 double SQLMidiDataProvider::getTapPosition(bool compensate)
@@ -59,8 +158,9 @@ double SQLMidiDataProvider::getTapPosition(bool compensate)
     double position = bridge != nullptr ? bridge->getSongPosition() : 0.0;
     if (compensate && bridge != nullptr)
     {
-        const double elapsedMs = static_cast<double>(tapEventTime.load(std::memory_order_acquire)) -
-                                 static_cast<double>(positionUpdateTime.load(std::memory_order_acquire));
+        const double elapsedMs =
+            static_cast<double>(rhythmSearch->tapEventTime.load(std::memory_order_acquire))
+            - static_cast<double>(rhythmSearch->positionUpdateTime.load(std::memory_order_acquire));
         const double beats = elapsedMs * bridge->getCurrentTempo() / 60000.0;
         // Beyond a quarter beat the update is stale, not late: no correction.
         if (beats >= 0.0 && beats <= 0.25)
@@ -71,12 +171,12 @@ double SQLMidiDataProvider::getTapPosition(bool compensate)
 
 MidiLoop* SQLMidiDataProvider::getPatternLoop()
 {
-    return knockseekPattern ? knockseekPattern->getLoop() : nullptr;
+    return rhythmSearch->knockseekPattern ? rhythmSearch->knockseekPattern->getLoop() : nullptr;
 }
 
 MidiLoop* SQLMidiDataProvider::getPatternSecondLoop()
 {
-    return knockseekPattern ? knockseekSecondLoop.get() : nullptr;
+    return rhythmSearch->knockseekPattern ? rhythmSearch->knockseekSecondLoop.get() : nullptr;
 }
 
 void SQLMidiDataProvider::setTapPlayLoop(MidiLoop* loop)
@@ -98,8 +198,8 @@ void* SQLMidiDataProvider::getTapLoopLock()
 
 void SQLMidiDataProvider::setKnockseekDefaultMeter(int numerator, int denominator)
 {
-    if (knockseek)
-        knockseek->setDefaultMeter(numerator, denominator);
+    if (rhythmSearch->knockseek)
+        rhythmSearch->knockseek->setDefaultMeter(numerator, denominator);
 }
 
 bool SQLMidiDataProvider::stopRequested()
@@ -156,8 +256,7 @@ void SQLMidiDataProvider::cutPatternToTwoBars(MidiContainer& pattern)
     if (pattern.getLength() <= twoBars)
         return;
     pattern.EndTime = pattern.StartTime + twoBars;
-    for (MidiLoop* cut : {loop, knockseekSecondLoop.get()})
-    {
+    for (MidiLoop* cut : {loop, rhythmSearch->knockseekSecondLoop.get()}) {
         if (cut == nullptr)
             continue;
         std::unique_ptr<MidiLoop> range = cut->copyRange(pattern.StartTime, pattern.StartTime + twoBars);
@@ -184,16 +283,17 @@ void SQLMidiDataProvider::startKnockseekSearch(const MidiContainer* container, b
 
     if (container != nullptr && container->getLoop() != nullptr)
     {
-        knockseekFromTaps = false;
+        rhythmSearch->knockseekFromTaps = false;
         const MidiLoop& source = *container->getLoop();
-        knockseekPattern = makePatternContainer(source, source.numerator, source.denominator);
-        knockseekPattern->StartTime = container->StartTime;
-        knockseekPattern->EndTime = container->EndTime > container->StartTime ? container->EndTime : source.length;
-        knockseekPattern->Name = container->Name;
-        knockseekPattern->browserPathParts = container->browserPathParts;
-        knockseekSecondLoop = std::make_unique<MidiLoop>(source.numerator, source.denominator, 24, 8);
-        knockseekSecondLoop->copyFrom(source);
-        cutPatternToTwoBars(*knockseekPattern);
+        rhythmSearch->knockseekPattern = makePatternContainer(source, source.numerator, source.denominator);
+        rhythmSearch->knockseekPattern->StartTime = container->StartTime;
+        rhythmSearch->knockseekPattern->EndTime =
+            container->EndTime > container->StartTime ? container->EndTime : source.length;
+        rhythmSearch->knockseekPattern->Name = container->Name;
+        rhythmSearch->knockseekPattern->browserPathParts = container->browserPathParts;
+        rhythmSearch->knockseekSecondLoop = std::make_unique<MidiLoop>(source.numerator, source.denominator, 24, 8);
+        rhythmSearch->knockseekSecondLoop->copyFrom(source);
+        cutPatternToTwoBars(*rhythmSearch->knockseekPattern);
         if (browser != nullptr)
             browser->updateKnockseekDropZone(true);
         markScoreOrder();
@@ -221,7 +321,7 @@ void SQLMidiDataProvider::searchKnockseekWithLoop(const MidiLoop* loop, const st
     bool heldHere = false;
     if (testDatabaseMutex(heldHere) && !heldHere)
         return;
-    knockseekState = 0;
+    rhythmSearch->knockseekState = 0;
     if (bridge != nullptr)
         bridge->setKnockseekState(0);
     const StringList parts(path, '/');
@@ -239,12 +339,12 @@ void SQLMidiDataProvider::searchKnockseekWithLoop(const MidiLoop* loop, const st
 
 void SQLMidiDataProvider::searchKnockseekWithSelection()
 {
-    searchKnockseekWithLoop(fileLoop.get(), selectedPath, selectedName);
+    searchKnockseekWithLoop(browserState->fileLoop.get(), browserState->selectedPath, browserState->selectedName);
 }
 
 void SQLMidiDataProvider::patternRecorded(MidiLoop* loop, MidiLoop* rawTake, bool quiet)
 {
-    if (knockseekSuspended.load(std::memory_order_acquire))
+    if (rhythmSearch->knockseekSuspended.load(std::memory_order_acquire))
         return;
     if (loop != nullptr)
     {
@@ -261,27 +361,26 @@ void SQLMidiDataProvider::patternRecorded(MidiLoop* loop, MidiLoop* rawTake, boo
             loop->setLength(std::max(1.0, std::floor(last / bar) + 1.0) * bar);
         }
         selectedRow = -1;
-        knockseekFromTaps = true;
-        if (knockseekPattern)
-        {
+        rhythmSearch->knockseekFromTaps = true;
+        if (rhythmSearch->knockseekPattern) {
             if (bridge != nullptr && bridge->isPatternPreviewing())
                 bridge->stopPatternPreview();
             stopKnockseekExport();
-            knockseekPattern.reset();
+            rhythmSearch->knockseekPattern.reset();
         }
-        knockseekPattern = makePatternContainer(*loop, numerator, denominator);
-        knockseekSecondLoop = std::make_unique<MidiLoop>(numerator, denominator, 24, 8);
-        knockseekSecondLoop->copyFrom(rawTake != nullptr ? *rawTake : *loop);
-        knockseekPattern->StartTime = 0.0;
-        knockseekPattern->EndTime = loop->length;
-        knockseekPattern->Name = "Knockseek MIDI";
+        rhythmSearch->knockseekPattern = makePatternContainer(*loop, numerator, denominator);
+        rhythmSearch->knockseekSecondLoop = std::make_unique<MidiLoop>(numerator, denominator, 24, 8);
+        rhythmSearch->knockseekSecondLoop->copyFrom(rawTake != nullptr ? *rawTake : *loop);
+        rhythmSearch->knockseekPattern->StartTime = 0.0;
+        rhythmSearch->knockseekPattern->EndTime = loop->length;
+        rhythmSearch->knockseekPattern->Name = "Knockseek MIDI";
         double lastNote = -1.0;
         for (const MidiMessage& event : loop->events)
             if (event.isNoteEvent())
                 lastNote = std::max(lastNote, event.time);
         const double songBar = barBeats(numerator, denominator);
         if (lastNote >= 0.0 && lastNote < songBar)
-            knockseekPattern->EndTime = songBar;
+            rhythmSearch->knockseekPattern->EndTime = songBar;
         if (browser != nullptr)
             browser->updateKnockseekDropZone(true);
         markScoreOrder();
@@ -292,13 +391,12 @@ void SQLMidiDataProvider::patternRecorded(MidiLoop* loop, MidiLoop* rawTake, boo
     {
         if (bridge != nullptr)
             bridge->selectSearchMenuEntry(2);
-        if (knockseekPattern)
-        {
+        if (rhythmSearch->knockseekPattern) {
             if (bridge != nullptr && bridge->isPatternPreviewing())
                 bridge->stopPatternPreview();
             stopKnockseekExport();
-            knockseekPattern.reset();
-            knockseekSecondLoop.reset();
+            rhythmSearch->knockseekPattern.reset();
+            rhythmSearch->knockseekSecondLoop.reset();
         }
         sortByScore = false;
         scoreDescending = true;
@@ -331,7 +429,7 @@ void SQLMidiDataProvider::patternRecorded(MidiLoop* loop, MidiLoop* rawTake, boo
         pushHistory();
         if (loop == nullptr)
         {
-            knockseekState = kDefaultKnockseekState;
+            rhythmSearch->knockseekState = kDefaultKnockseekState;
             if (bridge != nullptr)
                 bridge->setKnockseekState(kDefaultKnockseekState);
         }
@@ -340,19 +438,18 @@ void SQLMidiDataProvider::patternRecorded(MidiLoop* loop, MidiLoop* rawTake, boo
 
 void SQLMidiDataProvider::tapLoopUpdated(MidiLoop* loop)
 {
-    if (loop == nullptr || loop->events.empty() || knockseekSuspended.load(std::memory_order_acquire))
+    if (loop == nullptr || loop->events.empty() || rhythmSearch->knockseekSuspended.load(std::memory_order_acquire))
         return;
-    if (knockseekQuantizeTaps)
-    {
-        if (tapPlayLoop_ != nullptr)
+    if (rhythmSearch->knockseekQuantizeTaps) {
+        if (rhythmSearch->tapPlayLoop_ != nullptr)
             requantizeTapLoop();
-        else if (knockseek && knockseek->getRecordLoop() != nullptr)
-            requantizeTapLoop(*loop, *knockseek->getRecordLoop(), false);
+        else if (rhythmSearch->knockseek && rhythmSearch->knockseek->getRecordLoop() != nullptr)
+            requantizeTapLoop(*loop, *rhythmSearch->knockseek->getRecordLoop(), false);
         return;
     }
     const double tempo = bridge != nullptr ? bridge->getCurrentTempo() : 120.0;
-    midiNow.cleanUpTappedLoop(activeConnection, *loop, static_cast<float>(tempo),
-                              bridge != nullptr ? bridge->getCurrentPieceVendor() : nullptr);
+    rhythmSearch->midiNow.cleanUpTappedLoop(activeConnection, *loop, static_cast<float>(tempo),
+                                            bridge != nullptr ? bridge->getCurrentPieceVendor() : nullptr);
 }
 
 bool SQLMidiDataProvider::requantizeTapLoop(MidiLoop& playLoop, const MidiLoop& rawLoop, bool attached)
@@ -384,59 +481,58 @@ bool SQLMidiDataProvider::requantizeTapLoop(MidiLoop& playLoop, const MidiLoop& 
     playLoop.sortEvents();
     playLoop.removeDuplicateEvents();
     playLoop.releaseBusy();
-    tapLoopExtended = playLoop.length > oldLength ? false : (playLoop.length < oldLength ? true : tapLoopExtended);
+    rhythmSearch->tapLoopExtended =
+        playLoop.length > oldLength ? false : (playLoop.length < oldLength ? true : rhythmSearch->tapLoopExtended);
     return true;
 }
 
 void SQLMidiDataProvider::requantizeTapLoop()
 {
-    if (tapPlayLoop_ != nullptr && tapRawLoop_ != nullptr)
-        requantizeTapLoop(*tapPlayLoop_, *tapRawLoop_);
+    if (rhythmSearch->tapPlayLoop_ != nullptr && rhythmSearch->tapRawLoop_ != nullptr)
+        requantizeTapLoop(*rhythmSearch->tapPlayLoop_, *rhythmSearch->tapRawLoop_);
 }
 
 void SQLMidiDataProvider::setTapLoops(MidiLoop* playLoop, const MidiLoop* rawLoop)
 {
-    tapPlayLoop_ = playLoop;
-    tapRawLoop_ = rawLoop;
+    rhythmSearch->tapPlayLoop_ = playLoop;
+    rhythmSearch->tapRawLoop_ = rawLoop;
 }
 
 void SQLMidiDataProvider::prepareRanking()
 {
-    rankingPattern_.reset();
-    if (knockseekPattern && knockseekPattern->getLoop() != nullptr)
-    {
-        const MidiLoop& loop = *knockseekPattern->getLoop();
-        rankingPattern_ = makePatternContainer(loop, loop.numerator, loop.denominator);
-        rankingPattern_->StartTime = knockseekPattern->StartTime;
-        rankingPattern_->EndTime = knockseekPattern->EndTime;
-        rankingPattern_->Offset = knockseekPattern->Offset;
-        rankingPattern_->Name = knockseekPattern->Name;
-        rankingPattern_->browserPathParts = knockseekPattern->browserPathParts;
+    rhythmSearch->rankingPattern_.reset();
+    if (rhythmSearch->knockseekPattern && rhythmSearch->knockseekPattern->getLoop() != nullptr) {
+        const MidiLoop& loop = *rhythmSearch->knockseekPattern->getLoop();
+        rhythmSearch->rankingPattern_ = makePatternContainer(loop, loop.numerator, loop.denominator);
+        rhythmSearch->rankingPattern_->StartTime = rhythmSearch->knockseekPattern->StartTime;
+        rhythmSearch->rankingPattern_->EndTime = rhythmSearch->knockseekPattern->EndTime;
+        rhythmSearch->rankingPattern_->Offset = rhythmSearch->knockseekPattern->Offset;
+        rhythmSearch->rankingPattern_->Name = rhythmSearch->knockseekPattern->Name;
+        rhythmSearch->rankingPattern_->browserPathParts = rhythmSearch->knockseekPattern->browserPathParts;
     }
-    rankingQuery_ = currentQuery();
-    rankingOnlineOnly_ = onlineSearchMode && searchOnlyOnline;
-    rankingFromTaps_ = knockseekFromTaps;
+    rhythmSearch->rankingQuery_ = currentQuery();
+    rhythmSearch->rankingOnlineOnly_ = onlineSearchMode && searchOnlyOnline;
+    rhythmSearch->rankingFromTaps_ = rhythmSearch->knockseekFromTaps;
 }
 
 void SQLMidiDataProvider::rankKnockseekPattern(SQLMidiConnection* userCopy, SQLMidiConnection* onlineCopy,
                                                bool rankOnUser)
 {
-    if (knockseekSuspended.exchange(false, std::memory_order_acq_rel))
+    if (rhythmSearch->knockseekSuspended.exchange(false, std::memory_order_acq_rel))
         return;
     // The pattern and the filter were copied on the GUI thread when the
     // ranking started: the GUI may replace its own meanwhile.
-    if (!rankingPattern_ || rankingPattern_->getLoop() == nullptr)
+    if (!rhythmSearch->rankingPattern_ || rhythmSearch->rankingPattern_->getLoop() == nullptr)
         return;
-    GrooveQuery query = rankingQuery_;
-    if (rankingOnlineOnly_ && onlineCopy != nullptr && userCopy != nullptr)
-    {
+    GrooveQuery query = rhythmSearch->rankingQuery_;
+    if (rhythmSearch->rankingOnlineOnly_ && onlineCopy != nullptr && userCopy != nullptr) {
         const std::vector<MidiLibraryInfo> online = onlineCopy->getLibraries();
         for (const MidiLibraryInfo& mine : userCopy->getLibraries())
             for (const MidiLibraryInfo& theirs : online)
                 if (theirs.name == mine.name)
                     query.excludedLibraryIds.push_back(theirs.id);
     }
-    const MidiContainer& pattern = *rankingPattern_;
+    const MidiContainer& pattern = *rhythmSearch->rankingPattern_;
     std::unique_ptr<MidiLoop> queryLoop = pattern.getLoop()->copyRange(pattern.StartTime, pattern.EndTime);
     while (reopening.load(std::memory_order_acquire))
     {
@@ -448,8 +544,9 @@ void SQLMidiDataProvider::rankKnockseekPattern(SQLMidiConnection* userCopy, SQLM
     std::vector<RhythmMatch> matches;
     KitPieceProvider* catalogue = bridge != nullptr ? bridge->getKitPieceProvider() : nullptr;
     PieceVendor* vendor = catalogue != nullptr && catalogue->vendorCount() > 0 ? catalogue->getVendor(0) : nullptr;
-    if (ranking != nullptr && vendor != nullptr && rhythmRanker_)
-        rhythmRanker_(*ranking, queryLoop.get(), *vendor, &pattern, rankingFromTaps_, query, matches);
+    if (ranking != nullptr && vendor != nullptr && rhythmSearch->rhythmRanker_)
+        rhythmSearch->rhythmRanker_(*ranking, queryLoop.get(), *vendor, &pattern, rhythmSearch->rankingFromTaps_, query,
+                                    matches);
     queryLoop.reset();
 
     // Stable: the engine orders equal distances by id, and with many equal
@@ -467,21 +564,21 @@ void SQLMidiDataProvider::rankKnockseekPattern(SQLMidiConnection* userCopy, SQLM
     }
     if (tRankingThread != nullptr && tRankingThread->stopRequested())
         return;
-    knockseekHasMatches.store(!ids.empty(), std::memory_order_release);
+    rhythmSearch->knockseekHasMatches.store(!ids.empty(), std::memory_order_release);
     {
-        std::lock_guard<std::mutex> guard(incomingLock_);
-        rankedIds = ids;
-        rankedDistances = distances;
-        knockseekMatchIds = ids;
-        knockseekMatchDistances = distances;
+        std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
+        queryHandOver->rankedIds = ids;
+        queryHandOver->rankedDistances = distances;
+        queryHandOver->knockseekMatchIds = ids;
+        queryHandOver->knockseekMatchDistances = distances;
     }
     if (ranking == nullptr)
         return;
     // The rows are scored on this thread with the new ranking.
-    rowContext_.matchIds = ids;
-    rowContext_.matchDistances = distances;
-    rowContext_.sortByScore = true;
-    searchingConnection_.store(ranking, std::memory_order_release);
+    queryHandOver->rowContext_.matchIds = ids;
+    queryHandOver->rowContext_.matchDistances = distances;
+    queryHandOver->rowContext_.sortByScore = true;
+    queryHandOver->searchingConnection_.store(ranking, std::memory_order_release);
     ranking->setCancelled(false);
     ranking->nextListener = this;
     ranking->queryRowsForIds(ids, false);

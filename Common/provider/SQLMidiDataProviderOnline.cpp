@@ -8,6 +8,8 @@
 #include "foundation/Log.h"
 #include "midi/MidiLoop.h"
 #include "midi/MvMidiPlayer.h"
+#include "provider/ProviderBrowserState.h"
+#include "provider/ProviderCatalogueState.h"
 #include "provider/ProviderThreads.h"
 #include "provider/SQLMainPageBridge.h"
 #include "database/SQLMidiConnection.h"
@@ -37,26 +39,66 @@ void SQLMidiDataProvider::createOnlineCatalogue()
 {
     if (bridge == nullptr || bridge->getWriteablePath().empty())
         return;
-    catalogueBridge_ = std::make_unique<ProviderCatalogueBridge>(*bridge);
-    onlineCatalogue = std::make_unique<OnlineMidiManager>(catalogueBridge_.get(), this);
+    catalogueState->catalogueBridge_ = std::make_unique<ProviderCatalogueBridge>(*bridge);
+    catalogueState->onlineCatalogue = std::make_unique<OnlineMidiManager>(catalogueState->catalogueBridge_.get(), this);
+}
+
+bool SQLMidiDataProvider::isCatalogueReady() const
+{
+    return catalogueState->catalogueReady.load(std::memory_order_acquire);
+}
+
+bool SQLMidiDataProvider::isCatalogueConnecting() const
+{
+    return catalogueState->catalogueConnecting.load(std::memory_order_acquire);
+}
+
+bool SQLMidiDataProvider::isCatalogueFailed() const
+{
+    return catalogueState->catalogueFailed.load(std::memory_order_acquire);
+}
+
+bool SQLMidiDataProvider::isCatalogueUpdating() const
+{
+    return catalogueState->catalogueUpdating.load(std::memory_order_acquire);
+}
+
+OnlineMidiManager* SQLMidiDataProvider::getOnlineCatalogue() const
+{
+    return catalogueState->onlineCatalogue.get();
+}
+
+bool SQLMidiDataProvider::isDownloadingOnlineMidi() const
+{
+    return catalogueState->downloadingGroove;
+}
+
+bool SQLMidiDataProvider::isDownloadingGroove() const
+{
+    return catalogueState->downloadingGroove;
+}
+
+bool SQLMidiDataProvider::getPreviewOnDownload() const
+{
+    return catalogueState->previewOnDownload;
 }
 
 void SQLMidiDataProvider::setOnlineStatusText(std::string text)
 {
-    std::lock_guard<std::mutex> guard(onlineTextLock_);
-    onlineStatusText_ = std::move(text);
+    std::lock_guard<std::mutex> guard(catalogueState->onlineTextLock_);
+    catalogueState->onlineStatusText_ = std::move(text);
 }
 
 std::string SQLMidiDataProvider::getOnlineStatusText() const
 {
-    std::lock_guard<std::mutex> guard(onlineTextLock_);
-    return onlineStatusText_;
+    std::lock_guard<std::mutex> guard(catalogueState->onlineTextLock_);
+    return catalogueState->onlineStatusText_;
 }
 
 std::string SQLMidiDataProvider::getCatalogueErrorText() const
 {
-    std::lock_guard<std::mutex> guard(onlineTextLock_);
-    return catalogueErrorText_;
+    std::lock_guard<std::mutex> guard(catalogueState->onlineTextLock_);
+    return catalogueState->catalogueErrorText_;
 }
 
 bool SQLMidiDataProvider::isOnlineDatabaseThreadRunning() const
@@ -67,56 +109,57 @@ bool SQLMidiDataProvider::isOnlineDatabaseThreadRunning() const
 
 bool SQLMidiDataProvider::isOnlineCatalogueBusy() const
 {
-    return catalogueConnecting.load(std::memory_order_acquire) || catalogueUpdating.load(std::memory_order_acquire)
-           || onlineRefreshRequested.load(std::memory_order_acquire) || isOnlineDatabaseThreadRunning();
+    return catalogueState->catalogueConnecting.load(std::memory_order_acquire)
+           || catalogueState->catalogueUpdating.load(std::memory_order_acquire)
+           || catalogueState->onlineRefreshRequested.load(std::memory_order_acquire) || isOnlineDatabaseThreadRunning();
 }
 
 bool SQLMidiDataProvider::getDownloadMessage(std::string* text) const
 {
-    if (!downloadMessagePending.load(std::memory_order_acquire))
+    if (!catalogueState->downloadMessagePending.load(std::memory_order_acquire))
         return false;
     if (text != nullptr)
     {
-        std::lock_guard<std::mutex> guard(onlineTextLock_);
-        *text = downloadMessage_;
+        std::lock_guard<std::mutex> guard(catalogueState->onlineTextLock_);
+        *text = catalogueState->downloadMessage_;
     }
     return true;
 }
 
 void SQLMidiDataProvider::cancelOnlineDownload()
 {
-    if (onlineCatalogue)
-        onlineCatalogue->cancelDownload();
+    if (catalogueState->onlineCatalogue)
+        catalogueState->onlineCatalogue->cancelDownload();
     cancelDownloadState();
 }
 
 bool SQLMidiDataProvider::startGrooveDownload(const std::string& relativePath)
 {
     {
-        std::lock_guard<std::mutex> guard(onlineTextLock_);
-        downloadedLoop_.reset();
+        std::lock_guard<std::mutex> guard(catalogueState->onlineTextLock_);
+        catalogueState->downloadedLoop_.reset();
     }
-    return onlineCatalogue && onlineCatalogue->startDownload(relativePath);
+    return catalogueState->onlineCatalogue && catalogueState->onlineCatalogue->startDownload(relativePath);
 }
 
 void SQLMidiDataProvider::cancelGrooveDownload()
 {
-    if (onlineCatalogue)
-        onlineCatalogue->cancelDownload();
+    if (catalogueState->onlineCatalogue)
+        catalogueState->onlineCatalogue->cancelDownload();
 }
 
 bool SQLMidiDataProvider::startOnlineRefresh()
 {
-    onlineRefreshRequested.store(false, std::memory_order_release);
+    catalogueState->onlineRefreshRequested.store(false, std::memory_order_release);
     if (isOnlineDatabaseThreadRunning())
         return false;
     // The user's refresh enters the mode when it ends.
-    refreshKeepsMode_ = false;
+    catalogueState->refreshKeepsMode_ = false;
     bool heldHere = false;
     if (testDatabaseMutex(heldHere) && !heldHere)
         return false;
-    if (onlineCatalogue)
-        onlineCatalogue->refreshInstalledLibraries();
+    if (catalogueState->onlineCatalogue)
+        catalogueState->onlineCatalogue->refreshInstalledLibraries();
     std::unique_ptr<Thread> previous;
     {
         std::lock_guard<std::mutex> guard(handOverLock_);
@@ -138,9 +181,9 @@ void SQLMidiDataProvider::setOnlineSearchMode(bool on)
     if (busy)
     {
         cancelOnlineDownload();
-        if (onlineCatalogue)
-            onlineCatalogue->stopAll();
-        onlineRefreshRequested.store(false, std::memory_order_release);
+        if (catalogueState->onlineCatalogue)
+            catalogueState->onlineCatalogue->stopAll();
+        catalogueState->onlineRefreshRequested.store(false, std::memory_order_release);
         std::unique_ptr<Thread> refresh;
         {
             std::lock_guard<std::mutex> guard(handOverLock_);
@@ -153,8 +196,8 @@ void SQLMidiDataProvider::setOnlineSearchMode(bool on)
                 onlineConnection->interruptAndStopExecute();
         }
         stopAndDelete(refresh);
-        catalogueConnecting.store(false, std::memory_order_release);
-        catalogueUpdating.store(false, std::memory_order_release);
+        catalogueState->catalogueConnecting.store(false, std::memory_order_release);
+        catalogueState->catalogueUpdating.store(false, std::memory_order_release);
         setOnlineStatusText({});
         if (onlineSearchMode)
         {
@@ -178,41 +221,41 @@ void SQLMidiDataProvider::setOnlineSearchMode(bool on)
         }
         return;
     }
-    catalogueConnecting.store(true, std::memory_order_release);
-    catalogueFailed.store(false, std::memory_order_release);
+    catalogueState->catalogueConnecting.store(true, std::memory_order_release);
+    catalogueState->catalogueFailed.store(false, std::memory_order_release);
     {
-        std::lock_guard<std::mutex> guard(onlineTextLock_);
-        catalogueErrorText_.clear();
-        onlineStatusText_ = "Connecting...";
+        std::lock_guard<std::mutex> guard(catalogueState->onlineTextLock_);
+        catalogueState->catalogueErrorText_.clear();
+        catalogueState->onlineStatusText_ = "Connecting...";
     }
-    if (onlineCatalogue)
-        onlineCatalogue->startInitialisation();
+    if (catalogueState->onlineCatalogue)
+        catalogueState->onlineCatalogue->startInitialisation();
     else
         onCatalogueError("Connection initialization failed.");
 }
 
 void SQLMidiDataProvider::onCatalogueReceived()
 {
-    catalogueConnecting.store(false, std::memory_order_release);
-    catalogueFailed.store(false, std::memory_order_release);
+    catalogueState->catalogueConnecting.store(false, std::memory_order_release);
+    catalogueState->catalogueFailed.store(false, std::memory_order_release);
     {
-        std::lock_guard<std::mutex> guard(onlineTextLock_);
-        catalogueErrorText_.clear();
-        onlineStatusText_ = "Checking for updates...";
+        std::lock_guard<std::mutex> guard(catalogueState->onlineTextLock_);
+        catalogueState->catalogueErrorText_.clear();
+        catalogueState->onlineStatusText_ = "Checking for updates...";
     }
-    catalogueUpdating.store(true, std::memory_order_release);
+    catalogueState->catalogueUpdating.store(true, std::memory_order_release);
 }
 
 void SQLMidiDataProvider::onCatalogueError(const std::string& text)
 {
-    catalogueConnecting.store(false, std::memory_order_release);
-    catalogueReady.store(false, std::memory_order_release);
+    catalogueState->catalogueConnecting.store(false, std::memory_order_release);
+    catalogueState->catalogueReady.store(false, std::memory_order_release);
     {
-        std::lock_guard<std::mutex> guard(onlineTextLock_);
-        catalogueErrorText_ = text;
-        onlineStatusText_ = text;
+        std::lock_guard<std::mutex> guard(catalogueState->onlineTextLock_);
+        catalogueState->catalogueErrorText_ = text;
+        catalogueState->onlineStatusText_ = text;
     }
-    catalogueFailed.store(true, std::memory_order_release);
+    catalogueState->catalogueFailed.store(true, std::memory_order_release);
     // The browser's status mark: it redraws at its next idle call.
     statusMark.store(true, std::memory_order_release);
 }
@@ -221,51 +264,50 @@ void SQLMidiDataProvider::onPackDatabasesUpdated()
 {
     setOnlineStatusText("Scanning database...");
     // The refresh thread is created on the GUI thread, in the idle step.
-    onlineRefreshRequested.store(true, std::memory_order_release);
-    catalogueUpdating.store(false, std::memory_order_release);
+    catalogueState->onlineRefreshRequested.store(true, std::memory_order_release);
+    catalogueState->catalogueUpdating.store(false, std::memory_order_release);
 }
 
 void SQLMidiDataProvider::onGrooveDownloaded(std::unique_ptr<MidiLoop> loop)
 {
     {
-        std::lock_guard<std::mutex> guard(onlineTextLock_);
-        downloadedLoop_ = std::move(loop);
+        std::lock_guard<std::mutex> guard(catalogueState->onlineTextLock_);
+        catalogueState->downloadedLoop_ = std::move(loop);
     }
-    downloadMessagePending.store(false, std::memory_order_release);
-    downloadChanged.store(true, std::memory_order_release);
+    catalogueState->downloadMessagePending.store(false, std::memory_order_release);
+    catalogueState->downloadChanged.store(true, std::memory_order_release);
     resultMark.store(true, std::memory_order_release);
 }
 
 void SQLMidiDataProvider::onDownloadError(const std::string& text)
 {
     {
-        std::lock_guard<std::mutex> guard(onlineTextLock_);
-        downloadMessage_ = text;
+        std::lock_guard<std::mutex> guard(catalogueState->onlineTextLock_);
+        catalogueState->downloadMessage_ = text;
     }
-    downloadMessagePending.store(true, std::memory_order_release);
-    downloadChanged.store(true, std::memory_order_release);
+    catalogueState->downloadMessagePending.store(true, std::memory_order_release);
+    catalogueState->downloadChanged.store(true, std::memory_order_release);
     resultMark.store(true, std::memory_order_release);
 }
 
 void SQLMidiDataProvider::idleCatalogueRefreshed()
 {
-    if (onlineRefreshRequested.load(std::memory_order_acquire))
-    {
+    if (catalogueState->onlineRefreshRequested.load(std::memory_order_acquire)) {
         // Another instance holding the database leaves the mode off.
         if (!startOnlineRefresh())
         {
-            catalogueConnecting.store(false, std::memory_order_release);
+            catalogueState->catalogueConnecting.store(false, std::memory_order_release);
             setOnlineStatusText({});
         }
     }
     if (statusMark.exchange(false, std::memory_order_acq_rel) && browserListener != nullptr)
         browserListener->setViewDirty();
-    if (!catalogueRefreshNotice.exchange(false, std::memory_order_acq_rel))
+    if (!catalogueState->catalogueRefreshNotice.exchange(false, std::memory_order_acq_rel))
         return;
-    catalogueConnecting.store(false, std::memory_order_release);
+    catalogueState->catalogueConnecting.store(false, std::memory_order_release);
     setOnlineStatusText({});
     // A refresh after a rescan leaves the mode off when it was off.
-    if (std::exchange(refreshKeepsMode_, false) && !onlineSearchMode)
+    if (std::exchange(catalogueState->refreshKeepsMode_, false) && !onlineSearchMode)
         return;
     onlineSearchMode = true;
     reloadFilterColumns(true);
@@ -275,36 +317,36 @@ void SQLMidiDataProvider::idleDownloadTaken()
 {
     if (resultMark.exchange(false, std::memory_order_acq_rel) && browserListener != nullptr)
         browserListener->setResultsDirty();
-    if (!downloadChanged.exchange(false, std::memory_order_acq_rel))
+    if (!catalogueState->downloadChanged.exchange(false, std::memory_order_acq_rel))
         return;
-    downloadingGroove = false;
+    catalogueState->downloadingGroove = false;
     std::unique_ptr<MidiLoop> loop;
     {
-        std::lock_guard<std::mutex> guard(onlineTextLock_);
-        loop = std::move(downloadedLoop_);
+        std::lock_guard<std::mutex> guard(catalogueState->onlineTextLock_);
+        loop = std::move(catalogueState->downloadedLoop_);
     }
-    if (downloadMessagePending.load(std::memory_order_acquire) || !loop)
+    if (catalogueState->downloadMessagePending.load(std::memory_order_acquire) || !loop)
         return;
     // The loop arrived on the download thread; it becomes the selection's
     // loops here, where the player is told about them.
     if (MidiPlayer* player = bridge != nullptr ? bridge->getGroovePlayer() : nullptr)
     {
-        if (player->currentLoop() != nullptr && player->currentLoop() == previousPreviewLoop.get())
+        if (player->currentLoop() != nullptr && player->currentLoop() == browserState->previousPreviewLoop.get())
             player->SetMidiLoop(nullptr);
     }
-    fileLoop = std::move(loop);
-    previousPreviewLoop = std::move(previewLoop);
-    previewLoop = fileLoop->copyRange(0.0, 0.0);
+    browserState->fileLoop = std::move(loop);
+    browserState->previousPreviewLoop = std::move(browserState->previewLoop);
+    browserState->previewLoop = browserState->fileLoop->copyRange(0.0, 0.0);
     const double factor = bridge != nullptr ? bridge->getPreviewTempoFactor() : 1.0;
     if (factor > 0.0 && factor != 1.0)
-        previewLoop->stretch(factor);
+        browserState->previewLoop->stretch(factor);
     if (selectedRow >= 0 && selectedRow < static_cast<int>(results.size()))
     {
         MidiEntityInfo& row = results[static_cast<size_t>(selectedRow)];
         if (!row.loop)
-            row.loop = std::shared_ptr<MidiLoop>(fileLoop->copyRange(0.0, 0.0));
+            row.loop = std::shared_ptr<MidiLoop>(browserState->fileLoop->copyRange(0.0, 0.0));
     }
-    if (previewOnDownload && bridge != nullptr)
+    if (catalogueState->previewOnDownload && bridge != nullptr)
         bridge->startPreview(0, 256);
-    previewOnDownload = true;
+    catalogueState->previewOnDownload = true;
 }

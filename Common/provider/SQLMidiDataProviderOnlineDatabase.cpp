@@ -12,6 +12,7 @@
 #include "foundation/Log.h"
 #include "foundation/Parse.h"
 #include "foundation/PathUtil.h"
+#include "provider/ProviderCatalogueState.h"
 #include "foundation/Registry.h"
 #include "database/SQLFavoriteConnection.h"
 #include "provider/SQLMainPageBridge.h"
@@ -104,20 +105,20 @@ int SQLMidiDataProvider::openOnlineDatabase(const std::string& path, bool skipCh
         setStatusIfClear(dbstatus::kOnlineDatabaseCorrupt);
         return 20;
     }
-    onlineFavoritesConnection = std::make_unique<SQLFavoriteConnection>(path + "_fav");
-    rc = onlineFavoritesConnection->open(0, 0, false);
+    catalogueState->onlineFavoritesConnection = std::make_unique<SQLFavoriteConnection>(path + "_fav");
+    rc = catalogueState->onlineFavoritesConnection->open(0, 0, false);
     if (rc != 0)
     {
-        onlineFavoritesConnection->close();
+        catalogueState->onlineFavoritesConnection->close();
         setStatusIfClear(dbstatus::kOnlineDatabaseNotOpened);
         return rc;
     }
     const bool conveniences = bridge != nullptr && bridge->isConveniencesOn();
     if (!conveniences && version < SQLConnection::kSchemaVersion)
     {
-        onlineFavoritesConnection->dropSchema(false);
-        onlineFavoritesConnection->close();
-        onlineFavoritesConnection->open(0, 0, false);
+        catalogueState->onlineFavoritesConnection->dropSchema(false);
+        catalogueState->onlineFavoritesConnection->close();
+        catalogueState->onlineFavoritesConnection->open(0, 0, false);
         saveOnlineFavorites(version);
         onlineConnection->dropSchema(false);
         onlineConnection->setSchemaVersion();
@@ -128,11 +129,11 @@ int SQLMidiDataProvider::openOnlineDatabase(const std::string& path, bool skipCh
 
 void SQLMidiDataProvider::saveOnlineFavorites(int schemaVersion)
 {
-    if (!onlineConnection || !onlineFavoritesConnection)
+    if (!onlineConnection || !catalogueState->onlineFavoritesConnection)
         return;
-    onlineFavoritesConnection->addFavorites(schemaVersion < SQLConnection::kSchemaVersion
-                                                ? onlineConnection->getFavoriteFilesByLibraryName("")
-                                                : onlineConnection->getFavoriteFiles(""));
+    catalogueState->onlineFavoritesConnection->addFavorites(schemaVersion < SQLConnection::kSchemaVersion
+                                                                ? onlineConnection->getFavoriteFilesByLibraryName("")
+                                                                : onlineConnection->getFavoriteFiles(""));
 }
 
 void SQLMidiDataProvider::closeOnlineDatabases()
@@ -144,10 +145,9 @@ void SQLMidiDataProvider::closeOnlineDatabases()
         onlineConnection->close();
         onlineConnection.reset();
     }
-    if (onlineFavoritesConnection)
-    {
-        onlineFavoritesConnection->close();
-        onlineFavoritesConnection.reset();
+    if (catalogueState->onlineFavoritesConnection) {
+        catalogueState->onlineFavoritesConnection->close();
+        catalogueState->onlineFavoritesConnection.reset();
     }
 }
 
@@ -303,10 +303,12 @@ bool SQLMidiDataProvider::mergeLibrariesAndPacks(SQLMidiConnection& user, bool& 
             if (onlineRefreshStopped())
                 return false;
             const std::string d = folder + "/" + m + "/midiDB";
-            const bool listed = onlineCatalogue && onlineCatalogue->findPack(m, nullptr, nullptr, nullptr);
+            const bool listed = catalogueState->onlineCatalogue
+                                && catalogueState->onlineCatalogue->findPack(m, nullptr, nullptr, nullptr);
             const bool inUser = byPath(userLibraries, m) != nullptr;
             const bool present = byPath(onlineLibraries, m) != nullptr;
-            const bool packInstalled = onlineCatalogue && onlineCatalogue->isPackAvailable(m);
+            const bool packInstalled =
+                catalogueState->onlineCatalogue && catalogueState->onlineCatalogue->isPackAvailable(m);
             if (!fileExists(d) || !(inUser || listed))
                 continue;
 
@@ -325,8 +327,8 @@ bool SQLMidiDataProvider::mergeLibrariesAndPacks(SQLMidiConnection& user, bool& 
                 const bool newer = w != nullptr && parseVersionNumber(w->version) > parseVersionNumber(v->version);
                 if (newer || parseInt(v->version) == -1)
                 {
-                    if (onlineFavoritesConnection)
-                        onlineFavoritesConnection->addFavorites(online.getFavoriteFiles(v->id));
+                    if (catalogueState->onlineFavoritesConnection)
+                        catalogueState->onlineFavoritesConnection->addFavorites(online.getFavoriteFiles(v->id));
                     online.dropSortIndexes();
                     indexesDropped = true;
                     setOnlineStatusText("Updating " + v->formattedName);
@@ -357,7 +359,8 @@ bool SQLMidiDataProvider::mergeLibrariesAndPacks(SQLMidiConnection& user, bool& 
 
 bool SQLMidiDataProvider::removePacksGoneFromCatalogue(SQLMidiConnection& user, bool& changed)
 {
-    if (!onlineCatalogue || onlineCatalogue->getState() <= OnlineMidiManager::kRequesting)
+    if (!catalogueState->onlineCatalogue
+        || catalogueState->onlineCatalogue->getState() <= OnlineMidiManager::kRequesting)
         return true;
     SQLMidiConnection& online = *onlineConnection;
     const std::vector<MidiLibraryInfo> onlineLibraries = online.getLibraries();
@@ -371,7 +374,8 @@ bool SQLMidiDataProvider::removePacksGoneFromCatalogue(SQLMidiConnection& user, 
             continue;
         if (onlineRefreshStopped())
             return false;
-        if ((onlineCatalogue->findPack(e.name, nullptr, nullptr, nullptr) && !onlineCatalogue->isPackAvailable(e.name))
+        if ((catalogueState->onlineCatalogue->findPack(e.name, nullptr, nullptr, nullptr)
+             && !catalogueState->onlineCatalogue->isPackAvailable(e.name))
             || byPath(userLibraries, e.name) != nullptr)
             continue;
         online.deleteLibraryById(e.id);
@@ -390,10 +394,9 @@ bool SQLMidiDataProvider::finishOnlineRefresh(SQLMidiConnection& user, bool inde
     SQLMidiConnection& online = *onlineConnection;
     writeRegistryFlag(kLastOnlineScanValue, "0");
     online.markFavorites(user.getFavoriteFiles(""));
-    if (onlineFavoritesConnection)
-    {
-        if (online.markFavorites(onlineFavoritesConnection->getFavorites()) == 0)
-            onlineFavoritesConnection->removeAllFavorites();
+    if (catalogueState->onlineFavoritesConnection) {
+        if (online.markFavorites(catalogueState->onlineFavoritesConnection->getFavorites()) == 0)
+            catalogueState->onlineFavoritesConnection->removeAllFavorites();
         else
             logError("Online favourites could not be marked; they stay in the favourites file\n");
     }
@@ -421,11 +424,11 @@ bool SQLMidiDataProvider::finishOnlineRefresh(SQLMidiConnection& user, bool inde
 
 void SQLMidiDataProvider::writeLibraryParents()
 {
-    if (!onlineConnection || !onlineCatalogue || onlineRefreshStopped())
+    if (!onlineConnection || !catalogueState->onlineCatalogue || onlineRefreshStopped())
         return;
     SQLMidiConnection& online = *onlineConnection;
     for (const MidiLibraryInfo& entry : online.getLibraries())
-        for (const std::string& parent : onlineCatalogue->packParents(entry.name))
+        for (const std::string& parent : catalogueState->onlineCatalogue->packParents(entry.name))
             online.appendLibraryParent(entry.id, parent);
     online.runPendingSql(false);
 }

@@ -4,6 +4,7 @@
 // range, and the settings' user-folder changes.
 #include "provider/DatabaseStatus.h"
 #include "foundation/Log.h"
+#include "provider/ProviderFilterModel.h"
 #include "provider/SQLMidiDataProvider.h"
 
 bool SQLMidiDataProvider::isDatabaseIdle()
@@ -34,11 +35,11 @@ bool SQLMidiDataProvider::searchWithTagsOf(const std::string& path, const MidiLo
                                            int maxTempo)
 {
     const bool range = minTempo > 0 && maxTempo >= minTempo;
-    tagSearchMinTempo = range ? minTempo : 0;
-    tagSearchMaxTempo = range ? maxTempo : 0;
+    filterModel->tagSearchMinTempo = range ? minTempo : 0;
+    filterModel->tagSearchMaxTempo = range ? maxTempo : 0;
     const bool started = searchWithTagsOf(path, fallbackLoop);
     if (!started)
-        tagSearchMinTempo = tagSearchMaxTempo = 0;
+        filterModel->tagSearchMinTempo = filterModel->tagSearchMaxTempo = 0;
     return started;
 }
 

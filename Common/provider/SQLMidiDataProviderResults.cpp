@@ -9,6 +9,10 @@
 #include <unistd.h>
 
 #include "foundation/Log.h"
+#include "provider/ProviderAvailabilityHandOver.h"
+#include "provider/ProviderFilterModel.h"
+#include "provider/ProviderQueryHandOver.h"
+#include "provider/ProviderRhythmSearch.h"
 #include "provider/ProviderThreads.h"
 #include "provider/SQLFactoryTagInterface.h"
 #include "provider/SQLMainPageBridge.h"
@@ -120,12 +124,24 @@ bool SQLMidiDataProvider::hasUserDataChanged() const
     return !isUserMidiThreadRunning() && userDataChanged.load(std::memory_order_acquire);
 }
 
+std::vector<std::string> SQLMidiDataProvider::getKnockseekMatchIds() const
+{
+    std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
+    return queryHandOver->knockseekMatchIds;
+}
+
+std::vector<float> SQLMidiDataProvider::getKnockseekMatchDistances() const
+{
+    std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
+    return queryHandOver->knockseekMatchDistances;
+}
+
 void SQLMidiDataProvider::setKnockseekRanking(std::vector<std::string> ids, std::vector<float> distances)
 {
     distances.resize(ids.size(), 0.0f);
-    std::lock_guard<std::mutex> guard(incomingLock_);
-    knockseekMatchIds = std::move(ids);
-    knockseekMatchDistances = std::move(distances);
+    std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
+    queryHandOver->knockseekMatchIds = std::move(ids);
+    queryHandOver->knockseekMatchDistances = std::move(distances);
 }
 
 void SQLMidiDataProvider::setScoreOrder(bool byScore, bool descending)
@@ -164,25 +180,27 @@ void SQLMidiDataProvider::prepareRowContext()
 {
     {
         // The rhythm thread publishes its ranking under the same lock.
-        std::lock_guard<std::mutex> guard(incomingLock_);
-        rowContext_.matchIds = knockseekMatchIds;
-        rowContext_.matchDistances = knockseekMatchDistances;
+        std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
+        queryHandOver->rowContext_.matchIds = queryHandOver->knockseekMatchIds;
+        queryHandOver->rowContext_.matchDistances = queryHandOver->knockseekMatchDistances;
     }
-    rowContext_.matchDistances.resize(rowContext_.matchIds.size(), 0.0f);
-    rowContext_.sortByScore = sortByScore;
-    rowContext_.scoreDescending = scoreDescending;
-    rowContext_.checkFiles = isOnlineSearchActive() || verifyFiles;
-    rowContext_.intensityMin = valueRanges.intensityMin;
-    rowContext_.intensitySpan = valueRanges.intensityMax - valueRanges.intensityMin;
-    rowContext_.intensity2Min = valueRanges.intensity2Min;
-    rowContext_.intensity2Span = valueRanges.intensity2Max - valueRanges.intensity2Min;
+    queryHandOver->rowContext_.matchDistances.resize(queryHandOver->rowContext_.matchIds.size(), 0.0f);
+    queryHandOver->rowContext_.sortByScore = sortByScore;
+    queryHandOver->rowContext_.scoreDescending = scoreDescending;
+    queryHandOver->rowContext_.checkFiles = isOnlineSearchActive() || verifyFiles;
+    queryHandOver->rowContext_.intensityMin = filterModel->valueRanges.intensityMin;
+    queryHandOver->rowContext_.intensitySpan =
+        filterModel->valueRanges.intensityMax - filterModel->valueRanges.intensityMin;
+    queryHandOver->rowContext_.intensity2Min = filterModel->valueRanges.intensity2Min;
+    queryHandOver->rowContext_.intensity2Span =
+        filterModel->valueRanges.intensity2Max - filterModel->valueRanges.intensity2Min;
     // A copy: the query thread must not read the connection's list while
     // the GUI thread refreshes it.
-    rowContext_.installedLibraryPaths.clear();
+    queryHandOver->rowContext_.installedLibraryPaths.clear();
     if (userConnection)
     {
         for (const MidiLibraryInfo& library : userConnection->libraries)
-            rowContext_.installedLibraryPaths.push_back(library.path);
+            queryHandOver->rowContext_.installedLibraryPaths.push_back(library.path);
     }
 }
 
@@ -198,14 +216,14 @@ void SQLMidiDataProvider::startSearch(bool newSearch)
     // The previous query has ended when this returns, its end notice with it.
     connection->abortAndWait();
     connection->setCancelled(false);
-    queryFinished_.store(false, std::memory_order_release);
-    searchingConnection_.store(connection, std::memory_order_release);
+    queryHandOver->queryFinished_.store(false, std::memory_order_release);
+    queryHandOver->searchingConnection_.store(connection, std::memory_order_release);
     {
-        std::lock_guard<std::mutex> guard(incomingLock_);
+        std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
         if (newSearch)
         {
             pageOffset = 0;
-            incomingResults.clear();
+            queryHandOver->incomingResults.clear();
         }
         else
         {
@@ -227,8 +245,7 @@ void SQLMidiDataProvider::startSearch(bool newSearch)
         connection->listFolderGrooves(query);
         return;
     }
-    if (knockseekPattern != nullptr)
-    {
+    if (rhythmSearch->knockseekPattern != nullptr) {
         std::unique_ptr<Thread> previous;
         {
             std::lock_guard<std::mutex> guard(handOverLock_);
@@ -269,7 +286,7 @@ bool SQLMidiDataProvider::makeRow(int columnCount, const char* const* values, Mi
     for (int i = 0; i < 27; ++i)
         *fields[i] = text(i);
     row.noLibraryVersion = row.libraryVersion.empty();
-    const RowContext& c = rowContext_;
+    const ProviderQueryHandOver::RowContext& c = queryHandOver->rowContext_;
     row.normalizedIntensity = (std::floor(parseDecimal(row.intensity)) + 1.0 - c.intensityMin) / c.intensitySpan;
     row.normalizedIntensity2 = (std::floor(parseDecimal(row.intensity2)) + 1.0 - c.intensity2Min) / c.intensity2Span;
     row.matchScore = -1.0f;
@@ -283,30 +300,29 @@ bool SQLMidiDataProvider::makeRow(int columnCount, const char* const* values, Mi
 
 void SQLMidiDataProvider::storeRow(MidiEntityInfo row)
 {
-    const RowContext& c = rowContext_;
+    const ProviderQueryHandOver::RowContext& c = queryHandOver->rowContext_;
     row.libraryInstalled = std::find(c.installedLibraryPaths.begin(), c.installedLibraryPaths.end(), row.libraryPath)
                            != c.installedLibraryPaths.end();
-    std::lock_guard<std::mutex> guard(incomingLock_);
+    std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
     if (c.matchIds.empty())
     {
-        incomingResults.push_back(std::move(row));
+        queryHandOver->incomingResults.push_back(std::move(row));
     }
     else
     {
         const auto hit = std::find(c.matchIds.begin(), c.matchIds.end(), row.entityId);
         if (hit != c.matchIds.end())
             row.matchScore = std::max(0.0f, 100.0f - c.matchDistances[static_cast<size_t>(hit - c.matchIds.begin())]);
-        auto place = incomingResults.end();
-        if (!incomingResults.empty() && c.sortByScore)
-        {
+        auto place = queryHandOver->incomingResults.end();
+        if (!queryHandOver->incomingResults.empty() && c.sortByScore) {
             const float score = row.matchScore;
             place = c.scoreDescending
-                        ? std::find_if(incomingResults.begin(), incomingResults.end(),
+                        ? std::find_if(queryHandOver->incomingResults.begin(), queryHandOver->incomingResults.end(),
                                        [score](const MidiEntityInfo& r) { return r.matchScore < score; })
-                        : std::find_if(incomingResults.begin(), incomingResults.end(),
+                        : std::find_if(queryHandOver->incomingResults.begin(), queryHandOver->incomingResults.end(),
                                        [score](const MidiEntityInfo& r) { return r.matchScore >= score; });
         }
-        incomingResults.insert(place, std::move(row));
+        queryHandOver->incomingResults.insert(place, std::move(row));
     }
 }
 
@@ -328,18 +344,18 @@ int SQLMidiDataProvider::collectRow(void*, int columnCount, char** values, char*
 void SQLMidiDataProvider::onQueryDone()
 {
     // No further rows are taken until the next search clears the flag.
-    if (SQLMidiConnection* connection = searchingConnection_.load(std::memory_order_acquire))
+    if (SQLMidiConnection* connection = queryHandOver->searchingConnection_.load(std::memory_order_acquire))
         connection->setCancelled(true);
-    queryFinished_.store(true, std::memory_order_release);
+    queryHandOver->queryFinished_.store(true, std::memory_order_release);
 }
 
 void SQLMidiDataProvider::takeIncomingResults()
 {
     {
-        std::lock_guard<std::mutex> guard(incomingLock_);
-        results.swap(incomingResults);
+        std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
+        results.swap(queryHandOver->incomingResults);
         // The next page is appended behind a copy of what is shown.
-        incomingResults = results;
+        queryHandOver->incomingResults = results;
     }
     checkResultFiles(results);
 }
@@ -362,13 +378,12 @@ void SQLMidiDataProvider::checkResultFiles(std::vector<MidiEntityInfo>& rows)
         row.fileAvailable = bridge->filePartsExist(parts);
     }
     // The copy the next page is appended to keeps the answers.
-    std::lock_guard<std::mutex> guard(incomingLock_);
-    if (incomingResults.size() == rows.size())
-    {
+    std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
+    if (queryHandOver->incomingResults.size() == rows.size()) {
         for (size_t i = 0; i < rows.size(); ++i)
         {
-            incomingResults[i].fileAvailable = rows[i].fileAvailable;
-            incomingResults[i].fileChecked = true;
+            queryHandOver->incomingResults[i].fileAvailable = rows[i].fileAvailable;
+            queryHandOver->incomingResults[i].fileChecked = true;
         }
     }
 }
@@ -436,12 +451,12 @@ void SQLMidiDataProvider::startTagReader()
     {
         // What the stopped reader found belongs to the old filter.
         {
-            std::lock_guard<std::mutex> guard(availabilityLock_);
-            tagReaderStopping_ = true;
+            std::lock_guard<std::mutex> guard(availabilityHandOver->availabilityLock_);
+            availabilityHandOver->tagReaderStopping_ = true;
         }
         stopAndDelete(previous);
-        std::lock_guard<std::mutex> guard(availabilityLock_);
-        tagReaderStopping_ = false;
+        std::lock_guard<std::mutex> guard(availabilityHandOver->availabilityLock_);
+        availabilityHandOver->tagReaderStopping_ = false;
     }
     if (activeConnection == nullptr)
         return;
@@ -453,7 +468,7 @@ void SQLMidiDataProvider::startTagReader()
     copy->nextListener = nullptr;
     copy->setCancelled(false);
     // The reader works on this copy: the columns belong to this thread.
-    tagReaderQuery_ = currentQuery();
+    availabilityHandOver->tagReaderQuery_ = currentQuery();
     auto thread = std::make_unique<TagReaderThread>(*this, std::move(copy));
     thread->start();
     std::lock_guard<std::mutex> guard(handOverLock_);
@@ -496,8 +511,8 @@ void SQLMidiDataProvider::showMissingFiles()
     userConnection->abortAndWait();
     results.clear();
     {
-        std::lock_guard<std::mutex> guard(incomingLock_);
-        incomingResults.clear();
+        std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
+        queryHandOver->incomingResults.clear();
     }
     std::unique_ptr<Thread> previous;
     {
@@ -508,13 +523,13 @@ void SQLMidiDataProvider::showMissingFiles()
     auto copy = userConnection->cloneConnection(0);
     if (!copy)
         return;
-    missingFilesReady_.store(false, std::memory_order_release);
-    auto thread = std::make_unique<MissingFilesThread>(std::move(copy), bridge,
-                                                       [this](std::vector<MidiEntityInfo> missing) {
-                                                           std::lock_guard<std::mutex> guard(incomingLock_);
-                                                           missingFiles_ = std::move(missing);
-                                                           missingFilesReady_.store(true, std::memory_order_release);
-                                                       });
+    queryHandOver->missingFilesReady_.store(false, std::memory_order_release);
+    auto thread =
+        std::make_unique<MissingFilesThread>(std::move(copy), bridge, [this](std::vector<MidiEntityInfo> missing) {
+            std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
+            queryHandOver->missingFiles_ = std::move(missing);
+            queryHandOver->missingFilesReady_.store(true, std::memory_order_release);
+        });
     thread->start();
     std::lock_guard<std::mutex> guard(handOverLock_);
     missingFilesThread = std::move(thread);

@@ -1,5 +1,6 @@
 // The library scan: installed MIDI libraries reach the user groove database,
 // each replaced whole or not at all, and the reader's restart with rebuild.
+#include "provider/ProviderScanProgress.h"
 #include "provider/SQLMidiDataProvider.h"
 
 #include <memory>
@@ -34,16 +35,56 @@ struct Candidate
 
 } // namespace
 
+bool SQLMidiDataProvider::hasLibraryChangesFound() const
+{
+    return scanProgress->libraryChangesFound.load(std::memory_order_acquire);
+}
+
+bool SQLMidiDataProvider::isLibraryNeedingNewerProgram() const
+{
+    return scanProgress->libraryNeedsNewerProgram.load(std::memory_order_acquire);
+}
+
+int SQLMidiDataProvider::getLibrariesToMerge() const
+{
+    return scanProgress->librariesToMerge.load(std::memory_order_acquire);
+}
+
+int SQLMidiDataProvider::getLibrariesMerged() const
+{
+    return scanProgress->librariesMerged.load(std::memory_order_acquire);
+}
+
+bool SQLMidiDataProvider::isScanningForChanges() const
+{
+    return scanProgress->scanningForChanges.load(std::memory_order_acquire);
+}
+
+bool SQLMidiDataProvider::isOnlineRefreshAfterLoad() const
+{
+    return scanProgress->onlineRefreshAfterLoad.load(std::memory_order_acquire);
+}
+
+void SQLMidiDataProvider::setReopenPending(bool pending)
+{
+    scanProgress->reopenPending.store(pending, std::memory_order_release);
+}
+
+bool SQLMidiDataProvider::isReopenPending() const
+{
+    return scanProgress->reopenPending.load(std::memory_order_acquire);
+}
+
 std::string SQLMidiDataProvider::getCurrentLibraryName() const
 {
-    std::lock_guard<std::mutex> guard(handOverLock_);
-    return currentLibraryName_;
+    std::lock_guard<std::mutex> guard(scanProgress->nameLock);
+    return scanProgress->currentLibraryName_;
 }
 
 void SQLMidiDataProvider::setCurrentLibraryName(std::string name)
 {
-    std::lock_guard<std::mutex> guard(handOverLock_);
-    currentLibraryName_ = std::move(name);
+    std::lock_guard<std::mutex> guard(scanProgress->nameLock);
+    scanProgress->currentLibraryName_ = std::move(name);
 }
 
 std::string SQLMidiDataProvider::findLibraryDatabaseToMerge(const std::string& name)
@@ -67,7 +108,7 @@ std::string SQLMidiDataProvider::findLibraryDatabaseToMerge(const std::string& n
         const groovedb::LibraryDatabaseCheck look = groovedb::inspectLibraryDatabase(path, groovedb::kLibraryInspectSeconds);
         if (look.schemaVersion > SQLConnection::kSchemaVersion)
         {
-            libraryNeedsNewerProgram.store(true, std::memory_order_release);
+            scanProgress->libraryNeedsNewerProgram.store(true, std::memory_order_release);
             logError("Library database %s needs a newer program (schema %d)\n", path.c_str(), look.schemaVersion);
             return candidate;
         }
@@ -145,18 +186,18 @@ bool SQLMidiDataProvider::replaceLibrary(const std::string& databasePath, const 
                  databasePath.c_str());
         return false;
     }
-    librariesMerged.fetch_add(1, std::memory_order_acq_rel);
+    scanProgress->librariesMerged.fetch_add(1, std::memory_order_acq_rel);
     return true;
 }
 
 SQLMidiDataProvider::ScanOutcome SQLMidiDataProvider::scanLibraries(bool forceRebuild)
 {
-    libraryChangesFound.store(forceRebuild, std::memory_order_release);
+    scanProgress->libraryChangesFound.store(forceRebuild, std::memory_order_release);
     SQLMidiConnection* user = userConnection.get();
     if (user == nullptr || bridge == nullptr)
     {
         logError("Library scan: the groove database is not open\n");
-        scanningForChanges.store(false, std::memory_order_release);
+        scanProgress->scanningForChanges.store(false, std::memory_order_release);
         return ScanOutcome::kNotRun;
     }
     user->libraries = user->getLibraries();
@@ -195,7 +236,7 @@ SQLMidiDataProvider::ScanOutcome SQLMidiDataProvider::scanLibraries(bool forceRe
                     const std::string path = findLibraryDatabaseToMerge(name);
                     if (!path.empty())
                     {
-                        librariesToMerge.fetch_add(1, std::memory_order_acq_rel);
+                        scanProgress->librariesToMerge.fetch_add(1, std::memory_order_acq_rel);
                         mergeList.emplace_back(path, name);
                     }
                 }
@@ -205,7 +246,7 @@ SQLMidiDataProvider::ScanOutcome SQLMidiDataProvider::scanLibraries(bool forceRe
     }
 
     const bool changes = !mergeList.empty();
-    libraryChangesFound.store(changes, std::memory_order_release);
+    scanProgress->libraryChangesFound.store(changes, std::memory_order_release);
     if (changes || forceRebuild)
     {
         // Marked unfinished before the first change, so that a crash from
@@ -213,7 +254,7 @@ SQLMidiDataProvider::ScanOutcome SQLMidiDataProvider::scanLibraries(bool forceRe
         writeRegistryFlag(kLastScanValue, "0");
         user->dropSortIndexes();
     }
-    scanningForChanges.store(false, std::memory_order_release);
+    scanProgress->scanningForChanges.store(false, std::memory_order_release);
 
     bool failed = false;
     for (const auto& [path, name] : mergeList)
@@ -224,10 +265,9 @@ SQLMidiDataProvider::ScanOutcome SQLMidiDataProvider::scanLibraries(bool forceRe
             return ScanOutcome::kStopped;
     }
 
-    if (forceRebuild && librariesToMerge.load(std::memory_order_acquire) == 0)
-    {
+    if (forceRebuild && scanProgress->librariesToMerge.load(std::memory_order_acquire) == 0) {
         user->libraries = user->getLibraries();
-        librariesToMerge.store(static_cast<int>(user->libraries.size()), std::memory_order_release);
+        scanProgress->librariesToMerge.store(static_cast<int>(user->libraries.size()), std::memory_order_release);
     }
 
     if (changes || forceRebuild)
@@ -296,7 +336,7 @@ bool SQLMidiDataProvider::restartDatabaseReader(bool rebuild, bool openOnly)
     if (bridge != nullptr)
         bridge->prepareReaderRestart();
     if (rebuild)
-        onlineRefreshAfterLoad.store(true, std::memory_order_release);
+        scanProgress->onlineRefreshAfterLoad.store(true, std::memory_order_release);
     interruptQueries();
 
     Thread* online = nullptr;
@@ -325,9 +365,9 @@ bool SQLMidiDataProvider::restartDatabaseReader(bool rebuild, bool openOnly)
     setErrorText(std::string());
     setCurrentLibraryName(std::string());
     progressPhase.store(0, std::memory_order_release);
-    librariesToMerge.store(0, std::memory_order_release);
-    librariesMerged.store(0, std::memory_order_release);
-    scanningForChanges.store(true, std::memory_order_release);
+    scanProgress->librariesToMerge.store(0, std::memory_order_release);
+    scanProgress->librariesMerged.store(0, std::memory_order_release);
+    scanProgress->scanningForChanges.store(true, std::memory_order_release);
 
     // The running reader ends before the new one starts.
     std::unique_ptr<Thread> previous;
@@ -380,6 +420,6 @@ void SQLMidiDataProvider::wipeDatabases(int statusAtRestart)
     const bool onlineCorrupt = statusAtRestart == dbstatus::kOnlineDatabaseCorrupt;
     if (onlineConnection && (onlineConnection->handle() != nullptr || onlineCorrupt))
         onlineConnection->dropSchema(onlineCorrupt);
-    libraryChangesFound.store(false, std::memory_order_release);
+    scanProgress->libraryChangesFound.store(false, std::memory_order_release);
     reopenUserDatabase();
 }

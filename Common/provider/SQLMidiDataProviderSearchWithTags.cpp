@@ -1,6 +1,8 @@
 // "Search with Tags": the attributes of one groove (from the database, or
 // derived from its MIDI data) become the only selections of the visible
 // filter columns, and the search runs again.
+#include "provider/ProviderFilterModel.h"
+#include "provider/ProviderRhythmSearch.h"
 #include "provider/SQLMidiDataProvider.h"
 
 #include <algorithm>
@@ -134,7 +136,7 @@ bool SQLMidiDataProvider::searchWithTagsOf(const std::string& path, const MidiLo
 {
     if (activeConnection == nullptr || bridge == nullptr)
         return false;
-    knockseekHasMatches.store(false, std::memory_order_release);
+    rhythmSearch->knockseekHasMatches.store(false, std::memory_order_release);
     if (browser != nullptr)
         browser->resetDropZonePlayer();
     patternRecorded(nullptr, nullptr, true);
@@ -172,22 +174,21 @@ bool SQLMidiDataProvider::searchWithTagsOf(const std::string& path, const MidiLo
         grooveAttributesFromLoop(*loop, groove);
     }
 
-    knockseekHasMatches.store(false, std::memory_order_release);
+    rhythmSearch->knockseekHasMatches.store(false, std::memory_order_release);
     sortByScore = false;
     scoreDescending = false;
     bridge->showBrowserPage();
-    std::unique_ptr<MidiContainer> pattern = std::move(knockseekPattern);
-    const int minTempo = tagSearchMinTempo, maxTempo = tagSearchMaxTempo;
+    std::unique_ptr<MidiContainer> pattern = std::move(rhythmSearch->knockseekPattern);
+    const int minTempo = filterModel->tagSearchMinTempo, maxTempo = filterModel->tagSearchMaxTempo;
     clearAllFilters(false);
-    knockseekPattern = std::move(pattern);
-    tagSearchMinTempo = minTempo;
-    tagSearchMaxTempo = maxTempo;
+    rhythmSearch->knockseekPattern = std::move(pattern);
+    filterModel->tagSearchMinTempo = minTempo;
+    filterModel->tagSearchMaxTempo = maxTempo;
 
     const auto holds = [](const std::vector<std::string>& ids, const std::string& id) {
         return !id.empty() && std::find(ids.begin(), ids.end(), id) != ids.end();
     };
-    for (FilterColumn* column : visibleFilterColumns)
-    {
+    for (FilterColumn* column : filterModel->visibleFilterColumns) {
         const int kind = column->kind();
         bool selectedOne = false;
         for (auto& entry : column->entries)

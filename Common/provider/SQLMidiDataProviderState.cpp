@@ -15,6 +15,10 @@
 #include "midi/MidiLoop.h"
 #include "midi/MvMidiPlayer.h"
 #include "foundation/PortableMidiPath.h"
+#include "provider/ProviderBrowserState.h"
+#include "provider/ProviderCatalogueState.h"
+#include "provider/ProviderFilterModel.h"
+#include "provider/ProviderRhythmSearch.h"
 #include "foundation/RawConfigFile.h"
 #include "foundation/ReaderContext.h"
 #include "provider/SQLMainPageBridge.h"
@@ -112,19 +116,69 @@ std::string realPath(const std::string& path)
 
 // Writers --------------------------------------------------------------------
 
+void SQLMidiDataProvider::setStateSelection(const std::string& key)
+{
+    browserState->currentSnapshot.selectedEntityId = key;
+}
+
+const std::string& SQLMidiDataProvider::getStateSelection() const
+{
+    return browserState->currentSnapshot.selectedEntityId;
+}
+
+const std::string& SQLMidiDataProvider::getSelectedPath() const
+{
+    return browserState->selectedPath;
+}
+
+const std::string& SQLMidiDataProvider::getSelectedName() const
+{
+    return browserState->selectedName;
+}
+
+MidiLoop* SQLMidiDataProvider::getFileLoop() const
+{
+    return browserState->fileLoop.get();
+}
+
+MidiLoop* SQLMidiDataProvider::getPreviewLoop() const
+{
+    return browserState->previewLoop.get();
+}
+
+MidiLoop* SQLMidiDataProvider::getPreviousPreviewLoop() const
+{
+    return browserState->previousPreviewLoop.get();
+}
+
+double SQLMidiDataProvider::getPreviewTempo() const
+{
+    return browserState->previewTempo;
+}
+
+const std::vector<SearchSnapshot>& SQLMidiDataProvider::getBackHistory() const
+{
+    return browserState->backHistory;
+}
+
+const std::vector<SearchSnapshot>& SQLMidiDataProvider::getForwardHistory() const
+{
+    return browserState->forwardHistory;
+}
+
+const SearchSnapshot& SQLMidiDataProvider::getCurrentSnapshot() const
+{
+    return browserState->currentSnapshot;
+}
+
 void SQLMidiDataProvider::writeVisibleResultColumns(TextStream& out)
 {
     out << "VisibleResultColumns ";
-    if (pendingResultColumns)
-    {
-        out << *pendingResultColumns;
-    }
-    else if (allResultColumns.empty())
-    {
+    if (browserState->pendingResultColumns) {
+        out << *browserState->pendingResultColumns;
+    } else if (allResultColumns.empty()) {
         out << kDefaultResultColumnsText;
-    }
-    else
-    {
+    } else {
         for (const ResultColumn* column : visibleResultColumns)
             out << column->sortId << ',' << column->width << ',' << (column->sorted ? 1 : 0) << ','
                 << column->direction << ';';
@@ -135,18 +189,12 @@ void SQLMidiDataProvider::writeVisibleResultColumns(TextStream& out)
 void SQLMidiDataProvider::writeVisibleFilterColumns(TextStream& out)
 {
     out << "VisibleFilterColumns ";
-    if (pendingFilterColumns)
-    {
-        out << *pendingFilterColumns;
-    }
-    else if (allFilterColumns.empty())
-    {
+    if (browserState->pendingFilterColumns) {
+        out << *browserState->pendingFilterColumns;
+    } else if (filterModel->allFilterColumns.empty()) {
         out << kDefaultFilterColumnsText;
-    }
-    else
-    {
-        for (const FilterColumn* column : visibleFilterColumns)
-        {
+    } else {
+        for (const FilterColumn* column : filterModel->visibleFilterColumns) {
             out << column->kind() << ';';
             if (column->kind() == kFilterTagGroup)
                 out << column->header->groupId << ';';
@@ -165,8 +213,7 @@ std::string SQLMidiDataProvider::tagText(bool excludedMarks) const
 {
     std::string text;
     bool any = false;
-    for (const FilterColumn* column : visibleFilterColumns)
-    {
+    for (const FilterColumn* column : filterModel->visibleFilterColumns) {
         for (const auto& entry : column->entries)
         {
             const bool marked = excludedMarks ? entry->excluded : entry->selected;
@@ -179,12 +226,12 @@ std::string SQLMidiDataProvider::tagText(bool excludedMarks) const
 
 std::string SQLMidiDataProvider::formatSelectedTags() const
 {
-    return pendingSelectedTags ? *pendingSelectedTags : tagText(false);
+    return browserState->pendingSelectedTags ? *browserState->pendingSelectedTags : tagText(false);
 }
 
 std::string SQLMidiDataProvider::formatExcludedTags() const
 {
-    return pendingExcludedTags ? *pendingExcludedTags : tagText(true);
+    return browserState->pendingExcludedTags ? *browserState->pendingExcludedTags : tagText(true);
 }
 
 void SQLMidiDataProvider::writeSelectedTags(TextStream& out)
@@ -211,9 +258,10 @@ void SQLMidiDataProvider::writeSelectedFile(TextStream& out)
 
 void SQLMidiDataProvider::writeKnockseekLoop(TextStream& out)
 {
-    MidiContainer* pattern = pendingKnockseekLoop ? pendingKnockseekLoop.get()
-                             : (knockseekPattern && !knockseekCleared) ? knockseekPattern.get()
-                                                                        : nullptr;
+    MidiContainer* pattern = rhythmSearch->pendingKnockseekLoop ? rhythmSearch->pendingKnockseekLoop.get()
+                             : (rhythmSearch->knockseekPattern && !rhythmSearch->knockseekCleared)
+                                 ? rhythmSearch->knockseekPattern.get()
+                                 : nullptr;
     if (pattern == nullptr)
     {
         out << "ClearKnockseek";
@@ -229,7 +277,7 @@ void SQLMidiDataProvider::writeKnockseekLoop(TextStream& out)
 
 void SQLMidiDataProvider::writeFavoritesOnly(TextStream& out)
 {
-    out << "BrowserIsFavorite " << (favoritesOnly ? 1 : 0);
+    out << "BrowserIsFavorite " << (filterModel->favoritesOnly ? 1 : 0);
     out.newline();
 }
 
@@ -245,34 +293,34 @@ void SQLMidiDataProvider::writeOnlineFlags(TextStream& out)
 
 void SQLMidiDataProvider::restoreVisibleResultColumns(std::string_view text)
 {
-    pendingResultColumns = std::string(text);
+    browserState->pendingResultColumns = std::string(text);
 }
 
 void SQLMidiDataProvider::restoreVisibleFilterColumns(std::string_view text)
 {
-    pendingFilterColumns = std::string(text);
+    browserState->pendingFilterColumns = std::string(text);
 }
 
 void SQLMidiDataProvider::restoreSelectedTags(std::string_view text)
 {
-    pendingSelectedTags = text.find('1') == std::string_view::npos ? std::string() : std::string(text);
+    browserState->pendingSelectedTags = text.find('1') == std::string_view::npos ? std::string() : std::string(text);
     restoreExcludedTags({});
 }
 
 void SQLMidiDataProvider::restoreExcludedTags(std::string_view text)
 {
-    pendingExcludedTags = std::string(text);
+    browserState->pendingExcludedTags = std::string(text);
 }
 
 void SQLMidiDataProvider::restoreKnockseekLoop(std::unique_ptr<MidiContainer> pattern)
 {
-    pendingKnockseekLoop = std::move(pattern);
+    rhythmSearch->pendingKnockseekLoop = std::move(pattern);
 }
 
 bool SQLMidiDataProvider::hasPendingBrowserState() const
 {
-    return pendingResultColumns || pendingFilterColumns || pendingSelectedTags || pendingExcludedTags
-           || pendingKnockseekLoop || knockseekCleared;
+    return browserState->pendingResultColumns || browserState->pendingFilterColumns || browserState->pendingSelectedTags
+           || browserState->pendingExcludedTags || rhythmSearch->pendingKnockseekLoop || rhythmSearch->knockseekCleared;
 }
 
 bool SQLMidiDataProvider::readKnockseekLoopBlock(ReaderContext& ctx)
@@ -377,8 +425,8 @@ bool SQLMidiDataProvider::readBrowserStateEntry(ReaderContext& ctx)
 bool SQLMidiDataProvider::applyResultColumns()
 {
     visibleResultColumns.clear();
-    const std::string text = pendingResultColumns.value_or(std::string());
-    pendingResultColumns.reset();
+    const std::string text = browserState->pendingResultColumns.value_or(std::string());
+    browserState->pendingResultColumns.reset();
 
     bool bad = false;
     size_t pos = 0;
@@ -447,9 +495,9 @@ bool SQLMidiDataProvider::applyResultColumns()
 
 bool SQLMidiDataProvider::applyFilterColumns()
 {
-    visibleFilterColumns.clear();
-    const std::string text = pendingFilterColumns.value_or(std::string());
-    pendingFilterColumns.reset();
+    filterModel->visibleFilterColumns.clear();
+    const std::string text = browserState->pendingFilterColumns.value_or(std::string());
+    browserState->pendingFilterColumns.reset();
 
     bool bad = false;
     size_t pos = 0;
@@ -470,13 +518,12 @@ bool SQLMidiDataProvider::applyFilterColumns()
         if (kind == kFilterTagGroup && (!readInteger(text, at, groupId) || !expect(text, at, ';')))
             break;
         pos = goodEnd = at;
-        for (const auto& column : allFilterColumns)
-        {
+        for (const auto& column : filterModel->allFilterColumns) {
             if (column->kind() != kind)
                 continue;
             if (kind == kFilterTagGroup && std::atoi(column->header->groupId.c_str()) != groupId)
                 continue;
-            visibleFilterColumns.push_back(column.get());
+            filterModel->visibleFilterColumns.push_back(column.get());
             taken.emplace_back(kind, kind == kFilterTagGroup ? groupId : 0);
             break;
         }
@@ -497,8 +544,7 @@ bool SQLMidiDataProvider::applyTagText(const std::string& text, bool excludedMar
     if (text.empty())
         return false;
     size_t pos = 0;
-    for (const FilterColumn* column : visibleFilterColumns)
-    {
+    for (const FilterColumn* column : filterModel->visibleFilterColumns) {
         for (const auto& entry : column->entries)
         {
             if (pos + 1 >= text.size() || text[pos] != ',')
@@ -524,8 +570,7 @@ bool SQLMidiDataProvider::applyTagText(const std::string& text, bool excludedMar
 
 void SQLMidiDataProvider::applyTagSelection()
 {
-    for (FilterColumn* column : visibleFilterColumns)
-    {
+    for (FilterColumn* column : filterModel->visibleFilterColumns) {
         for (auto& entry : column->entries)
         {
             entry->selected = false;
@@ -534,15 +579,13 @@ void SQLMidiDataProvider::applyTagSelection()
         }
     }
     bool cut = false;
-    if (pendingSelectedTags)
-    {
-        cut = applyTagText(*pendingSelectedTags, false) || cut;
-        pendingSelectedTags.reset();
+    if (browserState->pendingSelectedTags) {
+        cut = applyTagText(*browserState->pendingSelectedTags, false) || cut;
+        browserState->pendingSelectedTags.reset();
     }
-    if (pendingExcludedTags)
-    {
-        cut = applyTagText(*pendingExcludedTags, true) || cut;
-        pendingExcludedTags.reset();
+    if (browserState->pendingExcludedTags) {
+        cut = applyTagText(*browserState->pendingExcludedTags, true) || cut;
+        browserState->pendingExcludedTags.reset();
     }
     if (cut)
     {
@@ -563,25 +606,22 @@ void SQLMidiDataProvider::applyTagSelection()
 
 void SQLMidiDataProvider::idleApplyBrowserState()
 {
-    if (pendingResultColumns)
+    if (browserState->pendingResultColumns)
         applyResultColumns();
-    if (pendingFilterColumns)
+    if (browserState->pendingFilterColumns)
         applyFilterColumns();
-    if (knockseekCleared)
-    {
-        knockseekCleared = false;
-        if (knockseekPattern)
-        {
+    if (rhythmSearch->knockseekCleared) {
+        rhythmSearch->knockseekCleared = false;
+        if (rhythmSearch->knockseekPattern) {
             sortByScore = false;
             removeKnockseekPattern();
         }
     }
-    if (pendingSelectedTags || pendingExcludedTags)
+    if (browserState->pendingSelectedTags || browserState->pendingExcludedTags)
         applyTagSelection();
-    if (pendingKnockseekLoop)
-    {
+    if (rhythmSearch->pendingKnockseekLoop) {
         // The restored pattern searches again, as a rhythm search of its own.
-        knockseekPattern = std::move(pendingKnockseekLoop);
+        rhythmSearch->knockseekPattern = std::move(rhythmSearch->pendingKnockseekLoop);
         if (browser != nullptr)
             browser->updateKnockseekDropZone(true);
         resetResultsAndRequery(true);
@@ -594,20 +634,18 @@ void SQLMidiDataProvider::idleApplyBrowserState()
 
 void SQLMidiDataProvider::cancelDownloadState()
 {
-    downloadingGroove = false;
-    downloadMessagePending.store(false, std::memory_order_release);
-    downloadChanged.store(false, std::memory_order_release);
+    catalogueState->downloadingGroove = false;
+    catalogueState->downloadMessagePending.store(false, std::memory_order_release);
+    catalogueState->downloadChanged.store(false, std::memory_order_release);
 }
 
 void SQLMidiDataProvider::stopBrowserActivity()
 {
-    if (knockseek && knockseek->isTapping())
-    {
-        knockseekRecordingStopped = true;
-        knockseek->stopTapping();
+    if (rhythmSearch->knockseek && rhythmSearch->knockseek->isTapping()) {
+        rhythmSearch->knockseekRecordingStopped = true;
+        rhythmSearch->knockseek->stopTapping();
     }
-    if (downloadingGroove)
-    {
+    if (catalogueState->downloadingGroove) {
         cancelGrooveDownload();
         cancelDownloadState();
     }
@@ -659,8 +697,7 @@ void SQLMidiDataProvider::selectResult(bool userAction)
 {
     if (selectedRow < 0 || static_cast<size_t>(selectedRow) >= results.size())
         return;
-    if (downloadingGroove)
-    {
+    if (catalogueState->downloadingGroove) {
         cancelGrooveDownload();
         cancelDownloadState();
     }
@@ -669,57 +706,53 @@ void SQLMidiDataProvider::selectResult(bool userAction)
     {
         MidiLoop* held = player->currentLoop();
         if (held != nullptr
-            && ((held == previewLoop.get() && player->getPlayState() == MvMidiPlayer::kStopped)
-                || held == previousPreviewLoop.get()))
+            && ((held == browserState->previewLoop.get() && player->getPlayState() == MvMidiPlayer::kStopped)
+                || held == browserState->previousPreviewLoop.get()))
             player->SetMidiLoop(nullptr);
     }
     const bool running = bridge != nullptr && bridge->isPreviewRunning();
-    fileLoop.reset();
-    previousPreviewLoop = std::move(previewLoop);
+    browserState->fileLoop.reset();
+    browserState->previousPreviewLoop = std::move(browserState->previewLoop);
 
     MidiEntityInfo& row = results[static_cast<size_t>(selectedRow)];
     selectedEntityId = row.entityId;
-    selectedPath = resolveResultPath(row);
+    browserState->selectedPath = resolveResultPath(row);
     std::string name = row.name;
     std::replace(name.begin(), name.end(), '#', '/');
-    selectedName = capitalizeGrooveName(name, 1);
+    browserState->selectedName = capitalizeGrooveName(name, 1);
 
     if (row.loop)
     {
-        fileLoop = row.loop->copyRange(0.0, 0.0);
-        previewTempo = parseDouble(row.tempo);
-    }
-    else if (!selectedPath.empty() && bridge != nullptr)
-    {
-        std::string path = selectedPath;
+        browserState->fileLoop = row.loop->copyRange(0.0, 0.0);
+        browserState->previewTempo = parseDouble(row.tempo);
+    } else if (!browserState->selectedPath.empty() && bridge != nullptr) {
+        std::string path = browserState->selectedPath;
         double tempo = 0.0;
-        fileLoop.reset(bridge->loadGrooveFile(path, &tempo));
-        if (fileLoop)
-            previewTempo = tempo;
+        browserState->fileLoop.reset(bridge->loadGrooveFile(path, &tempo));
+        if (browserState->fileLoop)
+            browserState->previewTempo = tempo;
     }
-    if (fileLoop)
-    {
-        previewLoop = fileLoop->copyRange(0.0, 0.0);
+    if (browserState->fileLoop) {
+        browserState->previewLoop = browserState->fileLoop->copyRange(0.0, 0.0);
         const double factor = bridge != nullptr ? bridge->getPreviewTempoFactor() : 1.0;
         if (factor > 0.0 && factor != 1.0)
-            previewLoop->stretch(factor);
+            browserState->previewLoop->stretch(factor);
         if (bridge != nullptr)
             bridge->restartPreview();
         return;
     }
     if (running && bridge != nullptr)
         bridge->stopPreview();
-    if ((userAction || running) && onlineSearchMode && !row.libraryInstalled && !selectedPath.empty()
-        && bridge != nullptr)
-    {
+    if ((userAction || running) && onlineSearchMode && !row.libraryInstalled && !browserState->selectedPath.empty()
+        && bridge != nullptr) {
         const std::string library = forwardSlashes(bridge->getMidiLibraryPath()) + "/";
-        const std::string relative =
-            selectedPath.starts_with(library) ? selectedPath.substr(library.size()) : selectedPath;
-        downloadingGroove = startGrooveDownload(relative);
-        if (downloadingGroove)
-        {
-            previewOnDownload = userAction;
-            previewTempo = parseDouble(row.tempo);
+        const std::string relative = browserState->selectedPath.starts_with(library)
+                                         ? browserState->selectedPath.substr(library.size())
+                                         : browserState->selectedPath;
+        catalogueState->downloadingGroove = startGrooveDownload(relative);
+        if (catalogueState->downloadingGroove) {
+            catalogueState->previewOnDownload = userAction;
+            browserState->previewTempo = parseDouble(row.tempo);
             return;
         }
     }

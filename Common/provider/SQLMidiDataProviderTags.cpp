@@ -8,6 +8,7 @@
 #include "kit/KitPieceProvider.h"
 #include "foundation/Log.h"
 #include "foundation/PortableMidiPath.h"
+#include "provider/ProviderFilterModel.h"
 #include "provider/SQLMainPageBridge.h"
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
@@ -77,7 +78,7 @@ std::vector<int64_t> grooveIdList(const std::string& id)
 
 void SQLMidiDataProvider::onTagSelected(const std::string& groupTitle, const std::string& tagName)
 {
-    selectedTags.push_back({std::string(), tagName, std::string(), groupTitle});
+    filterModel->selectedTags.push_back({std::string(), tagName, std::string(), groupTitle});
     if (userConnection)
         userConnection->interruptAndStopExecute();
     startTagReader();
@@ -86,11 +87,10 @@ void SQLMidiDataProvider::onTagSelected(const std::string& groupTitle, const std
 
 void SQLMidiDataProvider::onTagDeselected(const std::string& groupTitle, const std::string& tagName)
 {
-    selectedTags.erase(std::remove_if(selectedTags.begin(), selectedTags.end(),
-                                      [&](const TagSelection& tag) {
-                                          return tag.tagName == tagName && tag.groupTitle == groupTitle;
-                                      }),
-                       selectedTags.end());
+    filterModel->selectedTags.erase(
+        std::remove_if(filterModel->selectedTags.begin(), filterModel->selectedTags.end(),
+                       [&](const TagSelection& tag) { return tag.tagName == tagName && tag.groupTitle == groupTitle; }),
+        filterModel->selectedTags.end());
     if (userConnection)
         userConnection->interruptAndStopExecute();
     startTagReader();
@@ -99,7 +99,7 @@ void SQLMidiDataProvider::onTagDeselected(const std::string& groupTitle, const s
 
 void SQLMidiDataProvider::clearSelectedTags(bool refresh)
 {
-    selectedTags.clear();
+    filterModel->selectedTags.clear();
     if (refresh)
     {
         startTagReader();
@@ -120,7 +120,7 @@ bool SQLMidiDataProvider::startFolderTagEdit(const std::vector<std::string>& fol
         logError("Tag edits of folders: a background job is running already\n");
         return false;
     }
-    folderTagEdit = {folderPaths, pendingAddTagIds, pendingRemoveTagIds, isFactory};
+    folderTagEdit = {folderPaths, filterModel->pendingAddTagIds, filterModel->pendingRemoveTagIds, isFactory};
     if (startJob(kFolderTagEditJob) == nullptr)
         return false;
     for (const std::string& folder : folderPaths)
@@ -160,9 +160,9 @@ void SQLMidiDataProvider::applyTagEditsToGroove(const std::string& entityId, boo
         return;
     }
     ForegroundWork work(*userConnection);
-    for (const std::string& tagId : pendingAddTagIds)
+    for (const std::string& tagId : filterModel->pendingAddTagIds)
         userConnection->queueAddTagToGroove(entityId, tagId, isFactory ? "1" : "0");
-    for (const std::string& tagId : pendingRemoveTagIds)
+    for (const std::string& tagId : filterModel->pendingRemoveTagIds)
         userConnection->queueRemoveTagFromGroove(entityId, tagId);
     if (execute)
     {

@@ -27,7 +27,6 @@ class RefreshProvider : public providertest::SearchingProvider
 public:
     using SearchingProvider::SearchingProvider;
     using SQLMidiDataProvider::closeOnlineDatabases;
-    using SQLMidiDataProvider::onlineCatalogue;
     using SQLMidiDataProvider::openOnlineDatabase;
     using SQLMidiDataProvider::refreshOnlineDatabase;
 };
@@ -82,12 +81,12 @@ struct RefreshScene
         setEndpoint("CataloguePrefix", "client=bench");
 
         provider = std::make_unique<RefreshProvider>(&bridge, nullptr);
-        if (!provider->useUserDatabase(user) || !provider->onlineCatalogue)
+        if (!provider->useUserDatabase(user) || !provider->getOnlineCatalogue())
             return;
-        OnlineMidiInitThread request(*provider->onlineCatalogue);
-        if (!provider->onlineCatalogue->requestCatalogue(request))
+        OnlineMidiInitThread request(*provider->getOnlineCatalogue());
+        if (!provider->getOnlineCatalogue()->requestCatalogue(request))
             return;
-        provider->onlineCatalogue->setState(OnlineMidiManager::kPackListKnown);
+        provider->getOnlineCatalogue()->setState(OnlineMidiManager::kPackListKnown);
         online = bridge.writeable + "/OnlineMidi/MidiDB";
         ready = true;
     }

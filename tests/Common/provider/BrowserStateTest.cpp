@@ -111,7 +111,6 @@ class StateProvider : public SearchingProvider
 {
 public:
     using SearchingProvider::SearchingProvider;
-    using SQLMidiDataProvider::pendingResultColumns;
     using SQLMidiDataProvider::results;
     // The real filter of the columns.
     GrooveQuery currentQuery() override { return SQLMidiDataProvider::currentQuery(); }

@@ -13,6 +13,7 @@
 
 #include "tests/Common/provider/GrooveScripts.h"
 #include "tests/Common/online/HttpsHarness.h"
+#include "provider/ProviderCatalogueState.h"
 #include "tests/Common/provider/ProviderFakes.h"
 #include "foundation/Registry.h"
 #include "database/SQLFavoriteConnection.h"
@@ -27,9 +28,8 @@ class OnlineProvider : public SearchingProvider
 public:
     using SearchingProvider::SearchingProvider;
     using SQLMidiDataProvider::activeConnection;
-    using SQLMidiDataProvider::catalogueReady;
+    using SQLMidiDataProvider::catalogueState;
     using SQLMidiDataProvider::onlineDatabaseThread;
-    using SQLMidiDataProvider::onlineFavoritesConnection;
     using SQLMidiDataProvider::onlineSearchMode;
     using SQLMidiDataProvider::openOnlineDatabase;
     using SQLMidiDataProvider::results;
@@ -136,7 +136,7 @@ protected:
     void refreshAgain()
     {
         provider->setOnlineSearchMode(false);
-        provider->catalogueReady.store(false);
+        provider->catalogueState->catalogueReady.store(false);
         provider->setOnlineSearchMode(true);
         ASSERT_TRUE(idleUntil([&] { return provider->isOnlineSearchMode(); }));
     }
@@ -215,7 +215,7 @@ TEST_F(OnlineMode, SwitchingOffDuringWorkStopsItAndEmptiesTheText)
 
 TEST_F(OnlineMode, WithTheCatalogueReadyAndAnotherInstanceHoldingTheDatabaseTheModeStartsAtOnce)
 {
-    provider->catalogueReady.store(true);
+    provider->catalogueState->catalogueReady.store(true);
     MutexHolder other(bridge.mutexName);
     ASSERT_TRUE(other.held());
     provider->setOnlineSearchMode(true);

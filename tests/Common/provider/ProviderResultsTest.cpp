@@ -17,6 +17,7 @@
 #include "online/OnlineMidiManager.h"
 #include "tests/Common/provider/GrooveScripts.h"
 #include "tests/Common/provider/ProviderFakes.h"
+#include "provider/ProviderScanProgress.h"
 #include "provider/ProviderThreads.h"
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
@@ -98,7 +99,7 @@ public:
         return titles;
     }
 
-    using SQLMidiDataProvider::onlineRefreshAfterLoad;
+    using SQLMidiDataProvider::scanProgress;
 
     std::vector<std::string> order;
     std::atomic<bool> holdRefresh {false};
@@ -332,7 +333,7 @@ TEST_F(GeneratedResults, TheFirstLoadAfterARescanRefreshesTheCatalogueAndLeavesT
         provider->refreshes.store(0);
         provider->getOnlineCatalogue()->setState(c.catalogueState);
         provider->setOnlineSearchFlag(c.modeBefore);
-        provider->onlineRefreshAfterLoad.store(true);
+        provider->scanProgress->onlineRefreshAfterLoad.store(true);
         provider->loadPending.store(true);
         provider->idle(0, 0);
         EXPECT_FALSE(provider->isOnlineRefreshAfterLoad());

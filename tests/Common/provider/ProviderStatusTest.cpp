@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "provider/DatabaseStatus.h"
+#include "rhythmsearch/Knockseek.h"
+#include "rhythmsearch/MidiNow.h"
 #include "tests/Common/provider/ProviderFakes.h"
 #include "foundation/Registry.h"
 #include "provider/SQLMidiDataProvider.h"

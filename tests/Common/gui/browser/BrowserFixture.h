@@ -14,6 +14,7 @@
 #include "gui/widgets/browser/ColumnBrowser.h"
 #include "gui/widgets/browser/FadrelDataBrowser.h"
 #include "provider/FilterColumn.h"
+#include "provider/ProviderFilterModel.h"
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "gui/browser/SQLiteDataBrowserHelper.h"
@@ -44,8 +45,8 @@ public:
     // A visible filter column of kind with tags named by names.
     FilterColumn& addFilterColumn(int kind, const std::string& title, const std::vector<std::string>& names)
     {
-        allFilterColumns.push_back(std::make_unique<FilterColumn>(kind, title));
-        FilterColumn& column = *allFilterColumns.back();
+        filterModel->allFilterColumns.push_back(std::make_unique<FilterColumn>(kind, title));
+        FilterColumn& column = *filterModel->allFilterColumns.back();
         for (const std::string& name : names)
         {
             FilterEntry& entry = column.addEntry();
@@ -58,7 +59,7 @@ public:
             entry.resolution = {name, name};
             entry.nameAndId = {name, name};
         }
-        visibleFilterColumns.push_back(&column);
+        filterModel->visibleFilterColumns.push_back(&column);
         return column;
     }
     MidiEntityInfo& addResult(const std::string& name)
@@ -82,7 +83,7 @@ public:
         return true;
     }
     void setFailed(bool failed) { databaseFailed.store(failed); }
-    void setLibraries(std::vector<MidiLibraryInfo> rows) { libraryRows = std::move(rows); }
+    void setLibraries(std::vector<MidiLibraryInfo> rows) { filterModel->libraryRows = std::move(rows); }
 
     std::vector<bool> requeries;
     std::vector<bool> refreshes;

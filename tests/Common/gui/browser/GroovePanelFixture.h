@@ -17,6 +17,8 @@
 #include "midi/MidiDrumContainer.h"
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
+#include "provider/ProviderBrowserState.h"
+#include "provider/ProviderCatalogueState.h"
 #include "gui/browser/SQLiteMidiBrowserView.h"
 #include "foundation/Thread.h"
 
@@ -64,14 +66,14 @@ public:
     void cancelImport() { setJobEnabled(false); }
     void setCatalogueBusy(bool busy, const std::string& text)
     {
-        catalogueConnecting.store(busy);
+        catalogueState->catalogueConnecting.store(busy);
         setOnlineStatusText(text);
     }
-    void clearCatalogueFailure() { catalogueFailed.store(false); }
+    void clearCatalogueFailure() { catalogueState->catalogueFailed.store(false); }
     void setDatabaseReady(bool ready) { databaseReady.store(ready); }
-    void setPreviewLoop(MidiLoop* loop) { previewLoop.reset(loop); }
-    void addHistory() { backHistory.push_back(SearchSnapshot()); }
-    void addForwardHistory() { forwardHistory.push_back(SearchSnapshot()); }
+    void setPreviewLoop(MidiLoop* loop) { browserState->previewLoop.reset(loop); }
+    void addHistory() { browserState->backHistory.push_back(SearchSnapshot()); }
+    void addForwardHistory() { browserState->forwardHistory.push_back(SearchSnapshot()); }
     void setStoredBrowserHeight(int height) { browserHeight = height; }
     void clearMoreResults() { morePagesPending = false; }
 

@@ -12,6 +12,7 @@
 #include "platform/vstgui/view/CSlider.h"
 #include "gui/browser/DatabaseProgressTexts.h"
 #include "tests/Common/gui/browser/GroovePanelFixture.h"
+#include "rhythmsearch/Knockseek.h"
 #include "gui/song/MidiDrumRect.h"
 #include "tests/Common/gui/widgets/SkinColours.h"
 #include "gui/widgets/TextViews.h"

@@ -19,6 +19,7 @@
 #include "platform/vstgui/headless/HeadlessBackend.h"
 #include "platform/vstgui/headless/HeadlessFrame.h"
 #include "kit/MountInfo.h"
+#include "provider/ProviderScanProgress.h"
 #include "foundation/Registry.h"
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
@@ -109,10 +110,10 @@ public:
     }
     void setPacks(int toMerge, int merged, const std::string& name, bool scanning)
     {
-        librariesToMerge.store(toMerge);
-        librariesMerged.store(merged);
+        scanProgress->librariesToMerge.store(toMerge);
+        scanProgress->librariesMerged.store(merged);
         setCurrentLibraryName(name);
-        scanningForChanges.store(scanning);
+        scanProgress->scanningForChanges.store(scanning);
     }
     void setStatusCode(int code) { status.store(code); }
 

@@ -1,0 +1,54 @@
+// The groove database provider's query hand-over part: what the running
+// query scores and checks its rows with, the rows it delivers, the
+// missing-file list of its worker and the matches of the rhythm ranking.
+//
+// Thread rule: the GUI thread fills rowContext_ before a query starts; the
+// query thread only reads it. incomingLock_ guards the rows, the missing-file
+// list and the matches, which the query thread, the missing-file worker and
+// the ranking thread write and the idle step takes; the atomic flags say
+// that something is waiting.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "database/MidiEntityInfo.h"
+
+class SQLMidiConnection;
+
+struct ProviderQueryHandOver
+{
+    // What the rows of the running query are scored and checked with; copied
+    // on the GUI thread before the query starts, read by the query thread.
+    struct RowContext
+    {
+        std::vector<std::string> matchIds;
+        std::vector<float> matchDistances;
+        bool sortByScore = false;
+        bool scoreDescending = true;
+        bool checkFiles = false;
+        double intensityMin = 0.0, intensitySpan = 1.0;
+        double intensity2Min = 0.0, intensity2Span = 1.0;
+        std::vector<std::string> installedLibraryPaths;
+    };
+    RowContext rowContext_;
+
+    mutable std::mutex incomingLock_;
+    // Rows of the running query: filled by the query thread, taken by the
+    // idle step.
+    std::vector<MidiEntityInfo> incomingResults;  // guarded by incomingLock_
+    std::atomic<bool> queryFinished_{false};
+    // The connection the running search was started on.
+    std::atomic<SQLMidiConnection*> searchingConnection_{nullptr};
+    // The missing-file list, handed over by its worker.
+    std::vector<MidiEntityInfo> missingFiles_;  // guarded by incomingLock_
+    std::atomic<bool> missingFilesReady_{false};
+    // The rhythm ranking's matches: the last ranking's, and the ones the next
+    // search scores its rows with.
+    std::vector<std::string> rankedIds;          // guarded by incomingLock_
+    std::vector<float> rankedDistances;          // guarded by incomingLock_
+    std::vector<std::string> knockseekMatchIds;  // guarded by incomingLock_
+    std::vector<float> knockseekMatchDistances;  // guarded by incomingLock_
+};
