@@ -7,6 +7,8 @@
 #include <new>
 #include <thread>
 
+#include <emmintrin.h>
+
 #include "AlignedAlloc.h"
 #include "AntiDenormalNoise.h"
 #include "BlockMath.h"
@@ -401,7 +403,44 @@ void EffectRack::runPassThrough(float* const* outs, const float* const* sources,
     alignas(16) float inPeaks[2][dsp::kBlockSize] = {};
     alignas(16) float outPeaks[2][dsp::kBlockSize] = {};
     int64_t replaced = 0;
-    for (int32_t at = 0; at < count; at += dsp::kBlockSize) {
+    // Stereo in and out, numbers only: each channel reads only itself, in
+    // one loop from the host's input to its output.
+    const bool straight = finite && inputs == 2 && rightSum == 1;
+    for (int32_t c = 0; straight && c < 2; ++c) {
+        const float* from = sources[c];
+        float* to = outs[c] + offset;
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        const __m128 level = _mm_set1_ps(inLevel);
+        const __m128 railGain = _mm_set1_ps(rail);
+        const __m128 pan = _mm_set1_ps(inputGain[c]);
+        const __m128 outGain = _mm_set1_ps(outLevel);
+        __m128 inMax[4];
+        __m128 outMax[4];
+        for (int32_t q = 0; q < 4; ++q) {
+            inMax[q] = _mm_setzero_ps();
+            outMax[q] = _mm_setzero_ps();
+        }
+        for (int32_t at = 0; at < count; at += dsp::kBlockSize) {
+#pragma GCC unroll 4
+            for (int32_t q = 0; q < 4; ++q) {
+                const int32_t k = 4 * q;
+                const __m128 in = _mm_add_ps(_mm_loadu_ps(from + at + k), _mm_load_ps(noise + k));
+                __m128 sum = _mm_add_ps(_mm_setzero_ps(),
+                                        _mm_mul_ps(pan, _mm_mul_ps(_mm_mul_ps(in, level), railGain)));
+                sum = _mm_add_ps(sum, _mm_load_ps(fromAux1[c] + k));
+                sum = _mm_add_ps(sum, _mm_load_ps(fromAux2[c] + k));
+                const __m128 out = _mm_mul_ps(sum, outGain);
+                _mm_storeu_ps(to + at + k, out);
+                inMax[q] = _mm_max_ps(_mm_and_ps(in, magnitude), inMax[q]);
+                outMax[q] = _mm_max_ps(_mm_and_ps(out, magnitude), outMax[q]);
+            }
+        }
+        for (int32_t q = 0; q < 4; ++q) {
+            _mm_store_ps(inPeaks[c] + 4 * q, inMax[q]);
+            _mm_store_ps(outPeaks[c] + 4 * q, outMax[q]);
+        }
+    }
+    for (int32_t at = 0; !straight && at < count; at += dsp::kBlockSize) {
         alignas(16) float staged[2][dsp::kBlockSize];
         for (int32_t c = 0; c < inputs; ++c) {
             std::memcpy(staged[c], sources[c] + at, sizeof(staged[c]));
