@@ -436,6 +436,10 @@ protected:
     bool loadingHeld() const;
     // Marked rows are loaded: at once, or by the loader thread.
     void startLoading();
+    // A host rendering offline (an export, a freeze) waits for a load the
+    // loader thread is running, as it would had the load begun offline;
+    // called before a block enters the engine.
+    void waitForLoadingWhenOffline();
     void reportMemoryLimit();
 
     // The metronome step of an engine block.

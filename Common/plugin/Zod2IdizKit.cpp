@@ -1,8 +1,10 @@
 // The instrument's kit: the library list, putting a library in force and
 // building its kit (setup, microphone channels, pads, key map), sample loading
 // across the kit, and the pad operations of the processing road.
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 #include "ConfigFile.h"
 #include "Drum.h"
@@ -395,6 +397,24 @@ void Zod2Idiz::startLoading()
     } else {
         requestReload();
         wake();
+    }
+}
+
+void Zod2Idiz::waitForLoadingWhenOffline()
+{
+    // The host is asked only while a load runs: a realtime block never waits.
+    if (!running() || getCurrentProcessLevel() != kVstProcessLevelOffline)
+        return;
+    // A pass loads every marked row; the bound only keeps a loader that
+    // never ends from stopping the host's render for good.
+    constexpr auto kLongestWait = std::chrono::seconds(300);
+    const auto start = std::chrono::steady_clock::now();
+    while (running()) {
+        if (std::chrono::steady_clock::now() - start > kLongestWait) {
+            Gorvik::audioLog().post("The offline render went on before the kit had loaded\n");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
 

@@ -157,6 +157,52 @@ TEST(KitRoad, EveryBlockSizeGivesTheSameAudio)
     }
 }
 
+// A host that opens a session in real time and then exports it (freewheels)
+// with the instrument already running, its kit still loading on the loader
+// thread: the export waits for the samples instead of rendering silence for
+// the first notes, and sounds as a render begun offline does.
+TEST(KitRoad, AnExportBegunWhileTheKitLoadsWaitsForItsSamples)
+{
+    TempDir folder;
+    testkit::KitSpec spec = roadKit();
+    spec.layers = 8;
+    spec.takes = 4;
+    spec.frames = 44100;   // enough samples that loading outlasts the host's first blocks
+    installKit(folder.path(), spec, true);
+    testhost::RenderPlan plan;
+    plan.frames = 8192;
+    plan.blockSizes = {256};
+    plan.midi = {{0, {0x90, 36, 110}}, {3000, {0x90, 38, 90}}};
+
+    std::vector<std::vector<float>> rendered[2];
+    for (const bool offlineFromTheStart : {true, false}) {
+        testhost::HostOptions options;
+        options.blockSize = 256;
+        options.offline = offlineFromTheStart;
+        testhost::TestHost host(options);
+        ASSERT_TRUE(host.load(MAROVIA_PLUGIN)) << host.error();
+        ASSERT_TRUE(host.start()) << host.error();
+        host.setOffline(true);   // the export begins at once
+        testhost::RenderResult result;
+        ASSERT_TRUE(host.render(plan, result)) << host.error();
+        rendered[offlineFromTheStart ? 0 : 1] = {result.outputs[0], result.outputs[1]};
+        host.stop();
+        host.unload();
+    }
+    for (size_t c = 0; c < 2; ++c) {
+        const std::vector<float>& reference = rendered[0][c];
+        const std::vector<float>& exported = rendered[1][c];
+        float peak = 0.0f;
+        for (size_t i = 0; i < 3000; ++i)
+            peak = std::max(peak, std::fabs(reference[i]));
+        ASSERT_GT(peak, 0.05f) << c;   // the first note sounds in the reference
+        double worst = 0.0;
+        for (size_t i = 0; i < reference.size(); ++i)
+            worst = std::max(worst, std::fabs(double(exported[i]) - reference[i]));
+        EXPECT_LE(worst, 1e-6) << "channel " << c;
+    }
+}
+
 TEST(KitRoad, TheMainCommandRendersAGrooveThatSoxReads)
 {
     if (!testsupport::haveProgram("soxi"))
