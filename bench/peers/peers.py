@@ -413,6 +413,17 @@ def main():
     p = statistics.median(play_cpu)
     print("| marovia-play rock1 (%.0f s), whole process CPU s (real-time factor) | — | %.2f (%.0f) | |"
           % (rock_seconds, p, rock_seconds / p))
+    first = {}
+    for rep in range(args.reps):
+        for n in (1, 10):
+            _, mem, text = measured([render, "--library", library, "--rate", str(RATE), "--first-sound", str(n)],
+                                    args.cpu, env)
+            first.setdefault(n, []).append((parse_keys(text), mem))
+    for n in (1, 10):
+        print("| %d instance%s opened in real time, a kick every block: first sound, s (the last instance's); "
+              "peak memory, MiB | — | %.2f (%.2f); %.0f | |"
+              % (n, "" if n == 1 else "s", statistics.median(k["first_sound_s"] for k, _ in first[n]),
+                 statistics.median(k["all_sound_s"] for k, _ in first[n]), statistics.median(m for _, m in first[n])))
     chain_rows(build, args.cpu, args.reps, {
         label: 1e6 * med("ours", label, 256, lambda r: r[2].get("process_s", 0.0)) / (frames_of(grooves[label]) / 256.0)
         for label in ("rock1", "stress")})
