@@ -488,7 +488,7 @@ int32_t Zod2Idiz::parameterOverride(int32_t)
 
 void Zod2Idiz::process(float** inputs, float** outputs, int32_t frames)
 {
-    waitForLoadingWhenOffline();
+    waitForLoadingWhenRenderingAhead(frames);
     processedOnce = 1;
     if (!beginBlock(frames)) {
         leaveEngine();

@@ -1,6 +1,7 @@
 // The instrument's kit: the library list, putting a library in force and
 // building its kit (setup, microphone channels, pads, key map), sample loading
 // across the kit, and the pad operations of the processing road.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -400,10 +401,33 @@ void Zod2Idiz::startLoading()
     }
 }
 
-void Zod2Idiz::waitForLoadingWhenOffline()
+void Zod2Idiz::waitForLoadingWhenRenderingAhead(int32_t frames)
 {
-    // The host is asked only while a load runs: a realtime block never waits.
-    if (!running() || getCurrentProcessLevel() != kVstProcessLevelOffline)
+    // Only while a load runs is the host asked or the clock read: a block
+    // that plays a loaded kit never waits.
+    if (!running()) {
+        aheadClockRunning = false;
+        return;
+    }
+    bool wait = getCurrentProcessLevel() == kVstProcessLevelOffline;
+    if (!wait) {
+        // A host in real time calls for a block when about that much audio
+        // has played: it is never more than a block or two ahead of the
+        // clock. One that is a quarter of a second (or four blocks) ahead
+        // renders faster than real time, and the busy render thread would
+        // starve the idle loader.
+        const auto now = std::chrono::steady_clock::now();
+        if (!aheadClockRunning) {
+            aheadClockRunning = true;
+            aheadSince = now;
+            aheadFrames = 0;
+        }
+        aheadFrames += frames;
+        const double rate = getSampleRate() > 0.0f ? double(getSampleRate()) : 44100.0;
+        const double ahead = double(aheadFrames) / rate - std::chrono::duration<double>(now - aheadSince).count();
+        wait = ahead > std::max(0.25, 4.0 * double(frames) / rate);
+    }
+    if (!wait)
         return;
     // A pass loads every marked row; the bound only keeps a loader that
     // never ends from stopping the host's render for good.
@@ -411,11 +435,12 @@ void Zod2Idiz::waitForLoadingWhenOffline()
     const auto start = std::chrono::steady_clock::now();
     while (running()) {
         if (std::chrono::steady_clock::now() - start > kLongestWait) {
-            Gorvik::audioLog().post("The offline render went on before the kit had loaded\n");
+            Gorvik::audioLog().post("The render went on before the kit had loaded\n");
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    aheadClockRunning = false;
 }
 
 void Zod2Idiz::initLoadAll()
