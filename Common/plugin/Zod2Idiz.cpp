@@ -500,6 +500,7 @@ int32_t Zod2Idiz::parameterOverride(int32_t)
 
 void Zod2Idiz::process(float** inputs, float** outputs, int32_t frames)
 {
+    waitForLoadingWhenRenderingAhead(frames);
     processedOnce = 1;
     if (!beginBlock(frames)) {
         leaveEngine();

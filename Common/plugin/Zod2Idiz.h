@@ -64,6 +64,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -461,6 +462,11 @@ protected:
     bool loadingHeld() const;
     // Marked rows are loaded: at once, or by the loader thread.
     void startLoading();
+    // A host rendering offline (an export, a freeze), or faster than real
+    // time without saying so (some hosts' freewheeling export), waits for a
+    // load the loader thread is running, as it would had the load begun
+    // offline; called before a block of `frames` enters the engine.
+    void waitForLoadingWhenRenderingAhead(int32_t frames);
     void reportMemoryLimit();
 
     // The metronome step of an engine block.
@@ -501,6 +507,11 @@ protected:
     const std::unique_ptr<KitSettingPresets> settingPresets;
     // The last load pass stopped at the sample memory limit (message thread).
     uint8_t memoryLimitReached = 0;
+    // While the loader runs: the clock and the frames processed since its
+    // first block, to tell a host that renders ahead of real time.
+    bool aheadClockRunning = false;
+    std::chrono::steady_clock::time_point aheadSince{};
+    int64_t aheadFrames = 0;
     // The preview slot's kit position, velocity and variant (message thread).
     int32_t previewPosition = -1;
     int32_t previewVelocity = -1;

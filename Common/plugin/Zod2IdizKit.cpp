@@ -1,8 +1,11 @@
 // The instrument's kit: the library list, putting a library in force and
 // building its kit (setup, microphone channels, pads, key map), sample loading
 // across the kit, and the pad operations of the processing road.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 #include "plugin/ClickSounds.h"
 #include "foundation/ConfigFile.h"
@@ -400,6 +403,48 @@ void Zod2Idiz::startLoading()
         requestReload();
         wake();
     }
+}
+
+void Zod2Idiz::waitForLoadingWhenRenderingAhead(int32_t frames)
+{
+    // Only while a load runs is the host asked or the clock read: a block
+    // that plays a loaded kit never waits.
+    if (!running()) {
+        aheadClockRunning = false;
+        return;
+    }
+    bool wait = getCurrentProcessLevel() == kVstProcessLevelOffline;
+    if (!wait) {
+        // A host in real time calls for a block when about that much audio
+        // has played: it is never more than a block or two ahead of the
+        // clock. One that is a quarter of a second (or four blocks) ahead
+        // renders faster than real time, and the busy render thread would
+        // starve the idle loader.
+        const auto now = std::chrono::steady_clock::now();
+        if (!aheadClockRunning) {
+            aheadClockRunning = true;
+            aheadSince = now;
+            aheadFrames = 0;
+        }
+        aheadFrames += frames;
+        const double rate = getSampleRate() > 0.0f ? double(getSampleRate()) : 44100.0;
+        const double ahead = double(aheadFrames) / rate - std::chrono::duration<double>(now - aheadSince).count();
+        wait = ahead > std::max(0.25, 4.0 * double(frames) / rate);
+    }
+    if (!wait)
+        return;
+    // A pass loads every marked row; the bound only keeps a loader that
+    // never ends from stopping the host's render for good.
+    constexpr auto kLongestWait = std::chrono::seconds(300);
+    const auto start = std::chrono::steady_clock::now();
+    while (running()) {
+        if (std::chrono::steady_clock::now() - start > kLongestWait) {
+            Gorvik::audioLog().post("The render went on before the kit had loaded\n");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    aheadClockRunning = false;
 }
 
 void Zod2Idiz::initLoadAll()

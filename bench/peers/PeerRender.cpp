@@ -6,9 +6,13 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,7 +25,9 @@ namespace {
 const char* const kUsage =
     "usage: marovia-peerrender --library FOLDER [--plugin Marovia.so] [--rate HZ] [--block N]\n"
     "                          [--tail SECONDS] [--out FILE.wav] [GROOVE.mid]\n"
-    "  without a groove only the kit is loaded (one block is rendered)\n";
+    "       marovia-peerrender --library FOLDER --first-sound INSTANCES [--rate HZ] [--block N]\n"
+    "  without a groove only the kit is loaded (one block is rendered); --first-sound opens\n"
+    "  that many instances in real time and times their first kick\n";
 
 double cpuSeconds()
 {
@@ -60,6 +66,62 @@ int fail(const std::string& message)
     return 2;
 }
 
+// The time a user waits for the first sound: `count` instances opened in
+// real time (the kit loads on each one's loader thread while the host plays
+// on), each played a kick in every block, the blocks paced by the clock.
+// Prints the seconds from the first load until the first instance sounds and
+// until every one has, and the process's peak memory.
+int firstSound(const std::string& pluginPath, double rate, int block, int count)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto begin = Clock::now();
+    std::vector<std::unique_ptr<testhost::TestHost>> hosts;
+    for (int i = 0; i < count; ++i) {
+        testhost::HostOptions options;
+        options.sampleRate = rate;
+        options.blockSize = block;
+        auto host = std::make_unique<testhost::TestHost>(options);
+        if (!host->load(pluginPath) || !host->start())
+            return fail(host->error());
+        hosts.push_back(std::move(host));
+    }
+    testhost::RenderPlan plan;
+    plan.frames = block;
+    plan.blockSizes = {block};
+    plan.midi = {{0, {0x99, 36, 127}}};
+    std::vector<double> sounded(size_t(count), -1.0);
+    const auto blockTime = std::chrono::duration<double>(double(block) / rate);
+    auto due = Clock::now();
+    int waiting = count;
+    while (waiting > 0 && Clock::now() - begin < std::chrono::seconds(60)) {
+        for (int i = 0; i < count; ++i) {
+            testhost::RenderResult result;
+            if (!hosts[size_t(i)]->render(plan, result))
+                return fail("render failed: " + hosts[size_t(i)]->error());
+            if (sounded[size_t(i)] >= 0.0)
+                continue;
+            for (const std::vector<float>& channel : result.outputs)
+                if (std::any_of(channel.begin(), channel.end(), [](float x) { return std::fabs(x) > 1e-4f; })) {
+                    sounded[size_t(i)] = std::chrono::duration<double>(Clock::now() - begin).count();
+                    --waiting;
+                    break;
+                }
+        }
+        due += std::chrono::duration_cast<Clock::duration>(blockTime);
+        std::this_thread::sleep_until(due);
+    }
+    if (waiting > 0)
+        return fail(std::to_string(waiting) + " instances stayed silent for a minute");
+    for (auto& host : hosts) {
+        host->stop();
+        host->unload();
+    }
+    std::printf("instances %d\nfirst_sound_s %.4f\nall_sound_s %.4f\npeak_kib %ld\n", count,
+                *std::min_element(sounded.begin(), sounded.end()), *std::max_element(sounded.begin(), sounded.end()),
+                peakKibibytes());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -67,6 +129,7 @@ int main(int argc, char** argv)
     std::string library, groovePath, outPath, pluginPath = MAROVIA_PLUGIN_PATH;
     double rate = 48000.0, tailSeconds = 2.0;
     int block = 256;
+    int instances = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -82,6 +145,8 @@ int main(int argc, char** argv)
             tailSeconds = std::atof(argv[++i]);
         else if (arg == "--out" && hasValue)
             outPath = argv[++i];
+        else if (arg == "--first-sound" && hasValue)
+            instances = std::atoi(argv[++i]);
         else if (!arg.empty() && arg[0] != '-' && groovePath.empty())
             groovePath = arg;
         else
@@ -97,6 +162,8 @@ int main(int argc, char** argv)
     const std::string settings = std::string(home ? home : "/tmp") + "/peerrender-settings";
     if (!play::writePlaySettings(settings, library, &error))
         return fail(error);
+    if (instances > 0)
+        return firstSound(pluginPath, rate, block, instances);
     play::Groove groove;
     if (!groovePath.empty() && !play::readGroove(groovePath, rate, groove, &error))
         return fail(error);

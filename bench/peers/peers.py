@@ -16,6 +16,7 @@ marovia-librarytool, marovia-play), sox and mido; installs the Debian package
 drumgizmo when it is missing.
 """
 import argparse
+import json
 import os
 import shutil
 import statistics
@@ -412,6 +413,43 @@ def main():
     p = statistics.median(play_cpu)
     print("| marovia-play rock1 (%.0f s), whole process CPU s (real-time factor) | — | %.2f (%.0f) | |"
           % (rock_seconds, p, rock_seconds / p))
+    first = {}
+    for rep in range(args.reps):
+        for n in (1, 10):
+            _, mem, text = measured([render, "--library", library, "--rate", str(RATE), "--first-sound", str(n)],
+                                    args.cpu, env)
+            first.setdefault(n, []).append((parse_keys(text), mem))
+    for n in (1, 10):
+        print("| %d instance%s opened in real time, a kick every block: first sound, s (the last instance's); "
+              "peak memory, MiB | — | %.2f (%.2f); %.0f | |"
+              % (n, "" if n == 1 else "s", statistics.median(k["first_sound_s"] for k, _ in first[n]),
+                 statistics.median(k["all_sound_s"] for k, _ in first[n]), statistics.median(m for _, m in first[n])))
+    chain_rows(build, args.cpu, args.reps, {
+        label: 1e6 * med("ours", label, 256, lambda r: r[2].get("process_s", 0.0)) / (frames_of(grooves[label]) / 256.0)
+        for label in ("rock1", "stress")})
+
+
+def chain_rows(build, cpu, reps, dry_us):
+    """The cost of a chain on each of the kit's microphones per 256-frame
+    block (bench_rack's BM_MicChains: the racks alone, fed noise) beside the
+    dry instrument's own cost per block inside processReplacing."""
+    bench = os.path.join(build, "bench", "rack", "bench_rack")
+    if not os.access(bench, os.X_OK):
+        print("| chains: %s is not built | — | — | |" % bench)
+        return
+    done = subprocess.run(["taskset", "-c", str(cpu), bench, "--benchmark_filter=BM_MicChains",
+                           "--benchmark_format=json", "--benchmark_repetitions=%d" % max(reps, 1)],
+                          capture_output=True, text=True, check=True)
+    runs = {}
+    for b in json.loads(done.stdout)["benchmarks"]:
+        if b.get("run_type") == "iteration":
+            runs.setdefault(b["label"], []).append(b["us_per_block"])
+    dry = ", ".join("%.1f µs on %s" % (v, k) for k, v in dry_us.items())
+    for label in ("empty", "typical", "heavy"):
+        cost = statistics.median(runs[label])
+        ratios = ", ".join("%.2f× %s" % (cost / v, k) for k, v in dry_us.items())
+        print("| chain on each of the %d microphones, %s: µs per 256-frame block (× the dry instrument's %s) "
+              "| — | %.1f (%s) | |" % (len(MICS), label, dry, cost, ratios))
 
 
 if __name__ == "__main__":

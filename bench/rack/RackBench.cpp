@@ -217,4 +217,61 @@ void BM_ChannelRacks(benchmark::State& state)
 }
 BENCHMARK(BM_ChannelRacks)->MinTime(1.0);
 
+// What a chain on every microphone of an eight-microphone kit costs per
+// 256-frame host block of the eight, beside the dry instrument's own cost
+// per block (bench/peers/peers.py prints both): no engine (the rack passes
+// through), a typical chain (EQ and compressor), and a heavy one (EQ,
+// compressor and limiter, with a room reverb on the aux 1 send).
+void BM_MicChains(benchmark::State& state)
+{
+    constexpr int32_t kMics = 8;
+    constexpr int32_t kFrames = 256;
+    constexpr int32_t kEq = 185, kCompressor = 182, kLimiter = 188, kRoom = 126;
+    const auto chain = int32_t(state.range(0));
+    registerEffectEngines();
+    std::vector<std::unique_ptr<EffectRack>> racks;
+    int32_t engines = 0;
+    for (int32_t m = 0; m < kMics; ++m) {
+        auto rack = std::make_unique<EffectRack>();
+        rack->setFormat(48000.0f, 2, 2);
+        rack->setTempo(120.0f);
+        if (chain >= 1) {
+            rack->insertEngine(kEq, EffectRack::kInputRow, 0, false, nullptr);
+            rack->insertEngine(kCompressor, EffectRack::kInputRow, 1, false, nullptr);
+        }
+        if (chain >= 2) {
+            rack->insertEngine(kLimiter, EffectRack::kInputRow, 2, false, nullptr);
+            rack->insertEngine(kRoom, EffectRack::kAux1Row, 0, false, nullptr);
+            rack->setParameter(0, -1, 11, -12.0f, 0);  // the aux 1 send
+        }
+        rack->reset();
+        engines = rack->slotCount(0) + rack->slotCount(1) + rack->slotCount(2) + rack->slotCount(3);
+        racks.push_back(std::move(rack));
+    }
+    std::vector<float> inL(kFrames), inR(kFrames), outL(kFrames), outR(kFrames);
+    std::mt19937 random(4);
+    std::normal_distribution<float> noise(0.0f, 0.1f);
+    for (int32_t i = 0; i < kFrames; ++i) {
+        inL[size_t(i)] = noise(random);
+        inR[size_t(i)] = noise(random);
+    }
+    const float* ins[2] = {inL.data(), inR.data()};
+    float* outs[2] = {outL.data(), outR.data()};
+    // The start-up ramps settle first, as they have in any session that plays.
+    for (int32_t i = 0; i < 400; ++i)
+        for (auto& rack : racks)
+            rack->processHost(outs, ins, kFrames, false, nullptr, 0);
+    for (auto _ : state) {
+        for (auto& rack : racks)
+            rack->processHost(outs, ins, kFrames, false, nullptr, 0);
+        benchmark::DoNotOptimize(outL.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["us_per_block"] = benchmark::Counter(
+        1e-6 * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["engines_per_mic"] = double(engines);
+    state.SetLabel(chain == 0 ? "empty" : chain == 1 ? "typical" : "heavy");
+}
+BENCHMARK(BM_MicChains)->DenseRange(0, 2)->ArgName("chain")->MinTime(0.3);
+
 }  // namespace

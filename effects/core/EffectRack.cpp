@@ -7,11 +7,14 @@
 #include <new>
 #include <thread>
 
+#include <emmintrin.h>
+
 #include "effects/dsp/AlignedAlloc.h"
 #include "effects/dsp/AntiDenormalNoise.h"
 #include "effects/dsp/BlockMath.h"
 #include "effects/core/ChannelBlocks.h"
 #include "effects/core/EffectEngine.h"
+#include "effects/core/EffectTypeTable.h"
 #include "effects/core/InputAnalyzerEstimator.h"
 #include "effects/core/LatencyBypass.h"
 #include "foundation/Log.h"
@@ -325,9 +328,175 @@ void EffectRack::runLfos()
     }
 }
 
+bool EffectRack::passesThrough(bool inputChainOnly, int32_t sidechainChannels) const
+{
+    if (inputChainOnly || sidechainChannels != 0 || outputs != 2 || gateOn || tunerOn)
+        return false;
+    const RackLayout& layout = *live_;
+    if (layout.picker != nullptr || !mixer.settled())
+        return false;
+    for (int32_t n = 0; n < kLfoCount; ++n) {
+        const LfoTarget target = unpackTarget(lfoTargets[n].load(std::memory_order_relaxed));
+        if (target.row >= 0 && lfoDepth[n] > 0.0f)
+            return false;
+    }
+    for (const EffectChain& chain : layout.chains) {
+        if (chain.inChannels != 2 || chain.outChannels != 2)
+            return false;
+        // Every slot is one that processWithTaps passes by without a look.
+        for (int32_t i = 0; i < chain.slotCount(); ++i) {
+            const dsp::RackSlot& s = chain.slot(i);
+            const bool passedBy = s.engineId == kDummyEffectId || relaxedLoad(s.engine->activeState) == 0;
+            if (!passedBy || i == chain.widenAt || latencyIsMatched(s.latency))
+                return false;
+        }
+    }
+    for (const GainRamp& ramp : ramps)
+        if (!ramp.resting())
+            return false;
+    return std::fabs(ramps[kRampAux1Send].current) <= kSilentGain
+           && std::fabs(ramps[kRampAux2Send].current) <= kSilentGain
+           && std::fabs(ramps[kRampAux1ToAux2].current) <= kSilentGain;
+}
+
+void EffectRack::runPassThrough(float* const* outs, const float* const* sources, int32_t count,
+                                int32_t offset)
+{
+    // What runBlock does to such a block, operation for operation in its
+    // order, so that every sample comes out the same: the input (numbers
+    // only, plus the noise floor) times the input level and the rail; the
+    // sends silent, so both aux buses carry the noise floor, aux 1's return
+    // times its level; the mixer's sum of the three paths by their pan gains,
+    // from 0 in path order; the output level last.
+    const float* noise = dsp::antiDenormalNoiseBlock.samples();
+    const float inLevel = ramps[kRampInLevel].current;
+    const float rail = ramps[kRampInRail].current;
+    const float outLevel = ramps[kRampOutLevel].current;
+    const auto pathGain = [this](int32_t path, int32_t c) {
+        return mixer.ramps[static_cast<size_t>(2 * path + c)].current;
+    };
+
+    alignas(16) float aux1Return[dsp::kBlockSize];
+    alignas(16) float fromAux1[2][dsp::kBlockSize];
+    alignas(16) float fromAux2[2][dsp::kBlockSize];
+    for (int32_t k = 0; k < dsp::kBlockSize; ++k)
+        aux1Return[k] = noise[k] * ramps[kRampAux1Level].current;
+    for (int32_t c = 0; c < 2; ++c) {
+        for (int32_t k = 0; k < dsp::kBlockSize; ++k) {
+            fromAux1[c][k] = pathGain(RackMixer::kAux1Path, c) * aux1Return[k];
+            fromAux2[c][k] = pathGain(RackMixer::kAux2Path, c) * noise[k];
+        }
+    }
+    const float inputGain[2] = {pathGain(RackMixer::kInputPath, 0), pathGain(RackMixer::kInputPath, 1)};
+    // A mono output takes the left sum on both sides.
+    const int32_t rightSum = outMono != 0 ? 0 : 1;
+
+    // Inputs that hold a sample that is not a number take the block by block
+    // path below; every other block runs as one loop over both channels,
+    // which reads a frame before it writes it (the host may hand the same
+    // buffers in and out).
+    bool finite = true;
+    for (int32_t c = 0; c < inputs; ++c)
+        finite = finite && dsp::blocksAreFinite(sources[c], count / dsp::kBlockSize);
+    const int32_t left = 0;
+    const int32_t right = inputs < 2 ? 0 : 1;
+    alignas(16) float inPeaks[2][dsp::kBlockSize] = {};
+    alignas(16) float outPeaks[2][dsp::kBlockSize] = {};
+    int64_t replaced = 0;
+    // Stereo in and out, numbers only: each channel reads only itself, in
+    // one loop from the host's input to its output.
+    const bool straight = finite && inputs == 2 && rightSum == 1;
+    for (int32_t c = 0; straight && c < 2; ++c) {
+        const float* from = sources[c];
+        float* to = outs[c] + offset;
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        const __m128 level = _mm_set1_ps(inLevel);
+        const __m128 railGain = _mm_set1_ps(rail);
+        const __m128 pan = _mm_set1_ps(inputGain[c]);
+        const __m128 outGain = _mm_set1_ps(outLevel);
+        __m128 inMax[4];
+        __m128 outMax[4];
+        for (int32_t q = 0; q < 4; ++q) {
+            inMax[q] = _mm_setzero_ps();
+            outMax[q] = _mm_setzero_ps();
+        }
+        for (int32_t at = 0; at < count; at += dsp::kBlockSize) {
+#pragma GCC unroll 4
+            for (int32_t q = 0; q < 4; ++q) {
+                const int32_t k = 4 * q;
+                const __m128 in = _mm_add_ps(_mm_loadu_ps(from + at + k), _mm_load_ps(noise + k));
+                __m128 sum = _mm_add_ps(_mm_setzero_ps(),
+                                        _mm_mul_ps(pan, _mm_mul_ps(_mm_mul_ps(in, level), railGain)));
+                sum = _mm_add_ps(sum, _mm_load_ps(fromAux1[c] + k));
+                sum = _mm_add_ps(sum, _mm_load_ps(fromAux2[c] + k));
+                const __m128 out = _mm_mul_ps(sum, outGain);
+                _mm_storeu_ps(to + at + k, out);
+                inMax[q] = _mm_max_ps(_mm_and_ps(in, magnitude), inMax[q]);
+                outMax[q] = _mm_max_ps(_mm_and_ps(out, magnitude), outMax[q]);
+            }
+        }
+        for (int32_t q = 0; q < 4; ++q) {
+            _mm_store_ps(inPeaks[c] + 4 * q, inMax[q]);
+            _mm_store_ps(outPeaks[c] + 4 * q, outMax[q]);
+        }
+    }
+    for (int32_t at = 0; !straight && at < count; at += dsp::kBlockSize) {
+        alignas(16) float staged[2][dsp::kBlockSize];
+        for (int32_t c = 0; c < inputs; ++c) {
+            std::memcpy(staged[c], sources[c] + at, sizeof(staged[c]));
+            if (!finite)
+                replaced += dsp::blockReplaceNonFinite(staged[c]);
+            for (int32_t k = 0; k < dsp::kBlockSize; ++k)
+                staged[c][k] += noise[k];
+        }
+        alignas(16) float sums[2][dsp::kBlockSize];
+        for (int32_t c = 0; c < 2; ++c) {
+            const float* in = staged[c == 0 ? left : right];
+            for (int32_t k = 0; k < dsp::kBlockSize; ++k) {
+                float sum = 0.0f;
+                sum += inputGain[c] * (in[k] * inLevel * rail);
+                sum += fromAux1[c][k];
+                sum += fromAux2[c][k];
+                sums[c][k] = sum;
+                const float magnitude = std::fabs(in[k]);
+                inPeaks[c][k] = magnitude > inPeaks[c][k] ? magnitude : inPeaks[c][k];
+            }
+        }
+        for (int32_t c = 0; c < 2; ++c) {
+            float* out = outs[c] + offset + at;
+            const float* sum = sums[c == 0 ? 0 : rightSum];
+            for (int32_t k = 0; k < dsp::kBlockSize; ++k) {
+                out[k] = sum[k] * outLevel;
+                const float magnitude = std::fabs(out[k]);
+                outPeaks[c][k] = magnitude > outPeaks[c][k] ? magnitude : outPeaks[c][k];
+            }
+        }
+    }
+    if (replaced != 0)
+        nonFiniteInputs_.fetch_add(uint64_t(replaced), std::memory_order_relaxed);
+    const float inPeak[2] = {dsp::blockPeak(inPeaks[0]), dsp::blockPeak(inPeaks[1])};
+    const float outPeak[2] = {dsp::blockPeak(outPeaks[0]), dsp::blockPeak(outPeaks[1])};
+
+    const float aux1Peak = dsp::blockPeak(aux1Return);
+    const float aux2Peak = dsp::blockPeak(noise);
+    const float blockPeaks[kPeakCount] = {inPeak[0], inPeak[1], outPeak[0], outPeak[1],
+                                          aux1Peak,  aux1Peak,  aux2Peak,   aux2Peak};
+    for (int32_t n = 0; n < kPeakCount; ++n)
+        if (blockPeaks[n] > relaxedLoad(peaks[n]))
+            relaxedStore(peaks[n], blockPeaks[n]);
+    // The mixer's rings hold what it last mixed; a path delayed later must
+    // not read that old signal.
+    ringsStale = true;
+    passedThrough_.fetch_add(1, std::memory_order_relaxed);
+}
+
 void EffectRack::runBlock(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                           int32_t sidechainChannels)
 {
+    if (ringsStale) {
+        mixer.clear();
+        ringsStale = false;
+    }
     RackLayout& layout = *live_;
     EffectChain& inputChain = layout.chains[kInputRow];
     EffectChain& aux1Chain = layout.chains[kAux1Row];

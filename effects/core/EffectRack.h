@@ -139,6 +139,9 @@ public:
     void applyOnAudioThread(const RackCommand& command);
     // Host blocks (processHost) and rack blocks (processBlock) processed.
     uint64_t blocksProcessed() const { return blocksProcessed_.load(std::memory_order_relaxed); }
+    // Host blocks that had nothing to do but levels, passed through in one
+    // loop rather than 16 samples at a time.
+    uint64_t blocksPassedThrough() const { return passedThrough_.load(std::memory_order_relaxed); }
 
     // How long a control thread waits for room in a full command queue.
     static constexpr int32_t kQueueWaitMs = 200;
@@ -332,6 +335,12 @@ private:
     void runStaged(bool inputChainOnly, int32_t sidechainChannels);
     void capture(int32_t pickerChannelCount, int32_t offset, int32_t from, int32_t count);
     void raisePeak(int32_t number, const dsp::SignalBuffer& block);
+    // True when this host block's every 16-sample block would only scale
+    // and sum: no engine runs, no gate, tuner, LFO or picker, every gain is
+    // settled, the sends are silent and no path is delayed.
+    bool passesThrough(bool inputChainOnly, int32_t sidechainChannels) const;
+    // Those blocks in one pass, sample for sample what runBlock gives them.
+    void runPassThrough(float* const* outs, const float* const* sources, int32_t count, int32_t offset);
 
     // The newest layout, held for the length of one call on any thread:
     // while a reader holds one, no layout and no queued engine is freed.
@@ -378,6 +387,7 @@ private:
     EffectChain::Faults faults_;
     std::atomic<uint64_t> nonFiniteInputs_{0};
     std::atomic<uint64_t> blocksProcessed_{0};
+    std::atomic<uint64_t> passedThrough_{0};
     std::atomic<int32_t> pickerChannelCount_{-1};
     uint64_t reportedInputs_ = 0;   // control side
     uint64_t reportedResets_ = 0;
@@ -455,6 +465,9 @@ private:
     int32_t fifoFill = 16;
     int32_t pending = 0;
     std::atomic<bool> directMode{true};
+    // The return mixer's rings were not written while the rack passed
+    // through; they are cleared before a block is mixed again.
+    bool ringsStale = false;
     dsp::SignalBuffer staging[12];
     dsp::SignalBuffer pickerOut[2];
     std::unique_ptr<float[]> captureL;

@@ -112,6 +112,10 @@ void EffectRack::processHostChunk(float* const* outs, const float* const* ins, i
     };
 
     if (directMode.load(std::memory_order_relaxed)) {
+        if (passesThrough(inputChainOnly, sidechainChannels)) {
+            runPassThrough(outs, sources, count, offset);
+            return;
+        }
         for (int32_t at = 0; at < count; at += dsp::kBlockSize) {
             stageInputs(sources, sourceCount, at, inputs);
             runStaged(inputChainOnly, sidechainChannels);

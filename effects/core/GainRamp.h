@@ -30,6 +30,10 @@ struct GainRamp
         target = base * factor1 * factor2;
     }
 
+    // At its target for good: ramp() fills a block with `current` and
+    // leaves it there (a gain below the snap would become 0 instead).
+    bool resting() const { return current == target && (current == 0.0f || std::fabs(current) >= kSnap); }
+
     // One block's step; answers the new current gain.
     float step()
     {

@@ -107,6 +107,19 @@ void RackMixer::recomputeGains()
     }
 }
 
+bool RackMixer::settled() const
+{
+    if (outChannels != 2)
+        return false;
+    for (size_t p = 0; p < kPaths; ++p)
+        if (delay[p] != 0 || sourceChannels[p] != 2)
+            return false;
+    for (const GainRamp& r : ramps)
+        if (!r.resting())
+            return false;
+    return true;
+}
+
 void RackMixer::clear()
 {
     for (auto& path : rings)

@@ -46,6 +46,9 @@ public:
     void setDelays(const std::array<int32_t, kPaths>& delays);
     // The targets of the six ramps from gain, pan, polarity and audibility.
     void recomputeGains();
+    // True when every gain rests at its target, no path is delayed and every
+    // path and the output are stereo: a block then only scales and sums.
+    bool settled() const;
     // Clears the rings and their positions.
     void clear();
 

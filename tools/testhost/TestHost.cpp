@@ -149,7 +149,7 @@ int32_t RenderResult::lateBlocks() const
 }
 
 TestHost::TestHost(HostOptions options)
-    : options_(std::move(options))
+    : options_(std::move(options)), offline_(options_.offline)
 {
     recordedCalls_.reserve(static_cast<size_t>(std::max(options_.maxRecordedCalls, 0)));
     transport_.start(options_.sampleRate, {});
@@ -628,7 +628,7 @@ intptr_t TestHost::answer(AEffect*, int32_t opcode, int32_t index, intptr_t valu
     case audioMasterGetBlockSize:
         return options_.blockSize;
     case audioMasterGetCurrentProcessLevel:
-        if (options_.offline)
+        if (offline_.load(std::memory_order_relaxed))
             return kVstProcessLevelOffline;
         return processing_ ? kVstProcessLevelRealtime : kVstProcessLevelUser;
     case audioMasterGetVendorString:

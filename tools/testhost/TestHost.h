@@ -193,6 +193,10 @@ public:
     std::string queryText(int32_t opcode, int32_t index = 0);
 
     const HostOptions& options() const { return options_; }
+    // Renders from now on offline, or in real time again, as a host that
+    // starts or ends an export (freewheeling) does with a plug-in already
+    // running.
+    void setOffline(bool on) { offline_.store(on, std::memory_order_relaxed); }
     const std::string& error() const { return error_; }
 
     // What the plug-in asked of the host so far.
@@ -224,6 +228,7 @@ private:
     // Set by the driving thread, read by callbacks from any thread.
     std::atomic<bool> processing_{false};         // inside a processing call
     std::atomic<bool> idleRequested_{false};
+    std::atomic<bool> offline_{false};            // the process level answered: offline
     std::atomic<bool> ioChanged_{false};
     std::atomic<std::thread::id> driver_{};       // the thread that loaded the plug-in or renders
     bool onDriver() const { return std::this_thread::get_id() == driver_.load(std::memory_order_relaxed); }

@@ -157,6 +157,64 @@ TEST(KitRoad, EveryBlockSizeGivesTheSameAudio)
     }
 }
 
+// A host that opens a session in real time and then renders it ahead of the
+// clock with the instrument already running, its kit still loading on the
+// loader thread: an export that says it is offline (the first note at once),
+// and one that only renders as fast as it can (some hosts' freewheeling; a
+// quarter of a second ahead is where the instrument can tell). Each waits for
+// the samples instead of rendering silence, and sounds as a render begun
+// offline does.
+TEST(KitRoad, ARenderAheadOfTheClockWaitsForTheKitStillLoading)
+{
+    TempDir folder;
+    testkit::KitSpec spec = roadKit();
+    spec.layers = 8;
+    spec.takes = 4;
+    spec.frames = 44100;   // enough samples that loading outlasts the host's first blocks
+    installKit(folder.path(), spec, true);
+    struct Case
+    {
+        const char* name;
+        bool saysOffline;
+        int64_t firstNote;
+    };
+    for (const Case& c : {Case{"offline export", true, 0}, Case{"freewheeling without the flag", false, 22050}}) {
+        SCOPED_TRACE(c.name);
+        testhost::RenderPlan plan;
+        plan.frames = c.firstNote + 8192;
+        plan.blockSizes = {256};
+        plan.midi = {{c.firstNote, {0x90, 36, 110}}, {c.firstNote + 3000, {0x90, 38, 90}}};
+        std::vector<std::vector<float>> rendered[2];
+        for (const bool offlineFromTheStart : {true, false}) {
+            testhost::HostOptions options;
+            options.blockSize = 256;
+            options.offline = offlineFromTheStart;
+            testhost::TestHost host(options);
+            ASSERT_TRUE(host.load(MAROVIA_PLUGIN)) << host.error();
+            ASSERT_TRUE(host.start()) << host.error();
+            if (c.saysOffline)
+                host.setOffline(true);   // the export begins at once
+            testhost::RenderResult result;
+            ASSERT_TRUE(host.render(plan, result)) << host.error();
+            rendered[offlineFromTheStart ? 0 : 1] = {result.outputs[0], result.outputs[1]};
+            host.stop();
+            host.unload();
+        }
+        for (size_t ch = 0; ch < 2; ++ch) {
+            const std::vector<float>& reference = rendered[0][ch];
+            const std::vector<float>& ahead = rendered[1][ch];
+            float peak = 0.0f;
+            for (size_t i = size_t(c.firstNote); i < size_t(c.firstNote) + 3000; ++i)
+                peak = std::max(peak, std::fabs(reference[i]));
+            ASSERT_GT(peak, 0.05f) << ch;   // the first note sounds in the reference
+            double worst = 0.0;
+            for (size_t i = 0; i < reference.size(); ++i)
+                worst = std::max(worst, std::fabs(double(ahead[i]) - reference[i]));
+            EXPECT_LE(worst, 1e-6) << "channel " << ch;
+        }
+    }
+}
+
 TEST(KitRoad, TheMainCommandRendersAGrooveThatSoxReads)
 {
     if (!testsupport::haveProgram("soxi"))

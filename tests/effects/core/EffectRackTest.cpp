@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "effects/core/EffectTypeTable.h"
 #include "tests/effects/core/RackTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -200,6 +201,94 @@ TEST_F(EffectRackTest, WithoutEnginesTheOutputIsTheInputThroughItsLevels)
         // 1e-10.
         ASSERT_NEAR(out.left[n], in.left[n] * gain, 1e-6f) << n;
         ASSERT_NEAR(out.right[n], in.right[n] * gain, 1e-6f) << n;
+    }
+}
+
+// A rack with nothing to do but its levels runs a host block in one pass
+// rather than 16 samples at a time; a rack handed a side-chain (which no
+// engine here reads) always takes the block path. Both must give every
+// sample and every meter the same, through start-up ramps, settled levels,
+// a level changed while playing, and inputs that are not numbers.
+TEST_F(EffectRackTest, ARackWithNothingToDoPassesThroughSampleForSampleAsItsBlocksWould)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t inputs;
+        int32_t block;
+        std::vector<std::pair<int32_t, float>> globals;  // kind, value
+        std::vector<std::pair<int32_t, float>> pans;     // kind, position
+        bool outMono;
+        bool passedBySlots;  // the empty effect, and a switched-off engine, in slots
+        bool nonFinite;
+        bool expectPass;
+    };
+    const std::vector<Case> cases = {
+        {"defaults", 2, 64, {}, {}, false, false, false, true},
+        {"levels", 2, 256, {{kGlobalInLevel, 4.5f}, {kGlobalInRail, -7.0f}, {kGlobalOutLevel, -2.0f},
+                            {kGlobalAux1Level, -3.0f}, {kGlobalAux2Level, 2.0f}}, {}, false, false, false, true},
+        {"pans", 2, 128, {}, {{43, 0.2f}, {45, 0.9f}, {47, 0.35f}}, false, false, false, true},
+        {"mono input", 1, 64, {{kGlobalOutLevel, -5.0f}}, {{43, 0.7f}}, false, false, false, true},
+        {"mono output", 2, 512, {{kGlobalInLevel, -1.0f}}, {{43, 0.1f}}, true, false, false, true},
+        {"slots passed by", 2, 64, {{kGlobalInRail, 3.0f}}, {}, false, true, false, true},
+        {"not numbers", 2, 64, {{kGlobalOutLevel, -4.0f}}, {}, false, false, true, true},
+        {"open send", 2, 64, {{kGlobalAux1Send, -6.0f}}, {}, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<EffectRack> racks[2];
+        for (auto& rack : racks) {
+            rack = std::make_unique<EffectRack>();
+            rack->setFormat(48000.0f, c.inputs, 2);
+            if (c.passedBySlots) {
+                rack->insertEngine(kDummyEffectId, EffectRack::kInputRow, 0, false, nullptr);
+                rack->insertEngine(182, EffectRack::kAux2Row, 0, true, nullptr);
+                rack->insertEngine(kDummyEffectId, EffectRack::kOutputRow, 0, false, nullptr);
+            }
+            rack->reset();
+            for (const auto& [kind, value] : c.globals)
+                setGlobal(*rack, kind, value);
+            for (const auto& [kind, position] : c.pans)
+                rack->setParameterNormalized(EffectRack::kInputRow, EffectRack::kRackSlot, kind, position, 0);
+            if (c.outMono)
+                rack->setParameter(EffectRack::kOutputRow, EffectRack::kRackSlot, EffectRack::kIndexMono, 1.0f, 0);
+        }
+        StereoSignal in = noise(48000, 11);
+        for (size_t n = 0; n < in.left.size(); n += 997)
+            in.left[n] *= 1e-7f;  // quiet samples, where the noise floor shows
+        if (c.nonFinite) {
+            in.left[30000] = std::nanf("");
+            in.right[30100] = INFINITY;
+        }
+        const std::vector<float> sidechain(in.left.size(), 0.0f);
+        StereoSignal outs[2];
+        std::vector<float> peaks[2];
+        for (int r = 0; r < 2; ++r) {
+            outs[r].left.resize(in.left.size());
+            outs[r].right.resize(in.left.size());
+            for (size_t at = 0; at < in.left.size(); at += size_t(c.block)) {
+                const auto count = int32_t(std::min<size_t>(size_t(c.block), in.left.size() - at));
+                if (at == 24000)  // a level changed while playing: a ramp, then settled again
+                    setGlobal(*racks[r], kGlobalOutLevel, -9.0f);
+                const float* ins[2] = {in.left.data() + at, in.right.data() + at};
+                float* o[2] = {outs[r].left.data() + at, outs[r].right.data() + at};
+                const float* side[1] = {sidechain.data() + at};
+                racks[r]->processHost(o, ins, count, false, r == 0 ? nullptr : side, r == 0 ? 0 : 1);
+                if (at % 4096 == 0)
+                    for (int32_t p = 0; p < EffectRack::kPeakCount; ++p)
+                        peaks[r].push_back(racks[r]->readRackPeakDb(p));
+            }
+        }
+        EXPECT_EQ(racks[1]->blocksPassedThrough(), 0u);
+        if (c.expectPass)
+            EXPECT_GT(racks[0]->blocksPassedThrough(), racks[0]->blocksProcessed() / 2);
+        else
+            EXPECT_EQ(racks[0]->blocksPassedThrough(), 0u);
+        EXPECT_EQ(racks[0]->nonFiniteInputSamples(), racks[1]->nonFiniteInputSamples());
+        EXPECT_EQ(racks[0]->nonFiniteInputSamples(), c.nonFinite ? 2u : 0u);
+        EXPECT_EQ(0, std::memcmp(outs[0].left.data(), outs[1].left.data(), in.left.size() * sizeof(float)));
+        EXPECT_EQ(0, std::memcmp(outs[0].right.data(), outs[1].right.data(), in.left.size() * sizeof(float)));
+        EXPECT_EQ(peaks[0], peaks[1]);
     }
 }
 
