@@ -115,11 +115,6 @@ class MidiLoop;
 
 class Mrv2MainEditor : public MVSongEditor, public ChangerWork, public SongViewEditor
 {
-    friend class KitPieces;
-    friend class BlockEditing;
-    friend class Mrv2Songwright;
-    friend class EditorTagEditing;
-
 public:
     static constexpr int32_t kWindowWidth = 900;    // px
     static constexpr int32_t kWindowHeight = 660;   // px
@@ -1167,6 +1162,38 @@ public:
     static constexpr const char* kNewFolderName = "New Folder";
     void addRequestedFolder();
 
+    // --- what the editor's helpers reach (the kit pieces, block editing, tag editing, the
+    // groove services and the Songwright link hold a reference to the editor) ---------------
+    Zod2Idiz* getInstrument() const { return instrument; }
+    // The images kept across openings.
+    BitmapCache& images() { return bitmapCache; }
+    KitLayout* getKitLayout() const { return kitLayout.get(); }
+    // The library browser's list as the browser page handed it in (none before).
+    FileSelectorBase* getBrowserList() const { return libraryBrowser; }
+    SongArea& getSongArea() { return songArea; }
+    // The instrument's "Conveniences" setting as the editor last read it.
+    bool conveniencesOn() const;
+    // The page tabs follow the current page (its own tab cannot be clicked).
+    void updateTabAreas();
+    // The page the window shows, set by a caller that shows it itself.
+    void rememberPage(int32_t page) { currentPage = page; }
+    // The groove source alone, without telling the Songwright (for its own changes).
+    void storeActiveGrooveSource(int32_t source) { activeGrooveSource = source; }
+    void setOrgTempoPreview(int32_t on) { orgTempoPreview = on; }
+    void setSongwrightOpenFlag(bool open) { songwrightOpen = open; }
+    // The periodic update serves the undo state again.
+    void markUndoStateChanged() { undoStateChanged = true; }
+    bool isTapRecorderActive() const { return tapRecorderActive.load(std::memory_order_acquire); }
+    // The changer threads while they exist (GUI thread).
+    AmountChangerThread* amountWorker() const { return amountThread.get(); }
+    VelocityChangerThread* velocityWorker() const { return velocityThread.get(); }
+    // What a More/Less change is computed with (engine, pieces, reference,
+    // variations); no engine when the blocks' meter has no rhythm network.
+    BlockAmountChanger::Context amountChangerContext();
+    // The rhythm engines: the amount thread's, and the GUI's for the room test.
+    RhythmEngineLink& amountRhythm();
+    RhythmEngineLink& roomRhythm();
+
     // --- the transport parameters' flags (any thread) ------------------------------------------
     void setArmedWhileStopped(bool armed) { armedWhileStopped.store(armed, std::memory_order_relaxed); }
     bool isArmedWhileStopped() const { return armedWhileStopped.load(std::memory_order_relaxed); }
@@ -1175,7 +1202,6 @@ public:
 
 private:
     Zod2Idiz* instrument;
-    bool conveniencesOn() const;
     // Saved state.
     void readSongTrackEntry(ReaderContext& ctx);
     void songTrackReplaced();
@@ -1250,7 +1276,6 @@ private:
     void buildMainMenu();
     void buildPresetViews(BitmapCache& cache);
     void finishViews();
-    void updateTabAreas();
     void releaseRegisteredSubmenus();
     // The images that outlive the window (note images, alert symbol) and the
     // layout rectangles from image sizes: made at the first opening, so a
@@ -1397,15 +1422,9 @@ private:
     bool changerSignRefresh = false;
     std::vector<MidiDrumContainer*> selectedSongBlocks() const;
     void swapInChangedBlocks(BlockWorkCopies& copies);
-    // What a More/Less change is computed with (engine, pieces, reference,
-    // variations); no engine when the blocks' meter has no rhythm network.
-    BlockAmountChanger::Context amountChangerContext();
     // Whether a change of piece index (-1 every piece) reaches a drum, which needs the engine.
     static bool changesDrums(const BlockAmountChanger::Context& context, int32_t index);
     std::unique_ptr<BlockEditing> blockEdits;
-    // The rhythm engines: the amount thread's, and the GUI's for the room test.
-    RhythmEngineLink& amountRhythm();
-    RhythmEngineLink& roomRhythm();
     std::unique_ptr<RhythmEngineLink> amountEngine;
     std::unique_ptr<RhythmEngineLink> roomEngine;
 
@@ -1593,7 +1612,6 @@ private:
     bool coverFailureShown = false;
 
 private:
-    friend class EditorGrooveServices;
     void buildGroovePanel();
     void updateGroovePanel();
     // The settings menu (181) and the window's OK (46) and Cancel (45).
