@@ -389,43 +389,47 @@ void Mrv2MainEditor::showPadHit(int32_t key, int32_t flag)
 
 void Mrv2MainEditor::setStatusText(const char* text)
 {
-    if (!text || statusBusy.exchange(true, std::memory_order_acquire))
+    if (!text || crossThread.statusBusy.exchange(true, std::memory_order_acquire))
         return;   // the GUI is reading it: this text is skipped, the next one shows
-    std::strncpy(statusBuffer, text, sizeof(statusBuffer) - 1);
-    statusBuffer[sizeof(statusBuffer) - 1] = '\0';
-    statusPending.store(true, std::memory_order_relaxed);
-    statusBusy.store(false, std::memory_order_release);
+    std::strncpy(crossThread.statusBuffer, text, sizeof(crossThread.statusBuffer) - 1);
+    crossThread.statusBuffer[sizeof(crossThread.statusBuffer) - 1] = '\0';
+    crossThread.statusPending.store(true, std::memory_order_relaxed);
+    crossThread.statusBusy.store(false, std::memory_order_release);
 }
 
 void Mrv2MainEditor::showProgress(float fraction)
 {
-    progress.store(fraction, std::memory_order_release);
+    crossThread.progress.store(fraction, std::memory_order_release);
 }
 
 void Mrv2MainEditor::notify(int32_t code)
 {
     if (code == 4)
-        midiOutActivity.store(true, std::memory_order_release);
+        crossThread.midiOutActivity.store(true, std::memory_order_release);
     else if (code == 3)
-        libraryPresetChanged.store(1, std::memory_order_release);
+        crossThread.libraryPresetChanged.store(1, std::memory_order_release);
 }
 
 void Mrv2MainEditor::audioTap(float** /*outputs*/, int32_t /*frames*/)
 {
-    audioProcessed.store(true, std::memory_order_release);
+    crossThread.audioProcessed.store(true, std::memory_order_release);
     stampAudioTime();
 }
 
 void Mrv2MainEditor::groovePlayerStopped()
 {
-    playerStopped.store(true, std::memory_order_release);
+    crossThread.playerStopped.store(true, std::memory_order_release);
 }
 
 void Mrv2MainEditor::onInstrumentNotify(int32_t kind)
 {
     switch (kind) {
-    case 3: libraryPresetChanged.store(1, std::memory_order_release); break;
-    case 4: midiOutActivity.store(true, std::memory_order_release); break;
+    case 3:
+        crossThread.libraryPresetChanged.store(1, std::memory_order_release);
+        break;
+    case 4:
+        crossThread.midiOutActivity.store(true, std::memory_order_release);
+        break;
     case 5: userPresetsChanged = 1; break;
     case 0: updateUndoRedoButtons(); break;
     default: break;
@@ -449,7 +453,7 @@ void Mrv2MainEditor::destroyViews()
 
 void Mrv2MainEditor::closeViews()
 {
-    windowShown.store(false, std::memory_order_release);
+    crossThread.windowShown.store(false, std::memory_order_release);
     forgetGrooveViews();
     if (tagEditing)
         tagEditing->forgetPage();   // the browser page takes it with it
@@ -687,15 +691,15 @@ void updateLamp(bool activity, uint32_t now, uint32_t& litAt, bool& lit, COnOffB
 void Mrv2MainEditor::serveAudioNotices()
 {
     const uint32_t now = currentTicks();
-    updateLamp(midiOutActivity.exchange(false, std::memory_order_acq_rel), now, midiOutLitAt, midiOutLit,
+    updateLamp(crossThread.midiOutActivity.exchange(false, std::memory_order_acq_rel), now, midiOutLitAt, midiOutLit,
                midiOutLamp);
-    if (!statusBusy.exchange(true, std::memory_order_acquire)) {
-        if (statusPending.exchange(false, std::memory_order_relaxed))
-            statusText = statusBuffer;
-        statusBusy.store(false, std::memory_order_release);
+    if (!crossThread.statusBusy.exchange(true, std::memory_order_acquire)) {
+        if (crossThread.statusPending.exchange(false, std::memory_order_relaxed))
+            statusText = crossThread.statusBuffer;
+        crossThread.statusBusy.store(false, std::memory_order_release);
     }
-    progressShown = progress.load(std::memory_order_acquire);
-    playerStopped.store(false, std::memory_order_relaxed);
+    progressShown = crossThread.progress.load(std::memory_order_acquire);
+    crossThread.playerStopped.store(false, std::memory_order_relaxed);
 }
 
 // --- changer threads -------------------------------------------------------------------------

@@ -25,7 +25,7 @@
 #include "ChangerThreads.h"
 #include "MVSongEditor.h"
 #include "MountInfo.h"
-#include "PadHitRing.h"
+#include "EditorCrossThread.h"
 #include "SongArea.h"
 #include "SongViewEditor.h"
 #include "GrooveTransfer.h"
@@ -315,7 +315,10 @@ public:
     bool isMidiOutLit() const { return midiOutLit; }
     // Hits the idle pass showed since the window opened (ring entries).
     const std::vector<uint32_t>& getPadHitsShown() const { return padHitsShown; }
-    int32_t libraryPresetChangedFlag() const { return libraryPresetChanged.load(std::memory_order_acquire); }
+    int32_t libraryPresetChangedFlag() const
+    {
+        return crossThread.libraryPresetChanged.load(std::memory_order_acquire);
+    }
     int32_t userPresetsChangedFlag() const { return userPresetsChanged; }
     VSTGUI::CViewContainer* getPageView(int32_t page) const;
     VSTGUI::COnOffButton* getPageTab(int32_t page) const;
@@ -361,7 +364,10 @@ public:
     // The instrument's idle (its idle thread or the host's): while no views
     // exist, whether another instance holds the groove database.
     void pollDatabaseLock();
-    bool isDatabaseLockedElsewhere() const { return databaseLockedElsewhere.load(std::memory_order_acquire); }
+    bool isDatabaseLockedElsewhere() const
+    {
+        return crossThread.databaseLockedElsewhere.load(std::memory_order_acquire);
+    }
 
     // The parameter objects' view of this editor.
     ParameterEditor* parameterEditor() const { return parameterHost.get(); }
@@ -503,14 +509,17 @@ public:
     void setConveniences(bool on) { conveniences = on; }
     // Audio thread, once per block.
     void stampAudioTime();
-    uint32_t lastAudioStamp() const { return audioStamp.load(std::memory_order_acquire); }
-    void setTapRecorderActive(bool on) { tapRecorderActive.store(on, std::memory_order_release); }
+    uint32_t lastAudioStamp() const { return crossThread.audioStamp.load(std::memory_order_acquire); }
+    void setTapRecorderActive(bool on) { crossThread.tapRecorderActive.store(on, std::memory_order_release); }
     // Marks a piece audition (the trigger pads' release rule reads it).
     void markAudition() { auditionFlag = true; }
     int32_t pieceCount() const;
     double getSongPositionFraction() const { return songPosition; }
-    double getPlayStartPosition() const { return playStartPosition.load(std::memory_order_relaxed); }
-    bool onGuiThread() const { return std::this_thread::get_id() == guiThread.load(std::memory_order_acquire); }
+    double getPlayStartPosition() const { return crossThread.playStartPosition.load(std::memory_order_relaxed); }
+    bool onGuiThread() const
+    {
+        return std::this_thread::get_id() == crossThread.guiThread.load(std::memory_order_acquire);
+    }
 
     // --- what the song track views ask (Mrv2MainEditorSongViews.cpp) ---------------------------
     void setSongPosition(double beats) override;
@@ -1183,7 +1192,7 @@ public:
     void setSongwrightOpenFlag(bool open) { songwrightOpen = open; }
     // The periodic update serves the undo state again.
     void markUndoStateChanged() { undoStateChanged = true; }
-    bool isTapRecorderActive() const { return tapRecorderActive.load(std::memory_order_acquire); }
+    bool isTapRecorderActive() const { return crossThread.tapRecorderActive.load(std::memory_order_acquire); }
     // The changer threads while they exist (GUI thread).
     AmountChangerThread* amountWorker() const { return amountThread.get(); }
     VelocityChangerThread* velocityWorker() const { return velocityThread.get(); }
@@ -1195,13 +1204,17 @@ public:
     RhythmEngineLink& roomRhythm();
 
     // --- the transport parameters' flags (any thread) ------------------------------------------
-    void setArmedWhileStopped(bool armed) { armedWhileStopped.store(armed, std::memory_order_relaxed); }
-    bool isArmedWhileStopped() const { return armedWhileStopped.load(std::memory_order_relaxed); }
-    void markSongChanged() { songChangedFlag.store(true, std::memory_order_relaxed); }
-    bool isSongChanged() const { return songChangedFlag.load(std::memory_order_relaxed); }
+    void setArmedWhileStopped(bool armed) { crossThread.armedWhileStopped.store(armed, std::memory_order_relaxed); }
+    bool isArmedWhileStopped() const { return crossThread.armedWhileStopped.load(std::memory_order_relaxed); }
+    void markSongChanged() { crossThread.songChangedFlag.store(true, std::memory_order_relaxed); }
+    bool isSongChanged() const { return crossThread.songChangedFlag.load(std::memory_order_relaxed); }
 
 private:
     Zod2Idiz* instrument;
+    // --- the editor's parts: each owns a share of the state under one rule -------------------
+    // Touched by the audio thread, the loader, the bounce thread and the
+    // instrument's idle: atomics and rings only, read and cleared by the idle pass.
+    EditorCrossThread crossThread;
     // Saved state.
     void readSongTrackEntry(ReaderContext& ctx);
     void songTrackReplaced();
@@ -1314,10 +1327,6 @@ private:
     uint32_t presetCheckTime = 0;
     uint32_t midiOutLampTime = 0;
     double songPosition = 0.0;          // fraction of the loop played
-    std::atomic<double> playStartPosition {0.0};   // beats where the song last started
-    std::atomic<bool> playStartKnown {false};      // cleared once a rewind went back to it
-    std::atomic<bool> transportShownPending {false};   // a transport change off the GUI thread
-    std::atomic<std::thread::id> guiThread {std::this_thread::get_id()};
     int32_t editTool = 0;               // 0 arrow, 1 split
     std::array<bool, 5> deferredFlags {};
     std::array<uint32_t, 5> deferredTimes {};
@@ -1327,10 +1336,6 @@ private:
     int32_t lastHihatMember = -1;
     int32_t programChangesApplied = 0;
     int32_t viewRebuildCount = 0;
-    std::atomic<bool> programChanged {false};
-    std::atomic<bool> tapRecorderActive {false};
-    std::atomic<uint32_t> audioStamp {0};
-    std::atomic<bool> windowShown {false};   // the views exist (read by the audio thread)
     bool pageTabCommand(VSTGUI::CControl* control, int32_t command);
     void serveInstrumentHits();
     void decodeInstrumentHit(int32_t key, int32_t velocity);
@@ -1369,7 +1374,6 @@ private:
     int32_t orgTempoPreview = 0;
     bool browserExpanded = true;
     bool resignAfterAmount = false;
-    std::atomic<int32_t> libraryPresetChanged {0};   // notify(3) may come from the audio thread
     int32_t userPresetsChanged = 0;
     uint8_t overlayGrey = 0;
     uint8_t overlayAlpha = 0;
@@ -1428,21 +1432,6 @@ private:
     std::unique_ptr<RhythmEngineLink> amountEngine;
     std::unique_ptr<RhythmEngineLink> roomEngine;
 
-    // Raised by the audio thread, the loader or the bounce thread.
-    std::atomic<bool> midiOutActivity {false};
-    std::atomic<bool> audioProcessed {false};
-    std::atomic<bool> playerStopped {false};
-    std::atomic<float> progress {-1.f};
-    // The instrument's hits as they were played (key in the low 16 bits,
-    // velocity in the high 16 bits); the idle pass decodes them.
-    PadHitRing instrumentHits;
-    // Hits to show (byte 0 piece, byte 1 articulation, byte 2 velocity).
-    PadHitRing padHitRing;
-    // A status text written by a worker: a fixed buffer taken with a try flag.
-    std::atomic<bool> statusBusy {false};
-    std::atomic<bool> statusPending {false};
-    char statusBuffer[128] {};
-
     // GUI-side state of the notices.
     uint32_t midiOutLitAt = 0;
     bool midiOutLit = false;
@@ -1460,7 +1449,6 @@ private:
     std::unique_ptr<UserTreeListener> userTreeListener;
     std::unique_ptr<UserFileSystemProvider> userTreeProvider;
     std::unique_ptr<EditorDatabase> database;
-    std::atomic<bool> databaseLockedElsewhere {false};
     // Held while the database object is made or dropped, and by the idle
     // thread's poll while it asks it.
     std::mutex databaseHandOver;
@@ -1487,8 +1475,6 @@ private:
     bool memoryPageRequested = false;
     int32_t selectedPiece = -1;
     std::string kitSnapshot;
-    std::atomic<bool> armedWhileStopped {false};
-    std::atomic<bool> songChangedFlag {false};
     std::unique_ptr<KitNoteListener> kitListener;
     std::unique_ptr<KitPieces> pieces;
     std::unique_ptr<TransferState> transfer;   // drags, drops, exports and user MIDI files

@@ -78,7 +78,7 @@ void Mrv2MainEditor::onPadHitFromInstrument(int32_t key, int32_t velocity)
     // Audio thread: the pieces, views and kit tables are the GUI's; the hit
     // is decoded by the idle pass.
     if (key > 0)
-        instrumentHits.push(packInstrumentHit(key, velocity));
+        crossThread.instrumentHits.push(packInstrumentHit(key, velocity));
 }
 
 void Mrv2MainEditor::showMidiInput(int32_t status, int32_t data1)
@@ -93,9 +93,8 @@ void Mrv2MainEditor::showMidiInput(int32_t status, int32_t data1)
 
 void Mrv2MainEditor::serveInstrumentHits()
 {
-    instrumentHits.drain([this](uint32_t entry) {
-        decodeInstrumentHit(int16_t(entry & 0xffff), int16_t(entry >> 16));
-    });
+    crossThread.instrumentHits.drain(
+        [this](uint32_t entry) { decodeInstrumentHit(int16_t(entry & 0xffff), int16_t(entry >> 16)); });
 }
 
 int32_t Mrv2MainEditor::pieceCount() const
@@ -174,20 +173,22 @@ void Mrv2MainEditor::showPadHit(int32_t piece, int32_t articulation, int32_t vel
         return;
     if (!kitLayout || size_t(piece) >= kitLayout->pads().size() || !kitLayout->pads()[size_t(piece)])
         return;
-    padHitRing.push(uint32_t(piece & 0xff) | uint32_t(articulation & 0xff) << 8 | uint32_t(velocity & 0xff) << 16);
+    crossThread.padHitRing.push(uint32_t(piece & 0xff) | uint32_t(articulation & 0xff) << 8
+                                | uint32_t(velocity & 0xff) << 16);
 }
 
 void Mrv2MainEditor::onProgramChange()
 {
     // May come from a host thread: the idle pass rebuilds the views.
-    programChanged.store(true, std::memory_order_release);
+    crossThread.programChanged.store(true, std::memory_order_release);
 }
 
 void Mrv2MainEditor::stampAudioTime()
 {
     // Audio thread: two flags read, one integer written.
-    if (windowShown.load(std::memory_order_acquire) && tapRecorderActive.load(std::memory_order_acquire))
-        audioStamp.store(currentTicks(), std::memory_order_release);
+    if (crossThread.windowShown.load(std::memory_order_acquire)
+        && crossThread.tapRecorderActive.load(std::memory_order_acquire))
+        crossThread.audioStamp.store(currentTicks(), std::memory_order_release);
 }
 
 // --- transport -----------------------------------------------------------------------------------
@@ -205,8 +206,8 @@ void Mrv2MainEditor::setSongPlaying(bool play, bool fromTrack)
         fileSelectionChanged = true;
     }
     if (play) {
-        playStartPosition.store(song->getPlayHeadPosition(), std::memory_order_relaxed);
-        playStartKnown.store(true, std::memory_order_relaxed);
+        crossThread.playStartPosition.store(song->getPlayHeadPosition(), std::memory_order_relaxed);
+        crossThread.playStartKnown.store(true, std::memory_order_relaxed);
     }
     if (isStandaloneHost()) {
         // The track's blocks are the GUI's: the end is checked there only.
@@ -236,7 +237,7 @@ void Mrv2MainEditor::applyPlayState(bool play, bool fromTrack)
     if (!onGuiThread()) {
         // Host automation: recording, undo state, buttons and the groove player are the
         // GUI's; the idle pass brings them in line with the track.
-        transportShownPending.store(true, std::memory_order_release);
+        crossThread.transportShownPending.store(true, std::memory_order_release);
         return;
     }
     if (!play && song->isRecording()) {
@@ -271,9 +272,9 @@ void Mrv2MainEditor::rewindSong(bool /*deferDisplay*/)
         return;
     // Back to where playback started; standing there, or once the song has already been
     // rewound to it, to the loop start or 0.
-    const double start = playStartPosition.load(std::memory_order_relaxed);
+    const double start = crossThread.playStartPosition.load(std::memory_order_relaxed);
     double target = song->isLoopActive() ? song->getLoopStart() : 0.0;
-    if (playStartKnown.exchange(false, std::memory_order_relaxed) && song->getPlayHeadPosition() != start)
+    if (crossThread.playStartKnown.exchange(false, std::memory_order_relaxed) && song->getPlayHeadPosition() != start)
         target = start;
     SongEditorBase::setSongPosition(target);
 }
@@ -283,7 +284,7 @@ bool Mrv2MainEditor::stopAndRewind(bool deferDisplay)
     MvMidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr;
     const bool previewPlayed = player && player->getPlayState() != MvMidiPlayer::kStopped;
     setSongPlaying(false, deferDisplay);
-    if (!windowShown.load(std::memory_order_acquire))
+    if (!crossThread.windowShown.load(std::memory_order_acquire))
         return false;
     if (!previewPlayed)
         rewindSong(deferDisplay);
@@ -367,7 +368,7 @@ bool Mrv2MainEditor::onKeyDown(int32_t character, int32_t virtualKey)
     if (frame && dynamic_cast<CTextEdit*>(frame->getFocusView()))
         return false;   // a text field types the key
     if (character == ' ' || virtualKey == kSpaceKey) {
-        if (!isStandaloneHost() || getModalPage() || tapRecorderActive.load(std::memory_order_acquire))
+        if (!isStandaloneHost() || getModalPage() || crossThread.tapRecorderActive.load(std::memory_order_acquire))
             return false;
         SongMidiTrack* song = instrument->songTrack.get();
         if (instrument->songSequencer && instrument->songSequencer->isPlaying()) {
@@ -413,8 +414,8 @@ bool Mrv2MainEditor::onKeyUp(int32_t character, int32_t virtualKey)
 {
     if (frame && dynamic_cast<CTextEdit*>(frame->getFocusView()))
         return false;
-    if ((character == ' ' || virtualKey == kSpaceKey) && isStandaloneHost() && !getModalPage() &&
-        !tapRecorderActive.load(std::memory_order_acquire)) {
+    if ((character == ' ' || virtualKey == kSpaceKey) && isStandaloneHost() && !getModalPage()
+        && !crossThread.tapRecorderActive.load(std::memory_order_acquire)) {
         if (stopButton) {
             CPoint where(stopButton->getViewSize().left + 1, stopButton->getViewSize().top + 1);
             stopButton->onMouseUp(where, CButtonState(2));

@@ -257,7 +257,7 @@ void Mrv2MainEditor::periodicUpdate()
         });
     if (!getModalPage())
         servePresetMenus();
-    if (programChanged.exchange(false, std::memory_order_acq_rel) && isBuilt() && isEditorOpen()) {
+    if (crossThread.programChanged.exchange(false, std::memory_order_acq_rel) && isBuilt() && isEditorOpen()) {
         // The instrument's program changed (perhaps on a host thread): the
         // views follow here, on the GUI thread.
         ++viewRebuildCount;
@@ -292,13 +292,13 @@ void Mrv2MainEditor::serveAudioIndicator()
     const uint32_t now = clock();
     if (firstIdle) {
         firstIdle = false;
-        audioProcessed.store(false, std::memory_order_relaxed);
+        crossThread.audioProcessed.store(false, std::memory_order_relaxed);
         audioCheckTime = now;
         return;
     }
     if (now - audioCheckTime <= kAudioCheckPeriod && !isAudioInactiveShown())
         return;
-    const bool blocksSeen = audioProcessed.exchange(false, std::memory_order_acq_rel);
+    const bool blocksSeen = crossThread.audioProcessed.exchange(false, std::memory_order_acq_rel);
     auto show = [this](CView* view, bool on) {
         if (!view || view->isVisible() == on)
             return;
@@ -392,16 +392,16 @@ void Mrv2MainEditor::serveDatabaseLock()
 {
     if (!database)
         return;
-    const bool wasLocked = databaseLockedElsewhere.load(std::memory_order_acquire);
+    const bool wasLocked = crossThread.databaseLockedElsewhere.load(std::memory_order_acquire);
     if (database->isDatabaseLockedElsewhere()) {
         if (!wasLocked)
             logDebug("The groove database is held by another instance\n");
-        databaseLockedElsewhere.store(true, std::memory_order_release);
+        crossThread.databaseLockedElsewhere.store(true, std::memory_order_release);
         return;
     }
     // Free again: what the other instance changed is read afresh.
     if (wasLocked && !database->isDatabaseLoading()) {
-        databaseLockedElsewhere.store(false, std::memory_order_release);
+        crossThread.databaseLockedElsewhere.store(false, std::memory_order_release);
         databaseChanged = true;
     }
 }
@@ -563,7 +563,7 @@ void Mrv2MainEditor::servePresetMenus()
         }
         refreshAfterKitChange();
     }
-    if (libraryPresetChanged.exchange(0, std::memory_order_acq_rel)) {
+    if (crossThread.libraryPresetChanged.exchange(0, std::memory_order_acq_rel)) {
         presetMenuLibrary = instrument->currentLibrary;
         if (libraryPresetMenu) {
             libraryPresetMenu->checkOnly(-1);
@@ -595,7 +595,7 @@ void Mrv2MainEditor::flashNotLoaded(CDrumPad* view)
 void Mrv2MainEditor::showPadHitsOnPieces()
 {
     const bool hasPads = kitLayout && !kitLayout->pads().empty();
-    padHitRing.drain([&](uint32_t entry) {
+    crossThread.padHitRing.drain([&](uint32_t entry) {
         if (!hasPads)
             return;
         const int32_t piece = int8_t(entry & 0xff);
@@ -656,7 +656,7 @@ void Mrv2MainEditor::serveTransportState()
     SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
     if (!song)
         return;
-    if (transportShownPending.exchange(false, std::memory_order_acq_rel)) {
+    if (crossThread.transportShownPending.exchange(false, std::memory_order_acq_rel)) {
         // Host automation moved the transport: finish what the GUI owns.
         const bool playing = song->isPlaying() && !song->isStopPending();
         activeGrooveSource = kDefaultGrooveSource;

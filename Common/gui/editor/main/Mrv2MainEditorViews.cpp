@@ -99,8 +99,8 @@ void Mrv2MainEditor::buildViews()
         return;
     padHitsShown.clear();
     // Hits played while the window was closed are not shown late.
-    instrumentHits.discard();
-    padHitRing.discard();
+    crossThread.instrumentHits.discard();
+    crossThread.padHitRing.discard();
     loadSharedImages();
     resetWindowState();
     BitmapCache cache;   // one reference per image for this opening
@@ -124,8 +124,8 @@ void Mrv2MainEditor::buildViews()
     buildMainMenu();
     buildPresetViews(cache);
     finishViews();
-    guiThread.store(std::this_thread::get_id(), std::memory_order_release);
-    windowShown.store(true, std::memory_order_release);
+    crossThread.guiThread.store(std::this_thread::get_id(), std::memory_order_release);
+    crossThread.windowShown.store(true, std::memory_order_release);
 }
 
 void Mrv2MainEditor::resetWindowState()
