@@ -1,4 +1,5 @@
 #include "Mrv2MainEditor.h"
+#include "EditorChangers.h"
 #include "KitPieces.h"
 #include "KitNoteListener.h"
 #include "Knockseek.h"
@@ -101,7 +102,8 @@ Mrv2Editor* createMrv2Editor(Zod2Idiz* instrument)
     return new (std::nothrow) Mrv2MainEditor(instrument);
 }
 
-Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument) : MVSongEditor(instrument), instrument(instrument)
+Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
+    : MVSongEditor(instrument), instrument(instrument), changers(std::make_unique<EditorChangers>())
 {
     overlayGrey = kOverlayGrey;
     overlayAlpha = kOverlayAlpha;
@@ -729,16 +731,16 @@ std::vector<MidiDrumContainer*> Mrv2MainEditor::selectedSongBlocks() const
 
 RhythmEngineLink& Mrv2MainEditor::amountRhythm()
 {
-    if (!amountEngine)
-        amountEngine = std::make_unique<RhythmEngineLink>(songBlockListener());
-    return *amountEngine;
+    if (!changers->amountEngine)
+        changers->amountEngine = std::make_unique<RhythmEngineLink>(songBlockListener());
+    return *changers->amountEngine;
 }
 
 RhythmEngineLink& Mrv2MainEditor::roomRhythm()
 {
-    if (!roomEngine)
-        roomEngine = std::make_unique<RhythmEngineLink>(songBlockListener());
-    return *roomEngine;
+    if (!changers->roomEngine)
+        changers->roomEngine = std::make_unique<RhythmEngineLink>(songBlockListener());
+    return *changers->roomEngine;
 }
 
 BlockAmountChanger::Context Mrv2MainEditor::amountChangerContext()
@@ -749,21 +751,22 @@ BlockAmountChanger::Context Mrv2MainEditor::amountChangerContext()
     // drums keep their hits (startAmountChange refuses).
     const std::vector<MidiDrumContainer*> blocks = selectedSongBlocks();
     if (!blocks.empty() && blocks.front() && amountRhythm().loadFor(*blocks.front()))
-        context.engine = amountEngine.get();
+        context.engine = changers->amountEngine.get();
     context.percussion = blockEdits->preparedPercussionVariations();
     context.drumViews = std::max(pieceCount() - (instrument && instrument->xpadCount() > 0 ? 3 : 0), 0);
-    context.selectedPieces = kitPieceSelection ? kitPieceSelection->getSelectedPieceIndices() : pieces->selectedPieces();
-    context.referenceAmount = amountReference;
+    context.selectedPieces =
+        changers->kitPieceSelection ? changers->kitPieceSelection->getSelectedPieceIndices() : pieces->selectedPieces();
+    context.referenceAmount = changers->amountReference;
     return context;
 }
 
 void Mrv2MainEditor::startAmountChange(double amount, int32_t index, bool flag)
 {
-    if (amountThread)
+    if (changers->amountThread)
         return;   // a running or uncollected change drops the request
-    amountContext = amountChangerContext();
+    changers->amountContext = amountChangerContext();
     const std::vector<MidiDrumContainer*> blocks = selectedSongBlocks();
-    if (!amountContext.engine && !blocks.empty() && changesDrums(amountContext, index)) {
+    if (!changers->amountContext.engine && !blocks.empty() && changesDrums(changers->amountContext, index)) {
         // New hits come only from the rhythm network of the block's meter.
         const MidiLoop* loop = blocks.front() ? blocks.front()->getPlayingLoop() : nullptr;
         const int numerator = loop ? loop->numerator : 0;
@@ -773,10 +776,10 @@ void Mrv2MainEditor::startAmountChange(double amount, int32_t index, bool flag)
         showAlert(kNoRhythmNetworkAlert);
         return;
     }
-    amountCopies.take(blocks);
-    startChanger(amountThread, "Amount", static_cast<ChangerWork*>(this), amount, index, flag);
-    if (!amountThread)
-        amountCopies.clear();
+    changers->amountCopies.take(blocks);
+    startChanger(changers->amountThread, "Amount", static_cast<ChangerWork*>(this), amount, index, flag);
+    if (!changers->amountThread)
+        changers->amountCopies.clear();
 }
 
 bool Mrv2MainEditor::changesDrums(const BlockAmountChanger::Context& context, int32_t index)
@@ -791,27 +794,81 @@ bool Mrv2MainEditor::changesDrums(const BlockAmountChanger::Context& context, in
 
 void Mrv2MainEditor::startVelocityChange(double factor)
 {
-    if (velocityThread)
+    if (changers->velocityThread)
         return;
-    velocityCopies.take(selectedSongBlocks());
-    velocityPieces = kitPieceSelection ? kitPieceSelection->getSelectedPieceIndices() : pieces->selectedPieces();
-    startChanger(velocityThread, "Velocity", static_cast<ChangerWork*>(this), factor);
-    if (!velocityThread)
-        velocityCopies.clear();
+    changers->velocityCopies.take(selectedSongBlocks());
+    changers->velocityPieces =
+        changers->kitPieceSelection ? changers->kitPieceSelection->getSelectedPieceIndices() : pieces->selectedPieces();
+    startChanger(changers->velocityThread, "Velocity", static_cast<ChangerWork*>(this), factor);
+    if (!changers->velocityThread)
+        changers->velocityCopies.clear();
+}
+
+// --- the changers part -----------------------------------------------------------------------
+
+bool Mrv2MainEditor::amountChangeRunning() const
+{
+    return changers->amountThread != nullptr;
+}
+
+bool Mrv2MainEditor::velocityChangeRunning() const
+{
+    return changers->velocityThread != nullptr;
+}
+
+void Mrv2MainEditor::setKitPieceSelection(PieceSelection* selection)
+{
+    changers->kitPieceSelection = selection;
+}
+
+void Mrv2MainEditor::setAmountReference(double amount)
+{
+    changers->amountReference = amount;
+}
+
+int32_t Mrv2MainEditor::blocksTakenFromChanges() const
+{
+    return changers->changedBlocksTaken;
+}
+
+int32_t Mrv2MainEditor::changerHitCount() const
+{
+    return changers->changerHits;
+}
+
+int32_t Mrv2MainEditor::lastAmountSteps() const
+{
+    return changers->collectedAmountSteps;
+}
+
+int32_t Mrv2MainEditor::velocityChangesCollected() const
+{
+    return changers->collectedVelocityChanges;
+}
+
+AmountChangerThread* Mrv2MainEditor::amountWorker() const
+{
+    return changers->amountThread.get();
+}
+
+VelocityChangerThread* Mrv2MainEditor::velocityWorker() const
+{
+    return changers->velocityThread.get();
 }
 
 void Mrv2MainEditor::stopChangerThreads()
 {
-    for (Thread* thread : {static_cast<Thread*>(amountThread.get()), static_cast<Thread*>(velocityThread.get())})
+    for (Thread* thread :
+         {static_cast<Thread*>(changers->amountThread.get()), static_cast<Thread*>(changers->velocityThread.get())})
         if (thread) {
             thread->requestStop();
             thread->join();
         }
     // Joined threads that were asked to stop report nothing.
-    amountThread.reset();
-    velocityThread.reset();
-    amountCopies.clear();
-    velocityCopies.clear();
+    changers->amountThread.reset();
+    changers->velocityThread.reset();
+    changers->amountCopies.clear();
+    changers->velocityCopies.clear();
     amountDone.store(false, std::memory_order_relaxed);
     velocityDone.store(false, std::memory_order_relaxed);
     amountResult.store(0, std::memory_order_relaxed);
@@ -822,9 +879,8 @@ void Mrv2MainEditor::swapInChangedBlocks(BlockWorkCopies& copies)
 {
     MRV2SongMidiTrackView* view = songArea.songView ? songArea.songView->songView() : nullptr;
     MVSongMidiTrack* track = view ? view->getTrack() : nullptr;
-    changedBlocksTaken += copies.swapIn([track](const MidiDrumContainer* block) {
-        return track && track->indexOf(block) >= 0;
-    }, track);
+    changers->changedBlocksTaken +=
+        copies.swapIn([track](const MidiDrumContainer* block) { return track && track->indexOf(block) >= 0; }, track);
     if (view) {
         view->updateBlockImages();
         view->invalid();
@@ -834,51 +890,51 @@ void Mrv2MainEditor::swapInChangedBlocks(BlockWorkCopies& copies)
 void Mrv2MainEditor::collectChangerThreads()
 {
     if (velocityDone.exchange(false, std::memory_order_acquire)) {
-        const bool stopped = velocityThread && velocityThread->stopRequested();
-        if (velocityThread)
-            velocityThread->join();
-        velocityThread.reset();
+        const bool stopped = changers->velocityThread && changers->velocityThread->stopRequested();
+        if (changers->velocityThread)
+            changers->velocityThread->join();
+        changers->velocityThread.reset();
         if (!stopped) {
-            swapInChangedBlocks(velocityCopies);
-            ++collectedVelocityChanges;
+            swapInChangedBlocks(changers->velocityCopies);
+            ++changers->collectedVelocityChanges;
         }
-        velocityCopies.clear();
+        changers->velocityCopies.clear();
         // The popup may start the next change, with copies of its own.
         if (!stopped)
             blockEdits->velocityCollected();
     }
     if (amountDone.exchange(false, std::memory_order_acquire)) {
-        const bool stopped = amountThread && amountThread->stopRequested();
-        if (amountThread)
-            amountThread->join();
-        amountThread.reset();
+        const bool stopped = changers->amountThread && changers->amountThread->stopRequested();
+        if (changers->amountThread)
+            changers->amountThread->join();
+        changers->amountThread.reset();
         if (!stopped) {
-            swapInChangedBlocks(amountCopies);
-            collectedAmountSteps = amountResult.load(std::memory_order_relaxed);
-            if (changerSignRefresh && changerFocus >= 0)
-                signPieceIndex = changerFocus;
+            swapInChangedBlocks(changers->amountCopies);
+            changers->collectedAmountSteps = amountResult.load(std::memory_order_relaxed);
+            if (changers->changerSignRefresh && changers->changerFocus >= 0)
+                signPieceIndex = changers->changerFocus;
         }
-        const bool signRefresh = changerSignRefresh;
-        const int32_t focus = changerFocus;
-        amountCopies.clear();
-        changerSignRefresh = false;
+        const bool signRefresh = changers->changerSignRefresh;
+        const int32_t focus = changers->changerFocus;
+        changers->amountCopies.clear();
+        changers->changerSignRefresh = false;
         resignAfterAmount = false;
         amountResult.store(0, std::memory_order_relaxed);
         // The popup may start the next change at once: this one is wholly
         // collected first, so the next keeps the copies it takes.
         if (!stopped)
-            blockEdits->amountCollected(collectedAmountSteps, signRefresh, focus);
+            blockEdits->amountCollected(changers->collectedAmountSteps, signRefresh, focus);
     }
 }
 
 int32_t Mrv2MainEditor::computeAmountSteps(const Thread& thread, double amount, int32_t index, bool flag)
 {
-    BlockAmountChanger::Context context = amountContext;
+    BlockAmountChanger::Context context = changers->amountContext;
     context.aborted = [&thread] { return thread.stopRequested(); };
     // The engine stops at the next bar or hit when the change is asked to.
-    if (amountEngine && context.engine == amountEngine.get())
-        amountEngine->aborted = context.aborted;
-    const std::vector<MidiDrumContainer*>& blocks = amountCopies.copies();
+    if (changers->amountEngine && context.engine == changers->amountEngine.get())
+        changers->amountEngine->aborted = context.aborted;
+    const std::vector<MidiDrumContainer*>& blocks = changers->amountCopies.copies();
     const std::vector<int32_t> pieces = context.selectedPieces;
     context.countHits = [&blocks, pieces, engine = context.engine] {
         // Distinct eighth-of-a-beat positions, as the track view counts them.
@@ -897,20 +953,20 @@ int32_t Mrv2MainEditor::computeAmountSteps(const Thread& thread, double amount, 
         return hits;
     };
     BlockAmountChanger changer(context);
-    changer.focusedPiece = changerFocus;
+    changer.focusedPiece = changers->changerFocus;
     const int32_t result = changer.computeAmountChange(blocks, amount, index, flag ? 1 : 0);
-    changerHits = changer.hitCount;
-    changerFocus = changer.focusedPiece;
-    changerSignRefresh = changer.signRefresh;
+    changers->changerHits = changer.hitCount;
+    changers->changerFocus = changer.focusedPiece;
+    changers->changerSignRefresh = changer.signRefresh;
     return result;
 }
 
 void Mrv2MainEditor::applyVelocityFactor(const Thread& thread, float factor)
 {
-    for (MidiDrumContainer* block : velocityCopies.copies()) {
+    for (MidiDrumContainer* block : changers->velocityCopies.copies()) {
         if (thread.stopRequested())
             return;
-        for (const int32_t piece : velocityPieces)
+        for (const int32_t piece : changers->velocityPieces)
             block->setInstrumentVelocity(factor, piece);
         block->rebuildLoop();
     }

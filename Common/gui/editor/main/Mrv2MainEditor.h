@@ -110,6 +110,7 @@ struct CustomQueryResult
     std::vector<std::vector<std::string>> cells;   // texts cut to 128 bytes
 };
 struct TransferState;
+struct EditorChangers;
 class DropItemList;
 class MidiLoop;
 
@@ -280,22 +281,22 @@ public:
     void startVelocityChange(double factor);
     // Asks running threads to stop and joins them, whatever the editing mode.
     void stopChangerThreads() override;
-    bool amountChangeRunning() const { return amountThread != nullptr; }
-    bool velocityChangeRunning() const { return velocityThread != nullptr; }
+    bool amountChangeRunning() const;
+    bool velocityChangeRunning() const;
     // The worker bodies; a derived editor (and the tests) may put its own in.
     int32_t computeAmountSteps(const Thread& thread, double amount, int32_t index, bool flag) override;
     void applyVelocityFactor(const Thread& thread, float factor) override;
     void finishVelocityChange(const Thread& thread) override;
     // The kit-piece selection the changers read (not owned; none: no piece).
-    void setKitPieceSelection(class PieceSelection* selection) { kitPieceSelection = selection; }
+    void setKitPieceSelection(class PieceSelection* selection);
     // The MIDI edit popup's settled amount, the reference of the next change.
-    void setAmountReference(double amount) { amountReference = amount; }
+    void setAmountReference(double amount);
     // Blocks a collected change was swapped into (a block edited meanwhile keeps its edit).
-    int32_t blocksTakenFromChanges() const { return changedBlocksTaken; }
-    int32_t changerHitCount() const { return changerHits; }
+    int32_t blocksTakenFromChanges() const;
+    int32_t changerHitCount() const;
     // Results collected by the idle pass (for the MIDI edit popup).
-    int32_t lastAmountSteps() const { return collectedAmountSteps; }
-    int32_t velocityChangesCollected() const { return collectedVelocityChanges; }
+    int32_t lastAmountSteps() const;
+    int32_t velocityChangesCollected() const;
 
     // --- what the views show ----------------------------------------------------------------
     const std::vector<VSTGUI::CBitmap*>& getNoteImages() const { return noteImages; }
@@ -1194,8 +1195,8 @@ public:
     void markUndoStateChanged() { undoStateChanged = true; }
     bool isTapRecorderActive() const { return crossThread.tapRecorderActive.load(std::memory_order_acquire); }
     // The changer threads while they exist (GUI thread).
-    AmountChangerThread* amountWorker() const { return amountThread.get(); }
-    VelocityChangerThread* velocityWorker() const { return velocityThread.get(); }
+    AmountChangerThread* amountWorker() const;
+    VelocityChangerThread* velocityWorker() const;
     // What a More/Less change is computed with (engine, pieces, reference,
     // variations); no engine when the blocks' meter has no rhythm network.
     BlockAmountChanger::Context amountChangerContext();
@@ -1215,6 +1216,9 @@ private:
     // Touched by the audio thread, the loader, the bounce thread and the
     // instrument's idle: atomics and rings only, read and cleared by the idle pass.
     EditorCrossThread crossThread;
+    // The More/Less and velocity workers: the GUI thread starts, collects and
+    // joins them; a worker writes its copies and results before its done flag.
+    std::unique_ptr<EditorChangers> changers;  // EditorChangers.h
     // Saved state.
     void readSongTrackEntry(ReaderContext& ctx);
     void songTrackReplaced();
@@ -1406,31 +1410,12 @@ private:
     std::string lastAlert;
     std::vector<std::string> publishedSearchScope;   // what the provider's bridge last got
 
-    // Changer threads (GUI thread owns them; see ChangerThreads.h).
-    std::unique_ptr<AmountChangerThread> amountThread;
-    std::unique_ptr<VelocityChangerThread> velocityThread;
-    int32_t collectedAmountSteps = 0;
-    int32_t collectedVelocityChanges = 0;
-    // Each change works on private copies of the selected blocks, taken on the
-    // GUI thread at its start and swapped back in by the collection.
-    BlockWorkCopies amountCopies;
-    BlockWorkCopies velocityCopies;
-    BlockAmountChanger::Context amountContext;
-    std::vector<int32_t> velocityPieces;
-    class PieceSelection* kitPieceSelection = nullptr;
-    double amountReference = 0.5;
-    int32_t changedBlocksTaken = 0;
-    // Written by the amount worker before its done flag (release), read after it (acquire).
-    int32_t changerHits = 0;
-    int32_t changerFocus = -1;
-    bool changerSignRefresh = false;
+    // The changer threads' helpers (the threads and their state are the changers part).
     std::vector<MidiDrumContainer*> selectedSongBlocks() const;
     void swapInChangedBlocks(BlockWorkCopies& copies);
     // Whether a change of piece index (-1 every piece) reaches a drum, which needs the engine.
     static bool changesDrums(const BlockAmountChanger::Context& context, int32_t index);
     std::unique_ptr<BlockEditing> blockEdits;
-    std::unique_ptr<RhythmEngineLink> amountEngine;
-    std::unique_ptr<RhythmEngineLink> roomEngine;
 
     // GUI-side state of the notices.
     uint32_t midiOutLitAt = 0;
