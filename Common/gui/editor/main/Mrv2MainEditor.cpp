@@ -1,4 +1,5 @@
 #include "Mrv2MainEditor.h"
+#include "EditorTopBar.h"
 #include "EditorChangers.h"
 #include "KitPieces.h"
 #include "KitNoteListener.h"
@@ -103,7 +104,8 @@ Mrv2Editor* createMrv2Editor(Zod2Idiz* instrument)
 }
 
 Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
-    : MVSongEditor(instrument), instrument(instrument), changers(std::make_unique<EditorChangers>())
+    : MVSongEditor(instrument), instrument(instrument), changers(std::make_unique<EditorChangers>()),
+      topBar(std::make_unique<EditorTopBar>())
 {
     overlayGrey = kOverlayGrey;
     overlayAlpha = kOverlayAlpha;
@@ -301,9 +303,9 @@ void Mrv2MainEditor::updateTempoDisplay(bool force, bool whole)
         tempoSlider->setValue(float(std::min(tempo, kMaxTempo) / kMaxTempo));
         tempoSlider->invalid();
     }
-    if (followHostButton) {
-        followHostButton->setValue(fixedTempo == 0.0 ? 1.f : 0.f);
-        followHostButton->invalid();
+    if (topBar->followHostButton) {
+        topBar->followHostButton->setValue(fixedTempo == 0.0 ? 1.f : 0.f);
+        topBar->followHostButton->invalid();
     }
 }
 
@@ -479,23 +481,24 @@ void Mrv2MainEditor::closeViews()
     queryTimeField = queryStatusField = nullptr;
     pages.fill(nullptr);
     pageTabs.fill(nullptr);
-    metronomeButton = followHostButton = midiOutLamp = nullptr;
-    versionLabel = nullptr;
-    mainMenu = libraryPresetMenu = userPresetMenu = kitPresetMenu = nullptr;
-    aboutLibrariesMenu = nullptr;
-    loadingMeter = nullptr;
-    loadingFade = playAnimation = nullptr;
-    loadingMeterCover = presetChangedSign = memoryIcon = topBarPicture = nullptr;
-    presetLabel = nullptr;
+    topBar->metronomeButton = topBar->followHostButton = topBar->midiOutLamp = nullptr;
+    topBar->versionLabel = nullptr;
+    topBar->mainMenu = topBar->libraryPresetMenu = topBar->userPresetMenu = topBar->kitPresetMenu = nullptr;
+    topBar->aboutLibrariesMenu = nullptr;
+    topBar->loadingMeter = nullptr;
+    topBar->loadingFade = topBar->playAnimation = nullptr;
+    topBar->loadingMeterCover = topBar->presetChangedSign = topBar->memoryIcon = topBar->topBarPicture = nullptr;
+    topBar->presetLabel = nullptr;
     mixerView = nullptr;
     controllerControls.fill(nullptr);
     controllerLabels.fill(nullptr);
     libraryBrowser = fileSelector.get();
     userFileSelector = transfer ? transfer->userFileList.get() : nullptr;
     lastPressedPieceView = nullptr;
-    stopButton = playButton = recordButton = tapTempoButton = audioInactiveButton = nullptr;
-    audioInactiveIcon = nullptr;
-    volumeSlider = nullptr;
+    topBar->stopButton = topBar->playButton = topBar->recordButton = topBar->tapTempoButton =
+        topBar->audioInactiveButton = nullptr;
+    topBar->audioInactiveIcon = nullptr;
+    topBar->volumeSlider = nullptr;
     grooveDragSymbol = kitPieceDragSymbol = nullptr;
     browserFrame = nullptr;
     userMidiPanel = nullptr;
@@ -545,8 +548,8 @@ void Mrv2MainEditor::refreshFromInstrument()
     // the controls that stand for it.
     if (auto* master = dynamic_cast<EditorParameterBase*>(findParameter(kTagMasterVolume)))
         master->refresh(MLParameterBase::Index {0, 0, 0, 0});
-    if (volumeSlider)
-        volumeSlider->invalid();
+    if (topBar->volumeSlider)
+        topBar->volumeSlider->invalid();
     refreshControllerSlots();
     readControllerValues();
     refreshMixerView();
@@ -694,7 +697,7 @@ void Mrv2MainEditor::serveAudioNotices()
 {
     const uint32_t now = currentTicks();
     updateLamp(crossThread.midiOutActivity.exchange(false, std::memory_order_acq_rel), now, midiOutLitAt, midiOutLit,
-               midiOutLamp);
+               topBar->midiOutLamp);
     if (!crossThread.statusBusy.exchange(true, std::memory_order_acquire)) {
         if (crossThread.statusPending.exchange(false, std::memory_order_relaxed))
             statusText = crossThread.statusBuffer;

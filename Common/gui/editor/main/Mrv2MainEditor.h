@@ -111,6 +111,7 @@ struct CustomQueryResult
 };
 struct TransferState;
 struct EditorChangers;
+struct EditorTopBar;
 class DropItemList;
 class MidiLoop;
 
@@ -398,17 +399,17 @@ public:
     bool doesBackgroundFitWindow() const { return backgroundFitsWindow; }
     int32_t getMainMenuBaseCount() const { return mainMenuBaseCount; }
     int32_t getLibraryPresetCount() const { return libraryPresetCount; }
-    CIdMenu* getMainMenu() const { return mainMenu; }
-    CIdMenu* getLibraryPresetMenu() const { return libraryPresetMenu; }
-    CIdMenu* getKitPresetMenu() const { return kitPresetMenu; }
-    CIdMenu* getUserPresetMenu() const { return userPresetMenu; }
-    VSTGUI::COptionMenu* getAboutLibrariesMenu() const { return aboutLibrariesMenu; }
-    VSTGUI::CVuMeter* getLoadingMeter() const { return loadingMeter; }
-    VSTGUI::CAnimKnob* getLoadingFade() const { return loadingFade; }
-    VSTGUI::CAnimKnob* getPlayAnimation() const { return playAnimation; }
-    VSTGUI::CView* getPresetChangedSign() const { return presetChangedSign; }
-    VSTGUI::CView* getMemoryIcon() const { return memoryIcon; }
-    VSTGUI::CHorizontalSlider* getVolumeSlider() const { return volumeSlider; }
+    CIdMenu* getMainMenu() const;
+    CIdMenu* getLibraryPresetMenu() const;
+    CIdMenu* getKitPresetMenu() const;
+    CIdMenu* getUserPresetMenu() const;
+    VSTGUI::COptionMenu* getAboutLibrariesMenu() const;
+    VSTGUI::CVuMeter* getLoadingMeter() const;
+    VSTGUI::CAnimKnob* getLoadingFade() const;
+    VSTGUI::CAnimKnob* getPlayAnimation() const;
+    VSTGUI::CView* getPresetChangedSign() const;
+    VSTGUI::CView* getMemoryIcon() const;
+    VSTGUI::CHorizontalSlider* getVolumeSlider() const;
     VSTGUI::CControl* getTransportButton(int32_t tag) const;
     const std::vector<VSTGUI::CView*>& getKitPads() const { return kitPads; }
     LSScrollbarDrawer* getListScrollbarDrawer() const { return listScrollbarDrawer; }
@@ -739,7 +740,7 @@ public:
     // False for a position or drum the kit does not have.
     bool choosePositionDrum(int32_t position, int32_t choice);
     static void setLastProjectFolder(std::string folder);
-    const Label* getLibraryLabel() const { return presetLabel; }
+    const Label* getLibraryLabel() const;
     // The MIDI output lamp's hint: active only while the instrument's MIDI
     // output sends (its state 2 sends nothing).
     void setMidiOutputHint(bool active);
@@ -1219,6 +1220,9 @@ private:
     // The More/Less and velocity workers: the GUI thread starts, collects and
     // joins them; a worker writes its copies and results before its done flag.
     std::unique_ptr<EditorChangers> changers;  // EditorChangers.h
+    // The top bar's and the transport's views of one opening (owned by the
+    // frame, valid from building the views to closing the window; GUI thread).
+    std::unique_ptr<EditorTopBar> topBar;  // EditorTopBar.h
     // Saved state.
     void readSongTrackEntry(ReaderContext& ctx);
     void songTrackReplaced();
@@ -1391,11 +1395,7 @@ private:
 
     // Views (owned by the frame; cleared at every close).
     std::array<VSTGUI::CViewContainer*, 5> pages {};
-    std::array<VSTGUI::COnOffButton*, 4> pageTabs {};  // mixer, drums, browser, search
-    VSTGUI::COnOffButton* metronomeButton = nullptr;
-    VSTGUI::COnOffButton* followHostButton = nullptr;
-    VSTGUI::COnOffButton* midiOutLamp = nullptr;
-    Label* versionLabel = nullptr;
+    std::array<VSTGUI::COnOffButton*, 4> pageTabs{};  // mixer, drums, browser, search
     bool kitMissing = false;
     SongArea songArea;
     bool songwrightOpen = false;   // the Songwright panel's open flag (kept with the Songwright model)
@@ -1486,27 +1486,7 @@ private:
     uint32_t playAnimationStart = 0;
     std::unique_ptr<KitLayout> kitLayout;
     std::vector<VSTGUI::CView*> kitPads;
-    std::vector<VSTGUI::COptionMenu*> registeredSubmenus;   // one reference each
-    CIdMenu* mainMenu = nullptr;
-    CIdMenu* libraryPresetMenu = nullptr;
-    CIdMenu* userPresetMenu = nullptr;
-    CIdMenu* kitPresetMenu = nullptr;
-    VSTGUI::COptionMenu* aboutLibrariesMenu = nullptr;
-    VSTGUI::CVuMeter* loadingMeter = nullptr;
-    VSTGUI::CAnimKnob* loadingFade = nullptr;
-    VSTGUI::CView* loadingMeterCover = nullptr;
-    VSTGUI::CView* presetChangedSign = nullptr;
-    VSTGUI::CView* memoryIcon = nullptr;
-    VSTGUI::CView* topBarPicture = nullptr;
-    Label* presetLabel = nullptr;
-    VSTGUI::CControl* stopButton = nullptr;
-    VSTGUI::CControl* playButton = nullptr;
-    VSTGUI::CControl* recordButton = nullptr;
-    VSTGUI::CAnimKnob* playAnimation = nullptr;
-    VSTGUI::CControl* tapTempoButton = nullptr;
-    VSTGUI::CView* audioInactiveIcon = nullptr;
-    VSTGUI::CControl* audioInactiveButton = nullptr;
-    VSTGUI::CHorizontalSlider* volumeSlider = nullptr;
+    std::vector<VSTGUI::COptionMenu*> registeredSubmenus;  // one reference each
     DragSymbol* grooveDragSymbol = nullptr;
     DragSymbol* kitPieceDragSymbol = nullptr;
     VSTGUI::CView* browserFrame = nullptr;

@@ -3,6 +3,7 @@
 // tempo, time signature and track commands. The audio thread only queues
 // pad hits and stamps times; everything else runs on the GUI thread.
 #include "Mrv2MainEditor.h"
+#include "EditorTopBar.h"
 #include "BlockEditing.h"
 #include "KitPieces.h"
 
@@ -251,16 +252,16 @@ void Mrv2MainEditor::applyPlayState(bool play, bool fromTrack)
     if (!isEditorOpen() || !isBuilt())
         return;
     fileSelectionChanged = true;
-    if (playButton)
-        playButton->setValue(play ? 1.f : 0.f);
-    if (!play && recordButton)
-        recordButton->setValue(0.f);
-    for (CControl* button : {playButton, recordButton})
+    if (topBar->playButton)
+        topBar->playButton->setValue(play ? 1.f : 0.f);
+    if (!play && topBar->recordButton)
+        topBar->recordButton->setValue(0.f);
+    for (CControl* button : {topBar->playButton, topBar->recordButton})
         if (button)
             button->invalid();
-    if (!fromTrack && stopButton) {
-        stopButton->setValue(0.f);
-        stopButton->invalid();
+    if (!fromTrack && topBar->stopButton) {
+        topBar->stopButton->setValue(0.f);
+        topBar->stopButton->invalid();
     }
     playAnimationActive = false;
 }
@@ -320,7 +321,7 @@ void Mrv2MainEditor::stopPlayback()
         song->setControllerRecorded(false);
         if (isEditorOpen() && isBuilt()) {
             fileSelectionChanged = true;
-            for (CControl* button : {playButton, recordButton, stopButton})
+            for (CControl* button : {topBar->playButton, topBar->recordButton, topBar->stopButton})
                 if (button) {
                     button->setValue(0.f);
                     button->invalid();
@@ -337,15 +338,15 @@ void Mrv2MainEditor::stopPlayback()
 
 void Mrv2MainEditor::setMetronomeButton(bool on)
 {
-    if (!isEditorOpen() || !metronomeButton)
+    if (!isEditorOpen() || !topBar->metronomeButton)
         return;
-    metronomeButton->setValue(on ? 1.f : 0.f);
-    metronomeButton->invalid();
+    topBar->metronomeButton->setValue(on ? 1.f : 0.f);
+    topBar->metronomeButton->invalid();
 }
 
 bool Mrv2MainEditor::isMetronomeOn() const
 {
-    return opened && metronomeButton && metronomeButton->getValue() > 0.f;
+    return opened && topBar->metronomeButton && topBar->metronomeButton->getValue() > 0.f;
 }
 
 void Mrv2MainEditor::setEditTool(int32_t tool)
@@ -372,9 +373,9 @@ bool Mrv2MainEditor::onKeyDown(int32_t character, int32_t virtualKey)
             return false;
         SongMidiTrack* song = instrument->songTrack.get();
         if (instrument->songSequencer && instrument->songSequencer->isPlaying()) {
-            if (stopButton) {
-                CPoint where(stopButton->getViewSize().left + 1, stopButton->getViewSize().top + 1);
-                stopButton->onMouseDown(where, CButtonState(2));
+            if (topBar->stopButton) {
+                CPoint where(topBar->stopButton->getViewSize().left + 1, topBar->stopButton->getViewSize().top + 1);
+                topBar->stopButton->onMouseDown(where, CButtonState(2));
             }
         } else if (song && (!song->isPlaying() || song->isStopPending())) {
             setSongPlaying(true, false);
@@ -416,9 +417,9 @@ bool Mrv2MainEditor::onKeyUp(int32_t character, int32_t virtualKey)
         return false;
     if ((character == ' ' || virtualKey == kSpaceKey) && isStandaloneHost() && !getModalPage()
         && !crossThread.tapRecorderActive.load(std::memory_order_acquire)) {
-        if (stopButton) {
-            CPoint where(stopButton->getViewSize().left + 1, stopButton->getViewSize().top + 1);
-            stopButton->onMouseUp(where, CButtonState(2));
+        if (topBar->stopButton) {
+            CPoint where(topBar->stopButton->getViewSize().left + 1, topBar->stopButton->getViewSize().top + 1);
+            topBar->stopButton->onMouseUp(where, CButtonState(2));
         }
         return true;
     }

@@ -4,6 +4,7 @@
 // stored time ahead of the clock (a wrapped counter) fires too.
 #include "Mrv2MainEditor.h"
 
+#include "EditorTopBar.h"
 #include "EditorProviderBridge.h"
 #include "EditorTagEditing.h"
 #include "BlockEditing.h"
@@ -145,7 +146,7 @@ float Mrv2MainEditor::layerFraction(int32_t layers, int32_t layer)
 
 bool Mrv2MainEditor::isAudioInactiveShown() const
 {
-    return audioInactiveIcon && audioInactiveIcon->isVisible();
+    return topBar->audioInactiveIcon && topBar->audioInactiveIcon->isVisible();
 }
 
 void Mrv2MainEditor::armDeferredAction(int32_t action)
@@ -308,12 +309,12 @@ void Mrv2MainEditor::serveAudioIndicator()
         view->invalid();
     };
     if (!blocksSeen) {
-        show(audioInactiveIcon, true);
+        show(topBar->audioInactiveIcon, true);
         if (isStandaloneHost())
-            show(audioInactiveButton, true);
+            show(topBar->audioInactiveButton, true);
     } else {
-        show(audioInactiveIcon, false);
-        show(audioInactiveButton, false);
+        show(topBar->audioInactiveIcon, false);
+        show(topBar->audioInactiveButton, false);
     }
     audioCheckTime = now;
 }
@@ -514,9 +515,9 @@ bool Mrv2MainEditor::servePromptChain()
         memoryWarningShown = true;
         memoryWarningRequested = false;
         memoryIconShown = true;
-        if (memoryIcon) {
-            memoryIcon->setVisible(true);
-            memoryIcon->invalid();
+        if (topBar->memoryIcon) {
+            topBar->memoryIcon->setVisible(true);
+            topBar->memoryIcon->invalid();
         }
         ++memoryPagesOpened;
         // The page's button reports the retry tag (command 173).
@@ -547,31 +548,32 @@ void Mrv2MainEditor::servePresetMenus()
 {
     if (!instrument)
         return;
-    auto* userMenu = dynamic_cast<CMixPresetMenuBase*>(userPresetMenu);
+    auto* userMenu = dynamic_cast<CMixPresetMenuBase*>(topBar->userPresetMenu);
     if (userPresetsChanged) {
         userPresetsChanged = 0;
         if (userMenu)
             userMenu->selectCurrent();
         const int32_t user = instrument->userPresetHolder().presets.selected;
-        if (libraryPresetMenu) {
-            libraryPresetMenu->checkOnly(-1);
-            libraryPresetMenu->checkEntryById(instrument->getProgram(), true);
+        if (topBar->libraryPresetMenu) {
+            topBar->libraryPresetMenu->checkOnly(-1);
+            topBar->libraryPresetMenu->checkEntryById(instrument->getProgram(), true);
             if (user >= 0 && user < instrument->userPresetHolder().presets.size())
-                libraryPresetMenu->setDisplayText(instrument->userPresetHolder().presets.at(user)->name.c_str());
-            libraryPresetMenu->checkSubMenuEntry(userPresetMenu, true);
-            libraryPresetMenu->invalid();
+                topBar->libraryPresetMenu->setDisplayText(
+                    instrument->userPresetHolder().presets.at(user)->name.c_str());
+            topBar->libraryPresetMenu->checkSubMenuEntry(topBar->userPresetMenu, true);
+            topBar->libraryPresetMenu->invalid();
         }
         refreshAfterKitChange();
     }
     if (crossThread.libraryPresetChanged.exchange(0, std::memory_order_acq_rel)) {
         presetMenuLibrary = instrument->currentLibrary;
-        if (libraryPresetMenu) {
-            libraryPresetMenu->checkOnly(-1);
-            if (const char* title = libraryPresetMenu->setCurrentById(instrument->getProgram()))
-                libraryPresetMenu->setDisplayText(title);
-            libraryPresetMenu->checkEntryById(instrument->getProgram(), true);
-            libraryPresetMenu->checkSubMenuEntry(userPresetMenu, false);
-            libraryPresetMenu->invalid();
+        if (topBar->libraryPresetMenu) {
+            topBar->libraryPresetMenu->checkOnly(-1);
+            if (const char* title = topBar->libraryPresetMenu->setCurrentById(instrument->getProgram()))
+                topBar->libraryPresetMenu->setDisplayText(title);
+            topBar->libraryPresetMenu->checkEntryById(instrument->getProgram(), true);
+            topBar->libraryPresetMenu->checkSubMenuEntry(topBar->userPresetMenu, false);
+            topBar->libraryPresetMenu->invalid();
         }
         instrument->userPresetHolder().presets.selected = -1;
         if (userMenu)
@@ -667,17 +669,17 @@ void Mrv2MainEditor::serveTransportState()
             undoStateChanged = true;
         if (!playing)
             song->setControllerRecorded(false);
-        if (stopButton && stopButton->getValue() != 0.f) {
-            stopButton->setValue(0.f);
-            stopButton->invalid();
+        if (topBar->stopButton && topBar->stopButton->getValue() != 0.f) {
+            topBar->stopButton->setValue(0.f);
+            topBar->stopButton->invalid();
         }
     } else if (!takePlayStateChange(*song) && !song->changePending()) {
         return;
     }
     const bool playing = song->isPlaying() && !song->isStopPending();
-    if (playButton && playButton->getValue() != (playing ? 1.f : 0.f)) {
-        playButton->setValue(playing ? 1.f : 0.f);
-        playButton->invalid();
+    if (topBar->playButton && topBar->playButton->getValue() != (playing ? 1.f : 0.f)) {
+        topBar->playButton->setValue(playing ? 1.f : 0.f);
+        topBar->playButton->invalid();
     }
     if (!playing && song->isRecording()) {
         song->setRecording(false);
@@ -687,9 +689,9 @@ void Mrv2MainEditor::serveTransportState()
         }
         undoStateChanged = true;
     }
-    if (recordButton) {
-        recordButton->setValue(song->isRecording() ? 1.f : 0.f);
-        recordButton->invalid();
+    if (topBar->recordButton) {
+        topBar->recordButton->setValue(song->isRecording() ? 1.f : 0.f);
+        topBar->recordButton->invalid();
     }
     playAnimationActive = false;
 }
