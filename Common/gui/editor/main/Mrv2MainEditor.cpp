@@ -1,4 +1,5 @@
 #include "Mrv2MainEditor.h"
+#include "EditorDatabaseViews.h"
 #include "EditorTopBar.h"
 #include "EditorChangers.h"
 #include "KitPieces.h"
@@ -105,7 +106,7 @@ Mrv2Editor* createMrv2Editor(Zod2Idiz* instrument)
 
 Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
     : MVSongEditor(instrument), instrument(instrument), changers(std::make_unique<EditorChangers>()),
-      topBar(std::make_unique<EditorTopBar>())
+      topBar(std::make_unique<EditorTopBar>()), databaseViews(std::make_unique<EditorDatabaseViews>())
 {
     overlayGrey = kOverlayGrey;
     overlayAlpha = kOverlayAlpha;
@@ -669,7 +670,7 @@ void Mrv2MainEditor::serveDatabaseNotices()
         }
     }
     if (notices & (EditorDatabase::kNoticeDatabaseLoaded | EditorDatabase::kNoticeReaderRestart))
-        databaseUnavailable = !database->isDatabaseAvailable();
+        databaseViews->databaseUnavailable = !database->isDatabaseAvailable();
     if ((notices & EditorDatabase::kNoticeShowBrowser) && !isSliding())
         showPage(kBrowserPage);
 }

@@ -112,6 +112,7 @@ struct CustomQueryResult
 struct TransferState;
 struct EditorChangers;
 struct EditorTopBar;
+struct EditorDatabaseViews;
 class DropItemList;
 class MidiLoop;
 
@@ -392,8 +393,8 @@ public:
     // The instrument's MIDI output flag: the output lamp's tooltip follows it.
     void setMidiOutputEnabled(bool on);
     bool isMidiOutputEnabled() const { return midiOutputEnabled; }
-    int32_t getDatabaseStatusCover() const { return databaseStatusCover; }
-    bool isDatabaseUnavailable() const { return databaseUnavailable; }
+    int32_t getDatabaseStatusCover() const;
+    bool isDatabaseUnavailable() const;
     int32_t getContentWidth() const { return contentWidth; }
     int32_t getContentHeight() const { return contentHeight; }
     bool doesBackgroundFitWindow() const { return backgroundFitsWindow; }
@@ -1223,6 +1224,9 @@ private:
     // The top bar's and the transport's views of one opening (owned by the
     // frame, valid from building the views to closing the window; GUI thread).
     std::unique_ptr<EditorTopBar> topBar;  // EditorTopBar.h
+    // The groove database's progress pages and status covers (owned by the
+    // frame while the window is open) and what the update last showed; GUI thread.
+    std::unique_ptr<EditorDatabaseViews> databaseViews;  // EditorDatabaseViews.h
     // Saved state.
     void readSongTrackEntry(ReaderContext& ctx);
     void songTrackReplaced();
@@ -1476,8 +1480,6 @@ private:
     int32_t contentWidth = kWindowWidth;
     int32_t contentHeight = 665;
     bool backgroundFitsWindow = false;
-    int32_t databaseStatusCover = 0;
-    bool databaseUnavailable = false;
     bool showSoundName = false;
     bool midiOutputEnabled = false;
     bool showOutputsDialog = false;
@@ -1527,11 +1529,11 @@ public:
     static constexpr const char* kBrowserCoverPicture = "user_midi_install_cover.png";
     static constexpr const char* kSearchCoverPicture = "cover-generic.png";
     static constexpr const char* kPlayStyleCoverPicture = "midi_edit_popup_bg_db_not_ready.png";
-    ModalPage* getInsertProgressPage() const { return insertProgressPage; }
-    ModalPage* getScanProgressPage() const { return scanProgressPage; }
-    DatabaseDialog* getBrowserCover() const { return browserCover; }
-    DatabaseDialog* getSearchCover() const { return searchCover; }
-    DatabaseDialog* getPlayStyleCover() const { return playStyleCover; }
+    ModalPage* getInsertProgressPage() const;
+    ModalPage* getScanProgressPage() const;
+    DatabaseDialog* getBrowserCover() const;
+    DatabaseDialog* getSearchCover() const;
+    DatabaseDialog* getPlayStyleCover() const;
     // The status covers made again in a kind (0 loading, 1 adding user MIDI, 2
     // removing it, 3 waiting for the databases), hidden until the update shows them.
     void showDatabaseCovers(int32_t kind);
@@ -1552,15 +1554,6 @@ private:
     void databaseDialogRequested(int32_t mode);
     // The covers' and progress pages' buttons; false for another command.
     bool databaseCommand(VSTGUI::CControl* control, int32_t command);
-    ModalPage* insertProgressPage = nullptr;   // the modal page while it is open
-    ModalPage* scanProgressPage = nullptr;
-    bool scanPageReady = false;                // drawn once: its lines follow the scan
-    bool insertProgressChanged = false;
-    EditorDatabase::Progress lastProgress;
-    DatabaseDialog* browserCover = nullptr;    // the user MIDI panel's
-    DatabaseDialog* searchCover = nullptr;     // the frame's, over the search page
-    DatabaseDialog* playStyleCover = nullptr;  // the frame's, over the Edit Play Style panel
-    bool coverFailureShown = false;
 
 private:
     void buildGroovePanel();

@@ -4,6 +4,7 @@
 // stored time ahead of the clock (a wrapped counter) fires too.
 #include "Mrv2MainEditor.h"
 
+#include "EditorDatabaseViews.h"
 #include "EditorTopBar.h"
 #include "EditorProviderBridge.h"
 #include "EditorTagEditing.h"
@@ -205,9 +206,9 @@ void Mrv2MainEditor::periodicUpdate()
     updateDatabaseCovers();
     if (databaseChanged) {
         databaseChanged = false;
-        if (scanProgressPage && getModalPage() == scanProgressPage) {
+        if (databaseViews->scanProgressPage && getModalPage() == databaseViews->scanProgressPage) {
             closeModalPage();
-            scanProgressPage = nullptr;
+            databaseViews->scanProgressPage = nullptr;
         } else if (database) {
             database->refreshViews();
         }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "CAnimKnob.h"
+#include "EditorDatabaseViews.h"
 #include "EditorTopBar.h"
 #include "CBitmap.h"
 #include "CFrame.h"
@@ -818,7 +819,7 @@ void Mrv2MainEditor::finishViews()
             cover = 2;
         else if (database->isDatabaseLockedElsewhere())
             cover = 3;
-        databaseStatusCover = cover;
+        databaseViews->databaseStatusCover = cover;
     }
     if (browserExpanded)
         placeUserMidiPanel(int32_t(pages[kBrowserPage]->getViewSize().getWidth()) + 1);
@@ -827,7 +828,7 @@ void Mrv2MainEditor::finishViews()
     buildPresetBuilder();
     showPage(currentPage);
     if (database) {
-        databaseUnavailable = !database->isDatabaseAvailable();
+        databaseViews->databaseUnavailable = !database->isDatabaseAvailable();
         if (!database->isDatabaseLoading())
             database->refreshViews();
     }
