@@ -5,6 +5,7 @@
 // the browser page's user MIDI panel while the database cannot be used,
 // with their cancel, rebuild and close buttons.
 #include "Mrv2MainEditor.h"
+#include "EditorTapPanel.h"
 #include "EditorDatabaseViews.h"
 #include "EditorTagEditing.h"
 
@@ -239,7 +240,7 @@ void Mrv2MainEditor::updateDatabaseCovers()
     follow(databaseViews->playStyleCover, playStyleWanted);
     if (!playStyleWanted) {
         // The open tap panel slid the pages out of the window: their covers go with them.
-        const bool pageShown = !tapPanelOpen;
+        const bool pageShown = !tapPanel->tapPanelOpen;
         follow(databaseViews->searchCover, pageShown && currentPage == kSearchPage && unusable);
         follow(databaseViews->browserCover, pageShown && currentPage == kBrowserPage && (unusable || !usable));
     }
@@ -248,8 +249,9 @@ void Mrv2MainEditor::updateDatabaseCovers()
         // window, an open tap panel and the modal page.
         if (settingsWindow)
             bringViewToFront(settingsWindow);
-        if (CView* tapPanel = isKnockseekTapPanelOpen() && knockseekPanel ? knockseekPanel->getPanel() : nullptr)
-            bringViewToFront(tapPanel);
+        if (CView* panelView =
+                isKnockseekTapPanelOpen() && tapPanel->knockseekPanel ? tapPanel->knockseekPanel->getPanel() : nullptr)
+            bringViewToFront(panelView);
         // The modal page stays the frame's modal view: moved within the
         // frame's children, never taken out.
         if (CView* modal = getModalView(); modal && modal->getParentView() == frame)

@@ -1,4 +1,5 @@
 #include "Mrv2MainEditor.h"
+#include "EditorTapPanel.h"
 #include "EditorDatabaseViews.h"
 #include "EditorTopBar.h"
 #include "EditorChangers.h"
@@ -106,7 +107,8 @@ Mrv2Editor* createMrv2Editor(Zod2Idiz* instrument)
 
 Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
     : MVSongEditor(instrument), instrument(instrument), changers(std::make_unique<EditorChangers>()),
-      topBar(std::make_unique<EditorTopBar>()), databaseViews(std::make_unique<EditorDatabaseViews>())
+      topBar(std::make_unique<EditorTopBar>()), databaseViews(std::make_unique<EditorDatabaseViews>()),
+      tapPanel(std::make_unique<EditorTapPanel>())
 {
     overlayGrey = kOverlayGrey;
     overlayAlpha = kOverlayAlpha;
@@ -205,7 +207,7 @@ void Mrv2MainEditor::shutdownWorkers()
     // The processing thread hands host notes to the provider's tap recorder:
     // it lets go of it before the provider goes.
     setTapRecorder(nullptr);
-    tapCaptureOn = false;
+    tapPanel->tapCaptureOn = false;
     if (instrument && !audioThreadLeft())
         logError("Editor teardown: the audio thread did not leave its block\n");
     if (grooveServices)
@@ -474,11 +476,11 @@ void Mrv2MainEditor::closeViews()
         transfer->browserViews = BrowserPageViews {};   // the frame took the views with it
     releaseRegisteredSubmenus();
     songArea.forget();
-    if (knockseekPanel)
-        knockseekPanel->forgetViews();
+    if (tapPanel->knockseekPanel)
+        tapPanel->knockseekPanel->forgetViews();
     forgetPresetBuilder();
     queryGrid = nullptr;
-    searchMenu = nullptr;
+    tapPanel->searchMenu = nullptr;
     queryTimeField = queryStatusField = nullptr;
     pages.fill(nullptr);
     pageTabs.fill(nullptr);

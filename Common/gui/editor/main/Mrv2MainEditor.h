@@ -113,6 +113,7 @@ struct TransferState;
 struct EditorChangers;
 struct EditorTopBar;
 struct EditorDatabaseViews;
+struct EditorTapPanel;
 class DropItemList;
 class MidiLoop;
 
@@ -790,15 +791,15 @@ public:
     // Host note-ons reach the recorder while listening and the song has a
     // tempo; the provider counts as listening alike (its flag outlives the window).
     void setKnockseekListening(bool on);
-    bool isKnockseekListening() const { return knockseekListening; }
+    bool isKnockseekListening() const;
     // The search page's menu (a view of the window, handed in by the page
     // that builds it): the provider selects 0 when a Knockseek search starts
     // and 2 when it ends; the last id asked for is taken by a menu handed in later.
     void setSearchMenu(CIdMenu* menu);
-    CIdMenu* getSearchMenu() const { return searchMenu; }
+    CIdMenu* getSearchMenu() const;
     void selectSearchMenuEntry(int32_t id);
-    bool isTapCaptureOn() const { return tapCaptureOn; }
-    class KnockseekPanel* getKnockseekPanel() const { return knockseekPanel.get(); }
+    bool isTapCaptureOn() const;
+    class KnockseekPanel* getKnockseekPanel() const;
     // The groove database provider's tap recorder (none without a provider).
     class Knockseek* tapRecorderOfProvider() const;
     // Accepted meters: x/4 for x in 2..7, x/8 for x in 5..12 except 10.
@@ -816,7 +817,7 @@ public:
     // Whether the audio thread left its block (false after the wait timed out).
     virtual bool audioThreadLeft();
     // The tap panel's saved song settings, restored when it closes.
-    double getTapSavedTempo() const { return tapSavedTempo; }
+    double getTapSavedTempo() const;
 
     // --- small services, main menu and update check (Mrv2MainEditorServices.cpp) ---------------
     static constexpr int32_t kTagQueryTab = 71;
@@ -1227,6 +1228,8 @@ private:
     // The groove database's progress pages and status covers (owned by the
     // frame while the window is open) and what the update last showed; GUI thread.
     std::unique_ptr<EditorDatabaseViews> databaseViews;  // EditorDatabaseViews.h
+    // The Knockseek tap panel, its flags and the song settings it replaced; GUI thread.
+    std::unique_ptr<EditorTapPanel> tapPanel;  // EditorTapPanel.h
     // Saved state.
     void readSongTrackEntry(ReaderContext& ctx);
     void songTrackReplaced();
@@ -1248,17 +1251,6 @@ private:
     // The browser page shows while the provider still listens: the tap
     // capture follows the song's tempo again.
     void resumeKnockseekListening();
-    std::unique_ptr<class KnockseekPanel> knockseekPanel;
-    std::unique_ptr<class KnockseekPanelHost> knockseekHost;
-    bool knockseekListening = false;
-    bool tapCaptureOn = false;
-    CIdMenu* searchMenu = nullptr;   // owned by the frame
-    int32_t searchMenuEntry = -1;
-    bool tapPanelOpen = false;
-    double tapSavedTempo = 120.0;
-    bool tapSavedFollowsHost = false;
-    int tapSavedNumerator = 4;
-    int tapSavedDenominator = 4;
     bool songwrightButtonDisabled = false;
     // Update check and settings requests.
     void serveUpdateCheck();
