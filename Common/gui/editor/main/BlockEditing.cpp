@@ -107,18 +107,18 @@ MidiEditPopUp* BlockEditing::makePopup(const CRect& rect, BitmapCache* images, C
 void BlockEditing::buildViews(BitmapCache& images)
 {
     KitPieces& kit = editor.kitPieces();
-    CViewContainer* page = editor.pages[Mrv2MainEditor::kDrumsPage];
+    CViewContainer* page = editor.getPageView(Mrv2MainEditor::kDrumsPage);
     playStyle = std::make_unique<PlayStylePanel>(kit.getDrumChooser(), page, nullptr, kit.getPopupDrumsBackground());
     std::vector<CView*> moved = pieceViews();
     for (HitCOnOffButton* box : kit.getPercussionSwitches())
         moved.push_back(static_cast<CView*>(box));
     playStyle->setPieceViews(std::move(moved));
     articulationMenu = kit.getArticulationMenu();
-    if (editor.frame) {
-        articulationPopup =
-            new ArticulationPopup(CRect(0, 0, 10, 10), editor.frame, images.get(ArticulationPopup::kBackgroundImage), this);
+    if (editor.getFrame()) {
+        articulationPopup = new ArticulationPopup(CRect(0, 0, 10, 10), editor.getFrame(),
+                                                  images.get(ArticulationPopup::kBackgroundImage), this);
         articulationPopup->setVisible(false);
-        editor.frame->addView(articulationPopup);
+        editor.getFrame()->addView(articulationPopup);
     }
     playStyleOpen = false;
     headerImage = -1;
@@ -136,24 +136,24 @@ void BlockEditing::forgetViews()
 
 MRV2SongMidiTrackView* BlockEditing::trackView() const
 {
-    return editor.songArea.songView ? editor.songArea.songView->songView() : nullptr;
+    return editor.getSongArea().songView ? editor.getSongArea().songView->songView() : nullptr;
 }
 
 bool BlockEditing::databaseAvailable() const
 {
-    return editor.database && editor.database->isDatabaseAvailable();
+    return editor.getDatabase() && editor.getDatabase()->isDatabaseAvailable();
 }
 
 bool BlockEditing::hasPieceViews() const
 {
-    return editor.kitLayout && !editor.kitLayout->pads().empty();
+    return editor.getKitLayout() && !editor.getKitLayout()->pads().empty();
 }
 
 std::vector<CView*> BlockEditing::pieceViews() const
 {
     std::vector<CView*> views;
-    if (editor.kitLayout)
-        for (CDrumPad* pad : editor.kitLayout->pads())
+    if (editor.getKitLayout())
+        for (CDrumPad* pad : editor.getKitLayout()->pads())
             if (pad)
                 views.push_back(pad);
     for (CDrumPad* pad : editor.kitPieces().getPercussionViews())
@@ -186,24 +186,24 @@ void BlockEditing::openBlockEditing()
 
     editor.hideBrowserPage();
     editor.hideSearchPage();
-    if (editor.mixerView)
+    if (editor.getMixerView())
         editor.hideMixerPage(false);
     editor.hideDrumsPage();
-    if (CControl* button = editor.songArea.songwrightButton) {
+    if (CControl* button = editor.getSongArea().songwrightButton) {
         button->setMouseEnabled(false);
-        if (editor.songwrightOpen) {
+        if (editor.isSongwrightOpen()) {
             showSongwright(false);
             button->setValue(1.f);
             songwrightHidden = true;
         }
         button->invalid();
     }
-    if (editor.instrument)
-        if (MvMidiPlayer* player = editor.instrument->previewPlayer();
-            player && player->getPlayState() != MvMidiPlayer::kStopped &&
-            (editor.activeGrooveSource == 0 || editor.activeGrooveSource == 1)) {
+    if (editor.getInstrument())
+        if (MvMidiPlayer* player = editor.getInstrument()->previewPlayer();
+            player && player->getPlayState() != MvMidiPlayer::kStopped
+            && (editor.getActiveGrooveSource() == 0 || editor.getActiveGrooveSource() == 1)) {
             editor.setPreviewPlaying(0);
-            editor.fileSelectionChanged = true;
+            editor.onFileSelectionChanged();
         }
     setMode(true);
     KitPieces& kit = editor.kitPieces();
@@ -220,8 +220,8 @@ void BlockEditing::openBlockEditing()
     updateSelectionLabel();
     if (editPopup) {
         editPopup->invalid();
-        if (editor.frame)
-            editor.frame->bringToFront(editPopup);
+        if (editor.getFrame())
+            editor.getFrame()->bringToFront(editPopup);
         editPopup->setVisible(hasPieceViews());
         editPopup->invalid();
     }
@@ -234,7 +234,7 @@ void BlockEditing::openBlockEditing()
         if (editPopup->getSoloButton() && editPopup->getSoloButton()->getValue() > 0.f)
             setSoloSelectedInstruments(true);
     }
-    if (CControl* record = editor.recordButton) {
+    if (CControl* record = editor.getTransportButton(Mrv2MainEditor::kTagRecord)) {
         record->invalid();
         record->setVisible(false);
     }
@@ -266,14 +266,14 @@ void BlockEditing::refreshBlockEditing(bool reselectPieces)
         const KitPieceTransform& powerhand = block->transforms.front();
         int32_t k = powerhand.replacementNote;
         const int32_t openingNote = block->accents.empty() ? 0 : block->accents.front().note;
-        if (k < 1 && editor.instrument) {
+        if (k < 1 && editor.getInstrument()) {
             // The power hand is known by its name: a piece, or a piece and one of its articulations.
             const std::string& name = powerhand.replacementLabel;
             for (int32_t piece = 0; piece < listener.instrumentCount(); ++piece) {
                 const std::string pieceName = listener.instrumentName(piece);
                 if (name == pieceName)
                     k = listener.noteOfPad(piece, 0);
-                if (const Position* position = editor.instrument->positionAt(piece))
+                if (const Position* position = editor.getInstrument()->positionAt(piece))
                     for (const PadEntry& entry : position->padEntries)
                         if (entry.pad && name == pieceName + " " + entry.articulation)
                             k = entry.pad->key();
@@ -286,8 +286,8 @@ void BlockEditing::refreshBlockEditing(bool reselectPieces)
         }
         if (piece >= 0) {
             int32_t articulation = 0;
-            if (editor.instrument)
-                if (const Position* position = editor.instrument->positionAt(piece))
+            if (editor.getInstrument())
+                if (const Position* position = editor.getInstrument()->positionAt(piece))
                     for (size_t i = 0; i < position->padEntries.size(); ++i)
                         if (position->padEntries[i].pad && position->padEntries[i].pad->key() == k) {
                             articulation = int32_t(i);
@@ -329,7 +329,7 @@ void BlockEditing::resetBlockEditing()
     setMode(false);
     const bool chooserShown = kit.getDrumChooser() && kit.getDrumChooser()->isVisible();
     if (!(editPopup && editPopup->isVisible()) && !chooserShown && !playStyleOpen) {
-        editor.showPage(editor.currentPage);
+        editor.showPage(editor.getCurrentPage());
         return;
     }
     if (view)
@@ -353,7 +353,7 @@ void BlockEditing::resetBlockEditing()
             rect->markDotsDirty();
             rect->invalid();
         }
-    if (CControl* button = editor.songArea.songwrightButton) {
+    if (CControl* button = editor.getSongArea().songwrightButton) {
         button->setMouseEnabled(true);
         if (songwrightHidden) {
             songwrightHidden = false;
@@ -362,7 +362,7 @@ void BlockEditing::resetBlockEditing()
         }
         button->invalid();
     }
-    if (CControl* record = editor.recordButton) {
+    if (CControl* record = editor.getTransportButton(Mrv2MainEditor::kTagRecord)) {
         record->setVisible(true);
         record->invalid();
     }
@@ -371,21 +371,21 @@ void BlockEditing::resetBlockEditing()
     hideInstrumentPopups();
     kit.setPieceSelection(nullptr, false);
     // A running change is asked to stop; the idle pass collects it.
-    if (editor.amountThread && editor.amountThread->state() == Thread::kRunning)
-        editor.amountThread->requestStop();
-    if (editor.velocityThread && editor.velocityThread->state() == Thread::kRunning)
-        editor.velocityThread->requestStop();
+    if (editor.amountWorker() && editor.amountWorker()->state() == Thread::kRunning)
+        editor.amountWorker()->requestStop();
+    if (editor.velocityWorker() && editor.velocityWorker()->state() == Thread::kRunning)
+        editor.velocityWorker()->requestStop();
     soloSelectedOn = false;
     if (view)
         view->refreshAllBlocks();
     kit.setBlockEditing(false);
-    editor.showPage(editor.currentPage);
+    editor.showPage(editor.getCurrentPage());
 }
 
 void BlockEditing::showSongwright(bool on)
 {
-    editor.songwrightOpen = on;
-    if (CViewContainer* panelView = editor.songArea.songwrightPanel) {
+    editor.setSongwrightOpenFlag(on);
+    if (CViewContainer* panelView = editor.getSongArea().songwrightPanel) {
         panelView->invalid();
         panelView->setVisible(on);
         panelView->invalid();
@@ -405,10 +405,10 @@ void BlockEditing::showMidiEditPanel(bool on)
             return;
         kit.setBlockEditing(true);
         playStyle->show(true);
-        if (CPict* backdrop = kit.getPopupDrumsBackground(); backdrop && editor.frame)
-            editor.frame->bringToFront(backdrop);
-        if (DrumChooserView* chooser = kit.getDrumChooser(); chooser && editor.frame)
-            editor.frame->bringToFront(chooser);
+        if (CPict* backdrop = kit.getPopupDrumsBackground(); backdrop && editor.getFrame())
+            editor.getFrame()->bringToFront(backdrop);
+        if (DrumChooserView* chooser = kit.getDrumChooser(); chooser && editor.getFrame())
+            editor.getFrame()->bringToFront(chooser);
         refreshPiecesUsedBySelection();
         for (CView* v : pieceViews())
             if (auto* pad = dynamic_cast<CDrumPad*>(v))
@@ -458,7 +458,8 @@ void BlockEditing::placeInstrumentPopup()
     CPoint topLeft = signRect.getTopLeft();
     sign->localToFrame(topLeft);
     signRect.moveTo(topLeft);
-    const int32_t frameWidth = editor.frame ? int32_t(editor.frame->getWidth()) : Mrv2MainEditor::kWindowWidth;
+    const int32_t frameWidth =
+        editor.getFrame() ? int32_t(editor.getFrame()->getWidth()) : Mrv2MainEditor::kWindowWidth;
     const CRect placed =
         PlayStylePanel::placeInstrumentPopup(signRect, articulationPopup->getViewSize(), accentMode, frameWidth);
     MRV2SongMidiTrackView* view = trackView();
@@ -474,8 +475,8 @@ void BlockEditing::placeInstrumentPopup()
     articulationPopup->fill(instrumentText);
     articulationPopup->setVisible(true);
     articulationPopup->setAlphaValue(1.f);
-    if (editor.frame)
-        editor.frame->bringToFront(articulationPopup);
+    if (editor.getFrame())
+        editor.getFrame()->bringToFront(articulationPopup);
     articulationPopup->invalid();
     playStyle->cancelInstrumentPopup();
     sign->setMenuButtonState(true);
@@ -485,8 +486,8 @@ void BlockEditing::hideInstrumentPopups()
 {
     if (articulationPopup) {
         articulationPopup->setVisible(false);
-        if (editor.frame)
-            editor.frame->invalid();
+        if (editor.getFrame())
+            editor.getFrame()->invalid();
     }
     if (articulationMenu)
         articulationMenu->setVisible(false);
@@ -530,7 +531,7 @@ bool BlockEditing::applyArticulationChoice(bool recordUndo)
     if (b < 0)
         return false;
     const int32_t piece = firstSelectedPiece();
-    Zod2Idiz* instrument = editor.instrument;
+    Zod2Idiz* instrument = editor.getInstrument();
     if (piece < 0 || !instrument)
         return false;
     int32_t d = b;
@@ -578,7 +579,7 @@ void BlockEditing::undoRedoKeepingEditState(bool undo)
         song->undo();
     else
         song->redo();
-    editor.undoStateChanged = true;
+    editor.markUndoStateChanged();
     MRV2SongMidiTrackView* view = trackView();
     if (view) {
         view->createBlockViews(-1, false);
@@ -587,8 +588,8 @@ void BlockEditing::undoRedoKeepingEditState(bool undo)
     MidiDrumContainer* block = view ? view->currentBlock() : nullptr;
     if (block && editPopup && editPopup->isVisible()) {
         showMidiEditPanel(true);
-        if (editor.frame)
-            editor.frame->bringToFront(editPopup);
+        if (editor.getFrame())
+            editor.getFrame()->bringToFront(editPopup);
         if (!block->transforms.empty())
             kit.showBlockSign(editor.songBlockListener().instrumentOfNote(block->transforms.front().replacementNote),
                               false, kit.getLeadingSign());
@@ -632,7 +633,7 @@ void BlockEditing::updatePlayingHeader()
         if (image >= 0 && image != headerImage && chooser && chooser->getNbViews() > 0) {
             // The chooser's first view is its header picture.
             if (CView* header = chooser->getView(0)) {
-                CBitmap* bitmap = editor.bitmapCache.getById(image);
+                CBitmap* bitmap = editor.images().getById(image);
                 header->setBackground(bitmap);
                 header->setVisible(true);
                 header->invalid();
@@ -651,7 +652,7 @@ void BlockEditing::showStoppedHeader()
     DrumChooserView* chooser = editor.kitPieces().getDrumChooser();
     if (chooser && chooser->getNbViews() > 0)
         if (CView* header = chooser->getView(0)) {
-            CBitmap* bitmap = editor.bitmapCache.getById(PlayStylePanel::kBackgroundImage);
+            CBitmap* bitmap = editor.images().getById(PlayStylePanel::kBackgroundImage);
             if (header->getBackground() != bitmap) {
                 header->setBackground(bitmap);
                 header->invalid();
@@ -665,7 +666,7 @@ void BlockEditing::showStoppedHeader()
 void BlockEditing::showCloseLook(const char* image)
 {
     CHoverKickButton* close = editor.kitPieces().getClosePlayStyleButton();
-    CBitmap* bitmap = editor.bitmapCache.get(image);
+    CBitmap* bitmap = editor.images().get(image);
     if (!close || !bitmap || close->getBackground() == bitmap)
         return;
     close->setBackground(bitmap);
@@ -795,7 +796,7 @@ void BlockEditing::trackOptionsPressed(CControl* control)
     updateBlockMenu();
     if (editPopup && editPopup->getSoloButton() && editPopup->getSoloButton()->getValue() > 0.f && isBlockEditing())
         setSoloSelectedInstruments(true);
-    if (CIdMenu* menu = editor.songArea.blockMenu) {
+    if (CIdMenu* menu = editor.getSongArea().blockMenu) {
         CPoint at = menu->getViewSize().getTopLeft();
         menu->localToFrame(at);
         popupMenuAt(menu, at);
@@ -805,7 +806,7 @@ void BlockEditing::trackOptionsPressed(CControl* control)
 
 void BlockEditing::updateBlockMenu()
 {
-    const SongArea& area = editor.songArea;
+    const SongArea& area = editor.getSongArea();
     if (!area.blockMenu)
         return;
     MRV2SongMidiTrackView* view = trackView();
@@ -840,7 +841,7 @@ void BlockEditing::updateBlockMenu()
     state.startNumber = song ? song->startNumber : 1;
     state.currentGrooveExists = state.current && editor.hasBrowserPath(*state.current);
     state.vendor = view && view->drumTrack() ? view->drumTrack()->getPieceVendor() : nullptr;
-    state.images = &editor.bitmapCache;
+    state.images = &editor.images();
     blockmenu::updateBlockMenu(menus, state);
 }
 
@@ -904,8 +905,8 @@ void BlockEditing::articulationCommand(int32_t t)
         const int32_t note = t > 0 ? listener.noteOfPad(first, t - 1) : listener.noteOfPad(first, 0);
         const bool wholePiece = t == 0;
         std::string name;
-        if (editor.instrument && t > 0)
-            if (const Position* position = editor.instrument->positionAt(first);
+        if (editor.getInstrument() && t > 0)
+            if (const Position* position = editor.getInstrument()->positionAt(first);
                 position && size_t(t - 1) < position->padEntries.size())
                 name = position->padEntries[size_t(t - 1)].articulation;
         if (note > 0)
@@ -1084,7 +1085,7 @@ PercussionVariations* BlockEditing::preparedPercussionVariations()
         // The provider's reader writes the cached ids until the database is available.
         SQLMidiConnection* user = database && database->isDatabaseAvailable() ? database->userConnection() : nullptr;
         MidiFolders midi;
-        if (Zod2Idiz* zod = editor.instrument)
+        if (Zod2Idiz* zod = editor.getInstrument())
             midi = {zod->getMidiLibraryPath(), zod->getMyMidiFilesPath(), zod->getUserMidiPath()};
         windowSource->prepare(user, std::move(midi), editor.folders);
     }
@@ -1095,30 +1096,30 @@ PercussionVariations* BlockEditing::preparedPercussionVariations()
 
 bool BlockEditing::amountChangeRunning()
 {
-    return editor.amountThread && editor.amountThread->state() == Thread::kRunning;
+    return editor.amountWorker() && editor.amountWorker()->state() == Thread::kRunning;
 }
 
 bool BlockEditing::amountChangeWaiting()
 {
-    return editor.amountThread && editor.amountThread->state() != Thread::kRunning;
+    return editor.amountWorker() && editor.amountWorker()->state() != Thread::kRunning;
 }
 
 bool BlockEditing::velocityChangeRunning()
 {
-    return editor.velocityThread && editor.velocityThread->state() == Thread::kRunning;
+    return editor.velocityWorker() && editor.velocityWorker()->state() == Thread::kRunning;
 }
 
 bool BlockEditing::velocityChangeWaiting()
 {
-    return editor.velocityThread && editor.velocityThread->state() != Thread::kRunning;
+    return editor.velocityWorker() && editor.velocityWorker()->state() != Thread::kRunning;
 }
 
 void BlockEditing::abortAmountChange()
 {
     // The worker polls its stop request before each block and hit; joining is the bounded wait.
-    if (editor.amountThread) {
-        editor.amountThread->requestStop();
-        editor.amountThread->join();
+    if (editor.amountWorker()) {
+        editor.amountWorker()->requestStop();
+        editor.amountWorker()->join();
     }
 }
 

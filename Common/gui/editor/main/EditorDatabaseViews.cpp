@@ -5,6 +5,8 @@
 // the browser page's user MIDI panel while the database cannot be used,
 // with their cancel, rebuild and close buttons.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorTapPanel.h"
+#include "gui/editor/main/EditorDatabaseViews.h"
 #include "gui/editor/main/EditorTagEditing.h"
 
 #include <cstdio>
@@ -38,9 +40,9 @@ void Mrv2MainEditor::databaseDialogRequested(int32_t mode)
     showDatabaseCovers(mode);
     // The developer's view of the inserts: a page with the counts.
     if (mode == DatabaseDialog::kAddingUserMidi && conveniencesOn() && frame && !getModalPage()) {
-        insertProgressPage = new ModalInfoCancelDialog(kInsertOkTag, kInsertCancelTag, 3);
-        openModalPage(insertProgressPage);
-        insertProgressChanged = true;
+        databaseViews->insertProgressPage = new ModalInfoCancelDialog(kInsertOkTag, kInsertCancelTag, 3);
+        openModalPage(databaseViews->insertProgressPage);
+        databaseViews->insertProgressChanged = true;
     }
 }
 
@@ -50,27 +52,27 @@ void Mrv2MainEditor::serveInsertProgress()
     if (!database)
         return;
     const EditorDatabase::Progress now = database->progress();
-    if (!(now == lastProgress)) {
-        lastProgress = now;
-        insertProgressChanged = true;
+    if (!(now == databaseViews->lastProgress)) {
+        databaseViews->lastProgress = now;
+        databaseViews->insertProgressChanged = true;
     }
     if (!conveniencesOn())
         return;
     // A page closed by its own button is no longer the modal page.
-    if (insertProgressPage && getModalPage() != insertProgressPage)
-        insertProgressPage = nullptr;
-    if (!insertProgressPage)
+    if (databaseViews->insertProgressPage && getModalPage() != databaseViews->insertProgressPage)
+        databaseViews->insertProgressPage = nullptr;
+    if (!databaseViews->insertProgressPage)
         return;
-    if (insertProgressChanged) {
-        insertProgressChanged = false;
+    if (databaseViews->insertProgressChanged) {
+        databaseViews->insertProgressChanged = false;
         if (now.toInsert != 0) {
             const std::string line = now.inserting > 0 ? formatted("Inserting: %i of %i", now.inserting, now.toInsert)
                                                        : formatted("Inserts to do: %i", now.toInsert);
-            static_cast<ModalInfoCancelDialog*>(insertProgressPage)->setLine(line.c_str(), 0);
+            static_cast<ModalInfoCancelDialog*>(databaseViews->insertProgressPage)->setLine(line.c_str(), 0);
         }
     } else if (database->isUserDatabaseIdle()) {
         closeModalPage();
-        insertProgressPage = nullptr;
+        databaseViews->insertProgressPage = nullptr;
     }
 }
 
@@ -79,34 +81,34 @@ void Mrv2MainEditor::serveScanProgress()
 {
     if (!database)
         return;
-    if (scanProgressPage && getModalPage() != scanProgressPage) {
-        scanProgressPage = nullptr;
-        scanPageReady = false;
+    if (databaseViews->scanProgressPage && getModalPage() != databaseViews->scanProgressPage) {
+        databaseViews->scanProgressPage = nullptr;
+        databaseViews->scanPageReady = false;
     }
-    const EditorDatabase::Progress& now = lastProgress;
-    if (!scanProgressPage) {
+    const EditorDatabase::Progress& now = databaseViews->lastProgress;
+    if (!databaseViews->scanProgressPage) {
         if (now.scanning && conveniencesOn() && frame && !getModalPage()) {
-            scanProgressPage = new ModalInfoCancelDialog(0, 0, 3);
-            openModalPage(scanProgressPage);
-            insertProgressChanged = true;
+            databaseViews->scanProgressPage = new ModalInfoCancelDialog(0, 0, 3);
+            openModalPage(databaseViews->scanProgressPage);
+            databaseViews->insertProgressChanged = true;
         }
         return;
     }
     if (!now.scanning && database->isUserDatabaseIdle()) {
         closeModalPage();
-        scanProgressPage = nullptr;
-        scanPageReady = false;
+        databaseViews->scanProgressPage = nullptr;
+        databaseViews->scanPageReady = false;
         return;
     }
     // The page was drawn once (at its opening) before its lines follow the scan.
-    if (!scanPageReady) {
-        scanPageReady = true;
-        insertProgressChanged = true;
+    if (!databaseViews->scanPageReady) {
+        databaseViews->scanPageReady = true;
+        databaseViews->insertProgressChanged = true;
     }
-    if (!insertProgressChanged)
+    if (!databaseViews->insertProgressChanged)
         return;
-    insertProgressChanged = false;
-    auto* page = static_cast<ModalInfoCancelDialog*>(scanProgressPage);
+    databaseViews->insertProgressChanged = false;
+    auto* page = static_cast<ModalInfoCancelDialog*>(databaseViews->scanProgressPage);
     if (now.inserting > 0) {
         page->setLine("Scan Completed.", 0);
         page->setLine("", 1);
@@ -115,6 +117,41 @@ void Mrv2MainEditor::serveScanProgress()
         page->setLine(scanLine(now.scanText).c_str(), 1);
         page->setLine(formatted("Inserts to do: %i", now.scanCounter).c_str(), 2);
     }
+}
+
+int32_t Mrv2MainEditor::getDatabaseStatusCover() const
+{
+    return databaseViews->databaseStatusCover;
+}
+
+bool Mrv2MainEditor::isDatabaseUnavailable() const
+{
+    return databaseViews->databaseUnavailable;
+}
+
+ModalPage* Mrv2MainEditor::getInsertProgressPage() const
+{
+    return databaseViews->insertProgressPage;
+}
+
+ModalPage* Mrv2MainEditor::getScanProgressPage() const
+{
+    return databaseViews->scanProgressPage;
+}
+
+DatabaseDialog* Mrv2MainEditor::getBrowserCover() const
+{
+    return databaseViews->browserCover;
+}
+
+DatabaseDialog* Mrv2MainEditor::getSearchCover() const
+{
+    return databaseViews->searchCover;
+}
+
+DatabaseDialog* Mrv2MainEditor::getPlayStyleCover() const
+{
+    return databaseViews->playStyleCover;
 }
 
 void Mrv2MainEditor::showDatabaseCovers(int32_t kind)
@@ -137,22 +174,22 @@ void Mrv2MainEditor::showDatabaseCovers(int32_t kind)
         container->addView(cover);
     };
     CBitmap* searchPicture = bitmapCache.get(kSearchCoverPicture);
-    place(frame, searchCover,
+    place(frame, databaseViews->searchCover,
           new DatabaseDialog_SearchTab(grooveServices.get(), provider, sizeAt(searchPicture, 12, 44), frame,
                                        searchPicture, kind, cancel, DatabaseDialog::kRebuildTag));
     CBitmap* playStylePicture = bitmapCache.get(kPlayStyleCoverPicture);
-    place(frame, playStyleCover,
+    place(frame, databaseViews->playStyleCover,
           new DatabaseDialog_EditPlaystyle(grooveServices.get(), provider, sizeAt(playStylePicture, 0, 0), frame,
                                            playStylePicture, kind, cancel, DatabaseDialog::kRebuildTag,
                                            DatabaseDialog::kCloseTag));
     if (userMidiPanel) {
         CBitmap* picture = bitmapCache.get(kBrowserCoverPicture);
-        place(userMidiPanel, browserCover,
-              new DatabaseDialog_BrowserTab(grooveServices.get(), provider, sizeAt(picture, 0, 0), frame, picture,
-                                            kind, cancel, DatabaseDialog::kRebuildTag));
+        place(userMidiPanel, databaseViews->browserCover,
+              new DatabaseDialog_BrowserTab(grooveServices.get(), provider, sizeAt(picture, 0, 0), frame, picture, kind,
+                                            cancel, DatabaseDialog::kRebuildTag));
     }
-    coverFailureShown = false;
-    databaseStatusCover = kind;
+    databaseViews->coverFailureShown = false;
+    databaseViews->databaseStatusCover = kind;
 }
 
 // Step 9 of the periodic update: the search page's cover shows on the search
@@ -165,9 +202,9 @@ void Mrv2MainEditor::updateDatabaseCovers()
 {
     if (!database || !frame || !isBuilt())
         return;
-    if (!searchCover)
-        showDatabaseCovers(databaseStatusCover);
-    if (!searchCover)
+    if (!databaseViews->searchCover)
+        showDatabaseCovers(databaseViews->databaseStatusCover);
+    if (!databaseViews->searchCover)
         return;
     SQLMidiDataProvider* provider = database->provider();
     const bool failed = database->hasDatabaseFailed();
@@ -177,17 +214,18 @@ void Mrv2MainEditor::updateDatabaseCovers()
         database->isDatabaseAvailable() && !database->isUserMidiThreadRunning() && !database->isUserMidiRemovalRunning();
     // New covers show no error (coverFailureShown is reset): a failure shows
     // on them below.
-    if (unusable && reopening && searchCover->getKind() != DatabaseDialog::kWaiting)
+    if (unusable && reopening && databaseViews->searchCover->getKind() != DatabaseDialog::kWaiting)
         showDatabaseCovers(DatabaseDialog::kWaiting);
-    if (failed != coverFailureShown) {
-        for (DatabaseDialog* cover : {searchCover, playStyleCover, browserCover})
+    if (failed != databaseViews->coverFailureShown) {
+        for (DatabaseDialog* cover :
+             {databaseViews->searchCover, databaseViews->playStyleCover, databaseViews->browserCover})
             if (cover) {
                 if (failed)
                     cover->showError();
                 else
                     cover->clearError();
             }
-        coverFailureShown = failed;
+        databaseViews->coverFailureShown = failed;
     }
     const bool playStyleWanted = unusable && isBlockEditing();
     bool changed = false;
@@ -199,26 +237,28 @@ void Mrv2MainEditor::updateDatabaseCovers()
         cover->invalid();
         changed = true;
     };
-    follow(playStyleCover, playStyleWanted);
+    follow(databaseViews->playStyleCover, playStyleWanted);
     if (!playStyleWanted) {
         // The open tap panel slid the pages out of the window: their covers go with them.
-        const bool pageShown = !tapPanelOpen;
-        follow(searchCover, pageShown && currentPage == kSearchPage && unusable);
-        follow(browserCover, pageShown && currentPage == kBrowserPage && (unusable || !usable));
+        const bool pageShown = !tapPanel->tapPanelOpen;
+        follow(databaseViews->searchCover, pageShown && currentPage == kSearchPage && unusable);
+        follow(databaseViews->browserCover, pageShown && currentPage == kBrowserPage && (unusable || !usable));
     }
     if (changed) {
         // What lies over the pages stays over the covers: the settings
         // window, an open tap panel and the modal page.
         if (settingsWindow)
             bringViewToFront(settingsWindow);
-        if (CView* tapPanel = isKnockseekTapPanelOpen() && knockseekPanel ? knockseekPanel->getPanel() : nullptr)
-            bringViewToFront(tapPanel);
+        if (CView* panelView =
+                isKnockseekTapPanelOpen() && tapPanel->knockseekPanel ? tapPanel->knockseekPanel->getPanel() : nullptr)
+            bringViewToFront(panelView);
         // The modal page stays the frame's modal view: moved within the
         // frame's children, never taken out.
         if (CView* modal = getModalView(); modal && modal->getParentView() == frame)
             frame->bringToFront(modal);
     }
-    for (DatabaseDialog* cover : {searchCover, playStyleCover, browserCover})
+    for (DatabaseDialog* cover :
+         {databaseViews->searchCover, databaseViews->playStyleCover, databaseViews->browserCover})
         if (cover && cover->isVisible())
             cover->refreshStatus(false);
 }
@@ -249,7 +289,7 @@ bool Mrv2MainEditor::databaseCommand(CControl* control, int32_t command)
                 frame->invalid();
             return true;
         }
-        insertProgressPage = nullptr;
+        databaseViews->insertProgressPage = nullptr;
         if (provider && provider->isUserMidiThreadRunning())
             provider->cancelUserMidiImport();
         if (frame)

@@ -55,7 +55,7 @@ EditorGrooveServices::~EditorGrooveServices()
 
 MvMidiPlayer* EditorGrooveServices::previewPlayer() const
 {
-    return editor.instrument != nullptr ? editor.instrument->previewPlayer() : nullptr;
+    return editor.getInstrument() != nullptr ? editor.getInstrument()->previewPlayer() : nullptr;
 }
 
 void EditorGrooveServices::releasePreview()
@@ -107,7 +107,7 @@ void EditorGrooveServices::stopPreview()
 {
     if (MvMidiPlayer* player = previewPlayer())
         player->setPlaying(MvMidiPlayer::kStopped);
-    editor.activeGrooveSource = kSourceNone;
+    editor.storeActiveGrooveSource(kSourceNone);
     editor.onFileSelectionChanged();
 }
 
@@ -121,11 +121,11 @@ void EditorGrooveServices::previewSearchResult(bool start)
     if (result == nullptr)
     {
         player->setPlaying(MvMidiPlayer::kStopped);
-        editor.activeGrooveSource = kSourceNone;
+        editor.storeActiveGrooveSource(kSourceNone);
         editor.onFileSelectionChanged();
         return;
     }
-    editor.activeGrooveSource = kSourceSearch;
+    editor.storeActiveGrooveSource(kSourceSearch);
     player->setVelocityOffsetEnabled(true);
     // The player plays a copy of ours: the provider frees its loops when it likes.
     swapPreviewLoop(player, playedLoop, result->copyRange(0.0, 0.0));
@@ -141,8 +141,7 @@ void EditorGrooveServices::applyPreviewTempo()
     if (player == nullptr)
         return;
     const bool own = editor.getOrgTempoPreview() != 0;
-    switch (editor.activeGrooveSource)
-    {
+    switch (editor.getActiveGrooveSource()) {
     case kSourceSearch:
         player->setFixedTempo(own && provider != nullptr ? provider->getPreviewTempo() : 0.0);
         break;
@@ -184,7 +183,7 @@ void EditorGrooveServices::dragMove(const CPoint& where, CButtonState buttons)
 {
     if (provider == nullptr || provider->getPreviewLoop() == nullptr)
         return;
-    editor.transfer->searchResultAsked = true;
+    editor.transferState().searchResultAsked = true;
     resultDragMoved = true;
     const CPoint point = resultListToFrame(where);
     const bool inside = editor.getFrame() != nullptr && editor.getFrame()->getViewSize().pointInside(point);
@@ -199,7 +198,7 @@ void EditorGrooveServices::dragDrop(const CPoint& where, CButtonState buttons)
     // A press released without moving is a click, not a drop.
     if (!resultDragMoved)
         return;
-    editor.transfer->searchResultAsked = true;
+    editor.transferState().searchResultAsked = true;
     editor.dropGroove(resultListToFrame(where), int32_t(buttons));
     endResultDrag();
 }
@@ -207,7 +206,7 @@ void EditorGrooveServices::dragDrop(const CPoint& where, CButtonState buttons)
 void EditorGrooveServices::endResultDrag()
 {
     resultDragMoved = false;
-    editor.transfer->searchResultAsked = false;
+    editor.transferState().searchResultAsked = false;
 }
 
 bool EditorGrooveServices::heldSearchResult(CurrentGroove& groove)
@@ -225,7 +224,8 @@ bool EditorGrooveServices::heldSearchResult(CurrentGroove& groove)
     // What was heard: the preview's velocity offset goes with the groove.
     groove.loop->offsetVelocities(getPreviewVelocity(), 0, 127);
     const bool own = editor.getOrgTempoPreview() != 0 && provider->getPreviewTempo() > 0.0;
-    groove.tempo = own ? provider->getPreviewTempo() : (editor.instrument ? editor.instrument->songTempo() : 120.0);
+    groove.tempo =
+        own ? provider->getPreviewTempo() : (editor.getInstrument() ? editor.getInstrument()->songTempo() : 120.0);
     return true;
 }
 
@@ -286,7 +286,8 @@ void EditorGrooveServices::copyToClipboard(MidiDrumContainer& block)
         return;
     songwright->copyBlockToClipboard(block);
     // The song's paste menus list what the clipboard holds.
-    if (MRV2SongMidiTrackView* view = editor.songArea.songView ? editor.songArea.songView->songView() : nullptr)
+    if (MRV2SongMidiTrackView* view =
+            editor.getSongArea().songView ? editor.getSongArea().songView->songView() : nullptr)
         view->rebuildPasteMenus();
 }
 
@@ -298,9 +299,9 @@ MidiDrumContainer* EditorGrooveServices::getClipboardBlock()
 
 void EditorGrooveServices::addSelectionToUserMidi()
 {
-    editor.transfer->searchResultAsked = true;
+    editor.transferState().searchResultAsked = true;
     editor.addHeldGrooveToUserMidi();
-    editor.transfer->searchResultAsked = false;
+    editor.transferState().searchResultAsked = false;
 }
 
 void EditorGrooveServices::editTagsOfSelection()
@@ -321,8 +322,8 @@ MidiDrumContainerListener* EditorGrooveServices::getBlockListener()
 
 void EditorGrooveServices::setOriginalTempoPreview(bool on)
 {
-    editor.orgTempoPreview = on ? 1 : 0;
-    const int32_t source = editor.activeGrooveSource;
+    editor.setOrgTempoPreview(on ? 1 : 0);
+    const int32_t source = editor.getActiveGrooveSource();
     MvMidiPlayer* player = previewPlayer();
     if ((source == kSourceSearch || source == kSourceBrowser) && player != nullptr
         && player->getPlayState() != MvMidiPlayer::kStopped)
@@ -347,7 +348,7 @@ double EditorGrooveServices::getTempoFactor()
 void EditorGrooveServices::openTempoFactorMenu()
 {
     // The editor's tempo menu, as if its button on the browser page were pressed.
-    CIdMenu* menu = editor.transfer ? editor.transfer->browserViews.factorMenu : nullptr;
+    CIdMenu* menu = editor.transferState().browserViews.factorMenu;  // the transfer state lives as long as the editor
     if (menu == nullptr)
     {
         unavailable("the tempo factor menu before the browser page is built");
@@ -372,8 +373,7 @@ void EditorGrooveServices::stretchChanged()
 void EditorGrooveServices::applyPreviewChange()
 {
     const bool playing = isPreviewPlaying();
-    switch (editor.activeGrooveSource)
-    {
+    switch (editor.getActiveGrooveSource()) {
     case kSourceSearch:
         // The provider makes the result's preview loop again with the new settings.
         if (playing && provider != nullptr)
@@ -393,13 +393,13 @@ void EditorGrooveServices::applyPreviewChange()
 
 int EditorGrooveServices::getPreviewVelocity()
 {
-    MvMidiPlayer* player = editor.instrument != nullptr ? editor.instrument->previewPlayer() : nullptr;
+    MvMidiPlayer* player = editor.getInstrument() != nullptr ? editor.getInstrument()->previewPlayer() : nullptr;
     return player != nullptr ? player->getVelocityOffset() : 0;
 }
 
 void EditorGrooveServices::setPreviewVelocity(int offset)
 {
-    if (MvMidiPlayer* player = editor.instrument != nullptr ? editor.instrument->previewPlayer() : nullptr)
+    if (MvMidiPlayer* player = editor.getInstrument() != nullptr ? editor.getInstrument()->previewPlayer() : nullptr)
         player->setVelocityOffset(offset);
     editor.updatePreviewInfo();
 }
@@ -426,8 +426,7 @@ void EditorGrooveServices::startPatternPreview()
 void EditorGrooveServices::stopPatternPreview()
 {
     MvMidiPlayer* player = previewPlayer();
-    if (player != nullptr && editor.activeGrooveSource == kSourcePattern)
-    {
+    if (player != nullptr && editor.getActiveGrooveSource() == kSourcePattern) {
         player->setPlaying(MvMidiPlayer::kStopped);
         if (playedLoop && player->currentLoop() == playedLoop.get())
             player->SetMidiLoop(nullptr);
@@ -440,7 +439,7 @@ void EditorGrooveServices::stopPatternPreview()
 
 bool EditorGrooveServices::isPatternPreviewPlaying()
 {
-    return editor.activeGrooveSource == kSourcePattern && isPreviewPlaying();
+    return editor.getActiveGrooveSource() == kSourcePattern && isPreviewPlaying();
 }
 
 void EditorGrooveServices::startPatternDrag(MidiContainer&)
@@ -463,7 +462,7 @@ void EditorGrooveServices::dragRectMouseDown(const CPoint& where, const CButtonS
     if (tag != SQLiteMidiBrowserView::kDragRectTag || panel == nullptr)
         return;
     patternPressed = false;
-    editor.transfer->knockseekPatternHeld = false;
+    editor.transferState().knockseekPatternHeld = false;
     // A right click opens the drop zone's menu; a left press arms the drag.
     panel->onDropZoneMouseDown(patternRectToFrame(where), buttons);
 }
@@ -473,7 +472,7 @@ void EditorGrooveServices::dragRectMouseMoved(const CPoint& where, const CButton
     if (tag != SQLiteMidiBrowserView::kDragRectTag || !patternPressed || provider == nullptr ||
         provider->getPatternLoop() == nullptr)
         return;
-    editor.transfer->knockseekPatternHeld = true;
+    editor.transferState().knockseekPatternHeld = true;
     const CPoint point = patternRectToFrame(where);
     CFrame* frame = editor.getFrame();
     if (frame != nullptr && frame->getViewSize().pointInside(point))
@@ -486,7 +485,7 @@ void EditorGrooveServices::dragRectMouseMoved(const CPoint& where, const CButton
     if (SQLiteMidiBrowserView* panel = editor.getGroovePanel())
         panel->endDropZoneDrag();
     editor.dragKnockseekToHost();
-    editor.transfer->knockseekPatternHeld = false;
+    editor.transferState().knockseekPatternHeld = false;
 }
 
 void EditorGrooveServices::dragRectMouseUp(const CPoint& where, const CButtonState&, int32_t tag)
@@ -498,14 +497,13 @@ void EditorGrooveServices::dragRectMouseUp(const CPoint& where, const CButtonSta
     CFrame* frame = editor.getFrame();
     const bool inside = frame != nullptr && frame->getViewSize().pointInside(point);
     SQLiteMidiBrowserView* panel = editor.getGroovePanel();
-    if (!editor.transfer->knockseekPatternHeld)
-    {
+    if (!editor.transferState().knockseekPatternHeld) {
         // A click: the playing pattern's preview goes to the point.
-        if (inside && panel != nullptr && editor.activeGrooveSource == kSourcePattern)
+        if (inside && panel != nullptr && editor.getActiveGrooveSource() == kSourcePattern)
             panel->seekDropZonePreview(point);
         return;
     }
-    editor.transfer->knockseekPatternHeld = false;
+    editor.transferState().knockseekPatternHeld = false;
     editor.clearDragFeedback(true);
     MidiContainer* pattern = provider != nullptr ? provider->getKnockseekPattern() : nullptr;
     const MidiLoop* loop = pattern != nullptr ? pattern->getLoop() : nullptr;
@@ -522,10 +520,9 @@ void EditorGrooveServices::dragRectMouseUp(const CPoint& where, const CButtonSta
 void EditorGrooveServices::showDatabaseCover(int kind, bool)
 {
     editor.showDatabaseCovers(kind);
-    if (editor.settingsWindow != nullptr)
-    {
-        editor.settingsWindow->setCoverKind(kind);
-        editor.settingsWindow->ensureCover();
+    if (editor.getSettingsWindow() != nullptr) {
+        editor.getSettingsWindow()->setCoverKind(kind);
+        editor.getSettingsWindow()->ensureCover();
     }
 }
 
@@ -568,8 +565,8 @@ void EditorGrooveServices::saveKnobMode()
 
 void EditorGrooveServices::setMidiOutEnabled(bool on)
 {
-    if (editor.instrument != nullptr)
-        editor.instrument->setMidiOutEnabled(on);
+    if (editor.getInstrument() != nullptr)
+        editor.getInstrument()->setMidiOutEnabled(on);
 }
 
 void EditorGrooveServices::showAlert(const std::string& text)

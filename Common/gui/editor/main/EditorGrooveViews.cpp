@@ -4,6 +4,7 @@
 // idle cycle after an open request, refreshed while open, applied by OK and
 // dropped by Cancel, with the MIDI libraries page's database cover).
 #include "gui/widgets/BitmapCache.h"
+#include "gui/editor/main/EditorDatabaseViews.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/draw/CNinePartTiledBitmap.h"
 #include "gui/widgets/CIdMenu.h"
@@ -59,12 +60,12 @@ void Mrv2MainEditor::forgetGrooveViews()
     // The view tree releases both with the frame's views.
     groovePanel = nullptr;
     settingsWindow = nullptr;
-    browserCover = nullptr;
-    searchCover = nullptr;
-    playStyleCover = nullptr;
-    insertProgressPage = nullptr;
-    scanProgressPage = nullptr;
-    scanPageReady = false;
+    databaseViews->browserCover = nullptr;
+    databaseViews->searchCover = nullptr;
+    databaseViews->playStyleCover = nullptr;
+    databaseViews->insertProgressPage = nullptr;
+    databaseViews->scanProgressPage = nullptr;
+    databaseViews->scanPageReady = false;
 }
 
 void Mrv2MainEditor::requestSettings(int32_t tab)

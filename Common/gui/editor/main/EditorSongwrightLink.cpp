@@ -47,7 +47,7 @@ Mrv2Songwright::~Mrv2Songwright()
 
 CViewContainer* Mrv2Songwright::buildPanel(const CRect& rect, CFrame* frame, bool open)
 {
-    auto* panel = new SongwrightGUI(rect, frame, *this, getModel(), editor.bitmapCache, open);
+    auto* panel = new SongwrightGUI(rect, frame, *this, getModel(), editor.images(), open);
     setPanel(panel);
     return panel;
 }
@@ -172,17 +172,17 @@ MRV2SongMidiTrack* Mrv2Songwright::song()
 
 MRV2SongMidiTrack* Mrv2Songwright::structure()
 {
-    return editor.songwrightTrack.get();
+    return editor.getSongwrightTrack();
 }
 
 MRV2SongViewContainer* Mrv2Songwright::songContainer()
 {
-    return editor.songArea.songView;
+    return editor.getSongArea().songView;
 }
 
 MidiPlayer* Mrv2Songwright::player()
 {
-    return editor.instrument ? editor.instrument->previewPlayer() : nullptr;
+    return editor.getInstrument() ? editor.getInstrument()->previewPlayer() : nullptr;
 }
 
 void Mrv2Songwright::stopSong()
@@ -192,7 +192,7 @@ void Mrv2Songwright::stopSong()
 
 int Mrv2Songwright::songHostTempo()
 {
-    return editor.instrument ? static_cast<int>(editor.instrument->getPlaybackTempo() + 0.5) : 120;
+    return editor.getInstrument() ? static_cast<int>(editor.getInstrument()->getPlaybackTempo() + 0.5) : 120;
 }
 
 void Mrv2Songwright::adoptTempoAndMeter(double tempo, int numerator, int denominator)
@@ -217,22 +217,22 @@ MidiLoop* Mrv2Songwright::readMidiLoop(std::string& path, float* tempo)
 
 std::string Mrv2Songwright::fromPortable(const std::string& path)
 {
-    return editor.instrument ? editor.instrument->fromPortablePath(path) : path;
+    return editor.getInstrument() ? editor.getInstrument()->fromPortablePath(path) : path;
 }
 
 std::string Mrv2Songwright::toPortable(const std::string& path)
 {
-    return editor.instrument ? editor.instrument->toPortablePath(path) : path;
+    return editor.getInstrument() ? editor.getInstrument()->toPortablePath(path) : path;
 }
 
 int32_t Mrv2Songwright::activeSource()
 {
-    return editor.activeGrooveSource;
+    return editor.getActiveGrooveSource();
 }
 
 void Mrv2Songwright::setActiveSource(int32_t source)
 {
-    editor.activeGrooveSource = source;
+    editor.storeActiveGrooveSource(source);
 }
 
 bool Mrv2Songwright::insideWindow(const CPoint& framePoint)

@@ -22,7 +22,7 @@ EditorTagEditing::EditorTagEditing(Mrv2MainEditor& editor) : editor(editor) {}
 
 SQLMidiDataProvider* EditorTagEditing::provider() const
 {
-    return editor.database ? editor.database->provider() : nullptr;
+    return editor.getDatabase() ? editor.getDatabase()->provider() : nullptr;
 }
 
 SQLMidiConnection* EditorTagEditing::tagDatabase() const
@@ -56,7 +56,7 @@ int EditorTagEditing::visiblePageHeight(CViewContainer* browserPage) const
     // where it begins, so that its row of buttons shows.
     const CRect page = browserPage->getViewSize();
     int height = page.getHeight();
-    if (const CView* songArea = editor.songArea.arrangerBackground)
+    if (const CView* songArea = editor.getSongArea().arrangerBackground)
         height = std::min(height, songArea->getViewSize().top - page.top);
     return std::max(height, kPageTop);
 }
@@ -80,8 +80,8 @@ bool EditorTagEditing::isPageShown() const
 
 void EditorTagEditing::openPage()
 {
-    editor.currentPage = Mrv2MainEditor::kBrowserPage;
-    if (editor.isEditorOpen() && editor.getFrame() && editor.pages[size_t(Mrv2MainEditor::kDrumsPage)]) {
+    editor.rememberPage(Mrv2MainEditor::kBrowserPage);
+    if (editor.isEditorOpen() && editor.getFrame() && editor.getPageView(Mrv2MainEditor::kDrumsPage)) {
         editor.hideDrumsPage();
         editor.hideMixerPage(false);   // kept, not deleted
         editor.hideSearchPage();
@@ -90,7 +90,7 @@ void EditorTagEditing::openPage()
             editor.hideQueryPage();
         editor.updateTabAreas();   // the browser page's tab cannot be clicked, the others can
         SQLMidiDataProvider* groove = provider();
-        SQLiteMidiBrowserView* search = editor.groovePanel;
+        SQLiteMidiBrowserView* search = editor.getGroovePanel();
         if (search)
             search->updateKnockseekDropZone(groove && groove->getKnockseekPattern() != nullptr);
         editor.raiseConvenienceButtons();
@@ -99,7 +99,7 @@ void EditorTagEditing::openPage()
     }
     // The browser page is shorter while the Songwright is open: the page
     // (whose row of buttons lies along its bottom) is made again for it.
-    if (CViewContainer* browserPage = editor.pages[size_t(Mrv2MainEditor::kBrowserPage)];
+    if (CViewContainer* browserPage = editor.getPageView(Mrv2MainEditor::kBrowserPage);
         container && browserPage && container->getViewSize().bottom != visiblePageHeight(browserPage)) {
         browserPage->removeView(container);
         placePage(browserPage);

@@ -38,7 +38,7 @@ int32_t KitPieces::accentInstrumentOf(const MidiDrumContainer* block, int32_t& a
 {
     articulation = 0;
     openingHit = false;
-    Zod2Idiz* instrument = editor.instrument;
+    Zod2Idiz* instrument = editor.getInstrument();
     if (!instrument)
         return -1;
     const Accent* first = block ? block->accentAt(0) : nullptr;
@@ -75,7 +75,7 @@ void KitPieces::placeAccentSign(bool show)
     if (show) {
         if (drumChooser)
             drumChooser->bringToFront(accentSign);
-        auto* track = dynamic_cast<DrumSongTrackView*>(editor.songArea.songTrackView);
+        auto* track = dynamic_cast<DrumSongTrackView*>(editor.getSongArea().songTrackView);
         const MidiDrumContainer* block = track ? track->currentBlock() : nullptr;
         int32_t articulation = 0;
         const int32_t piece = accentInstrumentOf(block, articulation, openingHit);
@@ -89,10 +89,10 @@ void KitPieces::placeAccentSign(bool show)
                 signRect(pieceRect, accentSign->getViewSize(), accentSign->getAnchor(), true, view->hasSignCoords(),
                          view->signCoords(), view->hasSignCoords2(), view->signCoords2());
             const bool panelShown = midiEditPopup && midiEditPopup->isVisible();
-            if (panelShown && editor.frame) {
-                editor.frame->getAnimator()->addAnimation(accentSign, "Accent Sign Animation",
-                                                          new Animation::ViewSizeAnimation(target),
-                                                          new Animation::LinearTimingFunction(kSignMoveTime));
+            if (panelShown && editor.getFrame()) {
+                editor.getFrame()->getAnimator()->addAnimation(accentSign, "Accent Sign Animation",
+                                                               new Animation::ViewSizeAnimation(target),
+                                                               new Animation::LinearTimingFunction(kSignMoveTime));
             } else {
                 accentSign->invalid();
                 accentSign->setViewSize(target);

@@ -44,19 +44,19 @@ CRect KitPieces::signRect(const CRect& piece, const CRect& sign, const CPoint& a
 
 CPoint KitPieces::kitOrigin() const
 {
-    CViewContainer* page = editor.pages[Mrv2MainEditor::kDrumsPage];
+    CViewContainer* page = editor.getPageView(Mrv2MainEditor::kDrumsPage);
     if (!page || !drumChooser)
         return CPoint();
     // While Edit Play Style is open the piece views stand in the chooser itself.
-    if (editor.kitLayout && !editor.kitLayout->pads().empty() && editor.kitLayout->pads().front() &&
-        drumChooser->isChild(editor.kitLayout->pads().front()))
+    if (editor.getKitLayout() && !editor.getKitLayout()->pads().empty() && editor.getKitLayout()->pads().front()
+        && drumChooser->isChild(editor.getKitLayout()->pads().front()))
         return CPoint();
     return page->getViewSize().getTopLeft() - drumChooser->getViewSize().getTopLeft();
 }
 
 void KitPieces::showBlockSign(int32_t piece, bool animate, LeadingInstrumentSign* sign)
 {
-    if (piece < 0 || !editor.kitLayout || editor.kitLayout->pads().empty())
+    if (piece < 0 || !editor.getKitLayout() || editor.getKitLayout()->pads().empty())
         return;
     if (!sign)
         sign = accentSign && accentSign->isInHand() ? accentSign : leadingSign;
@@ -64,7 +64,7 @@ void KitPieces::showBlockSign(int32_t piece, bool animate, LeadingInstrumentSign
         return;
     sign->setVisible(true);
     sign->invalid();
-    const auto& pads = editor.kitLayout->pads();
+    const auto& pads = editor.getKitLayout()->pads();
     CDrumPad* view = size_t(piece) < pads.size() ? pads[size_t(piece)] : nullptr;
     if (!view) {
         sign->setVisible(false);
@@ -75,10 +75,10 @@ void KitPieces::showBlockSign(int32_t piece, bool animate, LeadingInstrumentSign
     pieceRect.offset(kitOrigin().x, kitOrigin().y);
     const CRect target = signRect(pieceRect, sign->getViewSize(), sign->getAnchor(), accent, view->hasSignCoords(),
                                   view->signCoords(), view->hasSignCoords2(), view->signCoords2());
-    if (animate && editor.frame) {
-        editor.frame->getAnimator()->addAnimation(
-            sign, accent ? "Accent Sign Animation" : "Leading Sign Animation",
-            new Animation::ViewSizeAnimation(target), new Animation::LinearTimingFunction(kSignMoveTime));
+    if (animate && editor.getFrame()) {
+        editor.getFrame()->getAnimator()->addAnimation(
+            sign, accent ? "Accent Sign Animation" : "Leading Sign Animation", new Animation::ViewSizeAnimation(target),
+            new Animation::LinearTimingFunction(kSignMoveTime));
     } else {
         sign->invalid();
         sign->setViewSize(target);
@@ -89,10 +89,10 @@ void KitPieces::showBlockSign(int32_t piece, bool animate, LeadingInstrumentSign
 
 int32_t KitPieces::findPieceAt(const CPoint& where) const
 {
-    if (!editor.kitLayout)
+    if (!editor.getKitLayout())
         return -1;
     std::vector<CDrumPad*> views;
-    for (CDrumPad* pad : editor.kitLayout->pads())
+    for (CDrumPad* pad : editor.getKitLayout()->pads())
         if (pad)
             views.push_back(pad);
     if (views.empty())
@@ -127,7 +127,7 @@ LeadingInstrumentSign* KitPieces::signInHand() const
 void KitPieces::onBlockSignPressed(LeadingInstrumentSign* sign, const CPoint&)
 {
     const bool accent = sign == accentSign;
-    auto* track = dynamic_cast<DrumSongTrackView*>(editor.songArea.songTrackView);
+    auto* track = dynamic_cast<DrumSongTrackView*>(editor.getSongArea().songTrackView);
     if (track) {
         track->snapshotSelection();
         track->recordUndoForSelectedBlocks(accent ? kUndoOpeningHit : kUndoPowerHand,
@@ -155,7 +155,7 @@ void KitPieces::moveSignTo(LeadingInstrumentSign* sign, int32_t piece)
         return;
     const PadEntry& first = *record.articulations.front();
     const int32_t note = first.pad->key();
-    auto* track = dynamic_cast<DrumSongTrackView*>(editor.songArea.songTrackView);
+    auto* track = dynamic_cast<DrumSongTrackView*>(editor.getSongArea().songTrackView);
     if (sign == accentSign) {
         if (track)
             track->setAccentNoteOfSelection(note);
@@ -263,7 +263,7 @@ void KitPieces::onSignOpeningHit(LeadingInstrumentSign* sign, bool on)
     const Record record = currentRecord(accentPiece);
     for (const PadEntry* entry : record.articulations)
         if (entry && entry->pad && entry->pad->key() > 0) {
-            if (auto* track = dynamic_cast<DrumSongTrackView*>(editor.songArea.songTrackView))
+            if (auto* track = dynamic_cast<DrumSongTrackView*>(editor.getSongArea().songTrackView))
                 track->setAccentNoteOfSelection(entry->pad->key());
             sign->setOpeningHit(true);
             return;

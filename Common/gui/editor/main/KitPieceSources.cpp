@@ -50,7 +50,7 @@ int32_t indexByLookupName(const std::vector<const PadEntry*>& entries, const std
 std::vector<std::string> KitPieces::libraryNames()
 {
     std::vector<std::string> names;
-    if (Zod2Idiz* instrument = editor.instrument)
+    if (Zod2Idiz* instrument = editor.getInstrument())
         for (int32_t i = 0; i < instrument->libraryCount(); ++i)
             names.push_back(instrument->libraryDisplayName(i));
     return names;
@@ -58,12 +58,12 @@ std::vector<std::string> KitPieces::libraryNames()
 
 int32_t KitPieces::percussionLibrary()
 {
-    return editor.instrument ? editor.instrument->percussionLibraryIndex() : -1;
+    return editor.getInstrument() ? editor.getInstrument()->percussionLibraryIndex() : -1;
 }
 
 int32_t KitPieces::selectedLibrary()
 {
-    return editor.instrument ? editor.instrument->currentLibrary : -1;
+    return editor.getInstrument() ? editor.getInstrument()->currentLibrary : -1;
 }
 
 std::string KitPieces::libraryLocation()
@@ -73,7 +73,7 @@ std::string KitPieces::libraryLocation()
 
 std::optional<std::vector<DrumOffer>> KitPieces::libraryDrums(int32_t library)
 {
-    Zod2Idiz* instrument = editor.instrument;
+    Zod2Idiz* instrument = editor.getInstrument();
     MVXName* entry = instrument && library >= 0 && library < instrument->libraryCount() ? instrument->libraryAt(library)
                                                                                        : nullptr;
     InstrumentSetup* setup = entry ? entry->getSetup(&instrument->micSet()) : nullptr;
@@ -96,7 +96,7 @@ std::optional<std::vector<DrumOffer>> KitPieces::libraryDrums(int32_t library)
 
 PiecePropertyHost::SlotChoice KitPieces::pieceSlot(int32_t piece)
 {
-    Zod2Idiz* instrument = editor.instrument;
+    Zod2Idiz* instrument = editor.getInstrument();
     if (!instrument || piece < 0 || piece >= instrument->xpadCount() - 1)
         return {};
     return choiceOf(instrument->xpadAt(piece));
@@ -104,14 +104,14 @@ PiecePropertyHost::SlotChoice KitPieces::pieceSlot(int32_t piece)
 
 PiecePropertyHost::SlotChoice KitPieces::previewSlot()
 {
-    Zod2Idiz* instrument = editor.instrument;
+    Zod2Idiz* instrument = editor.getInstrument();
     return instrument && instrument->xpadCount() > 0 ? choiceOf(instrument->xpadAt(instrument->xpadCount() - 1))
                                                       : SlotChoice {};
 }
 
 int32_t KitPieces::positionVariant(int32_t piece)
 {
-    const Position* position = editor.instrument ? editor.instrument->positionAt(piece) : nullptr;
+    const Position* position = editor.getInstrument() ? editor.getInstrument()->positionAt(piece) : nullptr;
     return position ? position->chosenVariant : 0;
 }
 
@@ -123,12 +123,12 @@ std::string KitPieces::playingDrumText(int32_t piece)
 
 bool KitPieces::setPreviewDrum(int32_t piece, int32_t library, int32_t drum)
 {
-    return editor.instrument && editor.instrument->setDrumOfLastPosition(piece, library, drum) != 0;
+    return editor.getInstrument() && editor.getInstrument()->setDrumOfLastPosition(piece, library, drum) != 0;
 }
 
 void KitPieces::setPreviewSlotVariant(int32_t variant)
 {
-    Zod2Idiz* instrument = editor.instrument;
+    Zod2Idiz* instrument = editor.getInstrument();
     XPad* slot = instrument && instrument->xpadCount() > 0 ? instrument->xpadAt(instrument->xpadCount() - 1) : nullptr;
     Drum* drum = slot ? slot->firstDrum() : nullptr;
     if (!drum)
@@ -142,7 +142,7 @@ void KitPieces::setPreviewSlotVariant(int32_t variant)
 
 void KitPieces::applyPreviewVariant(bool, int32_t variant, bool audition)
 {
-    Zod2Idiz* instrument = editor.instrument;
+    Zod2Idiz* instrument = editor.getInstrument();
     XPad* slot = instrument && instrument->xpadCount() > 0 ? instrument->xpadAt(instrument->xpadCount() - 1) : nullptr;
     Drum* drum = slot ? slot->firstDrum() : nullptr;
     Pad* pad = nullptr;
@@ -170,8 +170,8 @@ void KitPieces::applyPreviewVariant(bool, int32_t variant, bool audition)
 
 void KitPieces::assignPieceSource(int32_t piece, int32_t library, int32_t drum, int32_t variant)
 {
-    if (editor.instrument)
-        editor.instrument->selectPositionDrum(piece, library, drum, variant);
+    if (editor.getInstrument())
+        editor.getInstrument()->selectPositionDrum(piece, library, drum, variant);
 }
 
 void KitPieces::refreshPieceView(bool)
@@ -186,7 +186,7 @@ void KitPieces::refreshPieceView(bool)
 
 void KitPieces::clearPreviewSlot()
 {
-    Zod2Idiz* instrument = editor.instrument;
+    Zod2Idiz* instrument = editor.getInstrument();
     if (!previewSlotTaken || !instrument)
         return;
     previewSlotTaken = false;
@@ -198,13 +198,13 @@ void KitPieces::clearPreviewSlot()
 
 void KitPieces::takePreviewSlot()
 {
-    previewSlotTaken = editor.instrument && editor.instrument->xpadCount() > 0;
+    previewSlotTaken = editor.getInstrument() && editor.getInstrument()->xpadCount() > 0;
 }
 
 std::vector<MappingCandidate> KitPieces::mappingCandidates(int32_t piece)
 {
     std::vector<MappingCandidate> candidates;
-    Zod2Idiz* instrument = editor.instrument;
+    Zod2Idiz* instrument = editor.getInstrument();
     if (!instrument || piece < 0)
         return candidates;
     const Record own = ownRecord(piece);
@@ -264,7 +264,7 @@ std::vector<MappingCandidate> KitPieces::mappingCandidates(int32_t piece)
 
 std::optional<TransformedNote> KitPieces::transformNote(int32_t note)
 {
-    Zod2Idiz* instrument = editor.instrument;
+    Zod2Idiz* instrument = editor.getInstrument();
     const int32_t index = instrument ? instrument->eDrumMapIndex.load(std::memory_order_relaxed) : 0;
     EDrumMap* map = index > 0 ? instrument->eDrumMap(index) : nullptr;
     if (!map)

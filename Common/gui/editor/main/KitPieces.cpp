@@ -78,7 +78,7 @@ void KitPieces::loadKitPieceCatalogue()
     if (catalogue->isLoaded())
         return;
     std::vector<KitPieceCatalogue::Library> libraries;
-    if (Zod2Idiz* instrument = editor.instrument)
+    if (Zod2Idiz* instrument = editor.getInstrument())
         for (size_t i = 0; i < instrument->libraryList().size(); ++i)
             if (const MVXName* library = instrument->libraryAt(int32_t(i)))
                 libraries.push_back({library->name, library->pathName});
@@ -87,7 +87,7 @@ void KitPieces::loadKitPieceCatalogue()
 
 bool KitPieces::checkKitPieces()
 {
-    Zod2Idiz* instrument = editor.instrument;
+    Zod2Idiz* instrument = editor.getInstrument();
     if (!instrument || instrument->currentLibrary < 0)
         return false;
     const MVXName* library = instrument->libraryAt(instrument->currentLibrary);
@@ -109,7 +109,7 @@ bool KitPieces::checkKitPieces()
         track->setPieceVendor(result.vendor);
     if (!editor.isBuilt())
         return false;
-    if (auto* browser = dynamic_cast<MVPFileSelector*>(editor.libraryBrowser))
+    if (auto* browser = dynamic_cast<MVPFileSelector*>(editor.getBrowserList()))
         browser->setPieceVendor(result.vendor);
     return true;
 }
@@ -127,12 +127,12 @@ void KitPieces::serveLibraryPrompt()
 
 int32_t KitPieces::positionCount() const
 {
-    return editor.instrument ? editor.instrument->positionCount() : 0;
+    return editor.getInstrument() ? editor.getInstrument()->positionCount() : 0;
 }
 
 bool KitPieces::hasPercussion() const
 {
-    return editor.instrument && editor.instrument->percussionLibraryIndex() >= 0;
+    return editor.getInstrument() && editor.getInstrument()->percussionLibraryIndex() >= 0;
 }
 
 int32_t KitPieces::pieceTotal() const
@@ -143,7 +143,7 @@ int32_t KitPieces::pieceTotal() const
 KitPieces::Record KitPieces::ownRecord(int32_t piece) const
 {
     Record record;
-    Zod2Idiz* instrument = editor.instrument;
+    Zod2Idiz* instrument = editor.getInstrument();
     if (!instrument || piece < 0)
         return record;
     if (piece < positionCount()) {
@@ -162,7 +162,7 @@ KitPieces::Record KitPieces::ownRecord(int32_t piece) const
 
 KitPieces::Record KitPieces::currentRecord(int32_t piece) const
 {
-    Zod2Idiz* instrument = editor.instrument;
+    Zod2Idiz* instrument = editor.getInstrument();
     const int32_t positions = positionCount();
     if (!instrument || piece < 0)
         return {};
@@ -195,7 +195,7 @@ KitPieces::Record KitPieces::currentRecord(int32_t piece) const
 int32_t KitPieces::kitIndexOfNote(int32_t note) const
 {
     int32_t pad = -1, position = -1;
-    if (!editor.instrument || !editor.instrument->findPositionForKey(note, &pad, &position))
+    if (!editor.getInstrument() || !editor.getInstrument()->findPositionForKey(note, &pad, &position))
         return -1;
     return position;
 }
@@ -213,8 +213,8 @@ CDrumPad* KitPieces::getPieceView(int32_t piece) const
     const int32_t positions = positionCount();
     if (piece < 0)
         return nullptr;
-    if (editor.kitLayout && piece < positions) {
-        const auto& pads = editor.kitLayout->pads();
+    if (editor.getKitLayout() && piece < positions) {
+        const auto& pads = editor.getKitLayout()->pads();
         return size_t(piece) < pads.size() ? pads[size_t(piece)] : nullptr;
     }
     const int32_t n = piece - positions;
@@ -246,9 +246,9 @@ int32_t KitPieces::clickVelocity(int32_t velocity, int32_t layers)
 
 void KitPieces::wireKitPads(BitmapCache& cache, const CPoint& sliderOrigin)
 {
-    if (!editor.kitLayout)
+    if (!editor.getKitLayout())
         return;
-    const auto& pads = editor.kitLayout->pads();
+    const auto& pads = editor.getKitLayout()->pads();
     for (size_t i = 0; i < pads.size(); ++i) {
         CDrumPad* view = pads[i];
         if (!view || view->hitImageCount() < 2)
@@ -285,7 +285,7 @@ void KitPieces::wireKitPads(BitmapCache& cache, const CPoint& sliderOrigin)
             hihatSlider->padIndex = piece;
             hihatSlider->controllerIndex = control;
             hihatSlider->setVisible(false);
-            editor.pages[Mrv2MainEditor::kDrumsPage]->addView(hihatSlider);
+            editor.getPageView(Mrv2MainEditor::kDrumsPage)->addView(hihatSlider);
             if (kitIndexOfNote(61) == piece && kitIndexOfNote(25) == piece) {
                 hihatDistribution = 0.f;
                 int32_t s = 0, n = 0;
@@ -298,13 +298,13 @@ void KitPieces::wireKitPads(BitmapCache& cache, const CPoint& sliderOrigin)
                                      rect.top + open->getHeight() / 2);
                 openHihatButton = new COnOffButton(openRect, &editor, kTagOpenHihat, open);
                 openHihatButton->setVisible(false);
-                editor.pages[Mrv2MainEditor::kDrumsPage]->addView(openHihatButton);
+                editor.getPageView(Mrv2MainEditor::kDrumsPage)->addView(openHihatButton);
                 CRect closedRect(0, 0, closed->getWidth(), closed->getHeight() / 2);
                 closedRect.offset(rect.left, rect.top + kClosedHihatBelow);
                 closedHihatButton = new COnOffButton(closedRect, &editor, kTagClosedHihat, closed);
                 closedHihatButton->setValue(1.f);
                 closedHihatButton->setVisible(false);
-                editor.pages[Mrv2MainEditor::kDrumsPage]->addView(closedHihatButton);
+                editor.getPageView(Mrv2MainEditor::kDrumsPage)->addView(closedHihatButton);
             }
         }
         if (first >= 0 && size_t(first) < sounding.articulations.size()) {
@@ -322,9 +322,9 @@ void KitPieces::buildPercussionPads(BitmapCache& cache)
 {
     percussionViews.clear();
     percussionSwitches.clear();
-    if (!hasPercussion() || !editor.pages[Mrv2MainEditor::kDrumsPage])
+    if (!hasPercussion() || !editor.getPageView(Mrv2MainEditor::kDrumsPage))
         return;
-    CViewContainer* page = editor.pages[Mrv2MainEditor::kDrumsPage];
+    CViewContainer* page = editor.getPageView(Mrv2MainEditor::kDrumsPage);
     const int32_t positions = positionCount();
     int32_t top = kPercussionTop;
     for (int32_t n = 0; n < kPercussionPieces; ++n) {
@@ -336,11 +336,11 @@ void KitPieces::buildPercussionPads(BitmapCache& cache)
         CBitmap* inactive = cache.get((stem + "-inactive.png").c_str());
         const CRect rect(kPercussionLeft, top, kPercussionLeft + base->getWidth(), top + base->getHeight());
         top = int32_t(rect.bottom);
-        auto* pad = new CDrumPad(rect, this, &editor.bitmapCache, editor.frame, CPad::tagFor(positions + n), nullptr);
+        auto* pad = new CDrumPad(rect, this, &editor.images(), editor.getFrame(), CPad::tagFor(positions + n), nullptr);
         pad->setImages(hilite, selected, editorviews::hasWidth(unloaded) ? unloaded : nullptr);
         pad->setStillImage(base, 500);
         pad->setInactiveImage(inactive, 0);
-        pad->setPropertiesButton(editor.drumOptionImage, CPoint(kPercussionIconX, kPercussionIconY));
+        pad->setPropertiesButton(editor.getDrumOptionImage(), CPoint(kPercussionIconX, kPercussionIconY));
         pad->createViews();
         pad->setAutosizeFlags(4);
         page->addView(pad);
@@ -361,17 +361,17 @@ void KitPieces::buildPercussionPads(BitmapCache& cache)
 
 void KitPieces::buildBlockEditingViews(BitmapCache& cache, const std::string& skinFolder)
 {
-    CFrame* frame = editor.frame;
+    CFrame* frame = editor.getFrame();
     CBitmap* image = skinFolder.empty() ? nullptr : cache.get("midi_edit_popup_drums_bg.png", skinFolder.c_str());
     CRect rect;
     if (editorviews::hasWidth(image)) {
         rect = CRect(0, 0, image->getWidth(), image->getHeight());
-    } else if (!editor.kitLayout || editor.kitLayout->padCount() == 0) {
+    } else if (!editor.getKitLayout() || editor.getKitLayout()->padCount() == 0) {
         image = cache.get("dialog_not_implemented.png");
         rect = CRect(0, 0, image->getWidth(), image->getHeight());
     } else {
         image = nullptr;
-        CViewContainer* page = editor.pages[Mrv2MainEditor::kDrumsPage];
+        CViewContainer* page = editor.getPageView(Mrv2MainEditor::kDrumsPage);
         rect = page ? CRect(0, 0, page->getWidth(), page->getHeight()) : CRect();
     }
     popupDrumsBackground = new CPict(rect, image);
@@ -452,13 +452,13 @@ void KitPieces::buildNotLoadedFlashes()
 {
     notLoadedFlashes.clear();
     notLoadedFlashViews.clear();
-    CViewContainer* page = editor.pages[Mrv2MainEditor::kDrumsPage];
-    CBitmap* image = editor.padNotLoadedImage;
+    CViewContainer* page = editor.getPageView(Mrv2MainEditor::kDrumsPage);
+    CBitmap* image = editor.getPadNotLoadedImage();
     if (!page || !editorviews::hasWidth(image))
         return;
     std::vector<CDrumPad*> views;
-    if (editor.kitLayout)
-        for (CDrumPad* pad : editor.kitLayout->pads())
+    if (editor.getKitLayout())
+        for (CDrumPad* pad : editor.getKitLayout()->pads())
             if (pad)
                 views.push_back(pad);
     views.insert(views.end(), percussionViews.begin(), percussionViews.end());
@@ -522,7 +522,7 @@ CMouseEventResult KitPieces::onPadMenu(CPad* view, int32_t articulation, bool me
     if (!menu) {
         lastPressed = view;
         editor.setLastPressedPieceView(view);
-        if (editor.tapRecorderActive.load(std::memory_order_acquire) && hihatSlider && piece == hihatSlider->padIndex) {
+        if (editor.isTapRecorderActive() && hihatSlider && piece == hihatSlider->padIndex) {
             const Record record = currentRecord(piece);
             const bool closed = closedHihatButton && closedHihatButton->getValue() != 0.f;
             const int32_t a = findArticulation(record, closed ? "hatsTrig" : "hatsTipTrig");
@@ -558,12 +558,11 @@ void KitPieces::onKitPieceClicked(int32_t piece, int32_t articulation, int32_t b
     if (piece < 0)
         return;
     editor.stopChangerThreads();
-    Zod2Idiz* instrument = editor.instrument;
+    Zod2Idiz* instrument = editor.getInstrument();
     if (!instrument)
         return;
     const int32_t state = buttons & ~kDoubleClick;
-    if ((state == kRightButton || state == (kLeftButton | kMacControl)) &&
-        !editor.tapRecorderActive.load(std::memory_order_acquire)) {
+    if ((state == kRightButton || state == (kLeftButton | kMacControl)) && !editor.isTapRecorderActive()) {
         if (propertiesPiece == piece && propertiesView && propertiesView->isVisible())
             return;
         openPieceProperties(piece, view);
@@ -607,7 +606,7 @@ void KitPieces::onKitPieceClicked(int32_t piece, int32_t articulation, int32_t b
 void KitPieces::queueAudition(Pad* pad, int32_t velocity)
 {
     // The audio thread plays it at its next block: never into voices from here.
-    editor.instrument->queuePadAudition(pad, velocity);
+    editor.getInstrument()->queuePadAudition(pad, velocity);
     if (auditionObserver)
         auditionObserver(pad, velocity);
 }
@@ -616,9 +615,9 @@ void KitPieces::queueAudition(Pad* pad, int32_t velocity)
 
 void KitPieces::buildPropertiesView(BitmapCache& cache)
 {
-    propertiesView = new PiecePropertyView(editor.frame, this, &editor, cache);
+    propertiesView = new PiecePropertyView(editor.getFrame(), this, &editor, cache);
     propertiesView->setVisible(false);
-    editor.frame->addView(propertiesView);
+    editor.getFrame()->addView(propertiesView);
 }
 
 void KitPieces::openPieceProperties(int32_t piece, CPad* clicked)
@@ -626,14 +625,14 @@ void KitPieces::openPieceProperties(int32_t piece, CPad* clicked)
     if (propertiesView && propertiesView->isVisible() && propertiesView->getPieceIndex() == piece)
         return;   // already open for it
     propertiesPiece = piece;
-    if (!propertiesView || !editor.frame)
+    if (!propertiesView || !editor.getFrame())
         return;
     propertiesView->invalid();
     propertiesView->setVisible(false);
     propertiesView->setPercussionLayout(piece >= positionCount());
     CPoint at;
     CDrumPad* pieceView = getPieceView(piece);
-    CViewContainer* page = editor.pages[Mrv2MainEditor::kDrumsPage];
+    CViewContainer* page = editor.getPageView(Mrv2MainEditor::kDrumsPage);
     const CPoint pageOrigin = page ? page->getViewSize().getTopLeft() : CPoint();
     if (pieceView) {
         const CRect r = pieceView->getViewSize();
@@ -647,14 +646,14 @@ void KitPieces::openPieceProperties(int32_t piece, CPad* clicked)
         const CRect r = clicked->getViewSize();
         at = CPoint(int32_t(r.left + r.right) / 2, r.bottom) + pageOrigin;
     }
-    editor.frame->bringToFront(propertiesView);
+    editor.getFrame()->bringToFront(propertiesView);
     const Record record = ownRecord(piece);
     propertiesView->setTitle(record.name);
     propertiesView->setName(record.name);
     propertiesView->setPieceIndex(piece);
     float volume = 0.5f, pitch = 0.5f;
-    if (editor.instrument)
-        if (const PositionProperties* row = editor.instrument->positionRow(piece)) {
+    if (editor.getInstrument())
+        if (const PositionProperties* row = editor.getInstrument()->positionRow(piece)) {
             volume = float((20.0 * std::log10(std::max(1e-6f, row->volumeFactor)) + 12.0) / 24.0);
             pitch = float(12.0 * std::log2(std::max(1e-6f, row->pitchFactor)) / 24.0 + 0.5);
         }
@@ -691,14 +690,14 @@ void KitPieces::playPiece(int32_t piece, int32_t velocity)
 
 void KitPieces::setPieceVolume(int32_t piece, float gain)
 {
-    if (editor.instrument)
-        editor.instrument->setPositionVolume(piece, gain);
+    if (editor.getInstrument())
+        editor.getInstrument()->setPositionVolume(piece, gain);
 }
 
 void KitPieces::setPiecePitch(int32_t piece, float ratio)
 {
-    if (editor.instrument)
-        editor.instrument->setPositionPitch(piece, ratio);
+    if (editor.getInstrument())
+        editor.getInstrument()->setPositionPitch(piece, ratio);
 }
 
 void KitPieces::showKitPresetMenu(const CPoint& where)
@@ -775,7 +774,7 @@ void KitPieces::onPadPressed(CPad* view, bool additive, bool forced)
     lastPressed = view;
     editor.setLastPressedPieceView(view);
     const int32_t piece = pieceOfView(view);
-    const bool tapping = editor.tapRecorderActive.load(std::memory_order_acquire);
+    const bool tapping = editor.isTapRecorderActive();
     if (!forced && !isBlockEditing()) {
         closePieceProperties();
         return;
@@ -891,11 +890,11 @@ void KitPieces::applyInstrumentMenuSelection()
                 continue;
             // The kit piece that owns the first articulation's note names the piece.
             std::string name = record.name;
-            if (const Pad* pad = record.articulations.front()->pad; pad && editor.instrument) {
+            if (const Pad* pad = record.articulations.front()->pad; pad && editor.getInstrument()) {
                 int32_t index = -1, position = -1;
-                if (const Drum* drum = editor.instrument->findPositionForKey(pad->key(), &index, &position))
-                    name = position >= 0 && position < positionCount() && editor.instrument->positionAt(position)
-                               ? editor.instrument->positionAt(position)->name
+                if (const Drum* drum = editor.getInstrument()->findPositionForKey(pad->key(), &index, &position))
+                    name = position >= 0 && position < positionCount() && editor.getInstrument()->positionAt(position)
+                               ? editor.getInstrument()->positionAt(position)->name
                                : drum->name;
             }
             const std::string lower = lowerCase(name);
@@ -942,7 +941,7 @@ void KitPieces::updateSelectionLabel(const std::optional<std::vector<bool>>& pla
     menu->addEntry(kAllToms, "All Toms");
     menu->addEntry(kAllCymbals, "All Crashes");
     menu->addSeparator();
-    CBitmap* icon = editor.bitmapCache.getById(kPlayedIcon);
+    CBitmap* icon = editor.images().getById(kPlayedIcon);
     for (int32_t piece = 0; piece < pieceTotal(); ++piece) {
         const Record record = piece < positionCount() ? ownRecord(piece) : currentRecord(piece);
         CMenuItem* item = menu->addEntry(piece, record.name.c_str());
@@ -995,9 +994,9 @@ void KitPieces::buildArticulationMenu(int32_t piece, int32_t id, CIdMenu* menu)
         return;
     menu->removeAllEntry();
     menu->addEntry(0, kOriginalPlay);
-    Zod2Idiz* instrument = editor.instrument;
-    if (instrument && editor.kitLayout && piece >= 0 && size_t(piece) < editor.kitLayout->pads().size() &&
-        piece < positionCount()) {
+    Zod2Idiz* instrument = editor.getInstrument();
+    if (instrument && editor.getKitLayout() && piece >= 0 && size_t(piece) < editor.getKitLayout()->pads().size()
+        && piece < positionCount()) {
         struct Candidate
         {
             const Pad* sounding;
@@ -1080,9 +1079,9 @@ void KitPieces::selectArticulationEntry(int32_t id, CIdMenu* menu)
 
 void KitPieces::refreshHihatLevels()
 {
-    if (!editor.kitLayout)
+    if (!editor.getKitLayout())
         return;
-    const auto& pads = editor.kitLayout->pads();
+    const auto& pads = editor.getKitLayout()->pads();
     for (size_t i = 0; i < pads.size(); ++i) {
         CDrumPad* view = pads[i];
         if (!view || view->hitImageCount() < 2)
@@ -1111,7 +1110,7 @@ void KitPieces::refreshPadImages(int32_t piece)
     for (const PadEntry* entry : record.articulations)
         loaded = loaded || (entry && padHasLayers(entry->pad));
     view->setUnloaded(!loaded);
-    CBitmap* icon = loaded ? editor.drumOptionImage : editor.drumOptionUnloadedImage;
+    CBitmap* icon = loaded ? editor.getDrumOptionImage() : editor.getDrumOptionUnloadedImage();
     if (icon && view->propertiesButton() && view->propertiesButton()->getBackground() != icon) {
         view->propertiesButton()->setBackground(icon);
         view->propertiesButton()->invalid();
@@ -1135,7 +1134,7 @@ void KitPieces::setupPadView(int32_t piece)
     const Record record = currentRecord(piece);
     if (!record.drum)
         return;
-    BitmapCache& cache = editor.bitmapCache;
+    BitmapCache& cache = editor.images();
     const std::string base = record.name + "-" + (record.drum->id ? *record.drum->id : record.drum->name);
     CBitmap* normal = cache.get((base + ".png").c_str());
     std::string stem = base;

@@ -1,4 +1,8 @@
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorTapPanel.h"
+#include "gui/editor/main/EditorDatabaseViews.h"
+#include "gui/editor/main/EditorTopBar.h"
+#include "gui/editor/main/EditorChangers.h"
 #include "gui/editor/main/KitPieces.h"
 #include "gui/editor/main/KitNoteListener.h"
 #include "rhythmsearch/Knockseek.h"
@@ -101,7 +105,10 @@ Mrv2Editor* createMrv2Editor(Zod2Idiz* instrument)
     return new (std::nothrow) Mrv2MainEditor(instrument);
 }
 
-Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument) : MVSongEditor(instrument), instrument(instrument)
+Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
+    : MVSongEditor(instrument), instrument(instrument), changers(std::make_unique<EditorChangers>()),
+      topBar(std::make_unique<EditorTopBar>()), databaseViews(std::make_unique<EditorDatabaseViews>()),
+      tapPanel(std::make_unique<EditorTapPanel>())
 {
     overlayGrey = kOverlayGrey;
     overlayAlpha = kOverlayAlpha;
@@ -200,7 +207,7 @@ void Mrv2MainEditor::shutdownWorkers()
     // The processing thread hands host notes to the provider's tap recorder:
     // it lets go of it before the provider goes.
     setTapRecorder(nullptr);
-    tapCaptureOn = false;
+    tapPanel->tapCaptureOn = false;
     if (instrument && !audioThreadLeft())
         logError("Editor teardown: the audio thread did not leave its block\n");
     if (grooveServices)
@@ -299,9 +306,9 @@ void Mrv2MainEditor::updateTempoDisplay(bool force, bool whole)
         tempoSlider->setValue(float(std::min(tempo, kMaxTempo) / kMaxTempo));
         tempoSlider->invalid();
     }
-    if (followHostButton) {
-        followHostButton->setValue(fixedTempo == 0.0 ? 1.f : 0.f);
-        followHostButton->invalid();
+    if (topBar->followHostButton) {
+        topBar->followHostButton->setValue(fixedTempo == 0.0 ? 1.f : 0.f);
+        topBar->followHostButton->invalid();
     }
 }
 
@@ -389,43 +396,47 @@ void Mrv2MainEditor::showPadHit(int32_t key, int32_t flag)
 
 void Mrv2MainEditor::setStatusText(const char* text)
 {
-    if (!text || statusBusy.exchange(true, std::memory_order_acquire))
+    if (!text || crossThread.statusBusy.exchange(true, std::memory_order_acquire))
         return;   // the GUI is reading it: this text is skipped, the next one shows
-    std::strncpy(statusBuffer, text, sizeof(statusBuffer) - 1);
-    statusBuffer[sizeof(statusBuffer) - 1] = '\0';
-    statusPending.store(true, std::memory_order_relaxed);
-    statusBusy.store(false, std::memory_order_release);
+    std::strncpy(crossThread.statusBuffer, text, sizeof(crossThread.statusBuffer) - 1);
+    crossThread.statusBuffer[sizeof(crossThread.statusBuffer) - 1] = '\0';
+    crossThread.statusPending.store(true, std::memory_order_relaxed);
+    crossThread.statusBusy.store(false, std::memory_order_release);
 }
 
 void Mrv2MainEditor::showProgress(float fraction)
 {
-    progress.store(fraction, std::memory_order_release);
+    crossThread.progress.store(fraction, std::memory_order_release);
 }
 
 void Mrv2MainEditor::notify(int32_t code)
 {
     if (code == 4)
-        midiOutActivity.store(true, std::memory_order_release);
+        crossThread.midiOutActivity.store(true, std::memory_order_release);
     else if (code == 3)
-        libraryPresetChanged.store(1, std::memory_order_release);
+        crossThread.libraryPresetChanged.store(1, std::memory_order_release);
 }
 
 void Mrv2MainEditor::audioTap(float** /*outputs*/, int32_t /*frames*/)
 {
-    audioProcessed.store(true, std::memory_order_release);
+    crossThread.audioProcessed.store(true, std::memory_order_release);
     stampAudioTime();
 }
 
 void Mrv2MainEditor::groovePlayerStopped()
 {
-    playerStopped.store(true, std::memory_order_release);
+    crossThread.playerStopped.store(true, std::memory_order_release);
 }
 
 void Mrv2MainEditor::onInstrumentNotify(int32_t kind)
 {
     switch (kind) {
-    case 3: libraryPresetChanged.store(1, std::memory_order_release); break;
-    case 4: midiOutActivity.store(true, std::memory_order_release); break;
+    case 3:
+        crossThread.libraryPresetChanged.store(1, std::memory_order_release);
+        break;
+    case 4:
+        crossThread.midiOutActivity.store(true, std::memory_order_release);
+        break;
     case 5: userPresetsChanged = 1; break;
     case 0: updateUndoRedoButtons(); break;
     default: break;
@@ -449,7 +460,7 @@ void Mrv2MainEditor::destroyViews()
 
 void Mrv2MainEditor::closeViews()
 {
-    windowShown.store(false, std::memory_order_release);
+    crossThread.windowShown.store(false, std::memory_order_release);
     forgetGrooveViews();
     if (tagEditing)
         tagEditing->forgetPage();   // the browser page takes it with it
@@ -465,31 +476,32 @@ void Mrv2MainEditor::closeViews()
         transfer->browserViews = BrowserPageViews {};   // the frame took the views with it
     releaseRegisteredSubmenus();
     songArea.forget();
-    if (knockseekPanel)
-        knockseekPanel->forgetViews();
+    if (tapPanel->knockseekPanel)
+        tapPanel->knockseekPanel->forgetViews();
     forgetPresetBuilder();
     queryGrid = nullptr;
-    searchMenu = nullptr;
+    tapPanel->searchMenu = nullptr;
     queryTimeField = queryStatusField = nullptr;
     pages.fill(nullptr);
     pageTabs.fill(nullptr);
-    metronomeButton = followHostButton = midiOutLamp = nullptr;
-    versionLabel = nullptr;
-    mainMenu = libraryPresetMenu = userPresetMenu = kitPresetMenu = nullptr;
-    aboutLibrariesMenu = nullptr;
-    loadingMeter = nullptr;
-    loadingFade = playAnimation = nullptr;
-    loadingMeterCover = presetChangedSign = memoryIcon = topBarPicture = nullptr;
-    presetLabel = nullptr;
+    topBar->metronomeButton = topBar->followHostButton = topBar->midiOutLamp = nullptr;
+    topBar->versionLabel = nullptr;
+    topBar->mainMenu = topBar->libraryPresetMenu = topBar->userPresetMenu = topBar->kitPresetMenu = nullptr;
+    topBar->aboutLibrariesMenu = nullptr;
+    topBar->loadingMeter = nullptr;
+    topBar->loadingFade = topBar->playAnimation = nullptr;
+    topBar->loadingMeterCover = topBar->presetChangedSign = topBar->memoryIcon = topBar->topBarPicture = nullptr;
+    topBar->presetLabel = nullptr;
     mixerView = nullptr;
     controllerControls.fill(nullptr);
     controllerLabels.fill(nullptr);
     libraryBrowser = fileSelector.get();
     userFileSelector = transfer ? transfer->userFileList.get() : nullptr;
     lastPressedPieceView = nullptr;
-    stopButton = playButton = recordButton = tapTempoButton = audioInactiveButton = nullptr;
-    audioInactiveIcon = nullptr;
-    volumeSlider = nullptr;
+    topBar->stopButton = topBar->playButton = topBar->recordButton = topBar->tapTempoButton =
+        topBar->audioInactiveButton = nullptr;
+    topBar->audioInactiveIcon = nullptr;
+    topBar->volumeSlider = nullptr;
     grooveDragSymbol = kitPieceDragSymbol = nullptr;
     browserFrame = nullptr;
     userMidiPanel = nullptr;
@@ -539,8 +551,8 @@ void Mrv2MainEditor::refreshFromInstrument()
     // the controls that stand for it.
     if (auto* master = dynamic_cast<EditorParameterBase*>(findParameter(kTagMasterVolume)))
         master->refresh(MLParameterBase::Index {0, 0, 0, 0});
-    if (volumeSlider)
-        volumeSlider->invalid();
+    if (topBar->volumeSlider)
+        topBar->volumeSlider->invalid();
     refreshControllerSlots();
     readControllerValues();
     refreshMixerView();
@@ -660,7 +672,7 @@ void Mrv2MainEditor::serveDatabaseNotices()
         }
     }
     if (notices & (EditorDatabase::kNoticeDatabaseLoaded | EditorDatabase::kNoticeReaderRestart))
-        databaseUnavailable = !database->isDatabaseAvailable();
+        databaseViews->databaseUnavailable = !database->isDatabaseAvailable();
     if ((notices & EditorDatabase::kNoticeShowBrowser) && !isSliding())
         showPage(kBrowserPage);
 }
@@ -687,15 +699,15 @@ void updateLamp(bool activity, uint32_t now, uint32_t& litAt, bool& lit, COnOffB
 void Mrv2MainEditor::serveAudioNotices()
 {
     const uint32_t now = currentTicks();
-    updateLamp(midiOutActivity.exchange(false, std::memory_order_acq_rel), now, midiOutLitAt, midiOutLit,
-               midiOutLamp);
-    if (!statusBusy.exchange(true, std::memory_order_acquire)) {
-        if (statusPending.exchange(false, std::memory_order_relaxed))
-            statusText = statusBuffer;
-        statusBusy.store(false, std::memory_order_release);
+    updateLamp(crossThread.midiOutActivity.exchange(false, std::memory_order_acq_rel), now, midiOutLitAt, midiOutLit,
+               topBar->midiOutLamp);
+    if (!crossThread.statusBusy.exchange(true, std::memory_order_acquire)) {
+        if (crossThread.statusPending.exchange(false, std::memory_order_relaxed))
+            statusText = crossThread.statusBuffer;
+        crossThread.statusBusy.store(false, std::memory_order_release);
     }
-    progressShown = progress.load(std::memory_order_acquire);
-    playerStopped.store(false, std::memory_order_relaxed);
+    progressShown = crossThread.progress.load(std::memory_order_acquire);
+    crossThread.playerStopped.store(false, std::memory_order_relaxed);
 }
 
 // --- changer threads -------------------------------------------------------------------------
@@ -725,16 +737,16 @@ std::vector<MidiDrumContainer*> Mrv2MainEditor::selectedSongBlocks() const
 
 RhythmEngineLink& Mrv2MainEditor::amountRhythm()
 {
-    if (!amountEngine)
-        amountEngine = std::make_unique<RhythmEngineLink>(songBlockListener());
-    return *amountEngine;
+    if (!changers->amountEngine)
+        changers->amountEngine = std::make_unique<RhythmEngineLink>(songBlockListener());
+    return *changers->amountEngine;
 }
 
 RhythmEngineLink& Mrv2MainEditor::roomRhythm()
 {
-    if (!roomEngine)
-        roomEngine = std::make_unique<RhythmEngineLink>(songBlockListener());
-    return *roomEngine;
+    if (!changers->roomEngine)
+        changers->roomEngine = std::make_unique<RhythmEngineLink>(songBlockListener());
+    return *changers->roomEngine;
 }
 
 BlockAmountChanger::Context Mrv2MainEditor::amountChangerContext()
@@ -745,21 +757,22 @@ BlockAmountChanger::Context Mrv2MainEditor::amountChangerContext()
     // drums keep their hits (startAmountChange refuses).
     const std::vector<MidiDrumContainer*> blocks = selectedSongBlocks();
     if (!blocks.empty() && blocks.front() && amountRhythm().loadFor(*blocks.front()))
-        context.engine = amountEngine.get();
+        context.engine = changers->amountEngine.get();
     context.percussion = blockEdits->preparedPercussionVariations();
     context.drumViews = std::max(pieceCount() - (instrument && instrument->xpadCount() > 0 ? 3 : 0), 0);
-    context.selectedPieces = kitPieceSelection ? kitPieceSelection->getSelectedPieceIndices() : pieces->selectedPieces();
-    context.referenceAmount = amountReference;
+    context.selectedPieces =
+        changers->kitPieceSelection ? changers->kitPieceSelection->getSelectedPieceIndices() : pieces->selectedPieces();
+    context.referenceAmount = changers->amountReference;
     return context;
 }
 
 void Mrv2MainEditor::startAmountChange(double amount, int32_t index, bool flag)
 {
-    if (amountThread)
+    if (changers->amountThread)
         return;   // a running or uncollected change drops the request
-    amountContext = amountChangerContext();
+    changers->amountContext = amountChangerContext();
     const std::vector<MidiDrumContainer*> blocks = selectedSongBlocks();
-    if (!amountContext.engine && !blocks.empty() && changesDrums(amountContext, index)) {
+    if (!changers->amountContext.engine && !blocks.empty() && changesDrums(changers->amountContext, index)) {
         // New hits come only from the rhythm network of the block's meter.
         const MidiLoop* loop = blocks.front() ? blocks.front()->getPlayingLoop() : nullptr;
         const int numerator = loop ? loop->numerator : 0;
@@ -769,10 +782,10 @@ void Mrv2MainEditor::startAmountChange(double amount, int32_t index, bool flag)
         showAlert(kNoRhythmNetworkAlert);
         return;
     }
-    amountCopies.take(blocks);
-    startChanger(amountThread, "Amount", static_cast<ChangerWork*>(this), amount, index, flag);
-    if (!amountThread)
-        amountCopies.clear();
+    changers->amountCopies.take(blocks);
+    startChanger(changers->amountThread, "Amount", static_cast<ChangerWork*>(this), amount, index, flag);
+    if (!changers->amountThread)
+        changers->amountCopies.clear();
 }
 
 bool Mrv2MainEditor::changesDrums(const BlockAmountChanger::Context& context, int32_t index)
@@ -787,27 +800,81 @@ bool Mrv2MainEditor::changesDrums(const BlockAmountChanger::Context& context, in
 
 void Mrv2MainEditor::startVelocityChange(double factor)
 {
-    if (velocityThread)
+    if (changers->velocityThread)
         return;
-    velocityCopies.take(selectedSongBlocks());
-    velocityPieces = kitPieceSelection ? kitPieceSelection->getSelectedPieceIndices() : pieces->selectedPieces();
-    startChanger(velocityThread, "Velocity", static_cast<ChangerWork*>(this), factor);
-    if (!velocityThread)
-        velocityCopies.clear();
+    changers->velocityCopies.take(selectedSongBlocks());
+    changers->velocityPieces =
+        changers->kitPieceSelection ? changers->kitPieceSelection->getSelectedPieceIndices() : pieces->selectedPieces();
+    startChanger(changers->velocityThread, "Velocity", static_cast<ChangerWork*>(this), factor);
+    if (!changers->velocityThread)
+        changers->velocityCopies.clear();
+}
+
+// --- the changers part -----------------------------------------------------------------------
+
+bool Mrv2MainEditor::amountChangeRunning() const
+{
+    return changers->amountThread != nullptr;
+}
+
+bool Mrv2MainEditor::velocityChangeRunning() const
+{
+    return changers->velocityThread != nullptr;
+}
+
+void Mrv2MainEditor::setKitPieceSelection(PieceSelection* selection)
+{
+    changers->kitPieceSelection = selection;
+}
+
+void Mrv2MainEditor::setAmountReference(double amount)
+{
+    changers->amountReference = amount;
+}
+
+int32_t Mrv2MainEditor::blocksTakenFromChanges() const
+{
+    return changers->changedBlocksTaken;
+}
+
+int32_t Mrv2MainEditor::changerHitCount() const
+{
+    return changers->changerHits;
+}
+
+int32_t Mrv2MainEditor::lastAmountSteps() const
+{
+    return changers->collectedAmountSteps;
+}
+
+int32_t Mrv2MainEditor::velocityChangesCollected() const
+{
+    return changers->collectedVelocityChanges;
+}
+
+AmountChangerThread* Mrv2MainEditor::amountWorker() const
+{
+    return changers->amountThread.get();
+}
+
+VelocityChangerThread* Mrv2MainEditor::velocityWorker() const
+{
+    return changers->velocityThread.get();
 }
 
 void Mrv2MainEditor::stopChangerThreads()
 {
-    for (Thread* thread : {static_cast<Thread*>(amountThread.get()), static_cast<Thread*>(velocityThread.get())})
+    for (Thread* thread :
+         {static_cast<Thread*>(changers->amountThread.get()), static_cast<Thread*>(changers->velocityThread.get())})
         if (thread) {
             thread->requestStop();
             thread->join();
         }
     // Joined threads that were asked to stop report nothing.
-    amountThread.reset();
-    velocityThread.reset();
-    amountCopies.clear();
-    velocityCopies.clear();
+    changers->amountThread.reset();
+    changers->velocityThread.reset();
+    changers->amountCopies.clear();
+    changers->velocityCopies.clear();
     amountDone.store(false, std::memory_order_relaxed);
     velocityDone.store(false, std::memory_order_relaxed);
     amountResult.store(0, std::memory_order_relaxed);
@@ -818,9 +885,8 @@ void Mrv2MainEditor::swapInChangedBlocks(BlockWorkCopies& copies)
 {
     MRV2SongMidiTrackView* view = songArea.songView ? songArea.songView->songView() : nullptr;
     MVSongMidiTrack* track = view ? view->getTrack() : nullptr;
-    changedBlocksTaken += copies.swapIn([track](const MidiDrumContainer* block) {
-        return track && track->indexOf(block) >= 0;
-    }, track);
+    changers->changedBlocksTaken +=
+        copies.swapIn([track](const MidiDrumContainer* block) { return track && track->indexOf(block) >= 0; }, track);
     if (view) {
         view->updateBlockImages();
         view->invalid();
@@ -830,51 +896,51 @@ void Mrv2MainEditor::swapInChangedBlocks(BlockWorkCopies& copies)
 void Mrv2MainEditor::collectChangerThreads()
 {
     if (velocityDone.exchange(false, std::memory_order_acquire)) {
-        const bool stopped = velocityThread && velocityThread->stopRequested();
-        if (velocityThread)
-            velocityThread->join();
-        velocityThread.reset();
+        const bool stopped = changers->velocityThread && changers->velocityThread->stopRequested();
+        if (changers->velocityThread)
+            changers->velocityThread->join();
+        changers->velocityThread.reset();
         if (!stopped) {
-            swapInChangedBlocks(velocityCopies);
-            ++collectedVelocityChanges;
+            swapInChangedBlocks(changers->velocityCopies);
+            ++changers->collectedVelocityChanges;
         }
-        velocityCopies.clear();
+        changers->velocityCopies.clear();
         // The popup may start the next change, with copies of its own.
         if (!stopped)
             blockEdits->velocityCollected();
     }
     if (amountDone.exchange(false, std::memory_order_acquire)) {
-        const bool stopped = amountThread && amountThread->stopRequested();
-        if (amountThread)
-            amountThread->join();
-        amountThread.reset();
+        const bool stopped = changers->amountThread && changers->amountThread->stopRequested();
+        if (changers->amountThread)
+            changers->amountThread->join();
+        changers->amountThread.reset();
         if (!stopped) {
-            swapInChangedBlocks(amountCopies);
-            collectedAmountSteps = amountResult.load(std::memory_order_relaxed);
-            if (changerSignRefresh && changerFocus >= 0)
-                signPieceIndex = changerFocus;
+            swapInChangedBlocks(changers->amountCopies);
+            changers->collectedAmountSteps = amountResult.load(std::memory_order_relaxed);
+            if (changers->changerSignRefresh && changers->changerFocus >= 0)
+                signPieceIndex = changers->changerFocus;
         }
-        const bool signRefresh = changerSignRefresh;
-        const int32_t focus = changerFocus;
-        amountCopies.clear();
-        changerSignRefresh = false;
+        const bool signRefresh = changers->changerSignRefresh;
+        const int32_t focus = changers->changerFocus;
+        changers->amountCopies.clear();
+        changers->changerSignRefresh = false;
         resignAfterAmount = false;
         amountResult.store(0, std::memory_order_relaxed);
         // The popup may start the next change at once: this one is wholly
         // collected first, so the next keeps the copies it takes.
         if (!stopped)
-            blockEdits->amountCollected(collectedAmountSteps, signRefresh, focus);
+            blockEdits->amountCollected(changers->collectedAmountSteps, signRefresh, focus);
     }
 }
 
 int32_t Mrv2MainEditor::computeAmountSteps(const Thread& thread, double amount, int32_t index, bool flag)
 {
-    BlockAmountChanger::Context context = amountContext;
+    BlockAmountChanger::Context context = changers->amountContext;
     context.aborted = [&thread] { return thread.stopRequested(); };
     // The engine stops at the next bar or hit when the change is asked to.
-    if (amountEngine && context.engine == amountEngine.get())
-        amountEngine->aborted = context.aborted;
-    const std::vector<MidiDrumContainer*>& blocks = amountCopies.copies();
+    if (changers->amountEngine && context.engine == changers->amountEngine.get())
+        changers->amountEngine->aborted = context.aborted;
+    const std::vector<MidiDrumContainer*>& blocks = changers->amountCopies.copies();
     const std::vector<int32_t> pieces = context.selectedPieces;
     context.countHits = [&blocks, pieces, engine = context.engine] {
         // Distinct eighth-of-a-beat positions, as the track view counts them.
@@ -893,20 +959,20 @@ int32_t Mrv2MainEditor::computeAmountSteps(const Thread& thread, double amount, 
         return hits;
     };
     BlockAmountChanger changer(context);
-    changer.focusedPiece = changerFocus;
+    changer.focusedPiece = changers->changerFocus;
     const int32_t result = changer.computeAmountChange(blocks, amount, index, flag ? 1 : 0);
-    changerHits = changer.hitCount;
-    changerFocus = changer.focusedPiece;
-    changerSignRefresh = changer.signRefresh;
+    changers->changerHits = changer.hitCount;
+    changers->changerFocus = changer.focusedPiece;
+    changers->changerSignRefresh = changer.signRefresh;
     return result;
 }
 
 void Mrv2MainEditor::applyVelocityFactor(const Thread& thread, float factor)
 {
-    for (MidiDrumContainer* block : velocityCopies.copies()) {
+    for (MidiDrumContainer* block : changers->velocityCopies.copies()) {
         if (thread.stopRequested())
             return;
-        for (const int32_t piece : velocityPieces)
+        for (const int32_t piece : changers->velocityPieces)
             block->setInstrumentVelocity(factor, piece);
         block->rebuildLoop();
     }

@@ -25,10 +25,11 @@
 #include "gui/editor/main/ChangerThreads.h"
 #include "gui/editor/MVSongEditor.h"
 #include "kit/MountInfo.h"
-#include "gui/editor/main/PadHitRing.h"
+#include "gui/editor/main/EditorCrossThread.h"
 #include "gui/editor/main/SongArea.h"
 #include "gui/song/SongViewEditor.h"
 #include "gui/editor/main/GrooveTransfer.h"
+#include "gui/editor/main/PadHitRing.h"
 
 namespace VSTGUI {
 class CScrollView;
@@ -110,16 +111,15 @@ struct CustomQueryResult
     std::vector<std::vector<std::string>> cells;   // texts cut to 128 bytes
 };
 struct TransferState;
+struct EditorChangers;
+struct EditorTopBar;
+struct EditorDatabaseViews;
+struct EditorTapPanel;
 class DropItemList;
 class MidiLoop;
 
 class Mrv2MainEditor : public MVSongEditor, public ChangerWork, public SongViewEditor
 {
-    friend class KitPieces;
-    friend class BlockEditing;
-    friend class Mrv2Songwright;
-    friend class EditorTagEditing;
-
 public:
     static constexpr int32_t kWindowWidth = 900;    // px
     static constexpr int32_t kWindowHeight = 660;   // px
@@ -285,22 +285,22 @@ public:
     void startVelocityChange(double factor);
     // Asks running threads to stop and joins them, whatever the editing mode.
     void stopChangerThreads() override;
-    bool amountChangeRunning() const { return amountThread != nullptr; }
-    bool velocityChangeRunning() const { return velocityThread != nullptr; }
+    bool amountChangeRunning() const;
+    bool velocityChangeRunning() const;
     // The worker bodies; a derived editor (and the tests) may put its own in.
     int32_t computeAmountSteps(const Thread& thread, double amount, int32_t index, bool flag) override;
     void applyVelocityFactor(const Thread& thread, float factor) override;
     void finishVelocityChange(const Thread& thread) override;
     // The kit-piece selection the changers read (not owned; none: no piece).
-    void setKitPieceSelection(class PieceSelection* selection) { kitPieceSelection = selection; }
+    void setKitPieceSelection(class PieceSelection* selection);
     // The MIDI edit popup's settled amount, the reference of the next change.
-    void setAmountReference(double amount) { amountReference = amount; }
+    void setAmountReference(double amount);
     // Blocks a collected change was swapped into (a block edited meanwhile keeps its edit).
-    int32_t blocksTakenFromChanges() const { return changedBlocksTaken; }
-    int32_t changerHitCount() const { return changerHits; }
+    int32_t blocksTakenFromChanges() const;
+    int32_t changerHitCount() const;
     // Results collected by the idle pass (for the MIDI edit popup).
-    int32_t lastAmountSteps() const { return collectedAmountSteps; }
-    int32_t velocityChangesCollected() const { return collectedVelocityChanges; }
+    int32_t lastAmountSteps() const;
+    int32_t velocityChangesCollected() const;
 
     // --- what the views show ----------------------------------------------------------------
     const std::vector<VSTGUI::CBitmap*>& getNoteImages() const { return noteImages; }
@@ -320,7 +320,10 @@ public:
     bool isMidiOutLit() const { return midiOutLit; }
     // Hits the idle pass showed since the window opened (ring entries).
     const std::vector<uint32_t>& getPadHitsShown() const { return padHitsShown; }
-    int32_t libraryPresetChangedFlag() const { return libraryPresetChanged.load(std::memory_order_acquire); }
+    int32_t libraryPresetChangedFlag() const
+    {
+        return crossThread.libraryPresetChanged.load(std::memory_order_acquire);
+    }
     int32_t userPresetsChangedFlag() const { return userPresetsChanged; }
     VSTGUI::CViewContainer* getPageView(int32_t page) const;
     VSTGUI::COnOffButton* getPageTab(int32_t page) const;
@@ -366,7 +369,10 @@ public:
     // The instrument's idle (its idle thread or the host's): while no views
     // exist, whether another instance holds the groove database.
     void pollDatabaseLock();
-    bool isDatabaseLockedElsewhere() const { return databaseLockedElsewhere.load(std::memory_order_acquire); }
+    bool isDatabaseLockedElsewhere() const
+    {
+        return crossThread.databaseLockedElsewhere.load(std::memory_order_acquire);
+    }
 
     // The parameter objects' view of this editor.
     ParameterEditor* parameterEditor() const { return parameterHost.get(); }
@@ -389,24 +395,24 @@ public:
     // The instrument's MIDI output flag: the output lamp's tooltip follows it.
     void setMidiOutputEnabled(bool on);
     bool isMidiOutputEnabled() const { return midiOutputEnabled; }
-    int32_t getDatabaseStatusCover() const { return databaseStatusCover; }
-    bool isDatabaseUnavailable() const { return databaseUnavailable; }
+    int32_t getDatabaseStatusCover() const;
+    bool isDatabaseUnavailable() const;
     int32_t getContentWidth() const { return contentWidth; }
     int32_t getContentHeight() const { return contentHeight; }
     bool doesBackgroundFitWindow() const { return backgroundFitsWindow; }
     int32_t getMainMenuBaseCount() const { return mainMenuBaseCount; }
     int32_t getLibraryPresetCount() const { return libraryPresetCount; }
-    CIdMenu* getMainMenu() const { return mainMenu; }
-    CIdMenu* getLibraryPresetMenu() const { return libraryPresetMenu; }
-    CIdMenu* getKitPresetMenu() const { return kitPresetMenu; }
-    CIdMenu* getUserPresetMenu() const { return userPresetMenu; }
-    VSTGUI::COptionMenu* getAboutLibrariesMenu() const { return aboutLibrariesMenu; }
-    VSTGUI::CVuMeter* getLoadingMeter() const { return loadingMeter; }
-    VSTGUI::CAnimKnob* getLoadingFade() const { return loadingFade; }
-    VSTGUI::CAnimKnob* getPlayAnimation() const { return playAnimation; }
-    VSTGUI::CView* getPresetChangedSign() const { return presetChangedSign; }
-    VSTGUI::CView* getMemoryIcon() const { return memoryIcon; }
-    VSTGUI::CHorizontalSlider* getVolumeSlider() const { return volumeSlider; }
+    CIdMenu* getMainMenu() const;
+    CIdMenu* getLibraryPresetMenu() const;
+    CIdMenu* getKitPresetMenu() const;
+    CIdMenu* getUserPresetMenu() const;
+    VSTGUI::COptionMenu* getAboutLibrariesMenu() const;
+    VSTGUI::CVuMeter* getLoadingMeter() const;
+    VSTGUI::CAnimKnob* getLoadingFade() const;
+    VSTGUI::CAnimKnob* getPlayAnimation() const;
+    VSTGUI::CView* getPresetChangedSign() const;
+    VSTGUI::CView* getMemoryIcon() const;
+    VSTGUI::CHorizontalSlider* getVolumeSlider() const;
     VSTGUI::CControl* getTransportButton(int32_t tag) const;
     const std::vector<VSTGUI::CView*>& getKitPads() const { return kitPads; }
     LSScrollbarDrawer* getListScrollbarDrawer() const { return listScrollbarDrawer; }
@@ -508,14 +514,17 @@ public:
     void setConveniences(bool on) { conveniences = on; }
     // Audio thread, once per block.
     void stampAudioTime();
-    uint32_t lastAudioStamp() const { return audioStamp.load(std::memory_order_acquire); }
-    void setTapRecorderActive(bool on) { tapRecorderActive.store(on, std::memory_order_release); }
+    uint32_t lastAudioStamp() const { return crossThread.audioStamp.load(std::memory_order_acquire); }
+    void setTapRecorderActive(bool on) { crossThread.tapRecorderActive.store(on, std::memory_order_release); }
     // Marks a piece audition (the trigger pads' release rule reads it).
     void markAudition() { auditionFlag = true; }
     int32_t pieceCount() const;
     double getSongPositionFraction() const { return songPosition; }
-    double getPlayStartPosition() const { return playStartPosition.load(std::memory_order_relaxed); }
-    bool onGuiThread() const { return std::this_thread::get_id() == guiThread.load(std::memory_order_acquire); }
+    double getPlayStartPosition() const { return crossThread.playStartPosition.load(std::memory_order_relaxed); }
+    bool onGuiThread() const
+    {
+        return std::this_thread::get_id() == crossThread.guiThread.load(std::memory_order_acquire);
+    }
 
     // --- what the song track views ask (Mrv2MainEditorSongViews.cpp) ---------------------------
     void setSongPosition(double beats) override;
@@ -734,7 +743,7 @@ public:
     // False for a position or drum the kit does not have.
     bool choosePositionDrum(int32_t position, int32_t choice);
     static void setLastProjectFolder(std::string folder);
-    const Label* getLibraryLabel() const { return presetLabel; }
+    const Label* getLibraryLabel() const;
     // The MIDI output lamp's hint: active only while the instrument's MIDI
     // output sends (its state 2 sends nothing).
     void setMidiOutputHint(bool active);
@@ -783,15 +792,15 @@ public:
     // Host note-ons reach the recorder while listening and the song has a
     // tempo; the provider counts as listening alike (its flag outlives the window).
     void setKnockseekListening(bool on);
-    bool isKnockseekListening() const { return knockseekListening; }
+    bool isKnockseekListening() const;
     // The search page's menu (a view of the window, handed in by the page
     // that builds it): the provider selects 0 when a Knockseek search starts
     // and 2 when it ends; the last id asked for is taken by a menu handed in later.
     void setSearchMenu(CIdMenu* menu);
-    CIdMenu* getSearchMenu() const { return searchMenu; }
+    CIdMenu* getSearchMenu() const;
     void selectSearchMenuEntry(int32_t id);
-    bool isTapCaptureOn() const { return tapCaptureOn; }
-    class KnockseekPanel* getKnockseekPanel() const { return knockseekPanel.get(); }
+    bool isTapCaptureOn() const;
+    class KnockseekPanel* getKnockseekPanel() const;
     // The groove database provider's tap recorder (none without a provider).
     class Knockseek* tapRecorderOfProvider() const;
     // Accepted meters: x/4 for x in 2..7, x/8 for x in 5..12 except 10.
@@ -809,7 +818,7 @@ public:
     // Whether the audio thread left its block (false after the wait timed out).
     virtual bool audioThreadLeft();
     // The tap panel's saved song settings, restored when it closes.
-    double getTapSavedTempo() const { return tapSavedTempo; }
+    double getTapSavedTempo() const;
 
     // --- small services, main menu and update check (Mrv2MainEditorServices.cpp) ---------------
     static constexpr int32_t kTagQueryTab = 71;
@@ -1167,15 +1176,61 @@ public:
     static constexpr const char* kNewFolderName = "New Folder";
     void addRequestedFolder();
 
+    // --- what the editor's helpers reach (the kit pieces, block editing, tag editing, the
+    // groove services and the Songwright link hold a reference to the editor) ---------------
+    Zod2Idiz* getInstrument() const { return instrument; }
+    // The images kept across openings.
+    BitmapCache& images() { return bitmapCache; }
+    KitLayout* getKitLayout() const { return kitLayout.get(); }
+    // The library browser's list as the browser page handed it in (none before).
+    FileSelectorBase* getBrowserList() const { return libraryBrowser; }
+    SongArea& getSongArea() { return songArea; }
+    // The instrument's "Conveniences" setting as the editor last read it.
+    bool conveniencesOn() const;
+    // The page tabs follow the current page (its own tab cannot be clicked).
+    void updateTabAreas();
+    // The page the window shows, set by a caller that shows it itself.
+    void rememberPage(int32_t page) { currentPage = page; }
+    // The groove source alone, without telling the Songwright (for its own changes).
+    void storeActiveGrooveSource(int32_t source) { activeGrooveSource = source; }
+    void setOrgTempoPreview(int32_t on) { orgTempoPreview = on; }
+    void setSongwrightOpenFlag(bool open) { songwrightOpen = open; }
+    // The periodic update serves the undo state again.
+    void markUndoStateChanged() { undoStateChanged = true; }
+    bool isTapRecorderActive() const { return crossThread.tapRecorderActive.load(std::memory_order_acquire); }
+    // The changer threads while they exist (GUI thread).
+    AmountChangerThread* amountWorker() const;
+    VelocityChangerThread* velocityWorker() const;
+    // What a More/Less change is computed with (engine, pieces, reference,
+    // variations); no engine when the blocks' meter has no rhythm network.
+    BlockAmountChanger::Context amountChangerContext();
+    // The rhythm engines: the amount thread's, and the GUI's for the room test.
+    RhythmEngineLink& amountRhythm();
+    RhythmEngineLink& roomRhythm();
+
     // --- the transport parameters' flags (any thread) ------------------------------------------
-    void setArmedWhileStopped(bool armed) { armedWhileStopped.store(armed, std::memory_order_relaxed); }
-    bool isArmedWhileStopped() const { return armedWhileStopped.load(std::memory_order_relaxed); }
-    void markSongChanged() { songChangedFlag.store(true, std::memory_order_relaxed); }
-    bool isSongChanged() const { return songChangedFlag.load(std::memory_order_relaxed); }
+    void setArmedWhileStopped(bool armed) { crossThread.armedWhileStopped.store(armed, std::memory_order_relaxed); }
+    bool isArmedWhileStopped() const { return crossThread.armedWhileStopped.load(std::memory_order_relaxed); }
+    void markSongChanged() { crossThread.songChangedFlag.store(true, std::memory_order_relaxed); }
+    bool isSongChanged() const { return crossThread.songChangedFlag.load(std::memory_order_relaxed); }
 
 private:
     Zod2Idiz* instrument;
-    bool conveniencesOn() const;
+    // --- the editor's parts: each owns a share of the state under one rule -------------------
+    // Touched by the audio thread, the loader, the bounce thread and the
+    // instrument's idle: atomics and rings only, read and cleared by the idle pass.
+    EditorCrossThread crossThread;
+    // The More/Less and velocity workers: the GUI thread starts, collects and
+    // joins them; a worker writes its copies and results before its done flag.
+    std::unique_ptr<EditorChangers> changers;  // EditorChangers.h
+    // The top bar's and the transport's views of one opening (owned by the
+    // frame, valid from building the views to closing the window; GUI thread).
+    std::unique_ptr<EditorTopBar> topBar;  // EditorTopBar.h
+    // The groove database's progress pages and status covers (owned by the
+    // frame while the window is open) and what the update last showed; GUI thread.
+    std::unique_ptr<EditorDatabaseViews> databaseViews;  // EditorDatabaseViews.h
+    // The Knockseek tap panel, its flags and the song settings it replaced; GUI thread.
+    std::unique_ptr<EditorTapPanel> tapPanel;  // EditorTapPanel.h
     // Saved state.
     void readSongTrackEntry(ReaderContext& ctx);
     void songTrackReplaced();
@@ -1197,17 +1252,6 @@ private:
     // The browser page shows while the provider still listens: the tap
     // capture follows the song's tempo again.
     void resumeKnockseekListening();
-    std::unique_ptr<class KnockseekPanel> knockseekPanel;
-    std::unique_ptr<class KnockseekPanelHost> knockseekHost;
-    bool knockseekListening = false;
-    bool tapCaptureOn = false;
-    CIdMenu* searchMenu = nullptr;   // owned by the frame
-    int32_t searchMenuEntry = -1;
-    bool tapPanelOpen = false;
-    double tapSavedTempo = 120.0;
-    bool tapSavedFollowsHost = false;
-    int tapSavedNumerator = 4;
-    int tapSavedDenominator = 4;
     bool songwrightButtonDisabled = false;
     // Update check and settings requests.
     void serveUpdateCheck();
@@ -1250,7 +1294,6 @@ private:
     void buildMainMenu();
     void buildPresetViews(BitmapCache& cache);
     void finishViews();
-    void updateTabAreas();
     void releaseRegisteredSubmenus();
     // The images that outlive the window (note images, alert symbol) and the
     // layout rectangles from image sizes: made at the first opening, so a
@@ -1289,10 +1332,6 @@ private:
     uint32_t presetCheckTime = 0;
     uint32_t midiOutLampTime = 0;
     double songPosition = 0.0;          // fraction of the loop played
-    std::atomic<double> playStartPosition {0.0};   // beats where the song last started
-    std::atomic<bool> playStartKnown {false};      // cleared once a rewind went back to it
-    std::atomic<bool> transportShownPending {false};   // a transport change off the GUI thread
-    std::atomic<std::thread::id> guiThread {std::this_thread::get_id()};
     int32_t editTool = 0;               // 0 arrow, 1 split
     std::array<bool, 5> deferredFlags {};
     std::array<uint32_t, 5> deferredTimes {};
@@ -1302,10 +1341,6 @@ private:
     int32_t lastHihatMember = -1;
     int32_t programChangesApplied = 0;
     int32_t viewRebuildCount = 0;
-    std::atomic<bool> programChanged {false};
-    std::atomic<bool> tapRecorderActive {false};
-    std::atomic<uint32_t> audioStamp {0};
-    std::atomic<bool> windowShown {false};   // the views exist (read by the audio thread)
     bool pageTabCommand(VSTGUI::CControl* control, int32_t command);
     void serveInstrumentHits();
     void decodeInstrumentHit(int32_t key, int32_t velocity);
@@ -1344,7 +1379,6 @@ private:
     int32_t orgTempoPreview = 0;
     bool browserExpanded = true;
     bool resignAfterAmount = false;
-    std::atomic<int32_t> libraryPresetChanged {0};   // notify(3) may come from the audio thread
     int32_t userPresetsChanged = 0;
     uint8_t overlayGrey = 0;
     uint8_t overlayAlpha = 0;
@@ -1358,11 +1392,7 @@ private:
 
     // Views (owned by the frame; cleared at every close).
     std::array<VSTGUI::CViewContainer*, 5> pages {};
-    std::array<VSTGUI::COnOffButton*, 4> pageTabs {};  // mixer, drums, browser, search
-    VSTGUI::COnOffButton* metronomeButton = nullptr;
-    VSTGUI::COnOffButton* followHostButton = nullptr;
-    VSTGUI::COnOffButton* midiOutLamp = nullptr;
-    Label* versionLabel = nullptr;
+    std::array<VSTGUI::COnOffButton*, 4> pageTabs{};  // mixer, drums, browser, search
     bool kitMissing = false;
     SongArea songArea;
     bool songwrightOpen = false;   // the Songwright panel's open flag (kept with the Songwright model)
@@ -1377,52 +1407,12 @@ private:
     std::string lastAlert;
     std::vector<std::string> publishedSearchScope;   // what the provider's bridge last got
 
-    // Changer threads (GUI thread owns them; see ChangerThreads.h).
-    std::unique_ptr<AmountChangerThread> amountThread;
-    std::unique_ptr<VelocityChangerThread> velocityThread;
-    int32_t collectedAmountSteps = 0;
-    int32_t collectedVelocityChanges = 0;
-    // Each change works on private copies of the selected blocks, taken on the
-    // GUI thread at its start and swapped back in by the collection.
-    BlockWorkCopies amountCopies;
-    BlockWorkCopies velocityCopies;
-    BlockAmountChanger::Context amountContext;
-    std::vector<int32_t> velocityPieces;
-    class PieceSelection* kitPieceSelection = nullptr;
-    double amountReference = 0.5;
-    int32_t changedBlocksTaken = 0;
-    // Written by the amount worker before its done flag (release), read after it (acquire).
-    int32_t changerHits = 0;
-    int32_t changerFocus = -1;
-    bool changerSignRefresh = false;
+    // The changer threads' helpers (the threads and their state are the changers part).
     std::vector<MidiDrumContainer*> selectedSongBlocks() const;
     void swapInChangedBlocks(BlockWorkCopies& copies);
-    // What a More/Less change is computed with (engine, pieces, reference,
-    // variations); no engine when the blocks' meter has no rhythm network.
-    BlockAmountChanger::Context amountChangerContext();
     // Whether a change of piece index (-1 every piece) reaches a drum, which needs the engine.
     static bool changesDrums(const BlockAmountChanger::Context& context, int32_t index);
     std::unique_ptr<BlockEditing> blockEdits;
-    // The rhythm engines: the amount thread's, and the GUI's for the room test.
-    RhythmEngineLink& amountRhythm();
-    RhythmEngineLink& roomRhythm();
-    std::unique_ptr<RhythmEngineLink> amountEngine;
-    std::unique_ptr<RhythmEngineLink> roomEngine;
-
-    // Raised by the audio thread, the loader or the bounce thread.
-    std::atomic<bool> midiOutActivity {false};
-    std::atomic<bool> audioProcessed {false};
-    std::atomic<bool> playerStopped {false};
-    std::atomic<float> progress {-1.f};
-    // The instrument's hits as they were played (key in the low 16 bits,
-    // velocity in the high 16 bits); the idle pass decodes them.
-    PadHitRing instrumentHits;
-    // Hits to show (byte 0 piece, byte 1 articulation, byte 2 velocity).
-    PadHitRing padHitRing;
-    // A status text written by a worker: a fixed buffer taken with a try flag.
-    std::atomic<bool> statusBusy {false};
-    std::atomic<bool> statusPending {false};
-    char statusBuffer[128] {};
 
     // GUI-side state of the notices.
     uint32_t midiOutLitAt = 0;
@@ -1441,7 +1431,6 @@ private:
     std::unique_ptr<UserTreeListener> userTreeListener;
     std::unique_ptr<UserFileSystemProvider> userTreeProvider;
     std::unique_ptr<EditorDatabase> database;
-    std::atomic<bool> databaseLockedElsewhere {false};
     // Held while the database object is made or dropped, and by the idle
     // thread's poll while it asks it.
     std::mutex databaseHandOver;
@@ -1468,8 +1457,6 @@ private:
     bool memoryPageRequested = false;
     int32_t selectedPiece = -1;
     std::string kitSnapshot;
-    std::atomic<bool> armedWhileStopped {false};
-    std::atomic<bool> songChangedFlag {false};
     std::unique_ptr<KitNoteListener> kitListener;
     std::unique_ptr<KitPieces> pieces;
     std::unique_ptr<TransferState> transfer;   // drags, drops, exports and user MIDI files
@@ -1486,8 +1473,6 @@ private:
     int32_t contentWidth = kWindowWidth;
     int32_t contentHeight = 665;
     bool backgroundFitsWindow = false;
-    int32_t databaseStatusCover = 0;
-    bool databaseUnavailable = false;
     bool showSoundName = false;
     bool midiOutputEnabled = false;
     bool showOutputsDialog = false;
@@ -1496,27 +1481,7 @@ private:
     uint32_t playAnimationStart = 0;
     std::unique_ptr<KitLayout> kitLayout;
     std::vector<VSTGUI::CView*> kitPads;
-    std::vector<VSTGUI::COptionMenu*> registeredSubmenus;   // one reference each
-    CIdMenu* mainMenu = nullptr;
-    CIdMenu* libraryPresetMenu = nullptr;
-    CIdMenu* userPresetMenu = nullptr;
-    CIdMenu* kitPresetMenu = nullptr;
-    VSTGUI::COptionMenu* aboutLibrariesMenu = nullptr;
-    VSTGUI::CVuMeter* loadingMeter = nullptr;
-    VSTGUI::CAnimKnob* loadingFade = nullptr;
-    VSTGUI::CView* loadingMeterCover = nullptr;
-    VSTGUI::CView* presetChangedSign = nullptr;
-    VSTGUI::CView* memoryIcon = nullptr;
-    VSTGUI::CView* topBarPicture = nullptr;
-    Label* presetLabel = nullptr;
-    VSTGUI::CControl* stopButton = nullptr;
-    VSTGUI::CControl* playButton = nullptr;
-    VSTGUI::CControl* recordButton = nullptr;
-    VSTGUI::CAnimKnob* playAnimation = nullptr;
-    VSTGUI::CControl* tapTempoButton = nullptr;
-    VSTGUI::CView* audioInactiveIcon = nullptr;
-    VSTGUI::CControl* audioInactiveButton = nullptr;
-    VSTGUI::CHorizontalSlider* volumeSlider = nullptr;
+    std::vector<VSTGUI::COptionMenu*> registeredSubmenus;  // one reference each
     DragSymbol* grooveDragSymbol = nullptr;
     DragSymbol* kitPieceDragSymbol = nullptr;
     VSTGUI::CView* browserFrame = nullptr;
@@ -1557,11 +1522,11 @@ public:
     static constexpr const char* kBrowserCoverPicture = "user_midi_install_cover.png";
     static constexpr const char* kSearchCoverPicture = "cover-generic.png";
     static constexpr const char* kPlayStyleCoverPicture = "midi_edit_popup_bg_db_not_ready.png";
-    ModalPage* getInsertProgressPage() const { return insertProgressPage; }
-    ModalPage* getScanProgressPage() const { return scanProgressPage; }
-    DatabaseDialog* getBrowserCover() const { return browserCover; }
-    DatabaseDialog* getSearchCover() const { return searchCover; }
-    DatabaseDialog* getPlayStyleCover() const { return playStyleCover; }
+    ModalPage* getInsertProgressPage() const;
+    ModalPage* getScanProgressPage() const;
+    DatabaseDialog* getBrowserCover() const;
+    DatabaseDialog* getSearchCover() const;
+    DatabaseDialog* getPlayStyleCover() const;
     // The status covers made again in a kind (0 loading, 1 adding user MIDI, 2
     // removing it, 3 waiting for the databases), hidden until the update shows them.
     void showDatabaseCovers(int32_t kind);
@@ -1582,18 +1547,8 @@ private:
     void databaseDialogRequested(int32_t mode);
     // The covers' and progress pages' buttons; false for another command.
     bool databaseCommand(VSTGUI::CControl* control, int32_t command);
-    ModalPage* insertProgressPage = nullptr;   // the modal page while it is open
-    ModalPage* scanProgressPage = nullptr;
-    bool scanPageReady = false;                // drawn once: its lines follow the scan
-    bool insertProgressChanged = false;
-    EditorDatabase::Progress lastProgress;
-    DatabaseDialog* browserCover = nullptr;    // the user MIDI panel's
-    DatabaseDialog* searchCover = nullptr;     // the frame's, over the search page
-    DatabaseDialog* playStyleCover = nullptr;  // the frame's, over the Edit Play Style panel
-    bool coverFailureShown = false;
 
 private:
-    friend class EditorGrooveServices;
     void buildGroovePanel();
     void updateGroovePanel();
     // The settings menu (181) and the window's OK (46) and Cancel (45).

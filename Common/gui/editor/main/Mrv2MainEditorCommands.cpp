@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "gui/editor/main/EditorTopBar.h"
 #include "mixer/AuxChannel.h"
 #include "gui/widgets/Buttons.h"
 #include "gui/widgets/CIdMenu.h"
@@ -126,7 +127,7 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
             instrument->captureKitText(kitSnapshot);
         return true;
     case 77:
-        libraryPresetChosen(libraryPresetMenu ? libraryPresetMenu->getCurrentId() : -1);
+        libraryPresetChosen(topBar->libraryPresetMenu ? topBar->libraryPresetMenu->getCurrentId() : -1);
         return true;
     case 134:
     case 135:
@@ -296,17 +297,17 @@ void Mrv2MainEditor::userPresetListChanged()
         return;
     const int32_t current = instrument->userPresetHolder().presets.selected;
     if (current < 0) {
-        if (libraryPresetMenu) {
-            libraryPresetMenu->checkSubMenuEntry(userPresetMenu, false);
-            libraryPresetMenu->setCurrentById(instrument->getProgram());
+        if (topBar->libraryPresetMenu) {
+            topBar->libraryPresetMenu->checkSubMenuEntry(topBar->userPresetMenu, false);
+            topBar->libraryPresetMenu->setCurrentById(instrument->getProgram());
         }
     } else {
-        if (libraryPresetMenu)
-            libraryPresetMenu->checkSubMenuEntry(userPresetMenu, true);
-        if (auto* menu = dynamic_cast<CMixPresetMenuBase*>(userPresetMenu))
+        if (topBar->libraryPresetMenu)
+            topBar->libraryPresetMenu->checkSubMenuEntry(topBar->userPresetMenu, true);
+        if (auto* menu = dynamic_cast<CMixPresetMenuBase*>(topBar->userPresetMenu))
             menu->selectCurrent();
-        if (libraryPresetMenu)
-            libraryPresetMenu->setDisplayText(instrument->userPresetHolder().presets.at(current)->name.c_str());
+        if (topBar->libraryPresetMenu)
+            topBar->libraryPresetMenu->setDisplayText(instrument->userPresetHolder().presets.at(current)->name.c_str());
         instrument->markUserPresetReference();
         refreshMixerView();
     }
@@ -326,7 +327,7 @@ bool Mrv2MainEditor::saveUserPreset(const std::string& name)
     holder.presets.selected = index;
     // The saved state is the new reference: the mix counts as unchanged.
     instrument->markUserPresetReference();
-    if (auto* menu = dynamic_cast<CMixPresetMenuBase*>(userPresetMenu))
+    if (auto* menu = dynamic_cast<CMixPresetMenuBase*>(topBar->userPresetMenu))
         menu->buildEntries(std::nullopt);
     userPresetListChanged();
     return true;
@@ -338,7 +339,7 @@ void Mrv2MainEditor::libraryPresetChosen(int32_t program)
         return;
     instrument->setUserPresetMode(false);
     instrument->userPresetHolder().presets.selected = -1;
-    if (auto* menu = dynamic_cast<CMixPresetMenuBase*>(userPresetMenu))
+    if (auto* menu = dynamic_cast<CMixPresetMenuBase*>(topBar->userPresetMenu))
         menu->selectCurrent();
     instrument->setProgram(program);
     markPresetChange();
@@ -356,9 +357,9 @@ void Mrv2MainEditor::stepPreset(int32_t direction)
             neighbourProgram(instrument->getProgram(), direction, libraryPresetCount,
                              [this](int32_t i) { return libraryProgramName(i); });
         if (next) {
-            if (libraryPresetMenu) {
-                libraryPresetMenu->checkOnly(-1);
-                libraryPresetMenu->setCurrentById(*next);
+            if (topBar->libraryPresetMenu) {
+                topBar->libraryPresetMenu->checkOnly(-1);
+                topBar->libraryPresetMenu->setCurrentById(*next);
             }
             instrument->setProgram(*next);
         }
@@ -373,9 +374,9 @@ void Mrv2MainEditor::memoryPageAnswered()
 {
     if (!instrument || instrument->micSet().overMemoryLimit())
         return;   // the warning stays while the samples are over the limit
-    if (memoryIcon && memoryIcon->isVisible()) {
-        memoryIcon->invalid();
-        memoryIcon->setVisible(false);
+    if (topBar->memoryIcon && topBar->memoryIcon->isVisible()) {
+        topBar->memoryIcon->invalid();
+        topBar->memoryIcon->setVisible(false);
     }
     memoryIconShown = false;
     instrument->applyKitChange();

@@ -7,6 +7,7 @@
 // presses with their context menus and seeks in a playing row, the removal
 // confirmations, and the transient views that a press anywhere else closes.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorTopBar.h"
 #include "gui/editor/main/EditorTagEditing.h"
 
 #include <algorithm>
@@ -621,11 +622,11 @@ CMouseEventResult Mrv2MainEditor::onMouseDown(CFrame*, const CPoint& where, cons
         }
     }
     // The tempo slider goes with the tap button unless the press is on them or the tempo field.
-    if (tempoSlider && tempoSlider->isVisible() && pressMisses(*this, tempoSlider, where) &&
-        pressMisses(*this, tempoField, where) && pressMisses(*this, tapTempoButton, where)) {
+    if (tempoSlider && tempoSlider->isVisible() && pressMisses(*this, tempoSlider, where)
+        && pressMisses(*this, tempoField, where) && pressMisses(*this, topBar->tapTempoButton, where)) {
         tempoSlider->setVisible(false);
-        if (tapTempoButton)
-            tapTempoButton->setVisible(false);
+        if (topBar->tapTempoButton)
+            topBar->tapTempoButton->setVisible(false);
         frame->invalid();
     }
     // The track length field goes.

@@ -171,11 +171,12 @@ void Mrv2MainEditor::createSongTracks()
 void Mrv2MainEditor::pollDatabaseLock()
 {
     // Known once: the periodic update takes over when the window opens.
-    if (windowShown.load(std::memory_order_acquire) || databaseLockedElsewhere.load(std::memory_order_acquire))
+    if (crossThread.windowShown.load(std::memory_order_acquire)
+        || crossThread.databaseLockedElsewhere.load(std::memory_order_acquire))
         return;
     std::lock_guard<std::mutex> guard(databaseHandOver);
     if (EditorDatabase* db = database.get())
-        databaseLockedElsewhere.store(db->isDatabaseLockedElsewhere(), std::memory_order_release);
+        crossThread.databaseLockedElsewhere.store(db->isDatabaseLockedElsewhere(), std::memory_order_release);
 }
 
 void Mrv2MainEditor::registerParameters()

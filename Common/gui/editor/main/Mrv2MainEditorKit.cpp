@@ -1,6 +1,7 @@
 // The editor in step with the instrument's kit: the refresh after a kit or
 // library change, the library label and the project open command.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorTopBar.h"
 #include "gui/editor/main/KitPieces.h"
 
 #include <cstdio>
@@ -45,7 +46,7 @@ void Mrv2MainEditor::setLastProjectFolder(std::string folder)
 
 void Mrv2MainEditor::updateLibraryLabel()
 {
-    if (!presetLabel)
+    if (!topBar->presetLabel)
         return;
     std::string text = kNoLibraryText;
     if (instrument) {
@@ -55,8 +56,8 @@ void Mrv2MainEditor::updateLibraryLabel()
         else if (instrument->currentLibrary >= 0)
             text = instrument->libraryDisplayName(instrument->currentLibrary);
     }
-    presetLabel->setText(text.c_str());
-    presetLabel->invalid();
+    topBar->presetLabel->setText(text.c_str());
+    topBar->presetLabel->invalid();
 }
 
 bool Mrv2MainEditor::refreshAfterKitChange()
@@ -68,7 +69,7 @@ bool Mrv2MainEditor::refreshAfterKitChange()
         return false;
     }
     if (!instrument->presetLoading) {
-        if (auto* kits = dynamic_cast<CMixPresetMenuBase*>(kitPresetMenu)) {
+        if (auto* kits = dynamic_cast<CMixPresetMenuBase*>(topBar->kitPresetMenu)) {
             instrument->kitPresets.presets.selected = -1;
             kits->selectCurrent();
         }

@@ -6,6 +6,7 @@
 // provider's bridge sets them, and the browser area that collapses to
 // uncover the Songwright panel. GUI thread only.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorTapPanel.h"
 #include "gui/editor/main/EditorSongwrightLink.h"
 #include "gui/songwright/SongwrightGUI.h"
 
@@ -185,52 +186,52 @@ Knockseek* Mrv2MainEditor::tapRecorderOfProvider() const
 
 void Mrv2MainEditor::buildKnockseekPanel(BitmapCache& cache)
 {
-    if (!knockseekHost)
-        knockseekHost = std::make_unique<KnockseekPanelHost>(*this);
-    if (!knockseekPanel)
-        knockseekPanel = std::make_unique<KnockseekPanel>(*knockseekHost);
+    if (!tapPanel->knockseekHost)
+        tapPanel->knockseekHost = std::make_unique<KnockseekPanelHost>(*this);
+    if (!tapPanel->knockseekPanel)
+        tapPanel->knockseekPanel = std::make_unique<KnockseekPanel>(*tapPanel->knockseekHost);
     if (database)
-        database->setWindowServices(knockseekHost.get());
-    knockseekPanel->build(frame, this, cache, &noteImages);
-    if (tapPanelOpen && knockseekPanel->getPanel()) {
+        database->setWindowServices(tapPanel->knockseekHost.get());
+    tapPanel->knockseekPanel->build(frame, this, cache, &noteImages);
+    if (tapPanel->tapPanelOpen && tapPanel->knockseekPanel->getPanel()) {
         // Still tapping from the last opening: the panel shows again.
-        knockseekPanel->layOutForOpening();
-        knockseekPanel->getPanel()->setVisible(true);
+        tapPanel->knockseekPanel->layOutForOpening();
+        tapPanel->knockseekPanel->getPanel()->setVisible(true);
         showDrumsUnderTapPanel(true);
     }
 }
 
 bool Mrv2MainEditor::isKnockseekTapPanelOpen() const
 {
-    return tapPanelOpen;
+    return tapPanel->tapPanelOpen;
 }
 
 void Mrv2MainEditor::setSearchMenu(CIdMenu* menu)
 {
-    searchMenu = menu;
-    if (searchMenu && searchMenuEntry >= 0)
-        searchMenu->setCurrentById(searchMenuEntry);
+    tapPanel->searchMenu = menu;
+    if (tapPanel->searchMenu && tapPanel->searchMenuEntry >= 0)
+        tapPanel->searchMenu->setCurrentById(tapPanel->searchMenuEntry);
 }
 
 void Mrv2MainEditor::selectSearchMenuEntry(int32_t id)
 {
-    searchMenuEntry = id;
-    if (!searchMenu)
+    tapPanel->searchMenuEntry = id;
+    if (!tapPanel->searchMenu)
         return;
-    searchMenu->setCurrentById(id);
-    searchMenu->invalid();
+    tapPanel->searchMenu->setCurrentById(id);
+    tapPanel->searchMenu->invalid();
 }
 
 void Mrv2MainEditor::setKnockseekListening(bool on)
 {
-    knockseekListening = on;
+    tapPanel->knockseekListening = on;
     if (SQLMidiDataProvider* provider = database ? database->provider() : nullptr)
         provider->setKnockseekListening(on);
     // Taps need a tempo to be placed by.
     const double tempo = instrument ? instrument->songTempo() : 0.0;
     const int denominator = songTrack ? songTrack->denominator : 4;
-    tapCaptureOn = on && tempo * denominator * 0.25 != 0.0;
-    setTapRecorder(tapCaptureOn ? tapRecorderOfProvider() : nullptr);
+    tapPanel->tapCaptureOn = on && tempo * denominator * 0.25 != 0.0;
+    setTapRecorder(tapPanel->tapCaptureOn ? tapRecorderOfProvider() : nullptr);
 }
 
 void Mrv2MainEditor::clearKnockseekExportSkip()
@@ -253,6 +254,31 @@ bool Mrv2MainEditor::audioThreadLeft()
     return !instrument || instrument->waitForAudioBlock();
 }
 
+bool Mrv2MainEditor::isKnockseekListening() const
+{
+    return tapPanel->knockseekListening;
+}
+
+CIdMenu* Mrv2MainEditor::getSearchMenu() const
+{
+    return tapPanel->searchMenu;
+}
+
+bool Mrv2MainEditor::isTapCaptureOn() const
+{
+    return tapPanel->tapCaptureOn;
+}
+
+class KnockseekPanel* Mrv2MainEditor::getKnockseekPanel() const
+{
+    return tapPanel->knockseekPanel.get();
+}
+
+double Mrv2MainEditor::getTapSavedTempo() const
+{
+    return tapPanel->tapSavedTempo;
+}
+
 void Mrv2MainEditor::showKnockseekTapPanel(MidiLoop* loop)
 {
     Knockseek* recorder = tapRecorderOfProvider();
@@ -263,10 +289,10 @@ void Mrv2MainEditor::showKnockseekTapPanel(MidiLoop* loop)
     const bool open = isEditorOpen() && isBuilt();
     const bool link = isStandaloneHost();
     CViewContainer* songwright = songArea.songwrightPanel;
-    const float factor = knockseekPanel ? knockseekPanel->getTempoFactor() : 1.0f;
+    const float factor = tapPanel->knockseekPanel ? tapPanel->knockseekPanel->getTempoFactor() : 1.0f;
 
     if (loop) {
-        if (tapPanelOpen)
+        if (tapPanel->tapPanelOpen)
             return;
         if (isSongPlaying()) {
             setSongPlaying(false, false);
@@ -274,8 +300,8 @@ void Mrv2MainEditor::showKnockseekTapPanel(MidiLoop* loop)
             // loop may only go to the player once the audio thread left.
             if (link && !audioThreadLeft()) {
                 logError("Knockseek: the audio thread did not leave its block; tapping was cancelled\n");
-                if (knockseekHost)
-                    knockseekHost->cancelRecording();
+                if (tapPanel->knockseekHost)
+                    tapPanel->knockseekHost->cancelRecording();
                 showAlert("Knockseek could not start: the audio did not stop in time.");
                 return;
             }
@@ -288,21 +314,21 @@ void Mrv2MainEditor::showKnockseekTapPanel(MidiLoop* loop)
         }
         activeGrooveSource = kTapPanelGrooveSource;
         sequencer->restart.store(1, std::memory_order_release);
-        if (knockseekPanel)
-            knockseekPanel->layOutForOpening();
+        if (tapPanel->knockseekPanel)
+            tapPanel->knockseekPanel->layOutForOpening();
         // The song's settings go with the recorder and come back at closing.
-        tapSavedTempo = instrument->songTempo();
-        recorder->tempo.store(float(tapSavedTempo), std::memory_order_relaxed);
-        tapSavedFollowsHost = sequencer->getFixedTempo() == 0.0;
-        tapSavedNumerator = songTrack->numerator;
-        tapSavedDenominator = songTrack->denominator;
-        tapPanelOpen = true;
-        if (tapSavedFollowsHost && factor == 1.0f) {
+        tapPanel->tapSavedTempo = instrument->songTempo();
+        recorder->tempo.store(float(tapPanel->tapSavedTempo), std::memory_order_relaxed);
+        tapPanel->tapSavedFollowsHost = sequencer->getFixedTempo() == 0.0;
+        tapPanel->tapSavedNumerator = songTrack->numerator;
+        tapPanel->tapSavedDenominator = songTrack->denominator;
+        tapPanel->tapPanelOpen = true;
+        if (tapPanel->tapSavedFollowsHost && factor == 1.0f) {
             sequencer->setFixedTempo(0.0);
             if (player)
                 player->setFixedTempo(0.0);
         } else {
-            setSongTempo(tapSavedTempo * double(factor));
+            setSongTempo(tapPanel->tapSavedTempo * double(factor));
         }
         songTrack->numerator = recorder->getNumerator();
         songTrack->denominator = recorder->getDenominator();
@@ -313,9 +339,9 @@ void Mrv2MainEditor::showKnockseekTapPanel(MidiLoop* loop)
                     button->invalid();
                 }
     } else {
-        if (!tapPanelOpen)
+        if (!tapPanel->tapPanelOpen)
             return;
-        tapPanelOpen = false;
+        tapPanel->tapPanelOpen = false;
         if (!open) {
             // Nothing to show: the settings come back without messages.
             if (player) {
@@ -326,12 +352,12 @@ void Mrv2MainEditor::showKnockseekTapPanel(MidiLoop* loop)
             setKnockseekListening(false);
             setTapRecorderActive(false);
             clearKnockseekExportSkip();
-            if (!tapSavedFollowsHost && tapSavedTempo >= 1.0 && tapSavedTempo <= 999.0)
-                sequencer->setFixedTempo(tapSavedTempo);
-            else if (tapSavedFollowsHost)
+            if (!tapPanel->tapSavedFollowsHost && tapPanel->tapSavedTempo >= 1.0 && tapPanel->tapSavedTempo <= 999.0)
+                sequencer->setFixedTempo(tapPanel->tapSavedTempo);
+            else if (tapPanel->tapSavedFollowsHost)
                 sequencer->setFixedTempo(0.0);
-            songTrack->numerator = tapSavedNumerator;
-            songTrack->denominator = tapSavedDenominator;
+            songTrack->numerator = tapPanel->tapSavedNumerator;
+            songTrack->denominator = tapPanel->tapSavedDenominator;
             return;
         }
         restoreBrowser();
@@ -339,13 +365,13 @@ void Mrv2MainEditor::showKnockseekTapPanel(MidiLoop* loop)
         if (!browserExpanded)
             animateArea(frame, songwright, "Expand Songwright", arrangerRect);
         if (link)
-            instrument->sendToStandalone("temp", nullptr, float(tapSavedTempo));
-        if (tapSavedFollowsHost || link)
+            instrument->sendToStandalone("temp", nullptr, float(tapPanel->tapSavedTempo));
+        if (tapPanel->tapSavedFollowsHost || link)
             sequencer->setFixedTempo(0.0);
         else
-            setSongTempo(tapSavedTempo);
-        songTrack->numerator = tapSavedNumerator;
-        songTrack->denominator = tapSavedDenominator;
+            setSongTempo(tapPanel->tapSavedTempo);
+        songTrack->numerator = tapPanel->tapSavedNumerator;
+        songTrack->denominator = tapPanel->tapSavedDenominator;
         for (COnOffButton* button : {pieces->getOpenHihatButton(), pieces->getClosedHihatButton()})
             if (button) {
                 button->invalid();
@@ -361,7 +387,7 @@ void Mrv2MainEditor::showKnockseekTapPanel(MidiLoop* loop)
     }
     if (open) {
         showTimeSignature();
-        if (CViewContainer* panel = knockseekPanel ? knockseekPanel->getPanel() : nullptr) {
+        if (CViewContainer* panel = tapPanel->knockseekPanel ? tapPanel->knockseekPanel->getPanel() : nullptr) {
             panel->invalid();
             panel->setVisible(loop != nullptr);
             if (loop)
@@ -385,7 +411,7 @@ void Mrv2MainEditor::showKnockseekTapPanel(MidiLoop* loop)
 
 void Mrv2MainEditor::knockseekCommand(CControl* control, int32_t command, float value)
 {
-    if (!knockseekPanel || !knockseekPanel->command(control, command, value))
+    if (!tapPanel->knockseekPanel || !tapPanel->knockseekPanel->command(control, command, value))
         logDebug("Knockseek command %d: nothing to do\n", int(command));
 }
 
@@ -394,8 +420,8 @@ void Mrv2MainEditor::serveKnockseekPanel()
     if (database)
         if (auto* track = dynamic_cast<DrumSongTrack*>(songTrack))
             database->setSongPieceVendor(track->getPieceVendor());
-    if (knockseekPanel && isBuilt())
-        knockseekPanel->refresh();
+    if (tapPanel->knockseekPanel && isBuilt())
+        tapPanel->knockseekPanel->refresh();
 }
 
 // --- song tempo and meter ------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "gui/editor/main/EditorTopBar.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/draw/COffscreenContext.h"
@@ -526,14 +527,14 @@ void Mrv2MainEditor::learnPresetChosen(CControl* control)
 
 void Mrv2MainEditor::showPresetChangedIcon(bool show)
 {
-    if (!presetChangedSign || presetChangedSign->isVisible() == show)
+    if (!topBar->presetChangedSign || topBar->presetChangedSign->isVisible() == show)
         return;
     if (show) {
-        presetChangedSign->setVisible(true);
-        presetChangedSign->invalid();
+        topBar->presetChangedSign->setVisible(true);
+        topBar->presetChangedSign->invalid();
     } else {
-        presetChangedSign->invalid();
-        presetChangedSign->setVisible(false);
+        topBar->presetChangedSign->invalid();
+        topBar->presetChangedSign->setVisible(false);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "gui/editor/main/EditorChangers.h"
 #include "gui/editor/main/BlockEditing.h"
 #include "gui/editor/main/KitPieces.h"
 #include "gui/widgets/CIdMenu.h"
@@ -89,7 +90,8 @@ void Mrv2MainEditor::refreshBlockEditing(bool reselect)
 
 std::vector<int> Mrv2MainEditor::selectedPieceIndices()
 {
-    return kitPieceSelection ? kitPieceSelection->getSelectedPieceIndices() : pieces->selectedPieces();
+    return changers->kitPieceSelection ? changers->kitPieceSelection->getSelectedPieceIndices()
+                                       : pieces->selectedPieces();
 }
 
 bool Mrv2MainEditor::soloSelectedOn()

@@ -3,6 +3,7 @@
 // tempo, time signature and track commands. The audio thread only queues
 // pad hits and stamps times; everything else runs on the GUI thread.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorTopBar.h"
 #include "gui/editor/main/BlockEditing.h"
 #include "gui/editor/main/KitPieces.h"
 
@@ -78,7 +79,7 @@ void Mrv2MainEditor::onPadHitFromInstrument(int32_t key, int32_t velocity)
     // Audio thread: the pieces, views and kit tables are the GUI's; the hit
     // is decoded by the idle pass.
     if (key > 0)
-        instrumentHits.push(packInstrumentHit(key, velocity));
+        crossThread.instrumentHits.push(packInstrumentHit(key, velocity));
 }
 
 void Mrv2MainEditor::showMidiInput(int32_t status, int32_t data1)
@@ -93,9 +94,8 @@ void Mrv2MainEditor::showMidiInput(int32_t status, int32_t data1)
 
 void Mrv2MainEditor::serveInstrumentHits()
 {
-    instrumentHits.drain([this](uint32_t entry) {
-        decodeInstrumentHit(int16_t(entry & 0xffff), int16_t(entry >> 16));
-    });
+    crossThread.instrumentHits.drain(
+        [this](uint32_t entry) { decodeInstrumentHit(int16_t(entry & 0xffff), int16_t(entry >> 16)); });
 }
 
 int32_t Mrv2MainEditor::pieceCount() const
@@ -174,20 +174,22 @@ void Mrv2MainEditor::showPadHit(int32_t piece, int32_t articulation, int32_t vel
         return;
     if (!kitLayout || size_t(piece) >= kitLayout->pads().size() || !kitLayout->pads()[size_t(piece)])
         return;
-    padHitRing.push(uint32_t(piece & 0xff) | uint32_t(articulation & 0xff) << 8 | uint32_t(velocity & 0xff) << 16);
+    crossThread.padHitRing.push(uint32_t(piece & 0xff) | uint32_t(articulation & 0xff) << 8
+                                | uint32_t(velocity & 0xff) << 16);
 }
 
 void Mrv2MainEditor::onProgramChange()
 {
     // May come from a host thread: the idle pass rebuilds the views.
-    programChanged.store(true, std::memory_order_release);
+    crossThread.programChanged.store(true, std::memory_order_release);
 }
 
 void Mrv2MainEditor::stampAudioTime()
 {
     // Audio thread: two flags read, one integer written.
-    if (windowShown.load(std::memory_order_acquire) && tapRecorderActive.load(std::memory_order_acquire))
-        audioStamp.store(currentTicks(), std::memory_order_release);
+    if (crossThread.windowShown.load(std::memory_order_acquire)
+        && crossThread.tapRecorderActive.load(std::memory_order_acquire))
+        crossThread.audioStamp.store(currentTicks(), std::memory_order_release);
 }
 
 // --- transport -----------------------------------------------------------------------------------
@@ -205,8 +207,8 @@ void Mrv2MainEditor::setSongPlaying(bool play, bool fromTrack)
         fileSelectionChanged = true;
     }
     if (play) {
-        playStartPosition.store(song->getPlayHeadPosition(), std::memory_order_relaxed);
-        playStartKnown.store(true, std::memory_order_relaxed);
+        crossThread.playStartPosition.store(song->getPlayHeadPosition(), std::memory_order_relaxed);
+        crossThread.playStartKnown.store(true, std::memory_order_relaxed);
     }
     if (isStandaloneHost()) {
         // The track's blocks are the GUI's: the end is checked there only.
@@ -236,7 +238,7 @@ void Mrv2MainEditor::applyPlayState(bool play, bool fromTrack)
     if (!onGuiThread()) {
         // Host automation: recording, undo state, buttons and the groove player are the
         // GUI's; the idle pass brings them in line with the track.
-        transportShownPending.store(true, std::memory_order_release);
+        crossThread.transportShownPending.store(true, std::memory_order_release);
         return;
     }
     if (!play && song->isRecording()) {
@@ -250,16 +252,16 @@ void Mrv2MainEditor::applyPlayState(bool play, bool fromTrack)
     if (!isEditorOpen() || !isBuilt())
         return;
     fileSelectionChanged = true;
-    if (playButton)
-        playButton->setValue(play ? 1.f : 0.f);
-    if (!play && recordButton)
-        recordButton->setValue(0.f);
-    for (CControl* button : {playButton, recordButton})
+    if (topBar->playButton)
+        topBar->playButton->setValue(play ? 1.f : 0.f);
+    if (!play && topBar->recordButton)
+        topBar->recordButton->setValue(0.f);
+    for (CControl* button : {topBar->playButton, topBar->recordButton})
         if (button)
             button->invalid();
-    if (!fromTrack && stopButton) {
-        stopButton->setValue(0.f);
-        stopButton->invalid();
+    if (!fromTrack && topBar->stopButton) {
+        topBar->stopButton->setValue(0.f);
+        topBar->stopButton->invalid();
     }
     playAnimationActive = false;
 }
@@ -271,9 +273,9 @@ void Mrv2MainEditor::rewindSong(bool /*deferDisplay*/)
         return;
     // Back to where playback started; standing there, or once the song has already been
     // rewound to it, to the loop start or 0.
-    const double start = playStartPosition.load(std::memory_order_relaxed);
+    const double start = crossThread.playStartPosition.load(std::memory_order_relaxed);
     double target = song->isLoopActive() ? song->getLoopStart() : 0.0;
-    if (playStartKnown.exchange(false, std::memory_order_relaxed) && song->getPlayHeadPosition() != start)
+    if (crossThread.playStartKnown.exchange(false, std::memory_order_relaxed) && song->getPlayHeadPosition() != start)
         target = start;
     SongEditorBase::setSongPosition(target);
 }
@@ -283,7 +285,7 @@ bool Mrv2MainEditor::stopAndRewind(bool deferDisplay)
     MvMidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr;
     const bool previewPlayed = player && player->getPlayState() != MvMidiPlayer::kStopped;
     setSongPlaying(false, deferDisplay);
-    if (!windowShown.load(std::memory_order_acquire))
+    if (!crossThread.windowShown.load(std::memory_order_acquire))
         return false;
     if (!previewPlayed)
         rewindSong(deferDisplay);
@@ -319,7 +321,7 @@ void Mrv2MainEditor::stopPlayback()
         song->setControllerRecorded(false);
         if (isEditorOpen() && isBuilt()) {
             fileSelectionChanged = true;
-            for (CControl* button : {playButton, recordButton, stopButton})
+            for (CControl* button : {topBar->playButton, topBar->recordButton, topBar->stopButton})
                 if (button) {
                     button->setValue(0.f);
                     button->invalid();
@@ -336,15 +338,15 @@ void Mrv2MainEditor::stopPlayback()
 
 void Mrv2MainEditor::setMetronomeButton(bool on)
 {
-    if (!isEditorOpen() || !metronomeButton)
+    if (!isEditorOpen() || !topBar->metronomeButton)
         return;
-    metronomeButton->setValue(on ? 1.f : 0.f);
-    metronomeButton->invalid();
+    topBar->metronomeButton->setValue(on ? 1.f : 0.f);
+    topBar->metronomeButton->invalid();
 }
 
 bool Mrv2MainEditor::isMetronomeOn() const
 {
-    return opened && metronomeButton && metronomeButton->getValue() > 0.f;
+    return opened && topBar->metronomeButton && topBar->metronomeButton->getValue() > 0.f;
 }
 
 void Mrv2MainEditor::setEditTool(int32_t tool)
@@ -367,13 +369,13 @@ bool Mrv2MainEditor::onKeyDown(int32_t character, int32_t virtualKey)
     if (frame && dynamic_cast<CTextEdit*>(frame->getFocusView()))
         return false;   // a text field types the key
     if (character == ' ' || virtualKey == kSpaceKey) {
-        if (!isStandaloneHost() || getModalPage() || tapRecorderActive.load(std::memory_order_acquire))
+        if (!isStandaloneHost() || getModalPage() || crossThread.tapRecorderActive.load(std::memory_order_acquire))
             return false;
         SongMidiTrack* song = instrument->songTrack.get();
         if (instrument->songSequencer && instrument->songSequencer->isPlaying()) {
-            if (stopButton) {
-                CPoint where(stopButton->getViewSize().left + 1, stopButton->getViewSize().top + 1);
-                stopButton->onMouseDown(where, CButtonState(2));
+            if (topBar->stopButton) {
+                CPoint where(topBar->stopButton->getViewSize().left + 1, topBar->stopButton->getViewSize().top + 1);
+                topBar->stopButton->onMouseDown(where, CButtonState(2));
             }
         } else if (song && (!song->isPlaying() || song->isStopPending())) {
             setSongPlaying(true, false);
@@ -413,11 +415,11 @@ bool Mrv2MainEditor::onKeyUp(int32_t character, int32_t virtualKey)
 {
     if (frame && dynamic_cast<CTextEdit*>(frame->getFocusView()))
         return false;
-    if ((character == ' ' || virtualKey == kSpaceKey) && isStandaloneHost() && !getModalPage() &&
-        !tapRecorderActive.load(std::memory_order_acquire)) {
-        if (stopButton) {
-            CPoint where(stopButton->getViewSize().left + 1, stopButton->getViewSize().top + 1);
-            stopButton->onMouseUp(where, CButtonState(2));
+    if ((character == ' ' || virtualKey == kSpaceKey) && isStandaloneHost() && !getModalPage()
+        && !crossThread.tapRecorderActive.load(std::memory_order_acquire)) {
+        if (topBar->stopButton) {
+            CPoint where(topBar->stopButton->getViewSize().left + 1, topBar->stopButton->getViewSize().top + 1);
+            topBar->stopButton->onMouseUp(where, CButtonState(2));
         }
         return true;
     }

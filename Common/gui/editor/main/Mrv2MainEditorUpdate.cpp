@@ -4,6 +4,8 @@
 // stored time ahead of the clock (a wrapped counter) fires too.
 #include "gui/editor/main/Mrv2MainEditor.h"
 
+#include "gui/editor/main/EditorDatabaseViews.h"
+#include "gui/editor/main/EditorTopBar.h"
 #include "gui/editor/main/EditorProviderBridge.h"
 #include "gui/editor/main/EditorTagEditing.h"
 #include "gui/editor/main/BlockEditing.h"
@@ -145,7 +147,7 @@ float Mrv2MainEditor::layerFraction(int32_t layers, int32_t layer)
 
 bool Mrv2MainEditor::isAudioInactiveShown() const
 {
-    return audioInactiveIcon && audioInactiveIcon->isVisible();
+    return topBar->audioInactiveIcon && topBar->audioInactiveIcon->isVisible();
 }
 
 void Mrv2MainEditor::armDeferredAction(int32_t action)
@@ -204,9 +206,9 @@ void Mrv2MainEditor::periodicUpdate()
     updateDatabaseCovers();
     if (databaseChanged) {
         databaseChanged = false;
-        if (scanProgressPage && getModalPage() == scanProgressPage) {
+        if (databaseViews->scanProgressPage && getModalPage() == databaseViews->scanProgressPage) {
             closeModalPage();
-            scanProgressPage = nullptr;
+            databaseViews->scanProgressPage = nullptr;
         } else if (database) {
             database->refreshViews();
         }
@@ -257,7 +259,7 @@ void Mrv2MainEditor::periodicUpdate()
         });
     if (!getModalPage())
         servePresetMenus();
-    if (programChanged.exchange(false, std::memory_order_acq_rel) && isBuilt() && isEditorOpen()) {
+    if (crossThread.programChanged.exchange(false, std::memory_order_acq_rel) && isBuilt() && isEditorOpen()) {
         // The instrument's program changed (perhaps on a host thread): the
         // views follow here, on the GUI thread.
         ++viewRebuildCount;
@@ -292,13 +294,13 @@ void Mrv2MainEditor::serveAudioIndicator()
     const uint32_t now = clock();
     if (firstIdle) {
         firstIdle = false;
-        audioProcessed.store(false, std::memory_order_relaxed);
+        crossThread.audioProcessed.store(false, std::memory_order_relaxed);
         audioCheckTime = now;
         return;
     }
     if (now - audioCheckTime <= kAudioCheckPeriod && !isAudioInactiveShown())
         return;
-    const bool blocksSeen = audioProcessed.exchange(false, std::memory_order_acq_rel);
+    const bool blocksSeen = crossThread.audioProcessed.exchange(false, std::memory_order_acq_rel);
     auto show = [this](CView* view, bool on) {
         if (!view || view->isVisible() == on)
             return;
@@ -308,12 +310,12 @@ void Mrv2MainEditor::serveAudioIndicator()
         view->invalid();
     };
     if (!blocksSeen) {
-        show(audioInactiveIcon, true);
+        show(topBar->audioInactiveIcon, true);
         if (isStandaloneHost())
-            show(audioInactiveButton, true);
+            show(topBar->audioInactiveButton, true);
     } else {
-        show(audioInactiveIcon, false);
-        show(audioInactiveButton, false);
+        show(topBar->audioInactiveIcon, false);
+        show(topBar->audioInactiveButton, false);
     }
     audioCheckTime = now;
 }
@@ -392,16 +394,16 @@ void Mrv2MainEditor::serveDatabaseLock()
 {
     if (!database)
         return;
-    const bool wasLocked = databaseLockedElsewhere.load(std::memory_order_acquire);
+    const bool wasLocked = crossThread.databaseLockedElsewhere.load(std::memory_order_acquire);
     if (database->isDatabaseLockedElsewhere()) {
         if (!wasLocked)
             logDebug("The groove database is held by another instance\n");
-        databaseLockedElsewhere.store(true, std::memory_order_release);
+        crossThread.databaseLockedElsewhere.store(true, std::memory_order_release);
         return;
     }
     // Free again: what the other instance changed is read afresh.
     if (wasLocked && !database->isDatabaseLoading()) {
-        databaseLockedElsewhere.store(false, std::memory_order_release);
+        crossThread.databaseLockedElsewhere.store(false, std::memory_order_release);
         databaseChanged = true;
     }
 }
@@ -514,9 +516,9 @@ bool Mrv2MainEditor::servePromptChain()
         memoryWarningShown = true;
         memoryWarningRequested = false;
         memoryIconShown = true;
-        if (memoryIcon) {
-            memoryIcon->setVisible(true);
-            memoryIcon->invalid();
+        if (topBar->memoryIcon) {
+            topBar->memoryIcon->setVisible(true);
+            topBar->memoryIcon->invalid();
         }
         ++memoryPagesOpened;
         // The page's button reports the retry tag (command 173).
@@ -547,31 +549,32 @@ void Mrv2MainEditor::servePresetMenus()
 {
     if (!instrument)
         return;
-    auto* userMenu = dynamic_cast<CMixPresetMenuBase*>(userPresetMenu);
+    auto* userMenu = dynamic_cast<CMixPresetMenuBase*>(topBar->userPresetMenu);
     if (userPresetsChanged) {
         userPresetsChanged = 0;
         if (userMenu)
             userMenu->selectCurrent();
         const int32_t user = instrument->userPresetHolder().presets.selected;
-        if (libraryPresetMenu) {
-            libraryPresetMenu->checkOnly(-1);
-            libraryPresetMenu->checkEntryById(instrument->getProgram(), true);
+        if (topBar->libraryPresetMenu) {
+            topBar->libraryPresetMenu->checkOnly(-1);
+            topBar->libraryPresetMenu->checkEntryById(instrument->getProgram(), true);
             if (user >= 0 && user < instrument->userPresetHolder().presets.size())
-                libraryPresetMenu->setDisplayText(instrument->userPresetHolder().presets.at(user)->name.c_str());
-            libraryPresetMenu->checkSubMenuEntry(userPresetMenu, true);
-            libraryPresetMenu->invalid();
+                topBar->libraryPresetMenu->setDisplayText(
+                    instrument->userPresetHolder().presets.at(user)->name.c_str());
+            topBar->libraryPresetMenu->checkSubMenuEntry(topBar->userPresetMenu, true);
+            topBar->libraryPresetMenu->invalid();
         }
         refreshAfterKitChange();
     }
-    if (libraryPresetChanged.exchange(0, std::memory_order_acq_rel)) {
+    if (crossThread.libraryPresetChanged.exchange(0, std::memory_order_acq_rel)) {
         presetMenuLibrary = instrument->currentLibrary;
-        if (libraryPresetMenu) {
-            libraryPresetMenu->checkOnly(-1);
-            if (const char* title = libraryPresetMenu->setCurrentById(instrument->getProgram()))
-                libraryPresetMenu->setDisplayText(title);
-            libraryPresetMenu->checkEntryById(instrument->getProgram(), true);
-            libraryPresetMenu->checkSubMenuEntry(userPresetMenu, false);
-            libraryPresetMenu->invalid();
+        if (topBar->libraryPresetMenu) {
+            topBar->libraryPresetMenu->checkOnly(-1);
+            if (const char* title = topBar->libraryPresetMenu->setCurrentById(instrument->getProgram()))
+                topBar->libraryPresetMenu->setDisplayText(title);
+            topBar->libraryPresetMenu->checkEntryById(instrument->getProgram(), true);
+            topBar->libraryPresetMenu->checkSubMenuEntry(topBar->userPresetMenu, false);
+            topBar->libraryPresetMenu->invalid();
         }
         instrument->userPresetHolder().presets.selected = -1;
         if (userMenu)
@@ -595,7 +598,7 @@ void Mrv2MainEditor::flashNotLoaded(CDrumPad* view)
 void Mrv2MainEditor::showPadHitsOnPieces()
 {
     const bool hasPads = kitLayout && !kitLayout->pads().empty();
-    padHitRing.drain([&](uint32_t entry) {
+    crossThread.padHitRing.drain([&](uint32_t entry) {
         if (!hasPads)
             return;
         const int32_t piece = int8_t(entry & 0xff);
@@ -656,7 +659,7 @@ void Mrv2MainEditor::serveTransportState()
     SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
     if (!song)
         return;
-    if (transportShownPending.exchange(false, std::memory_order_acq_rel)) {
+    if (crossThread.transportShownPending.exchange(false, std::memory_order_acq_rel)) {
         // Host automation moved the transport: finish what the GUI owns.
         const bool playing = song->isPlaying() && !song->isStopPending();
         activeGrooveSource = kDefaultGrooveSource;
@@ -667,17 +670,17 @@ void Mrv2MainEditor::serveTransportState()
             undoStateChanged = true;
         if (!playing)
             song->setControllerRecorded(false);
-        if (stopButton && stopButton->getValue() != 0.f) {
-            stopButton->setValue(0.f);
-            stopButton->invalid();
+        if (topBar->stopButton && topBar->stopButton->getValue() != 0.f) {
+            topBar->stopButton->setValue(0.f);
+            topBar->stopButton->invalid();
         }
     } else if (!takePlayStateChange(*song) && !song->changePending()) {
         return;
     }
     const bool playing = song->isPlaying() && !song->isStopPending();
-    if (playButton && playButton->getValue() != (playing ? 1.f : 0.f)) {
-        playButton->setValue(playing ? 1.f : 0.f);
-        playButton->invalid();
+    if (topBar->playButton && topBar->playButton->getValue() != (playing ? 1.f : 0.f)) {
+        topBar->playButton->setValue(playing ? 1.f : 0.f);
+        topBar->playButton->invalid();
     }
     if (!playing && song->isRecording()) {
         song->setRecording(false);
@@ -687,9 +690,9 @@ void Mrv2MainEditor::serveTransportState()
         }
         undoStateChanged = true;
     }
-    if (recordButton) {
-        recordButton->setValue(song->isRecording() ? 1.f : 0.f);
-        recordButton->invalid();
+    if (topBar->recordButton) {
+        topBar->recordButton->setValue(song->isRecording() ? 1.f : 0.f);
+        topBar->recordButton->invalid();
     }
     playAnimationActive = false;
 }

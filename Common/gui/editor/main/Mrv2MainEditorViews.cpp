@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "platform/vstgui/view/CAnimKnob.h"
+#include "gui/editor/main/EditorDatabaseViews.h"
+#include "gui/editor/main/EditorTopBar.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
@@ -99,8 +101,8 @@ void Mrv2MainEditor::buildViews()
         return;
     padHitsShown.clear();
     // Hits played while the window was closed are not shown late.
-    instrumentHits.discard();
-    padHitRing.discard();
+    crossThread.instrumentHits.discard();
+    crossThread.padHitRing.discard();
     loadSharedImages();
     resetWindowState();
     BitmapCache cache;   // one reference per image for this opening
@@ -124,8 +126,8 @@ void Mrv2MainEditor::buildViews()
     buildMainMenu();
     buildPresetViews(cache);
     finishViews();
-    guiThread.store(std::this_thread::get_id(), std::memory_order_release);
-    windowShown.store(true, std::memory_order_release);
+    crossThread.guiThread.store(std::this_thread::get_id(), std::memory_order_release);
+    crossThread.windowShown.store(true, std::memory_order_release);
 }
 
 void Mrv2MainEditor::resetWindowState()
@@ -316,23 +318,23 @@ void Mrv2MainEditor::buildTransportViews(BitmapCache& cache)
     tapButton->setAutosizeFlags(8);
     tapButton->setVisible(false);
     frame->addView(tapButton);
-    tapTempoButton = tapButton;
+    topBar->tapTempoButton = tapButton;
 
     if (standalone) {
         CBitmap* image = cache.get("btn_metronome.png");
-        metronomeButton = new COnOffButton(stateRect(image, 500, 605, 2), this, kTagMetronome, image);
+        topBar->metronomeButton = new COnOffButton(stateRect(image, 500, 605, 2), this, kTagMetronome, image);
         uint8_t on = 0;
-        metronomeButton->setValue(instrument->sendToStandalone("metr", &on, 0.f) != 0 ? 1.f : 0.f);
-        setViewTooltip(metronomeButton, "Set Metronome On/Off");
-        metronomeButton->setAutosizeFlags(8);
-        frame->addView(metronomeButton);
+        topBar->metronomeButton->setValue(instrument->sendToStandalone("metr", &on, 0.f) != 0 ? 1.f : 0.f);
+        setViewTooltip(topBar->metronomeButton, "Set Metronome On/Off");
+        topBar->metronomeButton->setAutosizeFlags(8);
+        frame->addView(topBar->metronomeButton);
     } else {
         CBitmap* image = cache.get("btn_follow_host.png");
-        followHostButton = new COnOffButton(stateRect(image, 500, 605, 2), this, kTagFollowHost, image);
-        followHostButton->setValue(followsHost ? 1.f : 0.f);
-        setViewTooltip(followHostButton, "Follow Host Timeline");
-        followHostButton->setAutosizeFlags(8);
-        frame->addView(followHostButton);
+        topBar->followHostButton = new COnOffButton(stateRect(image, 500, 605, 2), this, kTagFollowHost, image);
+        topBar->followHostButton->setValue(followsHost ? 1.f : 0.f);
+        setViewTooltip(topBar->followHostButton, "Follow Host Timeline");
+        topBar->followHostButton->setAutosizeFlags(8);
+        frame->addView(topBar->followHostButton);
     }
 }
 
@@ -363,40 +365,40 @@ void Mrv2MainEditor::buildTopBarViews(BitmapCache& cache)
         pageTabs[size_t(row.page)] = tab;
     }
     CBitmap* memory = cache.get("memory_warning_sign.png");
-    memoryIcon = new CHoverKickButton(stateRect(memory, 200, 15, 3), this, kTagMemoryIcon, memory);
-    memoryIcon->setVisible(memoryIconShown);
-    frame->addView(memoryIcon);
+    topBar->memoryIcon = new CHoverKickButton(stateRect(memory, 200, 15, 3), this, kTagMemoryIcon, memory);
+    topBar->memoryIcon->setVisible(memoryIconShown);
+    frame->addView(topBar->memoryIcon);
 
     auto* top = new CNinePartTiledBitmap(CResourceDescription(std::string("top.png")), {300, 0, 300, 0});
-    topBarPicture = new CPict(CRect(12, 0, 888, 46), top);
+    topBar->topBarPicture = new CPict(CRect(12, 0, 888, 46), top);
     top->forget();
-    topBarPicture->setAutosizeFlags(5);
-    frame->addView(topBarPicture);
+    topBar->topBarPicture->setAutosizeFlags(5);
+    frame->addView(topBar->topBarPicture);
 
     // Loading meter, its fade and the cover over both share one rectangle; the
     // song layer's loading update runs them, the kit's load size its full scale.
     computeExpectedMemory(true);
     const CRect meterRect(611, 11, 611 + kLoadingSegments, 41);
-    loadingMeter = new CVuMeter(meterRect, cache.getById(152), nullptr, kLoadingSegments, kHorizontal);
-    loadingMeter->setDecreaseStepValue(1.f);
-    loadingMeter->setValue(0.f);
-    setViewTooltip(loadingMeter, "Loading progress of selected sound library");
-    loadingMeter->setAutosizeFlags(4);
-    frame->addView(loadingMeter);
-    loadingFade = new CAnimKnob(meterRect, nullptr, 0, kLoadingFadeFrames, 30,
-                                cache.get("loading_bar_big_fade_animation.png"));
-    loadingFade->setMouseEnabled(false);
-    loadingFade->setAutosizeFlags(4);
-    frame->addView(loadingFade);
+    topBar->loadingMeter = new CVuMeter(meterRect, cache.getById(152), nullptr, kLoadingSegments, kHorizontal);
+    topBar->loadingMeter->setDecreaseStepValue(1.f);
+    topBar->loadingMeter->setValue(0.f);
+    setViewTooltip(topBar->loadingMeter, "Loading progress of selected sound library");
+    topBar->loadingMeter->setAutosizeFlags(4);
+    frame->addView(topBar->loadingMeter);
+    topBar->loadingFade =
+        new CAnimKnob(meterRect, nullptr, 0, kLoadingFadeFrames, 30, cache.get("loading_bar_big_fade_animation.png"));
+    topBar->loadingFade->setMouseEnabled(false);
+    topBar->loadingFade->setAutosizeFlags(4);
+    frame->addView(topBar->loadingFade);
     // The library was loaded before the window opened: the fade's last frame.
-    loadingMeter->setVisible(false);
-    loadingFade->setValue(1.f);
-    loadingFade->setVisible(true);
-    memoryBar = loadingMeter;
-    loadingAnimationView = loadingFade;
-    loadingMeterCover = new CControlPict(meterRect, this, 0, nullptr);
-    loadingMeterCover->setAutosizeFlags(4);
-    frame->addView(loadingMeterCover);
+    topBar->loadingMeter->setVisible(false);
+    topBar->loadingFade->setValue(1.f);
+    topBar->loadingFade->setVisible(true);
+    memoryBar = topBar->loadingMeter;
+    loadingAnimationView = topBar->loadingFade;
+    topBar->loadingMeterCover = new CControlPict(meterRect, this, 0, nullptr);
+    topBar->loadingMeterCover->setAutosizeFlags(4);
+    frame->addView(topBar->loadingMeterCover);
     CBitmap* arrow = cache.get("preset_arrow.png");
     auto* arrowPict = new CPict(stateRect(arrow, 781, 23, 1), arrow);
     arrowPict->setMouseEnabled(false);
@@ -407,16 +409,16 @@ void Mrv2MainEditor::buildDragSymbols(BitmapCache& cache)
 {
     // The audio engine's inactive notice and, in the standalone program, its button.
     CBitmap* inactive = cache.get("audioEngineInactive.png");
-    audioInactiveIcon = new CPict(stateRect(inactive, 666, 605, 1), inactive);
-    audioInactiveIcon->setMouseableArea(audioInactiveIcon->getViewSize());
-    audioInactiveIcon->setVisible(false);
-    frame->addView(audioInactiveIcon);
+    topBar->audioInactiveIcon = new CPict(stateRect(inactive, 666, 605, 1), inactive);
+    topBar->audioInactiveIcon->setMouseableArea(topBar->audioInactiveIcon->getViewSize());
+    topBar->audioInactiveIcon->setVisible(false);
+    frame->addView(topBar->audioInactiveIcon);
     if (isStandaloneHost()) {
         CBitmap* button = cache.get("audioEngineInactiveButt.png");
         auto* kick = new CKickButton(stateRect(button, 808, 605, 2), this, kTagAudioInactive, button);
         kick->setVisible(false);
         frame->addView(kick);
-        audioInactiveButton = kick;
+        topBar->audioInactiveButton = kick;
     }
     CBitmap* groove = cache.get("drag_n_drop.png");
     grooveDragSymbol = new DragSymbol(stateRect(groove, 200, 200, 1), frame, groove);
@@ -449,26 +451,27 @@ void Mrv2MainEditor::buildDragSymbols(BitmapCache& cache)
     };
     CBitmap* stop = cache.get("stop_button.png");
     const int stopLeft = 233 + 38;
-    stopButton = placeInChain(new CRCKickButton(stateRect(stop, stopLeft, 603, 2), this, kTagStop, stop), stopLeft,
-                              "Stop song and browser playback");
+    topBar->stopButton = placeInChain(new CRCKickButton(stateRect(stop, stopLeft, 603, 2), this, kTagStop, stop),
+                                      stopLeft, "Stop song and browser playback");
     CBitmap* play = cache.get("play_button.png");
     const int playLeft = stopLeft + 38;
-    playButton = placeInChain(new CRCOnOffButton(stateRect(play, playLeft, 603, 2), this, kTagPlay, play), playLeft,
-                              "Start or pause song playback");
+    topBar->playButton = placeInChain(new CRCOnOffButton(stateRect(play, playLeft, 603, 2), this, kTagPlay, play),
+                                      playLeft, "Start or pause song playback");
     CBitmap* strip = cache.get("play_button_animation.png");
     const CRect animationRect(playLeft + 6, 609, playLeft + 6 + strip->getWidth(), 609 + 32);
-    playAnimation = new CAnimKnob(animationRect, nullptr, 0, kPlayAnimationFrames, 32, strip);
-    playAnimation->setMouseEnabled(false);
-    playAnimation->setVisible(false);
-    playAnimation->setAutosizeFlags(8);
-    frame->addView(playAnimation);
+    topBar->playAnimation = new CAnimKnob(animationRect, nullptr, 0, kPlayAnimationFrames, 32, strip);
+    topBar->playAnimation->setMouseEnabled(false);
+    topBar->playAnimation->setVisible(false);
+    topBar->playAnimation->setAutosizeFlags(8);
+    frame->addView(topBar->playAnimation);
     // The next periodic update sets the play button from the song.
     playAnimationStart = 0;
 
     CBitmap* record = cache.get("record_button.png");
     const int recordLeft = int(animationRect.left) + 32;
-    recordButton = placeInChain(new CRCOnOffButton(stateRect(record, recordLeft, 603, 2), this, kTagRecord, record),
-                                recordLeft, "Start/stop recording MIDI");
+    topBar->recordButton =
+        placeInChain(new CRCOnOffButton(stateRect(record, recordLeft, 603, 2), this, kTagRecord, record), recordLeft,
+                     "Start/stop recording MIDI");
 }
 
 void Mrv2MainEditor::buildVolumeAndLamps(BitmapCache& cache)
@@ -486,7 +489,7 @@ void Mrv2MainEditor::buildVolumeAndLamps(BitmapCache& cache)
     volume->setAutosizeFlags(12);
     volume->setTransparency(true);
     frame->addView(volume);
-    volumeSlider = volume;
+    topBar->volumeSlider = volume;
 
     CBitmap* lampIn = cache.get("midi_led.png");
     auto* midiInLamp = new COnOffButton(stateRect(lampIn, 852, 615, 2), nullptr, 0, lampIn);
@@ -496,10 +499,10 @@ void Mrv2MainEditor::buildVolumeAndLamps(BitmapCache& cache)
     frame->addView(midiInLamp);
     midiActivityLed = midiInLamp;
     CBitmap* lampOut = cache.get("midi_led_out.png");
-    midiOutLamp = new COnOffButton(stateRect(lampOut, 851, 626, 2), nullptr, 0, lampOut);
-    midiOutLamp->setTransparency(true);
-    midiOutLamp->setAutosizeFlags(12);
-    frame->addView(midiOutLamp);
+    topBar->midiOutLamp = new COnOffButton(stateRect(lampOut, 851, 626, 2), nullptr, 0, lampOut);
+    topBar->midiOutLamp->setTransparency(true);
+    topBar->midiOutLamp->setAutosizeFlags(12);
+    frame->addView(topBar->midiOutLamp);
     // The hint follows the instrument's output switch as the window opens.
     setMidiOutputHint(instrument && instrument->isMidiOutEnabled());
 }
@@ -507,8 +510,8 @@ void Mrv2MainEditor::buildVolumeAndLamps(BitmapCache& cache)
 void Mrv2MainEditor::setMidiOutputEnabled(bool on)
 {
     midiOutputEnabled = on;
-    if (midiOutLamp)
-        setViewTooltip(midiOutLamp, midiOutputHintText(on));
+    if (topBar->midiOutLamp)
+        setViewTooltip(topBar->midiOutLamp, midiOutputHintText(on));
 }
 
 void Mrv2MainEditor::buildKitPads(BitmapCache& cache)
@@ -569,27 +572,27 @@ void Mrv2MainEditor::buildVersionLabel()
     label->setHoverColour(MakeCColor(42, 46, 53, 255));   // darker on its light plate under the pointer
     label->setAutosizeFlags(12);
     frame->addView(label);
-    versionLabel = label;
+    topBar->versionLabel = label;
 }
 
 void Mrv2MainEditor::buildMainMenu()
 {
     CBitmap* button = bitmapCache.get("menu_button.png");
     CBitmap* pressed = bitmapCache.get("menu_button_down.png");
-    mainMenu = new CIdMenu(CRect(839, 15, 894, 34), this, kTagMainMenu, button, pressed, 3073);
-    setViewTooltip(mainMenu, "Main settings and information");
-    mainMenu->setAutosizeFlags(4);
+    topBar->mainMenu = new CIdMenu(CRect(839, 15, 894, 34), this, kTagMainMenu, button, pressed, 3073);
+    setViewTooltip(topBar->mainMenu, "Main settings and information");
+    topBar->mainMenu->setAutosizeFlags(4);
     if (conveniencesOn()) {
-        mainMenu->addEntry(1, "Logging");
-        mainMenu->checkEntryById(1, debugLogOpen());
-        mainMenu->addEntry(2, "Show Sound Name");
-        mainMenu->checkEntryById(2, showSoundName);
+        topBar->mainMenu->addEntry(1, "Logging");
+        topBar->mainMenu->checkEntryById(1, debugLogOpen());
+        topBar->mainMenu->addEntry(2, "Show Sound Name");
+        topBar->mainMenu->checkEntryById(2, showSoundName);
     }
-    mainMenuBaseCount = mainMenu->getNbEntries();
-    mainMenu->addEntry(3, "About Marovia");
+    mainMenuBaseCount = topBar->mainMenu->getNbEntries();
+    topBar->mainMenu->addEntry(3, "About Marovia");
 
     // One submenu per installed library: its version, what it needed and its help.
-    aboutLibrariesMenu = new COptionMenu(CRect(), this, 0);
+    topBar->aboutLibrariesMenu = new COptionMenu(CRect(), this, 0);
     if (instrument)
         for (int32_t k = 0; k < instrument->libraryCount(); ++k) {
             const MVXName* library = instrument->libraryAt(k);
@@ -608,39 +611,39 @@ void Mrv2MainEditor::buildMainMenu()
             }
             entry->setVisible(false);
             frame->addView(entry);
-            aboutLibrariesMenu->addEntry(entry, library->displayName().c_str());
+            topBar->aboutLibrariesMenu->addEntry(entry, library->displayName().c_str());
         }
-    aboutLibrariesMenu->setVisible(false);
-    frame->addView(aboutLibrariesMenu);
-    mainMenu->addSubMenu(-99, aboutLibrariesMenu, "About Sound Libraries");
-    mainMenu->addEntry(4, "Operation Manual");
-    mainMenu->addEntry(5, "Online Support");
-    mainMenu->addSeparator();
-    mainMenu->addEntry(6, "Check for Updates");
-    mainMenu->addSeparator();
-    mainMenu->addEntry(93, "Load Project...");
-    mainMenu->addEntry(94, "Save Project...");
-    mainMenu->addEntry(95, "Set as Default Project");
-    mainMenu->addSeparator();
+    topBar->aboutLibrariesMenu->setVisible(false);
+    frame->addView(topBar->aboutLibrariesMenu);
+    topBar->mainMenu->addSubMenu(-99, topBar->aboutLibrariesMenu, "About Sound Libraries");
+    topBar->mainMenu->addEntry(4, "Operation Manual");
+    topBar->mainMenu->addEntry(5, "Online Support");
+    topBar->mainMenu->addSeparator();
+    topBar->mainMenu->addEntry(6, "Check for Updates");
+    topBar->mainMenu->addSeparator();
+    topBar->mainMenu->addEntry(93, "Load Project...");
+    topBar->mainMenu->addEntry(94, "Save Project...");
+    topBar->mainMenu->addEntry(95, "Set as Default Project");
+    topBar->mainMenu->addSeparator();
     auto* settings = new CIdMenu(CRect(), this, kTagSettingsMenu, nullptr, nullptr, 0);
     for (const char* title : {"General...", "MIDI Libraries...", "MIDI Events...", "E-Drums...", "Sound Engine..."})
         settings->addEntry(settings->getNbIds(), title);
     settings->setVisible(false);
     frame->addView(settings);
-    mainMenu->addSubMenu(-99, settings, "Settings");
+    topBar->mainMenu->addSubMenu(-99, settings, "Settings");
     if (hostIsSonar()) {
         auto* sonar = new CIdMenu(CRect(), this, kTagSonarMenu, nullptr, nullptr, 3073);
         sonar->addEntry(0, "Show Number of Outputs Dialog on Startup");
         sonar->checkEntryById(0, showOutputsDialog);
-        mainMenu->addSubMenu(-99, sonar, "SONAR Options");
+        topBar->mainMenu->addSubMenu(-99, sonar, "SONAR Options");
         sonar->forget();
     }
-    mainMenu->addSeparator();
+    topBar->mainMenu->addSeparator();
     auto* advanced = new CIdMenu(CRect(), this, kTagAdvancedMenu, nullptr, nullptr, 2048);
     advanced->addEntry(7, "Restore Factory MIDI Database...");
     advanced->setVisible(false);
     frame->addView(advanced);
-    mainMenu->addSubMenu(-99, advanced, "Advanced");
+    topBar->mainMenu->addSubMenu(-99, advanced, "Advanced");
 }
 
 void Mrv2MainEditor::buildPresetViews(BitmapCache& cache)
@@ -655,7 +658,7 @@ void Mrv2MainEditor::buildPresetViews(BitmapCache& cache)
     setViewTooltip(next, "Select the next preset");
     next->setAutosizeFlags(4);
     frame->addView(next);
-    frame->addView(mainMenu);
+    frame->addView(topBar->mainMenu);
 
     // Kit presets: a developer tool, hidden without Conveniences.
     if (instrument) {
@@ -675,15 +678,15 @@ void Mrv2MainEditor::buildPresetViews(BitmapCache& cache)
             kits->setVisible(false);
         }
         frame->addView(kits);
-        kitPresetMenu = kits;
+        topBar->kitPresetMenu = kits;
     }
 
-    presetLabel = new Label(CRect(619, 12, 788, 27), "", kLeftText);
-    presetLabel->setFont(getNamedFont("Tahoma", 12));
-    presetLabel->setFontColor(MakeCColor(46, 23, 7, 255));
+    topBar->presetLabel = new Label(CRect(619, 12, 788, 27), "", kLeftText);
+    topBar->presetLabel->setFont(getNamedFont("Tahoma", 12));
+    topBar->presetLabel->setFontColor(MakeCColor(46, 23, 7, 255));
     if (instrument && instrument->currentLibrary >= 0)
-        presetLabel->setText(instrument->libraryDisplayName(instrument->currentLibrary).c_str());
-    frame->addView(presetLabel);
+        topBar->presetLabel->setText(instrument->libraryDisplayName(instrument->currentLibrary).c_str());
+    frame->addView(topBar->presetLabel);
     if (instrument) {
         // The user's presets with their commands; a choice only selects the
         // preset and reports 41 (the editor loads it), list changes 42, saves 43.
@@ -693,30 +696,32 @@ void Mrv2MainEditor::buildPresetViews(BitmapCache& cache)
                                                     instrument->userPresetHolder(), userPresetSettings.get(),
                                                     {kTagUserPresetList, kTagUserPresetSaved, -1}, 0);
         user->selectCurrent();
-        userPresetMenu = user;
+        topBar->userPresetMenu = user;
     } else {
-        userPresetMenu = new CIdMenu(CRect(619, 12, 619, 12), this, kTagUserPresets, nullptr, nullptr, kMenuStyle);
+        topBar->userPresetMenu =
+            new CIdMenu(CRect(619, 12, 619, 12), this, kTagUserPresets, nullptr, nullptr, kMenuStyle);
     }
     buildLibraryPresetMenu();
-    frame->addView(userPresetMenu);
+    frame->addView(topBar->userPresetMenu);
 
     CBitmap* changed = cache.get("icon_changed_preset.png");
-    presetChangedSign = new CPict(stateRect(changed, 612, 29, 1), changed);
-    presetChangedSign->setVisible(false);
-    frame->addView(presetChangedSign);
+    topBar->presetChangedSign = new CPict(stateRect(changed, 612, 29, 1), changed);
+    topBar->presetChangedSign->setVisible(false);
+    frame->addView(topBar->presetChangedSign);
 }
 
 void Mrv2MainEditor::buildLibraryPresetMenu()
 {
-    libraryPresetMenu = new CIdMenu(CRect(612, 25, 781, 40), this, kTagLibraryPresets, nullptr, nullptr, kMenuStyle);
-    libraryPresetMenu->setMouseableArea(CRect(612, 15, 796, 40));
-    libraryPresetMenu->setFont(getNamedFont("Tahoma", 12, kBoldFace));
-    libraryPresetMenu->setFontColor(MakeCColor(46, 23, 7, 255));
-    libraryPresetMenu->setHoriAlign(kLeftText);
+    topBar->libraryPresetMenu =
+        new CIdMenu(CRect(612, 25, 781, 40), this, kTagLibraryPresets, nullptr, nullptr, kMenuStyle);
+    topBar->libraryPresetMenu->setMouseableArea(CRect(612, 15, 796, 40));
+    topBar->libraryPresetMenu->setFont(getNamedFont("Tahoma", 12, kBoldFace));
+    topBar->libraryPresetMenu->setFontColor(MakeCColor(46, 23, 7, 255));
+    topBar->libraryPresetMenu->setHoriAlign(kLeftText);
     // The preset's name lines up with the kit's name above it (x 619),
     // inside the field's border rather than on it.
-    libraryPresetMenu->setTextInset(CPoint(619 - 612, 0));
-    libraryPresetMenu->setTransparency(true);
+    topBar->libraryPresetMenu->setTextInset(CPoint(619 - 612, 0));
+    topBar->libraryPresetMenu->setTransparency(true);
 
     // Program name 0: a six-character marker, then the preset count.
     int32_t count = 0;
@@ -735,7 +740,7 @@ void Mrv2MainEditor::buildLibraryPresetMenu()
         if (!name)
             continue;
         std::string rest = *name;
-        CIdMenu* parent = libraryPresetMenu;
+        CIdMenu* parent = topBar->libraryPresetMenu;
         for (size_t level = 0; level < levels.size(); ++level) {
             std::string component;
             if (level == 0 && rest.rfind("Base/Kit/", 0) == 0) {
@@ -772,30 +777,30 @@ void Mrv2MainEditor::buildLibraryPresetMenu()
             if (needed.empty())
                 continue;
             if (first)
-                libraryPresetMenu->addEntry(CIdMenu::kNoId, "-");
+                topBar->libraryPresetMenu->addEntry(CIdMenu::kNoId, "-");
             first = false;
             auto* note = new CIdMenu(CRect(), nullptr, 0, nullptr, nullptr, 0);
             note->addEntry(-1, needed.c_str());
-            libraryPresetMenu->addSubMenu(-99, note, library->displayName().c_str());
+            topBar->libraryPresetMenu->addSubMenu(-99, note, library->displayName().c_str());
             registeredSubmenus.push_back(note);
         }
     }
-    setViewTooltip(libraryPresetMenu, "Select Library Preset");
-    libraryPresetMenu->setAutosizeFlags(4);
-    frame->addView(libraryPresetMenu);
+    setViewTooltip(topBar->libraryPresetMenu, "Select Library Preset");
+    topBar->libraryPresetMenu->setAutosizeFlags(4);
+    frame->addView(topBar->libraryPresetMenu);
     if (instrument) {
-        if (const char* title = libraryPresetMenu->setCurrentById(instrument->getProgram()))
-            libraryPresetMenu->setDisplayText(title);
+        if (const char* title = topBar->libraryPresetMenu->setCurrentById(instrument->getProgram()))
+            topBar->libraryPresetMenu->setDisplayText(title);
     }
-    libraryPresetMenu->invalid();
-    libraryPresetMenu->addEntry(CIdMenu::kNoId, "-");
-    libraryPresetMenu->addSubMenu(-99, userPresetMenu, "User Presets");
+    topBar->libraryPresetMenu->invalid();
+    topBar->libraryPresetMenu->addEntry(CIdMenu::kNoId, "-");
+    topBar->libraryPresetMenu->addSubMenu(-99, topBar->userPresetMenu, "User Presets");
     // A chosen user preset names the menu in place of the library preset.
     if (instrument) {
         const MixPresets& users = instrument->userPresetHolder().presets;
         if (users.selected >= 0 && users.selected < users.size()) {
-            libraryPresetMenu->checkSubMenuEntry(userPresetMenu, true);
-            libraryPresetMenu->setDisplayText(users.at(users.selected)->name.c_str());
+            topBar->libraryPresetMenu->checkSubMenuEntry(topBar->userPresetMenu, true);
+            topBar->libraryPresetMenu->setDisplayText(users.at(users.selected)->name.c_str());
         }
     }
 }
@@ -817,7 +822,7 @@ void Mrv2MainEditor::finishViews()
             cover = 2;
         else if (database->isDatabaseLockedElsewhere())
             cover = 3;
-        databaseStatusCover = cover;
+        databaseViews->databaseStatusCover = cover;
     }
     if (browserExpanded)
         placeUserMidiPanel(int32_t(pages[kBrowserPage]->getViewSize().getWidth()) + 1);
@@ -826,7 +831,7 @@ void Mrv2MainEditor::finishViews()
     buildPresetBuilder();
     showPage(currentPage);
     if (database) {
-        databaseUnavailable = !database->isDatabaseAvailable();
+        databaseViews->databaseUnavailable = !database->isDatabaseAvailable();
         if (!database->isDatabaseLoading())
             database->refreshViews();
     }
@@ -840,47 +845,110 @@ void Mrv2MainEditor::finishViews()
 
 void Mrv2MainEditor::updatePlayAnimation()
 {
-    if (!playAnimation || !playButton)
+    if (!topBar->playAnimation || !topBar->playButton)
         return;
     const bool playing = instrument && instrument->songTrack && instrument->songTrack->isPlaying() &&
                          !instrument->songTrack->isStopPending();
-    if (playButton->getValue() != (playing ? 1.f : 0.f)) {
-        playButton->setValue(playing ? 1.f : 0.f);
-        playButton->invalid();
+    if (topBar->playButton->getValue() != (playing ? 1.f : 0.f)) {
+        topBar->playButton->setValue(playing ? 1.f : 0.f);
+        topBar->playButton->invalid();
     }
     if (!playing) {
-        if (playAnimation->isVisible()) {
-            playAnimation->setVisible(false);
-            playAnimation->invalid();
+        if (topBar->playAnimation->isVisible()) {
+            topBar->playAnimation->setVisible(false);
+            topBar->playAnimation->invalid();
         }
         playAnimationStart = 0;
         return;
     }
     const uint32_t now = currentTicks();
-    if (!playAnimation->isVisible()) {
-        playAnimation->setVisible(true);
+    if (!topBar->playAnimation->isVisible()) {
+        topBar->playAnimation->setVisible(true);
         playAnimationStart = now;
     }
     const uint32_t frameIndex = ((now - playAnimationStart) / kPlayFrameTime) % uint32_t(kPlayAnimationFrames);
-    playAnimation->setValue(float(frameIndex) / float(kPlayAnimationFrames - 1));
-    playAnimation->invalid();
+    topBar->playAnimation->setValue(float(frameIndex) / float(kPlayAnimationFrames - 1));
+    topBar->playAnimation->invalid();
 }
 
 void Mrv2MainEditor::setPresetChanged(bool changed)
 {
-    if (presetChangedSign && presetChangedSign->isVisible() != changed) {
-        presetChangedSign->setVisible(changed);
-        presetChangedSign->invalid();
+    if (topBar->presetChangedSign && topBar->presetChangedSign->isVisible() != changed) {
+        topBar->presetChangedSign->setVisible(changed);
+        topBar->presetChangedSign->invalid();
     }
+}
+
+CIdMenu* Mrv2MainEditor::getMainMenu() const
+{
+    return topBar->mainMenu;
+}
+
+CIdMenu* Mrv2MainEditor::getLibraryPresetMenu() const
+{
+    return topBar->libraryPresetMenu;
+}
+
+CIdMenu* Mrv2MainEditor::getKitPresetMenu() const
+{
+    return topBar->kitPresetMenu;
+}
+
+CIdMenu* Mrv2MainEditor::getUserPresetMenu() const
+{
+    return topBar->userPresetMenu;
+}
+
+VSTGUI::COptionMenu* Mrv2MainEditor::getAboutLibrariesMenu() const
+{
+    return topBar->aboutLibrariesMenu;
+}
+
+VSTGUI::CVuMeter* Mrv2MainEditor::getLoadingMeter() const
+{
+    return topBar->loadingMeter;
+}
+
+VSTGUI::CAnimKnob* Mrv2MainEditor::getLoadingFade() const
+{
+    return topBar->loadingFade;
+}
+
+VSTGUI::CAnimKnob* Mrv2MainEditor::getPlayAnimation() const
+{
+    return topBar->playAnimation;
+}
+
+VSTGUI::CView* Mrv2MainEditor::getPresetChangedSign() const
+{
+    return topBar->presetChangedSign;
+}
+
+VSTGUI::CView* Mrv2MainEditor::getMemoryIcon() const
+{
+    return topBar->memoryIcon;
+}
+
+VSTGUI::CHorizontalSlider* Mrv2MainEditor::getVolumeSlider() const
+{
+    return topBar->volumeSlider;
+}
+
+const Label* Mrv2MainEditor::getLibraryLabel() const
+{
+    return topBar->presetLabel;
 }
 
 CControl* Mrv2MainEditor::getTransportButton(int32_t tag) const
 {
     switch (tag) {
-    case kTagPlay: return playButton;
-    case kTagStop: return stopButton;
+    case kTagPlay:
+        return topBar->playButton;
+    case kTagStop:
+        return topBar->stopButton;
     case kTagLoop: return loopButton;
-    case kTagRecord: return recordButton;
+    case kTagRecord:
+        return topBar->recordButton;
     default: return nullptr;
     }
 }
