@@ -17,6 +17,7 @@
 #include "AudioEffectX.h"
 #include "AudioThreadLog.h"
 #include "ConfigFileReader.h"
+#include "HostTimeline.h"
 #include "Lock.h"
 #include "SpscRing.h"
 #include "VstEvents.h"
@@ -264,8 +265,11 @@ protected:
     std::string cachedMidiLibraryPath;
     std::string cachedMyMidiPath;
     MvMidiPlayer* groovePlayer = nullptr;   // set by the product, owned here
-    // The host's time info of the current block (asked once per block).
+    // The host's time info of the current block (asked once per block), as
+    // the instrument's players read it (hostTimeline).
     const VstTimeInfo* blockTimeInfo = nullptr;
+    HostTimeline hostTimeline;
+    int32_t blockFrames = 0;
 
     // MIDI output queue.
     int32_t midiOutCount = 0;

@@ -2,6 +2,7 @@
 
 #include "ScriptText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace testhost {
@@ -97,11 +98,36 @@ bool parseTransportScript(std::string_view text, std::vector<TransportChange>& c
     return true;
 }
 
-void Transport::start(double sampleRate, std::vector<TransportChange> changes)
+void Transport::start(double sampleRate, std::vector<TransportChange> changes, int32_t prerollFrames)
 {
     *this = Transport();
     sampleRate_ = sampleRate;
     changes_ = std::move(changes);
+    preroll_ = prerollFrames > 0 ? prerollFrames : 0;
+    if (preroll_ == 0)
+        return;
+    // A start stays at its frame, the rest of its change and every other
+    // change come after the preroll; the order of the changes is kept.
+    std::vector<TransportChange> moved;
+    for (const TransportChange& change : changes_) {
+        TransportChange later = change;
+        later.frame += preroll_;
+        if (change.playing && *change.playing) {
+            TransportChange start;
+            start.frame = change.frame;
+            start.playing = true;
+            start.position = change.position;
+            start.tempo = change.tempo;
+            moved.push_back(start);
+            later.playing.reset();
+            later.position.reset();
+            later.tempo.reset();
+        }
+        moved.push_back(later);
+    }
+    std::stable_sort(moved.begin(), moved.end(),
+                     [](const TransportChange& a, const TransportChange& b) { return a.frame < b.frame; });
+    changes_ = std::move(moved);
 }
 
 bool Transport::tempoUsable() const
@@ -151,8 +177,13 @@ void Transport::apply(const TransportChange& change)
 
 const VstTimeInfo* Transport::beginBlock(int64_t blockStart)
 {
+    const bool wasPlaying = playing_;
     while (nextChange_ < changes_.size() && changes_[nextChange_].frame <= blockStart)
         apply(changes_[nextChange_++]);
+    if (preroll_ > 0 && playing_ && !wasPlaying && tempoUsable() && std::isfinite(position_)) {
+        position_ -= preroll_ * tempo_ / (60.0 * sampleRate_);
+        samplePosition_ -= preroll_;
+    }
 
     VstTimeInfo info{};
     info.samplePos = samplePosition_;
