@@ -133,7 +133,13 @@ int32_t SongMidiTrack::playPart(double hostPosition, int32_t frames, BlockEventB
     if (isRecording())
         takeBlockB->renderEvents(playHead, toPlay, tempo, -1, 0, sampleRate, events, offset, true);
 
-    while (nextBlockCursor < containers.size() && containers[nextBlockCursor]->getEndPosition() <= playHead)
+    // The first block of a start plays from its lead's width before the
+    // position as well, at the block's start: a host that does not run the
+    // latency before its start point would otherwise leave out what lies
+    // there (the downbeat of a play from the timeline's start).
+    const int32_t catchUp = last < 0.0 ? std::max(plug->timelineLeadFrames(), 0) : 0;
+    const double from = playHead - catchUp * beatsPerFrame;
+    while (nextBlockCursor < containers.size() && containers[nextBlockCursor]->getEndPosition() <= from)
         ++nextBlockCursor;
     bool rendered = false;
     for (size_t i = nextBlockCursor; i < containers.size(); ++i) {
@@ -141,7 +147,7 @@ int32_t SongMidiTrack::playPart(double hostPosition, int32_t frames, BlockEventB
         if (block->getStartPosition() > playHead + blockLength)
             break;
         MidiContainer* renderer = previewDue ? preview : block;
-        renderer->renderEvents(playHead, toPlay, tempo, -1, 0, sampleRate, events, offset, true);
+        renderer->renderEvents(from, toPlay + catchUp, tempo, -1, 0, sampleRate, events, offset - catchUp, true);
         rendered = true;
         if (i != nextBlockCursor) {
             sendAllNotesOff(events, offset);

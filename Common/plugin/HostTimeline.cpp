@@ -5,6 +5,7 @@
 const VstTimeInfo& HostTimeline::follow(const VstTimeInfo& host, int32_t frames, int32_t leadFrames, double sampleRate)
 {
     info_ = host;
+    leadFrames_ = 0;
     constexpr int32_t needed = kVstTransportPlaying | kVstPpqPosValid | kVstTempoValid;
     const bool usable = (host.flags & needed) == needed && std::isfinite(host.ppqPos) && std::isfinite(host.samplePos)
                         && std::isfinite(host.tempo) && host.tempo > 0.0 && sampleRate > 0.0
@@ -31,7 +32,8 @@ const VstTimeInfo& HostTimeline::follow(const VstTimeInfo& host, int32_t frames,
     offsetMean_ += (offset - offsetMean_) / double(stretchBlocks_);
     nextSample_ = host.samplePos + double(frames > 0 ? frames : 0);
 
-    const double lead = double(leadFrames > 0 ? leadFrames : 0);
+    leadFrames_ = leadFrames > 0 ? leadFrames : 0;
+    const double lead = double(leadFrames_);
     double position = offsetMean_ + (host.samplePos - stretchStart_ + lead) * quartersPerFrame;
     // The host wraps its loop where its notes do: a lead past the loop's end
     // plays from its start.

@@ -30,6 +30,9 @@ public:
     // without position or tempo is passed on as it is.
     const VstTimeInfo& follow(const VstTimeInfo& host, int32_t frames, int32_t leadFrames, double sampleRate);
 
+    // Frames the last answer was moved ahead by (0 when it was passed on).
+    int32_t leadFrames() const { return leadFrames_; }
+
     // The next answer starts a new stretch (a jump, a reset of the engine).
     void restart() { stretchBlocks_ = 0; }
 
@@ -42,6 +45,7 @@ public:
 private:
     VstTimeInfo info_{};
     int32_t stretchBlocks_ = 0;
+    int32_t leadFrames_ = 0;
     double stretchStart_ = 0.0;       // frames: the sample position the stretch began at
     double offsetMean_ = 0.0;         // quarter notes at stretchStart_
     double nextSample_ = 0.0;         // frames: where the next block should begin

@@ -181,8 +181,12 @@ const VstTimeInfo* Transport::beginBlock(int64_t blockStart)
     while (nextChange_ < changes_.size() && changes_[nextChange_].frame <= blockStart)
         apply(changes_[nextChange_++]);
     if (preroll_ > 0 && playing_ && !wasPlaying && tempoUsable() && std::isfinite(position_)) {
-        position_ -= preroll_ * tempo_ / (60.0 * sampleRate_);
-        samplePosition_ -= preroll_;
+        // Never before the timeline's start: from there the transport stands
+        // for the rest of the preroll, as Ardour's does.
+        const double back = std::clamp(std::floor(quartersToFrames(position_) + 1e-6), 0.0, double(preroll_));
+        position_ -= back * tempo_ / (60.0 * sampleRate_);
+        samplePosition_ -= back;
+        standing_ = preroll_ - int32_t(back);
     }
 
     VstTimeInfo info{};
@@ -225,6 +229,11 @@ const VstTimeInfo* Transport::beginBlock(int64_t blockStart)
 void Transport::endBlock(int32_t frames)
 {
     if (!playing_ || frames <= 0)
+        return;
+    const int32_t stood = std::min(frames, standing_);
+    standing_ -= stood;
+    frames -= stood;
+    if (frames == 0)
         return;
     samplePosition_ += frames;
     if (!tempoUsable())

@@ -64,6 +64,7 @@ private:
     std::vector<TransportChange> changes_;
     size_t nextChange_ = 0;
     int32_t preroll_ = 0;                 // frames
+    int32_t standing_ = 0;                // frames of the preroll left at the timeline's start
     double sampleRate_ = 44100.0;         // Hz
     bool playing_ = false;
     bool recording_ = false;

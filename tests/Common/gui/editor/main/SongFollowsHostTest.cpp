@@ -230,6 +230,12 @@ protected:
             const auto plan = planOf("0:tempo=120,pos=8,play", 4 * b);
             expectHits(hits(plan), {0, b, 2 * b, 3 * b});
         }
+        // From the timeline's start, where the host has no earlier position to
+        // run the latency from: the downbeat is there too.
+        {
+            const auto plan = planOf("0:tempo=120,pos=0,play", 4 * b);
+            expectHits(hits(plan), {0, b, 2 * b, 3 * b});
+        }
         // Stop (the song falls silent), locate to bar 6 while stopped, play:
         // it goes on from beat 20 on the host's beats.
         {
