@@ -589,12 +589,11 @@ int32_t Gorvik::transportPlaying(int32_t mode, int32_t* supported)
     // song sequencer, the groove player, the metronome): hosts fill only
     // what the filter asks for (Ardour leaves position, tempo and meter out
     // of an answer to filter 0).
-    // The song, the groove player and the metronome play from the position
-    // moved ahead by the latency the host compensates (HostTimeline).
+    // The position with the host's rounding taken out (HostTimeline); the
+    // song plays it ahead by the latency (timelineLeadFrames).
     const VstTimeInfo* answer = getTimeInfo(kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstCyclePosValid
                                             | kVstTimeSigValid | kVstClockValid);
-    blockTimeInfo = answer ? &hostTimeline.follow(*answer, blockFrames, cEffect.initialDelay, double(sampleRate))
-                           : nullptr;
+    blockTimeInfo = answer ? &hostTimeline.follow(*answer, blockFrames, 0, double(sampleRate)) : nullptr;
     if (!blockTimeInfo) {
         if (supported)
             *supported = 0;

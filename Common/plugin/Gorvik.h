@@ -163,8 +163,15 @@ public:
     // mode 0: playing; 1: playing or changed; 2: playing and not changed.
     // supported tells whether the host answered.
     int32_t transportPlaying(int32_t mode, int32_t* supported);
-    // Frames this block's transport leads the host's answer by (HostTimeline).
-    int32_t timelineLeadFrames() const { return blockTimeInfo ? hostTimeline.leadFrames() : 0; }
+    // Frames the song plays the host's timeline ahead by: the latency the host
+    // compensates, while the host's transport rolls.
+    int32_t timelineLeadFrames() const
+    {
+        const int32_t needed = kVstTransportPlaying | kVstPpqPosValid;
+        return blockTimeInfo && (blockTimeInfo->flags & needed) == needed && cEffect.initialDelay > 0
+                   ? cEffect.initialDelay
+                   : 0;
+    }
     // sampleRate x 60 / tempo x beats, rounded half away from zero; 0 for a
     // tempo that is not a positive number.
     int32_t beatsToSamples(double beats, double tempo) const;
