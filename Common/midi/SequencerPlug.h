@@ -28,6 +28,10 @@ public:
     // x beats, rounded half away from zero; 0 when the tempo or the sample
     // rate is not a positive number.
     virtual int32_t beatsToSamples(double beats, double tempo);
+    // Frames the block's transport leads the host's answer by (the latency the
+    // host compensates): what lies that much before the position at a start
+    // is still to be played, at the block's start.
+    virtual int32_t timelineLeadFrames() { return 0; }
     // Plays one event like incoming MIDI (audio thread).
     virtual void processMidiEvent(int32_t status, int32_t data1, int32_t data2, int32_t frame) = 0;
     // Waits (at most about one second) until the audio thread has finished

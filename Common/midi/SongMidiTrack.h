@@ -121,6 +121,7 @@ protected:
     // The block may sound at the last played position: it began before the
     // end of the last audio block and had not ended at its start.
     bool soundsAtLastPosition(const MidiContainer& block) const;
+    int32_t leadFrames = 0;   // frames the block's position leads the host's (audio thread)
     // One part of playBlock, up to the loop end when it lies in the block;
     // answers the frames it covered (all of them when nothing follows).
     int32_t playPart(double hostPosition, int32_t frames, BlockEventBuffer& events, int32_t offset);

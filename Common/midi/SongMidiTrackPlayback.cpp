@@ -47,15 +47,42 @@ void SongMidiTrack::playBlock(const VstTimeInfo& timeInfo, int32_t frames, Block
     // A loop end inside the block: the part before it, then the rest from the
     // loop start, as often as the block holds loop ends. Every part covers at
     // least one frame, so the walk ends.
+    // A host that compensates the instrument's latency plays its own notes
+    // that much early and reports the position its output is heard at: the
+    // song plays that position ahead by the latency, so its hits land on the
+    // host's beats as the host's notes do.
     double position = timeInfo.ppqPos;
+    const double tempo = plug->getTempo();
+    const float rate = plug->getSampleRate();
+    leadFrames = isUsableTempo(tempo) && rate > 0.0f ? std::max(plug->timelineLeadFrames(), 0) : 0;
+    position += double(leadFrames) * tempo / (double(rate > 0.0f ? rate : 1.0f) * 60.0);
+    // The host's loop wraps its notes where the lead reaches its end.
+    const bool hostLoops = leadFrames > 0 && (timeInfo.flags & kVstTransportCycleActive)
+                           && (timeInfo.flags & kVstCyclePosValid) && timeInfo.cycleEndPos > timeInfo.cycleStartPos
+                           && timeInfo.ppqPos < timeInfo.cycleEndPos;
+    if (hostLoops && position >= timeInfo.cycleEndPos)
+        position = timeInfo.cycleStartPos + (position - timeInfo.cycleEndPos);
     while (frames > 0) {
-        const int32_t played = playPart(position, frames, events, offset);
+        int32_t part = frames;
+        bool hostWrap = false;
+        if (hostLoops) {
+            const int32_t toEnd = plug->beatsToSamples(timeInfo.cycleEndPos - position, tempo);
+            if (toEnd > 0 && toEnd < frames) {
+                part = toEnd;
+                hostWrap = true;
+            }
+        }
+        const int32_t played = playPart(position, part, events, offset);
         if (played >= frames)
             break;
-        const double start = getLoopStart();
-        position = start < getLoopEnd() ? start : getPlayHeadPosition();
         offset += played;
         frames -= played;
+        if (hostWrap && played >= part) {
+            position = timeInfo.cycleStartPos;
+            continue;
+        }
+        const double start = getLoopStart();
+        position = start < getLoopEnd() ? start : getPlayHeadPosition();
     }
 }
 
@@ -133,7 +160,13 @@ int32_t SongMidiTrack::playPart(double hostPosition, int32_t frames, BlockEventB
     if (isRecording())
         takeBlockB->renderEvents(playHead, toPlay, tempo, -1, 0, sampleRate, events, offset, true);
 
-    while (nextBlockCursor < containers.size() && containers[nextBlockCursor]->getEndPosition() <= playHead)
+    // The first block of a start plays from its lead's width before the
+    // position as well, at the block's start: a host that does not run the
+    // latency before its start point would otherwise leave out what lies
+    // there (the downbeat of a play from the timeline's start).
+    const int32_t catchUp = last < 0.0 ? leadFrames : 0;
+    const double from = playHead - catchUp * beatsPerFrame;
+    while (nextBlockCursor < containers.size() && containers[nextBlockCursor]->getEndPosition() <= from)
         ++nextBlockCursor;
     bool rendered = false;
     for (size_t i = nextBlockCursor; i < containers.size(); ++i) {
@@ -141,7 +174,7 @@ int32_t SongMidiTrack::playPart(double hostPosition, int32_t frames, BlockEventB
         if (block->getStartPosition() > playHead + blockLength)
             break;
         MidiContainer* renderer = previewDue ? preview : block;
-        renderer->renderEvents(playHead, toPlay, tempo, -1, 0, sampleRate, events, offset, true);
+        renderer->renderEvents(from, toPlay + catchUp, tempo, -1, 0, sampleRate, events, offset - catchUp, true);
         rendered = true;
         if (i != nextBlockCursor) {
             sendAllNotesOff(events, offset);

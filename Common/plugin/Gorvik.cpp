@@ -514,6 +514,7 @@ bool Gorvik::beginBlock(int32_t frames)
     blockCounter.fetch_add(1, std::memory_order_acq_rel);
     eventsBegun = 0;
     blockTimeInfo = nullptr;
+    blockFrames = frames;
     if (!enterEngine()) {
         // Events the GUI handed over while processing was on are stale now.
         injected.discard();
@@ -588,8 +589,11 @@ int32_t Gorvik::transportPlaying(int32_t mode, int32_t* supported)
     // song sequencer, the groove player, the metronome): hosts fill only
     // what the filter asks for (Ardour leaves position, tempo and meter out
     // of an answer to filter 0).
-    blockTimeInfo = getTimeInfo(kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstCyclePosValid
-                                | kVstTimeSigValid | kVstClockValid);
+    // The position with the host's rounding taken out (HostTimeline); the
+    // song plays it ahead by the latency (timelineLeadFrames).
+    const VstTimeInfo* answer = getTimeInfo(kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstCyclePosValid
+                                            | kVstTimeSigValid | kVstClockValid);
+    blockTimeInfo = answer ? &hostTimeline.follow(*answer, blockFrames, 0, double(sampleRate)) : nullptr;
     if (!blockTimeInfo) {
         if (supported)
             *supported = 0;
@@ -978,6 +982,7 @@ void Gorvik::resetTransportState()
     savedActive = 0;
     suspendDepth = 0;
     lastTransportPlaying = 0;
+    hostTimeline.restart();
     transportCountdown.store(0, std::memory_order_relaxed);
     transportQueryEnabled = 1;
     playerReset();

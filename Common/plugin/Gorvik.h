@@ -17,6 +17,7 @@
 #include "platform/vst2/AudioEffectX.h"
 #include "foundation/AudioThreadLog.h"
 #include "foundation/ConfigFileReader.h"
+#include "plugin/HostTimeline.h"
 #include "foundation/Lock.h"
 #include "foundation/SpscRing.h"
 #include "platform/vst2/VstEvents.h"
@@ -162,6 +163,15 @@ public:
     // mode 0: playing; 1: playing or changed; 2: playing and not changed.
     // supported tells whether the host answered.
     int32_t transportPlaying(int32_t mode, int32_t* supported);
+    // Frames the song plays the host's timeline ahead by: the latency the host
+    // compensates, while the host's transport rolls.
+    int32_t timelineLeadFrames() const
+    {
+        const int32_t needed = kVstTransportPlaying | kVstPpqPosValid;
+        return blockTimeInfo && (blockTimeInfo->flags & needed) == needed && cEffect.initialDelay > 0
+                   ? cEffect.initialDelay
+                   : 0;
+    }
     // sampleRate x 60 / tempo x beats, rounded half away from zero; 0 for a
     // tempo that is not a positive number.
     int32_t beatsToSamples(double beats, double tempo) const;
@@ -264,8 +274,11 @@ protected:
     std::string cachedMidiLibraryPath;
     std::string cachedMyMidiPath;
     MvMidiPlayer* groovePlayer = nullptr;   // set by the product, owned here
-    // The host's time info of the current block (asked once per block).
+    // The host's time info of the current block (asked once per block), as
+    // the instrument's players read it (hostTimeline).
     const VstTimeInfo* blockTimeInfo = nullptr;
+    HostTimeline hostTimeline;
+    int32_t blockFrames = 0;
 
     // MIDI output queue.
     int32_t midiOutCount = 0;

@@ -34,6 +34,11 @@ void SongSequencerPlug::processMidiEvent(int32_t status, int32_t data1, int32_t 
     instrument_->midiEvent(status, data1 & 0x7F, data2 & 0x7F, frame);
 }
 
+int32_t SongSequencerPlug::timelineLeadFrames()
+{
+    return instrument_->timelineLeadFrames();
+}
+
 bool SongSequencerPlug::waitForAudioBlock()
 {
     return instrument_->waitForAudioBlock();

@@ -21,6 +21,7 @@ public:
     int32_t beatsToSamples(double beats, double tempo) override;
     // Inside the block the event goes straight to the sampler.
     void processMidiEvent(int32_t status, int32_t data1, int32_t data2, int32_t frame) override;
+    int32_t timelineLeadFrames() override;
     bool waitForAudioBlock() override;
     int32_t canHostDo(const char* text) override;
     bool isMakerHost() override;

@@ -50,6 +50,11 @@ echo "-- a render from bar 1 at 120 BPM (the song's own bars):"
 $py -W ignore "$here/measure.py" "$work/out/ref.wav" "$work/ref.log" --from-bar 1 --quiet
 echo "-- from bar 3, 90 BPM from bar 5:"
 $py -W ignore "$here/measure.py" "$work/out/from3.wav" "$work/from3.log" --from-bar 3
+echo "-- beside it, Ardour's own notes: a MIDI region with a kick on every beat of bars 3-10, same export:"
+session notes
+$py "$here/host_notes.py" "$work/notes/notes.ardour" --from-bar 3 --to-bar 11
+render notes notes 120 90 5 3 11
+$py -W ignore "$here/measure.py" "$work/out/notes.wav" "$work/notes.log" --from-bar 3 --quiet | tail -n 1
 
 fi
 if [[ $sections == *2* ]]; then

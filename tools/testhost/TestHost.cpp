@@ -362,8 +362,11 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
     std::vector<intptr_t> listStorage(2 + std::max<size_t>(plan.midi.size(), 2), 0);
     auto* list = reinterpret_cast<VstEvents*>(listStorage.data());
 
+    // Compensated latency: the plug-in runs that many frames ahead.
+    const int64_t lead = options_.compensateLatency ? std::max<int64_t>(effect_->initialDelay, 0) : 0;
+    const int64_t total = plan.frames + lead;
     int64_t blockCount = 0;
-    for (int64_t done = 0, i = 0; done < plan.frames; ++i) {
+    for (int64_t done = 0, i = 0; done < total; ++i) {
         int32_t size = plan.blockSizes[static_cast<size_t>(i) % plan.blockSizes.size()];
         done += size;
         ++blockCount;
@@ -380,7 +383,7 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
     result.blocks.reserve(static_cast<size_t>(blockCount));
     result.pluginEvents.reserve(static_cast<size_t>(std::max(options_.maxPluginEvents, 0)));
     driver_.store(std::this_thread::get_id(), std::memory_order_relaxed);
-    transport_.start(options_.sampleRate, plan.transport);
+    transport_.start(options_.sampleRate, plan.transport, int32_t(lead));
     if (ioChanged_)
         prepareBuffers();
     result_ = &result;
@@ -395,9 +398,9 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
         return began + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                            std::chrono::duration<double>(double(frame) / options_.sampleRate));
     };
-    for (int64_t block = 0; start < plan.frames; ++block) {
+    for (int64_t block = 0; start < total; ++block) {
         const int32_t size = static_cast<int32_t>(
-            std::min<int64_t>(plan.blockSizes[static_cast<size_t>(block) % plan.blockSizes.size()], plan.frames - start));
+            std::min<int64_t>(plan.blockSizes[static_cast<size_t>(block) % plan.blockSizes.size()], total - start));
         BlockReport report;
         report.start = start;
         report.frames = size;
@@ -462,8 +465,11 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
                 report.overrun = true;
                 std::copy(guard_.begin() + size, guard_.end(), buffer.begin() + size);
             }
-            if (static_cast<size_t>(c) < result.outputs.size())
-                std::copy(buffer.begin(), buffer.begin() + size, result.outputs[static_cast<size_t>(c)].begin() + start);
+            // The frames made before the compensated latency has passed are the preroll's.
+            const int64_t skip = std::max<int64_t>(lead - start, 0);
+            if (static_cast<size_t>(c) < result.outputs.size() && skip < size)
+                std::copy(buffer.begin() + skip, buffer.begin() + size,
+                          result.outputs[static_cast<size_t>(c)].begin() + (start + skip - lead));
         }
         result.blocks.push_back(report);
         transport_.endBlock(size);

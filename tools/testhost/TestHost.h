@@ -78,6 +78,14 @@ struct HostOptions
     bool keepLoaded = false;
     // Pace the blocks by the clock (see above).
     bool realtime = false;
+    // Compensate the plug-in's latency (its initialDelay at the render's
+    // start, L frames) as Ardour 7 does: the plug-in is run L frames ahead of
+    // the plan's timeline (a preroll of L frames first), its transport answer
+    // names the position its output is heard at, the plan's notes reach it L
+    // frames before their frame on that timeline, and outputs[t] is what it
+    // made for frame t. Block reports, automation and input stay on the
+    // plug-in's frames.
+    bool compensateLatency = false;
 };
 
 // One event the plug-in sent to the host (audioMasterProcessEvents).

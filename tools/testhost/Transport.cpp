@@ -2,6 +2,7 @@
 
 #include "tools/testsignal/ScriptText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace testhost {
@@ -97,11 +98,36 @@ bool parseTransportScript(std::string_view text, std::vector<TransportChange>& c
     return true;
 }
 
-void Transport::start(double sampleRate, std::vector<TransportChange> changes)
+void Transport::start(double sampleRate, std::vector<TransportChange> changes, int32_t prerollFrames)
 {
     *this = Transport();
     sampleRate_ = sampleRate;
     changes_ = std::move(changes);
+    preroll_ = prerollFrames > 0 ? prerollFrames : 0;
+    if (preroll_ == 0)
+        return;
+    // A start stays at its frame, the rest of its change and every other
+    // change come after the preroll; the order of the changes is kept.
+    std::vector<TransportChange> moved;
+    for (const TransportChange& change : changes_) {
+        TransportChange later = change;
+        later.frame += preroll_;
+        if (change.playing && *change.playing) {
+            TransportChange start;
+            start.frame = change.frame;
+            start.playing = true;
+            start.position = change.position;
+            start.tempo = change.tempo;
+            moved.push_back(start);
+            later.playing.reset();
+            later.position.reset();
+            later.tempo.reset();
+        }
+        moved.push_back(later);
+    }
+    std::stable_sort(moved.begin(), moved.end(),
+                     [](const TransportChange& a, const TransportChange& b) { return a.frame < b.frame; });
+    changes_ = std::move(moved);
 }
 
 bool Transport::tempoUsable() const
@@ -151,8 +177,17 @@ void Transport::apply(const TransportChange& change)
 
 const VstTimeInfo* Transport::beginBlock(int64_t blockStart)
 {
+    const bool wasPlaying = playing_;
     while (nextChange_ < changes_.size() && changes_[nextChange_].frame <= blockStart)
         apply(changes_[nextChange_++]);
+    if (preroll_ > 0 && playing_ && !wasPlaying && tempoUsable() && std::isfinite(position_)) {
+        // Never before the timeline's start: from there the transport stands
+        // for the rest of the preroll, as Ardour's does.
+        const double back = std::clamp(std::floor(quartersToFrames(position_) + 1e-6), 0.0, double(preroll_));
+        position_ -= back * tempo_ / (60.0 * sampleRate_);
+        samplePosition_ -= back;
+        standing_ = preroll_ - int32_t(back);
+    }
 
     VstTimeInfo info{};
     info.samplePos = samplePosition_;
@@ -194,6 +229,11 @@ const VstTimeInfo* Transport::beginBlock(int64_t blockStart)
 void Transport::endBlock(int32_t frames)
 {
     if (!playing_ || frames <= 0)
+        return;
+    const int32_t stood = std::min(frames, standing_);
+    standing_ -= stood;
+    frames -= stood;
+    if (frames == 0)
         return;
     samplePosition_ += frames;
     if (!tempoUsable())

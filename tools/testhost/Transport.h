@@ -41,8 +41,12 @@ bool parseTransportScript(std::string_view text, std::vector<TransportChange>& c
 class Transport
 {
 public:
-    // Stopped at 0, 120 beats per minute, 4/4, no loop, time info on.
-    void start(double sampleRate, std::vector<TransportChange> changes);
+    // Stopped at 0, 120 beats per minute, 4/4, no loop, time info on. With a
+    // preroll (a latency the host compensates: its answer names the position
+    // heard that many frames later) the changes come that many frames later,
+    // except a start, which comes at its frame from that many frames before
+    // its position, so that the position is heard at the start's frame.
+    void start(double sampleRate, std::vector<TransportChange> changes, int32_t prerollFrames = 0);
 
     // Applies the changes due at blockStart and answers the block's time info,
     // or null when the host gives none for this block.
@@ -59,6 +63,8 @@ private:
 
     std::vector<TransportChange> changes_;
     size_t nextChange_ = 0;
+    int32_t preroll_ = 0;                 // frames
+    int32_t standing_ = 0;                // frames of the preroll left at the timeline's start
     double sampleRate_ = 44100.0;         // Hz
     bool playing_ = false;
     bool recording_ = false;

@@ -52,13 +52,18 @@ struct Onset
 // Heap allocations inside processReplacing after the first block of the last render.
 int64_t gAllocations = 0;
 
+// With `compensate` the host compensates the instrument's latency as Ardour
+// does (its notes ahead, the position heard reported); otherwise it plays on
+// and the latency is taken off the onsets afterwards. The song plays the
+// host's timeline ahead by the latency, the groove player does not yet.
 std::vector<Onset> render(const std::string& songPath, const std::string& transport, int64_t frames,
-                          std::vector<int32_t> blocks)
+                          std::vector<int32_t> blocks, bool compensate = true)
 {
     setenv("MAROVIA_PROBE_SONG", songPath.c_str(), 1);
     testhost::HostOptions options;
     options.sampleRate = kRate;
     options.blockSize = 1024;
+    options.compensateLatency = compensate;
     testhost::TestHost host(options);
     std::vector<Onset> onsets;
     EXPECT_TRUE(host.load(MAROVIA_PROBE)) << host.error();
@@ -72,14 +77,14 @@ std::vector<Onset> render(const std::string& songPath, const std::string& transp
     EXPECT_TRUE(host.render(plan, result)) << host.error();
     gAllocations = int64_t(result.processAllocations(1).allocations);
     unsetenv("MAROVIA_PROBE_SONG");
-    // Onsets on the host's time line: as a host does, the latency the
-    // instrument reports is taken off.
+    // Onsets on the host's time line.
     const int64_t latency = host.effect() ? host.effect()->initialDelay : 0;
     EXPECT_GT(latency, 0);
+    const int64_t late = compensate ? 0 : latency;
     const std::vector<float>& marks = result.outputs[0];
     for (size_t i = 0; i < marks.size(); ++i) {
         if (marks[i] != 0.0f)
-            onsets.push_back({int64_t(i) - latency, int(std::lround(marks[i] * 127.0f))});
+            onsets.push_back({int64_t(i) - late, int(std::lround(marks[i] * 127.0f))});
     }
     return onsets;
 }
@@ -158,7 +163,7 @@ TEST(SongThroughHost, TheGroovePlayerRepeatsAGrooveOnTheBars)
 
     setenv("MAROVIA_PROBE_GROOVE", path.c_str(), 1);
     const std::vector<Onset> onsets =
-        render(dir.file("none.txt"), "0:tempo=97,play", int64_t(11.5 * kFramesPerBeat), {512});
+        render(dir.file("none.txt"), "0:tempo=97,play", int64_t(11.5 * kFramesPerBeat), {512}, false);
     unsetenv("MAROVIA_PROBE_GROOVE");
     if (testhost::AllocationCounter::available()) {
         EXPECT_EQ(gAllocations, 0);

@@ -1,12 +1,16 @@
 // A song that follows the host, in the whole instrument hosted by the test
 // host: it starts, stops, locates, loops and follows tempo changes with the
 // host's transport, every kick of the song sounding at the frame where the
-// host's timeline reaches its beat; the plug-in's own Play joins a rolling
-// host; the song view's play head follows the playing position.
+// host's timeline reaches its beat, as a note the host plays there does, with
+// the instrument's reported latency compensated by the host as Ardour does;
+// the plug-in's own Play joins a rolling host; the song view's play head
+// follows the playing position.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 #include <string>
 #include <vector>
@@ -33,6 +37,8 @@ namespace {
 
 constexpr double kRate = 44100.0;
 constexpr int64_t kBeat = 22050;   // frames of a beat at 120 beats per minute
+// The test kit's hits begin with a silent sample.
+constexpr int64_t kSilentStart = 1;
 constexpr int kSongBeats = 64;
 
 std::string chunkOf(testhost::TestHost& host)
@@ -80,29 +86,41 @@ testhost::RenderPlan planOf(const std::string& transport, int64_t frames)
     return plan;
 }
 
-// The first frame of the block in which the plan's change at `frame` is made
-// (the host applies a change at the first block that starts at or after it).
-int64_t blockStartAtOrAfter(const testhost::RenderPlan& plan, int64_t frame)
+// The frame of the host's timeline where the plan's change at `frame` is made:
+// the host applies it at the first block that starts at or after it, and the
+// plug-in's blocks run `lead` frames ahead of the timeline.
+int64_t blockStartAtOrAfter(const testhost::RenderPlan& plan, int64_t frame, int64_t lead)
 {
     int64_t start = 0;
-    for (size_t i = 0; start < frame; ++i)
+    for (size_t i = 0; start < frame + lead; ++i)
         start += plan.blockSizes[i % plan.blockSizes.size()];
-    return start;
+    return start - lead;
 }
 
-// Frames where a hit begins: the first sound after at least a beat's half of
-// exact silence.
-std::vector<int64_t> onsets(const std::vector<float>& samples)
+// Frames where a hit begins: the first sound after at least `gap` frames of
+// exact silence; with `relative` > 0 the first sample of it at that part of
+// the hit's peak or above, past the pre-ringing a resampler puts before it.
+std::vector<int64_t> onsets(const std::vector<float>& samples, int64_t gap = kBeat / 2, float relative = 0.0f)
 {
     std::vector<int64_t> found;
-    int64_t quiet = kBeat;
+    int64_t quiet = gap;
     for (size_t i = 0; i < samples.size(); ++i) {
         if (samples[i] == 0.0f) {
             ++quiet;
             continue;
         }
-        if (quiet >= kBeat / 2)
-            found.push_back(int64_t(i));
+        if (quiet >= gap) {
+            size_t onset = i;
+            if (relative > 0.0f) {
+                const size_t end = std::min(samples.size(), i + 2400);
+                float peak = 0.0f;
+                for (size_t k = i; k < end; ++k)
+                    peak = std::max(peak, std::fabs(samples[k]));
+                while (onset < end && std::fabs(samples[onset]) < relative * peak)
+                    ++onset;
+            }
+            found.push_back(int64_t(onset));
+        }
         quiet = 0;
     }
     return found;
@@ -127,14 +145,15 @@ protected:
     {
         ASSERT_TRUE(editortest::installThreePadKit(kit.path(), "MVX2_SongKit", "Song Kit"));
         testhost::HostOptions options;
-        options.sampleRate = kRate;
+        options.sampleRate = rate();
         options.blockSize = 512;
+        options.compensateLatency = true;
         host = std::make_unique<testhost::TestHost>(options);
         ASSERT_TRUE(host->loadEntry(editortest::mainEditorEntry)) << host->error();
         ASSERT_TRUE(host->start()) << host->error();
         ASSERT_TRUE(instrument()->hasPads());
         waitForSamples(*instrument());
-        latency = calibrate();
+        latency = host->effect()->initialDelay;
         const std::string state = songState(chunkOf(*host));
         ASSERT_FALSE(state.empty());
         setChunkOf(*host, state);
@@ -153,83 +172,134 @@ protected:
         editortest::forgetInstalledKit();
     }
 
+    virtual double rate() const { return kRate; }
+    int64_t beat() const { return int64_t(rate() / 2.0); }   // frames at 120 beats per minute
     Zod2Idiz* instrument() const { return editortest::instrumentOf(*host); }
     Mrv2MainEditor* editor() const { return dynamic_cast<Mrv2MainEditor*>(instrument()->getEditor()); }
     SongMidiTrack& song() const { return *instrument()->songTrack; }
 
-    // The frames from a host note to the first sound of its hit.
-    int64_t calibrate()
+    // The frames of the host's timeline where the hits a plan plays begin. A
+    // hit the render's end cuts off is left out: the song plays the instrument
+    // its latency ahead, so the next beat's hit may begin there. Then, with
+    // `settle`, the host stops for a second, so that nothing of the plan
+    // sounds into the next (whether the song played at the plan's end is
+    // kept in playingAtTheEnd).
+    std::vector<int64_t> hits(const testhost::RenderPlan& plan, bool settle = true)
     {
-        testhost::RenderPlan plan = planOf("0:tempo=120", 20000);
-        plan.midi.push_back({1000, {0x90, 36, 100}});
         testhost::RenderResult result;
         EXPECT_TRUE(host->render(plan, result)) << host->error();
-        const std::vector<int64_t> found = onsets(result.outputs[0]);
-        EXPECT_EQ(found.size(), 1u);
-        return found.empty() ? 0 : found.front() - 1000;
+        // -70 dB: where the hit's sound begins (the onset Ardour's checks take).
+        std::vector<int64_t> found = onsets(result.outputs[0], beat() / 2, 3e-4f);
+        const int64_t end = int64_t(result.outputs[0].size()) - 2 * latency;
+        found.erase(std::remove_if(found.begin(), found.end(), [&](int64_t frame) { return frame >= end; }),
+                    found.end());
+        for (int64_t& frame : found)
+            frame -= kSilentStart;
+        playingAtTheEnd = song().isPlaying();
+        testhost::RenderResult silence;
+        if (settle)
+            EXPECT_TRUE(host->render(planOf("0:stop", int64_t(rate())), silence)) << host->error();
+        return found;
     }
 
-    // The hits a transport script plays, less the instrument's latency.
-    std::vector<int64_t> hits(const testhost::RenderPlan& plan)
+    // Hits at the expected frames; a resampling instrument places a hit
+    // between frames, so its onset may read a frame either side.
+    void expectHits(const std::vector<int64_t>& found, const std::vector<int64_t>& expected)
     {
-        testhost::RenderResult result;
-        EXPECT_TRUE(host->render(plan, result)) << host->error();
-        std::vector<int64_t> found = onsets(result.outputs[0]);
-        for (int64_t& frame : found)
-            frame -= latency;
-        return found;
+        const int64_t slack = rate() == kRate ? 0 : 1;
+        ASSERT_EQ(found.size(), expected.size()) << ::testing::PrintToString(found);
+        for (size_t i = 0; i < found.size(); ++i)
+            EXPECT_LE(std::llabs(found[i] - expected[i]), slack) << "hit " << i << ": " << ::testing::PrintToString(found);
+    }
+
+    // The song's kicks against the host's timeline: played from bar 3, after
+    // a stop and a locate, in a loop and through a tempo change; beside them
+    // the host's own notes, at the same frames.
+    void checkTheTimeline()
+    {
+        const int64_t b = beat();
+        EXPECT_GT(latency, 0) << "an instrument with latency, compensated by the host";
+        // Notes of the host, among them one inside the host's first block.
+        {
+            testhost::RenderPlan plan = planOf("0:tempo=120", 3 * b);
+            plan.midi = {{100, {0x90, 36, 100}}, {b + 777, {0x90, 36, 100}}, {2 * b, {0x90, 36, 100}}};
+            expectHits(hits(plan), {100, b + 777, 2 * b});
+        }
+        // Play from bar 3 (beat 8): beats 8 to 11 on the host's beats.
+        {
+            const auto plan = planOf("0:tempo=120,pos=8,play", 4 * b);
+            expectHits(hits(plan), {0, b, 2 * b, 3 * b});
+        }
+        // From the timeline's start, where the host has no earlier position to
+        // run the latency from: the downbeat is there too.
+        {
+            const auto plan = planOf("0:tempo=120,pos=0,play", 4 * b);
+            expectHits(hits(plan), {0, b, 2 * b, 3 * b});
+        }
+        // Stop (the song falls silent), locate to bar 6 while stopped, play:
+        // it goes on from beat 20 on the host's beats.
+        {
+            const auto plan = planOf("0:tempo=120,pos=8,play; 30000:stop; 50000:pos=20; 60000:play", 60000 + 2 * b);
+            // A start comes at its frame (the host plays the latency before it).
+            const int64_t again = blockStartAtOrAfter(plan, 60000, 0);
+            expectHits(hits(plan), {0, b, again, again + b});
+            EXPECT_TRUE(playingAtTheEnd);
+        }
+        // Loop bars 5 to 8 (beats 16 to 32) from beat 30: 30, 31, then 16, 17, 18.
+        {
+            const auto plan = planOf("0:tempo=120,pos=30,loop=16-32,play", 5 * b);
+            expectHits(hits(plan), {0, b, 2 * b, 3 * b, 4 * b});
+        }
+        // 120 to 90 beats per minute during beat 9: from then on a beat is
+        // two thirds of a second.
+        {
+            const auto plan = planOf("0:tempo=120,pos=8,play; 30000:tempo=90", 100000);
+            const int64_t change = blockStartAtOrAfter(plan, 30000, latency);
+            const double beatAtChange = 8.0 + double(change) / double(b);
+            const auto at = [&](int n) { return change + int64_t(std::lround((n - beatAtChange) * rate() * 2.0 / 3.0)); };
+            expectHits(hits(plan), {0, b, at(10), at(11)});
+        }
     }
 
     testsupport::TempDir kit;
     VSTGUI::Headless::Backend backend;
     std::unique_ptr<testhost::TestHost> host;
     int64_t latency = 0;
+    bool playingAtTheEnd = false;
+};
+
+// At 48 kHz the instrument resamples the kit's 44.1 kHz: another latency.
+class SongFollowsAResamplingHost : public SongFollowsHost
+{
+protected:
+    double rate() const override { return 48000.0; }
 };
 
 TEST_F(SongFollowsHost, EveryKickSoundsWhereTheHostsTimelineReachesItsBeat)
 {
-    EXPECT_EQ(latency, 16) << "15 frames of latency, and the first sample of a hit is silent";
+    EXPECT_EQ(latency, 15) << "the aligned blocks' latency";
+    checkTheTimeline();
+}
 
-    // Play from bar 3 (beat 8): beats 8 to 11 on the host's beats.
-    {
-        const auto plan = planOf("0:tempo=120,pos=8,play", 4 * kBeat);
-        EXPECT_EQ(hits(plan), (std::vector<int64_t> {0, kBeat, 2 * kBeat, 3 * kBeat}));
-    }
-    // Stop (the song falls silent), locate to bar 6 while stopped, play: it
-    // goes on from beat 20 on the host's beats.
-    {
-        const auto plan = planOf("0:tempo=120,pos=8,play; 30000:stop; 50000:pos=20; 60000:play", 60000 + 2 * kBeat);
-        const int64_t again = blockStartAtOrAfter(plan, 60000);
-        EXPECT_EQ(hits(plan), (std::vector<int64_t> {0, kBeat, again, again + kBeat}));
-        EXPECT_TRUE(song().isPlaying());
-    }
-    // Loop bars 5 to 8 (beats 16 to 32) from beat 30: 30, 31, then 16, 17, 18.
-    {
-        const auto plan = planOf("0:tempo=120,pos=30,loop=16-32,play", 5 * kBeat);
-        EXPECT_EQ(hits(plan), (std::vector<int64_t> {0, kBeat, 2 * kBeat, 3 * kBeat, 4 * kBeat}));
-    }
-    // 120 to 90 beats per minute during beat 9: from then on a beat is 29400 frames.
-    {
-        const auto plan = planOf("0:tempo=120,pos=8,play; 30000:tempo=90", 100000);
-        const int64_t change = blockStartAtOrAfter(plan, 30000);
-        const double beatAtChange = 8.0 + double(change) / double(kBeat);
-        const auto at = [&](int beat) { return change + int64_t(std::lround((beat - beatAtChange) * 29400.0)); };
-        EXPECT_EQ(hits(plan), (std::vector<int64_t> {0, kBeat, at(10), at(11)}));
-    }
+TEST_F(SongFollowsAResamplingHost, EveryKickSoundsWhereTheHostsTimelineReachesItsBeat)
+{
+    checkTheTimeline();
 }
 
 TEST_F(SongFollowsHost, ThePlugInsPlayJoinsARollingHostAtItsPosition)
 {
     // The host starts: so does the song. Stopped by the user while the host
     // rolls on, nothing sounds, also when the host reports a jump.
-    EXPECT_FALSE(hits(planOf("0:tempo=120,pos=4,play", kBeat)).empty());
+    // The host rolls on between the plans; they end between beats, where no
+    // hit of the song is on its way.
+    EXPECT_FALSE(hits(planOf("0:tempo=120,pos=4,play", kBeat * 3 / 4), false).empty());
     EXPECT_TRUE(song().isPlaying());
     editor()->setSongPlaying(false, false);
-    EXPECT_TRUE(hits(planOf("0:tempo=120,pos=8,play", 2 * kBeat)).empty());
+    EXPECT_TRUE(hits(planOf("0:tempo=120,pos=8,play", kBeat * 7 / 4), false).empty());
     EXPECT_FALSE(song().isPlaying());
     // Play pressed while the host rolls: the song plays from the host's position.
     editor()->setSongPlaying(true, false);
-    EXPECT_EQ(hits(planOf("0:tempo=120,pos=12,play", 2 * kBeat)), (std::vector<int64_t> {0, kBeat}));
+    EXPECT_EQ(hits(planOf("0:tempo=120,pos=12,play", 2 * kBeat), false), (std::vector<int64_t> {0, kBeat}));
 }
 
 TEST_F(SongFollowsHost, TheTempoFieldShowsTheHostsTempoWhileTheSongFollowsIt)
