@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <vector>
@@ -19,6 +20,26 @@
 #include "effects/core/EngineFactory.h"
 
 namespace {
+
+// A stereo host block of white noise (standard deviation 0.1) and the block
+// a rack renders it into.
+struct NoiseBlock
+{
+    NoiseBlock(int32_t frames, uint32_t seed)
+        : inL(size_t(frames)), inR(size_t(frames)), outL(size_t(frames)), outR(size_t(frames))
+    {
+        std::mt19937 random(seed);
+        std::normal_distribution<float> noise(0.0f, 0.1f);
+        for (size_t i = 0; i < inL.size(); ++i) {
+            inL[i] = noise(random);
+            inR[i] = noise(random);
+        }
+    }
+
+    std::vector<float> inL, inR, outL, outR;
+    const float* ins[2] = {inL.data(), inR.data()};
+    float* outs[2] = {outL.data(), outR.data()};
+};
 
 // The cheapest engines by processing weight first: the DBX160, the SLKS
 // compressor, the frequency gate, the control-voltage limiter, the channel
@@ -61,19 +82,10 @@ void BM_Rack(benchmark::State& state)
     const auto rate = float(state.range(0));
     const auto block = int32_t(state.range(1));
     auto rack = makeRack(rate);
-    const auto length = static_cast<size_t>(block);
-    std::vector<float> inL(length), inR(length), outL(length), outR(length);
-    std::mt19937 random(1);
-    std::normal_distribution<float> noise(0.0f, 0.1f);
-    for (int32_t i = 0; i < block; ++i) {
-        inL[size_t(i)] = noise(random);
-        inR[size_t(i)] = noise(random);
-    }
-    const float* ins[2] = {inL.data(), inR.data()};
-    float* outs[2] = {outL.data(), outR.data()};
+    NoiseBlock io(block, 1);
     for (auto _ : state) {
-        rack->processHost(outs, ins, block, false, nullptr, 0);
-        benchmark::DoNotOptimize(outL.data());
+        rack->processHost(io.outs, io.ins, block, false, nullptr, 0);
+        benchmark::DoNotOptimize(io.outL.data());
         benchmark::ClobberMemory();
     }
     // Audio seconds per second of processing: above 1 runs faster than real
@@ -112,19 +124,11 @@ void BM_EmptyRacks(benchmark::State& state)
         rack->reset();
         racks.push_back(std::move(rack));
     }
-    std::vector<float> inL(kFrames), inR(kFrames), outL(kFrames), outR(kFrames);
-    std::mt19937 random(3);
-    std::normal_distribution<float> noise(0.0f, 0.1f);
-    for (int32_t i = 0; i < kFrames; ++i) {
-        inL[size_t(i)] = noise(random);
-        inR[size_t(i)] = noise(random);
-    }
-    const float* ins[2] = {inL.data(), inR.data()};
-    float* outs[2] = {outL.data(), outR.data()};
+    NoiseBlock io(kFrames, 3);
     for (auto _ : state) {
         for (auto& rack : racks)
-            rack->processHost(outs, ins, kFrames, false, nullptr, 0);
-        benchmark::DoNotOptimize(outL.data());
+            rack->processHost(io.outs, io.ins, kFrames, false, nullptr, 0);
+        benchmark::DoNotOptimize(io.outL.data());
         benchmark::ClobberMemory();
     }
     state.counters["us_per_block"] = benchmark::Counter(
@@ -248,23 +252,15 @@ void BM_MicChains(benchmark::State& state)
         engines = rack->slotCount(0) + rack->slotCount(1) + rack->slotCount(2) + rack->slotCount(3);
         racks.push_back(std::move(rack));
     }
-    std::vector<float> inL(kFrames), inR(kFrames), outL(kFrames), outR(kFrames);
-    std::mt19937 random(4);
-    std::normal_distribution<float> noise(0.0f, 0.1f);
-    for (int32_t i = 0; i < kFrames; ++i) {
-        inL[size_t(i)] = noise(random);
-        inR[size_t(i)] = noise(random);
-    }
-    const float* ins[2] = {inL.data(), inR.data()};
-    float* outs[2] = {outL.data(), outR.data()};
+    NoiseBlock io(kFrames, 4);
     // The start-up ramps settle first, as they have in any session that plays.
     for (int32_t i = 0; i < 400; ++i)
         for (auto& rack : racks)
-            rack->processHost(outs, ins, kFrames, false, nullptr, 0);
+            rack->processHost(io.outs, io.ins, kFrames, false, nullptr, 0);
     for (auto _ : state) {
         for (auto& rack : racks)
-            rack->processHost(outs, ins, kFrames, false, nullptr, 0);
-        benchmark::DoNotOptimize(outL.data());
+            rack->processHost(io.outs, io.ins, kFrames, false, nullptr, 0);
+        benchmark::DoNotOptimize(io.outL.data());
         benchmark::ClobberMemory();
     }
     state.counters["us_per_block"] = benchmark::Counter(

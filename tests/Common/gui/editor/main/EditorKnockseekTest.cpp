@@ -476,6 +476,22 @@ protected:
         }
         return condition();
     }
+    // A kit, so that the instrument plays (and takes host notes); the groove
+    // library goes below its folder, and a new instrument's reader opens it.
+    void openOnATapKit(const testsupport::TempDir& kit)
+    {
+        ASSERT_TRUE(testkit::installAddOnLibrary(kit.path(), testkit::KitSpec {}, "MVX2_TapKit", "Tap Kit"));
+        host.unload();
+        ASSERT_TRUE(host.loadEntry(stuckAudioEntry)) << host.error();
+        ASSERT_TRUE(host.start()) << host.error();
+        installLibrary();
+        host.unload();
+        ASSERT_TRUE(host.loadEntry(stuckAudioEntry)) << host.error();
+        ASSERT_TRUE(host.start()) << host.error();
+        ASSERT_TRUE(open());
+        ASSERT_TRUE(idleUntil([&] { return provider()->isDatabaseUsable(); }))
+            << "status " << editor()->getDatabase()->getErrorState();
+    }
 };
 
 // E-drums tapped into a host whose transport stands still (notes on the
@@ -484,16 +500,7 @@ protected:
 TEST_F(TappedRhythmSearch, HostNotesReachTheRecorderWhileTheHostsTransportIsStopped)
 {
     testsupport::TempDir kit;
-    ASSERT_TRUE(testkit::installAddOnLibrary(kit.path(), testkit::KitSpec {}, "MVX2_TapKit", "Tap Kit"));
-    host.unload();
-    ASSERT_TRUE(host.loadEntry(stuckAudioEntry)) << host.error();
-    ASSERT_TRUE(host.start()) << host.error();
-    installLibrary();
-    host.unload();
-    ASSERT_TRUE(host.loadEntry(stuckAudioEntry)) << host.error();
-    ASSERT_TRUE(host.start()) << host.error();
-    ASSERT_TRUE(open());
-    ASSERT_TRUE(idleUntil([&] { return provider()->isDatabaseUsable(); }));
+    ASSERT_NO_FATAL_FAILURE(openOnATapKit(kit));
     recorder().startTapping();
     ASSERT_TRUE(panelShown());
     ASSERT_TRUE(editor()->isTapCaptureOn());
@@ -513,20 +520,8 @@ TEST_F(TappedRhythmSearch, HostNotesReachTheRecorderWhileTheHostsTransportIsStop
 
 TEST_F(TappedRhythmSearch, HostNotesWhileRecordingBecomeTheSearchedPatternWhenTappingStops)
 {
-    // A kit, so that the instrument plays (and takes host notes); the groove
-    // library goes below its folder, and a new instrument's reader opens it.
     testsupport::TempDir kit;
-    ASSERT_TRUE(testkit::installAddOnLibrary(kit.path(), testkit::KitSpec {}, "MVX2_TapKit", "Tap Kit"));
-    host.unload();
-    ASSERT_TRUE(host.loadEntry(stuckAudioEntry)) << host.error();
-    ASSERT_TRUE(host.start()) << host.error();
-    installLibrary();
-    host.unload();
-    ASSERT_TRUE(host.loadEntry(stuckAudioEntry)) << host.error();
-    ASSERT_TRUE(host.start()) << host.error();
-    ASSERT_TRUE(open());
-    ASSERT_TRUE(idleUntil([&] { return provider()->isDatabaseUsable(); }))
-        << "status " << editor()->getDatabase()->getErrorState();
+    ASSERT_NO_FATAL_FAILURE(openOnATapKit(kit));
     ASSERT_NE(provider()->getKnockseek(), nullptr);
 
     struct Ranked
