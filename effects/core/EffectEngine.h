@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "effects/core/EngineInfo.h"
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 #include "effects/dsp/SignalBuffer.h"
 
 // The effect rack holds engines only through this interface. It creates an

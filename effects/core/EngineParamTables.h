@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 
 // The first row of the table of an effect id, or null for an id without one.
 // Several ids share a table (94 and 202, 180 and 310, 185 and 316, 321 and

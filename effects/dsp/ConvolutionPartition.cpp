@@ -7,7 +7,7 @@
 
 #include "effects/dsp/AlignedAlloc.h"
 #include "foundation/Log.h"
-#include "effects/dsp/SpectrumProducts.h"
+#include "effects/dsp/BinProducts.h"
 
 namespace dsp {
 

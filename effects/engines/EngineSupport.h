@@ -8,7 +8,7 @@
 
 #include "effects/core/EffectEngine.h"
 #include "effects/core/EngineInfo.h"
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 #include "effects/dsp/SmoothedGain.h"
 
 // The engine group that compressors, limiters, gates and most other engines

@@ -2,7 +2,7 @@
 // channel rows, of the gate inside it, and of the guitar-amp composite (280).
 #pragma once
 
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 
 inline constexpr int32_t kAmpModelParamCount = 26;
 extern const EngineParamSpec kAmpModelParams[kAmpModelParamCount];

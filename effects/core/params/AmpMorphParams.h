@@ -2,7 +2,7 @@
 // guitar-amp composite embeds (it has no effect id of its own).
 #pragma once
 
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 
 inline constexpr int32_t kAmpMorphParamCount = 18;
 extern const EngineParamSpec kAmpMorphParams[kAmpMorphParamCount];

@@ -3,7 +3,7 @@
 // 323).
 #pragma once
 
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 
 inline constexpr int32_t kBassCabinetParamCount = 3;
 // Both bass cabinets describe only the first row to the rack; the other two

@@ -2,7 +2,7 @@
 // of the clean/distortion amplifier pair (321, 322).
 #pragma once
 
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 
 inline constexpr int32_t kTubeBassAmpParamCount = 7;
 extern const EngineParamSpec kTubeBassAmpParams[kTubeBassAmpParamCount];

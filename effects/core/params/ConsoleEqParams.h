@@ -2,7 +2,7 @@
 // and of the EQ84 engine that holds one (id 332, 23 rows).
 #pragma once
 
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 
 inline constexpr int32_t kConsoleEqParamCount = 24;
 extern const EngineParamSpec kConsoleEqParams[kConsoleEqParamCount];

@@ -2,7 +2,7 @@
 // twin (id 310).
 #pragma once
 
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 
 inline constexpr int32_t kCutFilterParamCount = 12;
 extern const EngineParamSpec kCutFilterParams[kCutFilterParamCount];

@@ -3,7 +3,7 @@
 // and the bit crushers (TA_BIT_CRUSH 184, TA_BIT_CRUSH2 330).
 #pragma once
 
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 
 // Types 0, 6 and 9: Drive, Tone, Level.
 inline constexpr int32_t kPedalDriveParamCount = 3;

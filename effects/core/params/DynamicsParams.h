@@ -2,7 +2,7 @@
 // the transient designer and the de-esser.
 #pragma once
 
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 
 // The channel compressor (182) and its mid/side twin (311).
 inline constexpr int32_t kChannelCompressorParamCount = 8;

@@ -6,7 +6,7 @@
 // tape echo two named "sync_spread": the catalog addresses them by index.
 #pragma once
 
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 
 inline constexpr int32_t kTapeEchoParamCount = 19;
 extern const EngineParamSpec kTapeEchoParams[kTapeEchoParamCount];

@@ -4,7 +4,7 @@
 // createGraphicEqEngine and inside the amplifier engines.
 #pragma once
 
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 
 inline constexpr int32_t kGraphicEqModel0ParamCount = 6;
 inline constexpr int32_t kGraphicEqModel12ParamCount = 8;

@@ -2,7 +2,7 @@
 // variant (314).
 #pragma once
 
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 
 inline constexpr int32_t kMasterLimiterParamCount = 6;
 extern const EngineParamSpec kMasterLimiterParams[kMasterLimiterParamCount];

@@ -2,7 +2,7 @@
 // looks them up: their hosts hold them directly).
 #pragma once
 
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 
 inline constexpr int32_t kPathMixerParamCount = 11;
 extern const EngineParamSpec kPathMixerParams[kPathMixerParamCount];

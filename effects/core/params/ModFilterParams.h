@@ -1,7 +1,7 @@
 // The 16-row table of the modulated filter (id 289).
 #pragma once
 
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 
 inline constexpr int32_t kModFilterParamCount = 16;
 extern const EngineParamSpec kModFilterParams[kModFilterParamCount];

@@ -3,7 +3,7 @@
 // (TA_TREMOLO).
 #pragma once
 
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 
 inline constexpr int32_t kFlangerParamCount = 10;
 extern const EngineParamSpec kFlangerParams[kFlangerParamCount];

@@ -2,7 +2,7 @@
 // and per-band Threshold with automatic make-up (id 313).
 #pragma once
 
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 
 inline constexpr int32_t kMultibandCompressorParamCount = 31;
 extern const EngineParamSpec kMultibandDriveParams[kMultibandCompressorParamCount];

@@ -2,7 +2,7 @@
 // sustainer in front of the multi-head echo.
 #pragma once
 
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 
 // The broadband compander encoder (296).
 inline constexpr int32_t kCompanderNoiseReductionParamCount = 4;

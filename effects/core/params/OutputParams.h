@@ -2,7 +2,7 @@
 // channel's slots: its volume and pan.
 #pragma once
 
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 
 inline constexpr int32_t kOutputParamCount = 2;
 extern const EngineParamSpec kOutputParams[kOutputParamCount];

@@ -2,7 +2,7 @@
 // mid/side twin (id 316).
 #pragma once
 
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 
 inline constexpr int32_t kParametricEqParamCount = 45;
 extern const EngineParamSpec kParametricEqParams[kParametricEqParamCount];

@@ -2,7 +2,7 @@
 // (TA_ALPHAOMEGA, TA_T21BASSDRIVE) and the tone-control preamp (TA_TCPRE).
 #pragma once
 
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 
 inline constexpr int32_t kBlendOverdriveParamCount = 3;
 extern const EngineParamSpec kBlendOverdriveParams[kBlendOverdriveParamCount];

@@ -1,7 +1,7 @@
 // The rows of the algorithmic reverbs: the hall (TA_REVHALL).
 #pragma once
 
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 
 inline constexpr int32_t kHallReverbParamCount = 21;
 extern const EngineParamSpec kHallReverbParams[kHallReverbParamCount];

@@ -1,7 +1,7 @@
 // The parameter table of the rotary speaker (TA_LESLIE, 158).
 #pragma once
 
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 
 inline constexpr int32_t kRotarySpeakerParamCount = 14;
 extern const EngineParamSpec kRotarySpeakerParams[kRotarySpeakerParamCount];

@@ -1,7 +1,7 @@
 // The rows of the sample player (TA_SAMPLE_PLAYER).
 #pragma once
 
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 
 inline constexpr int32_t kSamplePlayerParamCount = 14;
 extern const EngineParamSpec kSamplePlayerParams[kSamplePlayerParamCount];

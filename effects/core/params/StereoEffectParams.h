@@ -4,7 +4,7 @@
 // (TA_BWEXCITER) and the stereo spacer (TA_BWSPACER).
 #pragma once
 
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 
 inline constexpr int32_t kBassChorusParamCount = 6;
 extern const EngineParamSpec kBassChorusParams[kBassChorusParamCount];

@@ -2,7 +2,7 @@
 // an effect key that the console and tape strip embeds.
 #pragma once
 
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 
 inline constexpr int32_t kConsoleParamCount = 10;
 extern const EngineParamSpec kConsoleParams[kConsoleParamCount];

@@ -2,7 +2,7 @@
 // then the output level.
 #pragma once
 
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 
 inline constexpr int32_t kTenBandEqRowsPerBand = 13;
 inline constexpr int32_t kTenBandEqBandCount = 10;

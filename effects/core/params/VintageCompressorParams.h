@@ -3,7 +3,7 @@
 // optical compressor that no id creates.
 #pragma once
 
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 
 inline constexpr int32_t kFetCompressorParamCount = 23;
 extern const EngineParamSpec kFetCompressorParams[kFetCompressorParamCount];

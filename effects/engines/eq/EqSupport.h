@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "effects/core/EngineInfo.h"
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 
 namespace eq {
 

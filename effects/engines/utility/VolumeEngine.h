@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "effects/core/EffectEngine.h"
-#include "effects/core/EngineParamSpec.h"
+#include "effects/core/EngineParamRow.h"
 #include "effects/dsp/SmoothedGain.h"
 
 class VolumeEngine : public EffectEngine

@@ -15,7 +15,7 @@
 
 #include "effects/dsp/MinimumPhase.h"
 #include "tests/effects/dsp/NumpyExchange.h"
-#include "effects/dsp/SpectrumProducts.h"
+#include "effects/dsp/BinProducts.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "effects/dsp/SpectrumProducts.h"
+#include "effects/dsp/BinProducts.h"
 
 #include <emmintrin.h>
 
