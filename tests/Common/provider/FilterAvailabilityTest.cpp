@@ -18,6 +18,7 @@
 #include "tests/Common/provider/ProviderFakes.h"
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
+#include "provider/ProviderConnections.h"
 
 using namespace providertest;
 
@@ -71,16 +72,16 @@ public:
         if (connection->open(0, 0, true) != 0)
             return false;
         connection->libraries = connection->getLibraries();
-        onlineConnection = std::move(connection);
+        connections->onlineConnection = std::move(connection);
         return true;
     }
     ~AvailabilityProvider() override
     {
         stopThreads();
         activeConnection = userConnection.get();
-        if (onlineConnection)
-            onlineConnection->close();
-        onlineConnection.reset();
+        if (connections->onlineConnection)
+            connections->onlineConnection->close();
+        connections->onlineConnection.reset();
     }
 };
 
@@ -137,7 +138,7 @@ protected:
         ASSERT_TRUE(waitFor(
             [&] {
                 provider->idle(0, 0);
-                return !provider->isSearching() && !provider->morePagesPending && !provider->isTagReaderRunning()
+                return !provider->isSearching() && !provider->isMoreResultsPending() && !provider->isTagReaderRunning()
                        && !provider->isAvailabilityReady();
             },
             std::chrono::seconds(30)));
@@ -289,7 +290,7 @@ TEST_F(FilterFixture, SwitchingDatabasesCarriesChoicesByNameAndTheOnlineColumn)
     const size_t before = bridge.calls().size();
     provider->reloadFilterColumns(false);
     settle();
-    EXPECT_EQ(provider->getActiveConnection(), provider->onlineConnection.get());
+    EXPECT_EQ(provider->getActiveConnection(), provider->connections->onlineConnection.get());
     std::vector<std::string> calls = bridge.calls();
     calls.erase(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(before));
     const auto allowed = std::find(calls.begin(), calls.end(), "setMidiOutputAllowed 0");

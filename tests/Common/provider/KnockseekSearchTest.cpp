@@ -17,6 +17,8 @@
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "foundation/Thread.h"
+#include "provider/ProviderResultList.h"
+#include "provider/ProviderWorkerSlots.h"
 
 using namespace providertest;
 
@@ -28,8 +30,8 @@ class RhythmProvider : public SearchingProvider
 public:
     using SearchingProvider::SearchingProvider;
     using SQLMidiDataProvider::savedSortColumn;
-    using SQLMidiDataProvider::sortByScore;
-    using SQLMidiDataProvider::knockseekExportThread;
+    using SQLMidiDataProvider::resultList;
+    using SQLMidiDataProvider::workers;
     ~RhythmProvider() override { stopThreads(); }
 };
 
@@ -133,7 +135,7 @@ TEST_F(KnockseekSearch, ATakeInOneBarGivesAOneBarPatternOrderedByScoreWithAHisto
     EXPECT_DOUBLE_EQ(pattern->getLoop()->events.front().time, 0.0);
     EXPECT_EQ(pattern->Name, "Knockseek MIDI");
     EXPECT_TRUE(provider->isKnockseekFromTaps());
-    EXPECT_TRUE(provider->sortByScore);
+    EXPECT_TRUE(provider->resultList->sortByScore);
     EXPECT_EQ(provider->getActiveConnection()->sortColumn, ResultColumn::kScoreSortId);
     EXPECT_EQ(provider->getBackHistory().size() + (provider->getCurrentSnapshot().pattern ? 0 : 1), history + 1);
     settle();
@@ -146,7 +148,7 @@ TEST_F(KnockseekSearch, AClearedTakeRestoresTheFirstIntensityUnlessTheSecondIsPr
     provider->savedSortColumn.store(5);
     provider->patternRecorded(nullptr, nullptr, false);
     EXPECT_EQ(provider->getKnockseekPattern(), nullptr);
-    EXPECT_FALSE(provider->sortByScore);
+    EXPECT_FALSE(provider->resultList->sortByScore);
     EXPECT_EQ(provider->savedSortColumn.load(), 4);
     EXPECT_EQ(provider->getActiveConnection()->sortColumn, 4);
     EXPECT_EQ(provider->getKnockseekState(), SQLMidiDataProvider::kDefaultKnockseekState);

@@ -9,6 +9,7 @@
 #include "tests/Common/provider/ProviderFakes.h"
 #include "provider/ProviderThreads.h"
 #include "provider/SQLMidiDataProvider.h"
+#include "provider/ProviderWorkerSlots.h"
 
 using namespace providertest;
 
@@ -70,8 +71,8 @@ public:
     {
         auto copy = std::make_unique<SQLMidiConnection>(bridge_.userDatabasePath(), nullptr);
         ASSERT_EQ(copy->open(0, 0, true), 0);
-        userMidiThread = std::make_unique<UserMIDIThread>(*this, std::move(copy), "/music", "Music");
-        ASSERT_TRUE(userMidiThread->start());
+        workers->userMidiThread = std::make_unique<UserMIDIThread>(*this, std::move(copy), "/music", "Music");
+        ASSERT_TRUE(workers->userMidiThread->start());
     }
     explicit ShortImportProvider(providertest::FakeBridge& bridge) : SQLMidiDataProvider(&bridge, nullptr), bridge_(bridge) {}
 
