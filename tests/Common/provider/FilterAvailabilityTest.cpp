@@ -7,6 +7,7 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "kit/KitPieceProvider.h"
 #include "foundation/Log.h"
@@ -270,6 +271,29 @@ TEST_F(FilterFixture, HiddenEntriesAreExactlyTheDeadEndsTheOracleFinds)
             EXPECT_FALSE(named("Instrument", "Cowbell")->selected) << "a piece the kit lacks loses its selection";
     }
     EXPECT_FALSE(column("Library")->entries[0]->hidden);
+}
+
+TEST_F(FilterFixture, EveryTagReaderReadsThroughTheSameReadOnlyConnectionOfItsOwn)
+{
+    start();
+    load();
+    SQLMidiConnection* reader = provider->connections->tagReaderOnUser.get();
+    ASSERT_NE(reader, nullptr);
+    EXPECT_NE(reader, provider->getUserConnection());
+    sqlite3* handle = reader->handle();
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(sqlite3_db_readonly(handle, "main"), 1);
+    for (int run = 0; run < 3; ++run)
+    {
+        provider->resetResultsAndRequery(false);
+        settle();
+        EXPECT_EQ(provider->connections->tagReaderOnUser.get(), reader);
+        EXPECT_EQ(reader->handle(), handle);
+    }
+    EXPECT_FALSE(provider->getFilterAvailability().libraries.empty());
+    // With every worker joined the connections go.
+    provider->stopThreads();
+    EXPECT_EQ(provider->connections->tagReaderOnUser.get(), nullptr);
 }
 
 TEST_F(FilterFixture, SwitchingDatabasesCarriesChoicesByNameAndTheOnlineColumn)
