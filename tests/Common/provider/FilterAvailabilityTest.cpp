@@ -289,6 +289,9 @@ TEST_F(FilterFixture, EveryTagReaderReadsThroughTheSameReadOnlyConnectionOfItsOw
         settle();
         EXPECT_EQ(provider->connections->tagReaderOnUser.get(), reader);
         EXPECT_EQ(reader->handle(), handle);
+        // Kept between runs, it holds no snapshot that would keep the
+        // write-ahead log from being checkpointed.
+        EXPECT_EQ(sqlite3_txn_state(handle, nullptr), SQLITE_TXN_NONE);
     }
     EXPECT_FALSE(provider->getFilterAvailability().libraries.empty());
     // With every worker joined the connections go.

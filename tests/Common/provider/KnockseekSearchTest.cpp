@@ -6,6 +6,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "tests/Common/provider/GrooveScripts.h"
 #include "rhythmsearch/Knockseek.h"
@@ -18,6 +19,7 @@
 #include "provider/SQLMidiDataProvider.h"
 #include "foundation/Thread.h"
 #include "provider/ProviderResultList.h"
+#include "provider/ProviderConnections.h"
 #include "provider/ProviderWorkerSlots.h"
 
 using namespace providertest;
@@ -138,7 +140,17 @@ TEST_F(KnockseekSearch, ATakeInOneBarGivesAOneBarPatternOrderedByScoreWithAHisto
     EXPECT_TRUE(provider->resultList->sortByScore);
     EXPECT_EQ(provider->getActiveConnection()->sortColumn, ResultColumn::kScoreSortId);
     EXPECT_EQ(provider->getBackHistory().size() + (provider->getCurrentSnapshot().pattern ? 0 : 1), history + 1);
+    // The ranking reads through a read-only connection of its own, kept for
+    // the next ranking without a snapshot that would hold the log back.
+    ASSERT_TRUE(waitFor([&] { return !ProviderWorkerSlots::isRunning(provider->workers->knockseekExportThread); }));
+    SQLMidiConnection* ranking = provider->connections->rankingOnUser.get();
+    ASSERT_NE(ranking, nullptr);
+    EXPECT_NE(ranking, provider->getUserConnection());
+    EXPECT_EQ(sqlite3_db_readonly(ranking->handle(), "main"), 1);
+    EXPECT_EQ(sqlite3_txn_state(ranking->handle(), nullptr), SQLITE_TXN_NONE);
     settle();
+    // Its stop closes it with every worker joined.
+    EXPECT_EQ(provider->connections->rankingOnUser.get(), nullptr);
 }
 
 TEST_F(KnockseekSearch, AClearedTakeRestoresTheFirstIntensityUnlessTheSecondIsPreferred)
