@@ -51,8 +51,9 @@ struct ProviderConnections
 {
     std::unique_ptr<SQLMidiConnection> onlineConnection;
     // The last open error of the user database or its favourites file,
-    // kept after the failed connection is deleted (the reader thread writes
-    // it while it opens, the GUI thread reads it once the open is over).
+    // kept after the failed connection is deleted; written and read by the
+    // thread that opens the user database (the reader, or the GUI thread for
+    // a reopen), which hands it on as the status text.
     std::string lastOpenError;
 
     WorkerConnection tagReaderOnUser;
