@@ -52,8 +52,8 @@ struct ProviderConnections
     std::unique_ptr<SQLMidiConnection> onlineConnection;
     // The last open error of the user database or its favourites file,
     // kept after the failed connection is deleted; written and read by the
-    // thread that opens the user database (the reader, or the GUI thread for
-    // a reopen), which hands it on as the status text.
+    // thread that opens or reopens the user database, within that step, which
+    // hands it on as the status text.
     std::string lastOpenError;
 
     WorkerConnection tagReaderOnUser;
