@@ -15,21 +15,19 @@ void closeAndDelete(std::unique_ptr<SQLMidiConnection>& connection)
 
 } // namespace
 
-TagReaderThread::TagReaderThread(SQLDataProvider& provider, std::unique_ptr<SQLMidiConnection> connection)
-    : provider_(provider), connection_(std::move(connection))
+TagReaderThread::TagReaderThread(SQLDataProvider& provider, SQLMidiConnection* connection)
+    : provider_(provider), connection_(connection)
 {
 }
 
 TagReaderThread::~TagReaderThread()
 {
     stopAndJoin();
-    closeAndDelete(connection_);
 }
 
 int TagReaderThread::run()
 {
-    provider_.readTags(connection_.get());
-    closeAndDelete(connection_);
+    provider_.readTags(connection_);
     return 1;
 }
 
@@ -123,25 +121,21 @@ int OnlineDatabaseThread::run()
     return 1;
 }
 
-MidiNowExportThread::MidiNowExportThread(SQLMidiDataProvider& provider, std::unique_ptr<SQLMidiConnection> userCopy,
-                                         std::unique_ptr<SQLMidiConnection> onlineCopy, bool rankOnUser)
-    : provider_(provider), userCopy_(std::move(userCopy)), onlineCopy_(std::move(onlineCopy)), rankOnUser_(rankOnUser)
+MidiNowExportThread::MidiNowExportThread(SQLMidiDataProvider& provider, SQLMidiConnection* userCopy,
+                                         SQLMidiConnection* onlineCopy, bool rankOnUser)
+    : provider_(provider), userCopy_(userCopy), onlineCopy_(onlineCopy), rankOnUser_(rankOnUser)
 {
 }
 
 MidiNowExportThread::~MidiNowExportThread()
 {
     stopAndJoin();
-    closeAndDelete(userCopy_);
-    closeAndDelete(onlineCopy_);
 }
 
 int MidiNowExportThread::run()
 {
     SQLMidiDataProvider::setRankingThread(this);
-    provider_.rankKnockseekPattern(userCopy_.get(), onlineCopy_.get(), rankOnUser_);
+    provider_.rankKnockseekPattern(userCopy_, onlineCopy_, rankOnUser_);
     SQLMidiDataProvider::setRankingThread(nullptr);
-    closeAndDelete(userCopy_);
-    closeAndDelete(onlineCopy_);
     return 1;
 }

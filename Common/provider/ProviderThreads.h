@@ -16,12 +16,14 @@ class SQLDataProvider;
 class SQLMidiConnection;
 class SQLMidiDataProvider;
 
-// Computes which filter values are still available, on its own connection
-// (a copy of the active one); takes no mutex.
+// Computes which filter values are still available, on a read-only
+// connection of its own (on the active database, with its state), which its
+// owner keeps for the next reader and touches only after this one is joined;
+// takes no mutex.
 class TagReaderThread : public Thread
 {
 public:
-    TagReaderThread(SQLDataProvider& provider, std::unique_ptr<SQLMidiConnection> connection);
+    TagReaderThread(SQLDataProvider& provider, SQLMidiConnection* connection);
     ~TagReaderThread() override;
 
 protected:
@@ -29,7 +31,7 @@ protected:
 
 private:
     SQLDataProvider& provider_;
-    std::unique_ptr<SQLMidiConnection> connection_;
+    SQLMidiConnection* connection_;
 };
 
 // Adds one user MIDI folder (folder form), or brings the user MIDI folders in
@@ -87,13 +89,15 @@ private:
     SQLMidiDataProvider& provider_;
 };
 
-// Ranks the grooves by the tapped or chosen rhythm on copies of the user and
-// online connections; takes no mutex.
+// Ranks the grooves by the tapped or chosen rhythm on read-only connections
+// of its own to the user and the online databases (either may be null),
+// which its owner keeps for the next ranking and touches only after this one
+// is joined; takes no mutex.
 class MidiNowExportThread : public Thread
 {
 public:
-    MidiNowExportThread(SQLMidiDataProvider& provider, std::unique_ptr<SQLMidiConnection> userCopy,
-                        std::unique_ptr<SQLMidiConnection> onlineCopy, bool rankOnUser);
+    MidiNowExportThread(SQLMidiDataProvider& provider, SQLMidiConnection* userCopy, SQLMidiConnection* onlineCopy,
+                        bool rankOnUser);
     ~MidiNowExportThread() override;
 
 protected:
@@ -101,7 +105,7 @@ protected:
 
 private:
     SQLMidiDataProvider& provider_;
-    std::unique_ptr<SQLMidiConnection> userCopy_;
-    std::unique_ptr<SQLMidiConnection> onlineCopy_;
+    SQLMidiConnection* userCopy_;
+    SQLMidiConnection* onlineCopy_;
     bool rankOnUser_;
 };

@@ -3,10 +3,13 @@
 #include "provider/ProviderAvailabilityHandOver.h"
 #include "provider/ProviderBrowserState.h"
 #include "provider/ProviderCatalogueState.h"
+#include "provider/ProviderConnections.h"
 #include "provider/ProviderFilterModel.h"
 #include "provider/ProviderQueryHandOver.h"
+#include "provider/ProviderResultList.h"
 #include "provider/ProviderRhythmSearch.h"
 #include "provider/ProviderScanProgress.h"
+#include "provider/ProviderWorkerSlots.h"
 #include "foundation/DirIterator.h"
 #include "foundation/ConfigFile.h"
 #include "foundation/FileInfo.h"
@@ -42,10 +45,13 @@ std::string withTrailingSlash(std::string path)
 } // namespace
 
 SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTagInterface* factoryTags)
-    : SQLDataProvider(bridge, factoryTags), rhythmSearch(std::make_unique<ProviderRhythmSearch>()),
+    : SQLDataProvider(bridge, factoryTags), connections(std::make_unique<ProviderConnections>()),
+      rhythmSearch(std::make_unique<ProviderRhythmSearch>()),
+      workers(std::make_unique<ProviderWorkerSlots>(handOverLock_)),
       scanProgress(std::make_unique<ProviderScanProgress>()), filterModel(std::make_unique<ProviderFilterModel>()),
       availabilityHandOver(std::make_unique<ProviderAvailabilityHandOver>()),
       catalogueState(std::make_unique<ProviderCatalogueState>()),
+      resultList(std::make_unique<ProviderResultList>(kPageSize)),
       browserState(std::make_unique<ProviderBrowserState>()), queryHandOver(std::make_unique<ProviderQueryHandOver>())
 {
     rhythmSearch->midiNow.kitListener = bridge;
@@ -133,7 +139,7 @@ void SQLMidiDataProvider::openAndScan(bool openOnly)
             setStatusIfClear(dbstatus::kUserDatabaseCorrupt);
         }
         databaseFailed.store(true, std::memory_order_release);
-        setErrorText(lastOpenError_);
+        setErrorText(connections->lastOpenError);
     }
 
     const bool userCheckFailed = rc == kIntegrityCheckFailed;
@@ -150,10 +156,10 @@ void SQLMidiDataProvider::openAndScan(bool openOnly)
             setStatusIfClear(dbstatus::kOnlineDatabaseCorrupt);
         }
         databaseFailed.store(true, std::memory_order_release);
-        setErrorText(onlineConnection ? onlineConnection->lastError() : std::string());
+        setErrorText(connections->onlineConnection ? connections->onlineConnection->lastError() : std::string());
     }
 
-    activeConnection = onlineSearchMode ? onlineConnection.get() : userConnection.get();
+    activeConnection = onlineSearchMode ? connections->onlineConnection.get() : userConnection.get();
     if (isDatabaseFailed())
     {
         databaseReady.store(true, std::memory_order_release);
@@ -189,7 +195,7 @@ int SQLMidiDataProvider::openDatabases(const std::string& path, bool skipCheck)
     if (rc != 0)
     {
         // The connection goes, so that a later call really opens again.
-        lastOpenError_ = userConnection->lastError();
+        connections->lastOpenError = userConnection->lastError();
         closeDatabases();
         setStatusIfClear(rc == kIntegrityCheckFailed ? dbstatus::kUserDatabaseCorrupt
                                                    : dbstatus::kUserDatabaseNotOpened);
@@ -201,7 +207,7 @@ int SQLMidiDataProvider::openDatabases(const std::string& path, bool skipCheck)
     const int version = userConnection->getSchemaVersion();
     if (version == -1)
     {
-        lastOpenError_ = userConnection->lastError();
+        connections->lastOpenError = userConnection->lastError();
         closeDatabases();
         setStatusIfClear(dbstatus::kUserDatabaseCorrupt);
         return 1;
@@ -212,7 +218,7 @@ int SQLMidiDataProvider::openDatabases(const std::string& path, bool skipCheck)
     rc = favoritesConnection->open(0, 0, false);
     if (rc != 0)
     {
-        lastOpenError_ = favoritesConnection->lastError();
+        connections->lastOpenError = favoritesConnection->lastError();
         closeDatabases();
         setStatusIfClear(dbstatus::kUserDatabaseNotOpened);
         logError("Could not open the favourites database %s_fav (%d)\n", path.c_str(), rc);
@@ -243,7 +249,7 @@ int SQLMidiDataProvider::openDatabases(const std::string& path, bool skipCheck)
     {
         databaseNewer.store(true, std::memory_order_release);
         setStatusIfClear(dbstatus::kUserDatabaseNewer);
-        lastOpenError_ = "The groove database was written by a newer version.";
+        connections->lastOpenError = "The groove database was written by a newer version.";
         return 1;
     }
 
@@ -301,8 +307,8 @@ void SQLMidiDataProvider::reopenUserDatabase()
         if (fresh->open(0, 0, true) != 0)
         {
             // No closed connection is kept: the next open really opens.
-            lastOpenError_ = fresh->lastError();
-            setErrorText(lastOpenError_);
+            connections->lastOpenError = fresh->lastError();
+            setErrorText(connections->lastOpenError);
             databaseFailed.store(true, std::memory_order_release);
             status.store(dbstatus::kUserDatabaseCorrupt, std::memory_order_release);
             logError("Could not reopen the groove database %s\n", path.c_str());
@@ -321,7 +327,7 @@ void SQLMidiDataProvider::reopenUserDatabase()
 
 std::string SQLMidiDataProvider::getOnlineDatabasePath() const
 {
-    return onlineConnection ? onlineConnection->getDatabasePath() : std::string();
+    return connections->onlineConnection ? connections->onlineConnection->getDatabasePath() : std::string();
 }
 
 void SQLMidiDataProvider::saveSortOrderAndRefresh()
@@ -416,38 +422,30 @@ void SQLMidiDataProvider::prepareUserMidiStop()
 
 bool SQLMidiDataProvider::interruptUserMidiConnection()
 {
-    std::lock_guard<std::mutex> guard(userMidiConnectionLock_);
-    if (userMidiConnection_ == nullptr)
-        return false;
-    setOperationRunning(false);
-    userMidiConnection_->interruptAndStopExecute();
-    return true;
+    return workers->withJobConnection(ProviderWorkerSlots::Job::kAdd, [this](SQLMidiConnection& connection) {
+        setOperationRunning(false);
+        connection.interruptAndStopExecute();
+    });
 }
 
 void SQLMidiDataProvider::publishUserMidiConnection(SQLMidiConnection* connection)
 {
-    std::lock_guard<std::mutex> guard(userMidiConnectionLock_);
-    userMidiConnection_ = connection;
+    workers->publishJobConnection(ProviderWorkerSlots::Job::kAdd, connection);
 }
 
 void SQLMidiDataProvider::withdrawUserMidiConnection(SQLMidiConnection* connection)
 {
-    std::lock_guard<std::mutex> guard(userMidiConnectionLock_);
-    if (userMidiConnection_ == connection)
-        userMidiConnection_ = nullptr;
+    workers->withdrawJobConnection(ProviderWorkerSlots::Job::kAdd, connection);
 }
 
 void SQLMidiDataProvider::publishUserMidiRemoveConnection(SQLMidiConnection* connection)
 {
-    std::lock_guard<std::mutex> guard(userMidiConnectionLock_);
-    userMidiRemoveConnection_ = connection;
+    workers->publishJobConnection(ProviderWorkerSlots::Job::kRemove, connection);
 }
 
 void SQLMidiDataProvider::withdrawUserMidiRemoveConnection(SQLMidiConnection* connection)
 {
-    std::lock_guard<std::mutex> guard(userMidiConnectionLock_);
-    if (userMidiRemoveConnection_ == connection)
-        userMidiRemoveConnection_ = nullptr;
+    workers->withdrawJobConnection(ProviderWorkerSlots::Job::kRemove, connection);
 }
 
 void SQLMidiDataProvider::prepareUserMidiRemoveStop()
@@ -455,42 +453,35 @@ void SQLMidiDataProvider::prepareUserMidiRemoveStop()
     if (progressPhase.load(std::memory_order_acquire) > kLastInterruptibleRemovePhase)
         return;
     setOperationRunning(false);
-    std::lock_guard<std::mutex> guard(userMidiConnectionLock_);
-    if (userMidiRemoveConnection_ != nullptr)
-        userMidiRemoveConnection_->interruptAndStopExecute();
+    workers->withJobConnection(ProviderWorkerSlots::Job::kRemove,
+                               [](SQLMidiConnection& connection) { connection.interruptAndStopExecute(); });
 }
 
 void SQLMidiDataProvider::stopThreads()
 {
     stopReaderThreads();
-    std::unique_ptr<Thread> online, knockseek, userMidi, userMidiRemove, missing;
-    {
-        std::lock_guard<std::mutex> guard(handOverLock_);
-        missing = std::move(missingFilesThread);
-        online = std::move(onlineDatabaseThread);
-        knockseek = std::move(knockseekExportThread);
-        userMidi = std::move(userMidiThread);
-        userMidiRemove = std::move(userMidiRemoveThread);
-    }
-    if (online && onlineConnection)
-        onlineConnection->interruptAndStopExecute();
-    stopAndDelete(online);
-    stopAndDelete(knockseek);
-    stopAndDelete(missing);
-    if (userMidi)
+    ProviderWorkerSlots::Taken taken = workers->takeAll();
+    if (taken.onlineDatabaseThread && connections->onlineConnection)
+        connections->onlineConnection->interruptAndStopExecute();
+    stopAndDelete(taken.onlineDatabaseThread);
+    stopAndDelete(taken.knockseekExportThread);
+    stopAndDelete(taken.missingFilesThread);
+    if (taken.userMidiThread)
         prepareUserMidiStop();
-    stopAndDelete(userMidi);
-    if (userMidiRemove)
+    stopAndDelete(taken.userMidiThread);
+    if (taken.userMidiRemoveThread)
         prepareUserMidiRemoveStop();
-    stopAndDelete(userMidiRemove);
+    stopAndDelete(taken.userMidiRemoveThread);
+    // Every worker is joined: their connections can go.
+    connections->closeWorkerConnections();
 }
 
 void SQLMidiDataProvider::interruptQueries()
 {
     if (userConnection)
         userConnection->interruptAndStopExecute();
-    if (onlineConnection)
-        onlineConnection->interruptAndStopExecute();
+    if (connections->onlineConnection)
+        connections->onlineConnection->interruptAndStopExecute();
     // The objects stay: a joined thread is not restarted, the next run
     // creates a new one. They are created and deleted on this thread only, so
     // the pointers stay valid while the lock is dropped for the joins (a
@@ -502,9 +493,9 @@ void SQLMidiDataProvider::interruptQueries()
     {
         std::lock_guard<std::mutex> guard(handOverLock_);
         tags = isRunning(tagReaderThread) ? tagReaderThread.get() : nullptr;
-        knockseek = isRunning(knockseekExportThread) ? knockseekExportThread.get() : nullptr;
-        userMidi = isRunning(userMidiThread) ? userMidiThread.get() : nullptr;
-        userMidiRemove = isRunning(userMidiRemoveThread) ? userMidiRemoveThread.get() : nullptr;
+        knockseek = isRunning(workers->knockseekExportThread) ? workers->knockseekExportThread.get() : nullptr;
+        userMidi = isRunning(workers->userMidiThread) ? workers->userMidiThread.get() : nullptr;
+        userMidiRemove = isRunning(workers->userMidiRemoveThread) ? workers->userMidiRemoveThread.get() : nullptr;
     }
     const auto stop = [](Thread* thread) {
         if (thread == nullptr)
@@ -524,14 +515,12 @@ void SQLMidiDataProvider::interruptQueries()
 
 bool SQLMidiDataProvider::isUserMidiThreadRunning() const
 {
-    std::lock_guard<std::mutex> guard(handOverLock_);
-    return isRunning(userMidiThread);
+    return workers->isRunning(&ProviderWorkerSlots::userMidiThread);
 }
 
 bool SQLMidiDataProvider::isUserMidiRemoveThreadRunning() const
 {
-    std::lock_guard<std::mutex> guard(handOverLock_);
-    return isRunning(userMidiRemoveThread);
+    return workers->isRunning(&ProviderWorkerSlots::userMidiRemoveThread);
 }
 
 bool SQLMidiDataProvider::isDatabaseUsable()
@@ -541,17 +530,9 @@ bool SQLMidiDataProvider::isDatabaseUsable()
 
 void SQLMidiDataProvider::cancelUserMidiImport()
 {
-    bool exists = false;
-    {
-        std::lock_guard<std::mutex> guard(handOverLock_);
-        exists = userMidiThread != nullptr;
-    }
-    if (exists && progressPhase.load(std::memory_order_acquire) <= 4)
+    if (workers->exists(&ProviderWorkerSlots::userMidiThread) && progressPhase.load(std::memory_order_acquire) <= 4)
         interruptUserMidiConnection();
 }
-
-
-
 
 void SQLMidiDataProvider::rollbackUserMidiAdd(SQLMidiConnection& connection)
 {

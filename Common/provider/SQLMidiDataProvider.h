@@ -43,10 +43,13 @@ class PieceParser;
 struct ProviderAvailabilityHandOver;
 struct ProviderBrowserState;
 struct ProviderCatalogueState;
+struct ProviderConnections;
 struct ProviderFilterModel;
 struct ProviderQueryHandOver;
+struct ProviderResultList;
 struct ProviderRhythmSearch;
 struct ProviderScanProgress;
+struct ProviderWorkerSlots;
 class PieceVendor;
 class SQLFavoriteConnection;
 
@@ -124,7 +127,7 @@ public:
     void removeGrooveFromDatabase(const std::string& id);
     // The progress display's phase of the running user-MIDI job.
     virtual void setProgressPhase(int phase);
-    bool isRemovingFolders() const { return removingFolders.load(std::memory_order_acquire); }
+    bool isRemovingFolders() const;
 
     // Rhythm search ------------------------------------------------------------
     // Ranks the grooves that pass the filter by their rhythm distance to the
@@ -408,7 +411,7 @@ public:
     // Lists the grooves whose file is missing on a worker; the list becomes
     // the result list at the next idle step.
     void showMissingFiles();
-    bool isMissingFileListRunning() const { return isRunning(missingFilesThread); }
+    bool isMissingFileListRunning() const;
     // Brings the full-text documents up to date after tag or groove changes:
     // the grooves of pendingIndexRefresh, or all of them when it is empty.
     virtual void refreshSearchIndex();
@@ -437,30 +440,27 @@ public:
     virtual void idle(int a, int b);
 
     // The shown results; GUI thread only.
-    const std::vector<MidiEntityInfo>& getResults() const { return results; }
+    const std::vector<MidiEntityInfo>& getResults() const;
     int getSelectedRow() const { return selectedRow; }
     void setSelectedRow(int row) { selectedRow = row; }
     void setSelectedEntityId(std::string id) { selectedEntityId = std::move(id); }
-    std::vector<int>& getSelectedRows() { return selectedRows; }
+    std::vector<int>& getSelectedRows();
     // A shown row for a change in place (a favourite mark); null out of range.
-    MidiEntityInfo* getResultRow(int row)
-    {
-        return row >= 0 && row < static_cast<int>(results.size()) ? &results[static_cast<size_t>(row)] : nullptr;
-    }
+    MidiEntityInfo* getResultRow(int row);
     // The selected groove's key in the current browser state (the one the
     // history records), and the rows selected together (the Conveniences
     // option), replaced by a copy.
     void setStateSelection(const std::string& key);
     const std::string& getStateSelection() const;
-    void setMultiSelection(const std::vector<int>& rows) { selectedRows = rows; }
-    int getPageOffset() const { return pageOffset; }
+    void setMultiSelection(const std::vector<int>& rows);
+    int getPageOffset() const;
     bool isSearching() const { return searchFlag.load(std::memory_order_acquire); }
-    void setRestoreRowCount(int count) { restoreRowCount = count; }
+    void setRestoreRowCount(int count);
     // Rhythm ranking of the last rhythm search, read by the next search.
     void setKnockseekRanking(std::vector<std::string> ids, std::vector<float> distances);
     void setScoreOrder(bool byScore, bool descending);
     void setVerifyFiles(bool verify) { verifyFiles = verify; }
-    void setSearchOnlyOnline(bool only) { searchOnlyOnline = only; }
+    void setSearchOnlyOnline(bool only);
     FullTextRefresh& getPendingIndexRefresh() { return pendingIndexRefresh; }
     // Process-wide count of groove inserts and updates.
     static int64_t processChangeCount() { return processChangeCounter.load(std::memory_order_acquire); }
@@ -475,8 +475,8 @@ public:
     void showResultColumnById(int sortId, int position);
     void setResultColumnWidth(int index, int width);
     void moveResultColumn(int from, int to);
-    const std::vector<std::unique_ptr<ResultColumn>>& getAllResultColumns() const { return allResultColumns; }
-    const std::vector<ResultColumn*>& getVisibleResultColumns() const { return visibleResultColumns; }
+    const std::vector<std::unique_ptr<ResultColumn>>& getAllResultColumns() const;
+    const std::vector<ResultColumn*>& getVisibleResultColumns() const;
     // The online catalogue is the active connection and ready.
     bool isOnlineSearchActive() const;
     // Only the flag, as a restored state or a test sets it; the switch the
@@ -633,7 +633,7 @@ public:
     const std::vector<SearchSnapshot>& getBackHistory() const;
     const std::vector<SearchSnapshot>& getForwardHistory() const;
     const SearchSnapshot& getCurrentSnapshot() const;
-    int getRestoreRowCount() const { return restoreRowCount; }
+    int getRestoreRowCount() const;
 
     // Filter availability and reload ------------------------------------------
     // Tag names that stay hidden unless the user marked them.
@@ -706,7 +706,7 @@ public:
     // Back to the local database: the online refresh stopped, the mode left
     // and the filters reloaded. Job starters call it before a user-MIDI job.
     void leaveOnlineSearchMode();
-    bool isOnlineModeOffRequested() const { return onlineModeOffRequested.load(std::memory_order_acquire); }
+    bool isOnlineModeOffRequested() const;
 
     // The groove browser panel, the database status views and the settings
     // window (GUI thread) ------------------------------------------------------
@@ -734,8 +734,8 @@ public:
     // favourites-only and the web-shop filter; with refresh the search runs again.
     void cancelKnockseekSearch(bool refresh) { clearAllFilters(refresh); }
     // The next page of results is fetched at the next idle step.
-    void requestMoreResults() { morePagesPending = true; }
-    bool isMoreResultsPending() const { return morePagesPending; }
+    void requestMoreResults();
+    bool isMoreResultsPending() const;
     // "Search with Tags" with a tempo range (beats per minute); a range whose
     // bounds are not positive searches without one.
     virtual bool searchWithTagsOf(const std::string& path, const MidiLoop* fallbackLoop, int minTempo, int maxTempo);
@@ -776,16 +776,16 @@ protected:
         return thread && thread->state() == Thread::kRunning;
     }
 
-    std::unique_ptr<SQLMidiConnection> onlineConnection;
+    // The online connection and the read-only connections of the workers
+    // that only read (one part, its thread rule in its header).
+    std::unique_ptr<ProviderConnections> connections;
     // The tap recorder, the scoring engine, the search pattern and what the
     // rhythm ranking reads (one part, its thread rule in its header).
     std::unique_ptr<ProviderRhythmSearch> rhythmSearch;
-    // The workers of the online refresh, the rhythm ranking and the user-MIDI
-    // jobs; created by their operations, stopped here.
-    std::unique_ptr<Thread> onlineDatabaseThread;
-    std::unique_ptr<Thread> knockseekExportThread;
-    std::unique_ptr<Thread> userMidiThread;
-    std::unique_ptr<Thread> userMidiRemoveThread;
+    // The workers of the online refresh, the rhythm ranking, the user-MIDI
+    // jobs and the missing-file list, and the connections the jobs write
+    // through (one part, its thread rule in its header).
+    std::unique_ptr<ProviderWorkerSlots> workers;
     // Interrupts the published user-MIDI connection, if any; whether there
     // was one.
     bool interruptUserMidiConnection();
@@ -822,15 +822,9 @@ protected:
     void idleCatalogueRefreshed();
     void idleDownloadTaken();
 
-    // Result search state.
-    int pageSize = kPageSize;
-    int pageOffset = 0;
-    int restoreRowCount = 0;
-    std::vector<MidiEntityInfo> results;   // GUI thread only
-    std::vector<int> selectedRows;
-    bool sortByScore = false;
-    bool scoreDescending = true;
-    bool searchOnlyOnline = false;
+    // The rows on screen, their paging and order and the result columns (one
+    // part, GUI thread only).
+    std::unique_ptr<ProviderResultList> resultList;
     FullTextRefresh pendingIndexRefresh;
     // What the folder tag edit job applies: written before it starts, read
     // by it only.
@@ -843,15 +837,6 @@ protected:
     } folderTagEdit;
     SQLiteMidiBrowser* browser = nullptr;
     SQLiteDataBrowser* browserListener = nullptr;
-    std::vector<std::unique_ptr<ResultColumn>> allResultColumns;
-    std::vector<ResultColumn*> visibleResultColumns;
-    std::unique_ptr<Thread> missingFilesThread;
-
-    // Idle-step notices.
-    bool morePagesPending = false;
-    bool loadingNextPage = false;
-    // A worker asked to leave the online search; the idle step does it.
-    std::atomic<bool> onlineModeOffRequested {false};
 
     // The restored browser state waiting for the columns, the selection with
     // its preview loops and the search history (one part, GUI thread only).
@@ -879,15 +864,6 @@ private:
     void updateFilterBadge();
     void idleFirstLoad();
 
-    // The last open error of the user database or its favourites file,
-    // kept after the failed connection is deleted.
-    std::string lastOpenError_;
-    // The connection the running user-MIDI import writes through (its own
-    // clone), null when it has none. Interrupted under the lock, so that the
-    // import cannot delete it meanwhile.
-    std::mutex userMidiConnectionLock_;
-    SQLMidiConnection* userMidiConnection_ = nullptr;
-    SQLMidiConnection* userMidiRemoveConnection_ = nullptr;   // guarded by userMidiConnectionLock_
     // The ids Search with Tags selects (empty: nothing of that kind).
     struct GrooveAttributes
     {
@@ -909,7 +885,6 @@ private:
     bool enterPhaseUnlessCancelled(int phase);
     // Phases 2 to 5 of an add; false when a cancel came first.
     bool finishUserMidiAdd(SQLMidiConnection& connection, const std::vector<MountInfo>* allMounts);
-    std::atomic<bool> removingFolders {false};
     void importMidiFolderAt(std::string path, const std::string& innerPath, PieceVendor* vendor, int depth);
     bool importUserMidiFolderAt(std::string folder, const std::string& libraryPath, const std::string& libraryName,
                                 SQLMidiConnection* connection, int depth);

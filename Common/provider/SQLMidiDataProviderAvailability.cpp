@@ -15,6 +15,8 @@
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "provider/SQLiteMidiBrowser.h"
+#include "provider/ProviderConnections.h"
+#include "provider/ProviderResultList.h"
 
 namespace {
 
@@ -158,25 +160,26 @@ void SQLMidiDataProvider::reloadFilterColumns(bool recordHistory)
         userConnection->setCancelled(false);
 
     ResultColumn* onlineColumn = nullptr;
-    for (auto& column : allResultColumns)
+    for (auto& column : resultList->allResultColumns)
     {
         if (column->sortId == kOnlineColumnSortId)
             onlineColumn = column.get();
     }
-    const auto shownOnline = std::find(visibleResultColumns.begin(), visibleResultColumns.end(), onlineColumn);
+    const auto shownOnline =
+        std::find(resultList->visibleResultColumns.begin(), resultList->visibleResultColumns.end(), onlineColumn);
     if (bridge != nullptr)
     {
         bridge->setMidiOutputAllowed(!onlineSearchMode);
         bridge->updateMidiOutputIndicator(bridge->isMidiOutputEnabled());
     }
-    if (onlineSearchMode && onlineColumn != nullptr && shownOnline == visibleResultColumns.end())
-        visibleResultColumns.insert(visibleResultColumns.begin(), onlineColumn);
-    else if (!onlineSearchMode && shownOnline != visibleResultColumns.end())
-        visibleResultColumns.erase(shownOnline);
+    if (onlineSearchMode && onlineColumn != nullptr && shownOnline == resultList->visibleResultColumns.end())
+        resultList->visibleResultColumns.insert(resultList->visibleResultColumns.begin(), onlineColumn);
+    else if (!onlineSearchMode && shownOnline != resultList->visibleResultColumns.end())
+        resultList->visibleResultColumns.erase(shownOnline);
 
-    if (onlineSearchMode && !onlineConnection)
+    if (onlineSearchMode && !connections->onlineConnection)
         logError("No online catalogue database: the filters stay on the user database\n");
-    setActiveConnection(onlineSearchMode && onlineConnection);
+    setActiveConnection(onlineSearchMode && connections->onlineConnection);
 
     // The choices by name: ids differ between the databases.
     std::vector<SavedColumnSelection> saved;

@@ -13,6 +13,7 @@
 #include "provider/SQLMainPageBridge.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "provider/SQLiteMidiBrowser.h"
+#include "provider/ProviderResultList.h"
 
 namespace {
 
@@ -59,15 +60,16 @@ constexpr const char* kPatternTrackName = "Marovia 2 Song";
 void SQLMidiDataProvider::buildResultColumns()
 {
     // The visible list points into the records being replaced.
-    visibleResultColumns.clear();
-    allResultColumns.clear();
+    resultList->visibleResultColumns.clear();
+    resultList->allResultColumns.clear();
     for (const ColumnSpec& spec : kResultColumns)
-        allResultColumns.push_back(std::make_unique<ResultColumn>(spec.sortId, spec.title, spec.creationWidth));
+        resultList->allResultColumns.push_back(
+            std::make_unique<ResultColumn>(spec.sortId, spec.title, spec.creationWidth));
 }
 
 void SQLMidiDataProvider::resetResultColumnLayout()
 {
-    for (auto& column : allResultColumns)
+    for (auto& column : resultList->allResultColumns)
     {
         for (const ColumnSpec& spec : kResultColumns)
         {
@@ -76,97 +78,79 @@ void SQLMidiDataProvider::resetResultColumnLayout()
         }
     }
     auto bySortId = [this](int sortId) -> ResultColumn* {
-        for (auto& column : allResultColumns)
+        for (auto& column : resultList->allResultColumns)
         {
             if (column->sortId == sortId)
                 return column.get();
         }
         return nullptr;
     };
-    visibleResultColumns.clear();
+    resultList->visibleResultColumns.clear();
     for (int sortId : kDefaultVisibleSortIds)
     {
         if (ResultColumn* column = bySortId(sortId))
-            visibleResultColumns.push_back(column);
+            resultList->visibleResultColumns.push_back(column);
     }
     ResultColumn* matching = bySortId(ResultColumn::kScoreSortId);
     if (rhythmSearch->knockseekPattern != nullptr && matching != nullptr)
-        visibleResultColumns.insert(visibleResultColumns.begin() + std::min<size_t>(2, visibleResultColumns.size()),
-                                    matching);
+    {
+        std::vector<ResultColumn*>& visible = resultList->visibleResultColumns;
+        visible.insert(visible.begin() + std::min<size_t>(2, visible.size()), matching);
+    }
     ResultColumn* online = bySortId(13);
     if (onlineSearchMode && online != nullptr)
-        visibleResultColumns.insert(visibleResultColumns.begin(), online);
+        resultList->visibleResultColumns.insert(resultList->visibleResultColumns.begin(), online);
 }
 
 void SQLMidiDataProvider::hideResultColumn(const std::string& title)
 {
-    auto it = std::find_if(visibleResultColumns.begin(), visibleResultColumns.end(),
-                           [&title](const ResultColumn* c) { return c->title == title; });
-    if (it != visibleResultColumns.end())
-        visibleResultColumns.erase(it);
+    resultList->hideVisibleColumn(title);
 }
 
 void SQLMidiDataProvider::hideResultColumnById(int sortId)
 {
-    auto it = std::find_if(visibleResultColumns.begin(), visibleResultColumns.end(),
-                           [sortId](const ResultColumn* c) { return c->sortId == sortId; });
-    if (it != visibleResultColumns.end())
-        visibleResultColumns.erase(it);
+    resultList->hideVisibleColumnById(sortId);
 }
 
 void SQLMidiDataProvider::showResultColumn(const std::string& title, int position)
 {
-    for (const ResultColumn* column : visibleResultColumns)
-    {
-        if (column->title == title)
-            return;
-    }
+    if (resultList->isVisible(title))
+        return;
     // User-placed columns stay behind the fixed ones.
     const bool online = isOnlineSearchActive();
     if (position < 2)
         position = online ? 3 : 2;
     else if (position == 2 && online)
         position = 3;
-    for (auto& column : allResultColumns)
+    if (ResultColumn* column = resultList->findColumn(title))
     {
-        if (column->title != title)
-            continue;
-        const size_t at = std::min(static_cast<size_t>(position), visibleResultColumns.size());
-        visibleResultColumns.insert(visibleResultColumns.begin() + static_cast<std::ptrdiff_t>(at), column.get());
-        return;
+        std::vector<ResultColumn*>& visible = resultList->visibleResultColumns;
+        const size_t at = std::min(static_cast<size_t>(position), visible.size());
+        visible.insert(visible.begin() + static_cast<std::ptrdiff_t>(at), column);
     }
 }
 
 void SQLMidiDataProvider::showResultColumnById(int sortId, int position)
 {
-    for (auto& column : allResultColumns)
+    if (const ResultColumn* column = resultList->findColumnById(sortId))
     {
-        if (column->sortId == sortId)
-        {
-            const std::string title = column->title;
-            showResultColumn(title, position);
-            return;
-        }
+        const std::string title = column->title;
+        showResultColumn(title, position);
     }
 }
 
 void SQLMidiDataProvider::setResultColumnWidth(int index, int width)
 {
-    if (index < 0 || index >= static_cast<int>(visibleResultColumns.size()))
+    if (index < 0 || index >= static_cast<int>(resultList->visibleResultColumns.size()))
         return;
-    ResultColumn* column = visibleResultColumns[static_cast<size_t>(index)];
+    ResultColumn* column = resultList->visibleResultColumns[static_cast<size_t>(index)];
     if (!isFixedIconColumn(column->sortId))
         column->width = width;
 }
 
 void SQLMidiDataProvider::moveResultColumn(int from, int to)
 {
-    const int count = static_cast<int>(visibleResultColumns.size());
-    if (from < 1 || from >= count || to < 1 || to >= count || from == to)
-        return;
-    ResultColumn* column = visibleResultColumns[static_cast<size_t>(from)];
-    visibleResultColumns.erase(visibleResultColumns.begin() + from);
-    visibleResultColumns.insert(visibleResultColumns.begin() + to, column);
+    resultList->moveVisibleColumn(from, to);
 }
 
 void SQLMidiDataProvider::setBrowser(SQLiteMidiBrowser* view)

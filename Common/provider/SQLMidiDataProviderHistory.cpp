@@ -13,6 +13,8 @@
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "provider/SQLiteMidiBrowser.h"
+#include "provider/ProviderResultList.h"
+#include "provider/ProviderWorkerSlots.h"
 
 namespace {
 
@@ -84,11 +86,7 @@ void SQLMidiDataProvider::setKnockseekPattern(std::unique_ptr<MidiContainer> pat
 
 void SQLMidiDataProvider::stopKnockseekExport()
 {
-    std::unique_ptr<Thread> ranking;
-    {
-        std::lock_guard<std::mutex> guard(handOverLock_);
-        ranking = std::move(knockseekExportThread);
-    }
+    std::unique_ptr<Thread> ranking = workers->take(&ProviderWorkerSlots::knockseekExportThread);
     stopAndDelete(ranking);
 }
 
@@ -111,7 +109,7 @@ SearchSnapshot SQLMidiDataProvider::captureSearchState()
     SearchSnapshot snapshot;
     snapshot.query = currentQuery();
     snapshot.onlineSearchMode = onlineSearchMode;
-    snapshot.searchOnlyOnline = searchOnlyOnline;
+    snapshot.searchOnlyOnline = resultList->searchOnlyOnline;
     if (rhythmSearch->knockseekPattern)
         snapshot.pattern = copyPattern(*rhythmSearch->knockseekPattern);
     snapshot.selectedRow = selectedRow;
@@ -123,7 +121,7 @@ SearchSnapshot SQLMidiDataProvider::captureSearchState()
         snapshot.sortDescending = userConnection->sortDescending;
     }
     snapshot.knockseekState = rhythmSearch->knockseekState;
-    snapshot.resultCount = static_cast<int32_t>(results.size());
+    snapshot.resultCount = static_cast<int32_t>(resultList->results.size());
     return snapshot;
 }
 
@@ -187,7 +185,7 @@ bool SQLMidiDataProvider::sameSearch(const SearchSnapshot& snapshot)
         if (!sameIds(then.*list, now.*list))
             return false;
     }
-    return snapshot.searchOnlyOnline == searchOnlyOnline && snapshot.onlineSearchMode == onlineSearchMode
+    return snapshot.searchOnlyOnline == resultList->searchOnlyOnline && snapshot.onlineSearchMode == onlineSearchMode
            && snapshot.favoritesOnly == filterModel->favoritesOnly;
 }
 
@@ -206,7 +204,7 @@ void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
     if (changed)
     {
         clearAllFilters(false);
-        searchOnlyOnline = snapshot.searchOnlyOnline;
+        resultList->searchOnlyOnline = snapshot.searchOnlyOnline;
         if (snapshot.onlineSearchMode != onlineSearchMode)
         {
             onlineSearchMode = snapshot.onlineSearchMode;
@@ -248,7 +246,7 @@ void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
             browser->updateActiveFilterBadge(activeFilterCount());
         startTagReader();
     }
-    for (auto& column : allResultColumns)
+    for (auto& column : resultList->allResultColumns)
     {
         if (column->sortId == snapshot.sortColumn)
         {
@@ -256,8 +254,8 @@ void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
             column->direction = snapshot.sortDescending;
             if (column->sortId == ResultColumn::kScoreSortId)
             {
-                sortByScore = true;
-                scoreDescending = snapshot.sortDescending != 0;
+                resultList->sortByScore = true;
+                resultList->scoreDescending = snapshot.sortDescending != 0;
             }
         }
         else
@@ -272,15 +270,15 @@ void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
         selectedRow = snapshot.selectedRow;
         catalogueState->downloadMessagePending.store(false, std::memory_order_release);
     }
-    if (snapshot.resultCount > pageSize)
-        restoreRowCount = snapshot.resultCount - pageSize;
+    if (snapshot.resultCount > resultList->pageSize)
+        resultList->restoreRowCount = snapshot.resultCount - resultList->pageSize;
     if (changed)
         return;   // the new search selects when it has loaded
 
     selectedRow = -1;
-    for (size_t i = 0; i < results.size() && !selectedEntityId.empty(); ++i)
+    for (size_t i = 0; i < resultList->results.size() && !selectedEntityId.empty(); ++i)
     {
-        if (results[i].entityId == selectedEntityId)
+        if (resultList->results[i].entityId == selectedEntityId)
         {
             selectedRow = static_cast<int>(i);
             catalogueState->downloadMessagePending.store(false, std::memory_order_release);
@@ -294,7 +292,7 @@ void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
         if (browser != nullptr)
             browser->scrollToRow(selectedRow, true);
         const bool previewing = bridge != nullptr && bridge->isPreviewRunning();
-        if (onlineSearchMode && !results[static_cast<size_t>(selectedRow)].libraryInstalled && !previewing
+        if (onlineSearchMode && !resultList->results[static_cast<size_t>(selectedRow)].libraryInstalled && !previewing
             && !catalogueState->downloadingGroove)
             return;
         selectResult(true);
@@ -320,20 +318,20 @@ void SQLMidiDataProvider::clearAllFilters(bool refresh)
         }
     }
     removeKnockseekPattern();
-    sortByScore = false;
-    scoreDescending = true;
+    resultList->sortByScore = false;
+    resultList->scoreDescending = true;
     const int column = savedSortColumn.load(std::memory_order_acquire);
     const int descending = savedSortDescending.load(std::memory_order_acquire);
     if (activeConnection != nullptr)
         activeConnection->setSortOrder(column, descending);
-    for (ResultColumn* visible : visibleResultColumns)
+    for (ResultColumn* visible : resultList->visibleResultColumns)
     {
         visible->sorted = visible->sortId == column;
         if (visible->sorted)
             visible->direction = descending;
     }
     filterModel->favoritesOnly = false;
-    searchOnlyOnline = false;
+    resultList->searchOnlyOnline = false;
     filterModel->selectedTags.clear();
     filterModel->tagSearchMinTempo = filterModel->tagSearchMaxTempo = 0;
     if (refresh)
@@ -352,6 +350,6 @@ int SQLMidiDataProvider::activeFilterCount() const
     }
     count += rhythmSearch->knockseekPattern ? 1 : 0;
     count += filterModel->favoritesOnly ? 1 : 0;
-    count += searchOnlyOnline && isOnlineSearchActive() ? 1 : 0;
+    count += resultList->searchOnlyOnline && isOnlineSearchActive() ? 1 : 0;
     return count;
 }

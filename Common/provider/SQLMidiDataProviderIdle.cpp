@@ -13,6 +13,9 @@
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "provider/SQLiteMidiBrowser.h"
+#include "provider/ProviderConnections.h"
+#include "provider/ProviderResultList.h"
+#include "provider/ProviderWorkerSlots.h"
 
 void SQLMidiDataProvider::idle(int a, int b)
 {
@@ -25,18 +28,13 @@ void SQLMidiDataProvider::idle(int a, int b)
     if (availabilityHandOver->availabilityReady.exchange(false, std::memory_order_acq_rel))
         applyFilterAvailability();
     // A user-MIDI worker registered a file while the online search was on.
-    if (onlineModeOffRequested.exchange(false, std::memory_order_acq_rel))
+    if (workers->onlineModeOffRequested.exchange(false, std::memory_order_acq_rel))
         leaveOnlineSearchMode();
 
     if (isReopenPending() && !loadPending.load(std::memory_order_acquire) && isDatabaseReady())
     {
         // A running catalogue refresh holds the database; the reopen waits.
-        bool refreshing = false;
-        {
-            std::lock_guard<std::mutex> guard(handOverLock_);
-            refreshing = isRunning(onlineDatabaseThread);
-        }
-        if (!refreshing)
+        if (!workers->isRunning(&ProviderWorkerSlots::onlineDatabaseThread))
         {
             setReopenPending(false);
             restartDatabaseReader(false, true);
@@ -46,9 +44,9 @@ void SQLMidiDataProvider::idle(int a, int b)
     if (queryHandOver->missingFilesReady_.exchange(false, std::memory_order_acq_rel)) {
         {
             std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
-            results = std::move(queryHandOver->missingFiles_);
+            resultList->results = std::move(queryHandOver->missingFiles_);
             queryHandOver->missingFiles_.clear();
-            queryHandOver->incomingResults = results;
+            queryHandOver->incomingResults = resultList->results;
         }
         selectedRow = -1;
         refreshResults(true);
@@ -56,10 +54,10 @@ void SQLMidiDataProvider::idle(int a, int b)
 
     idleSearchFinished();
 
-    if (morePagesPending && activeConnection != nullptr && !activeConnection->isExecuting())
+    if (resultList->morePagesPending && activeConnection != nullptr && !activeConnection->isExecuting())
     {
-        morePagesPending = false;
-        loadingNextPage = true;
+        resultList->morePagesPending = false;
+        resultList->loadingNextPage = true;
         startSearch(false);
         if (browserListener != nullptr)
             browserListener->setResultsDirty();
@@ -95,9 +93,9 @@ void SQLMidiDataProvider::idleSearchFinished()
     searchFlag.store(false, std::memory_order_release);
 
     int found = -1;
-    for (size_t i = 0; i < results.size() && !selectedEntityId.empty(); ++i)
+    for (size_t i = 0; i < resultList->results.size() && !selectedEntityId.empty(); ++i)
     {
-        if (results[i].entityId == selectedEntityId)
+        if (resultList->results[i].entityId == selectedEntityId)
         {
             found = static_cast<int>(i);
             break;
@@ -107,17 +105,17 @@ void SQLMidiDataProvider::idleSearchFinished()
     {
         selectedRow = found;
         if (browser != nullptr)
-            browser->scrollToRow(found, !loadingNextPage);
+            browser->scrollToRow(found, !resultList->loadingNextPage);
     }
-    else if (!loadingNextPage && browser != nullptr)
+    else if (!resultList->loadingNextPage && browser != nullptr)
     {
         browser->scrollToTop();
     }
-    loadingNextPage = false;
-    if (restoreRowCount >= 1)
+    resultList->loadingNextPage = false;
+    if (resultList->restoreRowCount >= 1)
     {
-        morePagesPending = true;
-        restoreRowCount -= pageSize;
+        resultList->morePagesPending = true;
+        resultList->restoreRowCount -= resultList->pageSize;
     }
 }
 
@@ -149,22 +147,17 @@ void SQLMidiDataProvider::idleFirstLoad()
         resetResultColumnLayout();
     }
     if (scanProgress->onlineRefreshAfterLoad.exchange(false, std::memory_order_acq_rel) && !isDatabaseNewer()
-        && !isDatabaseFailed() && onlineConnection && catalogueState->onlineCatalogue
+        && !isDatabaseFailed() && connections->onlineConnection && catalogueState->onlineCatalogue
         && catalogueState->onlineCatalogue->getState() > OnlineMidiManager::kRequesting) {
         // The refresh a rescan asked for runs once the catalogue's pack list
         // is known; the search mode stays as the user left it.
         catalogueState->refreshKeepsMode_ = true;
-        onlineConnection->abortAndWait();
-        std::unique_ptr<Thread> previous;
-        {
-            std::lock_guard<std::mutex> guard(handOverLock_);
-            previous = std::move(onlineDatabaseThread);
-        }
+        connections->onlineConnection->abortAndWait();
+        std::unique_ptr<Thread> previous = workers->take(&ProviderWorkerSlots::onlineDatabaseThread);
         stopAndDelete(previous);
         auto thread = std::make_unique<OnlineDatabaseThread>(*this);
         thread->start();
-        std::lock_guard<std::mutex> guard(handOverLock_);
-        onlineDatabaseThread = std::move(thread);
+        workers->install(&ProviderWorkerSlots::onlineDatabaseThread, std::move(thread));
     }
     resetResultsAndRequery(false);
 }

@@ -17,6 +17,7 @@
 #include "provider/SQLMainPageBridge.h"
 #include "provider/SQLiteMidiBrowser.h"
 #include "foundation/Thread.h"
+#include "provider/ProviderResultList.h"
 
 namespace
 {
@@ -225,11 +226,11 @@ int SQLMidiDataProvider::mainNoteOfInstrument(int instrument)
 
 void SQLMidiDataProvider::markScoreOrder()
 {
-    sortByScore = true;
-    scoreDescending = true;
+    resultList->sortByScore = true;
+    resultList->scoreDescending = true;
     if (activeConnection != nullptr)
         activeConnection->setSortOrder(ResultColumn::kScoreSortId, 1);
-    for (const auto& column : allResultColumns)
+    for (const auto& column : resultList->allResultColumns)
     {
         column->sorted = column->sortId == ResultColumn::kScoreSortId;
         if (column->sorted)
@@ -398,8 +399,8 @@ void SQLMidiDataProvider::patternRecorded(MidiLoop* loop, MidiLoop* rawTake, boo
             rhythmSearch->knockseekPattern.reset();
             rhythmSearch->knockseekSecondLoop.reset();
         }
-        sortByScore = false;
-        scoreDescending = true;
+        resultList->sortByScore = false;
+        resultList->scoreDescending = true;
         int column = savedSortColumn.load(std::memory_order_acquire);
         const int descending = savedSortDescending.load(std::memory_order_acquire);
         const bool intensity = column == 4 || column == 5;
@@ -410,7 +411,7 @@ void SQLMidiDataProvider::patternRecorded(MidiLoop* loop, MidiLoop* rawTake, boo
         }
         if (activeConnection != nullptr)
             activeConnection->setSortOrder(column, descending);
-        for (ResultColumn* c : visibleResultColumns)
+        for (ResultColumn* c : resultList->visibleResultColumns)
         {
             c->sorted = intensity ? (c->sortId == 4 || c->sortId == 5) : c->sortId == column;
             if (c->sorted)
@@ -511,7 +512,7 @@ void SQLMidiDataProvider::prepareRanking()
         rhythmSearch->rankingPattern_->browserPathParts = rhythmSearch->knockseekPattern->browserPathParts;
     }
     rhythmSearch->rankingQuery_ = currentQuery();
-    rhythmSearch->rankingOnlineOnly_ = onlineSearchMode && searchOnlyOnline;
+    rhythmSearch->rankingOnlineOnly_ = onlineSearchMode && resultList->searchOnlyOnline;
     rhythmSearch->rankingFromTaps_ = rhythmSearch->knockseekFromTaps;
 }
 

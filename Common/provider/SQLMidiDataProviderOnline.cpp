@@ -16,6 +16,9 @@
 #include "provider/SQLMidiDataProvider.h"
 #include "provider/SQLiteDataBrowser.h"
 #include "provider/SQLiteMidiBrowser.h"
+#include "provider/ProviderConnections.h"
+#include "provider/ProviderResultList.h"
+#include "provider/ProviderWorkerSlots.h"
 
 namespace {
 
@@ -103,8 +106,7 @@ std::string SQLMidiDataProvider::getCatalogueErrorText() const
 
 bool SQLMidiDataProvider::isOnlineDatabaseThreadRunning() const
 {
-    std::lock_guard<std::mutex> guard(handOverLock_);
-    return isRunning(onlineDatabaseThread);
+    return workers->isRunning(&ProviderWorkerSlots::onlineDatabaseThread);
 }
 
 bool SQLMidiDataProvider::isOnlineCatalogueBusy() const
@@ -160,17 +162,10 @@ bool SQLMidiDataProvider::startOnlineRefresh()
         return false;
     if (catalogueState->onlineCatalogue)
         catalogueState->onlineCatalogue->refreshInstalledLibraries();
-    std::unique_ptr<Thread> previous;
-    {
-        std::lock_guard<std::mutex> guard(handOverLock_);
-        previous = std::move(onlineDatabaseThread);
-    }
+    std::unique_ptr<Thread> previous = workers->take(&ProviderWorkerSlots::onlineDatabaseThread);
     stopAndDelete(previous);
-    auto thread = std::make_unique<OnlineDatabaseThread>(*this);
-    thread->setName("OnlineRefresh");
-    std::lock_guard<std::mutex> guard(handOverLock_);
-    onlineDatabaseThread = std::move(thread);
-    return onlineDatabaseThread->start();
+    return workers->installAndStart(&ProviderWorkerSlots::onlineDatabaseThread,
+                                    std::make_unique<OnlineDatabaseThread>(*this), "OnlineRefresh");
 }
 
 void SQLMidiDataProvider::setOnlineSearchMode(bool on)
@@ -184,16 +179,12 @@ void SQLMidiDataProvider::setOnlineSearchMode(bool on)
         if (catalogueState->onlineCatalogue)
             catalogueState->onlineCatalogue->stopAll();
         catalogueState->onlineRefreshRequested.store(false, std::memory_order_release);
-        std::unique_ptr<Thread> refresh;
-        {
-            std::lock_guard<std::mutex> guard(handOverLock_);
-            refresh = std::move(onlineDatabaseThread);
-        }
+        std::unique_ptr<Thread> refresh = workers->take(&ProviderWorkerSlots::onlineDatabaseThread);
         if (refresh)
         {
             refresh->requestStop();
-            if (onlineConnection)
-                onlineConnection->interruptAndStopExecute();
+            if (connections->onlineConnection)
+                connections->onlineConnection->interruptAndStopExecute();
         }
         stopAndDelete(refresh);
         catalogueState->catalogueConnecting.store(false, std::memory_order_release);
@@ -340,9 +331,9 @@ void SQLMidiDataProvider::idleDownloadTaken()
     const double factor = bridge != nullptr ? bridge->getPreviewTempoFactor() : 1.0;
     if (factor > 0.0 && factor != 1.0)
         browserState->previewLoop->stretch(factor);
-    if (selectedRow >= 0 && selectedRow < static_cast<int>(results.size()))
+    if (selectedRow >= 0 && selectedRow < static_cast<int>(resultList->results.size()))
     {
-        MidiEntityInfo& row = results[static_cast<size_t>(selectedRow)];
+        MidiEntityInfo& row = resultList->results[static_cast<size_t>(selectedRow)];
         if (!row.loop)
             row.loop = std::shared_ptr<MidiLoop>(browserState->fileLoop->copyRange(0.0, 0.0));
     }

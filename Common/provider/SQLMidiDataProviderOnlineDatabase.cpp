@@ -18,6 +18,7 @@
 #include "provider/SQLMainPageBridge.h"
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
+#include "provider/ProviderConnections.h"
 
 namespace {
 
@@ -85,23 +86,23 @@ bool SQLMidiDataProvider::onlineRefreshStopped() const
 
 int SQLMidiDataProvider::openOnlineDatabase(const std::string& path, bool skipCheck)
 {
-    if (onlineConnection)
+    if (connections->onlineConnection)
         return 0;
     makeDirectory(parentPath(path));
-    onlineConnection = std::make_unique<SQLMidiConnection>(path, bridge);
-    int rc = onlineConnection->open(0, 0, skipCheck);
+    connections->onlineConnection = std::make_unique<SQLMidiConnection>(path, bridge);
+    int rc = connections->onlineConnection->open(0, 0, skipCheck);
     if (rc != 0)
     {
-        onlineConnection->close();
+        connections->onlineConnection->close();
         setStatusIfClear(dbstatus::kOnlineDatabaseNotOpened);
         logError("Could not open the online catalogue database %s (%d)\n", path.c_str(), rc);
         return rc;
     }
-    onlineConnection->setUpdateListener(this);
-    const int version = onlineConnection->getSchemaVersion();
+    connections->onlineConnection->setUpdateListener(this);
+    const int version = connections->onlineConnection->getSchemaVersion();
     if (version == -1)
     {
-        onlineConnection->close();
+        connections->onlineConnection->close();
         setStatusIfClear(dbstatus::kOnlineDatabaseCorrupt);
         return 20;
     }
@@ -120,8 +121,8 @@ int SQLMidiDataProvider::openOnlineDatabase(const std::string& path, bool skipCh
         catalogueState->onlineFavoritesConnection->close();
         catalogueState->onlineFavoritesConnection->open(0, 0, false);
         saveOnlineFavorites(version);
-        onlineConnection->dropSchema(false);
-        onlineConnection->setSchemaVersion();
+        connections->onlineConnection->dropSchema(false);
+        connections->onlineConnection->setSchemaVersion();
         reopenOnlineDatabase();
     }
     return 0;
@@ -129,21 +130,22 @@ int SQLMidiDataProvider::openOnlineDatabase(const std::string& path, bool skipCh
 
 void SQLMidiDataProvider::saveOnlineFavorites(int schemaVersion)
 {
-    if (!onlineConnection || !catalogueState->onlineFavoritesConnection)
+    if (!connections->onlineConnection || !catalogueState->onlineFavoritesConnection)
         return;
+    SQLMidiConnection& online = *connections->onlineConnection;
     catalogueState->onlineFavoritesConnection->addFavorites(schemaVersion < SQLConnection::kSchemaVersion
-                                                                ? onlineConnection->getFavoriteFilesByLibraryName("")
-                                                                : onlineConnection->getFavoriteFiles(""));
+                                                                ? online.getFavoriteFilesByLibraryName("")
+                                                                : online.getFavoriteFiles(""));
 }
 
 void SQLMidiDataProvider::closeOnlineDatabases()
 {
-    if (onlineConnection)
+    if (connections->onlineConnection)
     {
-        if (activeConnection == onlineConnection.get())
+        if (activeConnection == connections->onlineConnection.get())
             activeConnection = nullptr;
-        onlineConnection->close();
-        onlineConnection.reset();
+        connections->onlineConnection->close();
+        connections->onlineConnection.reset();
     }
     if (catalogueState->onlineFavoritesConnection) {
         catalogueState->onlineFavoritesConnection->close();
@@ -153,13 +155,13 @@ void SQLMidiDataProvider::closeOnlineDatabases()
 
 void SQLMidiDataProvider::reopenOnlineDatabase()
 {
-    if (!onlineConnection)
+    if (!connections->onlineConnection)
         return;
-    onlineConnection->abortAndWait();
+    connections->onlineConnection->abortAndWait();
     const bool userWasActive = activeConnection == userConnection.get() && activeConnection != nullptr;
-    const bool onlineWasActive = activeConnection == onlineConnection.get();
-    const std::string path = onlineConnection->getDatabasePath();
-    onlineConnection->close();
+    const bool onlineWasActive = activeConnection == connections->onlineConnection.get();
+    const std::string path = connections->onlineConnection->getDatabasePath();
+    connections->onlineConnection->close();
     auto fresh = std::make_unique<SQLMidiConnection>(path, bridge);
     const int rc = fresh->open(0, 0, true);
     if (rc != 0)
@@ -172,9 +174,9 @@ void SQLMidiDataProvider::reopenOnlineDatabase()
     {
         fresh->setUpdateListener(this);
     }
-    onlineConnection = std::move(fresh);
+    connections->onlineConnection = std::move(fresh);
     if (!userWasActive && (onlineWasActive || activeConnection == nullptr))
-        activeConnection = onlineConnection.get();
+        activeConnection = connections->onlineConnection.get();
 }
 
 void SQLMidiDataProvider::refreshOnlineDatabase()
@@ -186,7 +188,7 @@ void SQLMidiDataProvider::refreshOnlineDatabase()
         reopenUserDatabase();
         reopenOnlineDatabase();
     }
-    if (!onlineConnection || !userConnection)
+    if (!connections->onlineConnection || !userConnection)
     {
         logError("Online refresh skipped: the databases are not open\n");
         return;
@@ -196,19 +198,19 @@ void SQLMidiDataProvider::refreshOnlineDatabase()
     const std::string writeable = slashed(bridge->getWriteablePath());
     const std::string userPath = writeable + "MidiDB";
 
-    onlineConnection->abortAndWait();
+    connections->onlineConnection->abortAndWait();
     // A search that ended on this connection leaves it marked cancelled for
     // the idle step, and a cancelled connection reads no rows.
-    onlineConnection->setCancelled(false);
+    connections->onlineConnection->setCancelled(false);
     bool changed = false;
     bool indexesDropped = false;
 
-    if (libraryRowCount(onlineConnection->handle()) == 0)
+    if (libraryRowCount(connections->onlineConnection->handle()) == 0)
     {
         // The first refresh starts from a copy of the user database; the
         // copy is read through SQLite, so frames the user database has not
         // checkpointed yet come along and a writer cannot tear it.
-        const std::string path = onlineConnection->getDatabasePath();
+        const std::string path = connections->onlineConnection->getDatabasePath();
         closeOnlineDatabases();
         const std::string copy = path + ".copy";
         deleteFile(copy);
@@ -225,7 +227,7 @@ void SQLMidiDataProvider::refreshOnlineDatabase()
         }
         openOnlineDatabase(path, true);
         activeConnection = userConnection.get();
-        if (!onlineConnection || onlineConnection->handle() == nullptr)
+        if (!connections->onlineConnection || connections->onlineConnection->handle() == nullptr)
             return;
     }
 
@@ -247,7 +249,7 @@ void SQLMidiDataProvider::refreshOnlineDatabase()
 
 bool SQLMidiDataProvider::refreshUserMidiFolders(SQLMidiConnection& user, bool& changed)
 {
-    SQLMidiConnection& online = *onlineConnection;
+    SQLMidiConnection& online = *connections->onlineConnection;
     const std::vector<MidiLibraryInfo> userLibraries = user.getLibraries();
     const std::vector<MidiLibraryInfo> onlineLibraries = online.getLibraries();
     for (const MidiLibraryInfo& r : userLibraries)
@@ -277,7 +279,7 @@ bool SQLMidiDataProvider::refreshUserMidiFolders(SQLMidiConnection& user, bool& 
 
 bool SQLMidiDataProvider::mergeLibrariesAndPacks(SQLMidiConnection& user, bool& changed, bool& indexesDropped)
 {
-    SQLMidiConnection& online = *onlineConnection;
+    SQLMidiConnection& online = *connections->onlineConnection;
     const std::vector<MidiLibraryInfo> userLibraries = user.getLibraries();
     std::vector<MidiLibraryInfo> onlineLibraries = online.getLibraries();
     std::string shared = forwardSlashes(bridge->getWriteableComPath());
@@ -362,7 +364,7 @@ bool SQLMidiDataProvider::removePacksGoneFromCatalogue(SQLMidiConnection& user, 
     if (!catalogueState->onlineCatalogue
         || catalogueState->onlineCatalogue->getState() <= OnlineMidiManager::kRequesting)
         return true;
-    SQLMidiConnection& online = *onlineConnection;
+    SQLMidiConnection& online = *connections->onlineConnection;
     const std::vector<MidiLibraryInfo> onlineLibraries = online.getLibraries();
     if (onlineLibraries.empty())
         return true;
@@ -391,7 +393,7 @@ bool SQLMidiDataProvider::removePacksGoneFromCatalogue(SQLMidiConnection& user, 
 
 bool SQLMidiDataProvider::finishOnlineRefresh(SQLMidiConnection& user, bool indexesDropped)
 {
-    SQLMidiConnection& online = *onlineConnection;
+    SQLMidiConnection& online = *connections->onlineConnection;
     writeRegistryFlag(kLastOnlineScanValue, "0");
     online.markFavorites(user.getFavoriteFiles(""));
     if (catalogueState->onlineFavoritesConnection) {
@@ -424,9 +426,9 @@ bool SQLMidiDataProvider::finishOnlineRefresh(SQLMidiConnection& user, bool inde
 
 void SQLMidiDataProvider::writeLibraryParents()
 {
-    if (!onlineConnection || !catalogueState->onlineCatalogue || onlineRefreshStopped())
+    if (!connections->onlineConnection || !catalogueState->onlineCatalogue || onlineRefreshStopped())
         return;
-    SQLMidiConnection& online = *onlineConnection;
+    SQLMidiConnection& online = *connections->onlineConnection;
     for (const MidiLibraryInfo& entry : online.getLibraries())
         for (const std::string& parent : catalogueState->onlineCatalogue->packParents(entry.name))
             online.appendLibraryParent(entry.id, parent);

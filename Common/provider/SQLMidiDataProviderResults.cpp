@@ -10,10 +10,13 @@
 
 #include "foundation/Log.h"
 #include "provider/ProviderAvailabilityHandOver.h"
+#include "provider/ProviderConnections.h"
 #include "provider/ProviderFilterModel.h"
 #include "provider/ProviderQueryHandOver.h"
+#include "provider/ProviderResultList.h"
 #include "provider/ProviderRhythmSearch.h"
 #include "provider/ProviderThreads.h"
+#include "provider/ProviderWorkerSlots.h"
 #include "provider/SQLFactoryTagInterface.h"
 #include "provider/SQLMainPageBridge.h"
 #include "database/SQLMidiConnection.h"
@@ -52,23 +55,19 @@ double parseDecimal(const std::string& text)
 class MissingFilesThread : public Thread
 {
 public:
-    MissingFilesThread(std::unique_ptr<SQLMidiConnection> connection, SQLMainPageBridge* bridge,
+    // connection: the provider's, for this worker alone until it is joined.
+    MissingFilesThread(SQLMidiConnection& connection, SQLMainPageBridge* bridge,
                        std::function<void(std::vector<MidiEntityInfo>)> done)
-        : connection_(std::move(connection)), bridge_(bridge), done_(std::move(done))
+        : connection_(connection), bridge_(bridge), done_(std::move(done))
     {
     }
-    ~MissingFilesThread() override
-    {
-        stopAndJoin();
-        if (connection_)
-            connection_->close();
-    }
+    ~MissingFilesThread() override { stopAndJoin(); }
 
 protected:
     int run() override
     {
         std::vector<MidiEntityInfo> missing;
-        for (MidiEntityInfo& row : connection_->getAllGrooveRows())
+        for (MidiEntityInfo& row : connection_.getAllGrooveRows())
         {
             if (stopRequested())
                 return 1;
@@ -90,7 +89,7 @@ protected:
     }
 
 private:
-    std::unique_ptr<SQLMidiConnection> connection_;
+    SQLMidiConnection& connection_;
     SQLMainPageBridge* bridge_;
     std::function<void(std::vector<MidiEntityInfo>)> done_;
 };
@@ -103,12 +102,12 @@ bool SQLMidiDataProvider::isOnlineSearchActive() const
     // databases; it is ours to read once it has said they are ready.
     if (!isDatabaseReady())
         return false;
-    return activeConnection != nullptr && activeConnection == onlineConnection.get() && isCatalogueReady();
+    return activeConnection != nullptr && activeConnection == connections->onlineConnection.get() && isCatalogueReady();
 }
 
 void SQLMidiDataProvider::setActiveConnection(bool online)
 {
-    activeConnection = online ? onlineConnection.get() : userConnection.get();
+    activeConnection = online ? connections->onlineConnection.get() : userConnection.get();
 }
 
 void SQLMidiDataProvider::rememberSortOrder()
@@ -146,13 +145,13 @@ void SQLMidiDataProvider::setKnockseekRanking(std::vector<std::string> ids, std:
 
 void SQLMidiDataProvider::setScoreOrder(bool byScore, bool descending)
 {
-    sortByScore = byScore;
-    scoreDescending = descending;
+    resultList->sortByScore = byScore;
+    resultList->scoreDescending = descending;
 }
 
 GrooveQuery SQLMidiDataProvider::withoutInstalledLibraries(GrooveQuery query)
 {
-    if (!onlineConnection || !userConnection || query.libraryIds.empty())
+    if (!connections->onlineConnection || !userConnection || query.libraryIds.empty())
         return query;
     // Catalogue libraries installed here are left out; leaving none must
     // find nothing rather than everything. The connections' cached library
@@ -162,7 +161,7 @@ GrooveQuery SQLMidiDataProvider::withoutInstalledLibraries(GrooveQuery query)
     for (const std::string& id : query.libraryIds)
     {
         bool local = false;
-        for (const MidiLibraryInfo& online : onlineConnection->libraries)
+        for (const MidiLibraryInfo& online : connections->onlineConnection->libraries)
         {
             if (online.id != id)
                 continue;
@@ -185,8 +184,8 @@ void SQLMidiDataProvider::prepareRowContext()
         queryHandOver->rowContext_.matchDistances = queryHandOver->knockseekMatchDistances;
     }
     queryHandOver->rowContext_.matchDistances.resize(queryHandOver->rowContext_.matchIds.size(), 0.0f);
-    queryHandOver->rowContext_.sortByScore = sortByScore;
-    queryHandOver->rowContext_.scoreDescending = scoreDescending;
+    queryHandOver->rowContext_.sortByScore = resultList->sortByScore;
+    queryHandOver->rowContext_.scoreDescending = resultList->scoreDescending;
     queryHandOver->rowContext_.checkFiles = isOnlineSearchActive() || verifyFiles;
     queryHandOver->rowContext_.intensityMin = filterModel->valueRanges.intensityMin;
     queryHandOver->rowContext_.intensitySpan =
@@ -221,49 +220,42 @@ void SQLMidiDataProvider::startSearch(bool newSearch)
     {
         std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
         if (newSearch)
-        {
-            pageOffset = 0;
             queryHandOver->incomingResults.clear();
-        }
-        else
-        {
-            pageOffset += pageSize;
-        }
+        resultList->advancePage(newSearch);
     }
     clearEndMarker();
     GrooveQuery query = currentQuery();
 
-    if (onlineSearchMode && searchOnlyOnline)
+    if (onlineSearchMode && resultList->searchOnlyOnline)
         query = withoutInstalledLibraries(std::move(query));
     prepareRowContext();
 
     if (!query.folderPaths.empty())
     {
-        connection->rowLimit = pageSize;
-        connection->rowOffset = pageOffset;
+        connection->rowLimit = resultList->pageSize;
+        connection->rowOffset = resultList->pageOffset;
         connection->nextListener = this;
         connection->listFolderGrooves(query);
         return;
     }
     if (rhythmSearch->knockseekPattern != nullptr) {
-        std::unique_ptr<Thread> previous;
-        {
-            std::lock_guard<std::mutex> guard(handOverLock_);
-            previous = std::move(knockseekExportThread);
-        }
+        std::unique_ptr<Thread> previous = workers->take(&ProviderWorkerSlots::knockseekExportThread);
         stopAndDelete(previous);
         prepareRanking();
-        auto userCopy = userConnection ? userConnection->cloneConnection(0) : nullptr;
-        auto onlineCopy = onlineConnection ? onlineConnection->cloneConnection(0) : nullptr;
-        auto thread = std::make_unique<MidiNowExportThread>(*this, std::move(userCopy), std::move(onlineCopy),
-                                                            connection == userConnection.get());
+        // The ranking reads through connections of its own, kept from one
+        // ranking to the next; the last ranking has been joined.
+        SQLMidiConnection* userCopy = userConnection ? connections->rankingOnUser.aimAt(*userConnection) : nullptr;
+        SQLMidiConnection* onlineCopy = connections->onlineConnection
+                                            ? connections->rankingOnOnline.aimAt(*connections->onlineConnection)
+                                            : nullptr;
+        auto thread =
+            std::make_unique<MidiNowExportThread>(*this, userCopy, onlineCopy, connection == userConnection.get());
         thread->start();
-        std::lock_guard<std::mutex> guard(handOverLock_);
-        knockseekExportThread = std::move(thread);
+        workers->install(&ProviderWorkerSlots::knockseekExportThread, std::move(thread));
         return;
     }
-    connection->rowLimit = pageSize;
-    connection->rowOffset = pageOffset;
+    connection->rowLimit = resultList->pageSize;
+    connection->rowOffset = resultList->pageOffset;
     connection->nextListener = this;
     connection->searchGrooves(query, true);
 }
@@ -353,11 +345,11 @@ void SQLMidiDataProvider::takeIncomingResults()
 {
     {
         std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
-        results.swap(queryHandOver->incomingResults);
+        resultList->results.swap(queryHandOver->incomingResults);
         // The next page is appended behind a copy of what is shown.
-        queryHandOver->incomingResults = results;
+        queryHandOver->incomingResults = resultList->results;
     }
-    checkResultFiles(results);
+    checkResultFiles(resultList->results);
 }
 
 void SQLMidiDataProvider::checkResultFiles(std::vector<MidiEntityInfo>& rows)
@@ -404,10 +396,10 @@ void SQLMidiDataProvider::refreshResults(bool viewOnly)
     if (!viewOnly)
     {
         if (bridge != nullptr && bridge->isConveniencesOn())
-            selectedRows.clear();
+            resultList->selectedRows.clear();
         if (bridge != nullptr)
             bridge->stopPreview();
-        results.clear();
+        resultList->results.clear();
         selectedRow = -1;
         startSearch(true);
     }
@@ -422,11 +414,7 @@ void SQLMidiDataProvider::updateFilterBadge()
 
 void SQLMidiDataProvider::resetResultsAndRequery(bool recordHistory)
 {
-    std::unique_ptr<Thread> ranking;
-    {
-        std::lock_guard<std::mutex> guard(handOverLock_);
-        ranking = std::move(knockseekExportThread);
-    }
+    std::unique_ptr<Thread> ranking = workers->take(&ProviderWorkerSlots::knockseekExportThread);
     stopAndDelete(ranking);
     if (userConnection)
     {
@@ -460,16 +448,18 @@ void SQLMidiDataProvider::startTagReader()
     }
     if (activeConnection == nullptr)
         return;
-    auto copy = activeConnection->cloneConnection(0);
-    if (!copy)
+    // The reader's own read-only connection, kept from one filter change to
+    // the next; the last reader has been joined.
+    SQLMidiConnection* reader = connections->tagReaderFor(*activeConnection).aimAt(*activeConnection);
+    if (reader == nullptr)
         return;
-    // The copy answers the reader alone: the end of its work is no search's
-    // end, and a finished search's cancel flag does not hold back its rows.
-    copy->nextListener = nullptr;
-    copy->setCancelled(false);
+    // It answers the reader alone: the end of its work is no search's end,
+    // and a finished search's cancel flag does not hold back its rows.
+    reader->nextListener = nullptr;
+    reader->setCancelled(false);
     // The reader works on this copy: the columns belong to this thread.
     availabilityHandOver->tagReaderQuery_ = currentQuery();
-    auto thread = std::make_unique<TagReaderThread>(*this, std::move(copy));
+    auto thread = std::make_unique<TagReaderThread>(*this, reader);
     thread->start();
     std::lock_guard<std::mutex> guard(handOverLock_);
     tagReaderThread = std::move(thread);
@@ -509,28 +499,89 @@ void SQLMidiDataProvider::showMissingFiles()
     if (!userConnection)
         return;
     userConnection->abortAndWait();
-    results.clear();
+    resultList->results.clear();
     {
         std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
         queryHandOver->incomingResults.clear();
     }
-    std::unique_ptr<Thread> previous;
-    {
-        std::lock_guard<std::mutex> guard(handOverLock_);
-        previous = std::move(missingFilesThread);
-    }
+    std::unique_ptr<Thread> previous = workers->take(&ProviderWorkerSlots::missingFilesThread);
     stopAndDelete(previous);
-    auto copy = userConnection->cloneConnection(0);
-    if (!copy)
+    // Its own read-only connection; the last list's worker has been joined.
+    SQLMidiConnection* reader = connections->missingFiles.aimAt(*userConnection);
+    if (reader == nullptr)
         return;
     queryHandOver->missingFilesReady_.store(false, std::memory_order_release);
     auto thread =
-        std::make_unique<MissingFilesThread>(std::move(copy), bridge, [this](std::vector<MidiEntityInfo> missing) {
+        std::make_unique<MissingFilesThread>(*reader, bridge, [this](std::vector<MidiEntityInfo> missing) {
             std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
             queryHandOver->missingFiles_ = std::move(missing);
             queryHandOver->missingFilesReady_.store(true, std::memory_order_release);
         });
     thread->start();
-    std::lock_guard<std::mutex> guard(handOverLock_);
-    missingFilesThread = std::move(thread);
+    workers->install(&ProviderWorkerSlots::missingFilesThread, std::move(thread));
+}
+
+bool SQLMidiDataProvider::isMissingFileListRunning() const
+{
+    return ProviderWorkerSlots::isRunning(workers->missingFilesThread);
+}
+
+void SQLMidiDataProvider::requestMoreResults()
+{
+    resultList->morePagesPending = true;
+}
+
+bool SQLMidiDataProvider::isMoreResultsPending() const
+{
+    return resultList->morePagesPending;
+}
+
+const std::vector<MidiEntityInfo>& SQLMidiDataProvider::getResults() const
+{
+    return resultList->results;
+}
+
+std::vector<int>& SQLMidiDataProvider::getSelectedRows()
+{
+    return resultList->selectedRows;
+}
+
+MidiEntityInfo* SQLMidiDataProvider::getResultRow(int row)
+{
+    return resultList->row(row);
+}
+
+void SQLMidiDataProvider::setMultiSelection(const std::vector<int>& rows)
+{
+    resultList->selectedRows = rows;
+}
+
+int SQLMidiDataProvider::getPageOffset() const
+{
+    return resultList->pageOffset;
+}
+
+void SQLMidiDataProvider::setRestoreRowCount(int count)
+{
+    resultList->restoreRowCount = count;
+}
+
+int SQLMidiDataProvider::getRestoreRowCount() const
+{
+    return resultList->restoreRowCount;
+}
+
+void SQLMidiDataProvider::setSearchOnlyOnline(bool only)
+{
+    resultList->searchOnlyOnline = only;
+}
+
+const std::vector<std::unique_ptr<ResultColumn>>& SQLMidiDataProvider::getAllResultColumns() const
+{
+    return resultList->allResultColumns;
+}
+
+const std::vector<ResultColumn*>& SQLMidiDataProvider::getVisibleResultColumns() const
+{
+    return resultList->visibleResultColumns;
 }

@@ -14,6 +14,8 @@
 #include "foundation/PathUtil.h"
 #include "database/SQLFavoriteConnection.h"
 #include "provider/SQLMainPageBridge.h"
+#include "provider/ProviderConnections.h"
+#include "provider/ProviderWorkerSlots.h"
 
 namespace {
 
@@ -283,7 +285,7 @@ bool SQLMidiDataProvider::finishScan()
     if (isStopRequested())
         return false;
     SQLMidiConnection* user = userConnection.get();
-    SQLMidiConnection* online = onlineConnection.get();
+    SQLMidiConnection* online = connections->onlineConnection.get();
     user->cleanupUnreferencedRows();
 
     // Favourites: those of the online catalogue's grooves first, then the
@@ -339,22 +341,18 @@ bool SQLMidiDataProvider::restartDatabaseReader(bool rebuild, bool openOnly)
         scanProgress->onlineRefreshAfterLoad.store(true, std::memory_order_release);
     interruptQueries();
 
-    Thread* online = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(handOverLock_);
-        online = isRunning(onlineDatabaseThread) ? onlineDatabaseThread.get() : nullptr;
-    }
+    Thread* online = workers->runningThread(&ProviderWorkerSlots::onlineDatabaseThread);
     if (online != nullptr)
     {
-        if (onlineConnection)
-            onlineConnection->interruptAndStopExecute();
+        if (connections->onlineConnection)
+            connections->onlineConnection->interruptAndStopExecute();
         online->requestStop();
         online->join();
     }
     if (userConnection)
         userConnection->interruptAndStopExecute();
-    if (onlineConnection)
-        onlineConnection->interruptAndStopExecute();
+    if (connections->onlineConnection)
+        connections->onlineConnection->interruptAndStopExecute();
 
     // The wipe of a rebuild waits for the new reader to hold the database
     // mutex: another instance may be scanning the same files now.
@@ -418,8 +416,8 @@ void SQLMidiDataProvider::wipeDatabases(int statusAtRestart)
     logDebug("Rebuilding the groove databases (status %d)\n", statusAtRestart);
     userConnection->dropSchema(statusAtRestart == dbstatus::kUserDatabaseCorrupt);
     const bool onlineCorrupt = statusAtRestart == dbstatus::kOnlineDatabaseCorrupt;
-    if (onlineConnection && (onlineConnection->handle() != nullptr || onlineCorrupt))
-        onlineConnection->dropSchema(onlineCorrupt);
+    if (connections->onlineConnection && (connections->onlineConnection->handle() != nullptr || onlineCorrupt))
+        connections->onlineConnection->dropSchema(onlineCorrupt);
     scanProgress->libraryChangesFound.store(false, std::memory_order_release);
     reopenUserDatabase();
 }

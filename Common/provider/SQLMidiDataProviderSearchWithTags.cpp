@@ -17,6 +17,7 @@
 #include "provider/SQLMainPageBridge.h"
 #include "database/SQLQuery.h"
 #include "provider/SQLiteMidiBrowser.h"
+#include "provider/ProviderResultList.h"
 
 namespace
 {
@@ -175,8 +176,8 @@ bool SQLMidiDataProvider::searchWithTagsOf(const std::string& path, const MidiLo
     }
 
     rhythmSearch->knockseekHasMatches.store(false, std::memory_order_release);
-    sortByScore = false;
-    scoreDescending = false;
+    resultList->sortByScore = false;
+    resultList->scoreDescending = false;
     bridge->showBrowserPage();
     std::unique_ptr<MidiContainer> pattern = std::move(rhythmSearch->knockseekPattern);
     const int minTempo = filterModel->tagSearchMinTempo, maxTempo = filterModel->tagSearchMaxTempo;

@@ -26,6 +26,7 @@
 #include "provider/SQLMidiDataProvider.h"
 #include "provider/SQLiteMidiBrowser.h"
 #include "foundation/TextStream.h"
+#include "provider/ProviderResultList.h"
 
 namespace {
 
@@ -176,10 +177,10 @@ void SQLMidiDataProvider::writeVisibleResultColumns(TextStream& out)
     out << "VisibleResultColumns ";
     if (browserState->pendingResultColumns) {
         out << *browserState->pendingResultColumns;
-    } else if (allResultColumns.empty()) {
+    } else if (resultList->allResultColumns.empty()) {
         out << kDefaultResultColumnsText;
     } else {
-        for (const ResultColumn* column : visibleResultColumns)
+        for (const ResultColumn* column : resultList->visibleResultColumns)
             out << column->sortId << ',' << column->width << ',' << (column->sorted ? 1 : 0) << ','
                 << column->direction << ';';
     }
@@ -285,7 +286,7 @@ void SQLMidiDataProvider::writeOnlineFlags(TextStream& out)
 {
     out << "OnlineSearchMode " << (onlineSearchMode ? 1 : 0);
     out.newline();
-    out << "SearchOnlyOnline" << (searchOnlyOnline ? 1 : 0);
+    out << "SearchOnlyOnline" << (resultList->searchOnlyOnline ? 1 : 0);
     out.newline();
 }
 
@@ -424,7 +425,7 @@ bool SQLMidiDataProvider::readBrowserStateEntry(ReaderContext& ctx)
 
 bool SQLMidiDataProvider::applyResultColumns()
 {
-    visibleResultColumns.clear();
+    resultList->visibleResultColumns.clear();
     const std::string text = browserState->pendingResultColumns.value_or(std::string());
     browserState->pendingResultColumns.reset();
 
@@ -453,7 +454,7 @@ bool SQLMidiDataProvider::applyResultColumns()
         pos = goodEnd = at;
 
         ResultColumn* record = nullptr;
-        for (auto& column : allResultColumns)
+        for (auto& column : resultList->allResultColumns)
         {
             if (column->sortId == sortId)
             {
@@ -466,7 +467,7 @@ bool SQLMidiDataProvider::applyResultColumns()
         if (sortMark)
         {
             // The list sorts by one column.
-            for (auto& column : allResultColumns)
+            for (auto& column : resultList->allResultColumns)
             {
                 if (column.get() != record)
                     column->sorted = false;
@@ -477,7 +478,7 @@ bool SQLMidiDataProvider::applyResultColumns()
         }
         record->width = width;
         record->direction = direction;
-        visibleResultColumns.push_back(record);
+        resultList->visibleResultColumns.push_back(record);
         taken.push_back(sortId);
     }
     const bool complete = !text.empty() && goodEnd == text.size();
@@ -613,7 +614,7 @@ void SQLMidiDataProvider::idleApplyBrowserState()
     if (rhythmSearch->knockseekCleared) {
         rhythmSearch->knockseekCleared = false;
         if (rhythmSearch->knockseekPattern) {
-            sortByScore = false;
+            resultList->sortByScore = false;
             removeKnockseekPattern();
         }
     }
@@ -695,7 +696,7 @@ std::string SQLMidiDataProvider::resolveResultPath(const MidiEntityInfo& row)
 
 void SQLMidiDataProvider::selectResult(bool userAction)
 {
-    if (selectedRow < 0 || static_cast<size_t>(selectedRow) >= results.size())
+    if (selectedRow < 0 || static_cast<size_t>(selectedRow) >= resultList->results.size())
         return;
     if (catalogueState->downloadingGroove) {
         cancelGrooveDownload();
@@ -714,7 +715,7 @@ void SQLMidiDataProvider::selectResult(bool userAction)
     browserState->fileLoop.reset();
     browserState->previousPreviewLoop = std::move(browserState->previewLoop);
 
-    MidiEntityInfo& row = results[static_cast<size_t>(selectedRow)];
+    MidiEntityInfo& row = resultList->results[static_cast<size_t>(selectedRow)];
     selectedEntityId = row.entityId;
     browserState->selectedPath = resolveResultPath(row);
     std::string name = row.name;

@@ -13,6 +13,8 @@
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "database/SQLQuery.h"
+#include "provider/ProviderConnections.h"
+#include "provider/ProviderWorkerSlots.h"
 
 namespace {
 
@@ -183,13 +185,9 @@ void SQLMidiDataProvider::applyTagEditsToGroove(const std::string& entityId, boo
 
 void SQLMidiDataProvider::leaveOnlineSearchMode()
 {
-    std::unique_ptr<Thread> refresh;
-    {
-        std::lock_guard<std::mutex> guard(handOverLock_);
-        refresh = std::move(onlineDatabaseThread);
-    }
-    if (refresh && onlineConnection)
-        onlineConnection->interruptAndStopExecute();
+    std::unique_ptr<Thread> refresh = workers->take(&ProviderWorkerSlots::onlineDatabaseThread);
+    if (refresh && connections->onlineConnection)
+        connections->onlineConnection->interruptAndStopExecute();
     stopAndDelete(refresh);
     if (!onlineSearchMode)
         return;
@@ -212,7 +210,7 @@ bool SQLMidiDataProvider::registerUserMidiFile(const MidiFile& file, const std::
     // The switch to the local database is a GUI operation: a worker only
     // asks for it.
     if (fromWorker)
-        onlineModeOffRequested.store(true, std::memory_order_release);
+        workers->onlineModeOffRequested.store(true, std::memory_order_release);
     else
         leaveOnlineSearchMode();
     if (commit)

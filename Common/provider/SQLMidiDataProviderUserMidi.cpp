@@ -12,6 +12,7 @@
 #include "provider/SQLMainPageBridge.h"
 #include "database/SQLQuery.h"
 #include "foundation/StringUtil.h"
+#include "provider/ProviderWorkerSlots.h"
 
 namespace
 {
@@ -53,21 +54,11 @@ void SQLMidiDataProvider::startUserMidiThread(std::unique_ptr<Thread> thread)
 {
     if (bridge != nullptr)
         bridge->showDatabaseDialog(1, true);
-    std::unique_ptr<Thread> previous;
-    {
-        std::lock_guard<std::mutex> guard(handOverLock_);
-        previous = std::move(userMidiThread);
-    }
+    std::unique_ptr<Thread> previous = workers->take(&ProviderWorkerSlots::userMidiThread);
     previous.reset();   // waits for it
     progressPhase.store(0, std::memory_order_release);
-    std::lock_guard<std::mutex> guard(handOverLock_);
-    userMidiThread = std::move(thread);
-    userMidiThread->setName("UserMIDI");
-    if (!userMidiThread->start())
-    {
+    if (!workers->installAndStart(&ProviderWorkerSlots::userMidiThread, std::move(thread), "UserMIDI"))
         logError("Could not start the user MIDI import\n");
-        userMidiThread.reset();
-    }
 }
 
 void SQLMidiDataProvider::addUserMidiFolder(const std::string& folder, const std::string& libraryName)
@@ -90,7 +81,7 @@ void SQLMidiDataProvider::syncUserMidiFolders(std::vector<MountInfo> mounts, std
 {
     if (!isDatabaseUsable())
         return;
-    if (onlineSearchMode || isRunning(onlineDatabaseThread))
+    if (onlineSearchMode || workers->isRunning(&ProviderWorkerSlots::onlineDatabaseThread))
         leaveOnlineSearchMode();
     auto connection = openJobConnection();
     if (!connection)
@@ -215,9 +206,9 @@ bool SQLMidiDataProvider::syncUserMidiFoldersJob(std::vector<MountInfo>& mounts,
 
     for (const std::string& path : vanished)
     {
-        removingFolders.store(true, std::memory_order_release);
+        workers->removingFolders.store(true, std::memory_order_release);
         c->removeLibraryByPath(path);
-        removingFolders.store(false, std::memory_order_release);
+        workers->removingFolders.store(false, std::memory_order_release);
         if (isOperationCancelled())
             return false;
     }
@@ -247,23 +238,13 @@ void SQLMidiDataProvider::removeUserMidiFolder(const std::string& folder)
     auto connection = openJobConnection();
     if (!connection)
         return;
-    std::unique_ptr<Thread> previous;
-    {
-        std::lock_guard<std::mutex> guard(handOverLock_);
-        previous = std::move(userMidiRemoveThread);
-    }
+    std::unique_ptr<Thread> previous = workers->take(&ProviderWorkerSlots::userMidiRemoveThread);
     previous.reset();
     progressPhase.store(0, std::memory_order_release);
-    {
-        std::lock_guard<std::mutex> guard(handOverLock_);
-        userMidiRemoveThread = std::make_unique<UserMIDIRemoveThread>(*this, std::move(connection), folder);
-        userMidiRemoveThread->setName("UserMIDIRemove");
-        if (!userMidiRemoveThread->start())
-        {
-            logError("Could not start the user MIDI removal\n");
-            userMidiRemoveThread.reset();
-        }
-    }
+    if (!workers->installAndStart(&ProviderWorkerSlots::userMidiRemoveThread,
+                                  std::make_unique<UserMIDIRemoveThread>(*this, std::move(connection), folder),
+                                  "UserMIDIRemove"))
+        logError("Could not start the user MIDI removal\n");
     if (bridge != nullptr)
         bridge->showDatabaseDialog(2, true);
 }
@@ -297,12 +278,7 @@ bool SQLMidiDataProvider::removeUserMidiFolderJob(const std::string& folder, SQL
 
 void SQLMidiDataProvider::cancelUserMidiRemove()
 {
-    bool exists = false;
-    {
-        std::lock_guard<std::mutex> guard(handOverLock_);
-        exists = userMidiRemoveThread != nullptr;
-    }
-    if (exists)
+    if (workers->exists(&ProviderWorkerSlots::userMidiRemoveThread))
         prepareUserMidiRemoveStop();
 }
 
@@ -384,4 +360,14 @@ void SQLMidiDataProvider::removeGroovesFromDatabase(const std::vector<std::strin
 void SQLMidiDataProvider::removeGrooveFromDatabase(const std::string& id)
 {
     removeGroovesFromDatabase({id});
+}
+
+bool SQLMidiDataProvider::isRemovingFolders() const
+{
+    return workers->removingFolders.load(std::memory_order_acquire);
+}
+
+bool SQLMidiDataProvider::isOnlineModeOffRequested() const
+{
+    return workers->onlineModeOffRequested.load(std::memory_order_acquire);
 }

@@ -19,6 +19,7 @@
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "foundation/TextStream.h"
+#include "provider/ProviderResultList.h"
 
 using namespace providertest;
 
@@ -111,7 +112,7 @@ class StateProvider : public SearchingProvider
 {
 public:
     using SearchingProvider::SearchingProvider;
-    using SQLMidiDataProvider::results;
+    using SQLMidiDataProvider::resultList;
     // The real filter of the columns.
     GrooveQuery currentQuery() override { return SQLMidiDataProvider::currentQuery(); }
     bool startGrooveDownload(const std::string& relativePath) override
@@ -219,7 +220,7 @@ protected:
                 p.idle(0, 0);
                 // A rhythm search is ranked by a worker this provider lacks.
                 const bool searched = !p.isSearching() || p.getKnockseekPattern() != nullptr;
-                return searched && !p.morePagesPending && !p.isAvailabilityReady();
+                return searched && !p.isMoreResultsPending() && !p.isAvailabilityReady();
             },
             std::chrono::seconds(20)));
     }
@@ -414,7 +415,7 @@ MidiEntityInfo row(const std::string& id, const std::string& path, const std::st
 
 TEST_F(BrowserState, AMissingFileStopsThePreviewAndMarksTheRowOrIsDownloaded)
 {
-    provider->results = {row("1", "_MRV2MIDI_Lib/Rock/", "gone.mid")};
+    provider->resultList->results = {row("1", "_MRV2MIDI_Lib/Rock/", "gone.mid")};
     provider->setSelectedRow(0);
     bridge.running = true;
     provider->selectResult(true);
@@ -426,8 +427,8 @@ TEST_F(BrowserState, AMissingFileStopsThePreviewAndMarksTheRowOrIsDownloaded)
     EXPECT_TRUE(provider->downloads.empty());
 
     // Online, for a library not installed here: downloaded, the row stays.
-    provider->results = {row("2", "_MRV2MIDI_Lib/Rock/", "online.mid")};
-    provider->results[0].libraryInstalled = false;
+    provider->resultList->results = {row("2", "_MRV2MIDI_Lib/Rock/", "online.mid")};
+    provider->resultList->results[0].libraryInstalled = false;
     provider->setOnlineSearchFlag(true);
     provider->selectResult(true);
     EXPECT_EQ(provider->downloads, std::vector<std::string> {"Lib/Rock/online.mid"});
@@ -444,7 +445,7 @@ TEST_F(BrowserState, ThePlayerNeverHoldsAFreedLoop)
     std::filesystem::create_directories(bridge.midiLibrary + "/Lib");
     for (const char* name : {"a.mid", "b.mid", "c.mid"})
         std::ofstream(bridge.midiLibrary + "/Lib/" + name) << "x";
-    provider->results = {row("1", "_MRV2MIDI_Lib/", "a.mid"), row("2", "_MRV2MIDI_Lib/", "b.mid"),
+    provider->resultList->results = {row("1", "_MRV2MIDI_Lib/", "a.mid"), row("2", "_MRV2MIDI_Lib/", "b.mid"),
                          row("3", "_MRV2MIDI_Lib/", "c.mid")};
     struct Step
     {
@@ -500,7 +501,7 @@ TEST_F(BrowserState, StoredPathsThatLeaveTheMidiFoldersCountAsMissing)
         EXPECT_EQ(provider->resolveResultPath(row("1", c.path, c.fileName)), c.expected) << c.label;
         if (!c.expected.empty())
             continue;
-        provider->results = {row("1", c.path, c.fileName)};
+        provider->resultList->results = {row("1", c.path, c.fileName)};
         provider->setSelectedRow(0);
         bridge.loads.clear();
         provider->selectResult(true);

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "kit/KitPieceProvider.h"
 #include "foundation/Log.h"
@@ -18,6 +19,7 @@
 #include "tests/Common/provider/ProviderFakes.h"
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
+#include "provider/ProviderConnections.h"
 
 using namespace providertest;
 
@@ -71,16 +73,16 @@ public:
         if (connection->open(0, 0, true) != 0)
             return false;
         connection->libraries = connection->getLibraries();
-        onlineConnection = std::move(connection);
+        connections->onlineConnection = std::move(connection);
         return true;
     }
     ~AvailabilityProvider() override
     {
         stopThreads();
         activeConnection = userConnection.get();
-        if (onlineConnection)
-            onlineConnection->close();
-        onlineConnection.reset();
+        if (connections->onlineConnection)
+            connections->onlineConnection->close();
+        connections->onlineConnection.reset();
     }
 };
 
@@ -137,7 +139,7 @@ protected:
         ASSERT_TRUE(waitFor(
             [&] {
                 provider->idle(0, 0);
-                return !provider->isSearching() && !provider->morePagesPending && !provider->isTagReaderRunning()
+                return !provider->isSearching() && !provider->isMoreResultsPending() && !provider->isTagReaderRunning()
                        && !provider->isAvailabilityReady();
             },
             std::chrono::seconds(30)));
@@ -271,6 +273,32 @@ TEST_F(FilterFixture, HiddenEntriesAreExactlyTheDeadEndsTheOracleFinds)
     EXPECT_FALSE(column("Library")->entries[0]->hidden);
 }
 
+TEST_F(FilterFixture, EveryTagReaderReadsThroughTheSameReadOnlyConnectionOfItsOwn)
+{
+    start();
+    load();
+    SQLMidiConnection* reader = provider->connections->tagReaderOnUser.get();
+    ASSERT_NE(reader, nullptr);
+    EXPECT_NE(reader, provider->getUserConnection());
+    sqlite3* handle = reader->handle();
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(sqlite3_db_readonly(handle, "main"), 1);
+    for (int run = 0; run < 3; ++run)
+    {
+        provider->resetResultsAndRequery(false);
+        settle();
+        EXPECT_EQ(provider->connections->tagReaderOnUser.get(), reader);
+        EXPECT_EQ(reader->handle(), handle);
+        // Kept between runs, it holds no snapshot that would keep the
+        // write-ahead log from being checkpointed.
+        EXPECT_EQ(sqlite3_txn_state(handle, nullptr), SQLITE_TXN_NONE);
+    }
+    EXPECT_FALSE(provider->getFilterAvailability().libraries.empty());
+    // With every worker joined the connections go.
+    provider->stopThreads();
+    EXPECT_EQ(provider->connections->tagReaderOnUser.get(), nullptr);
+}
+
 TEST_F(FilterFixture, SwitchingDatabasesCarriesChoicesByNameAndTheOnlineColumn)
 {
     // The same libraries under other ids: "Library 2" and "Library 3" as 1 and 2.
@@ -289,7 +317,7 @@ TEST_F(FilterFixture, SwitchingDatabasesCarriesChoicesByNameAndTheOnlineColumn)
     const size_t before = bridge.calls().size();
     provider->reloadFilterColumns(false);
     settle();
-    EXPECT_EQ(provider->getActiveConnection(), provider->onlineConnection.get());
+    EXPECT_EQ(provider->getActiveConnection(), provider->connections->onlineConnection.get());
     std::vector<std::string> calls = bridge.calls();
     calls.erase(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(before));
     const auto allowed = std::find(calls.begin(), calls.end(), "setMidiOutputAllowed 0");

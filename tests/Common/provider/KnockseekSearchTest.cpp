@@ -6,6 +6,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "tests/Common/provider/GrooveScripts.h"
 #include "rhythmsearch/Knockseek.h"
@@ -17,6 +18,9 @@
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "foundation/Thread.h"
+#include "provider/ProviderResultList.h"
+#include "provider/ProviderConnections.h"
+#include "provider/ProviderWorkerSlots.h"
 
 using namespace providertest;
 
@@ -28,8 +32,8 @@ class RhythmProvider : public SearchingProvider
 public:
     using SearchingProvider::SearchingProvider;
     using SQLMidiDataProvider::savedSortColumn;
-    using SQLMidiDataProvider::sortByScore;
-    using SQLMidiDataProvider::knockseekExportThread;
+    using SQLMidiDataProvider::resultList;
+    using SQLMidiDataProvider::workers;
     ~RhythmProvider() override { stopThreads(); }
 };
 
@@ -133,10 +137,20 @@ TEST_F(KnockseekSearch, ATakeInOneBarGivesAOneBarPatternOrderedByScoreWithAHisto
     EXPECT_DOUBLE_EQ(pattern->getLoop()->events.front().time, 0.0);
     EXPECT_EQ(pattern->Name, "Knockseek MIDI");
     EXPECT_TRUE(provider->isKnockseekFromTaps());
-    EXPECT_TRUE(provider->sortByScore);
+    EXPECT_TRUE(provider->resultList->sortByScore);
     EXPECT_EQ(provider->getActiveConnection()->sortColumn, ResultColumn::kScoreSortId);
     EXPECT_EQ(provider->getBackHistory().size() + (provider->getCurrentSnapshot().pattern ? 0 : 1), history + 1);
+    // The ranking reads through a read-only connection of its own, kept for
+    // the next ranking without a snapshot that would hold the log back.
+    ASSERT_TRUE(waitFor([&] { return !ProviderWorkerSlots::isRunning(provider->workers->knockseekExportThread); }));
+    SQLMidiConnection* ranking = provider->connections->rankingOnUser.get();
+    ASSERT_NE(ranking, nullptr);
+    EXPECT_NE(ranking, provider->getUserConnection());
+    EXPECT_EQ(sqlite3_db_readonly(ranking->handle(), "main"), 1);
+    EXPECT_EQ(sqlite3_txn_state(ranking->handle(), nullptr), SQLITE_TXN_NONE);
     settle();
+    // Its stop closes it with every worker joined.
+    EXPECT_EQ(provider->connections->rankingOnUser.get(), nullptr);
 }
 
 TEST_F(KnockseekSearch, AClearedTakeRestoresTheFirstIntensityUnlessTheSecondIsPreferred)
@@ -146,7 +160,7 @@ TEST_F(KnockseekSearch, AClearedTakeRestoresTheFirstIntensityUnlessTheSecondIsPr
     provider->savedSortColumn.store(5);
     provider->patternRecorded(nullptr, nullptr, false);
     EXPECT_EQ(provider->getKnockseekPattern(), nullptr);
-    EXPECT_FALSE(provider->sortByScore);
+    EXPECT_FALSE(provider->resultList->sortByScore);
     EXPECT_EQ(provider->savedSortColumn.load(), 4);
     EXPECT_EQ(provider->getActiveConnection()->sortColumn, 4);
     EXPECT_EQ(provider->getKnockseekState(), SQLMidiDataProvider::kDefaultKnockseekState);

@@ -20,6 +20,7 @@
 #include "provider/SQLMidiDataProvider.h"
 #include "database/SQLQuery.h"
 #include "tests/support/TestSupport.h"
+#include "provider/ProviderWorkerSlots.h"
 
 using namespace providertest;
 namespace fs = std::filesystem;
@@ -65,8 +66,7 @@ class ImportProvider : public SearchingProvider
 public:
     using SearchingProvider::SearchingProvider;
     using SQLMidiDataProvider::favoritesConnection;
-    using SQLMidiDataProvider::userMidiThread;
-    using SQLMidiDataProvider::userMidiRemoveThread;
+    using SQLMidiDataProvider::workers;
     ~ImportProvider() override { stopThreads(); }
     void setProgressPhase(int phase) override
     {
@@ -151,8 +151,8 @@ protected:
                 return !provider->isUserMidiThreadRunning() && !provider->isUserMidiRemoveThreadRunning();
             },
             std::chrono::seconds(60)));
-        provider->userMidiThread.reset();
-        provider->userMidiRemoveThread.reset();
+        provider->workers->userMidiThread.reset();
+        provider->workers->userMidiRemoveThread.reset();
     }
     void runLibraryWalk()
     {

@@ -18,6 +18,8 @@
 #include "foundation/Registry.h"
 #include "database/SQLFavoriteConnection.h"
 #include "foundation/StringCipher.h"
+#include "provider/ProviderWorkerSlots.h"
+#include "provider/ProviderResultList.h"
 
 using namespace providertest;
 
@@ -29,10 +31,10 @@ public:
     using SearchingProvider::SearchingProvider;
     using SQLMidiDataProvider::activeConnection;
     using SQLMidiDataProvider::catalogueState;
-    using SQLMidiDataProvider::onlineDatabaseThread;
+    using SQLMidiDataProvider::workers;
     using SQLMidiDataProvider::onlineSearchMode;
     using SQLMidiDataProvider::openOnlineDatabase;
-    using SQLMidiDataProvider::results;
+    using SQLMidiDataProvider::resultList;
 
     // Every status text the refresh shows, in order (the GUI only ever sees
     // the latest).
@@ -381,12 +383,12 @@ TEST_F(OnlineMode, ADownloadedGrooveBecomesTheSelectedRowsLoop)
 {
     server->setRoutes({{"/groove", {.body = "<BW_ServerResponse result=\"BW_OK\" events=\"6591632 0 2192 0.5\" "
                                             "timesig=\"4/4\" endtime=\"4\"/>"}}});
-    provider->results.resize(3);
+    provider->resultList->results.resize(3);
     provider->setSelectedRow(1);
     ASSERT_TRUE(provider->getOnlineCatalogue() != nullptr);
     ASSERT_TRUE(provider->getOnlineCatalogue()->startDownload("Funk Pack/a.mid"));
-    ASSERT_TRUE(idleUntil([&] { return provider->results[1].loop != nullptr; }));
-    EXPECT_EQ(provider->results[1].loop->events.size(), 2u);
+    ASSERT_TRUE(idleUntil([&] { return provider->resultList->results[1].loop != nullptr; }));
+    EXPECT_EQ(provider->resultList->results[1].loop->events.size(), 2u);
     ASSERT_TRUE(provider->getFileLoop() != nullptr);
     ASSERT_TRUE(provider->getPreviewLoop() != nullptr);
     EXPECT_TRUE(bridge.called("startPreview 0 256"));

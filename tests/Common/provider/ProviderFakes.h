@@ -244,6 +244,7 @@ public:
 
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
+#include "provider/ProviderConnections.h"
 
 namespace providertest {
 
@@ -253,8 +254,7 @@ class SearchingProvider : public SQLMidiDataProvider
 public:
     using SQLMidiDataProvider::SQLMidiDataProvider;
     using SQLMidiDataProvider::loadPending;
-    using SQLMidiDataProvider::morePagesPending;
-    using SQLMidiDataProvider::onlineConnection;
+    using SQLMidiDataProvider::connections;
     using SQLMidiDataProvider::prepareRowContext;
     using SQLMidiDataProvider::takeIncomingResults;
     using SQLMidiDataProvider::withoutInstalledLibraries;

@@ -9,6 +9,7 @@
 
 #include "tests/Common/provider/ProviderFakes.h"
 #include "provider/SQLMidiDataProvider.h"
+#include "provider/ProviderConnections.h"
 
 using namespace providertest;
 
@@ -51,15 +52,15 @@ public:
     ~FilterProvider() override
     {
         activeConnection = nullptr;
-        if (onlineConnection)
-            onlineConnection->close();
-        onlineConnection.reset();
+        if (connections->onlineConnection)
+            connections->onlineConnection->close();
+        connections->onlineConnection.reset();
     }
     void useDatabases(const std::string& active, const std::string& user)
     {
-        onlineConnection = openReadOnly(active);
+        connections->onlineConnection = openReadOnly(active);
         replaceUserConnection(openReadOnly(user));
-        activeConnection = onlineConnection.get();
+        activeConnection = connections->onlineConnection.get();
     }
     void setLoaded()
     {

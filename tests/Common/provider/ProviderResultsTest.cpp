@@ -21,6 +21,8 @@
 #include "provider/ProviderThreads.h"
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
+#include "provider/ProviderWorkerSlots.h"
+#include "provider/ProviderConnections.h"
 
 using namespace providertest;
 
@@ -88,8 +90,7 @@ public:
     {
         auto thread = std::make_unique<OnlineDatabaseThread>(*this);
         thread->start();
-        std::lock_guard<std::mutex> guard(handOverLock_);
-        onlineDatabaseThread = std::move(thread);
+        workers->install(&ProviderWorkerSlots::onlineDatabaseThread, std::move(thread));
     }
     std::vector<std::string> visibleTitles() const
     {
@@ -120,7 +121,7 @@ bool idleUntilDone(ResultsProvider& provider)
     return waitFor(
         [&] {
             provider.idle(0, 0);
-            return !provider.isSearching() && !provider.morePagesPending;
+            return !provider.isSearching() && !provider.isMoreResultsPending();
         },
         std::chrono::seconds(20));
 }
@@ -311,9 +312,9 @@ TEST_F(GeneratedResults, TheFirstLoadAfterARescanRefreshesTheCatalogueAndLeavesT
     testsupport::TempDir own;
     const std::string online = own.file("online.db");
     std::filesystem::copy_file(file, online);
-    provider->onlineConnection = std::make_unique<SQLMidiConnection>(online, &bridge);
-    ASSERT_EQ(provider->onlineConnection->open(1, 0, true), 0);
-    provider->onlineConnection->libraries = provider->onlineConnection->getLibraries();
+    provider->connections->onlineConnection = std::make_unique<SQLMidiConnection>(online, &bridge);
+    ASSERT_EQ(provider->connections->onlineConnection->open(1, 0, true), 0);
+    provider->connections->onlineConnection->libraries = provider->connections->onlineConnection->getLibraries();
     ASSERT_NE(provider->getOnlineCatalogue(), nullptr);
     struct Case
     {
@@ -347,8 +348,8 @@ TEST_F(GeneratedResults, TheFirstLoadAfterARescanRefreshesTheCatalogueAndLeavesT
         ASSERT_TRUE(idleUntilDone(*provider));
     }
     provider->setOnlineSearchFlag(false);
-    provider->onlineConnection->close();
-    provider->onlineConnection.reset();
+    provider->connections->onlineConnection->close();
+    provider->connections->onlineConnection.reset();
 }
 
 TEST_F(GeneratedResults, MissingFilesAreListedFromAWorker)
@@ -541,9 +542,9 @@ TEST_F(RowCallbacks, OnlyOnlineLeavesOutInstalledLibraries)
         sqliteValue(path, sql);
     }
     ASSERT_TRUE(provider.useUserDatabase(user));
-    provider.onlineConnection = std::make_unique<SQLMidiConnection>(online, &bridge);
-    ASSERT_EQ(provider.onlineConnection->open(1, 0, true), 0);
-    provider.onlineConnection->libraries = provider.onlineConnection->getLibraries();
+    provider.connections->onlineConnection = std::make_unique<SQLMidiConnection>(online, &bridge);
+    ASSERT_EQ(provider.connections->onlineConnection->open(1, 0, true), 0);
+    provider.connections->onlineConnection->libraries = provider.connections->onlineConnection->getLibraries();
     struct Case
     {
         std::vector<std::string> in, out;
@@ -563,8 +564,8 @@ TEST_F(RowCallbacks, OnlyOnlineLeavesOutInstalledLibraries)
     ASSERT_TRUE(idleUntilDone(provider));
     EXPECT_TRUE(provider.getResults().empty());
     provider.setActiveConnection(false);
-    provider.onlineConnection->close();
-    provider.onlineConnection.reset();
+    provider.connections->onlineConnection->close();
+    provider.connections->onlineConnection.reset();
 }
 
 TEST_F(RowCallbacks, TheEditorHearsOfEveryHundredthChangeAndOfTheExpectedCount)
@@ -699,8 +700,8 @@ TEST_F(Columns, ShowingDuringAnActiveOnlineSearchKeepsBehindThreeFixedColumns)
     testsupport::TempDir folder;
     const std::string online = folder.file("online.db");
     makeGrooveDatabase(online, 4);
-    provider.onlineConnection = std::make_unique<SQLMidiConnection>(online, &bridge);
-    ASSERT_EQ(provider.onlineConnection->open(1, 0, true), 0);
+    provider.connections->onlineConnection = std::make_unique<SQLMidiConnection>(online, &bridge);
+    ASSERT_EQ(provider.connections->onlineConnection->open(1, 0, true), 0);
     provider.databaseReady.store(true);   // as the reader thread says once the databases are open
     provider.setActiveConnection(true);
     provider.noteCatalogueRefreshed();
@@ -711,8 +712,8 @@ TEST_F(Columns, ShowingDuringAnActiveOnlineSearchKeepsBehindThreeFixedColumns)
     provider.showResultColumnById(-1, -1);
     EXPECT_EQ(provider.visibleTitles()[3], "Matching");
     provider.setActiveConnection(false);
-    provider.onlineConnection->close();
-    provider.onlineConnection.reset();
+    provider.connections->onlineConnection->close();
+    provider.connections->onlineConnection.reset();
 }
 
 TEST_F(Columns, ThePatternIsWrittenAsAStandardMidiFileForItsDrag)

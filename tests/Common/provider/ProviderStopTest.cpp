@@ -5,6 +5,7 @@
 
 #include "tests/Common/provider/ProviderFakes.h"
 #include "provider/SQLMidiDataProvider.h"
+#include "provider/ProviderWorkerSlots.h"
 
 using namespace providertest;
 
@@ -35,14 +36,17 @@ public:
         auto thread = std::make_unique<SpinThread>();
         thread->start();
         if (removal)
-            userMidiRemoveThread = std::move(thread);
+            workers->userMidiRemoveThread = std::move(thread);
         else
         {
             publishUserMidiConnection(getUserConnection());
-            userMidiThread = std::move(thread);
+            workers->userMidiThread = std::move(thread);
         }
     }
-    bool hasJobObject(bool removal) const { return removal ? userMidiRemoveThread != nullptr : userMidiThread != nullptr; }
+    bool hasJobObject(bool removal) const
+    {
+        return (removal ? workers->userMidiRemoveThread : workers->userMidiThread) != nullptr;
+    }
 };
 
 struct PhaseCase

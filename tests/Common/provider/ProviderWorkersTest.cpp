@@ -7,7 +7,9 @@
 
 #include "foundation/NamedMutex.h"
 #include "tests/Common/provider/ProviderFakes.h"
+#include "provider/ProviderConnections.h"
 #include "provider/ProviderThreads.h"
+#include "provider/ProviderWorkerSlots.h"
 #include "provider/SQLMidiDataProvider.h"
 
 using namespace providertest;
@@ -71,10 +73,10 @@ public:
         ASSERT_TRUE(field->start());
     }
     // Runs the thread in the field the provider keeps it in, to its end.
-    void runToEnd(std::unique_ptr<Thread> thread, std::unique_ptr<Thread> SQLMidiDataProvider::*field)
+    void runToEnd(std::unique_ptr<Thread> thread, std::unique_ptr<Thread>& field)
     {
-        setThread(this->*field, std::move(thread));
-        (this->*field)->join();
+        setThread(field, std::move(thread));
+        field->join();
     }
     std::vector<std::string> notes() const
     {
@@ -91,12 +93,10 @@ public:
     bool jobResult = true;
     WalkEnd walkEnd = WalkEnd::kNormal;
     std::atomic<bool> walkMayEnd {true};
+    using SQLMidiDataProvider::connections;
     using SQLMidiDataProvider::databaseReaderThread;
-    using SQLMidiDataProvider::knockseekExportThread;
-    using SQLMidiDataProvider::onlineDatabaseThread;
     using SQLMidiDataProvider::tagReaderThread;
-    using SQLMidiDataProvider::userMidiRemoveThread;
-    using SQLMidiDataProvider::userMidiThread;
+    using SQLMidiDataProvider::workers;
 
 private:
     bool writeInSavepoint(SQLMidiConnection& connection, const char* savepoint)
@@ -141,11 +141,23 @@ protected:
 };
 
 using ThreadMaker = std::function<std::unique_ptr<Thread>(ScriptedProvider&)>;
+// The field the provider keeps the worker in.
+using ThreadField = std::unique_ptr<Thread>& (*)(ScriptedProvider&);
+template <std::unique_ptr<Thread> ProviderWorkerSlots::*slot>
+std::unique_ptr<Thread>& workerField(ScriptedProvider& p)
+{
+    return (*p.workers).*slot;
+}
+std::unique_ptr<Thread>& tagReaderField(ScriptedProvider& p)
+{
+    return p.tagReaderThread;
+}
+
 struct WorkerCase
 {
     const char* name;
     ThreadMaker make;
-    std::unique_ptr<Thread> SQLMidiDataProvider::*field;
+    ThreadField field;
     bool holdsMutex;
     const char* job;   // what the job body saw; empty when it must not run
 };
@@ -155,24 +167,28 @@ const WorkerCase kWorkers[] = {
      [](ScriptedProvider& p) {
          return std::make_unique<UserMIDIThread>(p, p.copyOfUserDatabase(), "/music/Funk", "Funk");
      },
-     &ScriptedProvider::userMidiThread, true, "import /music/Funk Funk"},
+     workerField<&ProviderWorkerSlots::userMidiThread>, true, "import /music/Funk Funk"},
     {"import_without_name",
      [](ScriptedProvider& p) { return std::make_unique<UserMIDIThread>(p, p.copyOfUserDatabase(), "/music/Funk", ""); },
-     &ScriptedProvider::userMidiThread, true, ""},
+     workerField<&ProviderWorkerSlots::userMidiThread>, true, ""},
     {"sync_lists",
      [](ScriptedProvider& p) { return std::make_unique<UserMIDIThread>(p, p.copyOfUserDatabase(), mounts(2), mounts(3)); },
-     &ScriptedProvider::userMidiThread, true, "sync 2 3"},
+     workerField<&ProviderWorkerSlots::userMidiThread>, true, "sync 2 3"},
     {"remove_folder", [](ScriptedProvider& p) { return std::make_unique<UserMIDIRemoveThread>(p, p.copyOfUserDatabase(), "/music/Funk"); },
-     &ScriptedProvider::userMidiRemoveThread, true, "remove /music/Funk"},
+     workerField<&ProviderWorkerSlots::userMidiRemoveThread>, true, "remove /music/Funk"},
     {"online_refresh", [](ScriptedProvider& p) { return std::make_unique<OnlineDatabaseThread>(p); },
-     &ScriptedProvider::onlineDatabaseThread, true, "refresh"},
-    {"tag_reader", [](ScriptedProvider& p) { return std::make_unique<TagReaderThread>(p, p.copyOfUserDatabase()); },
-     &ScriptedProvider::tagReaderThread, false, "readTags"},
+     workerField<&ProviderWorkerSlots::onlineDatabaseThread>, true, "refresh"},
+    {"tag_reader",
+     [](ScriptedProvider& p) {
+         return std::make_unique<TagReaderThread>(p, p.connections->tagReaderOnUser.aimAt(*p.getUserConnection()));
+     },
+     tagReaderField, false, "readTags"},
     {"rhythm_ranking",
      [](ScriptedProvider& p) {
-         return std::make_unique<MidiNowExportThread>(p, p.copyOfUserDatabase(), nullptr, true);
+         return std::make_unique<MidiNowExportThread>(p, p.connections->rankingOnUser.aimAt(*p.getUserConnection()),
+                                                      nullptr, true);
      },
-     &ScriptedProvider::knockseekExportThread, false, "rank u- user"},
+     workerField<&ProviderWorkerSlots::knockseekExportThread>, false, "rank u- user"},
 };
 
 class ProviderWorkerKinds : public ProviderWorkers, public ::testing::WithParamInterface<WorkerCase>
@@ -182,7 +198,7 @@ class ProviderWorkerKinds : public ProviderWorkers, public ::testing::WithParamI
 TEST_P(ProviderWorkerKinds, WritersRunTheirJobInsideTheMutexReadersWithout)
 {
     const WorkerCase& c = GetParam();
-    provider.runToEnd(c.make(provider), c.field);
+    provider.runToEnd(c.make(provider), c.field(provider));
     EXPECT_EQ(bridge.called("takeDatabaseMutex"), c.holdsMutex);
     EXPECT_EQ(bridge.called("releaseDatabaseMutex"), c.holdsMutex);
     bool heldHere = true;
@@ -201,7 +217,7 @@ TEST_P(ProviderWriterKinds, AStopWhileAnotherInstanceHoldsTheMutexEndsWithoutWor
     NamedMutex other;
     other.setName(bridge.mutexName, false);
     ASSERT_TRUE(other.tryCreate());
-    provider.setThread(provider.*c.field, c.make(provider));
+    provider.setThread(c.field(provider), c.make(provider));
     ASSERT_TRUE(waitFor([&] { return provider.hasWaitedForOtherInstance(); }));
     const auto before = std::chrono::steady_clock::now();
     provider.stopThreads();
@@ -236,10 +252,11 @@ TEST_F(ProviderWorkers, AFailedUserMidiJobRollsBackItsSavepointAndMarksTheDataba
         job.jobResult = c.jobResult;
         job.setOperationRunning(false);   // a cancel that failed the job
         if (c.removal)
-            job.runToEnd(std::make_unique<UserMIDIRemoveThread>(job, job.copyOfUserDatabase(), "/music/Funk"), &ScriptedProvider::userMidiRemoveThread);
+            job.runToEnd(std::make_unique<UserMIDIRemoveThread>(job, job.copyOfUserDatabase(), "/music/Funk"),
+                         job.workers->userMidiRemoveThread);
         else
             job.runToEnd(std::make_unique<UserMIDIThread>(job, job.copyOfUserDatabase(), "/music/Funk", "Funk"),
-                         &ScriptedProvider::userMidiThread);
+                         job.workers->userMidiThread);
         EXPECT_EQ(job.isUserDataChanged(), !c.jobResult);
         EXPECT_EQ(job.isOperationCancelled(), c.jobResult);   // a rollback clears the cancel
         EXPECT_FALSE(job.isDatabaseUsable());

@@ -1,14 +1,18 @@
 // The groove database provider's reader thread against the GUI thread's
 // polling and stopping.
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "database/RhythmMatch.h"
 #include "foundation/NamedMutex.h"
+#include "midi/MidiLoop.h"
 #include "tests/Common/provider/ProviderFakes.h"
 #include "provider/ProviderThreads.h"
 #include "provider/SQLMidiDataProvider.h"
+#include "provider/ProviderWorkerSlots.h"
 
 using namespace providertest;
 
@@ -70,8 +74,8 @@ public:
     {
         auto copy = std::make_unique<SQLMidiConnection>(bridge_.userDatabasePath(), nullptr);
         ASSERT_EQ(copy->open(0, 0, true), 0);
-        userMidiThread = std::make_unique<UserMIDIThread>(*this, std::move(copy), "/music", "Music");
-        ASSERT_TRUE(userMidiThread->start());
+        workers->userMidiThread = std::make_unique<UserMIDIThread>(*this, std::move(copy), "/music", "Music");
+        ASSERT_TRUE(workers->userMidiThread->start());
     }
     explicit ShortImportProvider(providertest::FakeBridge& bridge) : SQLMidiDataProvider(&bridge, nullptr), bridge_(bridge) {}
 
@@ -232,5 +236,50 @@ TEST(ProviderConcurrency, GuiSearchesWhileUserMidiJobsWriteThroughTheirOwnConnec
     provider.stopThreads();
     EXPECT_GT(rows, 0u);
     EXPECT_EQ(provider.getImportedFileCount(), 12);
+    clearProviderSettings();
+}
+
+TEST(ProviderConcurrency, RapidRhythmSearchesHandTheRankingConnectionOnWithoutRaces)
+{
+    clearProviderSettings();
+    FakeBridge bridge;
+    testsupport::TempDir folder;
+    const std::string file = folder.file("grooves.db");
+    makeSearchableDatabase(file, "--grooves 1500 --libraries 4 --seed 13");
+    FakeFactoryTagInterface tags;
+    SearchingProvider provider(&bridge, &tags);
+    ASSERT_TRUE(provider.useUserDatabase(file));
+    provider.buildResultColumns();
+    std::atomic<int> rankings {0};
+    // Each ranking reads the database through the connection it was handed:
+    // the one the provider keeps from one ranking to the next.
+    provider.setRhythmRanker([&](SQLMidiConnection& connection, const MidiLoop*, const PieceVendor&,
+                                 const MidiContainer*, bool, GrooveQuery, std::vector<RhythmMatch>& out) {
+        for (const MidiLibraryInfo& library : connection.getLibraries())
+            out.push_back({1.0f, library.id});
+        rankings.fetch_add(1);
+    });
+    MidiLoop take(4, 4, 24, 8);
+    take.addNote(0.0, 36, 100, 0.1, 9);
+    take.addNote(1.0, 38, 100, 0.1, 9);
+    take.setLength(4.0);
+    for (int round = 0; round < 40; ++round)
+    {
+        // Each take stops the running ranking and starts the next one.
+        provider.patternRecorded(&take, nullptr, false);
+        for (int step = 0; step < 3; ++step)
+        {
+            provider.idle(0, 0);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    }
+    // The last ranking runs to its end and its rows are searched.
+    EXPECT_TRUE(waitFor(
+        [&] {
+            provider.idle(0, 0);
+            return rankings.load() > 0 && !provider.isSearching();
+        },
+        std::chrono::seconds(30)));
+    provider.stopThreads();
     clearProviderSettings();
 }

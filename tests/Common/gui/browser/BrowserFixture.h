@@ -19,6 +19,7 @@
 #include "provider/SQLMidiDataProvider.h"
 #include "gui/browser/SQLiteDataBrowserHelper.h"
 #include "tests/Common/gui/widgets/WidgetFixture.h"
+#include "provider/ProviderResultList.h"
 
 namespace browsertest {
 
@@ -64,14 +65,14 @@ public:
     }
     MidiEntityInfo& addResult(const std::string& name)
     {
-        results.emplace_back();
-        MidiEntityInfo& row = results.back();
-        row.entityId = std::to_string(results.size());
+        resultList->results.emplace_back();
+        MidiEntityInfo& row = resultList->results.back();
+        row.entityId = std::to_string(resultList->results.size());
         row.name = name;
         row.fileAvailable = true;
         return row;
     }
-    std::vector<MidiEntityInfo>& rows() { return results; }
+    std::vector<MidiEntityInfo>& rows() { return resultList->results; }
     // A new user database at path becomes the active connection.
     bool attachConnection(const std::string& path)
     {

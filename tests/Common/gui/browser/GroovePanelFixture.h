@@ -21,6 +21,8 @@
 #include "provider/ProviderCatalogueState.h"
 #include "gui/browser/SQLiteMidiBrowserView.h"
 #include "foundation/Thread.h"
+#include "provider/ProviderWorkerSlots.h"
+#include "provider/ProviderResultList.h"
 
 namespace paneltest {
 
@@ -54,7 +56,7 @@ public:
         setOperationRunning(true);
         auto job = std::make_unique<WaitingJob>();
         job->start();
-        userMidiThread = std::move(job);
+        workers->userMidiThread = std::move(job);
     }
     void setImportState(int phase, int counted, int added)
     {
@@ -62,7 +64,7 @@ public:
         countedFileCount.store(counted);
         importedFileCount.store(added);
     }
-    void endImport() { userMidiThread.reset(); }
+    void endImport() { workers->userMidiThread.reset(); }
     void cancelImport() { setJobEnabled(false); }
     void setCatalogueBusy(bool busy, const std::string& text)
     {
@@ -75,7 +77,7 @@ public:
     void addHistory() { browserState->backHistory.push_back(SearchSnapshot()); }
     void addForwardHistory() { browserState->forwardHistory.push_back(SearchSnapshot()); }
     void setStoredBrowserHeight(int height) { browserHeight = height; }
-    void clearMoreResults() { morePagesPending = false; }
+    void clearMoreResults() { resultList->morePagesPending = false; }
 
     bool searchWithTagsOf(const std::string& path, const MidiLoop*, int minTempo, int maxTempo) override
     {

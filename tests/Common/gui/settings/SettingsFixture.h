@@ -29,6 +29,7 @@
 #include "tests/support/TestSupport.h"
 #include "foundation/Thread.h"
 #include "plugin/Zod2Idiz.h"
+#include "provider/ProviderWorkerSlots.h"
 
 namespace settingstest {
 
@@ -99,9 +100,9 @@ public:
         setOperationRunning(true);
         auto job = std::make_unique<RunningJob>();
         job->start();
-        userMidiThread = std::move(job);
+        workers->userMidiThread = std::move(job);
     }
-    void stopJob() { userMidiThread.reset(); }
+    void stopJob() { workers->userMidiThread.reset(); }
     void setProgress(int phase, int counted, int added)
     {
         progressPhase.store(phase);

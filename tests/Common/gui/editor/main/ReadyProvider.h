@@ -9,6 +9,7 @@
 #include "tests/Common/gui/browser/GroovePanelFixture.h"
 #include "midi/MidiLoop.h"
 #include "database/SQLMidiConnection.h"
+#include "provider/ProviderResultList.h"
 #include "tests/Common/gui/song/SongTestKit.h"
 
 namespace editortest {
@@ -33,7 +34,7 @@ public:
         row.fileName = name + ".mid";
         row.tempo = "90";
         row.loop = loop;
-        results.push_back(row);
+        resultList->results.push_back(row);
         selectedRow = 0;
     }
     // The user groove database in that file.

@@ -1,0 +1,63 @@
+#include "provider/ProviderConnections.h"
+
+#include <sys/stat.h>
+
+#include "foundation/Log.h"
+
+namespace {
+
+bool fileIdentity(const std::string& path, uint64_t& device, uint64_t& inode)
+{
+    struct stat info
+    {};
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    device = static_cast<uint64_t>(info.st_dev);
+    inode = static_cast<uint64_t>(info.st_ino);
+    return true;
+}
+
+}  // namespace
+
+SQLMidiConnection* WorkerConnection::aimAt(const SQLMidiConnection& source)
+{
+    const std::string& path = source.filePath();
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    const bool known = fileIdentity(path, device, inode);
+    const bool sameFile = connection_ && connection_->handle() != nullptr && known && path == path_ && device == device_
+                          && inode == inode_;
+    if (!sameFile) {
+        close();
+        auto fresh = std::make_unique<SQLMidiConnection>(path, source.helper());
+        if (fresh->open(1, 0, true) != 0) {
+            logError("Cannot open a read-only connection to %s\n", path.c_str());
+            fresh->close();
+            return nullptr;
+        }
+        connection_ = std::move(fresh);
+        path_ = path;
+        device_ = device;
+        inode_ = inode;
+    }
+    connection_->copyStateFrom(source);
+    return connection_.get();
+}
+
+void WorkerConnection::close()
+{
+    if (!connection_)
+        return;
+    connection_->close();
+    connection_.reset();
+    path_.clear();
+}
+
+void ProviderConnections::closeWorkerConnections()
+{
+    tagReaderOnUser.close();
+    tagReaderOnOnline.close();
+    rankingOnUser.close();
+    rankingOnOnline.close();
+    missingFiles.close();
+}

@@ -1,0 +1,54 @@
+// The groove database provider's result list part: the rows on screen, the
+// selection, the page the next fetch loads, the score order of a rhythm
+// search, the idle step's page notices and the result columns.
+//
+// Thread rule: the GUI thread alone reads and writes it. Rows of a running
+// query reach it through ProviderQueryHandOver, which the idle step takes.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/MidiEntityInfo.h"
+#include "provider/ResultColumn.h"
+
+struct ProviderResultList
+{
+    // pageRows: the rows one fetch loads.
+    explicit ProviderResultList(int pageRows) : pageSize(pageRows) {}
+
+    int pageSize;
+    // The first row of the page the last fetch loaded.
+    int pageOffset = 0;
+    // Rows a restored search loads at once, so that its selection is shown.
+    int restoreRowCount = 0;
+    std::vector<MidiEntityInfo> results;
+    std::vector<int> selectedRows;
+    bool sortByScore = false;
+    bool scoreDescending = true;
+    bool searchOnlyOnline = false;
+    // The next page is fetched at the next idle step; one is loading.
+    bool morePagesPending = false;
+    bool loadingNextPage = false;
+
+    std::vector<std::unique_ptr<ResultColumn>> allResultColumns;
+    // Pointers into allResultColumns, in screen order.
+    std::vector<ResultColumn*> visibleResultColumns;
+
+    // A shown row; null out of range.
+    MidiEntityInfo* row(int index);
+    // The first row of the page a fetch loads: 0 for a new search, else the
+    // row behind the pages already loaded.
+    int advancePage(bool newSearch);
+
+    ResultColumn* findColumn(const std::string& title) const;
+    ResultColumn* findColumnById(int sortId) const;
+    bool isVisible(const std::string& title) const;
+    // Takes the first visible column that matches out of the visible list.
+    void hideVisibleColumn(const std::string& title);
+    void hideVisibleColumnById(int sortId);
+    // The first visible column stays in place: either index out of 1 .. the
+    // last, or equal ones, change nothing.
+    void moveVisibleColumn(int from, int to);
+};
