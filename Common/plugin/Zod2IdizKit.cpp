@@ -397,7 +397,12 @@ void Zod2Idiz::startLoading()
     // silence while they load: the pass runs here.
     if (getCurrentProcessLevel() == kVstProcessLevelOffline)
         setRunAtOnce(true);
-    if (runAtOnce()) {
+    // The loader thread runs at idle priority, which a busy machine starves
+    // for seconds before the first note sounds. A kit whose decoded frames
+    // the sample cache holds loads in a tenth of a second (its frames are
+    // mapped, not decoded): the thread that asks runs that pass itself, when
+    // no loader thread is at work. Decoding stays with the loader.
+    if (runAtOnce() || (!running() && hold() == 0 && micSet().framesCached())) {
         runPassNow();
     } else {
         requestReload();

@@ -596,6 +596,15 @@ SampleCache* MicSet::sampleCache()
     return sampleCache_.get();
 }
 
+bool MicSet::framesCached()
+{
+    if (packing() != 0 || location_.empty())
+        return false;
+    const std::shared_ptr<SampleCache> cache =
+        sampleCache_ && sampleCacheLocation_ == location_ ? sampleCache_ : SampleCache::forKit(location_);
+    return cache && cache->holdsFrames();
+}
+
 Farray* MicSet::loadFromProduct(const Product& product, std::string_view pattern, int letter, int take,
                                 const MicChannel& mic, Farray** second)
 {

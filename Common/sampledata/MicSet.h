@@ -170,6 +170,10 @@ public:
     // Storage and memory (through the root).
     void setPacking(int packing) { packing_ = packing; }
     int packing() const { return root()->packing_; }
+    // Whether the sample cache holds this kit's decoded frames (a kit kept
+    // as floats whose cache file passes its checks): loading it then maps
+    // them, a matter of a tenth of a second.
+    bool framesCached();
     void set16Bit(bool on) { sixteenBit_ = on; }
     bool sixteenBit() const { return root()->sixteenBit_; }
     // -1 with packing 0; else 1 with 16-bit storage, 0 otherwise.

@@ -225,6 +225,12 @@ std::shared_ptr<SampleCache::Generation> SampleCache::generation()
     return current_;
 }
 
+bool SampleCache::holdsFrames()
+{
+    std::lock_guard lock(gMutex);
+    return generation() != nullptr;
+}
+
 SampleStore* SampleCache::mappedStore(const std::shared_ptr<Generation>& gen, int entry, int channel)
 {
     SampleStore*& slot = gen->stores[size_t(entry)][size_t(channel)];

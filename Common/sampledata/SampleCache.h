@@ -60,6 +60,10 @@ public:
     // meanwhile; `left` and `right` are then released).
     Farray* adopt(std::string_view path, const FileIdentity& identity, Farray* left, Farray* right, Farray** rightOut);
 
+    // Whether a cache file of the kit passes its checks: a load then maps
+    // its samples' frames instead of decoding them.
+    bool holdsFrames();
+
     // Around a load pass that uses the cache: when the last pass of the
     // process ends and some samples were decoded, a new cache file with all of
     // them replaces the old one.

@@ -274,6 +274,13 @@ std::shared_ptr<MappedFile> MappedFile::open(const std::string& path, std::strin
         file->byKey_.emplace(entryKey(e.path, e.identity), int(file->entries_.size()));
         file->entries_.push_back(std::move(e));
     }
+    // The header and the index are read once, here: their pages need not
+    // stay in this process's memory beside the frames. Only whole pages go
+    // (the last channel's frames may share a page with the index).
+    ::madvise(map, size_t(kPageBytes), MADV_DONTNEED);
+    const uint64_t indexPage = roundUp(indexAt, kPageBytes);
+    if (indexPage < size)
+        ::madvise(static_cast<uint8_t*>(map) + indexPage, size_t(size - indexPage), MADV_DONTNEED);
     return file;
 }
 

@@ -173,6 +173,7 @@ int main(int argc, char** argv)
     options.sampleRate = rate;
     options.blockSize = block;
     options.offline = true;   // the kit is loaded before the first block
+    options.timeProcessing = true;
     testhost::TestHost host(options);
     if (!host.load(pluginPath) || !host.start())
         return fail(host.error());

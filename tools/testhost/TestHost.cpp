@@ -40,17 +40,16 @@ int64_t threadMajorFaults()
     return int64_t(usage.ru_majflt);
 }
 
-// What two clock reads in a row add to the interval between them (the end
-// of the first read and the start of the second): a system call each, near a
-// microsecond in a virtual machine, which would otherwise be charged to every
-// block and so weigh most on small ones. The median of a hundred pairs.
+// What two reads of the monotonic clock in a row add to the interval between
+// them (the end of the first read and the start of the second), taken off
+// every timed call. The median of a hundred pairs.
 double clockReadSeconds()
 {
     static const double cost = [] {
         std::array<double, 101> pairs{};
         for (double& pair : pairs) {
-            const double first = threadCpuSeconds();
-            pair = threadCpuSeconds() - first;
+            const auto first = std::chrono::steady_clock::now();
+            pair = std::chrono::duration<double>(std::chrono::steady_clock::now() - first).count();
         }
         std::nth_element(pairs.begin(), pairs.begin() + 50, pairs.end());
         return pairs[50];
@@ -391,7 +390,11 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
     size_t nextEvent = 0;
     size_t nextParameter = 0;
     int64_t start = 0;
-    const double clockCost = clockReadSeconds();
+    const bool timed = options_.timeProcessing;
+    const double clockCost = timed ? clockReadSeconds() : 0.0;
+    const double cpuBegan = timed ? threadCpuSeconds() : 0.0;
+    double wallInCalls = 0.0;   // seconds inside the processing calls, by the monotonic clock
+    double slept = 0.0;         // seconds the realtime pacing waited
     const auto began = std::chrono::steady_clock::now();
     // Realtime: when the frames from `frame` on are due, seconds after the start.
     const auto dueAt = [&](int64_t frame) {
@@ -422,8 +425,12 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
             ::eventPointers(list)[count++] = event;
             ++nextEvent;
         }
-        if (options_.realtime)
+        if (options_.realtime) {
+            const auto sleeping = std::chrono::steady_clock::now();
             std::this_thread::sleep_until(dueAt(start));
+            if (timed)
+                slept += std::chrono::duration<double>(std::chrono::steady_clock::now() - sleeping).count();
+        }
         const int32_t inputs = static_cast<int32_t>(inputPointers_.size());
         const int32_t outputs = static_cast<int32_t>(outputPointers_.size());
         plan.input.fill(inputPointers_.data(), inputs, start, size, options_.sampleRate);
@@ -434,8 +441,8 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
         guardFrom_ = size;
 
         processing_ = true;
-        const int64_t faultsBefore = threadMajorFaults();
-        const double processStart = threadCpuSeconds();
+        const int64_t faultsBefore = options_.countMajorFaults ? threadMajorFaults() : 0;
+        const auto processStart = timed ? std::chrono::steady_clock::now() : began;
         if (count > 0) {
             list->numEvents = count;
             AllocationCounter::arm();
@@ -453,8 +460,11 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
             effect_->process(effect_, inputPointers_.data(), outputPointers_.data(), size);
             report.process = AllocationCounter::disarm();
         }
-        result.processSeconds += std::max(0.0, threadCpuSeconds() - processStart - clockCost);
-        result.processMajorFaults += threadMajorFaults() - faultsBefore;
+        if (timed)
+            wallInCalls += std::max(
+                0.0, std::chrono::duration<double>(std::chrono::steady_clock::now() - processStart).count() - clockCost);
+        if (options_.countMajorFaults)
+            result.processMajorFaults += threadMajorFaults() - faultsBefore;
         processing_ = false;
         report.late = options_.realtime && std::chrono::steady_clock::now() > dueAt(start + size);
 
@@ -478,6 +488,13 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
             dispatch(effIdle);
         if (ioChanged_)
             prepareBuffers();   // between blocks, as a host does after audioMasterIOChanged
+    }
+    if (timed) {
+        // The calls' share of the render's wall time, charged with the CPU
+        // time the thread had over the render.
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() - slept;
+        const double cpu = threadCpuSeconds() - cpuBegan;
+        result.processSeconds = wall > 0.0 ? wallInCalls * std::min(1.0, cpu / wall) : 0.0;
     }
     result_ = nullptr;
     return true;

@@ -86,6 +86,15 @@ struct HostOptions
     // made for frame t. Block reports, automation and input stay on the
     // plug-in's frames.
     bool compensateLatency = false;
+    // What the host measures of the processing calls (effProcessEvents and
+    // processReplacing). Both are off unless asked for: the thread's CPU
+    // clock and its fault count are system calls, which a host that read
+    // them around every block would charge to every block (a block of 64
+    // frames pays as much for them as one of 4,096).
+    // timeProcessing: RenderResult::processSeconds.
+    bool timeProcessing = false;
+    // countMajorFaults: RenderResult::processMajorFaults.
+    bool countMajorFaults = false;
 };
 
 // One event the plug-in sent to the host (audioMasterProcessEvents).
@@ -147,11 +156,15 @@ struct RenderResult
     std::vector<BlockReport> blocks;
     std::vector<PluginEvent> pluginEvents;
     int64_t droppedPluginEvents = 0;
-    // CPU time of the host thread inside effProcessEvents and processing, less
-    // what reading the clock around each block adds.
+    // With HostOptions::timeProcessing: the CPU time of the host thread
+    // inside effProcessEvents and processing. Each call is timed by the
+    // monotonic clock (read without a system call); the sum is scaled by
+    // the thread's CPU time over the render's wall time, so that time the
+    // thread spent waiting for a processor is not counted.
     double processSeconds = 0.0;
-    // Major page faults (a page read from disk) of the host thread inside
-    // effProcessEvents and processing: the audio thread's rule is none.
+    // With HostOptions::countMajorFaults: major page faults (a page read from
+    // disk) of the host thread inside effProcessEvents and processing: the
+    // audio thread's rule is none.
     int64_t processMajorFaults = 0;
 
     AllocationCounts processAllocations(size_t fromBlock = 0) const;

@@ -5,10 +5,12 @@
 // gives the same audio, processReplacing allocates nothing while notes play,
 // and the README's main command renders a groove with the default kit.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "tools/testhost/TestHost.h"
 #include "tools/testkit/TestKit.h"
@@ -40,6 +42,13 @@ testkit::KitSpec roadKit()
 void installKit(const std::string& folder, const testkit::KitSpec& spec, bool bleed)
 {
     ASSERT_TRUE(testkit::installAddOnLibrary(folder, spec, "MVX2_TestKit", "Test Kit", bleed));
+}
+
+// The decoded-sample cache files taken away: the next load decodes the
+// kit's samples on the loader thread.
+void removeSampleCache()
+{
+    std::filesystem::remove_all(std::string(std::getenv("XDG_CACHE_HOME")) + "/Brantwick/Marovia/Samples");
 }
 
 // The frame (with fraction) at which |x| first reaches level, from `from` on.
@@ -186,6 +195,7 @@ TEST(KitRoad, ARenderAheadOfTheClockWaitsForTheKitStillLoading)
         plan.midi = {{c.firstNote, {0x90, 36, 110}}, {c.firstNote + 3000, {0x90, 38, 90}}};
         std::vector<std::vector<float>> rendered[2];
         for (const bool offlineFromTheStart : {true, false}) {
+            removeSampleCache();   // the kit decodes while the host renders
             testhost::HostOptions options;
             options.blockSize = 256;
             options.offline = offlineFromTheStart;
@@ -212,6 +222,55 @@ TEST(KitRoad, ARenderAheadOfTheClockWaitsForTheKitStillLoading)
                 worst = std::max(worst, std::fabs(double(ahead[i]) - reference[i]));
             EXPECT_LE(worst, 1e-6) << "channel " << ch;
         }
+    }
+}
+
+// The loader thread runs at idle priority, and on a busy machine it waits
+// seconds for a processor. A kit whose decoded frames the sample cache holds
+// is loaded by the thread that opens the instrument instead: a host in real
+// time hears the first note of its first block. Without the cache the loader
+// thread still does it, and that first block is silent.
+TEST(KitRoad, AKitInTheSampleCacheSoundsInTheFirstBlock)
+{
+    TempDir folder;
+    testkit::KitSpec spec = roadKit();
+    spec.layers = 8;
+    spec.takes = 4;
+    spec.frames = 44100;   // enough that decoding outlasts the first block
+    installKit(folder.path(), spec, true);
+    removeSampleCache();
+    for (const bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "frames in the sample cache" : "no sample cache yet");
+        testhost::HostOptions options;
+        options.blockSize = 256;
+        testhost::TestHost host(options);
+        ASSERT_TRUE(host.load(MAROVIA_PLUGIN)) << host.error();
+        ASSERT_TRUE(host.start()) << host.error();
+        testhost::RenderPlan plan;
+        plan.frames = 256;
+        plan.blockSizes = {256};
+        plan.midi = {{0, {0x90, 36, 110}}};
+        testhost::RenderResult result;
+        ASSERT_TRUE(host.render(plan, result)) << host.error();
+        float peak = 0.0f;
+        for (float v : result.outputs[0])
+            peak = std::max(peak, std::fabs(v));
+        if (cached) {
+            EXPECT_GT(peak, 0.05f);
+        } else {
+            EXPECT_EQ(peak, 0.0f);
+            // The loader gets there: notes sound once it has, and the pass it
+            // ends writes the cache file for the next instance.
+            for (int wait = 0; wait < 4000 && peak <= 0.05f; ++wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                ASSERT_TRUE(host.render(plan, result)) << host.error();
+                for (float v : result.outputs[0])
+                    peak = std::max(peak, std::fabs(v));
+            }
+            ASSERT_GT(peak, 0.05f) << "the loader never loaded the kit";
+        }
+        host.stop();
+        host.unload();
     }
 }
 

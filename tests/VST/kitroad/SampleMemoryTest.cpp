@@ -105,6 +105,7 @@ std::unique_ptr<testhost::TestHost> loaded(bool offline)
     options.sampleRate = 44100.0;
     options.blockSize = 256;
     options.offline = offline;   // the kit is loaded before start() returns
+    options.countMajorFaults = true;
     auto host = std::make_unique<testhost::TestHost>(options);
     if (!host->load(MAROVIA_PLUGIN) || !host->start())
         return nullptr;

@@ -17,6 +17,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -193,7 +196,12 @@ TEST(KitLoadRace, LoaderAudioAndStateWriterShareTheKitWithoutRaces)
 {
     testsupport::TempDir root;
     ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), raceKit(), "MVX2_Race", "Race"));
+    // Each repeat without the sample cache of the last one: a kit that the
+    // cache holds is loaded before the first block, with no loader thread.
+    const std::string cache = root.file("cache");
+    ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     for (int repeat = 0; repeat < 5; ++repeat) {
+        std::filesystem::remove_all(cache);
         const Figures f = playWhileLoading();
         EXPECT_TRUE(f.playedWhileLoading) << "repeat " << repeat;
         EXPECT_GT(f.peakAfterLoad, 0.01f) << "repeat " << repeat;
