@@ -28,6 +28,7 @@
 // is ignored, so that the DAW and the standalone program see what it wrote.
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -348,12 +349,27 @@ void addToArdourPluginPath(const std::string& home, const std::string& folder)
     }
 }
 
+// Ardour takes a scan cache file as valid only when it was written in a later
+// second than the plug-in (it compares whole seconds). An install that copies
+// the plug-in and scans it within one second, as a reinstall does, would leave
+// a cache that Ardour calls "Updated" and so lists no plug-in: the scan waits
+// for the next second.
+void waitPastModificationSecond(const std::string& file)
+{
+    struct stat st{};
+    if (::stat(file.c_str(), &st) != 0)
+        return;
+    for (int wait = 0; wait < 30 && ::time(nullptr) <= st.st_mtime; ++wait)
+        ::usleep(50'000);
+}
+
 // Ardour finds a VST2 plug-in by its scan cache, which its plug-in manager
 // fills only when the user asks it to discover plug-ins: the install runs
 // Ardour's own scanner on the plug-in (as that discovery would), so that the
 // next start of Ardour lists it.
 void scanForArdour(const std::string& plugin)
 {
+    waitPastModificationSecond(plugin);
     for (int version : {6, 7, 8}) {
         const std::string folder = "/usr/lib/ardour" + std::to_string(version);
         const std::string scanner = folder + "/ardour-vst-scanner";
