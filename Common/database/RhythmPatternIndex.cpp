@@ -44,7 +44,7 @@ std::unique_ptr<RhythmPatternIndex> RhythmPatternIndex::build(sqlite3* db, std::
             sql += ", CASE WHEN " + column + " THEN " + column + " END";
         }
     }
-    sql += ", E.Name, E.Tempo FROM MIDINOW_MAT M JOIN MIDIENTITY E ON E.ID = M.EntID ORDER BY M.EntID";
+    sql += ", E.Name, E.Tempo, E.Length, E.TimeSigID FROM MIDINOW_MAT M JOIN MIDIENTITY E ON E.ID = M.EntID ORDER BY M.EntID";
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
     {
@@ -59,6 +59,8 @@ std::unique_ptr<RhythmPatternIndex> RhythmPatternIndex::build(sqlite3* db, std::
     constexpr int kFirstPattern = 5;
     constexpr int kName = kFirstPattern + 2 * kPatternGroupColumns;
     constexpr int kTempo = kName + 1;
+    constexpr int kBeats = kTempo + 1;
+    constexpr int kTimeSig = kBeats + 1;
     int code;
     while ((code = sqlite3_step(statement)) == SQLITE_ROW)
     {
@@ -94,6 +96,15 @@ std::unique_ptr<RhythmPatternIndex> RhythmPatternIndex::build(sqlite3* db, std::
         x.tempo_.push_back(tempoType == SQLITE_INTEGER || tempoType == SQLITE_FLOAT
                                ? sqlite3_column_double(statement, kTempo)
                                : std::numeric_limits<double>::quiet_NaN());
+        // A bar holds n 32nd notes, n / 8 beats.
+        const int beatsType = sqlite3_column_type(statement, kBeats);
+        const double beats = beatsType == SQLITE_INTEGER || beatsType == SQLITE_FLOAT
+                                 ? sqlite3_column_double(statement, kBeats)
+                                 : std::numeric_limits<double>::quiet_NaN();
+        x.oneBar_.push_back(beats > 0.0 && beats * 8.0 <= x.length_.back() ? 1 : 0);
+        x.timeSig_.push_back(sqlite3_column_type(statement, kTimeSig) == SQLITE_INTEGER
+                                 ? sqlite3_column_int64(statement, kTimeSig)
+                                 : -1);
     }
     if (code != SQLITE_DONE)
     {
@@ -125,7 +136,8 @@ size_t RhythmPatternIndex::memoryBytes() const
            + lead_.capacity() * sizeof(int64_t) + standIn_.capacity() * sizeof(uint64_t) + standInPresent_.capacity()
            + entryOffsets_.capacity() * sizeof(uint32_t) + entryKeys_.capacity()
            + entryValues_.capacity() * sizeof(uint64_t) + nameOffsets_.capacity() * sizeof(uint32_t)
-           + names_.capacity() + tempo_.capacity() * sizeof(double) + nameRank_.capacity() * sizeof(uint32_t);
+           + names_.capacity() + tempo_.capacity() * sizeof(double) + nameRank_.capacity() * sizeof(uint32_t)
+           + oneBar_.capacity() + timeSig_.capacity() * sizeof(int64_t);
 }
 
 float RhythmPatternIndex::distance(const PatternQuery& query, size_t row) const
@@ -193,16 +205,27 @@ float RhythmPatternIndex::distance(const PatternQuery& query, size_t row) const
     return d;
 }
 
-int RhythmPatternIndex::untappedHits(const PatternQuery& query, size_t row) const
+int RhythmPatternIndex::takeDifferences(const PatternQuery& query, size_t row) const
 {
-    int hits = 0;
-    for (uint32_t entry = entryOffsets_[row]; entry < entryOffsets_[row + 1]; ++entry)
+    const uint32_t first = entryOffsets_[row];
+    const uint32_t last = entryOffsets_[row + 1];
+    const auto valueOf = [&](int key) {
+        for (uint32_t entry = first; entry < last; ++entry)
+        {
+            if (entryKeys_[entry] == key)
+                return entryValues_[entry];
+        }
+        return uint64_t {0};
+    };
+    int differences = 0;
+    for (const TakePattern& take : query.take)
     {
-        if (std::find(query.untappedKeys.begin(), query.untappedKeys.end(), entryKeys_[entry])
-            != query.untappedKeys.end())
-            hits += std::popcount(entryValues_[entry]);
+        int key = take.key;
+        if (key >= kKeyBar && oneBar_[row] != 0)
+            key -= kKeyBar;
+        differences += std::popcount(valueOf(key) ^ take.value);
     }
-    return hits;
+    return differences;
 }
 
 std::vector<RhythmMatch> RhythmPatternIndex::rank(const PatternQuery& query, const std::vector<uint8_t>& allowed,
@@ -220,6 +243,8 @@ std::vector<RhythmMatch> RhythmPatternIndex::rank(const std::vector<PatternQuery
         uint32_t row;
         uint32_t reading = 0;   // the reading that gave the distance (the first of equals)
         int untapped = 0;
+        int otherLength = 0;
+        int otherSign = 0;
         double tempoGap = 0.0;
     };
     std::vector<Scored> scored;
@@ -253,7 +278,10 @@ std::vector<RhythmMatch> RhythmPatternIndex::rank(const std::vector<PatternQuery
         for (auto s = from; s != to; ++s)
         {
             const PatternQuery& query = readings[s->reading];
-            s->untapped = query.untappedKeys.empty() ? 0 : untappedHits(query, s->row);
+            s->untapped = query.take.empty() ? 0 : takeDifferences(query, s->row);
+            const bool oneBar = oneBar_[s->row] != 0;
+            s->otherLength = (query.playedBars == 1 && !oneBar) || (query.playedBars == 2 && oneBar) ? 1 : 0;
+            s->otherSign = query.timeSigId >= 0 && timeSig_[s->row] != query.timeSigId ? 1 : 0;
             const double tempo = tempo_[s->row];
             // A groove without a tempo goes after every groove with one.
             s->tempoGap = std::isnan(query.tempo) ? 0.0
@@ -266,6 +294,10 @@ std::vector<RhythmMatch> RhythmPatternIndex::rank(const std::vector<PatternQuery
             return a.distance < b.distance;
         if (a.untapped != b.untapped)
             return a.untapped < b.untapped;
+        if (a.otherLength != b.otherLength)
+            return a.otherLength < b.otherLength;
+        if (a.otherSign != b.otherSign)
+            return a.otherSign < b.otherSign;
         if (a.tempoGap != b.tempoGap)
             return a.tempoGap < b.tempoGap;
         return nameRank_[a.row] < nameRank_[b.row];

@@ -199,6 +199,22 @@ struct RankingEditor
 {
     explicit RankingEditor(const std::string& database) : provider(&bridge, nullptr)
     {
+        if (!database.empty())
+        {
+            const std::string rows = providertest::sqliteValue(database, "SELECT group_concat(Name || '=' || ID, ';') "
+                                                                         "FROM TIMESIGS;");
+            for (size_t start = 0; start < rows.size();)
+            {
+                size_t end = rows.find(';', start);
+                if (end == std::string::npos)
+                    end = rows.size();
+                const std::string row = rows.substr(start, end - start);
+                const size_t at = row.find('=');
+                if (at != std::string::npos)
+                    signIds[row.substr(0, at)] = row.substr(at + 1);
+                start = end + 1;
+            }
+        }
         bridge.recording.store(false);
         ready = !database.empty() && provider.useUserDatabase(database);
         provider.setBrowser(&browser);
@@ -214,8 +230,10 @@ struct RankingEditor
         bridge.numerator = groove.numerator;
         bridge.denominator = groove.denominator;
         bridge.tempo = groove.tempo;
-        // The song's tempo, as the editor's search filter carries it.
+        // The song's tempo and time signature, as the editor's search filter
+        // carries them.
         provider.query.tempo = std::to_string(static_cast<int>(groove.tempo));
+        provider.query.timeSigId = signIds[std::to_string(groove.numerator) + "/" + std::to_string(groove.denominator)];
         provider.setKnockseekState(grid);
         provider.setKnockseekQuantizeTaps(quantize);
         MidiLoop play(groove.numerator, groove.denominator, 24, 8);
@@ -234,6 +252,7 @@ struct RankingEditor
     providertest::FakeBridge bridge;
     providertest::FakeBrowser browser;
     providertest::SearchingProvider provider;
+    std::map<std::string, std::string> signIds;   // TIMESIGS ids by name
     bool ready = false;
 };
 

@@ -465,3 +465,87 @@ TEST(RhythmMatchTies, EqualDistancesGoByUntappedHitsThenTempoThenName)
     EXPECT_EQ(ranked("120", {{beat}, {backbeat}}), "1 3? 5? 2? 4? ");
     connection.close();
 }
+
+// Grooves at the same distance from a bar played twice (and searched once):
+// the one whose second bar repeats the first goes first (a one-bar groove
+// repeats its bar), then one as long as the rhythm played (two bars played:
+// two bars or more; one bar played: one bar), then one in the song's time
+// signature, then by tempo, then by name.
+TEST(RhythmMatchTies, EqualDistancesGoByTheBarsAsPlayedThenLengthThenTimeSignatureThenTempo)
+{
+    testsupport::TempDir dir;
+    const std::string file = dir.file("user.db");
+    SQLMidiConnection connection(file, nullptr);
+    ASSERT_EQ(connection.open(0, 0, true), 0);
+    const std::string beat = positions({0, 8, 16, 24}, 32);
+    const std::string backbeat = positions({8, 24}, 32);
+    const std::string pickup = positions({8, 24, 28}, 32);
+    const struct
+    {
+        int id;
+        const char* name;
+        int beats;
+        int sign;
+        int tempo;
+        const std::string& secondSnare;   // empty: no second bar
+    } grooves[] = {
+        {1, "A", 8, 1, 120, pickup},   {2, "B", 8, 1, 120, backbeat}, {3, "C", 4, 1, 120, std::string()},
+        {4, "D", 8, 2, 120, backbeat}, {5, "E", 8, 1, 100, backbeat},
+    };
+    const auto value = [](const std::string& text) { return std::to_string(groovedb::patternValue(text)); };
+    std::string sql = "PRAGMA foreign_keys=OFF;";
+    for (const auto& g : grooves)
+    {
+        const bool two = !g.secondSnare.empty();
+        sql += "INSERT INTO MIDIENTITY(ID, Name, Tempo, Length, TimeSigID) VALUES(" + std::to_string(g.id) + ", '"
+               + g.name + "', " + std::to_string(g.tempo) + ", " + std::to_string(g.beats) + ", "
+               + std::to_string(g.sign)
+               + ");"
+                 "INSERT INTO MIDINOW_MAT(EntID, Length, LeadIx, firstCount0, firstPatt0, firstCount1, firstPatt1, "
+                 "secCount0, secPatt0, secCount1, secPatt1) VALUES("
+               + std::to_string(g.id) + ", 32, 0, 4, " + value(beat) + ", 2, " + value(backbeat) + ", "
+               + (two ? "4, " + value(beat) + ", " + std::to_string(std::count(g.secondSnare.begin(),
+                                                                                g.secondSnare.end(), '1'))
+                            + ", " + value(g.secondSnare)
+                      : "NULL, NULL, NULL, NULL")
+               + ");";
+    }
+    ASSERT_EQ(sqliteCli(file, sql), "");
+    ASSERT_EQ(connection.rebuildFullText(), 0);
+
+    const struct
+    {
+        const char* what;
+        bool playedTwice;
+        const char* tempo;
+        const char* sign;
+        const char* order;
+    } cases[] = {
+        {"a bar played twice", true, "120", "1", "2 5 4 3 1 "},
+        {"one bar played", false, "120", "1", "3 1 2 5 4 "},
+        {"a bar played twice, no tempo or time signature", true, "", "", "2 4 5 3 1 "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GrooveQuery filter;
+        filter.tempo = c.tempo;
+        filter.timeSigId = c.sign;
+        std::vector<HitPatternReading> readings(1);
+        readings[0].compareLength = c.playedTwice ? 64.0f : 32.0f;
+        readings[0].kickGroup = 0;
+        readings[0].snareGroup = 1;
+        readings[0].leadGroup = 0;
+        readings[0].patterns = {{beat}, {backbeat}};
+        readings[0].barCount = 1;
+        if (c.playedTwice)
+            readings[0].takePatterns = {{beat, beat}, {backbeat, backbeat}};
+        std::vector<RhythmMatch> results;
+        connection.matchHitPatternReadings(std::move(readings), filter, results);
+        std::string ids;
+        for (const RhythmMatch& match : results)
+            ids += match.entityId + (match.distance == 0.0f ? " " : "? ");
+        EXPECT_EQ(ids, c.order);
+    }
+    connection.close();
+}
