@@ -3,7 +3,9 @@
 // take to its ranked rows after an idle step), the accuracy of the tap
 // search (top 1, 5 and 20 of 50 tapped grooves, each tapped as its kick and
 // snare onsets with +-15 ms of jitter, also with missing and extra hits, for
-// each tap grid and the networks' clean-up), the first page after a filter
+// each tap grid and the networks' clean-up, and how often the first groove
+// is the tapped one or one that plays exactly what was tapped), the first
+// page after a filter
 // change and the filter availability after a click, and the merge of one
 // updated library of 10,000 grooves into the other 190,000. Timings are p50
 // and p95 over their series.
@@ -270,6 +272,35 @@ int rankOf(const std::string& id, const std::vector<std::string>& ids, const std
     return static_cast<int>(at);
 }
 
+// Whether the groove `other` plays what was tapped of `tapped`: the same
+// kick and snare in the bars tapped (a one-bar groove repeats its bar), as
+// long a rhythm (one bar, or more), the same time signature and tempo.
+// Nothing a tap holds tells two such grooves apart.
+bool playsTheSameTake(const std::string& database, const std::string& tapped, const std::string& other, int kick,
+                      int snare)
+{
+    if (other.empty())
+        return false;
+    const auto bar = [](const char* side, const char* which, int group) {
+        const std::string first = std::string("IFNULL(") + side + ".firstPatt" + std::to_string(group) + ", 0)";
+        if (std::string(which) == "first")
+            return first;
+        return std::string("CASE WHEN E") + side + ".Length * 8 <= " + side + ".Length THEN " + first
+               + " ELSE IFNULL(" + side + ".secPatt" + std::to_string(group) + ", 0) END";
+    };
+    std::string same = "A.Length = B.Length AND EA.TimeSigID IS EB.TimeSigID AND EA.Tempo IS EB.Tempo"
+                       " AND (EA.Length * 8 <= A.Length) = (EB.Length * 8 <= B.Length)";
+    for (const int group : {kick, snare})
+    {
+        same += " AND " + bar("A", "first", group) + " = " + bar("B", "first", group);
+        same += " AND (EA.Length * 8 <= A.Length OR " + bar("A", "sec", group) + " = " + bar("B", "sec", group) + ")";
+    }
+    return providertest::sqliteValue(database, "SELECT " + same + " FROM MIDINOW_MAT A JOIN MIDIENTITY EA ON "
+                                               "EA.ID = A.EntID, MIDINOW_MAT B JOIN MIDIENTITY EB ON EB.ID = B.EntID "
+                                               "WHERE A.EntID = " + tapped + " AND B.EntID = " + other + ";")
+           == "1";
+}
+
 // state.range(0): the tap grid (Knockseek grid code; 0 none), range(1): 1
 // with the networks' clean-up in place of the grid, range(2): 1 with missing
 // and extra hits.
@@ -285,7 +316,11 @@ void BM_TapAccuracy(benchmark::State& state)
     const int grid = static_cast<int>(state.range(0));
     const bool cleanUp = state.range(1) != 0;
     const bool mistakes = state.range(2) != 0;
-    int top1 = 0, top5 = 0, top20 = 0, closest = 0;
+    int top1 = 0, top5 = 0, top20 = 0, closest = 0, sameTake = 0;
+    const std::string& database = sharedUserDatabase(benchlib::kLibraryCount);
+    const PieceVendor* vendor = editor.bridge.kitPieces.getVendor(0);
+    const int kick = lastPieceNamed(*vendor, "Kick");
+    const int snare = lastPieceNamed(*vendor, "Snare");
     std::vector<double> milliseconds;
     for (auto _ : state)
     {
@@ -303,6 +338,9 @@ void BM_TapAccuracy(benchmark::State& state)
             top5 += rank >= 0 && rank < 5;
             top20 += rank >= 0 && rank < 20;
             closest += nothingCloser;
+            const std::vector<std::string>& ranked = editor.provider.getKnockseekMatchIds();
+            sameTake += rank == 0
+                        || (!ranked.empty() && playsTheSameTake(database, groove.id, ranked.front(), kick, snare));
         }
     }
     state.SetLabel(std::string(cleanUp ? "networks' clean-up" : "grid " + std::to_string(grid))
@@ -311,6 +349,8 @@ void BM_TapAccuracy(benchmark::State& state)
     state.counters["top5"] = top5;
     state.counters["top20"] = top20;
     state.counters["nothing_closer"] = closest;
+    // First: the tapped groove, or one that plays exactly what was tapped.
+    state.counters["first_plays_the_take"] = sameTake;
     state.counters["p50_ms"] = percentile(milliseconds, 0.5);
     state.counters["p95_ms"] = percentile(milliseconds, 0.95);
 }
