@@ -253,8 +253,9 @@ void SQLMidiDataProvider::startSearch(bool newSearch)
         }
         stopAndDelete(previous);
         prepareRanking();
-        auto userCopy = userConnection ? userConnection->cloneConnection(0) : nullptr;
-        auto onlineCopy = onlineConnection ? onlineConnection->cloneConnection(0) : nullptr;
+        // The ranking only reads: read-only handles open fastest.
+        auto userCopy = userConnection ? userConnection->cloneForReading() : nullptr;
+        auto onlineCopy = onlineConnection ? onlineConnection->cloneForReading() : nullptr;
         auto thread = std::make_unique<MidiNowExportThread>(*this, std::move(userCopy), std::move(onlineCopy),
                                                             connection == userConnection.get());
         thread->start();
@@ -460,7 +461,9 @@ void SQLMidiDataProvider::startTagReader()
     }
     if (activeConnection == nullptr)
         return;
-    auto copy = activeConnection->cloneConnection(0);
+    // The reader only reads: a read-only handle opens in a fraction of the
+    // time of a writable one, which checks the schema and its default rows.
+    auto copy = activeConnection->cloneForReading();
     if (!copy)
         return;
     // The copy answers the reader alone: the end of its work is no search's
