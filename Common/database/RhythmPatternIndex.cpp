@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <queue>
 
 #include <sqlite3.h>
 
@@ -17,6 +18,9 @@ namespace {
 // A query snare on beat 2 or 4 (positions 8 and 24 of 32).
 constexpr uint64_t kBackbeats = (uint64_t {1} << 23) | (uint64_t {1} << 7);
 constexpr int kKeyBar = kPatternKeyBar;
+// Sums of halves below this are exact in single precision, with room for
+// one part's additions (63 positions of 1.5).
+constexpr float kExactHalvesBelow = 1 << 20;
 
 // A pattern column as the match reads it: the text of the value (an integer
 // in decimal; a real or any other text reads as 0).
@@ -140,11 +144,21 @@ size_t RhythmPatternIndex::memoryBytes() const
            + oneBar_.capacity() + timeSig_.capacity() * sizeof(int64_t);
 }
 
-float RhythmPatternIndex::distance(const PatternQuery& query, size_t row) const
+float RhythmPatternIndex::distance(const PatternQuery& query, size_t row, float bound) const
 {
+    // Every step adds a weight of 0 or more, and the steps after the parts
+    // (the division, the lead penalty, the reading's penalty) keep the order
+    // of two sums: what a part already gives is a lower bound of the end.
+    const bool bounded = bound < std::numeric_limits<float>::infinity();
+    const auto beyondBound = [&](float sum) {
+        const float scaled =
+            query.totalHits != 0.0f ? static_cast<float>(static_cast<double>(sum / query.totalHits) * 100.0) : sum;
+        return scaled + query.penalty > bound;
+    };
     // The float arithmetic of the match, step by step: its rounding decides
     // ties.
     float d = 0.0f;
+    bool halves = true;   // d is a whole number of halves
     uint32_t entry = entryOffsets_[row];
     const uint32_t end = entryOffsets_[row + 1];
     const int n = query.positions;
@@ -175,11 +189,26 @@ float RhythmPatternIndex::distance(const PatternQuery& query, size_t row) const
                 else
                     d = static_cast<float>(static_cast<double>(d) + 0.5);
             }
+            halves = halves && d < kExactHalvesBelow;
+            if (bounded && beyondBound(d))
+                return std::numeric_limits<float>::infinity();
             continue;
         }
         const uint64_t q = part.value;
         uint64_t x = groove ^ q;
         const bool backbeatSnare = part.group == query.snareGroup && n == 32 && (q & kBackbeats) != 0;
+        // While the sum is a whole number of halves (far below 2^23), adding
+        // weights of 1 and 1.5 is exact in any order: a first-bar kick or
+        // snare part without a 0.6 weight adds them all at once.
+        if (halves && part.kickOrSnare && part.bar == 0 && d < kExactHalvesBelow
+            && (!backbeatSnare || (x & ~q & ~kBackbeats) == 0))
+        {
+            d += static_cast<float>(1.5 * std::popcount(x & q) + 1.0 * std::popcount(x & ~q));
+            if (bounded && beyondBound(d))
+                return std::numeric_limits<float>::infinity();
+            continue;
+        }
+        halves = false;
         while (x != 0)
         {
             const uint64_t bit = x & (~x + 1);
@@ -197,6 +226,8 @@ float RhythmPatternIndex::distance(const PatternQuery& query, size_t row) const
                 d = static_cast<float>(static_cast<double>(d) + w * f);
             }
         }
+        if (bounded && beyondBound(d))
+            return std::numeric_limits<float>::infinity();
     }
     if (query.totalHits != 0.0f)
         d = static_cast<float>(static_cast<double>(d / query.totalHits) * 100.0);
@@ -247,7 +278,14 @@ std::vector<RhythmMatch> RhythmPatternIndex::rank(const std::vector<PatternQuery
         int otherSign = 0;
         double tempoGap = 0.0;
     };
+    if (maxResults == 0)
+        return {};
     std::vector<Scored> scored;
+    // The maxResults smallest distances so far (a max-heap): a row above
+    // the largest of them can never be kept, so its scoring stops as soon
+    // as it is known to lie above it.
+    std::priority_queue<float> nearest;
+    float bound = std::numeric_limits<float>::infinity();
     for (size_t row = 0; row < ids_.size(); ++row)
     {
         if (allowed[row] == 0)
@@ -259,7 +297,13 @@ std::vector<RhythmMatch> RhythmPatternIndex::rank(const std::vector<PatternQuery
             const PatternQuery& query = readings[r];
             if (!hasLength(row, query.positions))
                 continue;
-            const float d = distance(query, row) + query.penalty;
+            // Only a distance below this row's best can replace it.
+            if (found && (query.penalty >= best.distance || query.penalty > bound))
+                continue;
+            const float limit = found ? std::min(bound, best.distance) : bound;
+            const float d = distance(query, row, limit) + query.penalty;
+            if (d > limit)
+                continue;
             if (!found || d < best.distance)
             {
                 best.distance = d;
@@ -267,8 +311,18 @@ std::vector<RhythmMatch> RhythmPatternIndex::rank(const std::vector<PatternQuery
                 found = true;
             }
         }
-        if (found)
-            scored.push_back(best);
+        if (!found || best.distance > bound)
+            continue;
+        scored.push_back(best);
+        if (nearest.size() < maxResults)
+            nearest.push(best.distance);
+        else if (best.distance < nearest.top())
+        {
+            nearest.pop();
+            nearest.push(best.distance);
+        }
+        if (nearest.size() >= maxResults)
+            bound = nearest.top();
     }
     if (scored.empty() || maxResults == 0)
         return {};

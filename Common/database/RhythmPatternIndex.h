@@ -103,8 +103,11 @@ public:
     // The kick and snare positions in which a row differs from the query's
     // bars as played.
     int takeDifferences(const PatternQuery& query, size_t row) const;
-    // One row's distance (exposed for the match's tests).
-    float distance(const PatternQuery& query, size_t row) const;
+    // One row's distance (exposed for the match's tests). With a bound: any
+    // value above the bound once the part scored so far shows that the
+    // distance (with the query's penalty) will lie above it.
+    float distance(const PatternQuery& query, size_t row,
+                   float bound = std::numeric_limits<float>::infinity()) const;
 
 private:
     RhythmPatternIndex() = default;

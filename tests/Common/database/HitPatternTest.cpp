@@ -4,6 +4,7 @@
 // of its scoring over a generated database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <sstream>
@@ -262,6 +263,16 @@ TEST(RhythmMatchOracle, RankingsEqualThePythonReading)
         }
         std::vector<RhythmMatch> results;
         connection.matchHitPatterns(compareLength, kick, snare, lead, patterns, bars, filter, results);
+        // A short ranking (scored against the distances kept so far) is the
+        // head of the whole one.
+        std::vector<RhythmMatch> head;
+        connection.matchHitPatterns(compareLength, kick, snare, lead, patterns, bars, filter, head, 40);
+        ASSERT_EQ(head.size(), std::min<size_t>(40, results.size())) << line;
+        for (size_t i = 0; i < head.size(); ++i)
+        {
+            EXPECT_EQ(head[i].entityId, results[i].entityId) << line << " at " << i;
+            EXPECT_EQ(head[i].distance, results[i].distance) << line << " at " << i;
+        }
         ours += "case " + std::to_string(caseCount++) + "\n";
         for (const RhythmMatch& match : results)
         {
