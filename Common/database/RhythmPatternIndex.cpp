@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <queue>
+#include <system_error>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -18,6 +20,21 @@ namespace {
 // A query snare on beat 2 or 4 (positions 8 and 24 of 32).
 constexpr uint64_t kBackbeats = (uint64_t {1} << 23) | (uint64_t {1} << 7);
 constexpr int kKeyBar = kPatternKeyBar;
+// Set bits of a pattern, inline: the x86-64 baseline has no popcount
+// instruction, and std::popcount becomes a library call in the scoring loop.
+inline int bitCount(uint64_t x)
+{
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
+// A file of at least twice this many grooves is scored on up to
+// kScoringThreads threads.
+constexpr size_t kRowsPerScoringThread = 25000;
+constexpr size_t kScoringThreads = 4;
+
 // Sums of halves below this are exact in single precision, with room for
 // one part's additions (63 positions of 1.5).
 constexpr float kExactHalvesBelow = 1 << 20;
@@ -180,8 +197,8 @@ float RhythmPatternIndex::distance(const PatternQuery& query, size_t row, float 
             const uint64_t window = compared >= 64 ? ~uint64_t {0}
                                                    : ((uint64_t {1} << compared) - 1) << (n - compared);
             const uint64_t inBar = n >= 64 ? ~uint64_t {0} : (uint64_t {1} << n) - 1;
-            const int differences = std::popcount((((groove & inBar) ^ part.textBits) & window & ~part.oddPositions))
-                                    + std::popcount(part.oddPositions & window);
+            const int differences = bitCount((((groove & inBar) ^ part.textBits) & window & ~part.oddPositions))
+                                    + bitCount(part.oddPositions & window);
             for (int k = 0; k < differences; ++k)
             {
                 if (part.kickOrSnare)
@@ -203,7 +220,7 @@ float RhythmPatternIndex::distance(const PatternQuery& query, size_t row, float 
         if (halves && part.kickOrSnare && part.bar == 0 && d < kExactHalvesBelow
             && (!backbeatSnare || (x & ~q & ~kBackbeats) == 0))
         {
-            d += static_cast<float>(1.5 * std::popcount(x & q) + 1.0 * std::popcount(x & ~q));
+            d += static_cast<float>(1.5 * bitCount(x & q) + 1.0 * bitCount(x & ~q));
             if (bounded && beyondBound(d))
                 return std::numeric_limits<float>::infinity();
             continue;
@@ -254,7 +271,7 @@ int RhythmPatternIndex::takeDifferences(const PatternQuery& query, size_t row) c
         int key = take.key;
         if (key >= kKeyBar && oneBar_[row] != 0)
             key -= kKeyBar;
-        differences += std::popcount(valueOf(key) ^ take.value);
+        differences += bitCount(valueOf(key) ^ take.value);
     }
     return differences;
 }
@@ -280,13 +297,15 @@ std::vector<RhythmMatch> RhythmPatternIndex::rank(const std::vector<PatternQuery
     };
     if (maxResults == 0)
         return {};
+    // The rows [from, to) that may be kept. The maxResults smallest
+    // distances so far (a max-heap): a row above the largest of them can
+    // never be kept, so its scoring stops as soon as it is known to lie
+    // above it.
+    const auto scoreRows = [&](size_t from, size_t to) {
     std::vector<Scored> scored;
-    // The maxResults smallest distances so far (a max-heap): a row above
-    // the largest of them can never be kept, so its scoring stops as soon
-    // as it is known to lie above it.
     std::priority_queue<float> nearest;
     float bound = std::numeric_limits<float>::infinity();
-    for (size_t row = 0; row < ids_.size(); ++row)
+    for (size_t row = from; row < to; ++row)
     {
         if (allowed[row] == 0)
             continue;
@@ -324,7 +343,37 @@ std::vector<RhythmMatch> RhythmPatternIndex::rank(const std::vector<PatternQuery
         if (nearest.size() >= maxResults)
             bound = nearest.top();
     }
-    if (scored.empty() || maxResults == 0)
+    return scored;
+    };
+    // A large file is scored in parts on threads of their own; each part's
+    // bound is its own, never below the bound of the whole.
+    const size_t rows = ids_.size();
+    const size_t parts = rows >= kRowsPerScoringThread * 2
+                             ? std::min<size_t>({kScoringThreads, rows / kRowsPerScoringThread,
+                                                 std::max(1u, std::thread::hardware_concurrency())})
+                             : 1;
+    std::vector<std::vector<Scored>> partial(parts);
+    std::vector<std::thread> workers;
+    const auto partStart = [&](size_t part) { return rows * part / parts; };
+    for (size_t part = 1; part < parts; ++part)
+    {
+        try
+        {
+            workers.emplace_back([&, part] { partial[part] = scoreRows(partStart(part), partStart(part + 1)); });
+        }
+        catch (const std::system_error&)
+        {
+            // No thread to be had: this thread scores the part after its own.
+            partial[part] = scoreRows(partStart(part), partStart(part + 1));
+        }
+    }
+    partial[0] = scoreRows(0, partStart(1));
+    for (std::thread& worker : workers)
+        worker.join();
+    std::vector<Scored> scored = std::move(partial[0]);
+    for (size_t part = 1; part < parts; ++part)
+        scored.insert(scored.end(), partial[part].begin(), partial[part].end());
+    if (scored.empty())
         return {};
     const auto byDistance = [](const Scored& a, const Scored& b) { return a.distance < b.distance; };
     // The keys of equal distances, for the rows that are left to order.

@@ -369,7 +369,8 @@ BENCHMARK(BM_TapAccuracy)
     ->UseRealTime();
 
 // The rhythm engine alone: the 50 takes (quantised to thirty-seconds) ranked
-// on a connection of the user database of 1, 10 or 20 libraries.
+// on a connection of the user database of 1, 10 or 20 libraries
+// (state.range(0)), the whole ranking or its first 100 (state.range(1)).
 void BM_TapSearchEngine(benchmark::State& state)
 {
     const std::vector<TappedGroove>& grooves = tappedGrooves();
@@ -392,9 +393,11 @@ void BM_TapSearchEngine(benchmark::State& state)
         takes.back()->sortEvents();
     }
     // The first ranking of a connection, then the series.
+    // -1: the whole ranking (5,000 grooves); 100: the head the browser shows.
+    const int limit = static_cast<int>(state.range(1));
     std::vector<RhythmMatch> results;
     Clock::time_point start = Clock::now();
-    searchGroovesByRhythm(connection, takes.front().get(), *vendor, nullptr, true, {}, results, -1);
+    searchGroovesByRhythm(connection, takes.front().get(), *vendor, nullptr, true, {}, results, limit);
     state.counters["first_ms"] = msSince(start);
     std::vector<double> milliseconds;
     for (auto _ : state)
@@ -402,7 +405,7 @@ void BM_TapSearchEngine(benchmark::State& state)
         for (const auto& take : takes)
         {
             start = Clock::now();
-            searchGroovesByRhythm(connection, take.get(), *vendor, nullptr, true, {}, results, -1);
+            searchGroovesByRhythm(connection, take.get(), *vendor, nullptr, true, {}, results, limit);
             milliseconds.push_back(msSince(start));
         }
     }
@@ -410,7 +413,15 @@ void BM_TapSearchEngine(benchmark::State& state)
     state.counters["p50_ms"] = percentile(milliseconds, 0.5);
     state.counters["p95_ms"] = percentile(milliseconds, 0.95);
 }
-BENCHMARK(BM_TapSearchEngine)->Arg(1)->Arg(10)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TapSearchEngine)
+    ->Args({1, -1})
+    ->Args({10, -1})
+    ->Args({20, -1})
+    ->Args({10, 100})
+    ->Args({20, 100})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A recorded take to its ranked rows in the browser's list.
 void BM_TapToRankedRows(benchmark::State& state)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -557,6 +558,76 @@ TEST(RhythmMatchTies, EqualDistancesGoByTheBarsAsPlayedThenLengthThenTimeSignatu
         for (const RhythmMatch& match : results)
             ids += match.entityId + (match.distance == 0.0f ? " " : "? ");
         EXPECT_EQ(ids, c.order);
+    }
+    connection.close();
+}
+
+// A file large enough to be scored in parts on several threads ranks as the
+// same grooves alone do: by distance (each known from a file of one groove
+// per pattern), then by name; the head of the ranking as a short ranking.
+TEST(RhythmMatchLargeFile, PartsScoredOnThreadsRankAsOne)
+{
+    testsupport::TempDir dir;
+    const std::vector<std::string> kicks = {
+        positions({0, 8, 16, 24}, 32), positions({0, 16}, 32),         positions({0, 6, 16, 22}, 32),
+        positions({0, 10, 16}, 32),    positions({4, 12, 20, 28}, 32), positions({0, 8, 14, 16, 24}, 32),
+        positions({0}, 32),            positions({0, 2, 8, 16, 26}, 32),
+    };
+    const auto fill = [&](const std::string& file, int grooves) {
+        std::string values;
+        for (size_t k = 0; k < kicks.size(); ++k)
+            values += std::string(k == 0 ? "" : ",") + "(" + std::to_string(k) + ", "
+                      + std::to_string(groovedb::patternValue(kicks[k])) + ", "
+                      + std::to_string(std::count(kicks[k].begin(), kicks[k].end(), '1')) + ")";
+        // Groove i plays pattern (i x 7919) mod 8; its name orders as its id.
+        return sqliteCli(file, "PRAGMA foreign_keys=OFF; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                               "WHERE i < " + std::to_string(grooves) + "), p(k, v, c) AS (VALUES " + values + ") "
+                               "INSERT INTO MIDIENTITY(ID, Name) SELECT i, printf('g%06d', i) FROM n;"
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                               + std::to_string(grooves) + "), p(k, v, c) AS (VALUES " + values + ") "
+                               "INSERT INTO MIDINOW_MAT(EntID, Length, LeadIx, firstCount0, firstPatt0) "
+                               "SELECT i, 32, 0, c, v FROM n JOIN p ON p.k = (i * 7919) % " + std::to_string(kicks.size()) + ";");
+    };
+    const std::vector<std::vector<std::string>> query = {{positions({0, 8, 16, 22}, 32)}};
+
+    // The distance of each pattern: a file of grooves 1 to 8, one per pattern.
+    const std::string small = dir.file("small.db");
+    std::map<int, float> distanceOf;   // pattern -> distance
+    {
+        SQLMidiConnection connection(small, nullptr);
+        ASSERT_EQ(connection.open(0, 0, true), 0);
+        ASSERT_EQ(fill(small, static_cast<int>(kicks.size())), "");
+        ASSERT_EQ(connection.rebuildFullText(), 0);
+        std::vector<RhythmMatch> results;
+        connection.matchHitPatterns(32.0f, 0, 1, 0, query, 1, {}, results);
+        ASSERT_EQ(results.size(), kicks.size());
+        for (const RhythmMatch& match : results)
+            distanceOf[static_cast<int>((std::stoll(match.entityId) * 7919) % static_cast<int64_t>(kicks.size()))] =
+                match.distance;
+        connection.close();
+    }
+
+    constexpr int kGrooves = 120000;
+    const std::string large = dir.file("large.db");
+    SQLMidiConnection connection(large, nullptr);
+    ASSERT_EQ(connection.open(0, 0, true), 0);
+    ASSERT_EQ(fill(large, kGrooves), "");
+    ASSERT_EQ(connection.rebuildFullText(), 0);
+    std::vector<std::pair<float, int>> expected;
+    for (int i = 1; i <= kGrooves; ++i)
+        expected.push_back({distanceOf[static_cast<int>((int64_t {i} * 7919) % static_cast<int64_t>(kicks.size()))], i});
+    std::sort(expected.begin(), expected.end());
+    for (const size_t limit : {size_t {100}, SQLMidiConnection::kMaxRhythmMatches})
+    {
+        SCOPED_TRACE(limit);
+        std::vector<RhythmMatch> results;
+        connection.matchHitPatterns(32.0f, 0, 1, 0, query, 1, {}, results, limit);
+        ASSERT_EQ(results.size(), limit);
+        for (size_t i = 0; i < limit; ++i)
+        {
+            ASSERT_EQ(results[i].entityId, std::to_string(expected[i].second)) << i;
+            ASSERT_EQ(results[i].distance, expected[i].first) << i;
+        }
     }
     connection.close();
 }
