@@ -591,4 +591,70 @@ void BM_MergeUpdatedLibrary(benchmark::State& state)
 }
 BENCHMARK(BM_MergeUpdatedLibrary)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
 
+// The editor's user database of 200,000 grooves opened by the provider as
+// at start-up (the reader thread: open, a scan that finds nothing new, the
+// search indexes built in the background), and the first page asked for as
+// soon as the database is usable. A copy of the file each time: the indexes
+// belong to the file, so each run is the first in the process.
+void BM_ColdFirstPage(benchmark::State& state)
+{
+    const benchlib::LargeLibrary* library = benchlib::largeLibrary();
+    if (library == nullptr)
+    {
+        state.SkipWithError("no large library");
+        return;
+    }
+    providertest::FakeBridge bridge;
+    bridge.recording.store(false);
+    {
+        fs::create_directories(fs::path(bridge.coreDatabasePath()).parent_path());
+        SQLMidiConnection core(bridge.coreDatabasePath(), nullptr);
+        core.open(0, 0, true);
+        core.close();
+    }
+    for (int k = 1; k <= benchlib::kLibraryCount; ++k)
+    {
+        const std::string name = benchlib::libraryFolderName(k);
+        fs::create_directories(bridge.midiLibrary + "/" + name);
+        fs::create_hard_link(library->midiFolder + "/" + name + "/midiDB", bridge.midiLibrary + "/" + name + "/midiDB");
+    }
+    std::vector<double> usable, page;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (const char* suffix : {"", "-wal", "-shm", "_fav"})
+            fs::remove(bridge.userDatabasePath() + suffix);
+        fs::copy_file(library->userDatabase(benchlib::kLibraryCount), bridge.userDatabasePath());
+        registryWrite(1, "LastScanSuccessful", "1");
+        state.ResumeTiming();
+        {
+            providertest::FakeBrowser browser;
+            providertest::SearchingProvider provider(&bridge, nullptr);
+            provider.setBrowser(&browser);
+            provider.query.tempo = "120";
+            const Clock::time_point start = Clock::now();
+            provider.startDatabaseReader();
+            while (!provider.isDatabaseUsable())
+            {
+                provider.idle(0, 0);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            usable.push_back(msSince(start));
+            const Clock::time_point click = Clock::now();
+            provider.refreshResults(false);
+            while (provider.isSearching())
+            {
+                provider.idle(0, 0);
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
+            page.push_back(msSince(click));
+            provider.stopThreads();
+        }
+    }
+    state.counters["usable_p50_ms"] = percentile(usable, 0.5);
+    state.counters["first_page_p50_ms"] = percentile(page, 0.5);
+    state.counters["first_page_max_ms"] = *std::max_element(page.begin(), page.end());
+}
+BENCHMARK(BM_ColdFirstPage)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
