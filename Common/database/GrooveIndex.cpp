@@ -678,16 +678,32 @@ FilterIdSets GrooveIndex::availableFilterIds(const GrooveQuery& filter) const
         matches[p] = compile(filter, passes[p].skip);
         anyExcludes[p] = !isEmpty(matches[p].excluded);
     }
-    // Each word once per pass, in the order of its first appearance.
-    std::vector<uint8_t> seen(kPasses * tokenNames_.size(), 0);
+    // Each word once per pass, in the order of its first appearance. A pass
+    // whose values have all been found has nothing more to find: the walk
+    // leaves it, and ends when every pass is done.
+    const size_t tokens = tokenNames_.size();
+    std::vector<char> letters(tokens, 0);
+    for (size_t t = 0; t < tokens; ++t)
+        letters[t] = tokenNames_[t].empty() ? '\0' : tokenNames_[t].front();
+    size_t unfound[kPasses] = {};
+    size_t passesLeft = 0;
+    for (size_t p = 0; p < kPasses; ++p)
+    {
+        for (const char letter : letters)
+            unfound[p] += letter != '\0' && (letter == passes[p].letter
+                                               || (passes[p].secondTarget != nullptr && letter == passes[p].secondLetter));
+        passesLeft += unfound[p] != 0 && !matches[p].impossible;
+    }
+    std::vector<uint8_t> seen(kPasses * tokens, 0);
     const size_t count = documentCount();
-    for (size_t d = 0; d < count; ++d)
+    for (size_t d = 0; d < count && passesLeft != 0; ++d)
     {
         const uint64_t* bits = documentBits_.data() + d * wordsPerDocument_;
         for (size_t p = 0; p < kPasses; ++p)
         {
             const CompiledMatch& match = matches[p];
-            if (match.impossible || !hasAll(bits, match.required) || (anyExcludes[p] && hasAny(bits, match.excluded)))
+            if (unfound[p] == 0 || match.impossible || !hasAll(bits, match.required)
+                || (anyExcludes[p] && hasAny(bits, match.excluded)))
                 continue;
             bool ok = true;
             for (const auto& any : match.oneOf)
@@ -703,18 +719,23 @@ FilterIdSets GrooveIndex::availableFilterIds(const GrooveQuery& filter) const
             const Pass& pass = passes[p];
             for (uint32_t w = wordOffsets_[d]; w < wordOffsets_[d + 1]; ++w)
             {
-                const int32_t token = words_[w];
-                const std::string& word = tokenNames_[static_cast<size_t>(token)];
+                const auto token = static_cast<size_t>(words_[w]);
+                const char letter = letters[token];
                 std::vector<std::string>* target = nullptr;
-                if (word.front() == pass.letter)
+                if (letter == pass.letter)
                     target = pass.target;
-                else if (pass.secondTarget != nullptr && word.front() == pass.secondLetter)
+                else if (pass.secondTarget != nullptr && letter == pass.secondLetter)
                     target = pass.secondTarget;
-                uint8_t& mark = seen[p * tokenNames_.size() + static_cast<size_t>(token)];
+                uint8_t& mark = seen[p * tokens + token];
                 if (target == nullptr || mark != 0)
                     continue;
                 mark = 1;
-                target->push_back(word.substr(1));
+                target->push_back(tokenNames_[token].substr(1));
+                if (--unfound[p] == 0)
+                {
+                    --passesLeft;
+                    break;
+                }
             }
         }
     }

@@ -24,4 +24,9 @@ struct HitPatternReading
     std::vector<std::vector<std::string>> patterns;
     int barCount = 0;
     float penalty = 0.0f;
+    // The query's first two bars as the rhythm was tapped or played, before
+    // two equal bars were searched as one ([group][bar]); empty: the bars
+    // compared. Equal distances go by how far a groove's kick and snare are
+    // from them.
+    std::vector<std::vector<std::string>> takePatterns;
 };

@@ -4,6 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <queue>
+#include <system_error>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -17,6 +20,24 @@ namespace {
 // A query snare on beat 2 or 4 (positions 8 and 24 of 32).
 constexpr uint64_t kBackbeats = (uint64_t {1} << 23) | (uint64_t {1} << 7);
 constexpr int kKeyBar = kPatternKeyBar;
+// Set bits of a pattern, inline: the x86-64 baseline has no popcount
+// instruction, and std::popcount becomes a library call in the scoring loop.
+inline int bitCount(uint64_t x)
+{
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
+// A file of at least twice this many grooves is scored on up to
+// kScoringThreads threads.
+constexpr size_t kRowsPerScoringThread = 25000;
+constexpr size_t kScoringThreads = 4;
+
+// Sums of halves below this are exact in single precision, with room for
+// one part's additions (63 positions of 1.5).
+constexpr float kExactHalvesBelow = 1 << 20;
 
 // A pattern column as the match reads it: the text of the value (an integer
 // in decimal; a real or any other text reads as 0).
@@ -44,7 +65,7 @@ std::unique_ptr<RhythmPatternIndex> RhythmPatternIndex::build(sqlite3* db, std::
             sql += ", CASE WHEN " + column + " THEN " + column + " END";
         }
     }
-    sql += ", E.Name, E.Tempo FROM MIDINOW_MAT M JOIN MIDIENTITY E ON E.ID = M.EntID ORDER BY M.EntID";
+    sql += ", E.Name, E.Tempo, E.Length, E.TimeSigID FROM MIDINOW_MAT M JOIN MIDIENTITY E ON E.ID = M.EntID ORDER BY M.EntID";
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
     {
@@ -59,6 +80,8 @@ std::unique_ptr<RhythmPatternIndex> RhythmPatternIndex::build(sqlite3* db, std::
     constexpr int kFirstPattern = 5;
     constexpr int kName = kFirstPattern + 2 * kPatternGroupColumns;
     constexpr int kTempo = kName + 1;
+    constexpr int kBeats = kTempo + 1;
+    constexpr int kTimeSig = kBeats + 1;
     int code;
     while ((code = sqlite3_step(statement)) == SQLITE_ROW)
     {
@@ -94,6 +117,15 @@ std::unique_ptr<RhythmPatternIndex> RhythmPatternIndex::build(sqlite3* db, std::
         x.tempo_.push_back(tempoType == SQLITE_INTEGER || tempoType == SQLITE_FLOAT
                                ? sqlite3_column_double(statement, kTempo)
                                : std::numeric_limits<double>::quiet_NaN());
+        // A bar holds n 32nd notes, n / 8 beats.
+        const int beatsType = sqlite3_column_type(statement, kBeats);
+        const double beats = beatsType == SQLITE_INTEGER || beatsType == SQLITE_FLOAT
+                                 ? sqlite3_column_double(statement, kBeats)
+                                 : std::numeric_limits<double>::quiet_NaN();
+        x.oneBar_.push_back(beats > 0.0 && beats * 8.0 <= x.length_.back() ? 1 : 0);
+        x.timeSig_.push_back(sqlite3_column_type(statement, kTimeSig) == SQLITE_INTEGER
+                                 ? sqlite3_column_int64(statement, kTimeSig)
+                                 : -1);
     }
     if (code != SQLITE_DONE)
     {
@@ -125,14 +157,25 @@ size_t RhythmPatternIndex::memoryBytes() const
            + lead_.capacity() * sizeof(int64_t) + standIn_.capacity() * sizeof(uint64_t) + standInPresent_.capacity()
            + entryOffsets_.capacity() * sizeof(uint32_t) + entryKeys_.capacity()
            + entryValues_.capacity() * sizeof(uint64_t) + nameOffsets_.capacity() * sizeof(uint32_t)
-           + names_.capacity() + tempo_.capacity() * sizeof(double) + nameRank_.capacity() * sizeof(uint32_t);
+           + names_.capacity() + tempo_.capacity() * sizeof(double) + nameRank_.capacity() * sizeof(uint32_t)
+           + oneBar_.capacity() + timeSig_.capacity() * sizeof(int64_t);
 }
 
-float RhythmPatternIndex::distance(const PatternQuery& query, size_t row) const
+float RhythmPatternIndex::distance(const PatternQuery& query, size_t row, float bound) const
 {
+    // Every step adds a weight of 0 or more, and the steps after the parts
+    // (the division, the lead penalty, the reading's penalty) keep the order
+    // of two sums: what a part already gives is a lower bound of the end.
+    const bool bounded = bound < std::numeric_limits<float>::infinity();
+    const auto beyondBound = [&](float sum) {
+        const float scaled =
+            query.totalHits != 0.0f ? static_cast<float>(static_cast<double>(sum / query.totalHits) * 100.0) : sum;
+        return scaled + query.penalty > bound;
+    };
     // The float arithmetic of the match, step by step: its rounding decides
     // ties.
     float d = 0.0f;
+    bool halves = true;   // d is a whole number of halves
     uint32_t entry = entryOffsets_[row];
     const uint32_t end = entryOffsets_[row + 1];
     const int n = query.positions;
@@ -154,8 +197,8 @@ float RhythmPatternIndex::distance(const PatternQuery& query, size_t row) const
             const uint64_t window = compared >= 64 ? ~uint64_t {0}
                                                    : ((uint64_t {1} << compared) - 1) << (n - compared);
             const uint64_t inBar = n >= 64 ? ~uint64_t {0} : (uint64_t {1} << n) - 1;
-            const int differences = std::popcount((((groove & inBar) ^ part.textBits) & window & ~part.oddPositions))
-                                    + std::popcount(part.oddPositions & window);
+            const int differences = bitCount((((groove & inBar) ^ part.textBits) & window & ~part.oddPositions))
+                                    + bitCount(part.oddPositions & window);
             for (int k = 0; k < differences; ++k)
             {
                 if (part.kickOrSnare)
@@ -163,11 +206,26 @@ float RhythmPatternIndex::distance(const PatternQuery& query, size_t row) const
                 else
                     d = static_cast<float>(static_cast<double>(d) + 0.5);
             }
+            halves = halves && d < kExactHalvesBelow;
+            if (bounded && beyondBound(d))
+                return std::numeric_limits<float>::infinity();
             continue;
         }
         const uint64_t q = part.value;
         uint64_t x = groove ^ q;
         const bool backbeatSnare = part.group == query.snareGroup && n == 32 && (q & kBackbeats) != 0;
+        // While the sum is a whole number of halves (far below 2^23), adding
+        // weights of 1 and 1.5 is exact in any order: a first-bar kick or
+        // snare part without a 0.6 weight adds them all at once.
+        if (halves && part.kickOrSnare && part.bar == 0 && d < kExactHalvesBelow
+            && (!backbeatSnare || (x & ~q & ~kBackbeats) == 0))
+        {
+            d += static_cast<float>(1.5 * bitCount(x & q) + 1.0 * bitCount(x & ~q));
+            if (bounded && beyondBound(d))
+                return std::numeric_limits<float>::infinity();
+            continue;
+        }
+        halves = false;
         while (x != 0)
         {
             const uint64_t bit = x & (~x + 1);
@@ -185,6 +243,8 @@ float RhythmPatternIndex::distance(const PatternQuery& query, size_t row) const
                 d = static_cast<float>(static_cast<double>(d) + w * f);
             }
         }
+        if (bounded && beyondBound(d))
+            return std::numeric_limits<float>::infinity();
     }
     if (query.totalHits != 0.0f)
         d = static_cast<float>(static_cast<double>(d / query.totalHits) * 100.0);
@@ -193,16 +253,27 @@ float RhythmPatternIndex::distance(const PatternQuery& query, size_t row) const
     return d;
 }
 
-int RhythmPatternIndex::untappedHits(const PatternQuery& query, size_t row) const
+int RhythmPatternIndex::takeDifferences(const PatternQuery& query, size_t row) const
 {
-    int hits = 0;
-    for (uint32_t entry = entryOffsets_[row]; entry < entryOffsets_[row + 1]; ++entry)
+    const uint32_t first = entryOffsets_[row];
+    const uint32_t last = entryOffsets_[row + 1];
+    const auto valueOf = [&](int key) {
+        for (uint32_t entry = first; entry < last; ++entry)
+        {
+            if (entryKeys_[entry] == key)
+                return entryValues_[entry];
+        }
+        return uint64_t {0};
+    };
+    int differences = 0;
+    for (const TakePattern& take : query.take)
     {
-        if (std::find(query.untappedKeys.begin(), query.untappedKeys.end(), entryKeys_[entry])
-            != query.untappedKeys.end())
-            hits += std::popcount(entryValues_[entry]);
+        int key = take.key;
+        if (key >= kKeyBar && oneBar_[row] != 0)
+            key -= kKeyBar;
+        differences += bitCount(valueOf(key) ^ take.value);
     }
-    return hits;
+    return differences;
 }
 
 std::vector<RhythmMatch> RhythmPatternIndex::rank(const PatternQuery& query, const std::vector<uint8_t>& allowed,
@@ -220,10 +291,21 @@ std::vector<RhythmMatch> RhythmPatternIndex::rank(const std::vector<PatternQuery
         uint32_t row;
         uint32_t reading = 0;   // the reading that gave the distance (the first of equals)
         int untapped = 0;
+        int otherLength = 0;
+        int otherSign = 0;
         double tempoGap = 0.0;
     };
+    if (maxResults == 0)
+        return {};
+    // The rows [from, to) that may be kept. The maxResults smallest
+    // distances so far (a max-heap): a row above the largest of them can
+    // never be kept, so its scoring stops as soon as it is known to lie
+    // above it.
+    const auto scoreRows = [&](size_t from, size_t to) {
     std::vector<Scored> scored;
-    for (size_t row = 0; row < ids_.size(); ++row)
+    std::priority_queue<float> nearest;
+    float bound = std::numeric_limits<float>::infinity();
+    for (size_t row = from; row < to; ++row)
     {
         if (allowed[row] == 0)
             continue;
@@ -234,7 +316,13 @@ std::vector<RhythmMatch> RhythmPatternIndex::rank(const std::vector<PatternQuery
             const PatternQuery& query = readings[r];
             if (!hasLength(row, query.positions))
                 continue;
-            const float d = distance(query, row) + query.penalty;
+            // Only a distance below this row's best can replace it.
+            if (found && (query.penalty >= best.distance || query.penalty > bound))
+                continue;
+            const float limit = found ? std::min(bound, best.distance) : bound;
+            const float d = distance(query, row, limit) + query.penalty;
+            if (d > limit)
+                continue;
             if (!found || d < best.distance)
             {
                 best.distance = d;
@@ -242,10 +330,50 @@ std::vector<RhythmMatch> RhythmPatternIndex::rank(const std::vector<PatternQuery
                 found = true;
             }
         }
-        if (found)
-            scored.push_back(best);
+        if (!found || best.distance > bound)
+            continue;
+        scored.push_back(best);
+        if (nearest.size() < maxResults)
+            nearest.push(best.distance);
+        else if (best.distance < nearest.top())
+        {
+            nearest.pop();
+            nearest.push(best.distance);
+        }
+        if (nearest.size() >= maxResults)
+            bound = nearest.top();
     }
-    if (scored.empty() || maxResults == 0)
+    return scored;
+    };
+    // A large file is scored in parts on threads of their own; each part's
+    // bound is its own, never below the bound of the whole.
+    const size_t rows = ids_.size();
+    const size_t parts = rows >= kRowsPerScoringThread * 2
+                             ? std::min<size_t>({kScoringThreads, rows / kRowsPerScoringThread,
+                                                 std::max(1u, std::thread::hardware_concurrency())})
+                             : 1;
+    std::vector<std::vector<Scored>> partial(parts);
+    std::vector<std::thread> workers;
+    const auto partStart = [&](size_t part) { return rows * part / parts; };
+    for (size_t part = 1; part < parts; ++part)
+    {
+        try
+        {
+            workers.emplace_back([&, part] { partial[part] = scoreRows(partStart(part), partStart(part + 1)); });
+        }
+        catch (const std::system_error&)
+        {
+            // No thread to be had: this thread scores the part after its own.
+            partial[part] = scoreRows(partStart(part), partStart(part + 1));
+        }
+    }
+    partial[0] = scoreRows(0, partStart(1));
+    for (std::thread& worker : workers)
+        worker.join();
+    std::vector<Scored> scored = std::move(partial[0]);
+    for (size_t part = 1; part < parts; ++part)
+        scored.insert(scored.end(), partial[part].begin(), partial[part].end());
+    if (scored.empty())
         return {};
     const auto byDistance = [](const Scored& a, const Scored& b) { return a.distance < b.distance; };
     // The keys of equal distances, for the rows that are left to order.
@@ -253,7 +381,10 @@ std::vector<RhythmMatch> RhythmPatternIndex::rank(const std::vector<PatternQuery
         for (auto s = from; s != to; ++s)
         {
             const PatternQuery& query = readings[s->reading];
-            s->untapped = query.untappedKeys.empty() ? 0 : untappedHits(query, s->row);
+            s->untapped = query.take.empty() ? 0 : takeDifferences(query, s->row);
+            const bool oneBar = oneBar_[s->row] != 0;
+            s->otherLength = (query.playedBars == 1 && !oneBar) || (query.playedBars == 2 && oneBar) ? 1 : 0;
+            s->otherSign = query.timeSigId >= 0 && timeSig_[s->row] != query.timeSigId ? 1 : 0;
             const double tempo = tempo_[s->row];
             // A groove without a tempo goes after every groove with one.
             s->tempoGap = std::isnan(query.tempo) ? 0.0
@@ -266,6 +397,10 @@ std::vector<RhythmMatch> RhythmPatternIndex::rank(const std::vector<PatternQuery
             return a.distance < b.distance;
         if (a.untapped != b.untapped)
             return a.untapped < b.untapped;
+        if (a.otherLength != b.otherLength)
+            return a.otherLength < b.otherLength;
+        if (a.otherSign != b.otherSign)
+            return a.otherSign < b.otherSign;
         if (a.tempoGap != b.tempoGap)
             return a.tempoGap < b.tempoGap;
         return nameRank_[a.row] < nameRank_[b.row];

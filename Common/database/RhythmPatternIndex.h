@@ -40,6 +40,13 @@ struct PatternPart
     uint64_t oddPositions = 0;
 };
 
+// One kick or snare pattern of one bar of the query as played.
+struct TakePattern
+{
+    uint8_t key = 0;      // bar x kPatternKeyBar + group
+    uint64_t value = 0;   // 0: no hit of the group in the bar
+};
+
 struct PatternQuery
 {
     int positions = 0;          // n, the pattern length compared
@@ -50,10 +57,13 @@ struct PatternQuery
     int snareGroup = -1;
     float totalHits = 0.0f;     // '1' characters over every pattern of the query
     std::vector<PatternPart> parts;   // bar 0 before bar 1, groups ascending
-    // For the order of equal distances: the kick and snare patterns of the
-    // compared bars in which the query has no hit (pattern keys),
-    // and the tempo the rhythm was tapped or played at (NaN: none).
-    std::vector<uint8_t> untappedKeys;
+    // For the order of equal distances: the query's kick and snare patterns
+    // of its bars as played (the compared bars, or both bars of a bar played
+    // twice and searched once), 0 where it has no hit, with their pattern
+    // keys; and the tempo the rhythm was tapped or played at (NaN: none).
+    std::vector<TakePattern> take;
+    int playedBars = 0;   // bars as played: 1 or 2 (0: unknown)
+    int64_t timeSigId = -1;   // the song's time signature (TIMESIGS.ID; -1: none)
     double tempo = std::numeric_limits<double>::quiet_NaN();
     // Added to every distance of this reading of the query.
     float penalty = 0.0f;
@@ -73,10 +83,15 @@ public:
     bool hasLength(size_t row, int n) const { return length_[row] == static_cast<double>(n); }
 
     // The distances of the rows that may take part (allowed[row] != 0) and
-    // have the query's pattern length, nearest first; at most maxResults of them. Equal distances go by the
-    // groove's kick and snare hits where the query has none (fewer first:
-    // a groove that plays a snare where only the kick was tapped is the
-    // worse match), then by the distance of its tempo to the query's, then
+    // have the query's pattern length, nearest first; at most maxResults of
+    // them. Equal distances go by the kick and snare positions in which the
+    // groove differs from the query's bars as played (fewer first: a groove
+    // that plays a snare where only the kick was tapped, or whose second bar
+    // differs from a bar tapped twice, is the worse match; a one-bar groove
+    // repeats its bar), then by its length: a rhythm played for one bar
+    // is a one-bar groove, one played for two bars a groove of two bars or
+    // more; then the grooves in the song's time signature (3/4 before 6/8
+    // for a waltz), then by the distance of its tempo to the query's, then
     // by groove name in natural order, then by id.
     std::vector<RhythmMatch> rank(const PatternQuery& query, const std::vector<uint8_t>& allowed,
                                   size_t maxResults) const;
@@ -85,10 +100,14 @@ public:
     // length; equal distances go by the keys of that reading.
     std::vector<RhythmMatch> rank(const std::vector<PatternQuery>& readings, const std::vector<uint8_t>& allowed,
                                   size_t maxResults) const;
-    // The kick and snare hits a row plays where the query has none.
-    int untappedHits(const PatternQuery& query, size_t row) const;
-    // One row's distance (exposed for the match's tests).
-    float distance(const PatternQuery& query, size_t row) const;
+    // The kick and snare positions in which a row differs from the query's
+    // bars as played.
+    int takeDifferences(const PatternQuery& query, size_t row) const;
+    // One row's distance (exposed for the match's tests). With a bound: any
+    // value above the bound once the part scored so far shows that the
+    // distance (with the query's penalty) will lie above it.
+    float distance(const PatternQuery& query, size_t row,
+                   float bound = std::numeric_limits<float>::infinity()) const;
 
 private:
     RhythmPatternIndex() = default;
@@ -99,7 +118,9 @@ private:
 
     std::vector<int64_t> ids_;
     std::vector<double> length_;     // NaN unless a number
+    std::vector<uint8_t> oneBar_;    // the groove is one bar long (MIDIENTITY.Length): it repeats it
     std::vector<double> tempo_;      // MIDIENTITY.Tempo; NaN unless a number
+    std::vector<int64_t> timeSig_;   // MIDIENTITY.TimeSigID; -1 unless an integer
     std::vector<int64_t> lead_;      // LeadIx as the match reads it
     // The lead group's patterns of the two bars (PH columns), present or not.
     std::vector<uint64_t> standIn_;  // 2 per row

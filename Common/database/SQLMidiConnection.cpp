@@ -85,6 +85,19 @@ std::unique_ptr<SQLMidiConnection> SQLMidiConnection::cloneConnection(int kind)
     return copy;
 }
 
+std::unique_ptr<SQLMidiConnection> SQLMidiConnection::cloneForReading() const
+{
+    auto copy = std::make_unique<SQLMidiConnection>(path, services);
+    const int code = copy->open(1, 1, true);
+    if (code != 0)
+    {
+        logError("Cannot open a connection for reading to %s (%i)\n", path.c_str(), code);
+        return nullptr;
+    }
+    copy->copyStateFrom(*this);
+    return copy;
+}
+
 std::unique_ptr<SQLConnection> SQLMidiConnection::clone(int kind)
 {
     return cloneConnection(kind);

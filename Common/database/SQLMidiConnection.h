@@ -64,6 +64,11 @@ public:
     // connection's state; null (with a log line) when it cannot be opened.
     std::unique_ptr<SQLConnection> clone(int kind) override;
     std::unique_ptr<SQLMidiConnection> cloneConnection(int kind);
+    // The same on a handle that can only read (opened with (1, 1, true)): no
+    // schema check, no default rows, no journal change, so a worker that only
+    // reads gets its connection in a fraction of the time. It shares the
+    // file's in-memory indexes and sees every commit.
+    std::unique_ptr<SQLMidiConnection> cloneForReading() const;
     void copyStateFrom(const SQLMidiConnection& source);
 
     // "BEGIN TRANSACTION;" unless one is open already; its result.

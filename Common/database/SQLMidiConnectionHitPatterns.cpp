@@ -104,7 +104,7 @@ namespace {
 
 // The query of one reading: its taking-part pairs, the keys of equal
 // distances and the reading's penalty.
-groovedb::PatternQuery patternQuery(const HitPatternReading& reading, double tempo)
+groovedb::PatternQuery patternQuery(const HitPatternReading& reading, double tempo, int64_t timeSigId)
 {
     const float compareLength = reading.compareLength;
     const int kickGroup = reading.kickGroup;
@@ -157,23 +157,32 @@ groovedb::PatternQuery patternQuery(const HitPatternReading& reading, double tem
             query.parts.push_back(part);
         }
     }
-    // Equal distances go first to the grooves that play no kick or snare
-    // where the query has none, then by tempo.
-    for (int b = 0; b < bars; ++b)
+    // Equal distances go first to the grooves whose kick and snare differ
+    // least from the bars as played, then by tempo.
+    const bool take = !reading.takePatterns.empty() && !reading.takePatterns[0].empty();
+    const std::vector<std::vector<std::string>>& played = take ? reading.takePatterns : patterns;
+    const int playedBars = take ? std::min<int>(2, static_cast<int>(played[0].size())) : bars;
+    query.playedBars = playedBars;
+    for (int b = 0; b < playedBars; ++b)
     {
         for (const int g : {kickGroup, snareGroup})
         {
             if (g < 0 || g >= groovedb::kPatternGroupColumns)
                 continue;
-            const bool tapped = std::any_of(query.parts.begin(), query.parts.end(),
-                                            [&](const groovedb::PatternPart& p) { return p.bar == b && p.group == g; });
             const auto key = static_cast<uint8_t>(b * groovedb::kPatternKeyBar + g);
-            std::vector<uint8_t>& keys = query.untappedKeys;
-            if (!tapped && std::find(keys.begin(), keys.end(), key) == keys.end())
-                keys.push_back(key);
+            const bool known = std::any_of(query.take.begin(), query.take.end(),
+                                           [key](const groovedb::TakePattern& t) { return t.key == key; });
+            // A group the query leaves out has no hit.
+            const auto group = static_cast<size_t>(g);
+            const auto bar = static_cast<size_t>(b);
+            const int64_t value =
+                group < played.size() && bar < played[group].size() ? groovedb::patternValue(played[group][bar]) : 0;
+            if (!known)
+                query.take.push_back({key, static_cast<uint64_t>(value)});
         }
     }
     query.tempo = tempo;
+    query.timeSigId = timeSigId;
     query.penalty = reading.penalty;
     return query;
 }
@@ -185,7 +194,7 @@ void SQLMidiConnection::matchHitPatterns(float compareLength, int kickGroup, int
                                          GrooveQuery filter, std::vector<RhythmMatch>& results, size_t maxResults)
 {
     std::vector<HitPatternReading> readings(1);
-    readings[0] = {compareLength, kickGroup, snareGroup, leadGroup, std::move(patterns), barCount, 0.0f};
+    readings[0] = {compareLength, kickGroup, snareGroup, leadGroup, std::move(patterns), barCount, 0.0f, {}};
     matchHitPatternReadings(std::move(readings), std::move(filter), results, maxResults);
 }
 
@@ -207,6 +216,10 @@ void SQLMidiConnection::matchHitPatternReadings(std::vector<HitPatternReading> r
         if (!text.empty() && parsed.ec == std::errc() && parsed.ptr == text.data() + text.size() && std::isfinite(value))
             tempo = value;
     }
+    // The song's time signature, when the filter names one by its id.
+    int64_t timeSigId = -1;
+    if (!groovedb::parseDecimalId(filter.timeSigId, timeSigId))
+        timeSigId = -1;
     bool anyReading = false;
     std::vector<groovedb::PatternQuery> queries;
     for (HitPatternReading& reading : readings)
@@ -220,7 +233,7 @@ void SQLMidiConnection::matchHitPatternReadings(std::vector<HitPatternReading> r
                      reading.patterns.size(), groovedb::kPatternGroupColumns - 1);
             reading.patterns.resize(groovedb::kPatternGroupColumns);
         }
-        groovedb::PatternQuery query = patternQuery(reading, tempo);
+        groovedb::PatternQuery query = patternQuery(reading, tempo, timeSigId);
         if (!query.parts.empty())
             queries.push_back(std::move(query));
     }

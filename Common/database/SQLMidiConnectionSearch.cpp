@@ -105,10 +105,16 @@ void SQLMidiConnection::runSearch(const GrooveQuery& filter, bool tempoRange, in
     else if (searchQuery->sqlText() != sql)
         searchQuery->setSql(sql);
     std::vector<std::string> values;
+    // The song's tempo and time signature id as numbers: a text would be
+    // converted again for every row.
+    uint64_t numeric = 0;
     if (rankingValues)
+    {
         values = {filter.tempo, filter.tempo, filter.tempo, filter.timeSigId};
+        numeric = 0xf;
+    }
     values.push_back(groovedb::idArray(page));
-    searchQuery->setBindValues(std::move(values));
+    searchQuery->setBindValues(std::move(values), numeric);
     searchQuery->execute(this, rows, target);
 }
 

@@ -1,6 +1,7 @@
 #include "database/SQLQuery.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 
 #include <sqlite3.h>
@@ -49,6 +50,21 @@ bool columnText(sqlite3_stmt* statement, int column, std::string& out)
         out.clear();
         return false;
     }
+}
+
+// The whole text is one number (std::from_chars: no locale, no blanks).
+bool wholeNumber(const std::string& text, int64_t& value)
+{
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return !text.empty() && result.ec == std::errc() && result.ptr == end;
+}
+
+bool finiteNumber(const std::string& text, double& value)
+{
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return !text.empty() && result.ec == std::errc() && result.ptr == end && std::isfinite(value);
 }
 
 }  // namespace
@@ -112,8 +128,14 @@ void SQLQuery::setSql(std::string text)
 
 void SQLQuery::setBindValues(std::vector<std::string> values)
 {
+    setBindValues(std::move(values), 0);
+}
+
+void SQLQuery::setBindValues(std::vector<std::string> values, uint64_t numeric)
+{
     std::lock_guard lock(bindLock);
     bindValues = std::move(values);
+    numericValues = numeric;
     bindText.clear();
     rebindPending = true;
 }
@@ -123,6 +145,7 @@ void SQLQuery::setBindText(std::string text)
     std::lock_guard lock(bindLock);
     bindText = std::move(text);
     bindValues.clear();
+    numericValues = 0;
     rebindPending = true;
 }
 
@@ -163,8 +186,17 @@ int SQLQuery::prepareAndBind(sqlite3* db)
     {
         for (size_t i = 0; i < bindValues.size() && code == SQLITE_OK; ++i)
         {
-            code = sqlite3_bind_text(statement, static_cast<int>(i + 1), bindValues[i].data(),
-                                     static_cast<int>(bindValues[i].size()), SQLITE_TRANSIENT);
+            const std::string& value = bindValues[i];
+            const int parameter = static_cast<int>(i + 1);
+            int64_t integer = 0;
+            double real = 0.0;
+            if (i < 64 && (numericValues >> i & 1u) != 0 && wholeNumber(value, integer))
+                code = sqlite3_bind_int64(statement, parameter, integer);
+            else if (i < 64 && (numericValues >> i & 1u) != 0 && finiteNumber(value, real))
+                code = sqlite3_bind_double(statement, parameter, real);
+            else
+                code = sqlite3_bind_text(statement, parameter, value.data(), static_cast<int>(value.size()),
+                                         SQLITE_TRANSIENT);
         }
     }
     if (code == SQLITE_OK)

@@ -1,8 +1,9 @@
-// A prepared statement with text parameters: prepared once, rebound with new
-// values and executed as often as needed, on the caller's thread or on a
-// worker of its own.
+// A prepared statement with text parameters (or numbers given as texts):
+// prepared once, rebound with new values and executed as often as needed, on
+// the caller's thread or on a worker of its own.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,6 +35,11 @@ public:
     // New values for the next execution. Safe while a worker executes: values
     // are copied when they are bound, so a running execution keeps its own.
     void setBindValues(std::vector<std::string> values);
+    // The same, with the values whose bit is set in numericValues (bit i for
+    // parameter i + 1) bound as numbers: an integer text as an integer, any
+    // other finite decimal as a real. A text that is no number stays text, so
+    // SQLite reads it as it reads any text.
+    void setBindValues(std::vector<std::string> values, uint64_t numericValues);
     // One value for parameter 1 (replaces the list). An empty text binds
     // nothing: the values of the earlier execution stay in force.
     void setBindText(std::string text);
@@ -59,6 +65,7 @@ private:
 
     std::string sql;
     std::vector<std::string> bindValues;
+    uint64_t numericValues = 0;
     std::string bindText;
     sqlite3_stmt* statement = nullptr;
     bool prepared = false;

@@ -29,12 +29,9 @@ SQLMidiConnection* WorkerConnection::aimAt(const SQLMidiConnection& source)
                           && inode == inode_;
     if (!sameFile) {
         close();
-        auto fresh = std::make_unique<SQLMidiConnection>(path, source.helper());
-        if (fresh->open(1, 0, true) != 0) {
-            logError("Cannot open a read-only connection to %s\n", path.c_str());
-            fresh->close();
+        auto fresh = source.cloneForReading();   // logs its failure
+        if (!fresh)
             return nullptr;
-        }
         connection_ = std::move(fresh);
         path_ = path;
         device_ = device;

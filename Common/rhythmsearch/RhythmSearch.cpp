@@ -77,8 +77,10 @@ void matchQuery(SQLMidiConnection& connection, const MidiLoop& loop, const Piece
         results.clear();
         return;
     }
-    connection.matchHitPatterns(query.compareLength, query.kickPiece, query.snarePiece, query.powerHandPiece,
-                                std::move(query.patterns), query.barCount, std::move(filter), results, most);
+    std::vector<HitPatternReading> readings(1);
+    readings[0] = {query.compareLength, query.kickPiece, query.snarePiece, query.powerHandPiece,
+                   std::move(query.patterns), query.barCount, 0.0f, std::move(query.takePatterns)};
+    connection.matchHitPatternReadings(std::move(readings), std::move(filter), results, most);
 }
 
 }  // namespace
@@ -158,7 +160,10 @@ RhythmQuery makeRhythmQuery(SQLMidiConnection& connection, const MidiLoop& query
         if (hits && repeat)
         {
             // The first bar that has hits: earlier bars are silent (and the
-            // query not tapped), and would leave nothing to compare.
+            // query not tapped), and would leave nothing to compare. The
+            // bars as played still order equal distances.
+            query.takePatterns = query.patterns;
+            keepBars(query.takePatterns, o, o + 2);
             keepBars(query.patterns, o, o + 1);
             query.firstBar = static_cast<int>(o);
             break;
@@ -227,7 +232,8 @@ void searchGroovesByRhythm(SQLMidiConnection& connection, const MidiLoop* queryL
         }
         anyHits = true;
         readings.push_back({query.compareLength, query.kickPiece, query.snarePiece, query.powerHandPiece,
-                            std::move(query.patterns), query.barCount, shift == 0.0 ? 0.0f : kTapShiftPenalty});
+                            std::move(query.patterns), query.barCount, shift == 0.0 ? 0.0f : kTapShiftPenalty,
+                            std::move(query.takePatterns)});
     }
     if (readings.empty())
         return;

@@ -31,6 +31,9 @@ struct RhythmQuery
     float compareLength = kDefaultCompareLength;
     int firstBar = 0;          // the loop's bar the kept strings begin with
     std::vector<std::vector<std::string>> patterns;   // [piece][bar]
+    // The two bars a repeated bar was searched for, as they were played
+    // ([piece][bar]); empty when the query kept its bars.
+    std::vector<std::vector<std::string>> takePatterns;
 
     bool hasHits() const;
 };

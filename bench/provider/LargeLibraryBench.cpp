@@ -3,7 +3,9 @@
 // take to its ranked rows after an idle step), the accuracy of the tap
 // search (top 1, 5 and 20 of 50 tapped grooves, each tapped as its kick and
 // snare onsets with +-15 ms of jitter, also with missing and extra hits, for
-// each tap grid and the networks' clean-up), the first page after a filter
+// each tap grid and the networks' clean-up, and how often the first groove
+// is the tapped one or one that plays exactly what was tapped), the first
+// page after a filter
 // change and the filter availability after a click, and the merge of one
 // updated library of 10,000 grooves into the other 190,000. Timings are p50
 // and p95 over their series.
@@ -199,6 +201,22 @@ struct RankingEditor
 {
     explicit RankingEditor(const std::string& database) : provider(&bridge, nullptr)
     {
+        if (!database.empty())
+        {
+            const std::string rows = providertest::sqliteValue(database, "SELECT group_concat(Name || '=' || ID, ';') "
+                                                                         "FROM TIMESIGS;");
+            for (size_t start = 0; start < rows.size();)
+            {
+                size_t end = rows.find(';', start);
+                if (end == std::string::npos)
+                    end = rows.size();
+                const std::string row = rows.substr(start, end - start);
+                const size_t at = row.find('=');
+                if (at != std::string::npos)
+                    signIds[row.substr(0, at)] = row.substr(at + 1);
+                start = end + 1;
+            }
+        }
         bridge.recording.store(false);
         ready = !database.empty() && provider.useUserDatabase(database);
         provider.setBrowser(&browser);
@@ -214,8 +232,10 @@ struct RankingEditor
         bridge.numerator = groove.numerator;
         bridge.denominator = groove.denominator;
         bridge.tempo = groove.tempo;
-        // The song's tempo, as the editor's search filter carries it.
+        // The song's tempo and time signature, as the editor's search filter
+        // carries them.
         provider.query.tempo = std::to_string(static_cast<int>(groove.tempo));
+        provider.query.timeSigId = signIds[std::to_string(groove.numerator) + "/" + std::to_string(groove.denominator)];
         provider.setKnockseekState(grid);
         provider.setKnockseekQuantizeTaps(quantize);
         MidiLoop play(groove.numerator, groove.denominator, 24, 8);
@@ -234,6 +254,7 @@ struct RankingEditor
     providertest::FakeBridge bridge;
     providertest::FakeBrowser browser;
     providertest::SearchingProvider provider;
+    std::map<std::string, std::string> signIds;   // TIMESIGS ids by name
     bool ready = false;
 };
 
@@ -251,6 +272,35 @@ int rankOf(const std::string& id, const std::vector<std::string>& ids, const std
     return static_cast<int>(at);
 }
 
+// Whether the groove `other` plays what was tapped of `tapped`: the same
+// kick and snare in the bars tapped (a one-bar groove repeats its bar), as
+// long a rhythm (one bar, or more), the same time signature and tempo.
+// Nothing a tap holds tells two such grooves apart.
+bool playsTheSameTake(const std::string& database, const std::string& tapped, const std::string& other, int kick,
+                      int snare)
+{
+    if (other.empty())
+        return false;
+    const auto bar = [](const char* side, const char* which, int group) {
+        const std::string first = std::string("IFNULL(") + side + ".firstPatt" + std::to_string(group) + ", 0)";
+        if (std::string(which) == "first")
+            return first;
+        return std::string("CASE WHEN E") + side + ".Length * 8 <= " + side + ".Length THEN " + first
+               + " ELSE IFNULL(" + side + ".secPatt" + std::to_string(group) + ", 0) END";
+    };
+    std::string same = "A.Length = B.Length AND EA.TimeSigID IS EB.TimeSigID AND EA.Tempo IS EB.Tempo"
+                       " AND (EA.Length * 8 <= A.Length) = (EB.Length * 8 <= B.Length)";
+    for (const int group : {kick, snare})
+    {
+        same += " AND " + bar("A", "first", group) + " = " + bar("B", "first", group);
+        same += " AND (EA.Length * 8 <= A.Length OR " + bar("A", "sec", group) + " = " + bar("B", "sec", group) + ")";
+    }
+    return providertest::sqliteValue(database, "SELECT " + same + " FROM MIDINOW_MAT A JOIN MIDIENTITY EA ON "
+                                               "EA.ID = A.EntID, MIDINOW_MAT B JOIN MIDIENTITY EB ON EB.ID = B.EntID "
+                                               "WHERE A.EntID = " + tapped + " AND B.EntID = " + other + ";")
+           == "1";
+}
+
 // state.range(0): the tap grid (Knockseek grid code; 0 none), range(1): 1
 // with the networks' clean-up in place of the grid, range(2): 1 with missing
 // and extra hits.
@@ -266,7 +316,11 @@ void BM_TapAccuracy(benchmark::State& state)
     const int grid = static_cast<int>(state.range(0));
     const bool cleanUp = state.range(1) != 0;
     const bool mistakes = state.range(2) != 0;
-    int top1 = 0, top5 = 0, top20 = 0, closest = 0;
+    int top1 = 0, top5 = 0, top20 = 0, closest = 0, sameTake = 0;
+    const std::string& database = sharedUserDatabase(benchlib::kLibraryCount);
+    const PieceVendor* vendor = editor.bridge.kitPieces.getVendor(0);
+    const int kick = lastPieceNamed(*vendor, "Kick");
+    const int snare = lastPieceNamed(*vendor, "Snare");
     std::vector<double> milliseconds;
     for (auto _ : state)
     {
@@ -284,6 +338,9 @@ void BM_TapAccuracy(benchmark::State& state)
             top5 += rank >= 0 && rank < 5;
             top20 += rank >= 0 && rank < 20;
             closest += nothingCloser;
+            const std::vector<std::string>& ranked = editor.provider.getKnockseekMatchIds();
+            sameTake += rank == 0
+                        || (!ranked.empty() && playsTheSameTake(database, groove.id, ranked.front(), kick, snare));
         }
     }
     state.SetLabel(std::string(cleanUp ? "networks' clean-up" : "grid " + std::to_string(grid))
@@ -292,6 +349,8 @@ void BM_TapAccuracy(benchmark::State& state)
     state.counters["top5"] = top5;
     state.counters["top20"] = top20;
     state.counters["nothing_closer"] = closest;
+    // First: the tapped groove, or one that plays exactly what was tapped.
+    state.counters["first_plays_the_take"] = sameTake;
     state.counters["p50_ms"] = percentile(milliseconds, 0.5);
     state.counters["p95_ms"] = percentile(milliseconds, 0.95);
 }
@@ -310,7 +369,8 @@ BENCHMARK(BM_TapAccuracy)
     ->UseRealTime();
 
 // The rhythm engine alone: the 50 takes (quantised to thirty-seconds) ranked
-// on a connection of the user database of 1, 10 or 20 libraries.
+// on a connection of the user database of 1, 10 or 20 libraries
+// (state.range(0)), the whole ranking or its first 100 (state.range(1)).
 void BM_TapSearchEngine(benchmark::State& state)
 {
     const std::vector<TappedGroove>& grooves = tappedGrooves();
@@ -333,9 +393,11 @@ void BM_TapSearchEngine(benchmark::State& state)
         takes.back()->sortEvents();
     }
     // The first ranking of a connection, then the series.
+    // -1: the whole ranking (5,000 grooves); 100: the head the browser shows.
+    const int limit = static_cast<int>(state.range(1));
     std::vector<RhythmMatch> results;
     Clock::time_point start = Clock::now();
-    searchGroovesByRhythm(connection, takes.front().get(), *vendor, nullptr, true, {}, results, -1);
+    searchGroovesByRhythm(connection, takes.front().get(), *vendor, nullptr, true, {}, results, limit);
     state.counters["first_ms"] = msSince(start);
     std::vector<double> milliseconds;
     for (auto _ : state)
@@ -343,7 +405,7 @@ void BM_TapSearchEngine(benchmark::State& state)
         for (const auto& take : takes)
         {
             start = Clock::now();
-            searchGroovesByRhythm(connection, take.get(), *vendor, nullptr, true, {}, results, -1);
+            searchGroovesByRhythm(connection, take.get(), *vendor, nullptr, true, {}, results, limit);
             milliseconds.push_back(msSince(start));
         }
     }
@@ -351,7 +413,15 @@ void BM_TapSearchEngine(benchmark::State& state)
     state.counters["p50_ms"] = percentile(milliseconds, 0.5);
     state.counters["p95_ms"] = percentile(milliseconds, 0.95);
 }
-BENCHMARK(BM_TapSearchEngine)->Arg(1)->Arg(10)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TapSearchEngine)
+    ->Args({1, -1})
+    ->Args({10, -1})
+    ->Args({20, -1})
+    ->Args({10, 100})
+    ->Args({20, 100})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A recorded take to its ranked rows in the browser's list.
 void BM_TapToRankedRows(benchmark::State& state)
@@ -520,5 +590,71 @@ void BM_MergeUpdatedLibrary(benchmark::State& state)
     state.counters["wal_after_scan_MB"] = walBytes / 1e6;
 }
 BENCHMARK(BM_MergeUpdatedLibrary)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The editor's user database of 200,000 grooves opened by the provider as
+// at start-up (the reader thread: open, a scan that finds nothing new, the
+// search indexes built in the background), and the first page asked for as
+// soon as the database is usable. A copy of the file each time: the indexes
+// belong to the file, so each run is the first in the process.
+void BM_ColdFirstPage(benchmark::State& state)
+{
+    const benchlib::LargeLibrary* library = benchlib::largeLibrary();
+    if (library == nullptr)
+    {
+        state.SkipWithError("no large library");
+        return;
+    }
+    providertest::FakeBridge bridge;
+    bridge.recording.store(false);
+    {
+        fs::create_directories(fs::path(bridge.coreDatabasePath()).parent_path());
+        SQLMidiConnection core(bridge.coreDatabasePath(), nullptr);
+        core.open(0, 0, true);
+        core.close();
+    }
+    for (int k = 1; k <= benchlib::kLibraryCount; ++k)
+    {
+        const std::string name = benchlib::libraryFolderName(k);
+        fs::create_directories(bridge.midiLibrary + "/" + name);
+        fs::create_hard_link(library->midiFolder + "/" + name + "/midiDB", bridge.midiLibrary + "/" + name + "/midiDB");
+    }
+    std::vector<double> usable, page;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (const char* suffix : {"", "-wal", "-shm", "_fav"})
+            fs::remove(bridge.userDatabasePath() + suffix);
+        fs::copy_file(library->userDatabase(benchlib::kLibraryCount), bridge.userDatabasePath());
+        registryWrite(1, "LastScanSuccessful", "1");
+        state.ResumeTiming();
+        {
+            providertest::FakeBrowser browser;
+            providertest::SearchingProvider provider(&bridge, nullptr);
+            provider.setBrowser(&browser);
+            provider.query.tempo = "120";
+            const Clock::time_point start = Clock::now();
+            provider.startDatabaseReader();
+            while (!provider.isDatabaseUsable())
+            {
+                provider.idle(0, 0);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            usable.push_back(msSince(start));
+            const Clock::time_point click = Clock::now();
+            provider.refreshResults(false);
+            while (provider.isSearching())
+            {
+                provider.idle(0, 0);
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
+            page.push_back(msSince(click));
+            provider.stopThreads();
+        }
+    }
+    state.counters["usable_p50_ms"] = percentile(usable, 0.5);
+    state.counters["first_page_p50_ms"] = percentile(page, 0.5);
+    state.counters["first_page_max_ms"] = *std::max_element(page.begin(), page.end());
+}
+BENCHMARK(BM_ColdFirstPage)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -62,6 +62,43 @@ TEST(GrooveConnection, CloneStartsWithTheSameStateOnAHandleOfItsOwn)
     connection.close();
 }
 
+// The workers' connection: the same state, reads what the writer commits
+// after it opened, writes nothing and leaves the file's journal as it was.
+TEST(GrooveConnection, CloneForReadingReadsCommitsAndCannotWrite)
+{
+    testsupport::TempDir dir;
+    const std::string file = dir.file("user.db");
+    SQLMidiConnection connection(file, nullptr);
+    ASSERT_EQ(connection.open(0, 0, true), 0);
+    connection.sortColumn = 3;
+    connection.beatTagId = "1";
+    const std::string mode = sqliteValue(file, "PRAGMA journal_mode");
+
+    std::unique_ptr<SQLMidiConnection> reader = connection.cloneForReading();
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->sortColumn, 3);
+    EXPECT_EQ(reader->beatTagId, "1");
+    EXPECT_NE(reader->handle(), connection.handle());
+    EXPECT_EQ(sqlite3_db_readonly(reader->handle(), "main"), 1);
+
+    connection.appendPendingSql("INSERT INTO GENRE(Name) values('Funk');");
+    ASSERT_EQ(connection.runPendingSql(false), 0);
+    SQLQuery count("SELECT count(*) FROM GENRE WHERE Name='Funk'");
+    std::vector<ResultRow> rows;
+    ASSERT_EQ(count.execute(reader.get(), &rows, nullptr), 0);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].values, std::vector<std::string> {"1"});
+    {
+        LogCapture log;
+        SQLQuery insert("INSERT INTO GENRE(Name) values('Polka')");
+        EXPECT_EQ(insert.execute(reader.get(), nullptr, nullptr), SQLITE_READONLY);
+    }
+    EXPECT_EQ(sqliteValue(file, "SELECT count(*) FROM GENRE WHERE Name='Polka'"), "0");
+    EXPECT_EQ(sqliteValue(file, "PRAGMA journal_mode"), mode);
+    reader->close();
+    connection.close();
+}
+
 TEST(GrooveConnection, CloneThatCannotOpenIsNull)
 {
     LogCapture log;

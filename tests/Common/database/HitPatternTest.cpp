@@ -4,7 +4,9 @@
 // of its scoring over a generated database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -262,6 +264,16 @@ TEST(RhythmMatchOracle, RankingsEqualThePythonReading)
         }
         std::vector<RhythmMatch> results;
         connection.matchHitPatterns(compareLength, kick, snare, lead, patterns, bars, filter, results);
+        // A short ranking (scored against the distances kept so far) is the
+        // head of the whole one.
+        std::vector<RhythmMatch> head;
+        connection.matchHitPatterns(compareLength, kick, snare, lead, patterns, bars, filter, head, 40);
+        ASSERT_EQ(head.size(), std::min<size_t>(40, results.size())) << line;
+        for (size_t i = 0; i < head.size(); ++i)
+        {
+            EXPECT_EQ(head[i].entityId, results[i].entityId) << line << " at " << i;
+            EXPECT_EQ(head[i].distance, results[i].distance) << line << " at " << i;
+        }
         ours += "case " + std::to_string(caseCount++) + "\n";
         for (const RhythmMatch& match : results)
         {
@@ -463,5 +475,159 @@ TEST(RhythmMatchTies, EqualDistancesGoByUntappedHitsThenTempoThenName)
     EXPECT_EQ(ranked("120", {{beat}}), "3 5 2 4 1 ") << "a query of the kick's group alone";
     // With the snare tapped too the snare decides the distance, not the order.
     EXPECT_EQ(ranked("120", {{beat}, {backbeat}}), "1 3? 5? 2? 4? ");
+    connection.close();
+}
+
+// Grooves at the same distance from a bar played twice (and searched once):
+// the one whose second bar repeats the first goes first (a one-bar groove
+// repeats its bar), then one as long as the rhythm played (two bars played:
+// two bars or more; one bar played: one bar), then one in the song's time
+// signature, then by tempo, then by name.
+TEST(RhythmMatchTies, EqualDistancesGoByTheBarsAsPlayedThenLengthThenTimeSignatureThenTempo)
+{
+    testsupport::TempDir dir;
+    const std::string file = dir.file("user.db");
+    SQLMidiConnection connection(file, nullptr);
+    ASSERT_EQ(connection.open(0, 0, true), 0);
+    const std::string beat = positions({0, 8, 16, 24}, 32);
+    const std::string backbeat = positions({8, 24}, 32);
+    const std::string pickup = positions({8, 24, 28}, 32);
+    const struct
+    {
+        int id;
+        const char* name;
+        int beats;
+        int sign;
+        int tempo;
+        const std::string& secondSnare;   // empty: no second bar
+    } grooves[] = {
+        {1, "A", 8, 1, 120, pickup},   {2, "B", 8, 1, 120, backbeat}, {3, "C", 4, 1, 120, std::string()},
+        {4, "D", 8, 2, 120, backbeat}, {5, "E", 8, 1, 100, backbeat},
+    };
+    const auto value = [](const std::string& text) { return std::to_string(groovedb::patternValue(text)); };
+    std::string sql = "PRAGMA foreign_keys=OFF;";
+    for (const auto& g : grooves)
+    {
+        const bool two = !g.secondSnare.empty();
+        sql += "INSERT INTO MIDIENTITY(ID, Name, Tempo, Length, TimeSigID) VALUES(" + std::to_string(g.id) + ", '"
+               + g.name + "', " + std::to_string(g.tempo) + ", " + std::to_string(g.beats) + ", "
+               + std::to_string(g.sign)
+               + ");"
+                 "INSERT INTO MIDINOW_MAT(EntID, Length, LeadIx, firstCount0, firstPatt0, firstCount1, firstPatt1, "
+                 "secCount0, secPatt0, secCount1, secPatt1) VALUES("
+               + std::to_string(g.id) + ", 32, 0, 4, " + value(beat) + ", 2, " + value(backbeat) + ", "
+               + (two ? "4, " + value(beat) + ", " + std::to_string(std::count(g.secondSnare.begin(),
+                                                                                g.secondSnare.end(), '1'))
+                            + ", " + value(g.secondSnare)
+                      : "NULL, NULL, NULL, NULL")
+               + ");";
+    }
+    ASSERT_EQ(sqliteCli(file, sql), "");
+    ASSERT_EQ(connection.rebuildFullText(), 0);
+
+    const struct
+    {
+        const char* what;
+        bool playedTwice;
+        const char* tempo;
+        const char* sign;
+        const char* order;
+    } cases[] = {
+        {"a bar played twice", true, "120", "1", "2 5 4 3 1 "},
+        {"one bar played", false, "120", "1", "3 1 2 5 4 "},
+        {"a bar played twice, no tempo or time signature", true, "", "", "2 4 5 3 1 "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GrooveQuery filter;
+        filter.tempo = c.tempo;
+        filter.timeSigId = c.sign;
+        std::vector<HitPatternReading> readings(1);
+        readings[0].compareLength = c.playedTwice ? 64.0f : 32.0f;
+        readings[0].kickGroup = 0;
+        readings[0].snareGroup = 1;
+        readings[0].leadGroup = 0;
+        readings[0].patterns = {{beat}, {backbeat}};
+        readings[0].barCount = 1;
+        if (c.playedTwice)
+            readings[0].takePatterns = {{beat, beat}, {backbeat, backbeat}};
+        std::vector<RhythmMatch> results;
+        connection.matchHitPatternReadings(std::move(readings), filter, results);
+        std::string ids;
+        for (const RhythmMatch& match : results)
+            ids += match.entityId + (match.distance == 0.0f ? " " : "? ");
+        EXPECT_EQ(ids, c.order);
+    }
+    connection.close();
+}
+
+// A file large enough to be scored in parts on several threads ranks as the
+// same grooves alone do: by distance (each known from a file of one groove
+// per pattern), then by name; the head of the ranking as a short ranking.
+TEST(RhythmMatchLargeFile, PartsScoredOnThreadsRankAsOne)
+{
+    testsupport::TempDir dir;
+    const std::vector<std::string> kicks = {
+        positions({0, 8, 16, 24}, 32), positions({0, 16}, 32),         positions({0, 6, 16, 22}, 32),
+        positions({0, 10, 16}, 32),    positions({4, 12, 20, 28}, 32), positions({0, 8, 14, 16, 24}, 32),
+        positions({0}, 32),            positions({0, 2, 8, 16, 26}, 32),
+    };
+    const auto fill = [&](const std::string& file, int grooves) {
+        std::string values;
+        for (size_t k = 0; k < kicks.size(); ++k)
+            values += std::string(k == 0 ? "" : ",") + "(" + std::to_string(k) + ", "
+                      + std::to_string(groovedb::patternValue(kicks[k])) + ", "
+                      + std::to_string(std::count(kicks[k].begin(), kicks[k].end(), '1')) + ")";
+        // Groove i plays pattern (i x 7919) mod 8; its name orders as its id.
+        return sqliteCli(file, "PRAGMA foreign_keys=OFF; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                               "WHERE i < " + std::to_string(grooves) + "), p(k, v, c) AS (VALUES " + values + ") "
+                               "INSERT INTO MIDIENTITY(ID, Name) SELECT i, printf('g%06d', i) FROM n;"
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                               + std::to_string(grooves) + "), p(k, v, c) AS (VALUES " + values + ") "
+                               "INSERT INTO MIDINOW_MAT(EntID, Length, LeadIx, firstCount0, firstPatt0) "
+                               "SELECT i, 32, 0, c, v FROM n JOIN p ON p.k = (i * 7919) % " + std::to_string(kicks.size()) + ";");
+    };
+    const std::vector<std::vector<std::string>> query = {{positions({0, 8, 16, 22}, 32)}};
+
+    // The distance of each pattern: a file of grooves 1 to 8, one per pattern.
+    const std::string small = dir.file("small.db");
+    std::map<int, float> distanceOf;   // pattern -> distance
+    {
+        SQLMidiConnection connection(small, nullptr);
+        ASSERT_EQ(connection.open(0, 0, true), 0);
+        ASSERT_EQ(fill(small, static_cast<int>(kicks.size())), "");
+        ASSERT_EQ(connection.rebuildFullText(), 0);
+        std::vector<RhythmMatch> results;
+        connection.matchHitPatterns(32.0f, 0, 1, 0, query, 1, {}, results);
+        ASSERT_EQ(results.size(), kicks.size());
+        for (const RhythmMatch& match : results)
+            distanceOf[static_cast<int>((std::stoll(match.entityId) * 7919) % static_cast<int64_t>(kicks.size()))] =
+                match.distance;
+        connection.close();
+    }
+
+    constexpr int kGrooves = 120000;
+    const std::string large = dir.file("large.db");
+    SQLMidiConnection connection(large, nullptr);
+    ASSERT_EQ(connection.open(0, 0, true), 0);
+    ASSERT_EQ(fill(large, kGrooves), "");
+    ASSERT_EQ(connection.rebuildFullText(), 0);
+    std::vector<std::pair<float, int>> expected;
+    for (int i = 1; i <= kGrooves; ++i)
+        expected.push_back({distanceOf[static_cast<int>((int64_t {i} * 7919) % static_cast<int64_t>(kicks.size()))], i});
+    std::sort(expected.begin(), expected.end());
+    for (const size_t limit : {size_t {100}, SQLMidiConnection::kMaxRhythmMatches})
+    {
+        SCOPED_TRACE(limit);
+        std::vector<RhythmMatch> results;
+        connection.matchHitPatterns(32.0f, 0, 1, 0, query, 1, {}, results, limit);
+        ASSERT_EQ(results.size(), limit);
+        for (size_t i = 0; i < limit; ++i)
+        {
+            ASSERT_EQ(results[i].entityId, std::to_string(expected[i].second)) << i;
+            ASSERT_EQ(results[i].distance, expected[i].first) << i;
+        }
+    }
     connection.close();
 }

@@ -123,6 +123,39 @@ TEST_F(QueryTest, RebindingTakesEffectOnlyWithANonEmptyValue)
               "first\nfirst\nfirst\nsecond\nx'); DROP TABLE t; --\n");
 }
 
+TEST_F(QueryTest, NumericValuesAreBoundAsNumbersAndOtherTextsAsTexts)
+{
+    // Stored in a column without affinity, each value keeps the type it was
+    // bound with; the third parameter is not marked numeric.
+    struct Case
+    {
+        std::vector<std::string> values;
+        const char* stored;   // typeof and value of the three, as sqlite3 reads them
+    };
+    const Case cases[] = {
+        {{"120", "7", "120"}, "integer|120|integer|7|text|120"},
+        {{"96.5", "-3", "5"}, "real|96.5|integer|-3|text|5"},
+        {{"9223372036854775807", "1e3", "x"}, "integer|9223372036854775807|real|1000.0|text|x"},
+        // No number: the text as given (SQLite reads it as it reads any text).
+        {{"", " 12", "abc"}, "text||text| 12|text|abc"},
+        {{"12abc", "inf", "nan"}, "text|12abc|text|inf|text|nan"},
+    };
+    SQLQuery create("CREATE TABLE typed(a, b, c)");
+    ASSERT_EQ(create.execute(connection.get(), nullptr, nullptr), 0);
+    SQLQuery insert("INSERT INTO typed VALUES(?, ?, ?)");
+    SQLQuery clear("DELETE FROM typed");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        ASSERT_EQ(clear.execute(connection.get(), nullptr, nullptr), 0);
+        insert.setBindValues(c.values, 0x3);
+        ASSERT_EQ(insert.execute(connection.get(), nullptr, nullptr), 0);
+        EXPECT_EQ(dbtest::sqliteCli(connection->filePath(),
+                                    "SELECT typeof(a), a, typeof(b), b, typeof(c), c FROM typed"),
+                  std::string(c.stored) + "\n");
+    }
+}
+
 TEST_F(QueryTest, PreparedQuerySurvivesAReopenOfItsConnection)
 {
     SQLQuery count("SELECT count(*) FROM t");

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <tuple>
 
 #include "kit/KitPieceProvider.h"
 #include "midi/MidiContainer.h"
@@ -18,6 +19,7 @@
 #include "tests/Common/database/PieceJson.h"
 #include "rhythmsearch/RhythmSearch.h"
 #include "tests/Common/rhythmsearch/RhythmTestSupport.h"
+#include "database/HitPattern.h"
 #include "database/SQLMidiConnection.h"
 #include "foundation/StringUtil.h"
 
@@ -289,31 +291,36 @@ TEST_F(RhythmSearchGrooves, EachGrooveAndItsFirstBarFindItselfFirstAmongItsMeter
         std::map<std::string, std::string> names;   // MIDIENTITY.ID -> groove name
         for (const auto& [name, id] : shared->ids)
             names[id] = name;
-        // The kick and snare hits each groove plays in its first bar where
-        // the query has none, as SQLite reads them.
-        std::map<std::string, int> untapped;
+        // The kick and snare positions in which each groove's first bar
+        // differs from the query's, as SQLite reads them, and whether the
+        // groove is longer than the bar played.
+        std::map<std::string, int> differences;
         for (const int group : {query.kickPiece, query.snarePiece})
         {
-            if (group < 0 || query.patterns[static_cast<size_t>(group)][0].find('1') != std::string::npos)
+            if (group < 0)
                 continue;
+            const int64_t played = groovedb::patternValue(query.patterns[static_cast<size_t>(group)][0]);
             const std::string column = "firstPatt" + std::to_string(group);
             for (const auto& [id, value] : columnByName(shared->file, "SELECT EntID, IFNULL(" + column + ", 0) FROM MIDINOW_MAT"))
-                untapped[id] += std::popcount(static_cast<uint64_t>(std::stoll(value)));
+                differences[id] += std::popcount(static_cast<uint64_t>(std::stoll(value) ^ played));
         }
+        std::map<std::string, int> longer;
+        for (const auto& [id, beats] : columnByName(shared->file, "SELECT ID, Length FROM MIDIENTITY"))
+            longer[id] = std::stod(beats) * 8.0 > style.positions ? 1 : 0;
         for (size_t i = 1; i < results.size(); ++i)
         {
-            // Ascending; equal distances by those hits, fewer first, then
-            // by groove name in natural order, then by id as a number.
+            // Ascending; equal distances by those differences, fewer first,
+            // then one-bar grooves first, then by groove name in natural
+            // order, then by id as a number.
             const RhythmMatch& a = results[i - 1];
             const RhythmMatch& b = results[i];
+            const auto key = [&](const RhythmMatch& m) {
+                return std::make_tuple(m.distance, differences[m.entityId], longer[m.entityId]);
+            };
             const int byName = naturalCompare(names[a.entityId], names[b.entityId]);
-            const int byUntapped = untapped[a.entityId] - untapped[b.entityId];
-            EXPECT_TRUE(a.distance < b.distance
-                        || (a.distance == b.distance
-                            && (byUntapped < 0
-                                || (byUntapped == 0
-                                    && (byName < 0
-                                        || (byName == 0 && std::stoll(a.entityId) < std::stoll(b.entityId)))))))
+            EXPECT_TRUE(key(a) < key(b)
+                        || (key(a) == key(b)
+                            && (byName < 0 || (byName == 0 && std::stoll(a.entityId) < std::stoll(b.entityId)))))
                 << i;
         }
         for (const RhythmMatch& match : results)

@@ -2,9 +2,12 @@
 """Tap-rhythm match oracle: every groove of the query's length that passes
 the filter, by its weighted pattern distance, read from the texts of the
 match rules, over a groove database with MIDINOW_MAT rows. Equal distances
-go by the kick and snare hits a groove plays in the compared bars where the
-query has none (fewer first), then by groove name in natural order, then by
-id as a number (the queries carry no tempo).
+go by the kick and snare positions in which a groove differs from the bars
+as played (the compared bars, or both bars of a bar played twice; a one-bar
+groove repeats its bar), fewer first, then by length (a one-bar rhythm
+first finds one-bar grooves, a two-bar one longer grooves), then by groove
+name in natural order, then by id as a number (the queries carry no tempo
+and no time signature).
 
   hit_match_oracle.py cases DB      print query lines for the C++ test
   hit_match_oracle.py check DB OURS compare OURS (the C++ rankings) with ours
@@ -36,11 +39,11 @@ def load_rows(db):
         cols += ["%sCount%d" % (bar, g) for g in range(GROUPS)]
         cols += ["%sPatt%d" % (bar, g) for g in range(GROUPS)]
     sql = ("SELECT %s, MIDIENTITY.HeaderID, MIDIENTITY.Tempo, MIDIENTITY.LibraryID, MIDIENTITY.Favorite, "
-           "MIDIENTITY.Name "
+           "MIDIENTITY.Name, MIDIENTITY.Length "
            "FROM MIDINOW_MAT JOIN MIDIENTITY ON MIDIENTITY.ID = MIDINOW_MAT.EntID" % ",".join("MIDINOW_MAT." + c for c in cols))
     rows = []
     for values in db.execute(sql):
-        row = dict(zip(cols + ["HeaderID", "Tempo", "LibraryID", "Favorite", "Name"], values))
+        row = dict(zip(cols + ["HeaderID", "Tempo", "LibraryID", "Favorite", "Name", "Beats"], values))
         rows.append(row)
     return rows
 
@@ -95,19 +98,27 @@ def score(rows, cl, kick, snare, lead, bars_wanted, groups, headers, tmin, tmax,
 
 
 def order_keyed(a, b):
-    """Distance, then the untapped kick and snare hits, then name, then id."""
+    """Distance, then the kick and snare differences from the bars as played
+    and the length, then name, then id."""
     if a[0] != b[0]:
         return -1 if a[0] < b[0] else 1
     if a[3] != b[3]:
-        return a[3] - b[3]
+        return -1 if a[3] < b[3] else 1
     names = natural_compare(a[2], b[2])
     if names != 0:
         return names
     return int(a[1]) - int(b[1])
 
 
-def score_keyed(rows, cl, kick, snare, lead, bars_wanted, groups, headers, tmin, tmax, library):
-    """The ranking as (distance, id, name, untapped hits), in order."""
+def one_bar(row, n):
+    beats = row.get("Beats")
+    return isinstance(beats, (int, float)) and beats > 0 and beats * 8 <= n
+
+
+def score_keyed(rows, cl, kick, snare, lead, bars_wanted, groups, headers, tmin, tmax, library, played=None):
+    """The ranking as (distance, id, name, (differences from the bars as
+    played, other length)), in order. played: both bars of a bar played
+    twice ([group][bar]); None: the compared bars."""
     n = len(groups[0][0])
     bars = min(bars_wanted, 2)
     total = F(sum(p.count("1") for g in groups[:GROUPS] for p in g))
@@ -141,9 +152,11 @@ def score_keyed(rows, cl, kick, snare, lead, bars_wanted, groups, headers, tmin,
             else:
                 values.append(0)
         candidates.append((r, values))
-    tapped = {(b, g) for b, g, _, _ in parts}
-    untapped = sorted({(b, g) for b in range(bars) for g in (kick, snare)
-                       if 0 <= g < GROUPS and (b, g) not in tapped})
+    played_groups = played if played else groups
+    played_bars = min(2, len(played_groups[0])) if played else bars
+    # A group the query leaves out has no hit.
+    takes = sorted({(b, g, int(played_groups[g][b], 2) if g < len(played_groups) and b < len(played_groups[g]) else 0)
+                    for b in range(played_bars) for g in (kick, snare) if 0 <= g < GROUPS})
     results = []
     backbeats = (1 << 23) | (1 << 7)
     for r, values in candidates:
@@ -179,8 +192,14 @@ def score_keyed(rows, cl, kick, snare, lead, bars_wanted, groups, headers, tmin,
             d = F(float(F(d / total)) * 100.0)
         if lead_other and (r["LeadIx"] or 0) != lead:
             d = F(d + F(1))
-        extra = sum(bin(r["%sPatt%d" % (("first", "sec")[b], g)] or 0).count("1") for b, g in untapped)
-        results.append((float(d), str(r["EntID"]), (r["Name"] or "").encode(), extra))
+        single = one_bar(r, n)
+        differences = 0
+        for b, g, value in takes:
+            own = 0 if (b == 1 and single) else b
+            stored = r["%sPatt%d" % (("first", "sec")[own], g)] or 0
+            differences += bin(stored ^ value).count("1")
+        other_length = 1 if (played_bars == 1 and not single) or (played_bars == 2 and single) else 0
+        results.append((float(d), str(r["EntID"]), (r["Name"] or "").encode(), (differences, other_length)))
 
     results.sort(key=functools.cmp_to_key(order_keyed))
     return results

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "foundation/Log.h"
 #include "database/SQLMidiConnection.h"
@@ -295,6 +296,39 @@ TEST_F(DatabaseConcurrency, AvailabilityOnACloneWhileTheMainConnectionWrites)
         EXPECT_FALSE(clone->executing.load());
     }
     EXPECT_EQ(clone->getAvailableFilterIds(filter).libraryIds.size(), 5u);
+    clone->close();
+    connection.close();
+}
+
+TEST_F(DatabaseConcurrency, TapMatchOfALargeFileScoredInPartsOnTwoConnectionsAtOnce)
+{
+    testsupport::TempDir dir;
+    const std::string file = dir.file("user.db");
+    SQLMidiConnection connection(file, nullptr);
+    ASSERT_EQ(connection.open(0, 0, true), 0);
+    // 60,000 grooves (enough to be scored in parts), eight kick patterns.
+    const auto filled = testsupport::runCommand(
+        "sqlite3 " + testsupport::shellQuote(file) + " "
+        + testsupport::shellQuote("PRAGMA foreign_keys=OFF; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                  "FROM n WHERE i < 60000) INSERT INTO MIDIENTITY(ID, Name) SELECT i, 'g' || i FROM n;"
+                                  "INSERT INTO MIDINOW_MAT(EntID, Length, LeadIx, firstCount0, firstPatt0) SELECT ID, "
+                                  "32, 0, 1, 1 << (31 - (ID * 7) % 32) FROM MIDIENTITY;"));
+    ASSERT_EQ(filled.exitCode, 0) << filled.output;
+    ASSERT_EQ(connection.rebuildFullText(), 0);
+    auto clone = connection.cloneForReading();
+    ASSERT_NE(clone, nullptr);
+    const std::vector<std::vector<std::string>> query = {{"10000000100000001000000010000000"}};
+    std::vector<RhythmMatch> mine, theirs;
+    std::thread other([&] { clone->matchHitPatterns(32.0f, 0, 1, 0, query, 1, {}, theirs, 100); });
+    connection.matchHitPatterns(32.0f, 0, 1, 0, query, 1, {}, mine, 100);
+    other.join();
+    ASSERT_EQ(mine.size(), 100u);
+    ASSERT_EQ(theirs.size(), mine.size());
+    for (size_t i = 0; i < mine.size(); ++i)
+    {
+        EXPECT_EQ(theirs[i].entityId, mine[i].entityId) << i;
+        EXPECT_EQ(theirs[i].distance, mine[i].distance) << i;
+    }
     clone->close();
     connection.close();
 }

@@ -73,7 +73,10 @@ def query_of(pieces, path, kind, shift=0.0):
             turned.append((t, note, velocity))
         events = sorted(turned, key=lambda e: e[0])
     groups = [[bar_string(p, events, b * bar, n) for b in range(bars)] for p in pieces]
+    played = None
     if bars == 2 and all(g[0] == g[1] for g in groups):
+        # The two bars as played still order equal distances.
+        played = groups
         # A groove repeating its first bar is searched by that bar over the
         # whole window.
         groups = [[g[0]] for g in groups]
@@ -85,7 +88,7 @@ def query_of(pieces, path, kind, shift=0.0):
     kick = max([i for i, p in enumerate(pieces) if "Kick" in p["name"]], default=-1)
     snare = max([i for i, p in enumerate(pieces) if "Snare" in p["name"]], default=-1)
     lead = dominant(pieces, events, length)
-    return compare, kick, snare, lead, len(groups[0]), groups
+    return compare, kick, snare, lead, len(groups[0]), groups, played
 
 
 def rank(rows, pieces, path, kind):
@@ -96,8 +99,9 @@ def rank(rows, pieces, path, kind):
     shifts = TAP_SHIFTS if kind == "take" else [0.0]
     merged = {}
     for shift in shifts:
-        cl, kick, snare, lead, bars, groups = query_of(pieces, path, kind, shift)
-        ranked = hit_match_oracle.score_keyed(rows, cl, kick, snare, lead, bars, groups, [], None, None, None)
+        cl, kick, snare, lead, bars, groups, played = query_of(pieces, path, kind, shift)
+        ranked = hit_match_oracle.score_keyed(rows, cl, kick, snare, lead, bars, groups, [], None, None, None,
+                                              played)
         if kind != "take":
             return [(d, i) for d, i, _, _ in ranked]
         penalty = 0.0 if shift == 0.0 else TAP_SHIFT_PENALTY
