@@ -224,8 +224,10 @@ bool SQLConnection::finishMerge(bool ok)
             else
                 logError("%s %s is damaged\n", mergeKind_, mergeSource_.c_str());
         }
-        logError("%s %s was not merged into %s; nothing of it was kept\n", mergeKind_, mergeSource_.c_str(),
-                 path.c_str());
+        // A stop has said so already, and the next scan merges it.
+        if (!mergeStopped())
+            logError("%s %s was not merged into %s; nothing of it was kept\n", mergeKind_, mergeSource_.c_str(),
+                     path.c_str());
     }
     mergeSource_.clear();
     finishExecution();
