@@ -116,8 +116,8 @@ void Mrv2MainEditor::buildViews()
     songArea.buildBackground(songAreaContext());   // under the transport
     buildTransportViews(cache);
     buildKnockseekPanel(cache);
-    buildQueryPage();
     buildTopBarViews(cache);
+    buildQueryPage();   // its tab lies on the top bar
     buildDragSymbols(cache);
     buildVolumeAndLamps(cache);
     buildKitPads(cache);
