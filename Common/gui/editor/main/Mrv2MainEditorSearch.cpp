@@ -219,7 +219,7 @@ void Mrv2MainEditor::buildQueryPage()
     queryGrid = new CScrollView(area, CRect(0, 0, area.getWidth(), area.getHeight()), nullptr,
                                 CScrollView::kVerticalScrollbar | CScrollView::kHorizontalScrollbar
                                     | CScrollView::kDontDrawFrame);
-    // The grid's lines: the one pixel each cell leaves free at its right and bottom.
+    // The grid's column lines: the one pixel each cell leaves free at its right.
     queryGrid->setBackgroundColor(kQueryGridLines);
     if (CScrollbar* bar = queryGrid->getVerticalScrollbar())
         bar->setDrawer(listScrollbarDrawer);
@@ -238,7 +238,7 @@ void Mrv2MainEditor::showCustomQueryResult(const CustomQueryResult& result)
         return;
     queryGrid->removeAll();
     auto cell = [this](int column, int row, const std::string& text, bool header) {
-        auto* label = new Label(CRect(kCellWidth * column, row, kCellWidth * (column + 1) - 1, row + kCellHeight - 1),
+        auto* label = new Label(CRect(kCellWidth * column, row, kCellWidth * (column + 1) - 1, row + kCellHeight),
                                 text.c_str(), kLeftText);
         label->setFontColor(header ? kQueryText : kQueryCellText);
         label->setBackColor(header ? kQueryHeader : kQueryCell);
