@@ -65,6 +65,9 @@ LibraryDatabaseCheck refused(std::string problem, int code = 0)
 
 LibraryDatabaseCheck sqliteFailure(const char* what, const Failure& failure)
 {
+    // An interrupted statement judged nothing: the file may be sound.
+    if ((failure.code & 0xFF) == SQLITE_INTERRUPT)
+        return refused(std::string(what) + " was interrupted before it ended", failure.code);
     return refused(std::string(what) + " fails (" + std::to_string(failure.code) + "): " + failure.text,
                    failure.code);
 }

@@ -194,6 +194,10 @@ public:
     void abortMerge();
     // Bound on the time of one merge's check and of its statements.
     double mergeTimeLimitSeconds = 600.0;
+    // The last merge failed only because another thread interrupted this
+    // connection (a query of the editor being cancelled): it judged nothing
+    // of the file, and may run again.
+    bool lastMergeInterrupted() const { return lastMergeInterrupted_; }
 
     // Units of the last run that failed and were rolled back on their own.
     int lastFailedUnitCount() const { return failedUnits.load(std::memory_order_acquire); }
@@ -316,6 +320,9 @@ protected:
     // savepoint; false (everything undone, logged) when any step fails.
     bool beginMerge(const MergeRules& rules, const std::string& sourcePath, const std::string* expectedLibraryPath,
                     std::vector<MidiLibraryInfo>& sourceLibraries);
+    // The merge's statements were stopped because its thread is asked to stop
+    // (the instance closing): the source was not judged.
+    bool mergeStopped() const;
     // Runs the statements in order inside the merge; false at the first failure.
     bool runMergeStatements(const std::vector<PendingStatement>& statements);
     // The same for statements that read the attached file: its schema is
@@ -347,6 +354,7 @@ private:
     bool sourceAttached_ = false;
     bool mergeSavepointOpen_ = false;
     int mergeFailure_ = 0;
+    bool lastMergeInterrupted_ = false;
     std::unique_ptr<groovedb::StatementDeadline> mergeDeadline_;
     int valueLimitBeforeMerge_ = -1;   // the handle's own bound on one value while B is attached
     bool batchOpenedTransaction_ = false;

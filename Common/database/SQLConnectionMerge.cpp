@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include "foundation/Log.h"
+#include "foundation/Thread.h"
 #include "database/SQLConnection.h"
 #include "database/SQLErrorLog.h"
 #include "database/SQLiteSafety.h"
@@ -69,6 +70,13 @@ bool SQLConnection::beginMerge(const MergeRules& rules, const std::string& sourc
         code = sqlite3_step(attach) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(h);
     const std::string message = sqlite3_errmsg(h);
     sqlite3_finalize(attach);
+    if (code != SQLITE_OK && mergeStopped())
+    {
+        logError("%s %s is not merged now: the merge was stopped before it began\n", rules.kind, sourcePath.c_str());
+        mergeFailure_ = code;
+        finishMerge(false);
+        return false;
+    }
     if (code != SQLITE_OK)
     {
         logError("%s %s is not merged: it cannot be attached (%i): %s\n", rules.kind, sourcePath.c_str(), code,
@@ -85,7 +93,15 @@ bool SQLConnection::beginMerge(const MergeRules& rules, const std::string& sourc
     groovedb::LibraryDatabaseCheck check = groovedb::checkSchemaIntegrity(h, "B");
     if (check.fit)
         check = rules.inspect(h, "B", expectedLibraryPath);
-    if (mergeDeadline_->expired())
+    // An interrupted check says nothing about the file: a stop (the instance
+    // closing) or another thread's interruption is not a failed check.
+    if (mergeStopped())
+    {
+        check.fit = false;
+        check.problem = "its check was stopped before it ended (the merge runs again at the next scan)";
+        check.sqliteCode = SQLITE_INTERRUPT;
+    }
+    else if (mergeDeadline_->expired())
     {
         check.fit = false;
         check.problem = "its check took longer than the merge's time limit";
@@ -110,6 +126,11 @@ bool SQLConnection::beginMerge(const MergeRules& rules, const std::string& sourc
     }
     mergeSavepointOpen_ = true;
     return true;
+}
+
+bool SQLConnection::mergeStopped() const
+{
+    return (mergeDeadline_ && mergeDeadline_->stopped()) || Thread::currentStopRequested();
 }
 
 bool SQLConnection::readSource(const std::vector<PendingStatement>& statements)
@@ -161,6 +182,7 @@ bool SQLConnection::finishMerge(bool ok)
     }
     if (!ok)
         abortMerge();
+    lastMergeInterrupted_ = !ok && !timedOut && !mergeStopped() && (mergeFailure_ & 0xFF) == SQLITE_INTERRUPT;
     detachSource();
     mergeDeadline_.reset();
     if (valueLimitBeforeMerge_ >= 0)
@@ -202,8 +224,10 @@ bool SQLConnection::finishMerge(bool ok)
             else
                 logError("%s %s is damaged\n", mergeKind_, mergeSource_.c_str());
         }
-        logError("%s %s was not merged into %s; nothing of it was kept\n", mergeKind_, mergeSource_.c_str(),
-                 path.c_str());
+        // A stop has said so already, and the next scan merges it.
+        if (!mergeStopped())
+            logError("%s %s was not merged into %s; nothing of it was kept\n", mergeKind_, mergeSource_.c_str(),
+                     path.c_str());
     }
     mergeSource_.clear();
     finishExecution();

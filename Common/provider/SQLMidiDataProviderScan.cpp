@@ -12,12 +12,18 @@
 #include "foundation/Log.h"
 #include "foundation/Parse.h"
 #include "foundation/PathUtil.h"
+#include "foundation/Stopwatch.h"
 #include "database/SQLFavoriteConnection.h"
 #include "provider/SQLMainPageBridge.h"
 #include "provider/ProviderConnections.h"
 #include "provider/ProviderWorkerSlots.h"
 
 namespace {
+
+// A merge interrupted by the editor's cancelled queries runs again this many
+// times, after a pause that lets the cancelling thread finish.
+constexpr int kInterruptedMergeRetries = 3;
+constexpr int kInterruptedMergePauseMs = 50;
 
 // Folders of the MIDI library folder that are never libraries.
 constexpr const char* kNotLibraries[] = {"MY MIDIFILES", ".", "..", ".svn"};
@@ -181,8 +187,24 @@ bool SQLMidiDataProvider::replaceLibrary(const std::string& databasePath, const 
         favoritesConnection->addFavorites(user->getFavoriteFiles(old.id));
 
     // Delete, merge and version write as one unit: a failure leaves the old
-    // copy as it was.
-    if (!user->replaceLibraryFromDatabase(databasePath, libraryName))
+    // copy as it was. The editor cancels its queries on this connection
+    // (the browser reloading its columns, say), and that interrupts a merge
+    // under way too: such a merge judged nothing of the file and runs again.
+    bool merged = user->replaceLibraryFromDatabase(databasePath, libraryName);
+    for (int again = 0; !merged && again < kInterruptedMergeRetries && user->lastMergeInterrupted()
+                        && !isStopRequested();
+         ++again)
+    {
+        logError("The merge of library %s was interrupted; it runs again\n", libraryName.c_str());
+        sleepMs(kInterruptedMergePauseMs);
+        merged = user->replaceLibraryFromDatabase(databasePath, libraryName);
+    }
+    if (!merged && isStopRequested())
+    {
+        logError("The scan stopped before library %s was merged; the next start merges it\n", libraryName.c_str());
+        return false;
+    }
+    if (!merged)
     {
         logError("Library %s could not be merged from %s; the installed copy stays\n", libraryName.c_str(),
                  databasePath.c_str());

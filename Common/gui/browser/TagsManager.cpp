@@ -20,22 +20,38 @@ constexpr int kMenuWidth = 200;
 constexpr int kTitleTop = 280;
 constexpr int kMenuTop = 298;
 constexpr int kLineHeight = 14;
+constexpr int kMenuHeight = 20;      // "dialog_library_menu.png"
+constexpr int kMenuArrowRoom = 20;   // the field's drop-down arrow at its right end
 
+// The card's header band on "dialog_bg.png" (y 204 to 258) and its paper below.
+const CRect kHeaderBand(228, 204, 672, 258);
+constexpr CColor kPaperInk {10, 10, 10, 255};   // the skin's dark text on paper
+constexpr CColor kFieldText {232, 234, 237, 255};
+
+// A text on the dialog's paper, left in its place.
 CTextLabel* makeText(const CRect& place, const char* text)
 {
     auto* label = new CTextLabel(place, text);
     label->setFont(browserlook::dialogFont());
-    label->setFontColor(kBlackCColor);
-    label->setBackColor(kWhiteCColor);
+    label->setFontColor(kPaperInk);
+    label->setTransparency(true);
+    label->setHoriAlign(kLeftText);
     return label;
 }
 
+// A library menu drawn as the skin's drop-down fields: the name light on the
+// field, left, clear of the arrow.
 CIdMenu* makeLibraryMenu(const CRect& place)
 {
-    auto* menu = new CIdMenu(place, nullptr, 0);
+    CBitmap* closed = browserlook::loadImage("dialog_library_menu.png");
+    CBitmap* open = browserlook::loadImage("dialog_library_menu_open.png");
+    auto* menu = new CIdMenu(place, nullptr, 0, closed, open);
+    closed->forget();
+    open->forget();
     menu->setFont(browserlook::dialogFont());
-    menu->setFontColor(kBlackCColor);
-    menu->setBackColor(kWhiteCColor);
+    menu->setFontColor(kFieldText);
+    menu->setHoriAlign(kLeftText);
+    menu->setTextEndInset(kMenuArrowRoom);
     return menu;
 }
 
@@ -70,13 +86,14 @@ CView* TagsManager::createView(const CRect& rect, CFrame*, CControlListener* lis
     makeContainer(rect, background);
     background->forget();
 
+    container->addView(browserlook::makeDialogTitle(kHeaderBand, "Copy Tags"));
     container->addView(makeText(CRect(kFromLeft, kTitleTop, kFromLeft + kMenuWidth, kTitleTop + kLineHeight),
                                 "From library"));
-    fromMenu = makeLibraryMenu(CRect(kFromLeft, kMenuTop, kFromLeft + kMenuWidth, kMenuTop + kLineHeight));
+    fromMenu = makeLibraryMenu(CRect(kFromLeft, kMenuTop, kFromLeft + kMenuWidth, kMenuTop + kMenuHeight));
     container->addView(fromMenu);
     container->addView(makeText(CRect(kToLeft, kTitleTop, kToLeft + kMenuWidth, kTitleTop + kLineHeight),
                                 "To library"));
-    toMenu = makeLibraryMenu(CRect(kToLeft, kMenuTop, kToLeft + kMenuWidth, kMenuTop + kLineHeight));
+    toMenu = makeLibraryMenu(CRect(kToLeft, kMenuTop, kToLeft + kMenuWidth, kMenuTop + kMenuHeight));
     container->addView(toMenu);
 
     const std::vector<MidiLibraryInfo> noLibraries;
@@ -92,8 +109,9 @@ CView* TagsManager::createView(const CRect& rect, CFrame*, CControlListener* lis
         toMenu->setCurrent(libraries.size() >= 2 ? 1 : 0);
     }
 
-    statusLabel = makeText(CRect(240, 320, 540, 334), "");
-    statusLabel->setTransparency(true);
+    statusLabel = makeText(CRect(kFromLeft, kMenuTop + kMenuHeight + 8, kToLeft + kMenuWidth,
+                                 kMenuTop + kMenuHeight + 8 + kLineHeight),
+                           "");
     container->addView(statusLabel);
 
     auto* okImage = new CBitmap(CResourceDescription("dialog_ok_butt.png"));

@@ -164,5 +164,7 @@ public:
     CLASS_METHODS_NOCOPY(SongPresetLabel, SongPartLabel)
 
 protected:
-    int selectedTextOffset() const override { return 6; }
+    // Above the structure's bars (from 14 px down), whole inside the 20-px
+    // row: 6 px cut the tops of the name's letters.
+    int selectedTextOffset() const override { return 3; }
 };

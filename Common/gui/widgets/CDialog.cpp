@@ -101,6 +101,14 @@ CDelKickButton* CDialog::addCentredButton(CBitmap* image, int32_t tag, CControlL
 AboutVersionScrollView::AboutVersionScrollView(const CRect& size, int32_t style)
     : CScrollView(size, CRect(0, 0, size.width(), size.height()), nullptr, style)
 {
+    auto* track = new CBitmap(CResourceDescription("VertScrollbarBg.png"));
+    auto* thumb = new CBitmap(CResourceDescription("VertScrollbar.png"));
+    barDrawer = std::make_unique<LSScrollbarDrawer>(track, thumb, 4, 4, 0);
+    track->forget();
+    thumb->forget();
+    barDrawer->setHiddenWhenAllShown(true);
+    if (CScrollbar* bar = getVerticalScrollbar())
+        bar->setDrawer(barDrawer.get());
 }
 
 void AboutVersionScrollView::addLabel(const char* text, const char* copy, bool bold)

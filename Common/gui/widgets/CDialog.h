@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/vstgui/draw/CColor.h"
@@ -13,6 +14,7 @@
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/view/CScrollView.h"
 #include "platform/vstgui/view/CViewContainer.h"
+#include "gui/widgets/LSScrollbarDrawer.h"
 #include "gui/widgets/ModalPage.h"
 
 namespace VSTGUI {
@@ -75,6 +77,8 @@ private:
     void addLabel(const char* text, const char* copy, bool bold);
     std::string copyText;
     int nextY = 0;
+    // The skin's list scroll bar, drawn only while some line is out of view.
+    std::unique_ptr<LSScrollbarDrawer> barDrawer;
 };
 
 // A one-line field that edits a name; tells its owner when the edit ends.

@@ -1,5 +1,6 @@
 #include "gui/widgets/Label.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -130,8 +131,14 @@ void Label::drawLocked(CDrawContext* context)
         context->setFontColor(backColor);
         context->drawString(shown, area, horiAlign, false);
     } else if ((transparent && !backgroundBitmap) || insets) {
-        if (backgroundBitmap)
+        if (backgroundBitmap) {
             backgroundBitmap->draw(context, size, backOffset);
+            // On its picture the text keeps the skin's padding.
+            if (horiAlign == kLeftText)
+                area.left = std::max(area.left, size.left + kTextPadding);
+            else if (horiAlign == kRightText)
+                area.right = std::min(area.right, size.right - kTextPadding);
+        }
         context->setFont(font, 0, txtFace);
         if (style & kShadowText) {
             CRect shadow = area;

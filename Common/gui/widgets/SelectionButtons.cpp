@@ -4,6 +4,7 @@
 
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/view/CParamDisplay.h"
 
 using namespace VSTGUI;
 
@@ -162,6 +163,17 @@ void CChooserButton::setTextFont(CFontRef newFont)
     retainFont(font, newFont);
 }
 
+CRect CChooserButton::captionRect() const
+{
+    // The caption lies on the button's picture: the skin's padding.
+    CRect area = size;
+    if (alignment == kLeftText)
+        area.left += CParamDisplay::kTextPadding;
+    else if (alignment == kRightText)
+        area.right -= CParamDisplay::kTextPadding;
+    return area;
+}
+
 void CChooserButton::draw(CDrawContext* context)
 {
     COnOffButton::draw(context);
@@ -169,14 +181,14 @@ void CChooserButton::draw(CDrawContext* context)
         return;
     context->setFont(font, 0, fontStyle);
     if (hasSecondColour && !secondMarksOn) {
-        CRect shadow = size;
+        CRect shadow = captionRect();
         shadow.offset(shadowOffset.x, shadowOffset.y);
         context->setFontColor(secondColour);
         context->drawString(text, shadow, alignment);
     }
     const bool second = hasSecondColour && secondMarksOn && value != 0.0f;
     context->setFontColor(second ? secondColour : textColour);
-    context->drawString(text, size, alignment);
+    context->drawString(text, captionRect(), alignment);
     setDirty(false);
 }
 

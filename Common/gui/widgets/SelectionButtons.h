@@ -12,6 +12,7 @@
 
 #include "platform/vstgui/draw/CColor.h"
 #include "platform/vstgui/draw/CFontDesc.h"
+#include "platform/vstgui/draw/CRect.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "platform/vstgui/view/CVuMeter.h"
 #include "platform/vstgui/draw/DrawTypes.h"
@@ -124,6 +125,9 @@ public:
     CLASS_METHODS(CChooserButton, COnOffButton)
 
 protected:
+    // Where the caption is laid: the button less the skin's padding at the
+    // edge it is aligned to.
+    VSTGUI::CRect captionRect() const;
     // Toggles, records the buttons and sets the paint value.
     void togglePressed(const VSTGUI::CButtonState& buttons);
     void redrawWhenDirty();

@@ -1,5 +1,6 @@
 #include "platform/vstgui/view/CParamDisplay.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "platform/vstgui/draw/CBitmap.h"
@@ -168,11 +169,24 @@ void CParamDisplay::draw(CDrawContext* context)
     drawText(context, textOfValue(value));
 }
 
-void CParamDisplay::drawTextLine(CDrawContext* context, std::string_view text, const CRect& area)
+bool CParamDisplay::drawsGround(const CBitmap* picture) const
+{
+    return picture || backgroundBitmap || (!transparent && !textTransparent);
+}
+
+CRect CParamDisplay::textArea(const CRect& area, bool onGround) const
 {
     CRect rect = area;
-    rect.left += textInset.x;
+    const int padding = onGround ? kTextPadding : 0;
+    rect.left += horiAlign == kLeftText ? std::max<int>(int(textInset.x), padding) : int(textInset.x);
     rect.top += textInset.y;
+    rect.right -= horiAlign == kRightText ? std::max(textEndInset, padding) : textEndInset;
+    return rect;
+}
+
+void CParamDisplay::drawTextLine(CDrawContext* context, std::string_view text, const CRect& area, bool onGround)
+{
+    const CRect rect = textArea(area, onGround);
     const bool savedEllipsis = context->getEllipsisMode();
     context->setEllipsisMode(ellipsis);
     context->setFont(font, 0, txtFace);
@@ -221,7 +235,7 @@ void CParamDisplay::drawText(CDrawContext* context, std::string_view text, CBitm
         context->drawLine(CPoint(size.left + 1, size.bottom - 1), CPoint(size.right - 1, size.bottom - 1));
     }
     if (!(style & kNoTextStyle) && !text.empty())
-        drawTextLine(context, text, size);
+        drawTextLine(context, text, size, drawsGround(picture));
     setDirty(false);
 }
 

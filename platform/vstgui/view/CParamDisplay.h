@@ -57,6 +57,19 @@ public:
     // Pixels kept free before the text (x from the left, y from the top).
     void setTextInset(const CPoint& inset) { textInset = inset; }
     CPoint getTextInset() const { return textInset; }
+    // Pixels kept free after the text at the right (a menu's drop-down arrow).
+    void setTextEndInset(int pixels) { textEndInset = pixels; }
+    int getTextEndInset() const { return textEndInset; }
+    // The skin's padding: a text laid left or right on a ground the display
+    // draws itself (its picture or its back colour) stays this many pixels
+    // inside that edge, or as far as the view's inset keeps it.
+    static constexpr int kTextPadding = 4;
+    // The rectangle the text is laid in inside area, with the insets and,
+    // on a ground, the padding.
+    CRect textArea(const CRect& area, bool onGround) const;
+    // The display draws a ground under its text: a picture, or its filled
+    // back colour.
+    bool drawsGround(const CBitmap* picture = nullptr) const;
     // Draws the text over the background without filling its rectangle.
     void setTextTransparency(bool state);
     bool getTextTransparency() const { return textTransparent; }
@@ -77,7 +90,7 @@ protected:
     virtual void drawText(CDrawContext* context, std::string_view text, CBitmap* picture = nullptr);
     // Draws the text in rect with the display's font, face, colours, shadow and
     // ellipsis mode.
-    void drawTextLine(CDrawContext* context, std::string_view text, const CRect& rect);
+    void drawTextLine(CDrawContext* context, std::string_view text, const CRect& rect, bool onGround = false);
 
     CFontRef font = nullptr;
     int32_t txtFace = kNormalFace;
@@ -88,6 +101,7 @@ protected:
     CColor shadowColor = kBlackCColor;
     CPoint shadowOffset {1, 1};
     CPoint textInset;
+    int textEndInset = 0;
     int32_t style;
     bool antialias = true;
     bool ellipsis = false;

@@ -106,14 +106,15 @@ void CTextEdit::setText(std::string_view newText)
 int CTextEdit::textStart(CDrawContext* context, std::string_view shown) const
 {
     const int width = context->getStringWidth(shown);
+    const CRect area = textArea(size, drawsGround());
     switch (horiAlign) {
     case kLeftText:
-        return size.left;
+        return int(area.left);
     case kRightText:
-        return size.right - width;
+        return int(area.right) - width;
     case kCenterText:
     default:
-        return size.left + (size.width() - width) / 2;
+        return int(area.left) + (int(area.width()) - width) / 2;
     }
 }
 
@@ -148,11 +149,12 @@ CMouseEventResult CTextEdit::onMouseDown(CPoint& where, const CButtonState& butt
     // Open already: the caret goes to the character boundary nearest the press.
     CFontDesc face(font->getName(), font->getSize(), txtFace);
     const int width = measureStringWidth(face, typedText);
-    int start = size.left;
+    const CRect area = textArea(size, drawsGround());
+    int start = int(area.left);
     if (horiAlign == kCenterText)
-        start = size.left + (size.width() - width) / 2;
+        start = int(area.left) + (int(area.width()) - width) / 2;
     else if (horiAlign == kRightText)
-        start = size.right - width;
+        start = int(area.right) - width;
     size_t best = 0;
     int bestDistance = std::abs(where.x - start);
     for (size_t at = nextCharacter(typedText, 0); at <= typedText.size(); at = nextCharacter(typedText, at)) {

@@ -22,6 +22,7 @@
 #include "tests/Common/foundation/LogCapture.h"
 #include "tests/Common/database/DatabaseTestSupport.h"
 #include "foundation/Registry.h"
+#include "foundation/Thread.h"
 #include "database/SQLMidiConnection.h"
 #include "database/SQLiteSafety.h"
 
@@ -184,6 +185,81 @@ TEST_F(LibraryMerge, MergeRunsOnlyOnAnIdleConnectionOutsideATransactionAndWithin
     EXPECT_NE(log.errors().find("took longer than"), std::string::npos);
     EXPECT_EQ(dump(), before);
     expectConnectionClean();
+}
+
+// Interrupts the connection's statement once the statement named by text
+// starts, as the editor's cancelled queries interrupt the connection from
+// another thread.
+struct InterruptAt
+{
+    sqlite3* db;
+    std::string text;
+    int times = 1;
+};
+
+static int interruptAt(unsigned, void* context, void*, void* sqlText)
+{
+    auto* at = static_cast<InterruptAt*>(context);
+    if (at->times > 0 && std::string_view(static_cast<const char*>(sqlText)).find(at->text) != std::string::npos)
+    {
+        --at->times;
+        sqlite3_interrupt(at->db);
+    }
+    return 0;
+}
+
+// A merge whose check was interrupted (the instance closing, or another
+// thread cancelling this connection's queries) judged nothing of the file:
+// it is not reported as a failed integrity check, and the next merge of the
+// same good file goes through.
+TEST_F(LibraryMerge, AnInterruptedCheckIsNoFailedCheckAndTheNextMergeTakesTheFile)
+{
+    const std::string before = dump();
+    {
+        // The merge on a worker whose stop was asked, as at shutdown.
+        struct StoppedWorker : Thread
+        {
+            SQLMidiConnection* connection = nullptr;
+            const char* source = nullptr;
+            bool merged = true;
+            int run() override
+            {
+                requestStop();
+                merged = connection->replaceLibraryFromDatabase(source, kLibraryA);
+                return 0;
+            }
+        } worker;
+        worker.connection = connection.get();
+        worker.source = libraryA.c_str();
+        LogCapture log;
+        ASSERT_TRUE(worker.start());
+        worker.join();
+        EXPECT_FALSE(worker.merged);
+        EXPECT_EQ(log.errors().find("integrity check"), std::string::npos) << log.errors();
+        EXPECT_NE(log.errors().find("stopped"), std::string::npos) << log.errors();
+        EXPECT_FALSE(connection->lastMergeInterrupted()) << "a stop is not retried";
+    }
+    EXPECT_EQ(dump(), before);
+    expectConnectionClean();
+
+    for (const char* interrupted : {"quick_check", "table_xinfo", "INSERT"})
+    {
+        SCOPED_TRACE(interrupted);
+        InterruptAt at {connection->handle(), interrupted};
+        sqlite3_trace_v2(connection->handle(), SQLITE_TRACE_STMT, &interruptAt, &at);
+        LogCapture log;
+        EXPECT_FALSE(connection->replaceLibraryFromDatabase(libraryA, kLibraryA));
+        sqlite3_trace_v2(connection->handle(), 0, nullptr, nullptr);
+        EXPECT_EQ(at.times, 0) << "the statement ran";
+        EXPECT_EQ(log.errors().find("integrity check fails"), std::string::npos) << log.errors();
+        EXPECT_TRUE(connection->lastMergeInterrupted());
+        EXPECT_EQ(dump(), before);
+        expectConnectionClean();
+    }
+
+    ASSERT_TRUE(connection->replaceLibraryFromDatabase(libraryA, kLibraryA));
+    EXPECT_FALSE(connection->lastMergeInterrupted());
+    EXPECT_EQ(dbtest::mergeOracle(target, {libraryA}), "ok\n");
 }
 
 TEST_F(LibraryMerge, HostileFilesAreRefusedAndTheDatabaseStaysAsItWas)

@@ -8,13 +8,17 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string_view>
 #include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include "tests/Common/provider/ProviderFakes.h"
+#include "tests/Common/foundation/LogCapture.h"
 #include "foundation/Registry.h"
 #include "database/SQLFavoriteConnection.h"
 #include "provider/SQLMidiDataProvider.h"
@@ -186,6 +190,41 @@ TEST_F(ProviderScan, VersionsDecideWhichCopyIsMerged)
     EXPECT_EQ(again.getProgressPhase(), 0);
     EXPECT_EQ(sqliteAll(userDb(), ".dump"), before);
     EXPECT_EQ(lastScan(), "(none)");
+}
+
+// Interrupts the connection at the merge's check of the attached file, as
+// the editor interrupts it from its own thread when it cancels its queries
+// (the browser reloading its filter columns).
+static int interruptTheCheck(unsigned, void* context, void*, void* sqlText)
+{
+    auto* db = static_cast<sqlite3*>(context);
+    if (std::string_view(static_cast<const char*>(sqlText)).find("\"B\".quick_check") != std::string::npos)
+    {
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);   // once
+        sqlite3_interrupt(db);
+    }
+    return 0;
+}
+
+// A fresh install: the installed library's merge is interrupted by the
+// editor; that says nothing of the file, and the scan merges it still.
+TEST_F(ProviderScan, AMergeTheEditorInterruptsRunsAgainAndTheLibraryArrives)
+{
+    SQLMidiDataProvider provider(&bridge, nullptr);
+    provider.openAndScan(true);
+    makeLibrary(shared("A"), "A", "1.0.0", 1);
+    fs::create_directories(inLibraryFolder("A"));
+    sqlite3* db = provider.getActiveConnection()->handle();
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &interruptTheCheck, db);
+    LogCapture log;
+    EXPECT_EQ(provider.scanLibraries(false), Outcome::kCompleted);
+    EXPECT_EQ(libraries(), "A 1.0.0\n");
+    EXPECT_EQ(oracle(shared("A"), "A"), "ok\n");
+    EXPECT_NE(log.errors().find("The merge of library A was interrupted; it runs again"), std::string::npos)
+        << log.errors();
+    EXPECT_EQ(log.errors().find("integrity check fails"), std::string::npos) << log.errors();
+    EXPECT_EQ(provider.getLibrariesMerged(), 1);
+    EXPECT_EQ(lastScan(), "1");
 }
 
 TEST_F(ProviderScan, ForcedRebuildRunsTheFinalStepsWithoutMerging)

@@ -11,11 +11,14 @@
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/CScrollView.h"
+#include "platform/vstgui/view/CScrollbar.h"
 #include "platform/vstgui/view/CTextEdit.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/dialogs/EditorDialogs.h"
+#include "gui/editor/EditorViewSupport.h"
 #include "gui/widgets/Label.h"
+#include "gui/widgets/LSScrollbarDrawer.h"
 #include "foundation/Log.h"
 #include "foundation/PathUtil.h"
 #include "foundation/Registry.h"
@@ -84,6 +87,18 @@ void Mrv2MainEditor::answerMountsQuestion(bool openSettings)
 }
 
 // --- the developer's query page -------------------------------------------------------------------
+
+namespace {
+
+// The query page in the skin's colours: light text on graphite, the header
+// row raised, the cells in the well, the grid's lines the separators'.
+constexpr CColor kQueryText {232, 234, 237, 255};
+constexpr CColor kQueryCellText {167, 174, 184, 255};
+constexpr CColor kQueryHeader {38, 42, 49, 255};
+constexpr CColor kQueryCell {12, 13, 16, 255};
+constexpr CColor kQueryGridLines {51, 56, 63, 255};
+
+}  // namespace
 
 CustomQueryText Mrv2MainEditor::readCustomQuery(const std::string& path)
 {
@@ -175,15 +190,41 @@ void Mrv2MainEditor::buildQueryPage()
     CViewContainer* page = pages[kQueryPage];
     if (!page)
         return;
+    // The tab that shows the page, right of the mixer's tab: without it the
+    // page could not be reached.
+    if (frame) {
+        CBitmap* tab = bitmapCache.get("mega_tab.png");
+        auto* queryTab = new CKickButton(editorviews::stateRect(tab, 585, 9, 2), this, kTagQueryTab, tab);
+        setViewTooltip(queryTab, "Show the query tab");
+        frame->addView(queryTab);
+    }
+    // The page's own ground: the run button's band, and a well for the grid.
+    if (CBitmap* ground = bitmapCache.get("query_page_bg.png")) {
+        page->setBackground(ground);
+        page->setTransparency(false);
+    }
     CBitmap* run = bitmapCache.get("exportButton.png");
-    page->addView(new CKickButton(CRect(4, 4, 4 + run->getWidth(), 4 + run->getHeight() / 2), this, kTagRunQuery, run));
-    queryTimeField = new Label(CRect(120, 4, 200, 20), "", kLeftText);
-    page->addView(queryTimeField);
-    queryStatusField = new Label(CRect(210, 4, 660, 20), "", kLeftText);
-    page->addView(queryStatusField);
-    const CRect area(4, 28, int(page->getWidth()) - 4, int(page->getHeight()) - 4);
+    page->addView(new CKickButton(CRect(4, 2, 4 + run->getWidth(), 2 + run->getHeight() / 2), this, kTagRunQuery, run));
+    // The time and the status, light on the band, level with the button.
+    auto field = [&](const CRect& place) {
+        auto* label = new Label(place, "", kLeftText);
+        label->setFont(kNormalFontSmall);
+        label->setFontColor(kQueryText);
+        page->addView(label);
+        return label;
+    };
+    queryTimeField = field(CRect(64, 16, 114, 32));
+    queryStatusField = field(CRect(120, 16, int(page->getWidth()) - 8, 32));
+    const CRect area(4, 54, int(page->getWidth()) - 4, int(page->getHeight()) - 4);
     queryGrid = new CScrollView(area, CRect(0, 0, area.getWidth(), area.getHeight()), nullptr,
-                                CScrollView::kVerticalScrollbar | CScrollView::kHorizontalScrollbar);
+                                CScrollView::kVerticalScrollbar | CScrollView::kHorizontalScrollbar
+                                    | CScrollView::kDontDrawFrame);
+    // The grid's column lines: the one pixel each cell leaves free at its right.
+    queryGrid->setBackgroundColor(kQueryGridLines);
+    if (CScrollbar* bar = queryGrid->getVerticalScrollbar())
+        bar->setDrawer(listScrollbarDrawer);
+    if (CScrollbar* bar = queryGrid->getHorizontalScrollbar())
+        bar->setDrawer(horizontalScrollbarDrawer);
     page->addView(queryGrid);
 }
 
@@ -197,10 +238,10 @@ void Mrv2MainEditor::showCustomQueryResult(const CustomQueryResult& result)
         return;
     queryGrid->removeAll();
     auto cell = [this](int column, int row, const std::string& text, bool header) {
-        auto* label = new Label(CRect(kCellWidth * column, row, kCellWidth * (column + 1), row + kCellHeight),
+        auto* label = new Label(CRect(kCellWidth * column, row, kCellWidth * (column + 1) - 1, row + kCellHeight),
                                 text.c_str(), kLeftText);
-        label->setFontColor(header ? kWhiteCColor : kBlackCColor);
-        label->setBackColor(header ? kBlackCColor : kWhiteCColor);
+        label->setFontColor(header ? kQueryText : kQueryCellText);
+        label->setBackColor(header ? kQueryHeader : kQueryCell);
         label->setTransparency(false);
         queryGrid->addView(label);
     };

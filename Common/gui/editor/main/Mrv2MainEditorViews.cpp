@@ -116,8 +116,8 @@ void Mrv2MainEditor::buildViews()
     songArea.buildBackground(songAreaContext());   // under the transport
     buildTransportViews(cache);
     buildKnockseekPanel(cache);
-    buildQueryPage();
     buildTopBarViews(cache);
+    buildQueryPage();   // its tab lies on the top bar
     buildDragSymbols(cache);
     buildVolumeAndLamps(cache);
     buildKitPads(cache);
@@ -245,7 +245,8 @@ void Mrv2MainEditor::buildBrowserViews(BitmapCache& cache)
     frame->addView(mixer);
     pages[kMixerPage] = mixer;
     if (conveniencesOn()) {
-        auto* query = new CViewContainer(CRect(12, 44, 687, 496));
+        // As wide as the other pages: the drums page's picture must not show beside it.
+        auto* query = new CViewContainer(CRect(12, 44, 888, 496));
         query->setTransparency(true);
         query->setVisible(false);
         frame->addView(query);

@@ -10,6 +10,7 @@
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/COnOffButton.h"
+#include "platform/vstgui/view/COptionMenu.h"
 #include "platform/vstgui/view/CTextEdit.h"
 #include "mixer/ChannelMask.h"
 #include "gui/editor/params/EditorParameters.h"
@@ -73,6 +74,10 @@ constexpr CColor kBusOff{180, 180, 0, 255};
 constexpr CColor kBusOn{255, 255, 180, 255};
 constexpr CColor kOutputOn{255, 160, 160, 255};
 constexpr CColor kIndexBack{40, 40, 40, 255};
+// The preset menus' text: the skin's light text on its dark fields, and the
+// room of the field's drop-down arrow (8 px, 6 px from the right end).
+constexpr CColor kPresetMenuText{232, 234, 237, 255};
+constexpr int kPresetMenuArrowRoom = 16;
 // The panel lies over every page: the skin's backdrop (#121417) veils the
 // page beneath so that the panel's captions read, and lets it show faintly.
 constexpr CColor kPanelVeil{18, 20, 23, 224};
@@ -164,6 +169,20 @@ void styleMenu(CIdMenu* menu)
     menu->setFont(kNormalFontVerySmall);
     menu->setFontColor(kWhiteCColor);
     menu->setBackColor(CColor{60, 60, 60, 255});
+}
+
+// A preset menu drawn as the skin's drop-down fields: its name on the field,
+// left, clear of the arrow at its right end.
+void stylePresetMenu(COptionMenu* menu, CBitmap* face, CBitmap* open)
+{
+    if (!face)
+        return;
+    menu->setBackground(face);
+    menu->setBackgroundWhenOpen(open);
+    menu->setTransparency(false);
+    menu->setFontColor(kPresetMenuText);
+    menu->setHoriAlign(kLeftText);
+    menu->setTextEndInset(kPresetMenuArrowRoom);
 }
 
 // A stepped picture as tall as one of its two looks.
@@ -276,8 +295,12 @@ void CPresetBuilder::build(BitmapCache& images)
         {CRect(W - 274, 0, W - 174, 16), "Mix Preset Menu"},
         {CRect(W - 274, 16, W - 174, 32), "Combined Preset Menu"},
     }};
+    CBitmap* presetMenuFace = images.get("builder_preset_menu.png");
+    CBitmap* presetMenuOpen = images.get("builder_preset_menu_open.png");
     for (int32_t which = 0; which < 3; ++which)
         if (CView* menu = host.makePresetMenu(which, presetMenus[size_t(which)].first)) {
+            if (auto* combo = dynamic_cast<COptionMenu*>(menu))
+                stylePresetMenu(combo, presetMenuFace, presetMenuOpen);
             addTooltip(menu, presetMenus[size_t(which)].second);
             addView(menu);
         }

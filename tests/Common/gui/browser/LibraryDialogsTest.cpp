@@ -247,8 +247,9 @@ TEST_F(LibraryDialogsTest, BothDialogsDrawTheirPictureButtonsAndFields)
         const CRect ok = findControl(dialog.getContainer(), kOkTag)->getViewSize();
         const CRect cancel = findControl(dialog.getContainer(), kCancelTag)->getViewSize();
         EXPECT_LT(cancel.right, ok.left);   // OK first, from the right
-        EXPECT_EQ(dialog.getFromMenu()->getViewSize(), CRect(240, 298, 440, 312));
-        EXPECT_EQ(dialog.getToMenu()->getViewSize(), CRect(460, 298, 660, 312));
+        // The menus are drop-down fields of the skin, 20 px high.
+        EXPECT_EQ(dialog.getFromMenu()->getViewSize(), CRect(240, 298, 440, 318));
+        EXPECT_EQ(dialog.getToMenu()->getViewSize(), CRect(460, 298, 660, 318));
         EXPECT_EQ(dialog.getToMenu()->getCurrentId(), 9);
         const auto report = window->probe(
             {
@@ -258,8 +259,8 @@ TEST_F(LibraryDialogsTest, BothDialogsDrawTheirPictureButtonsAndFields)
                  1, "OK button"},
                 {static_cast<int>(cancel.right) - 4, static_cast<int>(cancel.bottom) - 4,
                  skinColour("dialog_cancel_butt.png", 0), 1, "Cancel button"},
-                {245, 309, kWhiteCColor, 1, "from menu"},
-                {655, 309, kWhiteCColor, 1, "to menu"},
+                {436, 314, skinColour("dialog_library_menu.png", 0), 1, "from menu"},
+                {656, 314, skinColour("dialog_library_menu.png", 0), 1, "to menu"},
             },
             "copy-tags-dialog");
         EXPECT_TRUE(report.passed) << report.failures << report.keptPicture;

@@ -7,6 +7,7 @@
 #include "gui/widgets/CDialog.h"
 #include "platform/vstgui/view/CTextEdit.h"
 #include "gui/widgets/Label.h"
+#include "platform/vstgui/headless/PixelProbes.h"
 #include "tests/platform/vstgui/probe/PixelProbe.h"
 #include "tests/Common/gui/widgets/SkinColours.h"
 #include "gui/widgets/TextViews.h"
@@ -108,6 +109,36 @@ TEST_F(WidgetFrame, TheAboutListCopiesItsTextOnlyWhenCopyIsChosen)
     window->click(CPoint(50, 30), kRButton);
     EXPECT_EQ(backend.clipboardTexts(), std::vector<std::string>({about->getCopyText()}));
     EXPECT_EQ(frame->getNbViews(), 1);   // the menu is gone again
+}
+
+// The about list's scroll bar is the skin's list bar, and it shows only
+// while some line is out of view.
+TEST_F(WidgetFrame, TheAboutListShowsTheSkinsScrollBarOnlyWhenItsLinesDoNotFit)
+{
+    auto lines = [&](const CRect& place, int count) {
+        auto* about = new AboutVersionScrollView(place);
+        for (int i = 0; i < count; ++i)
+            about->addLine("A version line");
+        about->fitContainer();
+        frame->addView(about);
+        return about;
+    };
+    lines(CRect(10, 10, 200, 100), 3);
+    lines(CRect(210, 10, 400, 100), 20);
+    const auto picture = window->render();
+    // The bar's column: the rightmost 16 pixels of each list.
+    const CColor track = skinColour("VertScrollbarBg.png", 0);
+    const CColor thumb = skinColour("VertScrollbar.png", 0);
+    int fitting = 0, overflowing = 0;
+    for (int y = 12; y < 98; ++y)
+        for (int x = 0; x < 16; ++x) {
+            for (const CColor& c : {track, thumb}) {
+                fitting += Headless::near(picture->getPixel(184 + x, y), c, 2) ? 1 : 0;
+                overflowing += Headless::near(picture->getPixel(384 + x, y), c, 2) ? 1 : 0;
+            }
+        }
+    EXPECT_EQ(fitting, 0) << "no bar while every line is in view";
+    EXPECT_GT(overflowing, 100) << "the skin's bar beside lines out of view";
 }
 
 }  // namespace
