@@ -6,6 +6,7 @@
 // in the periodic update after its page is shown: no idle pass runs inside
 // a command.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorPageViews.h"
 
 #include <algorithm>
 
@@ -441,9 +442,9 @@ void Mrv2MainEditor::serveDatabaseRebuild()
         provider->scanLibraries(false);
         provider->loadValueRanges();
         provider->buildFilterColumns();
-        if (groovePanel) {
-            groovePanel->updateFilterColumnsMenu();
-            groovePanel->updateResultColumnsMenu();
+        if (pageViews->groovePanel) {
+            pageViews->groovePanel->updateFilterColumnsMenu();
+            pageViews->groovePanel->updateResultColumnsMenu();
         }
         provider->startTagReader();
     }

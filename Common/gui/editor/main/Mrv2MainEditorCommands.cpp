@@ -3,6 +3,8 @@
 // hi-hat controls. Changes that the audio thread reads go through the
 // mixer's route hand-over or under the instrument's front lock.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorUpdateState.h"
+#include "gui/editor/main/EditorPageViews.h"
 
 #include <algorithm>
 
@@ -161,7 +163,7 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
         return true;
     case 174:
         if (released)
-            memoryPageRequested = true;
+            updateState->memoryPageRequested = true;
         return true;
     case 67:
     case 68: {
@@ -191,8 +193,8 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
 
 void Mrv2MainEditor::refreshMixerView()
 {
-    if (mixerView)
-        mixerView->refreshStrips();
+    if (pageViews->mixerView)
+        pageViews->mixerView->refreshStrips();
 }
 
 void Mrv2MainEditor::setAudiencePerspective(bool audience)
@@ -210,9 +212,9 @@ void Mrv2MainEditor::setAudiencePerspective(bool audience)
 
 void Mrv2MainEditor::applyRelativeVolume(int32_t strip)
 {
-    if (!mixerView || !instrument || strip < 0 || strip >= mixerView->stripCount())
+    if (!pageViews->mixerView || !instrument || strip < 0 || strip >= pageViews->mixerView->stripCount())
         return;
-    const MixerStrip& s = mixerView->strips()[size_t(strip)];
+    const MixerStrip& s = pageViews->mixerView->strips()[size_t(strip)];
     if (!s.firstChannel || !s.secondChannel || !s.relativeVolumeEdit)
         return;
     // The fader gains are read by the audio thread block by block: changed
@@ -226,7 +228,7 @@ void Mrv2MainEditor::applyRelativeVolume(int32_t strip)
 
 void Mrv2MainEditor::stripOutputChosen(int32_t strip, int32_t id)
 {
-    if (!mixerView || strip < 0 || strip >= mixerView->stripCount() || id < 0)
+    if (!pageViews->mixerView || strip < 0 || strip >= pageViews->mixerView->stripCount() || id < 0)
         return;
     if (id == kStereoId) {
         setAllChannelOutputs(kAllMainOutput);
@@ -235,7 +237,7 @@ void Mrv2MainEditor::stripOutputChosen(int32_t strip, int32_t id)
     } else {
         // The page routes through the mixer's hand-over: the audio thread
         // takes the new routes at its next block.
-        const std::vector<MixerStrip>& strips = mixerView->strips();
+        const std::vector<MixerStrip>& strips = pageViews->mixerView->strips();
         const auto selected = [&](int32_t i) {
             const CMixerChannelLabel* name = strips[size_t(i)].nameButton;
             return name && name->getValue() != 0.0f;
@@ -243,7 +245,7 @@ void Mrv2MainEditor::stripOutputChosen(int32_t strip, int32_t id)
         const bool group = selected(strip);
         for (int32_t i = 0; i < int32_t(strips.size()); ++i)
             if (group ? selected(i) : i == strip)
-                mixerView->routeStripToOutput(i, id);
+                pageViews->mixerView->routeStripToOutput(i, id);
     }
     if (instrument)
         instrument->updateMultiOutLevels();
@@ -354,7 +356,7 @@ void Mrv2MainEditor::stepPreset(int32_t direction)
             loadUserPreset(next);
     } else if (instrument) {
         const std::optional<int32_t> next =
-            neighbourProgram(instrument->getProgram(), direction, libraryPresetCount,
+            neighbourProgram(instrument->getProgram(), direction, pageViews->libraryPresetCount,
                              [this](int32_t i) { return libraryProgramName(i); });
         if (next) {
             if (topBar->libraryPresetMenu) {

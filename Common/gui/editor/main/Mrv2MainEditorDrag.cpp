@@ -7,6 +7,9 @@
 // signature) and handed to the system's file drag, which runs to its end
 // inside this handler. Every drag writes a new file of its own (DragFiles).
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorUpdateState.h"
+#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorSavedState.h"
 
 #include <algorithm>
 
@@ -182,7 +185,7 @@ bool Mrv2MainEditor::onBlockDragMove(const CPoint& framePoint)
 
 void Mrv2MainEditor::clearDragFeedback(bool withTrackMarkers)
 {
-    for (DragSymbol* symbol : {grooveDragSymbol, kitPieceDragSymbol})
+    for (DragSymbol* symbol : {pageViews->grooveDragSymbol, pageViews->kitPieceDragSymbol})
         if (symbol && symbol->isVisible()) {
             symbol->setVisible(false);
             symbol->invalid();
@@ -204,10 +207,10 @@ void Mrv2MainEditor::onInternalDragMove(const CPoint& given)
         point.x = songRect.left;
     // 3. The Songwright panel's drop area hides both drag symbols.
     if (peers.overSongwrightDrop(point))
-        for (DragSymbol* symbol : {grooveDragSymbol, kitPieceDragSymbol})
+        for (DragSymbol* symbol : {pageViews->grooveDragSymbol, pageViews->kitPieceDragSymbol})
             if (symbol)
                 symbol->setVisible(false);
-    DragSymbol* symbol = transfer->kitPieceDragging ? kitPieceDragSymbol : grooveDragSymbol;
+    DragSymbol* symbol = transfer->kitPieceDragging ? pageViews->kitPieceDragSymbol : pageViews->grooveDragSymbol;
     auto moveSymbol = [&] {
         if (symbol && symbol->isVisible()) {
             CPoint at = point;
@@ -251,19 +254,18 @@ void Mrv2MainEditor::onInternalDragMove(const CPoint& given)
     // 5. Elsewhere: the hover targets; each opens once the pointer rested on it.
     moveSymbol();
     auto hover = [&](int32_t action, CView* target, const CPoint& at, bool allowed) {
-        const size_t i = size_t(action);
         const bool over = allowed && target && target->isVisible() && frameRectOf(target).pointInside(at);
-        if (over && !deferredFlags[i])
+        if (over && !updateState->isDeferredArmed(action))
             armDeferredAction(action);
         else if (!over)
-            deferredFlags[i] = false;
+            updateState->cancelDeferred(action);
     };
     const bool songwrightHidden = !(songArea.songwrightPanel && songArea.songwrightPanel->isVisible());
     hover(2, songArea.songwrightButton, point,
           songwrightHidden && songArea.songwrightButton && songArea.songwrightButton->getMouseEnabled());
-    hover(1, pageTabs[kSearchPage], point, true);
-    hover(3, pageTabs[kBrowserPage], point, true);
-    hover(4, userMidiToggle, point, browserExpanded && currentPage == kBrowserPage);
+    hover(1, pageViews->pageTabs[kSearchPage], point, true);
+    hover(3, pageViews->pageTabs[kBrowserPage], point, true);
+    hover(4, pageViews->userMidiToggle, point, savedState->browserExpanded && currentPage == kBrowserPage);
     if (trackView)
         trackView->hideDropMarkers();
 }

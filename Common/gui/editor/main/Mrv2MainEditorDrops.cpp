@@ -6,6 +6,8 @@
 // files are other programs' files: they are read with a size limit, and a
 // "temporary" file is deleted only when it is one of our own.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorSavedState.h"
 
 #include <sys/stat.h>
 
@@ -54,8 +56,8 @@ void Mrv2MainEditor::prepareDropFeedback()
 {
     if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView))
         view->hideDropMarkers();
-    if (grooveDragSymbol)
-        grooveDragSymbol->setVisible(false);
+    if (pageViews->grooveDragSymbol)
+        pageViews->grooveDragSymbol->setVisible(false);
     transfer->frameRedrawRequested = true;
 }
 
@@ -128,7 +130,7 @@ void Mrv2MainEditor::onGlobalDragMove(CDragContainer* drag, const CPoint& where)
     const CRect songRect = frameRectOf(songArea.songView);
     const CRect trackRect = frameRectOf(view);
     if (view && trackRect.pointInside(where) && drag && !isFileDragInProgress()) {
-        for (DragSymbol* symbol : {grooveDragSymbol, kitPieceDragSymbol})
+        for (DragSymbol* symbol : {pageViews->grooveDragSymbol, pageViews->kitPieceDragSymbol})
             if (symbol)
                 symbol->setVisible(false);
         if (!transfer->externalDragLoop) {
@@ -185,7 +187,7 @@ bool Mrv2MainEditor::dropMidiFile(const CPoint& where, const std::string& path, 
         const double songTempo = instrument && instrument->songSequencer ? instrument->songSequencer->getFixedTempo()
                                                                          : 0.0;
         if ((standalone || songTempo != 0.0) && track->containerCount() == 1) {
-            if (orgTempoPreview)
+            if (savedState->orgTempoPreview)
                 setSongTempo(double(float(grooveTempo)));
             setSongTimeSignature(groove->denominator, groove->numerator);
         }
@@ -205,9 +207,10 @@ bool Mrv2MainEditor::dropMidiFile(const CPoint& where, const std::string& path, 
         peers.setSongwrightSource(*groove, grooveTempo, path, name);
         return true;
     }
-    if (userMidiPanel && userMidiPanel->isVisible() && frameRectOf(userMidiPanel).pointInside(where)) {
+    if (pageViews->userMidiPanel && pageViews->userMidiPanel->isVisible()
+        && frameRectOf(pageViews->userMidiPanel).pointInside(where)) {
         const std::string portable = instrument ? instrument->toPortablePath(path) : path;
-        if (currentPage == kBrowserPage && !browserExpanded && !transfer->dragFromUserFiles)
+        if (currentPage == kBrowserPage && !savedState->browserExpanded && !transfer->dragFromUserFiles)
             addGrooveToUserMidi(name, StringList(path, '/').items(), browserPathForFile(portable), groove.get(),
                                 float(grooveTempo));
     }

@@ -4,6 +4,8 @@
 // step), a folder of the user MIDI tree or the user MIDI list; and "Add to
 // User MIDI" for the held groove.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorSavedState.h"
 
 #include <algorithm>
 
@@ -120,8 +122,9 @@ bool Mrv2MainEditor::dropGroove(const CPoint& given, int32_t)
         }
     } else if (songArea.songView && songArea.songView->isVisible() && songRect.pointInside(where)) {
         used = dropGrooveOnSong(where, groove);
-    } else if (userMidiPanel && userMidiPanel->isVisible() && frameRectOf(userMidiPanel).pointInside(where) &&
-               !transfer->dragFromUserFiles && !browserExpanded && groove.loop) {
+    } else if (pageViews->userMidiPanel && pageViews->userMidiPanel->isVisible()
+               && frameRectOf(pageViews->userMidiPanel).pointInside(where) && !transfer->dragFromUserFiles
+               && !savedState->browserExpanded && groove.loop) {
         addGrooveToUserMidi(groove.name, groove.browserPathParts, groove.browserPath, groove.loop.get(),
                             float(groove.tempo));
     }
@@ -142,7 +145,7 @@ bool Mrv2MainEditor::dropGrooveOnSong(const CPoint& where, CurrentGroove& groove
     const bool givesTempo = instrument && (instrument->hostIsStandalone ||
                                            (instrument->songSequencer && instrument->songSequencer->getFixedTempo() != 0.0));
     if (givesTempo && songTrack && songTrack->containerCount() == 0) {
-        if (orgTempoPreview)
+        if (savedState->orgTempoPreview)
             setSongTempo(groove.tempo);
         setSongTimeSignature(groove.loop->denominator, groove.loop->numerator);
     }
@@ -204,8 +207,8 @@ void Mrv2MainEditor::onBlockDragDrop(const CPoint& framePoint, int32_t)
             peers.setSongwrightSource(*copy, -1.0, block->browserPathParts.join('/'), block->Name);
     } else if (shown(v.tree) && frameRectOf(v.tree).pointInside(framePoint) && !overlay) {
         dropFileOnUserTree(framePoint, std::string());
-    } else if (block && groove.loop && shown(userFileSelector ? v.files : nullptr) && !browserExpanded &&
-               frameRectOf(v.files).pointInside(framePoint)) {
+    } else if (block && groove.loop && shown(userFileSelector ? v.files : nullptr) && !savedState->browserExpanded
+               && frameRectOf(v.files).pointInside(framePoint)) {
         addGrooveToUserMidi(groove.name, groove.browserPathParts, groove.browserPath, groove.loop.get(),
                             float(groove.tempo));
     }

@@ -3,6 +3,7 @@
 // plays, browser paths of dropped grooves, note preview, the clock and the
 // groove database's state. All on the GUI thread.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorPageViews.h"
 
 #include <algorithm>
 #include <limits>
@@ -212,7 +213,7 @@ void Mrv2MainEditor::refreshBlockDisplay()
 void Mrv2MainEditor::refreshPiecesUsedBySelection()
 {
     piecesInSelection = piecesUsedBySelection();
-    for (CView* pad : kitPads)
+    for (CView* pad : pageViews->kitPads)
         if (pad)
             pad->invalid();
 }
