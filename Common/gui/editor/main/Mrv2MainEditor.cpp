@@ -4,6 +4,7 @@
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/EditorImages.h"
+#include "gui/editor/main/EditorPresetCommands.h"
 #include "gui/editor/main/EditorTapPanel.h"
 #include "gui/editor/main/EditorDatabaseViews.h"
 #include "gui/editor/main/EditorTopBar.h"
@@ -115,7 +116,8 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
       changers(std::make_unique<EditorChangers>()), topBar(std::make_unique<EditorTopBar>()),
       databaseViews(std::make_unique<EditorDatabaseViews>()), tapPanel(std::make_unique<EditorTapPanel>()),
       updateState(std::make_unique<EditorUpdateState>()), pageViews(std::make_unique<EditorPageViews>()),
-      savedState(std::make_unique<EditorSavedState>()), sharedImages(std::make_unique<EditorImages>())
+      savedState(std::make_unique<EditorSavedState>()), presetCommands(std::make_unique<EditorPresetCommands>()),
+      sharedImages(std::make_unique<EditorImages>())
 {
     sharedImages->overlayGrey = kOverlayGrey;
     sharedImages->overlayAlpha = kOverlayAlpha;

@@ -17,18 +17,13 @@
 #include <thread>
 #include <vector>
 
-#include "gui/widgets/BitmapCache.h"
 #include "gui/song/BlockAmountChanger.h"
-#include "gui/song/BlockWorkCopies.h"
 #include "platform/vstgui/draw/CRect.h"
-#include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/main/ChangerThreads.h"
 #include "gui/editor/MVSongEditor.h"
 #include "kit/MountInfo.h"
 #include "gui/editor/main/SongArea.h"
 #include "gui/song/SongViewEditor.h"
-#include "gui/editor/main/GrooveTransfer.h"
-#include "gui/editor/main/PadHitRing.h"
 
 namespace VSTGUI {
 class CScrollView;
@@ -44,6 +39,12 @@ class CView;
 class CViewContainer;
 class CVuMeter;
 }
+class BitmapCache;
+class BlockWorkCopies;
+class EditorDatabase;
+class GroovePeers;
+class UserMidiRows;
+struct CurrentGroove;
 class CIdMenu;
 class CDrumPad;
 class CMixer;
@@ -119,6 +120,7 @@ struct EditorUpdateState;
 struct EditorPageViews;
 struct EditorSavedState;
 struct EditorImages;
+struct EditorPresetCommands;
 class DropItemList;
 class MidiLoop;
 
@@ -683,16 +685,12 @@ public:
     void hiHatSliderMoved(int32_t piece, int32_t articulation, float value);
     // A played note shown on a piece: one on the slider's piece lets the
     // slider audition again.
-    void hiHatNotePlayed(int32_t piece)
-    {
-        if (piece == hiHatPiece)
-            hiHatAuditioned = false;
-    }
-    bool isHiHatAuditionPending() const { return hiHatAuditioned; }
-    uint32_t getPresetChangeTime() const { return presetChangeTime; }
+    void hiHatNotePlayed(int32_t piece);
+    bool isHiHatAuditionPending() const;
+    uint32_t getPresetChangeTime() const;
     bool isMemoryPageRequested() const;
-    int32_t getSelectedPiece() const { return selectedPiece; }
-    const std::string& getKitSnapshot() const { return kitSnapshot; }
+    int32_t getSelectedPiece() const;
+    const std::string& getKitSnapshot() const;
 
     // Command 35: the stereo image as the audience hears it (reversed) or as the drummer does.
     void setAudiencePerspective(bool audience);
@@ -1231,6 +1229,8 @@ private:
     // The settings and state block entries the editor keeps; GUI thread and
     // the host's state calls.
     std::unique_ptr<EditorSavedState> savedState;  // EditorSavedState.h
+    // What the mixer, kit and preset commands keep between two commands; GUI thread.
+    std::unique_ptr<EditorPresetCommands> presetCommands;  // EditorPresetCommands.h
     // (The images and drawers kept across openings, EditorImages.h, are held
     // below, where their cache was, so that they go in the same order.)
     // Saved state.
@@ -1305,8 +1305,6 @@ private:
     int32_t editTool = 0;               // 0 arrow, 1 split
     std::array<uint32_t, kTapHistory> tapTimes {};
     bool auditionFlag = false;
-    bool hihatSliderOnce = false;
-    int32_t lastHihatMember = -1;
     bool pageTabCommand(VSTGUI::CControl* control, int32_t command);
     void serveInstrumentHits();
     void decodeInstrumentHit(int32_t key, int32_t velocity);
@@ -1394,12 +1392,6 @@ private:
     void removeMixerView();
     std::unique_ptr<MixerPageHost> mixerHost;  // the page's view of this editor
     std::array<std::string, kControllerSlots> controllerTooltips;
-    uint32_t presetChangeTime = 0;     // ms (currentTicks) of the last preset change
-    int32_t chosenLibrary = -1;        // the library menu's choice until applied
-    bool hiHatAuditioned = false;
-    int32_t hiHatPiece = -1;  // the kit piece the hi-hat slider auditions
-    int32_t selectedPiece = -1;
-    std::string kitSnapshot;
     std::unique_ptr<KitNoteListener> kitListener;
     std::unique_ptr<KitPieces> pieces;
     std::unique_ptr<TransferState> transfer;   // drags, drops, exports and user MIDI files

@@ -3,6 +3,7 @@
 // hi-hat controls. Changes that the audio thread reads go through the
 // mixer's route hand-over or under the instrument's front lock.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorPresetCommands.h"
 #include "gui/editor/main/EditorUpdateState.h"
 #include "gui/editor/main/EditorPageViews.h"
 
@@ -126,7 +127,7 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
         return true;
     case 44:
         if (instrument)
-            instrument->captureKitText(kitSnapshot);
+            instrument->captureKitText(presetCommands->kitSnapshot);
         return true;
     case 77:
         libraryPresetChosen(topBar->libraryPresetMenu ? topBar->libraryPresetMenu->getCurrentId() : -1);
@@ -138,13 +139,14 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
         return true;
     case 76:
         if (index == 0) {
-            chosenLibrary = control ? static_cast<CIdMenu*>(control)->getCurrentId() : -1;
+            presetCommands->chosenLibrary = control ? static_cast<CIdMenu*>(control)->getCurrentId() : -1;
         } else {
             if (control)
                 control->setTag(76);
-            if (instrument && chosenLibrary >= 0 && chosenLibrary != instrument->currentLibrary)
-                reloadSoundLibrary(chosenLibrary);
-            chosenLibrary = -1;
+            if (instrument && presetCommands->chosenLibrary >= 0
+                && presetCommands->chosenLibrary != instrument->currentLibrary)
+                reloadSoundLibrary(presetCommands->chosenLibrary);
+            presetCommands->chosenLibrary = -1;
         }
         return true;
     case 144:
@@ -255,7 +257,7 @@ void Mrv2MainEditor::stripOutputChosen(int32_t strip, int32_t id)
 
 void Mrv2MainEditor::markPresetChange()
 {
-    presetChangeTime = currentTicks();
+    presetCommands->presetChangeTime = currentTicks();
     setPresetChanged(false);
 }
 
@@ -391,7 +393,7 @@ void Mrv2MainEditor::kitPresetApplied()
     // The menu has loaded the kit preset under the front lock; its samples follow.
     if (!instrument->isKitLoadHeld())
         instrument->applyKitChange();
-    instrument->captureKitText(kitSnapshot);
+    instrument->captureKitText(presetCommands->kitSnapshot);
     computeExpectedMemory(true);   // the loading meter's full scale
     const int32_t pieceTotal = pieceCount();
     for (int32_t piece = 0; piece < pieceTotal; ++piece)
@@ -439,7 +441,7 @@ void Mrv2MainEditor::percussionSwitched(int32_t index, float value)
         track && track->undoHistory().lastEntryName() != kPercussionUndoName)
         track->addUndoStep(0, false, kPercussionUndoName);
     const int32_t piece = index + instrument->positionCount();
-    selectedPiece = piece;
+    presetCommands->selectedPiece = piece;
     // The switched piece alone is selected; the popup works on it.
     CDrumPad* view = pieces->getPieceView(piece);
     if (view)
@@ -461,13 +463,37 @@ void Mrv2MainEditor::percussionSwitched(int32_t index, float value)
 
 void Mrv2MainEditor::hiHatSliderMoved(int32_t piece, int32_t articulation, float value)
 {
-    if (!instrument || hiHatAuditioned)
+    if (!instrument || presetCommands->hiHatAuditioned)
         return;
     Pad* pad = instrument->positionPad(piece, articulation);
     if (!pad)
         return;
     instrument->queuePadAudition(pad, hiHatAuditionVelocity(value));
     instrument->queuePadAudition(pad, 0);
-    hiHatAuditioned = true;
-    hiHatPiece = piece;
+    presetCommands->hiHatAuditionStarted(piece);
+}
+
+void Mrv2MainEditor::hiHatNotePlayed(int32_t piece)
+{
+    presetCommands->notePlayed(piece);
+}
+
+bool Mrv2MainEditor::isHiHatAuditionPending() const
+{
+    return presetCommands->hiHatAuditioned;
+}
+
+uint32_t Mrv2MainEditor::getPresetChangeTime() const
+{
+    return presetCommands->presetChangeTime;
+}
+
+int32_t Mrv2MainEditor::getSelectedPiece() const
+{
+    return presetCommands->selectedPiece;
+}
+
+const std::string& Mrv2MainEditor::getKitSnapshot() const
+{
+    return presetCommands->kitSnapshot;
 }
