@@ -1342,9 +1342,9 @@ private:
     bool resignAfterAmount = false;
     int32_t userPresetsChanged = 0;
 
-    std::unique_ptr<EditorImages> sharedImages;  // EditorImages.h: images and drawers kept across openings
+    // The images and drawers kept across openings; GUI thread.
+    std::unique_ptr<EditorImages> sharedImages;  // EditorImages.h
 
-    // Views (owned by the frame; cleared at every close).
     bool kitMissing = false;
     SongArea songArea;
     bool conveniences = false;   // the instrument's "Conveniences" setting, read at its open
@@ -1363,8 +1363,6 @@ private:
     // Whether a change of piece index (-1 every piece) reaches a drum, which needs the engine.
     static bool changesDrums(const BlockAmountChanger::Context& context, int32_t index);
     std::unique_ptr<BlockEditing> blockEdits;
-
-    // GUI-side state of the notices.
 
     // Init state.
     bool initialized = false;
@@ -1395,8 +1393,6 @@ private:
     std::unique_ptr<KitNoteListener> kitListener;
     std::unique_ptr<KitPieces> pieces;
     std::unique_ptr<TransferState> transfer;   // drags, drops, exports and user MIDI files
-
-    // Made once per editor, reused by every opening.
 
     // Per opening.
     std::unique_ptr<KitLayout> kitLayout;

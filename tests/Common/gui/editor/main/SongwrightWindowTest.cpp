@@ -28,6 +28,8 @@
 #include "midi/MidiLoop.h"
 #include "gui/widgets/MovableViews.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorDatabase.h"
+#include "gui/editor/main/GrooveTransfer.h"
 #include "foundation/PathUtil.h"
 #include "tests/platform/vstgui/probe/PixelProbe.h"
 #include "platform/vstgui/headless/PixelProbes.h"
