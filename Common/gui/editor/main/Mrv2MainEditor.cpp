@@ -1,4 +1,5 @@
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/EditorCrossThread.h"
 #include "gui/editor/main/EditorUpdateState.h"
 #include "gui/editor/main/EditorPageViews.h"
@@ -117,7 +118,7 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
       databaseViews(std::make_unique<EditorDatabaseViews>()), tapPanel(std::make_unique<EditorTapPanel>()),
       updateState(std::make_unique<EditorUpdateState>()), pageViews(std::make_unique<EditorPageViews>()),
       savedState(std::make_unique<EditorSavedState>()), presetCommands(std::make_unique<EditorPresetCommands>()),
-      sharedImages(std::make_unique<EditorImages>())
+      sharedImages(std::make_unique<EditorImages>()), songArea(std::make_unique<SongArea>())
 {
     sharedImages->overlayGrey = kOverlayGrey;
     sharedImages->overlayAlpha = kOverlayAlpha;
@@ -577,6 +578,16 @@ MRV2SettingsView* Mrv2MainEditor::getSettingsWindow() const
     return pageViews->settingsWindow;
 }
 
+const SongArea& Mrv2MainEditor::getSongArea() const
+{
+    return *songArea;
+}
+
+SongArea& Mrv2MainEditor::getSongArea()
+{
+    return *songArea;
+}
+
 bool Mrv2MainEditor::conveniencesOn() const
 {
     return conveniences;
@@ -860,7 +871,7 @@ void Mrv2MainEditor::closeViews()
     if (transfer)
         transfer->browserViews = BrowserPageViews {};   // the frame took the views with it
     releaseRegisteredSubmenus();
-    songArea.forget();
+    songArea->forget();
     if (tapPanel->knockseekPanel)
         tapPanel->knockseekPanel->forgetViews();
     forgetPresetBuilder();
@@ -895,15 +906,15 @@ SongArea::Context Mrv2MainEditor::songAreaContext()
 void Mrv2MainEditor::buildSongArea()
 {
     const SongArea::Context context = songAreaContext();
-    songArea.buildEditMenus(context);
-    songArea.buildSongViews(context);
-    songArea.buildTrackLengthDialogViews(context);
-    songArea.buildSongwrightPanel(context);
-    songView = songArea.songView;
-    songMidiTrackView = songArea.songTrackView;
-    undoButton = songArea.undoButton;
-    redoButton = songArea.redoButton;
-    setSongLengthViews(songArea.trackLengthDialog, songArea.trackLengthEdit);
+    songArea->buildEditMenus(context);
+    songArea->buildSongViews(context);
+    songArea->buildTrackLengthDialogViews(context);
+    songArea->buildSongwrightPanel(context);
+    songView = songArea->songView;
+    songMidiTrackView = songArea->songTrackView;
+    undoButton = songArea->undoButton;
+    redoButton = songArea->redoButton;
+    setSongLengthViews(songArea->trackLengthDialog, songArea->trackLengthEdit);
 }
 
 void Mrv2MainEditor::refreshFromInstrument()
@@ -1007,8 +1018,8 @@ void Mrv2MainEditor::idle()
     updateGroovePanel();
     serveSettingsWindow();
     // The song grew past its end while the host played on.
-    if (trackLink && trackLink->takeRelayout() && songArea.songView)
-        songArea.songView->invalid();
+    if (trackLink && trackLink->takeRelayout() && songArea->songView)
+        songArea->songView->invalid();
     MVSongEditor::idle();
 }
 
@@ -1094,7 +1105,7 @@ void startChanger(std::unique_ptr<ChangerThread>& slot, const char* kind, Args..
 
 std::vector<MidiDrumContainer*> Mrv2MainEditor::selectedSongBlocks() const
 {
-    MRV2SongMidiTrackView* view = songArea.songView ? songArea.songView->songView() : nullptr;
+    MRV2SongMidiTrackView* view = songArea->songView ? songArea->songView->songView() : nullptr;
     return view ? view->selectedBlocks() : std::vector<MidiDrumContainer*>();
 }
 
@@ -1246,7 +1257,7 @@ void Mrv2MainEditor::stopChangerThreads()
 
 void Mrv2MainEditor::swapInChangedBlocks(BlockWorkCopies& copies)
 {
-    MRV2SongMidiTrackView* view = songArea.songView ? songArea.songView->songView() : nullptr;
+    MRV2SongMidiTrackView* view = songArea->songView ? songArea->songView->songView() : nullptr;
     MVSongMidiTrack* track = view ? view->getTrack() : nullptr;
     changers->changedBlocksTaken +=
         copies.swapIn([track](const MidiDrumContainer* block) { return track && track->indexOf(block) >= 0; }, track);

@@ -22,7 +22,6 @@
 #include "gui/editor/main/ChangerThreads.h"
 #include "gui/editor/MVSongEditor.h"
 #include "kit/MountInfo.h"
-#include "gui/editor/main/SongArea.h"
 #include "gui/song/SongViewEditor.h"
 
 namespace VSTGUI {
@@ -40,6 +39,8 @@ class CViewContainer;
 class CVuMeter;
 }
 class BitmapCache;
+class SongArea;
+struct SongAreaContext;
 class BlockWorkCopies;
 class EditorDatabase;
 class GroovePeers;
@@ -331,7 +332,7 @@ public:
     VSTGUI::CViewContainer* getPageView(int32_t page) const;
     VSTGUI::COnOffButton* getPageTab(int32_t page) const;
     bool isKitMissing() const { return kitMissing; }
-    const SongArea& getSongArea() const { return songArea; }
+    const SongArea& getSongArea() const;
     bool isStandaloneHost() const;
     const char* getVersionText() const { return kVersionText; }
 
@@ -1172,7 +1173,7 @@ public:
     KitLayout* getKitLayout() const { return kitLayout.get(); }
     // The library browser's list as the browser page handed it in (none before).
     FileSelectorBase* getBrowserList() const { return libraryBrowser; }
-    SongArea& getSongArea() { return songArea; }
+    SongArea& getSongArea();
     // The instrument's "Conveniences" setting as the editor last read it.
     bool conveniencesOn() const;
     // The page tabs follow the current page (its own tab cannot be clicked).
@@ -1289,7 +1290,7 @@ private:
     // layout rectangles from image sizes: made at the first opening, so a
     // host that never opens the window decodes no image.
     void loadSharedImages();
-    SongArea::Context songAreaContext();
+    SongAreaContext songAreaContext();
     void buildSongArea();
     void collectChangerThreads();
     void serveAudioNotices();
@@ -1346,7 +1347,7 @@ private:
     std::unique_ptr<EditorImages> sharedImages;  // EditorImages.h
 
     bool kitMissing = false;
-    SongArea songArea;
+    std::unique_ptr<SongArea> songArea;  // SongArea.h: the song area's views of one opening
     bool conveniences = false;   // the instrument's "Conveniences" setting, read at its open
     FileSelectorBase* libraryBrowser = nullptr;
     FileSelectorBase* userFileSelector = nullptr;

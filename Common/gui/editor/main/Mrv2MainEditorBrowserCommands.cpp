@@ -6,6 +6,7 @@
 // in the periodic update after its page is shown: no idle pass runs inside
 // a command.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/EditorPageViews.h"
 
 #include <algorithm>
@@ -353,8 +354,8 @@ void Mrv2MainEditor::copyUserFilesToClipboard(MRV2SongMidiTrack& track)
         std::unique_ptr<MidiDrumContainer> block(newGrooveBlock(*groove, name, StringList(slashed, '/')));
         track.appendToClipboard(*block, true);
     }
-    if (&track == songTrack && songArea.songTrackView)
-        songArea.songTrackView->invalid();
+    if (&track == songTrack && songArea->songTrackView)
+        songArea->songTrackView->invalid();
 }
 
 // --- the confirmations -----------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 // signature) and handed to the system's file drag, which runs to its end
 // inside this handler. Every drag writes a new file of its own (DragFiles).
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/EditorUpdateState.h"
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorSavedState.h"
@@ -107,7 +108,7 @@ CurrentGroove Mrv2MainEditor::getCurrentGroove()
     if (transfer->searchResultAsked && grooveServices && grooveServices->heldSearchResult(groove))
         return groove;
     // Song blocks being dragged: the current block, cut to its own length.
-    if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView); view && view->isDraggingBlocks())
+    if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea->songTrackView); view && view->isDraggingBlocks())
         if (MidiDrumContainer* block = view->currentBlock()) {
             groove.portablePath = block->browserPathParts.join('/');
             groove.name = block->Name;
@@ -191,7 +192,7 @@ void Mrv2MainEditor::clearDragFeedback(bool withTrackMarkers)
             symbol->invalid();
         }
     if (withTrackMarkers)
-        if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView))
+        if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea->songTrackView))
             view->hideDropMarkers();
 }
 
@@ -199,8 +200,8 @@ void Mrv2MainEditor::onInternalDragMove(const CPoint& given)
 {
     CPoint point = given;
     GroovePeers& peers = *transfer->peers;
-    MRV2SongViewContainer* songView = songArea.songView;
-    auto* trackView = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView);
+    MRV2SongViewContainer* songView = songArea->songView;
+    auto* trackView = dynamic_cast<MRV2SongMidiTrackView*>(songArea->songTrackView);
     const CRect songRect = frameRectOf(songView);
     // 1. Left of the song area the point keeps to its edge.
     if (!transfer->fileDragInProgress && songView && point.x < songRect.left)
@@ -260,9 +261,9 @@ void Mrv2MainEditor::onInternalDragMove(const CPoint& given)
         else if (!over)
             updateState->cancelDeferred(action);
     };
-    const bool songwrightHidden = !(songArea.songwrightPanel && songArea.songwrightPanel->isVisible());
-    hover(2, songArea.songwrightButton, point,
-          songwrightHidden && songArea.songwrightButton && songArea.songwrightButton->getMouseEnabled());
+    const bool songwrightHidden = !(songArea->songwrightPanel && songArea->songwrightPanel->isVisible());
+    hover(2, songArea->songwrightButton, point,
+          songwrightHidden && songArea->songwrightButton && songArea->songwrightButton->getMouseEnabled());
     hover(1, pageViews->pageTabs[kSearchPage], point, true);
     hover(3, pageViews->pageTabs[kBrowserPage], point, true);
     hover(4, pageViews->userMidiToggle, point, savedState->browserExpanded && currentPage == kBrowserPage);

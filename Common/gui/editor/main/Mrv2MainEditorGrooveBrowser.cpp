@@ -7,6 +7,7 @@
 // presses with their context menus and seeks in a playing row, the removal
 // confirmations, and the transient views that a press anywhere else closes.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/EditorUpdateState.h"
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorImages.h"
@@ -439,7 +440,7 @@ void Mrv2MainEditor::rowMouseMoved(const CPoint& where, CButtonState, int32_t ki
     if (!transfer->dragFromBrowser && !transfer->dragFromUserFiles)
         return;
     clearDragFeedback(false);
-    if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView))
+    if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea->songTrackView))
         view->hideDropMarkers();
     dragGrooveToHost();
     if (auto* songFrame = dynamic_cast<MvSongFrame*>(frame))

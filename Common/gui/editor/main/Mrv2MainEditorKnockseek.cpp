@@ -6,6 +6,7 @@
 // provider's bridge sets them, and the browser area that collapses to
 // uncover the Songwright panel. GUI thread only.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/EditorUpdateState.h"
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorSavedState.h"
@@ -292,7 +293,7 @@ void Mrv2MainEditor::showKnockseekTapPanel(MidiLoop* loop)
         return;
     const bool open = isEditorOpen() && isBuilt();
     const bool link = isStandaloneHost();
-    CViewContainer* songwright = songArea.songwrightPanel;
+    CViewContainer* songwright = songArea->songwrightPanel;
     const float factor = tapPanel->knockseekPanel ? tapPanel->knockseekPanel->getTempoFactor() : 1.0f;
 
     if (loop) {
@@ -483,7 +484,7 @@ void Mrv2MainEditor::setSongTimeSignature(int denominator, int numerator)
     if (isEditorOpen() && isBuilt()) {
         showTimeSignature();
         // The time bar's grid (where drops snap to) follows the meter.
-        if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView))
+        if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea->songTrackView))
             view->updateTimeSignature();
     }
 }
@@ -505,7 +506,7 @@ void Mrv2MainEditor::setBrowserCollapsed(bool collapse, bool animate)
     if (collapse != collapsed) {
         const CRect& target = collapse ? sharedImages->browserRectShort : sharedImages->browserRectFull;
         if (collapse && currentPage == kMixerPage) {
-            bringViewToFront(songArea.songwrightPanel);
+            bringViewToFront(songArea->songwrightPanel);
             bringViewToFront(pageViews->pages[kMixerPage]);
             if (CView* modal = getModalView()) {
                 bringViewToFront(modal);
@@ -517,14 +518,14 @@ void Mrv2MainEditor::setBrowserCollapsed(bool collapse, bool animate)
                 animateArea(frame, fileBrowser, collapse ? "Collapse Browser Area" : "Expand Browser Area", target,
                             this);   // its end lays the browser area out again
             animateArea(frame, searchBrowser, collapse ? "Collapse search browser" : "Expand search browser", target);
-            animateArea(frame, songArea.songwrightPanel, collapse ? "Expand Songwright" : "Collapse Songwright",
+            animateArea(frame, songArea->songwrightPanel, collapse ? "Expand Songwright" : "Collapse Songwright",
                         collapse ? sharedImages->arrangerRect : sharedImages->arrangerRectClosed);
         } else {
             if (!conveniencesOn())
                 placeView(fileBrowser, target);
             layoutBrowserArea(false);
             placeView(searchBrowser, target);
-            placeView(songArea.songwrightPanel,
+            placeView(songArea->songwrightPanel,
                       collapse ? sharedImages->arrangerRect : sharedImages->arrangerRectClosed);
         }
         if (!collapse && (activeGrooveSource == 2 || activeGrooveSource == 3))
@@ -535,7 +536,7 @@ void Mrv2MainEditor::setBrowserCollapsed(bool collapse, bool animate)
     savedState->songwrightOpen = collapse;
     if (SongwrightGUI* panel = songwright ? songwright->getPanel() : nullptr)
         panel->setExpanded(collapse);
-    if (CControl* button = songArea.songwrightButton) {
+    if (CControl* button = songArea->songwrightButton) {
         button->setValue(collapse ? 1.f : 0.f);
         button->invalid();
     }
@@ -545,7 +546,7 @@ void Mrv2MainEditor::setBrowserCollapsed(bool collapse, bool animate)
 
 void Mrv2MainEditor::setSongwrightButtonDisabled(bool disabled)
 {
-    auto* button = dynamic_cast<ControlWithDisable<CHoverOnOffButton>*>(songArea.songwrightButton);
+    auto* button = dynamic_cast<ControlWithDisable<CHoverOnOffButton>*>(songArea->songwrightButton);
     if (!button)
         return;
     if (songwrightButtonDisabled == disabled && button->isEnabled() == !disabled)

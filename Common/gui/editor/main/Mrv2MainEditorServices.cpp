@@ -5,6 +5,7 @@
 // check, the changed-preset sign, and the rhythm weights a groove's kit asks
 // for. GUI thread only.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/EditorUpdateState.h"
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorSavedState.h"
@@ -236,7 +237,7 @@ void Mrv2MainEditor::copyBlockToClipboard(const MidiDrumContainer& block)
         return;
     track->clearClipboard();
     track->appendToClipboard(const_cast<MidiDrumContainer&>(block), false);
-    if (MRV2SongMidiTrackView* view = songArea.songView ? songArea.songView->songView() : nullptr)
+    if (MRV2SongMidiTrackView* view = songArea->songView ? songArea->songView->songView() : nullptr)
         view->rebuildPasteMenus();
 }
 

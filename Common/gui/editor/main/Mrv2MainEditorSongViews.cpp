@@ -3,6 +3,7 @@
 // plays, browser paths of dropped grooves, note preview, the clock and the
 // groove database's state. All on the GUI thread.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/EditorPageViews.h"
 
 #include <algorithm>
@@ -29,8 +30,8 @@ using namespace VSTGUI;
 void Mrv2MainEditor::setSongPosition(double beats)
 {
     MVSongEditor::setSongPosition(beats);
-    if (songArea.songView)
-        songArea.songView->invalid();
+    if (songArea->songView)
+        songArea->songView->invalid();
 }
 
 void Mrv2MainEditor::startStopPlayback()
@@ -206,8 +207,8 @@ void Mrv2MainEditor::fillRemoveNotesMenu(CIdMenu& menu)
 
 void Mrv2MainEditor::refreshBlockDisplay()
 {
-    if (songArea.songView)
-        songArea.songView->invalid();
+    if (songArea->songView)
+        songArea->songView->invalid();
 }
 
 void Mrv2MainEditor::refreshPiecesUsedBySelection()

@@ -2,6 +2,7 @@
 // button, the panel at the song area's top while open; the song blocks the
 // block menu hands to the Songwright and its searches.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/EditorImages.h"
 
@@ -24,7 +25,7 @@ void Mrv2MainEditor::showSongwrightArea(bool show, bool animated)
         return;
     // The browser is already where the panel needs it: the panel alone
     // goes to its place.
-    if (CViewContainer* area = songArea.songwrightPanel) {
+    if (CViewContainer* area = songArea->songwrightPanel) {
         const CRect place = show ? sharedImages->arrangerRect : sharedImages->arrangerRectClosed;
         area->invalid();
         area->setViewSize(place);

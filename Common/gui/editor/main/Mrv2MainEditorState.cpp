@@ -9,6 +9,7 @@
 // (MVSongMidiTrack::readFromText); entries that arrive before the instrument
 // has pads are kept and applied once it has them.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/EditorSavedState.h"
 
 #include <filesystem>
@@ -205,7 +206,7 @@ int Mrv2MainEditor::readStateEntry(ReaderContext& ctx)
             songTrack->denominator = denominator;
         }
         if (isEditorOpen() && isBuilt()) {
-            if (MRV2SongMidiTrackView* view = songArea.songView ? songArea.songView->songView() : nullptr)
+            if (MRV2SongMidiTrackView* view = songArea->songView ? songArea->songView->songView() : nullptr)
                 view->updateTimeSignature();
             showTimeSignature();
         }
@@ -287,7 +288,7 @@ void Mrv2MainEditor::songTrackReplaced()
 {
     if (!isEditorOpen() || !isBuilt())
         return;
-    MRV2SongMidiTrackView* view = songArea.songView ? songArea.songView->songView() : nullptr;
+    MRV2SongMidiTrackView* view = songArea->songView ? songArea->songView->songView() : nullptr;
     if (view) {
         view->createBlockViews(-1, false);
         view->updateTimeSignature();

@@ -3,6 +3,7 @@
 // tempo, time signature and track commands. The audio thread only queues
 // pad hits and stamps times; everything else runs on the GUI thread.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/EditorCrossThread.h"
 #include "gui/editor/main/EditorUpdateState.h"
 #include "gui/editor/main/EditorPageViews.h"
@@ -356,11 +357,11 @@ bool Mrv2MainEditor::isMetronomeOn() const
 void Mrv2MainEditor::setEditTool(int32_t tool)
 {
     editTool = tool;
-    if (CControl* arrow = songArea.arrowToolButton) {
+    if (CControl* arrow = songArea->arrowToolButton) {
         arrow->setValue(tool == 0 ? 1.f : 0.f);
         arrow->invalid();
     }
-    if (CControl* split = songArea.splitToolButton) {
+    if (CControl* split = songArea->splitToolButton) {
         split->setValue(tool == 1 ? 1.f : 0.f);
         split->invalid();
     }
@@ -469,7 +470,7 @@ void Mrv2MainEditor::changeTimeSignature(int32_t id)
     // Taps are placed in the song's meter (a recording under way goes on in it).
     if (Knockseek* recorder = tapRecorderOfProvider())
         recorder->setMeter(song->numerator, song->denominator);
-    if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView))
+    if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea->songTrackView))
         view->updateTimeSignature();
 }
 
@@ -550,7 +551,7 @@ void Mrv2MainEditor::transportCommand(CControl* control, int32_t command, float 
         break;
     case 131:
         if (songLengthField)
-            if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView))
+            if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea->songTrackView))
                 view->setTrackLength(barsToBeats(parseDouble(songLengthField->getText())));
         hideSongLengthField();
         break;
@@ -570,7 +571,7 @@ void Mrv2MainEditor::trackMenuCommand(CControl* control, int32_t id, bool checke
 {
     SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
     auto* menu = dynamic_cast<CIdMenu*>(control);
-    auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView);
+    auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea->songTrackView);
     if (!song)
         return;
     const auto clearCheck = [menu] {
@@ -599,8 +600,8 @@ void Mrv2MainEditor::trackMenuCommand(CControl* control, int32_t id, bool checke
     case SongArea::kSetLength:
         clearCheck();
         // At the corner of the menu that the "Track options" button pops up.
-        if (songArea.blockMenu)
-            showSongLengthField(songArea.blockMenu->getViewSize().getTopLeft());
+        if (songArea->blockMenu)
+            showSongLengthField(songArea->blockMenu->getViewSize().getTopLeft());
         break;
     case SongArea::kAlwaysLoopSelected:
         alwaysLoopSelected = checked;
@@ -682,7 +683,7 @@ bool Mrv2MainEditor::importSongMidi()
     std::unique_ptr<MidiLoop> loop;
     if (file.Read(chosen.front().c_str()))
         loop = file.toMidiLoop(false);
-    auto* view = dynamic_cast<DrumSongTrackView*>(songArea.songTrackView);
+    auto* view = dynamic_cast<DrumSongTrackView*>(songArea->songTrackView);
     if (!loop || loop->events.empty() || !view) {
         logError("Import MIDI: '%s' gave no groove\n", chosen.front().c_str());
         return false;

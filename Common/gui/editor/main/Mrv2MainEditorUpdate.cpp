@@ -3,6 +3,7 @@
 // fixed order, without blocking. Periods compare unsigned differences, so a
 // stored time ahead of the clock (a wrapped counter) fires too.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/EditorCrossThread.h"
 #include "gui/editor/main/EditorUpdateState.h"
 #include "gui/editor/main/EditorPageViews.h"
@@ -271,7 +272,7 @@ void Mrv2MainEditor::periodicUpdate()
     }
     // The song track view's own step: recorded events, its rectangles and
     // the play head, which follows the playing position.
-    if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView); view && isBuilt() && isEditorOpen())
+    if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea->songTrackView); view && isBuilt() && isEditorOpen())
         view->idle();
     serveTransportState();
     serveUndoState();
@@ -683,7 +684,7 @@ void Mrv2MainEditor::serveTransportState()
     }
     if (!playing && song->isRecording()) {
         song->setRecording(false);
-        if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView)) {
+        if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea->songTrackView)) {
             view->hideInsertMarkers();
             view->invalid();
         }

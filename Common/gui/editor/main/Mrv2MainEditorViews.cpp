@@ -32,6 +32,7 @@
 #include "plugin/MLParameterBase.h"
 #include "gui/widgets/MovableViews.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/EditorCrossThread.h"
 #include "gui/editor/main/EditorUpdateState.h"
 #include "gui/editor/main/EditorPageViews.h"
@@ -118,7 +119,7 @@ void Mrv2MainEditor::buildViews()
     buildBrowserViews(cache);
     buildGroovePanel();
     tagEditor().buildPage(pageViews->pages[kBrowserPage]);  // with "Conveniences"
-    songArea.buildBackground(songAreaContext());   // under the transport
+    songArea->buildBackground(songAreaContext());           // under the transport
     buildTransportViews(cache);
     buildKnockseekPanel(cache);
     buildQueryPage();

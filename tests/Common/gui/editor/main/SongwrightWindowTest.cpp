@@ -28,6 +28,7 @@
 #include "midi/MidiLoop.h"
 #include "gui/widgets/MovableViews.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/main/GrooveTransfer.h"
 #include "foundation/PathUtil.h"
