@@ -22,6 +22,7 @@
 #include "midi/MidiDrumContainer.h"
 #include "gui/song/MidiDrumRect.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
 #include "midi/MvMidiPlayer.h"
 #include "sampler/Pad.h"
 #include "gui/editor/main/RhythmEngineLink.h"

@@ -4,6 +4,8 @@
 // Info", "Hide Browser Info"); one slide runs at a time, and a change asked
 // for meanwhile is served by the periodic update once it has ended.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorUpdateState.h"
+#include "gui/editor/main/EditorPageViews.h"
 
 #include <algorithm>
 
@@ -20,27 +22,27 @@ using namespace VSTGUI;
 
 void Mrv2MainEditor::showBrowserInfo(bool animate)
 {
-    CView* list = grooveBrowserView;
+    CView* list = pageViews->grooveBrowserView;
     if (!list || !frame)
         return;
     const int32_t top = previewSettings().listTop();
     CRect target = list->getViewSize();
     target.top = top;
     if (animate) {
-        browserInfoPending = true;
-        if (browserInfoAnimating)
+        updateState->browserInfoPending = true;
+        if (updateState->browserInfoAnimating)
             return;   // the update asks again once the running slide has ended
-        browserInfoPending = false;
+        updateState->browserInfoPending = false;
         if (int32_t(list->getViewSize().top) == top)
             return;
-        browserInfoAnimating = true;
+        updateState->browserInfoAnimating = true;
         const char* name =
             top == PreviewSettings::kListTopWithInfo ? PreviewSettings::kShowInfoAnimation : PreviewSettings::kHideInfoAnimation;
         frame->getAnimator()->addAnimation(list, name, new ViewSizeAnimationWithListener(target, true, this),
                                            new Animation::LinearTimingFunction(PreviewSettings::kInfoAnimationMs));
         return;
     }
-    if (browserInfoAnimating)
+    if (updateState->browserInfoAnimating)
         return;
     list->setViewSize(target);
     list->setMouseableArea(target);
@@ -52,19 +54,20 @@ void Mrv2MainEditor::showBrowserInfo(bool animate)
 // Step 3 of the periodic update.
 void Mrv2MainEditor::serveBrowserInfo()
 {
-    if (browserInfoPending && !browserInfoAnimating)
+    if (updateState->browserInfoPending && !updateState->browserInfoAnimating)
         showBrowserInfo(true);
 }
 
 void Mrv2MainEditor::fitInfoBar()
 {
     CViewContainer* bar = transfer ? transfer->browserViews.infoBar : nullptr;
-    if (!bar || !grooveBrowserView)
+    if (!bar || !pageViews->grooveBrowserView)
         return;
     // The strip opens with the lists' top edge, up to its picture's height.
     CRect size = bar->getViewSize();
     const double full = bar->getBackground() ? bar->getBackground()->getHeight() : 0.0;
-    const double height = std::clamp(double(grooveBrowserView->getViewSize().top) - PreviewSettings::kListTop, 0.0, full);
+    const double height =
+        std::clamp(double(pageViews->grooveBrowserView->getViewSize().top) - PreviewSettings::kListTop, 0.0, full);
     if (size.getHeight() == height)
         return;
     bar->invalid();
@@ -76,37 +79,37 @@ void Mrv2MainEditor::fitInfoBar()
 
 void Mrv2MainEditor::animationTicked(CView* view, const char*, float)
 {
-    if (view && view == grooveBrowserView)
+    if (view && view == pageViews->grooveBrowserView)
         fitInfoBar();
 }
 
 void Mrv2MainEditor::animationStarted(CView* view, const char*)
 {
-    if (view && view == pages[kBrowserPage] && isBuilt())
+    if (view && view == pageViews->pages[kBrowserPage] && isBuilt())
         layoutBrowserArea(false);
 }
 
 void Mrv2MainEditor::animationFinished(CView* view, const char*, bool)
 {
     // The file browser page has collapsed or expanded: its lists follow.
-    if (view && view == pages[kBrowserPage]) {
+    if (view && view == pageViews->pages[kBrowserPage]) {
         if (isBuilt())   // not while the window's views are taken down
             layoutBrowserArea(false);
         return;
     }
-    if (!view || view != grooveBrowserView)
+    if (!view || view != pageViews->grooveBrowserView)
         return;
-    browserInfoAnimating = false;
+    updateState->browserInfoAnimating = false;
     fitInfoBar();
     fitLibraryBrowserHeight();
-    grooveBrowserView->invalid();
+    pageViews->grooveBrowserView->invalid();
 }
 
 void Mrv2MainEditor::fitLibraryBrowserHeight()
 {
     // The library browser's columns take the lists' new height.
     MRV2FileSelector* browser = getLibraryBrowser();
-    const int height = grooveBrowserView ? int(grooveBrowserView->getViewSize().getHeight()) : 0;
+    const int height = pageViews->grooveBrowserView ? int(pageViews->grooveBrowserView->getViewSize().getHeight()) : 0;
     if (browser && height > 0 && int(browser->getRect().getHeight()) != height)
         browser->setColumnHeight(height);
 }

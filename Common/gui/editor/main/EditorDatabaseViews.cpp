@@ -5,6 +5,8 @@
 // the browser page's user MIDI panel while the database cannot be used,
 // with their cancel, rebuild and close buttons.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorImages.h"
 #include "gui/editor/main/EditorTapPanel.h"
 #include "gui/editor/main/EditorDatabaseViews.h"
 #include "gui/editor/main/EditorTagEditing.h"
@@ -173,18 +175,18 @@ void Mrv2MainEditor::showDatabaseCovers(int32_t kind)
         cover->setVisible(false);
         container->addView(cover);
     };
-    CBitmap* searchPicture = bitmapCache.get(kSearchCoverPicture);
+    CBitmap* searchPicture = sharedImages->bitmapCache.get(kSearchCoverPicture);
     place(frame, databaseViews->searchCover,
           new DatabaseDialog_SearchTab(grooveServices.get(), provider, sizeAt(searchPicture, 12, 44), frame,
                                        searchPicture, kind, cancel, DatabaseDialog::kRebuildTag));
-    CBitmap* playStylePicture = bitmapCache.get(kPlayStyleCoverPicture);
+    CBitmap* playStylePicture = sharedImages->bitmapCache.get(kPlayStyleCoverPicture);
     place(frame, databaseViews->playStyleCover,
           new DatabaseDialog_EditPlaystyle(grooveServices.get(), provider, sizeAt(playStylePicture, 0, 0), frame,
                                            playStylePicture, kind, cancel, DatabaseDialog::kRebuildTag,
                                            DatabaseDialog::kCloseTag));
-    if (userMidiPanel) {
-        CBitmap* picture = bitmapCache.get(kBrowserCoverPicture);
-        place(userMidiPanel, databaseViews->browserCover,
+    if (pageViews->userMidiPanel) {
+        CBitmap* picture = sharedImages->bitmapCache.get(kBrowserCoverPicture);
+        place(pageViews->userMidiPanel, databaseViews->browserCover,
               new DatabaseDialog_BrowserTab(grooveServices.get(), provider, sizeAt(picture, 0, 0), frame, picture, kind,
                                             cancel, DatabaseDialog::kRebuildTag));
     }
@@ -247,8 +249,8 @@ void Mrv2MainEditor::updateDatabaseCovers()
     if (changed) {
         // What lies over the pages stays over the covers: the settings
         // window, an open tap panel and the modal page.
-        if (settingsWindow)
-            bringViewToFront(settingsWindow);
+        if (pageViews->settingsWindow)
+            bringViewToFront(pageViews->settingsWindow);
         if (CView* panelView =
                 isKnockseekTapPanelOpen() && tapPanel->knockseekPanel ? tapPanel->knockseekPanel->getPanel() : nullptr)
             bringViewToFront(panelView);

@@ -16,6 +16,7 @@
 #include "database/MidiEntityInfo.h"
 #include "midi/MidiLoop.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
 #include "midi/MvMidiPlayer.h"
 #include "foundation/PathUtil.h"
 #include "gui/editor/PreviewLoopSwap.h"

@@ -15,6 +15,10 @@
 #include "gui/settings/MRV2SettingsView.h"
 #include "gui/widgets/Label.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorUpdateState.h"
+#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorSavedState.h"
+#include "gui/editor/main/EditorImages.h"
 #include "midi/MvMidiPlayer.h"
 #include "gui/browser/PreviewSettings.h"
 #include "provider/SQLMidiDataProvider.h"
@@ -28,7 +32,7 @@ using namespace VSTGUI;
 void Mrv2MainEditor::buildGroovePanel()
 {
     SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
-    CViewContainer* page = pages[kSearchPage];
+    CViewContainer* page = pageViews->pages[kSearchPage];
     if (provider == nullptr || page == nullptr || frame == nullptr)
         return;
     if (!grooveServices) {
@@ -40,26 +44,27 @@ void Mrv2MainEditor::buildGroovePanel()
     // stretches to the page): nothing of the kit shows through the filter
     // columns below their last rows or through the preview row.
     auto* background = new CNinePartTiledBitmap(CResourceDescription("browser_bg.png"), {250, 5, 5, 5});
-    groovePanel = new SQLiteMidiBrowserView(grooveDataSource.get(), provider, grooveServices.get(),
-                                            CRect(0, 0, size.getWidth(), size.getHeight()), frame, background);
+    pageViews->groovePanel =
+        new SQLiteMidiBrowserView(grooveDataSource.get(), provider, grooveServices.get(),
+                                  CRect(0, 0, size.getWidth(), size.getHeight()), frame, background);
     background->forget();
-    page->addView(groovePanel);
+    page->addView(pageViews->groovePanel);
 }
 
 void Mrv2MainEditor::updateGroovePanel()
 {
     // The views may be built before the database exists: the panel follows.
-    if (groovePanel == nullptr && frame != nullptr && isBuilt())
+    if (pageViews->groovePanel == nullptr && frame != nullptr && isBuilt())
         buildGroovePanel();
-    if (groovePanel != nullptr)
-        groovePanel->updateStatus();
+    if (pageViews->groovePanel != nullptr)
+        pageViews->groovePanel->updateStatus();
 }
 
 void Mrv2MainEditor::forgetGrooveViews()
 {
     // The view tree releases both with the frame's views.
-    groovePanel = nullptr;
-    settingsWindow = nullptr;
+    pageViews->groovePanel = nullptr;
+    pageViews->settingsWindow = nullptr;
     databaseViews->browserCover = nullptr;
     databaseViews->searchCover = nullptr;
     databaseViews->playStyleCover = nullptr;
@@ -70,8 +75,8 @@ void Mrv2MainEditor::forgetGrooveViews()
 
 void Mrv2MainEditor::requestSettings(int32_t tab)
 {
-    settingsTab = tab;
-    settingsRequested = true;
+    updateState->settingsTab = tab;
+    updateState->settingsRequested = true;
 }
 
 bool Mrv2MainEditor::settingsCommand(CControl* control, int32_t command)
@@ -84,15 +89,15 @@ bool Mrv2MainEditor::settingsCommand(CControl* control, int32_t command)
     case MRV2SettingsView::kOkTag:
     case MRV2SettingsView::kCancelTag:
         // Both act on the release.
-        if (control->getValue() != 0.f || settingsWindow == nullptr)
+        if (control->getValue() != 0.f || pageViews->settingsWindow == nullptr)
             return true;
-        settingsTab = settingsWindow->getCurrentTab();
+        updateState->settingsTab = pageViews->settingsWindow->getCurrentTab();
         // A page that could not apply keeps the window open with its edits.
-        if (command == MRV2SettingsView::kOkTag && !settingsWindow->applyAll())
+        if (command == MRV2SettingsView::kOkTag && !pageViews->settingsWindow->applyAll())
             return true;
-        settingsWindow->invalid();
-        settingsWindow->setVisible(false);
-        settingsRequested = false;
+        pageViews->settingsWindow->invalid();
+        pageViews->settingsWindow->setVisible(false);
+        updateState->settingsRequested = false;
         return true;
     default: return false;
     }
@@ -102,21 +107,21 @@ void Mrv2MainEditor::serveSettingsWindow()
 {
     if (frame == nullptr || !isBuilt())
         return;
-    if (settingsRequested && settingsWindow == nullptr && grooveServices && instrument) {
-        CBitmap* background = bitmapCache.get(MRV2SettingsView::kBackground);
-        settingsWindow = new MRV2SettingsView(grooveServices.get(), instrument,
-                                              CRect(0, 0, background->getWidth(), background->getHeight()), frame,
-                                              background, settingsTab);
+    if (updateState->settingsRequested && pageViews->settingsWindow == nullptr && grooveServices && instrument) {
+        CBitmap* background = sharedImages->bitmapCache.get(MRV2SettingsView::kBackground);
+        pageViews->settingsWindow = new MRV2SettingsView(grooveServices.get(), instrument,
+                                                         CRect(0, 0, background->getWidth(), background->getHeight()),
+                                                         frame, background, updateState->settingsTab);
         // Its picture is drawn: the parts of it that are see-through (or
         // dimmed) show the editor below.
-        settingsWindow->setTransparency(false);
-        frame->addView(settingsWindow);
+        pageViews->settingsWindow->setTransparency(false);
+        frame->addView(pageViews->settingsWindow);
     }
-    if (settingsWindow == nullptr)
+    if (pageViews->settingsWindow == nullptr)
         return;
-    if (!settingsRequested) {
-        frame->removeView(settingsWindow);
-        settingsWindow = nullptr;
+    if (!updateState->settingsRequested) {
+        frame->removeView(pageViews->settingsWindow);
+        pageViews->settingsWindow = nullptr;
         frame->invalid();
         return;
     }
@@ -126,17 +131,17 @@ void Mrv2MainEditor::serveSettingsWindow()
         const bool adding = provider->isUserMidiThreadRunning();
         const bool removing = provider->isUserMidiRemoveThreadRunning();
         if (!adding && !removing && provider->isDatabaseAvailable()) {
-            settingsWindow->removeCover();
+            pageViews->settingsWindow->removeCover();
         } else {
-            settingsWindow->setCoverKind(adding     ? DatabaseDialog::kAddingUserMidi
-                                         : removing ? DatabaseDialog::kRemovingUserMidi
-                                                    : DatabaseDialog::kLoading);
-            settingsWindow->ensureCover();
+            pageViews->settingsWindow->setCoverKind(adding     ? DatabaseDialog::kAddingUserMidi
+                                                    : removing ? DatabaseDialog::kRemovingUserMidi
+                                                               : DatabaseDialog::kLoading);
+            pageViews->settingsWindow->ensureCover();
             if (provider->hasDatabaseFailed())
-                settingsWindow->showCoverError();
+                pageViews->settingsWindow->showCoverError();
         }
     }
-    settingsWindow->refreshPages();
+    pageViews->settingsWindow->refreshPages();
 }
 
 // --- the preview settings ----------------------------------------------------------------------------
@@ -144,7 +149,7 @@ void Mrv2MainEditor::serveSettingsWindow()
 PreviewSettings Mrv2MainEditor::previewSettings()
 {
     auto* player = dynamic_cast<MvMidiPlayer*>(instrument ? instrument->previewPlayer() : nullptr);
-    return PreviewSettings {previewTempoFactor, orgTempoPreview, player ? player->getVelocityOffset() : 0};
+    return PreviewSettings{previewTempoFactor, savedState->orgTempoPreview, player ? player->getVelocityOffset() : 0};
 }
 
 void Mrv2MainEditor::applyPreviewStretch(double factor)
@@ -168,7 +173,8 @@ void Mrv2MainEditor::updatePreviewInfo()
     if (v.factorMenu)
         v.factorMenu->setCurrentById(stretchMenuId(settings.stretch));
     if (v.factorPicture) {
-        v.factorPicture->setBackground(bitmapCache.get(PreviewSettings::tempoPictureOf(settings.stretch)));
+        v.factorPicture->setBackground(
+            sharedImages->bitmapCache.get(PreviewSettings::tempoPictureOf(settings.stretch)));
         v.factorPicture->invalid();
     }
     if (v.infoLabel) {
@@ -179,8 +185,8 @@ void Mrv2MainEditor::updatePreviewInfo()
         v.originalTempo->setValue(settings.originalTempo != 0 ? 1.f : 0.f);
         v.originalTempo->invalid();
     }
-    if (groovePanel)
-        groovePanel->updatePreviewControls();
+    if (pageViews->groovePanel)
+        pageViews->groovePanel->updatePreviewControls();
     if (isBuilt())
         showBrowserInfo(true);
 }

@@ -15,6 +15,8 @@
 #include "midi/MidiLoop.h"
 #include "midi/MidiTrack.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/GrooveTransfer.h"
 #include "foundation/PathUtil.h"
 #include "gui/editor/main/ProviderDatabase.h"
 #include "database/SQLMidiConnection.h"

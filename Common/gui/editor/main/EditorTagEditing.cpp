@@ -9,6 +9,8 @@
 #include "database/GrooveIds.h"
 #include "foundation/Log.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/EditorPageViews.h"
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "database/SQLQuery.h"
@@ -451,15 +453,15 @@ void Mrv2MainEditor::layoutBrowserArea(bool searchPage)
     SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
     if (searchPage) {
         // The search page lays its result list out below its filter area.
-        if (groovePanel && provider) {
-            groovePanel->applyBrowserHeight(provider->getBrowserHeight());
-            groovePanel->invalid();
+        if (pageViews->groovePanel && provider) {
+            pageViews->groovePanel->applyBrowserHeight(provider->getBrowserHeight());
+            pageViews->groovePanel->invalid();
         }
         return;
     }
     // With "Conveniences" the list keeps its shorter developer layout.
-    CViewContainer* page = pages[kBrowserPage];
-    CView* list = grooveBrowserView;
+    CViewContainer* page = pageViews->pages[kBrowserPage];
+    CView* list = pageViews->grooveBrowserView;
     if (!page || !list || conveniencesOn())
         return;
     CRect place = list->getViewSize();

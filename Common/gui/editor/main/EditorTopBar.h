@@ -19,6 +19,9 @@ class CVuMeter;
 
 struct EditorTopBar
 {
+    // The window closed: the frame took every view with it.
+    void forgetViews() { *this = EditorTopBar{}; }
+
     VSTGUI::COnOffButton* metronomeButton = nullptr;
     VSTGUI::COnOffButton* followHostButton = nullptr;
     VSTGUI::COnOffButton* midiOutLamp = nullptr;

@@ -16,6 +16,7 @@
 #include "gui/editor/main/KitPieces.h"
 #include "gui/editor/main/BlockEditing.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
 #include "sampler/Pad.h"
 #include "kit/Position.h"
 #include "gui/editor/popups/SmallEditorViews.h"

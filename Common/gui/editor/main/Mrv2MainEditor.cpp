@@ -1,4 +1,11 @@
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/EditorCrossThread.h"
+#include "gui/editor/main/EditorUpdateState.h"
+#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorSavedState.h"
+#include "gui/editor/main/EditorImages.h"
+#include "gui/editor/main/EditorPresetCommands.h"
 #include "gui/editor/main/EditorTapPanel.h"
 #include "gui/editor/main/EditorDatabaseViews.h"
 #include "gui/editor/main/EditorTopBar.h"
@@ -106,18 +113,21 @@ Mrv2Editor* createMrv2Editor(Zod2Idiz* instrument)
 }
 
 Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
-    : MVSongEditor(instrument), instrument(instrument), changers(std::make_unique<EditorChangers>()),
-      topBar(std::make_unique<EditorTopBar>()), databaseViews(std::make_unique<EditorDatabaseViews>()),
-      tapPanel(std::make_unique<EditorTapPanel>())
+    : MVSongEditor(instrument), instrument(instrument), crossThread(std::make_unique<EditorCrossThread>()),
+      changers(std::make_unique<EditorChangers>()), topBar(std::make_unique<EditorTopBar>()),
+      databaseViews(std::make_unique<EditorDatabaseViews>()), tapPanel(std::make_unique<EditorTapPanel>()),
+      updateState(std::make_unique<EditorUpdateState>()), pageViews(std::make_unique<EditorPageViews>()),
+      savedState(std::make_unique<EditorSavedState>()), presetCommands(std::make_unique<EditorPresetCommands>()),
+      sharedImages(std::make_unique<EditorImages>()), songArea(std::make_unique<SongArea>())
 {
-    overlayGrey = kOverlayGrey;
-    overlayAlpha = kOverlayAlpha;
+    sharedImages->overlayGrey = kOverlayGrey;
+    sharedImages->overlayAlpha = kOverlayAlpha;
     setRectSize(kWindowWidth, kWindowHeight);
     windowWidth = kWindowWidth;
     windowHeight = kWindowHeight;
-    orgTempoPreview = 0;
+    savedState->orgTempoPreview = 0;
 
-    userFileTreeRect = CRect(1, 29, 676, 442);
+    sharedImages->userFileTreeRect = CRect(1, 29, 676, 442);
     pieces = std::make_unique<KitPieces>(*this);
     blockEdits = std::make_unique<BlockEditing>(*this);
     transfer = std::make_unique<TransferState>();
@@ -127,30 +137,7 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
 
 void Mrv2MainEditor::loadSharedImages()
 {
-    if (!noteImages.empty())
-        return;
-    // Layout rectangles from the sizes of the song area's and the browser's images.
-    {
-        BitmapCache sizes;
-        CBitmap* arrangerTop = sizes.get("arranger_top.png");
-        CBitmap* suggestions = sizes.get("suggestions_bg.png");
-        CBitmap* browserBack = sizes.get("browser_bg.png");
-        const int wa = arrangerTop->getWidth();
-        const int ha = arrangerTop->getHeight();
-        const int hs = suggestions->getHeight();
-        const int wb = browserBack->getWidth();
-        arrangerRect = CRect(6, 382, 6 + wa, 382 + ha + hs);
-        arrangerRectClosed = arrangerRect;
-        arrangerRectClosed.top = arrangerRectClosed.bottom;
-        browserRectFull = CRect(12, 44, 12 + wb, 496);
-        browserRectShort = browserRectFull;
-        browserRectShort.bottom = 496 - (ha + hs);
-    }
-
-    CBitmap* blob = bitmapCache.get("midi_blob.png");
-    noteImages.assign(kNoteImageCount, blob);
-    alertSymbol = bitmapCache.get("exclamation_symbol.png");
-    alertSymbol->remember();
+    sharedImages->load(kNoteImageCount);
 }
 
 Mrv2MainEditor::~Mrv2MainEditor()
@@ -165,21 +152,440 @@ Mrv2MainEditor::~Mrv2MainEditor()
     }
     if (frame)
         close();
-    noteImages.clear();
-    if (alertSymbol)
-        alertSymbol->forget();
-    alertSymbol = nullptr;
-    for (CBitmap** image : {&drumOptionImage, &padNotLoadedImage, &drumOptionUnloadedImage})
-        if (*image) {
-            (*image)->forget();
-            *image = nullptr;
-        }
-    if (learnPresets)
-        learnPresets->forget();
-    learnPresets = nullptr;
-    delete listScrollbarDrawer;
-    delete scrollbarDrawer;
-    delete horizontalScrollbarDrawer;
+    sharedImages->release();
+}
+
+// --- the public face's reads and writes of the parts' state -------------------------------
+
+int32_t Mrv2MainEditor::getOrgTempoPreview() const
+{
+    return savedState->orgTempoPreview;
+}
+
+bool Mrv2MainEditor::isBrowserExpanded() const
+{
+    return savedState->browserExpanded;
+}
+
+const std::vector<VSTGUI::CBitmap*>& Mrv2MainEditor::getNoteImages() const
+{
+    return sharedImages->noteImages;
+}
+
+const VSTGUI::CRect& Mrv2MainEditor::getArrangerRect() const
+{
+    return sharedImages->arrangerRect;
+}
+
+const VSTGUI::CRect& Mrv2MainEditor::getArrangerRectClosed() const
+{
+    return sharedImages->arrangerRectClosed;
+}
+
+const VSTGUI::CRect& Mrv2MainEditor::getBrowserRectFull() const
+{
+    return sharedImages->browserRectFull;
+}
+
+const VSTGUI::CRect& Mrv2MainEditor::getBrowserRectShort() const
+{
+    return sharedImages->browserRectShort;
+}
+
+const VSTGUI::CRect& Mrv2MainEditor::getUserFileTreeRect() const
+{
+    return sharedImages->userFileTreeRect;
+}
+
+double Mrv2MainEditor::getPadTriggerTimer(int i) const
+{
+    return updateState->padTriggerTimers[size_t(i)];
+}
+
+uint8_t Mrv2MainEditor::getOverlayGrey() const
+{
+    return sharedImages->overlayGrey;
+}
+
+uint8_t Mrv2MainEditor::getOverlayAlpha() const
+{
+    return sharedImages->overlayAlpha;
+}
+
+const std::string& Mrv2MainEditor::getStatusText() const
+{
+    return updateState->statusText;
+}
+
+float Mrv2MainEditor::getProgress() const
+{
+    return updateState->progressShown;
+}
+
+bool Mrv2MainEditor::isMidiOutLit() const
+{
+    return updateState->midiOutLit;
+}
+
+const std::vector<uint32_t>& Mrv2MainEditor::getPadHitsShown() const
+{
+    return updateState->padHitsShown;
+}
+
+int32_t Mrv2MainEditor::libraryPresetChangedFlag() const
+{
+    return crossThread->libraryPresetChanged.load(std::memory_order_acquire);
+}
+
+bool Mrv2MainEditor::isSongwrightOpen() const
+{
+    return savedState->songwrightOpen;
+}
+
+bool Mrv2MainEditor::isDatabaseLockedElsewhere() const
+{
+    return crossThread->databaseLockedElsewhere.load(std::memory_order_acquire);
+}
+
+bool Mrv2MainEditor::isMidiOutputEnabled() const
+{
+    return pageViews->midiOutputEnabled;
+}
+
+int32_t Mrv2MainEditor::getContentWidth() const
+{
+    return pageViews->contentWidth;
+}
+
+int32_t Mrv2MainEditor::getContentHeight() const
+{
+    return pageViews->contentHeight;
+}
+
+bool Mrv2MainEditor::doesBackgroundFitWindow() const
+{
+    return pageViews->backgroundFitsWindow;
+}
+
+int32_t Mrv2MainEditor::getMainMenuBaseCount() const
+{
+    return pageViews->mainMenuBaseCount;
+}
+
+int32_t Mrv2MainEditor::getLibraryPresetCount() const
+{
+    return pageViews->libraryPresetCount;
+}
+
+const std::vector<VSTGUI::CView*>& Mrv2MainEditor::getKitPads() const
+{
+    return pageViews->kitPads;
+}
+
+LSScrollbarDrawer* Mrv2MainEditor::getListScrollbarDrawer() const
+{
+    return sharedImages->listScrollbarDrawer;
+}
+
+LSScrollbarDrawer* Mrv2MainEditor::getBrowserScrollbarDrawer() const
+{
+    return sharedImages->scrollbarDrawer;
+}
+
+LSScrollbarDrawer* Mrv2MainEditor::getHorizontalScrollbarDrawer() const
+{
+    return sharedImages->horizontalScrollbarDrawer;
+}
+
+VSTGUI::CBitmap* Mrv2MainEditor::getDrumOptionImage() const
+{
+    return sharedImages->drumOptionImage;
+}
+
+VSTGUI::CBitmap* Mrv2MainEditor::getPadNotLoadedImage() const
+{
+    return sharedImages->padNotLoadedImage;
+}
+
+VSTGUI::CBitmap* Mrv2MainEditor::getDrumOptionUnloadedImage() const
+{
+    return sharedImages->drumOptionUnloadedImage;
+}
+
+DragSymbol* Mrv2MainEditor::getGrooveDragSymbol() const
+{
+    return pageViews->grooveDragSymbol;
+}
+
+DragSymbol* Mrv2MainEditor::getKitPieceDragSymbol() const
+{
+    return pageViews->kitPieceDragSymbol;
+}
+
+VSTGUI::CView* Mrv2MainEditor::getUserMidiToggle() const
+{
+    return pageViews->userMidiToggle;
+}
+
+VSTGUI::CView* Mrv2MainEditor::getBrowserOptionsButton() const
+{
+    return pageViews->browserOptionsButton;
+}
+
+VSTGUI::CView* Mrv2MainEditor::getBrowserTopSlide() const
+{
+    return pageViews->browserTopSlide;
+}
+
+VSTGUI::CViewContainer* Mrv2MainEditor::getUserMidiPanel() const
+{
+    return pageViews->userMidiPanel;
+}
+
+VSTGUI::CView* Mrv2MainEditor::getBrowserFrame() const
+{
+    return pageViews->browserFrame;
+}
+
+void Mrv2MainEditor::onFileSelectionChanged()
+{
+    updateState->fileSelectionChanged = true;
+}
+
+bool Mrv2MainEditor::isFileSelectionChanged() const
+{
+    return updateState->fileSelectionChanged;
+}
+
+void Mrv2MainEditor::setLastPressedPieceView(VSTGUI::CView* view)
+{
+    pageViews->lastPressedPieceView = view;
+}
+
+uint32_t Mrv2MainEditor::lastAudioStamp() const
+{
+    return crossThread->audioStamp.load(std::memory_order_acquire);
+}
+
+void Mrv2MainEditor::setTapRecorderActive(bool on)
+{
+    crossThread->tapRecorderActive.store(on, std::memory_order_release);
+}
+
+double Mrv2MainEditor::getPlayStartPosition() const
+{
+    return crossThread->playStartPosition.load(std::memory_order_relaxed);
+}
+
+bool Mrv2MainEditor::onGuiThread() const
+{
+    return std::this_thread::get_id() == crossThread->guiThread.load(std::memory_order_acquire);
+}
+
+void Mrv2MainEditor::requestMemoryWarning()
+{
+    updateState->memoryWarningRequested = true;
+}
+
+void Mrv2MainEditor::requestSetPathPrompt(std::string chosenPath)
+{
+    updateState->pendingSoundPath = std::move(chosenPath);
+    updateState->setPathRequested = true;
+}
+
+void Mrv2MainEditor::requestLibraryPrompt()
+{
+    ++updateState->libraryPromptCount;
+}
+
+void Mrv2MainEditor::requestSoundPrompt()
+{
+    updateState->soundPromptRequested = true;
+}
+
+bool Mrv2MainEditor::wasUpdatePromptShown() const
+{
+    return updateState->updatePromptShown;
+}
+
+void Mrv2MainEditor::requestProjectOpen()
+{
+    updateState->projectOpenRequested = true;
+}
+
+void Mrv2MainEditor::requestFrameRedraw()
+{
+    updateState->frameRedrawRequested = true;
+}
+
+void Mrv2MainEditor::setPadTriggerTimer(int i, double ms)
+{
+    updateState->padTriggerTimers[size_t(i)] = ms;
+}
+
+bool Mrv2MainEditor::wasRebuildPromptShown() const
+{
+    return updateState->rebuildPromptShown;
+}
+
+int32_t Mrv2MainEditor::memoryPageOpenings() const
+{
+    return updateState->memoryPagesOpened;
+}
+
+int32_t Mrv2MainEditor::programChangesServed() const
+{
+    return updateState->programChangesApplied;
+}
+
+int32_t Mrv2MainEditor::viewRebuilds() const
+{
+    return updateState->viewRebuildCount;
+}
+
+void Mrv2MainEditor::setMixerView(CMixer* view)
+{
+    pageViews->mixerView = view;
+}
+
+CMixer* Mrv2MainEditor::getMixerView() const
+{
+    return pageViews->mixerView;
+}
+
+bool Mrv2MainEditor::isMemoryPageRequested() const
+{
+    return updateState->memoryPageRequested;
+}
+
+CPresetBuilder* Mrv2MainEditor::getPresetBuilder() const
+{
+    return pageViews->presetBuilder;
+}
+
+const std::string& Mrv2MainEditor::getPendingStateText() const
+{
+    return savedState->pendingStateText;
+}
+
+void Mrv2MainEditor::setSongwrightModel(SongwrightModel* model)
+{
+    savedState->songwrightModel = model;
+}
+
+SongwrightModel* Mrv2MainEditor::getSongwrightModel() const
+{
+    return savedState->songwrightModel;
+}
+
+const std::string& Mrv2MainEditor::getSelectedBrowserPath() const
+{
+    return savedState->selectedBrowserPath;
+}
+
+bool Mrv2MainEditor::isBrowserCollapsed() const
+{
+    return !savedState->browserExpanded;
+}
+
+bool Mrv2MainEditor::isUpdateCheckPending() const
+{
+    return updateState->updateCheckPending;
+}
+
+bool Mrv2MainEditor::isSoundNameShown() const
+{
+    return pageViews->showSoundName;
+}
+
+int32_t Mrv2MainEditor::getSettingsPageToOpen() const
+{
+    return updateState->settingsTab;
+}
+
+bool Mrv2MainEditor::isSettingsRequested() const
+{
+    return updateState->settingsRequested;
+}
+
+VSTGUI::CView* Mrv2MainEditor::getLibraryListArea() const
+{
+    return pageViews->grooveBrowserView;
+}
+
+VSTGUI::CScrollView* Mrv2MainEditor::getQueryGrid() const
+{
+    return pageViews->queryGrid;
+}
+
+BitmapCache& Mrv2MainEditor::images()
+{
+    return sharedImages->bitmapCache;
+}
+
+void Mrv2MainEditor::setOrgTempoPreview(int32_t on)
+{
+    savedState->orgTempoPreview = on;
+}
+
+void Mrv2MainEditor::setSongwrightOpenFlag(bool open)
+{
+    savedState->songwrightOpen = open;
+}
+
+void Mrv2MainEditor::markUndoStateChanged()
+{
+    updateState->undoStateChanged = true;
+}
+
+bool Mrv2MainEditor::isTapRecorderActive() const
+{
+    return crossThread->tapRecorderActive.load(std::memory_order_acquire);
+}
+
+void Mrv2MainEditor::setArmedWhileStopped(bool armed)
+{
+    crossThread->armedWhileStopped.store(armed, std::memory_order_relaxed);
+}
+
+bool Mrv2MainEditor::isArmedWhileStopped() const
+{
+    return crossThread->armedWhileStopped.load(std::memory_order_relaxed);
+}
+
+void Mrv2MainEditor::markSongChanged()
+{
+    crossThread->songChangedFlag.store(true, std::memory_order_relaxed);
+}
+
+bool Mrv2MainEditor::isSongChanged() const
+{
+    return crossThread->songChangedFlag.load(std::memory_order_relaxed);
+}
+
+bool Mrv2MainEditor::isBrowserInfoAnimating() const
+{
+    return updateState->browserInfoAnimating;
+}
+
+SQLiteMidiBrowserView* Mrv2MainEditor::getGroovePanel() const
+{
+    return pageViews->groovePanel;
+}
+
+MRV2SettingsView* Mrv2MainEditor::getSettingsWindow() const
+{
+    return pageViews->settingsWindow;
+}
+
+const SongArea& Mrv2MainEditor::getSongArea() const
+{
+    return *songArea;
+}
+
+SongArea& Mrv2MainEditor::getSongArea()
+{
+    return *songArea;
 }
 
 bool Mrv2MainEditor::conveniencesOn() const
@@ -219,8 +625,8 @@ void Mrv2MainEditor::shutdownWorkers()
     // The Songwright's loader joins before the database goes.
     if (songwright)
         songwright->shutdown();
-    if (songwrightModel)
-        songwrightModel->stopLoaderThread();   // one set from outside (a no-op after the above)
+    if (savedState->songwrightModel)
+        savedState->songwrightModel->stopLoaderThread();  // one set from outside (a no-op after the above)
     std::unique_ptr<EditorDatabase> gone;
     {
         std::lock_guard<std::mutex> guard(databaseHandOver);
@@ -239,30 +645,20 @@ void Mrv2MainEditor::loadEditorSettings()
 {
     if (!instrument)
         return;
-    if (auto text = instrument->getSetting("OrgTempoPreview")) {
-        if (text->size() == 1 && (*text)[0] >= '0' && (*text)[0] <= '9')
-            orgTempoPreview = (*text)[0] - '0';
-        else
-            logDebug("OrgTempoPreview \"%s\" ignored\n", text->c_str());
-    }
-    if (auto text = instrument->getSetting("BrowserExpanded")) {
-        if (text->size() == 1) {
-            browserExpanded = (*text)[0] != '0';
-            // The browser collapses exactly while the Songwright is open: a
-            // session that ended with the panel open starts with it open.
-            songwrightOpen = !browserExpanded;
-        } else
-            logDebug("BrowserExpanded \"%s\" ignored\n", text->c_str());
-    }
+    if (auto text = instrument->getSetting("OrgTempoPreview"); text && !savedState->readOrgTempoPreview(*text))
+        logDebug("OrgTempoPreview \"%s\" ignored\n", text->c_str());
+    // The browser collapses exactly while the Songwright is open: a session
+    // that ended with the panel open starts with it open.
+    if (auto text = instrument->getSetting("BrowserExpanded"); text && !savedState->readBrowserExpanded(*text))
+        logDebug("BrowserExpanded \"%s\" ignored\n", text->c_str());
 }
 
 void Mrv2MainEditor::saveEditorSettings()
 {
     if (!instrument)
         return;
-    const char preview[2] = {char('0' + std::clamp(orgTempoPreview, 0, 9)), '\0'};
-    instrument->setSetting("OrgTempoPreview", preview);
-    instrument->setSetting("BrowserExpanded", browserExpanded ? "1" : "0");
+    instrument->setSetting("OrgTempoPreview", savedState->orgTempoPreviewText().c_str());
+    instrument->setSetting("BrowserExpanded", savedState->browserExpandedText());
 }
 
 bool Mrv2MainEditor::isStandaloneHost() const
@@ -396,46 +792,46 @@ void Mrv2MainEditor::showPadHit(int32_t key, int32_t flag)
 
 void Mrv2MainEditor::setStatusText(const char* text)
 {
-    if (!text || crossThread.statusBusy.exchange(true, std::memory_order_acquire))
+    if (!text || crossThread->statusBusy.exchange(true, std::memory_order_acquire))
         return;   // the GUI is reading it: this text is skipped, the next one shows
-    std::strncpy(crossThread.statusBuffer, text, sizeof(crossThread.statusBuffer) - 1);
-    crossThread.statusBuffer[sizeof(crossThread.statusBuffer) - 1] = '\0';
-    crossThread.statusPending.store(true, std::memory_order_relaxed);
-    crossThread.statusBusy.store(false, std::memory_order_release);
+    std::strncpy(crossThread->statusBuffer, text, sizeof(crossThread->statusBuffer) - 1);
+    crossThread->statusBuffer[sizeof(crossThread->statusBuffer) - 1] = '\0';
+    crossThread->statusPending.store(true, std::memory_order_relaxed);
+    crossThread->statusBusy.store(false, std::memory_order_release);
 }
 
 void Mrv2MainEditor::showProgress(float fraction)
 {
-    crossThread.progress.store(fraction, std::memory_order_release);
+    crossThread->progress.store(fraction, std::memory_order_release);
 }
 
 void Mrv2MainEditor::notify(int32_t code)
 {
     if (code == 4)
-        crossThread.midiOutActivity.store(true, std::memory_order_release);
+        crossThread->midiOutActivity.store(true, std::memory_order_release);
     else if (code == 3)
-        crossThread.libraryPresetChanged.store(1, std::memory_order_release);
+        crossThread->libraryPresetChanged.store(1, std::memory_order_release);
 }
 
 void Mrv2MainEditor::audioTap(float** /*outputs*/, int32_t /*frames*/)
 {
-    crossThread.audioProcessed.store(true, std::memory_order_release);
+    crossThread->audioProcessed.store(true, std::memory_order_release);
     stampAudioTime();
 }
 
 void Mrv2MainEditor::groovePlayerStopped()
 {
-    crossThread.playerStopped.store(true, std::memory_order_release);
+    crossThread->playerStopped.store(true, std::memory_order_release);
 }
 
 void Mrv2MainEditor::onInstrumentNotify(int32_t kind)
 {
     switch (kind) {
     case 3:
-        crossThread.libraryPresetChanged.store(1, std::memory_order_release);
+        crossThread->libraryPresetChanged.store(1, std::memory_order_release);
         break;
     case 4:
-        crossThread.midiOutActivity.store(true, std::memory_order_release);
+        crossThread->midiOutActivity.store(true, std::memory_order_release);
         break;
     case 5: userPresetsChanged = 1; break;
     case 0: updateUndoRedoButtons(); break;
@@ -460,7 +856,7 @@ void Mrv2MainEditor::destroyViews()
 
 void Mrv2MainEditor::closeViews()
 {
-    crossThread.windowShown.store(false, std::memory_order_release);
+    crossThread->windowShown.store(false, std::memory_order_release);
     forgetGrooveViews();
     if (tagEditing)
         tagEditing->forgetPage();   // the browser page takes it with it
@@ -469,44 +865,22 @@ void Mrv2MainEditor::closeViews()
     detachBrowserLists();   // the browser's lists outlive the window
     MVSongEditor::destroyViews();
     kitLayout.reset();
-    kitPads.clear();
+    pageViews->kitPads.clear();
     pieces->forgetViews();
     blockEdits->forgetViews();
     if (transfer)
         transfer->browserViews = BrowserPageViews {};   // the frame took the views with it
     releaseRegisteredSubmenus();
-    songArea.forget();
+    songArea->forget();
     if (tapPanel->knockseekPanel)
         tapPanel->knockseekPanel->forgetViews();
     forgetPresetBuilder();
-    queryGrid = nullptr;
     tapPanel->searchMenu = nullptr;
-    queryTimeField = queryStatusField = nullptr;
-    pages.fill(nullptr);
-    pageTabs.fill(nullptr);
-    topBar->metronomeButton = topBar->followHostButton = topBar->midiOutLamp = nullptr;
-    topBar->versionLabel = nullptr;
-    topBar->mainMenu = topBar->libraryPresetMenu = topBar->userPresetMenu = topBar->kitPresetMenu = nullptr;
-    topBar->aboutLibrariesMenu = nullptr;
-    topBar->loadingMeter = nullptr;
-    topBar->loadingFade = topBar->playAnimation = nullptr;
-    topBar->loadingMeterCover = topBar->presetChangedSign = topBar->memoryIcon = topBar->topBarPicture = nullptr;
-    topBar->presetLabel = nullptr;
-    mixerView = nullptr;
-    controllerControls.fill(nullptr);
-    controllerLabels.fill(nullptr);
     libraryBrowser = fileSelector.get();
     userFileSelector = transfer ? transfer->userFileList.get() : nullptr;
-    lastPressedPieceView = nullptr;
-    topBar->stopButton = topBar->playButton = topBar->recordButton = topBar->tapTempoButton =
-        topBar->audioInactiveButton = nullptr;
-    topBar->audioInactiveIcon = nullptr;
-    topBar->volumeSlider = nullptr;
-    grooveDragSymbol = kitPieceDragSymbol = nullptr;
-    browserFrame = nullptr;
-    userMidiPanel = nullptr;
-    userMidiToggle = browserOptionsButton = browserTopSlide = grooveBrowserView = nullptr;
-    userFileTreeRect = CRect(1, 29, 676, conveniencesOn() ? 173 : 442);
+    topBar->forgetViews();
+    pageViews->forgetViews();
+    sharedImages->userFileTreeRect = CRect(1, 29, 676, conveniencesOn() ? 173 : 442);
 }
 
 SongArea::Context Mrv2MainEditor::songAreaContext()
@@ -514,15 +888,15 @@ SongArea::Context Mrv2MainEditor::songAreaContext()
     SongArea::Context context;
     context.frame = frame;
     context.listener = this;
-    context.images = &bitmapCache;
+    context.images = &sharedImages->bitmapCache;
     context.windowWidth = windowWidth;
     context.track = songTrack;
     context.songEditor = dynamic_cast<SongViewEditor*>(this);
     // The song view's edits of the blocks (power hand, accents) ask the kit.
     context.blockListener = &songBlockListener();
-    context.arrangerRect = arrangerRect;
-    context.arrangerRectClosed = arrangerRectClosed;
-    context.songwrightOpen = songwrightOpen;
+    context.arrangerRect = sharedImages->arrangerRect;
+    context.arrangerRectClosed = sharedImages->arrangerRectClosed;
+    context.songwrightOpen = savedState->songwrightOpen;
     context.makeSongwrightPanel = [this](const CRect& place, bool open) -> CViewContainer* {
         return songwright ? songwright->buildPanel(place, frame, open) : nullptr;
     };
@@ -532,15 +906,15 @@ SongArea::Context Mrv2MainEditor::songAreaContext()
 void Mrv2MainEditor::buildSongArea()
 {
     const SongArea::Context context = songAreaContext();
-    songArea.buildEditMenus(context);
-    songArea.buildSongViews(context);
-    songArea.buildTrackLengthDialogViews(context);
-    songArea.buildSongwrightPanel(context);
-    songView = songArea.songView;
-    songMidiTrackView = songArea.songTrackView;
-    undoButton = songArea.undoButton;
-    redoButton = songArea.redoButton;
-    setSongLengthViews(songArea.trackLengthDialog, songArea.trackLengthEdit);
+    songArea->buildEditMenus(context);
+    songArea->buildSongViews(context);
+    songArea->buildTrackLengthDialogViews(context);
+    songArea->buildSongwrightPanel(context);
+    songView = songArea->songView;
+    songMidiTrackView = songArea->songTrackView;
+    undoButton = songArea->undoButton;
+    redoButton = songArea->redoButton;
+    setSongLengthViews(songArea->trackLengthDialog, songArea->trackLengthEdit);
 }
 
 void Mrv2MainEditor::refreshFromInstrument()
@@ -562,13 +936,13 @@ void Mrv2MainEditor::refreshFromInstrument()
 
 CViewContainer* Mrv2MainEditor::getPageView(int32_t page) const
 {
-    return page >= 0 && page < int32_t(pages.size()) ? pages[size_t(page)] : nullptr;
+    return page >= 0 && page < int32_t(pageViews->pages.size()) ? pageViews->pages[size_t(page)] : nullptr;
 }
 
 COnOffButton* Mrv2MainEditor::getPageTab(int32_t page) const
 {
     const int index = tabIndexOfPage(page);
-    return index >= 0 ? pageTabs[size_t(index)] : nullptr;
+    return index >= 0 ? pageViews->pageTabs[size_t(index)] : nullptr;
 }
 
 void Mrv2MainEditor::controlChanged(CControl* control, int32_t id, int32_t index1, int32_t index2, int32_t index3)
@@ -636,7 +1010,7 @@ void Mrv2MainEditor::idle()
     // Thread results are collected whether or not the window is open.
     collectChangerThreads();
     serveDatabaseNotices();
-    if (!pendingStateText.empty())
+    if (!savedState->pendingStateText.empty())
         applyPendingState();
     serveKnockseekPanel();
     if (getModalPage())
@@ -644,8 +1018,8 @@ void Mrv2MainEditor::idle()
     updateGroovePanel();
     serveSettingsWindow();
     // The song grew past its end while the host played on.
-    if (trackLink && trackLink->takeRelayout() && songArea.songView)
-        songArea.songView->invalid();
+    if (trackLink && trackLink->takeRelayout() && songArea->songView)
+        songArea->songView->invalid();
     MVSongEditor::idle();
 }
 
@@ -699,15 +1073,15 @@ void updateLamp(bool activity, uint32_t now, uint32_t& litAt, bool& lit, COnOffB
 void Mrv2MainEditor::serveAudioNotices()
 {
     const uint32_t now = currentTicks();
-    updateLamp(crossThread.midiOutActivity.exchange(false, std::memory_order_acq_rel), now, midiOutLitAt, midiOutLit,
-               topBar->midiOutLamp);
-    if (!crossThread.statusBusy.exchange(true, std::memory_order_acquire)) {
-        if (crossThread.statusPending.exchange(false, std::memory_order_relaxed))
-            statusText = crossThread.statusBuffer;
-        crossThread.statusBusy.store(false, std::memory_order_release);
+    updateLamp(crossThread->midiOutActivity.exchange(false, std::memory_order_acq_rel), now, updateState->midiOutLitAt,
+               updateState->midiOutLit, topBar->midiOutLamp);
+    if (!crossThread->statusBusy.exchange(true, std::memory_order_acquire)) {
+        if (crossThread->statusPending.exchange(false, std::memory_order_relaxed))
+            updateState->statusText = crossThread->statusBuffer;
+        crossThread->statusBusy.store(false, std::memory_order_release);
     }
-    progressShown = crossThread.progress.load(std::memory_order_acquire);
-    crossThread.playerStopped.store(false, std::memory_order_relaxed);
+    updateState->progressShown = crossThread->progress.load(std::memory_order_acquire);
+    crossThread->playerStopped.store(false, std::memory_order_relaxed);
 }
 
 // --- changer threads -------------------------------------------------------------------------
@@ -731,7 +1105,7 @@ void startChanger(std::unique_ptr<ChangerThread>& slot, const char* kind, Args..
 
 std::vector<MidiDrumContainer*> Mrv2MainEditor::selectedSongBlocks() const
 {
-    MRV2SongMidiTrackView* view = songArea.songView ? songArea.songView->songView() : nullptr;
+    MRV2SongMidiTrackView* view = songArea->songView ? songArea->songView->songView() : nullptr;
     return view ? view->selectedBlocks() : std::vector<MidiDrumContainer*>();
 }
 
@@ -883,7 +1257,7 @@ void Mrv2MainEditor::stopChangerThreads()
 
 void Mrv2MainEditor::swapInChangedBlocks(BlockWorkCopies& copies)
 {
-    MRV2SongMidiTrackView* view = songArea.songView ? songArea.songView->songView() : nullptr;
+    MRV2SongMidiTrackView* view = songArea->songView ? songArea->songView->songView() : nullptr;
     MVSongMidiTrack* track = view ? view->getTrack() : nullptr;
     changers->changedBlocksTaken +=
         copies.swapIn([track](const MidiDrumContainer* block) { return track && track->indexOf(block) >= 0; }, track);
@@ -985,3 +1359,7 @@ void Mrv2MainEditor::finishVelocityChange(const Thread& thread)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     velocityDone.store(true, std::memory_order_release);
 }
+
+static_assert(EditorPageViews::kControllerSlots == Mrv2MainEditor::kControllerSlots);
+static_assert(EditorPageViews::kWindowWidth == Mrv2MainEditor::kWindowWidth);
+static_assert(EditorPageViews::kPageCount == Mrv2MainEditor::kQueryPage + 1);

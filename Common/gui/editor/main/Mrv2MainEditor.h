@@ -17,19 +17,12 @@
 #include <thread>
 #include <vector>
 
-#include "gui/widgets/BitmapCache.h"
 #include "gui/song/BlockAmountChanger.h"
-#include "gui/song/BlockWorkCopies.h"
 #include "platform/vstgui/draw/CRect.h"
-#include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/main/ChangerThreads.h"
 #include "gui/editor/MVSongEditor.h"
 #include "kit/MountInfo.h"
-#include "gui/editor/main/EditorCrossThread.h"
-#include "gui/editor/main/SongArea.h"
 #include "gui/song/SongViewEditor.h"
-#include "gui/editor/main/GrooveTransfer.h"
-#include "gui/editor/main/PadHitRing.h"
 
 namespace VSTGUI {
 class CScrollView;
@@ -45,6 +38,14 @@ class CView;
 class CViewContainer;
 class CVuMeter;
 }
+class BitmapCache;
+class SongArea;
+struct SongAreaContext;
+class BlockWorkCopies;
+class EditorDatabase;
+class GroovePeers;
+class UserMidiRows;
+struct CurrentGroove;
 class CIdMenu;
 class CDrumPad;
 class CMixer;
@@ -115,6 +116,12 @@ struct EditorChangers;
 struct EditorTopBar;
 struct EditorDatabaseViews;
 struct EditorTapPanel;
+struct EditorCrossThread;
+struct EditorUpdateState;
+struct EditorPageViews;
+struct EditorSavedState;
+struct EditorImages;
+struct EditorPresetCommands;
 class DropItemList;
 class MidiLoop;
 
@@ -229,8 +236,8 @@ public:
     // texts of another length leave the member as it is.
     void loadEditorSettings();
     void saveEditorSettings();
-    int32_t getOrgTempoPreview() const { return orgTempoPreview; }
-    bool isBrowserExpanded() const { return browserExpanded; }
+    int32_t getOrgTempoPreview() const;
+    bool isBrowserExpanded() const;
     // The tempo field's text: whole rounds; otherwise a tempo with a fraction
     // shows its whole part followed by "...".
     static std::string tempoText(double tempo, bool whole);
@@ -303,32 +310,29 @@ public:
     int32_t velocityChangesCollected() const;
 
     // --- what the views show ----------------------------------------------------------------
-    const std::vector<VSTGUI::CBitmap*>& getNoteImages() const { return noteImages; }
-    const VSTGUI::CRect& getArrangerRect() const { return arrangerRect; }
-    const VSTGUI::CRect& getArrangerRectClosed() const { return arrangerRectClosed; }
-    const VSTGUI::CRect& getBrowserRectFull() const { return browserRectFull; }
-    const VSTGUI::CRect& getBrowserRectShort() const { return browserRectShort; }
-    const VSTGUI::CRect& getUserFileTreeRect() const { return userFileTreeRect; }
+    const std::vector<VSTGUI::CBitmap*>& getNoteImages() const;
+    const VSTGUI::CRect& getArrangerRect() const;
+    const VSTGUI::CRect& getArrangerRectClosed() const;
+    const VSTGUI::CRect& getBrowserRectFull() const;
+    const VSTGUI::CRect& getBrowserRectShort() const;
+    const VSTGUI::CRect& getUserFileTreeRect() const;
     int32_t getActiveGrooveSource() const { return activeGrooveSource; }
     int32_t getPresetMenuLibrary() const { return presetMenuLibrary; }
     int32_t getSignPieceIndex() const { return signPieceIndex; }
-    double getPadTriggerTimer(int i) const { return padTriggerTimers[size_t(i)]; }
-    uint8_t getOverlayGrey() const { return overlayGrey; }
-    uint8_t getOverlayAlpha() const { return overlayAlpha; }
-    const std::string& getStatusText() const { return statusText; }
-    float getProgress() const { return progressShown; }
-    bool isMidiOutLit() const { return midiOutLit; }
+    double getPadTriggerTimer(int i) const;
+    uint8_t getOverlayGrey() const;
+    uint8_t getOverlayAlpha() const;
+    const std::string& getStatusText() const;
+    float getProgress() const;
+    bool isMidiOutLit() const;
     // Hits the idle pass showed since the window opened (ring entries).
-    const std::vector<uint32_t>& getPadHitsShown() const { return padHitsShown; }
-    int32_t libraryPresetChangedFlag() const
-    {
-        return crossThread.libraryPresetChanged.load(std::memory_order_acquire);
-    }
+    const std::vector<uint32_t>& getPadHitsShown() const;
+    int32_t libraryPresetChangedFlag() const;
     int32_t userPresetsChangedFlag() const { return userPresetsChanged; }
     VSTGUI::CViewContainer* getPageView(int32_t page) const;
     VSTGUI::COnOffButton* getPageTab(int32_t page) const;
     bool isKitMissing() const { return kitMissing; }
-    const SongArea& getSongArea() const { return songArea; }
+    const SongArea& getSongArea() const;
     bool isStandaloneHost() const;
     const char* getVersionText() const { return kVersionText; }
 
@@ -359,7 +363,7 @@ public:
     // Shows or hides the Songwright panel: the browser area collapses while
     // it is shown and expands again when it is hidden.
     void showSongwrightArea(bool show, bool animated = false);
-    bool isSongwrightOpen() const { return songwrightOpen; }
+    bool isSongwrightOpen() const;
     // The song track view's block menu: the block becomes the Songwright's
     // source; a search starts from it (0 tags, 1 Knockseek, 2 show in the browser).
     void useWithSongwright(MidiDrumContainer& block) override;
@@ -369,10 +373,7 @@ public:
     // The instrument's idle (its idle thread or the host's): while no views
     // exist, whether another instance holds the groove database.
     void pollDatabaseLock();
-    bool isDatabaseLockedElsewhere() const
-    {
-        return crossThread.databaseLockedElsewhere.load(std::memory_order_acquire);
-    }
+    bool isDatabaseLockedElsewhere() const;
 
     // The parameter objects' view of this editor.
     ParameterEditor* parameterEditor() const { return parameterHost.get(); }
@@ -394,14 +395,14 @@ public:
     bool hostIsSonar() const;
     // The instrument's MIDI output flag: the output lamp's tooltip follows it.
     void setMidiOutputEnabled(bool on);
-    bool isMidiOutputEnabled() const { return midiOutputEnabled; }
+    bool isMidiOutputEnabled() const;
     int32_t getDatabaseStatusCover() const;
     bool isDatabaseUnavailable() const;
-    int32_t getContentWidth() const { return contentWidth; }
-    int32_t getContentHeight() const { return contentHeight; }
-    bool doesBackgroundFitWindow() const { return backgroundFitsWindow; }
-    int32_t getMainMenuBaseCount() const { return mainMenuBaseCount; }
-    int32_t getLibraryPresetCount() const { return libraryPresetCount; }
+    int32_t getContentWidth() const;
+    int32_t getContentHeight() const;
+    bool doesBackgroundFitWindow() const;
+    int32_t getMainMenuBaseCount() const;
+    int32_t getLibraryPresetCount() const;
     CIdMenu* getMainMenu() const;
     CIdMenu* getLibraryPresetMenu() const;
     CIdMenu* getKitPresetMenu() const;
@@ -414,15 +415,15 @@ public:
     VSTGUI::CView* getMemoryIcon() const;
     VSTGUI::CHorizontalSlider* getVolumeSlider() const;
     VSTGUI::CControl* getTransportButton(int32_t tag) const;
-    const std::vector<VSTGUI::CView*>& getKitPads() const { return kitPads; }
-    LSScrollbarDrawer* getListScrollbarDrawer() const { return listScrollbarDrawer; }
-    LSScrollbarDrawer* getBrowserScrollbarDrawer() const { return scrollbarDrawer; }
-    LSScrollbarDrawer* getHorizontalScrollbarDrawer() const { return horizontalScrollbarDrawer; }
-    VSTGUI::CBitmap* getDrumOptionImage() const { return drumOptionImage; }
-    VSTGUI::CBitmap* getPadNotLoadedImage() const { return padNotLoadedImage; }
-    VSTGUI::CBitmap* getDrumOptionUnloadedImage() const { return drumOptionUnloadedImage; }
-    DragSymbol* getGrooveDragSymbol() const { return grooveDragSymbol; }
-    DragSymbol* getKitPieceDragSymbol() const { return kitPieceDragSymbol; }
+    const std::vector<VSTGUI::CView*>& getKitPads() const;
+    LSScrollbarDrawer* getListScrollbarDrawer() const;
+    LSScrollbarDrawer* getBrowserScrollbarDrawer() const;
+    LSScrollbarDrawer* getHorizontalScrollbarDrawer() const;
+    VSTGUI::CBitmap* getDrumOptionImage() const;
+    VSTGUI::CBitmap* getPadNotLoadedImage() const;
+    VSTGUI::CBitmap* getDrumOptionUnloadedImage() const;
+    DragSymbol* getGrooveDragSymbol() const;
+    DragSymbol* getKitPieceDragSymbol() const;
     // The library preset tree from the instrument's program names (index 0
     // carries the count from its seventh character on).
     void buildLibraryPresetMenu();
@@ -457,12 +458,11 @@ public:
     // Every mixer channel to one output (-2 main); -3 restores the routing
     // the instrument saved.
     void setAllChannelOutputs(int32_t output);
-    VSTGUI::CView* getUserMidiToggle() const { return userMidiToggle; }
-    VSTGUI::CView* getBrowserOptionsButton() const { return browserOptionsButton; }
-    VSTGUI::CView* getBrowserTopSlide() const { return browserTopSlide; }
-    VSTGUI::CViewContainer* getUserMidiPanel() const { return userMidiPanel; }
-    VSTGUI::CView* getBrowserFrame() const { return browserFrame; }
-
+    VSTGUI::CView* getUserMidiToggle() const;
+    VSTGUI::CView* getBrowserOptionsButton() const;
+    VSTGUI::CView* getBrowserTopSlide() const;
+    VSTGUI::CViewContainer* getUserMidiPanel() const;
+    VSTGUI::CView* getBrowserFrame() const;
 
     // --- command dispatcher (Mrv2MainEditorDispatch.cpp) ------------------------------------
     // Every control change of the window: command = tag bits 0-10, index
@@ -481,8 +481,8 @@ public:
     void showPadHit(int32_t piece, int32_t articulation, int32_t velocity);
     // Any thread: the instrument's program or library changed; the idle pass rebuilds the views.
     void onProgramChange();
-    void onFileSelectionChanged() { fileSelectionChanged = true; }
-    bool isFileSelectionChanged() const { return fileSelectionChanged; }
+    void onFileSelectionChanged();
+    bool isFileSelectionChanged() const;
     // The groove preview (0 stop, else a play kind; 256 restarts a running
     // preview): a preview that starts stops the song first.
     void setPreviewPlaying(int32_t state) override;
@@ -510,21 +510,18 @@ public:
     void setLastClickedKind(int32_t kind) { lastClickedKind = kind; }
     // The piece view pressed last on the drums page; the arrow keys nudge it by a pixel
     // while "Conveniences" is on.
-    void setLastPressedPieceView(VSTGUI::CView* view) { lastPressedPieceView = view; }
+    void setLastPressedPieceView(VSTGUI::CView* view);
     void setConveniences(bool on) { conveniences = on; }
     // Audio thread, once per block.
     void stampAudioTime();
-    uint32_t lastAudioStamp() const { return crossThread.audioStamp.load(std::memory_order_acquire); }
-    void setTapRecorderActive(bool on) { crossThread.tapRecorderActive.store(on, std::memory_order_release); }
+    uint32_t lastAudioStamp() const;
+    void setTapRecorderActive(bool on);
     // Marks a piece audition (the trigger pads' release rule reads it).
     void markAudition() { auditionFlag = true; }
     int32_t pieceCount() const;
     double getSongPositionFraction() const { return songPosition; }
-    double getPlayStartPosition() const { return crossThread.playStartPosition.load(std::memory_order_relaxed); }
-    bool onGuiThread() const
-    {
-        return std::this_thread::get_id() == crossThread.guiThread.load(std::memory_order_acquire);
-    }
+    double getPlayStartPosition() const;
+    bool onGuiThread() const;
 
     // --- what the song track views ask (Mrv2MainEditorSongViews.cpp) ---------------------------
     void setSongPosition(double beats) override;
@@ -610,31 +607,27 @@ public:
     // shows and fades out over kNotLoadedFlash.
     void flashNotLoaded(CDrumPad* view);
     void armDeferredAction(int32_t action);
-    void requestMemoryWarning() { memoryWarningRequested = true; }
+    void requestMemoryWarning();
     // The start-up prompts: the sound-library path question, the "not
     // working" notice for the current library, the sound-library prompt.
-    void requestSetPathPrompt(std::string chosenPath)
-    {
-        pendingSoundPath = std::move(chosenPath);
-        setPathRequested = true;
-    }
+    void requestSetPathPrompt(std::string chosenPath);
     // "Use path anyway": the path the question was asked for becomes the library folder.
     void applyPendingSoundPath();
-    void requestLibraryPrompt() { ++libraryPromptCount; }
-    void requestSoundPrompt() { soundPromptRequested = true; }
-    bool wasUpdatePromptShown() const { return updatePromptShown; }
+    void requestLibraryPrompt();
+    void requestSoundPrompt();
+    bool wasUpdatePromptShown() const;
     // The alert for the libraries that need a newer program, empty when none does.
     std::string excludedLibrariesText() const;
     // The alert of library folders the scan refused; empty for none.
     static std::string refusedLibrariesText(const std::vector<LibraryRefusal>& refused);
     static constexpr int32_t kMemoryRetryTag = 173;
-    void requestProjectOpen() { projectOpenRequested = true; }
-    void requestFrameRedraw() { frameRedrawRequested = true; }
-    void setPadTriggerTimer(int i, double ms) { padTriggerTimers[size_t(i)] = ms; }
-    bool wasRebuildPromptShown() const { return rebuildPromptShown; }
-    int32_t memoryPageOpenings() const { return memoryPagesOpened; }
-    int32_t programChangesServed() const { return programChangesApplied; }
-    int32_t viewRebuilds() const { return viewRebuildCount; }
+    void requestProjectOpen();
+    void requestFrameRedraw();
+    void setPadTriggerTimer(int i, double ms);
+    bool wasRebuildPromptShown() const;
+    int32_t memoryPageOpenings() const;
+    int32_t programChangesServed() const;
+    int32_t viewRebuilds() const;
     // A mouse button holds a view or a file drag runs: MIDI program changes wait.
     virtual bool isUserHoldingView() const;
 
@@ -645,8 +638,8 @@ public:
     bool mixerKitPresetCommand(VSTGUI::CControl* control, int32_t command, int32_t index, int32_t sub);
     // The mixer page's view while it is built (none otherwise). The page
     // makes it at its first showing in an opening; tests may put their own in.
-    void setMixerView(CMixer* view) { mixerView = view; }
-    CMixer* getMixerView() const { return mixerView; }
+    void setMixerView(CMixer* view);
+    CMixer* getMixerView() const;
     void refreshMixerView();
     // The mixer's mix preset menu, the preset builder's (none while the window
     // is closed or has no builder), and its step (commands 33/34): false at
@@ -693,16 +686,12 @@ public:
     void hiHatSliderMoved(int32_t piece, int32_t articulation, float value);
     // A played note shown on a piece: one on the slider's piece lets the
     // slider audition again.
-    void hiHatNotePlayed(int32_t piece)
-    {
-        if (piece == hiHatPiece)
-            hiHatAuditioned = false;
-    }
-    bool isHiHatAuditionPending() const { return hiHatAuditioned; }
-    uint32_t getPresetChangeTime() const { return presetChangeTime; }
-    bool isMemoryPageRequested() const { return memoryPageRequested; }
-    int32_t getSelectedPiece() const { return selectedPiece; }
-    const std::string& getKitSnapshot() const { return kitSnapshot; }
+    void hiHatNotePlayed(int32_t piece);
+    bool isHiHatAuditionPending() const;
+    uint32_t getPresetChangeTime() const;
+    bool isMemoryPageRequested() const;
+    int32_t getSelectedPiece() const;
+    const std::string& getKitSnapshot() const;
 
     // Command 35: the stereo image as the audience hears it (reversed) or as the drummer does.
     void setAudiencePerspective(bool audience);
@@ -722,7 +711,7 @@ public:
     void togglePresetBuilder();
     // The panel shows the instrument's selections, knobs and presets again.
     void refreshPresetBuilder();
-    class CPresetBuilder* getPresetBuilder() const { return presetBuilder; }
+    class CPresetBuilder* getPresetBuilder() const;
     const class PadFlagsSource* padFlags() const;
 
     // --- kit refresh and project open (Mrv2MainEditorKit.cpp) ------------------------------
@@ -766,17 +755,17 @@ public:
     // entry never stops the instrument's reader.
     int readStateEntry(ReaderContext& ctx);
     // Entries read before the instrument had pads, applied once it has them.
-    const std::string& getPendingStateText() const { return pendingStateText; }
+    const std::string& getPendingStateText() const;
     void applyPendingState();
     // The standalone program saves its own project; elsewhere the file dialog.
     void saveProjectAs();
     // The Songwright model the block's "Songwright" entries belong to (not
     // owned; none: those entries are kept as they came and written back).
-    void setSongwrightModel(class SongwrightModel* model) { songwrightModel = model; }
-    class SongwrightModel* getSongwrightModel() const { return songwrightModel; }
+    void setSongwrightModel(class SongwrightModel* model);
+    class SongwrightModel* getSongwrightModel() const;
     double getStretchFactor() const { return stretch; }
     // The path the groove browser is to open, kept until it exists.
-    const std::string& getSelectedBrowserPath() const { return selectedBrowserPath; }
+    const std::string& getSelectedBrowserPath() const;
 
     // --- Knockseek tap panel, browser area and song settings (Mrv2MainEditorKnockseek.cpp) ----
     static constexpr uint32_t kAreaAnimationTime = 350;   // ms of the browser area's animations
@@ -809,7 +798,7 @@ public:
     // Collapsing uncovers the Songwright panel (the collapsed browser area is
     // its expanded state); kept while the window is closed.
     void setBrowserCollapsed(bool collapse, bool animate);
-    bool isBrowserCollapsed() const { return !browserExpanded; }
+    bool isBrowserCollapsed() const;
     void leaveSongPartPreview();
     // Disabled while the groove database cannot be used: an open panel
     // closes and opens again once the button is enabled.
@@ -862,13 +851,13 @@ public:
     void openAboutPage();
     // The update dialog with "2.2.1"; the check starts at the next idle call.
     void openUpdateCheck();
-    bool isUpdateCheckPending() const { return updateCheckPending; }
+    bool isUpdateCheckPending() const;
     // The page buttons, the main menu, the libraries' help, the settings
     // menus; false for another command.
     bool mainMenuCommand(VSTGUI::CControl* control, int32_t command, int32_t index, float value);
-    bool isSoundNameShown() const { return showSoundName; }
-    int32_t getSettingsPageToOpen() const { return settingsTab; }
-    bool isSettingsRequested() const { return settingsRequested; }
+    bool isSoundNameShown() const;
+    int32_t getSettingsPageToOpen() const;
+    bool isSettingsRequested() const;
     void showPresetChangedIcon(bool show);
     bool kitIsLatinPercussion();
     // The learn menu of a control (a view to show it in, else the frame): at
@@ -893,7 +882,7 @@ public:
     static constexpr int32_t kBrowserListGap = 8;
     void layoutBrowserArea(bool searchPage);
     // The browser page's lists (the library browser's container).
-    VSTGUI::CView* getLibraryListArea() const { return grooveBrowserView; }
+    VSTGUI::CView* getLibraryListArea() const;
     EditorTagEditing& tagEditor();
     // The file browser's selected paths, '/' separated, and the same as
     // stored folder paths (with the placeholder of their root, portable).
@@ -918,7 +907,7 @@ public:
     // Only with "Conveniences": the query file of the documents folder, run
     // on a read-only copy of the groove database's connection.
     CustomQueryResult runCustomQuery();
-    VSTGUI::CScrollView* getQueryGrid() const { return queryGrid; }
+    VSTGUI::CScrollView* getQueryGrid() const;
 
     // The library manager's button: the installed MIDI libraries' versions
     // into the groove database's LIBRARY rows.
@@ -1180,11 +1169,11 @@ public:
     // groove services and the Songwright link hold a reference to the editor) ---------------
     Zod2Idiz* getInstrument() const { return instrument; }
     // The images kept across openings.
-    BitmapCache& images() { return bitmapCache; }
+    BitmapCache& images();
     KitLayout* getKitLayout() const { return kitLayout.get(); }
     // The library browser's list as the browser page handed it in (none before).
     FileSelectorBase* getBrowserList() const { return libraryBrowser; }
-    SongArea& getSongArea() { return songArea; }
+    SongArea& getSongArea();
     // The instrument's "Conveniences" setting as the editor last read it.
     bool conveniencesOn() const;
     // The page tabs follow the current page (its own tab cannot be clicked).
@@ -1193,11 +1182,11 @@ public:
     void rememberPage(int32_t page) { currentPage = page; }
     // The groove source alone, without telling the Songwright (for its own changes).
     void storeActiveGrooveSource(int32_t source) { activeGrooveSource = source; }
-    void setOrgTempoPreview(int32_t on) { orgTempoPreview = on; }
-    void setSongwrightOpenFlag(bool open) { songwrightOpen = open; }
+    void setOrgTempoPreview(int32_t on);
+    void setSongwrightOpenFlag(bool open);
     // The periodic update serves the undo state again.
-    void markUndoStateChanged() { undoStateChanged = true; }
-    bool isTapRecorderActive() const { return crossThread.tapRecorderActive.load(std::memory_order_acquire); }
+    void markUndoStateChanged();
+    bool isTapRecorderActive() const;
     // The changer threads while they exist (GUI thread).
     AmountChangerThread* amountWorker() const;
     VelocityChangerThread* velocityWorker() const;
@@ -1209,17 +1198,17 @@ public:
     RhythmEngineLink& roomRhythm();
 
     // --- the transport parameters' flags (any thread) ------------------------------------------
-    void setArmedWhileStopped(bool armed) { crossThread.armedWhileStopped.store(armed, std::memory_order_relaxed); }
-    bool isArmedWhileStopped() const { return crossThread.armedWhileStopped.load(std::memory_order_relaxed); }
-    void markSongChanged() { crossThread.songChangedFlag.store(true, std::memory_order_relaxed); }
-    bool isSongChanged() const { return crossThread.songChangedFlag.load(std::memory_order_relaxed); }
+    void setArmedWhileStopped(bool armed);
+    bool isArmedWhileStopped() const;
+    void markSongChanged();
+    bool isSongChanged() const;
 
 private:
     Zod2Idiz* instrument;
     // --- the editor's parts: each owns a share of the state under one rule -------------------
     // Touched by the audio thread, the loader, the bounce thread and the
     // instrument's idle: atomics and rings only, read and cleared by the idle pass.
-    EditorCrossThread crossThread;
+    std::unique_ptr<EditorCrossThread> crossThread;  // EditorCrossThread.h
     // The More/Less and velocity workers: the GUI thread starts, collects and
     // joins them; a worker writes its copies and results before its done flag.
     std::unique_ptr<EditorChangers> changers;  // EditorChangers.h
@@ -1231,18 +1220,27 @@ private:
     std::unique_ptr<EditorDatabaseViews> databaseViews;  // EditorDatabaseViews.h
     // The Knockseek tap panel, its flags and the song settings it replaced; GUI thread.
     std::unique_ptr<EditorTapPanel> tapPanel;  // EditorTapPanel.h
+    // The periodic update's requests, the prompts it showed once, its timers and
+    // what it last showed of the notices; GUI thread.
+    std::unique_ptr<EditorUpdateState> updateState;  // EditorUpdateState.h
+    // The pages and browser views of one opening (owned by the frame, valid
+    // from building the views to closing the window) and the sizes and menu
+    // counts it was built with; GUI thread.
+    std::unique_ptr<EditorPageViews> pageViews;  // EditorPageViews.h
+    // The settings and state block entries the editor keeps; GUI thread and
+    // the host's state calls.
+    std::unique_ptr<EditorSavedState> savedState;  // EditorSavedState.h
+    // What the mixer, kit and preset commands keep between two commands; GUI thread.
+    std::unique_ptr<EditorPresetCommands> presetCommands;  // EditorPresetCommands.h
+    // (The images and drawers kept across openings, EditorImages.h, are held
+    // below, where their cache was, so that they go in the same order.)
     // Saved state.
     void readSongTrackEntry(ReaderContext& ctx);
     void songTrackReplaced();
     void keepStateEntry(ReaderContext& ctx, std::string& into);
-    std::string pendingStateText;
-    std::string keptSongwrightText;
-    std::string selectedBrowserPath;
-    class SongwrightModel* songwrightModel = nullptr;
     // Preset builder panel.
     void buildPresetBuilder();
     void forgetPresetBuilder();
-    class CPresetBuilder* presetBuilder = nullptr;   // owned by the frame
     std::unique_ptr<class PresetBuilderHost> builderHost;
     // Knockseek tap panel.
     void buildKnockseekPanel(BitmapCache& cache);
@@ -1256,18 +1254,11 @@ private:
     // Update check and settings requests.
     void serveUpdateCheck();
     std::unique_ptr<TextMeasurer> updateMeasurer;
-    bool updateCheckPending = false;
     std::unique_ptr<MidiNow> rhythmEngine;
-    VSTGUI::COptionMenu* learnPresets = nullptr;   // one reference, kept for the editor's life
     std::unique_ptr<class EditorTagEditing> tagEditing;
     void buildQueryPage();
     void showCustomQueryResult(const CustomQueryResult& result);
     bool mountsQuestionAsked = false;
-    ModalPage* mountsQuestion = nullptr;   // compared only: the page slot owns it
-    VSTGUI::CScrollView* queryGrid = nullptr;
-    Label* queryTimeField = nullptr;
-    Label* queryStatusField = nullptr;
-    bool songwrightReopen = false;
     // Init steps.
     void registerParameters();
     void installKnobActions();
@@ -1299,48 +1290,22 @@ private:
     // layout rectangles from image sizes: made at the first opening, so a
     // host that never opens the window decodes no image.
     void loadSharedImages();
-    SongArea::Context songAreaContext();
+    SongAreaContext songAreaContext();
     void buildSongArea();
     void collectChangerThreads();
     void serveAudioNotices();
 
     // Dispatcher, transport and update state.
-    bool idleBusy = false;
-    uint32_t audioCheckTime = 0;
-    bool fileSelectionChanged = false;
-    bool playAnimationActive = false;
-    bool undoStateChanged = false;
-    bool frameRedrawRequested = false;
-    bool projectOpenRequested = false;
-    bool memoryWarningRequested = false;
-    bool memoryWarningShown = false;
-    bool rebuildPromptShown = false;
-    bool failedPromptShown = false;
-    bool updatePromptShown = false;
-    bool setPathRequested = false;
-    std::string pendingSoundPath;
-    int32_t libraryPromptCount = 0;
-    bool soundPromptRequested = false;
     std::unique_ptr<DialogEditorCalls> dialogCalls;   // what the notices ask of this editor
     std::unique_ptr<class PresetFrontLock> kitMenuLock;   // the "User Kits" menu loads under it
     std::unique_ptr<class PresetMenuSettings> userPresetSettings;   // the "User Presets" menu's routing setting
     void servePresetMenus();
     void serveDatabaseLock();
     DialogEditorCalls* notices();
-    int32_t memoryPagesOpened = 0;
-    uint32_t songPositionTime = 0;
-    uint32_t presetCheckTime = 0;
-    uint32_t midiOutLampTime = 0;
     double songPosition = 0.0;          // fraction of the loop played
     int32_t editTool = 0;               // 0 arrow, 1 split
-    std::array<bool, 5> deferredFlags {};
-    std::array<uint32_t, 5> deferredTimes {};
     std::array<uint32_t, kTapHistory> tapTimes {};
     bool auditionFlag = false;
-    bool hihatSliderOnce = false;
-    int32_t lastHihatMember = -1;
-    int32_t programChangesApplied = 0;
-    int32_t viewRebuildCount = 0;
     bool pageTabCommand(VSTGUI::CControl* control, int32_t command);
     void serveInstrumentHits();
     void decodeInstrumentHit(int32_t key, int32_t velocity);
@@ -1370,37 +1335,23 @@ private:
     void rewindSong(bool deferDisplay);
 
     int32_t currentPage = kDrumsPage;
-    bool firstIdle = true;
     int32_t presetMenuLibrary = -1;
     int32_t signPieceIndex = -1;
     int32_t activeGrooveSource = kDefaultGrooveSource;
     int32_t windowWidth = kWindowWidth;
     int32_t windowHeight = kWindowHeight;
-    int32_t orgTempoPreview = 0;
-    bool browserExpanded = true;
     bool resignAfterAmount = false;
     int32_t userPresetsChanged = 0;
-    uint8_t overlayGrey = 0;
-    uint8_t overlayAlpha = 0;
-    std::array<double, 3> padTriggerTimers {-1.0, -1.0, -1.0};   // ms, -1 idle
-    VSTGUI::CRect arrangerRect, arrangerRectClosed, browserRectFull, browserRectShort;
-    VSTGUI::CRect userFileTreeRect;
 
-    BitmapCache bitmapCache;                          // images kept across openings
-    std::vector<VSTGUI::CBitmap*> noteImages;         // 128 x one reference to "midi_blob.png"
-    VSTGUI::CBitmap* alertSymbol = nullptr;           // retained
+    // The images and drawers kept across openings; GUI thread.
+    std::unique_ptr<EditorImages> sharedImages;  // EditorImages.h
 
-    // Views (owned by the frame; cleared at every close).
-    std::array<VSTGUI::CViewContainer*, 5> pages {};
-    std::array<VSTGUI::COnOffButton*, 4> pageTabs{};  // mixer, drums, browser, search
     bool kitMissing = false;
-    SongArea songArea;
-    bool songwrightOpen = false;   // the Songwright panel's open flag (kept with the Songwright model)
+    std::unique_ptr<SongArea> songArea;  // SongArea.h: the song area's views of one opening
     bool conveniences = false;   // the instrument's "Conveniences" setting, read at its open
     FileSelectorBase* libraryBrowser = nullptr;
     FileSelectorBase* userFileSelector = nullptr;
-    int32_t lastClickedKind = 0;   // 1 groove browser, 2 user files
-    VSTGUI::CView* lastPressedPieceView = nullptr;
+    int32_t lastClickedKind = 0;  // 1 groove browser, 2 user files
     MountInfoList mountList;
     bool libraryExportRunning = false;   // the export-in-progress mark the browser reads
     bool databaseChanged = false;
@@ -1413,13 +1364,6 @@ private:
     // Whether a change of piece index (-1 every piece) reaches a drum, which needs the engine.
     static bool changesDrums(const BlockAmountChanger::Context& context, int32_t index);
     std::unique_ptr<BlockEditing> blockEdits;
-
-    // GUI-side state of the notices.
-    uint32_t midiOutLitAt = 0;
-    bool midiOutLit = false;
-    std::string statusText;
-    float progressShown = -1.f;
-    std::vector<uint32_t> padHitsShown;
 
     // Init state.
     bool initialized = false;
@@ -1445,51 +1389,14 @@ private:
     void markPresetChange();
     void createMixerView();
     void removeMixerView();
-    CMixer* mixerView = nullptr;
-    std::unique_ptr<MixerPageHost> mixerHost;   // the page's view of this editor
-    std::array<CRCAnimKnob*, kControllerSlots> controllerControls {};   // owned by the frame
-    std::array<Label*, kControllerSlots> controllerLabels {};
+    std::unique_ptr<MixerPageHost> mixerHost;  // the page's view of this editor
     std::array<std::string, kControllerSlots> controllerTooltips;
-    uint32_t presetChangeTime = 0;     // ms (currentTicks) of the last preset change
-    int32_t chosenLibrary = -1;        // the library menu's choice until applied
-    bool hiHatAuditioned = false;
-    int32_t hiHatPiece = -1;           // the kit piece the hi-hat slider auditions
-    bool memoryPageRequested = false;
-    int32_t selectedPiece = -1;
-    std::string kitSnapshot;
     std::unique_ptr<KitNoteListener> kitListener;
     std::unique_ptr<KitPieces> pieces;
     std::unique_ptr<TransferState> transfer;   // drags, drops, exports and user MIDI files
 
-    // Made once per editor, reused by every opening.
-    LSScrollbarDrawer* listScrollbarDrawer = nullptr;
-    LSScrollbarDrawer* scrollbarDrawer = nullptr;
-    LSScrollbarDrawer* horizontalScrollbarDrawer = nullptr;
-    VSTGUI::CBitmap* drumOptionImage = nullptr;
-    VSTGUI::CBitmap* padNotLoadedImage = nullptr;
-    VSTGUI::CBitmap* drumOptionUnloadedImage = nullptr;
-
     // Per opening.
-    int32_t contentWidth = kWindowWidth;
-    int32_t contentHeight = 665;
-    bool backgroundFitsWindow = false;
-    bool showSoundName = false;
-    bool midiOutputEnabled = false;
-    bool showOutputsDialog = false;
-    int32_t mainMenuBaseCount = 0;
-    int32_t libraryPresetCount = 0;
-    uint32_t playAnimationStart = 0;
     std::unique_ptr<KitLayout> kitLayout;
-    std::vector<VSTGUI::CView*> kitPads;
-    std::vector<VSTGUI::COptionMenu*> registeredSubmenus;  // one reference each
-    DragSymbol* grooveDragSymbol = nullptr;
-    DragSymbol* kitPieceDragSymbol = nullptr;
-    VSTGUI::CView* browserFrame = nullptr;
-    VSTGUI::CViewContainer* userMidiPanel = nullptr;
-    VSTGUI::CView* userMidiToggle = nullptr;
-    VSTGUI::CView* browserOptionsButton = nullptr;
-    VSTGUI::CView* browserTopSlide = nullptr;
-    VSTGUI::CView* grooveBrowserView = nullptr;
 
     // --- the groove browser panel and the settings window (EditorGrooveViews.cpp) ---
 public:
@@ -1505,13 +1412,13 @@ public:
     // setting differs from the default (EditorBrowserInfo.cpp); animate: by a
     // slide, one at a time (a change asked for meanwhile waits for the update).
     void showBrowserInfo(bool animate);
-    bool isBrowserInfoAnimating() const { return browserInfoAnimating; }
+    bool isBrowserInfoAnimating() const;
     void animationStarted(VSTGUI::CView* view, const char* name) override;
     void animationTicked(VSTGUI::CView* view, const char* name, float position) override;
     void animationFinished(VSTGUI::CView* view, const char* name, bool wasCancelled) override;
-    SQLiteMidiBrowserView* getGroovePanel() const { return groovePanel; }
+    SQLiteMidiBrowserView* getGroovePanel() const;
     EditorGrooveServices* getGrooveServices() const { return grooveServices.get(); }
-    MRV2SettingsView* getSettingsWindow() const { return settingsWindow; }
+    MRV2SettingsView* getSettingsWindow() const;
     // The settings window opens on the tab at the next idle cycle.
     void requestSettings(int32_t tab);
 
@@ -1537,8 +1444,6 @@ private:
     // The strip opens with the lists' top edge; the library browser's columns take their height.
     void fitInfoBar();
     void fitLibraryBrowserHeight();
-    bool browserInfoPending = false;
-    bool browserInfoAnimating = false;
     // Periodic update steps 4 and 20, and the cover's part of step 9.
     void serveInsertProgress();
     void serveScanProgress();
@@ -1557,10 +1462,6 @@ private:
     void forgetGrooveViews();
     std::unique_ptr<EditorGrooveServices> grooveServices;
     std::unique_ptr<SQLiteDataBrowserHelper> grooveDataSource;
-    SQLiteMidiBrowserView* groovePanel = nullptr;
-    MRV2SettingsView* settingsWindow = nullptr;
-    int32_t settingsTab = 0;
-    bool settingsRequested = false;
 };
 
 // The factory the instrument's constructor reaches through setEditorFactory.

@@ -6,6 +6,8 @@
 // in the periodic update after its page is shown: no idle pass runs inside
 // a command.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/EditorPageViews.h"
 
 #include <algorithm>
 
@@ -352,8 +354,8 @@ void Mrv2MainEditor::copyUserFilesToClipboard(MRV2SongMidiTrack& track)
         std::unique_ptr<MidiDrumContainer> block(newGrooveBlock(*groove, name, StringList(slashed, '/')));
         track.appendToClipboard(*block, true);
     }
-    if (&track == songTrack && songArea.songTrackView)
-        songArea.songTrackView->invalid();
+    if (&track == songTrack && songArea->songTrackView)
+        songArea->songTrackView->invalid();
 }
 
 // --- the confirmations -----------------------------------------------------------------------------
@@ -441,9 +443,9 @@ void Mrv2MainEditor::serveDatabaseRebuild()
         provider->scanLibraries(false);
         provider->loadValueRanges();
         provider->buildFilterColumns();
-        if (groovePanel) {
-            groovePanel->updateFilterColumnsMenu();
-            groovePanel->updateResultColumnsMenu();
+        if (pageViews->groovePanel) {
+            pageViews->groovePanel->updateFilterColumnsMenu();
+            pageViews->groovePanel->updateResultColumnsMenu();
         }
         provider->startTagReader();
     }

@@ -4,6 +4,10 @@
 // file list, the context menus of grooves, folders and user files; and the
 // commands of these controls.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorUpdateState.h"
+#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorSavedState.h"
+#include "gui/editor/main/EditorImages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,7 +95,7 @@ bool Mrv2MainEditor::isContextPress(int32_t buttons)
 
 void Mrv2MainEditor::buildBrowserPageViews(BitmapCache& cache)
 {
-    CViewContainer* page = pages[kBrowserPage];
+    CViewContainer* page = pageViews->pages[kBrowserPage];
     if (!page)
         return;
     BrowserPageViews& v = transfer->browserViews;
@@ -99,7 +103,7 @@ void Mrv2MainEditor::buildBrowserPageViews(BitmapCache& cache)
     // The preview row.
     CBitmap* original = cache.get("preview_original_tempo.png");
     v.originalTempo = new COnOffButton(stateRect(original, 66, 4, 2), this, kTagOriginalTempo, original);
-    v.originalTempo->setValue(orgTempoPreview ? 1.f : 0.f);
+    v.originalTempo->setValue(savedState->orgTempoPreview ? 1.f : 0.f);
     setViewTooltip(v.originalTempo, "Play the MIDI file in its original tempo");
     page->addView(v.originalTempo);
     CBitmap* factorPicture = cache.get(PreviewSettings::tempoPictureOf(previewTempoFactor));
@@ -146,7 +150,8 @@ void Mrv2MainEditor::buildBrowserPageViews(BitmapCache& cache)
         buildTagToolsRow(cache);
     // The info bar, collapsed until the info shows.
     CBitmap* info = cache.get("browser_info_bg.png");
-    v.infoBar = new CViewContainer(CRect(userFileTreeRect.left, 29, userFileTreeRect.left + 874, 29), info);
+    v.infoBar = new CViewContainer(
+        CRect(sharedImages->userFileTreeRect.left, 29, sharedImages->userFileTreeRect.left + 874, 29), info);
     page->addView(v.infoBar);
     v.infoLabel = new Label(CRect(12, 5, 886, 20), "", kLeftText);
     v.infoLabel->setFont(getNamedFont("Tahoma", 11));
@@ -157,7 +162,7 @@ void Mrv2MainEditor::buildBrowserPageViews(BitmapCache& cache)
     CBitmap* end = cache.get("browser_info_bg_small.png");
     v.infoBar->addView(new CPict(stateRect(end, windowWidth - 225, 0, 1), end));
     // The lists start below the strip while a preview setting is changed.
-    browserInfoAnimating = browserInfoPending = false;
+    updateState->browserInfoAnimating = updateState->browserInfoPending = false;
     showBrowserInfo(false);
     // The loading animation (created, never shown).
     CBitmap* loading = cache.get("loading_animation.png");
@@ -171,7 +176,7 @@ void Mrv2MainEditor::buildBrowserPageViews(BitmapCache& cache)
     // The library browser outlives the window: built once, attached at every opening.
     if (!fileSelector)
         rebuildBrowser(nullptr);
-    else if (auto* area = dynamic_cast<CViewContainer*>(grooveBrowserView))
+    else if (auto* area = dynamic_cast<CViewContainer*>(pageViews->grooveBrowserView))
         fileSelector->attachTo(area);
     libraryBrowser = fileSelector.get();
     // A press anywhere closes the transient views it misses.
@@ -212,15 +217,15 @@ void Mrv2MainEditor::raiseConvenienceButtons()
 void Mrv2MainEditor::buildUserMidiPanelViews(BitmapCache& cache)
 {
     BrowserPageViews& v = transfer->browserViews;
-    if (!userMidiPanel || !userTreeProvider)
+    if (!pageViews->userMidiPanel || !userTreeProvider)
         return;
-    const int32_t width = int32_t(userMidiPanel->getViewSize().getWidth());
-    const int32_t height = int32_t(userMidiPanel->getViewSize().getHeight());
+    const int32_t width = int32_t(pageViews->userMidiPanel->getViewSize().getWidth());
+    const int32_t height = int32_t(pageViews->userMidiPanel->getViewSize().getHeight());
     const int32_t treeHeight = transfer->treeHeight;
     v.tree = new TreeCtrl(CRect(0, 0, width, treeHeight + 9), frame, userTreeProvider.get(), 8,
                           TreeCtrl::Margins {2, 0, 2, 0}, 8);
     v.tree->setTransparency(true);
-    userMidiPanel->addView(v.tree);
+    pageViews->userMidiPanel->addView(v.tree);
     v.tree->rebuild();
     CBitmap* divider = cache.get("fav_resizer.png");
     transfer->dividerRelay = std::make_unique<DividerRelay>(*this);
@@ -229,20 +234,20 @@ void Mrv2MainEditor::buildUserMidiPanelViews(BitmapCache& cache)
     v.divider->setOrientation(1);
     const CRect d = v.divider->getViewSize();
     v.divider->setMouseableArea(CRect(d.left, d.bottom - 8, d.right, d.bottom));
-    userMidiPanel->addView(v.divider);
+    pageViews->userMidiPanel->addView(v.divider);
     CBitmap* corner = cache.get("favorites_extra.png");
     v.corner = new CPict(stateRect(corner, -1, treeHeight - 10, 1), corner);
-    userMidiPanel->addView(v.corner);
+    pageViews->userMidiPanel->addView(v.corner);
     // The file list below the divider.
     const CRect files(0, d.bottom, width, height);
     FileSelectorStyle style;
     v.files = new CViewContainer(files, cache.get("user_file_back.png"));
-    userMidiPanel->addView(v.files);
+    pageViews->userMidiPanel->addView(v.files);
     CBitmap* hover = cache.get("tree_hover_pic.png");
     v.hover = new StretchableRect(CRect(files.left, files.top - 2, files.right - 2, files.bottom), hover);
     v.hover->setMouseEnabled(false);
     v.hover->setVisible(false);
-    userMidiPanel->addView(v.hover);
+    pageViews->userMidiPanel->addView(v.hover);
     // The tree opens the folder it showed before (else its root) and the
     // file list shows that folder.
     StringList names;
@@ -263,7 +268,7 @@ void DividerRelay::dividerMoved(CDivider*, int32_t id, const CPoint& topLeft)
 void Mrv2MainEditor::placeUserMidiPanelViews()
 {
     BrowserPageViews& v = transfer->browserViews;
-    if (!v.divider || !userMidiPanel)
+    if (!v.divider || !pageViews->userMidiPanel)
         return;
     const int32_t top = transfer->treeHeight;
     auto place = [](CView* view, const CRect& r) {
@@ -278,8 +283,8 @@ void Mrv2MainEditor::placeUserMidiPanelViews()
     d.offset(0, top - d.top);
     place(v.divider, d);
     v.divider->setMouseableArea(CRect(d.left, d.bottom - 8, d.right, d.bottom));
-    const int32_t height = int32_t(userMidiPanel->getViewSize().getHeight());
-    const int32_t width = int32_t(userMidiPanel->getViewSize().getWidth());
+    const int32_t height = int32_t(pageViews->userMidiPanel->getViewSize().getHeight());
+    const int32_t width = int32_t(pageViews->userMidiPanel->getViewSize().getWidth());
     if (v.tree)
         place(v.tree, CRect(0, 0, width, top + 9));
     const CRect files(0, d.bottom, width, height);
@@ -442,7 +447,7 @@ void Mrv2MainEditor::browserCommand(CControl* control, int32_t command, float va
         if (grooveServices)
             grooveServices->setOriginalTempoPreview(value > 0.f);   // the playing preview follows
         else
-            orgTempoPreview = value > 0.f ? 1 : 0;
+            savedState->orgTempoPreview = value > 0.f ? 1 : 0;
         updatePreviewInfo();
         break;
     case kTagStretchMenu:
@@ -474,7 +479,7 @@ void Mrv2MainEditor::browserCommand(CControl* control, int32_t command, float va
         if (value != 0.f) {
             if (auto* player = dynamic_cast<MvMidiPlayer*>(previewPlayer()))
                 player->setVelocityOffset(0);
-            orgTempoPreview = 0;
+            savedState->orgTempoPreview = 0;
             applyPreviewStretch(1.0);
         }
         break;
@@ -494,9 +499,9 @@ void Mrv2MainEditor::browserCommand(CControl* control, int32_t command, float va
 
 void Mrv2MainEditor::slideUserMidiPanel(bool minimize)
 {
-    if (!userMidiPanel || !frame)
+    if (!pageViews->userMidiPanel || !frame)
         return;
-    CRect r = userMidiPanel->getViewSize();
+    CRect r = pageViews->userMidiPanel->getViewSize();
     if (minimize && r.getWidth() <= 100)
         return;   // too narrow to minimize
     const char* name = minimize ? "Minimize User MIDI" : "Restore User MIDI";
@@ -505,7 +510,7 @@ void Mrv2MainEditor::slideUserMidiPanel(bool minimize)
         target.left = target.right;
     else
         target.left = windowWidth - 222;
-    frame->getAnimator()->addAnimation(userMidiPanel, name, new Animation::ViewSizeAnimation(target),
+    frame->getAnimator()->addAnimation(pageViews->userMidiPanel, name, new Animation::ViewSizeAnimation(target),
                                        new Animation::PowerTimingFunction(kSlideTime, 3));
 }
 

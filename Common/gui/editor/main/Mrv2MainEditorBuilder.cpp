@@ -2,6 +2,8 @@
 // panel's view of the instrument and the editor, its construction with the
 // hidden hit zone that shows it, and the toggle of command 126.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorImages.h"
 
 #include "mixer/AuxChannel.h"
 #include "gui/widgets/Buttons.h"
@@ -31,37 +33,39 @@ constexpr int32_t kBuilderBottom = 568;
 
 void Mrv2MainEditor::buildPresetBuilder()
 {
-    presetBuilder = nullptr;
+    pageViews->presetBuilder = nullptr;
     if (!conveniencesOn() || !instrument || !frame)
         return;
     if (!builderHost)
         builderHost = std::make_unique<PresetBuilderHost>(*this, *instrument);
-    auto* panel = new CPresetBuilder(*builderHost, CRect(0, kBuilderTop, windowWidth, kBuilderBottom), bitmapCache);
+    auto* panel =
+        new CPresetBuilder(*builderHost, CRect(0, kBuilderTop, windowWidth, kBuilderBottom), sharedImages->bitmapCache);
     panel->setVisible(false);
     frame->addView(panel);
-    presetBuilder = panel;
+    pageViews->presetBuilder = panel;
     frame->addView(new CHitPad(CRect(0, kWindowHeight - 100, 10, kWindowHeight), this, kTagBuilderToggle));
 }
 
 void Mrv2MainEditor::togglePresetBuilder()
 {
-    if (!presetBuilder || !frame)
+    if (!pageViews->presetBuilder || !frame)
         return;
     // To the front, above every view added after it.
-    frame->bringToFront(presetBuilder);
-    presetBuilder->setVisible(!(presetBuilder->isVisible() && presetBuilder->getAlphaValue() > 0.0f));
+    frame->bringToFront(pageViews->presetBuilder);
+    pageViews->presetBuilder->setVisible(
+        !(pageViews->presetBuilder->isVisible() && pageViews->presetBuilder->getAlphaValue() > 0.0f));
     frame->invalid();
 }
 
 void Mrv2MainEditor::refreshPresetBuilder()
 {
-    if (presetBuilder && conveniencesOn())
-        presetBuilder->refresh();
+    if (pageViews->presetBuilder && conveniencesOn())
+        pageViews->presetBuilder->refresh();
 }
 
 void Mrv2MainEditor::forgetPresetBuilder()
 {
-    presetBuilder = nullptr;
+    pageViews->presetBuilder = nullptr;
     if (builderHost)
         builderHost->forgetViews();
 }

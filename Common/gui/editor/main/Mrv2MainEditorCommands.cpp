@@ -3,6 +3,9 @@
 // hi-hat controls. Changes that the audio thread reads go through the
 // mixer's route hand-over or under the instrument's front lock.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorPresetCommands.h"
+#include "gui/editor/main/EditorUpdateState.h"
+#include "gui/editor/main/EditorPageViews.h"
 
 #include <algorithm>
 
@@ -124,7 +127,7 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
         return true;
     case 44:
         if (instrument)
-            instrument->captureKitText(kitSnapshot);
+            instrument->captureKitText(presetCommands->kitSnapshot);
         return true;
     case 77:
         libraryPresetChosen(topBar->libraryPresetMenu ? topBar->libraryPresetMenu->getCurrentId() : -1);
@@ -136,13 +139,14 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
         return true;
     case 76:
         if (index == 0) {
-            chosenLibrary = control ? static_cast<CIdMenu*>(control)->getCurrentId() : -1;
+            presetCommands->chosenLibrary = control ? static_cast<CIdMenu*>(control)->getCurrentId() : -1;
         } else {
             if (control)
                 control->setTag(76);
-            if (instrument && chosenLibrary >= 0 && chosenLibrary != instrument->currentLibrary)
-                reloadSoundLibrary(chosenLibrary);
-            chosenLibrary = -1;
+            if (instrument && presetCommands->chosenLibrary >= 0
+                && presetCommands->chosenLibrary != instrument->currentLibrary)
+                reloadSoundLibrary(presetCommands->chosenLibrary);
+            presetCommands->chosenLibrary = -1;
         }
         return true;
     case 144:
@@ -161,7 +165,7 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
         return true;
     case 174:
         if (released)
-            memoryPageRequested = true;
+            updateState->memoryPageRequested = true;
         return true;
     case 67:
     case 68: {
@@ -191,8 +195,8 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
 
 void Mrv2MainEditor::refreshMixerView()
 {
-    if (mixerView)
-        mixerView->refreshStrips();
+    if (pageViews->mixerView)
+        pageViews->mixerView->refreshStrips();
 }
 
 void Mrv2MainEditor::setAudiencePerspective(bool audience)
@@ -210,9 +214,9 @@ void Mrv2MainEditor::setAudiencePerspective(bool audience)
 
 void Mrv2MainEditor::applyRelativeVolume(int32_t strip)
 {
-    if (!mixerView || !instrument || strip < 0 || strip >= mixerView->stripCount())
+    if (!pageViews->mixerView || !instrument || strip < 0 || strip >= pageViews->mixerView->stripCount())
         return;
-    const MixerStrip& s = mixerView->strips()[size_t(strip)];
+    const MixerStrip& s = pageViews->mixerView->strips()[size_t(strip)];
     if (!s.firstChannel || !s.secondChannel || !s.relativeVolumeEdit)
         return;
     // The fader gains are read by the audio thread block by block: changed
@@ -226,7 +230,7 @@ void Mrv2MainEditor::applyRelativeVolume(int32_t strip)
 
 void Mrv2MainEditor::stripOutputChosen(int32_t strip, int32_t id)
 {
-    if (!mixerView || strip < 0 || strip >= mixerView->stripCount() || id < 0)
+    if (!pageViews->mixerView || strip < 0 || strip >= pageViews->mixerView->stripCount() || id < 0)
         return;
     if (id == kStereoId) {
         setAllChannelOutputs(kAllMainOutput);
@@ -235,7 +239,7 @@ void Mrv2MainEditor::stripOutputChosen(int32_t strip, int32_t id)
     } else {
         // The page routes through the mixer's hand-over: the audio thread
         // takes the new routes at its next block.
-        const std::vector<MixerStrip>& strips = mixerView->strips();
+        const std::vector<MixerStrip>& strips = pageViews->mixerView->strips();
         const auto selected = [&](int32_t i) {
             const CMixerChannelLabel* name = strips[size_t(i)].nameButton;
             return name && name->getValue() != 0.0f;
@@ -243,7 +247,7 @@ void Mrv2MainEditor::stripOutputChosen(int32_t strip, int32_t id)
         const bool group = selected(strip);
         for (int32_t i = 0; i < int32_t(strips.size()); ++i)
             if (group ? selected(i) : i == strip)
-                mixerView->routeStripToOutput(i, id);
+                pageViews->mixerView->routeStripToOutput(i, id);
     }
     if (instrument)
         instrument->updateMultiOutLevels();
@@ -253,7 +257,7 @@ void Mrv2MainEditor::stripOutputChosen(int32_t strip, int32_t id)
 
 void Mrv2MainEditor::markPresetChange()
 {
-    presetChangeTime = currentTicks();
+    presetCommands->presetChangeTime = currentTicks();
     setPresetChanged(false);
 }
 
@@ -354,7 +358,7 @@ void Mrv2MainEditor::stepPreset(int32_t direction)
             loadUserPreset(next);
     } else if (instrument) {
         const std::optional<int32_t> next =
-            neighbourProgram(instrument->getProgram(), direction, libraryPresetCount,
+            neighbourProgram(instrument->getProgram(), direction, pageViews->libraryPresetCount,
                              [this](int32_t i) { return libraryProgramName(i); });
         if (next) {
             if (topBar->libraryPresetMenu) {
@@ -389,7 +393,7 @@ void Mrv2MainEditor::kitPresetApplied()
     // The menu has loaded the kit preset under the front lock; its samples follow.
     if (!instrument->isKitLoadHeld())
         instrument->applyKitChange();
-    instrument->captureKitText(kitSnapshot);
+    instrument->captureKitText(presetCommands->kitSnapshot);
     computeExpectedMemory(true);   // the loading meter's full scale
     const int32_t pieceTotal = pieceCount();
     for (int32_t piece = 0; piece < pieceTotal; ++piece)
@@ -437,7 +441,7 @@ void Mrv2MainEditor::percussionSwitched(int32_t index, float value)
         track && track->undoHistory().lastEntryName() != kPercussionUndoName)
         track->addUndoStep(0, false, kPercussionUndoName);
     const int32_t piece = index + instrument->positionCount();
-    selectedPiece = piece;
+    presetCommands->selectedPiece = piece;
     // The switched piece alone is selected; the popup works on it.
     CDrumPad* view = pieces->getPieceView(piece);
     if (view)
@@ -459,13 +463,37 @@ void Mrv2MainEditor::percussionSwitched(int32_t index, float value)
 
 void Mrv2MainEditor::hiHatSliderMoved(int32_t piece, int32_t articulation, float value)
 {
-    if (!instrument || hiHatAuditioned)
+    if (!instrument || presetCommands->hiHatAuditioned)
         return;
     Pad* pad = instrument->positionPad(piece, articulation);
     if (!pad)
         return;
     instrument->queuePadAudition(pad, hiHatAuditionVelocity(value));
     instrument->queuePadAudition(pad, 0);
-    hiHatAuditioned = true;
-    hiHatPiece = piece;
+    presetCommands->hiHatAuditionStarted(piece);
+}
+
+void Mrv2MainEditor::hiHatNotePlayed(int32_t piece)
+{
+    presetCommands->notePlayed(piece);
+}
+
+bool Mrv2MainEditor::isHiHatAuditionPending() const
+{
+    return presetCommands->hiHatAuditioned;
+}
+
+uint32_t Mrv2MainEditor::getPresetChangeTime() const
+{
+    return presetCommands->presetChangeTime;
+}
+
+int32_t Mrv2MainEditor::getSelectedPiece() const
+{
+    return presetCommands->selectedPiece;
+}
+
+const std::string& Mrv2MainEditor::getKitSnapshot() const
+{
+    return presetCommands->kitSnapshot;
 }

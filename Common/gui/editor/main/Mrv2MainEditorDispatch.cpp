@@ -3,6 +3,7 @@
 // to editor parameters change their parameter (or, on a right click, open
 // the MIDI-learn menu for it); every other command goes to its group.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorPageViews.h"
 
 #include <cstdio>
 #include <memory>
@@ -100,12 +101,13 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
         if (!(parameter = findParameter(command)))
             return;
         MicRelPAction action(nullptr, ParamIndex {index, 0, 0, 0});
-        action.selection = mixerView ? mixerView->linkedStripsByPosition(index) : SelectionWords {};
-        if (!mixerView)
+        action.selection =
+            pageViews->mixerView ? pageViews->mixerView->linkedStripsByPosition(index) : SelectionWords{};
+        if (!pageViews->mixerView)
             selectionAdd(action.selection, index);
         if (rightClick) {
             // The strip's fader carries the menu; the volume field names it.
-            CControl* fader = mixerView ? mixerView->stripControl(kParamMixVol, index) : nullptr;
+            CControl* fader = pageViews->mixerView ? pageViews->mixerView->stripControl(kParamMixVol, index) : nullptr;
             learnMenu(fader ? fader : control, &action);
             return;
         }
@@ -124,8 +126,9 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
             action.apply(*parameter, 0.f, 1);
             return;
         }
-        action.selection = mixerView ? mixerView->linkedStripsByPosition(index) : SelectionWords {};
-        if (!mixerView)
+        action.selection =
+            pageViews->mixerView ? pageViews->mixerView->linkedStripsByPosition(index) : SelectionWords{};
+        if (!pageViews->mixerView)
             selectionAdd(action.selection, index);
         if (rightClick) {
             learnMenu(control, &action);
@@ -137,12 +140,12 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
     case 5: {   // fade of the channel a strip shows
         if (!(parameter = findParameter(command)))
             return;
-        const int32_t channel = mixerView ? mixerView->channelOfStrip(index) : index;
+        const int32_t channel = pageViews->mixerView ? pageViews->mixerView->channelOfStrip(index) : index;
         if (channel < 0)
             return;
         MicPAction action(nullptr, ParamIndex {channel, 0, 0, 0});
-        action.selection = mixerView ? mixerView->linkedStripsByChannel(index) : SelectionWords {};
-        if (!mixerView)
+        action.selection = pageViews->mixerView ? pageViews->mixerView->linkedStripsByChannel(index) : SelectionWords{};
+        if (!pageViews->mixerView)
             selectionAdd(action.selection, channel);
         if (rightClick) {
             learnMenu(control, &action);
@@ -153,7 +156,7 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
     }
     case 6:
     case 7: {   // pans, only while the mixer page exists
-        if (!mixerView || !(parameter = findParameter(command)))
+        if (!pageViews->mixerView || !(parameter = findParameter(command)))
             return;
         ParamAction action(ParamIndex {index, 0, 0, 0});
         if (rightClick) {

@@ -7,6 +7,10 @@
 // signature) and handed to the system's file drag, which runs to its end
 // inside this handler. Every drag writes a new file of its own (DragFiles).
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/EditorUpdateState.h"
+#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorSavedState.h"
 
 #include <algorithm>
 
@@ -104,7 +108,7 @@ CurrentGroove Mrv2MainEditor::getCurrentGroove()
     if (transfer->searchResultAsked && grooveServices && grooveServices->heldSearchResult(groove))
         return groove;
     // Song blocks being dragged: the current block, cut to its own length.
-    if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView); view && view->isDraggingBlocks())
+    if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea->songTrackView); view && view->isDraggingBlocks())
         if (MidiDrumContainer* block = view->currentBlock()) {
             groove.portablePath = block->browserPathParts.join('/');
             groove.name = block->Name;
@@ -182,13 +186,13 @@ bool Mrv2MainEditor::onBlockDragMove(const CPoint& framePoint)
 
 void Mrv2MainEditor::clearDragFeedback(bool withTrackMarkers)
 {
-    for (DragSymbol* symbol : {grooveDragSymbol, kitPieceDragSymbol})
+    for (DragSymbol* symbol : {pageViews->grooveDragSymbol, pageViews->kitPieceDragSymbol})
         if (symbol && symbol->isVisible()) {
             symbol->setVisible(false);
             symbol->invalid();
         }
     if (withTrackMarkers)
-        if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView))
+        if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea->songTrackView))
             view->hideDropMarkers();
 }
 
@@ -196,18 +200,18 @@ void Mrv2MainEditor::onInternalDragMove(const CPoint& given)
 {
     CPoint point = given;
     GroovePeers& peers = *transfer->peers;
-    MRV2SongViewContainer* songView = songArea.songView;
-    auto* trackView = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView);
+    MRV2SongViewContainer* songView = songArea->songView;
+    auto* trackView = dynamic_cast<MRV2SongMidiTrackView*>(songArea->songTrackView);
     const CRect songRect = frameRectOf(songView);
     // 1. Left of the song area the point keeps to its edge.
     if (!transfer->fileDragInProgress && songView && point.x < songRect.left)
         point.x = songRect.left;
     // 3. The Songwright panel's drop area hides both drag symbols.
     if (peers.overSongwrightDrop(point))
-        for (DragSymbol* symbol : {grooveDragSymbol, kitPieceDragSymbol})
+        for (DragSymbol* symbol : {pageViews->grooveDragSymbol, pageViews->kitPieceDragSymbol})
             if (symbol)
                 symbol->setVisible(false);
-    DragSymbol* symbol = transfer->kitPieceDragging ? kitPieceDragSymbol : grooveDragSymbol;
+    DragSymbol* symbol = transfer->kitPieceDragging ? pageViews->kitPieceDragSymbol : pageViews->grooveDragSymbol;
     auto moveSymbol = [&] {
         if (symbol && symbol->isVisible()) {
             CPoint at = point;
@@ -251,19 +255,18 @@ void Mrv2MainEditor::onInternalDragMove(const CPoint& given)
     // 5. Elsewhere: the hover targets; each opens once the pointer rested on it.
     moveSymbol();
     auto hover = [&](int32_t action, CView* target, const CPoint& at, bool allowed) {
-        const size_t i = size_t(action);
         const bool over = allowed && target && target->isVisible() && frameRectOf(target).pointInside(at);
-        if (over && !deferredFlags[i])
+        if (over && !updateState->isDeferredArmed(action))
             armDeferredAction(action);
         else if (!over)
-            deferredFlags[i] = false;
+            updateState->cancelDeferred(action);
     };
-    const bool songwrightHidden = !(songArea.songwrightPanel && songArea.songwrightPanel->isVisible());
-    hover(2, songArea.songwrightButton, point,
-          songwrightHidden && songArea.songwrightButton && songArea.songwrightButton->getMouseEnabled());
-    hover(1, pageTabs[kSearchPage], point, true);
-    hover(3, pageTabs[kBrowserPage], point, true);
-    hover(4, userMidiToggle, point, browserExpanded && currentPage == kBrowserPage);
+    const bool songwrightHidden = !(songArea->songwrightPanel && songArea->songwrightPanel->isVisible());
+    hover(2, songArea->songwrightButton, point,
+          songwrightHidden && songArea->songwrightButton && songArea->songwrightButton->getMouseEnabled());
+    hover(1, pageViews->pageTabs[kSearchPage], point, true);
+    hover(3, pageViews->pageTabs[kBrowserPage], point, true);
+    hover(4, pageViews->userMidiToggle, point, savedState->browserExpanded && currentPage == kBrowserPage);
     if (trackView)
         trackView->hideDropMarkers();
 }

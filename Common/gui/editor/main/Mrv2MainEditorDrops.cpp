@@ -6,6 +6,9 @@
 // files are other programs' files: they are read with a size limit, and a
 // "temporary" file is deleted only when it is one of our own.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorSavedState.h"
 
 #include <sys/stat.h>
 
@@ -52,10 +55,10 @@ bool Mrv2MainEditor::readDroppedGroove(const std::string& path, std::unique_ptr<
 
 void Mrv2MainEditor::prepareDropFeedback()
 {
-    if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView))
+    if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea->songTrackView))
         view->hideDropMarkers();
-    if (grooveDragSymbol)
-        grooveDragSymbol->setVisible(false);
+    if (pageViews->grooveDragSymbol)
+        pageViews->grooveDragSymbol->setVisible(false);
     transfer->frameRedrawRequested = true;
 }
 
@@ -73,10 +76,10 @@ bool Mrv2MainEditor::onGlobalDrop(CDragContainer* drag, const CPoint& where)
     if (!isFileDragInProgress())
         return dropItems(where, readDropItems(drag));
     // Our own drag brought back over the window: the internal targets take it.
-    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView);
-    if (view && view->isDraggingBlocks() && songArea.songView) {
+    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea->songTrackView);
+    if (view && view->isDraggingBlocks() && songArea->songView) {
         CPoint at = where;
-        songArea.songView->onMouseUp(at, kLButton);
+        songArea->songView->onMouseUp(at, kLButton);
     } else if (CurrentGroove groove = getCurrentGroove(); groove.loop) {
         dropGrooveAt(where, groove);
     }
@@ -95,8 +98,8 @@ bool Mrv2MainEditor::dropItems(const CPoint& where, const DropItemList& items)
             std::vector<const MidiContainer*> before;
             for (int i = 0; songTrack && i < songTrack->containerCount(); ++i)
                 before.push_back(songTrack->containerAt(i));
-            if (songArea.songView)
-                songArea.songView->nextDropTime = nextTime;
+            if (songArea->songView)
+                songArea->songView->nextDropTime = nextTime;
             dropMidiFile(where, item.path, item.kind == DropItem::kDeleteAfterUse);
             for (int i = 0; songTrack && i < songTrack->containerCount(); ++i)
                 if (const MidiContainer* block = songTrack->containerAt(i);
@@ -106,8 +109,8 @@ bool Mrv2MainEditor::dropItems(const CPoint& where, const DropItemList& items)
         }
         releaseDropItem(item);   // only a temporary file of our own goes
     }
-    if (songArea.songView)
-        songArea.songView->nextDropTime = -1.0;
+    if (songArea->songView)
+        songArea->songView->nextDropTime = -1.0;
     clearDragFeedback(true);
     return anyMidi;
 }
@@ -115,7 +118,7 @@ bool Mrv2MainEditor::dropItems(const CPoint& where, const DropItemList& items)
 void Mrv2MainEditor::onGlobalDragEnter(CDragContainer*, const CPoint&)
 {
     // The track view lets go of the earlier drag's groove before it goes.
-    if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView))
+    if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea->songTrackView))
         view->setDraggedLoop(nullptr);
     transfer->externalDragLoop.reset();
 }
@@ -124,11 +127,11 @@ void Mrv2MainEditor::onGlobalDragMove(CDragContainer* drag, const CPoint& where)
 {
     if (getModalPage() || groovePeers().settingsViewShown() || groovePeers().knockseekRecording())
         return;
-    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView);
-    const CRect songRect = frameRectOf(songArea.songView);
+    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea->songTrackView);
+    const CRect songRect = frameRectOf(songArea->songView);
     const CRect trackRect = frameRectOf(view);
     if (view && trackRect.pointInside(where) && drag && !isFileDragInProgress()) {
-        for (DragSymbol* symbol : {grooveDragSymbol, kitPieceDragSymbol})
+        for (DragSymbol* symbol : {pageViews->grooveDragSymbol, pageViews->kitPieceDragSymbol})
             if (symbol)
                 symbol->setVisible(false);
         if (!transfer->externalDragLoop) {
@@ -145,7 +148,7 @@ void Mrv2MainEditor::onGlobalDragMove(CDragContainer* drag, const CPoint& where)
                 return;
         }
         const CPoint local(where.x - songRect.left, where.y - songRect.top);
-        songArea.songView->dragMidiLoop(local, transfer->externalDragLoop.get(), true);
+        songArea->songView->dragMidiLoop(local, transfer->externalDragLoop.get(), true);
         return;
     }
     if (view)
@@ -155,10 +158,10 @@ void Mrv2MainEditor::onGlobalDragMove(CDragContainer* drag, const CPoint& where)
 
 bool Mrv2MainEditor::dropMidiFile(const CPoint& where, const std::string& path, bool temporary)
 {
-    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView);
+    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea->songTrackView);
     auto* track = dynamic_cast<MRV2SongMidiTrack*>(songTrack);
-    const CRect songRect = frameRectOf(songArea.songView);
-    const bool onSong = songArea.songView && songRect.pointInside(where) && !(view && view->isDraggingBlocks());
+    const CRect songRect = frameRectOf(songArea->songView);
+    const bool onSong = songArea->songView && songRect.pointInside(where) && !(view && view->isDraggingBlocks());
     // 1. Track information first: the blocks as they were, the MIDI data unread.
     if (onSong && view && track && readTrackInfo(path)) {
         CPoint local = where;
@@ -185,14 +188,14 @@ bool Mrv2MainEditor::dropMidiFile(const CPoint& where, const std::string& path, 
         const double songTempo = instrument && instrument->songSequencer ? instrument->songSequencer->getFixedTempo()
                                                                          : 0.0;
         if ((standalone || songTempo != 0.0) && track->containerCount() == 1) {
-            if (orgTempoPreview)
+            if (savedState->orgTempoPreview)
                 setSongTempo(double(float(grooveTempo)));
             setSongTimeSignature(groove->denominator, groove->numerator);
         }
         transfer->frameRedrawRequested = true;
         const CPoint local(where.x - songRect.left, where.y - songRect.top);
-        return songArea.songView->dropLoopAt(local, groove.release(), temporary ? std::string() : path, name,
-                                             StringList(), true, 8);
+        return songArea->songView->dropLoopAt(local, groove.release(), temporary ? std::string() : path, name,
+                                              StringList(), true, 8);
     }
     // 7. The other targets; each takes its own copy of the groove.
     GroovePeers& peers = groovePeers();
@@ -200,14 +203,15 @@ bool Mrv2MainEditor::dropMidiFile(const CPoint& where, const std::string& path, 
         peers.searchKnockseekWithLoop(*groove, path, name);
         return true;
     }
-    if (peers.overSongwrightDrop(where) ||
-        (songArea.songwrightButton && frameRectOf(songArea.songwrightButton).pointInside(where))) {
+    if (peers.overSongwrightDrop(where)
+        || (songArea->songwrightButton && frameRectOf(songArea->songwrightButton).pointInside(where))) {
         peers.setSongwrightSource(*groove, grooveTempo, path, name);
         return true;
     }
-    if (userMidiPanel && userMidiPanel->isVisible() && frameRectOf(userMidiPanel).pointInside(where)) {
+    if (pageViews->userMidiPanel && pageViews->userMidiPanel->isVisible()
+        && frameRectOf(pageViews->userMidiPanel).pointInside(where)) {
         const std::string portable = instrument ? instrument->toPortablePath(path) : path;
-        if (currentPage == kBrowserPage && !browserExpanded && !transfer->dragFromUserFiles)
+        if (currentPage == kBrowserPage && !savedState->browserExpanded && !transfer->dragFromUserFiles)
             addGrooveToUserMidi(name, StringList(path, '/').items(), browserPathForFile(portable), groove.get(),
                                 float(grooveTempo));
     }
@@ -242,14 +246,14 @@ std::string Mrv2MainEditor::hostProductName()
 
 void Mrv2MainEditor::dropGrooveAt(const CPoint& where, CurrentGroove& groove)
 {
-    if (!songArea.songView || !groove.loop)
+    if (!songArea->songView || !groove.loop)
         return;
-    const CRect songRect = frameRectOf(songArea.songView);
+    const CRect songRect = frameRectOf(songArea->songView);
     if (!songRect.pointInside(where))
         return;
     StringList parts;
     for (const std::string& part : groove.browserPathParts)
         parts.insertBack(part);
     const CPoint local(where.x - songRect.left, where.y - songRect.top);
-    songArea.songView->dropLoopAt(local, groove.loop.release(), groove.portablePath, groove.name, parts, true, 8);
+    songArea->songView->dropLoopAt(local, groove.loop.release(), groove.portablePath, groove.name, parts, true, 8);
 }

@@ -7,6 +7,10 @@
 // presses with their context menus and seeks in a playing row, the removal
 // confirmations, and the transient views that a press anywhere else closes.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/EditorUpdateState.h"
+#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorImages.h"
 #include "gui/editor/main/EditorTopBar.h"
 #include "gui/editor/main/EditorTagEditing.h"
 
@@ -141,7 +145,7 @@ const std::vector<std::pair<std::string, std::string>>& Mrv2MainEditor::getInsta
 int32_t Mrv2MainEditor::browserColumnWidth()
 {
     // A column is as wide as its rows' picture.
-    CBitmap* row = bitmapCache.get("browser_folder_back.png");
+    CBitmap* row = sharedImages->bitmapCache.get("browser_folder_back.png");
     return row && row->getWidth() > 0 ? int32_t(row->getWidth()) : 200;
 }
 
@@ -214,7 +218,8 @@ void Mrv2MainEditor::buildLibraryColumns(PathTree* node)
     const std::string library = instrument ? libraryRootText(instrument->getMidiLibraryPath()) : std::string();
     // 4. Whole columns only.
     const int32_t column = browserColumnWidth();
-    const CRect area = grooveBrowserView ? grooveBrowserView->getViewSize() : userFileTreeRect;
+    const CRect area =
+        pageViews->grooveBrowserView ? pageViews->grooveBrowserView->getViewSize() : sharedImages->userFileTreeRect;
     const int32_t width = wholeColumnWidth(int32_t(area.getWidth()), column);
     // 5. The columns (the previous ones leave the window first).
     transfer->lastClickedEntry = nullptr;
@@ -229,12 +234,12 @@ void Mrv2MainEditor::buildLibraryColumns(PathTree* node)
     style.folderLeftInset = 6;  // folder names clear of the row's rounded edge
     style.draggable = true;
     MRV2FileSelector::Images images;
-    images.folder = bitmapCache.get("browser_folder_back.png");
-    images.linkedFolder = bitmapCache.get("browser_linked_folder_back.png");
-    images.play = bitmapCache.get("browser_play2.png");
-    images.file = bitmapCache.get("midi_file_back.png");
-    images.arrow = bitmapCache.get("browser_drop_down_arrow.png");
-    images.flash = bitmapCache.get("browser_flash.png");
+    images.folder = sharedImages->bitmapCache.get("browser_folder_back.png");
+    images.linkedFolder = sharedImages->bitmapCache.get("browser_linked_folder_back.png");
+    images.play = sharedImages->bitmapCache.get("browser_play2.png");
+    images.file = sharedImages->bitmapCache.get("midi_file_back.png");
+    images.arrow = sharedImages->bitmapCache.get("browser_drop_down_arrow.png");
+    images.flash = sharedImages->bitmapCache.get("browser_flash.png");
     auto* track = dynamic_cast<MRV2SongMidiTrack*>(songTrack);
     KitPieceCatalogue* catalogue = pieces ? &pieces->getCatalogue() : nullptr;
     fileSelector = std::make_unique<MRV2FileSelector>(
@@ -244,8 +249,8 @@ void Mrv2MainEditor::buildLibraryColumns(PathTree* node)
         width);
     libraryBrowser = fileSelector.get();
     // 6. Into the window when it is open.
-    if (frame && grooveBrowserView)
-        if (auto* container = dynamic_cast<CViewContainer*>(grooveBrowserView))
+    if (frame && pageViews->grooveBrowserView)
+        if (auto* container = dynamic_cast<CViewContainer*>(pageViews->grooveBrowserView))
             fileSelector->attachTo(container);
     getLibraryBrowser()->setLabelFlag(conveniencesOn());
 }
@@ -253,8 +258,9 @@ void Mrv2MainEditor::buildLibraryColumns(PathTree* node)
 void Mrv2MainEditor::fitLibraryBrowser()
 {
     MRV2FileSelector* browser = getLibraryBrowser();
-    if (!browser || !grooveBrowserView ||
-        browser->getWidthLeft() == wholeColumnWidth(int32_t(grooveBrowserView->getWidth()), browserColumnWidth()))
+    if (!browser || !pageViews->grooveBrowserView
+        || browser->getWidthLeft()
+               == wholeColumnWidth(int32_t(pageViews->grooveBrowserView->getWidth()), browserColumnWidth()))
         return;
     // New columns for the new width, open where the old ones were.
     const std::string remembered = browser->path();
@@ -434,7 +440,7 @@ void Mrv2MainEditor::rowMouseMoved(const CPoint& where, CButtonState, int32_t ki
     if (!transfer->dragFromBrowser && !transfer->dragFromUserFiles)
         return;
     clearDragFeedback(false);
-    if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView))
+    if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea->songTrackView))
         view->hideDropMarkers();
     dragGrooveToHost();
     if (auto* songFrame = dynamic_cast<MvSongFrame*>(frame))
@@ -570,8 +576,8 @@ void Mrv2MainEditor::showRemoveConfirmation(const CPoint& where, int32_t tag)
                        : userMidiRows().isUserLibraryPath(transfer->contextMountPath)
                            ? "Remove this folder\nfrom Browser and Search?"
                            : "Remove this folder\nfrom Browser?";
-    CBitmap* back = bitmapCache.get(tag == kRemoveBrowserFolderTag ? "delete_structure_dialog_back.png"
-                                                                   : "delete_dialog_back.png");
+    CBitmap* back = sharedImages->bitmapCache.get(tag == kRemoveBrowserFolderTag ? "delete_structure_dialog_back.png"
+                                                                                 : "delete_dialog_back.png");
     const int32_t w = back ? int32_t(back->getWidth()) : 0;
     const int32_t h = back ? int32_t(back->getHeight()) : 0;
     // Centred on the point's height: right of it for a browser folder, left of it otherwise.
@@ -587,8 +593,9 @@ void Mrv2MainEditor::showRemoveConfirmation(const CPoint& where, int32_t tag)
         dialog->invalid();
         return;
     }
-    auto* dialog = new RemoveFileDialog(bitmapCache.get("delete_button.png"), bitmapCache.get("keep_button.png"), this,
-                                        tag, text, place, frame, back);
+    auto* dialog =
+        new RemoveFileDialog(sharedImages->bitmapCache.get("delete_button.png"),
+                             sharedImages->bitmapCache.get("keep_button.png"), this, tag, text, place, frame, back);
     frame->addView(dialog);
     *slot = dialog;
 }
@@ -600,7 +607,7 @@ CMouseEventResult Mrv2MainEditor::onMouseDown(CFrame*, const CPoint& where, cons
     if (!frame || !isBuilt())
         return kMouseEventNotHandled;
     // An open properties view goes unless the press is on it or on its piece.
-    if (!getModalPage() && !idleBusy && pieces) {
+    if (!getModalPage() && !updateState->idleBusy && pieces) {
         if (PiecePropertyView* properties = pieces->getPropertiesView(); properties && properties->isVisible()) {
             CView* piece = pieces->getPieceView(properties->getPieceIndex());
             if (pressMisses(*this, properties, where) && pressMisses(*this, piece, where))
@@ -608,10 +615,10 @@ CMouseEventResult Mrv2MainEditor::onMouseDown(CFrame*, const CPoint& where, cons
         }
     }
     // A popup of the search page's browser goes.
-    if (groovePanel)
-        if (WebshopPopup* popup = groovePanel->getWebshopPopup(); popup && popup->isVisible() &&
-            pressMisses(*this, popup, where))
-            groovePanel->hideWebshopPopup();
+    if (pageViews->groovePanel)
+        if (WebshopPopup* popup = pageViews->groovePanel->getWebshopPopup();
+            popup && popup->isVisible() && pressMisses(*this, popup, where))
+            pageViews->groovePanel->hideWebshopPopup();
     // The articulation popup goes with its signs unless the press is on one of them.
     if (blockEdits && pieces) {
         if (ArticulationPopup* popup = blockEdits->instrumentPopup(); popup && popup->isVisible() &&

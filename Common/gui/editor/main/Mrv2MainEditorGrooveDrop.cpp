@@ -4,6 +4,9 @@
 // step), a folder of the user MIDI tree or the user MIDI list; and "Add to
 // User MIDI" for the held groove.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorSavedState.h"
 
 #include <algorithm>
 
@@ -74,7 +77,7 @@ bool Mrv2MainEditor::fillDropTrack(const std::string& folder, const std::vector<
 
 bool Mrv2MainEditor::insertDraggedBlocksAt(const CPoint& where)
 {
-    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView);
+    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea->songTrackView);
     auto* song = dynamic_cast<MRV2SongMidiTrack*>(songTrack);
     MRV2SongMidiTrack* track = dropTrack();
     if (view && song && track && !song->isRecording()) {
@@ -102,9 +105,9 @@ bool Mrv2MainEditor::insertDraggedBlocksAt(const CPoint& where)
 bool Mrv2MainEditor::dropGroove(const CPoint& given, int32_t)
 {
     CPoint where = given;
-    const CRect songRect = frameRectOf(songArea.songView);
+    const CRect songRect = frameRectOf(songArea->songView);
     // 1. Left of the song area the drop lands at its left edge.
-    if (songArea.songView && where.x < songRect.left)
+    if (songArea->songView && where.x < songRect.left)
         where.x = songRect.left;
     GroovePeers& peers = groovePeers();
     CurrentGroove groove = getCurrentGroove();
@@ -112,16 +115,17 @@ bool Mrv2MainEditor::dropGroove(const CPoint& given, int32_t)
     if (peers.overKnockseekDropZone(where)) {
         if (groove.loop)
             peers.searchKnockseekWithLoop(*groove.loop, groove.portablePath, groove.name);
-    } else if (peers.overSongwrightDrop(where) ||
-               (songArea.songwrightButton && frameRectOf(songArea.songwrightButton).pointInside(where))) {
+    } else if (peers.overSongwrightDrop(where)
+               || (songArea->songwrightButton && frameRectOf(songArea->songwrightButton).pointInside(where))) {
         if (groove.loop) {
             peers.setSongwrightSource(*groove.loop, groove.tempo, groove.portablePath, groove.name);
             used = true;
         }
-    } else if (songArea.songView && songArea.songView->isVisible() && songRect.pointInside(where)) {
+    } else if (songArea->songView && songArea->songView->isVisible() && songRect.pointInside(where)) {
         used = dropGrooveOnSong(where, groove);
-    } else if (userMidiPanel && userMidiPanel->isVisible() && frameRectOf(userMidiPanel).pointInside(where) &&
-               !transfer->dragFromUserFiles && !browserExpanded && groove.loop) {
+    } else if (pageViews->userMidiPanel && pageViews->userMidiPanel->isVisible()
+               && frameRectOf(pageViews->userMidiPanel).pointInside(where) && !transfer->dragFromUserFiles
+               && !savedState->browserExpanded && groove.loop) {
         addGrooveToUserMidi(groove.name, groove.browserPathParts, groove.browserPath, groove.loop.get(),
                             float(groove.tempo));
     }
@@ -133,7 +137,7 @@ bool Mrv2MainEditor::dropGroove(const CPoint& given, int32_t)
 
 bool Mrv2MainEditor::dropGrooveOnSong(const CPoint& where, CurrentGroove& groove)
 {
-    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView);
+    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea->songTrackView);
     if (!groove.loop) {
         if (view)
             view->hideDropMarkers();
@@ -142,7 +146,7 @@ bool Mrv2MainEditor::dropGrooveOnSong(const CPoint& where, CurrentGroove& groove
     const bool givesTempo = instrument && (instrument->hostIsStandalone ||
                                            (instrument->songSequencer && instrument->songSequencer->getFixedTempo() != 0.0));
     if (givesTempo && songTrack && songTrack->containerCount() == 0) {
-        if (orgTempoPreview)
+        if (savedState->orgTempoPreview)
             setSongTempo(groove.tempo);
         setSongTimeSignature(groove.loop->denominator, groove.loop->numerator);
     }
@@ -165,25 +169,25 @@ bool Mrv2MainEditor::dropGrooveOnSong(const CPoint& where, CurrentGroove& groove
             }
         }
     }
-    const CRect songRect = frameRectOf(songArea.songView);
+    const CRect songRect = frameRectOf(songArea->songView);
     const CPoint local(where.x - songRect.left, where.y - songRect.top);
     StringList parts;
     for (const std::string& part : groove.browserPathParts)
         parts.insertBack(part);
     std::unique_ptr<MidiLoop> copy = groove.loop->copyRange(0.0, groove.loop->getRoundedLength());
-    return songArea.songView->dropLoopAt(local, copy.release(), groove.portablePath, groove.name, parts, true, 8);
+    return songArea->songView->dropLoopAt(local, copy.release(), groove.portablePath, groove.name, parts, true, 8);
 }
 
 void Mrv2MainEditor::onBlockDragDrop(const CPoint& framePoint, int32_t)
 {
-    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView);
+    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea->songTrackView);
     if (!view || !view->isDraggingOut())
         return;
     GroovePeers& peers = groovePeers();
     const bool overlay = isBlockEditOverlayShown();
     // Released on the Songwright button: the panel opens and takes the block.
     bool opened = false;
-    if (CControl* button = songArea.songwrightButton;
+    if (CControl* button = songArea->songwrightButton;
         button && button->isVisible() && frameRectOf(button).pointInside(framePoint) && !overlay) {
         showSongwrightArea(true, true);
         opened = true;
@@ -204,8 +208,8 @@ void Mrv2MainEditor::onBlockDragDrop(const CPoint& framePoint, int32_t)
             peers.setSongwrightSource(*copy, -1.0, block->browserPathParts.join('/'), block->Name);
     } else if (shown(v.tree) && frameRectOf(v.tree).pointInside(framePoint) && !overlay) {
         dropFileOnUserTree(framePoint, std::string());
-    } else if (block && groove.loop && shown(userFileSelector ? v.files : nullptr) && !browserExpanded &&
-               frameRectOf(v.files).pointInside(framePoint)) {
+    } else if (block && groove.loop && shown(userFileSelector ? v.files : nullptr) && !savedState->browserExpanded
+               && frameRectOf(v.files).pointInside(framePoint)) {
         addGrooveToUserMidi(groove.name, groove.browserPathParts, groove.browserPath, groove.loop.get(),
                             float(groove.tempo));
     }

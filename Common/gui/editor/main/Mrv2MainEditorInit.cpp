@@ -15,6 +15,9 @@
 #include "foundation/Log.h"
 #include "sampledata/MicSet.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorCrossThread.h"
+#include "gui/editor/main/EditorSavedState.h"
+#include "gui/editor/main/EditorImages.h"
 #include "gui/editor/main/ProviderDatabase.h"
 #include "foundation/PathUtil.h"
 #include "foundation/Parse.h"
@@ -128,7 +131,7 @@ void Mrv2MainEditor::BasicInitialize()
     learnedTags.fill(0);
     loadMounts();
     // Text schemes: the groove list ends above the preset builder with Conveniences.
-    userFileTreeRect = CRect(1, 29, 676, conveniencesOn() ? 173 : 442);
+    sharedImages->userFileTreeRect = CRect(1, 29, 676, conveniencesOn() ? 173 : 442);
     setUpUserMidiFolder();
     setUpDatabase();
     createSongTracks();
@@ -163,7 +166,7 @@ void Mrv2MainEditor::createSongTracks()
     }
     songwrightTrack = std::make_unique<MRV2SongMidiTrack>(&instrument->sequencerPlug, &kit, trackLink.get());
     songwright = std::make_unique<Mrv2Songwright>(*this);
-    songwrightModel = &songwright->getModel();   // its lines of the editor's state
+    savedState->songwrightModel = &songwright->getModel();  // its lines of the editor's state
     songTrack = first.get();
     instrument->adoptSongTrack(std::move(first));
 }
@@ -171,12 +174,12 @@ void Mrv2MainEditor::createSongTracks()
 void Mrv2MainEditor::pollDatabaseLock()
 {
     // Known once: the periodic update takes over when the window opens.
-    if (crossThread.windowShown.load(std::memory_order_acquire)
-        || crossThread.databaseLockedElsewhere.load(std::memory_order_acquire))
+    if (crossThread->windowShown.load(std::memory_order_acquire)
+        || crossThread->databaseLockedElsewhere.load(std::memory_order_acquire))
         return;
     std::lock_guard<std::mutex> guard(databaseHandOver);
     if (EditorDatabase* db = database.get())
-        crossThread.databaseLockedElsewhere.store(db->isDatabaseLockedElsewhere(), std::memory_order_release);
+        crossThread->databaseLockedElsewhere.store(db->isDatabaseLockedElsewhere(), std::memory_order_release);
 }
 
 void Mrv2MainEditor::registerParameters()

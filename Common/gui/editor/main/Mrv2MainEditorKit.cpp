@@ -1,6 +1,7 @@
 // The editor in step with the instrument's kit: the refresh after a kit or
 // library change, the library label and the project open command.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorTopBar.h"
 #include "gui/editor/main/KitPieces.h"
 
@@ -85,7 +86,7 @@ bool Mrv2MainEditor::refreshAfterKitChange()
         if (page == kMixerPage) {
             hideMixerPage(true);
             showMixerPage(true);
-        } else if (mixerView) {
+        } else if (pageViews->mixerView) {
             removeMixerView();
             createMixerView();
             hideMixerPage(false);
@@ -143,7 +144,7 @@ bool Mrv2MainEditor::choosePositionDrum(int32_t position, int32_t choice)
 
 CControl* Mrv2MainEditor::controllerControl(int32_t slot) const
 {
-    return slot >= 0 && slot < kControllerSlots ? controllerControls[size_t(slot)] : nullptr;
+    return slot >= 0 && slot < kControllerSlots ? pageViews->controllerControls[size_t(slot)] : nullptr;
 }
 
 void Mrv2MainEditor::refreshControllerSlots()
@@ -152,10 +153,10 @@ void Mrv2MainEditor::refreshControllerSlots()
         return;
     PresetParamUser& bank = instrument->knobs;
     for (int32_t i = 0; i < kControllerSlots; ++i) {
-        CRCAnimKnob* knob = controllerControls[size_t(i)];
+        CRCAnimKnob* knob = pageViews->controllerControls[size_t(i)];
         if (!knob)
             continue;
-        Label* label = controllerLabels[size_t(i)];
+        Label* label = pageViews->controllerLabels[size_t(i)];
         const bool builderSlot = i >= 10 && i <= 15;
         const bool enabled = bank.isDefined(i) && (!builderSlot || conveniencesOn());
         knob->setVisible(enabled);
@@ -186,7 +187,7 @@ void Mrv2MainEditor::readControllerValues()
     for (int32_t i = 0; i < kControllerSlots; ++i) {
         if (conveniencesOn() && relay)
             relay->refresh(MLParameterBase::Index {i, 0, 0, 0});
-        CRCAnimKnob* knob = controllerControls[size_t(i)];
+        CRCAnimKnob* knob = pageViews->controllerControls[size_t(i)];
         if (!knob || (i >= 10 && i <= 15))
             continue;
         knob->setDefaultValue(bank.knob(i).defaultValue);

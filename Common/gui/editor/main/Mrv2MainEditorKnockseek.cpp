@@ -6,6 +6,11 @@
 // provider's bridge sets them, and the browser area that collapses to
 // uncover the Songwright panel. GUI thread only.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/EditorUpdateState.h"
+#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorSavedState.h"
+#include "gui/editor/main/EditorImages.h"
 #include "gui/editor/main/EditorTapPanel.h"
 #include "gui/editor/main/EditorSongwrightLink.h"
 #include "gui/songwright/SongwrightGUI.h"
@@ -192,7 +197,7 @@ void Mrv2MainEditor::buildKnockseekPanel(BitmapCache& cache)
         tapPanel->knockseekPanel = std::make_unique<KnockseekPanel>(*tapPanel->knockseekHost);
     if (database)
         database->setWindowServices(tapPanel->knockseekHost.get());
-    tapPanel->knockseekPanel->build(frame, this, cache, &noteImages);
+    tapPanel->knockseekPanel->build(frame, this, cache, &sharedImages->noteImages);
     if (tapPanel->tapPanelOpen && tapPanel->knockseekPanel->getPanel()) {
         // Still tapping from the last opening: the panel shows again.
         tapPanel->knockseekPanel->layOutForOpening();
@@ -288,7 +293,7 @@ void Mrv2MainEditor::showKnockseekTapPanel(MidiLoop* loop)
         return;
     const bool open = isEditorOpen() && isBuilt();
     const bool link = isStandaloneHost();
-    CViewContainer* songwright = songArea.songwrightPanel;
+    CViewContainer* songwright = songArea->songwrightPanel;
     const float factor = tapPanel->knockseekPanel ? tapPanel->knockseekPanel->getTempoFactor() : 1.0f;
 
     if (loop) {
@@ -307,8 +312,8 @@ void Mrv2MainEditor::showKnockseekTapPanel(MidiLoop* loop)
             }
         }
         if (open) {
-            if (!browserExpanded)
-                animateArea(frame, songwright, "Collapse Songwright", arrangerRectClosed);
+            if (!savedState->browserExpanded)
+                animateArea(frame, songwright, "Collapse Songwright", sharedImages->arrangerRectClosed);
             shrinkBrowser();
             showDrumsUnderTapPanel(true);
         }
@@ -362,8 +367,8 @@ void Mrv2MainEditor::showKnockseekTapPanel(MidiLoop* loop)
         }
         restoreBrowser();
         showDrumsUnderTapPanel(false);
-        if (!browserExpanded)
-            animateArea(frame, songwright, "Expand Songwright", arrangerRect);
+        if (!savedState->browserExpanded)
+            animateArea(frame, songwright, "Expand Songwright", sharedImages->arrangerRect);
         if (link)
             instrument->sendToStandalone("temp", nullptr, float(tapPanel->tapSavedTempo));
         if (tapPanel->tapSavedFollowsHost || link)
@@ -445,7 +450,7 @@ void Mrv2MainEditor::setSongTempo(double bpm)
         if (MvMidiPlayer* player = instrument->previewPlayer()) {
             if (recording)
                 player->setFixedTempo(0.0);   // the tap loop follows the song
-            else if (orgTempoPreview == 0)
+            else if (savedState->orgTempoPreview == 0)
                 player->setFixedTempo(bpm);
         }
     }
@@ -479,7 +484,7 @@ void Mrv2MainEditor::setSongTimeSignature(int denominator, int numerator)
     if (isEditorOpen() && isBuilt()) {
         showTimeSignature();
         // The time bar's grid (where drops snap to) follows the meter.
-        if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView))
+        if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea->songTrackView))
             view->updateTimeSignature();
     }
 }
@@ -488,21 +493,21 @@ void Mrv2MainEditor::setSongTimeSignature(int denominator, int numerator)
 
 void Mrv2MainEditor::setBrowserCollapsed(bool collapse, bool animate)
 {
-    const bool collapsed = !browserExpanded;
+    const bool collapsed = !savedState->browserExpanded;
     if (!isEditorOpen() || !isBuilt()) {
-        browserExpanded = !collapse;
-        songwrightOpen = collapse;
+        savedState->browserExpanded = !collapse;
+        savedState->songwrightOpen = collapse;
         return;
     }
     if (collapse && isBlockEditing())
         leaveEditMode();
-    CView* fileBrowser = pages[kBrowserPage];
-    CView* searchBrowser = pages[kSearchPage];
+    CView* fileBrowser = pageViews->pages[kBrowserPage];
+    CView* searchBrowser = pageViews->pages[kSearchPage];
     if (collapse != collapsed) {
-        const CRect& target = collapse ? browserRectShort : browserRectFull;
+        const CRect& target = collapse ? sharedImages->browserRectShort : sharedImages->browserRectFull;
         if (collapse && currentPage == kMixerPage) {
-            bringViewToFront(songArea.songwrightPanel);
-            bringViewToFront(pages[kMixerPage]);
+            bringViewToFront(songArea->songwrightPanel);
+            bringViewToFront(pageViews->pages[kMixerPage]);
             if (CView* modal = getModalView()) {
                 bringViewToFront(modal);
                 modal->invalid();
@@ -513,24 +518,25 @@ void Mrv2MainEditor::setBrowserCollapsed(bool collapse, bool animate)
                 animateArea(frame, fileBrowser, collapse ? "Collapse Browser Area" : "Expand Browser Area", target,
                             this);   // its end lays the browser area out again
             animateArea(frame, searchBrowser, collapse ? "Collapse search browser" : "Expand search browser", target);
-            animateArea(frame, songArea.songwrightPanel, collapse ? "Expand Songwright" : "Collapse Songwright",
-                        collapse ? arrangerRect : arrangerRectClosed);
+            animateArea(frame, songArea->songwrightPanel, collapse ? "Expand Songwright" : "Collapse Songwright",
+                        collapse ? sharedImages->arrangerRect : sharedImages->arrangerRectClosed);
         } else {
             if (!conveniencesOn())
                 placeView(fileBrowser, target);
             layoutBrowserArea(false);
             placeView(searchBrowser, target);
-            placeView(songArea.songwrightPanel, collapse ? arrangerRect : arrangerRectClosed);
+            placeView(songArea->songwrightPanel,
+                      collapse ? sharedImages->arrangerRect : sharedImages->arrangerRectClosed);
         }
         if (!collapse && (activeGrooveSource == 2 || activeGrooveSource == 3))
             if (MvMidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr)
                 player->setPlaying(MvMidiPlayer::kStopped);
     }
-    browserExpanded = !collapse;
-    songwrightOpen = collapse;
+    savedState->browserExpanded = !collapse;
+    savedState->songwrightOpen = collapse;
     if (SongwrightGUI* panel = songwright ? songwright->getPanel() : nullptr)
         panel->setExpanded(collapse);
-    if (CControl* button = songArea.songwrightButton) {
+    if (CControl* button = songArea->songwrightButton) {
         button->setValue(collapse ? 1.f : 0.f);
         button->invalid();
     }
@@ -540,18 +546,18 @@ void Mrv2MainEditor::setBrowserCollapsed(bool collapse, bool animate)
 
 void Mrv2MainEditor::setSongwrightButtonDisabled(bool disabled)
 {
-    auto* button = dynamic_cast<ControlWithDisable<CHoverOnOffButton>*>(songArea.songwrightButton);
+    auto* button = dynamic_cast<ControlWithDisable<CHoverOnOffButton>*>(songArea->songwrightButton);
     if (!button)
         return;
     if (songwrightButtonDisabled == disabled && button->isEnabled() == !disabled)
         return;
     songwrightButtonDisabled = disabled;
-    if (songwrightOpen || songwrightReopen) {
+    if (savedState->songwrightOpen || updateState->songwrightReopen) {
         if (disabled) {
             setBrowserCollapsed(false, false);   // the panel closes; it comes back when enabled
-            songwrightReopen = true;
+            updateState->songwrightReopen = true;
         } else {
-            songwrightReopen = false;
+            updateState->songwrightReopen = false;
             setBrowserCollapsed(true, false);
         }
         button->setValue(1.f);

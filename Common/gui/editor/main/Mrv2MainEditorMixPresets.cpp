@@ -6,6 +6,7 @@
 // changed under the instrument's front lock, since the audio thread reads it
 // block by block.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorPageViews.h"
 
 #include "gui/editor/presets/CMixPresetMenu.h"
 #include "gui/editor/mixer/CMixer.h"
@@ -18,9 +19,9 @@ using namespace VSTGUI;
 
 bool Mrv2MainEditor::setSecondInputBypass(int32_t strip, float value)
 {
-    if (!mixerView || !instrument || strip < 0 || strip >= mixerView->stripCount())
+    if (!pageViews->mixerView || !instrument || strip < 0 || strip >= pageViews->mixerView->stripCount())
         return false;
-    const MixerStrip& s = mixerView->strips()[size_t(strip)];
+    const MixerStrip& s = pageViews->mixerView->strips()[size_t(strip)];
     auto* main = dynamic_cast<MixChannel*>(s.leftMic);
     if (!main)
         return false;   // a bus strip has no microphones

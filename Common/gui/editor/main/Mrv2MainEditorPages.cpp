@@ -19,6 +19,8 @@
 #include "gui/editor/params/EditorParameters.h"
 #include "mixer/Mixer.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorImages.h"
 #include "gui/editor/presets/PresetBuilder.h"
 #include "gui/editor/main/KitPieces.h"
 #include "plugin/Zod2Idiz.h"
@@ -109,7 +111,7 @@ void Mrv2MainEditor::showPage(int32_t page)
         return;
     }
     currentPage = page;
-    if (!frame || !pages[size_t(kDrumsPage)])
+    if (!frame || !pageViews->pages[size_t(kDrumsPage)])
         return;   // shown at the next opening
     switch (page) {
     case kMixerPage:
@@ -156,18 +158,18 @@ void Mrv2MainEditor::showPage(int32_t page)
 void Mrv2MainEditor::updateTabAreas()
 {
     // The shown page's tab cannot be clicked; the others over their whole area.
-    for (size_t i = 0; i < pageTabs.size(); ++i)
-        if (COnOffButton* tab = pageTabs[i])
+    for (size_t i = 0; i < pageViews->pageTabs.size(); ++i)
+        if (COnOffButton* tab = pageViews->pageTabs[i])
             tab->setMouseableArea(int32_t(i) == currentPage ? CRect() : tab->getViewSize());
 }
 
 void Mrv2MainEditor::createMixerView()
 {
-    CViewContainer* page = pages[kMixerPage];
-    if (!page || !instrument || mixerView)
+    CViewContainer* page = pageViews->pages[kMixerPage];
+    if (!page || !instrument || pageViews->mixerView)
         return;
     if (!mixerHost)
-        mixerHost = std::make_unique<MainMixerHost>(*this, controllerControls, controllerLabels);
+        mixerHost = std::make_unique<MainMixerHost>(*this, pageViews->controllerControls, pageViews->controllerLabels);
     MixerPageSource source;
     source.mixer = &instrument->getMixer();
     source.viewMask = &instrument->mixerChannelMask;
@@ -182,40 +184,40 @@ void Mrv2MainEditor::createMixerView()
     auto* view = new CMixer(*mixerHost, source, inside, nullptr);
     view->setTransparency(true);
     page->addView(view);
-    mixerView = view;
+    pageViews->mixerView = view;
     refreshControllerSlots();
     readControllerValues();
 }
 
 void Mrv2MainEditor::removeMixerView()
 {
-    if (!mixerView)
+    if (!pageViews->mixerView)
         return;
-    CMixer* view = mixerView;
-    mixerView = nullptr;
+    CMixer* view = pageViews->mixerView;
+    pageViews->mixerView = nullptr;
     view->removeBuilderControls();
-    if (CViewContainer* page = pages[kMixerPage])
+    if (CViewContainer* page = pageViews->pages[kMixerPage])
         page->removeView(view);
     // The slot knobs went with the page's effect row.
-    controllerControls.fill(nullptr);
-    controllerLabels.fill(nullptr);
+    pageViews->controllerControls.fill(nullptr);
+    pageViews->controllerLabels.fill(nullptr);
     if (frame)
         frame->invalid();
 }
 
 void Mrv2MainEditor::showMixerPage(bool rebuild)
 {
-    CViewContainer* mixer = pages[kMixerPage];
+    CViewContainer* mixer = pageViews->pages[kMixerPage];
     if (!mixer)
         return;
-    if (!mixerView || rebuild)
+    if (!pageViews->mixerView || rebuild)
         createMixerView();
     mixer->setVisible(true);
-    if (mixerView)
-        mixerView->refreshStrips();
+    if (pageViews->mixerView)
+        pageViews->mixerView->refreshStrips();
     mixer->invalid();
-    setTab(pageTabs[kMixerPage], 1.f);
-    bringViewToFront(pageTabs[kMixerPage]);
+    setTab(pageViews->pageTabs[kMixerPage], 1.f);
+    bringViewToFront(pageViews->pageTabs[kMixerPage]);
     currentPage = kMixerPage;
 }
 
@@ -223,67 +225,67 @@ void Mrv2MainEditor::hideMixerPage(bool remove)
 {
     if (remove)
         removeMixerView();
-    showView(pages[kMixerPage], false);
-    setTab(pageTabs[kMixerPage], 0.f);
+    showView(pageViews->pages[kMixerPage], false);
+    setTab(pageViews->pageTabs[kMixerPage], 0.f);
 }
 
 void Mrv2MainEditor::showBrowserPage()
 {
     currentPage = kBrowserPage;
-    if (grooveBrowserView)
-        grooveBrowserView->setVisible(true);
-    showView(browserOptionsButton, true);
-    showView(userMidiToggle, true);
-    showView(browserTopSlide, true);
-    setTab(pageTabs[kBrowserPage], 1.f);
-    showView(pages[kBrowserPage], true);
-    showView(browserFrame, true);
+    if (pageViews->grooveBrowserView)
+        pageViews->grooveBrowserView->setVisible(true);
+    showView(pageViews->browserOptionsButton, true);
+    showView(pageViews->userMidiToggle, true);
+    showView(pageViews->browserTopSlide, true);
+    setTab(pageViews->pageTabs[kBrowserPage], 1.f);
+    showView(pageViews->pages[kBrowserPage], true);
+    showView(pageViews->browserFrame, true);
     resumeKnockseekListening();
 }
 
 void Mrv2MainEditor::hideBrowserPage()
 {
-    if (grooveBrowserView)
-        grooveBrowserView->setVisible(false);
-    showView(browserOptionsButton, false);
-    showView(userMidiToggle, false);
-    showView(browserTopSlide, false);
-    setTab(pageTabs[kBrowserPage], 0.f);
-    showView(pages[kBrowserPage], false);
-    showView(browserFrame, false);
+    if (pageViews->grooveBrowserView)
+        pageViews->grooveBrowserView->setVisible(false);
+    showView(pageViews->browserOptionsButton, false);
+    showView(pageViews->userMidiToggle, false);
+    showView(pageViews->browserTopSlide, false);
+    setTab(pageViews->pageTabs[kBrowserPage], 0.f);
+    showView(pageViews->pages[kBrowserPage], false);
+    showView(pageViews->browserFrame, false);
 }
 
 void Mrv2MainEditor::showSearchPage()
 {
     currentPage = kSearchPage;
-    showView(pages[kSearchPage], true);
-    showView(browserFrame, true);
-    setTab(pageTabs[kSearchPage], 1.f);
+    showView(pageViews->pages[kSearchPage], true);
+    showView(pageViews->browserFrame, true);
+    setTab(pageViews->pageTabs[kSearchPage], 1.f);
 }
 
 void Mrv2MainEditor::hideSearchPage()
 {
-    showView(pages[kSearchPage], false);
-    setTab(pageTabs[kSearchPage], 0.f);
+    showView(pageViews->pages[kSearchPage], false);
+    setTab(pageViews->pageTabs[kSearchPage], 0.f);
 }
 
 void Mrv2MainEditor::showDrumsPage()
 {
     currentPage = kDrumsPage;
-    showView(pages[kDrumsPage], true);
-    setTab(pageTabs[kDrumsPage], 1.f);
+    showView(pageViews->pages[kDrumsPage], true);
+    setTab(pageViews->pageTabs[kDrumsPage], 1.f);
     pieces->refreshHihatLevels();
 }
 
 void Mrv2MainEditor::hideDrumsPage()
 {
-    showView(pages[kDrumsPage], false);
-    setTab(pageTabs[kDrumsPage], 0.f);
+    showView(pageViews->pages[kDrumsPage], false);
+    setTab(pageViews->pageTabs[kDrumsPage], 0.f);
 }
 
 void Mrv2MainEditor::showQueryPage()
 {
-    if (CViewContainer* query = pages[kQueryPage]) {
+    if (CViewContainer* query = pageViews->pages[kQueryPage]) {
         showView(query, true);
         bringViewToFront(query);
     }
@@ -291,108 +293,110 @@ void Mrv2MainEditor::showQueryPage()
 
 void Mrv2MainEditor::hideQueryPage()
 {
-    showView(pages[kQueryPage], false);
+    showView(pageViews->pages[kQueryPage], false);
 }
 
 void Mrv2MainEditor::showDrumsUnderTapPanel(bool shown)
 {
     if (currentPage == kDrumsPage || currentPage == kMixerPage)
         return;   // the drums are the page, or the mixer stays over them
-    showView(pages[kDrumsPage], shown);
+    showView(pageViews->pages[kDrumsPage], shown);
     if (shown)
         pieces->refreshHihatLevels();
 }
 
 void Mrv2MainEditor::shrinkBrowser()
 {
-    CViewContainer* browser = pages[kBrowserPage];
+    CViewContainer* browser = pageViews->pages[kBrowserPage];
     if (!browser)
         return;
     // A restore still on its way ends where it was going, and the browser
     // slides out from there.
-    endSlide(frame, {{browser, "Restore browser"}, {pages[kSearchPage], "Restore search browser"},
-                     {browserFrame, "Restore browser BG"}});
+    endSlide(frame, {{browser, "Restore browser"},
+                     {pageViews->pages[kSearchPage], "Restore search browser"},
+                     {pageViews->browserFrame, "Restore browser BG"}});
     if (browser->getViewSize().top <= 0 || isSliding())
         return;   // out of the window, or on its way
     CRect target = browser->getViewSize();
     target.offset(0, kShrunkBrowserTop - target.top);
     slide(frame, browser, "Shrink browser", target);
-    slide(frame, browserFrame, "Shrink browser BG", target);
-    slide(frame, pages[kSearchPage], "Shrink search browser", target);
+    slide(frame, pageViews->browserFrame, "Shrink browser BG", target);
+    slide(frame, pageViews->pages[kSearchPage], "Shrink search browser", target);
     for (int32_t page : {kDrumsPage, kMixerPage, kBrowserPage})
-        showView(pageTabs[size_t(page)], false);
+        showView(pageViews->pageTabs[size_t(page)], false);
 }
 
 void Mrv2MainEditor::restoreBrowser()
 {
-    CViewContainer* browser = pages[kBrowserPage];
+    CViewContainer* browser = pageViews->pages[kBrowserPage];
     if (!browser)
         return;
     // Tapping may end before the browser has slid out: that slide ends out
     // of the window and the browser comes back from there.
-    endSlide(frame, {{browser, "Shrink browser"}, {pages[kSearchPage], "Shrink search browser"},
-                     {browserFrame, "Shrink browser BG"}});
+    endSlide(frame, {{browser, "Shrink browser"},
+                     {pageViews->pages[kSearchPage], "Shrink search browser"},
+                     {pageViews->browserFrame, "Shrink browser BG"}});
     if (browser->getViewSize().top >= 0 || isSliding())
         return;
     CRect target = browser->getViewSize();
     target.offset(0, kBrowserTop - target.top);
     slide(frame, browser, "Restore browser", target);
-    slide(frame, pages[kSearchPage], "Restore search browser", target);
-    slide(frame, browserFrame, "Restore browser BG", target);
+    slide(frame, pageViews->pages[kSearchPage], "Restore search browser", target);
+    slide(frame, pageViews->browserFrame, "Restore browser BG", target);
     for (int32_t page : {kDrumsPage, kMixerPage, kBrowserPage})
-        showView(pageTabs[size_t(page)], true);
+        showView(pageViews->pageTabs[size_t(page)], true);
 }
 
 bool Mrv2MainEditor::isSliding() const
 {
     Animation::Animator* animator = frame ? frame->getAnimator() : nullptr;
-    CViewContainer* browser = pages[kBrowserPage];
+    CViewContainer* browser = pageViews->pages[kBrowserPage];
     return animator && browser &&
            (animator->hasAnimation(browser, "Shrink browser") || animator->hasAnimation(browser, "Restore browser"));
 }
 
 void Mrv2MainEditor::placeUserMidiPanel(int32_t x)
 {
-    CViewContainer* browser = pages[kBrowserPage];
-    if (!browser || !userMidiPanel)
+    CViewContainer* browser = pageViews->pages[kBrowserPage];
+    if (!browser || !pageViews->userMidiPanel)
         return;
-    CRect panel = userMidiPanel->getViewSize();
+    CRect panel = pageViews->userMidiPanel->getViewSize();
     panel.moveTo(CPoint(x, panel.top));
-    userMidiPanel->setViewSize(panel);
-    userMidiPanel->setMouseableArea(panel);
+    pageViews->userMidiPanel->setViewSize(panel);
+    pageViews->userMidiPanel->setMouseableArea(panel);
 
-    userFileTreeRect.right = x + userFileTreeRect.left - 3;
-    if (grooveBrowserView) {
-        CRect groove = grooveBrowserView->getViewSize();
-        groove.right = userFileTreeRect.right;
-        grooveBrowserView->setViewSize(groove);
-        grooveBrowserView->setMouseableArea(groove);
+    sharedImages->userFileTreeRect.right = x + sharedImages->userFileTreeRect.left - 3;
+    if (pageViews->grooveBrowserView) {
+        CRect groove = pageViews->grooveBrowserView->getViewSize();
+        groove.right = sharedImages->userFileTreeRect.right;
+        pageViews->grooveBrowserView->setViewSize(groove);
+        pageViews->grooveBrowserView->setMouseableArea(groove);
         fitLibraryBrowser();
     }
     const int pageRight = int(browser->getViewSize().getWidth()) - 3;
-    if (userMidiToggle) {
-        CRect toggle = userMidiToggle->getViewSize();
+    if (pageViews->userMidiToggle) {
+        CRect toggle = pageViews->userMidiToggle->getViewSize();
         toggle.moveTo(CPoint(x + 2, toggle.top));
         if (toggle.right > pageRight)
             toggle.offset(pageRight - toggle.right, 0);
-        userMidiToggle->setViewSize(toggle);
-        userMidiToggle->setMouseableArea(toggle);
-        if (browserOptionsButton) {
-            CRect options = browserOptionsButton->getViewSize();
+        pageViews->userMidiToggle->setViewSize(toggle);
+        pageViews->userMidiToggle->setMouseableArea(toggle);
+        if (pageViews->browserOptionsButton) {
+            CRect options = pageViews->browserOptionsButton->getViewSize();
             options.offset(toggle.left - 5 - options.right, 0);
-            browserOptionsButton->setViewSize(options);
-            browserOptionsButton->setMouseableArea(options);
+            pageViews->browserOptionsButton->setViewSize(options);
+            pageViews->browserOptionsButton->setMouseableArea(options);
         }
-        if (browserTopSlide) {
-            CRect top = browserTopSlide->getViewSize();
+        if (pageViews->browserTopSlide) {
+            CRect top = pageViews->browserTopSlide->getViewSize();
             top.moveTo(CPoint(toggle.left - 228, top.top));
-            browserTopSlide->setViewSize(top);
-            browserTopSlide->setMouseableArea(top);
+            pageViews->browserTopSlide->setViewSize(top);
+            pageViews->browserTopSlide->setMouseableArea(top);
         }
     }
     browser->invalid();
-    if (browserFrame)
-        browserFrame->invalid();
+    if (pageViews->browserFrame)
+        pageViews->browserFrame->invalid();
 }
 
 void Mrv2MainEditor::setAllChannelOutputs(int32_t output)

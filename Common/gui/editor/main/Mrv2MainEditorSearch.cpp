@@ -3,6 +3,8 @@
 // "Conveniences"), which runs "customQuery.txt" on a read-only copy of the
 // groove database's connection and shows the rows in a grid. GUI thread.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorImages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -51,13 +53,13 @@ ModalPage* Mrv2MainEditor::askToAddMountsToSearch(bool ask)
                           database->isDatabaseLockedElsewhere();
     ModalPage* shown = getModalPage();
     if (mountsQuestionAsked || unusable || shown || !ask) {
-        if (shown && shown == mountsQuestion) {
+        if (shown && shown == pageViews->mountsQuestion) {
             const std::optional<std::string> setting = registryRead(3, kAskMountsSetting);
             const bool answered = setting && *setting == "0";
             if (answered)
                 mountsQuestionAsked = true;
             if (answered || (database && database->isDatabaseLockedElsewhere())) {
-                mountsQuestion = nullptr;
+                pageViews->mountsQuestion = nullptr;
                 closeModalPage();
             }
         }
@@ -68,17 +70,17 @@ ModalPage* Mrv2MainEditor::askToAddMountsToSearch(bool ask)
         mountsQuestionAsked = true;
         return nullptr;
     }
-    auto* page = new OkCancelDialog(kTagMountsOpenSettings, kTagMountsNotNow, kMountsQuestionText,
-                                    kMountsQuestionTitle, nullptr, bitmapCache.get("btn_open_settings.png"),
-                                    bitmapCache.get("dialog_btn_notnow.png"));
+    auto* page = new OkCancelDialog(kTagMountsOpenSettings, kTagMountsNotNow, kMountsQuestionText, kMountsQuestionTitle,
+                                    nullptr, sharedImages->bitmapCache.get("btn_open_settings.png"),
+                                    sharedImages->bitmapCache.get("dialog_btn_notnow.png"));
     openModalPage(page);
-    mountsQuestion = page;
+    pageViews->mountsQuestion = page;
     return page;
 }
 
 void Mrv2MainEditor::answerMountsQuestion(bool openSettings)
 {
-    mountsQuestion = nullptr;
+    pageViews->mountsQuestion = nullptr;
     mountsQuestionAsked = true;
     registryWrite(5, kAskMountsSetting, "0");
     closeModalPage();
@@ -185,25 +187,25 @@ CustomQueryResult Mrv2MainEditor::runCustomQuery()
 
 void Mrv2MainEditor::buildQueryPage()
 {
-    queryGrid = nullptr;
-    queryTimeField = queryStatusField = nullptr;
-    CViewContainer* page = pages[kQueryPage];
+    pageViews->queryGrid = nullptr;
+    pageViews->queryTimeField = pageViews->queryStatusField = nullptr;
+    CViewContainer* page = pageViews->pages[kQueryPage];
     if (!page)
         return;
     // The tab that shows the page, right of the mixer's tab: without it the
     // page could not be reached.
     if (frame) {
-        CBitmap* tab = bitmapCache.get("mega_tab.png");
+        CBitmap* tab = sharedImages->bitmapCache.get("mega_tab.png");
         auto* queryTab = new CKickButton(editorviews::stateRect(tab, 585, 9, 2), this, kTagQueryTab, tab);
         setViewTooltip(queryTab, "Show the query tab");
         frame->addView(queryTab);
     }
     // The page's own ground: the run button's band, and a well for the grid.
-    if (CBitmap* ground = bitmapCache.get("query_page_bg.png")) {
+    if (CBitmap* ground = sharedImages->bitmapCache.get("query_page_bg.png")) {
         page->setBackground(ground);
         page->setTransparency(false);
     }
-    CBitmap* run = bitmapCache.get("exportButton.png");
+    CBitmap* run = sharedImages->bitmapCache.get("exportButton.png");
     page->addView(new CKickButton(CRect(4, 2, 4 + run->getWidth(), 2 + run->getHeight() / 2), this, kTagRunQuery, run));
     // The time and the status, light on the band, level with the button.
     auto field = [&](const CRect& place) {
@@ -213,44 +215,44 @@ void Mrv2MainEditor::buildQueryPage()
         page->addView(label);
         return label;
     };
-    queryTimeField = field(CRect(64, 16, 114, 32));
-    queryStatusField = field(CRect(120, 16, int(page->getWidth()) - 8, 32));
+    pageViews->queryTimeField = field(CRect(64, 16, 114, 32));
+    pageViews->queryStatusField = field(CRect(120, 16, int(page->getWidth()) - 8, 32));
     const CRect area(4, 54, int(page->getWidth()) - 4, int(page->getHeight()) - 4);
-    queryGrid = new CScrollView(area, CRect(0, 0, area.getWidth(), area.getHeight()), nullptr,
+    pageViews->queryGrid = new CScrollView(area, CRect(0, 0, area.getWidth(), area.getHeight()), nullptr,
                                 CScrollView::kVerticalScrollbar | CScrollView::kHorizontalScrollbar
                                     | CScrollView::kDontDrawFrame);
     // The grid's column lines: the one pixel each cell leaves free at its right.
-    queryGrid->setBackgroundColor(kQueryGridLines);
-    if (CScrollbar* bar = queryGrid->getVerticalScrollbar())
-        bar->setDrawer(listScrollbarDrawer);
-    if (CScrollbar* bar = queryGrid->getHorizontalScrollbar())
-        bar->setDrawer(horizontalScrollbarDrawer);
-    page->addView(queryGrid);
+    pageViews->queryGrid->setBackgroundColor(kQueryGridLines);
+    if (CScrollbar* bar = pageViews->queryGrid->getVerticalScrollbar())
+        bar->setDrawer(sharedImages->listScrollbarDrawer);
+    if (CScrollbar* bar = pageViews->queryGrid->getHorizontalScrollbar())
+        bar->setDrawer(sharedImages->horizontalScrollbarDrawer);
+    page->addView(pageViews->queryGrid);
 }
 
 void Mrv2MainEditor::showCustomQueryResult(const CustomQueryResult& result)
 {
-    if (queryTimeField)
-        queryTimeField->setText(result.time.c_str());
-    if (queryStatusField)
-        queryStatusField->setText(result.status.c_str());
-    if (!queryGrid || result.header.empty())
+    if (pageViews->queryTimeField)
+        pageViews->queryTimeField->setText(result.time.c_str());
+    if (pageViews->queryStatusField)
+        pageViews->queryStatusField->setText(result.status.c_str());
+    if (!pageViews->queryGrid || result.header.empty())
         return;
-    queryGrid->removeAll();
+    pageViews->queryGrid->removeAll();
     auto cell = [this](int column, int row, const std::string& text, bool header) {
         auto* label = new Label(CRect(kCellWidth * column, row, kCellWidth * (column + 1) - 1, row + kCellHeight),
                                 text.c_str(), kLeftText);
         label->setFontColor(header ? kQueryText : kQueryCellText);
         label->setBackColor(header ? kQueryHeader : kQueryCell);
         label->setTransparency(false);
-        queryGrid->addView(label);
+        pageViews->queryGrid->addView(label);
     };
     for (size_t j = 0; j < result.header.size(); ++j)
         cell(int(j), 0, result.header[j], true);
     for (size_t i = 0; i < result.cells.size(); ++i)
         for (size_t j = 0; j < result.cells[i].size(); ++j)
             cell(int(j), kCellHeight + kCellHeight * int(i), result.cells[i][j], false);
-    const CRect size = queryGrid->getViewSize();
-    queryGrid->setContainerSize(CRect(0, 0, kCellWidth * int(result.header.size()) + int(size.left),
-                                      kCellHeight * int(result.cells.size()) + int(size.top) + kCellHeight));
+    const CRect size = pageViews->queryGrid->getViewSize();
+    pageViews->queryGrid->setContainerSize(CRect(0, 0, kCellWidth * int(result.header.size()) + int(size.left),
+                                                 kCellHeight * int(result.cells.size()) + int(size.top) + kCellHeight));
 }

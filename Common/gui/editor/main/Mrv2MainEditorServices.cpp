@@ -5,6 +5,11 @@
 // check, the changed-preset sign, and the rhythm weights a groove's kit asks
 // for. GUI thread only.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/EditorUpdateState.h"
+#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorSavedState.h"
+#include "gui/editor/main/EditorImages.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -218,7 +223,7 @@ void Mrv2MainEditor::adoptGrooveSettingsForEmptySong(const MidiLoop* loop, doubl
         return;   // the host's tempo rules
     if (songTrack->containerCount() > 0)
         return;
-    if (orgTempoPreview != 0)
+    if (savedState->orgTempoPreview != 0)
         setSongTempo(tempo);
     setSongTimeSignature(loop->denominator, loop->numerator);
     if (timeSignatureMenu)
@@ -232,7 +237,7 @@ void Mrv2MainEditor::copyBlockToClipboard(const MidiDrumContainer& block)
         return;
     track->clearClipboard();
     track->appendToClipboard(const_cast<MidiDrumContainer&>(block), false);
-    if (MRV2SongMidiTrackView* view = songArea.songView ? songArea.songView->songView() : nullptr)
+    if (MRV2SongMidiTrackView* view = songArea->songView ? songArea->songView->songView() : nullptr)
         view->rebuildPasteMenus();
 }
 
@@ -353,19 +358,19 @@ void Mrv2MainEditor::openUpdateCheck()
     if (!updateMeasurer)
         updateMeasurer = std::make_unique<ContextMeasurer>();
     openModalPage(new CheckForUpdatesDialog(this, updateMeasurer.get(), kUpdateVersionText));
-    updateCheckPending = true;
+    updateState->updateCheckPending = true;
 }
 
 void Mrv2MainEditor::serveUpdateCheck()
 {
     auto* dialog = dynamic_cast<CheckForUpdatesDialog*>(getModalPage());
     if (!dialog) {
-        updateCheckPending = false;
+        updateState->updateCheckPending = false;
         return;
     }
-    if (updateCheckPending) {
+    if (updateState->updateCheckPending) {
         // The check starts from the idle call after the dialog opened.
-        updateCheckPending = false;
+        updateState->updateCheckPending = false;
         std::vector<online::InstalledItem> sounds;
         if (instrument)
             for (int32_t k = 0; k < instrument->libraryCount(); ++k)
@@ -401,8 +406,8 @@ bool Mrv2MainEditor::mainMenuCommand(CControl* control, int32_t command, int32_t
             menu->checkEntryById(1, debugLogOpen());
             return true;
         case 2:
-            showSoundName = !showSoundName;
-            menu->checkEntryById(2, showSoundName);
+            pageViews->showSoundName = !pageViews->showSoundName;
+            menu->checkEntryById(2, pageViews->showSoundName);
             return true;
         case 3: openAboutPage(); break;
         case 4: openManual(); break;
@@ -505,11 +510,11 @@ void Mrv2MainEditor::showMidiLearnMenu(CControl* control, CViewContainer* view, 
 
 COptionMenu* Mrv2MainEditor::learnPresetsMenu()
 {
-    if (!learnPresets && instrument)
-        learnPresets = new CMixPresetMenu(this, nullptr, CRect(), this, kTagLearnPresets, nullptr,
-                                          instrument->midiLearnPresets, CMixPresetMenuBase::kNoUserSubMenu,
-                                          std::nullopt, "User Presets");
-    return learnPresets;
+    if (!sharedImages->learnPresets && instrument)
+        sharedImages->learnPresets =
+            new CMixPresetMenu(this, nullptr, CRect(), this, kTagLearnPresets, nullptr, instrument->midiLearnPresets,
+                               CMixPresetMenuBase::kNoUserSubMenu, std::nullopt, "User Presets");
+    return sharedImages->learnPresets;
 }
 
 void Mrv2MainEditor::learnPresetChosen(CControl* control)

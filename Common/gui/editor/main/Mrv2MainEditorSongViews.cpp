@@ -3,6 +3,8 @@
 // plays, browser paths of dropped grooves, note preview, the clock and the
 // groove database's state. All on the GUI thread.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/EditorPageViews.h"
 
 #include <algorithm>
 #include <limits>
@@ -28,8 +30,8 @@ using namespace VSTGUI;
 void Mrv2MainEditor::setSongPosition(double beats)
 {
     MVSongEditor::setSongPosition(beats);
-    if (songArea.songView)
-        songArea.songView->invalid();
+    if (songArea->songView)
+        songArea->songView->invalid();
 }
 
 void Mrv2MainEditor::startStopPlayback()
@@ -205,14 +207,14 @@ void Mrv2MainEditor::fillRemoveNotesMenu(CIdMenu& menu)
 
 void Mrv2MainEditor::refreshBlockDisplay()
 {
-    if (songArea.songView)
-        songArea.songView->invalid();
+    if (songArea->songView)
+        songArea->songView->invalid();
 }
 
 void Mrv2MainEditor::refreshPiecesUsedBySelection()
 {
     piecesInSelection = piecesUsedBySelection();
-    for (CView* pad : kitPads)
+    for (CView* pad : pageViews->kitPads)
         if (pad)
             pad->invalid();
 }

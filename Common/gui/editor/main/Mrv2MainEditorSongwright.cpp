@@ -2,6 +2,9 @@
 // button, the panel at the song area's top while open; the song blocks the
 // block menu hands to the Songwright and its searches.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/EditorSavedState.h"
+#include "gui/editor/main/EditorImages.h"
 
 #include "platform/vstgui/view/CControl.h"
 #include "platform/vstgui/view/CViewContainer.h"
@@ -16,14 +19,14 @@ void Mrv2MainEditor::showSongwrightArea(bool show, bool animated)
 {
     // The panel takes the lower part of the browser's room: the browser
     // collapses while it is shown and expands again when it is hidden.
-    const bool browserMoves = show == browserExpanded;
+    const bool browserMoves = show == savedState->browserExpanded;
     setBrowserCollapsed(show, animated);
     if (browserMoves || !isEditorOpen() || !isBuilt())
         return;
     // The browser is already where the panel needs it: the panel alone
     // goes to its place.
-    if (CViewContainer* area = songArea.songwrightPanel) {
-        const CRect place = show ? arrangerRect : arrangerRectClosed;
+    if (CViewContainer* area = songArea->songwrightPanel) {
+        const CRect place = show ? sharedImages->arrangerRect : sharedImages->arrangerRectClosed;
         area->invalid();
         area->setViewSize(place);
         area->setMouseableArea(place);

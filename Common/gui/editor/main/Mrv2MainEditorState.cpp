@@ -9,6 +9,8 @@
 // (MVSongMidiTrack::readFromText); entries that arrive before the instrument
 // has pads are kept and applied once it has them.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/EditorSavedState.h"
 
 #include <filesystem>
 
@@ -56,7 +58,7 @@ double snappedStretch(double value)
 
 void Mrv2MainEditor::writeStateBlock(TextStream& out, int32_t, int32_t, int32_t)
 {
-    if (instrument && instrument->hasPads() && !pendingStateText.empty())
+    if (instrument && instrument->hasPads() && !savedState->pendingStateText.empty())
         applyPendingState();
     out << "Editor { ";
     out.newline();
@@ -93,7 +95,7 @@ void Mrv2MainEditor::writeStateBlock(TextStream& out, int32_t, int32_t, int32_t)
         out.newline();
     }
 
-    std::string path = selectedBrowserPath;
+    std::string path = savedState->selectedBrowserPath;
     if (path.empty() && libraryBrowser)
         path = libraryBrowser->path();
     out << "SelectedBrowserPath ";
@@ -110,7 +112,7 @@ void Mrv2MainEditor::writeStateBlock(TextStream& out, int32_t, int32_t, int32_t)
         out.newline();
     }
 
-    out << "PreviewInOriginalTempo " << orgTempoPreview;
+    out << "PreviewInOriginalTempo " << savedState->orgTempoPreview;
     out.newline();
     out << "MidiStretchFactor " << stretch;
     out.newline();
@@ -118,10 +120,10 @@ void Mrv2MainEditor::writeStateBlock(TextStream& out, int32_t, int32_t, int32_t)
     out << "BrowserVelocity " << (player ? const_cast<MvMidiPlayer*>(player)->getVelocityOffset() : 0);
     out.newline();
 
-    if (songwrightModel) {
-        songwrightModel->writeState(out);
-    } else if (!keptSongwrightText.empty()) {
-        out << keptSongwrightText;
+    if (savedState->songwrightModel) {
+        savedState->songwrightModel->writeState(out);
+    } else if (!savedState->keptSongwrightText.empty()) {
+        out << savedState->keptSongwrightText;
     } else {
         out << "ClearSongwright 0";
         out.newline();
@@ -131,7 +133,7 @@ void Mrv2MainEditor::writeStateBlock(TextStream& out, int32_t, int32_t, int32_t)
     out.newline();
     // Entries that still wait for the instrument's pads follow the current
     // values, so a later reading ends with them.
-    out << pendingStateText;
+    out << savedState->pendingStateText;
     out << "}";
     out.newline();
 }
@@ -182,7 +184,7 @@ int Mrv2MainEditor::readStateEntry(ReaderContext& ctx)
     if (!instrument || !instrument->hasPads()) {
         // Kept whole until the pads exist: a state applied before its kit
         // is loaded loses nothing.
-        keepStateEntry(ctx, pendingStateText);
+        keepStateEntry(ctx, savedState->pendingStateText);
         return 1;
     }
     if (key == "Editor") {
@@ -204,7 +206,7 @@ int Mrv2MainEditor::readStateEntry(ReaderContext& ctx)
             songTrack->denominator = denominator;
         }
         if (isEditorOpen() && isBuilt()) {
-            if (MRV2SongMidiTrackView* view = songArea.songView ? songArea.songView->songView() : nullptr)
+            if (MRV2SongMidiTrackView* view = songArea->songView ? songArea->songView->songView() : nullptr)
                 view->updateTimeSignature();
             showTimeSignature();
         }
@@ -222,10 +224,10 @@ int Mrv2MainEditor::readStateEntry(ReaderContext& ctx)
     }
     if (key == "SelectedBrowserPath") {
         const std::string path = ctx.nextText();
-        selectedBrowserPath = path;
+        savedState->selectedBrowserPath = path;
         if (libraryBrowser && !path.empty()) {
             if (libraryBrowser->selectPath(path) || libraryBrowser->selectByKeyPath(path))
-                selectedBrowserPath.clear();
+                savedState->selectedBrowserPath.clear();
         }
         return 1;
     }
@@ -234,7 +236,7 @@ int Mrv2MainEditor::readStateEntry(ReaderContext& ctx)
         return 1;
     }
     if (key == "PreviewInOriginalTempo") {
-        orgTempoPreview = ctx.nextInt();
+        savedState->orgTempoPreview = ctx.nextInt();
         return 1;
     }
     if (key == "MidiStretchFactor") {
@@ -248,11 +250,11 @@ int Mrv2MainEditor::readStateEntry(ReaderContext& ctx)
         return 1;
     }
     if (key == "Songwright" || key == "ClearSongwright") {
-        if (songwrightModel) {
-            songwrightModel->readStateEntry(ctx);
+        if (savedState->songwrightModel) {
+            savedState->songwrightModel->readStateEntry(ctx);
         } else {
-            keptSongwrightText.clear();
-            keepStateEntry(ctx, keptSongwrightText);
+            savedState->keptSongwrightText.clear();
+            keepStateEntry(ctx, savedState->keptSongwrightText);
         }
         return 1;
     }
@@ -286,7 +288,7 @@ void Mrv2MainEditor::songTrackReplaced()
 {
     if (!isEditorOpen() || !isBuilt())
         return;
-    MRV2SongMidiTrackView* view = songArea.songView ? songArea.songView->songView() : nullptr;
+    MRV2SongMidiTrackView* view = songArea->songView ? songArea->songView->songView() : nullptr;
     if (view) {
         view->createBlockViews(-1, false);
         view->updateTimeSignature();
@@ -301,10 +303,10 @@ void Mrv2MainEditor::songTrackReplaced()
 
 void Mrv2MainEditor::applyPendingState()
 {
-    if (pendingStateText.empty() || !instrument || !instrument->hasPads())
+    if (savedState->pendingStateText.empty() || !instrument || !instrument->hasPads())
         return;
-    const std::string text = std::move(pendingStateText);
-    pendingStateText.clear();
+    const std::string text = std::move(savedState->pendingStateText);
+    savedState->pendingStateText.clear();
     RawConfigFile source;
     source.attachStream(text, "Editor");
     MVSaveReader reader(*this);

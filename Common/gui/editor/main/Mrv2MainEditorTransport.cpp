@@ -3,6 +3,11 @@
 // tempo, time signature and track commands. The audio thread only queues
 // pad hits and stamps times; everything else runs on the GUI thread.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/EditorCrossThread.h"
+#include "gui/editor/main/EditorUpdateState.h"
+#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/EditorTopBar.h"
 #include "gui/editor/main/BlockEditing.h"
 #include "gui/editor/main/KitPieces.h"
@@ -79,7 +84,7 @@ void Mrv2MainEditor::onPadHitFromInstrument(int32_t key, int32_t velocity)
     // Audio thread: the pieces, views and kit tables are the GUI's; the hit
     // is decoded by the idle pass.
     if (key > 0)
-        crossThread.instrumentHits.push(packInstrumentHit(key, velocity));
+        crossThread->instrumentHits.push(packInstrumentHit(key, velocity));
 }
 
 void Mrv2MainEditor::showMidiInput(int32_t status, int32_t data1)
@@ -94,7 +99,7 @@ void Mrv2MainEditor::showMidiInput(int32_t status, int32_t data1)
 
 void Mrv2MainEditor::serveInstrumentHits()
 {
-    crossThread.instrumentHits.drain(
+    crossThread->instrumentHits.drain(
         [this](uint32_t entry) { decodeInstrumentHit(int16_t(entry & 0xffff), int16_t(entry >> 16)); });
 }
 
@@ -114,7 +119,7 @@ void Mrv2MainEditor::decodeInstrumentHit(int32_t key, int32_t velocity)
         // The trigger pads behind the kit's positions; a release of a held
         // trigger fires after as long as it was held.
         const double now = double(currentTicks());
-        double& timer = padTriggerTimers[size_t(key - 1)];
+        double& timer = updateState->padTriggerTimers[size_t(key - 1)];
         if (velocity != 0 || timer == -1.0 || auditionFlag) {
             showPadHit(positions + key - 1, 0, velocity);
         } else {
@@ -169,27 +174,27 @@ void Mrv2MainEditor::showPadHit(int32_t piece, int32_t articulation, int32_t vel
         return;
     if (!isBuilt() || !isEditorOpen())
         return;
-    CViewContainer* drums = pages[kDrumsPage];
+    CViewContainer* drums = pageViews->pages[kDrumsPage];
     if (!drums || !drums->isVisible())
         return;
     if (!kitLayout || size_t(piece) >= kitLayout->pads().size() || !kitLayout->pads()[size_t(piece)])
         return;
-    crossThread.padHitRing.push(uint32_t(piece & 0xff) | uint32_t(articulation & 0xff) << 8
-                                | uint32_t(velocity & 0xff) << 16);
+    crossThread->padHitRing.push(uint32_t(piece & 0xff) | uint32_t(articulation & 0xff) << 8
+                                 | uint32_t(velocity & 0xff) << 16);
 }
 
 void Mrv2MainEditor::onProgramChange()
 {
     // May come from a host thread: the idle pass rebuilds the views.
-    crossThread.programChanged.store(true, std::memory_order_release);
+    crossThread->programChanged.store(true, std::memory_order_release);
 }
 
 void Mrv2MainEditor::stampAudioTime()
 {
     // Audio thread: two flags read, one integer written.
-    if (crossThread.windowShown.load(std::memory_order_acquire)
-        && crossThread.tapRecorderActive.load(std::memory_order_acquire))
-        crossThread.audioStamp.store(currentTicks(), std::memory_order_release);
+    if (crossThread->windowShown.load(std::memory_order_acquire)
+        && crossThread->tapRecorderActive.load(std::memory_order_acquire))
+        crossThread->audioStamp.store(currentTicks(), std::memory_order_release);
 }
 
 // --- transport -----------------------------------------------------------------------------------
@@ -204,11 +209,11 @@ void Mrv2MainEditor::setSongPlaying(bool play, bool fromTrack)
     const bool gui = onGuiThread();
     if (gui) {
         activeGrooveSource = kDefaultGrooveSource;
-        fileSelectionChanged = true;
+        updateState->fileSelectionChanged = true;
     }
     if (play) {
-        crossThread.playStartPosition.store(song->getPlayHeadPosition(), std::memory_order_relaxed);
-        crossThread.playStartKnown.store(true, std::memory_order_relaxed);
+        crossThread->playStartPosition.store(song->getPlayHeadPosition(), std::memory_order_relaxed);
+        crossThread->playStartKnown.store(true, std::memory_order_relaxed);
     }
     if (isStandaloneHost()) {
         // The track's blocks are the GUI's: the end is checked there only.
@@ -238,20 +243,20 @@ void Mrv2MainEditor::applyPlayState(bool play, bool fromTrack)
     if (!onGuiThread()) {
         // Host automation: recording, undo state, buttons and the groove player are the
         // GUI's; the idle pass brings them in line with the track.
-        crossThread.transportShownPending.store(true, std::memory_order_release);
+        crossThread->transportShownPending.store(true, std::memory_order_release);
         return;
     }
     if (!play && song->isRecording()) {
         song->setRecording(false);
-        undoStateChanged = true;
+        updateState->undoStateChanged = true;
     } else if (play && song->isRecording()) {
-        undoStateChanged = true;
+        updateState->undoStateChanged = true;
     }
     if (!play)
         song->setControllerRecorded(false);
     if (!isEditorOpen() || !isBuilt())
         return;
-    fileSelectionChanged = true;
+    updateState->fileSelectionChanged = true;
     if (topBar->playButton)
         topBar->playButton->setValue(play ? 1.f : 0.f);
     if (!play && topBar->recordButton)
@@ -263,7 +268,7 @@ void Mrv2MainEditor::applyPlayState(bool play, bool fromTrack)
         topBar->stopButton->setValue(0.f);
         topBar->stopButton->invalid();
     }
-    playAnimationActive = false;
+    updateState->playAnimationActive = false;
 }
 
 void Mrv2MainEditor::rewindSong(bool /*deferDisplay*/)
@@ -273,9 +278,9 @@ void Mrv2MainEditor::rewindSong(bool /*deferDisplay*/)
         return;
     // Back to where playback started; standing there, or once the song has already been
     // rewound to it, to the loop start or 0.
-    const double start = crossThread.playStartPosition.load(std::memory_order_relaxed);
+    const double start = crossThread->playStartPosition.load(std::memory_order_relaxed);
     double target = song->isLoopActive() ? song->getLoopStart() : 0.0;
-    if (crossThread.playStartKnown.exchange(false, std::memory_order_relaxed) && song->getPlayHeadPosition() != start)
+    if (crossThread->playStartKnown.exchange(false, std::memory_order_relaxed) && song->getPlayHeadPosition() != start)
         target = start;
     SongEditorBase::setSongPosition(target);
 }
@@ -285,12 +290,12 @@ bool Mrv2MainEditor::stopAndRewind(bool deferDisplay)
     MvMidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr;
     const bool previewPlayed = player && player->getPlayState() != MvMidiPlayer::kStopped;
     setSongPlaying(false, deferDisplay);
-    if (!crossThread.windowShown.load(std::memory_order_acquire))
+    if (!crossThread->windowShown.load(std::memory_order_acquire))
         return false;
     if (!previewPlayed)
         rewindSong(deferDisplay);
     if (onGuiThread())
-        fileSelectionChanged = true;
+        updateState->fileSelectionChanged = true;
     return true;
 }
 
@@ -316,17 +321,17 @@ void Mrv2MainEditor::stopPlayback()
         song->setPlaying(false);
         if (song->isRecording()) {
             song->setRecording(false);
-            undoStateChanged = true;
+            updateState->undoStateChanged = true;
         }
         song->setControllerRecorded(false);
         if (isEditorOpen() && isBuilt()) {
-            fileSelectionChanged = true;
+            updateState->fileSelectionChanged = true;
             for (CControl* button : {topBar->playButton, topBar->recordButton, topBar->stopButton})
                 if (button) {
                     button->setValue(0.f);
                     button->invalid();
                 }
-            playAnimationActive = false;
+            updateState->playAnimationActive = false;
         }
     }
     if (song)
@@ -352,11 +357,11 @@ bool Mrv2MainEditor::isMetronomeOn() const
 void Mrv2MainEditor::setEditTool(int32_t tool)
 {
     editTool = tool;
-    if (CControl* arrow = songArea.arrowToolButton) {
+    if (CControl* arrow = songArea->arrowToolButton) {
         arrow->setValue(tool == 0 ? 1.f : 0.f);
         arrow->invalid();
     }
-    if (CControl* split = songArea.splitToolButton) {
+    if (CControl* split = songArea->splitToolButton) {
         split->setValue(tool == 1 ? 1.f : 0.f);
         split->invalid();
     }
@@ -369,7 +374,7 @@ bool Mrv2MainEditor::onKeyDown(int32_t character, int32_t virtualKey)
     if (frame && dynamic_cast<CTextEdit*>(frame->getFocusView()))
         return false;   // a text field types the key
     if (character == ' ' || virtualKey == kSpaceKey) {
-        if (!isStandaloneHost() || getModalPage() || crossThread.tapRecorderActive.load(std::memory_order_acquire))
+        if (!isStandaloneHost() || getModalPage() || crossThread->tapRecorderActive.load(std::memory_order_acquire))
             return false;
         SongMidiTrack* song = instrument->songTrack.get();
         if (instrument->songSequencer && instrument->songSequencer->isPlaying()) {
@@ -394,10 +399,10 @@ bool Mrv2MainEditor::onKeyDown(int32_t character, int32_t virtualKey)
             list->selectNext();
         return true;
     }
-    if (currentPage == kDrumsPage && conveniencesOn() && lastPressedPieceView) {
+    if (currentPage == kDrumsPage && conveniencesOn() && pageViews->lastPressedPieceView) {
         const int dx = virtualKey == kLeftKey ? -1 : virtualKey == kRightKey ? 1 : 0;
         const int dy = virtualKey == kUpKey ? -1 : virtualKey == kDownKey ? 1 : 0;
-        CView* piece = lastPressedPieceView;
+        CView* piece = pageViews->lastPressedPieceView;
         piece->invalid();   // the old place
         CRect size = piece->getViewSize();
         size.offset(dx, dy);
@@ -416,7 +421,7 @@ bool Mrv2MainEditor::onKeyUp(int32_t character, int32_t virtualKey)
     if (frame && dynamic_cast<CTextEdit*>(frame->getFocusView()))
         return false;
     if ((character == ' ' || virtualKey == kSpaceKey) && isStandaloneHost() && !getModalPage()
-        && !crossThread.tapRecorderActive.load(std::memory_order_acquire)) {
+        && !crossThread->tapRecorderActive.load(std::memory_order_acquire)) {
         if (topBar->stopButton) {
             CPoint where(topBar->stopButton->getViewSize().left + 1, topBar->stopButton->getViewSize().top + 1);
             topBar->stopButton->onMouseUp(where, CButtonState(2));
@@ -465,7 +470,7 @@ void Mrv2MainEditor::changeTimeSignature(int32_t id)
     // Taps are placed in the song's meter (a recording under way goes on in it).
     if (Knockseek* recorder = tapRecorderOfProvider())
         recorder->setMeter(song->numerator, song->denominator);
-    if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView))
+    if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea->songTrackView))
         view->updateTimeSignature();
 }
 
@@ -500,7 +505,7 @@ void Mrv2MainEditor::transportCommand(CControl* control, int32_t command, float 
             break;
         if (value > 0.f) {
             sequencer->setFixedTempo(0.0);
-            if (orgTempoPreview == 0)
+            if (savedState->orgTempoPreview == 0)
                 if (MvMidiPlayer* player = instrument->previewPlayer())
                     player->setFixedTempo(0.0);
             if (tempoField)
@@ -546,7 +551,7 @@ void Mrv2MainEditor::transportCommand(CControl* control, int32_t command, float 
         break;
     case 131:
         if (songLengthField)
-            if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView))
+            if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea->songTrackView))
                 view->setTrackLength(barsToBeats(parseDouble(songLengthField->getText())));
         hideSongLengthField();
         break;
@@ -566,7 +571,7 @@ void Mrv2MainEditor::trackMenuCommand(CControl* control, int32_t id, bool checke
 {
     SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
     auto* menu = dynamic_cast<CIdMenu*>(control);
-    auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView);
+    auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea->songTrackView);
     if (!song)
         return;
     const auto clearCheck = [menu] {
@@ -595,8 +600,8 @@ void Mrv2MainEditor::trackMenuCommand(CControl* control, int32_t id, bool checke
     case SongArea::kSetLength:
         clearCheck();
         // At the corner of the menu that the "Track options" button pops up.
-        if (songArea.blockMenu)
-            showSongLengthField(songArea.blockMenu->getViewSize().getTopLeft());
+        if (songArea->blockMenu)
+            showSongLengthField(songArea->blockMenu->getViewSize().getTopLeft());
         break;
     case SongArea::kAlwaysLoopSelected:
         alwaysLoopSelected = checked;
@@ -678,7 +683,7 @@ bool Mrv2MainEditor::importSongMidi()
     std::unique_ptr<MidiLoop> loop;
     if (file.Read(chosen.front().c_str()))
         loop = file.toMidiLoop(false);
-    auto* view = dynamic_cast<DrumSongTrackView*>(songArea.songTrackView);
+    auto* view = dynamic_cast<DrumSongTrackView*>(songArea->songTrackView);
     if (!loop || loop->events.empty() || !view) {
         logError("Import MIDI: '%s' gave no groove\n", chosen.front().c_str());
         return false;

@@ -3,6 +3,11 @@
 // fixed order, without blocking. Periods compare unsigned differences, so a
 // stored time ahead of the clock (a wrapped counter) fires too.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/EditorCrossThread.h"
+#include "gui/editor/main/EditorUpdateState.h"
+#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorSavedState.h"
 
 #include "gui/editor/main/EditorDatabaseViews.h"
 #include "gui/editor/main/EditorTopBar.h"
@@ -152,10 +157,7 @@ bool Mrv2MainEditor::isAudioInactiveShown() const
 
 void Mrv2MainEditor::armDeferredAction(int32_t action)
 {
-    if (action < 0 || action >= int32_t(deferredFlags.size()))
-        return;
-    deferredFlags[size_t(action)] = true;
-    deferredTimes[size_t(action)] = currentTicks();
+    updateState->armDeferred(action, currentTicks());
 }
 
 bool Mrv2MainEditor::isUserHoldingView() const
@@ -180,9 +182,9 @@ void Mrv2MainEditor::serveSearchScope()
 
 void Mrv2MainEditor::periodicUpdate()
 {
-    if (idleBusy)
+    if (updateState->idleBusy)
         return;   // a modal loop inside a step called us again
-    idleBusy = true;
+    updateState->idleBusy = true;
 
     serveAudioIndicator();
     serveBrowserInfo();
@@ -197,7 +199,7 @@ void Mrv2MainEditor::periodicUpdate()
     const uint32_t ticks = currentTicks();
     serveDeferredAction(0, ticks);
     servePadTriggerTimers();
-    for (int32_t action = 1; action < int32_t(deferredFlags.size()); ++action)
+    for (int32_t action = 1; action < EditorUpdateState::kDeferredActions; ++action)
         serveDeferredAction(action, ticks);
     if (tagEditing)
         tagEditing->serveRequests();
@@ -228,7 +230,7 @@ void Mrv2MainEditor::periodicUpdate()
     if (MvMidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr;
         player && player->getPlayState() != MvMidiPlayer::kStopped) {
         const uint32_t now = clock();
-        if (now - songPositionTime > kSongPositionPeriod) {
+        if (now - updateState->songPositionTime > kSongPositionPeriod) {
             // The place in the pass as the audio thread published it with
             // its last block (the player's own position is the clock's and
             // belongs to the audio thread).
@@ -238,7 +240,7 @@ void Mrv2MainEditor::periodicUpdate()
             if (position < 0.0)
                 position += length;
             songPosition = length > 0.0 ? position / length : 0.0;
-            songPositionTime = now;
+            updateState->songPositionTime = now;
             showSongPositionOnPanel(position);
         }
     }
@@ -246,8 +248,8 @@ void Mrv2MainEditor::periodicUpdate()
     serveAudioNotices();
     serveInstrumentHits();
     showPadHitsOnPieces();
-    if (mixerView)
-        mixerView->updateMeters();
+    if (pageViews->mixerView)
+        pageViews->mixerView->updateMeters();
     serveProgramChanges();
     // Values that MIDI learn or the host's automation set off this thread:
     // the controls showing them (the mixer's strips, the preset builder's
@@ -259,10 +261,10 @@ void Mrv2MainEditor::periodicUpdate()
         });
     if (!getModalPage())
         servePresetMenus();
-    if (crossThread.programChanged.exchange(false, std::memory_order_acq_rel) && isBuilt() && isEditorOpen()) {
+    if (crossThread->programChanged.exchange(false, std::memory_order_acq_rel) && isBuilt() && isEditorOpen()) {
         // The instrument's program changed (perhaps on a host thread): the
         // views follow here, on the GUI thread.
-        ++viewRebuildCount;
+        ++updateState->viewRebuildCount;
         stopChangerThreads();
         closeViews();
         opened = true;
@@ -270,37 +272,37 @@ void Mrv2MainEditor::periodicUpdate()
     }
     // The song track view's own step: recorded events, its rectangles and
     // the play head, which follows the playing position.
-    if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView); view && isBuilt() && isEditorOpen())
+    if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea->songTrackView); view && isBuilt() && isEditorOpen())
         view->idle();
     serveTransportState();
     serveUndoState();
     serveExportProgress();
     updatePlayAnimation();
-    if (projectOpenRequested) {
-        projectOpenRequested = false;
+    if (updateState->projectOpenRequested) {
+        updateState->projectOpenRequested = false;
         if (instrument)
             openProject();
     }
-    if (frameRedrawRequested) {
-        frameRedrawRequested = false;
+    if (updateState->frameRedrawRequested) {
+        updateState->frameRedrawRequested = false;
         if (frame)
             frame->invalid();
     }
-    idleBusy = false;
+    updateState->idleBusy = false;
 }
 
 void Mrv2MainEditor::serveAudioIndicator()
 {
     const uint32_t now = clock();
-    if (firstIdle) {
-        firstIdle = false;
-        crossThread.audioProcessed.store(false, std::memory_order_relaxed);
-        audioCheckTime = now;
+    if (updateState->firstIdle) {
+        updateState->firstIdle = false;
+        crossThread->audioProcessed.store(false, std::memory_order_relaxed);
+        updateState->audioCheckTime = now;
         return;
     }
-    if (now - audioCheckTime <= kAudioCheckPeriod && !isAudioInactiveShown())
+    if (now - updateState->audioCheckTime <= kAudioCheckPeriod && !isAudioInactiveShown())
         return;
-    const bool blocksSeen = crossThread.audioProcessed.exchange(false, std::memory_order_acq_rel);
+    const bool blocksSeen = crossThread->audioProcessed.exchange(false, std::memory_order_acq_rel);
     auto show = [this](CView* view, bool on) {
         if (!view || view->isVisible() == on)
             return;
@@ -317,7 +319,7 @@ void Mrv2MainEditor::serveAudioIndicator()
         show(topBar->audioInactiveIcon, false);
         show(topBar->audioInactiveButton, false);
     }
-    audioCheckTime = now;
+    updateState->audioCheckTime = now;
 }
 
 void Mrv2MainEditor::serveSongwrightAvailability()
@@ -338,9 +340,9 @@ void Mrv2MainEditor::serveIntensitySort()
     if (!user)
         return;
     const int column = user->getSortColumn();
-    if (column == kIntensitySortColumn && orgTempoPreview != 0)
+    if (column == kIntensitySortColumn && savedState->orgTempoPreview != 0)
         user->setSortOrder(kSecondIntensitySortColumn, 0);
-    else if (column == kSecondIntensitySortColumn && orgTempoPreview == 0)
+    else if (column == kSecondIntensitySortColumn && savedState->orgTempoPreview == 0)
         user->setSortOrder(kIntensitySortColumn, user->getSortDescending());
 }
 
@@ -353,17 +355,17 @@ MRV2FileSelector* Mrv2MainEditor::listOfSource(int32_t source) const
 
 void Mrv2MainEditor::serveFileSelection()
 {
-    if (!fileSelectionChanged)
+    if (!updateState->fileSelectionChanged)
         return;
-    fileSelectionChanged = false;
+    updateState->fileSelectionChanged = false;
     const bool playing = isPreviewPlaying();
     if (MRV2FileSelector* list = listOfSource(activeGrooveSource)) {
         list->setPlayState(playing);
     } else if (activeGrooveSource == kSearchResultsSource) {
         redrawSelectedResult();   // its play cell draws from the preview's state
     } else if (activeGrooveSource == kSearchPatternSource) {
-        if (groovePanel)
-            groovePanel->setDropZonePlaying(playing);
+        if (pageViews->groovePanel)
+            pageViews->groovePanel->setDropZonePlaying(playing);
     } else if (songwright) {
         songwright->showPreviewPlayState(playing, activeGrooveSource);
     }
@@ -371,7 +373,7 @@ void Mrv2MainEditor::serveFileSelection()
 
 void Mrv2MainEditor::redrawSelectedResult()
 {
-    if (FadrelDataBrowser* results = groovePanel ? groovePanel->getResultBrowser() : nullptr)
+    if (FadrelDataBrowser* results = pageViews->groovePanel ? pageViews->groovePanel->getResultBrowser() : nullptr)
         results->invalidRow(results->getSelectedRow());
 }
 
@@ -383,8 +385,8 @@ void Mrv2MainEditor::showSongPositionOnPanel(double beats)
     } else if (activeGrooveSource == kSearchResultsSource) {
         redrawSelectedResult();   // its marker draws from the preview's position
     } else if (activeGrooveSource == kSearchPatternSource) {
-        if (groovePanel)
-            groovePanel->setDropZonePlayPosition(beats);
+        if (pageViews->groovePanel)
+            pageViews->groovePanel->setDropZonePlayPosition(beats);
     } else if (songwright) {
         songwright->followPreviewPosition(fraction);
     }
@@ -394,26 +396,24 @@ void Mrv2MainEditor::serveDatabaseLock()
 {
     if (!database)
         return;
-    const bool wasLocked = crossThread.databaseLockedElsewhere.load(std::memory_order_acquire);
+    const bool wasLocked = crossThread->databaseLockedElsewhere.load(std::memory_order_acquire);
     if (database->isDatabaseLockedElsewhere()) {
         if (!wasLocked)
             logDebug("The groove database is held by another instance\n");
-        crossThread.databaseLockedElsewhere.store(true, std::memory_order_release);
+        crossThread->databaseLockedElsewhere.store(true, std::memory_order_release);
         return;
     }
     // Free again: what the other instance changed is read afresh.
     if (wasLocked && !database->isDatabaseLoading()) {
-        crossThread.databaseLockedElsewhere.store(false, std::memory_order_release);
+        crossThread->databaseLockedElsewhere.store(false, std::memory_order_release);
         databaseChanged = true;
     }
 }
 
 void Mrv2MainEditor::serveDeferredAction(int32_t action, uint32_t ticks)
 {
-    const size_t i = size_t(action);
-    if (!deferredFlags[i] || ticks - deferredTimes[i] <= kDeferredDelay)
+    if (!updateState->takeDueDeferred(action, ticks, kDeferredDelay))
         return;
-    deferredFlags[i] = false;
     switch (action) {
     case 1:
         if (currentPage != kSearchPage)
@@ -424,7 +424,7 @@ void Mrv2MainEditor::serveDeferredAction(int32_t action, uint32_t ticks)
             showPage(kBrowserPage);
         break;
     case 4:
-        if (browserExpanded && userMidiPanel)
+        if (savedState->browserExpanded && pageViews->userMidiPanel)
             placeUserMidiPanel(windowWidth - 222);
         break;
     default:
@@ -438,8 +438,8 @@ void Mrv2MainEditor::servePadTriggerTimers()
 {
     const double now = double(currentTicks());
     const int32_t positions = instrument ? instrument->positionCount() : 0;
-    for (size_t i = 0; i < padTriggerTimers.size(); ++i) {
-        double& timer = padTriggerTimers[i];
+    for (size_t i = 0; i < updateState->padTriggerTimers.size(); ++i) {
+        double& timer = updateState->padTriggerTimers[i];
         if (timer < 0.0 || timer >= now)
             continue;
         showPadHit(positions + int32_t(i), 0, 127);
@@ -449,30 +449,30 @@ void Mrv2MainEditor::servePadTriggerTimers()
 
 bool Mrv2MainEditor::servePromptChain()
 {
-    if (database && database->mustRebuild() && !rebuildPromptShown) {
+    if (database && database->mustRebuild() && !updateState->rebuildPromptShown) {
         showPage(kSearchPage);
-        rebuildPromptShown = true;
+        updateState->rebuildPromptShown = true;
         return true;
     }
-    if (database && database->hasDatabaseFailed() && !failedPromptShown) {
+    if (database && database->hasDatabaseFailed() && !updateState->failedPromptShown) {
         showPage(kSearchPage);
-        failedPromptShown = true;
+        updateState->failedPromptShown = true;
         return true;
     }
     // Any step that applies answers the one-shot requests along with it.
     auto answered = [this] {
-        libraryPromptCount = 0;
-        soundPromptRequested = false;
-        setPathRequested = false;
+        updateState->libraryPromptCount = 0;
+        updateState->soundPromptRequested = false;
+        updateState->setPathRequested = false;
         return true;
     };
-    if (database && database->requiresNewerProgram() && !updatePromptShown) {
-        updatePromptShown = true;
+    if (database && database->requiresNewerProgram() && !updateState->updatePromptShown) {
+        updateState->updatePromptShown = true;
         openModalPage(new RequireUpdateDialog(notices()));
         return answered();
     }
-    if (setPathRequested) {
-        setPathRequested = false;
+    if (updateState->setPathRequested) {
+        updateState->setPathRequested = false;
         openModalPage(new ReallySetPathDialog(notices()));
         return answered();
     }
@@ -486,7 +486,7 @@ bool Mrv2MainEditor::servePromptChain()
         }
     }
     const bool noLibrary = instrument && instrument->currentLibrary < 0;
-    if (libraryPromptCount > 0 || soundPromptRequested) {
+    if (updateState->libraryPromptCount > 0 || updateState->soundPromptRequested) {
         if (noLibrary || !instrument) {
             openModalPage(new SoundPromptPage(this, this));
         } else {
@@ -503,8 +503,8 @@ bool Mrv2MainEditor::servePromptChain()
         return answered();
     }
     const uint32_t now = clock();
-    if (now - presetCheckTime > kPresetCheckPeriod) {
-        presetCheckTime = now;
+    if (now - updateState->presetCheckTime > kPresetCheckPeriod) {
+        updateState->presetCheckTime = now;
         // Without a library there is no preset to differ from.
         if (instrument && instrument->currentLibrary >= 0)
             setPresetChanged(!instrument->isReferenceUnchanged());
@@ -512,30 +512,30 @@ bool Mrv2MainEditor::servePromptChain()
     }
     // The sample-memory warning: once, until the memory was under its limit again.
     const bool over = instrument && instrument->micSet().overMemoryLimit();
-    if (memoryWarningRequested || (over && !memoryWarningShown)) {
-        memoryWarningShown = true;
-        memoryWarningRequested = false;
+    if (updateState->memoryWarningRequested || (over && !updateState->memoryWarningShown)) {
+        updateState->memoryWarningShown = true;
+        updateState->memoryWarningRequested = false;
         memoryIconShown = true;
         if (topBar->memoryIcon) {
             topBar->memoryIcon->setVisible(true);
             topBar->memoryIcon->invalid();
         }
-        ++memoryPagesOpened;
+        ++updateState->memoryPagesOpened;
         // The page's button reports the retry tag (command 173).
         openModalPage(new MemLimitPage(kMemoryRetryTag, this));
         return answered();
     }
     if (!over)
-        memoryWarningShown = false;
+        updateState->memoryWarningShown = false;
     return false;
 }
 
 void Mrv2MainEditor::applyPendingSoundPath()
 {
-    if (pendingSoundPath.empty())
+    if (updateState->pendingSoundPath.empty())
         return;
-    setSoundLibraryFolder(std::move(pendingSoundPath));
-    pendingSoundPath.clear();
+    setSoundLibraryFolder(std::move(updateState->pendingSoundPath));
+    updateState->pendingSoundPath.clear();
 }
 
 DialogEditorCalls* Mrv2MainEditor::notices()
@@ -566,7 +566,7 @@ void Mrv2MainEditor::servePresetMenus()
         }
         refreshAfterKitChange();
     }
-    if (crossThread.libraryPresetChanged.exchange(0, std::memory_order_acq_rel)) {
+    if (crossThread->libraryPresetChanged.exchange(0, std::memory_order_acq_rel)) {
         presetMenuLibrary = instrument->currentLibrary;
         if (topBar->libraryPresetMenu) {
             topBar->libraryPresetMenu->checkOnly(-1);
@@ -598,7 +598,7 @@ void Mrv2MainEditor::flashNotLoaded(CDrumPad* view)
 void Mrv2MainEditor::showPadHitsOnPieces()
 {
     const bool hasPads = kitLayout && !kitLayout->pads().empty();
-    crossThread.padHitRing.drain([&](uint32_t entry) {
+    crossThread->padHitRing.drain([&](uint32_t entry) {
         if (!hasPads)
             return;
         const int32_t piece = int8_t(entry & 0xff);
@@ -607,7 +607,7 @@ void Mrv2MainEditor::showPadHitsOnPieces()
         CDrumPad* view = pieces->getPieceView(piece);
         if (!view)
             return;
-        padHitsShown.push_back(entry);
+        updateState->padHitsShown.push_back(entry);
         const Position* position = instrument ? instrument->positionAt(piece) : nullptr;
         int32_t layers = 0;
         bool loaded = false;
@@ -651,7 +651,7 @@ void Mrv2MainEditor::serveProgramChanges()
     // The percussion pieces behind the kit positions show the new kit's drums.
     for (int32_t k = 0; k < KitPieces::kPercussionPieces; ++k)
         pieces->setupPadView(instrument->positionCount() + k);
-    ++programChangesApplied;
+    ++updateState->programChangesApplied;
 }
 
 void Mrv2MainEditor::serveTransportState()
@@ -659,15 +659,15 @@ void Mrv2MainEditor::serveTransportState()
     SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
     if (!song)
         return;
-    if (crossThread.transportShownPending.exchange(false, std::memory_order_acq_rel)) {
+    if (crossThread->transportShownPending.exchange(false, std::memory_order_acq_rel)) {
         // Host automation moved the transport: finish what the GUI owns.
         const bool playing = song->isPlaying() && !song->isStopPending();
         activeGrooveSource = kDefaultGrooveSource;
-        fileSelectionChanged = true;
+        updateState->fileSelectionChanged = true;
         if (MvMidiPlayer* player = instrument->previewPlayer())
             player->setPlaying(MvMidiPlayer::kStopped);
         if (playing && song->isRecording())
-            undoStateChanged = true;
+            updateState->undoStateChanged = true;
         if (!playing)
             song->setControllerRecorded(false);
         if (topBar->stopButton && topBar->stopButton->getValue() != 0.f) {
@@ -684,24 +684,24 @@ void Mrv2MainEditor::serveTransportState()
     }
     if (!playing && song->isRecording()) {
         song->setRecording(false);
-        if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView)) {
+        if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea->songTrackView)) {
             view->hideInsertMarkers();
             view->invalid();
         }
-        undoStateChanged = true;
+        updateState->undoStateChanged = true;
     }
     if (topBar->recordButton) {
         topBar->recordButton->setValue(song->isRecording() ? 1.f : 0.f);
         topBar->recordButton->invalid();
     }
-    playAnimationActive = false;
+    updateState->playAnimationActive = false;
 }
 
 void Mrv2MainEditor::serveUndoState()
 {
-    if (!undoStateChanged)
+    if (!updateState->undoStateChanged)
         return;
-    undoStateChanged = false;
+    updateState->undoStateChanged = false;
     updateUndoRedoButtons();
     const bool recording = instrument && instrument->songTrack && instrument->songTrack->isRecording();
     if (loopButton)

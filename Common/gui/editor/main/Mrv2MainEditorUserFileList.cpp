@@ -4,6 +4,8 @@
 // rename field of a file; "Show in Browser" for a groove of any of the
 // browser's places, and the browser built anew when the mounts change.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorImages.h"
 
 #include <algorithm>
 
@@ -97,10 +99,10 @@ void Mrv2MainEditor::rebuildUserFileList(const std::vector<std::string>& treePat
     style.fileLeftInset = 18;
     style.draggable = true;
     MRV2FileSelector::Images images;
-    images.play = bitmapCache.get("browser_play2.png");
-    images.file = images.folder = bitmapCache.get("user_file_back.png");
-    images.arrow = bitmapCache.get("tree_menu_pic.png");
-    images.flash = bitmapCache.get("browser_flash.png");
+    images.play = sharedImages->bitmapCache.get("browser_play2.png");
+    images.file = images.folder = sharedImages->bitmapCache.get("user_file_back.png");
+    images.arrow = sharedImages->bitmapCache.get("tree_menu_pic.png");
+    images.flash = sharedImages->bitmapCache.get("browser_flash.png");
     const std::string root = treeFolderText(treeSlashes(userTreeProvider->getCurrentPath()));
     // The files of the folder only: its sub-folders are the tree's.
     transfer->userFileList = std::make_unique<MRV2FileSelector>(
@@ -120,11 +122,11 @@ void Mrv2MainEditor::rebuildUserFileList(const std::vector<std::string>& treePat
             reloadUserPreviewLoop();
     }
     list->setPlayState(isPreviewPlaying() && activeGrooveSource == kUserFilesSource);
-    if (userMidiPanel) {
+    if (pageViews->userMidiPanel) {
         for (CView* front : {static_cast<CView*>(v.divider), static_cast<CView*>(v.hover)})
             if (front) {
-                userMidiPanel->removeView(front, false);
-                userMidiPanel->addView(front);
+                pageViews->userMidiPanel->removeView(front, false);
+                pageViews->userMidiPanel->addView(front);
             }
     }
 }

@@ -10,6 +10,7 @@
 // a folder's rows are matched by the folder as a prefix ending at its
 // separator, with the LIKE wildcards escaped and every value bound.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -204,7 +205,7 @@ bool Mrv2MainEditor::addToFolder(int32_t, const std::string& folderGiven, const 
     }
     if (!groove.loop)
         return false;
-    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView);
+    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea->songTrackView);
     const bool blocksDragged = view && view->isDraggingBlocks();
     if (folder == openUserFolder()) {
         addGrooveToUserMidi(groove.name, groove.browserPathParts, groove.browserPath, groove.loop.get(),

@@ -9,6 +9,7 @@
 // there: it is read with a size limit and checked whole before the transfer
 // track takes it, so a malformed file is ignored, never half applied.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -246,7 +247,7 @@ void Mrv2MainEditor::addGrooveToUserMidi(const std::string& name, const std::vec
     if (folder.empty())
         return;
     folder += '/';
-    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView);
+    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea->songTrackView);
     const bool selection = view && (view->isDraggingBlocks() || view->isSeveralBlocksExport());
     const std::string path = selection ? writeSelectionAsMidi(folder)
                                  : writeLoopAsMidi(name, folder, browserPath, groove, grooveTempo, pathParts);
@@ -259,7 +260,7 @@ void Mrv2MainEditor::addGrooveToUserMidi(const std::string& name, const std::vec
 
 void Mrv2MainEditor::addToUserMidi(MidiDrumContainer& block, const std::string& browserPath, bool severalBlocks)
 {
-    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView);
+    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea->songTrackView);
     const bool exporting = view && view->isSeveralBlocksExport();
     if (view && severalBlocks)
         view->setSelectionExport(true);

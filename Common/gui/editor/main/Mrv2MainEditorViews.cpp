@@ -32,6 +32,12 @@
 #include "plugin/MLParameterBase.h"
 #include "gui/widgets/MovableViews.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/EditorCrossThread.h"
+#include "gui/editor/main/EditorUpdateState.h"
+#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorSavedState.h"
+#include "gui/editor/main/EditorImages.h"
 #include "gui/editor/main/EditorTagEditing.h"
 #include "gui/editor/main/BlockEditing.h"
 #include "gui/editor/EditorViewSupport.h"
@@ -99,10 +105,10 @@ void Mrv2MainEditor::buildViews()
 {
     if (!frame)
         return;
-    padHitsShown.clear();
+    updateState->padHitsShown.clear();
     // Hits played while the window was closed are not shown late.
-    crossThread.instrumentHits.discard();
-    crossThread.padHitRing.discard();
+    crossThread->instrumentHits.discard();
+    crossThread->padHitRing.discard();
     loadSharedImages();
     resetWindowState();
     BitmapCache cache;   // one reference per image for this opening
@@ -112,8 +118,8 @@ void Mrv2MainEditor::buildViews()
     buildScrollbarDrawers();
     buildBrowserViews(cache);
     buildGroovePanel();
-    tagEditor().buildPage(pages[kBrowserPage]);   // with "Conveniences"
-    songArea.buildBackground(songAreaContext());   // under the transport
+    tagEditor().buildPage(pageViews->pages[kBrowserPage]);  // with "Conveniences"
+    songArea->buildBackground(songAreaContext());           // under the transport
     buildTransportViews(cache);
     buildKnockseekPanel(cache);
     buildTopBarViews(cache);
@@ -126,18 +132,18 @@ void Mrv2MainEditor::buildViews()
     buildMainMenu();
     buildPresetViews(cache);
     finishViews();
-    crossThread.guiThread.store(std::this_thread::get_id(), std::memory_order_release);
-    crossThread.windowShown.store(true, std::memory_order_release);
+    crossThread->guiThread.store(std::this_thread::get_id(), std::memory_order_release);
+    crossThread->windowShown.store(true, std::memory_order_release);
 }
 
 void Mrv2MainEditor::resetWindowState()
 {
-    contentWidth = kWindowWidth;
-    contentHeight = 665;
-    backgroundFitsWindow = false;
-    mainMenuBaseCount = 0;
-    libraryPresetCount = 0;
-    kitPads.clear();
+    pageViews->contentWidth = kWindowWidth;
+    pageViews->contentHeight = 665;
+    pageViews->backgroundFitsWindow = false;
+    pageViews->mainMenuBaseCount = 0;
+    pageViews->libraryPresetCount = 0;
+    pageViews->kitPads.clear();
     shownTempo = -1.0;
     shownFixedTempo = -1.0;
 }
@@ -154,7 +160,7 @@ void Mrv2MainEditor::buildBackground(BitmapCache& cache, const std::string& skin
     CViewContainer* drums = nullptr;
     if (skin.empty()) {
         drums = new CViewContainer(CRect(0, 0, kWindowWidth, 665));
-        backgroundFitsWindow = true;
+        pageViews->backgroundFitsWindow = true;
     } else {
         drums = new CViewContainer(CRect(0, 25, kWindowWidth, 690));
         if (background->getWidth() > kWindowWidth) {
@@ -162,80 +168,84 @@ void Mrv2MainEditor::buildBackground(BitmapCache& cache, const std::string& skin
             drums->setBackground(background);
             drums->setBackOffset(CPoint(kDrumsPageLeft, kDrumsPageBackTop));
             frame->setBackOffset(CPoint(kDrumsPageLeft, kFrameBackTop));
-            contentWidth = background->getWidth();
-            contentHeight = background->getHeight();
+            pageViews->contentWidth = background->getWidth();
+            pageViews->contentHeight = background->getHeight();
         } else {
-            backgroundFitsWindow = true;
+            pageViews->backgroundFitsWindow = true;
         }
     }
     drums->setTransparency(drums->getBackground() == nullptr);
     drums->setAutosizeFlags(192);
     drums->setVisible(false);
     frame->addView(drums);
-    pages[kDrumsPage] = drums;
+    pageViews->pages[kDrumsPage] = drums;
 }
 
 void Mrv2MainEditor::buildScrollbarDrawers()
 {
     // Made once per editor; every opening's lists draw with the same ones.
-    if (!listScrollbarDrawer) {
-        listScrollbarDrawer =
-            new LSScrollbarDrawer(bitmapCache.get("VertScrollbarBg.png"), bitmapCache.get("VertScrollbar.png"), 4, 4, 0);
-        scrollbarDrawer = new LSScrollbarDrawer(bitmapCache.get("browser_scrollbox_vertical.png"),
-                                                bitmapCache.get("browser_scroll_vertical.png"), 4, 4, 0);
+    if (!sharedImages->listScrollbarDrawer) {
+        sharedImages->listScrollbarDrawer =
+            new LSScrollbarDrawer(sharedImages->bitmapCache.get("VertScrollbarBg.png"),
+                                  sharedImages->bitmapCache.get("VertScrollbar.png"), 4, 4, 0);
+        sharedImages->scrollbarDrawer =
+            new LSScrollbarDrawer(sharedImages->bitmapCache.get("browser_scrollbox_vertical.png"),
+                                  sharedImages->bitmapCache.get("browser_scroll_vertical.png"), 4, 4, 0);
     }
-    if (!horizontalScrollbarDrawer)
-        horizontalScrollbarDrawer = new LSScrollbarDrawer(bitmapCache.get("HorizScrollbarBg2.png"),
-                                                          bitmapCache.get("HorizScrollbar.png"), 4, 4, 0);
+    if (!sharedImages->horizontalScrollbarDrawer)
+        sharedImages->horizontalScrollbarDrawer =
+            new LSScrollbarDrawer(sharedImages->bitmapCache.get("HorizScrollbarBg2.png"),
+                                  sharedImages->bitmapCache.get("HorizScrollbar.png"), 4, 4, 0);
 }
 
 void Mrv2MainEditor::buildBrowserViews(BitmapCache& cache)
 {
-    const CRect browserRect = browserExpanded ? browserRectFull : browserRectShort;
+    const CRect browserRect =
+        savedState->browserExpanded ? sharedImages->browserRectFull : sharedImages->browserRectShort;
     auto* browser = new CViewContainer(browserRect, cache.get("browser_bg.png"));
     browser->setVisible(false);
     frame->addView(browser);
-    pages[kBrowserPage] = browser;
+    pageViews->pages[kBrowserPage] = browser;
     // The groove browser's lists and the search page (their contents are the browser's).
-    auto* groove = new CViewContainer(userFileTreeRect);
+    auto* groove = new CViewContainer(sharedImages->userFileTreeRect);
     groove->setTransparency(true);
     browser->addView(groove);
-    grooveBrowserView = groove;
+    pageViews->grooveBrowserView = groove;
     auto* search = new CViewContainer(browserRect);
     search->setTransparency(true);
     search->setVisible(false);
     frame->addView(search);
-    pages[kSearchPage] = search;
+    pageViews->pages[kSearchPage] = search;
     auto* frameOverlay = new CPict(browserRect, cache.get("browser_bg_frame.png"));
     frameOverlay->setMouseEnabled(false);
     frameOverlay->setVisible(false);
     frame->addView(frameOverlay);
-    browserFrame = frameOverlay;
+    pageViews->browserFrame = frameOverlay;
 
     const int pageWidth = int(browserRect.getWidth());
     CBitmap* slide = cache.get("browser_top_slide.png");
-    browserTopSlide = new CPict(stateRect(slide, 452, 1, 1), slide);
-    browserTopSlide->setAutosizeFlags(4);
-    browser->addView(browserTopSlide);
+    pageViews->browserTopSlide = new CPict(stateRect(slide, 452, 1, 1), slide);
+    pageViews->browserTopSlide->setAutosizeFlags(4);
+    browser->addView(pageViews->browserTopSlide);
     CBitmap* options = cache.get("user_files_settings_btn.png");
     auto* optionsButton = new CHoverOnOffButton(stateRect(options, 638, 4, 4), this, 153, options);
     setViewTooltip(optionsButton, "Browser options");
     optionsButton->setAutosizeFlags(4);
     optionsButton->setVisible(false);
     browser->addView(optionsButton);
-    browserOptionsButton = optionsButton;
+    pageViews->browserOptionsButton = optionsButton;
     CBitmap* toggle = cache.get("show_hide_user_files_btn.png");
     auto* toggleButton = new COnOffButton(stateRect(toggle, kWindowWidth - 219, 4, 6), this, 156, toggle);
     setViewTooltip(toggleButton, "Show/hide User MIDI");
     toggleButton->setAutosizeFlags(4);
     browser->addView(toggleButton);
-    userMidiToggle = toggleButton;
-    auto* panel = new CViewContainer(CRect(kWindowWidth - 222, userFileTreeRect.top + 1, pageWidth - 1,
-                                           userFileTreeRect.bottom + 6));
+    pageViews->userMidiToggle = toggleButton;
+    auto* panel = new CViewContainer(CRect(kWindowWidth - 222, sharedImages->userFileTreeRect.top + 1, pageWidth - 1,
+                                           sharedImages->userFileTreeRect.bottom + 6));
     panel->setTransparency(true);
     panel->setAutosizeFlags(10);
     browser->addView(panel);
-    userMidiPanel = panel;
+    pageViews->userMidiPanel = panel;
     buildBrowserPageViews(cache);
 
     CBitmap* mixerBack = cache.get("mixer_bg.png");
@@ -243,14 +253,14 @@ void Mrv2MainEditor::buildBrowserViews(BitmapCache& cache)
         CRect(12, 44, 12 + mixerBack->getWidth(), 44 + mixerBack->getHeight()), mixerBack);
     mixer->setVisible(false);
     frame->addView(mixer);
-    pages[kMixerPage] = mixer;
+    pageViews->pages[kMixerPage] = mixer;
     if (conveniencesOn()) {
         // As wide as the other pages: the drums page's picture must not show beside it.
         auto* query = new CViewContainer(CRect(12, 44, 888, 496));
         query->setTransparency(true);
         query->setVisible(false);
         frame->addView(query);
-        pages[kQueryPage] = query;
+        pageViews->pages[kQueryPage] = query;
     }
 }
 
@@ -363,7 +373,7 @@ void Mrv2MainEditor::buildTopBarViews(BitmapCache& cache)
         setViewTooltip(tab, row.tooltip);
         tab->setAutosizeFlags(64);
         frame->addView(tab);
-        pageTabs[size_t(row.page)] = tab;
+        pageViews->pageTabs[size_t(row.page)] = tab;
     }
     CBitmap* memory = cache.get("memory_warning_sign.png");
     topBar->memoryIcon = new CHoverKickButton(stateRect(memory, 200, 15, 3), this, kTagMemoryIcon, memory);
@@ -422,13 +432,13 @@ void Mrv2MainEditor::buildDragSymbols(BitmapCache& cache)
         topBar->audioInactiveButton = kick;
     }
     CBitmap* groove = cache.get("drag_n_drop.png");
-    grooveDragSymbol = new DragSymbol(stateRect(groove, 200, 200, 1), frame, groove);
-    grooveDragSymbol->setVisible(false);
-    frame->addView(grooveDragSymbol);
+    pageViews->grooveDragSymbol = new DragSymbol(stateRect(groove, 200, 200, 1), frame, groove);
+    pageViews->grooveDragSymbol->setVisible(false);
+    frame->addView(pageViews->grooveDragSymbol);
     CBitmap* piece = cache.get("drag_n_drop_kitpiece.png");
-    kitPieceDragSymbol = new DragSymbol(stateRect(piece, 200, 200, 1), frame, piece);
-    kitPieceDragSymbol->setVisible(false);
-    frame->addView(kitPieceDragSymbol);
+    pageViews->kitPieceDragSymbol = new DragSymbol(stateRect(piece, 200, 200, 1), frame, piece);
+    pageViews->kitPieceDragSymbol->setVisible(false);
+    frame->addView(pageViews->kitPieceDragSymbol);
 
     // Transport: each button 38 (stop) or 30 (play) px right of the previous
     // button's mouse area, which starts 8 px inside the button.
@@ -466,7 +476,7 @@ void Mrv2MainEditor::buildDragSymbols(BitmapCache& cache)
     topBar->playAnimation->setAutosizeFlags(8);
     frame->addView(topBar->playAnimation);
     // The next periodic update sets the play button from the song.
-    playAnimationStart = 0;
+    pageViews->playAnimationStart = 0;
 
     CBitmap* record = cache.get("record_button.png");
     const int recordLeft = int(animationRect.left) + 32;
@@ -510,7 +520,7 @@ void Mrv2MainEditor::buildVolumeAndLamps(BitmapCache& cache)
 
 void Mrv2MainEditor::setMidiOutputEnabled(bool on)
 {
-    midiOutputEnabled = on;
+    pageViews->midiOutputEnabled = on;
     if (topBar->midiOutLamp)
         setViewTooltip(topBar->midiOutLamp, midiOutputHintText(on));
 }
@@ -518,17 +528,17 @@ void Mrv2MainEditor::setMidiOutputEnabled(bool on)
 void Mrv2MainEditor::buildKitPads(BitmapCache& cache)
 {
     // The pads' images that outlive the window: loaded once per editor.
-    for (auto [image, name] : {std::pair {&drumOptionImage, "drum_option.png"},
-                               std::pair {&padNotLoadedImage, "pad_not_loaded_flash.png"},
-                               std::pair {&drumOptionUnloadedImage, "drum_option_unloaded.png"}})
+    for (auto [image, name] : {std::pair{&sharedImages->drumOptionImage, "drum_option.png"},
+                               std::pair{&sharedImages->padNotLoadedImage, "pad_not_loaded_flash.png"},
+                               std::pair{&sharedImages->drumOptionUnloadedImage, "drum_option_unloaded.png"}})
         if (!*image) {
-            *image = bitmapCache.get(name);
+            *image = sharedImages->bitmapCache.get(name);
             (*image)->remember();
         }
     KitLayout::Setup setup;
     setup.kitFolder = soundLibraryFolder();
     setup.conveniences = conveniencesOn();
-    setup.kitPage = pages[kDrumsPage];
+    setup.kitPage = pageViews->pages[kDrumsPage];
     setup.frame = frame;
     setup.listener = pieces.get();
     setup.images = &cache;
@@ -546,7 +556,7 @@ void Mrv2MainEditor::buildKitPads(BitmapCache& cache)
     kitLayout->load();   // without a layout text: the log line, no pads
     for (CDrumPad* pad : kitLayout->pads())
         if (pad)
-            kitPads.push_back(pad);
+            pageViews->kitPads.push_back(pad);
     pieces->wireKitPads(cache, kitLayout->hihatSliderPos());
     pieces->buildPercussionPads(cache);
     const std::string library = soundLibraryFolder();
@@ -578,8 +588,8 @@ void Mrv2MainEditor::buildVersionLabel()
 
 void Mrv2MainEditor::buildMainMenu()
 {
-    CBitmap* button = bitmapCache.get("menu_button.png");
-    CBitmap* pressed = bitmapCache.get("menu_button_down.png");
+    CBitmap* button = sharedImages->bitmapCache.get("menu_button.png");
+    CBitmap* pressed = sharedImages->bitmapCache.get("menu_button_down.png");
     topBar->mainMenu = new CIdMenu(CRect(839, 15, 894, 34), this, kTagMainMenu, button, pressed, 3073);
     setViewTooltip(topBar->mainMenu, "Main settings and information");
     topBar->mainMenu->setAutosizeFlags(4);
@@ -587,9 +597,9 @@ void Mrv2MainEditor::buildMainMenu()
         topBar->mainMenu->addEntry(1, "Logging");
         topBar->mainMenu->checkEntryById(1, debugLogOpen());
         topBar->mainMenu->addEntry(2, "Show Sound Name");
-        topBar->mainMenu->checkEntryById(2, showSoundName);
+        topBar->mainMenu->checkEntryById(2, pageViews->showSoundName);
     }
-    mainMenuBaseCount = topBar->mainMenu->getNbEntries();
+    pageViews->mainMenuBaseCount = topBar->mainMenu->getNbEntries();
     topBar->mainMenu->addEntry(3, "About Marovia");
 
     // One submenu per installed library: its version, what it needed and its help.
@@ -635,7 +645,7 @@ void Mrv2MainEditor::buildMainMenu()
     if (hostIsSonar()) {
         auto* sonar = new CIdMenu(CRect(), this, kTagSonarMenu, nullptr, nullptr, 3073);
         sonar->addEntry(0, "Show Number of Outputs Dialog on Startup");
-        sonar->checkEntryById(0, showOutputsDialog);
+        sonar->checkEntryById(0, pageViews->showOutputsDialog);
         topBar->mainMenu->addSubMenu(-99, sonar, "SONAR Options");
         sonar->forget();
     }
@@ -728,7 +738,7 @@ void Mrv2MainEditor::buildLibraryPresetMenu()
     int32_t count = 0;
     if (const auto first = libraryProgramName(0); first && first->size() > 6)
         count = std::max(0, parseInt(first->substr(6)));
-    libraryPresetCount = count + 1;
+    pageViews->libraryPresetCount = count + 1;
 
     struct Level
     {
@@ -763,7 +773,7 @@ void Mrv2MainEditor::buildLibraryPresetMenu()
                 cached.menu = new CIdMenu(CRect(), this, kTagLibraryPresets, nullptr, nullptr, kMenuStyle);
                 cached.menu->setParentMenu(parent);
                 parent->addSubMenu(-99, cached.menu, component.c_str());
-                registeredSubmenus.push_back(cached.menu);   // keeps our reference
+                pageViews->registeredSubmenus.push_back(cached.menu);  // keeps our reference
             }
             parent = cached.menu;
         }
@@ -783,7 +793,7 @@ void Mrv2MainEditor::buildLibraryPresetMenu()
             auto* note = new CIdMenu(CRect(), nullptr, 0, nullptr, nullptr, 0);
             note->addEntry(-1, needed.c_str());
             topBar->libraryPresetMenu->addSubMenu(-99, note, library->displayName().c_str());
-            registeredSubmenus.push_back(note);
+            pageViews->registeredSubmenus.push_back(note);
         }
     }
     setViewTooltip(topBar->libraryPresetMenu, "Select Library Preset");
@@ -808,9 +818,9 @@ void Mrv2MainEditor::buildLibraryPresetMenu()
 
 void Mrv2MainEditor::releaseRegisteredSubmenus()
 {
-    for (COptionMenu* menu : registeredSubmenus)
+    for (COptionMenu* menu : pageViews->registeredSubmenus)
         menu->forget();
-    registeredSubmenus.clear();
+    pageViews->registeredSubmenus.clear();
 }
 
 void Mrv2MainEditor::finishViews()
@@ -825,8 +835,8 @@ void Mrv2MainEditor::finishViews()
             cover = 3;
         databaseViews->databaseStatusCover = cover;
     }
-    if (browserExpanded)
-        placeUserMidiPanel(int32_t(pages[kBrowserPage]->getViewSize().getWidth()) + 1);
+    if (savedState->browserExpanded)
+        placeUserMidiPanel(int32_t(pageViews->pages[kBrowserPage]->getViewSize().getWidth()) + 1);
     else
         placeUserMidiPanel(windowWidth - 222);
     buildPresetBuilder();
@@ -859,15 +869,16 @@ void Mrv2MainEditor::updatePlayAnimation()
             topBar->playAnimation->setVisible(false);
             topBar->playAnimation->invalid();
         }
-        playAnimationStart = 0;
+        pageViews->playAnimationStart = 0;
         return;
     }
     const uint32_t now = currentTicks();
     if (!topBar->playAnimation->isVisible()) {
         topBar->playAnimation->setVisible(true);
-        playAnimationStart = now;
+        pageViews->playAnimationStart = now;
     }
-    const uint32_t frameIndex = ((now - playAnimationStart) / kPlayFrameTime) % uint32_t(kPlayAnimationFrames);
+    const uint32_t frameIndex =
+        ((now - pageViews->playAnimationStart) / kPlayFrameTime) % uint32_t(kPlayAnimationFrames);
     topBar->playAnimation->setValue(float(frameIndex) / float(kPlayAnimationFrames - 1));
     topBar->playAnimation->invalid();
 }

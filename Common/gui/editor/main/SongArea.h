@@ -29,6 +29,24 @@ class MVSongMidiTrack;
 class SongMidiTrack;
 class SongViewEditor;
 
+// What the song area is built with (SongArea::Context).
+struct SongAreaContext
+{
+    VSTGUI::CFrame* frame = nullptr;
+    VSTGUI::CControlListener* listener = nullptr;
+    BitmapCache* images = nullptr;
+    int32_t windowWidth = 900;
+    SongMidiTrack* track = nullptr;
+    SongViewEditor* songEditor = nullptr;                // may be none
+    MidiDrumContainerListener* blockListener = nullptr;  // may be none
+    VSTGUI::CRect arrangerRect;
+    VSTGUI::CRect arrangerRectClosed;
+    bool songwrightOpen = false;  // the Songwright panel's open flag
+    // Makes the Songwright panel over the rectangle (open or closed);
+    // without it the area is an empty container.
+    std::function<VSTGUI::CViewContainer*(const VSTGUI::CRect&, bool open)> makeSongwrightPanel;
+};
+
 class SongArea
 {
 public:
@@ -63,22 +81,7 @@ public:
     static constexpr int32_t kNoBlockSelected = 0;
 
     // What the song area is built with.
-    struct Context
-    {
-        VSTGUI::CFrame* frame = nullptr;
-        VSTGUI::CControlListener* listener = nullptr;
-        BitmapCache* images = nullptr;
-        int32_t windowWidth = 900;
-        SongMidiTrack* track = nullptr;
-        SongViewEditor* songEditor = nullptr;                 // may be none
-        MidiDrumContainerListener* blockListener = nullptr;   // may be none
-        VSTGUI::CRect arrangerRect;
-        VSTGUI::CRect arrangerRectClosed;
-        bool songwrightOpen = false;   // the Songwright panel's open flag
-        // Makes the Songwright panel over the rectangle (open or closed);
-        // without it the area is an empty container.
-        std::function<VSTGUI::CViewContainer*(const VSTGUI::CRect&, bool open)> makeSongwrightPanel;
-    };
+    using Context = SongAreaContext;
 
     // The steps in the window's build order: the picture and the Songwright
     // button; the paste and MIDI edit menus; the song view, undo, redo and

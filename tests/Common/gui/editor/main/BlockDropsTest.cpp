@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/vstgui/view/CControl.h"
+#include "gui/editor/main/SongArea.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
 #include "foundation/FileSystem.h"

@@ -36,6 +36,7 @@
 #include "midi/MidiLoop.h"
 #include "gui/widgets/MultiStateButtons.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
 #include "tests/Common/gui/editor/main/PercussionGrooveLibrary.h"
 #include "tests/platform/vstgui/probe/PixelProbe.h"
 #include "gui/editor/popups/SmallEditorViews.h"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/Common/gui/editor/StateDatabase.h"
+#include "gui/editor/main/SongArea.h"
 #include "gui/widgets/CIdMenu.h"
 #include "tests/Common/gui/editor/main/GrooveTransferFixture.h"
 #include "platform/vstgui/headless/HeadlessFrame.h"

@@ -30,6 +30,7 @@
 #include "midi/MidiFile.h"
 #include "midi/MidiLoop.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorDatabase.h"
 #include "foundation/PathUtil.h"
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"

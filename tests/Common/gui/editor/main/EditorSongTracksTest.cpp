@@ -17,6 +17,7 @@
 #include "gui/song/MRV2SongMidiTrack.h"
 #include "midi/MidiProvider.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
 #include "foundation/PathUtil.h"
 #include "gui/editor/main/SongTrackLink.h"
 #include "gui/song/SongViewContainer.h"

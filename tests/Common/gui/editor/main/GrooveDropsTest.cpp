@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/vstgui/view/CFrame.h"
+#include "gui/editor/main/SongArea.h"
 #include "gui/widgets/DropItems.h"
 #include "gui/widgets/fileselector/FileSelector.h"
 #include "gui/widgets/LabelSelector.h"

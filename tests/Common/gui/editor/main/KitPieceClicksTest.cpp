@@ -40,6 +40,7 @@
 #include "tests/Common/gui/editor/main/MainEditorTestSupport.h"
 #include "gui/widgets/MovableViews.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
 #include "sampler/Pad.h"
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"

@@ -29,6 +29,8 @@
 #include "midi/MidiContainer.h"
 #include "midi/MidiLoop.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/EditorDatabase.h"
 #include "foundation/PathUtil.h"
 #include "tests/platform/vstgui/probe/PixelProbe.h"
 #include "provider/SQLMidiDataProvider.h"

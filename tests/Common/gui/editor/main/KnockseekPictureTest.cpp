@@ -20,6 +20,7 @@
 #include "tests/Common/gui/editor/main/MainEditorTestSupport.h"
 #include "gui/song/MidiDrumRect.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "tests/platform/vstgui/probe/PixelProbe.h"
 #include "provider/SQLMidiDataProvider.h"

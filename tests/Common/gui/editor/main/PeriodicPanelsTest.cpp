@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "tests/Common/gui/editor/StateDatabase.h"
+#include "gui/editor/main/SongArea.h"
 #include "gui/widgets/Buttons.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "gui/widgets/CPosView.h"

@@ -29,6 +29,7 @@
 #include "gui/widgets/Label.h"
 #include "tests/Common/gui/editor/main/MainEditorTestSupport.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
 #include "tests/platform/vstgui/probe/PixelProbe.h"
 #include "tests/Common/gui/editor/main/ReadyProvider.h"
 #include "provider/SessionDatabaseMutex.h"

@@ -25,6 +25,7 @@
 #include "gui/song/MidiDrumRect.h"
 #include "midi/MidiLoop.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorDatabase.h"
 #include "foundation/PathUtil.h"
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"

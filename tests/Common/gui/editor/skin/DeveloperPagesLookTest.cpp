@@ -15,6 +15,7 @@
 
 #include "foundation/PathUtil.h"
 #include "gui/browser/TagsManager.h"
+#include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/presets/PresetBuilder.h"
 #include "gui/widgets/CIdMenu.h"
