@@ -593,12 +593,8 @@ void Zod2Idiz::renderEngine(int32_t frames, bool noEvents, double ratio, int32_t
         queueMidiOut(128, padPublishedKey(release), 0, 0);
         auditions->pendingRelease.store(nullptr, std::memory_order_release);
     }
-    if (auditions->stopLastRequested.load(std::memory_order_acquire)) {
-        if (Pad* last = auditions->lastAuditioned.load(std::memory_order_acquire))
-            stopPadVoices(last, 0.05f);
-        auditions->stopLastRequested.store(0, std::memory_order_release);
-        auditions->lastAuditioned.store(nullptr, std::memory_order_release);
-    }
+    if (Pad* last = auditions->takeStopLast())
+        stopPadVoices(last, 0.05f);
 
     runBlock(frames, noEvents, ratio, hostFrames);
 }
@@ -813,18 +809,12 @@ PadHolder& Zod2Idiz::clickPadSet()
 
 void Zod2Idiz::queuePadAudition(Pad* pad, int32_t velocity)
 {
-    if (velocity != 0 || auditions->pendingRelease.load(std::memory_order_acquire)) {
-        auditions->pendingVelocity.store(velocity, std::memory_order_release);
-        auditions->pendingHit.store(pad, std::memory_order_release);
-    } else {
-        auditions->pendingRelease.store(pad, std::memory_order_release);
-    }
+    auditions->post(pad, velocity);
 }
 
 void Zod2Idiz::requestStopAudition()
 {
-    if (auditions->lastAuditioned.load(std::memory_order_acquire))
-        auditions->stopLastRequested.store(1, std::memory_order_release);
+    auditions->requestStopLast();
 }
 
 int32_t Zod2Idiz::secondHitNote() const
@@ -849,12 +839,7 @@ void Zod2Idiz::raiseVoiceCut()
 
 void Zod2Idiz::clearAudition()
 {
-    // Called before the pads may go (a new kit, a new preview drum): a hit
-    // or release still queued for the audio thread must not outlive them.
-    auditions->pendingHit.store(nullptr, std::memory_order_release);
-    auditions->pendingRelease.store(nullptr, std::memory_order_release);
-    auditions->stopLastRequested.store(0, std::memory_order_release);
-    auditions->lastAuditioned.store(nullptr, std::memory_order_release);
+    auditions->clear();
 }
 
 int32_t Zod2Idiz::encodePadVelocity(int32_t velocity, int32_t index, bool on)
