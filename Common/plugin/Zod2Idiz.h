@@ -37,9 +37,12 @@
 //   bounce()         BounceState        an offline bounce of pads (its tool's
 //                                       thread while processing is suspended)
 //   presets_         InstrumentPresets  the user, kit and combined preset
-//                                       holders and the preset knobs; message
-//                                       thread (knob values also from the
-//                                       audio thread)
+//                                       holders and the preset knobs (reached
+//                                       through userPresetHolder(),
+//                                       kitPresetHolder(),
+//                                       combinedPresetHolder(), presetKnobs());
+//                                       message thread, knob values also from
+//                                       the audio thread
 //   editorLink()     EditorLink         the editor's idle hook (atomic) and
 //                                       preset-load marks; GUI thread
 //   hostOptions()    HostOptions        options from the settings and the
@@ -51,8 +54,8 @@
 //                                       message thread
 //   renderAhead      RenderAheadClock   a host rendering ahead of real time
 //                                       while a kit loads; audio thread
-// The editor, the settings window and the tools reach these through the
-// accessors; the option bytes and masks they read are the parts' fields.
+// The editor, the settings window and the tools reach the parts they read
+// through the accessors (the names with parentheses above).
 #pragma once
 
 #include "sampler/AudioRetirer.h"
