@@ -39,16 +39,7 @@ void Zod2Idiz::buildProgramGroups()
 
 const ProgramGroup* Zod2Idiz::groupOfLibrary(int32_t library, int32_t* before) const
 {
-    int32_t count = 0;
-    for (const ProgramGroup& group : programs->programGroups) {
-        if (group.library == library) {
-            if (before)
-                *before = count;
-            return &group;
-        }
-        count += int32_t(group.names.size());
-    }
-    return nullptr;
+    return programs->groupOfLibrary(library, before);
 }
 
 std::optional<std::string> Zod2Idiz::programName(int32_t index)
@@ -71,13 +62,7 @@ std::optional<std::string> Zod2Idiz::programName(int32_t index)
             ++programs->listChangeCount;
         return programSignature(total, programs->listChangeCount);
     }
-    int32_t entry = index - 1;
-    for (const ProgramGroup& group : programs->programGroups) {
-        if (entry < int32_t(group.names.size()))
-            return group.names[size_t(entry)];
-        entry -= int32_t(group.names.size());
-    }
-    return std::nullopt;
+    return programs->entryName(index - 1);
 }
 
 bool Zod2Idiz::getProgramNameIndexed(int32_t, int32_t index, char* text)
@@ -104,14 +89,10 @@ void Zod2Idiz::setProgram(int32_t program)
         return;
     curProgram = program;
     int32_t entry = program - 1;
-    for (const ProgramGroup& group : programs->programGroups) {
-        if (entry < int32_t(group.names.size())) {
-            if (group.library != currentLibrary)
-                requestBank(group.library);
-            requestProgram(entry);
-            return;
-        }
-        entry -= int32_t(group.names.size());
+    if (const ProgramGroup* group = programs->groupOfEntry(entry)) {
+        if (group->library != currentLibrary)
+            requestBank(group->library);
+        requestProgram(entry);
     }
 }
 
