@@ -176,8 +176,7 @@ void Zod2Idiz::writeState(TextStream& out)
     // entries go out as they came in, so nothing of that kit is lost.
     const bool keepMissingKit = !missingLibraryName.empty() && stateContext->skipKitEntries;
     if (missingLibraryName.empty()) {
-        stateContext->skipKitEntries = false;
-        stateContext->missingKitText = {};
+        stateContext->forgetMissingKit();
     }
 
     out << "version 1\n";
@@ -315,34 +314,23 @@ bool Zod2Idiz::parseStateText(RawConfigFile& text)
                  name.c_str());
         return false;
     }
-    stateContext->skipKitEntries = false;
-    stateContext->missingKitText = {};
+    stateContext->forgetMissingKit();
     if (check.libraryNamed) {
         const std::string library = check.library.empty() ? std::string(kCoreKitId) : check.library;
         if (findLibrary(library) < 0) {
             logError("State text '%s': sound library '%s' is not installed; the default library plays and the "
                      "kit's settings are kept for the next save\n",
                      name.c_str(), library.c_str());
-            stateContext->skipKitEntries = true;
-            stateContext->missingKitText = check.kitText;
+            stateContext->keepMissingKit(check.kitText);
         }
     }
 
     // Steps before the reading.
-    stateContext->stateVersion = 0;
-    stateContext->capturedMixerText = "addtoexisting\n";
-    stateContext->capturedMixerPending = false;
-    stateContext->stateMixerFlags = 7;
-    stateContext->recreatedDrumText.clear();
-    stateContext->referenceKind = 2;
+    stateContext->beginRead();
     presets_.kitPresets.presets.selected = -1;
     micChannels().presets.selected = -1;
     getMixer().presets.selected = -1;
-    stateContext->userPresetName.clear();
-    stateContext->kitPresetName.clear();
-    stateContext->midiLearnPresetName.clear();
     presets_.userPresets.presets.selected = -1;
-    stateContext->userPresetApplied = false;
 
     ConfigFile copy(source, name);
     GrandelleChunkReader reader(*this);
