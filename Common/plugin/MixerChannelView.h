@@ -11,6 +11,7 @@
 #include "mixer/ChannelMask.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 struct MixerChannelView
@@ -30,6 +31,6 @@ struct MixerChannelView
     void show(int32_t channel)
     {
         if (displayChannelCount < int32_t(displayChannels.size()))
-            displayChannels[size_t(displayChannelCount++)] = uint16_t(channel);
+            displayChannels[std::size_t(displayChannelCount++)] = uint16_t(channel);
     }
 };
