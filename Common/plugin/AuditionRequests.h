@@ -33,4 +33,43 @@ struct AuditionRequests
     // The standalone program stopped the song: cut the articulation pads' voices.
     std::atomic<int32_t> voiceCutPending{0};
     std::atomic<int32_t> secondHit{-1};  // the editor's second hit note
+
+    // Message thread: a hit (velocity above 0) or a release (0) of pad for
+    // the next block. A release while another release waits goes in as a
+    // hit of velocity 0, so that neither is lost.
+    void post(Pad* pad, int32_t velocity)
+    {
+        if (velocity != 0 || pendingRelease.load(std::memory_order_acquire)) {
+            pendingVelocity.store(velocity, std::memory_order_release);
+            pendingHit.store(pad, std::memory_order_release);
+        } else {
+            pendingRelease.store(pad, std::memory_order_release);
+        }
+    }
+    // Message thread: the pad auditioned last is to stop (nothing when none is).
+    void requestStopLast()
+    {
+        if (lastAuditioned.load(std::memory_order_acquire))
+            stopLastRequested.store(1, std::memory_order_release);
+    }
+    // Audio thread: the pad to stop when a stop was requested, else null;
+    // the request and the last pad are cleared.
+    Pad* takeStopLast()
+    {
+        if (!stopLastRequested.load(std::memory_order_acquire))
+            return nullptr;
+        Pad* last = lastAuditioned.load(std::memory_order_acquire);
+        stopLastRequested.store(0, std::memory_order_release);
+        lastAuditioned.store(nullptr, std::memory_order_release);
+        return last;
+    }
+    // Before pads may go (a new kit, a new preview drum): nothing queued
+    // for the audio thread names a pad any more.
+    void clear()
+    {
+        pendingHit.store(nullptr, std::memory_order_release);
+        pendingRelease.store(nullptr, std::memory_order_release);
+        stopLastRequested.store(0, std::memory_order_release);
+        lastAuditioned.store(nullptr, std::memory_order_release);
+    }
 };

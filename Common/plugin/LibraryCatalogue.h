@@ -25,4 +25,27 @@ struct LibraryCatalogue
     uint8_t newerVersionNeeded = 0;
     // Told to the editor once (takeLibraryRefusals).
     std::vector<LibraryRefusal> refusedLibraries;
+
+    // Keeps what a scan of the add-on folder found.
+    void takeScan(const LibraryScanResult& scan)
+    {
+        newerVersionNeeded = scan.newerVersionNeeded ? 1 : 0;
+        refusedLibraries = scan.refused;
+        programGroupCount = scan.programGroupCount;
+        percussionLibrary = scan.percussionLibrary;
+    }
+    // Whether a library needs a newer version; the mark is cleared.
+    bool takeNewerVersionMark()
+    {
+        const bool marked = newerVersionNeeded != 0;
+        newerVersionNeeded = 0;
+        return marked;
+    }
+    // The folders the last scan refused, once.
+    std::vector<LibraryRefusal> takeRefusals()
+    {
+        std::vector<LibraryRefusal> refused;
+        refused.swap(refusedLibraries);
+        return refused;
+    }
 };

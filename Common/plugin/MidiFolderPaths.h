@@ -12,4 +12,12 @@ struct MidiFolderPaths
     std::string midiLibraryFolder;
     std::string myMidiFilesPath;
     std::string userMidiPath;
+
+    // The MIDI library may have moved: it and its "MY MIDIFILES" folder are
+    // worked out again when next asked for (the user's folder stays).
+    void forgetLibraryFolders()
+    {
+        midiLibraryFolder.clear();
+        myMidiFilesPath.clear();
+    }
 };

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,4 +24,39 @@ struct ProgramList
     int32_t lastProgramKind = 2;
     int32_t humanizeLevel = 2;  // off (0), on (1) or the libraries' own (2)
     std::array<std::string, 3> programDescriptions;
+
+    // The group of a library, null when it has none; before (when given)
+    // gets the number of names in the groups in front of it.
+    const ProgramGroup* groupOfLibrary(int32_t library, int32_t* before) const
+    {
+        int32_t count = 0;
+        for (const ProgramGroup& group : programGroups) {
+            if (group.library == library) {
+                if (before)
+                    *before = count;
+                return &group;
+            }
+            count += int32_t(group.names.size());
+        }
+        return nullptr;
+    }
+    // The group that holds program entry `entry` (0-based over all the
+    // groups' names), null beyond the list; entry becomes the index within
+    // that group.
+    const ProgramGroup* groupOfEntry(int32_t& entry) const
+    {
+        for (const ProgramGroup& group : programGroups) {
+            if (entry < int32_t(group.names.size()))
+                return &group;
+            entry -= int32_t(group.names.size());
+        }
+        return nullptr;
+    }
+    // The name of program entry `entry`; none beyond the list.
+    std::optional<std::string> entryName(int32_t entry) const
+    {
+        if (const ProgramGroup* group = groupOfEntry(entry))
+            return group->names[size_t(entry)];
+        return std::nullopt;
+    }
 };

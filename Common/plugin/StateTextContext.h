@@ -44,4 +44,32 @@ struct StateTextContext
     bool writingCompound = false;
     bool readingNewSamplerPreset = false;
     int32_t samplerPresetFormat = -1;
+
+    // A state text's read begins: nothing of an earlier read is captured,
+    // and no preset name is known yet.
+    void beginRead()
+    {
+        stateVersion = 0;
+        capturedMixerText = "addtoexisting\n";
+        capturedMixerPending = false;
+        stateMixerFlags = 7;
+        recreatedDrumText.clear();
+        referenceKind = 2;
+        userPresetName.clear();
+        kitPresetName.clear();
+        midiLearnPresetName.clear();
+        userPresetApplied = false;
+    }
+    // The kit entries of a library that is not installed, kept for the
+    // next save; forgetMissingKit lets them go.
+    void keepMissingKit(const std::array<std::string, 3>& kitText)
+    {
+        skipKitEntries = true;
+        missingKitText = kitText;
+    }
+    void forgetMissingKit()
+    {
+        skipKitEntries = false;
+        missingKitText = {};
+    }
 };

@@ -192,7 +192,7 @@ Zod2Idiz::~Zod2Idiz()
     retireFromIdle();
     if (Mrv2Editor* view = mrvEditor())
         view->instrumentClosing();
-    idleHook.store(nullptr, std::memory_order_release);
+    editorLink_.idleHook.store(nullptr, std::memory_order_release);
     stopLoader();
     presetRoot.clear();
     presetFolder.clear();
@@ -277,30 +277,30 @@ void Zod2Idiz::open()
     else
         presetRoot = homeWriteableState() ? homePath() : writeableDocPath();
     if (auto v = number("FakeAftertouch"))
-        fakeAftertouch = *v != 0;
+        hostOptions_.fakeAftertouch = *v != 0;
     ignoreProgramChange = 1;
     if (auto v = number("MidiProgramChange"))
         ignoreProgramChange = *v == 0 ? 1 : 0;
     if (auto v = number("UserPresetRouts"))
-        userPresetRoutes = *v != 0 ? 1 : 0;
+        hostOptions_.userPresetRoutes = *v != 0 ? 1 : 0;
     if (auto v = number("TransportStopsAll"))
-        stopSongOnHostStop = *v == 0 ? 1 : 0;
+        hostOptions_.stopSongOnHostStop = *v == 0 ? 1 : 0;
     if (auto v = number("CC7SetsMaster"))
         cc7SetsMaster = *v != 0;
     if (auto v = number("MemLimit64"))
         micSet().setMemoryLimitMB(*v < 0 ? 0u : uint32_t(*v));
 
     hostIsStandalone = std::strcmp(hostProductString(), "Marovia") == 0 ? 1 : 0;
-    tempoFlag = 0;
+    hostOptions_.tempoFlag = 0;
     if (auto v = number("SongTempo120"); v && *v != 0 && !hostIsStandalone)
-        tempoFlag = 1;
+        hostOptions_.tempoFlag = 1;
     songSequencer->setStandalone(hostIsStandalone != 0);
     if (!hostIsStandalone && isMakerHost())
-        makerHost = 1;
+        hostOptions_.makerHost = 1;
     logDebug("MVXPath %s\n", mvxsPath().c_str());
     scanLibraries();
 
-    MixPresets& users = userPresets.presets;
+    MixPresets& users = presets_.userPresets.presets;
     users.builtInCount = users.size();
     users.builtInDone = true;
     users.setPresetFolder(presetRoot, "/UserPresets/");
@@ -337,13 +337,13 @@ void Zod2Idiz::open()
 
 void Zod2Idiz::setUserPresetRoutes(bool on)
 {
-    userPresetRoutes = on ? 1 : 0;
+    hostOptions_.userPresetRoutes = on ? 1 : 0;
     setSetting("UserPresetRouts", on ? "1" : "0");
 }
 
 void Zod2Idiz::setTransportStopsAll(bool on)
 {
-    stopSongOnHostStop = on ? 1 : 0;
+    hostOptions_.stopSongOnHostStop = on ? 1 : 0;
     setSetting("TransportStopsAll", on ? "0" : "1");
 }
 
@@ -378,7 +378,7 @@ int32_t Zod2Idiz::fxIdle()
     reportLosses();
     mixer.followEffectLatencies();   // a switch inside an effect may have moved its latency
     const int32_t answer = MVSongTrackPlug::fxIdle();
-    if (IdleHook* hook = idleHook.load(std::memory_order_acquire))
+    if (IdleHook* hook = editorLink_.idleHook.load(std::memory_order_acquire))
         hook->onIdle();
     return answer;
 }
@@ -501,7 +501,7 @@ int32_t Zod2Idiz::parameterOverride(int32_t)
 void Zod2Idiz::process(float** inputs, float** outputs, int32_t frames)
 {
     waitForLoadingWhenRenderingAhead(frames);
-    processedOnce = 1;
+    hostOptions_.processedOnce = 1;
     if (!beginBlock(frames)) {
         leaveEngine();
         return;
@@ -593,12 +593,8 @@ void Zod2Idiz::renderEngine(int32_t frames, bool noEvents, double ratio, int32_t
         queueMidiOut(128, padPublishedKey(release), 0, 0);
         auditions->pendingRelease.store(nullptr, std::memory_order_release);
     }
-    if (auditions->stopLastRequested.load(std::memory_order_acquire)) {
-        if (Pad* last = auditions->lastAuditioned.load(std::memory_order_acquire))
-            stopPadVoices(last, 0.05f);
-        auditions->stopLastRequested.store(0, std::memory_order_release);
-        auditions->lastAuditioned.store(nullptr, std::memory_order_release);
-    }
+    if (Pad* last = auditions->takeStopLast())
+        stopPadVoices(last, 0.05f);
 
     runBlock(frames, noEvents, ratio, hostFrames);
 }
@@ -774,12 +770,12 @@ void Zod2Idiz::onTransportStarted()
 void Zod2Idiz::onTransportStopped()
 {
     Mrv2Editor* view = mrvEditor();
-    if (stopSongOnHostStop && !(view && view->captureRunning()) && !skipNextHostStop) {
+    if (hostOptions_.stopSongOnHostStop && !(view && view->captureRunning()) && !hostOptions_.skipNextHostStop) {
         songSequencer->stopAll();
         if (view)
             view->refreshTransport();
     }
-    skipNextHostStop = 0;
+    hostOptions_.skipNextHostStop = 0;
 }
 
 // --- the metronome's sounds and switch ------------------------------------------------
@@ -813,18 +809,12 @@ PadHolder& Zod2Idiz::clickPadSet()
 
 void Zod2Idiz::queuePadAudition(Pad* pad, int32_t velocity)
 {
-    if (velocity != 0 || auditions->pendingRelease.load(std::memory_order_acquire)) {
-        auditions->pendingVelocity.store(velocity, std::memory_order_release);
-        auditions->pendingHit.store(pad, std::memory_order_release);
-    } else {
-        auditions->pendingRelease.store(pad, std::memory_order_release);
-    }
+    auditions->post(pad, velocity);
 }
 
 void Zod2Idiz::requestStopAudition()
 {
-    if (auditions->lastAuditioned.load(std::memory_order_acquire))
-        auditions->stopLastRequested.store(1, std::memory_order_release);
+    auditions->requestStopLast();
 }
 
 int32_t Zod2Idiz::secondHitNote() const
@@ -849,12 +839,7 @@ void Zod2Idiz::raiseVoiceCut()
 
 void Zod2Idiz::clearAudition()
 {
-    // Called before the pads may go (a new kit, a new preview drum): a hit
-    // or release still queued for the audio thread must not outlive them.
-    auditions->pendingHit.store(nullptr, std::memory_order_release);
-    auditions->pendingRelease.store(nullptr, std::memory_order_release);
-    auditions->stopLastRequested.store(0, std::memory_order_release);
-    auditions->lastAuditioned.store(nullptr, std::memory_order_release);
+    auditions->clear();
 }
 
 int32_t Zod2Idiz::encodePadVelocity(int32_t velocity, int32_t index, bool on)

@@ -36,17 +36,39 @@
 //                                       thread
 //   bounce()         BounceState        an offline bounce of pads (its tool's
 //                                       thread while processing is suspended)
-// The members that the editor, the settings window and the tools read
-// directly (option bytes, channel masks, the knobs, the kit and combined
-// preset holders) stay on the class.
+//   presets_         InstrumentPresets  the user, kit and combined preset
+//                                       holders and the preset knobs (reached
+//                                       through userPresetHolder(),
+//                                       kitPresetHolder(),
+//                                       combinedPresetHolder(), presetKnobs());
+//                                       message thread, knob values also from
+//                                       the audio thread
+//   editorLink()     EditorLink         the editor's idle hook (atomic) and
+//                                       preset-load marks; GUI thread
+//   hostOptions()    HostOptions        options from the settings and the
+//                                       host; message thread writes, the
+//                                       audio thread reads two bytes
+//   mixerView()      MixerChannelView   the mixer channels the editor shows;
+//                                       message thread
+//   drumPreview      DrumPreview        the drum browser's preview slot;
+//                                       message thread
+//   renderAhead      RenderAheadClock   a host rendering ahead of real time
+//                                       while a kit loads; audio thread
+// The editor, the settings window and the tools reach the parts they read
+// through the accessors (the names with parentheses above).
 #pragma once
 
 #include "sampler/AudioRetirer.h"
 #include "plugin/BounceState.h"
 #include "plugin/CompoundPreset.h"
+#include "plugin/DrumPreview.h"
+#include "plugin/EditorLink.h"
+#include "plugin/HostOptions.h"
 #include "plugin/RoutingSnapshot.h"
 #include "mixer/EffectDSP.h"
 #include "plugin/InstrumentPresetHolder.h"
+#include "plugin/InstrumentPresets.h"
+#include "plugin/MixerChannelView.h"
 #include "foundation/LossReport.h"
 #include "kit/LibraryScan.h"
 #include "plugin/MV2BaseClass.h"
@@ -61,6 +83,7 @@
 #include "plugin/PadSettingPresetHolders.h"
 #include "plugin/PositionPresets.h"
 #include "plugin/ProgramNames.h"
+#include "plugin/RenderAheadClock.h"
 
 #include <array>
 #include <atomic>
@@ -85,14 +108,6 @@ struct MixerReferences;
 struct MidiFolderPaths;
 struct ProgramList;
 struct StateTextContext;
-
-// An object of the editor's called at every idle call of the instrument.
-class IdleHook
-{
-public:
-    virtual ~IdleHook() = default;
-    virtual void onIdle() = 0;
-};
 
 class Zod2Idiz : public XPadPlug<MV2BaseClass>, public MvMidiPlayerListener, public AudioClock, public PadLoadOwner
 {
@@ -268,7 +283,7 @@ public:
     // (the state code answers).
     virtual void writeUserPreset(TextStream& out);
     virtual bool readUserPreset(RawConfigFile& text);
-    InstrumentPresetHolder& userPresetHolder() { return userPresets; }
+    InstrumentPresetHolder& userPresetHolder() { return presets_.userPresets; }
     // The eight holders of pad and position settings, in construction order.
     std::array<InstrumentPresetHolder*, 8> settingPresetHolders();
 
@@ -314,24 +329,21 @@ public:
     void adoptSongTrack(std::unique_ptr<SongMidiTrack> track);
     size_t retiredPending() const { return retirer.pending(); }
 
-    // The editor's listener for the instrument's idle: given by the editor's
-    // initialisation, taken back by its shutdown. The idle may run on the
-    // process's idle thread.
-    std::atomic<IdleHook*> idleHook {nullptr};
-    // Set by open in a host other than our own program when the setting
-    // "SongTempo120" is non-zero: the editor starts the song at 120 beats per minute.
-    uint8_t tempoFlag = 0;
+    // The editor's idle hook and preset-load marks (EditorLink.h): the
+    // editor's GUI thread.
+    EditorLink& editorLink() { return editorLink_; }
+    const EditorLink& editorLink() const { return editorLink_; }
+    // The options from the settings and the host (HostOptions.h).
+    HostOptions& hostOptions() { return hostOptions_; }
+    const HostOptions& hostOptions() const { return hostOptions_; }
+    // The mixer's channels as the editor shows them (MixerChannelView.h).
+    MixerChannelView& mixerView() { return mixerView_; }
+    const MixerChannelView& mixerView() const { return mixerView_; }
 
-    uint8_t processedOnce = 0;
-    uint8_t userPresetRoutes = 0;
-    uint8_t stopSongOnHostStop = 1;
-    uint8_t skipNextHostStop = 0;
-    uint8_t makerHost = 0;
-    int32_t fakeAftertouch = 0;
-
-    // The 18 preset parameter knobs; their targets are reached through the
-    // MIDI-learn part's registry and action kinds.
-    PresetParamUserT<10, 6, 2, 8> knobs{registry(), prototypes()};
+    // The preset holders and the 18 preset parameter knobs (InstrumentPresets.h).
+    DrumKitPresetHolder& kitPresetHolder() { return presets_.kitPresets; }
+    CompoundPresetHolder& combinedPresetHolder() { return presets_.combinedPresets; }
+    PresetParamUser& presetKnobs() { return presets_.knobs; }
 
 protected:
     // The kit's pads as the processing road uses them (Zod2IdizKit.cpp): play
@@ -371,7 +383,7 @@ public:
     // The preview slot's drum plays this variant; the row for the velocity is
     // loaded. False when nothing changed or the slot is empty.
     bool setPreview(int32_t variant, int32_t velocity);
-    int32_t previewPositionNow() const { return previewPosition; }
+    int32_t previewPositionNow() const { return drumPreview.position; }
     // Humanize of every drum: off (0), on (1) or the libraries' own (2).
     int32_t getHumanize() const;
     void setHumanize(int32_t level);
@@ -507,20 +519,24 @@ protected:
     const std::unique_ptr<KitSettingPresets> settingPresets;
     // The last load pass stopped at the sample memory limit (message thread).
     uint8_t memoryLimitReached = 0;
-    // While the loader runs: the clock and the frames processed since its
-    // first block, to tell a host that renders ahead of real time.
-    bool aheadClockRunning = false;
-    std::chrono::steady_clock::time_point aheadSince{};
-    int64_t aheadFrames = 0;
-    // The preview slot's kit position, velocity and variant (message thread).
-    int32_t previewPosition = -1;
-    int32_t previewVelocity = -1;
-    int32_t previewVariant = -1;
+    // While the loader runs, tells a host that renders ahead of real time
+    // (RenderAheadClock.h): audio thread only.
+    RenderAheadClock renderAhead;
+    // The preview slot's kit position, velocity and variant (DrumPreview.h):
+    // message thread only.
+    DrumPreview drumPreview;
     // The host's program list and the humanize level (ProgramList.h): message
     // thread only.
     const std::unique_ptr<ProgramList> programs;
-    InstrumentPresetHolder userPresets{"User Preset", [this](TextStream& out) { writeUserPreset(out); },
-                                       [this](RawConfigFile& text) { return readUserPreset(text); }};
+    // The user, kit and combined preset holders and the preset knobs
+    // (InstrumentPresets.h): message thread; knob values also move on the
+    // audio thread, as PresetParamUser allows.
+    InstrumentPresets presets_{*this, registry(), prototypes()};
+    EditorLink editorLink_;
+    HostOptions hostOptions_;
+    // The mixer's channels as the editor shows them and the state text
+    // writes them (MixerChannelView.h): message thread; the editor reads them.
+    MixerChannelView mixerView_;
 
     // The MIDI folders worked out so far (MidiFolderPaths.h): message thread only.
     const std::unique_ptr<MidiFolderPaths> midiPaths;
@@ -532,12 +548,6 @@ protected:
     static int32_t sOutputDialogChoice;
     static uint8_t sShowOutputDialog;
     static std::string sFavouritesRoot;
-
-public:
-    // Set while the editor loads a preset (GUI thread); a load inside
-    // another one sets the nested mark instead.
-    uint8_t presetLoading = 0;
-    uint8_t presetLoadingNested = 0;
 
     // === the state text, presets, project file and vendor codes ===================
     // (Zod2IdizState.cpp, Zod2IdizPresets.cpp, Zod2IdizDrumProps.cpp,
@@ -610,9 +620,6 @@ public:
     void readMixerText(RawConfigFile& text, uint8_t flags, const ChannelMask* mask);
     int readMixerBlock(ReaderContext& ctx, uint8_t flags, const ChannelMask* mask);
 
-    DrumKitPresetHolder kitPresets{*this};
-    CompoundPresetHolder combinedPresets{*this};
-
     // --- mixer section, references, routing snapshot -----------------------------------
     void writeMixerSection(TextStream& out, bool noRoutes);
     void captureMixerDefaults();
@@ -638,12 +645,6 @@ public:
     // bus pair a mic feeds (routed to an output or not).
     ChannelMask stateChannelMask();
 
-    // The mixer's channels as the editor shows them and the state text
-    // writes them (message thread; the editor reads them).
-    ChannelMask mixerChannelMask;
-    ChannelMask samePanMask;
-    std::array<uint16_t, 128> displayChannels{};
-    int32_t displayChannelCount = 0;
     // The mixer texts, references, saved levels and routing maps the mixer
     // section compares and restores (MixerReferences.h): message thread only.
     const std::unique_ptr<MixerReferences> mixerReferences;

@@ -202,7 +202,7 @@ int32_t Zod2Idiz::exchangeDrum(int32_t position, int32_t library, int32_t drum, 
         return 0;
     }
     if (slotIndex == xpadCount() - 1)
-        previewPosition = position;
+        drumPreview.position = position;
 
     int32_t answer = 1;
     InstrumentSetup* setup = nullptr;
@@ -325,7 +325,7 @@ int32_t Zod2Idiz::exchangeDrum(int32_t position, int32_t library, int32_t drum, 
         }
         if (position < positions)
             for (int k = 0; k < 18; ++k)
-                knobs.setKnob(k, knobs.knobValue(k), 1);
+                presets_.knobs.setKnob(k, presets_.knobs.knobValue(k), 1);
     }
     if (swapping) {
         resumeProcessing();
@@ -360,7 +360,7 @@ void Zod2Idiz::restoreOwnDrums()
 int32_t Zod2Idiz::setDrumOfLastPosition(int32_t position, int32_t library, int32_t drum)
 {
     clearAudition();
-    previewVelocity = -1;
+    drumPreview.velocity = -1;
     return exchangeDrum(position, library, drum, xpadCount() - 1);
 }
 
@@ -432,10 +432,8 @@ bool Zod2Idiz::setPreview(int32_t variant, int32_t velocity)
     XPad* slot = previewSlot();
     if (!slot || !slot->firstDrum() || !slot->holder())
         return false;   // an empty preview slot has nothing to prepare
-    if (variant == previewVariant && velocity == previewVelocity)
+    if (!drumPreview.take(variant, velocity))
         return false;
-    previewVariant = variant;
-    previewVelocity = velocity;
     Drum& drum = *slot->firstDrum();
     drum.setVariant(variant);
     drum.applyVariant(-1);

@@ -239,11 +239,11 @@ void Zod2Idiz::readKnobConfiguration()
         samplerPresets.applyPreset(0);
     ConfigFile text;
     if (text.open(kitSetup().configPrefix + "knobconf", kitSetup().configLocation)) {
-        knobs.reset();
-        KnobConfReader reader(knobs);
+        presets_.knobs.reset();
+        KnobConfReader reader(presets_.knobs);
         reader.readText(text);
     } else {
-        knobs.reset();
+        presets_.knobs.reset();
     }
     text.close();
 }
@@ -290,7 +290,7 @@ void Zod2Idiz::rebuildKit(int32_t arg)
         return;
     }
     kitSetup().resetState();
-    knobs.reset();
+    presets_.knobs.reset();
     logDebug("1Restart\n");
     const bool hadKit = pads().padCount() > 0;
     if (hadKit) {
@@ -415,26 +415,15 @@ void Zod2Idiz::waitForLoadingWhenRenderingAhead(int32_t frames)
     // Only while a load runs is the host asked or the clock read: a block
     // that plays a loaded kit never waits.
     if (!running()) {
-        aheadClockRunning = false;
+        renderAhead.stop();
         return;
     }
     bool wait = getCurrentProcessLevel() == kVstProcessLevelOffline;
     if (!wait) {
-        // A host in real time calls for a block when about that much audio
-        // has played: it is never more than a block or two ahead of the
-        // clock. One that is a quarter of a second (or four blocks) ahead
-        // renders faster than real time, and the busy render thread would
-        // starve the idle loader.
-        const auto now = std::chrono::steady_clock::now();
-        if (!aheadClockRunning) {
-            aheadClockRunning = true;
-            aheadSince = now;
-            aheadFrames = 0;
-        }
-        aheadFrames += frames;
+        // A host that renders faster than real time would starve the idle
+        // loader with its busy render thread.
         const double rate = getSampleRate() > 0.0f ? double(getSampleRate()) : 44100.0;
-        const double ahead = double(aheadFrames) / rate - std::chrono::duration<double>(now - aheadSince).count();
-        wait = ahead > std::max(0.25, 4.0 * double(frames) / rate);
+        wait = renderAhead.blockIsAhead(frames, rate, std::chrono::steady_clock::now());
     }
     if (!wait)
         return;
@@ -449,7 +438,7 @@ void Zod2Idiz::waitForLoadingWhenRenderingAhead(int32_t frames)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    aheadClockRunning = false;
+    renderAhead.stop();
 }
 
 void Zod2Idiz::initLoadAll()

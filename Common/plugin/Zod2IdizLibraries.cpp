@@ -18,10 +18,7 @@ int32_t Zod2Idiz::scanLibraries()
     const MVXName* inForce = libraryAt(currentLibrary);
     const std::string current = inForce ? inForce->identifier() : std::string();
     const LibraryScanResult result = scanAddOnFolder(mvxsPath(), libraryNames, packs, catalogue->coreLibrary);
-    catalogue->newerVersionNeeded = result.newerVersionNeeded ? 1 : 0;
-    catalogue->refusedLibraries = result.refused;
-    catalogue->programGroupCount = result.programGroupCount;
-    catalogue->percussionLibrary = result.percussionLibrary;
+    catalogue->takeScan(result);
     if (currentLibrary >= 0)
         currentLibrary = current.empty() ? -1 : findIndexByName(libraryNames, current);
     return result.found;
@@ -163,16 +160,12 @@ bool Zod2Idiz::newerVersionIsNeeded() const
 
 bool Zod2Idiz::takeNewerVersionMark()
 {
-    const bool marked = catalogue->newerVersionNeeded != 0;
-    catalogue->newerVersionNeeded = 0;
-    return marked;
+    return catalogue->takeNewerVersionMark();
 }
 
 std::vector<LibraryRefusal> Zod2Idiz::takeLibraryRefusals()
 {
-    std::vector<LibraryRefusal> refused;
-    refused.swap(catalogue->refusedLibraries);
-    return refused;
+    return catalogue->takeRefusals();
 }
 
 SoundLibrary& Zod2Idiz::getCoreLibrary()

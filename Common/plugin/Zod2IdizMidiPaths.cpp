@@ -48,9 +48,8 @@ std::string Zod2Idiz::copyMidiFolder()
 
 void Zod2Idiz::clearMidiPathCaches()
 {
-    midiPaths->midiLibraryFolder.clear();
+    midiPaths->forgetLibraryFolders();
     cachedMidiLibraryPath.clear();
-    midiPaths->myMidiFilesPath.clear();
 }
 
 MidiFolders Zod2Idiz::midiFolders()

@@ -69,7 +69,7 @@ void Zod2Idiz::readMixerText(RawConfigFile& text, uint8_t flags, const ChannelMa
 
 ChannelMask Zod2Idiz::stateChannelMask()
 {
-    ChannelMask mask = mixerChannelMask;
+    ChannelMask mask = mixerView_.mixerChannelMask;
     for (Mic* mic : micChannels().mics())
         if (mic != nullptr && mic->kind == Mic::kNormal)
             mask.set(mic->micIndex);
@@ -87,7 +87,7 @@ ChannelMask Zod2Idiz::stateChannelMask()
 void Zod2Idiz::writeMixerSection(TextStream& out, bool noRoutes)
 {
     Mixer& mixer = getMixer();
-    const ChannelMask mask = mixerReferences->writeEveryMic ? stateChannelMask() : mixerChannelMask;
+    const ChannelMask mask = mixerReferences->writeEveryMic ? stateChannelMask() : mixerView_.mixerChannelMask;
     // The state carries everything of a channel; presets and the reference
     // leave effect slots, user names and sends out.
     const uint8_t flags = noRoutes ? 15 : mixerReferences->writeEveryMic ? 0 : 7;
@@ -121,20 +121,14 @@ void Zod2Idiz::captureMixerDefaults()
 {
     Mixer& mixer = getMixer();
     mixer.rebuildRouting();
-    mixerChannelMask.clear();
-    samePanMask.clear();
-    displayChannelCount = 0;
-    auto show = [this](int index) {
-        if (displayChannelCount < int32_t(displayChannels.size()))
-            displayChannels[size_t(displayChannelCount++)] = uint16_t(index);
-    };
+    mixerView_.clear();
     forEachLeadMic(micChannels(), [&](Mic& mic) {
         if (!routesToOutput(mic))
             return;
-        mixerChannelMask.set(mic.micIndex);
+        mixerView_.mixerChannelMask.set(mic.micIndex);
         if (mic.rightPartner != nullptr)
-            mixerChannelMask.set(mic.micIndex + 1);
-        show(mic.micIndex);
+            mixerView_.mixerChannelMask.set(mic.micIndex + 1);
+        mixerView_.show(mic.micIndex);
     });
     for (int k = 0; k < 16; ++k) {
         AuxChannel* left = mixer.bus(2 * k);
@@ -146,11 +140,11 @@ void Zod2Idiz::captureMixerDefaults()
         left->defaultRoute = right->defaultRoute = feeding != nullptr ? feeding->defaultRoute : 0;
         if (feeding == nullptr)
             continue;
-        mixerChannelMask.set(kFirstBusChannel + 2 * k);
-        mixerChannelMask.set(kFirstBusChannel + 2 * k + 1);
-        show(kFirstBusChannel + 2 * k);
+        mixerView_.mixerChannelMask.set(kFirstBusChannel + 2 * k);
+        mixerView_.mixerChannelMask.set(kFirstBusChannel + 2 * k + 1);
+        mixerView_.show(kFirstBusChannel + 2 * k);
         if (left->pan == right->pan)
-            samePanMask.set(kFirstBusChannel + 2 * k);
+            mixerView_.samePanMask.set(kFirstBusChannel + 2 * k);
     }
     captureUserMixer(mixerReferences->defaultUserMixer, nullptr);
     mixerReferences->userMixer.clear();
@@ -167,8 +161,8 @@ void Zod2Idiz::updateMultiOutLevels()
 {
     Mixer& mixer = getMixer();
     bool separate = false;
-    for (int32_t i = 0; i < displayChannelCount && !separate; ++i)
-        if (auto* channel = dynamic_cast<AuxChannel*>(mixer.getChannel(displayChannels[size_t(i)])))
+    for (int32_t i = 0; i < mixerView_.displayChannelCount && !separate; ++i)
+        if (auto* channel = dynamic_cast<AuxChannel*>(mixer.getChannel(mixerView_.displayChannels[size_t(i)])))
             separate = channel->route != 0;
     if (separate == mixerReferences->multiOut)
         return;
@@ -201,8 +195,8 @@ void Zod2Idiz::captureUserMixer(std::string& text, std::array<float, 10>* values
     writeMixerSection(out, false);
     if (values != nullptr)
         for (int k = 0; k < 10; ++k)
-            if (knobs.isDefined(k))
-                (*values)[size_t(k)] = knobs.knobValue(k);
+            if (presets_.knobs.isDefined(k))
+                (*values)[size_t(k)] = presets_.knobs.knobValue(k);
 }
 
 void Zod2Idiz::restoreUserMixer(const std::string* text, const std::array<float, 10>* values)
@@ -210,9 +204,9 @@ void Zod2Idiz::restoreUserMixer(const std::string* text, const std::array<float,
     ConfigFile mixerText(text != nullptr ? *text : mixerReferences->defaultUserMixer, "Def User Mixer");
     readMixerText(mixerText, 15, nullptr);
     for (int k = 0; k < 10; ++k) {
-        if (!knobs.isDefined(k))
+        if (!presets_.knobs.isDefined(k))
             continue;
-        knobs.setKnob(k, values != nullptr ? (*values)[size_t(k)] : knobs.knob(k).defaultValue, 1);
+        presets_.knobs.setKnob(k, values != nullptr ? (*values)[size_t(k)] : presets_.knobs.knob(k).defaultValue, 1);
     }
 }
 
@@ -245,7 +239,7 @@ bool Zod2Idiz::isReferenceUnchanged()
 
 void Zod2Idiz::markUserPresetReference()
 {
-    stateContext->referenceKind = userPresetRoutes ? 4 : 3;
+    stateContext->referenceKind = hostOptions_.userPresetRoutes ? 4 : 3;
     captureReference(mixerReferences->reference);
     captureUserMixer(mixerReferences->userMixer, &mixerReferences->userKnobValues);
     for (Mic* mic : micChannels().mics())
@@ -343,8 +337,8 @@ void Zod2Idiz::captureKitText(std::string& text)
 
 void Zod2Idiz::setKitReference(int32_t index)
 {
-    const std::string presetText = kitPresets.presets.presetText(index);
-    if (index < kitPresets.presets.builtInCount) {
+    const std::string presetText = presets_.kitPresets.presets.presetText(index);
+    if (index < presets_.kitPresets.presets.builtInCount) {
         std::string current;
         captureKitText(current);
         readKitPresetString(presetText, "Testing DrumKit preset");
@@ -360,7 +354,7 @@ void Zod2Idiz::setKitReference(int32_t index)
 
 bool Zod2Idiz::isKitUnchanged()
 {
-    if (kitPresets.presets.selected < 0)
+    if (presets_.kitPresets.presets.selected < 0)
         return true;
     std::string now;
     captureKitText(now);
@@ -397,7 +391,7 @@ void Zod2Idiz::takeRoutingSnapshot()
             snap.routes[size_t(mic.micIndex + 1)] = int8_t(pair);
     });
     for (int k = 0; k < 16; ++k) {
-        if (!mixerChannelMask.test(kFirstBusChannel + 2 * k))
+        if (!mixerView_.mixerChannelMask.test(kFirstBusChannel + 2 * k))
             continue;
         AuxChannel* bus = getMixer().bus(2 * k);
         int direct = 0;
@@ -491,7 +485,7 @@ void Zod2Idiz::applyRoutingSnapshot(RoutingSnapshot* given)
         return mapped < 0 ? -1 : snap.routes[size_t(mapped)];
     };
     forEachLeadMic(set, [&](Mic& mic) {
-        if (!mixerChannelMask.test(mic.micIndex))
+        if (!mixerView_.mixerChannelMask.test(mic.micIndex))
             return;
         const int route = recordedRoute(mic.micIndex);
         if (route < 0)
@@ -518,7 +512,7 @@ void Zod2Idiz::applyRoutingSnapshot(RoutingSnapshot* given)
             right->setRoute(pair);
     };
     for (int k = 0; k < 16; ++k) {
-        if (!mixerChannelMask.test(kFirstBusChannel + 2 * k))
+        if (!mixerView_.mixerChannelMask.test(kFirstBusChannel + 2 * k))
             continue;
         AuxChannel* bus = mixer.bus(2 * k);
         if (bus == nullptr)

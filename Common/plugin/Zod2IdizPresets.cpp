@@ -35,7 +35,7 @@ public:
             owner_.stateContext->readingNewSamplerPreset = owner_.stateContext->samplerPresetFormat == 1;
             // Old presets carry their knob definitions: the knobs start empty.
             if (owner_.stateContext->samplerPresetFormat == 0)
-                owner_.knobs.reset();
+                owner_.presetKnobs().reset();
         }
         ctx.restartEntry();
         if (owner_.stateContext->samplerPresetFormat == 0)
@@ -99,7 +99,7 @@ void Zod2Idiz::writeSamplerPreset(TextStream& out, int32_t kind)
     } else {
         out << "preset\n";
     }
-    knobs.writeValues(out, kKnobParameterId, kind == 1);
+    presets_.knobs.writeValues(out, kKnobParameterId, kind == 1);
     if (kind != 1) {
         out << "drums {\n";
         writeKitPresetText(out);
@@ -118,7 +118,7 @@ void Zod2Idiz::writeSamplerPreset(TextStream& out, int32_t kind)
 void Zod2Idiz::writeOldSamplerPreset(TextStream& out)
 {
     const int mix = getMixer().presets.selected;
-    const MixPresets& combined = combinedPresets.presets;
+    const MixPresets& combined = presets_.combinedPresets.presets;
     if (mix > combined.selected) {
         if (const MixPreset* preset = getMixer().presets.at(mix)) {
             out << "mixpreset ";
@@ -133,7 +133,7 @@ void Zod2Idiz::writeOldSamplerPreset(TextStream& out)
     out << "drums {\n";
     writeKitPresetText(out);
     out << "}\n";
-    knobs.writeDefinitions(out, kKnobParameterId);
+    presets_.knobs.writeDefinitions(out, kKnobParameterId);
 }
 
 void Zod2Idiz::writePadsBlock(TextStream& out)
@@ -145,7 +145,7 @@ void Zod2Idiz::writePadsBlock(TextStream& out)
 
 void Zod2Idiz::resetPresetSelections()
 {
-    kitPresets.presets.selected = -1;
+    presets_.kitPresets.presets.selected = -1;
     micChannels().presets.selected = -1;
     getMixer().presets.selected = -1;
 }
@@ -163,7 +163,7 @@ bool Zod2Idiz::setUpPresetLists()
     if (entry == nullptr)
         return false;
     logDebug("finished read uberconfig\n");
-    MixPresets& kits = kitPresets.presets;
+    MixPresets& kits = presets_.kitPresets.presets;
     kits.clear();
     kits.scanPresetFolderAs(presetFolderPath() + "/DrumKitPresets/", kEarlierUserKitsMenu);
     kits.builtInCount = kits.size();
@@ -195,11 +195,11 @@ void Zod2Idiz::setUpPadPresetLists()
         holder->presets.clear();
         holder->storeCurrent("Default");
     }
-    MixPresets& combined = combinedPresets.presets;
+    MixPresets& combined = presets_.combinedPresets.presets;
     combined.clear();
-    combinedPresets.preset.markAllPresent();
-    combinedPresets.preset.selectAll();
-    combinedPresets.storeCurrent("Default");
+    presets_.combinedPresets.preset.markAllPresent();
+    presets_.combinedPresets.preset.selectAll();
+    presets_.combinedPresets.storeCurrent("Default");
     if (const MVXName* entry = libraryAt(currentLibrary)) {
         combined.readPresetFile(entry->folderPrefix + "compoundpresetconf", entry->configLocation());
         combined.builtInCount = combined.size();
@@ -242,12 +242,12 @@ int Zod2Idiz::readNewSamplerPresetEntry(ReaderContext& ctx)
     if (key == "reverse")
         return 1;
     if (key == "mixer" && ctx.opensBlock()) {
-        readMixerBlock(ctx, 7, &mixerChannelMask);
+        readMixerBlock(ctx, 7, &mixerView_.mixerChannelMask);
         return 1;
     }
     ctx.rewindToKeyword();
     ctx.restartEntry();
-    return knobs.readValueEntry(ctx, kKnobParameterId) ? 1 : 0;
+    return presets_.knobs.readValueEntry(ctx, kKnobParameterId) ? 1 : 0;
 }
 
 int Zod2Idiz::readOldSamplerPresetEntry(ReaderContext& ctx)
@@ -262,17 +262,17 @@ int Zod2Idiz::readOldSamplerPresetEntry(ReaderContext& ctx)
             else
                 getMixer().applyPreset(index);
         }
-        combinedPresets.presets.selected = -1;
+        presets_.combinedPresets.presets.selected = -1;
         return 1;
     }
     if (key == "combinedpreset") {
         const std::string name = ctx.nextText();
         if (!name.empty()) {
-            const int index = combinedPresets.presets.findIndex(name);
+            const int index = presets_.combinedPresets.presets.findIndex(name);
             if (index < 0)
                 reportError(ctx, "No such Combined Preset: %s\n", name.c_str());
             else
-                combinedPresets.applyPreset(index);
+                presets_.combinedPresets.applyPreset(index);
         }
         getMixer().presets.selected = -1;
         return 1;
@@ -300,7 +300,7 @@ int Zod2Idiz::readOldSamplerPresetEntry(ReaderContext& ctx)
     }
     ctx.rewindToKeyword();
     ctx.restartEntry();
-    if (!knobs.readDefinitionEntry(ctx)) {
+    if (!presets_.knobs.readDefinitionEntry(ctx)) {
         reportError(ctx, "No such SamplerPreset command '%s'\n", key.c_str());
         if (ctx.opensBlock())
             ctx.skipBlock();
@@ -349,11 +349,11 @@ void Zod2Idiz::readDefaultEngineState()
 bool Zod2Idiz::applySamplerPreset(RawConfigFile& source)
 {
     stateContext->applyingSamplerPreset = true;
-    const float piano16 = knobs.knobValue(16);
-    const float piano17 = knobs.knobValue(17);
+    const float piano16 = presets_.knobs.knobValue(16);
+    const float piano17 = presets_.knobs.knobValue(17);
     readDefaultEngineState();
-    knobs.setKnob(16, piano16, 1);
-    knobs.setKnob(17, piano17, 1);
+    presets_.knobs.setKnob(16, piano16, 1);
+    presets_.knobs.setKnob(17, piano17, 1);
     captureWorkingPositionPresets();
     stateContext->drumPropsRead = false;
 
@@ -371,7 +371,7 @@ bool Zod2Idiz::applySamplerPreset(RawConfigFile& source)
         restoreOwnDrums();
     }
     if (stateContext->samplerPresetFormat == 0)
-        knobs.applyDefaults(kKnobParameterId);
+        presets_.knobs.applyDefaults(kKnobParameterId);
     stateContext->applyingSamplerPreset = false;
     captureReference(mixerReferences->reference);
     return result != 0;
@@ -414,7 +414,7 @@ bool Zod2Idiz::readUserPreset(RawConfigFile& text)
     ConfigFile body(rest, text.sourceName());
     const bool result = applySamplerPreset(body);
     captureUserMixer(mixerReferences->userMixer, &mixerReferences->userKnobValues);
-    if (userPresetRoutes)
+    if (hostOptions_.userPresetRoutes)
         takeRoutingSnapshot();
     else
         applyRoutingSnapshot(nullptr);
@@ -425,7 +425,7 @@ bool Zod2Idiz::readUserPreset(RawConfigFile& text)
 
 CompoundPreset::CompoundPreset(Zod2Idiz& o) : owner(o)
 {
-    MixPresetUser* holders[kEntries] = {&o.kitPresets,
+    MixPresetUser* holders[kEntries] = {&o.kitPresetHolder(),
                                         o.settingPresetHolders()[4],
                                         o.settingPresetHolders()[5],
                                         o.settingPresetHolders()[6],

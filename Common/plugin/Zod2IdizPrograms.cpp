@@ -39,16 +39,7 @@ void Zod2Idiz::buildProgramGroups()
 
 const ProgramGroup* Zod2Idiz::groupOfLibrary(int32_t library, int32_t* before) const
 {
-    int32_t count = 0;
-    for (const ProgramGroup& group : programs->programGroups) {
-        if (group.library == library) {
-            if (before)
-                *before = count;
-            return &group;
-        }
-        count += int32_t(group.names.size());
-    }
-    return nullptr;
+    return programs->groupOfLibrary(library, before);
 }
 
 std::optional<std::string> Zod2Idiz::programName(int32_t index)
@@ -71,13 +62,7 @@ std::optional<std::string> Zod2Idiz::programName(int32_t index)
             ++programs->listChangeCount;
         return programSignature(total, programs->listChangeCount);
     }
-    int32_t entry = index - 1;
-    for (const ProgramGroup& group : programs->programGroups) {
-        if (entry < int32_t(group.names.size()))
-            return group.names[size_t(entry)];
-        entry -= int32_t(group.names.size());
-    }
-    return std::nullopt;
+    return programs->entryName(index - 1);
 }
 
 bool Zod2Idiz::getProgramNameIndexed(int32_t, int32_t index, char* text)
@@ -85,7 +70,7 @@ bool Zod2Idiz::getProgramNameIndexed(int32_t, int32_t index, char* text)
     // Program 0 is the list's signature for the maker's own hosts, which
     // watch it for changes. Other hosts show it in their preset lists: they
     // get the name of the program in force instead.
-    if (index == 0 && !makerHost && !hostIsStandalone) {
+    if (index == 0 && !hostOptions_.makerHost && !hostIsStandalone) {
         programName(0);   // carries out the groups' rebuild requests
         const auto inForce = programName(curProgram >= 1 ? curProgram : 1);
         vstStrncpy(text, inForce ? inForce->c_str() : kProgramFallbackName, kVstMaxProgNameLen);
@@ -104,21 +89,17 @@ void Zod2Idiz::setProgram(int32_t program)
         return;
     curProgram = program;
     int32_t entry = program - 1;
-    for (const ProgramGroup& group : programs->programGroups) {
-        if (entry < int32_t(group.names.size())) {
-            if (group.library != currentLibrary)
-                requestBank(group.library);
-            requestProgram(entry);
-            return;
-        }
-        entry -= int32_t(group.names.size());
+    if (const ProgramGroup* group = programs->groupOfEntry(entry)) {
+        if (group->library != currentLibrary)
+            requestBank(group->library);
+        requestProgram(entry);
     }
 }
 
 int32_t Zod2Idiz::programCount()
 {
     if (programs->userPresetMode)
-        return userPresets.presets.size();
+        return presets_.userPresets.presets.size();
     return samplerPresets.presets.size() + micChannels().presets.size();
 }
 
@@ -151,19 +132,19 @@ bool Zod2Idiz::selectBank(int32_t bank)
     // A library chosen by the host replaces one the project named but lacks.
     missingLibraryName.clear();
     if (bank == catalogue->programGroupCount) {
-        if (userPresets.presets.size() == 0)
+        if (presets_.userPresets.presets.size() == 0)
             return false;
         programs->userPresetMode = 1;
-        if (userPresets.presets.selected != 0) {
+        if (presets_.userPresets.presets.selected != 0) {
             GoUnActive();
-            userPresets.applyPreset(0);
+            presets_.userPresets.applyPreset(0);
         }
         return false;
     }
     programs->userPresetMode = 0;
     if (bank >= 0 && bank < catalogue->programGroupCount) {
         selectLibrary(bank);
-        userPresets.presets.selected = -1;
+        presets_.userPresets.presets.selected = -1;
         return true;
     }
     return false;
@@ -174,9 +155,9 @@ void Zod2Idiz::selectProgram(int32_t entry)
     programs->lastProgramIsMix = 0;
     Mrv2Editor* view = mrvEditor();
     if (programs->userPresetMode) {
-        programs->lastProgramKind = userPresetRoutes ? 4 : 3;
+        programs->lastProgramKind = hostOptions_.userPresetRoutes ? 4 : 3;
         const int32_t before = currentLibrary;
-        userPresets.applyPreset(entry);
+        presets_.userPresets.applyPreset(entry);
         setCurrentProgramEntry(samplerPresets.selectedIndex);
         if (currentLibrary != before) {
             if (view)

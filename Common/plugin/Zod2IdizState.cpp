@@ -176,8 +176,7 @@ void Zod2Idiz::writeState(TextStream& out)
     // entries go out as they came in, so nothing of that kit is lost.
     const bool keepMissingKit = !missingLibraryName.empty() && stateContext->skipKitEntries;
     if (missingLibraryName.empty()) {
-        stateContext->skipKitEntries = false;
-        stateContext->missingKitText = {};
+        stateContext->forgetMissingKit();
     }
 
     out << "version 1\n";
@@ -205,12 +204,12 @@ void Zod2Idiz::writeState(TextStream& out)
     if (keepMissingKit) {
         out << stateContext->missingKitText[1];
     } else {
-        if (const MixPreset* p = userPresets.presets.at(userPresets.presets.selected)) {
+        if (const MixPreset* p = presets_.userPresets.presets.at(presets_.userPresets.presets.selected)) {
             out << "userpresetname ";
             writeQuotedName(out, p->key());
             out << '\n';
         }
-        if (const MixPreset* p = kitPresets.presets.at(kitPresets.presets.selected)) {
+        if (const MixPreset* p = presets_.kitPresets.presets.at(presets_.kitPresets.presets.selected)) {
             out << "kitpresetname ";
             writeQuotedName(out, p->key());
             out << '\n';
@@ -315,34 +314,23 @@ bool Zod2Idiz::parseStateText(RawConfigFile& text)
                  name.c_str());
         return false;
     }
-    stateContext->skipKitEntries = false;
-    stateContext->missingKitText = {};
+    stateContext->forgetMissingKit();
     if (check.libraryNamed) {
         const std::string library = check.library.empty() ? std::string(kCoreKitId) : check.library;
         if (findLibrary(library) < 0) {
             logError("State text '%s': sound library '%s' is not installed; the default library plays and the "
                      "kit's settings are kept for the next save\n",
                      name.c_str(), library.c_str());
-            stateContext->skipKitEntries = true;
-            stateContext->missingKitText = check.kitText;
+            stateContext->keepMissingKit(check.kitText);
         }
     }
 
     // Steps before the reading.
-    stateContext->stateVersion = 0;
-    stateContext->capturedMixerText = "addtoexisting\n";
-    stateContext->capturedMixerPending = false;
-    stateContext->stateMixerFlags = 7;
-    stateContext->recreatedDrumText.clear();
-    stateContext->referenceKind = 2;
-    kitPresets.presets.selected = -1;
+    stateContext->beginRead();
+    presets_.kitPresets.presets.selected = -1;
     micChannels().presets.selected = -1;
     getMixer().presets.selected = -1;
-    stateContext->userPresetName.clear();
-    stateContext->kitPresetName.clear();
-    stateContext->midiLearnPresetName.clear();
-    userPresets.presets.selected = -1;
-    stateContext->userPresetApplied = false;
+    presets_.userPresets.presets.selected = -1;
 
     ConfigFile copy(source, name);
     GrandelleChunkReader reader(*this);
@@ -368,12 +356,12 @@ bool Zod2Idiz::parseStateText(RawConfigFile& text)
         if (const int index = learn.findIndex(stateContext->midiLearnPresetName);
             index >= 0 && midiLearnPresets.matchesPreset(index))
             learn.selected = index;
-    if (!stateContext->userPresetName.empty() && userPresets.selectByName(stateContext->userPresetName)) {
+    if (!stateContext->userPresetName.empty() && presets_.userPresets.selectByName(stateContext->userPresetName)) {
         stateContext->userPresetApplied = true;
-        setUserPresetReference(userPresets.presets.presetText(userPresets.presets.selected));
+        setUserPresetReference(presets_.userPresets.presets.presetText(presets_.userPresets.presets.selected));
     }
-    if (!stateContext->kitPresetName.empty() && kitPresets.selectByName(stateContext->kitPresetName))
-        setKitReference(kitPresets.presets.selected);
+    if (!stateContext->kitPresetName.empty() && presets_.kitPresets.selectByName(stateContext->kitPresetName))
+        setKitReference(presets_.kitPresets.presets.selected);
     (void)result;
     if (currentLibrary < 0) {
         logError("State text '%s': no sound library is usable; the text is kept as it is for the next save\n",
@@ -461,7 +449,7 @@ int Zod2Idiz::readStateEntry(ReaderContext& ctx)
     }
     if (key == "mixer") {
         if (stateContext->stateVersion == 0) {
-            readMixerBlock(ctx, stateContext->stateMixerFlags, &mixerChannelMask);
+            readMixerBlock(ctx, stateContext->stateMixerFlags, &mixerView_.mixerChannelMask);
         } else {
             std::string block = ctx.captureBlock();
             stateContext->capturedMixerText += block;
@@ -478,7 +466,7 @@ int Zod2Idiz::readStateEntry(ReaderContext& ctx)
     }
     if (key == "userpresetname") {
         stateContext->userPresetName = ctx.nextText();
-        stateContext->referenceKind = userPresetRoutes ? 4 : 3;
+        stateContext->referenceKind = hostOptions_.userPresetRoutes ? 4 : 3;
         return 1;
     }
     if (key == "kitpresetname") {
@@ -540,7 +528,7 @@ int Zod2Idiz::readStateEntry(ReaderContext& ctx)
     if (key == "SyncToHost") {
         const bool follow = ctx.nextInt() != 0;
         const double tempo = ctx.nextFloat();
-        if (follow && !makerHost) {
+        if (follow && !hostOptions_.makerHost) {
             songSequencer->setFixedTempo(0.0);
             playerSetFixedTempo(0.0);
         } else if (!hostIsStandalone) {

@@ -74,7 +74,7 @@ GeneralSettingsView::GeneralSettingsView(SettingsHost* host, Zod2Idiz* plug, con
       knobModeGroup(std::make_unique<RadioButtons>(this)),
       knobModeRead(host->getKnobModeSetting()),
       knobModeEdited(knobModeRead),
-      transportStopRead(plug->stopSongOnHostStop != 0),
+      transportStopRead(plug->hostOptions().stopSongOnHostStop != 0),
       transportStopEdited(transportStopRead)
 {
     const struct

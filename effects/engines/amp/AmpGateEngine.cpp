@@ -37,16 +37,8 @@ const EngineParamSpec* AmpGateEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kAmpGateParams, kAmpGateParamCount);
 }
 
-float AmpGateEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void AmpGateEngine::applyParameter(int32_t index, float value, float)
 {
-    return applyNormalized(kAmpGateParams, kAmpGateParamCount, index, normalized, convertOnly);
-}
-
-float AmpGateEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position = clampToRow(kAmpGateParams, kAmpGateParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     switch (index) {
     case kGateThresh:
         gate_.floorThreshold = std::pow(10.0f, value / 20.0f);
@@ -64,7 +56,6 @@ float AmpGateEngine::setParameter(int32_t index, float value, int32_t convertOnl
     default:
         break;
     }
-    return position;
 }
 
 const float* AmpGateEngine::gainCurve(const dsp::SignalBuffer* in)

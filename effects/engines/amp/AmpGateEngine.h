@@ -5,11 +5,12 @@
 
 #include <cstdint>
 
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/AmpModelParams.h"
 #include "effects/dsp/NoiseGate.h"
 #include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/TableEngine.h"
 
-class AmpGateEngine : public EffectEngine
+class AmpGateEngine : public TableEngine<kAmpGateParams, kAmpGateParamCount>
 {
 public:
     enum Row : int32_t { kGateThresh = 0, kExpThresh, kRatio, kRelease };
@@ -22,8 +23,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
     // Kind 0: the gate's gain in dB (−1000 when closed); other kinds 0.
     float getMeterValue(int32_t kind, const void* data, int32_t count) override;
@@ -37,6 +36,8 @@ public:
     float releaseSeconds() const { return releaseSeconds_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     // The gain curve of one block from the detector (the stereo mean or the
     // mono input).
     const float* gainCurve(const dsp::SignalBuffer* in);

@@ -138,16 +138,8 @@ const EngineParamSpec* AmpMorphEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kAmpMorphParams, kAmpMorphParamCount, 0);
 }
 
-float AmpMorphEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void AmpMorphEngine::applyParameter(int32_t index, float value, float position)
 {
-    return applyNormalized(kAmpMorphParams, kAmpMorphParamCount, index, normalized, convertOnly);
-}
-
-float AmpMorphEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position = clampToRow(kAmpMorphParams, kAmpMorphParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     const auto forBoth = [this](void (amp::AmpMorphVoicing::*op)(int32_t)) {
         for (int32_t slot = 0; slot < 2; ++slot)
             if (amp::AmpMorphVoicing* v = voicings_[size_t(slot)])
@@ -215,7 +207,6 @@ float AmpMorphEngine::setParameter(int32_t index, float value, int32_t convertOn
     default:
         break;
     }
-    return position;
 }
 
 void AmpMorphEngine::idle()

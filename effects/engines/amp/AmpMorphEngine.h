@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "effects/dsp/Biquad.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/AmpMorphParams.h"
 #include "effects/engines/amp/MorphTriodeStage.h"
 #include "effects/engines/amp/MorphingSections.h"
 #include "effects/dsp/OnePoleFilter.h"
@@ -20,12 +20,13 @@
 #include "effects/dsp/SimdBiquadCascade.h"
 #include "effects/dsp/SimdFilter4.h"
 #include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/TableEngine.h"
 
 namespace amp {
 class AmpMorphVoicing;
 }
 
-class AmpMorphEngine : public EffectEngine, private amp::CoefficientListener
+class AmpMorphEngine : public TableEngine<kAmpMorphParams, kAmpMorphParamCount>, private amp::CoefficientListener
 {
 public:
     enum Row : int32_t {
@@ -70,8 +71,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void idle() override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
 
@@ -112,6 +111,8 @@ public:
     float preampGain() const;
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     struct alignas(16) Lane
     {
         dsp::SimdFilter4 inputBank;        // F0–F3

@@ -95,16 +95,8 @@ const EngineParamSpec* BassAmpEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kBassAmpParams, kBassAmpParamCount, kAmplifierGroup);
 }
 
-float BassAmpEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void BassAmpEngine::applyParameter(int32_t index, float value, float p)
 {
-    return applyNormalized(kBassAmpParams, kBassAmpParamCount, index, normalized, convertOnly);
-}
-
-float BassAmpEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float p = clampToRow(kBassAmpParams, kBassAmpParamCount, index, value);
-    if (p < 0.0f || convertOnly != 0)
-        return p;
     switch (index) {
     case kGain:
         inputTarget_ = (std::pow(15.0f, p) - 1.0f) * 0.63f + 0.09f;
@@ -139,7 +131,6 @@ float BassAmpEngine::setParameter(int32_t index, float value, int32_t convertOnl
     default:
         break;
     }
-    return p;
 }
 
 void BassAmpEngine::applyBassTreble(bool glide)

@@ -7,17 +7,18 @@
 #include <cstdint>
 
 #include "effects/dsp/Biquad.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/BassAmpParams.h"
 #include "effects/engines/EngineSupport.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/dsp/SimdBiquadCascade.h"
 #include "effects/dsp/SoftClipper.h"
+#include "effects/engines/TableEngine.h"
 
 // Tone stack (cascade A): 0 the bass and treble shelves, 1 the midrange peak,
 // 2 the "Ultra Hi" shelf, 3 the "Ultra Lo" cut. Low end (cascade B): 0 the
 // "Ultra Lo" bass boost, 1 and 2 the 36 Hz high-pass pair, 3 unused. Each
 // cascade delays by three samples: the engine reports six.
-class BassAmpEngine : public EffectEngine
+class BassAmpEngine : public TableEngine<kBassAmpParams, kBassAmpParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 157;
@@ -29,8 +30,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
 
     // Gains as the knobs set them (targets) and as they are smoothed block by block.
@@ -42,6 +41,8 @@ public:
     dsp::BiquadCoefficients toneSection() const { return toneSection_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     struct alignas(16) Channel
     {
         dsp::SimdBiquadCascade tone;   // cascade A

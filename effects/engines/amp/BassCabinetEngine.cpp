@@ -80,16 +80,8 @@ const EngineParamSpec* BassCabinetEngine::getParamInfo(EngineInfo& info)
     return kBassCabinetParams;
 }
 
-float BassCabinetEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void BassCabinetEngine::applyParameter(int32_t index, float value, float)
 {
-    return applyNormalized(kBassCabinetParams, kBassCabinetParamCount, index, normalized, convertOnly);
-}
-
-float BassCabinetEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position = clampToRow(kBassCabinetParams, kBassCabinetParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     const bool on = std::lround(value) != 0;
     if (index == 0)
         xpos_ = on;
@@ -98,7 +90,6 @@ float BassCabinetEngine::setParameter(int32_t index, float value, int32_t conver
     else
         tweeter_ = on;
     design();
-    return position;
 }
 
 float BassCabinetEngine::warped(float x) const

@@ -8,11 +8,12 @@
 #include <memory>
 
 #include "effects/dsp/Biquad.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/AmpParams.h"
 #include "effects/dsp/SimdBiquadCascade.h"
 #include "effects/engines/amp/TappedDelayLine.h"
+#include "effects/engines/TableEngine.h"
 
-class BassCabinetEngine : public EffectEngine
+class BassCabinetEngine : public TableEngine<kBassCabinetParams, kBassCabinetParamCount>
 {
 public:
     static constexpr int32_t kTapCount = 6;
@@ -39,8 +40,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
 
     const amp::TappedDelayLine& taps(int32_t channel) const { return *channels_[size_t(channel)].taps; }
@@ -53,6 +52,8 @@ public:
     int32_t latency() const { return latency_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     struct alignas(16) Channel
     {
         dsp::SimdBiquadCascade cascadeA;

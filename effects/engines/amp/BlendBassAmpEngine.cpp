@@ -140,15 +140,10 @@ const EngineParamSpec* BlendBassAmpEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kBlendBassAmpParams, kBlendBassAmpParamCount);
 }
 
-float BlendBassAmpEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void BlendBassAmpEngine::applyParameter(int32_t index, float, float n)
 {
-    float value, n;
-    if (!rowValueAndPosition(kBlendBassAmpParams, kBlendBassAmpParamCount, index, normalized, value, n))
-        return kNoParameterValue;
-    if (convertOnly != 0)
-        return value;
     if (index < 0 || index > kMaster)
-        return value;
+        return;
     knobs_[index].setTarget(n, !played_);
     positions_[index] = knobs_[index].current;
     switch (index) {
@@ -157,12 +152,6 @@ float BlendBassAmpEngine::setParameterNormalized(int32_t index, float normalized
     case kMaster: positions_[index] = n; applyMaster(); break;
     default: applyTone(index, false); break;
     }
-    return value;
-}
-
-float BlendBassAmpEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    return applyThroughNormalized(*this, kBlendBassAmpParams, kBlendBassAmpParamCount, index, value, convertOnly);
 }
 
 void BlendBassAmpEngine::idle()

@@ -123,19 +123,10 @@ const EngineParamSpec* CabinetIrEngine::getParamInfo(EngineInfo& info)
     return kCabinetIrParams;
 }
 
-float CabinetIrEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void CabinetIrEngine::applyParameter(int32_t index, float value, float)
 {
-    return applyNormalized(kCabinetIrParams, kCabinetIrParamCount, index, normalized, convertOnly);
-}
-
-float CabinetIrEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position = clampToRow(kCabinetIrParams, kCabinetIrParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     if (index == 1)
         level_ = std::pow(10.0f, value / 20.0f);
-    return position;
 }
 
 bool CabinetIrEngine::acceptsResponse(const float* samples, int32_t count)

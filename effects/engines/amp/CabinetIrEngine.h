@@ -9,12 +9,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/AmpParams.h"
 #include "effects/dsp/Oversampler.h"
 #include "effects/dsp/PartitionedConvolution.h"
 #include "effects/dsp/Resampler.h"
+#include "effects/engines/TableEngine.h"
 
-class CabinetIrEngine : public EffectEngine
+class CabinetIrEngine : public TableEngine<kCabinetIrParams, kCabinetIrParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 290;
@@ -38,8 +39,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     // Kind 0: count floats of a response at 44.1 kHz (at most 16384 are
     // kept). A response whose kept samples acceptsResponse refuses leaves the
     // cabinet as it was (idle logs it). Other kinds are ignored.
@@ -70,6 +69,8 @@ public:
     const float* resampledImpulse() const { return resampled_.get(); }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     struct Channel
     {
         dsp::Oversampler rate;  // 2:1 decimator and interpolator above 48 kHz

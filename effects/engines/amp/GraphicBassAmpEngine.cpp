@@ -119,13 +119,8 @@ const EngineParamSpec* GraphicBassAmpEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kGraphicBassAmpParams, kGraphicBassAmpParamCount);
 }
 
-float GraphicBassAmpEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void GraphicBassAmpEngine::applyParameter(int32_t index, float, float n)
 {
-    float value, n;
-    if (!rowValueAndPosition(kGraphicBassAmpParams, kGraphicBassAmpParamCount, index, normalized, value, n))
-        return kNoParameterValue;
-    if (convertOnly != 0)
-        return value;
     switch (index) {
     case kGain:
         gain_ = n;
@@ -151,12 +146,6 @@ float GraphicBassAmpEngine::setParameterNormalized(int32_t index, float normaliz
         applyBand(index - kBand0);
         break;
     }
-    return value;
-}
-
-float GraphicBassAmpEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    return applyThroughNormalized(*this, kGraphicBassAmpParams, kGraphicBassAmpParamCount, index, value, convertOnly);
 }
 
 void GraphicBassAmpEngine::idle()

@@ -59,29 +59,20 @@ int32_t GuitarAmpEngine::multiModelIndex(int32_t index) const
     return -1;
 }
 
-float GuitarAmpEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
-{
-    return applyNormalized(kGuitarAmpParams, kGuitarAmpParamCount, index, normalized, convertOnly);
-}
-
 // Every index converts through the composite's own rows, the table it reports
 // and the factory converts presets with; the plain value then reaches the
 // inner engines. (Rows 2–17 are the amp-morph engine's own; row 1 offers two
 // slot-B models.)
-float GuitarAmpEngine::setParameter(int32_t index, float value, int32_t convertOnly)
+void GuitarAmpEngine::applyParameter(int32_t index, float value, float)
 {
-    const float position = clampToRow(kGuitarAmpParams, kGuitarAmpParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     if (index == 0) {
         applyModel(int32_t(std::lround(value)));
-        return position;
+        return;
     }
     const int32_t shared = multiModelIndex(index);
     if (shared >= 0)
         multi_.setParameter(shared, value, 0);
     morph_.setParameter(index, value, 0);
-    return position;
 }
 
 void GuitarAmpEngine::applyModel(int32_t model)

@@ -8,9 +8,10 @@
 
 #include "effects/engines/amp/AmpModelEngine.h"
 #include "effects/engines/amp/AmpMorphEngine.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/AmpModelParams.h"
+#include "effects/engines/TableEngine.h"
 
-class GuitarAmpEngine : public EffectEngine
+class GuitarAmpEngine : public TableEngine<kGuitarAmpParams, kGuitarAmpParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 280;
@@ -35,8 +36,6 @@ public:
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     // Its own rows (row 0 "Model", 0..8) and the playing engine's latency.
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void idle() override;
     // The inner engine never sees a side chain.
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
@@ -47,6 +46,8 @@ public:
     const AmpModelEngine& multiModelEngine() const { return multi_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void applyModel(int32_t model);
     int32_t multiModelIndex(int32_t index) const;
 

@@ -195,16 +195,8 @@ const EngineParamSpec* LabSeriesAmpEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kLabSeriesAmpParams, kLabSeriesAmpParamCount, 0);
 }
 
-float LabSeriesAmpEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void LabSeriesAmpEngine::applyParameter(int32_t index, float value, float position)
 {
-    return applyNormalized(kLabSeriesAmpParams, kLabSeriesAmpParamCount, index, normalized, convertOnly);
-}
-
-float LabSeriesAmpEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position = clampToRow(kLabSeriesAmpParams, kLabSeriesAmpParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     positions_[index] = position;
     switch (index) {
     case kBass:
@@ -240,7 +232,6 @@ float LabSeriesAmpEngine::setParameter(int32_t index, float value, int32_t conve
     default:
         break;
     }
-    return position;
 }
 
 void LabSeriesAmpEngine::idle()

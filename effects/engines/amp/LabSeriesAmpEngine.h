@@ -10,14 +10,15 @@
 #include <memory>
 
 #include "effects/dsp/Biquad.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/BassHeadParams.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SmoothedGain.h"
 #include "effects/dsp/SoftClipper.h"
 #include "effects/engines/amp/TriodeStage.h"
+#include "effects/engines/TableEngine.h"
 
-class LabSeriesAmpEngine : public EffectEngine
+class LabSeriesAmpEngine : public TableEngine<kLabSeriesAmpParams, kLabSeriesAmpParamCount>
 {
 public:
     enum Row : int32_t { kBass = 0, kMid, kMidFreq, kTreble, kVolume, kMultifilter, kLoHi, kBright,
@@ -37,8 +38,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void idle() override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
 
@@ -63,6 +62,8 @@ public:
     const EffectEngine& limiterEngine() const { return *limiter_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     struct Channel
     {
         dsp::OnePoleFilter highPass;

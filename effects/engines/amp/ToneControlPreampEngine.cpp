@@ -131,16 +131,8 @@ const EngineParamSpec* ToneControlPreampEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kToneControlPreampParams, kToneControlPreampParamCount, kPreampGroup);
 }
 
-float ToneControlPreampEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void ToneControlPreampEngine::applyParameter(int32_t index, float value, float n)
 {
-    return applyNormalized(kToneControlPreampParams, kToneControlPreampParamCount, index, normalized, convertOnly);
-}
-
-float ToneControlPreampEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kToneControlPreampParams, kToneControlPreampParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     switch (index) {
     case kBass:
         bass_ = n;
@@ -163,7 +155,6 @@ float ToneControlPreampEngine::setParameter(int32_t index, float value, int32_t 
     default:
         break;
     }
-    return n;
 }
 
 void ToneControlPreampEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)

@@ -8,12 +8,13 @@
 
 #include "effects/dsp/AnalogPolynomial.h"
 #include "effects/dsp/Biquad.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/PreampDriveParams.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/dsp/SmoothedGain.h"
 #include "effects/dsp/SoftClipper.h"
+#include "effects/engines/TableEngine.h"
 
-class ToneControlPreampEngine : public EffectEngine
+class ToneControlPreampEngine : public TableEngine<kToneControlPreampParams, kToneControlPreampParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 292;
@@ -29,8 +30,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
 
     // The output gain for Level position n: −0.01 … −0.99 on an audio taper.
@@ -48,6 +47,8 @@ public:
     int32_t model() const { return model_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void recomputeTone();
 
     float sampleRate_ = 44100.0f;

@@ -83,16 +83,8 @@ const EngineParamSpec* TubeAmpEngineBase::getParamInfo(EngineInfo& info)
     return kTubeAmpParams;
 }
 
-float TubeAmpEngineBase::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void TubeAmpEngineBase::applyParameter(int32_t index, float value, float position)
 {
-    return applyNormalized(kTubeAmpParams, kTubeAmpParamCount, index, normalized, convertOnly);
-}
-
-float TubeAmpEngineBase::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position = clampToRow(kTubeAmpParams, kTubeAmpParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     if (index < kPositionRows)
         positions_[size_t(index)] = position;
     else if (index < kLevel)
@@ -128,7 +120,6 @@ float TubeAmpEngineBase::setParameter(int32_t index, float value, int32_t conver
     default:
         break;
     }
-    return position;
 }
 
 void TubeAmpEngineBase::runSagSection(float* ch0, float* ch1)

@@ -7,13 +7,14 @@
 #include <array>
 #include <cstdint>
 
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/AmpParams.h"
 #include "effects/dsp/OnePoleSmoother.h"
 #include "effects/dsp/SmoothedGain.h"
 #include "effects/dsp/Oversampler.h"
 #include "effects/engines/amp/TubePowerStage.h"
+#include "effects/engines/TableEngine.h"
 
-class TubeAmpEngineBase : public EffectEngine
+class TubeAmpEngineBase : public TableEngine<kTubeAmpParams, kTubeAmpParamCount>
 {
 public:
     enum Row : int32_t {
@@ -44,8 +45,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
 
     // Knob positions 0..1 of rows 0–8, mode numbers of rows 9–13.
@@ -80,6 +79,8 @@ protected:
     float innerRate() const { return kOversampling * sampleRate_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     struct Channel
     {
         dsp::Oversampler up;

@@ -122,13 +122,8 @@ const EngineParamSpec* TubeBassAmpEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kTubeBassAmpParams, kTubeBassAmpParamCount);
 }
 
-float TubeBassAmpEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void TubeBassAmpEngine::applyParameter(int32_t index, float, float n)
 {
-    float value, n;
-    if (!rowValueAndPosition(kTubeBassAmpParams, kTubeBassAmpParamCount, index, normalized, value, n))
-        return kNoParameterValue;
-    if (convertOnly != 0)
-        return value;
     switch (index) {
     case kGain:
         gain_ = n;
@@ -159,12 +154,6 @@ float TubeBassAmpEngine::setParameterNormalized(int32_t index, float normalized,
     default:
         break;
     }
-    return value;
-}
-
-float TubeBassAmpEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    return applyThroughNormalized(*this, kTubeBassAmpParams, kTubeBassAmpParamCount, index, value, convertOnly);
 }
 
 void TubeBassAmpEngine::idle()

@@ -9,14 +9,15 @@
 #include "effects/dsp/Biquad.h"
 #include "effects/engines/amp/BassOutputLimiter.h"
 #include "effects/dsp/CompressorCore.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/BassHeadParams.h"
+#include "effects/engines/TableEngine.h"
 #include "effects/dsp/Oversampler.h"
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SimdBiquadCascade.h"
 #include "effects/dsp/SmoothedGain.h"
 #include "effects/engines/amp/TriodeStage.h"
 
-class TubeBassAmpEngine : public EffectEngine
+class TubeBassAmpEngine : public PositionTableEngine<kTubeBassAmpParams, kTubeBassAmpParamCount>
 {
 public:
     enum Row : int32_t { kGain = 0, kCompression, kBass, kMid, kTreble, kColor, kMaster };
@@ -32,8 +33,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void idle() override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
     // Kind 0: 1 once after the limiter acted (then 0); kind 1: the
@@ -65,6 +64,8 @@ public:
     const amp::BassOutputLimiter& limiter() const { return limiter_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void applyGain();
     void applyToneStack();
     void applyColor();

@@ -138,16 +138,8 @@ const EngineParamSpec* MultiHeadEchoEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kMultiHeadEchoParams, kMultiHeadEchoParamCount);
 }
 
-float MultiHeadEchoEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void MultiHeadEchoEngine::applyParameter(int32_t index, float value, float n)
 {
-    return applyNormalized(kMultiHeadEchoParams, kMultiHeadEchoParamCount, index, normalized, convertOnly);
-}
-
-float MultiHeadEchoEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kMultiHeadEchoParams, kMultiHeadEchoParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     const bool on = value > 0.5f;
     switch (index) {
     case kInLevel:
@@ -250,7 +242,6 @@ float MultiHeadEchoEngine::setParameter(int32_t index, float value, int32_t conv
         }
         break;
     }
-    return n;
 }
 
 void MultiHeadEchoEngine::setTempo(float beatsPerMinute)
@@ -355,16 +346,8 @@ const EngineParamSpec* SwellEchoEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kSwellEchoParams, kSwellEchoParamCount);
 }
 
-float SwellEchoEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void SwellEchoEngine::applyParameter(int32_t index, float value, float)
 {
-    return applyNormalized(kSwellEchoParams, kSwellEchoParamCount, index, normalized, convertOnly);
-}
-
-float SwellEchoEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kSwellEchoParams, kSwellEchoParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     switch (index) {
     case kSwell:
         inner_.setParameter(MultiHeadEchoEngine::kFeedbackTop, value, 0);
@@ -399,7 +382,6 @@ float SwellEchoEngine::setParameter(int32_t index, float value, int32_t convertO
     default:
         break;
     }
-    return n;
 }
 
 void SwellEchoEngine::setTempo(float beatsPerMinute)

@@ -8,13 +8,14 @@
 #include <cstdint>
 
 #include "effects/dsp/Biquad.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/EchoParams.h"
 #include "effects/engines/delay/MultiHeadEchoUnit.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/dsp/SmoothedGain.h"
 #include "effects/engines/delay/SustainerEngine.h"
+#include "effects/engines/TableEngine.h"
 
-class MultiHeadEchoEngine : public EffectEngine
+class MultiHeadEchoEngine : public TableEngine<kMultiHeadEchoParams, kMultiHeadEchoParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 412;
@@ -59,8 +60,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void setTempo(float beatsPerMinute) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
     // Kind 0: the Top record meter, kind 1: the Bottom one, in dB (−10000
@@ -79,6 +78,8 @@ public:
     int32_t stereoMode() const { return stereoMode_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     SustainerEngine sustainer_;
     MultiHeadEchoUnit units_[3];
     float feedback_[2][16] = {};
@@ -107,7 +108,7 @@ private:
 // Eight controls over an inner multi-head echo, each passed on as a plain
 // value: the swell (Top feedback), time and sync, selector, a head pattern
 // for both routings, mix and output level. No type id creates it.
-class SwellEchoEngine : public EffectEngine
+class SwellEchoEngine : public TableEngine<kSwellEchoParams, kSwellEchoParamCount>
 {
 public:
     // Heads (bits 0..3 for heads 1..4) of each "Switch" position.
@@ -118,8 +119,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void setTempo(float beatsPerMinute) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
     float getMeterValue(int32_t kind, const void* data, int32_t count) override;
@@ -127,6 +126,8 @@ public:
     const MultiHeadEchoEngine& inner() const { return inner_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     MultiHeadEchoEngine inner_;
 };
 

@@ -201,16 +201,8 @@ const EngineParamSpec* StereoEchoEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kStereoEchoParams, kStereoEchoParamCount, kStereoEchoGroup);
 }
 
-float StereoEchoEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void StereoEchoEngine::applyParameter(int32_t index, float value, float n)
 {
-    return applyNormalized(kStereoEchoParams, kStereoEchoParamCount, index, normalized, convertOnly);
-}
-
-float StereoEchoEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kStereoEchoParams, kStereoEchoParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     const int32_t note = std::clamp(int32_t(value), 0, 15);
     switch (index) {
     case kDry:
@@ -255,7 +247,6 @@ float StereoEchoEngine::setParameter(int32_t index, float value, int32_t convert
     default:
         break;
     }
-    return n;
 }
 
 void StereoEchoEngine::setTempo(float beatsPerMinute)

@@ -8,8 +8,9 @@
 
 #include "effects/dsp/Biquad.h"
 #include "effects/dsp/DelayLine.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/EchoParams.h"
 #include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/TableEngine.h"
 
 class StereoEchoChannel
 {
@@ -77,7 +78,7 @@ private:
     uint8_t reverseActive_ = 0;
 };
 
-class StereoEchoEngine : public EffectEngine
+class StereoEchoEngine : public TableEngine<kStereoEchoParams, kStereoEchoParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 294;
@@ -105,14 +106,14 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void setTempo(float beatsPerMinute) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
 
     const StereoEchoChannel& channel(int32_t side) const { return channels_[side]; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     StereoEchoChannel channels_[2];
     int32_t inputChannels_ = 1;
     int32_t outputChannels_ = 1;

@@ -46,21 +46,8 @@ void SustainerEngine::setSampleRate(float sampleRate, int32_t inputChannels, int
         core_.releaseCoefficient = sustainReleaseCoefficient(releaseSeconds_, sampleRate);
 }
 
-const EngineParamSpec* SustainerEngine::getParamInfo(EngineInfo& info)
+void SustainerEngine::applyParameter(int32_t index, float value, float position)
 {
-    return describeEngine(info, kSustainerParams, kSustainerParamCount);
-}
-
-float SustainerEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
-{
-    return applyNormalized(kSustainerParams, kSustainerParamCount, index, normalized, convertOnly);
-}
-
-float SustainerEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position = clampToRow(kSustainerParams, kSustainerParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     switch (index) {
     case kSustain:
         core_.inputGain.setValue(std::pow(10.0f, value / 20.0f));
@@ -78,7 +65,6 @@ float SustainerEngine::setParameter(int32_t index, float value, int32_t convertO
     default:
         break;
     }
-    return position;
 }
 
 void SustainerEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,

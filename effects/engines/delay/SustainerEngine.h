@@ -6,9 +6,10 @@
 #include <cstdint>
 
 #include "effects/dsp/CompressorCore.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/NoiseReductionParams.h"
+#include "effects/engines/TableEngine.h"
 
-class SustainerEngine : public EffectEngine
+class SustainerEngine : public TableEngine<kSustainerParams, kSustainerParamCount>
 {
 public:
     enum Row : int32_t {
@@ -26,9 +27,6 @@ public:
     // (threshold, attack, smoothing, side-chain and output filters) and the
     // release from its stored time.
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
-    const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     // The core's process.
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
@@ -36,6 +34,8 @@ public:
     const dsp::CompressorCore& core() const { return core_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     dsp::CompressorCore core_;
     float releaseSeconds_ = 0.0f;  // 0 until "Release" is set: the core's default stays
 };

@@ -138,16 +138,8 @@ const EngineParamSpec* TappedDelayEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kTappedDelayParams, kTappedDelayParamCount, kTappedDelayGroup);
 }
 
-float TappedDelayEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void TappedDelayEngine::applyParameter(int32_t index, float value, float n)
 {
-    return applyNormalized(kTappedDelayParams, kTappedDelayParamCount, index, normalized, convertOnly);
-}
-
-float TappedDelayEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kTappedDelayParams, kTappedDelayParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     switch (index) {
     case kMixA:
         mixA_.setValue(n);
@@ -197,7 +189,6 @@ float TappedDelayEngine::setParameter(int32_t index, float value, int32_t conver
             assign_[index - kTap0Assign] = std::clamp(int32_t(value), 0, 2);
         break;
     }
-    return n;
 }
 
 void TappedDelayEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* input, int32_t)

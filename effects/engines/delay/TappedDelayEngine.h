@@ -8,13 +8,14 @@
 
 #include "effects/dsp/Biquad.h"
 #include "effects/dsp/DelayLine.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/EchoParams.h"
 #include "effects/dsp/Lfo.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/dsp/SmoothedGain.h"
 #include "effects/dsp/SoftClipper.h"
+#include "effects/engines/TableEngine.h"
 
-class TappedDelayEngine : public EffectEngine
+class TappedDelayEngine : public TableEngine<kTappedDelayParams, kTappedDelayParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 291;
@@ -45,8 +46,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
 
     // Every fixed prototype at the current rate.
@@ -73,6 +72,8 @@ public:
     const dsp::OnePoleFilter& lineFilter3() const { return line3_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     float sampleRate_ = 44100.0f;
     int32_t inputChannels_ = 1;
     int32_t outputChannels_ = 2;

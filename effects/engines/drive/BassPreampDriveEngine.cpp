@@ -120,16 +120,8 @@ const EngineParamSpec* BassPreampDriveEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kBassPreampDriveParams, kBassPreampDriveParamCount, kDriveGroup);
 }
 
-float BassPreampDriveEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void BassPreampDriveEngine::applyParameter(int32_t index, float value, float n)
 {
-    return applyNormalized(kBassPreampDriveParams, kBassPreampDriveParamCount, index, normalized, convertOnly);
-}
-
-float BassPreampDriveEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kBassPreampDriveParams, kBassPreampDriveParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     switch (index) {
     case kDrive:
         drive_n_ = n;
@@ -156,7 +148,6 @@ float BassPreampDriveEngine::setParameter(int32_t index, float value, int32_t co
     default:
         break;
     }
-    return n;
 }
 
 void BassPreampDriveEngine::runChannel(Channel& ch, const float* x, float* y, float inputGain, const float* wet,

@@ -264,16 +264,8 @@ const EngineParamSpec* BlendOverdriveEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kBlendOverdriveParams, kBlendOverdriveParamCount, kDriveGroup);
 }
 
-float BlendOverdriveEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void BlendOverdriveEngine::applyParameter(int32_t index, float, float n)
 {
-    return applyNormalized(kBlendOverdriveParams, kBlendOverdriveParamCount, index, normalized, convertOnly);
-}
-
-float BlendOverdriveEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kBlendOverdriveParams, kBlendOverdriveParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     switch (index) {
     case kDrive:
         drive_n_ = n;
@@ -290,7 +282,6 @@ float BlendOverdriveEngine::setParameter(int32_t index, float value, int32_t con
     default:
         break;
     }
-    return n;
 }
 
 void BlendOverdriveEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)

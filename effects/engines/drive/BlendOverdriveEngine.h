@@ -9,13 +9,14 @@
 #include <cstdint>
 
 #include "effects/dsp/Biquad.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/PreampDriveParams.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/dsp/SimdBiquadCascade.h"
 #include "effects/dsp/SmoothedGain.h"
 #include "effects/dsp/SoftClipper.h"
+#include "effects/engines/TableEngine.h"
 
-class BlendOverdriveEngine : public EffectEngine
+class BlendOverdriveEngine : public TableEngine<kBlendOverdriveParams, kBlendOverdriveParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 196;
@@ -28,8 +29,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
 
     // The level gain for Level position v (volume pot 100 Ω … 9.9 kΩ).
@@ -58,6 +57,8 @@ protected:
     explicit BlendOverdriveEngine(bool trebleTone);
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     struct Channel
     {
         dsp::SimdBiquadCascade a;

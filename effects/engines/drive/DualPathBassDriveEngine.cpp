@@ -112,16 +112,8 @@ const EngineParamSpec* DualPathBassDriveEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kDualPathBassDriveParams, kDualPathBassDriveParamCount, kDriveGroup);
 }
 
-float DualPathBassDriveEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void DualPathBassDriveEngine::applyParameter(int32_t index, float value, float n)
 {
-    return applyNormalized(kDualPathBassDriveParams, kDualPathBassDriveParamCount, index, normalized, convertOnly);
-}
-
-float DualPathBassDriveEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kDualPathBassDriveParams, kDualPathBassDriveParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     switch (index) {
     case kDrive:
         drive_n_ = n;
@@ -157,7 +149,6 @@ float DualPathBassDriveEngine::setParameter(int32_t index, float value, int32_t 
     default:
         break;
     }
-    return n;
 }
 
 void DualPathBassDriveEngine::runChannel(Channel& ch, const float* x, float* y, const Gains& g) const

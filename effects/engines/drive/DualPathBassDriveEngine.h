@@ -7,13 +7,14 @@
 #include <cstdint>
 
 #include "effects/dsp/Biquad.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/PreampDriveParams.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/dsp/Oversampler.h"
 #include "effects/dsp/SmoothedGain.h"
 #include "effects/dsp/SoftClipper.h"
+#include "effects/engines/TableEngine.h"
 
-class DualPathBassDriveEngine : public EffectEngine
+class DualPathBassDriveEngine : public TableEngine<kDualPathBassDriveParams, kDualPathBassDriveParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 506;
@@ -25,8 +26,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
 
     // The measured delay of the clipper's round trip, which the clean path
@@ -42,6 +41,8 @@ public:
     const dsp::OnePoleFilter& p1c() const { return channels_[0].p1c; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     struct Channel
     {
         dsp::Biquad biquads[9];

@@ -222,16 +222,8 @@ const EngineParamSpec* TubeDistortionEngine::getParamInfo(EngineInfo& info)
     return kTubeDistortionParams;
 }
 
-float TubeDistortionEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void TubeDistortionEngine::applyParameter(int32_t index, float value, float position)
 {
-    return applyNormalized(kTubeDistortionParams, kTubeDistortionParamCount, index, normalized, convertOnly);
-}
-
-float TubeDistortionEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position = clampToRow(kTubeDistortionParams, kTubeDistortionParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     switch (index) {
     case kDrive:
         driveDb_ = value;
@@ -279,7 +271,6 @@ float TubeDistortionEngine::setParameter(int32_t index, float value, int32_t con
     default:
         break;
     }
-    return position;
 }
 
 float TubeDistortionEngine::transfer(float x, float& excess) const

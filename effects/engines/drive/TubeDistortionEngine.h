@@ -8,14 +8,15 @@
 #include <cstdint>
 
 #include "effects/dsp/Biquad.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/DriveParams.h"
 #include "effects/dsp/LevelMeter.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/dsp/Oversampler.h"
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/TableEngine.h"
 
-class TubeDistortionEngine : public EffectEngine
+class TubeDistortionEngine : public TableEngine<kTubeDistortionParams, kTubeDistortionParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 329;
@@ -42,8 +43,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
     // Kind 0: the output meter in dB (−10000 below 1e-4); other kinds 0.
     float getMeterValue(int32_t kind, const void* data, int32_t count) override;
@@ -71,6 +70,8 @@ public:
     int32_t latency() const { return channels_[0].oversampler.latency(); }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     struct Channel
     {
         dsp::OnePoleFilter highPass;  // 15 Hz, host rate

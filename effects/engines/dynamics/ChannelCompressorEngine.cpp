@@ -55,24 +55,8 @@ void ChannelCompressorEngine::setSampleRate(float sampleRate, int32_t inputChann
         applyTimes();
 }
 
-const EngineParamSpec* ChannelCompressorEngine::getParamInfo(EngineInfo& info)
+void ChannelCompressorEngine::applyParameter(int32_t index, float value, float position)
 {
-    return describeEngine(info, kChannelCompressorParams, kChannelCompressorParamCount);
-}
-
-float ChannelCompressorEngine::setParameterNormalized(int32_t index, float normalized,
-                                                      int32_t convertOnly)
-{
-    return applyNormalized(kChannelCompressorParams, kChannelCompressorParamCount, index,
-                           normalized, convertOnly);
-}
-
-float ChannelCompressorEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position =
-        clampToRow(kChannelCompressorParams, kChannelCompressorParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     switch (index) {
     case kThreshold:
         thresholdDb_ = value;
@@ -106,7 +90,6 @@ float ChannelCompressorEngine::setParameter(int32_t index, float value, int32_t 
     default:
         break;
     }
-    return position;
 }
 
 void ChannelCompressorEngine::recomputeGains()

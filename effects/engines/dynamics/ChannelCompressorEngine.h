@@ -6,15 +6,16 @@
 #include <cstdint>
 
 #include "effects/dsp/CompressorCore.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/DynamicsParams.h"
 #include "effects/dsp/SmoothedGain.h"
 #include "effects/dsp/SoftClipper.h"
+#include "effects/engines/TableEngine.h"
 
 // The core's own threshold stays at −9 dB. The Threshold control raises the
 // signal into it (input gain 10^(−threshold/20)) and takes 70 % of the raise
 // back after the core, so 30 % of a threshold change acts as automatic
 // make-up.
-class ChannelCompressorEngine : public EffectEngine
+class ChannelCompressorEngine : public TableEngine<kChannelCompressorParams, kChannelCompressorParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 182;
@@ -38,9 +39,6 @@ public:
     // channels. A changed rate re-derives attack, release and side-chain
     // filter from their stored times.
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
-    const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
     // The transfer curve: 120 (input dB, output dB) pairs into out (240 floats).
@@ -51,6 +49,8 @@ public:
     const dsp::CompressorCore& core() const { return core_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void recomputeGains();
     void applyTimes();
 

@@ -46,24 +46,8 @@ void ChannelLimiterEngine::updateFilters()
     highShelf_[1].copyDesignFrom(highShelf_[0]);
 }
 
-const EngineParamSpec* ChannelLimiterEngine::getParamInfo(EngineInfo& info)
+void ChannelLimiterEngine::applyParameter(int32_t index, float value, float position)
 {
-    return describeEngine(info, kChannelLimiterParams, kChannelLimiterParamCount);
-}
-
-float ChannelLimiterEngine::setParameterNormalized(int32_t index, float normalized,
-                                                   int32_t convertOnly)
-{
-    return applyNormalized(kChannelLimiterParams, kChannelLimiterParamCount, index, normalized,
-                           convertOnly);
-}
-
-float ChannelLimiterEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position =
-        clampToRow(kChannelLimiterParams, kChannelLimiterParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     switch (index) {
     case kCeiling: {
         const float c = std::pow(10.0f, value / 20.0f);
@@ -88,7 +72,6 @@ float ChannelLimiterEngine::setParameter(int32_t index, float value, int32_t con
     default:
         break;
     }
-    return position;
 }
 
 void ChannelLimiterEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,

@@ -6,17 +6,18 @@
 #include <cstdint>
 
 #include "effects/dsp/Biquad.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/DynamicsParams.h"
 #include "effects/dsp/LimiterCore.h"
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SmoothedGain.h"
 #include "effects/dsp/SoftClipper.h"
+#include "effects/engines/TableEngine.h"
 
 // Threshold drives the core from 0 to +12 dB (drive 10^(0.6·n), n its
 // position); the core's output gain takes back 22 % of it in dB. The Release
 // row is kept for presets and the host but changes nothing: the core's release
 // depends on the program.
-class ChannelLimiterEngine : public EffectEngine
+class ChannelLimiterEngine : public TableEngine<kChannelLimiterParams, kChannelLimiterParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 188;
@@ -34,9 +35,6 @@ public:
 
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
-    const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
     // The core's transfer curve with the ceiling clipper's static shape
@@ -51,6 +49,8 @@ public:
     const dsp::SoftClipper& clipper() const { return clipper_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void updateFilters();
 
     int32_t channelCount_ = 2;

@@ -79,24 +79,8 @@ void Dbx160CompressorEngine::setSampleRate(float sampleRate, int32_t inputChanne
     outputFilter_[1].a1 = outputFilter_[0].a1;
 }
 
-const EngineParamSpec* Dbx160CompressorEngine::getParamInfo(EngineInfo& info)
+void Dbx160CompressorEngine::applyParameter(int32_t index, float value, float)
 {
-    return describeEngine(info, kDbx160CompressorParams, kDbx160CompressorParamCount);
-}
-
-float Dbx160CompressorEngine::setParameterNormalized(int32_t index, float normalized,
-                                                     int32_t convertOnly)
-{
-    return applyNormalized(kDbx160CompressorParams, kDbx160CompressorParamCount, index, normalized,
-                           convertOnly);
-}
-
-float Dbx160CompressorEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position =
-        clampToRow(kDbx160CompressorParams, kDbx160CompressorParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     switch (index) {
     case kThreshold:
         knee_.setThreshold(20.0f * std::log10(value) + kVoltsToKneeDb);
@@ -112,7 +96,6 @@ float Dbx160CompressorEngine::setParameter(int32_t index, float value, int32_t c
     default:
         break;
     }
-    return position;
 }
 
 void Dbx160CompressorEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,

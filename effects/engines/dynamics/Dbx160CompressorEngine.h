@@ -6,16 +6,17 @@
 
 #include <cstdint>
 
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/DynamicsParams.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SmoothedGain.h"
 #include "effects/engines/dynamics/SoftKnee.h"
+#include "effects/engines/TableEngine.h"
 
 // The gain is e^(y(c) − c) for the log envelope c and the knee curve y,
 // smoothed again at half the rate's coefficients; attack 0.018 s and release
 // 0.75 s have no control.
-class Dbx160CompressorEngine : public EffectEngine
+class Dbx160CompressorEngine : public TableEngine<kDbx160CompressorParams, kDbx160CompressorParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 299;
@@ -29,9 +30,6 @@ public:
 
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
-    const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
     // Kind 0 only: 120 (input dB, output dB) pairs into out (240 floats).
@@ -55,6 +53,8 @@ public:
     float gainReleaseCoefficient() const { return gainReleaseCoef_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     int32_t channels_ = 2;
     float sampleRate_ = 44100.0f;
     dsp::SignalBuffer detector_;  // detector block, then gain block

@@ -79,21 +79,8 @@ void DeEsserEngine::setSampleRate(float sampleRate, int32_t inputChannels, int32
     designFilters();
 }
 
-const EngineParamSpec* DeEsserEngine::getParamInfo(EngineInfo& info)
+void DeEsserEngine::applyParameter(int32_t index, float value, float)
 {
-    return describeEngine(info, kDeEsserParams, kDeEsserParamCount);
-}
-
-float DeEsserEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
-{
-    return applyNormalized(kDeEsserParams, kDeEsserParamCount, index, normalized, convertOnly);
-}
-
-float DeEsserEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position = clampToRow(kDeEsserParams, kDeEsserParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     switch (index) {
     case kMode:
         splitMode_ = value >= 0.5f ? 1 : 0;
@@ -115,7 +102,6 @@ float DeEsserEngine::setParameter(int32_t index, float value, int32_t convertOnl
     default:
         break;
     }
-    return position;
 }
 
 void DeEsserEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)

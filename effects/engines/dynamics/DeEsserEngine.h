@@ -8,10 +8,11 @@
 
 #include "effects/dsp/Biquad.h"
 #include "effects/engines/dynamics/DeEsserGainComputer.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/DynamicsParams.h"
 #include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/TableEngine.h"
 
-class DeEsserEngine : public EffectEngine
+class DeEsserEngine : public TableEngine<kDeEsserParams, kDeEsserParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 283;
@@ -32,9 +33,6 @@ public:
 
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
-    const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     // The side chain is ignored: the detector is always the main input.
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
@@ -59,6 +57,8 @@ public:
     static float prewarped(float frequency, float sampleRate);
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     dsp::SignalBuffer detector_;  // the detector block, then the gain block
     dsp::SignalBuffer split_;
     int32_t channels_ = 1;

@@ -54,23 +54,8 @@ void FrequencyGateEngine::updateFilters()
     highCut_.setLowPass(dsp::prewarpedHz(highCutHz_, sampleRate_), kDetectorDamping);
 }
 
-const EngineParamSpec* FrequencyGateEngine::getParamInfo(EngineInfo& info)
+void FrequencyGateEngine::applyParameter(int32_t index, float value, float)
 {
-    return describeEngine(info, kFrequencyGateParams, kFrequencyGateParamCount);
-}
-
-float FrequencyGateEngine::setParameterNormalized(int32_t index, float normalized,
-                                                  int32_t convertOnly)
-{
-    return applyNormalized(kFrequencyGateParams, kFrequencyGateParamCount, index, normalized,
-                           convertOnly);
-}
-
-float FrequencyGateEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position = clampToRow(kFrequencyGateParams, kFrequencyGateParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     switch (index) {
     case kGateThreshold:
         gate_.floorThreshold = std::pow(10.0f, value / 20.0f);
@@ -101,7 +86,6 @@ float FrequencyGateEngine::setParameter(int32_t index, float value, int32_t conv
     default:
         break;
     }
-    return position;
 }
 
 void FrequencyGateEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,

@@ -6,14 +6,15 @@
 #include <cstdint>
 
 #include "effects/dsp/Biquad.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/DynamicsParams.h"
 #include "effects/dsp/NoiseGate.h"
 #include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/TableEngine.h"
 
 // The detector is the first side-chain channel when the rack supplies one,
 // else the main input (the mean of a stereo pair). A block whose first gain
 // sample is below 1e-5 is silent as a whole.
-class FrequencyGateEngine : public EffectEngine
+class FrequencyGateEngine : public TableEngine<kFrequencyGateParams, kFrequencyGateParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 187;
@@ -32,9 +33,6 @@ public:
 
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
-    const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
     // The gate's curve: 120 (input dB, output dB) pairs into out (240 floats).
@@ -47,6 +45,8 @@ public:
     const dsp::Biquad& highCut() const { return highCut_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void updateFilters();
 
     dsp::NoiseGate gate_;

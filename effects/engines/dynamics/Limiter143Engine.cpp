@@ -41,21 +41,8 @@ void Limiter143Engine::setSampleRate(float sampleRate, int32_t inputChannels, in
     cells_[1].setChannels(1);
 }
 
-const EngineParamSpec* Limiter143Engine::getParamInfo(EngineInfo& info)
+void Limiter143Engine::applyParameter(int32_t index, float value, float n)
 {
-    return describeEngine(info, kLimiter143Params, kLimiter143ParamCount);
-}
-
-float Limiter143Engine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
-{
-    return applyNormalized(kLimiter143Params, kLimiter143ParamCount, index, normalized, convertOnly);
-}
-
-float Limiter143Engine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kLimiter143Params, kLimiter143ParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     switch (index) {
     case kSensitivity:
         for (Limiter143Cell* c : {&linked_, &cells_[0], &cells_[1]})
@@ -78,7 +65,6 @@ float Limiter143Engine::setParameter(int32_t index, float value, int32_t convert
     default:
         break;
     }
-    return n;
 }
 
 void Limiter143Engine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,

@@ -5,15 +5,16 @@
 
 #include <cstdint>
 
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/DynamicsParams.h"
 #include "effects/engines/dynamics/Limiter143Cell.h"
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/TableEngine.h"
 
 // Switching the link changes which cells run; the idle cells keep their
 // voltages. Amplifier engines build one inside themselves through
 // createLimiter143Engine and run it without a side chain.
-class Limiter143Engine : public EffectEngine
+class Limiter143Engine : public TableEngine<kLimiter143Params, kLimiter143ParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 320;
@@ -29,9 +30,6 @@ public:
 
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
-    const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
     // Kind 0: the linked cell's curve; other kinds write nothing.
@@ -45,6 +43,8 @@ public:
     const dsp::SmoothedGain& level() const { return level_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     Limiter143Cell linked_;   // both channels, one gain
     Limiter143Cell cells_[2]; // channel 0 and 1 when unlinked
     int32_t channels_ = 2;

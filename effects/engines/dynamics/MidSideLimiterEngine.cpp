@@ -37,24 +37,8 @@ void MidSideLimiterEngine::setSampleRate(float sampleRate, int32_t inputChannels
     channelCount_ = engineChannels(inputChannels);
 }
 
-const EngineParamSpec* MidSideLimiterEngine::getParamInfo(EngineInfo& info)
+void MidSideLimiterEngine::applyParameter(int32_t index, float value, float)
 {
-    return describeEngine(info, kMidSideLimiterParams, kMidSideLimiterParamCount);
-}
-
-float MidSideLimiterEngine::setParameterNormalized(int32_t index, float normalized,
-                                                   int32_t convertOnly)
-{
-    return applyNormalized(kMidSideLimiterParams, kMidSideLimiterParamCount, index, normalized,
-                           convertOnly);
-}
-
-float MidSideLimiterEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position =
-        clampToRow(kMidSideLimiterParams, kMidSideLimiterParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     if (index == kCeiling) {
         const float c = std::pow(10.0f, value / 20.0f);
         clipper_.setShape(dsp::SoftClipper::kQuadraticKnee, c, -c, 0.75f * c, -0.75f * c);
@@ -65,7 +49,6 @@ float MidSideLimiterEngine::setParameter(int32_t index, float value, int32_t con
     } else if (index == kLevel) {
         output_.setValue(std::pow(10.0f, value / 20.0f));
     }
-    return position;
 }
 
 void MidSideLimiterEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)

@@ -5,15 +5,16 @@
 #include <cstdint>
 
 #include "effects/engines/dynamics/ChannelLimiterEngine.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/DynamicsParams.h"
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SmoothedGain.h"
 #include "effects/dsp/SoftClipper.h"
+#include "effects/engines/TableEngine.h"
 
 // Rows 1–3 and 4–6 reach the mid and side branch as their rows 1–3
 // (Threshold, Release, AutoEQ). The twin's clipper is a hard clip at ±1 until
 // the Ceiling row first sets its knee.
-class MidSideLimiterEngine : public EffectEngine
+class MidSideLimiterEngine : public TableEngine<kMidSideLimiterParams, kMidSideLimiterParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 312;
@@ -28,9 +29,6 @@ public:
 
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
-    const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
     // Kind 0: the mid branch's curve; kind 1: the side branch's.
@@ -42,6 +40,8 @@ public:
     const ChannelLimiterEngine& branch(int32_t index) const { return index == 0 ? mid_ : side_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     ChannelLimiterEngine mid_{true};
     ChannelLimiterEngine side_{true};
     dsp::SmoothedGain output_;

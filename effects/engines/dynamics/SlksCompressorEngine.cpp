@@ -58,23 +58,8 @@ void SlksCompressorEngine::setSampleRate(float sampleRate, int32_t inputChannels
     }
 }
 
-const EngineParamSpec* SlksCompressorEngine::getParamInfo(EngineInfo& info)
+void SlksCompressorEngine::applyParameter(int32_t index, float value, float position)
 {
-    return describeEngine(info, kSlksCompressorParams, kSlksCompressorParamCount);
-}
-
-float SlksCompressorEngine::setParameterNormalized(int32_t index, float normalized,
-                                                   int32_t convertOnly)
-{
-    return applyNormalized(kSlksCompressorParams, kSlksCompressorParamCount, index, normalized,
-                           convertOnly);
-}
-
-float SlksCompressorEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position = clampToRow(kSlksCompressorParams, kSlksCompressorParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     switch (index) {
     case kThreshold:
         thresholdDb_ = value;
@@ -102,7 +87,6 @@ float SlksCompressorEngine::setParameter(int32_t index, float value, int32_t con
     default:
         break;
     }
-    return position;
 }
 
 void SlksCompressorEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,

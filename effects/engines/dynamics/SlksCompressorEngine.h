@@ -5,15 +5,16 @@
 
 #include <cstdint>
 
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/DynamicsParams.h"
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/TableEngine.h"
 
 // Above the threshold T the static gain is (e/T)^((1 − R)/R) for an envelope
 // e, so the output level rises with 1/R. The gain is smoothed again by the
 // same attack and release (the attack 5 % longer) and multiplies every
 // channel.
-class SlksCompressorEngine : public EffectEngine
+class SlksCompressorEngine : public TableEngine<kSlksCompressorParams, kSlksCompressorParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 333;
@@ -30,9 +31,6 @@ public:
 
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
-    const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
     // Kind 0 only: 120 (input dB, output dB) pairs into out (240 floats).
@@ -55,6 +53,8 @@ public:
     float envelope() const { return envelope_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void updateCoefficients();
 
     int32_t channels_ = 2;

@@ -47,24 +47,8 @@ void TransientDesignerLog::setSampleRate(float sampleRate, int32_t inputChannels
         f.setSampleRate(sampleRate, 1);
 }
 
-const EngineParamSpec* TransientDesignerLog::getParamInfo(EngineInfo& info)
+void TransientDesignerLog::applyParameter(int32_t index, float value, float)
 {
-    return describeEngine(info, kTransientDesignerParams, kTransientDesignerParamCount);
-}
-
-float TransientDesignerLog::setParameterNormalized(int32_t index, float normalized,
-                                                   int32_t convertOnly)
-{
-    return applyNormalized(kTransientDesignerParams, kTransientDesignerParamCount, index,
-                           normalized, convertOnly);
-}
-
-float TransientDesignerLog::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position =
-        clampToRow(kTransientDesignerParams, kTransientDesignerParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     if (index == 0) {
         attackScale_ = std::fabs(value) * 0.05f;
         attackSign_ = value >= 0.0f ? 1.0f : -1.0f;
@@ -75,7 +59,6 @@ float TransientDesignerLog::setParameter(int32_t index, float value, int32_t con
         sustainScale_ = std::fabs(value) * 0.05f;
         sustainSign_ = value >= 0.0f ? 1.0f : -1.0f;
     }
-    return position;
 }
 
 void TransientDesignerLog::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)

@@ -5,26 +5,24 @@
 
 #include <cstdint>
 
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/DynamicsParams.h"
 #include "effects/dsp/EnvelopeFollower.h"
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SoftClipper.h"
+#include "effects/engines/TableEngine.h"
 
 // The log level is log10(|x| + 0.001) + 3 (0 for silence, 3 at full scale).
 // The held level falls by 70 per second after each peak (1400 dB/s). The gain
 // is 10^t with t the clipped attack term plus the sustain term. Followers
 // (attack / release in seconds): G1 0.0004/0.03 and G2 0.01/0.03 on the held
 // level, G3 0/0.18 and G4 0/1.5 on the log level. A side chain is ignored.
-class TransientDesignerLog : public EffectEngine
+class TransientDesignerLog : public TableEngine<kTransientDesignerParams, kTransientDesignerParamCount>
 {
 public:
     TransientDesignerLog();
 
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
-    const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
     // 20·log10(meter) − 12, or −12 below 1e-4; the meter is the first gain of
@@ -34,6 +32,8 @@ public:
     float heldLevel() const { return held_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     float sampleRate_ = 44100.0f;
     int32_t channelCount_ = 2;
     dsp::EnvelopeFollower follower_[4];  // G1 … G4

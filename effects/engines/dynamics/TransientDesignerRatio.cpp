@@ -42,29 +42,12 @@ void TransientDesignerRatio::setSampleRate(float sampleRate, int32_t inputChanne
     follower_[3].setSampleRate(sampleRate, channelCount_);
 }
 
-const EngineParamSpec* TransientDesignerRatio::getParamInfo(EngineInfo& info)
+void TransientDesignerRatio::applyParameter(int32_t index, float value, float)
 {
-    return describeEngine(info, kTransientDesignerParams, kTransientDesignerParamCount);
-}
-
-float TransientDesignerRatio::setParameterNormalized(int32_t index, float normalized,
-                                                     int32_t convertOnly)
-{
-    return applyNormalized(kTransientDesignerParams, kTransientDesignerParamCount, index,
-                           normalized, convertOnly);
-}
-
-float TransientDesignerRatio::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position =
-        clampToRow(kTransientDesignerParams, kTransientDesignerParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     if (index == 0)
         attackAmount_ = std::pow(10.0f, value / (value >= 0.0f ? 60.0f : 30.0f)) - 1.0f;
     else if (index == 1)
         sustainAmount_ = std::pow(10.0f, value / (value >= 0.0f ? 40.0f : 60.0f)) - 1.0f;
-    return position;
 }
 
 void TransientDesignerRatio::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,

@@ -5,23 +5,21 @@
 
 #include <cstdint>
 
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/DynamicsParams.h"
 #include "effects/dsp/EnvelopeFollower.h"
 #include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/TableEngine.h"
 
 // Followers (attack / release in seconds): F1 0.002/0.05 and F3 0.01/0.1 and
 // F4 0.01/1.5 on the detector (the side chain when present, else the main
 // channels), F2 0.013/0 on F1's output.
-class TransientDesignerRatio : public EffectEngine
+class TransientDesignerRatio : public TableEngine<kTransientDesignerParams, kTransientDesignerParamCount>
 {
 public:
     TransientDesignerRatio();
 
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
-    const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
     // 20·log10(meter) − 12, or −12 below 1e-4; the meter is the first
@@ -32,6 +30,8 @@ public:
     float sustainAmount() const { return sustainAmount_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     float sampleRate_ = 44100.0f;
     int32_t channelCount_ = 2;
     dsp::EnvelopeFollower follower_[4];  // F1 … F4

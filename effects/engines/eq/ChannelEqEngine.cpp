@@ -77,16 +77,8 @@ const EngineParamSpec* ChannelEqEngine::getParamInfo(EngineInfo& info)
                         oversampling_ ? dsp::Oversampler::kLatency2x : 0);
 }
 
-float ChannelEqEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void ChannelEqEngine::applyParameter(int32_t index, float value, float)
 {
-    return applyNormalized(kChannelEqParams, kChannelEqParamCount, index, normalized, convertOnly);
-}
-
-float ChannelEqEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position = clampToRow(kChannelEqParams, kChannelEqParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     const auto step = static_cast<int32_t>(value);
     switch (index) {
     case 0: highFreq_ = step; designHigh(); break;
@@ -105,7 +97,6 @@ float ChannelEqEngine::setParameter(int32_t index, float value, int32_t convertO
         designColour();
         break;
     }
-    return position;
 }
 
 void ChannelEqEngine::designInputStage()

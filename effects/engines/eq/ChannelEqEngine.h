@@ -6,17 +6,18 @@
 #include <cstdint>
 
 #include "effects/dsp/Biquad.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/ChannelEqParams.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/dsp/Oversampler.h"
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/TableEngine.h"
 
 // Every band is designed from the analog prototype of its switch positions
 // (ChannelEqCircuit) with response matching, so the bands keep their analog
 // shape up to the Nyquist frequency. Switch changes redesign at once; the
 // gains glide. Channel 1's coefficients are copies of channel 0's.
-class ChannelEqEngine : public EffectEngine
+class ChannelEqEngine : public TableEngine<kChannelEqParams, kChannelEqParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 405;
@@ -30,8 +31,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
 
@@ -42,6 +41,8 @@ public:
     bool oversampling() const { return oversampling_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void designInputStage();
     void designLow();
     void designMid();

@@ -100,11 +100,6 @@ const EngineParamSpec* ConsoleEqEngine::getParamInfo(EngineInfo& info)
     return eq::describe(info, kConsoleEqParams, kConsoleEqParamCount, kDynamicsEngineGroup, latency());
 }
 
-float ConsoleEqEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
-{
-    return applyNormalized(kConsoleEqParams, kConsoleEqParamCount, index, normalized, convertOnly);
-}
-
 void ConsoleEqEngine::setInputGain(float v)
 {
     float exponent;
@@ -122,11 +117,8 @@ void ConsoleEqEngine::setInputGain(float v)
     inputGain_.setValue(std::pow(10.0f, exponent));
 }
 
-float ConsoleEqEngine::setParameter(int32_t index, float value, int32_t convertOnly)
+void ConsoleEqEngine::applyParameter(int32_t index, float value, float)
 {
-    const float position = clampToRow(kConsoleEqParams, kConsoleEqParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     switch (index) {
     case 0: setInputGain(value); break;
     case 1: highFreq_ = value; designHigh(); break;
@@ -160,7 +152,6 @@ float ConsoleEqEngine::setParameter(int32_t index, float value, int32_t convertO
         designColour();
         break;
     }
-    return position;
 }
 
 void ConsoleEqEngine::designLow()
@@ -366,16 +357,8 @@ const EngineParamSpec* Eq84Engine::getParamInfo(EngineInfo& info)
     return eq::describe(info, kEq84Params, kEq84ParamCount, kDynamicsEngineGroup, 0);
 }
 
-float Eq84Engine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void Eq84Engine::applyParameter(int32_t index, float value, float position)
 {
-    return applyNormalized(kEq84Params, kEq84ParamCount, index, normalized, convertOnly);
-}
-
-float Eq84Engine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position = clampToRow(kEq84Params, kEq84ParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     switch (index) {
     case 0:  // −12..+12 dB: the strip's plain zone
         strip_.setParameter(0, 0.4f * position, 0);
@@ -394,7 +377,6 @@ float Eq84Engine::setParameter(int32_t index, float value, int32_t convertOnly)
         strip_.setParameter(index, value, 0);
         break;
     }
-    return position;
 }
 
 void Eq84Engine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,

@@ -8,19 +8,20 @@
 #include <cstdint>
 
 #include "effects/dsp/Biquad.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/ConsoleEqParams.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/dsp/Oversampler.h"
 #include "effects/dsp/ParameterGlide.h"
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SmoothedGain.h"
 #include "effects/dsp/SoftClipper.h"
+#include "effects/engines/TableEngine.h"
 
 // Bands are designed from the circuit's analog prototypes (ConsoleEqCircuit):
 // third-order ones split into a biquad and a first-order section, all with
 // response matching. The low band's two controls glide (0.001 per block) and
 // redesign it on the audio thread while they move, which allocates nothing.
-class ConsoleEqEngine : public EffectEngine
+class ConsoleEqEngine : public TableEngine<kConsoleEqParams, kConsoleEqParamCount>
 {
 public:
     enum Cue : int32_t { kCueOff = 0, kCueLow = 1, kCueMid2 = 2, kCueMid1 = 3, kCueHigh = 4 };
@@ -30,8 +31,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
 
@@ -40,6 +39,8 @@ public:
     int32_t latency() const { return oversampling_ ? 2 * dsp::Oversampler::kLatency2x : 0; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void designLow();
     void designMid(int32_t band);
     void designHigh();
@@ -90,7 +91,7 @@ private:
 // The EQ84 (effect 332): one strip behind a table of its own. Its gain stays
 // in the strip's uncoloured zone, its band gains are ±15 dB controls, it has
 // no second mid band, and "Swell" is the strip's output level in dB.
-class Eq84Engine : public EffectEngine
+class Eq84Engine : public TableEngine<kEq84Params, kEq84ParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 332;
@@ -98,14 +99,14 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
 
     const ConsoleEqEngine& strip() const { return strip_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     ConsoleEqEngine strip_;
 };
 

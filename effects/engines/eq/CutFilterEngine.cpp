@@ -49,16 +49,8 @@ const EngineParamSpec* CutFilterEngine::getParamInfo(EngineInfo& info)
                         dsp::SimdBiquadCascade::kLatencySamples);
 }
 
-float CutFilterEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void CutFilterEngine::applyParameter(int32_t index, float value, float)
 {
-    return applyNormalized(kCutFilterParams, kCutFilterParamCount, index, normalized, convertOnly);
-}
-
-float CutFilterEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position = clampToRow(kCutFilterParams, kCutFilterParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     switch (index) {
     case 0: lpfFreq_.setTarget(value); break;
     case 1: lpfOrder_ = static_cast<int32_t>(value); redesign(); break;
@@ -77,7 +69,6 @@ float CutFilterEngine::setParameter(int32_t index, float value, int32_t convertO
     default:  // rows 4–7: the twin's side rows
         break;
     }
-    return position;
 }
 
 void CutFilterEngine::redesign()

@@ -8,17 +8,18 @@
 
 #include "effects/engines/eq/BandSwitches.h"
 #include "effects/dsp/Biquad.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/CutFilterParams.h"
 #include "effects/engines/eq/ParamGlide.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/dsp/SimdBiquadCascade.h"
 #include "effects/dsp/SoftClipper.h"
+#include "effects/engines/TableEngine.h"
 
 // Sections 0–1 of each channel's four-lane cascade hold the low-pass, 2–3
 // the high-pass (3 samples of latency). Real-rooted prototypes are designed
 // as matched first-order pairs, which follow the analog slope up to Nyquist;
 // the resonant ones by the plain bilinear transform.
-class CutFilterEngine : public EffectEngine
+class CutFilterEngine : public TableEngine<kCutFilterParams, kCutFilterParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 180;
@@ -30,8 +31,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
 
@@ -41,6 +40,8 @@ public:
     dsp::BiquadCoefficients section(int32_t lane) const;
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void redesign();
 
     float sampleRate_ = 44100.0f;

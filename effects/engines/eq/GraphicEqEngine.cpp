@@ -165,18 +165,8 @@ const EngineParamSpec* GraphicEqBank::getParamInfo(EngineInfo& info)
     return eq::describe(info, kGraphicEqBankParams, kGraphicEqBankParamCount, eq::kFilterGroup, 0);
 }
 
-float GraphicEqBank::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void GraphicEqBank::applyParameter(int32_t index, float value, float position)
 {
-    return applyNormalized(kGraphicEqBankParams, kGraphicEqBankParamCount, index, normalized,
-                           convertOnly);
-}
-
-float GraphicEqBank::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position =
-        clampToRow(kGraphicEqBankParams, kGraphicEqBankParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     if (index == 0) {
         setModel(static_cast<int32_t>(value));  // toward zero: 1.7 is model 1
     } else if (index == 1) {
@@ -185,7 +175,6 @@ float GraphicEqBank::setParameter(int32_t index, float value, int32_t convertOnl
         sliders_[index - 2] = position;
         designBand(index - 2);
     }
-    return position;
 }
 
 void GraphicEqBank::setModel(int32_t m)

@@ -7,10 +7,11 @@
 #include <cstdint>
 
 #include "effects/dsp/Biquad.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/GraphicEqParams.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/TableEngine.h"
 
 // Each band section is the whole band response (D + B)/D of its slider, the
 // sections run in cascade: gain × Π(1 + Bk/Dk). Rows: the bands of the model
@@ -56,7 +57,7 @@ GraphicEqEngine* createGraphicEqEngine(int32_t model);
 // section holds the band's deviation B/D from flat, added to the dry signal:
 // gain × (1 + Σ Bk/Dk). Rows: "Model" (0..2), "Level", "Band0" … "Band15".
 // A model change re-tapers the stored sliders for the new circuit.
-class GraphicEqBank : public EffectEngine
+class GraphicEqBank : public TableEngine<kGraphicEqBankParams, kGraphicEqBankParamCount>
 {
 public:
     static constexpr int32_t kSlots = 16;
@@ -67,8 +68,6 @@ public:
     // Keeps the input channel count (1 or 2); a changed rate redesigns.
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
 
@@ -86,6 +85,8 @@ public:
     dsp::BiquadCoefficients section(int32_t slot) const { return sections_[slot].coefficients(); }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     dsp::SignalBuffer scratch_;
     dsp::Biquad sections_[2 * kSlots];  // channel 0's sixteen, then channel 1's
     dsp::OnePoleFilter designSection_;

@@ -81,16 +81,8 @@ const EngineParamSpec* MatchingEqEngine::getParamInfo(EngineInfo& info)
     return eq::describe(info, kMatchingEqParams, kMatchingEqParamCount, eq::kDynamicsGroup, 0);
 }
 
-float MatchingEqEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void MatchingEqEngine::applyParameter(int32_t index, float value, float position)
 {
-    return applyNormalized(kMatchingEqParams, kMatchingEqParamCount, index, normalized, convertOnly);
-}
-
-float MatchingEqEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position = clampToRow(kMatchingEqParams, kMatchingEqParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     switch (index) {
     case 0:
     case 1:
@@ -107,7 +99,6 @@ float MatchingEqEngine::setParameter(int32_t index, float value, int32_t convert
     default:  // "Mode": the design is always minimum phase
         break;
     }
-    return position;
 }
 
 void MatchingEqEngine::captureControl(int32_t row, float value)

@@ -12,9 +12,10 @@
 #include "effects/dsp/Convolver.h"
 #include "effects/engines/EngineWorkerThread.h"
 #include "foundation/LatestValue.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/MatchingEqParams.h"
 #include "effects/engines/eq/MatchingEqDesign.h"
 #include "effects/dsp/RealFft.h"
+#include "effects/engines/TableEngine.h"
 
 // The correction is limited to ±40 dB, raised to the Amount, smoothed by
 // Smooth and convolved (the convolver is always told 44100 Hz, so it never
@@ -30,7 +31,7 @@
 // thread, which builds the filter and installs it in the convolver from
 // there: at once after construction or reset, else with the convolver's
 // crossfade. Only the constructor designs on its own thread.
-class MatchingEqEngine : public EffectEngine
+class MatchingEqEngine : public TableEngine<kMatchingEqParams, kMatchingEqParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 317;
@@ -52,8 +53,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     // The state block (kStateBytes): both rates, then both spectra. A block
     // with a rate that is not a positive number or a magnitude that is
     // negative or not a number is refused and counted (setData runs on the
@@ -95,6 +94,8 @@ public:
     dsp::Convolver& convolver() { return convolver_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void captureControl(int32_t row, float value);
     // Copies what a design reads and wakes the design thread.
     void requestDesign();

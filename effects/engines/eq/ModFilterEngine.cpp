@@ -203,16 +203,8 @@ const EngineParamSpec* ModFilterEngine::getParamInfo(EngineInfo& info)
     return eq::describe(info, kModFilterParams, kModFilterParamCount, eq::kFilterGroup, 0);
 }
 
-float ModFilterEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void ModFilterEngine::applyParameter(int32_t index, float value, float position)
 {
-    return applyNormalized(kModFilterParams, kModFilterParamCount, index, normalized, convertOnly);
-}
-
-float ModFilterEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position = clampToRow(kModFilterParams, kModFilterParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     const auto whole = static_cast<int32_t>(value);
     switch (index) {
     case 0: frequency_.setValue(value); break;
@@ -256,7 +248,6 @@ float ModFilterEngine::setParameter(int32_t index, float value, int32_t convertO
         break;
     default: break;
     }
-    return position;
 }
 
 void ModFilterEngine::setSongPosition(double beats)

@@ -7,16 +7,17 @@
 #include <cstdint>
 
 #include "effects/dsp/Biquad.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/ModFilterParams.h"
 #include "effects/dsp/Lfo.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/dsp/SmoothedGain.h"
 #include "effects/dsp/SoftClipper.h"
+#include "effects/engines/TableEngine.h"
 
 // The filter is redesigned every block from the modulated cutoff. All four
 // oscillators tick once per 16-sample block. The analog flavour adds a soft
 // clipper and a gentle high shelf after the stages.
-class ModFilterEngine : public EffectEngine
+class ModFilterEngine : public TableEngine<kModFilterParams, kModFilterParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 289;
@@ -42,8 +43,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     // The host position in beats; the synced clocks count bars of four beats.
     void setSongPosition(double beats) override;
     void setTempo(float beatsPerMinute) override;
@@ -60,6 +59,8 @@ public:
     const dsp::Lfo& lfo(int32_t index) const { return index == 0 ? lfo1_ : lfo2_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     // At once, or (glide) for the next block to sweep its stages to: the
     // cutoff moves every block, and a section stepped 2756 times a second
     // would add that staircase's images to every tone.

@@ -78,19 +78,9 @@ const EngineParamSpec* ParametricEqEngine::getParamInfo(EngineInfo& info)
                         dsp::SimdBiquadCascade::kLatencySamples);
 }
 
-float ParametricEqEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void ParametricEqEngine::applyParameter(int32_t index, float value, float)
 {
-    return applyNormalized(kParametricEqParams, kParametricEqParamCount, index, normalized,
-                           convertOnly);
-}
-
-float ParametricEqEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position = clampToRow(kParametricEqParams, kParametricEqParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     applyParameter(index, value);
-    return position;
 }
 
 void ParametricEqEngine::applyParameter(int32_t index, float value)

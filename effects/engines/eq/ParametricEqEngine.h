@@ -8,15 +8,16 @@
 
 #include "effects/engines/eq/BandSwitches.h"
 #include "effects/dsp/Biquad.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/ParametricEqParams.h"
 #include "effects/engines/eq/ParamGlide.h"
 #include "effects/dsp/SimdBiquadCascade.h"
 #include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/TableEngine.h"
 
 // Low band and the three mid bands run in a four-lane cascade per channel
 // (3 samples of latency), the high band in a scalar section after it. Both
 // channels always share one design.
-class ParametricEqEngine : public EffectEngine
+class ParametricEqEngine : public TableEngine<kParametricEqParams, kParametricEqParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 185;
@@ -29,8 +30,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
     // The response that the glides are heading for (switches and level
@@ -45,6 +44,8 @@ public:
     dsp::BiquadCoefficients runningSection(int32_t band) const;
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     struct Band
     {
         ParamGlide gain;  // dB, linear

@@ -71,18 +71,9 @@ const EngineParamSpec* TenBandEqEngine::getParamInfo(EngineInfo& info)
     return eq::describe(info, kTenBandEqParams, kTenBandEqParamCount, kDynamicsEngineGroup, 0);
 }
 
-float TenBandEqEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void TenBandEqEngine::applyParameter(int32_t index, float value, float)
 {
-    return applyNormalized(kTenBandEqParams, kTenBandEqParamCount, index, normalized, convertOnly);
-}
-
-float TenBandEqEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position = clampToRow(kTenBandEqParams, kTenBandEqParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     applyParameter(index, value);
-    return position;
 }
 
 void TenBandEqEngine::applyParameter(int32_t index, float value)

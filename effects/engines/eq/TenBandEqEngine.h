@@ -5,13 +5,14 @@
 
 #include <cstdint>
 
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/TenBandEqParams.h"
 #include "effects/engines/eq/EqBandFilter.h"
 #include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/TableEngine.h"
 
 // Each band owns a main filter (both channels, or the mid signal) and a side
 // filter (the side signal in mid/side). No latency, no meters.
-class TenBandEqEngine : public EffectEngine
+class TenBandEqEngine : public TableEngine<kTenBandEqParams, kTenBandEqParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 331;
@@ -26,8 +27,6 @@ public:
     // is redesigned, then each band's channels are assigned.
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
     // The combined response of the main filters of the bands that are not
@@ -44,6 +43,8 @@ public:
     const dsp::SmoothedGain& level() const { return level_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void applyParameter(int32_t index, float value);
     // Engine channels 1: the main filter runs one channel; otherwise mid/side
     // gives main and side one channel each, stereo gives the main filter two.

@@ -44,17 +44,8 @@ const EngineParamSpec* ThreeBandEqEngine::getParamInfo(EngineInfo& info)
                         dsp::SimdBiquadCascade::kLatencySamples);
 }
 
-float ThreeBandEqEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void ThreeBandEqEngine::applyParameter(int32_t index, float value, float)
 {
-    return applyNormalized(kThreeBandEqParams, kThreeBandEqParamCount, index, normalized,
-                           convertOnly);
-}
-
-float ThreeBandEqEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position = clampToRow(kThreeBandEqParams, kThreeBandEqParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     switch (index) {
     case 0: lowMode_ = static_cast<int32_t>(value); break;
     case 1: lowGain_ = value; break;
@@ -69,10 +60,9 @@ float ThreeBandEqEngine::setParameter(int32_t index, float value, int32_t conver
     case 10: highQ_ = value; break;
     default:  // Level: no redesign
         output_.setValue(std::pow(10.0f, value / 20.0f));
-        return position;
+        return;
     }
     redesign();
-    return position;
 }
 
 void ThreeBandEqEngine::redesign()

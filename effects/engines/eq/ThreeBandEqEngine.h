@@ -5,14 +5,15 @@
 #include <cstdint>
 
 #include "effects/dsp/Biquad.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/ThreeBandEqParams.h"
 #include "effects/dsp/SimdBiquadCascade.h"
 #include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/TableEngine.h"
 
 // The parametric equaliser's band designs in one four-lane cascade per
 // channel (low, mid, high, a wire), 3 samples of latency; both shelves use
 // half the band's gain.
-class ThreeBandEqEngine : public EffectEngine
+class ThreeBandEqEngine : public TableEngine<kThreeBandEqParams, kThreeBandEqParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 181;
@@ -24,8 +25,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
 
@@ -33,6 +32,8 @@ public:
     dsp::BiquadCoefficients section(int32_t band) const;
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void redesign();
 
     float sampleRate_ = 44100.0f;

@@ -39,27 +39,13 @@ void OneKnobMasteringEngine::setSampleRate(float sampleRate, int32_t inputChanne
     designShelves();
 }
 
-const EngineParamSpec* OneKnobMasteringEngine::getParamInfo(EngineInfo& info)
+void OneKnobMasteringEngine::applyParameter(int32_t index, float, float position)
 {
-    return describeEngine(info, kOneKnobMasteringParams, kOneKnobMasteringParamCount);
-}
-
-float OneKnobMasteringEngine::setParameterNormalized(int32_t index, float normalized,
-                                                     int32_t convertOnly)
-{
-    return applyNormalized(kOneKnobMasteringParams, kOneKnobMasteringParamCount, index, normalized,
-                           convertOnly);
-}
-
-float OneKnobMasteringEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position = clampToRow(kOneKnobMasteringParams, kOneKnobMasteringParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0 || index != 0)
-        return position;
+    if (index != 0)
+        return;
     amount_ = position;
     designShelves();
     limiter_.setDrive(std::pow(10.0f, 0.6f * amount_));  // 0 to +12 dB
-    return position;
 }
 
 void OneKnobMasteringEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,

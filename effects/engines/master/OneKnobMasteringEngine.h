@@ -6,10 +6,11 @@
 #include <cstdint>
 
 #include "effects/dsp/Biquad.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/MasterLimiterParams.h"
 #include "effects/dsp/LimiterCore.h"
+#include "effects/engines/TableEngine.h"
 
-class OneKnobMasteringEngine : public EffectEngine
+class OneKnobMasteringEngine : public TableEngine<kOneKnobMasteringParams, kOneKnobMasteringParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 183;
@@ -18,9 +19,6 @@ public:
 
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
-    const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     // Side-chain channels behind the main ones reach the limiter's detector.
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
@@ -33,6 +31,9 @@ public:
     const dsp::LimiterCore& limiter() const { return limiter_; }
 
 private:
+    // Row 0, the amount, is the only one that acts.
+    void applyParameter(int32_t index, float value, float position) override;
+
     void designShelves();
 
     dsp::Biquad lowShelf_[2];

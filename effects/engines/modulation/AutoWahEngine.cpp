@@ -89,16 +89,8 @@ const EngineParamSpec* AutoWahEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kAutoWahParams, kAutoWahParamCount, kWahGroup);
 }
 
-float AutoWahEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void AutoWahEngine::applyParameter(int32_t index, float value, float n)
 {
-    return applyNormalized(kAutoWahParams, kAutoWahParamCount, index, normalized, convertOnly);
-}
-
-float AutoWahEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kAutoWahParams, kAutoWahParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     switch (index) {
     case kFilter:
         position_.setValue(n);
@@ -134,7 +126,6 @@ float AutoWahEngine::setParameter(int32_t index, float value, int32_t convertOnl
     default:
         break;
     }
-    return n;
 }
 
 void AutoWahEngine::setSongPosition(double beats)

@@ -6,12 +6,13 @@
 #include <cstdint>
 
 #include "effects/dsp/Biquad.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/StereoEffectParams.h"
 #include "effects/dsp/Lfo.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/TableEngine.h"
 
-class AutoWahEngine : public EffectEngine
+class AutoWahEngine : public TableEngine<kAutoWahParams, kAutoWahParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 100;
@@ -27,8 +28,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void setSongPosition(double beats) override;
     void setTempo(float beatsPerMinute) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
@@ -49,6 +48,8 @@ public:
     const dsp::Lfo& lfo() const { return lfo_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     int32_t channels_ = 2;
     float sampleRate_ = 44100.0f;
     dsp::Biquad filters_[2];

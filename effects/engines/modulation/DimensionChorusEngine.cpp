@@ -101,19 +101,10 @@ const EngineParamSpec* DimensionChorusEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kDimensionChorusParams, kDimensionChorusParamCount, kDimensionGroup);
 }
 
-float DimensionChorusEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void DimensionChorusEngine::applyParameter(int32_t index, float, float n)
 {
-    return applyNormalized(kDimensionChorusParams, kDimensionChorusParamCount, index, normalized, convertOnly);
-}
-
-float DimensionChorusEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kDimensionChorusParams, kDimensionChorusParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     switches_[index] = n > 0.5f ? 1 : 0;
     updateMode();
-    return n;
 }
 
 void DimensionChorusEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)

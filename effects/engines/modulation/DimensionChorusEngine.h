@@ -9,10 +9,11 @@
 
 #include "effects/dsp/Biquad.h"
 #include "effects/dsp/DelayLine.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/StereoEffectParams.h"
 #include "effects/dsp/Lfo.h"
+#include "effects/engines/TableEngine.h"
 
-class DimensionChorusEngine : public EffectEngine
+class DimensionChorusEngine : public TableEngine<kDimensionChorusParams, kDimensionChorusParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 327;
@@ -27,8 +28,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
 
     float baseDelay() const { return baseDelay_; }  // seconds
@@ -39,6 +38,8 @@ public:
     float lastDelay(int path) const { return lastDelay_[path & 1]; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void updateMode();
     void designFilters();
 

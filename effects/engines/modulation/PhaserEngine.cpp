@@ -124,16 +124,8 @@ const EngineParamSpec* PhaserEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kPhaserParams, kPhaserParamCount, kModulationGroup);
 }
 
-float PhaserEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void PhaserEngine::applyParameter(int32_t index, float value, float n)
 {
-    return applyNormalized(kPhaserParams, kPhaserParamCount, index, normalized, convertOnly);
-}
-
-float PhaserEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kPhaserParams, kPhaserParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     switch (index) {
     case kSpeed:
         speed_ = value;
@@ -159,7 +151,6 @@ float PhaserEngine::setParameter(int32_t index, float value, int32_t convertOnly
     default:
         break;
     }
-    return n;
 }
 
 void PhaserEngine::setSongPosition(double beats)

@@ -7,10 +7,11 @@
 #include <cstdint>
 
 #include "effects/dsp/Biquad.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/ModulationParams.h"
 #include "effects/dsp/Lfo.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/TableEngine.h"
 
 // One channel's swept network.
 class PhaserStage
@@ -40,7 +41,7 @@ private:
     float lastOutput_ = 0.0f;
 };
 
-class PhaserEngine : public EffectEngine
+class PhaserEngine : public TableEngine<kPhaserParams, kPhaserParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 53;
@@ -53,8 +54,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void setSongPosition(double beats) override;
     void setTempo(float beatsPerMinute) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
@@ -65,6 +64,8 @@ public:
     float wetTarget() const { return wet_.target; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     dsp::Lfo lfo_[2];
     PhaserStage stages_[2];
     dsp::OnePoleFilter tone_[2];

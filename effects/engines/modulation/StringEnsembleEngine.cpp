@@ -130,16 +130,8 @@ const EngineParamSpec* StringEnsembleEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kStringEnsembleParams, kStringEnsembleParamCount, kEnsembleGroup);
 }
 
-float StringEnsembleEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void StringEnsembleEngine::applyParameter(int32_t index, float value, float n)
 {
-    return applyNormalized(kStringEnsembleParams, kStringEnsembleParamCount, index, normalized, convertOnly);
-}
-
-float StringEnsembleEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kStringEnsembleParams, kStringEnsembleParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     switch (index) {
     case kModDepth:
         modDepth_ = n;
@@ -153,7 +145,6 @@ float StringEnsembleEngine::setParameter(int32_t index, float value, int32_t con
     default:
         break;
     }
-    return n;
 }
 
 void StringEnsembleEngine::clocks(float d, float m1, float m2, float m3, float* hz)

@@ -8,13 +8,14 @@
 #include <cstdint>
 
 #include "effects/dsp/Biquad.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/StereoEffectParams.h"
 #include "effects/dsp/Lfo.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/dsp/SmoothedGain.h"
 #include "effects/engines/amp/BbdDelay.h"
+#include "effects/engines/TableEngine.h"
 
-class StringEnsembleEngine : public EffectEngine
+class StringEnsembleEngine : public TableEngine<kStringEnsembleParams, kStringEnsembleParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 328;
@@ -29,8 +30,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
 
     // Clock frequencies (Hz) of groups 1–3 for modulation signals m1, m2, m3
@@ -45,6 +44,8 @@ public:
     float levelTarget() const { return level_.target; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void configureLfos();
     void designModulation();
     void designOutputFilters();

@@ -58,16 +58,8 @@ const EngineParamSpec* TremoloEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kTremoloParams, kTremoloParamCount, kTremoloGroup);
 }
 
-float TremoloEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void TremoloEngine::applyParameter(int32_t index, float value, float n)
 {
-    return applyNormalized(kTremoloParams, kTremoloParamCount, index, normalized, convertOnly);
-}
-
-float TremoloEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kTremoloParams, kTremoloParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     switch (index) {
     case kWaveform:
         waveform_ = static_cast<int32_t>(value);
@@ -90,7 +82,6 @@ float TremoloEngine::setParameter(int32_t index, float value, int32_t convertOnl
     default:
         break;
     }
-    return n;
 }
 
 void TremoloEngine::setSongPosition(double beats)

@@ -6,11 +6,12 @@
 
 #include <cstdint>
 
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/ModulationParams.h"
 #include "effects/dsp/Lfo.h"
 #include "effects/dsp/OnePoleFilter.h"
+#include "effects/engines/TableEngine.h"
 
-class TremoloEngine : public EffectEngine
+class TremoloEngine : public TableEngine<kTremoloParams, kTremoloParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 60;
@@ -25,8 +26,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void setSongPosition(double beats) override;
     void setTempo(float beatsPerMinute) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
@@ -43,6 +42,8 @@ public:
     float targetGain() const { return targetGain_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     dsp::OnePoleFilter gainFilter_;
     int32_t inputChannels_ = 2;
     int32_t outputChannels_ = -1;  // nothing is written until the rate is set

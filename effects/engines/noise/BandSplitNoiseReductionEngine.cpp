@@ -34,24 +34,8 @@ void BandSplitNoiseReductionEngine::setSampleRate(float sampleRate, int32_t inpu
     outputChannels_ = outputChannels > 0 ? engineChannels(outputChannels) : inputChannels_;
 }
 
-const EngineParamSpec* BandSplitNoiseReductionEngine::getParamInfo(EngineInfo& info)
+void BandSplitNoiseReductionEngine::applyParameter(int32_t index, float value, float position)
 {
-    return describeEngine(info, kBandSplitNoiseReductionParams, kBandSplitNoiseReductionParamCount);
-}
-
-float BandSplitNoiseReductionEngine::setParameterNormalized(int32_t index, float normalized,
-                                                            int32_t convertOnly)
-{
-    return applyNormalized(kBandSplitNoiseReductionParams, kBandSplitNoiseReductionParamCount,
-                           index, normalized, convertOnly);
-}
-
-float BandSplitNoiseReductionEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position = clampToRow(kBandSplitNoiseReductionParams,
-                                      kBandSplitNoiseReductionParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     switch (index) {
     case kDry:
         dryTarget_ = value / 100.0f;
@@ -73,7 +57,6 @@ float BandSplitNoiseReductionEngine::setParameter(int32_t index, float value, in
     default:
         break;
     }
-    return position;
 }
 
 void BandSplitNoiseReductionEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,

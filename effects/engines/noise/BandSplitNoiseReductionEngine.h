@@ -6,9 +6,10 @@
 #include <cstdint>
 
 #include "effects/engines/noise/BandCompressorBank.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/NoiseReductionParams.h"
+#include "effects/engines/TableEngine.h"
 
-class BandSplitNoiseReductionEngine : public EffectEngine
+class BandSplitNoiseReductionEngine : public TableEngine<kBandSplitNoiseReductionParams, kBandSplitNoiseReductionParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 297;
@@ -24,9 +25,6 @@ public:
 
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
-    const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
 
@@ -36,6 +34,8 @@ public:
     float drive() const { return drive_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     noise::BandCompressorBank bank_[2];
     float dryTarget_ = 0.5f, dry_ = 0.5f;
     float wetTarget_ = 0.5f, wet_ = 0.5f;

@@ -41,24 +41,8 @@ void CompanderNoiseReductionEngine::setSampleRate(float sampleRate, int32_t inpu
     outputChannels_ = outputChannels > 0 ? engineChannels(outputChannels) : inputChannels_;
 }
 
-const EngineParamSpec* CompanderNoiseReductionEngine::getParamInfo(EngineInfo& info)
+void CompanderNoiseReductionEngine::applyParameter(int32_t index, float value, float position)
 {
-    return describeEngine(info, kCompanderNoiseReductionParams, kCompanderNoiseReductionParamCount);
-}
-
-float CompanderNoiseReductionEngine::setParameterNormalized(int32_t index, float normalized,
-                                                            int32_t convertOnly)
-{
-    return applyNormalized(kCompanderNoiseReductionParams, kCompanderNoiseReductionParamCount,
-                           index, normalized, convertOnly);
-}
-
-float CompanderNoiseReductionEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position = clampToRow(kCompanderNoiseReductionParams,
-                                      kCompanderNoiseReductionParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     switch (index) {
     case kDry:
         dryTarget_ = value / 100.0f;
@@ -78,7 +62,6 @@ float CompanderNoiseReductionEngine::setParameter(int32_t index, float value, in
     default:
         break;
     }
-    return position;
 }
 
 void CompanderNoiseReductionEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,

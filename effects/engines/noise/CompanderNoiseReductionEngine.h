@@ -5,11 +5,12 @@
 
 #include <cstdint>
 
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/NoiseReductionParams.h"
 #include "effects/dsp/LevelMeter.h"
 #include "effects/engines/noise/RmsCompander.h"
+#include "effects/engines/TableEngine.h"
 
-class CompanderNoiseReductionEngine : public EffectEngine
+class CompanderNoiseReductionEngine : public TableEngine<kCompanderNoiseReductionParams, kCompanderNoiseReductionParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 296;
@@ -24,9 +25,6 @@ public:
 
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
-    const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     // While inactive only the meter falls; the output buffers are left as
     // they are (a rack passes an inactive slot by without calling this).
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
@@ -39,6 +37,8 @@ public:
     float meterValue() const { return meter_.value; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     noise::RmsCompander compander_[2];
     dsp::LevelMeter meter_;
     float dryTarget_ = 0.5f, dry_ = 0.5f;

@@ -45,23 +45,8 @@ void NoiseReductionModelEngine::setSampleRate(float sampleRate, int32_t inputCha
     channels_ = engineChannels(inputChannels);
 }
 
-const EngineParamSpec* NoiseReductionModelEngine::getParamInfo(EngineInfo& info)
+void NoiseReductionModelEngine::applyParameter(int32_t index, float value, float n)
 {
-    return describeEngine(info, kNoiseReductionModelParams, kNoiseReductionModelParamCount);
-}
-
-float NoiseReductionModelEngine::setParameterNormalized(int32_t index, float normalized,
-                                                        int32_t convertOnly)
-{
-    return applyNormalized(kNoiseReductionModelParams, kNoiseReductionModelParamCount, index,
-                           normalized, convertOnly);
-}
-
-float NoiseReductionModelEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kNoiseReductionModelParams, kNoiseReductionModelParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     switch (index) {
     case kModel: {
         const int32_t model = int32_t(value);
@@ -97,7 +82,6 @@ float NoiseReductionModelEngine::setParameter(int32_t index, float value, int32_
     default:
         break;
     }
-    return n;
 }
 
 void NoiseReductionModelEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,

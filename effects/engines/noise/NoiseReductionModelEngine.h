@@ -7,9 +7,10 @@
 
 #include "effects/engines/noise/BandSplitNoiseReductionEngine.h"
 #include "effects/engines/noise/CompanderNoiseReductionEngine.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/NoiseReductionParams.h"
+#include "effects/engines/TableEngine.h"
 
-class NoiseReductionModelEngine : public EffectEngine
+class NoiseReductionModelEngine : public TableEngine<kNoiseReductionModelParams, kNoiseReductionModelParamCount>
 {
 public:
     enum Row : int32_t {
@@ -25,9 +26,6 @@ public:
 
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
-    const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     // Inactive: the compander's meter falls and the input is copied out.
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
@@ -41,6 +39,8 @@ public:
     CompanderNoiseReductionEngine& compander() { return compander_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     BandSplitNoiseReductionEngine bandSplit_;
     CompanderNoiseReductionEngine compander_;
     int32_t model_ = 0;

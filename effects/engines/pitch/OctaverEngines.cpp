@@ -98,21 +98,8 @@ void Octaver2Engine::setSampleRate(float sampleRate, int32_t inputChannels, int3
     setUpVoices();
 }
 
-const EngineParamSpec* Octaver2Engine::getParamInfo(EngineInfo& info)
+void Octaver2Engine::applyParameter(int32_t index, float value, float n)
 {
-    return describeEngine(info, kOctaver2Params, kOctaver2ParamCount);
-}
-
-float Octaver2Engine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
-{
-    return applyNormalized(kOctaver2Params, kOctaver2ParamCount, index, normalized, convertOnly);
-}
-
-float Octaver2Engine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kOctaver2Params, kOctaver2ParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     for (Voice& v : voices_) {
         switch (index) {
         case 1: v.oct1Target = dbGain(value); break;
@@ -125,7 +112,6 @@ float Octaver2Engine::setParameter(int32_t index, float value, int32_t convertOn
         tone_ = n;
         designTone();
     }
-    return n;
 }
 
 void Octaver2Engine::runVoice(Voice& v, float* y, const float* x)
@@ -245,21 +231,8 @@ void OctaverEngine::setSampleRate(float sampleRate, int32_t inputChannels, int32
     setUpVoices();
 }
 
-const EngineParamSpec* OctaverEngine::getParamInfo(EngineInfo& info)
+void OctaverEngine::applyParameter(int32_t index, float value, float n)
 {
-    return describeEngine(info, kOctaverParams, kOctaverParamCount);
-}
-
-float OctaverEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
-{
-    return applyNormalized(kOctaverParams, kOctaverParamCount, index, normalized, convertOnly);
-}
-
-float OctaverEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kOctaverParams, kOctaverParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     switch (index) {
     case 0:
         tone_ = n;
@@ -281,7 +254,6 @@ float OctaverEngine::setParameter(int32_t index, float value, int32_t convertOnl
         }
         break;
     }
-    return n;
 }
 
 void OctaverEngine::runVoice(Voice& v, float* y, const float* x)

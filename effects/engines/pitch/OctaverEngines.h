@@ -7,8 +7,9 @@
 #include <cstdint>
 
 #include "effects/dsp/Biquad.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/ModulationParams.h"
 #include "effects/dsp/OnePoleFilter.h"
+#include "effects/engines/TableEngine.h"
 
 namespace pitch {
 
@@ -31,7 +32,7 @@ struct FlipFlops
 
 }  // namespace pitch
 
-class Octaver2Engine : public EffectEngine
+class Octaver2Engine : public TableEngine<kOctaver2Params, kOctaver2ParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 145;
@@ -40,9 +41,6 @@ public:
 
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
-    const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
 
@@ -59,6 +57,8 @@ public:
     const Voice& voice(int32_t channel) const { return voices_[channel & 1]; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void setUpVoices();
     void designTone();
     void runVoice(Voice& v, float* y, const float* x);
@@ -70,16 +70,13 @@ private:
     float alpha_ = 0.0f;  // tracker coefficient
 };
 
-class OctaverEngine : public EffectEngine
+class OctaverEngine : public TableEngine<kOctaverParams, kOctaverParamCount>
 {
 public:
     OctaverEngine();
 
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
-    const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
 
@@ -97,6 +94,8 @@ public:
     const Voice& voice(int32_t channel) const { return voices_[channel & 1]; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void setUpVoices();
     void designTone();
     void runVoice(Voice& v, float* y, const float* x);

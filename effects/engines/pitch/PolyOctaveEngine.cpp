@@ -306,16 +306,8 @@ const EngineParamSpec* PolyOctaveEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kPolyOctaveParams, kPolyOctaveParamCount);
 }
 
-float PolyOctaveEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void PolyOctaveEngine::applyParameter(int32_t index, float value, float n)
 {
-    return applyNormalized(kPolyOctaveParams, kPolyOctaveParamCount, index, normalized, convertOnly);
-}
-
-float PolyOctaveEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kPolyOctaveParams, kPolyOctaveParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     for (PolyOctaveCore& core : cores_) {
         switch (index) {
         case kDry:
@@ -343,7 +335,6 @@ float PolyOctaveEngine::setParameter(int32_t index, float value, int32_t convert
         damping_ = 1.0f / value;
         updateOutputFilter();
     }
-    return n;
 }
 
 void PolyOctaveEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)

@@ -8,8 +8,9 @@
 
 #include "effects/dsp/Biquad.h"
 #include "effects/dsp/DelayLine.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/ModulationParams.h"
 #include "effects/dsp/Lfo.h"
+#include "effects/engines/TableEngine.h"
 
 // One channel of the generator.
 class PolyOctaveCore
@@ -95,7 +96,7 @@ private:
     float envelopeRelease_ = 0.0f;
 };
 
-class PolyOctaveEngine : public EffectEngine
+class PolyOctaveEngine : public TableEngine<kPolyOctaveParams, kPolyOctaveParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 318;
@@ -115,13 +116,13 @@ public:
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     // The latency is the aligned delay of every band and the dry path.
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
 
     const PolyOctaveCore& core(int32_t channel) const { return cores_[channel]; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void updateOutputFilter();
 
     PolyOctaveCore cores_[2];

@@ -101,16 +101,8 @@ const EngineParamSpec* AmbienceReverbEngine::getParamInfo(EngineInfo& info)
     return kAmbienceReverbParams;
 }
 
-float AmbienceReverbEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void AmbienceReverbEngine::applyParameter(int32_t index, float value, float n)
 {
-    return applyNormalized(kAmbienceReverbParams, kAmbienceReverbParamCount, index, normalized, convertOnly);
-}
-
-float AmbienceReverbEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kAmbienceReverbParams, kAmbienceReverbParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     switch (index) {
     case kTime:
         timeSeconds_ = value;
@@ -137,7 +129,6 @@ float AmbienceReverbEngine::setParameter(int32_t index, float value, int32_t con
     default:
         break;
     }
-    return n;
 }
 
 void AmbienceReverbEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)

@@ -8,11 +8,12 @@
 
 #include "effects/dsp/Biquad.h"
 #include "effects/dsp/DelayLine.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/ReverbParams.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/TableEngine.h"
 
-class AmbienceReverbEngine : public EffectEngine
+class AmbienceReverbEngine : public TableEngine<kAmbienceReverbParams, kAmbienceReverbParamCount>
 {
 public:
     static constexpr int32_t kAmbienceGroup = 4;
@@ -29,8 +30,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
 
     // Comb k's length in seconds for ringing (0..1) and size factor S.
@@ -43,6 +42,8 @@ public:
     const dsp::OnePoleFilter& colorHighPass() const { return colorHighPass_[0]; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void updateCombs();
     void updateFilters();
     void updateAllpasses();

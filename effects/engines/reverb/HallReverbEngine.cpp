@@ -101,20 +101,12 @@ const EngineParamSpec* HallReverbEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kHallReverbParams, kHallReverbParamCount, kReverbGroup);
 }
 
-float HallReverbEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void HallReverbEngine::applyParameter(int32_t index, float value, float n)
 {
-    return applyNormalized(kHallReverbParams, kHallReverbParamCount, index, normalized, convertOnly);
-}
-
-float HallReverbEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kHallReverbParams, kHallReverbParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     if (const int32_t shared = frame_.applySharedRow(kHallSharedRows, index, value, n); shared >= 0) {
         if (shared == 1)
             updatePredelay();
-        return n;
+        return;
     }
     switch (index) {
     case kTime:
@@ -181,7 +173,6 @@ float HallReverbEngine::setParameter(int32_t index, float value, int32_t convert
     default:
         break;
     }
-    return n;
 }
 
 void HallReverbEngine::setTempo(float beatsPerMinute)

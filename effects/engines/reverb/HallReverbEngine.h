@@ -8,13 +8,14 @@
 
 #include "effects/dsp/Biquad.h"
 #include "effects/dsp/DelayLine.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/ReverbParams.h"
 #include "effects/dsp/ModulatedDelayLine.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/engines/reverb/ReverbFrame.h"
 #include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/TableEngine.h"
 
-class HallReverbEngine : public EffectEngine
+class HallReverbEngine : public TableEngine<kHallReverbParams, kHallReverbParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 127;
@@ -36,8 +37,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void setTempo(float beatsPerMinute) override;
     // Performs a rebuild that has come due (once; process would otherwise).
     void idle() override;
@@ -72,6 +71,8 @@ public:
     int32_t rebuildCount() const { return rebuilds_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void rebuild();
     void runNetwork(const dsp::SignalBuffer* in, dsp::SignalBuffer* out);
     void setDiffusion();

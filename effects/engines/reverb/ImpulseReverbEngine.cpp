@@ -78,16 +78,8 @@ const EngineParamSpec* ImpulseReverbEngine::getParamInfo(EngineInfo& info)
     return kImpulseReverbParams;
 }
 
-float ImpulseReverbEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void ImpulseReverbEngine::applyParameter(int32_t index, float value, float position)
 {
-    return applyNormalized(kImpulseReverbParams, kImpulseReverbParamCount, index, normalized, convertOnly);
-}
-
-float ImpulseReverbEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position = clampToRow(kImpulseReverbParams, kImpulseReverbParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     switch (index) {
     case kLevel:
         // The bottom of the range is silence.
@@ -108,7 +100,6 @@ float ImpulseReverbEngine::setParameter(int32_t index, float value, int32_t conv
     default:
         break;
     }
-    return position;
 }
 
 void ImpulseReverbEngine::updatePredelay()

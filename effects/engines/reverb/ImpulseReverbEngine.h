@@ -11,11 +11,12 @@
 
 #include "effects/dsp/Convolver.h"
 #include "effects/dsp/DelayLine.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/ReverbParams.h"
 #include "effects/engines/EngineWorkerThread.h"
 #include "foundation/LatestValue.h"
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/TableEngine.h"
 
 // Loading never runs on the audio thread: setData (which the rack calls there)
 // checks the stream's header, copies its words into a hand-over slot (three
@@ -25,7 +26,7 @@
 // crossfade. A stream that is refused (no header, a frame count outside
 // 1 … 65536, fewer words than its blocks need, blocks that do not decode)
 // changes nothing: the previous response keeps playing.
-class ImpulseReverbEngine : public EffectEngine
+class ImpulseReverbEngine : public TableEngine<kImpulseReverbParams, kImpulseReverbParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 319;
@@ -44,8 +45,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     // Kind 0: a coded impulse response of `count` words; other kinds are
     // ignored.
     void setData(int32_t kind, const void* data, int32_t count) override;
@@ -76,6 +75,8 @@ public:
     static int32_t cutAndFade(float* samples, int32_t frames, float length);
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void updatePredelay();
     // Loading thread: takes the latest stream, rebuilds if asked.
     void runLoads();

@@ -119,20 +119,12 @@ const EngineParamSpec* InverseReverbEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kInverseReverbParams, kInverseReverbParamCount, kReverbGroup);
 }
 
-float InverseReverbEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void InverseReverbEngine::applyParameter(int32_t index, float value, float n)
 {
-    return applyNormalized(kInverseReverbParams, kInverseReverbParamCount, index, normalized, convertOnly);
-}
-
-float InverseReverbEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kInverseReverbParams, kInverseReverbParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     if (const int32_t shared = frame_.applySharedRow(kInverseSharedRows, index, value, n); shared >= 0) {
         if (shared == 1)
             updatePredelay();
-        return n;
+        return;
     }
     switch (index) {
     case kTime:
@@ -170,7 +162,6 @@ float InverseReverbEngine::setParameter(int32_t index, float value, int32_t conv
     default:
         break;
     }
-    return n;
 }
 
 void InverseReverbEngine::setTempo(float beatsPerMinute)

@@ -9,12 +9,13 @@
 
 #include "effects/dsp/Biquad.h"
 #include "effects/dsp/DelayLine.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/ReverbParams.h"
 #include "effects/dsp/Lfo.h"
 #include "effects/engines/reverb/ReverbFrame.h"
 #include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/TableEngine.h"
 
-class InverseReverbEngine : public EffectEngine
+class InverseReverbEngine : public TableEngine<kInverseReverbParams, kInverseReverbParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 128;
@@ -31,8 +32,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void setTempo(float beatsPerMinute) override;
     void idle() override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
@@ -56,6 +55,8 @@ public:
     int32_t rebuildCount() const { return rebuilds_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void rebuild();
     void setDiffusion();
     void runNetwork(const float* inLeft, const float* inRight, float* left, float* right);

@@ -160,16 +160,8 @@ const EngineParamSpec* NonlinearReverbEngine::getParamInfo(EngineInfo& info)
     return kNonlinearReverbParams;
 }
 
-float NonlinearReverbEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void NonlinearReverbEngine::applyParameter(int32_t index, float value, float n)
 {
-    return applyNormalized(kNonlinearReverbParams, kNonlinearReverbParamCount, index, normalized, convertOnly);
-}
-
-float NonlinearReverbEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kNonlinearReverbParams, kNonlinearReverbParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     switch (index) {
     case kDry:
         dry_.setValue(std::pow(10.0f, value / 20.0f));  // −1000 (off) gives 0
@@ -195,7 +187,6 @@ float NonlinearReverbEngine::setParameter(int32_t index, float value, int32_t co
     default:
         break;
     }
-    return n;
 }
 
 void NonlinearReverbEngine::updateHighCut()

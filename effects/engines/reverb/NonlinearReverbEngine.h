@@ -10,16 +10,17 @@
 
 #include "effects/dsp/Convolver.h"
 #include "effects/dsp/DelayLine.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/ReverbParams.h"
 #include "effects/engines/EngineWorkerThread.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/TableEngine.h"
 
 // A Decay change (which the rack applies on the audio thread) only stores
 // the position and wakes the engine's own thread, which cuts the response
 // into the two work arrays allocated with the engine and installs it in the
 // convolver; until then the previous cut keeps playing.
-class NonlinearReverbEngine : public EffectEngine
+class NonlinearReverbEngine : public TableEngine<kNonlinearReverbParams, kNonlinearReverbParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 295;
@@ -40,8 +41,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     // Frees convolution units that finished crossfades retired. Not on the
     // audio thread.
     void idle() override;
@@ -70,6 +69,8 @@ public:
     dsp::Convolver& convolver() { return convolver_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     // Under buildMutex_: cut the response for decayN_ and install it.
     void buildImpulse();
     void runRebuilds();

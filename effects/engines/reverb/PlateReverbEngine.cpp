@@ -97,20 +97,12 @@ const EngineParamSpec* PlateReverbEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kPlateReverbParams, kPlateReverbParamCount, kReverbGroup);
 }
 
-float PlateReverbEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void PlateReverbEngine::applyParameter(int32_t index, float value, float n)
 {
-    return applyNormalized(kPlateReverbParams, kPlateReverbParamCount, index, normalized, convertOnly);
-}
-
-float PlateReverbEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kPlateReverbParams, kPlateReverbParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     if (const int32_t shared = frame_.applySharedRow(kPlateSharedRows, index, value, n); shared >= 0) {
         if (shared == 1)
             updatePredelay();
-        return n;
+        return;
     }
     switch (index) {
     case kTime:
@@ -161,7 +153,6 @@ float PlateReverbEngine::setParameter(int32_t index, float value, int32_t conver
     default:
         break;
     }
-    return n;
 }
 
 void PlateReverbEngine::setTempo(float beatsPerMinute)

@@ -10,13 +10,14 @@
 
 #include "effects/dsp/Biquad.h"
 #include "effects/dsp/DelayLine.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/ReverbParams.h"
 #include "effects/dsp/ModulatedDelayLine.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/engines/reverb/ReverbFrame.h"
 #include "effects/dsp/SignalBuffer.h"
+#include "effects/engines/TableEngine.h"
 
-class PlateReverbEngine : public EffectEngine
+class PlateReverbEngine : public TableEngine<kPlateReverbParams, kPlateReverbParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 125;
@@ -35,8 +36,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void setTempo(float beatsPerMinute) override;
     void idle() override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
@@ -66,6 +65,8 @@ public:
     int32_t rebuildCount() const { return rebuilds_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void rebuild();
     void runNetwork(const float* u, float* left, float* right);
 

@@ -126,20 +126,12 @@ const EngineParamSpec* RoomReverbEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kRoomReverbParams, kRoomReverbParamCount, kReverbGroup);
 }
 
-float RoomReverbEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void RoomReverbEngine::applyParameter(int32_t index, float value, float n)
 {
-    return applyNormalized(kRoomReverbParams, kRoomReverbParamCount, index, normalized, convertOnly);
-}
-
-float RoomReverbEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kRoomReverbParams, kRoomReverbParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     if (const int32_t shared = frame_.applySharedRow(kRoomSharedRows, index, value, n); shared >= 0) {
         if (shared == 1)
             updatePredelay();
-        return n;
+        return;
     }
     switch (index) {
     case kTime:
@@ -184,7 +176,6 @@ float RoomReverbEngine::setParameter(int32_t index, float value, int32_t convert
     default:
         break;
     }
-    return n;
 }
 
 void RoomReverbEngine::setTempo(float beatsPerMinute)

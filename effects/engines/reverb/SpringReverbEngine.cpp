@@ -122,16 +122,8 @@ const EngineParamSpec* SpringReverbEngine::getParamInfo(EngineInfo& info)
     return kSpringReverbParams;
 }
 
-float SpringReverbEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void SpringReverbEngine::applyParameter(int32_t index, float value, float position)
 {
-    return applyNormalized(kSpringReverbParams, kSpringReverbParamCount, index, normalized, convertOnly);
-}
-
-float SpringReverbEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position = clampToRow(kSpringReverbParams, kSpringReverbParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     switch (index) {
     case kModel:
         model_ = std::clamp(int32_t(value), 0, kModels - 1);
@@ -190,7 +182,6 @@ float SpringReverbEngine::setParameter(int32_t index, float value, int32_t conve
     default:
         break;
     }
-    return position;
 }
 
 void SpringReverbEngine::setTempo(float beatsPerMinute)

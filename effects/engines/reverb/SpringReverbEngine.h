@@ -11,7 +11,7 @@
 
 #include "effects/dsp/Biquad.h"
 #include "effects/dsp/DelayLine.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/ReverbParams.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/engines/reverb/PlateReverbEngine.h"
 #include "effects/engines/reverb/ReverbFrame.h"
@@ -20,8 +20,9 @@
 #include "effects/dsp/SoftClipper.h"
 #include "effects/dsp/StretchedImpulseConvolver.h"
 #include "effects/engines/amp/TappedDelayLine.h"
+#include "effects/engines/TableEngine.h"
 
-class SpringReverbEngine : public EffectEngine
+class SpringReverbEngine : public TableEngine<kSpringReverbParams, kSpringReverbParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 129;
@@ -46,8 +47,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void setTempo(float beatsPerMinute) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
     // Kind 0: channel 0's input peak since the last read in dB, any other
@@ -86,6 +85,8 @@ public:
     int32_t predelaySamples() const { return ch_[0].predelay.delay(); }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     struct Channel
     {
         dsp::DelayLine predelay{kLineLength};

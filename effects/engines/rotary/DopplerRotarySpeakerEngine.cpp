@@ -96,16 +96,8 @@ const EngineParamSpec* RotarySpeakerEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kRotarySpeakerParams, kRotarySpeaker2ParamCount, kSpeakerGroup);
 }
 
-float RotarySpeakerEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void RotarySpeakerEngine::applyParameter(int32_t index, float value, float n)
 {
-    return applyNormalized(kRotarySpeakerParams, kRotarySpeaker2ParamCount, index, normalized, convertOnly);
-}
-
-float RotarySpeakerEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kRotarySpeakerParams, kRotarySpeaker2ParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     switch (index) {
     case kSpeed:
         speedMode_ = static_cast<int32_t>(value);
@@ -140,7 +132,6 @@ float RotarySpeakerEngine::setParameter(int32_t index, float value, int32_t conv
     default:
         break;
     }
-    return n;
 }
 
 void RotarySpeakerEngine::recomputeRotors()

@@ -11,7 +11,7 @@
 
 #include "effects/dsp/ConvolutionPartition.h"
 #include "effects/dsp/DelayLine.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/RotarySpeakerParams.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/dsp/PartitionedConvolution.h"
 #include "effects/engines/rotary/RotorMotion.h"
@@ -19,10 +19,11 @@
 #include "effects/dsp/SmoothedGain.h"
 #include "effects/dsp/SoftClipper.h"
 #include "effects/engines/reverb/PlateReverbEngine.h"
+#include "effects/engines/TableEngine.h"
 
 namespace doppler {
 
-class RotarySpeakerEngine : public EffectEngine
+class RotarySpeakerEngine : public TableEngine<kRotarySpeakerParams, kRotarySpeaker2ParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 159;
@@ -39,8 +40,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
 
     // The horn's position as a triangle 0..1..0 over one turn.
@@ -60,6 +59,8 @@ public:
     PlateReverbEngine* room() { return room_.get(); }  // null when the heap refused it
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void recomputeRotors();
 
     RotorMotion bass_;

@@ -129,16 +129,8 @@ const EngineParamSpec* RotarySpeakerEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kRotarySpeakerParams, kRotarySpeakerParamCount, kSpeakerGroup);
 }
 
-float RotarySpeakerEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void RotarySpeakerEngine::applyParameter(int32_t index, float value, float p)
 {
-    return applyNormalized(kRotarySpeakerParams, kRotarySpeakerParamCount, index, normalized, convertOnly);
-}
-
-float RotarySpeakerEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float p = clampToRow(kRotarySpeakerParams, kRotarySpeakerParamCount, index, value);
-    if (p < 0.0f || convertOnly != 0)
-        return p;
     switch (index) {
     case kSpeed:
         selector_ = static_cast<int32_t>(value);
@@ -170,7 +162,6 @@ float RotarySpeakerEngine::setParameter(int32_t index, float value, int32_t conv
         recomputeRotors();
         break;
     }
-    return p;
 }
 
 void RotarySpeakerEngine::recomputeRotors()

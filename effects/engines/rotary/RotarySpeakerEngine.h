@@ -10,7 +10,7 @@
 
 #include "effects/dsp/Biquad.h"
 #include "effects/dsp/DelayLine.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/RotarySpeakerParams.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/engines/reverb/PlateReverbEngine.h"
 #include "effects/dsp/PartitionedConvolution.h"
@@ -18,8 +18,9 @@
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/engines/rotary/RotorMotion.h"
 #include "effects/dsp/SoftClipper.h"
+#include "effects/engines/TableEngine.h"
 
-class RotarySpeakerEngine : public EffectEngine
+class RotarySpeakerEngine : public TableEngine<kRotarySpeakerParams, kRotarySpeakerParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 158;
@@ -39,8 +40,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
 
     const Rotor& bassRotor() const { return bass_; }
@@ -56,6 +55,8 @@ public:
     PlateReverbEngine* room() { return room_.get(); }   // null when the heap refused it
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     // Rows 4..11 in their units (Hz, seconds), in row order.
     enum RotorSetting : int32_t { kBassSlow, kBassFast, kTrebleSlow, kTrebleFast,
                                   kBassAccel, kBassDecel, kTrebleAccel, kTrebleDecel, kRotorSettings };

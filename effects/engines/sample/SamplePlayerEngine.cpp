@@ -139,16 +139,8 @@ const EngineParamSpec* SamplePlayerEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kSamplePlayerParams, kSamplePlayerParamCount);
 }
 
-float SamplePlayerEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void SamplePlayerEngine::applyParameter(int32_t index, float value, float n)
 {
-    return applyNormalized(kSamplePlayerParams, kSamplePlayerParamCount, index, normalized, convertOnly);
-}
-
-float SamplePlayerEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kSamplePlayerParams, kSamplePlayerParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     switch (index) {
     case kWaveform:
         waveform_ = std::clamp(int32_t(value), 0, 3);
@@ -201,7 +193,6 @@ float SamplePlayerEngine::setParameter(int32_t index, float value, int32_t conve
     default:
         break;
     }
-    return n;
 }
 
 bool SamplePlayerEngine::loadPending() const

@@ -7,13 +7,14 @@
 #include <cstdint>
 #include <memory>
 
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/SamplePlayerParams.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/dsp/Resampler.h"
 #include "effects/engines/sample/ShapedEnvelope.h"
 #include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/TableEngine.h"
 
-class SamplePlayerEngine : public EffectEngine
+class SamplePlayerEngine : public TableEngine<kSamplePlayerParams, kSamplePlayerParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 326;
@@ -50,8 +51,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     // Kind 0: a coded sample (count words; fewer than 1 unloads); kind 1:
     // loop start and end frames (count pairs). A stream is decoded by idle()
     // and taken over by the next block; loop points outside the sample are
@@ -84,6 +83,8 @@ public:
     bool loadPending() const;
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     struct Sample
     {
         std::unique_ptr<float[]> left;

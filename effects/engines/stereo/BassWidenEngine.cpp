@@ -100,16 +100,8 @@ const EngineParamSpec* BassWidenEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kBassWidenParams, kBassWidenParamCount, kWidenGroup);
 }
 
-float BassWidenEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void BassWidenEngine::applyParameter(int32_t index, float value, float n)
 {
-    return applyNormalized(kBassWidenParams, kBassWidenParamCount, index, normalized, convertOnly);
-}
-
-float BassWidenEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kBassWidenParams, kBassWidenParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     switch (index) {
     case kBassMode:
         bassMode_ = value > 0.5f ? 1 : 0;
@@ -127,7 +119,6 @@ float BassWidenEngine::setParameter(int32_t index, float value, int32_t convertO
     default:
         break;
     }
-    return n;
 }
 
 void BassWidenEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)

@@ -8,11 +8,12 @@
 #include <cstdint>
 
 #include "effects/dsp/Biquad.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/StereoEffectParams.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/TableEngine.h"
 
-class BassWidenEngine : public EffectEngine
+class BassWidenEngine : public TableEngine<kBassWidenParams, kBassWidenParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 315;
@@ -24,8 +25,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
 
     // Resonator k/(s² + a1·s + a0) of a mode: {k, a1, a0}.
@@ -40,6 +39,8 @@ public:
     int32_t bassMode() const { return bassMode_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void designFilters();
     void designResonators();
 

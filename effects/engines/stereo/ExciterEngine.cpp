@@ -75,16 +75,8 @@ const EngineParamSpec* ExciterEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kExciterParams, kExciterParamCount, kExciterGroup);
 }
 
-float ExciterEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void ExciterEngine::applyParameter(int32_t index, float value, float n)
 {
-    return applyNormalized(kExciterParams, kExciterParamCount, index, normalized, convertOnly);
-}
-
-float ExciterEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kExciterParams, kExciterParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     switch (index) {
     case kTune:
         tune_ = value;
@@ -102,7 +94,6 @@ float ExciterEngine::setParameter(int32_t index, float value, int32_t convertOnl
     default:
         break;
     }
-    return n;
 }
 
 void ExciterEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)

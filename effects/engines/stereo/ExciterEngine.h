@@ -7,11 +7,12 @@
 #include <cstdint>
 
 #include "effects/dsp/Biquad.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/StereoEffectParams.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/TableEngine.h"
 
-class ExciterEngine : public EffectEngine
+class ExciterEngine : public TableEngine<kExciterParams, kExciterParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 288;
@@ -28,8 +29,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
 
     float bias() const { return bias_; }
@@ -39,6 +38,8 @@ public:
     int32_t channels() const { return channels_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void designBands();
 
     dsp::Biquad bands_[2];

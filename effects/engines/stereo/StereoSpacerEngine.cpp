@@ -38,16 +38,8 @@ const EngineParamSpec* StereoSpacerEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kStereoSpacerParams, kStereoSpacerParamCount, kSpacerGroup);
 }
 
-float StereoSpacerEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void StereoSpacerEngine::applyParameter(int32_t index, float value, float)
 {
-    return applyNormalized(kStereoSpacerParams, kStereoSpacerParamCount, index, normalized, convertOnly);
-}
-
-float StereoSpacerEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kStereoSpacerParams, kStereoSpacerParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     switch (index) {
     case kWidth:
         width_ = value * 0.01f;
@@ -72,7 +64,6 @@ float StereoSpacerEngine::setParameter(int32_t index, float value, int32_t conve
     default:
         break;
     }
-    return n;
 }
 
 void StereoSpacerEngine::updateGains()

@@ -5,11 +5,12 @@
 
 #include <cstdint>
 
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/StereoEffectParams.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/TableEngine.h"
 
-class StereoSpacerEngine : public EffectEngine
+class StereoSpacerEngine : public TableEngine<kStereoSpacerParams, kStereoSpacerParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 285;
@@ -22,8 +23,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
 
     // Targets of midToLeft, midToRight, sideToLeft, sideToRight.
@@ -31,6 +30,8 @@ public:
     const dsp::OnePoleFilter& shuffleShelf() const { return shuffleShelf_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void updateGains();
     void updateShelf();
 

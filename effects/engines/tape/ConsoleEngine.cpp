@@ -124,21 +124,8 @@ void ConsoleEngine::setSampleRate(float sampleRate, int32_t inputChannels, int32
         line.setDelay(std::min(echo, kCrosstalkLineLength - 16));
 }
 
-const EngineParamSpec* ConsoleEngine::getParamInfo(EngineInfo& info)
+void ConsoleEngine::applyParameter(int32_t index, float value, float)
 {
-    return describeEngine(info, kConsoleParams, kConsoleParamCount, kConsoleGroup);
-}
-
-float ConsoleEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
-{
-    return applyNormalized(kConsoleParams, kConsoleParamCount, index, normalized, convertOnly);
-}
-
-float ConsoleEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position = clampToRow(kConsoleParams, kConsoleParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     switch (index) {
     case kModel: {
         const int32_t model = int32_t(value);
@@ -185,7 +172,6 @@ float ConsoleEngine::setParameter(int32_t index, float value, int32_t convertOnl
     default:
         break;
     }
-    return position;
 }
 
 void ConsoleEngine::updateModel(int32_t model)

@@ -9,18 +9,22 @@
 
 #include "effects/dsp/Biquad.h"
 #include "effects/dsp/DelayLine.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/TapeConsoleParams.h"
 #include "effects/dsp/LevelMeter.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SmoothedGain.h"
 #include "effects/dsp/SoftClipper.h"
+#include "effects/engines/TableEngine.h"
 
-class ConsoleEngine : public EffectEngine
+// The engine group the console and its tape strip report.
+inline constexpr int32_t kConsoleEngineGroup = 1;
+
+class ConsoleEngine : public TableEngine<kConsoleParams, kConsoleParamCount, kConsoleEngineGroup>
 {
 public:
     static constexpr int32_t kEffectId = 402;
-    static constexpr int32_t kConsoleGroup = 1;
+    static constexpr int32_t kConsoleGroup = kConsoleEngineGroup;
     static constexpr int32_t kInstances = 16;
     static constexpr int32_t kCrosstalkLineLength = 1024;  // samples
 
@@ -43,9 +47,6 @@ public:
 
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
-    const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
     // Kind 0: channel 0's meter in dB, kind 1 channel 1's (channel 0's when
     // mono); −10000 below 1e-4; other kinds 0.
@@ -72,6 +73,8 @@ public:
     const dsp::LevelMeter& meter(int32_t c) const { return meters_[c & 1]; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     struct Channel
     {
         dsp::Biquad sagLowPass;

@@ -65,17 +65,8 @@ const EngineParamSpec* ConsoleTapeStripEngine::getParamInfo(EngineInfo& info)
                           ConsoleEngine::kConsoleGroup);
 }
 
-float ConsoleTapeStripEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void ConsoleTapeStripEngine::applyParameter(int32_t index, float value, float)
 {
-    return applyNormalized(kConsoleTapeStripParams, kConsoleTapeStripParamCount, index, normalized,
-                           convertOnly);
-}
-
-float ConsoleTapeStripEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kConsoleTapeStripParams, kConsoleTapeStripParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     const float v = value;
     switch (index) {
     case kConsolePower:
@@ -156,7 +147,6 @@ float ConsoleTapeStripEngine::setParameter(int32_t index, float value, int32_t c
     default:
         break;
     }
-    return n;
 }
 
 void ConsoleTapeStripEngine::setActiveState(int32_t state)

@@ -6,11 +6,12 @@
 #include <cstdint>
 
 #include "effects/engines/tape/ConsoleEngine.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/TapeConsoleParams.h"
 #include "effects/dsp/LevelMeter.h"
 #include "effects/engines/tape/TapeMachineEngine.h"
+#include "effects/engines/TableEngine.h"
 
-class ConsoleTapeStripEngine : public EffectEngine
+class ConsoleTapeStripEngine : public TableEngine<kConsoleTapeStripParams, kConsoleTapeStripParamCount>
 {
 public:
     enum Row : int32_t {
@@ -25,8 +26,6 @@ public:
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     // Latency: the tape's 4x oversampler while "Oversampling" is on.
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
     // 0 channel console, 1 tape (record meter or strip meter, by "Meter Tape
@@ -44,6 +43,8 @@ public:
     float lastStripGain() const { return lastGain_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void applyConsolePower();
     void applyTapePower();
 

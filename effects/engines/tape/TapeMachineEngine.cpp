@@ -160,16 +160,8 @@ const EngineParamSpec* TapeMachineEngine::getParamInfo(EngineInfo& info)
     return kTapeMachineParams;
 }
 
-float TapeMachineEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void TapeMachineEngine::applyParameter(int32_t index, float value, float position)
 {
-    return applyNormalized(kTapeMachineParams, kTapeMachineParamCount, index, normalized, convertOnly);
-}
-
-float TapeMachineEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position = clampToRow(kTapeMachineParams, kTapeMachineParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     switch (index) {
     case kRecLevel:
         record_.setValue(dbToGain(value));
@@ -218,7 +210,6 @@ float TapeMachineEngine::setParameter(int32_t index, float value, int32_t conver
     default:
         break;
     }
-    return position;
 }
 
 void TapeMachineEngine::saturate(Channel& ch, float* y)

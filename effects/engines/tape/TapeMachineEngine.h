@@ -9,7 +9,7 @@
 
 #include "effects/dsp/Biquad.h"
 #include "effects/dsp/DelayLine.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/TapeConsoleParams.h"
 #include "effects/dsp/LevelMeter.h"
 #include "effects/dsp/Lfo.h"
 #include "effects/dsp/OnePoleFilter.h"
@@ -17,8 +17,9 @@
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SmoothedGain.h"
 #include "effects/dsp/SoftClipper.h"
+#include "effects/engines/TableEngine.h"
 
-class TapeMachineEngine : public EffectEngine
+class TapeMachineEngine : public TableEngine<kTapeMachineParams, kTapeMachineParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 403;
@@ -40,8 +41,6 @@ public:
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     // The latency is the 4x oversampler's while "Oversampling" is on.
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
     // Kind 0: channel 0's record level in dB less 1.5 dB, kind 1 channel 1's
     // (channel 0's when mono); −10001.5 below 1e-4; other kinds 0.
@@ -68,6 +67,8 @@ public:
     const dsp::LevelMeter& meter(int32_t c) const { return ch_[c & 1].meter; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     struct Channel
     {
         dsp::OnePoleFilter preEmphasis;

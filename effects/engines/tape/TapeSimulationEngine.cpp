@@ -58,21 +58,8 @@ void TapeSimulationEngine::setSampleRate(float sampleRate, int32_t inputChannels
     designDeEmphasis(0.0f);
 }
 
-const EngineParamSpec* TapeSimulationEngine::getParamInfo(EngineInfo& info)
+void TapeSimulationEngine::applyParameter(int32_t index, float value, float n)
 {
-    return describeEngine(info, kTapeSimulationParams, kTapeSimulationParamCount);
-}
-
-float TapeSimulationEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
-{
-    return applyNormalized(kTapeSimulationParams, kTapeSimulationParamCount, index, normalized, convertOnly);
-}
-
-float TapeSimulationEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kTapeSimulationParams, kTapeSimulationParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     switch (index) {
     case kDrive:
         driveTarget_ = std::pow(10.0f, value / 20.0f);
@@ -99,7 +86,6 @@ float TapeSimulationEngine::setParameter(int32_t index, float value, int32_t con
     default:
         break;
     }
-    return n;
 }
 
 void TapeSimulationEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)

@@ -6,12 +6,13 @@
 #include <cstdint>
 
 #include "effects/dsp/Biquad.h"
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/TapeConsoleParams.h"
 #include "effects/dsp/Lfo.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/dsp/SoftClipper.h"
+#include "effects/engines/TableEngine.h"
 
-class TapeSimulationEngine : public EffectEngine
+class TapeSimulationEngine : public TableEngine<kTapeSimulationParams, kTapeSimulationParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 189;
@@ -32,9 +33,6 @@ public:
     // Both oscillators keep their speed in Hz at any rate: their block step
     // follows the rate.
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
-    const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
 
@@ -48,6 +46,8 @@ public:
     float hissAmount() const { return hissAmount_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void designPreEmphasis();
     void designDeEmphasis(float wow);
 

@@ -30,22 +30,13 @@ const EngineParamSpec* OutputEngine::getParamInfo(EngineInfo& info)
     return describeEngine(info, kOutputParams, kOutputParamCount, kOutputGroup);
 }
 
-float OutputEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void OutputEngine::applyParameter(int32_t index, float value, float position)
 {
-    return applyNormalized(kOutputParams, kOutputParamCount, index, normalized, convertOnly);
-}
-
-float OutputEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position = clampToRow(kOutputParams, kOutputParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     if (index == kVolume)
         volume_ = std::pow(10.0f, value / 20.0f);  // the off value, −1000 dB, gives 0
     else
         pan_ = position;
     updateGains();
-    return position;
 }
 
 void OutputEngine::updateGains()

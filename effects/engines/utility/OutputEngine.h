@@ -4,11 +4,12 @@
 
 #include <cstdint>
 
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/OutputParams.h"
 #include "effects/dsp/PanLaw.h"
 #include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/TableEngine.h"
 
-class OutputEngine : public EffectEngine
+class OutputEngine : public TableEngine<kOutputParams, kOutputParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 144;
@@ -22,8 +23,6 @@ public:
     // Stores both channel counts; the rate plays no part.
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     // Output 0 = input 0 × left gain; with two outputs, output 1 = (input 1,
     // or input 0 for a mono input) × right gain.
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
@@ -38,6 +37,8 @@ public:
     const dsp::SmoothedGain& rightGain() const { return right_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void updateGains();
 
     int32_t inputs_ = 2;

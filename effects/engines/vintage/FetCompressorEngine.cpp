@@ -79,24 +79,14 @@ const EngineParamSpec* FetCompressorEngine::getParamInfo(EngineInfo& info)
     return info.params;
 }
 
-float FetCompressorEngine::setParameterNormalized(int32_t index, float normalized,
-                                                  int32_t convertOnly)
-{
-    return applyNormalized(kFetCompressorParams, kFetCompressorParamCount, index, normalized,
-                           convertOnly);
-}
-
 void FetCompressorEngine::updateSoloMutes()
 {
     mid_.outputGain.setScaleA(sideSolo_ && !midSolo_ ? 0.0f : 1.0f);
     side_.outputGain.setScaleA(midSolo_ && !sideSolo_ ? 0.0f : 1.0f);
 }
 
-float FetCompressorEngine::setParameter(int32_t index, float value, int32_t convertOnly)
+void FetCompressorEngine::applyParameter(int32_t index, float value, float position)
 {
-    const float position = clampToRow(kFetCompressorParams, kFetCompressorParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     switch (index) {
     case kInput:
         inputDb_ = value + kInputOffsetDb;
@@ -212,7 +202,6 @@ float FetCompressorEngine::setParameter(int32_t index, float value, int32_t conv
     default:
         break;
     }
-    return position;
 }
 
 void FetCompressorEngine::core(float* const* out, const float* const* x)

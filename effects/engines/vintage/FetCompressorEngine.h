@@ -6,14 +6,15 @@
 
 #include <cstdint>
 
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/VintageCompressorParams.h"
 #include "effects/engines/vintage/FetCompressorChannel.h"
 #include "effects/dsp/LevelMeter.h"
 #include "effects/dsp/Oversampler.h"
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/TableEngine.h"
 
-class FetCompressorEngine : public EffectEngine
+class FetCompressorEngine : public TableEngine<kFetCompressorParams, kFetCompressorParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 406;
@@ -48,8 +49,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     // The detector always listens to the engine's own input: side-chain
     // channels are ignored.
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
@@ -71,6 +70,8 @@ public:
     const dsp::SmoothedGain& parallel() const { return parallel_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void core(float* const* out, const float* const* x);
     void updateSoloMutes();
     bool midSideActive() const { return midSide_ && channelCount_ == 2; }

@@ -66,24 +66,14 @@ const EngineParamSpec* OptoCompressorEngine::getParamInfo(EngineInfo& info)
     return info.params;
 }
 
-float OptoCompressorEngine::setParameterNormalized(int32_t index, float normalized,
-                                                   int32_t convertOnly)
-{
-    return applyNormalized(kOptoCompressorParams, kOptoCompressorParamCount, index, normalized,
-                           convertOnly);
-}
-
 void OptoCompressorEngine::updateSoloMutes()
 {
     mid_.outputGain.setScaleA(sideSolo_ && !midSolo_ ? 0.0f : 1.0f);
     side_.outputGain.setScaleA(midSolo_ && !sideSolo_ ? 0.0f : 1.0f);
 }
 
-float OptoCompressorEngine::setParameter(int32_t index, float value, int32_t convertOnly)
+void OptoCompressorEngine::applyParameter(int32_t index, float value, float n)
 {
-    const float n = clampToRow(kOptoCompressorParams, kOptoCompressorParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     switch (index) {
     case kGain:
         main_.setOutputGain(n);
@@ -168,7 +158,6 @@ float OptoCompressorEngine::setParameter(int32_t index, float value, int32_t con
     default:
         break;
     }
-    return n;
 }
 
 void OptoCompressorEngine::core(float* const* out, const float* const* x)

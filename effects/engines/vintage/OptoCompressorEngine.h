@@ -6,17 +6,18 @@
 
 #include <cstdint>
 
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/VintageCompressorParams.h"
 #include "effects/dsp/LevelMeter.h"
 #include "effects/engines/vintage/OptoChannel.h"
 #include "effects/dsp/Oversampler.h"
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/TableEngine.h"
 
 // The mid cell's colour stage colours input 0 and the side cell's input 1
 // in both modes. The detector listens to the engine's own (coloured) input:
 // side-chain channels are ignored.
-class OptoCompressorEngine : public EffectEngine
+class OptoCompressorEngine : public TableEngine<kOptoCompressorParams, kOptoCompressorParamCount>
 {
 public:
     enum Row : int32_t {
@@ -46,8 +47,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
     // 0/1 gain reduction (main or mid / side), 2/3 input, 4/5 output level,
@@ -65,6 +64,8 @@ public:
     const dsp::LevelMeter& meter(int32_t index) const { return meters_[index & 3]; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void core(float* const* out, const float* const* x);
     void updateSoloMutes();
 

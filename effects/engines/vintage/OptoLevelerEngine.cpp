@@ -36,16 +36,8 @@ const EngineParamSpec* OptoLevelerEngine::getParamInfo(EngineInfo& info)
     return info.params;
 }
 
-float OptoLevelerEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void OptoLevelerEngine::applyParameter(int32_t index, float value, float n)
 {
-    return applyNormalized(kOptoLevelerParams, kOptoLevelerParamCount, index, normalized, convertOnly);
-}
-
-float OptoLevelerEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float n = clampToRow(kOptoLevelerParams, kOptoLevelerParamCount, index, value);
-    if (n < 0.0f || convertOnly != 0)
-        return n;
     switch (index) {
     case kGain:
         channel_.setOutputGain(n);
@@ -69,7 +61,6 @@ float OptoLevelerEngine::setParameter(int32_t index, float value, int32_t conver
     default:
         break;
     }
-    return n;
 }
 
 void OptoLevelerEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,

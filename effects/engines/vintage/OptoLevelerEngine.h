@@ -5,12 +5,13 @@
 
 #include <cstdint>
 
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/VintageCompressorParams.h"
 #include "effects/engines/vintage/OptoChannel.h"
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SmoothedGain.h"
+#include "effects/engines/TableEngine.h"
 
-class OptoLevelerEngine : public EffectEngine
+class OptoLevelerEngine : public TableEngine<kOptoLevelerParams, kOptoLevelerParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 298;
@@ -28,8 +29,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     // With side-chain channels the detector listens to them.
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
@@ -39,6 +38,8 @@ public:
     OptoChannel& channel() { return channel_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     int32_t channelCount_ = 2;
     float sampleRate_ = 44100.0f;
     OptoChannel channel_;

@@ -73,19 +73,8 @@ const EngineParamSpec* VariMuCompressorEngine::getParamInfo(EngineInfo& info)
     return info.params;
 }
 
-float VariMuCompressorEngine::setParameterNormalized(int32_t index, float normalized,
-                                                     int32_t convertOnly)
+void VariMuCompressorEngine::applyParameter(int32_t index, float value, float position)
 {
-    return applyNormalized(kVariMuCompressorParams, kVariMuCompressorParamCount, index, normalized,
-                           convertOnly);
-}
-
-float VariMuCompressorEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position =
-        clampToRow(kVariMuCompressorParams, kVariMuCompressorParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     // Rows 0–3 set channel 1 (right/side), rows 4–7 channel 0 (left/mid).
     VariMuChannel& byRow = channels_[index <= kRightMode ? 1 : 0];
     switch (index) {
@@ -158,7 +147,6 @@ float VariMuCompressorEngine::setParameter(int32_t index, float value, int32_t c
     default:
         break;
     }
-    return position;
 }
 
 void VariMuCompressorEngine::core(float* const* out, const float* const* in)

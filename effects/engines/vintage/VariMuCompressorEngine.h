@@ -6,13 +6,14 @@
 
 #include <cstdint>
 
-#include "effects/core/EffectEngine.h"
+#include "effects/core/params/VintageCompressorParams.h"
 #include "effects/dsp/Oversampler.h"
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SmoothedGain.h"
 #include "effects/engines/vintage/VariMuChannel.h"
+#include "effects/engines/TableEngine.h"
 
-class VariMuCompressorEngine : public EffectEngine
+class VariMuCompressorEngine : public TableEngine<kVariMuCompressorParams, kVariMuCompressorParamCount>
 {
 public:
     static constexpr int32_t kEffectId = 404;
@@ -45,8 +46,6 @@ public:
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;
-    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
-    float setParameter(int32_t index, float value, int32_t convertOnly) override;
     // Side-chain channels are ignored.
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
@@ -64,6 +63,8 @@ public:
     bool lateralVertical() const { return lateralVertical_; }
 
 private:
+    void applyParameter(int32_t index, float value, float position) override;
+
     void core(float* const* out, const float* const* in);
 
     int32_t channelCount_ = 2;

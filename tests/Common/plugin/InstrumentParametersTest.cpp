@@ -61,7 +61,7 @@ public:
         volume->onSet = [this](float, const ParamIndex&) { setFrames.push_back(currentFrame()); };
         volumeParam = volume.get();
         registry().add(20, std::move(volume));
-        registry().add(29, std::make_unique<InstrumentKnobParameter>(knobs));
+        registry().add(29, std::make_unique<InstrumentKnobParameter>(presetKnobs()));
     }
 
     bool hasPads() override { return true; }
@@ -184,7 +184,7 @@ TEST(InstrumentParameters, AControllerMovesAKnobAndTheKnobMovesItsTargets)
     FakeHost host;
     Instrument instrument;
     instrument.start();
-    auto& target = instrument.knobs.knob(0).targets.emplace_back();
+    auto& target = instrument.presetKnobs().knob(0).targets.emplace_back();
     target.parameterId = 20;
     target.action = std::make_unique<ParamAction>(ParamIndex{5, 0, 0, 0});
     target.curve = 0.5f;
@@ -193,7 +193,7 @@ TEST(InstrumentParameters, AControllerMovesAKnobAndTheKnobMovesItsTargets)
     instrument.block();
     const float position = 64.0f / 127.0f;
     EXPECT_NEAR(instrument.volumeParam->normalizedAt(5), 0.5f * position * position + 0.5f * position, 1e-4f);
-    EXPECT_NEAR(instrument.knobs.knobValue(0), position, 2e-4f);
+    EXPECT_NEAR(instrument.presetKnobs().knobValue(0), position, 2e-4f);
 }
 
 TEST(InstrumentParameters, EDrumMappingsAreLoadedAndMapIncomingNotes)

@@ -389,27 +389,27 @@ TEST(InstrumentPresets, PresetsOfEveryKindAreSavedListedAndApplied)
 
     // Kit preset with drum properties.
     instrument.setPositionPitch(instrument.positionNamed("Tom 1"), 2.0f);
-    const int kit = instrument.kitPresets.storeAs(name);
+    const int kit = instrument.kitPresetHolder().storeAs(name);
     instrument.setPositionPitch(instrument.positionNamed("Tom 1"), 1.0f);
-    instrument.kitPresets.applyPreset(kit);
+    instrument.kitPresetHolder().applyPreset(kit);
     EXPECT_FLOAT_EQ(instrument.positionRow(instrument.positionNamed("Tom 1"))->pitchFactor, 2.0f);
 
     // Combined preset: the mixer and the kit in one.
     instrument.mic("OH")->volume = 0.25f;
-    instrument.combinedPresets.preset.selectAll();   // as the preset builder leaves it
-    const int combined = instrument.combinedPresets.storeAs(name);
-    const std::string combinedText = instrument.combinedPresets.presets.presetText(combined);
+    instrument.combinedPresetHolder().preset.selectAll();   // as the preset builder leaves it
+    const int combined = instrument.combinedPresetHolder().storeAs(name);
+    const std::string combinedText = instrument.combinedPresetHolder().presets.presetText(combined);
     EXPECT_EQ(combinedText.rfind("version 4\n", 0), 0u) << combinedText;
     EXPECT_NE(combinedText.find("mixer {\n"), std::string::npos);
     EXPECT_EQ(combinedText.find("drumprops"), std::string::npos) << "a combined preset's kit has no drum properties";
     instrument.mic("OH")->volume = 1.0f;
-    instrument.combinedPresets.applyPreset(combined);
+    instrument.combinedPresetHolder().applyPreset(combined);
     EXPECT_FLOAT_EQ(instrument.mic("OH")->volume, 0.25f);
 
     // Instruments made later in this program find no presets of this test.
     instrument.userPresetHolder().deletePreset(instrument.userPresetHolder().presets.findIndex(name));
     instrument.samplerPresets.deletePreset(instrument.samplerPresets.presets.findIndex(name));
-    instrument.kitPresets.deletePreset(instrument.kitPresets.presets.findIndex(name));
+    instrument.kitPresetHolder().deletePreset(instrument.kitPresetHolder().presets.findIndex(name));
 }
 
 TEST(InstrumentPresets, UnknownLinesInPresetsAreReported)
@@ -616,7 +616,7 @@ TEST(InstrumentState, AMicRoutedOnlyToABusIsSavedToo)
     overheads->setRoute(16);   // bus pair 0
     overheads->volume = 0.3f;
     instrument.captureMixerDefaults();
-    ASSERT_FALSE(instrument.mixerChannelMask.test(overheads->micIndex)) << "not shown: it reaches no output";
+    ASSERT_FALSE(instrument.mixerView().mixerChannelMask.test(overheads->micIndex)) << "not shown: it reaches no output";
 
     StateInstrument second;
     second.start();
@@ -633,7 +633,7 @@ TEST(InstrumentPresets, ALibraryBringsItsPresetLists)
     Setting source("SourcePath", installation.root.path().c_str());
     StateInstrument instrument;
     instrument.start();
-    const MixPresets& combined = instrument.combinedPresets.presets;
+    const MixPresets& combined = instrument.combinedPresetHolder().presets;
     ASSERT_EQ(combined.size(), 2);
     EXPECT_EQ(combined.at(0)->key(), "Default");
     EXPECT_EQ(combined.builtInCount, 2);
@@ -643,16 +643,16 @@ TEST(InstrumentPresets, ALibraryBringsItsPresetLists)
     for (InstrumentPresetHolder* holder : instrument.settingPresetHolders())
         EXPECT_EQ(holder->presets.findIndex("Default"), 0) << holder->name();
 
-    instrument.combinedPresets.applyPreset(1);
+    instrument.combinedPresetHolder().applyPreset(1);
     EXPECT_FLOAT_EQ(instrument.mic("Snare")->volume, 0.125f);
     instrument.getMixer().applyPreset(1);
     EXPECT_FLOAT_EQ(instrument.mic("Kick")->volume, 2.0f);
-    instrument.combinedPresets.applyPreset(0);
+    instrument.combinedPresetHolder().applyPreset(0);
     EXPECT_FLOAT_EQ(instrument.mic("Snare")->volume, 1.0f) << "the combined Default puts the mixer back";
 
     // Another library: its own lists.
     instrument.userSelectsLibrary(instrument.findLibrary("MVX2_Beta"));
-    EXPECT_EQ(instrument.combinedPresets.presets.size(), 1);
+    EXPECT_EQ(instrument.combinedPresetHolder().presets.size(), 1);
     EXPECT_EQ(instrument.getMixer().presets.size(), 1);
 }
 

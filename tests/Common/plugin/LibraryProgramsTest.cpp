@@ -325,10 +325,10 @@ TEST(InstrumentSettings, OpeningReadsTheSettingsAndTheSettersWriteThem)
         Setting setting(row.setting, row.value);
         ProgramInstrument instrument;
         instrument.open();
-        EXPECT_EQ(instrument.fakeAftertouch, row.fake);
+        EXPECT_EQ(instrument.hostOptions().fakeAftertouch, row.fake);
         EXPECT_EQ(instrument.ignoresProgramChanges(), row.ignoreProgramChange != 0);
-        EXPECT_EQ(instrument.userPresetRoutes, row.userRoutes);
-        EXPECT_EQ(instrument.stopSongOnHostStop, row.stopSong);
+        EXPECT_EQ(instrument.hostOptions().userPresetRoutes, row.userRoutes);
+        EXPECT_EQ(instrument.hostOptions().stopSongOnHostStop, row.stopSong);
         EXPECT_EQ(instrument.memoryLimitMB(), row.memoryLimit);
     }
 

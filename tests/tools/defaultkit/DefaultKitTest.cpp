@@ -238,10 +238,10 @@ TEST(DefaultKit, ItsTenControlsSitInNamedGroups)
     std::vector<std::string> owner(10);
     int next = 0;
     for (int g = 0; g < PresetParamUser::kGroupCount; ++g) {
-        const PresetParamUser::PPGroup& group = instrument.knobs.group(g);
+        const PresetParamUser::PPGroup& group = instrument.presetKnobs().group(g);
         if (!group.valid())
             continue;
-        EXPECT_TRUE(instrument.knobs.groupIsValid(g)) << g;
+        EXPECT_TRUE(instrument.presetKnobs().groupIsValid(g)) << g;
         EXPECT_FALSE(group.name.empty()) << g;
         EXPECT_EQ(group.rangeLow, next) << g;
         for (int k = group.rangeLow; k <= group.rangeHigh && k < 10; ++k)

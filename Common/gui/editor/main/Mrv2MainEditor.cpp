@@ -148,7 +148,7 @@ Mrv2MainEditor::~Mrv2MainEditor()
     finishTransfers();
     if (instrument) {
         IdleHook* ours = instrumentIdleHook.get();
-        instrument->idleHook.compare_exchange_strong(ours, nullptr, std::memory_order_acq_rel);
+        instrument->editorLink().idleHook.compare_exchange_strong(ours, nullptr, std::memory_order_acq_rel);
     }
     if (frame)
         close();
@@ -635,7 +635,7 @@ void Mrv2MainEditor::shutdownWorkers()
     gone.reset();
     // The instrument's idle no longer reaches us.
     if (instrument)
-        instrument->idleHook.store(nullptr, std::memory_order_release);
+        instrument->editorLink().idleHook.store(nullptr, std::memory_order_release);
     stopChangerThreads();   // the amount changer, then the velocity changer
 }
 

@@ -280,8 +280,7 @@ bool Mrv2MainEditor::loadUserPreset(int32_t index)
         return false;
     }
     // Mixer, kit and pads change together: processing waits outside its block.
-    const bool nested = instrument->presetLoading != 0;
-    (nested ? instrument->presetLoadingNested : instrument->presetLoading) = 1;
+    const bool nested = instrument->editorLink().raisePresetLoading();
     bool loaded = false;
     if (instrument->waitForAudioBlock() && instrument->suspendProcessing()) {
         loaded = holder.applyPreset(index);
@@ -291,7 +290,7 @@ bool Mrv2MainEditor::loadUserPreset(int32_t index)
     } else {
         logError("The user preset was not loaded: the audio thread did not leave its block\n");
     }
-    (nested ? instrument->presetLoadingNested : instrument->presetLoading) = 0;
+    instrument->editorLink().lowerPresetLoading(nested);
     return loaded;
 }
 

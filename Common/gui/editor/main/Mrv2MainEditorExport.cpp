@@ -34,8 +34,8 @@ constexpr const char* kSongTrackName = "Marovia 2 Song";
 bool anyChannelOnOwnOutput(Zod2Idiz& instrument)
 {
     Mixer& mixer = instrument.getMixer();
-    for (int32_t i = 0; i < instrument.displayChannelCount; ++i)
-        if (auto* channel = dynamic_cast<AuxChannel*>(mixer.getChannel(instrument.displayChannels[size_t(i)])))
+    for (int32_t i = 0; i < instrument.mixerView().displayChannelCount; ++i)
+        if (auto* channel = dynamic_cast<AuxChannel*>(mixer.getChannel(instrument.mixerView().displayChannels[size_t(i)])))
             if (channel->effectiveRoute() != 0)
                 return true;
     return false;
@@ -131,9 +131,9 @@ void Mrv2MainEditor::restoreExportRouting()
     // The export's "main output" waits as a pending route of each channel
     // until the audio thread takes it: the snapshot's route replaces it.
     Mixer& mixer = instrument->getMixer();
-    for (int32_t i = 0; i < instrument->displayChannelCount; ++i) {
+    for (int32_t i = 0; i < instrument->mixerView().displayChannelCount; ++i) {
         OutChannel* partner = nullptr;
-        OutChannel* channel = mixer.getAnyChannel(instrument->displayChannels[size_t(i)], &partner);
+        OutChannel* channel = mixer.getAnyChannel(instrument->mixerView().displayChannels[size_t(i)], &partner);
         for (OutChannel* each : {channel, partner})
             if (auto* aux = dynamic_cast<AuxChannel*>(each))
                 aux->setPendingRoute(aux->route);

@@ -142,12 +142,12 @@ void Mrv2MainEditor::BasicInitialize()
         if (auto* track = dynamic_cast<MVSongMidiTrack*>(instrument->songTrack.get()))
             track->loopSelectedBlocks = alwaysLoopSelected;
     // A host may ask for the song to start from a known tempo.
-    if (instrument && instrument->tempoFlag)
+    if (instrument && instrument->hostOptions().tempoFlag)
         instrument->songSequencer->setFixedTempo(120.0);
     checkMemoryWarning();
     if (instrument) {
         instrumentIdleHook = std::make_unique<EditorIdleHook>(*this);
-        instrument->idleHook.store(instrumentIdleHook.get(), std::memory_order_release);
+        instrument->editorLink().idleHook.store(instrumentIdleHook.get(), std::memory_order_release);
     }
 }
 
@@ -186,11 +186,11 @@ void Mrv2MainEditor::registerParameters()
 {
     ParameterTargets targets;
     targets.mixer = &instrument->getMixer();
-    targets.displayChannels = &instrument->displayChannels;
-    targets.displayChannelCount = &instrument->displayChannelCount;
+    targets.displayChannels = &instrument->mixerView().displayChannels;
+    targets.displayChannelCount = &instrument->mixerView().displayChannelCount;
     targets.reverseStereo = &instrument->reverseStereo;
-    targets.panLinks = &instrument->samePanMask;
-    targets.knobs = &instrument->knobs;
+    targets.panLinks = &instrument->mixerView().samePanMask;
+    targets.knobs = &instrument->presetKnobs();
     targets.positions = &instrument->kitSetup().positions();
     ParameterEditor* host = parameterHost.get();
     Zod2Idiz* plug = instrument;

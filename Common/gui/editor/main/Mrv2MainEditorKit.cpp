@@ -69,16 +69,15 @@ bool Mrv2MainEditor::refreshAfterKitChange()
         updateLibraryLabel();
         return false;
     }
-    if (!instrument->presetLoading) {
+    if (!instrument->editorLink().presetLoadInProgress()) {
         if (auto* kits = dynamic_cast<CMixPresetMenuBase*>(topBar->kitPresetMenu)) {
-            instrument->kitPresets.presets.selected = -1;
+            instrument->kitPresetHolder().presets.selected = -1;
             kits->selectCurrent();
         }
     }
     // The views below read the kit the audio thread plays: they change only
     // while it stays outside its block.
-    const bool nested = instrument->presetLoading != 0;
-    (nested ? instrument->presetLoadingNested : instrument->presetLoading) = 1;
+    const bool nested = instrument->editorLink().raisePresetLoading();
     const bool away = instrument->waitForAudioBlock();
     if (away) {
         // The strips follow the new kit's channels; the page shown stays.
@@ -98,7 +97,7 @@ bool Mrv2MainEditor::refreshAfterKitChange()
     } else {
         logError("The kit display was not refreshed: the audio thread did not leave its block\n");
     }
-    (nested ? instrument->presetLoadingNested : instrument->presetLoading) = 0;
+    instrument->editorLink().lowerPresetLoading(nested);
     if (away) {
         refreshKitDisplay();
         pieces->checkKitPieces();
@@ -151,7 +150,7 @@ void Mrv2MainEditor::refreshControllerSlots()
 {
     if (!instrument)
         return;
-    PresetParamUser& bank = instrument->knobs;
+    PresetParamUser& bank = instrument->presetKnobs();
     for (int32_t i = 0; i < kControllerSlots; ++i) {
         CRCAnimKnob* knob = pageViews->controllerControls[size_t(i)];
         if (!knob)
@@ -182,7 +181,7 @@ void Mrv2MainEditor::readControllerValues()
 {
     if (!instrument)
         return;
-    PresetParamUser& bank = instrument->knobs;
+    PresetParamUser& bank = instrument->presetKnobs();
     auto* relay = dynamic_cast<EditorParameterBase*>(findParameter(kRelayId));
     for (int32_t i = 0; i < kControllerSlots; ++i) {
         if (conveniencesOn() && relay)

@@ -172,12 +172,12 @@ void Mrv2MainEditor::createMixerView()
         mixerHost = std::make_unique<MainMixerHost>(*this, pageViews->controllerControls, pageViews->controllerLabels);
     MixerPageSource source;
     source.mixer = &instrument->getMixer();
-    source.viewMask = &instrument->mixerChannelMask;
-    source.monoBusMask = &instrument->samePanMask;   // bus pairs of equal pan show as one strip
+    source.viewMask = &instrument->mixerView().mixerChannelMask;
+    source.monoBusMask = &instrument->mixerView().samePanMask;   // bus pairs of equal pan show as one strip
     source.reverseStereo = &instrument->reverseStereo;
     source.conveniences = conveniencesOn();
     source.outputChannels = Zod2Idiz::outputChannels();
-    source.knobs = &instrument->knobs;
+    source.knobs = &instrument->presetKnobs();
     source.instrument = instrument;
     // The page container draws "mixer_bg.png"; the strips lie over all of it.
     const CRect inside(0, 0, page->getViewSize().getWidth(), page->getViewSize().getHeight());
@@ -410,9 +410,9 @@ void Mrv2MainEditor::setAllChannelOutputs(int32_t output)
     // Every channel a mixer strip shows: the mixer page's display channels.
     Mixer& mixer = instrument->getMixer();
     const int32_t pair = output == -2 ? 0 : output;
-    for (int32_t i = 0; i < instrument->displayChannelCount; ++i) {
+    for (int32_t i = 0; i < instrument->mixerView().displayChannelCount; ++i) {
         OutChannel* partner = nullptr;
-        OutChannel* channel = mixer.getAnyChannel(instrument->displayChannels[size_t(i)], &partner);
+        OutChannel* channel = mixer.getAnyChannel(instrument->mixerView().displayChannels[size_t(i)], &partner);
         for (OutChannel* each : {channel, partner})
             if (auto* aux = dynamic_cast<AuxChannel*>(each); aux && !aux->isRightPartner())
                 aux->setPendingRoute(pair);

@@ -679,7 +679,7 @@ void Mrv2MainEditor::buildPresetViews(BitmapCache& cache)
         // In the free corner left of the transport bar, by the preset builder's
         // hit zone: at the top it lay over the page tabs.
         auto* kits = new CMixPresetMenuDrumKit(this, nullptr, CRect(20, 628, 190, 652), this, kTagKitPresets, nullptr,
-                                               instrument->kitPresets, kitMenuLock.get(), -1,
+                                               instrument->kitPresetHolder(), kitMenuLock.get(), -1,
                                                CMixPresetMenuBase::kShowsText, std::nullopt, "User Kits");
         kits->setFont(getNamedFont("Arial", 11));
         kits->setFontColor(MakeCColor(255, 255, 255, 255));

@@ -104,7 +104,7 @@ public:
         return bleed ? SendState::kBleed : SendState::kOff;
     }
     MLParameterBase* parameter(int32_t id) override { return editor.findParameter(id); }
-    PresetParamUser& knobs() override { return instrument.knobs; }
+    PresetParamUser& knobs() override { return instrument.presetKnobs(); }
     void knobsChanged() override
     {
         editor.refreshControllerSlots();
@@ -125,7 +125,7 @@ public:
     {
         // The sampler's kit presets report with 40, the mix presets with 31, the combined with 32.
         static constexpr int32_t kTags[3] = {40, 31, 32};
-        MixPresetUser* holders[3] = {&instrument.kitPresets, &instrument.getMixer(), &instrument.combinedPresets};
+        MixPresetUser* holders[3] = {&instrument.kitPresetHolder(), &instrument.getMixer(), &instrument.combinedPresetHolder()};
         auto* menu = new CMixPresetMenuSuspending(&editor, size, &editor, kTags[which], nullptr, *holders[which], &load,
                                                   CMixPresetMenuBase::kShowsText);
         menu->selectCurrent();

@@ -14,17 +14,12 @@ void InstrumentPresetLoad::setMasterVolume(float gain)
 
 bool InstrumentPresetLoad::raisePresetLoading()
 {
-    if (instrument.presetLoading) {
-        instrument.presetLoadingNested = 1;
-        return true;
-    }
-    instrument.presetLoading = 1;
-    return false;
+    return instrument.editorLink().raisePresetLoading();
 }
 
 void InstrumentPresetLoad::lowerPresetLoading(bool nested)
 {
-    (nested ? instrument.presetLoadingNested : instrument.presetLoading) = 0;
+    instrument.editorLink().lowerPresetLoading(nested);
 }
 
 bool InstrumentPresetLoad::waitForAudioBlock()
@@ -60,7 +55,7 @@ void InstrumentPresetLoad::unlockFront()
 
 bool InstrumentPresetLoad::presetSetsRouting() const
 {
-    return instrument.userPresetRoutes != 0;
+    return instrument.hostOptions().userPresetRoutes != 0;
 }
 
 void InstrumentPresetLoad::setPresetSetsRouting(bool on)

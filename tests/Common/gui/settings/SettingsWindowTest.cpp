@@ -66,7 +66,7 @@ TEST_F(SettingsWindowTest, CancelLeavesEveryOwnerAsItWasAndTheNextOpeningShowsTh
 {
     instrument->setHumanize(1);
     const int32_t channel = instrument->midiInChannel.load();
-    const bool stops = instrument->stopSongOnHostStop != 0;
+    const bool stops = instrument->hostOptions().stopSongOnHostStop != 0;
     open(MRV2SettingsView::kSoundEngineTab);
     auto* engine = page<EningeSettingsView>(MRV2SettingsView::kSoundEngineTab);
     report(engine->getModeButton(0), 1.f);
@@ -83,7 +83,7 @@ TEST_F(SettingsWindowTest, CancelLeavesEveryOwnerAsItWasAndTheNextOpeningShowsTh
     close();
     EXPECT_EQ(instrument->getHumanize(), 1);
     EXPECT_EQ(instrument->midiInChannel.load(), channel);
-    EXPECT_EQ(instrument->stopSongOnHostStop != 0, stops);
+    EXPECT_EQ(instrument->hostOptions().stopSongOnHostStop != 0, stops);
     EXPECT_TRUE(editor.knobModeCalls.empty());
     open(MRV2SettingsView::kSoundEngineTab);
     EXPECT_EQ(page<EningeSettingsView>(4)->getModeButton(1)->getValue(), 1.f);
@@ -122,7 +122,7 @@ TEST_F(SettingsWindowTest, OkWritesOnlyTheChangedValuesWhereTheyAreStored)
 
     EXPECT_EQ(instrument->midiInChannel.load(), 0);
     EXPECT_EQ(setting("TransportStopsAll"), "0");
-    EXPECT_NE(instrument->stopSongOnHostStop, 0);
+    EXPECT_NE(instrument->hostOptions().stopSongOnHostStop, 0);
     EXPECT_EQ(setting("MidiProgramChange"), "0");
     EXPECT_TRUE(instrument->ignoresProgramChanges());
     EXPECT_EQ(editor.knobModeCalls, std::vector<int32_t> {0});

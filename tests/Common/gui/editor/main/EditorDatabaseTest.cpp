@@ -212,7 +212,7 @@ TEST_F(EditorOnProvider, AnotherInstanceHoldingTheDatabaseIsSeenFromTheInstrumen
 {
     SessionDatabaseMutex other(Mrv2MainEditor::kDatabaseMutexName);
     host.dispatch(effOpen);
-    ASSERT_NE(instrument()->idleHook.load(), nullptr);
+    ASSERT_NE(instrument()->editorLink().idleHook.load(), nullptr);
     host.dispatch(effIdle);
     EXPECT_FALSE(editor()->isDatabaseLockedElsewhere());
 
@@ -226,7 +226,7 @@ TEST_F(EditorOnProvider, AnotherInstanceHoldingTheDatabaseIsSeenFromTheInstrumen
     // The instrument going takes its listener back first.
     Zod2Idiz* plug = instrument();
     editor()->shutdown();
-    EXPECT_EQ(plug->idleHook.load(), nullptr);
+    EXPECT_EQ(plug->editorLink().idleHook.load(), nullptr);
     EXPECT_EQ(editor()->getDatabase(), nullptr);
 }
 

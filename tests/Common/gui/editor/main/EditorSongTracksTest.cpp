@@ -92,14 +92,14 @@ TEST_F(EditorSongTracks, APluginHostWithTheTempoSettingStartsTheSongAt120)
     host.unload();
     ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
     host.dispatch(effOpen);
-    EXPECT_EQ(instrument()->tempoFlag, 1);
+    EXPECT_EQ(instrument()->hostOptions().tempoFlag, 1);
     EXPECT_DOUBLE_EQ(instrument()->songSequencer->getFixedTempo(), 120.0);
 
     instrument()->setSetting("SongTempo120", "0");
     host.unload();
     ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
     host.dispatch(effOpen);
-    EXPECT_EQ(instrument()->tempoFlag, 0);
+    EXPECT_EQ(instrument()->hostOptions().tempoFlag, 0);
     EXPECT_DOUBLE_EQ(instrument()->songSequencer->getFixedTempo(), 0.0);
 }
 
@@ -115,7 +115,7 @@ TEST_F(EditorSongTracksInStandalone, OurOwnProgramIgnoresTheTempoSetting)
     host.unload();
     ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
     host.dispatch(effOpen);
-    EXPECT_EQ(instrument()->tempoFlag, 0);
+    EXPECT_EQ(instrument()->hostOptions().tempoFlag, 0);
     EXPECT_DOUBLE_EQ(instrument()->songSequencer->getFixedTempo(), 0.0);
     EXPECT_FALSE(editor()->songFollowsHost());
     instrument()->setSetting("SongTempo120", "0");

@@ -265,7 +265,7 @@ TEST_F(MixerCommands, AKitChangeOnTheSearchPageRebuildsTheMixerHiddenAndKeepsThe
 // A knob with one usable target: a controller slot the instrument enables.
 void defineKnob(Zod2Idiz& instrument, int knob, const char* name)
 {
-    PresetParamUser::PPBox& box = instrument.knobs.knob(knob);
+    PresetParamUser::PPBox& box = instrument.presetKnobs().knob(knob);
     box.name = name;
     box.targets.emplace_back();
     box.targets.back().parameterId = 1;   // the first strip's volume

@@ -110,7 +110,7 @@ TEST_F(MixerPageOnKit, CommandsThirtyThreeAndThirtyFourStepTheBuildersMixPresetM
     // The load reported the mix change: the kick strip's field shows the new volume.
     ASSERT_NE(editor()->getMixerView(), nullptr);
     EXPECT_LT(editor()->getMixerView()->stripControl(1, 0)->getValue(), fieldAtFullScale);
-    EXPECT_EQ(instrument()->presetLoading, 0);   // the load's mark is lowered again
+    EXPECT_EQ(instrument()->editorLink().presetLoading, 0);   // the load's mark is lowered again
     ASSERT_NE(menu->getDisplayText(), nullptr);
     EXPECT_STREQ(menu->getDisplayText(), "Half");
 

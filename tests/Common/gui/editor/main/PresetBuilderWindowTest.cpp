@@ -117,7 +117,7 @@ TEST_F(BuilderInWindow, TheCornerZoneShowsThePanelOnTopAndHidesItAgain)
         EXPECT_NE(std::find(captions.begin(), captions.end(), mic), captions.end()) << mic;
 
     // A change of the combined preset (command 32) shows the knobs anew.
-    instrument()->knobs.knob(0).name = "Ambience";
+    instrument()->presetKnobs().knob(0).name = "Ambience";
     CHitPad preset(CRect(), nullptr, 32);
     editor()->valueChanged(&preset, 32, 0, 0, 0);
     EXPECT_STREQ(panel->knobNameEdit()->getText(), "Ambience");

@@ -89,8 +89,8 @@ protected:
     AuxChannel* firstChannel() const
     {
         Mixer& mixer = instrument()->getMixer();
-        return instrument()->displayChannelCount > 0
-                   ? dynamic_cast<AuxChannel*>(mixer.getChannel(instrument()->displayChannels[0]))
+        return instrument()->mixerView().displayChannelCount > 0
+                   ? dynamic_cast<AuxChannel*>(mixer.getChannel(instrument()->mixerView().displayChannels[0]))
                    : nullptr;
     }
     // The periodic update serves the export until it has ended (bounded).

@@ -555,17 +555,17 @@ TEST(InstrumentPresetLoad, AMixLoadsOnTheInstrumentAndLeavesVolumeMarkAndProcess
     TagRecorder listener;
     {
         CMixPresetMenuSuspending menu(nullptr, CRect(0, 0, 100, 16), &listener, 31, nullptr, mixer, &load, 0);
-        instrument->presetLoading = 1;   // inside another load: the nested mark
+        instrument->editorLink().presetLoading = 1;   // inside another load: the nested mark
         menu.loadPreset(snapshot);
-        EXPECT_EQ(instrument->presetLoading, 1);
-        EXPECT_EQ(instrument->presetLoadingNested, 0);
-        instrument->presetLoading = 0;
+        EXPECT_EQ(instrument->editorLink().presetLoading, 1);
+        EXPECT_EQ(instrument->editorLink().presetLoadingNested, 0);
+        instrument->editorLink().presetLoading = 0;
         menu.loadPreset(snapshot);
     }
     EXPECT_EQ(mixer.presets.selected, snapshot);
     EXPECT_EQ(listener.tags, (std::vector<int32_t>{31, 31}));
     EXPECT_FLOAT_EQ(instrument->songTrackGain(), 0.7f);
-    EXPECT_EQ(instrument->presetLoading, 0);
+    EXPECT_EQ(instrument->editorLink().presetLoading, 0);
     EXPECT_EQ(instrument->suspendDepthNow(), 0);
     host.unload();
 }
