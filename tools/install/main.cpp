@@ -26,6 +26,7 @@
 // Running it again keeps the key, the kit and the grooves and signs again. It always works
 // on the user's real settings: a MAROVIA_REGISTRY_DIR of a development shell
 // is ignored, so that the DAW and the standalone program see what it wrote.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -354,6 +355,15 @@ void addToArdourPluginPath(const std::string& home, const std::string& folder)
 // next start of Ardour lists it.
 void scanForArdour(const std::string& plugin)
 {
+    // Ardour takes a scan cache only when it is newer than the plug-in in
+    // whole seconds: a cache written within the second the plug-in was copied
+    // is thrown away, and Ardour does not know the plug-in until the user has
+    // it discovered again. The copy is dated back two seconds first.
+    std::error_code ec;
+    fs::last_write_time(plugin, fs::file_time_type::clock::now() - std::chrono::seconds(2), ec);
+    if (ec)
+        std::printf("Note: %s could not be dated back (%s); Ardour may need to discover it again.\n", plugin.c_str(),
+                    ec.message().c_str());
     for (int version : {6, 7, 8}) {
         const std::string folder = "/usr/lib/ardour" + std::to_string(version);
         const std::string scanner = folder + "/ardour-vst-scanner";
