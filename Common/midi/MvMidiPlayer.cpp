@@ -108,6 +108,7 @@ void MvMidiPlayer::flushAllNotesOff()
 
 void MvMidiPlayer::restartPass()
 {
+    catchUpPending.store(1, std::memory_order_release);
     if (loop) {
         loop->cursor = MidiLoop::noCursor;
         loop->playStart = -loop->getRoundedLength();
@@ -329,6 +330,13 @@ void MvMidiPlayer::processBlock(bool follow, int32_t frames)
     const float sampleRate = plug ? plug->getSampleRate() : 0.0f;
     position = e;
     blockEnd = e + framesToBeats(frames, tempo, sampleRate);
+    // A start: the clock leads the host's position by the latency the host
+    // compensates, and a host that cannot run that latency before its start
+    // point (the timeline's start) would leave out what lies there; the first
+    // pass plays it at the block's start.
+    const bool catchUp = catchUpPending.exchange(0, std::memory_order_acq_rel) != 0 && follow && clockPosition;
+    const double catchUpFrom =
+        catchUp && plug ? position - framesToBeats(std::max(plug->timelineLeadFrames(), 0), tempo, sampleRate) : position;
 
     if (playing && sampleRate > 0.0f && isUsableTempo(tempo) && frames > 0) {
         double lastEmitted = kNoEmission;
@@ -356,7 +364,7 @@ void MvMidiPlayer::processBlock(bool follow, int32_t frames)
                 placeNextPass(follow, firstPass);
                 if (loop != before)
                     playing = loop;   // switched by the listener; its busy flag is ours
-                const double from = (lastEmitted > kNoEmission ? lastEmitted : position) - loop->playStart;
+                const double from = (lastEmitted > kNoEmission ? lastEmitted : catchUpFrom) - loop->playStart;
                 loop->cursor = firstEventNotBefore(*loop, from);
                 if (atEnd(*loop))
                     break;

@@ -139,6 +139,9 @@ private:
     std::atomic<uint8_t> allNotesOffPending{0};
     uint8_t alwaysFollowClock = 0;
     std::atomic<uint8_t> positionSet{0};
+    // Set by restartPass: the next block's first pass also plays what lies
+    // within the clock's lead before its position (SequencerPlug::timelineLeadFrames).
+    std::atomic<uint8_t> catchUpPending{0};
     Lock lock;
 
     // Per block: the clock's bar grid, asked at most once.

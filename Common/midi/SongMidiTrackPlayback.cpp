@@ -46,41 +46,19 @@ void SongMidiTrack::playBlock(const VstTimeInfo& timeInfo, int32_t frames, Block
         return;
     // A loop end inside the block: the part before it, then the rest from the
     // loop start, as often as the block holds loop ends. Every part covers at
-    // least one frame, so the walk ends.
-    // A host that compensates the instrument's latency plays its own notes
-    // that much early and reports the position its output is heard at: the
-    // song plays that position ahead by the latency, so its hits land on the
-    // host's beats as the host's notes do.
-    double position = timeInfo.ppqPos;
-    const double tempo = plug->getTempo();
+    // least one frame, so the walk ends. The position is the host's, ahead by
+    // the latency the host compensates (timelineLeadFrames), so that the
+    // song's hits land on the host's beats as the host's own notes do; the
+    // sequencer has cut the block at the host's loop end already.
     const float rate = plug->getSampleRate();
-    leadFrames = isUsableTempo(tempo) && rate > 0.0f ? std::max(plug->timelineLeadFrames(), 0) : 0;
-    position += double(leadFrames) * tempo / (double(rate > 0.0f ? rate : 1.0f) * 60.0);
-    // The host's loop wraps its notes where the lead reaches its end.
-    const bool hostLoops = leadFrames > 0 && (timeInfo.flags & kVstTransportCycleActive)
-                           && (timeInfo.flags & kVstCyclePosValid) && timeInfo.cycleEndPos > timeInfo.cycleStartPos
-                           && timeInfo.ppqPos < timeInfo.cycleEndPos;
-    if (hostLoops && position >= timeInfo.cycleEndPos)
-        position = timeInfo.cycleStartPos + (position - timeInfo.cycleEndPos);
+    leadFrames = isUsableTempo(plug->getTempo()) && rate > 0.0f ? std::max(plug->timelineLeadFrames(), 0) : 0;
+    double position = timeInfo.ppqPos;
     while (frames > 0) {
-        int32_t part = frames;
-        bool hostWrap = false;
-        if (hostLoops) {
-            const int32_t toEnd = plug->beatsToSamples(timeInfo.cycleEndPos - position, tempo);
-            if (toEnd > 0 && toEnd < frames) {
-                part = toEnd;
-                hostWrap = true;
-            }
-        }
-        const int32_t played = playPart(position, part, events, offset);
+        const int32_t played = playPart(position, frames, events, offset);
         if (played >= frames)
             break;
         offset += played;
         frames -= played;
-        if (hostWrap && played >= part) {
-            position = timeInfo.cycleStartPos;
-            continue;
-        }
         const double start = getLoopStart();
         position = start < getLoopEnd() ? start : getPlayHeadPosition();
     }

@@ -589,11 +589,13 @@ int32_t Gorvik::transportPlaying(int32_t mode, int32_t* supported)
     // song sequencer, the groove player, the metronome): hosts fill only
     // what the filter asks for (Ardour leaves position, tempo and meter out
     // of an answer to filter 0).
-    // The position with the host's rounding taken out (HostTimeline); the
-    // song plays it ahead by the latency (timelineLeadFrames).
+    // The position with the host's rounding taken out, ahead by the latency
+    // the instrument reports (HostTimeline): what the song, the groove player
+    // and the metronome play from it sounds where the host's timeline is.
     const VstTimeInfo* answer = getTimeInfo(kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstCyclePosValid
                                             | kVstTimeSigValid | kVstClockValid);
-    blockTimeInfo = answer ? &hostTimeline.follow(*answer, blockFrames, 0, double(sampleRate)) : nullptr;
+    const int32_t latency = cEffect.initialDelay > 0 ? cEffect.initialDelay : 0;
+    blockTimeInfo = answer ? &hostTimeline.follow(*answer, blockFrames, latency, double(sampleRate)) : nullptr;
     if (!blockTimeInfo) {
         if (supported)
             *supported = 0;

@@ -163,15 +163,9 @@ public:
     // mode 0: playing; 1: playing or changed; 2: playing and not changed.
     // supported tells whether the host answered.
     int32_t transportPlaying(int32_t mode, int32_t* supported);
-    // Frames the song plays the host's timeline ahead by: the latency the host
-    // compensates, while the host's transport rolls.
-    int32_t timelineLeadFrames() const
-    {
-        const int32_t needed = kVstTransportPlaying | kVstPpqPosValid;
-        return blockTimeInfo && (blockTimeInfo->flags & needed) == needed && cEffect.initialDelay > 0
-                   ? cEffect.initialDelay
-                   : 0;
-    }
+    // Frames the block's transport (getTransportInfo) leads the host's answer
+    // by: the latency the host compensates, while the host's transport rolls.
+    int32_t timelineLeadFrames() const { return blockTimeInfo ? hostTimeline.leadFrames() : 0; }
     // sampleRate x 60 / tempo x beats, rounded half away from zero; 0 for a
     // tempo that is not a positive number.
     int32_t beatsToSamples(double beats, double tempo) const;
@@ -275,7 +269,7 @@ protected:
     std::string cachedMyMidiPath;
     MvMidiPlayer* groovePlayer = nullptr;   // set by the product, owned here
     // The host's time info of the current block (asked once per block), as
-    // the instrument's players read it (hostTimeline).
+    // the instrument's players read it: ahead by the latency (hostTimeline).
     const VstTimeInfo* blockTimeInfo = nullptr;
     HostTimeline hostTimeline;
     int32_t blockFrames = 0;

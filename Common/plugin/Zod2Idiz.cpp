@@ -614,33 +614,44 @@ void Zod2Idiz::renderBlock(int32_t* offset, int32_t frames)
 
 void Zod2Idiz::scheduleClick(int32_t hostFrames, double ratio)
 {
+    // The transport as the song and the groove player read it: ahead by the
+    // latency the host compensates, so that a click sounds where the host's
+    // timeline reaches its beat.
+    const VstTimeInfo* info = getTransportInfo(kVstPpqPosValid | kVstBarsValid | kVstTimeSigValid, false);
+    const bool rolling = info && (info->flags & kVstTransportPlaying);
+    const bool started = rolling && !clickRolling;
+    clickRolling = rolling ? 1 : 0;
     if (auditions->clickKey.load(std::memory_order_acquire) != 0
         || !auditions->clickEnabled.load(std::memory_order_acquire) || !clickSoundsLoaded())
         return;
-    const VstTimeInfo* info = getTransportInfo(kVstPpqPosValid | kVstBarsValid | kVstTimeSigValid, false);
     const int32_t needed = kVstPpqPosValid | kVstTimeSigValid;
     // A stopped transport stands still on its beat: it would click every block.
-    if (!info || (info->flags & needed) != needed || !(info->flags & kVstTransportPlaying))
+    if (!info || (info->flags & needed) != needed || !rolling)
         return;
     const double p = info->ppqPos;
     const int32_t numerator = info->timeSigNumerator;
     const int32_t denominator = info->timeSigDenominator;
     if (numerator < 1 || denominator < 1 || !std::isfinite(p))
         return;
-    const double beat = 4.0 / denominator;                       // quarter notes
-    const double nextBeat = std::ceil(p / beat - 1e-9) * beat;
     const double rate = getSampleRate() > 0.0f ? double(getSampleRate()) : 44100.0;
+    const double quartersPerFrame = double(tempoInForce) / (rate * 60.0);
+    // At a start, a beat within the lead before the position is still to
+    // sound, at the block's start: a host that cannot run the latency before
+    // its start point (the timeline's start) would otherwise leave it out.
+    const double from = started ? p - double(std::max(timelineLeadFrames(), 0)) * quartersPerFrame : p;
+    const double beat = 4.0 / denominator;                       // quarter notes
+    const double nextBeat = std::ceil(from / beat - 1e-9) * beat;
     // The block's length in quarter notes, in host frames at the host's rate: a
     // beat that falls into the host block is kept even when it lies beyond the
     // engine frames of this block (it falls due in the next engine block).
-    const double blockQuarters = double(hostFrames) * double(tempoInForce) / (rate * 60.0);
+    const double blockQuarters = double(hostFrames) * quartersPerFrame;
     if (!(blockQuarters > nextBeat - p))
         return;
     const double bar = numerator * beat;
-    const double nextBar = std::ceil(p / bar - 1e-9) * bar;
+    const double nextBar = std::ceil(nextBeat / bar - 1e-9) * bar;
     const int32_t key = std::fabs(nextBeat - nextBar) < 1e-9 ? kClickBarKey : kClickBeatKey;
     const double safeRatio = ratio > 0.0 ? ratio : 1.0;
-    const int32_t offset = engineOffset(beatsToSamples(nextBeat - p, tempoInForce), safeRatio);
+    const int32_t offset = engineOffset(std::max(beatsToSamples(nextBeat - p, tempoInForce), 0), safeRatio);
     auditions->clickKey.store(key, std::memory_order_release);
     auditions->clickEvent.target = key;
     auditions->clickEvent.dueTime = sampleClock() + uint32_t(offset);

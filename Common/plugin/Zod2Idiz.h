@@ -483,6 +483,7 @@ protected:
 
     // The metronome step of an engine block.
     void scheduleClick(int32_t hostFrames, double ratio);
+    uint8_t clickRolling = 0;   // the transport rolled at the last step (audio thread)
     void sendToSampler(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames, bool record);
 
     // The metronome's sounds (ClickSounds.h): built at construction, loaded

@@ -26,9 +26,9 @@
 // Running it again keeps the key, the kit and the grooves and signs again. It always works
 // on the user's real settings: a MAROVIA_REGISTRY_DIR of a development shell
 // is ignored, so that the DAW and the standalone program see what it wrote.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -349,27 +349,21 @@ void addToArdourPluginPath(const std::string& home, const std::string& folder)
     }
 }
 
-// Ardour takes a scan cache file as valid only when it was written in a later
-// second than the plug-in (it compares whole seconds). An install that copies
-// the plug-in and scans it within one second, as a reinstall does, would leave
-// a cache that Ardour calls "Updated" and so lists no plug-in: the scan waits
-// for the next second.
-void waitPastModificationSecond(const std::string& file)
-{
-    struct stat st{};
-    if (::stat(file.c_str(), &st) != 0)
-        return;
-    for (int wait = 0; wait < 30 && ::time(nullptr) <= st.st_mtime; ++wait)
-        ::usleep(50'000);
-}
-
 // Ardour finds a VST2 plug-in by its scan cache, which its plug-in manager
 // fills only when the user asks it to discover plug-ins: the install runs
 // Ardour's own scanner on the plug-in (as that discovery would), so that the
 // next start of Ardour lists it.
 void scanForArdour(const std::string& plugin)
 {
-    waitPastModificationSecond(plugin);
+    // Ardour takes a scan cache only when it is newer than the plug-in in
+    // whole seconds: a cache written within the second the plug-in was copied
+    // is thrown away, and Ardour does not know the plug-in until the user has
+    // it discovered again. The copy is dated back two seconds first.
+    std::error_code ec;
+    fs::last_write_time(plugin, fs::file_time_type::clock::now() - std::chrono::seconds(2), ec);
+    if (ec)
+        std::printf("Note: %s could not be dated back (%s); Ardour may need to discover it again.\n", plugin.c_str(),
+                    ec.message().c_str());
     for (int version : {6, 7, 8}) {
         const std::string folder = "/usr/lib/ardour" + std::to_string(version);
         const std::string scanner = folder + "/ardour-vst-scanner";

@@ -77,8 +77,10 @@ void MVSongEditor::recordMidi(int32_t status, int32_t data1, int32_t data2, int3
         if (player && player->getPlayState() != MvMidiPlayer::kStopped) {
             const double rate = songPlug->getSampleRate();
             // An event marked immediate is placed where the pass stands now.
-            const double beats =
-                realtime || rate <= 0.0 ? 0.0 : deltaFrames / rate * songPlug->getPlaybackTempo() / 60.0;
+            // The player's clock leads the host by the latency: a tap struck
+            // at a frame answers what sounded there, that much earlier.
+            const int32_t heard = deltaFrames - songPlug->timelineLeadFrames();
+            const double beats = realtime || rate <= 0.0 ? 0.0 : heard / rate * songPlug->getPlaybackTempo() / 60.0;
             recorder->recordTap(data2, data1, realtime, beats);
         }
     }

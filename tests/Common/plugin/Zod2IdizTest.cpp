@@ -309,31 +309,36 @@ TEST(InstrumentMetronome, ClicksFallOnTheBeatWithTheBarKeyOnTheFirstBeat)
 {
     struct Row
     {
-        double ppq;
+        double ppq;   // where the block's output is heard (the host compensates the latency)
         int32_t numerator, denominator;
-        Hits expected;
+        Hits expected;   // the frames the clicks are heard at
+        bool late = false;   // heard the instrument's latency late
     };
-    // 120 beats per minute at 44.1 kHz: 22050 frames per quarter note.
+    // 120 beats per minute at 44.1 kHz: 22050 frames per quarter note. A
+    // click is heard on the frame of its beat: it is played the latency early.
     const Row rows[] = {
         {0.9, 4, 4, {{126, 0, 2205}}},
         {3.9, 4, 4, {{127, 0, 2205}}},
-        {2.0, 4, 4, {{126, 0, 0}}},       // on a beat: the beat itself
-        {4.0, 4, 4, {{127, 0, 0}}},
         {5.9, 6, 8, {{127, 0, 2205}}},    // 6/8: bars of 3 quarters, beats of an eighth
         {5.4, 6, 8, {{126, 0, 2205}}},
-        {1.0 + 1e-6, 4, 4, {}},           // the next beat is a quarter away: beyond this block
+        // On a beat at the start: there was no block to play it early in, so
+        // it plays at once, the latency late.
+        {2.0, 4, 4, {{126, 0, 0}}, true},
+        {4.0, 4, 4, {{127, 0, 0}}, true},
+        {1.001, 4, 4, {}},                // the next beat is a quarter away: beyond this block
     };
     for (const Row& row : rows) {
         FakeHost host;
         TestInstrument instrument;
         instrument.start(4096);
         instrument.setClickEnabled(true);
+        ASSERT_GT(instrument.getAeffect()->initialDelay, 0);
         host.time.flags |= kVstTransportPlaying;
         host.time.ppqPos = row.ppq;
         host.time.timeSigNumerator = row.numerator;
         host.time.timeSigDenominator = row.denominator;
         instrument.block(4096);
-        EXPECT_EQ(instrument.clicks, later(row.expected, instrument.eventLatency())) << "at " << row.ppq;
+        EXPECT_EQ(instrument.clicks, later(row.expected, row.late ? instrument.getAeffect()->initialDelay : 0)) << "at " << row.ppq;
     }
 }
 

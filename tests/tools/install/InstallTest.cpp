@@ -37,7 +37,8 @@ struct Home
         return "env -u MAROVIA_REGISTRY_DIR HOME=" + shellQuote(path()) +
                " XDG_CONFIG_HOME=" + shellQuote(path() + "/.config") +
                " XDG_DATA_HOME=" + shellQuote(path() + "/.local/share") +
-               " XDG_STATE_HOME=" + shellQuote(path() + "/.local/state") + " ";
+               " XDG_STATE_HOME=" + shellQuote(path() + "/.local/state") +
+               " XDG_CACHE_HOME=" + shellQuote(path() + "/.cache") + " ";
     }
 };
 
@@ -128,6 +129,21 @@ TEST(Install, TheInstalledPlugInPlaysEveryKeyOfTheDefaultKitWithTheUsersSettings
         ASSERT_EQ(path.exitCode, 0) << path.output;
         EXPECT_EQ(path.output.rfind(home.path() + "/.vst:", 0), 0u) << path.output;
         EXPECT_NE(path.output.find("/usr/lib/vst"), std::string::npos) << "Ardour's own folders stay: " << path.output;
+    }
+    // Ardour's scan cache of the plug-in (named by the SHA-1 of its path) is
+    // newer than the plug-in in whole seconds, as Ardour requires of a cache
+    // it takes; an install within one second would otherwise leave it unknown.
+    // (Ardour's scanner cannot load a plug-in built with AddressSanitizer.)
+    if (first.output.find("Ardour 7:     scanned") != std::string::npos) {
+        const std::string plugin = home.path() + "/.vst/Marovia.so";
+        const auto sha = testsupport::runCommand("printf %s " + shellQuote(plugin) + " | sha1sum | cut -c1-40");
+        ASSERT_EQ(sha.exitCode, 0) << sha.output;
+        const std::string cache = home.path() + "/.cache/ardour7/vst/" + sha.output.substr(0, 40) + "-x64.v2i";
+        struct stat pluginStat{}, cacheStat{};
+        ASSERT_EQ(::stat(plugin.c_str(), &pluginStat), 0);
+        ASSERT_EQ(::stat(cache.c_str(), &cacheStat), 0) << cache << ": " << first.output;
+        EXPECT_GT(cacheStat.st_mtime, pluginStat.st_mtime);
+        EXPECT_NE(testsupport::readFile(cache).find("name=\"Marovia\""), std::string::npos);
     }
     const std::string store = testsupport::readFile(settings + "/VirtualStore/registry.txt");
     EXPECT_NE(store.find("\"PlugPath64\" \"" + home.path() + "/.vst\""), std::string::npos) << store;

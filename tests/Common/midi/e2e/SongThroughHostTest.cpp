@@ -54,8 +54,8 @@ int64_t gAllocations = 0;
 
 // With `compensate` the host compensates the instrument's latency as Ardour
 // does (its notes ahead, the position heard reported); otherwise it plays on
-// and the latency is taken off the onsets afterwards. The song plays the
-// host's timeline ahead by the latency, the groove player does not yet.
+// and the latency is taken off the onsets afterwards. The song and the
+// groove player play the host's timeline ahead by the latency.
 std::vector<Onset> render(const std::string& songPath, const std::string& transport, int64_t frames,
                           std::vector<int32_t> blocks, bool compensate = true)
 {
@@ -163,7 +163,7 @@ TEST(SongThroughHost, TheGroovePlayerRepeatsAGrooveOnTheBars)
 
     setenv("MAROVIA_PROBE_GROOVE", path.c_str(), 1);
     const std::vector<Onset> onsets =
-        render(dir.file("none.txt"), "0:tempo=97,play", int64_t(11.5 * kFramesPerBeat), {512}, false);
+        render(dir.file("none.txt"), "0:tempo=97,play", int64_t(11.5 * kFramesPerBeat), {512});
     unsetenv("MAROVIA_PROBE_GROOVE");
     if (testhost::AllocationCounter::available()) {
         EXPECT_EQ(gAllocations, 0);

@@ -4,7 +4,8 @@
 // host's timeline reaches its beat, as a note the host plays there does, with
 // the instrument's reported latency compensated by the host as Ardour does;
 // the plug-in's own Play joins a rolling host; the song view's play head
-// follows the playing position.
+// follows the playing position. The groove player and the metronome read the
+// same transport: their hits land on the host's beats too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +21,11 @@
 #include "platform/vstgui/headless/HeadlessBackend.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "gui/song/MVSongMidiTrack.h"
+#include "midi/MidiLoop.h"
+#include "midi/MvMidiPlayer.h"
 #include "sampler/MidiTarget.h"
+#include "sampler/PadHolder.h"
+#include "sampledata/Farray.h"
 #include "sampler/Pad.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/SongArea.h"
@@ -54,9 +59,9 @@ void setChunkOf(testhost::TestHost& host, std::string text)
     host.dispatch(effSetChunk, 0, intptr_t(text.size()), text.data());
 }
 
-// The instrument's own state with a song of one 64-beat block, a kick (key
-// 36, velocity 100) on every beat, that follows the host.
-std::string songState(const std::string& state)
+// The instrument's own state with a song of one 64-beat block, a note of
+// `key` (a kick: 36) at velocity 100 on every beat, that follows the host.
+std::string songState(const std::string& state, int key = 36)
 {
     std::string text = state;
     const size_t sync = text.find("SyncToHost ");
@@ -64,7 +69,7 @@ std::string songState(const std::string& state)
         text.replace(sync, text.find('\n', sync) - sync, "SyncToHost 1 120");
     std::string events = "Events";
     for (int beat = 0; beat < kSongBeats; ++beat)
-        events += " 6562960 " + std::to_string(beat);   // 0x642490: note-on 36 at 100
+        events += " " + std::to_string(0x640090 | (key << 8)) + " " + std::to_string(beat);   // note-on at 100
     const std::string song = "SongTrack {\nClearTrackFirst\nTimeSig 4 4\nMidiLoop 0 {\nStartTime 0\nEndTime " +
                              std::to_string(kSongBeats) + "\nOffset 0\nClearNotes\n" + events + "\n}\n}\n";
     const size_t editor = text.find("Editor { \nSongTrack {\n");
@@ -126,16 +131,44 @@ std::vector<int64_t> onsets(const std::vector<float>& samples, int64_t gap = kBe
     return found;
 }
 
-// Until the kick's samples are loaded (at most 30 s).
+// Until the pad's samples for the velocity are loaded (at most 30 s).
+void waitForPad(const Pad* pad, int32_t velocity)
+{
+    ASSERT_NE(pad, nullptr);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (pad->samplesArriving(velocity) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(pad->samplesArriving(velocity));
+}
+
+// Until the kick's samples are loaded.
 void waitForSamples(Zod2Idiz& instrument)
 {
     MidiTarget* kick = instrument.keyTarget(36);
     ASSERT_NE(kick, nullptr);
-    ASSERT_NE(kick->pad(), nullptr);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (kick->pad()->samplesArriving(100) && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_FALSE(kick->pad()->samplesArriving(100));
+    waitForPad(kick->pad(), 100);
+}
+
+// A groove of `beats` beats, a kick on every beat.
+std::unique_ptr<MidiLoop> kickOnEveryBeat(int beats)
+{
+    auto loop = std::make_unique<MidiLoop>(4, 4);
+    for (int b = 0; b < beats; ++b) {
+        MidiMessage on;
+        on.time = b;
+        on.status = 0x90;
+        on.data1 = 36;
+        on.data2 = 100;
+        MidiMessage off = on;
+        off.time = b + 0.25;
+        off.status = 0x80;
+        off.data2 = 0;
+        loop->events.push_back(on);
+        loop->events.push_back(off);
+    }
+    loop->length = beats;
+    loop->lengthFinal = 1;
+    return loop;
 }
 
 class SongFollowsHost : public ::testing::Test
@@ -261,6 +294,65 @@ protected:
         }
     }
 
+    // The groove player's and the metronome's hits against the host's
+    // timeline, with a song of notes no pad plays: from bar 3, and through a
+    // tempo change; the metronome also from the timeline's start.
+    void checkThePlayers()
+    {
+        const int64_t b = beat();
+        setChunkOf(*host, songState(chunkOf(*host), 100));
+        waitForSamples(*instrument());
+        // The groove player, a kick on every beat, following the host.
+        MvMidiPlayer* player = instrument()->previewPlayer();
+        ASSERT_NE(player, nullptr);
+        std::unique_ptr<MidiLoop> groove = kickOnEveryBeat(16);
+        player->SetMidiLoop(groove.get());
+        player->setPlaying(MvMidiPlayer::kPlaying);
+        expectHits(hits(planOf("0:tempo=120,pos=8,play", 4 * b)), {0, b, 2 * b, 3 * b});
+        {
+            const auto plan = planOf("0:tempo=120,pos=8,play; 30000:tempo=90", 100000);
+            const int64_t change = blockStartAtOrAfter(plan, 30000, latency);
+            const double beatAtChange = 8.0 + double(change) / double(b);
+            const auto at = [&](int n) { return change + int64_t(std::lround((n - beatAtChange) * rate() * 2.0 / 3.0)); };
+            expectHits(hits(plan), {0, b, at(10), at(11)});
+        }
+        player->setPlaying(MvMidiPlayer::kStopped);
+        player->SetMidiLoop(nullptr);
+
+        // The metronome: a click begins where the host reaches a beat, its
+        // sound's own onset later (the bar's first beat plays the louder one).
+        PadHolder& clicks = instrument()->clickPadSet();
+        ASSERT_NE(clicks.padList().head(), nullptr);
+        waitForPad(clicks.padList().head()->value, 127);
+        waitForPad(clicks.padList().head()->value, 64);
+        std::vector<int64_t> soundOnsets;
+        for (int i = 0; i < 2; ++i) {
+            const Farray* sound = instrument()->clickSample(i);
+            ASSERT_NE(sound, nullptr);
+            std::vector<float> samples(size_t(beat()), 0.0f);
+            samples.insert(samples.end(), sound->data(), sound->data() + sound->frames());
+            const std::vector<int64_t> found = onsets(samples, beat() / 2, 3e-4f);
+            ASSERT_EQ(found.size(), 1u);
+            soundOnsets.push_back(found[0] - beat());
+        }
+        instrument()->setClickEnabled(true);
+        const auto clicksAt = [&](const std::vector<int64_t>& found, const std::vector<int64_t>& beats) {
+            ASSERT_EQ(found.size(), beats.size()) << ::testing::PrintToString(found);
+            const int64_t slack = rate() == kRate ? 0 : 1;
+            for (size_t i = 0; i < found.size(); ++i) {
+                // hits() takes the kit's silent first sample off; the clicks have their own.
+                const int64_t onset = found[i] + kSilentStart - beats[i];
+                const bool either = std::llabs(onset - soundOnsets[0]) <= slack || std::llabs(onset - soundOnsets[1]) <= slack;
+                EXPECT_TRUE(either) << "click " << i << ": " << ::testing::PrintToString(found) << " for the beats "
+                                    << ::testing::PrintToString(beats) << ", the sounds beginning at "
+                                    << ::testing::PrintToString(soundOnsets);
+            }
+        };
+        for (const char* transport : {"0:tempo=120,pos=8,play", "0:tempo=120,pos=0,play"})
+            clicksAt(hits(planOf(transport, 4 * b)), {0, b, 2 * b, 3 * b});
+        instrument()->setClickEnabled(false);
+    }
+
     testsupport::TempDir kit;
     VSTGUI::Headless::Backend backend;
     std::unique_ptr<testhost::TestHost> host;
@@ -284,6 +376,16 @@ TEST_F(SongFollowsHost, EveryKickSoundsWhereTheHostsTimelineReachesItsBeat)
 TEST_F(SongFollowsAResamplingHost, EveryKickSoundsWhereTheHostsTimelineReachesItsBeat)
 {
     checkTheTimeline();
+}
+
+TEST_F(SongFollowsHost, TheGroovePlayerAndTheMetronomeLandOnTheHostsBeats)
+{
+    checkThePlayers();
+}
+
+TEST_F(SongFollowsAResamplingHost, TheGroovePlayerAndTheMetronomeLandOnTheHostsBeats)
+{
+    checkThePlayers();
 }
 
 TEST_F(SongFollowsHost, ThePlugInsPlayJoinsARollingHostAtItsPosition)
