@@ -239,6 +239,7 @@ private:
     VSTGUI::CBitmap* noteInfoPercussion = nullptr;
     VSTGUI::CViewContainer* mappingPanel = nullptr;
     VSTGUI::CScrollView* mappingScroll = nullptr;
+    std::unique_ptr<LSScrollbarDrawer> mappingScrollDrawer;   // the rows' bar, shown only when they overflow
     CHoverOnOffButton* keyNameButton = nullptr;
     StretchableRect* highlight = nullptr;
     CPict* glowUp = nullptr;

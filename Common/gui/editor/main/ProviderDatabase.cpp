@@ -114,7 +114,10 @@ EditorDatabase::Progress ProviderDatabase::progress() const
     now.inserting = dataProvider->getAddedFileCount();
     now.scanText = dataProvider->getCurrentLibraryName();
     now.scanCounter = now.toInsert;
-    now.scanning = dataProvider->isScanningForChanges();
+    // The provider's flag starts set and is cleared by a scan's listing; a
+    // reader that ends without scanning (a failed database, an open-only
+    // start) leaves it set, so only a reader still at work counts.
+    now.scanning = dataProvider->isScanningForChanges() && dataProvider->isDatabaseLoading();
     return now;
 }
 

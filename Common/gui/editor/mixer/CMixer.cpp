@@ -792,7 +792,8 @@ GroupLook lookOf(int32_t kind)
 void CMixer::createEffectKnobs()
 {
     const int32_t pageWidth = size.width();
-    effectRow_ = new CViewContainer(CRect(pageWidth / 2 - kRowWidth / 2, 345, pageWidth / 2 + kRowWidth / 2, 435));
+    effectRow_ = new CViewContainer(
+        CRect(pageWidth / 2 - kRowWidth / 2, kEffectRowTop, pageWidth / 2 + kRowWidth / 2, kEffectRowTop + 90));
     effectRow_->setTransparency(true);
     effectRow_->setAutosizeFlags(kAutosizeKeepHorizontalCentre);
     addView(effectRow_);

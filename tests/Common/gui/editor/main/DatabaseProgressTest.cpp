@@ -166,6 +166,32 @@ TEST_F(DatabaseProgressInWindow, TheScanPageShowsWhatTheScanWorksOnInThirtyEight
     EXPECT_EQ(editor()->getModalPage(), nullptr);
 }
 
+// A scan page the user closes stays closed while the same scan runs, and the
+// next scan opens it again.
+TEST_F(DatabaseProgressInWindow, AScanPageTheUserClosedStaysClosedUntilTheNextScan)
+{
+    editor()->setConveniences(true);
+    database()->setState(StateDatabase::State::kLoading);
+    database()->jobProgress.scanning = true;
+    idle();
+    ASSERT_NE(editor()->getScanProgressPage(), nullptr);
+    editor()->closeModalPage();   // as its button closes it
+    for (int i = 0; i < 5; ++i) {
+        database()->jobProgress.scanCounter = i;   // the scan goes on
+        idle();
+        EXPECT_EQ(editor()->getModalPage(), nullptr) << "update " << i;
+    }
+    database()->jobProgress.scanning = false;
+    idle();
+    database()->jobProgress.scanning = true;
+    idle();
+    EXPECT_NE(editor()->getScanProgressPage(), nullptr) << "the next scan";
+    database()->jobProgress = {};
+    database()->setState(StateDatabase::State::kUsable);
+    idle();
+    EXPECT_EQ(editor()->getModalPage(), nullptr);
+}
+
 TEST_F(DatabaseProgressInWindow, TheBrowserPagesCoverShowsWhileTheDatabaseCannotBeUsed)
 {
     giveProvider();
