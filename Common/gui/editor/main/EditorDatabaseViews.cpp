@@ -81,24 +81,22 @@ void Mrv2MainEditor::serveScanProgress()
 {
     if (!database)
         return;
-    // A page closed by its own button stays closed until the next scan.
     if (databaseViews->scanProgressPage && getModalPage() != databaseViews->scanProgressPage) {
         databaseViews->scanProgressPage = nullptr;
         databaseViews->scanPageReady = false;
-        databaseViews->scanPageDismissed = true;
     }
     const EditorDatabase::Progress& now = databaseViews->lastProgress;
-    if (!now.scanning)
-        databaseViews->scanPageDismissed = false;
     if (!databaseViews->scanProgressPage) {
-        if (now.scanning && !databaseViews->scanPageDismissed && conveniencesOn() && frame && !getModalPage()) {
+        if (now.scanning && conveniencesOn() && frame && !getModalPage()) {
             databaseViews->scanProgressPage = new ModalInfoCancelDialog(0, 0, 3);
             openModalPage(databaseViews->scanProgressPage);
             databaseViews->insertProgressChanged = true;
         }
         return;
     }
-    if (!now.scanning && database->isUserDatabaseIdle()) {
+    // Over once the scan has ended and nothing writes to the database any
+    // more, or when there is no database to scan (it failed to open).
+    if (!now.scanning && (database->isUserDatabaseIdle() || database->hasDatabaseFailed())) {
         closeModalPage();
         databaseViews->scanProgressPage = nullptr;
         databaseViews->scanPageReady = false;

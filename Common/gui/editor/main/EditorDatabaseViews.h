@@ -18,7 +18,6 @@ struct EditorDatabaseViews
     ModalPage* insertProgressPage = nullptr;  // the modal page while it is open
     ModalPage* scanProgressPage = nullptr;
     bool scanPageReady = false;  // drawn once: its lines follow the scan
-    bool scanPageDismissed = false;  // the user closed it during this scan
     bool insertProgressChanged = false;
     EditorDatabase::Progress lastProgress;
     DatabaseDialog* browserCover = nullptr;    // the user MIDI panel's

@@ -116,8 +116,10 @@ EditorDatabase::Progress ProviderDatabase::progress() const
     now.scanCounter = now.toInsert;
     // The provider's flag starts set and is cleared by a scan's listing; a
     // reader that ends without scanning (a failed database, an open-only
-    // start) leaves it set, so only a reader still at work counts.
-    now.scanning = dataProvider->isScanningForChanges() && dataProvider->isDatabaseLoading();
+    // start) leaves it set, so only a first load still under way counts. (A
+    // failed database stays "loading": its first load never completes.)
+    now.scanning = dataProvider->isScanningForChanges() && dataProvider->isDatabaseLoading()
+                   && !dataProvider->hasDatabaseFailed();
     return now;
 }
 

@@ -166,30 +166,27 @@ TEST_F(DatabaseProgressInWindow, TheScanPageShowsWhatTheScanWorksOnInThirtyEight
     EXPECT_EQ(editor()->getModalPage(), nullptr);
 }
 
-// A scan page the user closes stays closed while the same scan runs, and the
-// next scan opens it again.
-TEST_F(DatabaseProgressInWindow, AScanPageTheUserClosedStaysClosedUntilTheNextScan)
+// A start whose database fails to open: the scan page that the loading start
+// opened closes by itself, and it has no buttons, which it would only ignore.
+TEST_F(DatabaseProgressInWindow, TheScanPageClosesWhenTheDatabaseFailsAndShowsNoButtons)
 {
     editor()->setConveniences(true);
     database()->setState(StateDatabase::State::kLoading);
     database()->jobProgress.scanning = true;
     idle();
     ASSERT_NE(editor()->getScanProgressPage(), nullptr);
-    editor()->closeModalPage();   // as its button closes it
-    for (int i = 0; i < 5; ++i) {
-        database()->jobProgress.scanCounter = i;   // the scan goes on
-        idle();
-        EXPECT_EQ(editor()->getModalPage(), nullptr) << "update " << i;
-    }
-    database()->jobProgress.scanning = false;
-    idle();
-    database()->jobProgress.scanning = true;
-    idle();
-    EXPECT_NE(editor()->getScanProgressPage(), nullptr) << "the next scan";
+    auto* box = dynamic_cast<CViewContainer*>(editor()->getModalView());
+    ASSERT_NE(box, nullptr);
+    int buttons = 0;
+    for (int32_t i = 0; i < box->getNbViews(); ++i)
+        buttons += dynamic_cast<CKickButton*>(box->getView(i)) != nullptr;
+    EXPECT_EQ(buttons, 0);
     database()->jobProgress = {};
-    database()->setState(StateDatabase::State::kUsable);
+    database()->setState(StateDatabase::State::kFailed);
     idle();
+    EXPECT_EQ(editor()->getScanProgressPage(), nullptr);
     EXPECT_EQ(editor()->getModalPage(), nullptr);
+    database()->setState(StateDatabase::State::kUsable);
 }
 
 TEST_F(DatabaseProgressInWindow, TheBrowserPagesCoverShowsWhileTheDatabaseCannotBeUsed)

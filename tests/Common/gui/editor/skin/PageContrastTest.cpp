@@ -627,13 +627,16 @@ protected:
     }
 };
 
-// The scratch home has no groove library: its reader ends without scanning,
-// and no progress page comes back once the start's pages are closed.
-TEST_F(ConveniencesInProductSkin, NoProgressPageReopensOnceTheStartsPagesAreClosed)
+// The scratch home has no groove library: the database reader ends without
+// scanning, and the scan page that its start brought up goes by itself.
+TEST_F(ConveniencesInProductSkin, TheScanPageGoesOnceTheReaderEndsWithoutALibrary)
 {
+    for (int i = 0; i < 2500 && !editor()->getDatabase()->hasDatabaseFailed(); ++i)
+        idle(1);
+    ASSERT_TRUE(editor()->getDatabase()->hasDatabaseFailed()) << "the reader has not ended";
     for (int i = 0; i < 30; ++i) {
         idle(1);
-        ASSERT_EQ(editor()->getModalPage(), nullptr) << "a page opened at update " << i;
+        ASSERT_EQ(editor()->getModalPage(), nullptr) << "a page is open at update " << i;
     }
 }
 
