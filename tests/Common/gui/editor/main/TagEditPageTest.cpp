@@ -36,6 +36,7 @@
 #include "gui/browser/TagEditContainer.h"
 #include "gui/browser/SQLLabel.h"
 #include "gui/browser/SQLTagButton.h"
+#include "platform/vstgui/view/CScrollView.h"
 #include "platform/vstgui/draw/FontRegistry.h"
 #include "platform/vstgui/headless/HeadlessFrame.h"
 #include "platform/vstgui/headless/PixelProbes.h"
@@ -525,6 +526,23 @@ TEST_F(TagEditPage, EveryGroupShowsItsHeaderAndTagsWholeInsideItsColumn)
     for (SQLLabel* label : page->getLabels(next))
         bottom = std::max(bottom, int(label->getViewSize().bottom));
     EXPECT_EQ(int(newGroup->getViewSize().top), bottom);
+
+    // Every group in view: the scroll bar along the page's right edge shows nothing.
+    CScrollbar* bar = page->getScrollView()->getVerticalScrollbar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_LE(page->getScrollView()->getContainerSize().getHeight(), page->getScrollView()->getViewSize().getHeight());
+    const CRect barPlace = bar->getFrameRect();
+    bar->setVisible(false);
+    page->invalid();
+    const SharedPointer<CBitmap> withoutBar = window->render();
+    bar->setVisible(true);
+    page->invalid();
+    const SharedPointer<CBitmap> withBar = window->render();
+    int drawn = 0;
+    for (int y = int(barPlace.top); y < int(barPlace.bottom); ++y)
+        for (int x = int(barPlace.left); x < int(barPlace.right); ++x)
+            drawn += !Headless::near(withBar->getPixel(x, y), withoutBar->getPixel(x, y), 3);
+    EXPECT_EQ(drawn, 0) << "a scroll bar with nothing to scroll";
 }
 
 TEST_F(TagEditPage, TheLibraryListEndsEightPixelsAboveTheBrowserPagesBottom)
