@@ -200,6 +200,7 @@ public:
     VSTGUI::CScrollView* getMappingScroll() const { return mappingScroll; }
     CPict* getGlow(bool up) const { return up ? glowUp : glowDown; }
     StretchableRect* getHighlight() const { return highlight; }
+    Label* getMidiInCaption() const { return midiInCaption; }
     Label* getMidiInResult() const { return midiInResult; }
     Label* getMidiInValue() const { return midiInValue; }
     const std::vector<CHoverKickButtonWithText*>& getRowNameButtons() const { return nameButtons; }

@@ -149,6 +149,7 @@ CMixer::CMixer(MixerPageHost& host, const MixerPageSource& source, const CRect& 
     row_->setTransparency(true);
     scrollDrawer_ = std::make_unique<LSScrollbarDrawer>(nullptr, images_.get("browser_scroll_horizontal.png"), 4, 4, 0);
     scrollDrawer_->setThumbOffset(0);
+    scrollDrawer_->setHiddenWhenAllShown(true);   // every strip in view: no thumb as wide as the row
     if (CScrollbar* bar = row_->getHorizontalScrollbar())
         bar->setDrawer(scrollDrawer_.get());
     addView(row_, mixerMenu_);

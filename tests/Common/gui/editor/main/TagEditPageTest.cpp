@@ -485,11 +485,20 @@ TEST_F(TagEditPage, EveryGroupShowsItsHeaderAndTagsWholeInsideItsColumn)
             for (SQLTagButton* chip : label->getButtons()) {
                 const std::string name = chip->getTagInfo().name;
                 doubleTime |= name == "Double Time";
-                const CRect r = chip->getFrameRect();
+                CRect r = chip->getFrameRect();
                 if (r.left < column.left || r.right > column.right)
                     faults << "chip \"" << name << "\" from x " << r.left << " to " << r.right << " leaves column " << c
                            << " (" << column.left << " to " << column.right << ")\n";
-                // Its name's ink, drawn and taken away again, lies inside the chip clear of its rims.
+                // Its name's ink, drawn and taken away again, lies inside the chip clear of its rims
+                // (the page scrolled to it first: it is shorter while the Songwright is open).
+                CScrollView* scroll = page->getScrollView();
+                const CRect seen = scroll->getFrameRect();
+                if (r.bottom > seen.bottom || r.top < seen.top) {
+                    const CPoint at = scroll->getScrollOffset();
+                    scroll->setScrollOffset(CPoint(at.x, std::max<double>(0, at.y + r.bottom - seen.bottom + 4)));
+                    r = chip->getFrameRect();
+                }
+                const SharedPointer<CBitmap> withName = window->render();
                 chip->setText("");
                 chip->invalid();
                 const SharedPointer<CBitmap> bare = window->render();
@@ -500,8 +509,8 @@ TEST_F(TagEditPage, EveryGroupShowsItsHeaderAndTagsWholeInsideItsColumn)
                 wide.right += 40;
                 CRect ink;
                 for (int y = int(wide.top); y < int(wide.bottom); ++y)
-                    for (int x = std::max(0, int(wide.left)); x < std::min(int(shown->getWidth()), int(wide.right)); ++x)
-                        if (!Headless::near(shown->getPixel(x, y), bare->getPixel(x, y), 24))
+                    for (int x = std::max(0, int(wide.left)); x < std::min(int(withName->getWidth()), int(wide.right)); ++x)
+                        if (!Headless::near(withName->getPixel(x, y), bare->getPixel(x, y), 24))
                             ink = ink.isEmpty() ? CRect(x, y, x + 1, y + 1)
                                                 : CRect(std::min<double>(ink.left, x), std::min<double>(ink.top, y),
                                                         std::max<double>(ink.right, x + 1),
@@ -527,10 +536,11 @@ TEST_F(TagEditPage, EveryGroupShowsItsHeaderAndTagsWholeInsideItsColumn)
         bottom = std::max(bottom, int(label->getViewSize().bottom));
     EXPECT_EQ(int(newGroup->getViewSize().top), bottom);
 
-    // Every group in view: the scroll bar along the page's right edge shows nothing.
+    // The scroll bar along the page's right edge shows only with groups out of sight.
     CScrollbar* bar = page->getScrollView()->getVerticalScrollbar();
     ASSERT_NE(bar, nullptr);
-    ASSERT_LE(page->getScrollView()->getContainerSize().getHeight(), page->getScrollView()->getViewSize().getHeight());
+    const bool overflows =
+        page->getScrollView()->getContainerSize().getHeight() > page->getScrollView()->getViewSize().getHeight();
     const CRect barPlace = bar->getFrameRect();
     bar->setVisible(false);
     page->invalid();
@@ -542,7 +552,10 @@ TEST_F(TagEditPage, EveryGroupShowsItsHeaderAndTagsWholeInsideItsColumn)
     for (int y = int(barPlace.top); y < int(barPlace.bottom); ++y)
         for (int x = int(barPlace.left); x < int(barPlace.right); ++x)
             drawn += !Headless::near(withBar->getPixel(x, y), withoutBar->getPixel(x, y), 3);
-    EXPECT_EQ(drawn, 0) << "a scroll bar with nothing to scroll";
+    if (overflows)
+        EXPECT_GT(drawn, 20) << "no scroll bar with groups out of sight";
+    else
+        EXPECT_EQ(drawn, 0) << "a scroll bar with nothing to scroll";
 }
 
 TEST_F(TagEditPage, TheLibraryListEndsEightPixelsAboveTheBrowserPagesBottom)

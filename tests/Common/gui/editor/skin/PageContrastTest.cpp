@@ -434,6 +434,11 @@ TEST_F(EditorInProductSkin, TheMappingPanelsScrollBarShowsOnlyWithSomethingToScr
     };
     Headless::keepIfAsked(*window()->render(), "skin_mapping_panel");
     EXPECT_EQ(barPixels(), 0) << "a scroll bar with nothing to scroll at " << place.left << ", " << place.top;
+    // The "MIDI in:" line along the panel's bottom lies inside the view, which clips what lies past it.
+    const CRect view = editor()->frameRectOf(panel);
+    const CRect caption = editor()->frameRectOf(panel->getMidiInCaption());
+    EXPECT_LE(caption.bottom, view.bottom) << "\"MIDI in:\" ends at y " << caption.bottom << ", the view at " << view.bottom;
+    EXPECT_GE(view.bottom, editor()->frameRectOf(panel->getMappingPanel()).bottom) << "the panel's bottom is cut";
     // Rows past the panel's bottom: the bar shows.
     CRect content = rows->getContainerSize();
     content.bottom = content.top + 3 * rows->getViewSize().getHeight();
@@ -588,6 +593,16 @@ TEST_F(MixerRowInProductSkin, TheControlPanelsLieAboveTheSongAreaOnOneDarkHeader
     }
     EXPECT_EQ(faults, "");
     EXPECT_EQ(poorTexts("mixer_row", mixer->effectRow()), "");
+    // Every strip in view: the strip row's scroll bar draws nothing.
+    CScrollbar* bar = mixer->stripRow() ? mixer->stripRow()->getHorizontalScrollbar() : nullptr;
+    ASSERT_NE(bar, nullptr);
+    const CRect barPlace = editor()->frameRectOf(bar);
+    bar->setVisible(false);
+    mixer->invalid();
+    const auto withoutBar = window()->render();
+    bar->setVisible(true);
+    mixer->invalid();
+    EXPECT_EQ(differingPixels(*window()->render(), *withoutBar, barPlace), 0) << "a thumb with nothing to scroll";
 }
 
 // The developer's windows that "Conveniences" adds, as a user who turns it on meets them.
