@@ -178,15 +178,16 @@ std::string knobConfText()
     begin("Master", "Master volume", "0.6667");
     text += "target 0 107 basic {\n}\n}\n";
     // The mixer page's row of these controls in three named panels: the
-    // microphone levels, the tunings and the master (looks 11, 9 and 10:
-    // the mixer's, the drums' and the drums' second).
+    // microphone levels, the tunings and the master (looks 11, 10 and 10:
+    // the mixer's and the drums' second, all three on the same dark header
+    // band; the drums' own look 9 is a light band for its dark title).
     const auto group = [&](int number, const char* name, int kind, int low, int high) {
         text += "knobgroup " + std::to_string(number) + " {\nname " + quotedText(name) + "\nkind " +
                 std::to_string(kind) + "\nrange " + std::to_string(low) + " " + std::to_string(high) + "\n}\n";
     };
     const int levels = int(microphones().size());
     group(0, "Levels", 11, 0, levels - 1);
-    group(1, "Tuning", 9, levels, knob - 2);
+    group(1, "Tuning", 10, levels, knob - 2);
     group(2, "Master", 10, knob - 1, knob - 1);
     return text;
 }

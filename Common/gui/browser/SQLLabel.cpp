@@ -41,6 +41,7 @@ SQLLabel::SQLLabel(const TagGroupInfo& group, TagButtonsContainer* owner, int la
     header->setFont(kNormalFontVerySmall);
     header->setFontColor(MakeCColor(0xFF, 0xFF, 0xFF, 0xFF));
     header->setTransparency(true);
+    header->setEllipsis(true);   // a long group name ends in "..." before the column's edge
     addView(header);
 
     groupMenu = new CIdMenu(CRect(0, 0, 0, 0), this, kGroupMenuTag);

@@ -15,6 +15,8 @@ public:
     void setMouseableArea(const VSTGUI::CRect& rect) override;
     TagInfo getTagInfo() const { return info; }
     void setTagName(const std::string& name);
+    // A name wider than the chip ends in "...".
+    void draw(VSTGUI::CDrawContext* context) override;
     const VSTGUI::CRect& getSavedMouseArea() const { return savedMouseArea; }
 
     CLASS_METHODS(SQLTagButton, CTextOnOffButton)

@@ -1,7 +1,9 @@
 #include "gui/browser/TagButtonsContainer.h"
 #include <algorithm>
 
+#include "gui/browser/BrowserLook.h"
 #include "gui/browser/SQLLabel.h"
+#include "platform/vstgui/draw/CBitmap.h"
 
 using namespace VSTGUI;
 
@@ -13,6 +15,14 @@ TagButtonsContainer::TagButtonsContainer(int count, const CRect& size, int scrol
     const CRect scrollSize(0, 0, size.width(), scrollHeight);
     scrollView = new CScrollView(scrollSize, scrollSize, frame, kScrollStyle, kScrollbarWidth);
     scrollView->setTransparency(true);
+    CBitmap* track = browserlook::loadImage("VertScrollbarBg.png");
+    CBitmap* thumb = browserlook::loadImage("VertScrollbar.png");
+    scrollDrawer = std::make_unique<LSScrollbarDrawer>(track, thumb, 4, 4, 0);
+    track->forget();
+    thumb->forget();
+    scrollDrawer->setHiddenWhenAllShown(true);
+    if (CScrollbar* bar = scrollView->getVerticalScrollbar())
+        bar->setDrawer(scrollDrawer.get());
     addView(scrollView);
     for (int i = 0; i < columnCount; ++i)
     {

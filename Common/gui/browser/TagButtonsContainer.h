@@ -2,8 +2,11 @@
 // Switching a tag on or off is reported to the tag listener, the tag model.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "gui/widgets/LSScrollbarDrawer.h"
 
 #include "platform/vstgui/view/CControl.h"
 #include "platform/vstgui/view/CScrollView.h"
@@ -58,6 +61,7 @@ protected:
     std::vector<VSTGUI::CViewContainer*> columns;
     std::vector<std::vector<SQLLabel*>> labels;
     VSTGUI::CScrollView* scrollView = nullptr;
+    std::unique_ptr<LSScrollbarDrawer> scrollDrawer;   // the designed bar, drawn only with something to scroll
     int columnCount = 0;
     TagListener* tagListener = nullptr;
 };

@@ -125,6 +125,15 @@ void TagEditContainer::addGroupLabel(int column, const TagGroupInfo& group)
     newGroupButtons[static_cast<size_t>(column)]->setVisible(false);
 }
 
+void TagEditContainer::showNewGroupButton(int column)
+{
+    if (!isColumn(column))
+        return;
+    CKickButton* button = newGroupButtons[static_cast<size_t>(column)];
+    button->setVisible(true);
+    button->invalid();
+}
+
 void TagEditContainer::relayoutColumn(int column)
 {
     if (!isColumn(column))

@@ -44,6 +44,9 @@ public:
 
     void clearColumn(int column) override;
     void addGroupLabel(int column, const TagGroupInfo& group) override;
+    // The column's new-group button shown under its labels (where the next
+    // group goes once every column holds one).
+    void showNewGroupButton(int column);
     void relayoutColumn(int column) override;
     SQLLabel* createLabel(const TagGroupInfo& group, int column, const VSTGUI::CRect& size, VSTGUI::CFrame* frame,
                           VSTGUI::CBitmap* background) override;

@@ -103,6 +103,9 @@ CTextOnOffButton::~CTextOnOffButton()
 void CTextOnOffButton::setFont(CFontRef newFont)
 {
     retainFont(font, newFont);
+    // The caption is drawn in the font's own size (setFontSize may change it after).
+    if (newFont)
+        fontSize = newFont->getSize();
 }
 
 void CTextOnOffButton::draw(CDrawContext* context)

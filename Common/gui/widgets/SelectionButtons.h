@@ -52,7 +52,7 @@ public:
 
     void setText(const char* newText) { text = newText ? newText : ""; }
     const std::string& getText() const { return text; }
-    // Retains the new font, releases the old one.
+    // Retains the new font, releases the old one; the caption takes its size.
     void setFont(VSTGUI::CFontRef newFont);
     VSTGUI::CFontRef getFont() const { return font; }
     void setFontSize(int32_t size) { fontSize = size; }

@@ -97,8 +97,12 @@ CView* ModalInfoCancelDialog::createView(const CRect& rect, CFrame*, CControlLis
         container->addView(label);
         lines.push_back(label);
     }
-    addRightButton(images.get("dialog_ok_butt.png"), okTag, listener);
-    addRightButton(images.get("dialog_cancel_butt.png"), cancelTag, listener);
+    // Tags 0 and 0 make a page that closes by itself (the scan and rebuild
+    // pages): it shows no buttons that a click could only ignore.
+    if (okTag != 0 || cancelTag != 0) {
+        addRightButton(images.get("dialog_ok_butt.png"), okTag, listener);
+        addRightButton(images.get("dialog_cancel_butt.png"), cancelTag, listener);
+    }
     return container;
 }
 

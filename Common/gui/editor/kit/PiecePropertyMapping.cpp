@@ -14,6 +14,7 @@
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/CScrollView.h"
 #include "gui/widgets/Label.h"
+#include "gui/widgets/LSScrollbarDrawer.h"
 #include "gui/widgets/MovableViews.h"
 #include "gui/widgets/StretchableRect.h"
 
@@ -48,6 +49,11 @@ void PiecePropertyView::buildMappingPanel(BitmapCache& images)
                                         CScrollView::kAutoDragScrolling,
                                     10);
     mappingScroll->setTransparency(true);
+    // The designed thumb alone, and nothing while every row is in view.
+    mappingScrollDrawer = std::make_unique<LSScrollbarDrawer>(nullptr, images.get("VertScrollbar.png"), 4, 4, 0);
+    mappingScrollDrawer->setHiddenWhenAllShown(true);
+    if (CScrollbar* bar = mappingScroll->getVerticalScrollbar())
+        bar->setDrawer(mappingScrollDrawer.get());
     mappingPanel->addView(mappingScroll);
     CBitmap* key = images.get("btn_articulations_key.png");
     const int32_t keyHeight = key->getHeight() / 4;

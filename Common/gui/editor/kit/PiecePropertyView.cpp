@@ -272,11 +272,13 @@ void PiecePropertyView::moveTo(int32_t x, int32_t y, bool animate)
     CBitmap* background = getBackground();
     const int32_t width = background ? background->getWidth() : 0;
     const int32_t height = background ? background->getHeight() : 0;
-    const int32_t panelHeight = mappingPanel ? int32_t(mappingPanel->getViewSize().getHeight()) : 0;
+    // The panel hangs from y 27 of the view: the view reaches down to its
+    // bottom, so that the "MIDI in:" line along it shows.
+    const int32_t panelBottom = mappingPanel ? int32_t(mappingPanel->getViewSize().bottom) : 0;
     const int32_t boxWidth = width - kMarginRight - kMarginLeft;
     int32_t boxBottom = height - kMarginBottom;
     if (mappingShown)
-        boxBottom = std::max(boxBottom, panelHeight - kPanelMarginBottom);
+        boxBottom = std::max(boxBottom, panelBottom - kPanelMarginBottom);
     const int32_t boxHeight = boxBottom - kMarginTop;
     CRect box(x - boxWidth / 2, y, x - boxWidth / 2 + boxWidth, y + boxHeight);
     // With the panel out, the box reaches over it so that it stays on screen too.
@@ -294,7 +296,7 @@ void PiecePropertyView::moveTo(int32_t x, int32_t y, bool animate)
     CRect target(box.left - kMarginLeft, box.top - kMarginTop, 0, 0);
     if (mappingShown) {
         target.right = box.right + kPanelMarginRight;
-        target.bottom = target.top + std::max(height, panelHeight);
+        target.bottom = target.top + std::max(height, panelBottom);
     } else {
         target.right = box.right + kMarginRight + panelWidthExtra();
         target.bottom = box.bottom + kMarginBottom;

@@ -200,6 +200,7 @@ public:
     VSTGUI::CScrollView* getMappingScroll() const { return mappingScroll; }
     CPict* getGlow(bool up) const { return up ? glowUp : glowDown; }
     StretchableRect* getHighlight() const { return highlight; }
+    Label* getMidiInCaption() const { return midiInCaption; }
     Label* getMidiInResult() const { return midiInResult; }
     Label* getMidiInValue() const { return midiInValue; }
     const std::vector<CHoverKickButtonWithText*>& getRowNameButtons() const { return nameButtons; }
@@ -239,6 +240,7 @@ private:
     VSTGUI::CBitmap* noteInfoPercussion = nullptr;
     VSTGUI::CViewContainer* mappingPanel = nullptr;
     VSTGUI::CScrollView* mappingScroll = nullptr;
+    std::unique_ptr<LSScrollbarDrawer> mappingScrollDrawer;   // the rows' bar, shown only when they overflow
     CHoverOnOffButton* keyNameButton = nullptr;
     StretchableRect* highlight = nullptr;
     CPict* glowUp = nullptr;

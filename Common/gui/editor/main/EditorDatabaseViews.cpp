@@ -96,7 +96,9 @@ void Mrv2MainEditor::serveScanProgress()
         }
         return;
     }
-    if (!now.scanning && database->isUserDatabaseIdle()) {
+    // Over once the scan has ended and nothing writes to the database any
+    // more, or when there is no database to scan (it failed to open).
+    if (!now.scanning && (database->isUserDatabaseIdle() || database->hasDatabaseFailed())) {
         closeModalPage();
         databaseViews->scanProgressPage = nullptr;
         databaseViews->scanPageReady = false;

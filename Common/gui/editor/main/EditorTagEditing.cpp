@@ -123,9 +123,12 @@ void EditorTagEditing::refreshViews()
     for (int column = 0; column < kColumns; ++column)
         container->clearColumn(column);
     for (size_t i = 0; i < groups.size(); ++i)
-        container->addGroupLabel(int(i), groups[i]);   // beyond the last column: not shown
+        container->addGroupLabel(int(i % kColumns), groups[i]);
     for (int column = 0; column < kColumns; ++column)
         container->relayoutColumn(column);
+    // Every column holds a group: a new group goes under the next one's.
+    if (groups.size() >= size_t(kColumns))
+        container->showNewGroupButton(int(groups.size() % kColumns));
     container->showTagState(state.tagIds);
     // The database lists (name, id); the page takes (id, name).
     TagEditContainer::AttributeValues genres;

@@ -25,7 +25,11 @@ class CViewContainer;
 class EditorTagEditing : public TagEditListener
 {
 public:
-    static constexpr int kColumns = 10;
+    // Five columns of 136 px on the 680-px page: room for a chip of 128 px
+    // that holds a tag name ("Double Time", "Ghost Notes") and a header with
+    // its counts ("Play Style (0 / 4)"). Groups past the fifth go on under
+    // the first ones, so that none is left out.
+    static constexpr int kColumns = 5;
     static constexpr int kPageTop = 28;
     static constexpr int kPageRightRoom = 200;    // the page ends this far left of the browser page's right edge
     static constexpr const char* kNewTagName = "New Tag";

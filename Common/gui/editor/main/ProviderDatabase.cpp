@@ -114,7 +114,12 @@ EditorDatabase::Progress ProviderDatabase::progress() const
     now.inserting = dataProvider->getAddedFileCount();
     now.scanText = dataProvider->getCurrentLibraryName();
     now.scanCounter = now.toInsert;
-    now.scanning = dataProvider->isScanningForChanges();
+    // The provider's flag starts set and is cleared by a scan's listing; a
+    // reader that ends without scanning (a failed database, an open-only
+    // start) leaves it set, so only a first load still under way counts. (A
+    // failed database stays "loading": its first load never completes.)
+    now.scanning = dataProvider->isScanningForChanges() && dataProvider->isDatabaseLoading()
+                   && !dataProvider->hasDatabaseFailed();
     return now;
 }
 

@@ -149,6 +149,7 @@ CMixer::CMixer(MixerPageHost& host, const MixerPageSource& source, const CRect& 
     row_->setTransparency(true);
     scrollDrawer_ = std::make_unique<LSScrollbarDrawer>(nullptr, images_.get("browser_scroll_horizontal.png"), 4, 4, 0);
     scrollDrawer_->setThumbOffset(0);
+    scrollDrawer_->setHiddenWhenAllShown(true);   // every strip in view: no thumb as wide as the row
     if (CScrollbar* bar = row_->getHorizontalScrollbar())
         bar->setDrawer(scrollDrawer_.get());
     addView(row_, mixerMenu_);
@@ -792,7 +793,8 @@ GroupLook lookOf(int32_t kind)
 void CMixer::createEffectKnobs()
 {
     const int32_t pageWidth = size.width();
-    effectRow_ = new CViewContainer(CRect(pageWidth / 2 - kRowWidth / 2, 345, pageWidth / 2 + kRowWidth / 2, 435));
+    effectRow_ = new CViewContainer(
+        CRect(pageWidth / 2 - kRowWidth / 2, kEffectRowTop, pageWidth / 2 + kRowWidth / 2, kEffectRowTop + 90));
     effectRow_->setTransparency(true);
     effectRow_->setAutosizeFlags(kAutosizeKeepHorizontalCentre);
     addView(effectRow_);

@@ -160,6 +160,11 @@ class CMixer : public VSTGUI::CViewContainer, public ChannelSelectionListener, p
 public:
     static constexpr int32_t kStripWidth = 62;
     static constexpr int32_t kRowWidth = 854;          // effect row, pixels
+    // The effect row's top in the page: its 91-px panels end at 424, above
+    // the song area that lies over the page from 425 on (window y 469), and
+    // start just below the strip row's scroll bar (which ends at 332); the
+    // window frame's empty bottom rim lies under them.
+    static constexpr int32_t kEffectRowTop = 333;
     static constexpr uint32_t kRestoreDelay = 200;     // ms the fx highlight stays
 
     // Mixer menu ids.

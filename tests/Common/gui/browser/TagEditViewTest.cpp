@@ -30,10 +30,10 @@ namespace {
 constexpr int kWidth = 1200;
 constexpr int kHeight = 500;
 constexpr int kColumnWidth = 120;
-// Header 12 pixels, tag buttons 14 (half of "tagButton.png"), the new-tag
+// Header 12 pixels, tag buttons 16 (half of "tagButton.png"), the new-tag
 // button 14 (half of "new_tag_butt.png"), the new-group button 16.
 constexpr int kHeader = 12;
-constexpr int kButton = 14;
+constexpr int kButton = 16;
 constexpr int kNewTag = 14;
 constexpr int kNewGroup = 16;
 

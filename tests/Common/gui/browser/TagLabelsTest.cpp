@@ -38,10 +38,10 @@ TagGroupInfo labelGroup(const std::string& id, const std::string& name, int tagC
     return group;
 }
 
-// Header 12 pixels (the label's first height), tag buttons 14 (half of
+// Header 12 pixels (the label's first height), tag buttons 16 (half of
 // "tagButton.png").
 constexpr int kHeaderHeight = 12;
-constexpr int kButtonHeight = 14;
+constexpr int kButtonHeight = 16;
 
 class TagLabelsTest : public widgettest::WidgetFrame
 {

@@ -166,6 +166,29 @@ TEST_F(DatabaseProgressInWindow, TheScanPageShowsWhatTheScanWorksOnInThirtyEight
     EXPECT_EQ(editor()->getModalPage(), nullptr);
 }
 
+// A start whose database fails to open: the scan page that the loading start
+// opened closes by itself, and it has no buttons, which it would only ignore.
+TEST_F(DatabaseProgressInWindow, TheScanPageClosesWhenTheDatabaseFailsAndShowsNoButtons)
+{
+    editor()->setConveniences(true);
+    database()->setState(StateDatabase::State::kLoading);
+    database()->jobProgress.scanning = true;
+    idle();
+    ASSERT_NE(editor()->getScanProgressPage(), nullptr);
+    auto* box = dynamic_cast<CViewContainer*>(editor()->getModalView());
+    ASSERT_NE(box, nullptr);
+    int buttons = 0;
+    for (int32_t i = 0; i < box->getNbViews(); ++i)
+        buttons += dynamic_cast<CKickButton*>(box->getView(i)) != nullptr;
+    EXPECT_EQ(buttons, 0);
+    database()->jobProgress = {};
+    database()->setState(StateDatabase::State::kFailed);
+    idle();
+    EXPECT_EQ(editor()->getScanProgressPage(), nullptr);
+    EXPECT_EQ(editor()->getModalPage(), nullptr);
+    database()->setState(StateDatabase::State::kUsable);
+}
+
 TEST_F(DatabaseProgressInWindow, TheBrowserPagesCoverShowsWhileTheDatabaseCannotBeUsed)
 {
     giveProvider();

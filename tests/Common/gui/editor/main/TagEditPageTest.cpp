@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -34,6 +35,12 @@
 #include "tests/Common/gui/editor/main/ReadyProvider.h"
 #include "provider/SessionDatabaseMutex.h"
 #include "gui/browser/TagEditContainer.h"
+#include "gui/browser/SQLLabel.h"
+#include "gui/browser/SQLTagButton.h"
+#include "platform/vstgui/view/CScrollView.h"
+#include "platform/vstgui/draw/FontRegistry.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "platform/vstgui/headless/PixelProbes.h"
 #include "tools/testhost/TestHost.h"
 #include "tests/support/TestSupport.h"
 #include "gui/editor/main/TransferState.h"
@@ -354,7 +361,7 @@ TEST_F(TagEditPage, ThePagesRequestsAreCarriedOutOnceAtTheNextUpdate)
     EXPECT_EQ(sql("SELECT count(*) FROM TAGS WHERE Name='New Tag';"), "1");
 
     // A new group comes at once, with its first tag; the page shows it.
-    press(page->getNewGroupButton(9));
+    press(page->getNewGroupButton(EditorTagEditing::kColumns - 1));   // the last column's
     EXPECT_EQ(sql("SELECT TAGS.Name FROM TAGS JOIN TAGGROUP ON TAGGROUP.ID=TAGS.GroupID WHERE TAGGROUP.Name='New Group';"),
               "New Tag");
     EXPECT_NE(page->findEditLabel(sql("SELECT ID FROM TAGGROUP WHERE Name='New Group';")), nullptr);
@@ -433,6 +440,123 @@ TEST_F(TagEditPage, WithTheWindowClosedOnlyTheBrowserPageIsChosen)
     EXPECT_TRUE(editor()->getPageView(Mrv2MainEditor::kBrowserPage)->isVisible());
     ASSERT_NE(tags().page(), nullptr);
     EXPECT_FALSE(tags().page()->isVisible());
+}
+
+// Every tag group of the database shows on the page, in columns wide enough
+// for it: each header and tag chip lies inside its column and writes its
+// text whole inside itself (the factory "Type" group's "Double Time" and
+// "Play Style (0 / 4)" among them). Groups past the last column go on under
+// the first ones, and the next group's button waits where it will go.
+TEST_F(TagEditPage, EveryGroupShowsItsHeaderAndTagsWholeInsideItsColumn)
+{
+    ASSERT_EQ(sql("INSERT INTO TAGGROUP(Name,IsFactory) VALUES ('Feel',0),('Dynamics',0),('Section',0),('Kit Pieces',0);"
+                  "INSERT INTO TAGS(Name,GroupID,IsFactory) SELECT 'Laid Back',ID,0 FROM TAGGROUP WHERE Name='Feel';"
+                  "INSERT INTO TAGS(Name,GroupID,IsFactory) SELECT 'Medium Hits',ID,0 FROM TAGGROUP WHERE Name='Dynamics';"
+                  "INSERT INTO TAGS(Name,GroupID,IsFactory) SELECT 'Pre-Chorus',ID,0 FROM TAGGROUP WHERE Name='Section';"
+                  "INSERT INTO TAGS(Name,GroupID,IsFactory) SELECT 'Cowbell',ID,0 FROM TAGGROUP WHERE Name='Kit Pieces';"),
+              "");
+    const int groups = std::stoi(sql("SELECT count(*) FROM TAGGROUP;"));
+    ASSERT_GT(groups, EditorTagEditing::kColumns) << "groups past the last column";
+    tags().gatherForFolders({"_MRV2MIDI_T/Rock"});
+    page = tags().page();
+    ASSERT_NE(page, nullptr);
+    idle();
+    Headless::HeadlessFrame* window = Headless::Backend::of(editor()->getFrame());
+    const SharedPointer<CBitmap> shown = window->render();
+    ASSERT_TRUE(shown);
+    Headless::keepIfAsked(*shown, "tag_edit_page");
+
+    std::ostringstream faults;
+    int labels = 0;
+    bool doubleTime = false;
+    const CRect pagePlace = page->getFrameRect();
+    for (int c = 0; c < page->getColumnCount(); ++c) {
+        const CRect column = page->getColumnView(c)->getFrameRect();
+        if (column.right > pagePlace.right)
+            faults << "column " << c << " ends at x " << column.right << ", past the page at " << pagePlace.right << "\n";
+        for (SQLLabel* label : page->getLabels(c)) {
+            ++labels;
+            Label* header = label->getHeader();
+            const CRect h = header->getFrameRect();
+            const int need = measureStringWidth(*header->getFont(), label->getHeaderText());
+            if (h.left < column.left || h.right > column.right || need > h.getWidth())
+                faults << "header \"" << label->getHeaderText() << "\" needs " << need << " px of " << h.getWidth()
+                       << " at x " << h.left << " in column " << c << " (" << column.left << " to " << column.right
+                       << ")\n";
+            for (SQLTagButton* chip : label->getButtons()) {
+                const std::string name = chip->getTagInfo().name;
+                doubleTime |= name == "Double Time";
+                CRect r = chip->getFrameRect();
+                if (r.left < column.left || r.right > column.right)
+                    faults << "chip \"" << name << "\" from x " << r.left << " to " << r.right << " leaves column " << c
+                           << " (" << column.left << " to " << column.right << ")\n";
+                // Its name's ink, drawn and taken away again, lies inside the chip clear of its rims
+                // (the page scrolled to it first: it is shorter while the Songwright is open).
+                CScrollView* scroll = page->getScrollView();
+                const CRect seen = scroll->getFrameRect();
+                if (r.bottom > seen.bottom || r.top < seen.top) {
+                    const CPoint at = scroll->getScrollOffset();
+                    scroll->setScrollOffset(CPoint(at.x, std::max<double>(0, at.y + r.bottom - seen.bottom + 4)));
+                    r = chip->getFrameRect();
+                }
+                const SharedPointer<CBitmap> withName = window->render();
+                chip->setText("");
+                chip->invalid();
+                const SharedPointer<CBitmap> bare = window->render();
+                chip->setText(name.c_str());
+                chip->invalid();
+                CRect wide = r;
+                wide.left -= 20;
+                wide.right += 40;
+                CRect ink;
+                for (int y = int(wide.top); y < int(wide.bottom); ++y)
+                    for (int x = std::max(0, int(wide.left)); x < std::min(int(withName->getWidth()), int(wide.right)); ++x)
+                        if (!Headless::near(withName->getPixel(x, y), bare->getPixel(x, y), 24))
+                            ink = ink.isEmpty() ? CRect(x, y, x + 1, y + 1)
+                                                : CRect(std::min<double>(ink.left, x), std::min<double>(ink.top, y),
+                                                        std::max<double>(ink.right, x + 1),
+                                                        std::max<double>(ink.bottom, y + 1));
+                if (ink.isEmpty() || ink.left < r.left + 2 || ink.right > r.right - 2)
+                    faults << "chip \"" << name << "\" (" << r.left << " to " << r.right << ") inks from x " << ink.left
+                           << " to " << ink.right << "\n";
+                const int text = measureStringWidth(*chip->getFont(), name);
+                if (text > r.getWidth() - 4)
+                    faults << "chip \"" << name << "\" needs " << text << " px of " << r.getWidth() << "\n";
+            }
+        }
+    }
+    EXPECT_EQ(faults.str(), "");
+    EXPECT_TRUE(doubleTime) << "the factory Type group";
+    EXPECT_EQ(labels, groups) << "every group shown";
+    // The next group goes under the first ones of column groups % columns: its button waits there.
+    const int next = groups % EditorTagEditing::kColumns;
+    CKickButton* newGroup = page->getNewGroupButton(next);
+    EXPECT_TRUE(newGroup->isVisible());
+    int bottom = 0;
+    for (SQLLabel* label : page->getLabels(next))
+        bottom = std::max(bottom, int(label->getViewSize().bottom));
+    EXPECT_EQ(int(newGroup->getViewSize().top), bottom);
+
+    // The scroll bar along the page's right edge shows only with groups out of sight.
+    CScrollbar* bar = page->getScrollView()->getVerticalScrollbar();
+    ASSERT_NE(bar, nullptr);
+    const bool overflows =
+        page->getScrollView()->getContainerSize().getHeight() > page->getScrollView()->getViewSize().getHeight();
+    const CRect barPlace = bar->getFrameRect();
+    bar->setVisible(false);
+    page->invalid();
+    const SharedPointer<CBitmap> withoutBar = window->render();
+    bar->setVisible(true);
+    page->invalid();
+    const SharedPointer<CBitmap> withBar = window->render();
+    int drawn = 0;
+    for (int y = int(barPlace.top); y < int(barPlace.bottom); ++y)
+        for (int x = int(barPlace.left); x < int(barPlace.right); ++x)
+            drawn += !Headless::near(withBar->getPixel(x, y), withoutBar->getPixel(x, y), 3);
+    if (overflows)
+        EXPECT_GT(drawn, 20) << "no scroll bar with groups out of sight";
+    else
+        EXPECT_EQ(drawn, 0) << "a scroll bar with nothing to scroll";
 }
 
 TEST_F(TagEditPage, TheLibraryListEndsEightPixelsAboveTheBrowserPagesBottom)

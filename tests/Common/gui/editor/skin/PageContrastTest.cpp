@@ -36,6 +36,8 @@
 #include "gui/widgets/SelectionButtons.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "tools/testhost/TestHost.h"
+#include "tools/defaultkit/DefaultKit.h"
+#include "gui/editor/mixer/CMixer.h"
 #include "tools/testkit/TestKit.h"
 #include "tests/support/TestSupport.h"
 #include "tests/Common/gui/editor/skin/TextContrast.h"
@@ -48,6 +50,7 @@
 #include "gui/editor/main/KnockseekPanel.h"
 #include "gui/song/MidiDrumRect.h"
 #include "gui/editor/kit/PiecePropertyView.h"
+#include "platform/vstgui/view/CScrollView.h"
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
 
@@ -81,6 +84,8 @@ protected:
         spec.pads = {"Kick", "Snare", "Hihat", "Ride"};
         spec.graphics = withKitPicture;
         ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), spec, "MVX2_TestKit", "Test Kit"));
+        if (!knobConf.empty())
+            testsupport::writeFile(root.path() + "/MVX2_TestKit/knobconf", knobConf);
         ASSERT_TRUE(host.loadEntry(mainEditorEntry)) << host.error();
         instrument()->setSetting("Conveniences", conveniences ? "1" : "0");
         ASSERT_TRUE(host.start()) << host.error();
@@ -141,6 +146,7 @@ protected:
     size_t measured = 0;
     bool withKitPicture = false;   // the test kit's pad pictures (KitGraphics.h)
     bool conveniences = false;     // the instrument's developer setting
+    std::string knobConf;          // the kit's "knobconf", when given
 };
 
 // The pixels of two pictures of the window that differ in a rectangle.
@@ -399,6 +405,48 @@ TEST_F(EditorInProductSkin, ThePiecePropertiesPanelHoldsItsKnobsAndMarksOnlyTheC
     pieces.closePieceProperties();
 }
 
+// The snare's articulation mapping panel: its rows' scroll bar shows only
+// while there is something to scroll.
+TEST_F(EditorInProductSkin, TheMappingPanelsScrollBarShowsOnlyWithSomethingToScroll)
+{
+    KitPieces& pieces = editor()->kitPieces();
+    pieces.onKitPieceClicked(1, 0, KitPieces::kRightButton, pieces.getPieceView(1), false, -1);
+    idle(3);
+    PiecePropertyView* panel = pieces.getPropertiesView();
+    ASSERT_NE(panel, nullptr);
+    panel->moveTo(300, 200, false);
+    panel->showMapping(true, false);
+    idle(3);
+    CScrollView* rows = panel->getMappingScroll();
+    ASSERT_NE(rows, nullptr);
+    CScrollbar* bar = rows->getVerticalScrollbar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_LE(rows->getContainerSize().getHeight(), rows->getViewSize().getHeight()) << "every row in view";
+    const CRect place = editor()->frameRectOf(bar);
+    auto barPixels = [&] {
+        const auto with = window()->render();
+        bar->setVisible(false);
+        rows->invalid();
+        const auto without = window()->render();
+        bar->setVisible(true);
+        rows->invalid();
+        return differingPixels(*with, *without, place);
+    };
+    Headless::keepIfAsked(*window()->render(), "skin_mapping_panel");
+    EXPECT_EQ(barPixels(), 0) << "a scroll bar with nothing to scroll at " << place.left << ", " << place.top;
+    // The "MIDI in:" line along the panel's bottom lies inside the view, which clips what lies past it.
+    const CRect view = editor()->frameRectOf(panel);
+    const CRect caption = editor()->frameRectOf(panel->getMidiInCaption());
+    EXPECT_LE(caption.bottom, view.bottom) << "\"MIDI in:\" ends at y " << caption.bottom << ", the view at " << view.bottom;
+    EXPECT_GE(view.bottom, editor()->frameRectOf(panel->getMappingPanel()).bottom) << "the panel's bottom is cut";
+    // Rows past the panel's bottom: the bar shows.
+    CRect content = rows->getContainerSize();
+    content.bottom = content.top + 3 * rows->getViewSize().getHeight();
+    rows->setContainerSize(content);
+    EXPECT_GT(barPixels(), 20) << "no scroll bar with rows out of sight";
+    pieces.closePieceProperties();
+}
+
 // The version label keeps reading well while the pointer is over it.
 TEST_F(EditorInProductSkin, TheVersionLabelReadsWellUnderThePointer)
 {
@@ -507,6 +555,56 @@ TEST_F(EditorInProductSkin, TheWordmarkEndsLeftOfTheDevelopersButtons)
     EXPECT_LE(ink.right, 94) << "the wordmark inks from x " << ink.left << " to " << ink.right;
 }
 
+// The mixer page's row of the kit's ten controls, in the default kit's three
+// named panels (levels, tuning, master): the panels lie whole above the song
+// area, and their header bands are alike, dark behind their light titles.
+class MixerRowInProductSkin : public EditorInProductSkin
+{
+protected:
+    MixerRowInProductSkin() { knobConf = defaultkit::knobConfText(); }
+};
+
+TEST_F(MixerRowInProductSkin, TheControlPanelsLieAboveTheSongAreaOnOneDarkHeaderBand)
+{
+    click(490 + 46, 9 + 18);   // the mixer tab
+    if (editor()->getModalPage())
+        editor()->closeModalPage();
+    idle(3);
+    CMixer* mixer = editor()->getMixerView();
+    ASSERT_NE(mixer, nullptr);
+    const auto shown = window()->render();
+    Headless::keepIfAsked(*shown, "skin_mixer_row");
+    const int songTop = int(editor()->frameRectOf(editor()->getSongArea().arrangerBackground).top);
+    std::vector<CRect> panels;
+    for (CViewContainer* group : mixer->effectGroups())
+        if (group)
+            panels.push_back(editor()->frameRectOf(group));
+    ASSERT_EQ(panels.size(), 3u) << "levels, tuning and master";
+    std::string faults;
+    for (const CRect& panel : panels) {
+        const std::string where = "panel at x " + std::to_string(int(panel.left));
+        if (panel.bottom > songTop)
+            faults += where + " ends at y " + std::to_string(int(panel.bottom)) + ", under the song area at " +
+                      std::to_string(songTop) + "\n";
+        // The header band: left of the centred title, 4 px below the panel's top rim.
+        const CColor band = shown->getPixel(int(panel.left) + 12, int(panel.top) + 6);
+        if (band.red + band.green + band.blue > 3 * 0x50)
+            faults += where + ": a light header band " + Headless::describe(band) + "\n";
+    }
+    EXPECT_EQ(faults, "");
+    EXPECT_EQ(poorTexts("mixer_row", mixer->effectRow()), "");
+    // Every strip in view: the strip row's scroll bar draws nothing.
+    CScrollbar* bar = mixer->stripRow() ? mixer->stripRow()->getHorizontalScrollbar() : nullptr;
+    ASSERT_NE(bar, nullptr);
+    const CRect barPlace = editor()->frameRectOf(bar);
+    bar->setVisible(false);
+    mixer->invalid();
+    const auto withoutBar = window()->render();
+    bar->setVisible(true);
+    mixer->invalid();
+    EXPECT_EQ(differingPixels(*window()->render(), *withoutBar, barPlace), 0) << "a thumb with nothing to scroll";
+}
+
 // The developer's windows that "Conveniences" adds, as a user who turns it on meets them.
 class ConveniencesInProductSkin : public EditorInProductSkin
 {
@@ -543,6 +641,19 @@ protected:
         return CRect(topLeft.x, topLeft.y, topLeft.x + r.getWidth(), topLeft.y + r.getHeight());
     }
 };
+
+// The scratch home has no groove library: the database reader ends without
+// scanning, and the scan page that its start brought up goes by itself.
+TEST_F(ConveniencesInProductSkin, TheScanPageGoesOnceTheReaderEndsWithoutALibrary)
+{
+    for (int i = 0; i < 2500 && !editor()->getDatabase()->hasDatabaseFailed(); ++i)
+        idle(1);
+    ASSERT_TRUE(editor()->getDatabase()->hasDatabaseFailed()) << "the reader has not ended";
+    for (int i = 0; i < 30; ++i) {
+        idle(1);
+        ASSERT_EQ(editor()->getModalPage(), nullptr) << "a page is open at update " << i;
+    }
+}
 
 // The panel's select buttons write the colours they are given (blue off,
 // yellow on for the kit's pieces; the channels' own pairs): each caption
