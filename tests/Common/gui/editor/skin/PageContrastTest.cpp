@@ -48,6 +48,7 @@
 #include "gui/song/DrumSongTrack.h"
 #include "gui/editor/main/KitPieces.h"
 #include "gui/editor/main/KnockseekPanel.h"
+#include "gui/editor/main/SongArea.h"
 #include "gui/song/MidiDrumRect.h"
 #include "gui/editor/kit/PiecePropertyView.h"
 #include "platform/vstgui/view/CScrollView.h"
