@@ -49,12 +49,15 @@ struct Render
     }
 };
 
+// compensate: the host runs the plug-in ahead by its latency, as a host that
+// compensates it does, and the output is on the host's timeline.
 Render render(const std::string& midi, std::vector<int32_t> blocks, int64_t frames, double rate = 44100.0,
-              const std::string& transport = "0:tempo=120")
+              const std::string& transport = "0:tempo=120", bool compensate = false)
 {
     testhost::HostOptions options;
     options.sampleRate = rate;
     options.blockSize = 1024;
+    options.compensateLatency = compensate;
     testhost::TestHost host(options);
     Render r;
     EXPECT_TRUE(host.load(kProbe)) << host.error();
@@ -121,11 +124,14 @@ TEST(VstRoad, EveryHostBlockSizeGivesTheSameSamples)
 
 TEST(VstRoad, TheMetronomeClicksOnEveryBeatWithTheBarKeyOnTheOne)
 {
-    const Render r = render("", {64}, 4 * 22050 + 100, 44100.0, "0:tempo=120,sig=3/4,play");
-    EXPECT_EQ(r.marks(kClick), r.late({0, 22050, 44100, 66150, 88200}));
-    EXPECT_FLOAT_EQ(r.out(kClick)[size_t(r.latency)], 127.0f / 127.0f);
-    EXPECT_FLOAT_EQ(r.out(kClick)[size_t(22050 + r.latency)], 126.0f / 127.0f);
-    EXPECT_FLOAT_EQ(r.out(kClick)[size_t(66150 + r.latency)], 1.0f);   // 3/4: the next bar
+    // The metronome plays the host's timeline ahead by the latency: in a host
+    // that compensates it, every click sounds on its beat.
+    const Render r = render("", {64}, 4 * 22050 + 100, 44100.0, "0:tempo=120,sig=3/4,play", true);
+    EXPECT_GT(r.latency, 0);
+    EXPECT_EQ(r.marks(kClick), (std::vector<int64_t>{0, 22050, 44100, 66150, 88200}));
+    EXPECT_FLOAT_EQ(r.out(kClick)[0], 127.0f / 127.0f);
+    EXPECT_FLOAT_EQ(r.out(kClick)[22050], 126.0f / 127.0f);
+    EXPECT_FLOAT_EQ(r.out(kClick)[66150], 1.0f);   // 3/4: the next bar
     const Render stopped = render("", {64}, 30000, 44100.0, "0:tempo=120,sig=4/4");
     EXPECT_TRUE(stopped.marks(kClick).empty());
 }

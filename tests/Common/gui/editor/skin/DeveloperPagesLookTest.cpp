@@ -35,6 +35,7 @@
 #include "plugin/Zod2Idiz.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "tests/Common/gui/editor/GeneratedGrooveLibrary.h"
+#include "tests/Common/gui/editor/skin/MainEditorEntry.h"
 #include "tests/Common/gui/editor/skin/TextContrast.h"
 #include "tests/support/TestSupport.h"
 #include "tools/testhost/TestHost.h"
@@ -48,18 +49,7 @@ using namespace VSTGUI;
 constexpr double kLeastContrast = 4.5;
 constexpr int kPadding = 4;
 
-Mrv2Editor* makeMainEditor(Zod2Idiz* instrument)
-{
-    return new Mrv2MainEditor(instrument);
-}
-
-AEffect* mainEditorEntry(audioMasterCallback host)
-{
-    setEditorFactory(&makeMainEditor);
-    AudioEffect* effect = createInstrument(host);
-    setEditorFactory(nullptr);
-    return effect ? effect->getAeffect() : nullptr;
-}
+using skintest::mainEditorEntry;
 
 class DeveloperPagesLook : public ::testing::Test
 {
@@ -78,7 +68,9 @@ protected:
         instrument()->setSetting("Conveniences", "1");
         ASSERT_TRUE(host.start()) << host.error();
         ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
-        for (int i = 0; i < 1000 && !editor()->getDatabase()->isDatabaseAvailable(); ++i)
+        // The generated library's merge takes seconds on a busy machine.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!editor()->getDatabase()->isDatabaseAvailable() && std::chrono::steady_clock::now() < giveUp)
             idle(1);
         ASSERT_TRUE(editor()->getDatabase()->isDatabaseAvailable());
         idle(20);

@@ -40,6 +40,7 @@
 #include "gui/editor/mixer/CMixer.h"
 #include "tools/testkit/TestKit.h"
 #include "tests/support/TestSupport.h"
+#include "tests/Common/gui/editor/skin/MainEditorEntry.h"
 #include "tests/Common/gui/editor/skin/TextContrast.h"
 #include "platform/vst2/VstOpcodes.h"
 #include "plugin/Zod2Idiz.h"
@@ -61,20 +62,7 @@ using namespace VSTGUI;
 
 constexpr double kLeastContrast = 4.5;   // WCAG 2, level AA, for normal text
 
-Mrv2Editor* makeMainEditor(Zod2Idiz* instrument)
-{
-    return new Mrv2MainEditor(instrument);
-}
-
-// The instrument with the main editor (the factory is in force only while
-// the instrument is made).
-AEffect* mainEditorEntry(audioMasterCallback host)
-{
-    setEditorFactory(&makeMainEditor);
-    AudioEffect* effect = createInstrument(host);
-    setEditorFactory(nullptr);
-    return effect ? effect->getAeffect() : nullptr;
-}
+using skintest::mainEditorEntry;
 
 class EditorInProductSkin : public ::testing::Test
 {
