@@ -518,7 +518,11 @@ void PadBack::unloadAll()
         }
     }
     memoryBytes_.store(0, std::memory_order_relaxed);
-    readStatistics();
+    // Called on the GUI thread while the loader thread may be in a pass: the
+    // library's files (its file system, the products' lists, the sample
+    // cache's pass) are the pass's until it closes them, so the cells'
+    // statistics are read by the next pass, before it loads a row.
+    deferStatistics();
 }
 
 void PadBack::unloadUnusedMics()

@@ -6,6 +6,9 @@
 #include "tools/testkit/TestKit.h"
 #include "tests/support/TestSupport.h"
 #include "plugin/Zod2Idiz.h"
+#include "kit/PadEntry.h"
+#include "kit/Position.h"
+#include "sampler/Pad.h"
 
 #include "platform/vst2/AEffect.h"
 #include "platform/vst2/VstEvents.h"
@@ -208,6 +211,51 @@ TEST(KitLoadRace, LoaderAudioAndStateWriterShareTheKitWithoutRaces)
         EXPECT_GT(f.saves, 0) << "repeat " << repeat;
         EXPECT_GT(f.chunkBytes, 0) << "repeat " << repeat;
     }
+}
+
+// The editor unloads a pad (its statistics read again) while the loader
+// thread runs its passes, each of which ends by letting go of the library's
+// files: the loader's close and the editor's read meet here if the read
+// leaves the loader's pass.
+TEST(KitLoadRace, APadUnloadedOnTheGuiThreadWhileTheLoaderRunsItsPasses)
+{
+    testsupport::TempDir root;
+    ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), raceKit(), "MVX2_Race", "Race"));
+    const std::string cache = root.file("cache");
+    ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    RaceInstrument instrument;
+    instrument.setRunAtOnce(false);   // the loader thread loads
+    instrument.open();
+    instrument.setSampleRate(float(kRate));
+    instrument.setBlockSize(kBlock);
+    instrument.resume();
+    std::vector<Pad*> pads;
+    for (int32_t p = 0; p < 4; ++p)
+        if (const Position* position = instrument.positionAt(p))
+            for (const PadEntry& entry : position->padEntries)
+                if (entry.pad && entry.pad->rowCount() > 0)
+                    pads.push_back(entry.pad);
+    ASSERT_FALSE(pads.empty());
+    const uint32_t passesBefore = instrument.Loader::passCount();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int unloads = 0;
+    // Each round unloads one pad and asks for its rows again: the loader
+    // thread's next pass loads them, and closes the files after it.
+    for (int round = 0; round < 300 && std::chrono::steady_clock::now() < deadline; ++round) {
+        Pad* pad = pads[size_t(round) % pads.size()];
+        pad->unloadAll();
+        ++unloads;
+        for (int32_t r = 0; r < pad->rowCount(); ++r)
+            pad->requestRow(r);
+        instrument.requestReload();
+        instrument.wake();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    instrument.Loader::waitUntilEnded();
+    EXPECT_GT(unloads, 0);
+    EXPECT_GT(instrument.Loader::passCount(), passesBefore + 1);
+    instrument.suspend();
+    instrument.dispatcher(effClose, 0, 0, nullptr, 0.0f);
 }
 
 }  // namespace
