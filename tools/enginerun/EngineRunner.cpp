@@ -16,7 +16,9 @@
 #include "tools/testsignal/ScriptText.h"
 #include "effects/dsp/WavFile.h"
 #include "effects/engines/adapters/EngineBlockAdapter.h"
+#include "effects/engines/eq/MatchingEqEngine.h"
 #include "effects/engines/reverb/ImpulseReverbEngine.h"
+#include "effects/engines/reverb/NonlinearReverbEngine.h"
 
 namespace enginerun {
 
@@ -98,6 +100,22 @@ bool writeWav(const std::string& path, const std::vector<std::vector<float>>& ch
             interleaved[size_t(f) * size_t(count) + size_t(c)] = channels[size_t(c)][size_t(f)];
     file.writeFrames(interleaved.data(), frames);
     return file.close() == 0;
+}
+
+// Three engines build on a thread of their own: the matching equaliser its
+// filter designs, the nonlinear reverb its cut responses and the impulse
+// reverb a loaded response. In a live rack what they build lands at whatever
+// block their thread finishes it. A render waits for that work after each
+// change, so that every change lands at the block it was given for and one
+// input with one set of settings gives the same output on every run.
+void waitForEngineWork(EffectEngine* engine, int32_t effectId)
+{
+    if (effectId == MatchingEqEngine::kEffectId)
+        static_cast<MatchingEqEngine*>(engine)->waitForDesign();
+    else if (effectId == NonlinearReverbEngine::kEffectId)
+        static_cast<NonlinearReverbEngine*>(engine)->waitForRebuild();
+    else if (effectId == ImpulseReverbEngine::kEffectId)
+        static_cast<ImpulseReverbEngine*>(engine)->waitForLoad();
 }
 
 }  // namespace
@@ -249,6 +267,7 @@ RunResult runEngine(const RunOptions& options)
     EngineBlockAdapter adapter(created);
     adapter.setSampleRate(float(rate), inputs, outputs);
     adapter.setTempo(float(options.tempo));
+    waitForEngineWork(created, options.effectId);
     EngineInfo info;
     const EngineParamSpec* described = adapter.getParamInfo(info);
     const std::span<const EngineParamSpec> rows = settableRows(options.effectId, described, info.paramCount);
@@ -258,8 +277,7 @@ RunResult runEngine(const RunOptions& options)
         if (!impulseResponseFromWav(options.effectId, options.impulsePath, response, result.error))
             return result;
         created->setData(0, response.data(), int32_t(response.size() / 4));
-        if (options.effectId == ImpulseReverbEngine::kEffectId)
-            static_cast<ImpulseReverbEngine*>(created)->waitForLoad();   // it loads on a thread of its own
+        waitForEngineWork(created, options.effectId);
     }
 
     // Changes land between engine blocks: before the block that holds their frame.
@@ -288,6 +306,7 @@ RunResult runEngine(const RunOptions& options)
                 adapter.setParameterNormalized(indices[nextSetting], float(s.value), 0);
             else
                 adapter.setParameter(indices[nextSetting], float(s.value), 0);
+            waitForEngineWork(created, options.effectId);
             ++nextSetting;
         }
     };

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "effects/engines/ImpulseResponseFile.h"
+#include "effects/engines/eq/MatchingEqEngine.h"
+#include "effects/engines/reverb/NonlinearReverbEngine.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -155,6 +157,62 @@ TEST(EngineRunner, LoadsAnImpulseResponseIntoTheCabinet)
     options.effectId = 144;
     options.impulsePath = wav;
     EXPECT_FALSE(enginerun::runEngine(options).ok);
+}
+
+// Engines that build on a thread of their own (the matching equaliser's
+// designs, the nonlinear reverb's cut responses): a render waits for that
+// work, so one input with one set of settings renders the same on every run,
+// and a change part-way lands at its own block: the render is the one
+// without that change up to its block and departs from it right after.
+TEST(EngineRunner, RendersEnginesWithBuildThreadsTheSameOnEveryRun)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t effectId;
+        double rate;
+        std::vector<enginerun::ParameterSetting> parameters;
+        int64_t firstChange;  // frame of the first part-way setting; -1: none
+    };
+    const std::vector<Case> cases = {
+        {"matching eq, defaults", MatchingEqEngine::kEffectId, 44100.0, {}, -1},
+        {"matching eq, another rate, set before the first block", MatchingEqEngine::kEffectId, 48000.0,
+         {{0, "Amount", 50.0, false}}, -1},
+        {"matching eq, changes part-way", MatchingEqEngine::kEffectId, 48000.0,
+         {{0, "Amount", 50.0, false}, {4000, "Smooth", 30.0, false}, {12000, "Amount", 20.0, false}}, 4000},
+        {"nonlinear reverb, decay changes part-way", NonlinearReverbEngine::kEffectId, 44100.0,
+         {{8000, "Decay", 0.7, true}, {16000, "Decay", 0.2, true}}, 8000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunOptions options;
+        options.effectId = c.effectId;
+        options.sampleRate = c.rate;
+        options.frames = 24000;
+        options.source = "noise=3";
+        options.parameters = c.parameters;
+        const auto first = enginerun::runEngine(options);
+        const auto second = enginerun::runEngine(options);
+        ASSERT_TRUE(first.ok && second.ok) << first.error << second.error;
+        for (size_t ch = 0; ch < first.output.size(); ++ch) {
+            const auto& a = first.output[ch];
+            const auto& b = second.output[ch];
+            ASSERT_EQ(a.size(), b.size());
+            EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0)
+                << "channel " << ch << " first differs at frame "
+                << std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin();
+        }
+        if (c.firstChange < 0)
+            continue;
+        RunOptions without = options;
+        std::erase_if(without.parameters, [&](const auto& s) { return s.frame >= c.firstChange; });
+        const auto reference = enginerun::runEngine(without);
+        ASSERT_TRUE(reference.ok) << reference.error;
+        const auto& a = reference.output[0];
+        const auto at = std::mismatch(a.begin(), a.end(), first.output[0].begin()).first - a.begin();
+        EXPECT_GE(at, c.firstChange);
+        EXPECT_LT(at, c.firstChange + 32);
+    }
 }
 
 }  // namespace
