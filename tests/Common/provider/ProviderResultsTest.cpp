@@ -395,6 +395,55 @@ TEST_F(GeneratedResults, MissingFilesAreListedFromAWorker)
     EXPECT_EQ(listed, deleted);
 }
 
+TEST_F(GeneratedResults, MissingFilesFollowADatabaseAReinstallPutInPlace)
+{
+    // A second install renders the grooves into a new folder and moves a new
+    // database over the old one; the provider opens it again. The next list
+    // must read the new file's paths, not those of the file it replaced.
+    FileBridge files;
+    ResultsProvider own(&files, &tags);
+    testsupport::TempDir place;
+    const std::string installed = place.file("MidiDB");
+    std::filesystem::copy_file(file, installed);
+    const auto makeFiles = [&](const std::string& path) {
+        SQLMidiConnection reader(path, nullptr);
+        ASSERT_EQ(reader.open(1, 0, true), 0);
+        for (const MidiEntityInfo& row : reader.getAllGrooveRows())
+        {
+            const std::string groove = files.getResultPath(row);
+            std::filesystem::create_directories(std::filesystem::path(groove).parent_path());
+            std::ofstream(groove) << "MThd";
+        }
+        reader.close();
+    };
+    const auto listMissing = [&] {
+        own.showMissingFiles();
+        EXPECT_TRUE(waitFor([&] {
+            own.idle(0, 0);
+            return !own.isMissingFileListRunning();
+        }));
+        own.idle(0, 0);
+        return own.getResults().size();
+    };
+    makeFiles(installed);
+    ASSERT_TRUE(own.useUserDatabase(installed));
+    EXPECT_EQ(listMissing(), 0u);
+
+    const std::string rebuilt = place.file("MidiDB.new");
+    std::filesystem::copy_file(file, rebuilt);
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(rebuilt.c_str(), &handle), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(handle, "UPDATE PATHS SET Path = 'again/' || Path", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(handle);
+    makeFiles(rebuilt);
+    for (const auto& entry : std::filesystem::directory_iterator(files.midiLibrary))
+        if (entry.path().filename() != "again")
+            std::filesystem::remove_all(entry.path());
+    std::filesystem::rename(rebuilt, installed);
+    ASSERT_TRUE(own.useUserDatabase(installed));
+    EXPECT_EQ(listMissing(), 0u);
+}
+
 TEST_F(GeneratedResults, FileChecksRunOnTheGuiThreadForNewRowsOnly)
 {
     FileBridge files;
