@@ -401,13 +401,16 @@ void Zod2Idiz::startLoading()
     // for seconds before the first note sounds. A kit whose decoded frames
     // the sample cache holds loads in a tenth of a second (its frames are
     // mapped, not decoded): the thread that asks runs that pass itself, when
-    // no loader thread is at work. Decoding stays with the loader.
-    if (runAtOnce() || (!running() && hold() == 0 && micSet().framesCached())) {
+    // no loader thread is at work (the pass counts as one meanwhile, so none
+    // starts beside it). Decoding stays with the loader.
+    if (runAtOnce()) {
         runPassNow();
-    } else {
-        requestReload();
-        wake();
+        return;
     }
+    if (!running() && hold() == 0 && micSet().framesCached() && runPassIfIdle())
+        return;
+    requestReload();
+    wake();
 }
 
 void Zod2Idiz::waitForLoadingWhenRenderingAhead(int32_t frames)

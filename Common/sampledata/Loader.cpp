@@ -99,6 +99,21 @@ void Loader::runPassNow()
     timedPass();
 }
 
+bool Loader::runPassIfIdle()
+{
+    {
+        LockGuard guard(lock_);
+        if (running() || hold() > 0)
+            return false;
+        running_.store(true, std::memory_order_release);
+    }
+    reload_.store(false, std::memory_order_release);
+    timedPass();
+    running_.store(false, std::memory_order_release);
+    wake();
+    return true;
+}
+
 void Loader::timedPass()
 {
     LoaderListener* listener = listener_.load(std::memory_order_acquire);

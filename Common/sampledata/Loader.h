@@ -57,6 +57,11 @@ public:
     bool runAtOnce() const { return runAtOnce_.load(std::memory_order_acquire); }
     // Runs one pass on the calling thread.
     void runPassNow();
+    // Runs one pass on the calling thread when no loader thread runs and
+    // nothing holds loading back, counted as running meanwhile (no thread
+    // starts during it); a reload asked for during the pass wakes the thread
+    // after it. False, with nothing run, otherwise.
+    bool runPassIfIdle();
 
     // Passes run since construction (both ways).
     uint32_t passCount() const { return passes_.load(std::memory_order_acquire); }

@@ -146,6 +146,36 @@ TEST(Loader, RunAtOnceRunsThePassOnTheCallingThread)
     EXPECT_EQ(loader.passCount(), 1u);
 }
 
+// The asking thread's own pass counts as running: no loader thread starts
+// beside it (two passes would share the library's files), a reload asked for
+// meanwhile starts the thread after it, and a running thread or a hold leaves
+// it undone.
+TEST(Loader, APassOnTheAskingThreadKeepsTheLoaderThreadOutUntilItEnds)
+{
+    GatedPass pass;
+    Loader loader;
+    loader.setListener(&pass);
+    bool ran = false;
+    std::thread asking([&] { ran = loader.runPassIfIdle(); });
+    pass.waitEntered(1);
+    EXPECT_TRUE(loader.running());
+    EXPECT_FALSE(loader.start());
+    EXPECT_FALSE(loader.runPassIfIdle());
+    loader.requestReload();
+    loader.wake();   // as the idle thread does: nothing starts during the pass
+    pass.release();
+    asking.join();
+    EXPECT_TRUE(ran);
+    pass.waitEntered(2);   // the reload, on the loader thread after the pass
+    pass.release();
+    EXPECT_TRUE(loader.waitUntilEnded());
+    EXPECT_EQ(pass.finished, 2);
+
+    loader.raiseHold();
+    EXPECT_FALSE(loader.runPassIfIdle());
+    EXPECT_EQ(loader.passCount(), 2u);
+}
+
 TEST(Loader, APassLogsItsTimeAndTheSampleMemory)
 {
     class Loads : public LoaderListener
