@@ -90,7 +90,9 @@ float* Farray::data()
 
 void Farray::account()
 {
-    const int64_t now = int64_t(packed_.empty() ? 0 : packed_.packedSize());
+    // A view's frames are counted once, by whoever keeps them (the mapped
+    // sample cache), however many samples read them.
+    const int64_t now = int64_t(packed_.empty() || packed_.isView() ? 0 : packed_.packedSize());
     trackSampleMemory(now - accounted_);
     accounted_ = now;
 }
@@ -205,7 +207,9 @@ Farray* Farray::resample(double ratio) const
         result->loopStart = int32_t(std::lround(loopStart / step));
         result->loopEnd = std::min<int32_t>(int32_t(std::lround(loopEnd / step)), int32_t(outFrames));
     }
-    if (!packed_.empty()) {
+    // A view holds frames that were floats once (a float sample's cache):
+    // its copy stays floats, as the float sample's would.
+    if (!packed_.empty() && !packed_.isView()) {
         result->pack(packed_.mode(), packed_.bits());
         // The packed gain was applied while decoding: the copy starts at 1.
     }

@@ -21,7 +21,8 @@ public:
     static Farray* create(uint32_t frames);
     // The same without zeroing, for a caller that writes every frame at once.
     static Farray* createUnfilled(uint32_t frames);
-    // A new packed sample (count 1) that takes over `packed`.
+    // A new packed sample (count 1) that takes over `packed` (a view of a
+    // mapped cache's 16-bit frames too: see PackedArray::view16).
     static Farray* createPacked(PackedArray&& packed);
     // A new float sample (count 1) of a store's frames, taking over one
     // reference to the store (samples of a mapped cache share their stores).
