@@ -44,6 +44,12 @@ public:
     // sample's); null when that copy finds no memory.
     float* data();
     const float* data() const { return data_; }
+    // The 16-bit integers of a view (PackedArray::view16) that decodes as
+    // x / 32768, gain 1: a renderer may read them in place. Null otherwise.
+    const int16_t* sixteenBitFrames() const
+    {
+        return packed_.isView() && packed_.gain() == 1.0f ? packed_.viewFrames() : nullptr;
+    }
     // The store of the float frames (null for a packed sample).
     const SampleStore* store() const { return store_; }
     const PackedArray& packed() const { return packed_; }

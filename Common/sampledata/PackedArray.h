@@ -62,6 +62,9 @@ public:
     // of its own.
     static PackedArray view16(const int16_t* frames, uint32_t count, std::shared_ptr<const void> owner);
     bool isView() const { return view_ != nullptr; }
+    // A view's integers, all of its frames one after the other; null for an
+    // array that holds its own storage.
+    const int16_t* viewFrames() const { return reinterpret_cast<const int16_t*>(view_); }
 
     void clear();
 
