@@ -34,13 +34,22 @@ Farray* Farray::createUnfilled(uint32_t frames)
     return f;
 }
 
-Farray* Farray::createPacked(PackedArray&& packed)
+Farray* Farray::createPacked(PackedArray&& packed, const EnvelopeKeeper* keeper)
 {
     auto* f = new Farray();
     f->frames_ = packed.frames();
     f->packed_ = std::move(packed);
+    f->viewKeeper_ = f->packed_.isView() ? keeper : nullptr;
     f->account();
     return f;
+}
+
+const EnvelopeKeeper* Farray::sharedAnalysis() const
+{
+    if (store_ != nullptr)
+        return store_->writable() ? nullptr : store_;
+    // Re-encoded (reversed), the array holds integers of its own.
+    return packed_.isView() ? viewKeeper_ : nullptr;
 }
 
 Farray* Farray::createShared(SampleStore* store)

@@ -140,7 +140,7 @@ namespace samplecache {
 // The 16-bit frames of one channel of a cache file's entry, read by the
 // samples of every instance in the process (PackedArray views): counted in
 // the process sample memory once, locked or read through like a store's.
-class MappedView
+class MappedView : public EnvelopeKeeper
 {
 public:
     MappedView(std::shared_ptr<SampleCache> owner, std::shared_ptr<SampleCache::Generation> gen, int entry,
@@ -223,7 +223,7 @@ Farray* samplesOf(const samplecache::Entry& e, const std::array<std::shared_ptr<
     auto make = [&](const std::shared_ptr<samplecache::MappedView>& view) -> Farray* {
         if (!view)
             return nullptr;
-        Farray* f = Farray::createPacked(PackedArray::view16(view->frames(), view->frameCount(), view));
+        Farray* f = Farray::createPacked(PackedArray::view16(view->frames(), view->frameCount(), view), view.get());
         if (f == nullptr)
             return nullptr;
         f->sampleRate = e.sampleRate;
@@ -395,6 +395,10 @@ std::shared_ptr<samplecache::MappedView> SampleCache::mappedView(const std::shar
     const auto* frames = static_cast<const int16_t*>(gen->file->frames(e, channel));
     auto view = std::make_shared<samplecache::MappedView>(shared_from_this(), gen, entry, channel, frames, e.frames,
                                                           locked, counts_);
+    if (SampleEnvelope* kept = SampleEnvelope::restore(e.envelope[size_t(channel)])) {
+        view->keepEnvelope(kept);
+        kept->release();
+    }
     slot = view;
     return view;
 }
@@ -572,6 +576,8 @@ void SampleCache::writeFile()
     std::vector<samplecache::Source> sources;
     std::vector<int> fromOld;   // per source: its entry in the old file, -1 for one decoded
     std::vector<SampleStore*> held;
+    // Views looked at under the lock are let go of after it: a last release takes it.
+    std::vector<std::shared_ptr<samplecache::MappedView>> heldViews;
     std::vector<std::string> written;
     std::shared_ptr<Generation> gen;
     {
@@ -607,7 +613,9 @@ void SampleCache::writeFile()
                 for (uint32_t c = 0; c < e.channels; ++c) {
                     s.frames[c] = gen->file->frames(e, int(c));
                     // An analysis made since the file was written goes with it.
-                    const SampleStore* alive = gen->stores[i][c];
+                    heldViews.push_back(gen->views[i][c].lock());
+                    const EnvelopeKeeper* alive =
+                        e.bits == 16 ? static_cast<const EnvelopeKeeper*>(heldViews.back().get()) : gen->stores[i][c];
                     const SampleEnvelope* kept = alive != nullptr ? alive->keptEnvelope() : nullptr;
                     if (s.entry.envelope[c].window == 0 && kept != nullptr && kept->hasTable())
                         s.entry.envelope[c] = kept->figures();

@@ -251,6 +251,11 @@ TEST(SampleCache, SixteenBitFilesAreKeptAsTheirIntegersAndPlayTheSameFloats)
     EXPECT_EQ(framesOf(shared), decoded);
     EXPECT_EQ(sampleMemoryBytes() - memoryBefore, bytes) << "the same integers, counted once";
     EXPECT_EQ(kit.cache()->counts().mapped, n) << "no channel mapped twice";
+    SampleEnvelope* analysis = SampleEnvelope::analyse(*mapped[0], 256);
+    SampleEnvelope* sharedAnalysis = SampleEnvelope::analyse(*shared[0], 256);
+    EXPECT_EQ(analysis, sharedAnalysis) << "analysed once, kept with the integers";
+    analysis->release();
+    sharedAnalysis->release();
 
     // Against sox's reading of the files themselves.
     for (size_t i : {size_t(0), n / 2, n - 1}) {
