@@ -252,8 +252,8 @@ std::shared_ptr<MappedFile> MappedFile::open(const std::string& path, std::strin
         e.offset = {load<uint64_t>(p + 80), load<uint64_t>(p + 96)};
         e.checksum = {load<uint64_t>(p + 88), load<uint64_t>(p + 104)};
         const uint64_t padded = roundUp(pathBytes, 8);
-        if (pathBytes == 0 || pathBytes > kMaxPathBytes || padded > uint64_t(end - p) - kRecordFields
-            || e.channels < 1 || e.channels > 2 || (e.bits != 16 && e.bits != 32)) {
+        if (pathBytes == 0 || pathBytes > kMaxPathBytes || padded > uint64_t(end - p) - kRecordFields || e.channels < 1
+            || e.channels > 2 || (e.bits != 16 && e.bits != 32)) {
             fail(reason, "has a damaged index");
             return nullptr;
         }

@@ -35,7 +35,8 @@ void addScaled16Avx2(float* out, const int16_t* in, int32_t frames, float gain)
     const __m256 g = _mm256_set1_ps(gain);
     int32_t k = 0;
     for (; k + 16 <= frames; k += 16) {
-        const __m256 x0 = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k))));
+        const __m256 x0 =
+            _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k))));
         const __m256 x1 =
             _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k + 8))));
         _mm256_storeu_ps(out + k, _mm256_add_ps(_mm256_loadu_ps(out + k), _mm256_mul_ps(g, x0)));

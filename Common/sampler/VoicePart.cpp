@@ -428,10 +428,11 @@ bool VoicePart::render(float* direct, float* bleed, int frames, float outputRate
     // loop, and neither the release nor the sample's end within the chunk.
     // That is one scaled sum, the same one the steady stretch of renderFrames
     // makes, without its checks frame range by frame range.
-    if ((plainFrames != nullptr || plainInts != nullptr) && frames > 0 && (finished | looping) == 0 && fraction == 0.0f && fadeLevel == 1.0f
-        && position >= 0 && frames <= cellFrames - position && elapsed >= holdFrames && elapsed >= attackFrames
-        && elapsed >= decayFrames && (releaseLength <= 0 || int64_t(releaseAt) - elapsed >= frames)
-        && !pitchNodesActive() && currentRate() == 1.0f) {
+    if ((plainFrames != nullptr || plainInts != nullptr) && frames > 0 && (finished | looping) == 0 && fraction == 0.0f
+        && fadeLevel == 1.0f && position >= 0 && frames <= cellFrames - position && elapsed >= holdFrames
+        && elapsed >= attackFrames && elapsed >= decayFrames
+        && (releaseLength <= 0 || int64_t(releaseAt) - elapsed >= frames) && !pitchNodesActive()
+        && currentRate() == 1.0f) {
         const float g = gain * chunkGain * levelFactor * sustainLevel;
         if (plainFrames != nullptr)
             mixkernels::addScaled(out, plainFrames + position, frames, g);

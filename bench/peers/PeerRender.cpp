@@ -244,7 +244,6 @@ int main(int argc, char** argv)
                 "process_allocations %lld\nloaded_anon_kib %ld\nloaded_file_kib %ld\nloaded_cache_kib %ld\n"
                 "loaded_cache_pss_kib %ld\n",
                 loaded - before, done - loaded, inPlugin, static_cast<long long>(rendered), groove.events.size(),
-                peakKibibytes(), static_cast<long long>(allocations), anonLoaded, fileLoaded, cacheLoaded,
-                cacheShare);
+                peakKibibytes(), static_cast<long long>(allocations), anonLoaded, fileLoaded, cacheLoaded, cacheShare);
     return 0;
 }
