@@ -192,12 +192,13 @@ private:
 
 namespace {
 
-// The samples of an entry, one Farray per channel store (the stores' own
-// references are taken over).
-Farray* samplesOf(const samplecache::Entry& e, const std::array<SampleStore*, 2>& stores, Farray** right)
+// The samples of an entry, one per channel that is there, each made by
+// `make` from the channel's store (whose reference it takes over) or view.
+template <typename Channel, typename Make>
+Farray* samplesOf(const samplecache::Entry& e, const std::array<Channel, 2>& channels, Farray** right, Make make)
 {
-    auto make = [&](SampleStore* store) -> Farray* {
-        Farray* f = Farray::createShared(store);
+    auto sample = [&](const Channel& channel) -> Farray* {
+        Farray* f = channel ? make(channel) : nullptr;
         if (f == nullptr)
             return nullptr;
         f->sampleRate = e.sampleRate;
@@ -207,8 +208,8 @@ Farray* samplesOf(const samplecache::Entry& e, const std::array<SampleStore*, 2>
         f->userValue = 0;
         return f;
     };
-    Farray* left = make(stores[0]);
-    Farray* second = stores[1] != nullptr ? make(stores[1]) : nullptr;
+    Farray* left = sample(channels[0]);
+    Farray* second = sample(channels[1]);
     if (right != nullptr)
         *right = second;
     else if (second != nullptr)
@@ -216,30 +217,18 @@ Farray* samplesOf(const samplecache::Entry& e, const std::array<SampleStore*, 2>
     return left;
 }
 
-// The samples of a 16-bit entry: packed samples that read the views.
+Farray* samplesOf(const samplecache::Entry& e, const std::array<SampleStore*, 2>& stores, Farray** right)
+{
+    return samplesOf(e, stores, right, [](SampleStore* store) { return Farray::createShared(store); });
+}
+
+// A 16-bit entry's samples are packed samples that read the views.
 Farray* samplesOf(const samplecache::Entry& e, const std::array<std::shared_ptr<samplecache::MappedView>, 2>& views,
                   Farray** right)
 {
-    auto make = [&](const std::shared_ptr<samplecache::MappedView>& view) -> Farray* {
-        if (!view)
-            return nullptr;
-        Farray* f = Farray::createPacked(PackedArray::view16(view->frames(), view->frameCount(), view), view.get());
-        if (f == nullptr)
-            return nullptr;
-        f->sampleRate = e.sampleRate;
-        f->loopStart = e.loopStart;
-        f->loopEnd = e.loopEnd;
-        f->rootNote = e.rootNote;
-        f->userValue = 0;
-        return f;
-    };
-    Farray* left = make(views[0]);
-    Farray* second = make(views[1]);
-    if (right != nullptr)
-        *right = second;
-    else if (second != nullptr)
-        second->release();
-    return left;
+    return samplesOf(e, views, right, [](const std::shared_ptr<samplecache::MappedView>& view) {
+        return Farray::createPacked(PackedArray::view16(view->frames(), view->frameCount(), view), view.get());
+    });
 }
 
 std::string canonicalLocation(std::string_view location)
