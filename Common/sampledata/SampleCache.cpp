@@ -231,6 +231,15 @@ Farray* samplesOf(const samplecache::Entry& e, const std::array<std::shared_ptr<
     });
 }
 
+// The envelope analysis the file kept for a channel, kept with its frames.
+void restoreAnalysis(const EnvelopeKeeper& keeper, const EnvelopeFigures& figures)
+{
+    if (SampleEnvelope* kept = SampleEnvelope::restore(figures)) {
+        keeper.keepEnvelope(kept);
+        kept->release();
+    }
+}
+
 std::string canonicalLocation(std::string_view location)
 {
     const bool container = !location.empty() && location.front() == '&';
@@ -364,10 +373,7 @@ SampleStore* SampleCache::mappedStore(const std::shared_ptr<Generation>& gen, in
     const auto* frames = static_cast<const float*>(gen->file->frames(e, channel));
     // The registry does not keep the cache alive; its stores do.
     slot = new MappedStore(shared_from_this(), gen, entry, channel, frames, e.frames, locked, counts_);
-    if (SampleEnvelope* kept = SampleEnvelope::restore(e.envelope[size_t(channel)])) {
-        slot->keepEnvelope(kept);
-        kept->release();
-    }
+    restoreAnalysis(*slot, e.envelope[size_t(channel)]);
     return slot;
 }
 
@@ -384,10 +390,7 @@ std::shared_ptr<samplecache::MappedView> SampleCache::mappedView(const std::shar
     const auto* frames = static_cast<const int16_t*>(gen->file->frames(e, channel));
     auto view = std::make_shared<samplecache::MappedView>(shared_from_this(), gen, entry, channel, frames, e.frames,
                                                           locked, counts_);
-    if (SampleEnvelope* kept = SampleEnvelope::restore(e.envelope[size_t(channel)])) {
-        view->keepEnvelope(kept);
-        kept->release();
-    }
+    restoreAnalysis(*view, e.envelope[size_t(channel)]);
     slot = view;
     return view;
 }
