@@ -1091,6 +1091,17 @@ public:
     void buildLibraryColumns(PathTree* node);
     // The columns follow the browser area's width (whole columns), keeping what is open.
     void fitLibraryBrowser();
+    // The height of the bar along the lists' bottom that scrolls the columns sideways.
+    static constexpr int kBrowserScrollbarHeight = 8;
+    // The columns' height: the lists' height above that bar.
+    int32_t libraryColumnsHeight() const;
+    // A column asks for extra pixels of width beyond the lists' own (below 1:
+    // none). The content widens, scrolled to its end so that the new column
+    // shows; it narrows again only by whole columns.
+    void widenLibraryBrowser(int32_t extra);
+    // After a choice the content ends with the last open column, no wider
+    // than it needs, and the chosen column stays in view.
+    void fitLibraryBrowserContent();
     bool relayingOut = false;
     MRV2FileSelector* getLibraryBrowser() const;
     MRV2FileSelector* getUserFileList() const;
@@ -1099,6 +1110,8 @@ public:
     int32_t browserColumnWidth();
     // The two lists' reports (kind 1 the library browser, 2 the user MIDI list).
     void selectionChanged(int32_t kind) override;
+    // Kind 1 widens the library browser; the user MIDI list grows as the groove layer's lists do.
+    bool resizeRequest(int32_t extra, int32_t kind) override;
     void fileClicked(int32_t activation, FileSelectorBase* selector, int32_t kind) override;
     void rowMouseMoved(const VSTGUI::CPoint& where, VSTGUI::CButtonState buttons, int32_t kind) override;
     void rowMouseReleased(const VSTGUI::CPoint& where, VSTGUI::CButtonState buttons, int32_t kind) override;

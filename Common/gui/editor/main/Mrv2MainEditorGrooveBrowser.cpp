@@ -21,6 +21,7 @@
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/editor/kit/CDrumPad.h"
 #include "gui/widgets/CIdMenu.h"
+#include "platform/vstgui/view/CScrollView.h"
 #include "platform/vstgui/view/CTextEdit.h"
 #include "foundation/DirIterator.h"
 #include "gui/editor/main/EditorDatabase.h"
@@ -55,6 +56,9 @@
 using namespace VSTGUI;
 
 namespace {
+
+// The name on a chosen row of the library browser (the skin's text colour).
+const CColor kChosenRowText = MakeCColor(0xe8, 0xea, 0xed);
 
 constexpr int32_t kDoubleClickButton = 0x400;
 constexpr int32_t kDatabaseMenuDrop = 44;   // px the database menu opens below the press
@@ -228,6 +232,10 @@ void Mrv2MainEditor::buildLibraryColumns(PathTree* node)
     libraryBrowser = nullptr;
     FileSelectorStyle style;
     style.list.rowHeight = 20;
+    // A chosen row takes the inverted look: its picture's selected frame, the
+    // name in the light text colour of the skin over it.
+    style.list.invertWhenSelected = 1;
+    style.list.selected.backColor = kChosenRowText;
     style.extensions = std::vector<std::string> {"mid", "MID", "midi", "MIDI"};
     style.naturalOrder = true;
     style.fileLeftInset = 18;   // the play button's room
@@ -243,11 +251,14 @@ void Mrv2MainEditor::buildLibraryColumns(PathTree* node)
     auto* track = dynamic_cast<MRV2SongMidiTrack*>(songTrack);
     KitPieceCatalogue* catalogue = pieces ? &pieces->getCatalogue() : nullptr;
     fileSelector = std::make_unique<MRV2FileSelector>(
-        this, kLibraryBrowserKind, library.c_str(), CRect(0, 0, column, int32_t(area.getHeight())), column, style,
+        this, kLibraryBrowserKind, library.c_str(), CRect(0, 0, column, libraryColumnsHeight()), column, style,
         node ? node : &folderTree, nullptr, images, std::vector<std::string> {},
         catalogue ? catalogue->getProvider() : nullptr, track ? track->getPieceVendor() : nullptr, nullptr, nullptr,
         width);
     libraryBrowser = fileSelector.get();
+    // New columns start over the lists' own width, from their left.
+    if (auto* lists = dynamic_cast<CScrollView*>(pageViews->grooveBrowserView))
+        lists->setContainerSize(CRect(0, 0, area.getWidth(), libraryColumnsHeight()));
     // 6. Into the window when it is open.
     if (frame && pageViews->grooveBrowserView)
         if (auto* container = dynamic_cast<CViewContainer*>(pageViews->grooveBrowserView))
@@ -269,6 +280,65 @@ void Mrv2MainEditor::fitLibraryBrowser()
     if (!remembered.empty())
         getLibraryBrowser()->selectPath(remembered);
     relayingOut = false;
+}
+
+int32_t Mrv2MainEditor::libraryColumnsHeight() const
+{
+    const CRect area =
+        pageViews->grooveBrowserView ? pageViews->grooveBrowserView->getViewSize() : sharedImages->userFileTreeRect;
+    return std::max<int32_t>(0, int32_t(area.getHeight()) - kBrowserScrollbarHeight);
+}
+
+bool Mrv2MainEditor::resizeRequest(int32_t extra, int32_t kind)
+{
+    if (kind != kLibraryBrowserKind)
+        return GrooveBase::resizeRequest(extra, kind);
+    widenLibraryBrowser(extra);
+    return true;
+}
+
+void Mrv2MainEditor::widenLibraryBrowser(int32_t extra)
+{
+    auto* lists = dynamic_cast<CScrollView*>(pageViews->grooveBrowserView);
+    if (!lists)
+        return;
+    const int32_t own = int32_t(lists->getViewSize().getWidth());
+    const int32_t wanted = extra < 1 ? own : own + extra;
+    const CRect content = lists->getContainerSize();
+    const int32_t current = int32_t(content.getWidth());
+    if (wanted == current || (wanted < current && current - wanted < browserColumnWidth()))
+        return;
+    lists->setContainerSize(CRect(0, 0, wanted, libraryColumnsHeight()), true);
+    lists->setScrollOffset(CPoint(std::max(0, wanted - own), 0));
+    lists->invalid();
+}
+
+void Mrv2MainEditor::fitLibraryBrowserContent()
+{
+    auto* lists = dynamic_cast<CScrollView*>(pageViews->grooveBrowserView);
+    MRV2FileSelector* browser = getLibraryBrowser();
+    if (!lists || !browser)
+        return;
+    // The last open column, and the deepest one with a chosen row.
+    const FileSelector* chosen = nullptr;
+    int32_t end = 0;
+    for (const FileSelector* column = browser; column; column = column->child()) {
+        end = std::max(end, int32_t(column->getRect().right));
+        if (column->currentEntry())
+            chosen = column;
+    }
+    const int32_t own = int32_t(lists->getViewSize().getWidth());
+    const int32_t wanted = std::max(own, end);
+    if (wanted < int32_t(lists->getContainerSize().getWidth()))
+        lists->setContainerSize(CRect(0, 0, wanted, libraryColumnsHeight()), true);
+    if (chosen) {
+        // The chosen column and the one it opened.
+        CRect shown = chosen->getRect();
+        if (const FileSelector* next = chosen->child())
+            shown.right = next->getRect().right;
+        lists->makeRectVisible(shown);
+    }
+    lists->invalid();
 }
 
 void Mrv2MainEditor::detachBrowserLists()
@@ -363,6 +433,7 @@ void Mrv2MainEditor::selectionChanged(int32_t kind)
         if (!reopened)
             recordBrowserLocation();
     }
+    fitLibraryBrowserContent();
     if (MRV2FileSelector* browser = getLibraryBrowser(); browser && columns->columnCount() > 0 && takeOver)
         browser->setPlayState(isPreviewPlaying() && activeGrooveSource == kBrowserSource);
 }

@@ -16,6 +16,7 @@
 #include "platform/vstgui/draw/COffscreenContext.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "platform/vstgui/view/CSlider.h"
+#include "platform/vstgui/view/CScrollView.h"
 #include "platform/vstgui/view/CTextEdit.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "platform/vstgui/view/CVuMeter.h"
@@ -207,8 +208,21 @@ void Mrv2MainEditor::buildBrowserViews(BitmapCache& cache)
     frame->addView(browser);
     pageViews->pages[kBrowserPage] = browser;
     // The groove browser's lists and the search page (their contents are the browser's).
-    auto* groove = new CViewContainer(sharedImages->userFileTreeRect);
+    // The lists lie in a scroll view: a path deeper than the area's columns
+    // widens its content, and a bar along its bottom scrolls them sideways.
+    if (!sharedImages->browserColumnsScrollbarDrawer) {
+        sharedImages->browserColumnsScrollbarDrawer = new LSScrollbarDrawer(
+            cache.get("HorizScrollbarBg2.png"), cache.get("HorizScrollbar.png"), 4, 4, 0);
+        sharedImages->browserColumnsScrollbarDrawer->setHiddenWhenAllShown(true);
+    }
+    const CRect lists = sharedImages->userFileTreeRect;
+    auto* groove = new CScrollView(lists, CRect(0, 0, lists.getWidth(), lists.getHeight() - kBrowserScrollbarHeight),
+                                   nullptr, CScrollView::kHorizontalScrollbar | CScrollView::kDontDrawFrame,
+                                   kBrowserScrollbarHeight);
     groove->setTransparency(true);
+    groove->getScrollContainer()->setTransparency(true);
+    if (CScrollbar* bar = groove->getHorizontalScrollbar())
+        bar->setDrawer(sharedImages->browserColumnsScrollbarDrawer);
     browser->addView(groove);
     pageViews->grooveBrowserView = groove;
     auto* search = new CViewContainer(browserRect);
