@@ -461,6 +461,13 @@ LibraryDatabaseCheck inspectLibraryDatabase(const std::string& path, double time
     {
         StatementDeadline deadline(db, timeLimitSeconds);
         check = readableLibraryRows(db, grooveShape());
+        // How much a merge of it would bring; a count that fails says
+        // nothing of the file (its merge checks it).
+        Failure failure;
+        if (check.fit
+            && !forEachRow(db, "SELECT count(*) FROM main.MIDIENTITY",
+                           [&](const auto& row) { check.grooves = parseInt(row.at(0)); }, failure))
+            check.grooves = -1;
         if (deadline.expired() || deadline.stopped())
             check = overTime(deadline, timeLimitSeconds);
     }

@@ -708,6 +708,13 @@ int SQLConnection::analyze()
     return code != SQLITE_OK ? code : released;
 }
 
+bool SQLConnection::hasStatistics()
+{
+    // The table is made by the first ANALYZE.
+    return pragmaValue("SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_stat1'") == "1"
+           && !pragmaValue("SELECT 1 FROM sqlite_stat1 LIMIT 1").empty();
+}
+
 int SQLConnection::vacuum()
 {
     return exec("vacuum");
