@@ -17,6 +17,9 @@
 #include <random>
 #include <thread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
 
 #include "bench/database/BenchScratch.h"
@@ -556,12 +559,20 @@ struct LargeLibraryFolder
     {
         return bridge.midiLibrary + "/" + benchlib::libraryFolderName(k) + "/midiDB";
     }
-    // The user database as the library's scan left it, its last scan done.
+    // The user database as the library's scan left it, its last scan done,
+    // and on the disk: the first sync of the instance's own writes must not
+    // wait for the copy's 200 MB, which a real start finds written long ago.
     void fresh()
     {
         for (const char* suffix : {"", "-wal", "-shm", "_fav"})
             fs::remove(bridge.userDatabasePath() + suffix);
         fs::copy_file(library.userDatabase(benchlib::kLibraryCount), bridge.userDatabasePath());
+        const int file = ::open(bridge.userDatabasePath().c_str(), O_RDONLY);
+        if (file >= 0)
+        {
+            ::fsync(file);
+            ::close(file);
+        }
         registryWrite(1, "LastScanSuccessful", "1");
     }
 
