@@ -110,8 +110,7 @@ const std::vector<TappedGroove>& tappedGrooves()
         const std::string& database = sharedUserDatabase(benchlib::kLibraryCount);
         if (library == nullptr || database.empty())
             return list;
-        providertest::FakeBridge bridge;
-        bridge.recording.store(false);
+        BenchBridge bridge;
         const PieceVendor* vendor = bridge.kitPieces.getVendor(0);
         const PieceParser* kick = vendor->getPiece(lastPieceNamed(*vendor, "Kick"));
         const PieceParser* snare = vendor->getPiece(lastPieceNamed(*vendor, "Snare"));
@@ -220,7 +219,6 @@ struct RankingEditor
                 start = end + 1;
             }
         }
-        bridge.recording.store(false);
         ready = !database.empty() && provider.useUserDatabase(database);
         provider.setBrowser(&browser);
         provider.buildResultColumns();
@@ -254,7 +252,7 @@ struct RankingEditor
         }
     }
 
-    providertest::FakeBridge bridge;
+    BenchBridge bridge;
     providertest::FakeBrowser browser;
     providertest::SearchingProvider provider;
     std::map<std::string, std::string> signIds;   // TIMESIGS ids by name
@@ -379,8 +377,7 @@ void BM_TapSearchEngine(benchmark::State& state)
     const std::vector<TappedGroove>& grooves = tappedGrooves();
     const int libraries = static_cast<int>(state.range(0));
     SQLMidiConnection connection(sharedUserDatabase(libraries), nullptr);
-    providertest::FakeBridge bridge;
-    bridge.recording.store(false);
+    BenchBridge bridge;
     if (grooves.empty() || connection.open(0, 0, true) != 0)
     {
         state.SkipWithError("no large library");
@@ -467,8 +464,7 @@ std::string idOf(const std::string& database, const std::string& table, const st
 void BM_LargeFilterClick(benchmark::State& state)
 {
     const std::string& database = sharedUserDatabase(benchlib::kLibraryCount);
-    providertest::FakeBridge bridge;
-    bridge.recording.store(false);
+    BenchBridge bridge;
     providertest::FakeBrowser browser;
     providertest::SearchingProvider provider(&bridge, nullptr);
     if (database.empty() || !provider.useUserDatabase(database))
@@ -539,7 +535,6 @@ struct LargeLibraryFolder
 {
     explicit LargeLibraryFolder(const benchlib::LargeLibrary& library) : library(library)
     {
-        bridge.recording.store(false);
         fs::create_directories(fs::path(bridge.coreDatabasePath()).parent_path());
         SQLMidiConnection core(bridge.coreDatabasePath(), nullptr);
         core.open(0, 0, true);
@@ -577,7 +572,7 @@ struct LargeLibraryFolder
     }
 
     const benchlib::LargeLibrary& library;
-    providertest::FakeBridge bridge;
+    BenchBridge bridge;
 };
 
 // The scan after one library of 10,000 grooves was updated (a new version
