@@ -452,7 +452,7 @@ LibraryDatabaseCheck checkDatabaseFile(const std::string& path, const DatabaseSh
     return check;
 }
 
-LibraryDatabaseCheck inspectLibraryDatabase(const std::string& path, double timeLimitSeconds)
+LibraryDatabaseCheck inspectLibraryDatabase(const std::string& path, double timeLimitSeconds, bool countGrooves)
 {
     LibraryDatabaseCheck check;
     sqlite3* db = openOutside(path, check);
@@ -464,7 +464,7 @@ LibraryDatabaseCheck inspectLibraryDatabase(const std::string& path, double time
         // How much a merge of it would bring; a count that fails says
         // nothing of the file (its merge checks it).
         Failure failure;
-        if (check.fit
+        if (countGrooves && check.fit
             && !forEachRow(db, "SELECT count(*) FROM main.MIDIENTITY",
                            [&](const auto& row) { check.grooves = parseInt(row.at(0)); }, failure))
             check.grooves = -1;

@@ -80,9 +80,10 @@ LibraryDatabaseCheck checkLibraryDatabase(const std::string& path, const std::st
 // holds nothing that could run while LIBRARY is read (no view, no trigger
 // but the groove delete trigger, no index on an expression, no virtual table
 // but the full-text ones, LIBRARY an ordinary table); the other tables are
-// the merge's check. schemaVersion is set whenever it could be read, and
-// grooves when the file is fit and its grooves could be counted.
-LibraryDatabaseCheck inspectLibraryDatabase(const std::string& path, double timeLimitSeconds);
+// the merge's check. schemaVersion is set whenever it could be read; with
+// countGrooves, grooves too when the file is fit and they could be counted.
+LibraryDatabaseCheck inspectLibraryDatabase(const std::string& path, double timeLimitSeconds,
+                                            bool countGrooves = false);
 
 // Seconds a look at a library database from outside may take.
 inline constexpr double kLibraryInspectSeconds = 10.0;

@@ -39,7 +39,6 @@ struct Candidate
 {
     bool usable = false;
     MidiLibraryInfo library;   // its row for the library; empty when it has none
-    int64_t grooves = -1;      // its grooves; -1 when not counted
 };
 
 } // namespace
@@ -132,7 +131,6 @@ std::string SQLMidiDataProvider::findLibraryDatabaseToMerge(const std::string& n
             {
                 candidate.library = row;
                 candidate.usable = true;
-                candidate.grooves = look.grooves;
                 return candidate;
             }
         }
@@ -152,11 +150,13 @@ std::string SQLMidiDataProvider::findLibraryDatabaseToMerge(const std::string& n
         return !isKnown || parseVersionNumber(candidate.library.version) > userVersion;
     };
 
+    // Only a file to merge is counted (a second look at it): every scan
+    // looks at every library's file.
     const auto take = [&](const Candidate& chosen, const std::string& path) {
         if (!newer(chosen))
             return std::string();
         if (grooves != nullptr)
-            *grooves = chosen.grooves;
+            *grooves = groovedb::inspectLibraryDatabase(path, groovedb::kLibraryInspectSeconds, true).grooves;
         return path;
     };
     if (fromShared.usable && fromFolder.usable)
