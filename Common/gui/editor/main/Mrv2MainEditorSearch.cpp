@@ -4,6 +4,7 @@
 // groove database's connection and shows the rows in a grid. GUI thread.
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorUpdateState.h"
 #include "gui/editor/main/EditorImages.h"
 
 #include <algorithm>
