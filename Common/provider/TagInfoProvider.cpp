@@ -8,6 +8,14 @@
 #include <chrono>
 #include <thread>
 
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kJobBusyTimeoutMs = 5000;
+
+}  // namespace
+
 // Runs one background job of its provider.
 class BackgroundOperationThread : public Thread
 {
@@ -245,6 +253,9 @@ void TagInfoProvider::stopBackgroundExecute()
 {
     if (userConnection)
         userConnection->stopExecute();
+    // The running job's statements run on its own connection.
+    if (jobConnection_)
+        jobConnection_->stopExecute();
 }
 
 void TagInfoProvider::allowExecution()
@@ -307,6 +318,9 @@ Thread* TagInfoProvider::startJob(uint64_t argument)
     }
     // The job's row changes reach this provider as the user connection's do.
     jobConnection_->setUpdateListener(this);
+    // A write of another connection of this file (the GUI thread's) is
+    // waited out rather than ending the job's run.
+    sqlite3_busy_timeout(jobConnection_->handle(), kJobBusyTimeoutMs);
     cancelled.store(false, std::memory_order_release);
     jobArgument.store(argument, std::memory_order_release);
     released_.store(false, std::memory_order_release);

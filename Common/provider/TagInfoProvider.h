@@ -87,6 +87,8 @@ public:
     // The thread stays the provider's.
     virtual Thread* startJob(uint64_t argument);
     virtual void setJobEnabled(bool enabled) { cancelled.store(!enabled, std::memory_order_release); }
+    // Stops the statements running in the background on the user connection
+    // and on the job's.
     virtual void stopBackgroundExecute();
     virtual bool isJobCancelled() const { return cancelled.load(std::memory_order_acquire); }
     // Sets the connection's ready flag, so that pending statements run again.
