@@ -1348,7 +1348,7 @@ private:
     static bool changesDrums(const BlockAmountChanger::Context& context, int32_t index);
     std::unique_ptr<BlockEditing> blockEdits;
 
-    // Init state.
+    // The host parameters the editor registers at its start.
     std::unique_ptr<ParameterEditor> parameterHost;
     // The user file tree, the database, the song tracks, the Songwright and the
     // hooks the editor owns, dropped in the order EditorServices.cpp writes.
