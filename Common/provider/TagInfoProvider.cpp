@@ -16,8 +16,7 @@ constexpr int kJobBusyTimeoutMs = 5000;
 
 }  // namespace
 
-// Runs one background job of its provider.
-class BackgroundOperationThread : public Thread
+class TagInfoProvider::BackgroundOperationThread : public Thread
 {
 public:
     explicit BackgroundOperationThread(TagInfoProvider& owner) : owner_(owner) {}

@@ -192,7 +192,8 @@ protected:
     std::atomic<bool> endMarker {false};
 
 private:
-    friend class BackgroundOperationThread;
+    // Runs one job of its provider (TagInfoProvider.cpp).
+    class BackgroundOperationThread;
     void runBackgroundOperation(const Thread* thread);
 
     TagButtonsView* selectionView = nullptr;
