@@ -453,7 +453,7 @@ void EditorTagEditing::onNewAttribute(int32_t kind)
 
 void Mrv2MainEditor::layoutBrowserArea(bool searchPage)
 {
-    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    SQLMidiDataProvider* provider = services->database ? services->database->provider() : nullptr;
     if (searchPage) {
         // The search page lays its result list out below its filter area.
         if (pageViews->groovePanel && provider) {

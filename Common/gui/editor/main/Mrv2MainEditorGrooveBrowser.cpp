@@ -133,12 +133,12 @@ const FileSelector* columnListing(const FileSelector* columns, const void* entry
 
 MRV2FileSelector* Mrv2MainEditor::getLibraryBrowser() const
 {
-    return dynamic_cast<MRV2FileSelector*>(libraryBrowser);
+    return dynamic_cast<MRV2FileSelector*>(session->libraryBrowser);
 }
 
 MRV2FileSelector* Mrv2MainEditor::getUserFileList() const
 {
-    return dynamic_cast<MRV2FileSelector*>(userFileSelector);
+    return dynamic_cast<MRV2FileSelector*>(session->userFileSelector);
 }
 
 const std::vector<std::pair<std::string, std::string>>& Mrv2MainEditor::getInstalledMidiLibraries() const
@@ -158,8 +158,8 @@ void Mrv2MainEditor::rebuildBrowser(PathTree* node)
     // 1. The mounts, each a node of its own.
     folderTree.clear();
     folders.clear();
-    for (size_t i = 0; i < mountList.size(); ++i) {
-        const MountInfo& mount = mountList[i];
+    for (size_t i = 0; i < session->mountList.size(); ++i) {
+        const MountInfo& mount = session->mountList[i];
         folderTree.insert(mount.name, mount.path.c_str(), const_cast<MountInfo*>(&mount), PathTree::kNewNode, nullptr);
         folders.push_back({mount.name, mount.path});
     }
@@ -229,7 +229,7 @@ void Mrv2MainEditor::buildLibraryColumns(PathTree* node)
     transfer->lastClickedEntry = nullptr;
     if (fileSelector)
         fileSelector->detachView();
-    libraryBrowser = nullptr;
+    session->libraryBrowser = nullptr;
     FileSelectorStyle style;
     style.list.rowHeight = 20;
     // A chosen row takes the inverted look: its picture's selected frame, the
@@ -255,7 +255,7 @@ void Mrv2MainEditor::buildLibraryColumns(PathTree* node)
         node ? node : &folderTree, nullptr, images, std::vector<std::string> {},
         catalogue ? catalogue->getProvider() : nullptr, track ? track->getPieceVendor() : nullptr, nullptr, nullptr,
         width);
-    libraryBrowser = fileSelector.get();
+    session->libraryBrowser = fileSelector.get();
     // New columns start over the lists' own width, from their left.
     if (auto* lists = dynamic_cast<CScrollView*>(pageViews->grooveBrowserView))
         lists->setContainerSize(CRect(0, 0, area.getWidth(), libraryColumnsHeight()));
@@ -359,27 +359,27 @@ bool Mrv2MainEditor::isPreviewPlaying()
 
 bool Mrv2MainEditor::hasOwnPreviewGroove()
 {
-    return activeGrooveSource == kUserFilesSource && transfer && transfer->userPreviewLoop;
+    return session->activeGrooveSource == kUserFilesSource && transfer && transfer->userPreviewLoop;
 }
 
 void Mrv2MainEditor::setActiveGrooveSource(int32_t source)
 {
-    if (activeGrooveSource == source)
+    if (session->activeGrooveSource == source)
         return;
-    activeGrooveSource = source;
-    if (songwright)
-        songwright->previewSourceChanged(source);
+    session->activeGrooveSource = source;
+    if (services->songwright)
+        services->songwright->previewSourceChanged(source);
 }
 
 void Mrv2MainEditor::selectionChanged(int32_t kind)
 {
     const bool playing = isPreviewPlaying();
-    const bool takeOver = !playing || (kind == kLibraryBrowserKind && activeGrooveSource == kBrowserSource) ||
-                          (kind == kUserFileListKind && activeGrooveSource == kUserFilesSource);
+    const bool takeOver = !playing || (kind == kLibraryBrowserKind && session->activeGrooveSource == kBrowserSource) ||
+                          (kind == kUserFileListKind && session->activeGrooveSource == kUserFilesSource);
     if (kind == kUserFileListKind) {
-        if (!userFileSelector || !userFileSelector->currentEntry())
+        if (!session->userFileSelector || !session->userFileSelector->currentEntry())
             return;
-        const std::string file = userFileSelector->currentFileName();
+        const std::string file = session->userFileSelector->currentFileName();
         const BrowserPageViews& v = transfer->browserViews;
         const std::string folder = v.tree ? v.tree->getSelectedPath().join('/') : openUserFolder();
         transfer->fileToSelect = file;   // the list selects it again after a rebuild
@@ -400,7 +400,7 @@ void Mrv2MainEditor::selectionChanged(int32_t kind)
         }
         return;
     }
-    auto* columns = dynamic_cast<FileSelector*>(libraryBrowser);
+    auto* columns = dynamic_cast<FileSelector*>(session->libraryBrowser);
     if (!columns || relayingOut)
         return;
     const bool fileChosen = takeSelectionOf(*columns);
@@ -412,7 +412,7 @@ void Mrv2MainEditor::selectionChanged(int32_t kind)
             recordBrowserLocation();
     } else if (conveniencesOn()) {
         recordBrowserLocation();
-        SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+        SQLMidiDataProvider* provider = services->database ? services->database->provider() : nullptr;
         if (provider && provider->isDatabaseIdle())
             provider->refreshResults(false);
     } else if (!reopeningLocation) {
@@ -435,7 +435,7 @@ void Mrv2MainEditor::selectionChanged(int32_t kind)
     }
     fitLibraryBrowserContent();
     if (MRV2FileSelector* browser = getLibraryBrowser(); browser && columns->columnCount() > 0 && takeOver)
-        browser->setPlayState(isPreviewPlaying() && activeGrooveSource == kBrowserSource);
+        browser->setPlayState(isPreviewPlaying() && session->activeGrooveSource == kBrowserSource);
 }
 
 void Mrv2MainEditor::recordBrowserLocation()
@@ -465,7 +465,7 @@ void Mrv2MainEditor::fileClicked(int32_t activation, FileSelectorBase* selector,
         } else if (activation < 0) {
             setPreviewPlaying(isPreviewPlaying() ? 0 : 1);
         }
-        if (MRV2FileSelector* list = getUserFileList(); list && activeGrooveSource == kUserFilesSource)
+        if (MRV2FileSelector* list = getUserFileList(); list && session->activeGrooveSource == kUserFilesSource)
             list->setPlayState(isPreviewPlaying());
         return;
     }
@@ -474,7 +474,7 @@ void Mrv2MainEditor::fileClicked(int32_t activation, FileSelectorBase* selector,
         selectionChanged(kLibraryBrowserKind);
     }
     GrooveBase::fileClicked(activation, selector, kind);
-    if (MRV2FileSelector* browser = getLibraryBrowser(); browser && activeGrooveSource == kBrowserSource)
+    if (MRV2FileSelector* browser = getLibraryBrowser(); browser && session->activeGrooveSource == kBrowserSource)
         browser->setPlayState(isPreviewPlaying());
 }
 
@@ -494,7 +494,7 @@ void Mrv2MainEditor::prepareLoop(MidiLoop& target)
 
 void Mrv2MainEditor::rowMouseMoved(const CPoint& where, CButtonState, int32_t kind)
 {
-    FileSelectorBase* list = kind == kUserFileListKind ? userFileSelector : libraryBrowser;
+    FileSelectorBase* list = kind == kUserFileListKind ? session->userFileSelector : session->libraryBrowser;
     const CPoint at = containerToFrame(list ? list->getContainer() : nullptr, where);
     if (frame && frame->getViewSize().pointInside(at)) {
         if (kind == kLibraryBrowserKind && loop) {
@@ -522,7 +522,7 @@ void Mrv2MainEditor::rowMouseMoved(const CPoint& where, CButtonState, int32_t ki
 
 void Mrv2MainEditor::rowMouseReleased(const CPoint& where, CButtonState buttons, int32_t kind)
 {
-    FileSelectorBase* list = kind == kUserFileListKind ? userFileSelector : libraryBrowser;
+    FileSelectorBase* list = kind == kUserFileListKind ? session->userFileSelector : session->libraryBrowser;
     const CPoint at = containerToFrame(list ? list->getContainer() : nullptr, where);
     transfer->dragFromUserFiles = kind == kUserFileListKind;
     transfer->dragFromBrowser = kind == kLibraryBrowserKind;
@@ -537,21 +537,21 @@ void Mrv2MainEditor::rowMousePressed(const CPoint& where, CButtonState buttons, 
     const int32_t plain = int32_t(buttons) & ~kDoubleClickButton;
     const bool context = isContextPress(plain);
     BrowserPageViews& v = transfer->browserViews;
-    FileSelectorBase* list = kind == kUserFileListKind ? userFileSelector : libraryBrowser;
+    FileSelectorBase* list = kind == kUserFileListKind ? session->userFileSelector : session->libraryBrowser;
     const CPoint at = containerToFrame(list ? list->getContainer() : nullptr, where);
     if (conveniencesOn()) {
         if (context && v.databaseMenu)
             popupMenuAt(v.databaseMenu, CPoint(at.x, at.y + kDatabaseMenuDrop));
         if (tagEditing && tagEditing->isPageShown())
             editTagsOfSelection(true);
-        SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
-        if (provider && activeGrooveSource == 0 && isPreviewPlaying())
+        SQLMidiDataProvider* provider = services->database ? services->database->provider() : nullptr;
+        if (provider && session->activeGrooveSource == 0 && isPreviewPlaying())
             provider->refreshResults(false);
     } else if (context && entry) {
-        const bool available = database && database->isDatabaseAvailable();
+        const bool available = services->database && services->database->isDatabaseAvailable();
         const bool userMidi = userMidiRows().canAddUserMidi();
         if (kind == kLibraryBrowserKind) {
-            auto* columns = dynamic_cast<FileSelector*>(libraryBrowser);
+            auto* columns = dynamic_cast<FileSelector*>(session->libraryBrowser);
             const FileSelector* column = columnListing(columns, entry);
             const std::string path =
                 entryPathText((column ? column->getFolderPath() : std::string()) + entry->fileName);
@@ -579,8 +579,8 @@ void Mrv2MainEditor::rowMousePressed(const CPoint& where, CButtonState buttons, 
         } else if (!transfer->userFilesChanged && v.fileMenu) {
             const std::string file = getSelectedUserFile();
             bool canShow = false;
-            if (!file.empty() && readTrackInfo(file) && songwrightTrack && songwrightTrack->containerCount() == 1)
-                if (const MidiContainer* block = songwrightTrack->containerAt(0))
+            if (!file.empty() && readTrackInfo(file) && services->songwrightTrack && services->songwrightTrack->containerCount() == 1)
+                if (const MidiContainer* block = services->songwrightTrack->containerAt(0))
                     canShow = grooveFileExists(block->browserPathParts.items());
             enableMenuEntry(v.fileMenu, 2, canShow);
             for (int32_t id : {4, 5, 6})
@@ -601,7 +601,7 @@ void Mrv2MainEditor::rowMousePressed(const CPoint& where, CButtonState buttons, 
             mvPlayer->setPendingPosition(double(row->seekValue) * playing->getRoundedLength());
     }
     transfer->lastClickedEntry = entry;
-    lastClickedKind = kind;
+    session->lastClickedKind = kind;
     transfer->contextMenuOpen = false;
 }
 

@@ -391,7 +391,7 @@ void Mrv2MainEditor::buildTopBarViews(BitmapCache& cache)
     }
     CBitmap* memory = cache.get("memory_warning_sign.png");
     topBar->memoryIcon = new CHoverKickButton(stateRect(memory, 200, 15, 3), this, kTagMemoryIcon, memory);
-    topBar->memoryIcon->setVisible(memoryIconShown);
+    topBar->memoryIcon->setVisible(updateState->memoryIconShown);
     frame->addView(topBar->memoryIcon);
 
     auto* top = new CNinePartTiledBitmap(CResourceDescription(std::string("top.png")), {300, 0, 300, 0});
@@ -584,12 +584,12 @@ void Mrv2MainEditor::buildKitPads(BitmapCache& cache)
 void Mrv2MainEditor::buildVersionLabel()
 {
     const std::string version = std::string(kVersionText) + " (64-bit)";
-    const int right = windowWidth - kVersionRightInset;
+    const int right = session->windowWidth - kVersionRightInset;
     // Measured in the label's font (Arial 9) so the text ends at the right edge.
     COffscreenContext measure(1, 1);
     measure.setFont(kNormalFontVerySmall);
     const int width = measure.getStringWidth(version) + 1;
-    auto* label = new MouseOverLabel(CRect(right - width, windowHeight - 12, right, windowHeight), version.c_str(),
+    auto* label = new MouseOverLabel(CRect(right - width, session->windowHeight - 12, right, session->windowHeight), version.c_str(),
                                      kRightText, nullptr, nullptr, kTagVersion);
     label->setFont(kNormalFontVerySmall);
     label->setTag(kTagVersion);
@@ -839,26 +839,26 @@ void Mrv2MainEditor::releaseRegisteredSubmenus()
 
 void Mrv2MainEditor::finishViews()
 {
-    if (database) {
+    if (services->database) {
         int32_t cover = 0;
-        if (database->isUserMidiThreadRunning())
+        if (services->database->isUserMidiThreadRunning())
             cover = 1;
-        else if (database->isUserMidiRemovalRunning())
+        else if (services->database->isUserMidiRemovalRunning())
             cover = 2;
-        else if (database->isDatabaseLockedElsewhere())
+        else if (services->database->isDatabaseLockedElsewhere())
             cover = 3;
         databaseViews->databaseStatusCover = cover;
     }
     if (savedState->browserExpanded)
         placeUserMidiPanel(int32_t(pageViews->pages[kBrowserPage]->getViewSize().getWidth()) + 1);
     else
-        placeUserMidiPanel(windowWidth - 222);
+        placeUserMidiPanel(session->windowWidth - 222);
     buildPresetBuilder();
-    showPage(currentPage);
-    if (database) {
-        databaseViews->databaseUnavailable = !database->isDatabaseAvailable();
-        if (!database->isDatabaseLoading())
-            database->refreshViews();
+    showPage(session->currentPage);
+    if (services->database) {
+        databaseViews->databaseUnavailable = !services->database->isDatabaseAvailable();
+        if (!services->database->isDatabaseLoading())
+            services->database->refreshViews();
     }
     finishBuild();
     pieces->checkKitPieces();
