@@ -1100,6 +1100,9 @@ public:
     // The two lists' reports (kind 1 the library browser, 2 the user MIDI list).
     void selectionChanged(int32_t kind) override;
     void fileClicked(int32_t activation, FileSelectorBase* selector, int32_t kind) override;
+    // A browser groove plays at the song's tempo (the host's, when the song
+    // follows it) unless the user asks for its own ("Original tempo").
+    void showLoopInfo() override;
     void rowMouseMoved(const VSTGUI::CPoint& where, VSTGUI::CButtonState buttons, int32_t kind) override;
     void rowMouseReleased(const VSTGUI::CPoint& where, VSTGUI::CButtonState buttons, int32_t kind) override;
     void rowMousePressed(const VSTGUI::CPoint& where, VSTGUI::CButtonState buttons, int32_t kind,
