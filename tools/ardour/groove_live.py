@@ -8,7 +8,8 @@ the nearest drum hit of the capture.
 
 usage: groove_live.py CAPTURE.wav GROOVE.mid [--per-bar 4] [--keys 35,36,38,40]
 The first click of the capture is taken as a bar's first beat (roll from a
-bar line). Prints the clicks' beat lengths, the bar the groove's first pass
+bar line), or as the beat --first-beat names. Bars count from the first
+click's bar. Prints the clicks' beat lengths, the bar the groove's first pass
 is aligned to, the distance of every note that has a hit within 50 ms to its hit in frames, and a summary."""
 import argparse
 import numpy as np
@@ -38,6 +39,7 @@ def main():
     p.add_argument("--per-bar", type=int, default=4)
     p.add_argument("--keys", default="35,36,38,40")
     p.add_argument("--length", type=float, default=0.0, help="the loop's length in beats (default: whole bars)")
+    p.add_argument("--first-beat", type=int, default=1, help="the beat of its bar the first click sounds (a roll from a bar line: 1)")
     a = p.parse_args()
     rate, data = wavfile.read(a.wav)
     data = data.astype(np.float64) / (np.iinfo(data.dtype).max + 1.0) if data.dtype.kind == "i" else data.astype(np.float64)
@@ -59,7 +61,11 @@ def main():
             return clicks[-1] + (beat - len(gaps)) * gaps[-1]
         return clicks[i] + (beat - i) * gaps[i]
 
-    drum_hits = np.array([f for f in (onset(drums, c)[0] for c, _ in hits(drums, 2400, 0.15)) if f > 0],
+    # A groove's notes ring into each other: the onset is where a hit reaches
+    # a twentieth of its peak, looked for at most 200 frames before it passes
+    # the coarse level (the -70 dB onset of measure.py would find the tail
+    # of the note before).
+    drum_hits = np.array([f for f in (onset(drums, c, 0.05, back=200)[0] for c, _ in hits(drums, 2400, 0.15)) if f > 0],
                          dtype=np.float64)
     keys = {int(k) for k in a.keys.split(",")}
     notes = groove_notes(a.groove, keys)
@@ -72,7 +78,8 @@ def main():
     best = None
     # The passes start on bar lines: try each bar of the loop as the one
     # the passes line up with.
-    for shift in np.arange(0, length, per_bar):
+    lead = a.first_beat - 1   # beats of the first click's bar before it
+    for shift in np.arange(0, length, per_bar) - lead:
         expected = []
         base = shift - length
         while base < span:
@@ -94,8 +101,8 @@ def main():
     for b, f, e, ok in zip(expected, frames, d, paired):
         if not ok:
             continue
-        bar = int(b // per_bar) + 1
-        print("  beat %7.3f (bar %2d.%5.3f)  expected frame %9.1f  hit %+7.1f frames" % (b, bar, b - (bar - 1) * per_bar + 1, f, e))
+        bar = int((b + lead) // per_bar) + 1
+        print("  beat %7.3f (bar %2d.%5.3f)  expected frame %9.1f  hit %+7.1f frames" % (b, bar, b + lead - (bar - 1) * per_bar + 1, f, e))
     print("SUMMARY notes %d, paired %d: hit - beat median %+.1f, min %+.1f, max %+.1f frames"
           % (len(d), int(paired.sum()), np.median(d[paired]), d[paired].min(), d[paired].max()))
 
