@@ -875,7 +875,11 @@ void solohost::scheduleClick(int32_t n, const Meter& meter)
         const float bar = float(meter.numerator) * 4.0f / float(meter.denominator);
         const float nextBar = float(std::trunc(ppq / bar)) * bar + bar;
         firstBeatSounding_ = double(nextBar) == lastClickPos_ || double(nextBar - bar) == lastClickPos_;
-        clickSamplePos_ = 0;
+        // The click starts on its beat's frame, not at the block's start
+        // (up to a block late: 43 ms at 2048 frames).
+        const double framesPerQuarter = timeInfo_.sampleRate * 60.0 / timeInfo_.tempo;
+        const double ahead = std::round((lastClickPos_ - ppq) * framesPerQuarter);
+        clickSamplePos_ = -int32_t(std::clamp(ahead, 0.0, double(std::max(n - 1, 0))));
         clickSounding_ = true;
     } else if (clicking && positionSet_ && (beatInBlock || ppq < beat)) {
         if (!clickSounding_)
@@ -933,7 +937,7 @@ void solohost::writeOutputs(PlugSlot& slot, float** outputs, int32_t n)
         // The click belongs to the main pair, not to every separate output.
         if (click != nullptr && i < kOutputCount) {
             const int32_t available = std::clamp(clickFrames - clickSamplePos_, 0, n);
-            for (int32_t j = 0; j < available; ++j)
+            for (int32_t j = std::max(0, -clickSamplePos_); j < available; ++j)
                 out[j] += click[clickSamplePos_ + j] * clickGain;
         }
     }

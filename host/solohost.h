@@ -238,7 +238,7 @@ private:
     std::atomic<bool> preview_{false};
     bool clickSounding_ = false;        // audio thread
     bool positionSet_ = false;          // audio thread
-    int32_t clickSamplePos_ = 0;        // audio thread
+    int32_t clickSamplePos_ = 0;        // audio thread; below 0: frames of the block before the click starts
     std::atomic<float> masterGain_{1.0f};
     std::atomic<double> pendingPlay_{0.0};   // quarter notes, negative: none
     // Requests from other threads, carried out at the next block's start.

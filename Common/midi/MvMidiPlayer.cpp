@@ -205,12 +205,16 @@ void MvMidiPlayer::placeNextPass(bool follow, bool firstPass)
                 gridBarStart = clock->barStartPos;
                 gridNumerator = clock->timeSigNumerator;
                 gridDenominator = clock->timeSigDenominator;
-                gridTempo = clock->tempo;
             }
         }
         if (!gridValid) {
             noBarGrid = 1;
-        } else if ((fixed <= 0.0 || fixed == gridTempo) && !positionSet.load(std::memory_order_relaxed)) {
+        } else if (fixed <= 0.0 && !positionSet.load(std::memory_order_relaxed)) {
+            // Only a player that takes its position from the clock is on the
+            // clock's bars: at a tempo of its own it runs on its own time,
+            // and a pass placed on the clock's bar would lie anywhere before
+            // or after it (a pass behind it plays nothing and ends the
+            // preview).
             double bar = static_cast<double>(gridNumerator) / gridDenominator * 4.0;
             if (bar == 0.0)
                 bar = 4.0;

@@ -150,7 +150,6 @@ private:
     double gridBarStart = 0.0;
     int gridNumerator = 4;
     int gridDenominator = 4;
-    double gridTempo = 0.0;
 
     struct Saved
     {

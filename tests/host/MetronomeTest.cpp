@@ -72,18 +72,18 @@ std::vector<float> render(solohost& engine, int frames)
     return left;
 }
 
-// Where beat k's click starts: the first frame of the block holding the beat.
-int64_t blockStartOfBeat(int beat)
+// Where beat k's click starts: on the beat's own frame, inside its block
+// (beat 1 at frame 24000 lies 192 frames into the block from 23808).
+int64_t beatFrame(int beat)
 {
-    const int64_t beatFrame = int64_t(beat) * kRate / 2;   // 120 bpm: a beat every half second
-    return beatFrame / kBlock * kBlock;
+    return int64_t(beat) * kRate / 2;   // 120 bpm: a beat every half second
 }
 
 #define REQUIRE_SOX()                                                                                          \
     if (!testsupport::haveProgram("sox"))                                                                      \
     GTEST_SKIP() << "sox is not installed"
 
-TEST(Metronome, BeatsClickAtTheStartOfTheirBlockWithTheFirstBeatsOwnSound)
+TEST(Metronome, BeatsClickOnTheirOwnFrameWithTheFirstBeatsOwnSound)
 {
     REQUIRE_SOX();
     ClickFolder folder({kHard, kSoft});
@@ -120,14 +120,13 @@ TEST(Metronome, BeatsClickAtTheStartOfTheirBlockWithTheFirstBeatsOwnSound)
         const int frames = kRate * 9 / 2;
         const std::vector<float> left = render(engine, frames);
         std::vector<double> expected(left.size(), 0.0);
-        for (int beat = 0; blockStartOfBeat(beat) < int64_t(left.size()); ++beat) {
+        for (int beat = 0; beatFrame(beat) < int64_t(left.size()); ++beat) {
             const bool first = beat % 4 == 0;
             const Sound& sound = first ? *row.first : kSoft;
             const double gain = first ? row.firstGain : row.gain2 * row.master;
-            for (int j = 0; j < kClickFrames && blockStartOfBeat(beat) + j < int64_t(left.size()); ++j)
-                expected[size_t(blockStartOfBeat(beat) + j)] = clickSample(sound, j) * gain;
+            for (int j = 0; j < kClickFrames && beatFrame(beat) + j < int64_t(left.size()); ++j)
+                expected[size_t(beatFrame(beat) + j)] = clickSample(sound, j) * gain;
         }
-        EXPECT_EQ(blockStartOfBeat(1), 23808);
         for (size_t f = 0; f < left.size(); ++f)
             ASSERT_NEAR(left[f], expected[f], 1e-6) << "frame " << f << " (block " << f / kBlock << ")";
         // The transport stays stopped; the metronome keeps the position moving.
@@ -152,7 +151,7 @@ TEST(Metronome, OneLoadedSoundServesBothBeats)
     const std::vector<float> left = render(engine, kRate * 2);
     for (int beat = 0; beat < 4; ++beat)
         for (int j = 0; j < kClickFrames; ++j)
-            ASSERT_NEAR(left[size_t(blockStartOfBeat(beat) + j)], clickSample(kHard, j), 1e-6)
+            ASSERT_NEAR(left[size_t(beatFrame(beat) + j)], clickSample(kHard, j), 1e-6)
                 << "beat " << beat << " frame " << j;
 }
 

@@ -195,6 +195,30 @@ TEST(GroovePlayer, PassesAlignToTheBarsOfTheClock)
     EXPECT_DOUBLE_EQ(secondPass, 12.0);
 }
 
+// At a tempo of its own (the clock's, here) the player runs on its own time:
+// a pass it starts while the clock stands far behind that time plays from
+// its next beat, not on the clock's bar, where it would lie in the past,
+// sound nothing and end the preview.
+TEST(GroovePlayer, AtATempoOfItsOwnAPassPlaysOnItsOwnTime)
+{
+    GrooveFixture f;
+    std::unique_ptr<MidiLoop> loop(beatLoop(8));
+    f.player.SetMidiLoop(loop.get());
+    f.player.setFixedTempo(kPlayerTempo);
+    f.player.setPlaying(MvMidiPlayer::kPlaying);
+    for (int b = 0; b < 40; ++b)
+        f.block(double(b), 24000);
+    f.player.setPlaying(MvMidiPlayer::kStopped);
+    // The host goes back to bar 3 and rolls; one pass is asked for.
+    f.player.setPlaying(MvMidiPlayer::kFinishPass);
+    int noteOns = 0;
+    for (int b = 0; b < 10; ++b)
+        for (const PlayedEvent& e : f.block(8.0 + b, 24000))
+            noteOns += e.status == 0x90;
+    EXPECT_EQ(noteOns, 8);
+    EXPECT_EQ(f.player.getPlayState(), MvMidiPlayer::kStopped);
+}
+
 TEST(GroovePlayer, AOneBeatLoopFollowsItself)
 {
     GrooveFixture f;

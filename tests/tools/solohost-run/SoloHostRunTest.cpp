@@ -1,8 +1,8 @@
 // The instrument headless on the run's JACK server: solohost-run hosts the real
 // Marovia.so with a one-pad test kit and the metronome; a JACK client of the
 // test (python3-jack-client) records the host's outputs and sends notes into
-// its MIDI port after the beats. The clicks lie at the starts of the blocks
-// that hold the beats, and each note sounds one block after it was sent.
+// its MIDI port after the beats. The clicks lie on the beats' frames, and
+// each note sounds one block after it was sent.
 #include "tests/host/JackServerCheck.h"
 #include "foundation/Registry.h"
 #include "tests/host/SnareKit.h"
@@ -241,16 +241,16 @@ TEST(SoloHostRun, TheInstrumentPlaysOnJackWithMidiAndTheMetronome)
     }
     ASSERT_FALSE(hard.empty());
     ASSERT_GE(clicks.size(), 8u);
-    // Clicks start exactly on block starts (JACK cycles), at the blocks that hold their beats:
-    // counted from a first beat (a bar's start, beat 4k), beat m is in the block starting
-    // floor(m × 24000 / 256) × 256 frames later.
+    // Clicks start on their beats' frames, inside the JACK cycles that hold them:
+    // counted from a first beat (a bar's start, beat 4k, which begins a cycle),
+    // beat m starts m × 24000 frames later.
     const int64_t origin = hard.front();
-    EXPECT_EQ(origin % kBlock, 0) << "the click starts a cycle";
+    EXPECT_EQ(origin % kBlock, 0) << "a bar's first beat at 120 BPM starts a cycle";
     int beat = 0;
     for (int64_t at : clicks) {
         if (at < origin)
             continue;
-        EXPECT_EQ(at - origin, int64_t(beat) * kBeat / kBlock * kBlock) << "beat " << beat;
+        EXPECT_EQ(at - origin, int64_t(beat) * kBeat) << "beat " << beat;
         EXPECT_EQ(std::find(hard.begin(), hard.end(), at) != hard.end(), beat % 4 == 0) << "beat " << beat;
         ++beat;
     }

@@ -1115,6 +1115,9 @@ public:
     // Kind 1 widens the library browser; the user MIDI list grows as the groove layer's lists do.
     bool resizeRequest(int32_t extra, int32_t kind) override;
     void fileClicked(int32_t activation, FileSelectorBase* selector, int32_t kind) override;
+    // A browser groove plays at the song's tempo (the host's, when the song
+    // follows it) unless the user asks for its own ("Original tempo").
+    void showLoopInfo() override;
     void rowMouseMoved(const VSTGUI::CPoint& where, VSTGUI::CButtonState buttons, int32_t kind) override;
     void rowMouseReleased(const VSTGUI::CPoint& where, VSTGUI::CButtonState buttons, int32_t kind) override;
     void rowMousePressed(const VSTGUI::CPoint& where, VSTGUI::CButtonState buttons, int32_t kind,

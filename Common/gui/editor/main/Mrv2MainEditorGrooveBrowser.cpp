@@ -392,7 +392,7 @@ void Mrv2MainEditor::selectionChanged(int32_t kind)
             if (MidiPlayer* player = previewPlayer()) {
                 player->SetMidiLoop(transfer->userPreviewLoop.get());
                 playerLoop = transfer->userPreviewLoop.get();
-                player->setFixedTempo(showTempoInTitle ? transfer->userPreviewTempo : 0.0);
+                player->setFixedTempo(getOrgTempoPreview() != 0 ? transfer->userPreviewTempo : 0.0);
             }
             setActiveGrooveSource(kUserFilesSource);
             if (MRV2FileSelector* list = getUserFileList())
@@ -448,6 +448,12 @@ void Mrv2MainEditor::recordBrowserLocation()
             browser->addToHistory(location);
     }
     noteBrowserFolderChange(false);
+}
+
+void Mrv2MainEditor::showLoopInfo()
+{
+    showTempoInTitle = getOrgTempoPreview() != 0;
+    GrooveBase::showLoopInfo();
 }
 
 void Mrv2MainEditor::fileClicked(int32_t activation, FileSelectorBase* selector, int32_t kind)

@@ -308,6 +308,23 @@ TEST_F(GrooveBrowser, TwoPressesOnThePlayingRowAtHalfItsPlayBarJumpToTheMiddle)
     editor()->setPreviewPlaying(0);
 }
 
+// A groove chosen in the browser plays at the song's tempo (the host's, when
+// the song follows it); at its own only when "Original tempo" is on.
+TEST_F(GrooveBrowser, ABrowserGroovePlaysAtTheSongsTempoUnlessItsOwnIsAskedFor)
+{
+    ASSERT_TRUE(groovelib::writeGroove(library + "/Rock/Beat.mid", {36}, 96.0));
+    auto* player = instrument()->previewPlayer();
+    ASSERT_TRUE(browser().selectPath("Rock/Beat.mid"));
+    ASSERT_NE(editor()->loop, nullptr);
+    EXPECT_DOUBLE_EQ(editor()->tempo, 96.0);
+    EXPECT_DOUBLE_EQ(player->getFixedTempo(), 0.0);
+    editor()->setOrgTempoPreview(1);
+    ASSERT_TRUE(browser().selectPath("Funk/Verse_1.mid"));
+    ASSERT_TRUE(browser().selectPath("Rock/Beat.mid"));
+    EXPECT_DOUBLE_EQ(player->getFixedTempo(), 96.0);
+    editor()->setOrgTempoPreview(0);
+}
+
 TEST_F(GrooveBrowser, AFolderChosenAgainReopensThePlaceBelowItThatWasOpenLast)
 {
     ASSERT_TRUE(browser().selectPath("Funk/Fills/Fill_1.mid"));

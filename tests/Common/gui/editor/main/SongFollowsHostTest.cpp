@@ -404,6 +404,29 @@ TEST_F(SongFollowsHost, ThePlugInsPlayJoinsARollingHostAtItsPosition)
     EXPECT_EQ(hits(planOf("0:tempo=120,pos=12,play", 2 * kBeat), false), (std::vector<int64_t> {0, kBeat}));
 }
 
+// A groove double-clicked in the browser while the host rolls plays one pass
+// on the host's beats.
+TEST_F(SongFollowsHost, AGrooveStartedWhileTheHostRollsPlaysAPassOnTheHostsBars)
+{
+    ASSERT_NE(host->dispatch(effEditOpen, 0, 0, nullptr), 0);
+    const int64_t b = beat();
+    setChunkOf(*host, songState(chunkOf(*host), 100));
+    waitForSamples(*instrument());
+    MvMidiPlayer* player = instrument()->previewPlayer();
+    ASSERT_NE(player, nullptr);
+    editor()->loop = kickOnEveryBeat(8);
+    player->SetMidiLoop(editor()->loop.get());
+    // The host rolls from bar 3; the song follows it.
+    hits(planOf("0:tempo=120,pos=8,play", b / 2), false);
+    host->dispatch(effEditIdle);
+    EXPECT_TRUE(song().isPlaying());
+    editor()->fileClicked(2, nullptr, Mrv2MainEditor::kLibraryBrowserKind);
+    for (int pass = 0; pass < 3; ++pass)
+        host->dispatch(effEditIdle);
+    EXPECT_NE(player->getPlayState(), MvMidiPlayer::kStopped);
+    expectHits(hits(planOf("0:tempo=120,pos=8.5,play", 4 * b), false), {b / 2, 3 * b / 2, 5 * b / 2, 7 * b / 2});
+}
+
 TEST_F(SongFollowsHost, TheTempoFieldShowsTheHostsTempoWhileTheSongFollowsIt)
 {
     ASSERT_NE(host->dispatch(effEditOpen, 0, 0, nullptr), 0);
