@@ -379,6 +379,8 @@ TEST(DefaultKit, ItsMixPresetsAreTheMixersOwnAndEachSoundsAsItsName)
         names.push_back(mixes.at(i)->name);
     EXPECT_EQ(names, (std::vector<std::string>{"Default", "Dry", "Studio", "Room"}));
     EXPECT_EQ(mixes.builtInCount, 4);
+    // "Dry" is the mix the kit loads with, as the mixer writes it.
+    EXPECT_EQ(mixes.presetText(mixes.findIndex("Dry")), instrument.getMixer().stateText());
 
     constexpr int64_t kEighth = 11025;   // frames at 120 BPM
     constexpr int64_t kStart = 22050;
@@ -425,9 +427,6 @@ TEST(DefaultKit, ItsMixPresetsAreTheMixersOwnAndEachSoundsAsItsName)
         const int64_t latency = instrument.hostLatency();
         const std::string wav = work.file(mix + ".wav");
         ASSERT_TRUE(testhost::writeWavFile(wav, {instrument.out}, 44100.0, error)) << error;
-        if (const char* keep = std::getenv("MAROVIA_KEEP_RENDERS"))
-            std::filesystem::copy_file(wav, std::string(keep) + "/" + mix + ".wav",
-                                       std::filesystem::copy_options::overwrite_existing);
         const int64_t hit = last + latency;
         figures[mix] = {decibels(soxFigure(wav, 0, end, "Maximum amplitude")),
                         decibels(soxFigure(wav, kStart + latency, 16 * kEighth, "RMS     amplitude")),
