@@ -98,17 +98,33 @@ struct Hit
     std::string files;
 };
 
-}  // namespace
-
-TEST(DefaultKit, EveryMappedKeySoundsItsRecordingOnItsFrameAndOnItsMicrophone)
+// The default kit built into a folder of its own, which the instrument's
+// settings name as its sound library folder while the test runs.
+class DefaultKit : public ::testing::Test
 {
-    if (!std::filesystem::exists(defaultkit::kHydrogenKitFolder))
-        GTEST_SKIP() << "hydrogen-data is not installed";
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(defaultkit::kHydrogenKitFolder))
+            GTEST_SKIP() << "hydrogen-data is not installed";
+        ASSERT_TRUE(defaultkit::buildDefaultKit(defaultkit::kHydrogenKitFolder, root.path(), &error)) << error;
+        ASSERT_TRUE(registryWrite(1, "SourcePath", root.path().c_str()));
+        ASSERT_TRUE(registryWrite(1, "AllowUnsignedLibraries", "1"));
+    }
+    void TearDown() override
+    {
+        registryWrite(1, "SourcePath", nullptr);
+        registryWrite(1, "AllowUnsignedLibraries", nullptr);
+    }
+
     TempDir root;
     std::string error;
-    ASSERT_TRUE(defaultkit::buildDefaultKit(defaultkit::kHydrogenKitFolder, root.path(), &error)) << error;
-    ASSERT_TRUE(registryWrite(1, "SourcePath", root.path().c_str()));
-    ASSERT_TRUE(registryWrite(1, "AllowUnsignedLibraries", "1"));
+};
+
+}  // namespace
+
+TEST_F(DefaultKit, EveryMappedKeySoundsItsRecordingOnItsFrameAndOnItsMicrophone)
+{
 
     FakeHost host;
     KitInstrument instrument;
@@ -181,20 +197,13 @@ TEST(DefaultKit, EveryMappedKeySoundsItsRecordingOnItsFrameAndOnItsMicrophone)
     for (float v : instrument.out)
         peak = std::max(peak, std::fabs(v));
     EXPECT_GT(peak, 0.05f);
-    registryWrite(1, "SourcePath", nullptr);
-    registryWrite(1, "AllowUnsignedLibraries", nullptr);
 }
 
 // The kit brings its own kit-piece layout: the library's name finds it among
 // the built-in ones, every key it names is a key of the kit (so the editor's
 // check accepts the kit), and every key of the kit is named.
-TEST(DefaultKit, ItsKitPieceLayoutNamesExactlyTheKeysItPlays)
+TEST_F(DefaultKit, ItsKitPieceLayoutNamesExactlyTheKeysItPlays)
 {
-    if (!std::filesystem::exists(defaultkit::kHydrogenKitFolder))
-        GTEST_SKIP() << "hydrogen-data is not installed";
-    TempDir root;
-    std::string error;
-    ASSERT_TRUE(defaultkit::buildDefaultKit(defaultkit::kHydrogenKitFolder, root.path(), &error)) << error;
 
     KitPieceProvider provider;
     ASSERT_TRUE(provider.readVendorList("kitpieces"));
@@ -225,15 +234,8 @@ TEST(DefaultKit, ItsKitPieceLayoutNamesExactlyTheKeysItPlays)
 // The mixer page's row of the host's ten controls shows them in named
 // panels: every control lies in exactly one valid group, the groups in the
 // controls' order.
-TEST(DefaultKit, ItsTenControlsSitInNamedGroups)
+TEST_F(DefaultKit, ItsTenControlsSitInNamedGroups)
 {
-    if (!std::filesystem::exists(defaultkit::kHydrogenKitFolder))
-        GTEST_SKIP() << "hydrogen-data is not installed";
-    TempDir root;
-    std::string error;
-    ASSERT_TRUE(defaultkit::buildDefaultKit(defaultkit::kHydrogenKitFolder, root.path(), &error)) << error;
-    ASSERT_TRUE(registryWrite(1, "SourcePath", root.path().c_str()));
-    ASSERT_TRUE(registryWrite(1, "AllowUnsignedLibraries", "1"));
 
     FakeHost host;
     KitInstrument instrument;
@@ -260,15 +262,8 @@ TEST(DefaultKit, ItsTenControlsSitInNamedGroups)
 // every step of velocity, from 25 to 36 dB below a full hit at velocity 10,
 // and stays within 4 dB of Hydrogen's at every velocity. Levels as scipy
 // reads them from the render and from Hydrogen's kit description.
-TEST(DefaultKit, TheLevelFollowsTheVelocityAsHydrogenPlaysTheSameRecordings)
+TEST_F(DefaultKit, TheLevelFollowsTheVelocityAsHydrogenPlaysTheSameRecordings)
 {
-    if (!std::filesystem::exists(defaultkit::kHydrogenKitFolder))
-        GTEST_SKIP() << "hydrogen-data is not installed";
-    TempDir root;
-    std::string error;
-    ASSERT_TRUE(defaultkit::buildDefaultKit(defaultkit::kHydrogenKitFolder, root.path(), &error)) << error;
-    ASSERT_TRUE(registryWrite(1, "SourcePath", root.path().c_str()));
-    ASSERT_TRUE(registryWrite(1, "AllowUnsignedLibraries", "1"));
     FakeHost host;
     KitInstrument instrument;
     instrument.start();
@@ -330,8 +325,6 @@ TEST(DefaultKit, TheLevelFollowsTheVelocityAsHydrogenPlaysTheSameRecordings)
         EXPECT_LT(levels.front(), -25.0) << name << "\n" << run.output;
         EXPECT_GT(levels.front(), -36.0) << name << "\n" << run.output;
     }
-    registryWrite(1, "SourcePath", nullptr);
-    registryWrite(1, "AllowUnsignedLibraries", nullptr);
 }
 
 namespace {
@@ -359,17 +352,10 @@ double decibels(double amplitude)
 // hit, rendered under each mix; sox measures the renders. "Studio" adds a
 // short room behind the drums (its tail lies well above the dry kit's but
 // has died away 1.5 s later), "Room" a longer and louder one; no mix clips.
-TEST(DefaultKit, ItsMixPresetsAreTheMixersOwnAndEachSoundsAsItsName)
+TEST_F(DefaultKit, ItsMixPresetsAreTheMixersOwnAndEachSoundsAsItsName)
 {
-    if (!std::filesystem::exists(defaultkit::kHydrogenKitFolder))
-        GTEST_SKIP() << "hydrogen-data is not installed";
     if (!testsupport::haveProgram("sox"))
         GTEST_SKIP() << "sox is not installed";
-    TempDir root;
-    std::string error;
-    ASSERT_TRUE(defaultkit::buildDefaultKit(defaultkit::kHydrogenKitFolder, root.path(), &error)) << error;
-    ASSERT_TRUE(registryWrite(1, "SourcePath", root.path().c_str()));
-    ASSERT_TRUE(registryWrite(1, "AllowUnsignedLibraries", "1"));
     FakeHost host;
     KitInstrument instrument;
     instrument.start();
@@ -447,6 +433,4 @@ TEST(DefaultKit, ItsMixPresetsAreTheMixersOwnAndEachSoundsAsItsName)
     // The reverb sits behind the kit: the groove's level moves by little.
     EXPECT_NEAR(studio.grooveRmsDb, dry.grooveRmsDb, 3.0);
     EXPECT_LT(studio.lateDb, studio.tailDb - 20.0);
-    registryWrite(1, "SourcePath", nullptr);
-    registryWrite(1, "AllowUnsignedLibraries", nullptr);
 }
