@@ -76,7 +76,9 @@ const std::string& kitRoot()
         }
         registryWrite(1, "SourcePath", folder.c_str());
         registryWrite(1, "AllowUnsignedLibraries", "1");
-        std::atexit([] { std::filesystem::remove_all(kitRoot()); });
+        // Removed at exit from a copy that outlives the function's own.
+        static const std::string* const removed = new std::string(folder);
+        std::atexit([] { std::filesystem::remove_all(*removed); });
         return folder;
     }();
     return root;
