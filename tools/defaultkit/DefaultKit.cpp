@@ -137,8 +137,13 @@ bool buildDefaultKit(const std::string& hydrogenFolder, const std::string& addOn
         || !writeText((partial / "instrumentgroups").string(), instrumentGroupsText())
         || !writeText((partial / "knobconf").string(), knobConfText()))
         return fail("cannot write the library's texts in " + partial.string());
-    // The kit picture, made from the setup just written, as for any library.
     std::string why;
+    const std::string mixes = mixPresetConfText(&why);
+    if (mixes.empty())
+        return fail("cannot make the kit's mix presets: " + why);
+    if (!writeText((partial / "mixpresetconf").string(), mixes))
+        return fail("cannot write the kit's mix presets in " + partial.string());
+    // The kit picture, made from the setup just written, as for any library.
     const std::vector<kitart::KitPiece> pieces = kitart::piecesOfLibrary(partial.string(), &why);
     if (pieces.empty() || !kitart::writeKitPicture(partial.string(), pieces, &why))
         return fail("cannot draw the kit picture: " + why);

@@ -48,13 +48,13 @@ const std::vector<Articulation>& mappingTable();
 // real drums (the recordings themselves are nearly equally loud).
 float layerGain(int layer, int layers);
 // The kit's version in its manifest: an install rebuilds a kit of another.
-inline constexpr const char* kKitVersion = "1.2.0";
+inline constexpr const char* kKitVersion = "1.3.0";
 const std::vector<Microphone>& microphones();
 
 // Builds the library into addOnFolder/<kLibraryId> from the recordings in
 // hydrogenFolder: packed samples (lossless) in the library's product folder,
 // the manifest, the setup, microphone and pad configurations, the kit-piece
-// layout and the kit picture (GraphicsV2, see KitArt.h). The folder is built beside its final place and moved there whole.
+// layout, the mix presets and the kit picture (GraphicsV2, see KitArt.h). The folder is built beside its final place and moved there whole.
 // False, with the reason in *error, when a recording is missing or a file
 // cannot be written.
 bool buildDefaultKit(const std::string& hydrogenFolder, const std::string& addOnFolder, std::string* error);
@@ -70,5 +70,9 @@ std::string instrumentGroupsText();
 // The definitions of the kit's ten knobs ("knobconf"), which the host's ten
 // automation parameters drive.
 std::string knobConfText();
+// The kit's built-in mix presets ("mixpresetconf"): "Dry", "Studio" and
+// "Room", each the text the mixer writes for that mix of the kit's
+// microphones. Empty, with the reason in *error, when a mix cannot be set up.
+std::string mixPresetConfText(std::string* error = nullptr);
 
 }  // namespace defaultkit

@@ -9,6 +9,8 @@
 #include "kit/KitPieceProvider.h"
 #include "mixer/Mic.h"
 #include "mixer/MicAdapter.h"
+#include "mixer/MixPresets.h"
+#include "mixer/Mixer.h"
 #include "sampledata/MicChannel.h"
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -95,17 +98,33 @@ struct Hit
     std::string files;
 };
 
-}  // namespace
-
-TEST(DefaultKit, EveryMappedKeySoundsItsRecordingOnItsFrameAndOnItsMicrophone)
+// The default kit built into a folder of its own, which the instrument's
+// settings name as its sound library folder while the test runs.
+class DefaultKit : public ::testing::Test
 {
-    if (!std::filesystem::exists(defaultkit::kHydrogenKitFolder))
-        GTEST_SKIP() << "hydrogen-data is not installed";
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(defaultkit::kHydrogenKitFolder))
+            GTEST_SKIP() << "hydrogen-data is not installed";
+        ASSERT_TRUE(defaultkit::buildDefaultKit(defaultkit::kHydrogenKitFolder, root.path(), &error)) << error;
+        ASSERT_TRUE(registryWrite(1, "SourcePath", root.path().c_str()));
+        ASSERT_TRUE(registryWrite(1, "AllowUnsignedLibraries", "1"));
+    }
+    void TearDown() override
+    {
+        registryWrite(1, "SourcePath", nullptr);
+        registryWrite(1, "AllowUnsignedLibraries", nullptr);
+    }
+
     TempDir root;
     std::string error;
-    ASSERT_TRUE(defaultkit::buildDefaultKit(defaultkit::kHydrogenKitFolder, root.path(), &error)) << error;
-    ASSERT_TRUE(registryWrite(1, "SourcePath", root.path().c_str()));
-    ASSERT_TRUE(registryWrite(1, "AllowUnsignedLibraries", "1"));
+};
+
+}  // namespace
+
+TEST_F(DefaultKit, EveryMappedKeySoundsItsRecordingOnItsFrameAndOnItsMicrophone)
+{
 
     FakeHost host;
     KitInstrument instrument;
@@ -178,20 +197,13 @@ TEST(DefaultKit, EveryMappedKeySoundsItsRecordingOnItsFrameAndOnItsMicrophone)
     for (float v : instrument.out)
         peak = std::max(peak, std::fabs(v));
     EXPECT_GT(peak, 0.05f);
-    registryWrite(1, "SourcePath", nullptr);
-    registryWrite(1, "AllowUnsignedLibraries", nullptr);
 }
 
 // The kit brings its own kit-piece layout: the library's name finds it among
 // the built-in ones, every key it names is a key of the kit (so the editor's
 // check accepts the kit), and every key of the kit is named.
-TEST(DefaultKit, ItsKitPieceLayoutNamesExactlyTheKeysItPlays)
+TEST_F(DefaultKit, ItsKitPieceLayoutNamesExactlyTheKeysItPlays)
 {
-    if (!std::filesystem::exists(defaultkit::kHydrogenKitFolder))
-        GTEST_SKIP() << "hydrogen-data is not installed";
-    TempDir root;
-    std::string error;
-    ASSERT_TRUE(defaultkit::buildDefaultKit(defaultkit::kHydrogenKitFolder, root.path(), &error)) << error;
 
     KitPieceProvider provider;
     ASSERT_TRUE(provider.readVendorList("kitpieces"));
@@ -222,15 +234,8 @@ TEST(DefaultKit, ItsKitPieceLayoutNamesExactlyTheKeysItPlays)
 // The mixer page's row of the host's ten controls shows them in named
 // panels: every control lies in exactly one valid group, the groups in the
 // controls' order.
-TEST(DefaultKit, ItsTenControlsSitInNamedGroups)
+TEST_F(DefaultKit, ItsTenControlsSitInNamedGroups)
 {
-    if (!std::filesystem::exists(defaultkit::kHydrogenKitFolder))
-        GTEST_SKIP() << "hydrogen-data is not installed";
-    TempDir root;
-    std::string error;
-    ASSERT_TRUE(defaultkit::buildDefaultKit(defaultkit::kHydrogenKitFolder, root.path(), &error)) << error;
-    ASSERT_TRUE(registryWrite(1, "SourcePath", root.path().c_str()));
-    ASSERT_TRUE(registryWrite(1, "AllowUnsignedLibraries", "1"));
 
     FakeHost host;
     KitInstrument instrument;
@@ -257,15 +262,8 @@ TEST(DefaultKit, ItsTenControlsSitInNamedGroups)
 // every step of velocity, from 25 to 36 dB below a full hit at velocity 10,
 // and stays within 4 dB of Hydrogen's at every velocity. Levels as scipy
 // reads them from the render and from Hydrogen's kit description.
-TEST(DefaultKit, TheLevelFollowsTheVelocityAsHydrogenPlaysTheSameRecordings)
+TEST_F(DefaultKit, TheLevelFollowsTheVelocityAsHydrogenPlaysTheSameRecordings)
 {
-    if (!std::filesystem::exists(defaultkit::kHydrogenKitFolder))
-        GTEST_SKIP() << "hydrogen-data is not installed";
-    TempDir root;
-    std::string error;
-    ASSERT_TRUE(defaultkit::buildDefaultKit(defaultkit::kHydrogenKitFolder, root.path(), &error)) << error;
-    ASSERT_TRUE(registryWrite(1, "SourcePath", root.path().c_str()));
-    ASSERT_TRUE(registryWrite(1, "AllowUnsignedLibraries", "1"));
     FakeHost host;
     KitInstrument instrument;
     instrument.start();
@@ -327,6 +325,112 @@ TEST(DefaultKit, TheLevelFollowsTheVelocityAsHydrogenPlaysTheSameRecordings)
         EXPECT_LT(levels.front(), -25.0) << name << "\n" << run.output;
         EXPECT_GT(levels.front(), -36.0) << name << "\n" << run.output;
     }
-    registryWrite(1, "SourcePath", nullptr);
-    registryWrite(1, "AllowUnsignedLibraries", nullptr);
+}
+
+namespace {
+
+// One figure of sox's "stat" over frames [from, from + count) of a mono WAV.
+double soxFigure(const std::string& wav, int64_t from, int64_t count, const std::string& field)
+{
+    const auto run = testsupport::runCommand("sox " + testsupport::shellQuote(wav) + " -n trim " +
+                                             std::to_string(from) + "s " + std::to_string(count) + "s stat 2>&1");
+    const size_t at = run.output.find(field);
+    if (at == std::string::npos)
+        return std::nan("");
+    return std::stod(run.output.substr(run.output.find(':', at) + 1));
+}
+
+double decibels(double amplitude)
+{
+    return 20.0 * std::log10(std::max(amplitude, 1e-12));
+}
+
+}  // namespace
+
+// The kit's mixes are the mixer's built-in presets, after the mix the kit
+// loads with. Two bars of rock groove at 120 BPM end on a snare and kick
+// hit, rendered under each mix; sox measures the renders. "Studio" adds a
+// short room behind the drums (its tail lies well above the dry kit's but
+// has died away 1.5 s later), "Room" a longer and louder one; no mix clips.
+TEST_F(DefaultKit, ItsMixPresetsAreTheMixersOwnAndEachSoundsAsItsName)
+{
+    if (!testsupport::haveProgram("sox"))
+        GTEST_SKIP() << "sox is not installed";
+    FakeHost host;
+    KitInstrument instrument;
+    instrument.start();
+    MixPresets& mixes = instrument.getMixer().presets;
+    std::vector<std::string> names;
+    for (int i = 0; i < mixes.size(); ++i)
+        names.push_back(mixes.at(i)->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Default", "Dry", "Studio", "Room"}));
+    EXPECT_EQ(mixes.builtInCount, 4);
+    // "Dry" is the mix the kit loads with, as the mixer writes it.
+    EXPECT_EQ(mixes.presetText(mixes.findIndex("Dry")), instrument.getMixer().stateText());
+
+    constexpr int64_t kEighth = 11025;   // frames at 120 BPM
+    constexpr int64_t kStart = 22050;
+    constexpr int64_t kTail = 3 * 44100;
+    // Kick on 1 and 3, snare on 2 and 4, closed hi-hat on every eighth; the
+    // last hit (snare and kick together) on the third bar's downbeat.
+    std::vector<std::pair<int64_t, int>> groove;
+    for (int e = 0; e < 16; ++e) {
+        const int64_t at = kStart + e * kEighth;
+        groove.push_back({at, 42});
+        if (e % 4 == 0)
+            groove.push_back({at, 36});
+        if (e % 4 == 2)
+            groove.push_back({at, 38});
+    }
+    const int64_t last = kStart + 16 * kEighth;
+    groove.push_back({last, 36});
+    groove.push_back({last, 38});
+    const int64_t end = last + kTail;
+
+    struct Figures
+    {
+        double peakDb, grooveRmsDb, tailDb, lateDb;
+    };
+    std::map<std::string, Figures> figures;
+    TempDir work;
+    for (const std::string mix : {"Dry", "Studio", "Room"}) {
+        SCOPED_TRACE(mix);
+        const int index = mixes.findIndex(mix);
+        ASSERT_GE(index, 0);
+        // As the mixer page loads a mix: processing held, the routing rebuilt.
+        ASSERT_TRUE(instrument.suspendProcessing());
+        ASSERT_TRUE(instrument.getMixer().applyPreset(index));
+        instrument.rebuildWhenInactive();
+        instrument.resumeProcessing();
+        instrument.out.clear();
+        size_t next = 0;
+        while (instrument.frame() < end) {
+            const int64_t start = instrument.frame();
+            for (; next < groove.size() && groove[next].first < start + kBlock; ++next)
+                instrument.send(0x99, groove[next].second, 110, int(groove[next].first - start));
+            instrument.block();
+        }
+        const int64_t latency = instrument.hostLatency();
+        const std::string wav = work.file(mix + ".wav");
+        ASSERT_TRUE(testhost::writeWavFile(wav, {instrument.out}, 44100.0, error)) << error;
+        const int64_t hit = last + latency;
+        figures[mix] = {decibels(soxFigure(wav, 0, end, "Maximum amplitude")),
+                        decibels(soxFigure(wav, kStart + latency, 16 * kEighth, "RMS     amplitude")),
+                        decibels(soxFigure(wav, hit + 22050, 22050, "RMS     amplitude")),
+                        decibels(soxFigure(wav, hit + 2 * 44100, 22050, "RMS     amplitude"))};
+        const Figures& f = figures[mix];
+        std::printf("%-7s peak %.1f dBFS, groove RMS %.1f dB, tail 0.5-1 s %.1f dB, 2-2.5 s %.1f dB\n", mix.c_str(),
+                    f.peakDb, f.grooveRmsDb, f.tailDb, f.lateDb);
+        EXPECT_LT(f.peakDb, -0.5);
+    }
+    const Figures& dry = figures["Dry"];
+    const Figures& studio = figures["Studio"];
+    const Figures& room = figures["Room"];
+    // The compressors hold the kick's and snare's peaks.
+    EXPECT_LT(studio.peakDb, dry.peakDb - 1.0);
+    EXPECT_GT(studio.tailDb, dry.tailDb + 6.0);
+    EXPECT_GT(room.tailDb, studio.tailDb + 3.0);
+    // The reverb sits behind the kit: the groove's level moves by little.
+    EXPECT_NEAR(studio.grooveRmsDb, dry.grooveRmsDb, 3.0);
+    EXPECT_LT(studio.lateDb, studio.tailDb - 20.0);
 }
