@@ -1,0 +1,136 @@
+// The editor's notices, displays and captioned buttons in the product's skin,
+// probed on the rendered window at their places: the audio engine's notice
+// leaves the volume slider in sight and in reach, the preset display names
+// the preset in force, and the buttons that share a bare face each say what
+// they do. MAROVIA_KEEP_PNG keeps the pictures.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CIdMenu.h"
+#include "platform/vst2/VstOpcodes.h"
+#include "platform/vstgui/headless/PixelProbes.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CScrollView.h"
+#include "tests/Common/gui/editor/skin/EditorInProductSkin.h"
+
+// A namespace of its own: the test program is built in unity batches.
+namespace barslook {
+
+using namespace VSTGUI;
+using skintest::ConveniencesInProductSkin;
+using skintest::differingPixels;
+using skintest::EditorInProductSkin;
+
+// The first control with the tag in the container, searched depth first.
+CControl* controlTagged(CViewContainer* container, int32_t tag)
+{
+    for (int32_t i = 0; i < container->getNbViews(); ++i) {
+        CView* view = container->getView(i);
+        if (auto* control = dynamic_cast<CControl*>(view); control && control->getTag() == tag)
+            return control;
+        if (auto* inner = dynamic_cast<CViewContainer*>(view))
+            if (CControl* found = controlTagged(inner, tag))
+                return found;
+    }
+    return nullptr;
+}
+
+// No audio block for more than the editor's check period: the notice shows
+// in the caption's row over the master volume slider, and the slider's own
+// rows look as without it; a drag on the slider's handle still moves it.
+TEST_F(EditorInProductSkin, TheEngineOffNoticeLeavesTheVolumeSliderInSightAndInReach)
+{
+    const CRect slider(705, 621, 810, 638);   // its rectangle, and the handle's two rows below it
+    const CRect notice(666, 605, 823, 646);
+    const auto running = window()->render();
+    for (int i = 0; i < 3 && !editor()->isAudioInactiveShown(); ++i) {
+        backend.advance(2500);
+        idle(5);
+    }
+    ASSERT_TRUE(editor()->isAudioInactiveShown()) << "no block was processed";
+    const auto off = window()->render();
+    Headless::keepIfAsked(*off, "skin_engine_off");
+    EXPECT_GT(differingPixels(*running, *off, CRect(notice.left, notice.top, notice.right, slider.top)), 300)
+        << "the notice shows above the slider";
+    EXPECT_EQ(differingPixels(*running, *off, slider), 0) << "the notice lies over the slider";
+    EXPECT_EQ(differingPixels(*running, *off, CRect(808, notice.top, notice.right, notice.bottom)), 0)
+        << "the notice reaches under the standalone program's Start button";
+
+    auto* volume = dynamic_cast<CControl*>(controlTagged(frame(), Mrv2MainEditor::kTagMasterVolume));
+    ASSERT_NE(volume, nullptr);
+    // The handle: the lightest column along the track's middle row.
+    int handle = int(slider.left), lightest = -1;
+    for (int x = int(slider.left); x < int(slider.right); ++x) {
+        const CColor c = off->getPixel(x, 628);
+        if (c.red + c.green + c.blue > lightest)
+            lightest = c.red + c.green + c.blue, handle = x;
+    }
+    const float before = volume->getValue();
+    window()->mouseDown(CPoint(handle, 628), kLButton);
+    window()->mouseMove(CPoint(handle - 30, 628), kLButton);
+    window()->mouseUp(CPoint(handle - 30, 628), kLButton);
+    idle(3);
+    EXPECT_LT(volume->getValue(), before - 0.1f) << "the drag from x " << handle << " did not reach the slider";
+}
+
+// The default library, loaded with no program asked for: its first preset is
+// the one in force, which the host reads as the current program and the
+// preset display's second line names (inked on the display, right of the
+// changed-preset mark's place).
+TEST_F(EditorInProductSkin, ThePresetDisplayNamesThePresetInForce)
+{
+    EXPECT_EQ(host.dispatch(effGetProgram), 1);
+    char first[kVstMaxProgNameLen + 1] = {};
+    host.dispatch(effGetProgramNameIndexed, 1, 0, first);
+    const std::string name(first);
+    ASSERT_NE(name.find('/'), std::string::npos) << name;
+    CIdMenu* presets = editor()->getLibraryPresetMenu();
+    ASSERT_NE(presets, nullptr);
+    ASSERT_NE(presets->getDisplayText(), nullptr) << "the display is given no text";
+    EXPECT_EQ(presets->getDisplayText(), name.substr(name.rfind('/') + 1));
+
+    const CRect secondLine(621, 27, 770, 40);
+    const auto shown = window()->render();
+    Headless::keepIfAsked(*shown, "skin_preset_display");
+    const CColor display = shown->getPixel(int(secondLine.right) - 4, int(secondLine.top) + 2);
+    const CRect ink = Headless::inkBounds(*shown, secondLine, display, 40);
+    EXPECT_GT(ink.getWidth(), 30) << "the second line shows no name";
+}
+
+// The tag tools' export button and the query page's run button share one
+// bare face and write their own captions on it.
+TEST_F(ConveniencesInProductSkin, TheButtonsThatShareTheExportFaceSayWhatTheyDo)
+{
+    click(585 + 11, 9 + 16);   // the query tab
+    dismissInsertPage();
+    ASSERT_TRUE(editor()->getQueryGrid()->getParentView()->isVisible());
+    const struct
+    {
+        int32_t tag;
+        const char* caption;
+    } buttons[] = {{Mrv2MainEditor::kTagExportTags, "Export"}, {Mrv2MainEditor::kTagRunQuery, "Run"}};
+    for (const auto& expected : buttons) {
+        auto* button = dynamic_cast<CKickButtonWithText*>(controlTagged(frame(), expected.tag));
+        ASSERT_NE(button, nullptr) << expected.caption;
+        EXPECT_STREQ(button->getText(), expected.caption);
+        const CRect place = inWindow(button);
+        const auto with = window()->render();
+        button->setText("");
+        button->invalid();
+        const auto bare = window()->render();
+        button->setText(expected.caption);
+        button->invalid();
+        Headless::keepIfAsked(*with, std::string("skin_face_") + expected.caption);
+        EXPECT_GT(differingPixels(*with, *bare, place), 20) << expected.caption << ": the caption shows";
+        // The bare face carries no word of its own: its middle band is even.
+        const CRect band(place.left + 8, place.top + 14, place.right - 8, place.top + 30);
+        const CColor face = bare->getPixel(int(band.left), int(band.top) + 8);
+        EXPECT_TRUE(Headless::inkBounds(*bare, band, face, 12).isEmpty()) << expected.caption << ": a word on the face";
+    }
+}
+
+}  // namespace barslook
