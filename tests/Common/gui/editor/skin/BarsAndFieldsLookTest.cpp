@@ -1,13 +1,17 @@
 // The editor's notices, displays and captioned buttons in the product's skin,
 // probed on the rendered window at their places: the audio engine's notice
 // leaves the volume slider in sight and in reach, the preset display names
-// the preset in force, and the buttons that share a bare face each say what
-// they do. MAROVIA_KEEP_PNG keeps the pictures.
+// the preset in force, the buttons that share a bare face each say what they
+// do, and the search page's filter columns end on whole rows with a scroll
+// bar only where rows overflow. MAROVIA_KEEP_PNG keeps the pictures.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "gui/browser/SQLiteMidiBrowserView.h"
+#include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/widgets/browser/ColumnBrowser.h"
 #include "gui/widgets/Buttons.h"
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vst2/VstOpcodes.h"
@@ -15,6 +19,8 @@
 #include "platform/vstgui/view/CControl.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/CScrollView.h"
+#include "platform/vstgui/view/CScrollbar.h"
+#include "provider/SQLMidiDataProvider.h"
 #include "tests/Common/gui/editor/skin/EditorInProductSkin.h"
 
 // A namespace of its own: the test program is built in unity batches.
@@ -131,6 +137,71 @@ TEST_F(ConveniencesInProductSkin, TheButtonsThatShareTheExportFaceSayWhatTheyDo)
         const CColor face = bare->getPixel(int(band.left), int(band.top) + 8);
         EXPECT_TRUE(Headless::inkBounds(*bare, band, face, 12).isEmpty()) << expected.caption << ": a word on the face";
     }
+}
+
+// The search page's filter columns with the developer's setting on and a
+// groove library of sixteen genres: at the default and at a taller filter
+// area, a column whose rows overflow ends on a whole row (no half row under
+// it) and shows its scroll bar; a column whose rows all fit shows none.
+class FilterColumnsInProductSkin : public ConveniencesInProductSkin
+{
+protected:
+    FilterColumnsInProductSkin() { withGrooveLibrary = true; }
+};
+
+TEST_F(FilterColumnsInProductSkin, AColumnEndsOnAWholeRowAndShowsItsBarOnlyWhenItsRowsOverflow)
+{
+    click(395 + 46, 9 + 18);   // the search page
+    dismissInsertPage();
+    SQLiteMidiBrowserView* panel = editor()->getGroovePanel();
+    ASSERT_NE(panel, nullptr);
+    ColumnBrowser* filters = panel->getFilterBrowser();
+    ASSERT_NE(filters, nullptr);
+    IColumnBrowser* source = filters->getSource();
+    const int rowHeight = source->getRowHeight(filters);
+    std::string faults;
+    for (const int height : {166, 300}) {
+        editor()->getDatabase()->provider()->setBrowserHeight(height);
+        idle(5);
+        const CRect area = editor()->frameRectOf(filters);
+        bool overflowSeen = false, fitSeen = false;
+        for (size_t i = 0; i < filters->columnCount(); ++i) {
+            ColumnBrowserViewContainer* column = filters->column(i);
+            const CRect place = editor()->frameRectOf(column);
+            const int rows = source->getRowCount(int32_t(i), filters);
+            const bool overflows = rows * rowHeight > int(area.bottom - place.top);
+            (overflows ? overflowSeen : fitSeen) = true;
+            const std::string where = "height " + std::to_string(height) + ", column " + std::to_string(i) + " (" +
+                                      std::to_string(rows) + " rows)";
+            CScrollbar* bar = column->getVerticalScrollbar();
+            if (!bar)
+                continue;
+            const auto with = window()->render();
+            Headless::keepIfAsked(*with, "skin_filter_columns_" + std::to_string(height));
+            bar->setVisible(false);
+            column->invalid();
+            const auto without = window()->render();
+            bar->setVisible(true);
+            column->invalid();
+            const int barPixels = differingPixels(*with, *without, editor()->frameRectOf(bar));
+            if (overflows != (barPixels > 20))
+                faults += where + ": " + std::to_string(barPixels) + " pixels of scroll bar\n";
+            if (!overflows)
+                continue;
+            // Under the column's last whole row down to the filter area's end: its ground, no cut row.
+            const CRect below(place.left + 2, place.bottom, place.right - 12, area.bottom);
+            const CRect rowsShown(place.left + 2, place.top, place.right - 12, place.bottom);
+            if (int(rowsShown.getHeight()) % rowHeight != 0)
+                faults += where + ": " + std::to_string(int(rowsShown.getHeight())) + " px of rows\n";
+            if (below.getHeight() > 0) {
+                const CColor ground = with->getPixel(int(below.left), int(below.bottom) - 1);
+                if (!Headless::inkBounds(*with, below, ground, 10).isEmpty())
+                    faults += where + ": a cut row under y " + std::to_string(int(place.bottom)) + "\n";
+            }
+        }
+        EXPECT_TRUE(overflowSeen && fitSeen) << "height " << height << ": a column of each kind";
+    }
+    EXPECT_EQ(faults, "");
 }
 
 }  // namespace barslook
