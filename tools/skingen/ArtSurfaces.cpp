@@ -299,8 +299,16 @@ bool paintSurface(ArtCanvas& canvas, const ArtWords& art, const FrameArt& f, std
     } else if (kind == "field") {
         canvas.clear();
         // A hollow field is the frame of a text drawn below it.
-        if (!art.flag("hollow"))
-            canvas.fillRounded(b, radius, Colour::hex(kRecess));
+        if (!art.flag("hollow")) {
+            // fill=: the ground colour its view fixes (a white entry field,
+            // say), sunk into the panel by a shade along its top.
+            Colour ground = Colour::hex(kRecess);
+            if (!art.colour("fill", ground, error))
+                return false;
+            canvas.fillRounded(b, radius, ground);
+            if (art.has("fill"))
+                canvas.line(b.x + radius, b.y + 1.5, b.right() - radius, b.y + 1.5, Colour::hex(0x000000, 0.3), 1);
+        }
         const Colour edge = f.look == Look::OnHover ? Colour::hex(kAccent).lighter(0.3)
                             : isOn(f.look)          ? Colour::hex(kAccent)
                             : isHover(f.look)       ? Colour::hex(kAccentDim)

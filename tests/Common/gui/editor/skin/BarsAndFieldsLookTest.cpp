@@ -2,14 +2,19 @@
 // probed on the rendered window at their places: the audio engine's notice
 // leaves the volume slider in sight and in reach, the preset display names
 // the preset in force, the buttons that share a bare face each say what they
-// do, and the search page's filter columns end on whole rows with a scroll
-// bar only where rows overflow. MAROVIA_KEEP_PNG keeps the pictures.
+// do, the search page's filter columns end on whole rows with a scroll bar
+// only where rows overflow, and the tag page's fields are the skin's fields.
+// MAROVIA_KEEP_PNG keeps the pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "gui/browser/SQLiteMidiBrowserView.h"
+#include "gui/browser/TagEditContainer.h"
 #include "gui/editor/main/EditorDatabase.h"
+#include "gui/editor/main/EditorTagEditing.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/widgets/browser/ColumnBrowser.h"
 #include "gui/widgets/Buttons.h"
@@ -18,8 +23,11 @@
 #include "platform/vstgui/headless/PixelProbes.h"
 #include "platform/vstgui/view/CControl.h"
 #include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CParamDisplay.h"
 #include "platform/vstgui/view/CScrollView.h"
 #include "platform/vstgui/view/CScrollbar.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "platform/vstgui/view/CTextLabel.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "tests/Common/gui/editor/skin/EditorInProductSkin.h"
 
@@ -139,17 +147,17 @@ TEST_F(ConveniencesInProductSkin, TheButtonsThatShareTheExportFaceSayWhatTheyDo)
     }
 }
 
-// The search page's filter columns with the developer's setting on and a
-// groove library of sixteen genres: at the default and at a taller filter
-// area, a column whose rows overflow ends on a whole row (no half row under
-// it) and shows its scroll bar; a column whose rows all fit shows none.
-class FilterColumnsInProductSkin : public ConveniencesInProductSkin
+// The developer's setting on and a groove library of sixteen genres.
+class GrooveLibraryInProductSkin : public ConveniencesInProductSkin
 {
 protected:
-    FilterColumnsInProductSkin() { withGrooveLibrary = true; }
+    GrooveLibraryInProductSkin() { withGrooveLibrary = true; }
 };
 
-TEST_F(FilterColumnsInProductSkin, AColumnEndsOnAWholeRowAndShowsItsBarOnlyWhenItsRowsOverflow)
+// The search page's filter columns, at the default and at a taller filter
+// area: a column whose rows overflow ends on a whole row (no half row under
+// it) and shows its scroll bar; a column whose rows all fit shows none.
+TEST_F(GrooveLibraryInProductSkin, AFilterColumnEndsOnAWholeRowAndShowsItsBarOnlyWhenItsRowsOverflow)
 {
     click(395 + 46, 9 + 18);   // the search page
     dismissInsertPage();
@@ -202,6 +210,81 @@ TEST_F(FilterColumnsInProductSkin, AColumnEndsOnAWholeRowAndShowsItsBarOnlyWhenI
         EXPECT_TRUE(overflowSeen && fitSeen) << "height " << height << ": a column of each kind";
     }
     EXPECT_EQ(faults, "");
+}
+
+// The tag page's priority field and genre menu keep the ground colours their
+// view fixes (white, black) inside the skin's field rim: rounded corners on
+// the page's ground, the menu's name padded at its left and its drop-down
+// arrow at its right end; their captions are set in the fields' font and read.
+TEST_F(GrooveLibraryInProductSkin, TheTagPagesPriorityAndGenreFieldsAreDesignedFields)
+{
+    click(300 + 46, 9 + 18);   // the browser page, whose place the tag page takes
+    dismissInsertPage();
+    editor()->tagEditor().openPage();
+    idle(5);
+    dismissInsertPage();
+    TagEditContainer* page = editor()->tagEditor().page();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(editor()->tagEditor().isPageShown());
+    CTextEdit* priority = nullptr;
+    CIdMenu* genre = nullptr;
+    std::vector<CTextLabel*> captions;
+    for (int32_t i = 0; i < page->getNbViews(); ++i) {
+        CView* view = page->getView(i);
+        if (auto* edit = dynamic_cast<CTextEdit*>(view); edit && edit->getTag() == TagEditContainer::kPriorityTag)
+            priority = edit;
+        else if (auto* menu = dynamic_cast<CIdMenu*>(view); menu && menu->getTag() == TagEditContainer::kGenreMenuTag)
+            genre = menu;
+        else if (auto* label = dynamic_cast<CTextLabel*>(view); label && label->getText()
+                 && (std::string(label->getText()) == "Priority:" || std::string(label->getText()) == "Genre:"))
+            captions.push_back(label);
+    }
+    ASSERT_NE(priority, nullptr);
+    ASSERT_NE(genre, nullptr);
+    ASSERT_EQ(captions.size(), 2u);
+    const auto shown = window()->render();
+    Headless::keepIfAsked(*shown, "skin_tag_page_fields");
+    for (CParamDisplay* field : {static_cast<CParamDisplay*>(priority), static_cast<CParamDisplay*>(genre)}) {
+        const CRect place = editor()->frameRectOf(field);
+        const bool white = field == priority;
+        SCOPED_TRACE(white ? "priority" : "genre");
+        // Its ground, right of its text (left of the genre menu's arrow).
+        const CColor inside = shown->getPixel(int(place.right) - (white ? 4 : 24), int(place.top) + 6);
+        EXPECT_TRUE(Headless::near(inside, white ? CColor(255, 255, 255, 255) : CColor(0, 0, 0, 255), 16))
+            << Headless::describe(inside);
+        // The corners are round: the page's ground shows there, as left of the field.
+        const CColor page = shown->getPixel(int(place.left) - 3, int(place.top) + 1);
+        for (const CPoint corner : {place.getTopLeft(), CPoint(place.right - 1, place.top)})
+            EXPECT_TRUE(Headless::near(shown->getPixel(int(corner.x), int(corner.y)), page, 24))
+                << "a square corner at " << corner.x << ", " << corner.y << ": "
+                << Headless::describe(shown->getPixel(int(corner.x), int(corner.y)));
+        EXPECT_EQ(field->getFont(), captions[0]->getFont()) << "the caption's font";
+    }
+    // The menu: its name from 4 px in, clear of the light arrow at its right end.
+    const CRect box = editor()->frameRectOf(genre);
+    int arrow = 0;
+    for (int y = int(box.top) + 4; y < int(box.bottom) - 4; ++y)
+        for (int x = int(box.right) - 16; x < int(box.right) - 4; ++x) {
+            const CColor c = shown->getPixel(x, y);
+            arrow += c.red + c.green + c.blue > 3 * 110 ? 1 : 0;
+        }
+    EXPECT_GE(arrow, 4) << "the drop-down arrow";
+    genre->setStyle(genre->getStyle() | kNoTextStyle);
+    genre->invalid();
+    const auto bare = window()->render();
+    genre->setStyle(genre->getStyle() & ~kNoTextStyle);
+    genre->invalid();
+    CRect ink;
+    for (int y = int(box.top); y < int(box.bottom); ++y)
+        for (int x = int(box.left); x < int(box.right); ++x)
+            if (!Headless::near(shown->getPixel(x, y), bare->getPixel(x, y), 24))
+                ink = ink.isEmpty() ? CRect(x, y, x + 1, y + 1)
+                                    : CRect(std::min<double>(ink.left, x), std::min<double>(ink.top, y),
+                                            std::max<double>(ink.right, x + 1), std::max<double>(ink.bottom, y + 1));
+    ASSERT_FALSE(ink.isEmpty()) << "the menu shows its name";
+    EXPECT_GE(ink.left, box.left + CParamDisplay::kTextPadding);
+    EXPECT_LE(ink.right, box.right - 16) << "clear of the arrow";
+    EXPECT_EQ(poorTexts("tag_page_fields", page), "");
 }
 
 }  // namespace barslook
