@@ -274,13 +274,7 @@ TEST_F(GrooveLibraryInProductSkin, TheTagPagesPriorityAndGenreFieldsAreDesignedF
     const auto bare = window()->render();
     genre->setStyle(genre->getStyle() & ~kNoTextStyle);
     genre->invalid();
-    CRect ink;
-    for (int y = int(box.top); y < int(box.bottom); ++y)
-        for (int x = int(box.left); x < int(box.right); ++x)
-            if (!Headless::near(shown->getPixel(x, y), bare->getPixel(x, y), 24))
-                ink = ink.isEmpty() ? CRect(x, y, x + 1, y + 1)
-                                    : CRect(std::min<double>(ink.left, x), std::min<double>(ink.top, y),
-                                            std::max<double>(ink.right, x + 1), std::max<double>(ink.bottom, y + 1));
+    const CRect ink = skintest::changedBounds(*shown, *bare, box, 24);
     ASSERT_FALSE(ink.isEmpty()) << "the menu shows its name";
     EXPECT_GE(ink.left, box.left + CParamDisplay::kTextPadding);
     EXPECT_LE(ink.right, box.right - 16) << "clear of the arrow";

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <string>
@@ -139,6 +140,22 @@ inline int differingPixels(const CBitmap& a, const CBitmap& b, const CRect& area
         for (int x = int(area.left); x < int(area.right); ++x)
             differ += Headless::near(a.getPixel(x, y), b.getPixel(x, y), 3) ? 0 : 1;
     return differ;
+}
+
+// The bounds of the pixels that differ by more than tolerance between two
+// pictures of the window in a rectangle (where a text inks: drawn with it and
+// without it); empty when none do.
+inline CRect changedBounds(const CBitmap& a, const CBitmap& b, const CRect& area, int tolerance)
+{
+    CRect changed;
+    for (int y = int(area.top); y < int(area.bottom); ++y)
+        for (int x = int(area.left); x < int(area.right); ++x)
+            if (!Headless::near(a.getPixel(x, y), b.getPixel(x, y), tolerance))
+                changed = changed.isEmpty() ? CRect(x, y, x + 1, y + 1)
+                                            : CRect(std::min<double>(changed.left, x), std::min<double>(changed.top, y),
+                                                    std::max<double>(changed.right, x + 1),
+                                                    std::max<double>(changed.bottom, y + 1));
+    return changed;
 }
 
 // The developer's windows that "Conveniences" adds, as a user who turns it on meets them.

@@ -617,14 +617,7 @@ TEST_F(ConveniencesInProductSkin, ThePresetBuildersCaptionsReadOnTheirGroundsWho
         const auto without = window()->render();
         display->setFontColor(ink);
         const CRect r = inWindow(display);
-        CRect changed;
-        for (int y = int(r.top); y < int(r.bottom); ++y)
-            for (int x = int(r.left); x < int(r.right); ++x)
-                if (!Headless::near(withTexts->getPixel(x, y), without->getPixel(x, y), 8))
-                    changed = changed.isEmpty() ? CRect(x, y, x + 1, y + 1)
-                                                : CRect(std::min<double>(changed.left, x), std::min<double>(changed.top, y),
-                                                        std::max<double>(changed.right, x + 1),
-                                                        std::max<double>(changed.bottom, y + 1));
+        const CRect changed = skintest::changedBounds(*withTexts, *without, r, 8);
         if (!changed.isEmpty() && changed.right >= r.right - 1)
             cut << display->getClassName() << " (" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom
                 << "): its text inks from x " << changed.left << " to " << changed.right << "\n";
