@@ -109,7 +109,8 @@ void Mrv2MainEditor::fitLibraryBrowserHeight()
 {
     // The library browser's columns take the lists' new height.
     MRV2FileSelector* browser = getLibraryBrowser();
-    const int height = pageViews->grooveBrowserView ? int(pageViews->grooveBrowserView->getViewSize().getHeight()) : 0;
+    const int height =
+        pageViews->grooveBrowserView ? libraryColumnHeight(int(pageViews->grooveBrowserView->getViewSize().getHeight())) : 0;
     if (browser && height > 0 && int(browser->getRect().getHeight()) != height)
         browser->setColumnHeight(height);
 }

@@ -1097,6 +1097,11 @@ public:
     // (library name, version) of every library with a groove database.
     const std::vector<std::pair<std::string, std::string>>& getInstalledMidiLibraries() const;
     int32_t browserColumnWidth();
+    // The library browser's rows, its columns' scroll bars, and the height of
+    // its columns in an area of that height: whole rows.
+    static constexpr int32_t kLibraryRowHeight = 20;
+    static constexpr int32_t kLibraryScrollbarWidth = 8;
+    static int32_t libraryColumnHeight(int32_t area);
     // The two lists' reports (kind 1 the library browser, 2 the user MIDI list).
     void selectionChanged(int32_t kind) override;
     void fileClicked(int32_t activation, FileSelectorBase* selector, int32_t kind) override;

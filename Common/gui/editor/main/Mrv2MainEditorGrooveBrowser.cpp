@@ -142,6 +142,12 @@ const std::vector<std::pair<std::string, std::string>>& Mrv2MainEditor::getInsta
     return transfer->installedMidiLibraries;
 }
 
+int32_t Mrv2MainEditor::libraryColumnHeight(int32_t area)
+{
+    // Whole rows: the lists end on a row's edge, not through a row.
+    return area >= kLibraryRowHeight ? area - area % kLibraryRowHeight : area;
+}
+
 int32_t Mrv2MainEditor::browserColumnWidth()
 {
     // A column is as wide as its rows' picture.
@@ -227,7 +233,11 @@ void Mrv2MainEditor::buildLibraryColumns(PathTree* node)
         fileSelector->detachView();
     libraryBrowser = nullptr;
     FileSelectorStyle style;
-    style.list.rowHeight = 20;
+    style.list.rowHeight = kLibraryRowHeight;
+    // A column with rows out of sight shows its bar; with all in sight, none.
+    buildScrollbarDrawers();
+    style.list.scrollbarWidth = kLibraryScrollbarWidth;
+    style.list.scrollbarDrawer = sharedImages->listScrollbarDrawer;
     style.extensions = std::vector<std::string> {"mid", "MID", "midi", "MIDI"};
     style.naturalOrder = true;
     style.fileLeftInset = 18;   // the play button's room
@@ -243,7 +253,8 @@ void Mrv2MainEditor::buildLibraryColumns(PathTree* node)
     auto* track = dynamic_cast<MRV2SongMidiTrack*>(songTrack);
     KitPieceCatalogue* catalogue = pieces ? &pieces->getCatalogue() : nullptr;
     fileSelector = std::make_unique<MRV2FileSelector>(
-        this, kLibraryBrowserKind, library.c_str(), CRect(0, 0, column, int32_t(area.getHeight())), column, style,
+        this, kLibraryBrowserKind, library.c_str(), CRect(0, 0, column, libraryColumnHeight(int32_t(area.getHeight()))),
+        column, style,
         node ? node : &folderTree, nullptr, images, std::vector<std::string> {},
         catalogue ? catalogue->getProvider() : nullptr, track ? track->getPieceVendor() : nullptr, nullptr, nullptr,
         width);

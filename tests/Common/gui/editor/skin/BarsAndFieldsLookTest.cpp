@@ -3,14 +3,17 @@
 // leaves the volume slider in sight and in reach, the preset display names
 // the preset in force, the buttons that share a bare face each say what they
 // do, the search page's filter columns end on whole rows with a scroll bar
-// only where rows overflow, and the tag page's fields are the skin's fields.
+// only where rows overflow (and so do the browser page's library columns),
+// and the tag page's fields are the skin's fields.
 // MAROVIA_KEEP_PNG keeps the pictures.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "foundation/PathUtil.h"
 #include "gui/browser/SQLiteMidiBrowserView.h"
 #include "gui/browser/TagEditContainer.h"
 #include "gui/editor/main/EditorDatabase.h"
@@ -18,6 +21,8 @@
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/widgets/browser/ColumnBrowser.h"
 #include "gui/widgets/Buttons.h"
+#include "gui/widgets/fileselector/FileSelector.h"
+#include "gui/widgets/fileselector/MRV2FileSelector.h"
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vst2/VstOpcodes.h"
 #include "platform/vstgui/headless/PixelProbes.h"
@@ -210,6 +215,55 @@ TEST_F(GrooveLibraryInProductSkin, AFilterColumnEndsOnAWholeRowAndShowsItsBarOnl
         EXPECT_TRUE(overflowSeen && fitSeen) << "height " << height << ": a column of each kind";
     }
     EXPECT_EQ(faults, "");
+}
+
+// The browser page's library columns, which end above the preset builder
+// with the developer's setting: a column of sixteen folders ends on a whole
+// row (no cut row under it) and shows its scroll bar; the library's own
+// column of one row shows none.
+TEST_F(GrooveLibraryInProductSkin, ALibraryColumnEndsOnAWholeRowAndShowsItsBarOnlyWhenItsRowsOverflow)
+{
+    const std::string core =
+        appendPathComponent(instrument()->getMidiLibraryPath(), SQLMidiDataProvider::kCoreLibraryFolder);
+    for (int i = 0; i < 16; ++i) {
+        const std::string folder = core + "/Genre " + std::to_string(10 + i);
+        std::filesystem::create_directories(folder);
+        testsupport::writeFile(folder + "/Groove.mid", "MThd");
+    }
+    click(300 + 46, 9 + 18);   // the browser page
+    dismissInsertPage();
+    MRV2FileSelector* library = editor()->getLibraryBrowser();
+    ASSERT_NE(library, nullptr);
+    ASSERT_NE(library->getScrollView(), nullptr);
+    const CRect root = editor()->frameRectOf(library->getScrollView());
+    click(int(root.left) + 40, int(root.top) + Mrv2MainEditor::kLibraryRowHeight / 2);   // opens its folders
+    FileSelector* folders = library->child();
+    ASSERT_NE(folders, nullptr);
+    ASSERT_NE(folders->getScrollView(), nullptr);
+    const CRect column = editor()->frameRectOf(folders->getScrollView());
+    const CRect area = editor()->frameRectOf(editor()->getLibraryListArea());
+    const auto shown = window()->render();
+    Headless::keepIfAsked(*shown, "skin_library_columns");
+    EXPECT_EQ(int(column.getHeight()) % Mrv2MainEditor::kLibraryRowHeight, 0) << column.getHeight() << " px of rows";
+    const CRect below(column.left + 2, column.bottom, column.right - 12, area.bottom);
+    if (below.getHeight() > 0) {
+        const CColor ground = shown->getPixel(int(below.left), int(below.bottom) - 1);
+        EXPECT_TRUE(Headless::inkBounds(*shown, below, ground, 10).isEmpty()) << "a cut row under y " << column.bottom;
+    }
+    for (FileSelector* list : {static_cast<FileSelector*>(library), folders}) {
+        CScrollbar* bar = list->getScrollView()->getVerticalScrollbar();
+        ASSERT_NE(bar, nullptr);
+        bar->setVisible(false);
+        list->getScrollView()->invalid();
+        const auto without = window()->render();
+        bar->setVisible(true);
+        list->getScrollView()->invalid();
+        const int barPixels = differingPixels(*shown, *without, editor()->frameRectOf(bar));
+        if (list == folders)
+            EXPECT_GT(barPixels, 20) << "no scroll bar with rows out of sight";
+        else
+            EXPECT_EQ(barPixels, 0) << "a scroll bar with nothing to scroll";
+    }
 }
 
 // The tag page's priority field and genre menu keep the ground colours their
