@@ -94,14 +94,7 @@ bool JackMidiInputs::read(int port, MidiInputMessage& message)
 {
     if (port < 0 || port >= count())
         return false;
-    Port& p = *ports_[size_t(port)];
-    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
-    p.fifo.prepareToRead(1, start1, size1, start2, size2);
-    if (size1 + size2 == 0)
-        return false;
-    message = p.ring[size_t(size1 > 0 ? start1 : start2)];
-    p.fifo.finishedRead(1);
-    return true;
+    return ports_[size_t(port)]->ring.pop(message);
 }
 
 int JackMidiInputs::processCallback(jack_nframes_t frames, void* self)
@@ -133,14 +126,8 @@ void JackMidiInputs::receive(Port& port, jack_nframes_t frames, int32_t cycleTim
             continue;
         const uint32_t message = uint32_t(status) | (event.size > 1 ? uint32_t(event.buffer[1]) << 8 : 0)
                                  | (event.size > 2 ? uint32_t(event.buffer[2]) << 16 : 0);
-        int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
-        port.fifo.prepareToWrite(1, start1, size1, start2, size2);
-        if (size1 + size2 == 0) {
-            dropped_.fetch_add(1, std::memory_order_relaxed);
-            continue;
-        }
         const int32_t time = cycleTime + int32_t(std::lround(double(event.time) * millisecondsPerFrame));
-        port.ring[size_t(size1 > 0 ? start1 : start2)] = MidiInputMessage{message, time};
-        port.fifo.finishedWrite(1);
+        if (!port.ring.push(MidiInputMessage{message, time}))
+            dropped_.fetch_add(1, std::memory_order_relaxed);
     }
 }

@@ -10,11 +10,10 @@
 // apart as they were sent, rather than all at the time of the poll.
 #pragma once
 
+#include "foundation/SpscRing.h"
 #include "host/MidiInputMessage.h"
 
 #include <jack/jack.h>
-
-#include <juce_core/juce_core.h>
 
 #include <array>
 #include <atomic>
@@ -64,8 +63,7 @@ private:
     struct Port
     {
         jack_port_t* port = nullptr;
-        juce::AbstractFifo fifo{kRingSize};
-        std::array<MidiInputMessage, kRingSize> ring{};
+        SpscRing<MidiInputMessage, kRingSize> ring;   // the JACK thread → the MIDI input's poll
         std::atomic<bool> open{false};
         std::atomic<uint16_t> mask{0xFFFF};
     };

@@ -253,16 +253,18 @@ double arithmeticValue(std::string_view text)
 
 int32_t GrooveIndex::tokenOf(std::string_view token) const
 {
-    const auto found = tokenNumbers_.find(std::string(token));
+    const auto found = tokenNumbers_.find(token);
     return found == tokenNumbers_.end() ? -1 : found->second;
 }
 
 int32_t GrooveIndex::addToken(std::string_view token)
 {
-    const auto [at, added] = tokenNumbers_.emplace(std::string(token), static_cast<int32_t>(tokenNames_.size()));
-    if (added)
-        tokenNames_.emplace_back(token);
-    return at->second;
+    if (const auto found = tokenNumbers_.find(token); found != tokenNumbers_.end())
+        return found->second;
+    const auto number = static_cast<int32_t>(tokenNames_.size());
+    tokenNumbers_.emplace(std::string(token), number);
+    tokenNames_.emplace_back(token);
+    return number;
 }
 
 std::unique_ptr<GrooveIndex> GrooveIndex::build(sqlite3* db, std::string& error)
@@ -309,9 +311,10 @@ std::unique_ptr<GrooveIndex> GrooveIndex::build(sqlite3* db, std::string& error)
     // groove id, as rel_fts holds them. A document without a groove is none
     // of its business; a NULL document matches nothing.
     x.document_.assign(x.ids_.size(), -1);
-    std::vector<int32_t> documentOfText;
-    std::unordered_map<std::string, int32_t> distinct;
-    std::vector<std::vector<int32_t>> tokensOfDocument;
+    TextMap<int32_t> distinct;
+    // The tokens of each distinct document, one run after the other.
+    std::vector<int32_t> documentTokens;
+    std::vector<uint32_t> tokenOffsets {0};
     x.wordOffsets_.push_back(0);
     {
         Statement documents;
@@ -325,26 +328,43 @@ std::unique_ptr<GrooveIndex> GrooveIndex::build(sqlite3* db, std::string& error)
             if (at == x.ids_.size() || x.ids_[at] != id || sqlite3_column_type(row, 1) == SQLITE_NULL)
                 return;
             const std::string_view content = textOf(row, 1);
-            const auto [found, added] = distinct.emplace(std::string(content), static_cast<int32_t>(distinct.size()));
-            x.document_[at] = found->second;
-            if (!added)
+            if (const auto found = distinct.find(content); found != distinct.end())
+            {
+                x.document_[at] = found->second;
                 return;
-            std::vector<int32_t> tokens;
-            forEachToken(content, [&](std::string_view token) { tokens.push_back(x.addToken(token)); });
-            tokensOfDocument.push_back(std::move(tokens));
-            forEachWord(content, [&](std::string_view word) { x.words_.push_back(x.addToken(word)); });
+            }
+            x.document_[at] = static_cast<int32_t>(distinct.size());
+            distinct.emplace(std::string(content), x.document_[at]);
+            // The tokens of the text are those of its words in turn; a word
+            // of lower-case token bytes (every word the documents are
+            // written with) is its own one token.
+            forEachWord(content, [&](std::string_view word) {
+                const int32_t number = x.addToken(word);
+                x.words_.push_back(number);
+                if (std::all_of(word.begin(), word.end(), [](char c) {
+                        const auto byte = static_cast<unsigned char>(c);
+                        return isTokenByte(byte) && !(byte >= 'A' && byte <= 'Z');
+                    }))
+                    documentTokens.push_back(number);
+                else
+                    forEachToken(word, [&](std::string_view token) { documentTokens.push_back(x.addToken(token)); });
+            });
+            tokenOffsets.push_back(static_cast<uint32_t>(documentTokens.size()));
             x.wordOffsets_.push_back(static_cast<uint32_t>(x.words_.size()));
         });
         if (!read)
             return nullptr;
     }
     x.wordsPerDocument_ = (x.tokenNames_.size() + 63) / 64;
-    x.documentBits_.assign(tokensOfDocument.size() * x.wordsPerDocument_, 0);
-    for (size_t d = 0; d < tokensOfDocument.size(); ++d)
+    const size_t documents = tokenOffsets.size() - 1;
+    x.documentBits_.assign(documents * x.wordsPerDocument_, 0);
+    for (size_t d = 0; d < documents; ++d)
     {
-        for (int32_t token : tokensOfDocument[d])
-            x.documentBits_[d * x.wordsPerDocument_ + static_cast<size_t>(token) / 64] |=
-                uint64_t {1} << (static_cast<size_t>(token) % 64);
+        for (uint32_t t = tokenOffsets[d]; t < tokenOffsets[d + 1]; ++t)
+        {
+            const auto token = static_cast<size_t>(documentTokens[t]);
+            x.documentBits_[d * x.wordsPerDocument_ + token / 64] |= uint64_t {1} << (token % 64);
+        }
     }
     x.allToken_ = x.tokenOf("all");
     return index;

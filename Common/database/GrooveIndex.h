@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,6 +53,16 @@ struct SearchPageRequest
     int64_t limit = -1;        // below 0: no limit
     int64_t offset = 0;
 };
+
+// Hashes texts and views of texts alike, so that a map keyed by std::string
+// is searched with a view without making a string of it.
+struct TextHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view> {}(text); }
+};
+template <class Value>
+using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
 
 class GrooveIndex
 {
@@ -137,7 +148,7 @@ private:
 
     // Tokens and distinct documents.
     std::vector<std::string> tokenNames_;
-    std::unordered_map<std::string, int32_t> tokenNumbers_;
+    TextMap<int32_t> tokenNumbers_;
     size_t wordsPerDocument_ = 0;
     std::vector<uint64_t> documentBits_;            // documentCount x wordsPerDocument_
     // The blank-separated words of each document, as token numbers: those

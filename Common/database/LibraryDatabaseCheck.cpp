@@ -452,7 +452,7 @@ LibraryDatabaseCheck checkDatabaseFile(const std::string& path, const DatabaseSh
     return check;
 }
 
-LibraryDatabaseCheck inspectLibraryDatabase(const std::string& path, double timeLimitSeconds)
+LibraryDatabaseCheck inspectLibraryDatabase(const std::string& path, double timeLimitSeconds, bool countGrooves)
 {
     LibraryDatabaseCheck check;
     sqlite3* db = openOutside(path, check);
@@ -461,6 +461,13 @@ LibraryDatabaseCheck inspectLibraryDatabase(const std::string& path, double time
     {
         StatementDeadline deadline(db, timeLimitSeconds);
         check = readableLibraryRows(db, grooveShape());
+        // How much a merge of it would bring; a count that fails says
+        // nothing of the file (its merge checks it).
+        Failure failure;
+        if (countGrooves && check.fit
+            && !forEachRow(db, "SELECT count(*) FROM main.MIDIENTITY",
+                           [&](const auto& row) { check.grooves = parseInt(row.at(0)); }, failure))
+            check.grooves = -1;
         if (deadline.expired() || deadline.stopped())
             check = overTime(deadline, timeLimitSeconds);
     }

@@ -5,6 +5,7 @@
 // that library only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct LibraryDatabaseCheck
     int sqliteCode = 0;                      // SQLite's code when SQLite itself failed, else 0
     std::string problem;                     // why the file is refused; empty when fit
     std::vector<MidiLibraryInfo> libraries;  // its LIBRARY rows (id, name, formatted name, path, version)
+    int64_t grooves = -1;                    // its MIDIENTITY rows (inspectLibraryDatabase); -1 when not counted
 };
 
 // The rules on the schema named schema ("main", "B") of an open handle,
@@ -78,8 +80,10 @@ LibraryDatabaseCheck checkLibraryDatabase(const std::string& path, const std::st
 // holds nothing that could run while LIBRARY is read (no view, no trigger
 // but the groove delete trigger, no index on an expression, no virtual table
 // but the full-text ones, LIBRARY an ordinary table); the other tables are
-// the merge's check. schemaVersion is set whenever it could be read.
-LibraryDatabaseCheck inspectLibraryDatabase(const std::string& path, double timeLimitSeconds);
+// the merge's check. schemaVersion is set whenever it could be read; with
+// countGrooves, grooves too when the file is fit and they could be counted.
+LibraryDatabaseCheck inspectLibraryDatabase(const std::string& path, double timeLimitSeconds,
+                                            bool countGrooves = false);
 
 // Seconds a look at a library database from outside may take.
 inline constexpr double kLibraryInspectSeconds = 10.0;

@@ -26,6 +26,8 @@ constexpr int kAbortPollMs = 10;
 // Savepoint of a pending run: opens the transaction, or nests inside one a
 // caller has open.
 constexpr const char* kRunSavepoint = "PendingRun";
+// The schema work of a writable open.
+constexpr const char* kOpenSchemaSavepoint = "OpenSchema";
 
 // Savepoint of each unit of a pending run.
 constexpr const char* kUnitSavepoint = "PendingUnit";
@@ -440,11 +442,18 @@ int SQLConnection::openWritableFlow(int kind, bool skipIntegrityCheck, bool exis
         if (!registryWrite(1, "IntegrityCheck", "0"))
             logError("Could not write the setting IntegrityCheck\n");
     }
+    // The schema, its upgrade and the default rows change nothing in a
+    // database that has them, but each statement on its own would be a
+    // write transaction with a journal and its syncs (tens of them, most of
+    // the time an open takes): one unit for all.
+    const bool oneUnit = savepoint(kOpenSchemaSavepoint) == SQLITE_OK;
     if (kind != 2)
     {
         code = createSchema();
         if (code != SQLITE_OK)
         {
+            if (oneUnit)
+                abandonSavepoint(kOpenSchemaSavepoint);
             close();
             setOpenError(code, "");
             return code;
@@ -454,6 +463,8 @@ int SQLConnection::openWritableFlow(int kind, bool skipIntegrityCheck, bool exis
     insertDefaultRows();
     if (kind != 2)
         createTriggers();
+    if (oneUnit)
+        release(kOpenSchemaSavepoint);
     loadDefaultIds(false);
     if (!existed)
         setSchemaVersion();
@@ -706,6 +717,13 @@ int SQLConnection::analyze()
     const int code = query.execute(this, nullptr, nullptr);
     const int released = opened == SQLITE_OK ? release("Analyze") : opened;
     return code != SQLITE_OK ? code : released;
+}
+
+bool SQLConnection::hasStatistics()
+{
+    // The table is made by the first ANALYZE.
+    return pragmaValue("SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_stat1'") == "1"
+           && !pragmaValue("SELECT 1 FROM sqlite_stat1 LIMIT 1").empty();
 }
 
 int SQLConnection::vacuum()

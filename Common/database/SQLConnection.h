@@ -81,6 +81,8 @@ public:
     virtual int dropSchema(bool recreateFile);
     virtual int setSchemaVersion();
     virtual int analyze();
+    // Whether the database holds the planner's statistics (ANALYZE ran).
+    bool hasStatistics();
     virtual int vacuum();
     // Copies the write-ahead log into the file and truncates it: after a
     // scan it would otherwise keep tens of megabytes on disk until the next
@@ -357,6 +359,7 @@ private:
     bool lastMergeInterrupted_ = false;
     std::unique_ptr<groovedb::StatementDeadline> mergeDeadline_;
     int valueLimitBeforeMerge_ = -1;   // the handle's own bound on one value while B is attached
+    std::string cacheSizeBeforeMerge_;   // the main database's PRAGMA cache_size outside merges; empty: unknown
     bool batchOpenedTransaction_ = false;
 
     int openReadOnlyFlow(int readOnly);

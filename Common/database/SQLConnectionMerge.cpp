@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include "foundation/Log.h"
+#include "foundation/Parse.h"
 #include "foundation/Thread.h"
 #include "database/SQLConnection.h"
 #include "database/SQLErrorLog.h"
@@ -15,6 +16,11 @@ namespace {
 
 // The savepoint every merge runs in.
 constexpr const char* kMergeSavepoint = "LibraryMerge";
+
+// The page cache of the main database while a merge runs (KiB): replacing a
+// library deletes and inserts its grooves across every index of a large
+// database, which SQLite's default of 2 MB keeps reading again.
+constexpr const char* kMergeCacheSize = "PRAGMA main.cache_size = -16384;";
 
 bool isCorruption(int code)
 {
@@ -58,6 +64,9 @@ bool SQLConnection::beginMerge(const MergeRules& rules, const std::string& sourc
 
     // ATTACH cannot run inside a transaction; it runs before the savepoint.
     sqlite3* h = handle();
+    cacheSizeBeforeMerge_ = pragmaValue("PRAGMA main.cache_size");
+    if (!cacheSizeBeforeMerge_.empty())
+        exec(kMergeCacheSize);
     // No value read from B may be larger than a file from outside may hold;
     // the check has measured them, this holds should the file change.
     valueLimitBeforeMerge_ = sqlite3_limit(h, SQLITE_LIMIT_LENGTH, groovedb::kOutsideValueBytes);
@@ -189,6 +198,12 @@ bool SQLConnection::finishMerge(bool ok)
     {
         sqlite3_limit(handle(), SQLITE_LIMIT_LENGTH, valueLimitBeforeMerge_);
         valueLimitBeforeMerge_ = -1;
+    }
+    // The smaller cache gives the merge's pages back.
+    if (!cacheSizeBeforeMerge_.empty())
+    {
+        exec("PRAGMA main.cache_size = " + std::to_string(parseInt(cacheSizeBeforeMerge_)) + ";");
+        cacheSizeBeforeMerge_.clear();
     }
     if (!ok)
     {

@@ -131,6 +131,8 @@ public:
     std::vector<KitPieceInfo> getUsedKitPieces();
     std::vector<KitPieceInfo> getUsedPowerHands();
     int32_t countEntitiesOfLibraryPath(const std::string& libraryPath);
+    // Every groove of the database (0 when they cannot be counted).
+    int32_t countGrooves();
     // Grooves whose folder path holds the text as a literal substring.
     int32_t countEntitiesInPathsLike(const std::string& text);
     std::string findTimeSigIdByName(const std::string& name);
@@ -290,8 +292,14 @@ public:
     bool copyLibraryFrom(std::string libraryPath, const SQLMidiConnection& source);
     // As one unit: deletes the library with that path (with its grooves),
     // merges the library database and writes the version it records. The
-    // file must hold that library and no other.
-    bool replaceLibraryFromDatabase(const std::string& databasePath, const std::string& libraryPath);
+    // file must hold that library and no other. With updateSearchData the
+    // same unit brings the derived search data up to date for the library's
+    // grooves only (their documents in ent_fts and rel_fts, their kit
+    // counts, the value ranges): what rebuildFullText would write, so that a
+    // scan need not rebuild it for all grooves afterwards. A failure leaves
+    // the old copy and its search data as they were.
+    bool replaceLibraryFromDatabase(const std::string& databasePath, const std::string& libraryPath,
+                                    bool updateSearchData = false);
 
     // Details, tag tests and song-part candidates --------------------------
     // The groove's row, kit pieces and tags by group (read whether or not it
@@ -541,6 +549,14 @@ private:
     // (folder, file name, libraryColumn) of the favourites, of one library
     // when the id is not empty.
     std::vector<FavoriteEntry> favoriteEntries(const char* libraryColumn, const std::string& libraryId);
+    // The search data of the library with that path around the replacement
+    // of its grooves: before, its distinct documents leave rel_fts (each
+    // names its library, which no other library's documents do); after, the
+    // documents, distinct documents and kit counts of its new grooves, and
+    // the value ranges again. The deleted grooves' documents and kit counts
+    // go with them.
+    static PendingStatement libraryDistinctDocumentsRemoval(const std::string& libraryPath);
+    static std::vector<PendingStatement> librarySearchDataStatements(const std::string& libraryPath);
     // The statements queueLibraryUpsert queues.
     std::vector<PendingStatement> libraryUpsertStatements(const std::string& library, std::string version);
     // The folder texts as bound whole-folder prefixes; empty ones are logged

@@ -256,6 +256,11 @@ int32_t SQLMidiConnection::countEntitiesOfLibraryPath(const std::string& library
                                  libraryPath));
 }
 
+int32_t SQLMidiConnection::countGrooves()
+{
+    return parseInt(groovedb::firstValue(rowsAfter(runForeground("select count(*) from MIDIENTITY"))));
+}
+
 int32_t SQLMidiConnection::countEntitiesInPathsLike(const std::string& text)
 {
     // instr: the text is a literal, case-sensitive substring; LIKE would read

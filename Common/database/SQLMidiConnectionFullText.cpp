@@ -12,16 +12,31 @@
 
 namespace {
 
+// The one row of RANGES from all grooves. Each bound is read on its own,
+// from its column's sort index where there is one: the values of one pass
+// over the grooves (min and max skip NULLs either way).
+constexpr const char* kValueRangesRefill =
+    "delete from RANGES;"
+    "insert into RANGES(minIntensity,maxIntensity,minIntensity2,maxIntensity2,minTempo,maxTempo) select"
+    " (select min(Intensity) from MIDIENTITY), (select max(Intensity) from MIDIENTITY),"
+    " (select min(Intensity2) from MIDIENTITY), (select max(Intensity2) from MIDIENTITY),"
+    " (select min(Tempo) from MIDIENTITY), (select max(Tempo) from MIDIENTITY);";
+
+// The documents of one library (parameter 1 its path) in a full-text table
+// T: every document names its library ("l" and the id), and only its own.
+std::string libraryDocuments(const char* table)
+{
+    return std::string("main.LIBRARY L cross join main.") + table + " T on(T." + table + " match 'l' || L.ID)"
+           + " where L.Path=?1";
+}
+
 // rel_fts, RANGES and KITCOUNT follow ent_fts and the base tables in full.
 void appendDerivedTables(SQLConnection& connection)
 {
     connection.appendPendingSql("delete from rel_fts;");
     connection.appendPendingSql("insert into rel_fts (content) select distinct content from ent_fts;");
     connection.appendPendingSql("insert into rel_fts(rel_fts) values ('optimize');");
-    connection.appendPendingSql("delete from RANGES;");
-    connection.appendPendingSql(
-        "insert into RANGES(minIntensity,maxIntensity,minIntensity2,maxIntensity2,minTempo,maxTempo) SELECT "
-        "min(intensity), max(intensity),min(intensity2), max(intensity2), min(tempo), max(tempo) from MIDIENTITY;");
+    connection.appendPendingSql(kValueRangesRefill);
     connection.appendPendingSql("delete from KITCOUNT;");
     connection.appendPendingSql(
         "insert into KITCOUNT(EntID,KitCount) select REL_ENT_KITS.EntID as EntID, count(REL_ENT_KITS.EntID) as "
@@ -29,6 +44,32 @@ void appendDerivedTables(SQLConnection& connection)
 }
 
 }  // namespace
+
+PendingStatement SQLMidiConnection::libraryDistinctDocumentsRemoval(const std::string& libraryPath)
+{
+    return boundStatement("delete from main.rel_fts where docid in (select T.docid from " + libraryDocuments("rel_fts")
+                              + ");",
+                          {libraryPath});
+}
+
+std::vector<PendingStatement> SQLMidiConnection::librarySearchDataStatements(const std::string& libraryPath)
+{
+    // Identical to the full rebuild for these grooves; the full-text tables
+    // are left unoptimised, which changes how their index is laid out, not
+    // what it finds.
+    return {
+        boundStatement(groovedb::documentInsertSql("me.libraryid = (select ID from main.LIBRARY where Path = ?1)"),
+                       {libraryPath}),
+        boundStatement("insert into main.rel_fts(content) select distinct T.content from " + libraryDocuments("ent_fts")
+                           + ";",
+                       {libraryPath}),
+        boundStatement("insert into main.KITCOUNT(EntID,KitCount) select K.EntID, count(K.EntID) from main.LIBRARY L"
+                       " cross join main.MIDIENTITY M on(M.LibraryID=L.ID) cross join main.REL_ENT_KITS K"
+                       " on(K.EntID=M.ID) where L.Path=?1 group by K.EntID;",
+                       {libraryPath}),
+        plainStatement(kValueRangesRefill),
+    };
+}
 
 int SQLMidiConnection::rebuildFullText()
 {

@@ -2,7 +2,6 @@
 // of the pattern length that passes the filter, scored from the file's
 // in-memory patterns by pattern distance.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -15,6 +14,7 @@
 #include "database/RhythmPatternIndex.h"
 #include "database/SQLMidiConnection.h"
 #include "database/SQLMidiConnectionHelper.h"
+#include "database/SQLQuery.h"
 
 namespace {
 
@@ -40,15 +40,6 @@ size_t releaseOf(const std::vector<MidiMessage>& events, size_t i)
             return j;
     }
     return events.size();
-}
-
-// An optionally signed decimal integer, nothing else.
-bool parseTempo(const std::string& text, int64_t& value)
-{
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    const auto result = std::from_chars(begin, end, value);
-    return !text.empty() && result.ec == std::errc() && result.ptr == end;
 }
 
 }  // namespace
@@ -210,10 +201,8 @@ void SQLMidiConnection::matchHitPatternReadings(std::vector<HitPatternReading> r
 
     double tempo = std::numeric_limits<double>::quiet_NaN();
     {
-        const std::string& text = filter.tempo;
         double value = 0.0;
-        const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (!text.empty() && parsed.ec == std::errc() && parsed.ptr == text.data() + text.size() && std::isfinite(value))
+        if (groovedb::finiteNumber(filter.tempo, value))
             tempo = value;
     }
     // The song's time signature, when the filter names one by its id.
@@ -268,7 +257,7 @@ void SQLMidiConnection::matchHitPatternReadings(std::vector<HitPatternReading> r
     int64_t minTempo = 0;
     int64_t maxTempo = 0;
     const bool tempoRange = !checked.minTempo.empty() && !checked.maxTempo.empty();
-    if (tempoRange && (!parseTempo(checked.minTempo, minTempo) || !parseTempo(checked.maxTempo, maxTempo)))
+    if (tempoRange && (!groovedb::wholeNumber(checked.minTempo, minTempo) || !groovedb::wholeNumber(checked.maxTempo, maxTempo)))
     {
         logError("Tempo range '%s' to '%s' is not two integers: no results\n", checked.minTempo.c_str(),
                  checked.maxTempo.c_str());

@@ -74,7 +74,8 @@ void SQLMidiConnection::logFoldersLeftBehind(const std::string& databasePath)
                  databasePath.c_str(), left);
 }
 
-bool SQLMidiConnection::replaceLibraryFromDatabase(const std::string& databasePath, const std::string& libraryPath)
+bool SQLMidiConnection::replaceLibraryFromDatabase(const std::string& databasePath, const std::string& libraryPath,
+                                                   bool updateSearchData)
 {
     if (mergeRefused("merge", databasePath))
         return false;
@@ -93,8 +94,12 @@ bool SQLMidiConnection::replaceLibraryFromDatabase(const std::string& databasePa
     std::vector<PendingStatement> merge;
     for (const std::string& sql : groovedb::wholeMergeStatements())
         merge.push_back(plainStatement(sql));
-    const bool ok = runMergeStatements({boundStatement("DELETE FROM main.LIBRARY where Path=?;", {libraryPath})})
-                    && readSource(merge)
-                    && runMergeStatements(libraryUpsertStatements(libraryPath, sourceLibraries.front().version));
+    std::vector<PendingStatement> removal;
+    if (updateSearchData)
+        removal.push_back(libraryDistinctDocumentsRemoval(libraryPath));
+    removal.push_back(boundStatement("DELETE FROM main.LIBRARY where Path=?;", {libraryPath}));
+    const bool ok = runMergeStatements(removal) && readSource(merge)
+                    && runMergeStatements(libraryUpsertStatements(libraryPath, sourceLibraries.front().version))
+                    && (!updateSearchData || runMergeStatements(librarySearchDataStatements(libraryPath)));
     return finishMerge(ok);
 }

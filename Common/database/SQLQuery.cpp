@@ -52,7 +52,10 @@ bool columnText(sqlite3_stmt* statement, int column, std::string& out)
     }
 }
 
-// The whole text is one number (std::from_chars: no locale, no blanks).
+}  // namespace
+
+namespace groovedb {
+
 bool wholeNumber(const std::string& text, int64_t& value)
 {
     const char* end = text.data() + text.size();
@@ -67,7 +70,7 @@ bool finiteNumber(const std::string& text, double& value)
     return !text.empty() && result.ec == std::errc() && result.ptr == end && std::isfinite(value);
 }
 
-}  // namespace
+}  // namespace groovedb
 
 SQLQuery::SQLQuery(std::string text)
 {
@@ -190,9 +193,9 @@ int SQLQuery::prepareAndBind(sqlite3* db)
             const int parameter = static_cast<int>(i + 1);
             int64_t integer = 0;
             double real = 0.0;
-            if (i < 64 && (numericValues >> i & 1u) != 0 && wholeNumber(value, integer))
+            if (i < 64 && (numericValues >> i & 1u) != 0 && groovedb::wholeNumber(value, integer))
                 code = sqlite3_bind_int64(statement, parameter, integer);
-            else if (i < 64 && (numericValues >> i & 1u) != 0 && finiteNumber(value, real))
+            else if (i < 64 && (numericValues >> i & 1u) != 0 && groovedb::finiteNumber(value, real))
                 code = sqlite3_bind_double(statement, parameter, real);
             else
                 code = sqlite3_bind_text(statement, parameter, value.data(), static_cast<int>(value.size()),

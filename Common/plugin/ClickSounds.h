@@ -21,6 +21,22 @@ struct ClickSounds
     MicChannelSet channels{micSet};
     PadHolder pads{micSet, nullptr};
     // "Click1", "Click2"; null when the text is missing or does not decode.
-    // Owned: released when the instrument goes.
+    // Owned: released when the instrument goes (releaseSamples).
     std::array<Farray*, 2> samples{};
+
+    // Whether either sound decoded.
+    bool loaded() const { return samples[0] != nullptr || samples[1] != nullptr; }
+    // "Click1" (0) or "Click2" (1); null for another index or a sound that did not decode.
+    const Farray* sample(int i) const { return i >= 0 && i < 2 ? samples[size_t(i)] : nullptr; }
+    // Drops the instrument's references to both sounds.
+    void releaseSamples();
+    // Calls visit(MicChannel&) for each microphone made (the "Click" one).
+    template <class Visit>
+    void forEachMic(Visit&& visit)
+    {
+        const int32_t mics = micSet.createdMicCount();
+        for (int32_t i = 0; i < mics; ++i)
+            if (MicChannel* mic = micSet.mic(i))
+                visit(*mic);
+    }
 };

@@ -11,9 +11,14 @@
 #include "plugin/PadSettingPresetHolders.h"
 #include "plugin/PositionPresets.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+class Drum;
 class InstrumentSetup;
 class PadHolder;
 
@@ -39,4 +44,52 @@ struct KitSettingPresets
     PadSoftVelPresetHolder softVelPresets;
     PadVolPresetHolder articulationVolumePresets;
     PadPolyPresetHolder polyphonyPresets;
+
+    // The eight holders in construction order.
+    std::array<InstrumentPresetHolder*, 8> holders()
+    {
+        return {&usagePresets,    &bleedPresets,   &envelopePresets,           &pitchPresets,
+                &humanizePresets, &softVelPresets, &articulationVolumePresets, &polyphonyPresets};
+    }
+
+    // The position presets of the kit as it stands become the reference, and
+    // the working set what differs from it (nothing yet). drumAt(p): the
+    // drum chosen at position p, or null.
+    template <class DrumAt>
+    void captureReferencePositions(int32_t positions, DrumAt&& drumAt)
+    {
+        referencePositionPresets.assign(size_t(positions), PositionPresetRecord());
+        for (int32_t p = 0; p < positions; ++p)
+            if (const Drum* drum = drumAt(p))
+                referencePositionPresets[size_t(p)].capture(*drum);
+        workingPositionPresets = referencePositionPresets;
+        for (size_t p = 0; p < workingPositionPresets.size(); ++p)
+            workingPositionPresets[p].reduceAgainst(referencePositionPresets[p]);
+    }
+    // The working set again: what the kit as it stands changed against the reference.
+    template <class DrumAt>
+    void captureWorkingPositions(int32_t positions, DrumAt&& drumAt)
+    {
+        workingPositionPresets.assign(size_t(positions), PositionPresetRecord());
+        for (int32_t p = 0; p < positions; ++p) {
+            if (const Drum* drum = drumAt(p))
+                workingPositionPresets[size_t(p)].capture(*drum);
+            if (size_t(p) < referencePositionPresets.size())
+                workingPositionPresets[size_t(p)].reduceAgainst(referencePositionPresets[size_t(p)]);
+        }
+    }
+
+    // The library default's humanize text of a position; null beyond the list.
+    const std::string* defaultHumanizeText(int32_t position) const
+    {
+        return position >= 0 && size_t(position) < defaultHumanizeTexts.size() ? &defaultHumanizeTexts[size_t(position)]
+                                                                                : nullptr;
+    }
+    // Sets it, growing the list to the position.
+    void setDefaultHumanizeText(int32_t position, std::string text)
+    {
+        if (size_t(position) >= defaultHumanizeTexts.size())
+            defaultHumanizeTexts.resize(size_t(position) + 1);
+        defaultHumanizeTexts[size_t(position)] = std::move(text);
+    }
 };

@@ -12,6 +12,7 @@
 #include "plugin/RoutingSnapshot.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 struct MixerReferences
@@ -29,4 +30,22 @@ struct MixerReferences
     // Whether the state text writes every mic channel (not only those routed
     // to an output).
     bool writeEveryMic = false;
+
+    // Nothing compares with the texts of a library that went.
+    void forgetReferences()
+    {
+        reference.clear();
+        kitReference.clear();
+        userMixer.clear();
+    }
+    // The library's default routing starts again: no mic routed, the effect
+    // buses no mic feeds directly (reverbs and delays to pair 8, compressors
+    // and distortions to pair 9); the caller enters each mic's route.
+    void resetKitMap(int32_t library)
+    {
+        kitMap.clear();
+        kitMap.library = kitMap.mappedLibrary = library;
+        kitMap.outputKinds[8] = 1;
+        kitMap.outputKinds[9] = 2;
+    }
 };

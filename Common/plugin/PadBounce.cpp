@@ -224,10 +224,11 @@ int32_t exportPadSamples(Zod2Idiz& instrument, const std::string& folder, Pad& p
         const LayerLabel label = pad.layerLabel(i);
         const std::string path =
             micFolder + "/" + makeSafeFileName(bounceLayerName(label.name, label.letter, label.number) + ".wav");
-        const bool ok = sample->isPacked()
-                            ? writePackedSampleFile(path.c_str(), sample->packed().bits(), sample->packed().mode(),
-                                                    sample, right)
-                            : writeSampleWaveFile(path.c_str(), 32, sample, right, nullptr);
+        // A mapped cache's 16-bit view stands for float frames: those go out as floats.
+        const bool ok =
+            sample->isPacked() && !sample->packed().isView()
+                ? writePackedSampleFile(path.c_str(), sample->packed().bits(), sample->packed().mode(), sample, right)
+                : writeSampleWaveFile(path.c_str(), 32, sample, right, nullptr);
         if (ok)
             ++written;
         else

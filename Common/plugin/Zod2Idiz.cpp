@@ -215,11 +215,7 @@ Zod2Idiz::~Zod2Idiz()
             gPageCache = nullptr;
         }
     }
-    for (Farray*& sample : clicks->samples) {
-        if (sample)
-            sample->release();
-        sample = nullptr;
-    }
+    clicks->releaseSamples();
 }
 
 // --- identity ---------------------------------------------------------------------
@@ -611,10 +607,8 @@ void Zod2Idiz::renderBlock(int32_t* offset, int32_t frames)
     // The click sounds render into their own microphones with the same offset.
     int32_t clickOffset = start;
     const float gain = masterVolumeFlag ? masterVolume : 1.0f;
-    const int32_t mics = clicks->micSet.createdMicCount();
-    for (int32_t i = 0; i < mics; ++i)
-        if (MicChannel* mic = clicks->micSet.mic(i))
-            renderMicVoices(*mic, clickOffset, frames, clicks->micSet.getSampleRate(), gain);
+    const float rate = clicks->micSet.getSampleRate();
+    clicks->forEachMic([&](MicChannel& mic) { renderMicVoices(mic, clickOffset, frames, rate, gain); });
 }
 
 void Zod2Idiz::scheduleClick(int32_t hostFrames, double ratio)
@@ -803,12 +797,12 @@ void Zod2Idiz::setClickEnabled(bool on)
 
 bool Zod2Idiz::clickSoundsLoaded() const
 {
-    return clicks->samples[0] != nullptr || clicks->samples[1] != nullptr;
+    return clicks->loaded();
 }
 
 const Farray* Zod2Idiz::clickSample(int i) const
 {
-    return i >= 0 && i < 2 ? clicks->samples[size_t(i)] : nullptr;
+    return clicks->sample(i);
 }
 
 int32_t Zod2Idiz::scheduledClickKey() const

@@ -268,9 +268,7 @@ int32_t Zod2Idiz::exchangeDrum(int32_t position, int32_t library, int32_t drum, 
             std::string humanize;
             TextStream out(humanize);
             holder.writePadSettings(out, false, &Pad::writeDefaultHumanizeGroup);
-            if (size_t(position) >= settingPresets->defaultHumanizeTexts.size())
-                settingPresets->defaultHumanizeTexts.resize(size_t(position) + 1);
-            settingPresets->defaultHumanizeTexts[size_t(position)] = humanize;
+            settingPresets->setDefaultHumanizeText(position, humanize);
             if (programs->humanizeLevel != 2)
                 setDrumHumanize(theirs, programs->humanizeLevel != 0);
             mirrorIfOtherSide(position, *slot, library);
@@ -505,10 +503,10 @@ void Zod2Idiz::setHumanize(int32_t level)
         }
         for (int32_t p = 0; p < positionCount(); ++p) {
             XPad* slot = xpadAt(p);
-            if (!slot || slot->libraryIndex() < 0 || !slot->holder()
-                || size_t(p) >= settingPresets->defaultHumanizeTexts.size())
+            const std::string* humanize = settingPresets->defaultHumanizeText(p);
+            if (!slot || slot->libraryIndex() < 0 || !slot->holder() || humanize == nullptr)
                 continue;
-            ConfigFile text(settingPresets->defaultHumanizeTexts[size_t(p)], "Def Humanize X");
+            ConfigFile text(*humanize, "Def Humanize X");
             ReaderContext ctx(text);
             slot->holder()->readChunk(ctx, false, &Pad::resetDefaultHumanizeGroup);
         }
@@ -526,14 +524,7 @@ void Zod2Idiz::setHumanize(int32_t level)
 
 void Zod2Idiz::captureReferencePositionPresets()
 {
-    const int32_t positions = positionCount();
-    settingPresets->referencePositionPresets.assign(size_t(positions), PositionPresetRecord());
-    for (int32_t p = 0; p < positions; ++p)
-        if (const Drum* drum = positionAt(p)->chosen())
-            settingPresets->referencePositionPresets[size_t(p)].capture(*drum);
-    settingPresets->workingPositionPresets = settingPresets->referencePositionPresets;
-    for (size_t p = 0; p < settingPresets->workingPositionPresets.size(); ++p)
-        settingPresets->workingPositionPresets[p].reduceAgainst(settingPresets->referencePositionPresets[p]);
+    settingPresets->captureReferencePositions(positionCount(), [this](int32_t p) { return positionAt(p)->chosen(); });
     settingPresets->kitDefaultHumanizeText.clear();
     TextStream out(settingPresets->kitDefaultHumanizeText);
     pads().writePadSettings(out, false, &Pad::writeDefaultHumanizeGroup);
@@ -541,15 +532,7 @@ void Zod2Idiz::captureReferencePositionPresets()
 
 void Zod2Idiz::captureWorkingPositionPresets()
 {
-    const int32_t positions = positionCount();
-    settingPresets->workingPositionPresets.assign(size_t(positions), PositionPresetRecord());
-    for (int32_t p = 0; p < positions; ++p) {
-        if (const Drum* drum = positionAt(p)->chosen())
-            settingPresets->workingPositionPresets[size_t(p)].capture(*drum);
-        if (size_t(p) < settingPresets->referencePositionPresets.size())
-            settingPresets->workingPositionPresets[size_t(p)].reduceAgainst(
-                settingPresets->referencePositionPresets[size_t(p)]);
-    }
+    settingPresets->captureWorkingPositions(positionCount(), [this](int32_t p) { return positionAt(p)->chosen(); });
 }
 
 const std::vector<PositionPresetRecord>& Zod2Idiz::workingPresets() const

@@ -408,10 +408,7 @@ void Zod2Idiz::takeRoutingSnapshot()
 
 void Zod2Idiz::libraryRoutingChanged()
 {
-    // Nothing compares with the texts of the library that went.
-    mixerReferences->reference.clear();
-    mixerReferences->kitReference.clear();
-    mixerReferences->userMixer.clear();
+    mixerReferences->forgetReferences();
     rebuildKitMap();
     setUpPresetLists();
     setUpPadPresetLists();
@@ -419,8 +416,7 @@ void Zod2Idiz::libraryRoutingChanged()
 
 void Zod2Idiz::rebuildKitMap()
 {
-    mixerReferences->kitMap.clear();
-    mixerReferences->kitMap.library = mixerReferences->kitMap.mappedLibrary = currentLibrary;
+    mixerReferences->resetKitMap(currentLibrary);
     forEachLeadMic(micChannels(), [&](Mic& mic) {
         if (mic.micIndex < 0 || mic.micIndex >= RoutingSnapshot::kMicChannels)
             return;
@@ -428,10 +424,6 @@ void Zod2Idiz::rebuildKitMap()
         if (mic.rightPartner != nullptr && mic.micIndex + 1 < RoutingSnapshot::kMicChannels)
             mixerReferences->kitMap.routes[size_t(mic.micIndex + 1)] = int8_t(mic.defaultRoute);
     });
-    // Effect buses no mic feeds directly: reverbs and delays to pair 8,
-    // compressors and distortions to pair 9.
-    mixerReferences->kitMap.outputKinds[8] = 1;
-    mixerReferences->kitMap.outputKinds[9] = 2;
 }
 
 void Zod2Idiz::applyRoutingSnapshot(RoutingSnapshot* given)

@@ -597,7 +597,5 @@ bool CompoundPresetHolder::applyPreset(RawConfigFile& source)
 
 std::array<InstrumentPresetHolder*, 8> Zod2Idiz::settingPresetHolders()
 {
-    KitSettingPresets& p = *settingPresets;
-    return {&p.usagePresets,    &p.bleedPresets,   &p.envelopePresets,           &p.pitchPresets,
-            &p.humanizePresets, &p.softVelPresets, &p.articulationVolumePresets, &p.polyphonyPresets};
+    return settingPresets->holders();
 }

@@ -312,15 +312,20 @@ public:
     // Brings the user database in step with the installed MIDI libraries:
     // each library that is new or has a newer database is replaced as one
     // unit, favourites are carried over, then the sort indexes, full-text
-    // documents and statistics are rebuilt. With forceRebuild (the last scan
-    // did not finish) the rebuild runs even when nothing is merged. Runs on
+    // documents and statistics are rebuilt. A scan that brings fewer grooves
+    // than half the database holds keeps the sort indexes and brings the
+    // search data of each merged library up to date in its merge instead of
+    // rebuilding it for all grooves. With forceRebuild (the last scan did
+    // not finish) the rebuild runs even when nothing is merged. Runs on
     // the reader thread under the database mutex, or on the GUI thread with
     // the workers stopped.
     virtual ScanOutcome scanLibraries(bool forceRebuild);
     // The path of the library database to merge for the library folder or
     // container named name, or empty when none is newer than the user
     // database's copy. Sets libraryNeedsNewerProgram for a newer schema.
-    std::string findLibraryDatabaseToMerge(const std::string& name);
+    // grooves, when given, receives the chosen file's groove count (-1 when
+    // unknown).
+    std::string findLibraryDatabaseToMerge(const std::string& name, int64_t* grooves = nullptr);
     // Stops the database work and starts a new reader; with rebuild the new
     // reader wipes the user (and online) database once it holds the database
     // mutex, then opens and scans. False when nothing started (a rebuild
@@ -893,10 +898,13 @@ private:
     void setCurrentImportFolder(std::string folder);
     void loadInstrumentGroupsBelow(const std::string& folder, int depth);
     // The scan's merge of one library: its favourites kept in the favourites
-    // file, then the old copy replaced as one unit; false when the merge failed.
-    bool replaceLibrary(const std::string& databasePath, const std::string& libraryName);
-    // The scan's final steps; false when a stop ended them.
-    bool finishScan();
+    // file, then the old copy replaced as one unit (with its search data
+    // when updateSearchData); false when the merge failed.
+    bool replaceLibrary(const std::string& databasePath, const std::string& libraryName, bool updateSearchData);
+    // The scan's final steps; false when a stop ended them. rebuildSearchData:
+    // the documents and statistics of all grooves again (else the merges
+    // brought them up to date).
+    bool finishScan(bool rebuildSearchData);
     FilterColumn* firstColumn(int kind, const char* title) const;
 
     std::string tagText(bool excludedMarks) const;

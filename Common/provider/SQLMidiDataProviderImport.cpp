@@ -242,8 +242,8 @@ void SQLMidiDataProvider::importMidiFolderAt(std::string path, const std::string
 {
     if (cancelled.load(std::memory_order_acquire))
     {
-        if (userConnection)
-            userConnection->abortRequested.store(true, std::memory_order_release);
+        if (SQLMidiConnection* connection = jobConnection())
+            connection->abortRequested.store(true, std::memory_order_release);
         walkAborted.store(true, std::memory_order_release);
         endBackgroundOperation();
         return;
@@ -400,10 +400,10 @@ void SQLMidiDataProvider::importMidiFolderAt(std::string path, const std::string
         const std::string prio = factoryTagInterface != nullptr ? factoryTagInterface->getPrio() : std::string();
         const std::string genre = factoryTagInterface != nullptr ? factoryTagInterface->getGenreId() : std::string();
         const bool flag = factoryTagInterface != nullptr && factoryTagInterface->getFlag();
-        if (userConnection)
-            userConnection->addLibraryGroove(name, storedPath, fileName, libraryName, std::string(), header, genre,
-                                             file, *mapping, *catalogue, flag, filterModel->pendingAddTagIds,
-                                             filterModel->pendingRemoveTagIds, true, std::string(), prio);
+        if (SQLMidiConnection* connection = jobConnection())
+            connection->addLibraryGroove(name, storedPath, fileName, libraryName, std::string(), header, genre, file,
+                                         *mapping, *catalogue, flag, filterModel->pendingAddTagIds,
+                                         filterModel->pendingRemoveTagIds, true, std::string(), prio);
         importedFileCount.fetch_add(1, std::memory_order_acq_rel);
         if (factoryTagInterface != nullptr)
             factoryTagInterface->markChanged();

@@ -95,7 +95,7 @@ void SQLMidiDataProvider::setCurrentLibraryName(std::string name)
     scanProgress->currentLibraryName_ = std::move(name);
 }
 
-std::string SQLMidiDataProvider::findLibraryDatabaseToMerge(const std::string& name)
+std::string SQLMidiDataProvider::findLibraryDatabaseToMerge(const std::string& name, int64_t* grooves)
 {
     if (bridge == nullptr || !userConnection || name.empty())
         return {};
@@ -150,21 +150,30 @@ std::string SQLMidiDataProvider::findLibraryDatabaseToMerge(const std::string& n
         return !isKnown || parseVersionNumber(candidate.library.version) > userVersion;
     };
 
+    // Only a file to merge is counted (a second look at it): every scan
+    // looks at every library's file.
+    const auto take = [&](const Candidate& chosen, const std::string& path) {
+        if (!newer(chosen))
+            return std::string();
+        if (grooves != nullptr)
+            *grooves = groovedb::inspectLibraryDatabase(path, groovedb::kLibraryInspectSeconds, true).grooves;
+        return path;
+    };
     if (fromShared.usable && fromFolder.usable)
     {
         const bool takeFolder =
             parseVersionNumber(fromFolder.library.version) > parseVersionNumber(fromShared.library.version);
-        const Candidate& chosen = takeFolder ? fromFolder : fromShared;
-        return newer(chosen) ? (takeFolder ? inFolder : shared) : std::string();
+        return takeFolder ? take(fromFolder, inFolder) : take(fromShared, shared);
     }
     if (fromShared.usable)
-        return newer(fromShared) ? shared : std::string();
+        return take(fromShared, shared);
     if (fromFolder.usable)
-        return newer(fromFolder) ? inFolder : std::string();
+        return take(fromFolder, inFolder);
     return {};
 }
 
-bool SQLMidiDataProvider::replaceLibrary(const std::string& databasePath, const std::string& libraryName)
+bool SQLMidiDataProvider::replaceLibrary(const std::string& databasePath, const std::string& libraryName,
+                                         bool updateSearchData)
 {
     SQLMidiConnection* user = userConnection.get();
     {
@@ -190,14 +199,14 @@ bool SQLMidiDataProvider::replaceLibrary(const std::string& databasePath, const 
     // copy as it was. The editor cancels its queries on this connection
     // (the browser reloading its columns, say), and that interrupts a merge
     // under way too: such a merge judged nothing of the file and runs again.
-    bool merged = user->replaceLibraryFromDatabase(databasePath, libraryName);
+    bool merged = user->replaceLibraryFromDatabase(databasePath, libraryName, updateSearchData);
     for (int again = 0; !merged && again < kInterruptedMergeRetries && user->lastMergeInterrupted()
                         && !isStopRequested();
          ++again)
     {
         logError("The merge of library %s was interrupted; it runs again\n", libraryName.c_str());
         sleepMs(kInterruptedMergePauseMs);
-        merged = user->replaceLibraryFromDatabase(databasePath, libraryName);
+        merged = user->replaceLibraryFromDatabase(databasePath, libraryName, updateSearchData);
     }
     if (!merged && isStopRequested())
     {
@@ -228,6 +237,7 @@ SQLMidiDataProvider::ScanOutcome SQLMidiDataProvider::scanLibraries(bool forceRe
 
     // Listing: library folders and container files of the MIDI library folder.
     std::vector<std::pair<std::string, std::string>> mergeList;   // (database path, library name)
+    int64_t arriving = 0;   // the grooves of the files to merge; -1 when one is unknown
     const std::string libraryFolder = forwardSlashes(bridge->getMidiLibraryPath());
     {
         FileSystemPtr fs(openFileSystem(libraryFolder, ""));
@@ -257,9 +267,11 @@ SQLMidiDataProvider::ScanOutcome SQLMidiDataProvider::scanLibraries(bool forceRe
                     }
                     if (!candidate)
                         continue;
-                    const std::string path = findLibraryDatabaseToMerge(name);
+                    int64_t grooves = -1;
+                    const std::string path = findLibraryDatabaseToMerge(name, &grooves);
                     if (!path.empty())
                     {
+                        arriving = grooves < 0 || arriving < 0 ? -1 : arriving + grooves;
                         scanProgress->librariesToMerge.fetch_add(1, std::memory_order_acq_rel);
                         mergeList.emplace_back(path, name);
                     }
@@ -271,19 +283,25 @@ SQLMidiDataProvider::ScanOutcome SQLMidiDataProvider::scanLibraries(bool forceRe
 
     const bool changes = !mergeList.empty();
     scanProgress->libraryChangesFound.store(changes, std::memory_order_release);
+    // Merges that leave most grooves as they were update the search data of
+    // what they bring, with the sort indexes in place; the first libraries
+    // of a database, or most of its grooves, are faster merged without the
+    // indexes and followed by a rebuild of everything.
+    const bool rebuildAll = forceRebuild || arriving < 0 || 2 * arriving > user->countGrooves();
     if (changes || forceRebuild)
     {
         // Marked unfinished before the first change, so that a crash from
         // here on makes the next start rebuild the derived data.
         writeRegistryFlag(kLastScanValue, "0");
-        user->dropSortIndexes();
+        if (rebuildAll)
+            user->dropSortIndexes();
     }
     scanProgress->scanningForChanges.store(false, std::memory_order_release);
 
     bool failed = false;
     for (const auto& [path, name] : mergeList)
     {
-        if (!replaceLibrary(path, name))
+        if (!replaceLibrary(path, name, !rebuildAll))
             failed = true;
         if (isStopRequested())
             return ScanOutcome::kStopped;
@@ -296,13 +314,13 @@ SQLMidiDataProvider::ScanOutcome SQLMidiDataProvider::scanLibraries(bool forceRe
 
     if (changes || forceRebuild)
     {
-        if (!finishScan())
+        if (!finishScan(rebuildAll))
             return ScanOutcome::kStopped;
     }
     return failed ? ScanOutcome::kFailed : ScanOutcome::kCompleted;
 }
 
-bool SQLMidiDataProvider::finishScan()
+bool SQLMidiDataProvider::finishScan(bool rebuildSearchData)
 {
     if (isStopRequested())
         return false;
@@ -324,16 +342,21 @@ bool SQLMidiDataProvider::finishScan()
             logError("Favourites could not be marked; they stay in the favourites file\n");
     }
 
+    // Indexes a database lacks are made either way.
     progressPhase.fetch_add(1, std::memory_order_acq_rel);
     user->createSortIndexes();
     if (isStopRequested())
         return false;
     progressPhase.fetch_add(1, std::memory_order_acq_rel);
-    user->rebuildFullText();
+    if (rebuildSearchData)
+        user->rebuildFullText();
     if (isStopRequested())
         return false;
+    // The planner's statistics of a database that changed in a small part
+    // still hold; they are made again with the rest, or when there are none.
     progressPhase.fetch_add(2, std::memory_order_acq_rel);
-    user->analyze();
+    if (rebuildSearchData || !user->hasStatistics())
+        user->analyze();
     if (isStopRequested())
         return false;
     progressPhase.fetch_add(1, std::memory_order_acq_rel);

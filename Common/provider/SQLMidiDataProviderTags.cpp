@@ -140,10 +140,11 @@ void SQLMidiDataProvider::runJob(uint64_t argument)
     // Queued only: the job's end runs the queue in one go, unless it was
     // cancelled meanwhile.
     const FolderTagEdit& edit = folderTagEdit;
-    if (!edit.addTagIds.empty() && userConnection->queueTagGroovesInFolders(edit.folders, edit.addTagIds,
-                                                                            edit.isFactory) != 0)
+    SQLMidiConnection& connection = *jobConnection();
+    if (!edit.addTagIds.empty()
+        && connection.queueTagGroovesInFolders(edit.folders, edit.addTagIds, edit.isFactory) != 0)
         logError("Tagging the grooves of %zu folders: refused\n", edit.folders.size());
-    if (!edit.removeTagIds.empty() && userConnection->queueUntagGroovesInFolders(edit.folders, edit.removeTagIds) != 0)
+    if (!edit.removeTagIds.empty() && connection.queueUntagGroovesInFolders(edit.folders, edit.removeTagIds) != 0)
         logError("Untagging the grooves of %zu folders: refused\n", edit.folders.size());
 }
 

@@ -8,8 +8,15 @@
 #include <chrono>
 #include <thread>
 
-// Runs one background job of its provider.
-class BackgroundOperationThread : public Thread
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kJobBusyTimeoutMs = 5000;
+
+}  // namespace
+
+class TagInfoProvider::BackgroundOperationThread : public Thread
 {
 public:
     explicit BackgroundOperationThread(TagInfoProvider& owner) : owner_(owner) {}
@@ -245,6 +252,9 @@ void TagInfoProvider::stopBackgroundExecute()
 {
     if (userConnection)
         userConnection->stopExecute();
+    // The running job's statements run on its own connection.
+    if (jobConnection_)
+        jobConnection_->stopExecute();
 }
 
 void TagInfoProvider::allowExecution()
@@ -281,7 +291,7 @@ void TagInfoProvider::removeSelectedTagName(const std::string& name)
 
 Thread* TagInfoProvider::startJob(uint64_t argument)
 {
-    // One job at a time: a second would share the connection with the first.
+    // One job at a time: a second would share the job's connection.
     if (isJobRunning())
     {
         logError("A background job is running already: a second one is refused\n");
@@ -290,20 +300,30 @@ Thread* TagInfoProvider::startJob(uint64_t argument)
     if (!userConnection)
         return nullptr;
     // The previous job has ended (or released itself and is about to
-    // return): wait for its thread before replacing it.
+    // return): wait for its thread before replacing it and its connection.
     if (operationThread_)
     {
         operationThread_->join();
         operationThread_.reset();
     }
+    jobConnection_.reset();
+    // The job's statements and the GUI thread's searches, tag edits and
+    // queued statements never meet on one handle.
+    jobConnection_ = userConnection->cloneConnection(0);
+    if (!jobConnection_)
+    {
+        logError("Could not open a connection for the background job\n");
+        return nullptr;
+    }
+    // The job's row changes reach this provider as the user connection's do.
+    jobConnection_->setUpdateListener(this);
+    // A write of another connection of this file (the GUI thread's) is
+    // waited out rather than ending the job's run.
+    sqlite3_busy_timeout(jobConnection_->handle(), kJobBusyTimeoutMs);
     cancelled.store(false, std::memory_order_release);
     jobArgument.store(argument, std::memory_order_release);
     released_.store(false, std::memory_order_release);
     walkAborted.store(false, std::memory_order_release);
-    userConnection->abortRequested.store(false, std::memory_order_release);
-    // Not ready: the GUI thread's requests to run pending statements are
-    // refused while the job fills the pending text.
-    userConnection->idle.store(false, std::memory_order_release);
     operationRunning_.store(true, std::memory_order_release);
     operationThread_ = std::make_unique<BackgroundOperationThread>(*this);
     operationThread_->setName("LibraryImport");
@@ -312,6 +332,7 @@ Thread* TagInfoProvider::startJob(uint64_t argument)
         logError("Could not start the background job\n");
         operationRunning_.store(false, std::memory_order_release);
         operationThread_.reset();
+        jobConnection_.reset();
         return nullptr;
     }
     return operationThread_.get();
@@ -319,12 +340,11 @@ Thread* TagInfoProvider::startJob(uint64_t argument)
 
 void TagInfoProvider::runBackgroundOperation(const Thread* thread)
 {
+    SQLMidiConnection& connection = *jobConnection_;
     // The job and its queued statements write the shared database file:
     // they run under the operation lock, whose wait a stop ends.
     if (!lockBackgroundOperation(thread))
     {
-        userConnection->setPendingSql(std::string());
-        allowExecution();
         endBackgroundOperation();
         return;
     }
@@ -333,20 +353,18 @@ void TagInfoProvider::runBackgroundOperation(const Thread* thread)
     // (endBackgroundOperation) gave up like a cancelled one.
     if (!isJobCancelled() && (isJobRunning() || released_.load(std::memory_order_acquire)))
     {
-        allowExecution();
-        if (executePending(true) == 0)
+        if (connection.runPendingSql(true) == 0)
         {
             // The lock covers the queued run too: wait for its end.
-            while (!isExecuteFinished())
+            while (connection.isExecuting())
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
     else
     {
         // A cancelled job's statements would apply half its work: they are
-        // dropped and the connection is ready again.
-        userConnection->setPendingSql(std::string());
-        allowExecution();
+        // dropped.
+        connection.setPendingSql(std::string());
     }
     unlockBackgroundOperation();
     endBackgroundOperation();
@@ -376,10 +394,11 @@ void TagInfoProvider::stopBackgroundOperation()
     {
         cancelled.store(true, std::memory_order_release);
         walkAborted.store(true, std::memory_order_release);
-        if (userConnection)
-            userConnection->abortRequested.store(true, std::memory_order_release);
+        if (jobConnection_)
+            jobConnection_->abortRequested.store(true, std::memory_order_release);
     }
     operationThread_->requestStop();
     operationThread_->join();
     operationThread_.reset();
+    jobConnection_.reset();
 }

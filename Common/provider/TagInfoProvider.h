@@ -2,8 +2,8 @@
 // connection, reads the tag groups and hands them to the tag views column by
 // column, keeps the tags the labels switched on and the tags the tag editor
 // wants assigned or removed, deletes and renames tags and groups, and runs
-// one background job on the connection (the library import walk followed by
-// the statements it queued).
+// one background job on a connection of its own (the library import walk
+// followed by the statements it queued).
 #pragma once
 
 #include <atomic>
@@ -80,11 +80,15 @@ public:
     virtual int resetConnectionQuietly();
     // Starts the job on a thread of its own: runJob(argument), then, unless
     // the job was cancelled, the statements it left pending in the
-    // background. Null (with a log line) while a job runs, without a
-    // connection, or when the thread could not start. The thread stays the
-    // provider's.
+    // background. The job writes through a connection of its own
+    // (jobConnection), so the GUI thread keeps the user connection meanwhile.
+    // Null (with a log line) while a job runs, without a connection, when its
+    // own connection cannot be opened, or when the thread could not start.
+    // The thread stays the provider's.
     virtual Thread* startJob(uint64_t argument);
     virtual void setJobEnabled(bool enabled) { cancelled.store(!enabled, std::memory_order_release); }
+    // Stops the statements running in the background on the user connection
+    // and on the job's.
     virtual void stopBackgroundExecute();
     virtual bool isJobCancelled() const { return cancelled.load(std::memory_order_acquire); }
     // Sets the connection's ready flag, so that pending statements run again.
@@ -171,6 +175,12 @@ protected:
     // True when queries may reach the connection; logs once for a provider
     // whose connection is missing or did not open.
     bool connectionUsable();
+    // The running job's writable connection on the user database's file: a
+    // clone of userConnection with its state, made by the GUI thread when the
+    // job starts and dropped once its thread has been joined (the next start,
+    // the stop). The job's thread (runJob and the walk) queues and runs its
+    // statements there and nowhere else; other threads only ask it to abort.
+    SQLMidiConnection* jobConnection() const { return jobConnection_.get(); }
 
     std::unique_ptr<SQLMidiConnection> userConnection;
     // The connection in userConnection opened (or was handed over open by a
@@ -182,7 +192,8 @@ protected:
     std::atomic<bool> endMarker {false};
 
 private:
-    friend class BackgroundOperationThread;
+    // Runs one job of its provider (TagInfoProvider.cpp).
+    class BackgroundOperationThread;
     void runBackgroundOperation(const Thread* thread);
 
     TagButtonsView* selectionView = nullptr;
@@ -200,4 +211,7 @@ private:
     std::atomic<bool> released_ {false};
     // Started, joined and deleted on the GUI thread only.
     std::unique_ptr<Thread> operationThread_;
+    // Made before operationThread_ starts and replaced only after it has been
+    // joined, both on the GUI thread.
+    std::unique_ptr<SQLMidiConnection> jobConnection_;
 };

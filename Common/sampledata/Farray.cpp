@@ -34,13 +34,22 @@ Farray* Farray::createUnfilled(uint32_t frames)
     return f;
 }
 
-Farray* Farray::createPacked(PackedArray&& packed)
+Farray* Farray::createPacked(PackedArray&& packed, const EnvelopeKeeper* keeper)
 {
     auto* f = new Farray();
     f->frames_ = packed.frames();
     f->packed_ = std::move(packed);
+    f->viewKeeper_ = f->packed_.isView() ? keeper : nullptr;
     f->account();
     return f;
+}
+
+const EnvelopeKeeper* Farray::sharedAnalysis() const
+{
+    if (store_ != nullptr)
+        return store_->writable() ? nullptr : store_;
+    // Re-encoded (reversed), the array holds integers of its own.
+    return packed_.isView() ? viewKeeper_ : nullptr;
 }
 
 Farray* Farray::createShared(SampleStore* store)
@@ -90,7 +99,9 @@ float* Farray::data()
 
 void Farray::account()
 {
-    const int64_t now = int64_t(packed_.empty() ? 0 : packed_.packedSize());
+    // A view's frames are counted once, by whoever keeps them (the mapped
+    // sample cache), however many samples read them.
+    const int64_t now = int64_t(packed_.empty() || packed_.isView() ? 0 : packed_.packedSize());
     trackSampleMemory(now - accounted_);
     accounted_ = now;
 }
@@ -205,7 +216,9 @@ Farray* Farray::resample(double ratio) const
         result->loopStart = int32_t(std::lround(loopStart / step));
         result->loopEnd = std::min<int32_t>(int32_t(std::lround(loopEnd / step)), int32_t(outFrames));
     }
-    if (!packed_.empty()) {
+    // A view holds frames that were floats once (a float sample's cache):
+    // its copy stays floats, as the float sample's would.
+    if (!packed_.empty() && !packed_.isView()) {
         result->pack(packed_.mode(), packed_.bits());
         // The packed gain was applied while decoding: the copy starts at 1.
     }

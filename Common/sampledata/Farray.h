@@ -10,6 +10,7 @@
 #include "sampledata/PackedArray.h"
 #include "sampledata/VoiceHolds.h"
 
+class EnvelopeKeeper;
 class SampleStore;
 
 // Voices that play a sample hold it (VoiceHolds) besides their references.
@@ -21,8 +22,11 @@ public:
     static Farray* create(uint32_t frames);
     // The same without zeroing, for a caller that writes every frame at once.
     static Farray* createUnfilled(uint32_t frames);
-    // A new packed sample (count 1) that takes over `packed`.
-    static Farray* createPacked(PackedArray&& packed);
+    // A new packed sample (count 1) that takes over `packed` (a view of a
+    // mapped cache's 16-bit frames too: see PackedArray::view16, with
+    // `keeper` the analysis kept with the frames the view reads, which the
+    // view's owner keeps alive).
+    static Farray* createPacked(PackedArray&& packed, const EnvelopeKeeper* keeper = nullptr);
     // A new float sample (count 1) of a store's frames, taking over one
     // reference to the store (samples of a mapped cache share their stores).
     static Farray* createShared(SampleStore* store);
@@ -43,8 +47,17 @@ public:
     // sample's); null when that copy finds no memory.
     float* data();
     const float* data() const { return data_; }
+    // The 16-bit integers of a view (PackedArray::view16) that decodes as
+    // x / 32768, gain 1: a renderer may read them in place. Null otherwise.
+    const int16_t* sixteenBitFrames() const
+    {
+        return packed_.isView() && packed_.gain() == 1.0f ? packed_.viewFrames() : nullptr;
+    }
     // The store of the float frames (null for a packed sample).
     const SampleStore* store() const { return store_; }
+    // Where the analysis of frames that others share is kept (a shared
+    // store, a view's frames); null for frames of its own.
+    const EnvelopeKeeper* sharedAnalysis() const;
     const PackedArray& packed() const { return packed_; }
     // Bytes of the packed storage, chained pieces included (0 for float data).
     size_t packedSize() const { return packed_.empty() ? 0 : packed_.packedSize(); }
@@ -99,6 +112,7 @@ private:
     SampleStore* store_ = nullptr;
     const float* data_ = nullptr;   // store_'s frames
     PackedArray packed_;
+    const EnvelopeKeeper* viewKeeper_ = nullptr;   // while packed_ is a view
     int64_t accounted_ = 0;    // packed bytes this sample added to the process count
     mutable bool figuresKnown_ = false;
     mutable float peak_ = 0.0f;

@@ -81,6 +81,33 @@ void PackedArray::clear()
     offsets_.shrink_to_fit();
     frames_ = 0;
     pieceFrames_ = 0;
+    view_ = nullptr;
+    owner_.reset();
+}
+
+PackedArray PackedArray::view16(const int16_t* frames, uint32_t count, std::shared_ptr<const void> owner)
+{
+    constexpr uint32_t kPieceFrames = kBlocksPerPiece * kBlockFrames;
+    PackedArray array;
+    if (frames == nullptr || count == 0)
+        return array;
+    array.mode_ = kPlain;
+    array.bits_ = 16;
+    array.frames_ = count;
+    array.owner_ = std::move(owner);
+    PackedArray* piece = &array;
+    for (uint32_t first = 0;;) {
+        piece->pieceFrames_ = std::min(kPieceFrames, count - first);
+        piece->view_ = reinterpret_cast<const uint8_t*>(frames + first);
+        piece->offsets_.resize((piece->pieceFrames_ + kBlockFrames - 1) / kBlockFrames);
+        for (size_t b = 0; b < piece->offsets_.size(); ++b)
+            piece->offsets_[b] = uint32_t(b * kBlockFrames * 2);
+        first += piece->pieceFrames_;
+        if (first >= count)
+            break;
+        piece = array.appendPiece();
+    }
+    return array;
 }
 
 PackedArray* PackedArray::appendPiece()
@@ -356,7 +383,8 @@ size_t PackedArray::packedSize() const
 {
     size_t total = 0;
     for (const PackedArray* piece = this; piece != nullptr; piece = piece->next_.get())
-        total += piece->data_.capacity() + piece->offsets_.capacity() * sizeof(uint32_t);
+        total += (piece->view_ != nullptr ? size_t(piece->pieceFrames_) * 2 : piece->data_.capacity())
+                 + piece->offsets_.capacity() * sizeof(uint32_t);
     return total;
 }
 
@@ -392,7 +420,7 @@ void PackedArray::decodeRange(uint32_t first, uint32_t count, DecodePos* pos, Si
         const uint32_t within = inPiece % kBlockFrames;
         const uint32_t blockFrames = std::min<uint32_t>(kBlockFrames, piece->pieceFrames_ - block * kBlockFrames);
         const uint32_t n = std::min<uint32_t>(count, blockFrames - within);
-        const uint8_t* p = piece->data_.data() + piece->offsets_[block];
+        const uint8_t* p = piece->bytes() + piece->offsets_[block];
 
         if (mode_ == kPlain) {
             if (bits_ == 16) {
@@ -474,12 +502,13 @@ void PackedArray::decodeInts(int32_t* out, uint32_t first, uint32_t count, Decod
 void PackedArray::exportBlocks(std::vector<uint8_t>& blocks, std::vector<uint32_t>& offsets) const
 {
     for (const PackedArray* piece = this; piece != nullptr; piece = piece->next_.get()) {
-        const size_t end = piece->data_.size() - kPadding;
+        const size_t end = piece->view_ != nullptr ? size_t(piece->pieceFrames_) * 2 : piece->data_.size() - kPadding;
+        const uint8_t* bytes = piece->bytes();
         for (size_t b = 0; b < piece->offsets_.size(); ++b) {
             const size_t from = piece->offsets_[b];
             const size_t to = b + 1 < piece->offsets_.size() ? piece->offsets_[b + 1] : end;
             offsets.push_back(uint32_t(blocks.size()));
-            blocks.insert(blocks.end(), piece->data_.begin() + from, piece->data_.begin() + to);
+            blocks.insert(blocks.end(), bytes + from, bytes + to);
         }
     }
 }

@@ -55,6 +55,17 @@ public:
     static bool decodeStoredBlocks(int mode, int bits, uint32_t frames, std::span<const uint8_t> blocks,
                                    std::span<const uint32_t> offsets, float* out);
 
+    // Plain 16-bit storage that lies elsewhere (little-endian, one frame
+    // after the other, a mapped sample cache's) instead of in the array:
+    // `owner` keeps those bytes alive for as long as the array reads them.
+    // Read like any other plain array; encoding into it gives it storage
+    // of its own.
+    static PackedArray view16(const int16_t* frames, uint32_t count, std::shared_ptr<const void> owner);
+    bool isView() const { return view_ != nullptr; }
+    // A view's integers, all of its frames one after the other; null for an
+    // array that holds its own storage.
+    const int16_t* viewFrames() const { return reinterpret_cast<const int16_t*>(view_); }
+
     void clear();
 
     bool empty() const { return frames_ == 0; }
@@ -65,7 +76,8 @@ public:
     float gain() const { return gain_; }
     void setGain(float gain) { gain_ = gain; }
 
-    // Bytes held by this piece and every piece chained to it.
+    // Bytes held by this piece and every piece chained to it (for a view,
+    // the bytes it reads).
     size_t packedSize() const;
     // The piece chained after this one (frames that follow), or null.
     const PackedArray* chained() const { return next_.get(); }
@@ -90,6 +102,7 @@ private:
     void decodeRange(uint32_t first, uint32_t count, DecodePos* pos, Sink sink) const;
     void encodePiece(const int32_t* values, uint32_t frames);
     PackedArray* appendPiece();
+    const uint8_t* bytes() const { return view_ != nullptr ? view_ : data_.data(); }
 
     int mode_ = kPlain;
     int bits_ = 24;
@@ -99,4 +112,6 @@ private:
     std::vector<uint8_t> data_;        // blocks, then 8 bytes of padding for wide reads
     std::vector<uint32_t> offsets_;    // start of each block in data_
     std::unique_ptr<PackedArray> next_;
+    const uint8_t* view_ = nullptr;        // a view's frames of this piece (data_ stays empty)
+    std::shared_ptr<const void> owner_;    // what keeps a view's frames alive (head piece only)
 };

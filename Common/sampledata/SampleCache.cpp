@@ -16,14 +16,21 @@
 #include "sampledata/Farray.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
+#include "sampledata/PackedArray.h"
 #include "sampledata/SampleEnvelope.h"
+#include "sampledata/SampleMemory.h"
 #include "sampledata/SampleStore.h"
 #include "foundation/KnownFolders.h"
+
+namespace samplecache {
+class MappedView;
+}
 
 struct SampleCache::Generation
 {
     std::shared_ptr<samplecache::MappedFile> file;
-    std::vector<std::array<SampleStore*, 2>> stores;   // the stores alive now (not held)
+    std::vector<std::array<SampleStore*, 2>> stores;   // float entries: the stores alive now (not held)
+    std::vector<std::array<std::weak_ptr<samplecache::MappedView>, 2>> views;   // 16-bit entries: the views alive now
     std::vector<uint8_t> state;                        // per entry: kUnchecked, kGood, kRefused
 };
 
@@ -71,18 +78,18 @@ struct PageSpan
     uint64_t bytes() const { return end > begin ? end - begin : 0; }
 };
 
-PageSpan touchedPages(const float* frames, uint32_t count)
+PageSpan touchedPages(const void* frames, uint64_t bytes)
 {
     const auto at = reinterpret_cast<uintptr_t>(frames);
     const uintptr_t page = samplecache::kPageBytes;
-    return {at / page * page, (at + uintptr_t(count) * sizeof(float) + page - 1) / page * page};
+    return {at / page * page, (at + uintptr_t(bytes) + page - 1) / page * page};
 }
 
-PageSpan ownPages(const float* frames, uint32_t count)
+PageSpan ownPages(const void* frames, uint64_t bytes)
 {
     const auto at = reinterpret_cast<uintptr_t>(frames);
     const uintptr_t page = samplecache::kPageBytes;
-    PageSpan span{(at + page - 1) / page * page, (at + uintptr_t(count) * sizeof(float)) / page * page};
+    PageSpan span{(at + page - 1) / page * page, (at + uintptr_t(bytes)) / page * page};
     if (span.end < span.begin)
         span.end = span.begin;
     return span;
@@ -102,8 +109,9 @@ public:
 private:
     void lastReleased() override
     {
-        const uint64_t bytes = touchedPages(frames(), frameCount()).bytes();
-        const PageSpan own = ownPages(frames(), frameCount());
+        const uint64_t floatBytes = uint64_t(frameCount()) * sizeof(float);
+        const uint64_t bytes = touchedPages(frames(), floatBytes).bytes();
+        const PageSpan own = ownPages(frames(), floatBytes);
         std::lock_guard lock(gMutex);
         auto& slot = gen_->stores[size_t(entry_)][size_t(channel_)];
         if (slot == this)
@@ -125,12 +133,72 @@ private:
     SampleCache::Counts& counts_;
 };
 
-// The samples of an entry, one Farray per channel store (the stores' own
-// references are taken over).
-Farray* samplesOf(const samplecache::Entry& e, const std::array<SampleStore*, 2>& stores, Farray** right)
+}  // namespace
+
+namespace samplecache {
+
+// The 16-bit frames of one channel of a cache file's entry, read by the
+// samples of every instance in the process (PackedArray views): counted in
+// the process sample memory once, locked or read through like a store's.
+class MappedView : public EnvelopeKeeper
 {
-    auto make = [&](SampleStore* store) -> Farray* {
-        Farray* f = Farray::createShared(store);
+public:
+    MappedView(std::shared_ptr<SampleCache> owner, std::shared_ptr<SampleCache::Generation> gen, int entry,
+               int channel, const int16_t* frames, uint32_t count, bool locked, SampleCache::Counts& counts)
+        : owner_(std::move(owner)), gen_(std::move(gen)), entry_(entry), channel_(channel), frames_(frames),
+          count_(count), locked_(locked), counts_(counts)
+    {
+        trackSampleMemory(int64_t(bytes()));
+    }
+    MappedView(const MappedView&) = delete;
+    MappedView& operator=(const MappedView&) = delete;
+
+    // The last sample that reads the frames is gone: under the lock, the
+    // pages are unlocked unless a view made since holds them again.
+    ~MappedView()
+    {
+        const uint64_t span = touchedPages(frames_, bytes()).bytes();
+        const PageSpan own = ownPages(frames_, bytes());
+        {
+            std::lock_guard lock(gMutex);
+            const bool replaced = !gen_->views[size_t(entry_)][size_t(channel_)].expired();
+            if (locked_) {
+                if (own.bytes() > 0 && !replaced)
+                    unlockPages(own.begin, own.bytes());
+                counts_.lockedBytes -= span;
+            } else {
+                counts_.touchedBytes -= span;
+            }
+        }
+        trackSampleMemory(-int64_t(bytes()));
+    }
+
+    const int16_t* frames() const { return frames_; }
+    uint32_t frameCount() const { return count_; }
+    uint64_t bytes() const { return samplecache::storedBytes(count_, 16); }
+
+private:
+    std::shared_ptr<SampleCache> owner_;   // keeps counts_ alive
+    std::shared_ptr<SampleCache::Generation> gen_;
+    int entry_;
+    int channel_;
+    const int16_t* frames_;
+    uint32_t count_;
+    bool locked_;
+    SampleCache::Counts& counts_;
+};
+
+}  // namespace samplecache
+
+namespace {
+
+// The samples of an entry, one per channel that is there, each made by
+// `make` from the channel's store (whose reference it takes over) or view.
+template <typename Channel, typename Make>
+Farray* samplesOf(const samplecache::Entry& e, const std::array<Channel, 2>& channels, Farray** right, Make make)
+{
+    auto sample = [&](const Channel& channel) -> Farray* {
+        Farray* f = channel ? make(channel) : nullptr;
         if (f == nullptr)
             return nullptr;
         f->sampleRate = e.sampleRate;
@@ -140,13 +208,36 @@ Farray* samplesOf(const samplecache::Entry& e, const std::array<SampleStore*, 2>
         f->userValue = 0;
         return f;
     };
-    Farray* left = make(stores[0]);
-    Farray* second = stores[1] != nullptr ? make(stores[1]) : nullptr;
+    Farray* left = sample(channels[0]);
+    Farray* second = sample(channels[1]);
     if (right != nullptr)
         *right = second;
     else if (second != nullptr)
         second->release();
     return left;
+}
+
+Farray* samplesOf(const samplecache::Entry& e, const std::array<SampleStore*, 2>& stores, Farray** right)
+{
+    return samplesOf(e, stores, right, [](SampleStore* store) { return Farray::createShared(store); });
+}
+
+// A 16-bit entry's samples are packed samples that read the views.
+Farray* samplesOf(const samplecache::Entry& e, const std::array<std::shared_ptr<samplecache::MappedView>, 2>& views,
+                  Farray** right)
+{
+    return samplesOf(e, views, right, [](const std::shared_ptr<samplecache::MappedView>& view) {
+        return Farray::createPacked(PackedArray::view16(view->frames(), view->frameCount(), view), view.get());
+    });
+}
+
+// The envelope analysis the file kept for a channel, kept with its frames.
+void restoreAnalysis(const EnvelopeKeeper& keeper, const EnvelopeFigures& figures)
+{
+    if (SampleEnvelope* kept = SampleEnvelope::restore(figures)) {
+        keeper.keepEnvelope(kept);
+        kept->release();
+    }
 }
 
 std::string canonicalLocation(std::string_view location)
@@ -219,6 +310,7 @@ std::shared_ptr<SampleCache::Generation> SampleCache::generation()
     }
     auto gen = std::make_shared<Generation>();
     gen->stores.assign(file->entries().size(), {nullptr, nullptr});
+    gen->views.resize(file->entries().size());
     gen->state.assign(file->entries().size(), kUnchecked);
     gen->file = std::move(file);
     current_ = gen;
@@ -231,26 +323,23 @@ bool SampleCache::holdsFrames()
     return generation() != nullptr;
 }
 
-SampleStore* SampleCache::mappedStore(const std::shared_ptr<Generation>& gen, int entry, int channel)
+bool SampleCache::keepResident(const std::shared_ptr<Generation>& gen, int entry, int channel, bool* locked)
 {
-    SampleStore*& slot = gen->stores[size_t(entry)][size_t(channel)];
-    if (slot != nullptr && slot->addRefIfAlive())
-        return slot;
     const samplecache::Entry& e = gen->file->entries()[size_t(entry)];
-    const float* frames = gen->file->frames(e, channel);
-    const PageSpan pages = touchedPages(frames, e.frames);
+    const void* frames = gen->file->frames(e, channel);
+    const uint64_t bytes = samplecache::storedBytes(e.frames, e.bits);
+    const PageSpan pages = touchedPages(frames, bytes);
     const uint64_t span = pages.bytes();
     // Kept in memory before anyone plays it: locked where the kernel allows
     // (within RLIMIT_MEMLOCK, or past it for a process privileged to lock),
     // else read through (the checksum below reads every page either way).
     // The kernel is asked each time: what the process may lock can change
     // while it runs.
-    const bool locked = span > 0 && lockPages(pages.begin, span);
+    *locked = span > 0 && lockPages(pages.begin, span);
     if (gen->state[size_t(entry)] == kUnchecked) {
         bool good = true;
         for (uint32_t c = 0; c < e.channels; ++c)
-            good = good && samplecache::checksum(gen->file->frames(e, int(c)), size_t(e.frames) * sizeof(float))
-                               == e.checksum[c];
+            good = good && samplecache::checksum(gen->file->frames(e, int(c)), size_t(bytes)) == e.checksum[c];
         gen->state[size_t(entry)] = good ? kGood : kRefused;
         if (!good) {
             logError("Sample cache '%s': the frames of '%s' do not match their checksum; they are decoded again\n",
@@ -259,23 +348,51 @@ SampleStore* SampleCache::mappedStore(const std::shared_ptr<Generation>& gen, in
         }
     }
     if (gen->state[size_t(entry)] != kGood) {
-        if (const PageSpan own = ownPages(frames, e.frames); locked && own.bytes() > 0)
+        if (const PageSpan own = ownPages(frames, bytes); *locked && own.bytes() > 0)
             unlockPages(own.begin, own.bytes());
-        return nullptr;
+        return false;
     }
-    if (locked) {
+    if (*locked) {
         counts_.lockedBytes += span;
     } else {
         counts_.touchedBytes += span;
     }
     ++counts_.mapped;
+    return true;
+}
+
+SampleStore* SampleCache::mappedStore(const std::shared_ptr<Generation>& gen, int entry, int channel)
+{
+    SampleStore*& slot = gen->stores[size_t(entry)][size_t(channel)];
+    if (slot != nullptr && slot->addRefIfAlive())
+        return slot;
+    bool locked = false;
+    if (!keepResident(gen, entry, channel, &locked))
+        return nullptr;
+    const samplecache::Entry& e = gen->file->entries()[size_t(entry)];
+    const auto* frames = static_cast<const float*>(gen->file->frames(e, channel));
     // The registry does not keep the cache alive; its stores do.
     slot = new MappedStore(shared_from_this(), gen, entry, channel, frames, e.frames, locked, counts_);
-    if (SampleEnvelope* kept = SampleEnvelope::restore(e.envelope[size_t(channel)])) {
-        slot->keepEnvelope(kept);
-        kept->release();
-    }
+    restoreAnalysis(*slot, e.envelope[size_t(channel)]);
     return slot;
+}
+
+std::shared_ptr<samplecache::MappedView> SampleCache::mappedView(const std::shared_ptr<Generation>& gen, int entry,
+                                                                 int channel)
+{
+    std::weak_ptr<samplecache::MappedView>& slot = gen->views[size_t(entry)][size_t(channel)];
+    if (std::shared_ptr<samplecache::MappedView> alive = slot.lock())
+        return alive;
+    bool locked = false;
+    if (!keepResident(gen, entry, channel, &locked))
+        return nullptr;
+    const samplecache::Entry& e = gen->file->entries()[size_t(entry)];
+    const auto* frames = static_cast<const int16_t*>(gen->file->frames(e, channel));
+    auto view = std::make_shared<samplecache::MappedView>(shared_from_this(), gen, entry, channel, frames, e.frames,
+                                                          locked, counts_);
+    restoreAnalysis(*view, e.envelope[size_t(channel)]);
+    slot = view;
+    return view;
 }
 
 Farray* SampleCache::find(std::string_view path, const FileIdentity& identity, Farray** right)
@@ -284,6 +401,8 @@ Farray* SampleCache::find(std::string_view path, const FileIdentity& identity, F
         *right = nullptr;
     const std::string key = samplecache::entryKey(path, identity);
     std::array<SampleStore*, 2> stores{};
+    // Declared before the lock: a view's last release takes it.
+    std::array<std::shared_ptr<samplecache::MappedView>, 2> views;
     samplecache::Entry entry;
     bool found = false;
     {
@@ -300,7 +419,8 @@ Farray* SampleCache::find(std::string_view path, const FileIdentity& identity, F
                 entry = gen->file->entries()[size_t(i)];
                 found = true;
                 for (uint32_t c = 0; c < entry.channels && found; ++c)
-                    found = (stores[c] = mappedStore(gen, i, int(c))) != nullptr;
+                    found = entry.bits == 16 ? (views[c] = mappedView(gen, i, int(c))) != nullptr
+                                             : (stores[c] = mappedStore(gen, i, int(c))) != nullptr;
             }
         }
     }
@@ -311,6 +431,8 @@ Farray* SampleCache::find(std::string_view path, const FileIdentity& identity, F
                 s->release();
         return nullptr;
     }
+    if (entry.bits == 16)
+        return samplesOf(entry, views, right);
     return samplesOf(entry, stores, right);
 }
 
@@ -446,6 +568,8 @@ void SampleCache::writeFile()
     std::vector<samplecache::Source> sources;
     std::vector<int> fromOld;   // per source: its entry in the old file, -1 for one decoded
     std::vector<SampleStore*> held;
+    // Views looked at under the lock are let go of after it: a last release takes it.
+    std::vector<std::shared_ptr<samplecache::MappedView>> heldViews;
     std::vector<std::string> written;
     std::shared_ptr<Generation> gen;
     {
@@ -481,7 +605,9 @@ void SampleCache::writeFile()
                 for (uint32_t c = 0; c < e.channels; ++c) {
                     s.frames[c] = gen->file->frames(e, int(c));
                     // An analysis made since the file was written goes with it.
-                    const SampleStore* alive = gen->stores[i][c];
+                    heldViews.push_back(gen->views[i][c].lock());
+                    const EnvelopeKeeper* alive =
+                        e.bits == 16 ? static_cast<const EnvelopeKeeper*>(heldViews.back().get()) : gen->stores[i][c];
                     const SampleEnvelope* kept = alive != nullptr ? alive->keptEnvelope() : nullptr;
                     if (s.entry.envelope[c].window == 0 && kept != nullptr && kept->hasTable())
                         s.entry.envelope[c] = kept->figures();
@@ -501,8 +627,9 @@ void SampleCache::writeFile()
         bool good = true;
         if (fromOld[k] >= 0)
             for (uint32_t c = 0; c < s.entry.channels; ++c)
-                good = good && samplecache::checksum(s.frames[c], size_t(s.entry.frames) * sizeof(float))
-                                   == s.entry.checksum[c];
+                good = good
+                       && samplecache::checksum(s.frames[c], size_t(samplecache::storedBytes(s.entry.frames, s.entry.bits)))
+                              == s.entry.checksum[c];
         if (good)
             kept.push_back(std::move(s));
     }

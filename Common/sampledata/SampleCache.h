@@ -7,7 +7,10 @@
 // share). Loader threads only; the audio thread never sees it. Samples it
 // hands out are ordinary Farrays whose stores are the cache's: a pad that
 // scales or reverses one gets its own copy (Farray copies frames it shares
-// before writing them).
+// before writing them). Frames the file keeps as 16-bit integers (those a
+// 16-bit sample file decoded to) come as packed samples that read the
+// mapped integers in place (PackedArray::view16), at half the memory; they
+// decode to the very floats the sample file gives.
 //
 // Mapped frames are kept in memory before a sample is handed out: locked
 // (mlock) while RLIMIT_MEMLOCK allows, else read through once, so that the
@@ -28,6 +31,9 @@
 
 class Farray;
 class SampleStore;
+namespace samplecache {
+class MappedView;
+}
 
 class SampleCache : public std::enable_shared_from_this<SampleCache>
 {
@@ -91,7 +97,11 @@ private:
     // The open cache file, opened (and checked) on first use and again after
     // a new one was written; null when there is none that passes.
     std::shared_ptr<Generation> generation();
+    // A channel's mapped frames locked or read through, its entry's frames
+    // checked once; false when they fail.
+    bool keepResident(const std::shared_ptr<Generation>& gen, int entry, int channel, bool* locked);
     SampleStore* mappedStore(const std::shared_ptr<Generation>& gen, int entry, int channel);
+    std::shared_ptr<samplecache::MappedView> mappedView(const std::shared_ptr<Generation>& gen, int entry, int channel);
     void writeFile();
     void logResidency();
 

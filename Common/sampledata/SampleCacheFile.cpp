@@ -151,9 +151,26 @@ std::string entryKey(std::string_view path, const FileIdentity& identity)
     return key;
 }
 
-uint64_t MappedFile::channelBytes(uint32_t frames)
+uint64_t MappedFile::channelBytes(uint32_t frames, uint32_t bits)
 {
-    return roundUp(uint64_t(frames) * sizeof(float), kAlignBytes);
+    return roundUp(storedBytes(frames, bits), kAlignBytes);
+}
+
+bool exactSixteenBit(const float* frames, uint32_t count, int16_t* out)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        const float x = frames[i] * 32768.0f;
+        // Outside the range (or NaN) fails the first test before converting.
+        if (!(x >= -32768.0f && x <= 32767.0f))
+            return false;
+        const auto v = int16_t(x);
+        // Back to the very same float (bit for bit: negative zero is no 16-bit value).
+        const float back = float(v) * (1.0f / 32768.0f);
+        if (std::memcmp(&back, &frames[i], sizeof(float)) != 0)
+            return false;
+        out[i] = v;
+    }
+    return true;
 }
 
 std::shared_ptr<MappedFile> MappedFile::open(const std::string& path, std::string_view kit, std::string* reason)
@@ -225,6 +242,7 @@ std::shared_ptr<MappedFile> MappedFile::open(const std::string& path, std::strin
         e.loopStart = load<int32_t>(p + 16);
         e.loopEnd = load<int32_t>(p + 20);
         e.rootNote = load<int32_t>(p + 24);
+        e.bits = load<uint32_t>(p + 28);
         e.identity.size = load<uint64_t>(p + 32);
         e.identity.modifiedNs = load<int64_t>(p + 40);
         e.identity.changedNs = load<int64_t>(p + 48);
@@ -234,8 +252,8 @@ std::shared_ptr<MappedFile> MappedFile::open(const std::string& path, std::strin
         e.offset = {load<uint64_t>(p + 80), load<uint64_t>(p + 96)};
         e.checksum = {load<uint64_t>(p + 88), load<uint64_t>(p + 104)};
         const uint64_t padded = roundUp(pathBytes, 8);
-        if (pathBytes == 0 || pathBytes > kMaxPathBytes || padded > uint64_t(end - p) - kRecordFields
-            || e.channels < 1 || e.channels > 2) {
+        if (pathBytes == 0 || pathBytes > kMaxPathBytes || padded > uint64_t(end - p) - kRecordFields || e.channels < 1
+            || e.channels > 2 || (e.bits != 16 && e.bits != 32)) {
             fail(reason, "has a damaged index");
             return nullptr;
         }
@@ -266,7 +284,8 @@ std::shared_ptr<MappedFile> MappedFile::open(const std::string& path, std::strin
         }
         for (uint32_t c = 0; c < e.channels; ++c) {
             const uint64_t at = e.offset[c];
-            if (at < kPageBytes || at % kAlignBytes != 0 || at > indexAt || channelBytes(e.frames) > indexAt - at) {
+            if (at < kPageBytes || at % kAlignBytes != 0 || at > indexAt
+                || channelBytes(e.frames, e.bits) > indexAt - at) {
                 fail(reason, "has an index entry outside its frames (" + e.path + ")");
                 return nullptr;
             }
@@ -296,9 +315,9 @@ int MappedFile::find(std::string_view key) const
     return it == byKey_.end() ? -1 : it->second;
 }
 
-const float* MappedFile::frames(const Entry& entry, int channel) const
+const void* MappedFile::frames(const Entry& entry, int channel) const
 {
-    return reinterpret_cast<const float*>(base_ + entry.offset[size_t(channel)]);
+    return base_ + entry.offset[size_t(channel)];
 }
 
 bool write(const std::string& path, std::string_view kit, const std::vector<Source>& samples, std::string* reason)
@@ -326,13 +345,29 @@ bool write(const std::string& path, std::string_view kit, const std::vector<Sour
         Entry e = s.entry;
         if (e.path.empty() || e.path.size() > kMaxPathBytes || e.channels < 1 || e.channels > 2)
             continue;
-        const uint64_t bytes = uint64_t(e.frames) * sizeof(float);
+        // Float frames that a 16-bit file gave are kept as those integers.
+        std::array<const void*, 2> frames = s.frames;
+        std::array<std::vector<int16_t>, 2> narrowed;
+        if (e.bits == 32) {
+            bool exact = true;
+            for (uint32_t c = 0; c < e.channels && exact; ++c) {
+                narrowed[c].resize(e.frames);
+                exact = exactSixteenBit(static_cast<const float*>(s.frames[c]), e.frames, narrowed[c].data());
+            }
+            if (exact) {
+                e.bits = 16;
+                for (uint32_t c = 0; c < e.channels; ++c)
+                    frames[c] = narrowed[c].data();
+            }
+        }
+        const uint64_t bytes = storedBytes(e.frames, e.bits);
         for (uint32_t c = 0; c < e.channels; ++c) {
             e.offset[c] = at;
-            e.checksum[c] = checksum(s.frames[c], size_t(bytes));
-            if (!writeAll(fd, s.frames[c], size_t(bytes)) || !writeZeros(fd, MappedFile::channelBytes(e.frames) - bytes))
+            e.checksum[c] = checksum(frames[c], size_t(bytes));
+            if (!writeAll(fd, frames[c], size_t(bytes))
+                || !writeZeros(fd, MappedFile::channelBytes(e.frames, e.bits) - bytes))
                 return abandon("cannot write " + temp);
-            at += MappedFile::channelBytes(e.frames);
+            at += MappedFile::channelBytes(e.frames, e.bits);
         }
         append<uint32_t>(index, uint32_t(e.path.size()));
         append<uint32_t>(index, e.channels);
@@ -341,7 +376,7 @@ bool write(const std::string& path, std::string_view kit, const std::vector<Sour
         append<int32_t>(index, e.loopStart);
         append<int32_t>(index, e.loopEnd);
         append<int32_t>(index, e.rootNote);
-        append<uint32_t>(index, 0);
+        append<uint32_t>(index, e.bits);
         append<uint64_t>(index, e.identity.size);
         append<int64_t>(index, e.identity.modifiedNs);
         append<int64_t>(index, e.identity.changedNs);

@@ -1,5 +1,5 @@
-// The file form of a kit's sample cache: the float frames decoded from the
-// kit's sample files, one channel after the other, and an index that
+// The file form of a kit's sample cache: the frames decoded from the kit's
+// sample files, one channel after the other, and an index that
 // names the file every sample came from (its path in the library and its
 // identity). Mapped read-only, its pages are the page cache's: every process
 // that maps the file shares them.
@@ -8,7 +8,9 @@
 // machine's own): a header page with the magic "MRVSAMPL", the version, the
 // file's size, where the index lies with its checksum, the kit's identity
 // text and the header's checksum; then the frames, each channel's on a cache
-// line of its own; then the index, one
+// line of its own: 16-bit integers for a sample whose every frame is one
+// (x / 32768 gives back the float exactly: what a 16-bit file decodes to),
+// else floats; then the index, one
 // record per sample (with the envelope analysis of its channels, when one
 // was made). Nothing in it is trusted before it is checked: a file
 // of another kit, another version or another size, a header or an index
@@ -31,7 +33,7 @@
 
 namespace samplecache {
 
-inline constexpr uint32_t kVersion = 1;
+inline constexpr uint32_t kVersion = 2;
 inline constexpr uint64_t kPageBytes = 4096;
 // Each channel's frames start on a cache line.
 inline constexpr uint64_t kAlignBytes = 64;
@@ -43,6 +45,8 @@ struct Entry
     FileIdentity identity;
     uint32_t channels = 1;         // 1 or 2
     uint32_t frames = 0;
+    // How the frames are stored: 32 (floats) or 16 (integers, x / 32768).
+    uint32_t bits = 32;
     float sampleRate = 44100.0f;
     int32_t loopStart = 0;         // as the file's loop gives them (0, -1: none)
     int32_t loopEnd = -1;
@@ -78,9 +82,10 @@ public:
     const std::vector<Entry>& entries() const { return entries_; }
     // The entry of a sample file, or -1.
     int find(std::string_view key) const;
-    const float* frames(const Entry& entry, int channel) const;
+    // A channel's frames: floats (bits 32) or 16-bit integers (bits 16).
+    const void* frames(const Entry& entry, int channel) const;
     // The bytes a channel's frames take in the file, to the next cache line.
-    static uint64_t channelBytes(uint32_t frames);
+    static uint64_t channelBytes(uint32_t frames, uint32_t bits);
     uint64_t size() const { return size_; }
 
 private:
@@ -92,13 +97,22 @@ private:
     std::unordered_map<std::string, int> byKey_;
 };
 
+// The bytes of frames as a channel stores them.
+inline uint64_t storedBytes(uint32_t frames, uint32_t bits) { return uint64_t(frames) * (bits == 16 ? 2 : 4); }
+
 // What a new cache file holds for one sample: its entry (offsets and
-// checksums are the writer's to fill) and its channels' frames.
+// checksums are the writer's to fill) and its channels' frames, as
+// `entry.bits` says. Float frames that are all 16-bit values are written as
+// 16-bit integers.
 struct Source
 {
     Entry entry;
-    std::array<const float*, 2> frames{};
+    std::array<const void*, 2> frames{};
 };
+
+// The 16-bit integers of float frames when every one is x / 32768 for an
+// integer x of 16 bits (negative zero is not); false otherwise.
+bool exactSixteenBit(const float* frames, uint32_t count, int16_t* out);
 
 // Writes a cache file of `kit` with the samples: into a new file beside
 // `path`, which then replaces `path` whole (a reader sees the old file or

@@ -8,14 +8,13 @@
 
 SampleEnvelope* SampleEnvelope::analyse(const Farray& sample, int window)
 {
-    const SampleStore* store = sample.store();
-    const bool shared = store != nullptr && !store->writable();
-    if (shared)
-        if (SampleEnvelope* kept = store->envelope(std::max(1, window)))
+    const EnvelopeKeeper* keeper = sample.sharedAnalysis();
+    if (keeper != nullptr)
+        if (SampleEnvelope* kept = keeper->envelope(std::max(1, window)))
             return kept;
     SampleEnvelope* e = measure(sample, window);
-    if (shared)
-        store->keepEnvelope(e);
+    if (keeper != nullptr)
+        keeper->keepEnvelope(e);
     return e;
 }
 

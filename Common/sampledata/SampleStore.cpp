@@ -41,7 +41,6 @@ SampleStore::SampleStore(const float* frames, uint32_t count, bool writable)
 
 SampleStore::~SampleStore()
 {
-    dropEnvelope();
     trackSampleMemory(-int64_t(bytes()));
 }
 
@@ -53,7 +52,7 @@ float* SampleStore::writableFrames()
     return const_cast<float*>(frames_);
 }
 
-SampleEnvelope* SampleStore::envelope(int window) const
+SampleEnvelope* EnvelopeKeeper::envelope(int window) const
 {
     SampleEnvelope* kept = envelope_.load(std::memory_order_acquire);
     if (kept == nullptr || kept->window() != window)
@@ -62,7 +61,7 @@ SampleEnvelope* SampleStore::envelope(int window) const
     return kept;
 }
 
-void SampleStore::keepEnvelope(SampleEnvelope* envelope) const
+void EnvelopeKeeper::keepEnvelope(SampleEnvelope* envelope) const
 {
     if (envelope == nullptr)
         return;
@@ -72,7 +71,12 @@ void SampleStore::keepEnvelope(SampleEnvelope* envelope) const
         envelope->release();
 }
 
-void SampleStore::dropEnvelope()
+EnvelopeKeeper::~EnvelopeKeeper()
+{
+    dropEnvelope();
+}
+
+void EnvelopeKeeper::dropEnvelope()
 {
     if (SampleEnvelope* kept = envelope_.exchange(nullptr, std::memory_order_acq_rel))
         kept->release();

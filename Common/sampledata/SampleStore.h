@@ -10,7 +10,31 @@
 
 class SampleEnvelope;
 
-class SampleStore
+// The envelope analysis kept with frames nobody writes (a shared store's, a
+// mapped view's): frames are analysed once, the first analysis is kept (a
+// reference), later ones are not.
+class EnvelopeKeeper
+{
+public:
+    EnvelopeKeeper() = default;
+    EnvelopeKeeper(const EnvelopeKeeper&) = delete;
+    EnvelopeKeeper& operator=(const EnvelopeKeeper&) = delete;
+
+    // The analysis kept for a window (a new reference), or null.
+    SampleEnvelope* envelope(int window) const;
+    void keepEnvelope(SampleEnvelope* envelope) const;
+    // The kept analysis, whatever its window (not a new reference; null none).
+    const SampleEnvelope* keptEnvelope() const { return envelope_.load(std::memory_order_acquire); }
+
+protected:
+    ~EnvelopeKeeper();
+    void dropEnvelope();
+
+private:
+    mutable std::atomic<SampleEnvelope*> envelope_{nullptr};
+};
+
+class SampleStore : public EnvelopeKeeper
 {
 public:
     // A heap block of `frames` floats (at least one), not zeroed, with a
@@ -40,13 +64,6 @@ public:
     bool writable() const { return writable_ && refCount() == 1; }
     float* writableFrames();
 
-    // The envelope analysis kept with these frames for a window (a new
-    // reference), or null. Frames nobody writes are analysed once: the first
-    // analysis is kept (the store takes a reference), later ones are not.
-    SampleEnvelope* envelope(int window) const;
-    void keepEnvelope(SampleEnvelope* envelope) const;
-    // The kept analysis, whatever its window (not a new reference; null none).
-    const SampleEnvelope* keptEnvelope() const { return envelope_.load(std::memory_order_acquire); }
 
 protected:
     SampleStore(const float* frames, uint32_t count, bool writable);
@@ -56,10 +73,7 @@ protected:
     virtual void lastReleased() {}
 
 private:
-    void dropEnvelope();
-
     std::atomic<int> refs_{1};
-    mutable std::atomic<SampleEnvelope*> envelope_{nullptr};
     const float* frames_;
     uint32_t count_;
     bool writable_;

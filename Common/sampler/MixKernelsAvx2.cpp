@@ -30,6 +30,22 @@ void addScaledAvx2(float* out, const float* in, int32_t frames, float gain)
         out[k] += gain * in[k];
 }
 
+void addScaled16Avx2(float* out, const int16_t* in, int32_t frames, float gain)
+{
+    const __m256 g = _mm256_set1_ps(gain);
+    int32_t k = 0;
+    for (; k + 16 <= frames; k += 16) {
+        const __m256 x0 =
+            _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k))));
+        const __m256 x1 =
+            _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k + 8))));
+        _mm256_storeu_ps(out + k, _mm256_add_ps(_mm256_loadu_ps(out + k), _mm256_mul_ps(g, x0)));
+        _mm256_storeu_ps(out + k + 8, _mm256_add_ps(_mm256_loadu_ps(out + k + 8), _mm256_mul_ps(g, x1)));
+    }
+    for (; k < frames; ++k)
+        out[k] += gain * float(in[k]);
+}
+
 }  // namespace mixkernels
 
 #if defined(__clang__)

@@ -30,6 +30,15 @@ inline void prefetchFrames(const float* data, int32_t first, int32_t count)
         __builtin_prefetch(data + first + k, 0, 3);
 }
 
+inline void prefetchFrames(const int16_t* data, int32_t first, int32_t count)
+{
+    constexpr int32_t kLineInts = 32;
+    for (int32_t k = 0; k < count; k += kLineInts)
+        __builtin_prefetch(data + first + k, 0, 3);
+}
+
+constexpr float kIntScale = 1.0f / 32768.0f;
+
 }  // namespace
 
 VoicePart::VoicePart(const MatrixCell* c) : cell(c)
@@ -38,6 +47,7 @@ VoicePart::VoicePart(const MatrixCell* c) : cell(c)
         // The sample first (acquire): what is read after it describes it.
         sample = c->loadedSample();
         plainFrames = sample != nullptr ? sample->data() : nullptr;
+        plainInts = sample != nullptr ? sample->sixteenBitFrames() : nullptr;
         envelope = c->envelopeAnalysis();
         cellStart = c->startFrame();
         cellEnd = c->endFrame();
@@ -398,15 +408,16 @@ void VoicePart::prefetch(int frames) const
 
 void VoicePart::prefetchChunk(int frames, int32_t skip) const
 {
-    const float* data = plainFrames;
-    if (data == nullptr || finished || position < 0 || position >= cellFrames)
+    if ((plainFrames == nullptr && plainInts == nullptr) || finished || position < 0 || position >= cellFrames)
         return;
     // The frames the next chunk reads at the part's rate, and the one after
     // them that the interpolation takes.
     const float span = float(frames) * (pitch * inversePitch) + 2.0f;
     const int32_t count = span < float(cellFrames - position) ? int32_t(span) : cellFrames - position;
-    if (count > skip)
-        prefetchFrames(data, position + skip, count - skip);
+    if (count > skip && plainFrames != nullptr)
+        prefetchFrames(plainFrames, position + skip, count - skip);
+    else if (count > skip)
+        prefetchFrames(plainInts, position + skip, count - skip);
 }
 
 bool VoicePart::render(float* direct, float* bleed, int frames, float outputRate, float chunkGain)
@@ -417,15 +428,21 @@ bool VoicePart::render(float* direct, float* bleed, int frames, float outputRate
     // loop, and neither the release nor the sample's end within the chunk.
     // That is one scaled sum, the same one the steady stretch of renderFrames
     // makes, without its checks frame range by frame range.
-    if (const float* data = plainFrames;
-        data != nullptr && frames > 0 && (finished | looping) == 0 && fraction == 0.0f && fadeLevel == 1.0f
-        && position >= 0 && frames <= cellFrames - position && elapsed >= holdFrames && elapsed >= attackFrames
-        && elapsed >= decayFrames && (releaseLength <= 0 || int64_t(releaseAt) - elapsed >= frames)
-        && !pitchNodesActive() && currentRate() == 1.0f) {
-        mixkernels::addScaled(out, data + position, frames, gain * chunkGain * levelFactor * sustainLevel);
+    if ((plainFrames != nullptr || plainInts != nullptr) && frames > 0 && (finished | looping) == 0 && fraction == 0.0f
+        && fadeLevel == 1.0f && position >= 0 && frames <= cellFrames - position && elapsed >= holdFrames
+        && elapsed >= attackFrames && elapsed >= decayFrames
+        && (releaseLength <= 0 || int64_t(releaseAt) - elapsed >= frames) && !pitchNodesActive()
+        && currentRate() == 1.0f) {
+        const float g = gain * chunkGain * levelFactor * sustainLevel;
+        if (plainFrames != nullptr)
+            mixkernels::addScaled(out, plainFrames + position, frames, g);
+        else
+            mixkernels::addScaled16(out, plainInts + position, frames, g * kIntScale);
         position += frames;
-        if (position < cellFrames)
-            prefetchFrames(data, position, std::min(kEarlyFrames, cellFrames - position));
+        if (position < cellFrames && plainFrames != nullptr)
+            prefetchFrames(plainFrames, position, std::min(kEarlyFrames, cellFrames - position));
+        else if (position < cellFrames)
+            prefetchFrames(plainInts, position, std::min(kEarlyFrames, cellFrames - position));
         elapsed += frames;
         finished = position >= cellFrames ? 1 : 0;
         return finished != 0;
@@ -519,14 +536,14 @@ bool VoicePart::renderFrames(float* out, int frames, float outputRate, float chu
                         finished = 1;
                     continue;
                 }
-                const float* src;
-                if (packed) {
+                if (plainInts != nullptr) {
+                    mixkernels::addScaled16(out + i, plainInts + position, n, g * kIntScale);
+                } else if (packed) {
                     fill(position, n);
-                    src = window;
+                    mixkernels::addScaled(out + i, window, n, g);
                 } else {
-                    src = data + position;
+                    mixkernels::addScaled(out + i, data + position, n, g);
                 }
-                mixkernels::addScaled(out + i, src, n, g);
                 position += n;
                 elapsed += n;
                 i += n;

@@ -98,6 +98,7 @@ public:
     // What every chunk reads, together at the front: a block of many parts
     // then touches two cache lines of each (the pool aligns parts to lines).
     const float* plainFrames = nullptr;   // the sample's float frames; null for packed storage
+    const int16_t* plainInts = nullptr;   // or its 16-bit integers read in place (x / 32768)
     int32_t position = 0;
     int32_t cellFrames = 0;
     int32_t elapsed = 0;

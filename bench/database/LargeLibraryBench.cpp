@@ -4,7 +4,9 @@
 // from the call to the last row of the page at the listener, for no filter,
 // common and rare filters and the sorted columns; the availability of the
 // filter values after a click; each as p50 and p95 of 50 runs on one
-// connection (warm), and on a new connection per run (new_connection_*).
+// connection (warm), and on a new connection per run (new_connection_*);
+// and the build of the in-memory indexes a cold first page and a cold tap
+// search wait for.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,7 +20,11 @@
 
 #include "bench/database/BenchScratch.h"
 #include "bench/library/LargeLibrary.h"
+#include "database/GrooveIndex.h"
+#include "database/RhythmPatternIndex.h"
 #include "database/SQLMidiConnection.h"
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -236,5 +242,48 @@ void BM_LargeAvailability(benchmark::State& state)
 }
 BENCHMARK(BM_LargeAvailability)->Arg(1)->Arg(3)->Arg(4)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The in-memory indexes read from one read transaction of a connection, as
+// the first search (range 0: the search index) or the first tap search
+// (range 1: the hit patterns) after the file changed builds them.
+void BM_LargeIndexBuild(benchmark::State& state)
+{
+    auto connection = openUserDatabase();
+    if (!connection)
+    {
+        state.SkipWithError("no large library");
+        return;
+    }
+    const bool patterns = state.range(0) != 0;
+    state.SetLabel(patterns ? "hit patterns" : "search index");
+    sqlite3* db = connection->handle();
+    std::vector<double> milliseconds;
+    size_t bytes = 0;
+    for (auto _ : state)
+    {
+        std::string error;
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        const Clock::time_point start = Clock::now();
+        if (patterns)
+        {
+            const auto built = groovedb::RhythmPatternIndex::build(db, error);
+            benchmark::DoNotOptimize(built.get());
+        }
+        else
+        {
+            const auto built = groovedb::GrooveIndex::build(db, error);
+            bytes = built ? built->memoryBytes() : 0;
+        }
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (!error.empty())
+            state.SkipWithError(error.c_str());
+    }
+    connection->close();
+    if (bytes > 0)
+        state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+    reportPercentiles(state, "", milliseconds);
+}
+BENCHMARK(BM_LargeIndexBuild)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

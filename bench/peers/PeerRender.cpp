@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +59,32 @@ std::pair<long, long> residentKibibytes()
         std::fclose(f);
     }
     return {anon, file};
+}
+
+// The kit's sample cache files as this process maps them now, in KiB, from
+// /proc/self/smaps: resident, and the proportional share (a page that n
+// processes map counts 1/n in each).
+std::pair<long, long> cacheKibibytes()
+{
+    long rss = 0, pss = 0;
+    if (FILE* f = std::fopen("/proc/self/smaps", "r")) {
+        char line[512];
+        bool inCache = false;
+        while (std::fgets(line, sizeof(line), f) != nullptr) {
+            const std::string text(line);
+            long kib = 0;
+            if (text.find(".samples\n") != std::string::npos)
+                inCache = true;
+            else if (!text.empty() && std::isxdigit(static_cast<unsigned char>(text[0])) && text.find('-') < 17)
+                inCache = false;
+            else if (inCache && std::sscanf(line, "Rss: %ld", &kib) == 1)
+                rss += kib;
+            else if (inCache && std::sscanf(line, "Pss: %ld", &kib) == 1)
+                pss += kib;
+        }
+        std::fclose(f);
+    }
+    return {rss, pss};
 }
 
 int fail(const std::string& message)
@@ -112,13 +139,15 @@ int firstSound(const std::string& pluginPath, double rate, int block, int count)
     }
     if (waiting > 0)
         return fail(std::to_string(waiting) + " instances stayed silent for a minute");
+    const auto [cacheRss, cachePss] = cacheKibibytes();
     for (auto& host : hosts) {
         host->stop();
         host->unload();
     }
-    std::printf("instances %d\nfirst_sound_s %.4f\nall_sound_s %.4f\npeak_kib %ld\n", count,
-                *std::min_element(sounded.begin(), sounded.end()), *std::max_element(sounded.begin(), sounded.end()),
-                peakKibibytes());
+    std::printf("instances %d\nfirst_sound_s %.4f\nall_sound_s %.4f\npeak_kib %ld\ncache_rss_kib %ld\n"
+                "cache_pss_kib %ld\n",
+                count, *std::min_element(sounded.begin(), sounded.end()),
+                *std::max_element(sounded.begin(), sounded.end()), peakKibibytes(), cacheRss, cachePss);
     return 0;
 }
 
@@ -185,6 +214,7 @@ int main(int argc, char** argv)
         return fail("render failed: " + host.error());
     const double loaded = cpuSeconds();
     const auto [anonLoaded, fileLoaded] = residentKibibytes();
+    const auto [cacheLoaded, cacheShare] = cacheKibibytes();
 
     // Rendered a second at a time so that the outputs kept stay small.
     const int64_t total = groovePath.empty() ? 0 : groove.lastFrame + int64_t(tailSeconds * rate);
@@ -211,8 +241,9 @@ int main(int argc, char** argv)
     if (!outPath.empty() && !testhost::writeWavFile(outPath, stereo, rate, error))
         return fail(error);
     std::printf("load_cpu_s %.4f\nrender_cpu_s %.4f\nprocess_s %.4f\nframes %lld\nevents %zu\npeak_kib %ld\n"
-                "process_allocations %lld\nloaded_anon_kib %ld\nloaded_file_kib %ld\n",
+                "process_allocations %lld\nloaded_anon_kib %ld\nloaded_file_kib %ld\nloaded_cache_kib %ld\n"
+                "loaded_cache_pss_kib %ld\n",
                 loaded - before, done - loaded, inPlugin, static_cast<long long>(rendered), groove.events.size(),
-                peakKibibytes(), static_cast<long long>(allocations), anonLoaded, fileLoaded);
+                peakKibibytes(), static_cast<long long>(allocations), anonLoaded, fileLoaded, cacheLoaded, cacheShare);
     return 0;
 }

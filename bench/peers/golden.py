@@ -8,15 +8,19 @@ leave what it plays as it was.
 Kits: the synthetic test kit (marovia-testkit) as WAV and as packed waves
 (several pads, layers, takes, four microphones with bleed and delay), and the
 peer comparison's GMRockKit on eight microphones when peers.py has built it
-(--peers-work, its --work folder). Grooves: a generated one that sweeps every
-velocity over the test kit's keys, in single hits and flams, and for the
-GMRockKit the first 20 s of the peer comparison's stress groove. Each is
-rendered at blocks of 64 and 256 frames, offline, at 48 kHz. Prints the
-largest difference of each render and fails when one exceeds the limit.
+(--peers-work, its --work folder); the WAV kit at 24 and at 16 bits (kept as
+floats and as integers by the sample cache). Grooves: a generated one that
+sweeps every velocity over the test kit's keys, in single hits and flams, and
+for the GMRockKit the first 20 s of the peer comparison's stress groove. Each
+is rendered at blocks of 64 and 256 frames, offline, at 48 kHz: the first
+time from the kit's sample files, then from the sample cache (each build has
+a cache folder of its own, so that neither refuses the other's file). Prints
+the largest difference of each render and fails when one exceeds the limit.
 Needs numpy and mido (/usr/bin/python3).
 """
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -84,11 +88,17 @@ def main():
     os.makedirs(work, exist_ok=True)
     env = dict(os.environ, HOME=work, XDG_DATA_HOME=os.path.join(work, "data"),
                XDG_CONFIG_HOME=os.path.join(work, "config"))
+    caches = {}
+    for side in ("new", "base"):
+        caches[side] = os.path.join(work, "cache-" + side)
+        shutil.rmtree(caches[side], ignore_errors=True)
+    new_env = dict(env, XDG_CACHE_HOME=caches["new"])
+    base_env = dict(env, XDG_CACHE_HOME=caches["base"])
 
     pads = ["Kick", "Snare", "Tom", "Hat"]
     kits = []
-    for name, extra in (("wav", []), ("packed", ["--packed"])):
-        folder = os.path.join(work, "testkit-" + name)
+    for name, extra in (("wav", []), ("wav 16-bit", ["--bits", "16"]), ("packed", ["--packed"])):
+        folder = os.path.join(work, "testkit-" + name.replace(" ", "-"))
         if not os.path.isdir(folder):
             subprocess.run([testkit, folder, "--addon", "MVX2_TestKit", "--pads", ",".join(pads), "--layers", "4",
                             "--takes", "3", "--frames", "30000"] + extra, env=env, check=True,
@@ -103,18 +113,18 @@ def main():
         kits.append(("GMRockKit, 8 mics", peer_library, stress))
 
     worst = 0.0
-    print("| kit | block | frames | largest difference |\n|---|---|---|---|")
+    print("| kit | loaded from | block | frames | largest difference |\n|---|---|---|---|---|")
     for label, library, groove in kits:
-        for block in (64, 256):
-            ours = render(render_tool, plugin, library, groove, block, os.path.join(work, "new.wav"), env)
-            base = render(render_tool, args.base, library, groove, block, os.path.join(work, "base.wav"), env)
+        for source, block in (("files", 64), ("cache", 64), ("cache", 256)):
+            ours = render(render_tool, plugin, library, groove, block, os.path.join(work, "new.wav"), new_env)
+            base = render(render_tool, args.base, library, groove, block, os.path.join(work, "base.wav"), base_env)
             if ours.shape != base.shape:
                 sys.exit("%s, block %d: %s frames against %s" % (label, block, ours.shape, base.shape))
             diff = float(np.max(np.abs(ours.astype(np.float64) - base))) if ours.size else 0.0
             if not np.any(base):
                 sys.exit("%s, block %d: the render is silent" % (label, block))
             worst = max(worst, diff)
-            print("| %s | %d | %d | %.3g |" % (label, block, ours.shape[0], diff))
+            print("| %s | %s | %d | %d | %.3g |" % (label, source, block, ours.shape[0], diff))
     if worst > args.limit:
         sys.exit("largest difference %.3g exceeds %.3g" % (worst, args.limit))
 

@@ -421,9 +421,10 @@ def main():
             first.setdefault(n, []).append((parse_keys(text), mem))
     for n in (1, 10):
         print("| %d instance%s opened in real time, a kick every block: first sound, s (the last instance's); "
-              "peak memory, MiB | — | %.2f (%.2f); %.0f | |"
+              "peak memory, MiB; the sample cache's resident pages, MiB | — | %.2f (%.2f); %.0f; %.1f | |"
               % (n, "" if n == 1 else "s", statistics.median(k["first_sound_s"] for k, _ in first[n]),
-                 statistics.median(k["all_sound_s"] for k, _ in first[n]), statistics.median(m for _, m in first[n])))
+                 statistics.median(k["all_sound_s"] for k, _ in first[n]), statistics.median(m for _, m in first[n]),
+                 statistics.median(k.get("cache_rss_kib", 0.0) for k, _ in first[n]) / 1024.0))
     chain_rows(build, args.cpu, args.reps, {
         label: 1e6 * med("ours", label, 256, lambda r: r[2].get("process_s", 0.0)) / (frames_of(grooves[label]) / 256.0)
         for label in ("rock1", "stress")})

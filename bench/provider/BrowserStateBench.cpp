@@ -40,7 +40,7 @@ public:
 
 void BM_HiddenFlagsAfterFilterChange(benchmark::State& state)
 {
-    providertest::FakeBridge bridge;
+    BenchBridge bridge;
     AvailabilityProvider provider(&bridge, nullptr);
     if (!provider.open(state, static_cast<int>(state.range(0))))
         return;
@@ -70,7 +70,7 @@ BENCHMARK(BM_HiddenFlagsAfterFilterChange)->Arg(40000)->Arg(200000)->Iterations(
 // availability, at 200,000 grooves.
 void BM_ApplyFilterAvailability(benchmark::State& state)
 {
-    providertest::FakeBridge bridge;
+    BenchBridge bridge;
     AvailabilityProvider provider(&bridge, nullptr);
     if (!provider.open(state, 200000))
         return;
@@ -91,7 +91,7 @@ BENCHMARK(BM_ApplyFilterAvailability)->Unit(benchmark::kMicrosecond);
 // the snapshot compared, the pattern copied and quantised, the filters set.
 void BM_RestoreSearchStateWithPattern(benchmark::State& state)
 {
-    providertest::FakeBridge bridge;
+    BenchBridge bridge;
     AvailabilityProvider provider(&bridge, nullptr);
     if (!provider.open(state, 40000))
         return;

@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/provider/ProviderBenchShapes.h"
 #include "tests/Common/provider/ProviderFakes.h"
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
@@ -40,7 +41,7 @@ void BM_UserFolderImport(benchmark::State& state)
     {
         state.PauseTiming();
         providertest::clearProviderSettings();
-        providertest::FakeBridge bridge;
+        BenchBridge bridge;
         const std::string database = bridge.root.file("user.db");
         providertest::makeGrooveDatabase(database, 4);
         const std::string folder = bridge.root.file("Mine");
@@ -72,7 +73,7 @@ void BM_LibraryWalk(benchmark::State& state)
     {
         state.PauseTiming();
         providertest::clearProviderSettings();
-        providertest::FakeBridge bridge;
+        BenchBridge bridge;
         const std::string database = bridge.root.file("user.db");
         providertest::makeGrooveDatabase(database, 4);
         const std::string library = bridge.midiLibrary + "/Bench";

@@ -34,7 +34,7 @@ std::unique_ptr<MidiLoop> take(int variant)
 void BM_TakeToRankedRows(benchmark::State& state)
 {
     const std::string& prepared = preparedGrooveDatabase(static_cast<int>(state.range(0)));
-    providertest::FakeBridge bridge;
+    BenchBridge bridge;
     providertest::FakeBrowser browser;
     providertest::SearchingProvider provider(&bridge, nullptr);
     if (prepared.empty() || !provider.useUserDatabase(prepared))

@@ -17,6 +17,9 @@
 #include <random>
 #include <thread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
 
 #include "bench/database/BenchScratch.h"
@@ -107,8 +110,7 @@ const std::vector<TappedGroove>& tappedGrooves()
         const std::string& database = sharedUserDatabase(benchlib::kLibraryCount);
         if (library == nullptr || database.empty())
             return list;
-        providertest::FakeBridge bridge;
-        bridge.recording.store(false);
+        BenchBridge bridge;
         const PieceVendor* vendor = bridge.kitPieces.getVendor(0);
         const PieceParser* kick = vendor->getPiece(lastPieceNamed(*vendor, "Kick"));
         const PieceParser* snare = vendor->getPiece(lastPieceNamed(*vendor, "Snare"));
@@ -217,7 +219,6 @@ struct RankingEditor
                 start = end + 1;
             }
         }
-        bridge.recording.store(false);
         ready = !database.empty() && provider.useUserDatabase(database);
         provider.setBrowser(&browser);
         provider.buildResultColumns();
@@ -251,7 +252,7 @@ struct RankingEditor
         }
     }
 
-    providertest::FakeBridge bridge;
+    BenchBridge bridge;
     providertest::FakeBrowser browser;
     providertest::SearchingProvider provider;
     std::map<std::string, std::string> signIds;   // TIMESIGS ids by name
@@ -376,8 +377,7 @@ void BM_TapSearchEngine(benchmark::State& state)
     const std::vector<TappedGroove>& grooves = tappedGrooves();
     const int libraries = static_cast<int>(state.range(0));
     SQLMidiConnection connection(sharedUserDatabase(libraries), nullptr);
-    providertest::FakeBridge bridge;
-    bridge.recording.store(false);
+    BenchBridge bridge;
     if (grooves.empty() || connection.open(0, 0, true) != 0)
     {
         state.SkipWithError("no large library");
@@ -464,8 +464,7 @@ std::string idOf(const std::string& database, const std::string& table, const st
 void BM_LargeFilterClick(benchmark::State& state)
 {
     const std::string& database = sharedUserDatabase(benchlib::kLibraryCount);
-    providertest::FakeBridge bridge;
-    bridge.recording.store(false);
+    BenchBridge bridge;
     providertest::FakeBrowser browser;
     providertest::SearchingProvider provider(&bridge, nullptr);
     if (database.empty() || !provider.useUserDatabase(database))
@@ -528,6 +527,54 @@ void BM_LargeFilterClick(benchmark::State& state)
 }
 BENCHMARK(BM_LargeFilterClick)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The editor's settings folder for a scan of the large library: the core
+// groove database, a MIDI library folder of the twenty libraries (hard
+// links to their databases; the last one a copy that can be changed), and
+// a fresh copy of the user database of 200,000 grooves on each fresh().
+struct LargeLibraryFolder
+{
+    explicit LargeLibraryFolder(const benchlib::LargeLibrary& library) : library(library)
+    {
+        fs::create_directories(fs::path(bridge.coreDatabasePath()).parent_path());
+        SQLMidiConnection core(bridge.coreDatabasePath(), nullptr);
+        core.open(0, 0, true);
+        core.close();
+        for (int k = 1; k <= benchlib::kLibraryCount; ++k)
+        {
+            const std::string name = benchlib::libraryFolderName(k);
+            fs::create_directories(bridge.midiLibrary + "/" + name);
+            const std::string source = library.midiFolder + "/" + name + "/midiDB";
+            if (k < benchlib::kLibraryCount)
+                fs::create_hard_link(source, libraryDatabase(k));
+            else
+                fs::copy_file(source, libraryDatabase(k));
+        }
+    }
+    std::string libraryDatabase(int k) const
+    {
+        return bridge.midiLibrary + "/" + benchlib::libraryFolderName(k) + "/midiDB";
+    }
+    // The user database as the library's scan left it, its last scan done,
+    // and on the disk: the first sync of the instance's own writes must not
+    // wait for the copy's 200 MB, which a real start finds written long ago.
+    void fresh()
+    {
+        for (const char* suffix : {"", "-wal", "-shm", "_fav"})
+            fs::remove(bridge.userDatabasePath() + suffix);
+        fs::copy_file(library.userDatabase(benchlib::kLibraryCount), bridge.userDatabasePath());
+        const int file = ::open(bridge.userDatabasePath().c_str(), O_RDONLY);
+        if (file >= 0)
+        {
+            ::fsync(file);
+            ::close(file);
+        }
+        registryWrite(1, "LastScanSuccessful", "1");
+    }
+
+    const benchlib::LargeLibrary& library;
+    BenchBridge bridge;
+};
+
 // The scan after one library of 10,000 grooves was updated (a new version
 // of Lib20): it replaces that library in the user database of 200,000.
 void BM_MergeUpdatedLibrary(benchmark::State& state)
@@ -538,48 +585,23 @@ void BM_MergeUpdatedLibrary(benchmark::State& state)
         state.SkipWithError("no large library");
         return;
     }
-    providertest::FakeBridge bridge;
-    bridge.recording.store(false);
-    {
-        fs::create_directories(fs::path(bridge.coreDatabasePath()).parent_path());
-        SQLMidiConnection core(bridge.coreDatabasePath(), nullptr);
-        core.open(0, 0, true);
-        core.close();
-    }
-    // The MIDI library folder: the twenty libraries, Lib20's database a copy
-    // with a higher version.
-    for (int k = 1; k <= benchlib::kLibraryCount; ++k)
-    {
-        const std::string name = benchlib::libraryFolderName(k);
-        fs::create_directories(bridge.midiLibrary + "/" + name);
-        const std::string source = library->midiFolder + "/" + name + "/midiDB";
-        const std::string target = bridge.midiLibrary + "/" + name + "/midiDB";
-        if (k < benchlib::kLibraryCount)
-            fs::create_hard_link(source, target);
-        else
-            fs::copy_file(source, target);
-    }
-    const std::string updated = bridge.midiLibrary + "/" + benchlib::libraryFolderName(benchlib::kLibraryCount)
-                                + "/midiDB";
-    providertest::sqliteValue(updated, "UPDATE LIBRARY SET Version = '1.0.1';");
+    LargeLibraryFolder folder(*library);
+    providertest::sqliteValue(folder.libraryDatabase(benchlib::kLibraryCount), "UPDATE LIBRARY SET Version = '1.0.1';");
     std::vector<double> seconds;
     double walBytes = 0.0;
     for (auto _ : state)
     {
         state.PauseTiming();
-        for (const char* suffix : {"", "-wal", "-shm", "_fav"})
-            fs::remove(bridge.userDatabasePath() + suffix);
-        fs::copy_file(library->userDatabase(benchlib::kLibraryCount), bridge.userDatabasePath());
-        registryWrite(1, "LastScanSuccessful", "1");
+        folder.fresh();
         state.ResumeTiming();
         const Clock::time_point start = Clock::now();
         {
-            SQLMidiDataProvider provider(&bridge, nullptr);
+            SQLMidiDataProvider provider(&folder.bridge, nullptr);
             provider.openAndScan(false);
             if (provider.getLibrariesMerged() != 1)
                 state.SkipWithError("the updated library was not merged");
             std::error_code ignored;
-            walBytes = static_cast<double>(fs::file_size(bridge.userDatabasePath() + "-wal", ignored));
+            walBytes = static_cast<double>(fs::file_size(folder.bridge.userDatabasePath() + "-wal", ignored));
             if (ignored)
                 walBytes = 0.0;
             provider.stopThreads();
@@ -587,9 +609,10 @@ void BM_MergeUpdatedLibrary(benchmark::State& state)
         seconds.push_back(msSince(start) / 1000.0);
     }
     state.counters["p50_s"] = percentile(seconds, 0.5);
+    state.counters["p95_s"] = percentile(seconds, 0.95);
     state.counters["wal_after_scan_MB"] = walBytes / 1e6;
 }
-BENCHMARK(BM_MergeUpdatedLibrary)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_MergeUpdatedLibrary)->Iterations(7)->Unit(benchmark::kSecond)->UseRealTime();
 
 // The editor's user database of 200,000 grooves opened by the provider as
 // at start-up (the reader thread: open, a scan that finds nothing new, the
@@ -604,32 +627,16 @@ void BM_ColdFirstPage(benchmark::State& state)
         state.SkipWithError("no large library");
         return;
     }
-    providertest::FakeBridge bridge;
-    bridge.recording.store(false);
-    {
-        fs::create_directories(fs::path(bridge.coreDatabasePath()).parent_path());
-        SQLMidiConnection core(bridge.coreDatabasePath(), nullptr);
-        core.open(0, 0, true);
-        core.close();
-    }
-    for (int k = 1; k <= benchlib::kLibraryCount; ++k)
-    {
-        const std::string name = benchlib::libraryFolderName(k);
-        fs::create_directories(bridge.midiLibrary + "/" + name);
-        fs::create_hard_link(library->midiFolder + "/" + name + "/midiDB", bridge.midiLibrary + "/" + name + "/midiDB");
-    }
+    LargeLibraryFolder folder(*library);
     std::vector<double> usable, page;
     for (auto _ : state)
     {
         state.PauseTiming();
-        for (const char* suffix : {"", "-wal", "-shm", "_fav"})
-            fs::remove(bridge.userDatabasePath() + suffix);
-        fs::copy_file(library->userDatabase(benchlib::kLibraryCount), bridge.userDatabasePath());
-        registryWrite(1, "LastScanSuccessful", "1");
+        folder.fresh();
         state.ResumeTiming();
         {
             providertest::FakeBrowser browser;
-            providertest::SearchingProvider provider(&bridge, nullptr);
+            providertest::SearchingProvider provider(&folder.bridge, nullptr);
             provider.setBrowser(&browser);
             provider.query.tempo = "120";
             const Clock::time_point start = Clock::now();
@@ -653,7 +660,7 @@ void BM_ColdFirstPage(benchmark::State& state)
     }
     state.counters["usable_p50_ms"] = percentile(usable, 0.5);
     state.counters["first_page_p50_ms"] = percentile(page, 0.5);
-    state.counters["first_page_max_ms"] = *std::max_element(page.begin(), page.end());
+    state.counters["first_page_p95_ms"] = percentile(page, 0.95);
 }
 BENCHMARK(BM_ColdFirstPage)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 

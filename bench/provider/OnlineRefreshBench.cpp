@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/provider/ProviderBenchShapes.h"
 #include "bench/database/BenchScratch.h"
 #include "tests/Common/online/HttpsHarness.h"
 #include "online/OnlineMidiManager.h"
@@ -40,7 +41,7 @@ std::string packKey(int i)
 // catalogue knows those packs; built once per groove count.
 struct RefreshScene
 {
-    providertest::FakeBridge bridge;
+    BenchBridge bridge;
     std::unique_ptr<onlinetest::HttpsServer> server;
     std::unique_ptr<RefreshProvider> provider;
     std::string online;

@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/provider/ProviderBenchShapes.h"
 #include "bench/database/BenchScratch.h"
 #include "tests/Common/provider/ProviderFakes.h"
 #include "provider/SQLMidiDataProvider.h"
@@ -30,7 +31,7 @@ struct BenchEditor
         ready = core.open(0, 0, true) == 0;
         core.close();
     }
-    providertest::FakeBridge bridge;
+    BenchBridge bridge;
     bool ready = false;
 };
 

@@ -1,11 +1,21 @@
-// What the provider's benchmarks share: the filter shapes of the database's
-// search benchmarks and the percentile of a series of timings.
+// What the provider's benchmarks share: the tests' editor bridge without its
+// record of calls, the filter shapes of the database's search benchmarks and
+// the percentile of a series of timings.
 #pragma once
 
 #include <algorithm>
 #include <vector>
 
 #include "database/GrooveQuery.h"
+#include "tests/Common/provider/ProviderFakes.h"
+
+// The tests' fake editor bridge, which answers every call without keeping a
+// record of it: benchmarks make millions, and the record would be counted
+// as the provider's memory.
+struct BenchBridge : providertest::FakeBridge
+{
+    BenchBridge() { recording.store(false); }
+};
 
 // Empty, a tag, tags in and out, a library, libraries with a time signature;
 // each with the editor's tempo and time signature for the ranking.

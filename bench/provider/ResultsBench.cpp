@@ -21,7 +21,7 @@ using BenchProvider = providertest::SearchingProvider;
 void BM_FirstPageAfterFilterChange(benchmark::State& state)
 {
     const std::string& prepared = preparedGrooveDatabase(static_cast<int>(state.range(0)));
-    providertest::FakeBridge bridge;
+    BenchBridge bridge;
     providertest::FakeBrowser browser;
     BenchProvider provider(&bridge, nullptr);
     if (prepared.empty() || !provider.useUserDatabase(prepared))
@@ -57,7 +57,7 @@ BENCHMARK(BM_FirstPageAfterFilterChange)->Arg(40000)->Arg(200000)->Iterations(50
 // file check of every new row on or off.
 void BM_RowCallbackPage(benchmark::State& state)
 {
-    providertest::FakeBridge bridge;
+    BenchBridge bridge;
     std::vector<std::string> texts(SQLMidiDataProvider::kRowColumnCount, "12");
     texts[3] = "_MRV2MIDI_1/01@Folder 1/";
     texts[2] = "Groove 1.mid";
@@ -90,7 +90,7 @@ void BM_RefreshSearchIndex(benchmark::State& state)
     const std::string& prepared = preparedGrooveDatabase(200000);
     const std::string copy = scratchFolder() + "/refresh.db";
     std::filesystem::remove(copy);
-    providertest::FakeBridge bridge;
+    BenchBridge bridge;
     BenchProvider provider(&bridge, nullptr);
     if (prepared.empty() || !std::filesystem::copy_file(prepared, copy) || !provider.useUserDatabase(copy))
     {

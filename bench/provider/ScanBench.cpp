@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/provider/ProviderBenchShapes.h"
 #include "bench/database/BenchScratch.h"
 #include "tests/Common/provider/ProviderFakes.h"
 #include "foundation/Registry.h"
@@ -54,7 +55,7 @@ struct ScanEditor
             fs::remove(bridge.userDatabasePath() + suffix);
         registryWrite(1, "LastScanSuccessful", "1");
     }
-    providertest::FakeBridge bridge;
+    BenchBridge bridge;
     bool ready = false;
 };
 
@@ -152,7 +153,7 @@ BENCHMARK(BM_RescanUnchanged)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRe
 void BM_BuildFilterColumns(benchmark::State& state)
 {
     const std::string& prepared = preparedGrooveDatabase(200000);
-    providertest::FakeBridge bridge;
+    BenchBridge bridge;
     fs::create_directories(fs::path(bridge.coreDatabasePath()).parent_path());
     {
         SQLMidiConnection core(bridge.coreDatabasePath(), nullptr);

@@ -1,12 +1,15 @@
 // Compiled into every test program: each one runs with a scratch home, XDG
-// folders, settings hives and log folder of its own, so that no test reads or
-// writes the user's real files.
+// folders, settings hives, log folder and login session of its own, so that no
+// test reads or writes the user's real files, and no two test programs share
+// the session's named mutexes (a test program's instrument would otherwise wait
+// for another program's groove database work).
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "tests/support/TestSupport.h"
@@ -56,6 +59,12 @@ public:
         setenv("XDG_STATE_HOME", dir_->file("home/.local/state").c_str(), 1);
         setenv("XDG_CACHE_HOME", dir_->file("home/.cache").c_str(), 1);
         setenv("MAROVIA_REGISTRY_DIR", dir_->file("registry").c_str(), 1);
+        // The session's runtime folder must be the user's own and closed to
+        // others, or the named mutexes fall back to the shared one in /tmp.
+        const std::string runtime = dir_->file("run");
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         // JUCE opens display :0 when $DISPLAY is unset: an X server that
         // another test program starts there must not be found by tests meant
         // to run without a display. A program with a server of its own has

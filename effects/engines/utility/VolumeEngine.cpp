@@ -6,7 +6,7 @@
 #include "effects/core/EngineInfo.h"
 #include "effects/engines/EngineSupport.h"
 
-const EngineParamSpec VolumeEngine::kParams[kParamCount] = {
+const EngineParamSpec kVolumeParams[kVolumeParamCount] = {
     {dsp::kCurveLinear, 0.0f, 100.0f, 0.0f, "Volume", ""},
     {dsp::kCurveLinear, -48.0f, -10.0f, 0.0f, "Min Volume", ""},
 };
@@ -31,25 +31,16 @@ const EngineParamSpec* VolumeEngine::getParamInfo(EngineInfo& info)
 {
     info.widensToStereo = false;
     info.latency = 0;
-    return describeEngine(info, kParams, kParamCount, kVolumeGroup);
+    return describeEngine(info, kVolumeParams, kVolumeParamCount, kVolumeGroup);
 }
 
-float VolumeEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+void VolumeEngine::applyParameter(int32_t index, float value, float position)
 {
-    return applyNormalized(kParams, kParamCount, index, normalized, convertOnly);
-}
-
-float VolumeEngine::setParameter(int32_t index, float value, int32_t convertOnly)
-{
-    const float position = clampToRow(kParams, kParamCount, index, value);
-    if (position < 0.0f || convertOnly != 0)
-        return position;
     if (index == kVolume)
         volume_ = position;
     else
         range_ = value;
     updateGain();
-    return position;
 }
 
 void VolumeEngine::updateGain()

@@ -116,6 +116,11 @@ TEST(AaxEditorWindow, MaroviasEditorShowsDrawsAndTakesClicksInsideTheHostsWindow
     EXPECT_EQ(editor->viewSize().horz, 900.0f);
     EXPECT_EQ(editor->viewSize().vert, 660.0f);
     editor->run(400);
+    // On a loaded machine one timer round (an expose and a redraw) can take
+    // longer than the host's period: the host goes on until it has woken the
+    // editor five times, as an idle machine does within those 400 ms.
+    for (int round = 0; round < 200 && editor->timerWakeups() < 5; ++round)
+        editor->run(fakeaax::FakeEditor::kTimerMs);
     EXPECT_EQ(editor->window()->width(), 900) << "the host sized its window to the view";
     EXPECT_EQ(editor->window()->height(), 660);
     EXPECT_GE(editor->draws(), 1) << "the window's expose reached Draw";

@@ -172,6 +172,106 @@ TEST_F(LibraryMerge, FailureAtAnyStatementLeavesTheDatabaseAsItWas)
     }
 }
 
+namespace {
+
+// The derived search data as the sqlite3 program reads it: documents by
+// groove, distinct documents by text, the value ranges and the kit counts.
+std::string searchData(const std::string& file)
+{
+    return sqliteCli(file, "SELECT docid, content FROM ent_fts ORDER BY docid; SELECT content FROM rel_fts ORDER BY "
+                           "content; SELECT * FROM RANGES; SELECT * FROM KITCOUNT ORDER BY EntID;");
+}
+
+}  // namespace
+
+// A replacement that brings its library's search data up to date ends where
+// the same replacements followed by a rebuild of every groove's search data
+// end: the library whose row was the last one (its new row takes the old
+// id) and one whose new row takes a new id.
+TEST_F(LibraryMerge, AReplacementWithItsSearchDataEndsAsAFullRebuild)
+{
+    ASSERT_TRUE(connection->replaceLibraryFromDatabase(libraryA, kLibraryA));
+    ASSERT_TRUE(connection->replaceLibraryFromDatabase(libraryB, kLibraryB));
+    ASSERT_EQ(connection->rebuildFullText(), 0);
+    const std::string newerA = dir.file("a2.db");
+    const std::string newerB = dir.file("b2.db");
+    ASSERT_TRUE(dbtest::makeLibraryDatabase(newerA, 250, 1, 31, true));
+    ASSERT_TRUE(dbtest::makeLibraryDatabase(newerB, 200, 2, 32, true));
+    ASSERT_EQ(sqliteCli(newerB, "UPDATE MIDIENTITY SET Tempo = 777 WHERE ID = 3;"), "");
+    const std::string idOfB = "SELECT ID FROM LIBRARY WHERE Path='_MRV2MIDI_2'";
+    const std::string oldB = sqliteValue(target, idOfB);
+    const std::string rebuilt = dir.file("rebuilt.db");
+    connection->close();
+    ASSERT_EQ(sqliteCli(target, "PRAGMA wal_checkpoint(TRUNCATE);"), "0|0|0\n");
+    copyFile(target, rebuilt);
+    ASSERT_EQ(connection->open(0, 0, true), 0);
+
+    ASSERT_TRUE(connection->replaceLibraryFromDatabase(newerB, kLibraryB, true));
+    EXPECT_EQ(sqliteValue(target, idOfB), oldB);
+    ASSERT_TRUE(connection->replaceLibraryFromDatabase(newerA, kLibraryA, true));
+    expectConnectionClean();
+    {
+        SQLMidiConnection full(rebuilt, nullptr);
+        ASSERT_EQ(full.open(0, 0, true), 0);
+        ASSERT_TRUE(full.replaceLibraryFromDatabase(newerB, kLibraryB));
+        ASSERT_TRUE(full.replaceLibraryFromDatabase(newerA, kLibraryA));
+        ASSERT_EQ(full.rebuildFullText(), 0);
+        full.close();
+    }
+    EXPECT_EQ(sqliteValue(target, "SELECT maxTempo FROM RANGES"), "777");
+    EXPECT_EQ(searchData(target), searchData(rebuilt));
+    EXPECT_EQ(dbtest::oracle("derived", target), "ok\n");
+    EXPECT_EQ(sqliteCli(target, "INSERT INTO ent_fts(ent_fts) VALUES('integrity-check');"
+                                "INSERT INTO rel_fts(rel_fts) VALUES('integrity-check');"),
+              "");
+    EXPECT_EQ(dbtest::mergeOracle(target, {newerA, newerB}), "ok\n");
+}
+
+namespace {
+
+// Refuses one kind of change to one table of the main database.
+struct TableDenier
+{
+    int action;
+    std::string table;
+    int seen = 0;
+    static int authorize(void* self, int action, const char* table, const char*, const char* database, const char*)
+    {
+        auto* denier = static_cast<TableDenier*>(self);
+        if (action != denier->action || table == nullptr || denier->table != table || database == nullptr
+            || std::string_view(database) != "main")
+            return SQLITE_OK;
+        ++denier->seen;
+        return SQLITE_DENY;
+    }
+};
+
+}  // namespace
+
+TEST_F(LibraryMerge, AFailedSearchDataStepLeavesTheOldCopyAndItsSearchData)
+{
+    ASSERT_TRUE(connection->replaceLibraryFromDatabase(libraryB, kLibraryB));
+    ASSERT_EQ(connection->rebuildFullText(), 0);
+    const std::string newerB = dir.file("b2.db");
+    ASSERT_TRUE(dbtest::makeLibraryDatabase(newerB, 200, 2, 32, true));
+    const std::string before = dump();
+    for (const TableDenier& refused : {TableDenier {SQLITE_DELETE, "rel_fts"}, TableDenier {SQLITE_INSERT, "ent_fts"},
+                                       TableDenier {SQLITE_INSERT, "rel_fts"}, TableDenier {SQLITE_INSERT, "KITCOUNT"},
+                                       TableDenier {SQLITE_INSERT, "RANGES"}})
+    {
+        SCOPED_TRACE(refused.table);
+        TableDenier denier = refused;
+        LogCapture log;
+        sqlite3_set_authorizer(connection->handle(), &TableDenier::authorize, &denier);
+        EXPECT_FALSE(connection->replaceLibraryFromDatabase(newerB, kLibraryB, true));
+        sqlite3_set_authorizer(connection->handle(), nullptr, nullptr);
+        EXPECT_GT(denier.seen, 0);
+        EXPECT_EQ(dump(), before);
+        expectConnectionClean();
+        EXPECT_NE(log.errors().find("nothing of it was kept"), std::string::npos);
+    }
+}
+
 TEST_F(LibraryMerge, MergeRunsOnlyOnAnIdleConnectionOutsideATransactionAndWithinItsTimeBound)
 {
     ASSERT_EQ(connection->beginBatch(), 0);

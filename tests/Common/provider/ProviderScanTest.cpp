@@ -17,6 +17,7 @@
 
 #include <sqlite3.h>
 
+#include "tests/Common/provider/GrooveScripts.h"
 #include "tests/Common/provider/ProviderFakes.h"
 #include "tests/Common/foundation/LogCapture.h"
 #include "foundation/Registry.h"
@@ -328,6 +329,103 @@ std::string projection(const std::string& db)
                          "JOIN FILENAMES F ON F.ID=M.FilenameID ORDER BY 1,3,4;") +
            sqliteAll(db, "SELECT count(*) FROM sqlite_master WHERE name LIKE 'IX_SORTINDEX%';") +
            sqliteAll(db, "SELECT count(*) FROM MIDIENTITY WHERE ID NOT IN (SELECT docid FROM ent_fts);");
+}
+
+// The statements a connection runs, as SQLite traces them.
+static int recordStatement(unsigned, void* context, void*, void* sqlText)
+{
+    static_cast<std::vector<std::string>*>(context)->emplace_back(static_cast<const char*>(sqlText));
+    return 0;
+}
+
+// Every table of a groove database as the sqlite3 program reads it, the
+// planner's statistics and the full-text tables' index layout aside: the
+// schema with its indexes, the base tables by rowid, the documents by groove
+// and the distinct documents by text.
+std::string everyTable(const std::string& db)
+{
+    std::string all = sqliteAll(db, "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE "
+                                    "'sqlite_stat%' ORDER BY name;");
+    const std::string tables = sqliteAll(db, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
+                                             "'%fts%' AND name NOT LIKE 'sqlite_%' ORDER BY name;");
+    for (size_t at = 0, end; (end = tables.find('\n', at)) != std::string::npos; at = end + 1)
+    {
+        const std::string table = tables.substr(at, end - at);
+        all += table + ":\n" + sqliteAll(db, "SELECT * FROM " + table + " ORDER BY rowid;");
+    }
+    return all + sqliteAll(db, "SELECT docid, content FROM ent_fts ORDER BY docid;")
+           + sqliteAll(db, "SELECT content FROM rel_fts ORDER BY content;");
+}
+
+// A library update that brings a small part of the grooves: the merge
+// writes the search data of that library's grooves only, the sort indexes
+// stay, and the database ends as the full rebuild of every groove leaves
+// it, checked against that rebuild in another copy and against the
+// independent reading of the base tables.
+TEST_F(ProviderScan, AnUpdatedLibraryGetsTheSearchDataAFullRebuildWouldWrite)
+{
+    {
+        SQLMidiDataProvider provider(&bridge, nullptr);
+        provider.openAndScan(true);
+        makeLibrary(shared("A"), "A", "1.0.0", 1);
+        makeLibrary(shared("B"), "B", "1.0.0", 2, 1200);
+        makeLibrary(shared("C"), "C", "1.0.0", 3);
+        for (const char* name : {"A", "B", "C"})
+            fs::create_directories(inLibraryFolder(name));
+        ASSERT_EQ(provider.scanLibraries(false), Outcome::kCompleted);
+        provider.closeDatabases();
+    }
+    // Newer A and C: grooves gone, tempos changed (one above every other, one
+    // below), fewer tags and kit pieces.
+    for (const auto& [name, seed] : {std::pair {"A", 1}, std::pair {"C", 3}})
+    {
+        const std::string file = inLibraryFolder(name) + "/midiDB";
+        makeLibrary(file, name, "1.1", seed);
+        sqliteValue(file, "PRAGMA foreign_keys=ON; DELETE FROM MIDIENTITY WHERE ID % 7 = 0;"
+                          "UPDATE MIDIENTITY SET Tempo = Tempo + 3 WHERE ID % 5 = 0;"
+                          "UPDATE MIDIENTITY SET Tempo = 999, Intensity = -4 WHERE ID = 8;"
+                          "DELETE FROM REL_ENT_TAGS WHERE EntID % 4 = 0;"
+                          "DELETE FROM REL_ENT_KITS WHERE EntID % 3 = 0 AND KitID % 2 = 0;");
+    }
+    Snapshot snapshot(userDb());
+    snapshot.take(bridge.root.file("before"));
+
+    std::vector<std::string> statements;
+    const auto scan = [&](bool forceRebuild) {
+        SQLMidiDataProvider provider(&bridge, nullptr);
+        provider.openAndScan(true);
+        statements.clear();
+        sqlite3_trace_v2(provider.getActiveConnection()->handle(), SQLITE_TRACE_STMT, &recordStatement, &statements);
+        EXPECT_EQ(provider.scanLibraries(forceRebuild), Outcome::kCompleted);
+        EXPECT_EQ(provider.getLibrariesMerged(), 2);
+        provider.closeDatabases();
+    };
+    const auto ran = [&](const std::string& text) {
+        return std::any_of(statements.begin(), statements.end(),
+                           [&](const std::string& sql) { return sql.find(text) != std::string::npos; });
+    };
+    scan(false);
+    EXPECT_FALSE(ran("DROP INDEX")) << "the sort indexes were dropped";
+    EXPECT_FALSE(ran("delete from ent_fts;")) << "the documents of every groove were written again";
+    EXPECT_TRUE(ran("insert into ent_fts"));
+    EXPECT_EQ(libraries(), "A 1.1\nB 1.0.0\nC 1.1\n");
+    EXPECT_EQ(sqliteValue(userDb(), "SELECT maxTempo || ' ' || minIntensity FROM RANGES;"), "999 -4");
+    const std::string merged = everyTable(userDb());
+    testsupport::writeFile(bridge.root.file("documents.txt"),
+                           sqliteAll(userDb(), "SELECT docid, content FROM ent_fts;"));
+    EXPECT_EQ(groovePython("groove_oracle.py", "documents " + testsupport::shellQuote(userDb()) + " "
+                                                   + testsupport::shellQuote(bridge.root.file("documents.txt"))),
+              "ok\n");
+    EXPECT_EQ(groovePython("groove_oracle.py", "derived " + testsupport::shellQuote(userDb())), "ok\n");
+    // The full-text indexes find what their documents hold.
+    EXPECT_EQ(sqliteAll(userDb(), "INSERT INTO ent_fts(ent_fts) VALUES('integrity-check');"
+                                  "INSERT INTO rel_fts(rel_fts) VALUES('integrity-check');"),
+              "");
+
+    snapshot.restore();
+    scan(true);
+    ASSERT_TRUE(ran("delete from ent_fts;"));
+    EXPECT_EQ(everyTable(userDb()), merged);
 }
 
 TEST_F(ProviderScan, ALibraryDatabaseThatRunsForEverIsRefusedAndTheInstanceClosesAtOnce)

@@ -52,7 +52,7 @@ public:
     enum class WalkEnd { kNormal, kCancelled, kEndedEarly, kUntilAborted };
     void importLibraryMidiFolders() override
     {
-        userConnection->queueInsertKitPiece("WalkPiece");
+        jobConnection()->queueInsertKitPiece("WalkPiece");
         while (!walkMayEnd.load() && !walkAborted.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (walkEnd == WalkEnd::kCancelled)

@@ -85,8 +85,9 @@ public:
     void runJob(uint64_t argument) override
     {
         seenArgument = argument;
-        getConnection()->appendPendingStatement("INSERT INTO TAGGROUP(ID, Name, IsFactory) values(?, 'Job', 0);",
+        jobConnection()->appendPendingStatement("INSERT INTO TAGGROUP(ID, Name, IsFactory) values(?, 'Job', 0);",
                                                 {"500"}, 1);
+        jobQueued = true;
         while (holdJob.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -94,6 +95,7 @@ public:
     int changes = 0;
     uint64_t seenArgument = 0;
     std::atomic<bool> holdJob {false};
+    std::atomic<bool> jobQueued {false};
 };
 
 class TagInfoProviderTest : public ::testing::Test
@@ -306,14 +308,23 @@ TEST_F(TagInfoProviderTest, AJobRunsAloneAndItsStatementsRunAtTheEndUnlessCancel
     ASSERT_NE(job, nullptr);
     EXPECT_EQ(provider.startJob(7), nullptr);   // one job at a time
     EXPECT_TRUE(provider.isJobRunning());
-    // The GUI thread's requests are refused while the job fills the text.
-    EXPECT_EQ(provider.executePending(false), SQLConnection::kRefusedBusy);
+    // The job writes through a connection of its own: while it holds its
+    // queued statement, the GUI thread's statement runs at once on the user
+    // connection, and neither runs the other's.
+    for (int i = 0; i < 2000 && !provider.jobQueued; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(provider.jobQueued);
+    provider.getConnection()->appendPendingStatement(
+        "INSERT INTO TAGGROUP(ID, Name, IsFactory) values(?, 'Gui', 0);", {"501"}, 1);
+    EXPECT_EQ(provider.executePending(false), 0);
+    EXPECT_EQ(sqlite("SELECT group_concat(Name) FROM TAGGROUP WHERE ID >= 500;").output, "Gui\n");
     provider.holdJob = false;
     for (int i = 0; i < 2000 && (provider.isJobRunning() || !provider.isExecutionStopped()); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     provider.stopBackgroundExecute();
     EXPECT_EQ(provider.seenArgument, 42u);
     EXPECT_EQ(sqlite("SELECT Name FROM TAGGROUP WHERE ID=500;").output, "Job\n");
+    EXPECT_EQ(sqlite("SELECT count(*) FROM TAGGROUP WHERE ID=501;").output, "1\n");
 
     // A cancelled job's statements are dropped, and the connection is ready.
     ASSERT_EQ(sqlite("DELETE FROM TAGGROUP WHERE ID=500;").exitCode, 0);

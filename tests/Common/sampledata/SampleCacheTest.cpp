@@ -203,6 +203,100 @@ TEST(SampleCache, TheSecondLoadMapsWhatTheFirstDecodedAndInstancesShareIt)
     EXPECT_EQ(kit.cache()->counts().mapped, n) << "no channel mapped twice";
 }
 
+// A kit of 16-bit files: the cache keeps their integers (half the bytes of
+// floats), and what the second load plays decodes to exactly what the files
+// hold, as sox reads them (x / 32768); the other instances read the same
+// mapped integers. What a pad makes of such a sample is what it makes of
+// the float one.
+TEST(SampleCache, SixteenBitFilesAreKeptAsTheirIntegersAndPlayTheSameFloats)
+{
+    if (!testsupport::haveProgram("sox"))
+        GTEST_SKIP() << "sox is not installed";
+    testsupport::TempDir dir;
+    testkit::KitSpec spec;
+    spec.bits = 16;
+    CacheKit kit(dir.file("kit"), spec);
+    ASSERT_TRUE(kit.ok);
+    const size_t n = kit.cells.size();
+    std::vector<std::vector<float>> decoded;
+    std::vector<FarrayRef> pitchedBefore;
+    uint64_t floatBytes = 0;
+    {
+        auto first = kit.set();
+        const std::vector<FarrayRef> samples = kit.loadAll(*first);
+        decoded = framesOf(samples);
+        for (const FarrayRef& f : samples) {
+            floatBytes += uint64_t(f->frames()) * sizeof(float);
+            pitchedBefore.emplace_back(f->resample(1.5));
+        }
+        ASSERT_EQ(kit.cache()->counts().writes, 1u);
+    }
+    EXPECT_LT(std::filesystem::file_size(kit.cache()->filePath()), floatBytes * 6 / 10)
+        << "two bytes a frame, and the index";
+
+    const uint64_t memoryBefore = sampleMemoryBytes();   // the pitched float copies only
+    auto second = kit.set();
+    const std::vector<FarrayRef> mapped = kit.loadAll(*second);
+    EXPECT_EQ(kit.cache()->counts().mapped, n);
+    EXPECT_EQ(framesOf(mapped), decoded);
+    uint64_t bytes = 0;
+    for (size_t i = 0; i < n; ++i) {
+        ASSERT_TRUE(mapped[i]);
+        EXPECT_TRUE(mapped[i]->isPacked() && mapped[i]->packed().isView()) << i;
+        bytes += uint64_t(mapped[i]->frames()) * 2;
+    }
+    EXPECT_EQ(sampleMemoryBytes() - memoryBefore, bytes);
+    auto third = kit.set();
+    const std::vector<FarrayRef> shared = kit.loadAll(*third);
+    EXPECT_EQ(framesOf(shared), decoded);
+    EXPECT_EQ(sampleMemoryBytes() - memoryBefore, bytes) << "the same integers, counted once";
+    EXPECT_EQ(kit.cache()->counts().mapped, n) << "no channel mapped twice";
+    SampleEnvelope* analysis = SampleEnvelope::analyse(*mapped[0], 256);
+    SampleEnvelope* sharedAnalysis = SampleEnvelope::analyse(*shared[0], 256);
+    EXPECT_EQ(analysis, sharedAnalysis) << "analysed once, kept with the integers";
+    analysis->release();
+    sharedAnalysis->release();
+
+    // Against sox's reading of the files themselves.
+    for (size_t i : {size_t(0), n / 2, n - 1}) {
+        const std::string raw = dir.file("cell" + std::to_string(i) + ".raw");
+        ASSERT_EQ(testsupport::runCommand("sox " + testsupport::shellQuote(kit.samplePath(kit.cells[i])) +
+                                          " -t raw -e signed-integer -b 16 -L " + testsupport::shellQuote(raw))
+                      .exitCode,
+                  0);
+        const std::vector<uint8_t> ints = testsupport::readBytes(raw);
+        ASSERT_EQ(ints.size(), size_t(mapped[i]->frames()) * 2);
+        const std::vector<float> played = framesOf(*mapped[i]);
+        for (size_t k = 0; k < played.size(); ++k) {
+            int16_t v;
+            std::memcpy(&v, ints.data() + 2 * k, 2);
+            ASSERT_EQ(played[k], float(v) / 32768.0f) << i << " frame " << k;
+        }
+    }
+
+    // A pad's changes: a pitched copy is floats, as the float sample's; the
+    // pad's volume and a reversal give the float sample's frames.
+    const size_t c = n / 3;
+    FarrayRef pitched(mapped[c]->resample(1.5));
+    ASSERT_TRUE(pitched);
+    EXPECT_FALSE(pitched->isPacked());
+    EXPECT_EQ(framesOf(*pitched), framesOf(*pitchedBefore[c]));
+    mapped[c]->scale(0.3f);
+    shared[c]->reverse();
+    const std::vector<float> scaled = framesOf(*mapped[c]);
+    const std::vector<float> reversed = framesOf(*shared[c]);
+    for (size_t k = 0; k < decoded[c].size(); ++k) {
+        ASSERT_EQ(scaled[k], decoded[c][k] * 0.3f) << k;
+        ASSERT_EQ(reversed[k], decoded[c][decoded[c].size() - 1 - k]) << k;
+    }
+    auto fourth = kit.set();
+    FarrayRef again(fourth->loadSample(kit.cells[c].pad, kit.cells[c].letter, kit.cells[c].take, kit.cells[c].mic,
+                                       nullptr));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(framesOf(*again), decoded[c]) << "the cache keeps its integers";
+    fourth->closeSoundContainers();
+}
+
 // Statistics for a kit built from the cache need no sample file read: the
 // frames and loop of the index, as the file's header says them.
 TEST(SampleCache, StatisticsAndEnvelopesComeFromTheCache)

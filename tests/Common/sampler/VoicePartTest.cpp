@@ -3,6 +3,7 @@
 // envelope, waveform snippets.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <vector>
 #include <gtest/gtest.h>
@@ -248,7 +249,9 @@ TEST(VoicePart, ChunkSizesDoNotChangeWhatAPartPlays)
 
 // A sample kept packed in memory plays exactly as its decoded frames do, at
 // its own rate and others, through a loop, the start fade and a release, in
-// any chunks: the renderer decodes it window by window as it reads.
+// any chunks: the renderer decodes it window by window as it reads. So does
+// a view of 16-bit integers (a mapped sample cache's), which it reads in
+// place, and a view with a gain (a pad's volume), which it decodes.
 TEST(VoicePart, PackedSamplesPlayAsTheirFrames)
 {
     constexpr int32_t kFrames = 20000;
@@ -262,6 +265,11 @@ TEST(VoicePart, PackedSamplesPlayAsTheirFrames)
     };
     std::vector<float> frames(kFrames);
     PackedArray::decode(packedStorage(), frames.data(), 0, kFrames, nullptr);
+    const std::vector<int16_t> narrow(ints.begin(), ints.end());
+    std::vector<float> scaled(frames);
+    for (float& f : scaled)
+        f *= 0.6f;
+    enum Kind { kFloats, kPacked, kView, kScaledView };
 
     struct Row
     {
@@ -269,10 +277,14 @@ TEST(VoicePart, PackedSamplesPlayAsTheirFrames)
         bool loop, release;
     };
     const Row rows[] = {{1.0f, false, false}, {1.0f, true, true}, {0.93f, false, true}, {1.37f, true, false}};
-    auto rendered = [&](bool packed, const Row& row, int chunk) {
-        FarrayRef sample(packed ? Farray::createPacked(packedStorage()) : Farray::create(kFrames));
-        if (!packed)
-            std::copy(frames.begin(), frames.end(), sample->data());
+    auto rendered = [&](Kind kind, const Row& row, int chunk, const std::vector<float>& source) {
+        FarrayRef sample(kind == kFloats   ? Farray::create(kFrames)
+                         : kind == kPacked ? Farray::createPacked(packedStorage())
+                                           : Farray::createPacked(PackedArray::view16(narrow.data(), kFrames, nullptr)));
+        if (kind == kFloats)
+            std::copy(source.begin(), source.end(), sample->data());
+        if (kind == kScaledView)
+            sample->scale(0.6f);
         MatrixCell cell;
         cell.sample.store(sample.get());
         cell.frames = kFrames;
@@ -296,12 +308,14 @@ TEST(VoicePart, PackedSamplesPlayAsTheirFrames)
         return out;
     };
     for (const Row& row : rows) {
-        const std::vector<float> expected = rendered(false, row, 30000);
+        const std::vector<float> expected = rendered(kFloats, row, 30000, frames);
+        const std::vector<float> expectedScaled = rendered(kFloats, row, 30000, scaled);
         ASSERT_NE(expected[3000], 0.0f);
         for (int chunk : {1, 7, 64, 256, 1000, 30000})
-            EXPECT_EQ(rendered(true, row, chunk), expected)
-                << "pitch " << row.pitch << (row.loop ? ", loop" : "") << (row.release ? ", release" : "")
-                << ", chunk " << chunk;
+            for (Kind kind : {kPacked, kView, kScaledView})
+                EXPECT_EQ(rendered(kind, row, chunk, frames), kind == kScaledView ? expectedScaled : expected)
+                    << "storage " << int(kind) << ", pitch " << row.pitch << (row.loop ? ", loop" : "")
+                    << (row.release ? ", release" : "") << ", chunk " << chunk;
     }
 }
 

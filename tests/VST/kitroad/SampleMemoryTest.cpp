@@ -30,21 +30,23 @@ namespace {
 
 using testsupport::TempDir;
 
-testkit::KitSpec memoryKit()
+// Files of 24 bits are kept as floats, of 16 bits as their integers.
+testkit::KitSpec memoryKit(int bits)
 {
     testkit::KitSpec spec;
+    spec.bits = bits;
     spec.pads = {"Kick", "Snare"};
     spec.mics = {{"Kick", 0.3f, 0}, {"Snare", 0.3f, 0}, {"OH", 0.4f, 30}, {"Room", 0.2f, 300}};
     spec.layers = 3;
     spec.takes = 2;
-    spec.frames = 44100;   // a second a sample: 4.2 MiB of frames in all
+    spec.frames = 44100;   // a second a sample: 4.2 MiB of float frames in all
     return spec;
 }
 
 uint64_t kitFrameBytes(const testkit::KitSpec& spec)
 {
     return uint64_t(spec.pads.size()) * uint64_t(spec.layers * spec.takes) * spec.mics.size() * spec.frames *
-           sizeof(float);
+           (spec.bits == 16 ? sizeof(int16_t) : sizeof(float));
 }
 
 std::string cacheFolder()
@@ -161,32 +163,35 @@ private:
 
 TEST(SampleMemory, TenInstancesOfOneKitHoldItsFramesOnce)
 {
-    TempDir folder;
-    const testkit::KitSpec spec = memoryKit();
-    ASSERT_TRUE(testkit::installAddOnLibrary(folder.path(), spec, "MVX2_TestKit", "Test Kit", true));
-    const uint64_t frames = kitFrameBytes(spec);
-    {
-        auto first = loaded(true);   // decodes the kit and writes its cache
-        ASSERT_TRUE(first);
-    }
-    std::vector<std::unique_ptr<testhost::TestHost>> hosts;
-    hosts.push_back(loaded(true));
-    ASSERT_TRUE(hosts.back());
-    const CacheMappings one = cacheMappings();
-    EXPECT_GE(one.resident, frames);
-    EXPECT_LT(one.resident, frames + frames / 10);
-    for (int i = 1; i < 10; ++i) {
+    for (int bits : {24, 16}) {
+        SCOPED_TRACE(std::to_string(bits) + "-bit files");
+        TempDir folder;
+        const testkit::KitSpec spec = memoryKit(bits);
+        ASSERT_TRUE(testkit::installAddOnLibrary(folder.path(), spec, "MVX2_TestKit", "Test Kit", true));
+        const uint64_t frames = kitFrameBytes(spec);
+        {
+            auto first = loaded(true);   // decodes the kit and writes its cache
+            ASSERT_TRUE(first);
+        }
+        std::vector<std::unique_ptr<testhost::TestHost>> hosts;
         hosts.push_back(loaded(true));
-        ASSERT_TRUE(hosts.back()) << i;
-    }
-    const CacheMappings ten = cacheMappings();
-    EXPECT_EQ(ten.ranges.size(), one.ranges.size()) << "one mapping for all ten";
-    EXPECT_EQ(ten.resident, one.resident);
-    // And every one of them plays.
-    for (auto& host : hosts) {
-        testhost::RenderResult result;
-        ASSERT_TRUE(host->render(everyLayer(), result)) << host->error();
-        EXPECT_GT(*std::max_element(result.outputs[0].begin(), result.outputs[0].end()), 0.05f);
+        ASSERT_TRUE(hosts.back());
+        const CacheMappings one = cacheMappings();
+        EXPECT_GE(one.resident, frames);
+        EXPECT_LT(one.resident, frames + frames / 10);
+        for (int i = 1; i < 10; ++i) {
+            hosts.push_back(loaded(true));
+            ASSERT_TRUE(hosts.back()) << i;
+        }
+        const CacheMappings ten = cacheMappings();
+        EXPECT_EQ(ten.ranges.size(), one.ranges.size()) << "one mapping for all ten";
+        EXPECT_EQ(ten.resident, one.resident);
+        // And every one of them plays.
+        for (auto& host : hosts) {
+            testhost::RenderResult result;
+            ASSERT_TRUE(host->render(everyLayer(), result)) << host->error();
+            EXPECT_GT(*std::max_element(result.outputs[0].begin(), result.outputs[0].end()), 0.05f);
+        }
     }
 }
 
@@ -195,31 +200,34 @@ TEST(SampleMemory, TenInstancesOfOneKitHoldItsFramesOnce)
 // the check sees it.
 TEST(SampleMemory, UnderMemoryPressureTheAudioThreadTakesNoMajorFault)
 {
-    TempDir folder;
-    const testkit::KitSpec spec = memoryKit();
-    ASSERT_TRUE(testkit::installAddOnLibrary(folder.path(), spec, "MVX2_TestKit", "Test Kit", true));
-    {
-        auto first = loaded(true);
-        ASSERT_TRUE(first);
-    }
-    for (bool locking : {true, false}) {
-        SCOPED_TRACE(locking ? "locked" : "read through, not locked");
-        std::unique_ptr<NoMemoryLocking> forbidden;
-        if (!locking)
-            forbidden = std::make_unique<NoMemoryLocking>();
-        auto host = loaded(true);
-        ASSERT_TRUE(host);
-        const CacheMappings before = cacheMappings();
-        EXPECT_EQ(before.locked >= kitFrameBytes(spec), locking) << before.locked;
-        pushOutCachePages();
-        testhost::RenderResult result;
-        ASSERT_TRUE(host->render(everyLayer(), result)) << host->error();
-        EXPECT_GT(*std::max_element(result.outputs[0].begin(), result.outputs[0].end()), 0.05f);
-        if (locking)
-            EXPECT_EQ(result.processMajorFaults, 0);
-        else
-            EXPECT_GT(result.processMajorFaults, 0) << "the pressure reached the frames";
-        host->stop();
-        host->unload();
+    for (int bits : {24, 16}) {
+        SCOPED_TRACE(std::to_string(bits) + "-bit files");
+        TempDir folder;
+        const testkit::KitSpec spec = memoryKit(bits);
+        ASSERT_TRUE(testkit::installAddOnLibrary(folder.path(), spec, "MVX2_TestKit", "Test Kit", true));
+        {
+            auto first = loaded(true);
+            ASSERT_TRUE(first);
+        }
+        for (bool locking : {true, false}) {
+            SCOPED_TRACE(locking ? "locked" : "read through, not locked");
+            std::unique_ptr<NoMemoryLocking> forbidden;
+            if (!locking)
+                forbidden = std::make_unique<NoMemoryLocking>();
+            auto host = loaded(true);
+            ASSERT_TRUE(host);
+            const CacheMappings before = cacheMappings();
+            EXPECT_EQ(before.locked >= kitFrameBytes(spec), locking) << before.locked;
+            pushOutCachePages();
+            testhost::RenderResult result;
+            ASSERT_TRUE(host->render(everyLayer(), result)) << host->error();
+            EXPECT_GT(*std::max_element(result.outputs[0].begin(), result.outputs[0].end()), 0.05f);
+            if (locking)
+                EXPECT_EQ(result.processMajorFaults, 0);
+            else
+                EXPECT_GT(result.processMajorFaults, 0) << "the pressure reached the frames";
+            host->stop();
+            host->unload();
+        }
     }
 }

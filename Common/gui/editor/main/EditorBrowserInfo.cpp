@@ -12,6 +12,7 @@
 #include "platform/vstgui/view/AnimationTimingFunctions.h"
 #include "platform/vstgui/view/Animator.h"
 #include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CScrollView.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "gui/widgets/ControlAnimations.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
@@ -109,8 +110,14 @@ void Mrv2MainEditor::fitLibraryBrowserHeight()
 {
     // The library browser's columns take the lists' new height.
     MRV2FileSelector* browser = getLibraryBrowser();
-    const int height =
-        pageViews->grooveBrowserView ? libraryColumnHeight(int(pageViews->grooveBrowserView->getViewSize().getHeight())) : 0;
+    const int height = pageViews->grooveBrowserView ? libraryColumnsHeight() : 0;
+    if (auto* lists = dynamic_cast<CScrollView*>(pageViews->grooveBrowserView)) {
+        CRect content = lists->getContainerSize();
+        if (int(content.getHeight()) != height) {
+            content.bottom = content.top + height;
+            lists->setContainerSize(content, true);
+        }
+    }
     if (browser && height > 0 && int(browser->getRect().getHeight()) != height)
         browser->setColumnHeight(height);
 }

@@ -51,9 +51,9 @@ void Mrv2MainEditor::databaseDialogRequested(int32_t mode)
 // Step 4 of the periodic update.
 void Mrv2MainEditor::serveInsertProgress()
 {
-    if (!database)
+    if (!services->database)
         return;
-    const EditorDatabase::Progress now = database->progress();
+    const EditorDatabase::Progress now = services->database->progress();
     if (!(now == databaseViews->lastProgress)) {
         databaseViews->lastProgress = now;
         databaseViews->insertProgressChanged = true;
@@ -72,7 +72,7 @@ void Mrv2MainEditor::serveInsertProgress()
                                                        : formatted("Inserts to do: %i", now.toInsert);
             static_cast<ModalInfoCancelDialog*>(databaseViews->insertProgressPage)->setLine(line.c_str(), 0);
         }
-    } else if (database->isUserDatabaseIdle()) {
+    } else if (services->database->isUserDatabaseIdle()) {
         closeModalPage();
         databaseViews->insertProgressPage = nullptr;
     }
@@ -81,7 +81,7 @@ void Mrv2MainEditor::serveInsertProgress()
 // Step 20 of the periodic update, with the page's opening and closing.
 void Mrv2MainEditor::serveScanProgress()
 {
-    if (!database)
+    if (!services->database)
         return;
     if (databaseViews->scanProgressPage && getModalPage() != databaseViews->scanProgressPage) {
         databaseViews->scanProgressPage = nullptr;
@@ -98,7 +98,7 @@ void Mrv2MainEditor::serveScanProgress()
     }
     // Over once the scan has ended and nothing writes to the database any
     // more, or when there is no database to scan (it failed to open).
-    if (!now.scanning && (database->isUserDatabaseIdle() || database->hasDatabaseFailed())) {
+    if (!now.scanning && (services->database->isUserDatabaseIdle() || services->database->hasDatabaseFailed())) {
         closeModalPage();
         databaseViews->scanProgressPage = nullptr;
         databaseViews->scanPageReady = false;
@@ -160,7 +160,7 @@ DatabaseDialog* Mrv2MainEditor::getPlayStyleCover() const
 
 void Mrv2MainEditor::showDatabaseCovers(int32_t kind)
 {
-    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    SQLMidiDataProvider* provider = services->database ? services->database->provider() : nullptr;
     if (!frame || !provider || !grooveServices)
         return;
     const int32_t cancel = kind == DatabaseDialog::kAddingUserMidi     ? DatabaseDialog::kCancelAddTag
@@ -204,18 +204,18 @@ void Mrv2MainEditor::showDatabaseCovers(int32_t kind)
 // running task.
 void Mrv2MainEditor::updateDatabaseCovers()
 {
-    if (!database || !frame || !isBuilt())
+    if (!services->database || !frame || !isBuilt())
         return;
     if (!databaseViews->searchCover)
         showDatabaseCovers(databaseViews->databaseStatusCover);
     if (!databaseViews->searchCover)
         return;
-    SQLMidiDataProvider* provider = database->provider();
-    const bool failed = database->hasDatabaseFailed();
+    SQLMidiDataProvider* provider = services->database->provider();
+    const bool failed = services->database->hasDatabaseFailed();
     const bool reopening = provider && provider->isReopenPending();
-    const bool unusable = database->isDatabaseLoading() || reopening || failed || database->isDatabaseLockedElsewhere();
+    const bool unusable = services->database->isDatabaseLoading() || reopening || failed || services->database->isDatabaseLockedElsewhere();
     const bool usable =
-        database->isDatabaseAvailable() && !database->isUserMidiThreadRunning() && !database->isUserMidiRemovalRunning();
+        services->database->isDatabaseAvailable() && !services->database->isUserMidiThreadRunning() && !services->database->isUserMidiRemovalRunning();
     // New covers show no error (coverFailureShown is reset): a failure shows
     // on them below.
     if (unusable && reopening && databaseViews->searchCover->getKind() != DatabaseDialog::kWaiting)
@@ -245,8 +245,8 @@ void Mrv2MainEditor::updateDatabaseCovers()
     if (!playStyleWanted) {
         // The open tap panel slid the pages out of the window: their covers go with them.
         const bool pageShown = !tapPanel->tapPanelOpen;
-        follow(databaseViews->searchCover, pageShown && currentPage == kSearchPage && unusable);
-        follow(databaseViews->browserCover, pageShown && currentPage == kBrowserPage && (unusable || !usable));
+        follow(databaseViews->searchCover, pageShown && session->currentPage == kSearchPage && unusable);
+        follow(databaseViews->browserCover, pageShown && session->currentPage == kBrowserPage && (unusable || !usable));
     }
     if (changed) {
         // What lies over the pages stays over the covers: the settings
@@ -269,7 +269,7 @@ void Mrv2MainEditor::updateDatabaseCovers()
 
 bool Mrv2MainEditor::databaseCommand(CControl* control, int32_t command)
 {
-    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    SQLMidiDataProvider* provider = services->database ? services->database->provider() : nullptr;
     switch (command) {
     case DatabaseDialog::kCancelAddTag:
     case DatabaseDialog::kCancelRemoveTag: {

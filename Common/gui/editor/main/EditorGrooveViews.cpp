@@ -31,12 +31,12 @@ using namespace VSTGUI;
 
 void Mrv2MainEditor::buildGroovePanel()
 {
-    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    SQLMidiDataProvider* provider = services->database ? services->database->provider() : nullptr;
     CViewContainer* page = pageViews->pages[kSearchPage];
     if (provider == nullptr || page == nullptr || frame == nullptr)
         return;
     if (!grooveServices) {
-        grooveServices = std::make_unique<EditorGrooveServices>(*this, database->providerBridge(), provider);
+        grooveServices = std::make_unique<EditorGrooveServices>(*this, services->database->providerBridge(), provider);
         grooveDataSource = std::make_unique<SQLiteDataBrowserHelper>(nullptr, provider, grooveServices.get());
     }
     const CRect size = page->getViewSize();
@@ -126,7 +126,7 @@ void Mrv2MainEditor::serveSettingsWindow()
         return;
     }
     // The MIDI libraries page is covered while a database task runs.
-    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    SQLMidiDataProvider* provider = services->database ? services->database->provider() : nullptr;
     if (provider != nullptr) {
         const bool adding = provider->isUserMidiThreadRunning();
         const bool removing = provider->isUserMidiRemoveThreadRunning();

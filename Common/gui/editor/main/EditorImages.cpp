@@ -50,4 +50,5 @@ void EditorImages::release()
     delete listScrollbarDrawer;
     delete scrollbarDrawer;
     delete horizontalScrollbarDrawer;
+    delete browserColumnsScrollbarDrawer;
 }

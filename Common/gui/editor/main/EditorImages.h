@@ -32,6 +32,8 @@ struct EditorImages
     LSScrollbarDrawer* listScrollbarDrawer = nullptr;  // owned
     LSScrollbarDrawer* scrollbarDrawer = nullptr;
     LSScrollbarDrawer* horizontalScrollbarDrawer = nullptr;
+    // The groove browser's sideways bar: nothing drawn while every column is in view.
+    LSScrollbarDrawer* browserColumnsScrollbarDrawer = nullptr;
     VSTGUI::CBitmap* drumOptionImage = nullptr;  // retained
     VSTGUI::CBitmap* padNotLoadedImage = nullptr;
     VSTGUI::CBitmap* drumOptionUnloadedImage = nullptr;

@@ -16,6 +16,8 @@ struct EditorPresetCommands
     int32_t hiHatPiece = -1;        // the kit piece the hi-hat slider auditions
     int32_t selectedPiece = -1;
     std::string kitSnapshot;
+    int32_t presetMenuLibrary = -1;  // the library whose presets the preset menu lists
+    int32_t userPresetsChanged = 0;  // the user presets changed since the menus were built
 
     void hiHatAuditionStarted(int32_t piece)
     {

@@ -453,7 +453,7 @@ void EditorTagEditing::onNewAttribute(int32_t kind)
 
 void Mrv2MainEditor::layoutBrowserArea(bool searchPage)
 {
-    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    SQLMidiDataProvider* provider = services->database ? services->database->provider() : nullptr;
     if (searchPage) {
         // The search page lays its result list out below its filter area.
         if (pageViews->groovePanel && provider) {
@@ -473,6 +473,6 @@ void Mrv2MainEditor::layoutBrowserArea(bool searchPage)
     list->setViewSize(place);
     list->setMouseableArea(place);
     if (fileSelector)
-        fileSelector->setColumnHeight(libraryColumnHeight(int(place.getHeight())));
+        fileSelector->setColumnHeight(libraryColumnsHeight());
     list->invalid();
 }

@@ -78,4 +78,10 @@ struct EditorUpdateState
     std::string statusText;
     float progressShown = -1.f;
     std::vector<uint32_t> padHitsShown;
+    // The prompts and marks shown once: the mounts question, the memory
+    // warning's icon, the missing kit; and the last alert's text.
+    bool mountsQuestionAsked = false;
+    bool memoryIconShown = false;
+    bool kitMissing = false;
+    std::string lastAlert;
 };

@@ -146,10 +146,10 @@ bool Mrv2MainEditor::userMidiFolderHasSubfolders()
 
 void Mrv2MainEditor::removeUserMount(const std::string& name)
 {
-    for (size_t i = 0; i < mountList.size(); ++i)
-        if (mountList[i].name == name) {
-            logDebug("Mount \"%s\" (%s) removed\n", name.c_str(), mountList[i].path.c_str());
-            mountList.remove(&mountList[i]);
+    for (size_t i = 0; i < session->mountList.size(); ++i)
+        if (session->mountList[i].name == name) {
+            logDebug("Mount \"%s\" (%s) removed\n", name.c_str(), session->mountList[i].path.c_str());
+            session->mountList.remove(&session->mountList[i]);
             transfer->browserRebuildPending = true;
             return;
         }

@@ -112,19 +112,21 @@ Mrv2Editor* createMrv2Editor(Zod2Idiz* instrument)
     return new (std::nothrow) Mrv2MainEditor(instrument);
 }
 
+static_assert(EditorSession::kTapHistory == Mrv2MainEditor::kTapHistory);
+static_assert(EditorSession::kControllerSlots == Mrv2MainEditor::kControllerSlots);
+
 Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
     : MVSongEditor(instrument), instrument(instrument), crossThread(std::make_unique<EditorCrossThread>()),
       changers(std::make_unique<EditorChangers>()), topBar(std::make_unique<EditorTopBar>()),
       databaseViews(std::make_unique<EditorDatabaseViews>()), tapPanel(std::make_unique<EditorTapPanel>()),
       updateState(std::make_unique<EditorUpdateState>()), pageViews(std::make_unique<EditorPageViews>()),
       savedState(std::make_unique<EditorSavedState>()), presetCommands(std::make_unique<EditorPresetCommands>()),
-      sharedImages(std::make_unique<EditorImages>()), songArea(std::make_unique<SongArea>())
+      session(std::make_unique<EditorSession>()), sharedImages(std::make_unique<EditorImages>()),
+      songArea(std::make_unique<SongArea>()), services(std::make_unique<EditorServices>())
 {
     sharedImages->overlayGrey = kOverlayGrey;
     sharedImages->overlayAlpha = kOverlayAlpha;
     setRectSize(kWindowWidth, kWindowHeight);
-    windowWidth = kWindowWidth;
-    windowHeight = kWindowHeight;
     savedState->orgTempoPreview = 0;
 
     sharedImages->userFileTreeRect = CRect(1, 29, 676, 442);
@@ -147,7 +149,7 @@ Mrv2MainEditor::~Mrv2MainEditor()
     stopChangerThreads();
     finishTransfers();
     if (instrument) {
-        IdleHook* ours = instrumentIdleHook.get();
+        IdleHook* ours = services->instrumentIdleHook.get();
         instrument->editorLink().idleHook.compare_exchange_strong(ours, nullptr, std::memory_order_acq_rel);
     }
     if (frame)
@@ -156,6 +158,36 @@ Mrv2MainEditor::~Mrv2MainEditor()
 }
 
 // --- the public face's reads and writes of the parts' state -------------------------------
+
+const std::string& Mrv2MainEditor::getLastAlert() const
+{
+    return updateState->lastAlert;
+}
+
+int32_t Mrv2MainEditor::getPresetMenuLibrary() const
+{
+    return presetCommands->presetMenuLibrary;
+}
+
+int32_t Mrv2MainEditor::userPresetsChangedFlag() const
+{
+    return presetCommands->userPresetsChanged;
+}
+
+bool Mrv2MainEditor::isKitMissing() const
+{
+    return updateState->kitMissing;
+}
+
+bool Mrv2MainEditor::isMemoryWarningShown() const
+{
+    return updateState->memoryIconShown;
+}
+
+bool Mrv2MainEditor::wasMountsQuestionAsked() const
+{
+    return updateState->mountsQuestionAsked;
+}
 
 int32_t Mrv2MainEditor::getOrgTempoPreview() const
 {
@@ -590,7 +622,7 @@ SongArea& Mrv2MainEditor::getSongArea()
 
 bool Mrv2MainEditor::conveniencesOn() const
 {
-    return conveniences;
+    return session->conveniences;
 }
 
 void Mrv2MainEditor::shutdown()
@@ -602,8 +634,8 @@ void Mrv2MainEditor::shutdown()
         close();
     shutdownWorkers();
     finishTransfers();
-    if (trackLink)
-        trackLink->detach();
+    if (services->trackLink)
+        services->trackLink->detach();
     detachFromInstrument();
     instrument = nullptr;
 }
@@ -618,19 +650,19 @@ void Mrv2MainEditor::shutdownWorkers()
         logError("Editor teardown: the audio thread did not leave its block\n");
     if (grooveServices)
         grooveServices->releasePreview();   // the player plays none of the provider's loops
-    if (database) {
-        database->setWindowServices(nullptr);
-        database->stop();
+    if (services->database) {
+        services->database->setWindowServices(nullptr);
+        services->database->stop();
     }
     // The Songwright's loader joins before the database goes.
-    if (songwright)
-        songwright->shutdown();
+    if (services->songwright)
+        services->songwright->shutdown();
     if (savedState->songwrightModel)
         savedState->songwrightModel->stopLoaderThread();  // one set from outside (a no-op after the above)
     std::unique_ptr<EditorDatabase> gone;
     {
-        std::lock_guard<std::mutex> guard(databaseHandOver);
-        gone = std::move(database);
+        std::lock_guard<std::mutex> guard(services->databaseHandOver);
+        gone = std::move(services->database);
     }
     gone.reset();
     // The instrument's idle no longer reaches us.
@@ -750,9 +782,9 @@ void Mrv2MainEditor::showAlert(const char* text)
     std::string shown = text ? text : "";
     if (shown.size() >= kAlertBytes)
         shown.resize(kAlertBytes - 1);
-    lastAlert = shown;
-    logDebug("Alert: %s\n", lastAlert.c_str());
-    openModalPage(new AlertDialog(lastAlert));
+    updateState->lastAlert = shown;
+    logDebug("Alert: %s\n", updateState->lastAlert.c_str());
+    openModalPage(new AlertDialog(updateState->lastAlert));
 }
 
 void Mrv2MainEditor::showAlertFormatted(const char* format, ...)
@@ -773,7 +805,7 @@ void Mrv2MainEditor::refreshKitDisplay()
 {
     // A kit change rewrites the blocks the changer threads work on.
     stopChangerThreads();
-    kitMissing = false;
+    updateState->kitMissing = false;
     // State entries that came before the kit's pads apply now.
     applyPendingState();
     MVSongEditor::refreshKitDisplay();
@@ -782,7 +814,7 @@ void Mrv2MainEditor::refreshKitDisplay()
 void Mrv2MainEditor::showNoKit()
 {
     stopChangerThreads();
-    kitMissing = true;
+    updateState->kitMissing = true;
 }
 
 void Mrv2MainEditor::showPadHit(int32_t key, int32_t flag)
@@ -833,7 +865,7 @@ void Mrv2MainEditor::onInstrumentNotify(int32_t kind)
     case 4:
         crossThread->midiOutActivity.store(true, std::memory_order_release);
         break;
-    case 5: userPresetsChanged = 1; break;
+    case 5: presetCommands->userPresetsChanged = 1; break;
     case 0: updateUndoRedoButtons(); break;
     default: break;
     }
@@ -860,8 +892,8 @@ void Mrv2MainEditor::closeViews()
     forgetGrooveViews();
     if (tagEditing)
         tagEditing->forgetPage();   // the browser page takes it with it
-    if (songwright)
-        songwright->setPanel(nullptr);   // the panel goes with the frame
+    if (services->songwright)
+        services->songwright->setPanel(nullptr);   // the panel goes with the frame
     detachBrowserLists();   // the browser's lists outlive the window
     MVSongEditor::destroyViews();
     kitLayout.reset();
@@ -876,8 +908,8 @@ void Mrv2MainEditor::closeViews()
         tapPanel->knockseekPanel->forgetViews();
     forgetPresetBuilder();
     tapPanel->searchMenu = nullptr;
-    libraryBrowser = fileSelector.get();
-    userFileSelector = transfer ? transfer->userFileList.get() : nullptr;
+    session->libraryBrowser = fileSelector.get();
+    session->userFileSelector = transfer ? transfer->userFileList.get() : nullptr;
     topBar->forgetViews();
     pageViews->forgetViews();
     sharedImages->userFileTreeRect = CRect(1, 29, 676, conveniencesOn() ? 173 : 442);
@@ -889,7 +921,7 @@ SongArea::Context Mrv2MainEditor::songAreaContext()
     context.frame = frame;
     context.listener = this;
     context.images = &sharedImages->bitmapCache;
-    context.windowWidth = windowWidth;
+    context.windowWidth = session->windowWidth;
     context.track = songTrack;
     context.songEditor = dynamic_cast<SongViewEditor*>(this);
     // The song view's edits of the blocks (power hand, accents) ask the kit.
@@ -898,7 +930,7 @@ SongArea::Context Mrv2MainEditor::songAreaContext()
     context.arrangerRectClosed = sharedImages->arrangerRectClosed;
     context.songwrightOpen = savedState->songwrightOpen;
     context.makeSongwrightPanel = [this](const CRect& place, bool open) -> CViewContainer* {
-        return songwright ? songwright->buildPanel(place, frame, open) : nullptr;
+        return services->songwright ? services->songwright->buildPanel(place, frame, open) : nullptr;
     };
     return context;
 }
@@ -954,7 +986,7 @@ bool Mrv2MainEditor::pageTabCommand(CControl* control, int32_t command)
 {
     for (const TabRow& row : kTabs)
         if (row.tag == command) {
-            if (row.page == currentPage) {
+            if (row.page == session->currentPage) {
                 control->setValue(1.f);   // the shown page's tab stays lit
                 control->invalid();
             } else {
@@ -977,10 +1009,10 @@ void Mrv2MainEditor::setSoundLibraryFolder(std::string path)
     if (instrument)
         instrument->setLibraryRoot(path);
     reloadSoundLibrary(-1);
-    if (database && instrument) {
-        database->foldersChanged();
+    if (services->database && instrument) {
+        services->database->foldersChanged();
         // The search starts again (filters kept) once a MIDI library is there.
-        database->setErrorState(EditorDatabase::holdsLibrary(instrument->getMidiLibraryPath())
+        services->database->setErrorState(EditorDatabase::holdsLibrary(instrument->getMidiLibraryPath())
                                     ? 0
                                     : EditorDatabase::kNoLibraryError);
     }
@@ -1018,24 +1050,24 @@ void Mrv2MainEditor::idle()
     updateGroovePanel();
     serveSettingsWindow();
     // The song grew past its end while the host played on.
-    if (trackLink && trackLink->takeRelayout() && songArea->songView)
+    if (services->trackLink && services->trackLink->takeRelayout() && songArea->songView)
         songArea->songView->invalid();
     MVSongEditor::idle();
 }
 
 void Mrv2MainEditor::serveDatabaseNotices()
 {
-    if (!database)
+    if (!services->database)
         return;
     // The provider's own step first: a finished first load clears its
     // loading state, with or without a window.
-    database->idleStep();
-    const uint32_t notices = database->takeNotices();
+    services->database->idleStep();
+    const uint32_t notices = services->database->takeNotices();
     if (notices & EditorDatabase::kNoticeMountsChanged)
         loadMounts();
     if (notices & EditorDatabase::kNoticeDialog)
-        databaseDialogRequested(database->dialogMode());
-    if (const uint32_t meter = database->takeRequestedMeter()) {
+        databaseDialogRequested(services->database->dialogMode());
+    if (const uint32_t meter = services->database->takeRequestedMeter()) {
         const int32_t id = timeSignatureMenuIndex(int32_t(meter >> 8), int32_t(meter & 0xff));
         if (id >= 0) {
             changeTimeSignature(id);
@@ -1046,7 +1078,7 @@ void Mrv2MainEditor::serveDatabaseNotices()
         }
     }
     if (notices & (EditorDatabase::kNoticeDatabaseLoaded | EditorDatabase::kNoticeReaderRestart))
-        databaseViews->databaseUnavailable = !database->isDatabaseAvailable();
+        databaseViews->databaseUnavailable = !services->database->isDatabaseAvailable();
     if ((notices & EditorDatabase::kNoticeShowBrowser) && !isSliding())
         showPage(kBrowserPage);
 }
@@ -1252,7 +1284,6 @@ void Mrv2MainEditor::stopChangerThreads()
     amountDone.store(false, std::memory_order_relaxed);
     velocityDone.store(false, std::memory_order_relaxed);
     amountResult.store(0, std::memory_order_relaxed);
-    resignAfterAmount = false;
 }
 
 void Mrv2MainEditor::swapInChangedBlocks(BlockWorkCopies& copies)
@@ -1292,14 +1323,13 @@ void Mrv2MainEditor::collectChangerThreads()
             swapInChangedBlocks(changers->amountCopies);
             changers->collectedAmountSteps = amountResult.load(std::memory_order_relaxed);
             if (changers->changerSignRefresh && changers->changerFocus >= 0)
-                signPieceIndex = changers->changerFocus;
+                session->signPieceIndex = changers->changerFocus;
         }
         const bool signRefresh = changers->changerSignRefresh;
         const int32_t focus = changers->changerFocus;
         changers->amountCopies.clear();
         changers->changerSignRefresh = false;
-        resignAfterAmount = false;
-        amountResult.store(0, std::memory_order_relaxed);
+            amountResult.store(0, std::memory_order_relaxed);
         // The popup may start the next change at once: this one is wholly
         // collected first, so the next keeps the copies it takes.
         if (!stopped)

@@ -20,6 +20,8 @@
 #include "gui/song/BlockAmountChanger.h"
 #include "platform/vstgui/draw/CRect.h"
 #include "gui/editor/main/ChangerThreads.h"
+#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/EditorSession.h"
 #include "gui/editor/MVSongEditor.h"
 #include "kit/MountInfo.h"
 #include "gui/song/SongViewEditor.h"
@@ -258,7 +260,7 @@ public:
     // a symbolic link names the same folder.
     bool addUserFolder(const std::string& path);
     bool isMountedPath(const std::string& path) const;
-    const MountInfoList& getMounts() const { return mountList; }
+    const MountInfoList& getMounts() const { return session->mountList; }
     // Reads the mount list again from the "Mounts" folder of the writeable
     // folder; every mount is also a folder of the groove browser.
     void loadMounts();
@@ -268,15 +270,15 @@ public:
     // database lists into Database/<folder>/midiDB of the documents folder;
     // answers how many were written.
     int exportLibraryDatabases(SQLMidiConnection& userDatabase);
-    bool isLibraryExportRunning() const { return libraryExportRunning; }
-    bool isDatabaseChanged() const { return databaseChanged; }
+    bool isLibraryExportRunning() const { return session->libraryExportRunning; }
+    bool isDatabaseChanged() const { return session->databaseChanged; }
     // A modal alert page, only while the window is open (an alert asked for
     // while it is closed is dropped); at most 1023 bytes of text.
     static constexpr size_t kAlertBytes = 1024;
     void showAlert(const char* text);
     // The same with a format and its values.
     void showAlertFormatted(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    const std::string& getLastAlert() const { return lastAlert; }
+    const std::string& getLastAlert() const;
     // What a More/Less change says when the block's meter has no rhythm network.
     static constexpr const char* kNoRhythmNetworkAlert =
         "More and Less need the rhythm network of the block's time signature, which is not available. "
@@ -285,7 +287,7 @@ public:
     // --- pages ---------------------------------------------------------------------------
     // Closed window: remembered and shown at the next opening.
     void showPage(int32_t page);
-    int32_t getCurrentPage() const { return currentPage; }
+    int32_t getCurrentPage() const { return session->currentPage; }
 
     // --- changer threads -------------------------------------------------------------------
     void startAmountChange(double amount, int32_t index, bool flag);
@@ -316,9 +318,9 @@ public:
     const VSTGUI::CRect& getBrowserRectFull() const;
     const VSTGUI::CRect& getBrowserRectShort() const;
     const VSTGUI::CRect& getUserFileTreeRect() const;
-    int32_t getActiveGrooveSource() const { return activeGrooveSource; }
-    int32_t getPresetMenuLibrary() const { return presetMenuLibrary; }
-    int32_t getSignPieceIndex() const { return signPieceIndex; }
+    int32_t getActiveGrooveSource() const { return session->activeGrooveSource; }
+    int32_t getPresetMenuLibrary() const;
+    int32_t getSignPieceIndex() const { return session->signPieceIndex; }
     double getPadTriggerTimer(int i) const;
     uint8_t getOverlayGrey() const;
     uint8_t getOverlayAlpha() const;
@@ -328,10 +330,10 @@ public:
     // Hits the idle pass showed since the window opened (ring entries).
     const std::vector<uint32_t>& getPadHitsShown() const;
     int32_t libraryPresetChangedFlag() const;
-    int32_t userPresetsChangedFlag() const { return userPresetsChanged; }
+    int32_t userPresetsChangedFlag() const;
     VSTGUI::CViewContainer* getPageView(int32_t page) const;
     VSTGUI::COnOffButton* getPageTab(int32_t page) const;
-    bool isKitMissing() const { return kitMissing; }
+    bool isKitMissing() const;
     const SongArea& getSongArea() const;
     bool isStandaloneHost() const;
     const char* getVersionText() const { return kVersionText; }
@@ -345,21 +347,21 @@ public:
     static constexpr const char* kDatabaseMutexName = "MaroviaGrooveDatabase";
     // The parameter registered under id, or none.
     MLParameterBase* findParameter(int32_t id) const;
-    const std::array<int32_t, 128>& getLearnedTags() const { return learnedTags; }
-    bool isMemoryWarningShown() const { return memoryIconShown; }
-    bool isAlwaysLoopSelected() const { return alwaysLoopSelected; }
-    const std::string& getUserMidiFolder() const { return userMidiFolder; }
-    UserFileSystemProvider* getUserTreeProvider() const { return userTreeProvider.get(); }
-    EditorDatabase* getDatabase() const { return database.get(); }
+    const std::array<int32_t, 128>& getLearnedTags() const { return session->learnedTags; }
+    bool isMemoryWarningShown() const;
+    bool isAlwaysLoopSelected() const { return session->alwaysLoopSelected; }
+    const std::string& getUserMidiFolder() const { return session->userMidiFolder; }
+    UserFileSystemProvider* getUserTreeProvider() const { return services->userTreeProvider.get(); }
+    EditorDatabase* getDatabase() const { return services->database.get(); }
     // What BasicInitialize makes the groove database from; none (the
     // default) gives the groove database provider. Tests put in a stand-in.
     using DatabaseFactory = std::function<std::unique_ptr<EditorDatabase>(Mrv2MainEditor&)>;
     static void setDatabaseFactory(DatabaseFactory factory);
     const std::string& getDatabaseMutexName() const;
-    bool isInitialized() const { return initialized; }
-    MRV2SongMidiTrack* getSongwrightTrack() const { return songwrightTrack.get(); }
+    bool isInitialized() const { return session->initialized; }
+    MRV2SongMidiTrack* getSongwrightTrack() const { return services->songwrightTrack.get(); }
     // The Songwright (made with the song tracks; Mrv2MainEditorSongwright.cpp).
-    Mrv2Songwright* getSongwright() const { return songwright.get(); }
+    Mrv2Songwright* getSongwright() const { return services->songwright.get(); }
     // Shows or hides the Songwright panel: the browser area collapses while
     // it is shown and expands again when it is hidden.
     void showSongwrightArea(bool show, bool animated = false);
@@ -369,7 +371,7 @@ public:
     void useWithSongwright(MidiDrumContainer& block) override;
     void addToUserMidi(MidiDrumContainer& block, const std::string& browserPath, bool severalBlocks) override;
     void searchFromBlock(int32_t entry, MidiDrumContainer& block) override;
-    SongTrackLink* getTrackLink() const { return trackLink.get(); }
+    SongTrackLink* getTrackLink() const { return services->trackLink.get(); }
     // The instrument's idle (its idle thread or the host's): while no views
     // exist, whether another instance holds the groove database.
     void pollDatabaseLock();
@@ -496,7 +498,7 @@ public:
     void setMetronomeButton(bool on);
     bool isMetronomeOn() const;
     void setEditTool(int32_t tool);
-    int32_t getEditTool() const { return editTool; }
+    int32_t getEditTool() const { return session->editTool; }
     // Keys: character and virtual key (7 space, 11-14 arrows); true when handled.
     bool onKeyDown(int32_t character, int32_t virtualKey);
     bool onKeyUp(int32_t character, int32_t virtualKey);
@@ -504,22 +506,22 @@ public:
     // files): the up and down keys step through it.
     void setBrowserLists(FileSelectorBase* grooves, FileSelectorBase* userFiles)
     {
-        libraryBrowser = grooves;
-        userFileSelector = userFiles;
+        session->libraryBrowser = grooves;
+        session->userFileSelector = userFiles;
     }
-    void setLastClickedKind(int32_t kind) { lastClickedKind = kind; }
+    void setLastClickedKind(int32_t kind) { session->lastClickedKind = kind; }
     // The piece view pressed last on the drums page; the arrow keys nudge it by a pixel
     // while "Conveniences" is on.
     void setLastPressedPieceView(VSTGUI::CView* view);
-    void setConveniences(bool on) { conveniences = on; }
+    void setConveniences(bool on) { session->conveniences = on; }
     // Audio thread, once per block.
     void stampAudioTime();
     uint32_t lastAudioStamp() const;
     void setTapRecorderActive(bool on);
     // Marks a piece audition (the trigger pads' release rule reads it).
-    void markAudition() { auditionFlag = true; }
+    void markAudition() { session->auditionFlag = true; }
     int32_t pieceCount() const;
-    double getSongPositionFraction() const { return songPosition; }
+    double getSongPositionFraction() const { return session->songPosition; }
     double getPlayStartPosition() const;
     bool onGuiThread() const;
 
@@ -565,7 +567,7 @@ public:
     BlockEditing& blockEditing() { return *blockEdits; }
     // The kit pieces (instrument indexes) the selected blocks play.
     std::vector<int> piecesUsedBySelection();
-    const std::vector<int>& getPiecesInSelection() const { return piecesInSelection; }
+    const std::vector<int>& getPiecesInSelection() const { return session->piecesInSelection; }
 
     // --- transport, tempo and track commands ----------------------------------------------------
     static constexpr int32_t kTapHistory = 8;
@@ -704,7 +706,7 @@ public:
     // Every slot control takes its knob's default and current value.
     void readControllerValues();
     VSTGUI::CControl* controllerControl(int32_t slot) const;
-    const std::string& getControllerTooltip(int32_t slot) const { return controllerTooltips[size_t(slot)]; }
+    const std::string& getControllerTooltip(int32_t slot) const { return session->controllerTooltips[size_t(slot)]; }
 
     // --- preset builder panel (Mrv2MainEditorBuilder.cpp, only with "Conveniences") --------
     // Command 126: the panel to the front, hidden when it shows, else shown.
@@ -803,7 +805,7 @@ public:
     // Disabled while the groove database cannot be used: an open panel
     // closes and opens again once the button is enabled.
     void setSongwrightButtonDisabled(bool disabled);
-    bool isSongwrightButtonDisabled() const { return songwrightButtonDisabled; }
+    bool isSongwrightButtonDisabled() const { return session->songwrightButtonDisabled; }
     // Whether the audio thread left its block (false after the wait timed out).
     virtual bool audioThreadLeft();
     // The tap panel's saved song settings, restored when it closes.
@@ -902,7 +904,7 @@ public:
     // database and while no other page is open); the page shown, or null.
     ModalPage* askToAddMountsToSearch(bool ask);
     void answerMountsQuestion(bool openSettings);
-    bool wasMountsQuestionAsked() const { return mountsQuestionAsked; }
+    bool wasMountsQuestionAsked() const;
     static CustomQueryText readCustomQuery(const std::string& path);
     // Only with "Conveniences": the query file of the documents folder, run
     // on a read-only copy of the groove database's connection.
@@ -1091,19 +1093,32 @@ public:
     void buildLibraryColumns(PathTree* node);
     // The columns follow the browser area's width (whole columns), keeping what is open.
     void fitLibraryBrowser();
+    // The height of the bar along the lists' bottom that scrolls the columns sideways.
+    static constexpr int kBrowserScrollbarHeight = 8;
+    // The columns' height: the lists' height above that bar, in whole rows.
+    int32_t libraryColumnsHeight() const;
+    // A column asks for extra pixels of width beyond the lists' own (below 1:
+    // none). The content widens, scrolled to its end so that the new column
+    // shows; it narrows again only by whole columns.
+    void widenLibraryBrowser(int32_t extra);
+    // After a choice the content ends with the last open column, no wider
+    // than it needs, and the chosen column stays in view.
+    void fitLibraryBrowserContent();
     bool relayingOut = false;
     MRV2FileSelector* getLibraryBrowser() const;
     MRV2FileSelector* getUserFileList() const;
     // (library name, version) of every library with a groove database.
     const std::vector<std::pair<std::string, std::string>>& getInstalledMidiLibraries() const;
     int32_t browserColumnWidth();
-    // The library browser's rows, its columns' scroll bars, and the height of
-    // its columns in an area of that height: whole rows.
+    // The library browser's rows, its columns' scroll bars, and how much of
+    // an area's height its columns take: whole rows.
     static constexpr int32_t kLibraryRowHeight = 20;
     static constexpr int32_t kLibraryScrollbarWidth = 8;
     static int32_t libraryColumnHeight(int32_t area);
     // The two lists' reports (kind 1 the library browser, 2 the user MIDI list).
     void selectionChanged(int32_t kind) override;
+    // Kind 1 widens the library browser; the user MIDI list grows as the groove layer's lists do.
+    bool resizeRequest(int32_t extra, int32_t kind) override;
     void fileClicked(int32_t activation, FileSelectorBase* selector, int32_t kind) override;
     void rowMouseMoved(const VSTGUI::CPoint& where, VSTGUI::CButtonState buttons, int32_t kind) override;
     void rowMouseReleased(const VSTGUI::CPoint& where, VSTGUI::CButtonState buttons, int32_t kind) override;
@@ -1177,16 +1192,16 @@ public:
     BitmapCache& images();
     KitLayout* getKitLayout() const { return kitLayout.get(); }
     // The library browser's list as the browser page handed it in (none before).
-    FileSelectorBase* getBrowserList() const { return libraryBrowser; }
+    FileSelectorBase* getBrowserList() const { return session->libraryBrowser; }
     SongArea& getSongArea();
     // The instrument's "Conveniences" setting as the editor last read it.
     bool conveniencesOn() const;
     // The page tabs follow the current page (its own tab cannot be clicked).
     void updateTabAreas();
     // The page the window shows, set by a caller that shows it itself.
-    void rememberPage(int32_t page) { currentPage = page; }
+    void rememberPage(int32_t page) { session->currentPage = page; }
     // The groove source alone, without telling the Songwright (for its own changes).
-    void storeActiveGrooveSource(int32_t source) { activeGrooveSource = source; }
+    void storeActiveGrooveSource(int32_t source) { session->activeGrooveSource = source; }
     void setOrgTempoPreview(int32_t on);
     void setSongwrightOpenFlag(bool open);
     // The periodic update serves the undo state again.
@@ -1237,6 +1252,11 @@ private:
     std::unique_ptr<EditorSavedState> savedState;  // EditorSavedState.h
     // What the mixer, kit and preset commands keep between two commands; GUI thread.
     std::unique_ptr<EditorPresetCommands> presetCommands;  // EditorPresetCommands.h
+    // The page, the song area's tool and position, the browser's lists, the
+    // mounts and the other plain values of the editor's life; GUI thread.
+    std::unique_ptr<EditorSession> session;  // EditorSession.h
+    // (The services the editor owns, EditorServices.h, are held below, where
+    // they were, so that they go in the same order.)
     // (The images and drawers kept across openings, EditorImages.h, are held
     // below, where their cache was, so that they go in the same order.)
     // Saved state.
@@ -1255,7 +1275,6 @@ private:
     // The browser page shows while the provider still listens: the tap
     // capture follows the song's tempo again.
     void resumeKnockseekListening();
-    bool songwrightButtonDisabled = false;
     // Update check and settings requests.
     void serveUpdateCheck();
     std::unique_ptr<TextMeasurer> updateMeasurer;
@@ -1263,7 +1282,6 @@ private:
     std::unique_ptr<class EditorTagEditing> tagEditing;
     void buildQueryPage();
     void showCustomQueryResult(const CustomQueryResult& result);
-    bool mountsQuestionAsked = false;
     // Init steps.
     void registerParameters();
     void installKnobActions();
@@ -1307,10 +1325,6 @@ private:
     void servePresetMenus();
     void serveDatabaseLock();
     DialogEditorCalls* notices();
-    double songPosition = 0.0;          // fraction of the loop played
-    int32_t editTool = 0;               // 0 arrow, 1 split
-    std::array<uint32_t, kTapHistory> tapTimes {};
-    bool auditionFlag = false;
     bool pageTabCommand(VSTGUI::CControl* control, int32_t command);
     void serveInstrumentHits();
     void decodeInstrumentHit(int32_t key, int32_t velocity);
@@ -1339,29 +1353,11 @@ private:
     void serveExportProgress();
     void rewindSong(bool deferDisplay);
 
-    int32_t currentPage = kDrumsPage;
-    int32_t presetMenuLibrary = -1;
-    int32_t signPieceIndex = -1;
-    int32_t activeGrooveSource = kDefaultGrooveSource;
-    int32_t windowWidth = kWindowWidth;
-    int32_t windowHeight = kWindowHeight;
-    bool resignAfterAmount = false;
-    int32_t userPresetsChanged = 0;
 
     // The images and drawers kept across openings; GUI thread.
     std::unique_ptr<EditorImages> sharedImages;  // EditorImages.h
 
-    bool kitMissing = false;
     std::unique_ptr<SongArea> songArea;  // SongArea.h: the song area's views of one opening
-    bool conveniences = false;   // the instrument's "Conveniences" setting, read at its open
-    FileSelectorBase* libraryBrowser = nullptr;
-    FileSelectorBase* userFileSelector = nullptr;
-    int32_t lastClickedKind = 0;  // 1 groove browser, 2 user files
-    MountInfoList mountList;
-    bool libraryExportRunning = false;   // the export-in-progress mark the browser reads
-    bool databaseChanged = false;
-    std::string lastAlert;
-    std::vector<std::string> publishedSearchScope;   // what the provider's bridge last got
 
     // The changer threads' helpers (the threads and their state are the changers part).
     std::vector<MidiDrumContainer*> selectedSongBlocks() const;
@@ -1370,32 +1366,17 @@ private:
     static bool changesDrums(const BlockAmountChanger::Context& context, int32_t index);
     std::unique_ptr<BlockEditing> blockEdits;
 
-    // Init state.
-    bool initialized = false;
+    // The host parameters the editor registers at its start.
     std::unique_ptr<ParameterEditor> parameterHost;
-    std::array<int32_t, 128> learnedTags {};
-    bool memoryIconShown = false;
-    bool alwaysLoopSelected = false;
-    std::string userMidiFolder;
-    std::unique_ptr<UserTreeListener> userTreeListener;
-    std::unique_ptr<UserFileSystemProvider> userTreeProvider;
-    std::unique_ptr<EditorDatabase> database;
-    // Held while the database object is made or dropped, and by the idle
-    // thread's poll while it asks it.
-    std::mutex databaseHandOver;
-    std::unique_ptr<SongTrackLink> trackLink;
-    std::vector<int> piecesInSelection;   // kit pieces the selected blocks play
-    std::unique_ptr<MRV2SongMidiTrack> songwrightTrack;   // the Songwright's own track
-    std::unique_ptr<Mrv2Songwright> songwright;           // after the tracks it reads
-    std::unique_ptr<IdleHook> instrumentIdleHook;
-    std::unique_ptr<class PadFlagsSource> padFlagsSource;
+    // The user file tree, the database, the song tracks, the Songwright and the
+    // hooks the editor owns, dropped in the order EditorServices.cpp writes.
+    std::unique_ptr<EditorServices> services;  // EditorServices.h
 
     // Mixer, kit and preset commands.
     void markPresetChange();
     void createMixerView();
     void removeMixerView();
     std::unique_ptr<MixerPageHost> mixerHost;  // the page's view of this editor
-    std::array<std::string, kControllerSlots> controllerTooltips;
     std::unique_ptr<KitNoteListener> kitListener;
     std::unique_ptr<KitPieces> pieces;
     std::unique_ptr<TransferState> transfer;   // drags, drops, exports and user MIDI files

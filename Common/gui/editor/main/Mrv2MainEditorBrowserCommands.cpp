@@ -75,7 +75,7 @@ CPoint selectedRowCorner(const FileSelectorBase* list)
 
 SQLMidiDataProvider* Mrv2MainEditor::grooveProvider() const
 {
-    return database ? database->provider() : nullptr;
+    return services->database ? services->database->provider() : nullptr;
 }
 
 CurrentGroove Mrv2MainEditor::askedGroove(bool browser)
@@ -135,8 +135,8 @@ bool Mrv2MainEditor::browserMenuCommand(CControl* control, int32_t command, floa
         return true;
     case 153:
         if (value != 0.f && v.optionsMenu && control) {
-            v.optionsMenu->getEntry(0)->setEnabled(!database ||
-                                                   database->getErrorState() != EditorDatabase::kNoLibraryError);
+            v.optionsMenu->getEntry(0)->setEnabled(!services->database ||
+                                                   services->database->getErrorState() != EditorDatabase::kNoLibraryError);
             popupMenuAt(v.optionsMenu, frameRectOf(control).getTopLeft());
         }
         resetReportingControl(control);
@@ -156,7 +156,7 @@ bool Mrv2MainEditor::browserMenuCommand(CControl* control, int32_t command, floa
             v.renameField->invalid();
             v.renameField->setVisible(false);
             // A renamed file is listed (and selected) again at the next update.
-            if (const FSEntry* entry = userFileSelector ? userFileSelector->currentEntry() : nullptr)
+            if (const FSEntry* entry = session->userFileSelector ? session->userFileSelector->currentEntry() : nullptr)
                 renameUserFile(openUserFolder(), entry->fileName, v.renameField->getName());
         }
         transfer->renameRequested = false;
@@ -164,8 +164,8 @@ bool Mrv2MainEditor::browserMenuCommand(CControl* control, int32_t command, floa
     case 176:
         if (control && control->getValue() == 0.f) {
             closeModalPage();
-            if (songwright)
-                songwright->getModel().abortSuggestionsLoader();
+            if (services->songwright)
+                services->songwright->getModel().abortSuggestionsLoader();
             if (provider) {
                 if (provider->isOnlineSearchMode())
                     provider->setOnlineSearchMode(false);
@@ -198,10 +198,10 @@ void Mrv2MainEditor::grooveMenuChosen(int32_t id)
         }
         break;
     case 3:
-        if (songwright) {
+        if (services->songwright) {
             std::unique_ptr<MidiLoop> read = readMidiLoop(groove.portablePath, nullptr);
             if (read)
-                songwright->getModel().setSourceGroove(read.get(), tempo, groove.portablePath,
+                services->songwright->getModel().setSourceGroove(read.get(), tempo, groove.portablePath,
                                                        fileBaseName(groove.portablePath), true);
         }
         break;
@@ -265,7 +265,7 @@ void Mrv2MainEditor::libraryFolderMenuChosen(int32_t command, int32_t id)
         return;
     }
     // The deepest selected folder of the browser.
-    const FileSelector* column = dynamic_cast<FileSelector*>(libraryBrowser);
+    const FileSelector* column = dynamic_cast<FileSelector*>(session->libraryBrowser);
     while (column && column->child() && column->child()->currentEntry())
         column = column->child();
     const FSEntry* entry = column ? column->currentEntry() : nullptr;
@@ -286,11 +286,11 @@ void Mrv2MainEditor::userFileMenuChosen(int32_t id)
     SQLMidiDataProvider* provider = grooveProvider();
     switch (id) {
     case 0: transfer->renameRequested = true; break;
-    case 1: showRemoveConfirmation(selectedRowCorner(userFileSelector), kRemoveUserFilesTag); break;
+    case 1: showRemoveConfirmation(selectedRowCorner(session->userFileSelector), kRemoveUserFilesTag); break;
     case 2:
         if (const std::string file = getSelectedUserFile();
-            !file.empty() && readTrackInfo(file) && songwrightTrack && songwrightTrack->containerCount() == 1)
-            showInBrowser(songwrightTrack->containerAt(0)->browserPathParts.items(), std::string());
+            !file.empty() && readTrackInfo(file) && services->songwrightTrack && services->songwrightTrack->containerCount() == 1)
+            showInBrowser(services->songwrightTrack->containerAt(0)->browserPathParts.items(), std::string());
         break;
     case 3:
         if (const std::string file = getSelectedUserFile(); !file.empty())
@@ -301,7 +301,7 @@ void Mrv2MainEditor::userFileMenuChosen(int32_t id)
         const std::string path = instrument ? instrument->fromPortablePath(groove.portablePath) : groove.portablePath;
         if (provider && !provider->searchWithTagsOf(path, groove.loop.get())) {
             transfer->tagSearchFailed = true;
-            if (activeGrooveSource == kUserFilesSource && isPreviewPlaying())
+            if (session->activeGrooveSource == kUserFilesSource && isPreviewPlaying())
                 setPreviewPlaying(0);
         }
         break;
@@ -315,10 +315,10 @@ void Mrv2MainEditor::userFileMenuChosen(int32_t id)
         }
         break;
     case 6:
-        if (songwright) {
+        if (services->songwright) {
             CurrentGroove groove = askedGroove(false);
             if (groove.loop)
-                songwright->getModel().setSourceGroove(groove.loop.get(), groove.tempo, groove.portablePath,
+                services->songwright->getModel().setSourceGroove(groove.loop.get(), groove.tempo, groove.portablePath,
                                                        groove.name, true);
         }
         break;
@@ -338,10 +338,10 @@ void Mrv2MainEditor::copyUserFilesToClipboard(MRV2SongMidiTrack& track)
     track.clearClipboard();
     for (const std::string& name : selectedUserFileNames()) {
         const std::string path = folder + "/" + name;
-        if (readTrackInfo(path) && songwrightTrack) {
+        if (readTrackInfo(path) && services->songwrightTrack) {
             // The blocks as they were, in their distances.
-            songwrightTrack->stretchAllBlocks(previewTempoFactor, velocity);
-            track.copyBlocksToClipboard(*songwrightTrack, false);
+            services->songwrightTrack->stretchAllBlocks(previewTempoFactor, velocity);
+            track.copyBlocksToClipboard(*services->songwrightTrack, false);
             continue;
         }
         std::unique_ptr<MidiLoop> groove = readMidiLoop(path, nullptr);
@@ -376,14 +376,14 @@ void Mrv2MainEditor::confirmationAnswered(int32_t tag)
         return;
     }
     if (tag == kRemoveUserFolderTag) {
-        const std::string folder = userTreeProvider ? userTreeProvider->getCurrentPath() : std::string();
+        const std::string folder = services->userTreeProvider ? services->userTreeProvider->getCurrentPath() : std::string();
         std::vector<std::string> parent = v.tree ? v.tree->getSelectedPath().items() : std::vector<std::string> {};
         if (!parent.empty())
             parent.pop_back();
         if (!removeUserFolder(folder))
             return;
         transfer->userFileList.reset();
-        userFileSelector = nullptr;
+        session->userFileSelector = nullptr;
         if (v.tree) {
             StringList names;
             for (const std::string& name : parent)
@@ -405,9 +405,9 @@ void Mrv2MainEditor::confirmationAnswered(int32_t tag)
             provider->removeUserMidiFolder(folder);
         return;
     }
-    for (size_t i = 0; i < mountList.size(); ++i)
-        if (mountList[i].path == folder) {
-            removeUserMount(mountList[i].name);
+    for (size_t i = 0; i < session->mountList.size(); ++i)
+        if (session->mountList[i].path == folder) {
+            removeUserMount(session->mountList[i].name);
             break;
         }
     setPreviewPlaying(0);

@@ -160,7 +160,7 @@ void Mrv2MainEditor::buildBrowserPageViews(BitmapCache& cache)
     CBitmap* reset = cache.get("browser_info_reset_butt.png");
     v.infoBar->addView(new CKickButton(stateRect(reset, 312, 2, 2), this, kTagInfoReset, reset));
     CBitmap* end = cache.get("browser_info_bg_small.png");
-    v.infoBar->addView(new CPict(stateRect(end, windowWidth - 225, 0, 1), end));
+    v.infoBar->addView(new CPict(stateRect(end, session->windowWidth - 225, 0, 1), end));
     // The lists start below the strip while a preview setting is changed.
     updateState->browserInfoAnimating = updateState->browserInfoPending = false;
     showBrowserInfo(false);
@@ -178,7 +178,7 @@ void Mrv2MainEditor::buildBrowserPageViews(BitmapCache& cache)
         rebuildBrowser(nullptr);
     else if (auto* area = dynamic_cast<CViewContainer*>(pageViews->grooveBrowserView))
         fileSelector->attachTo(area);
-    libraryBrowser = fileSelector.get();
+    session->libraryBrowser = fileSelector.get();
     // A press anywhere closes the transient views it misses.
     frame->registerMouseObserver(this);
 }
@@ -218,12 +218,12 @@ void Mrv2MainEditor::raiseConvenienceButtons()
 void Mrv2MainEditor::buildUserMidiPanelViews(BitmapCache& cache)
 {
     BrowserPageViews& v = transfer->browserViews;
-    if (!pageViews->userMidiPanel || !userTreeProvider)
+    if (!pageViews->userMidiPanel || !services->userTreeProvider)
         return;
     const int32_t width = int32_t(pageViews->userMidiPanel->getViewSize().getWidth());
     const int32_t height = int32_t(pageViews->userMidiPanel->getViewSize().getHeight());
     const int32_t treeHeight = transfer->treeHeight;
-    v.tree = new TreeCtrl(CRect(0, 0, width, treeHeight + 9), frame, userTreeProvider.get(), 8,
+    v.tree = new TreeCtrl(CRect(0, 0, width, treeHeight + 9), frame, services->userTreeProvider.get(), 8,
                           TreeCtrl::Margins {2, 0, 2, 0}, 8);
     v.tree->setTransparency(true);
     pageViews->userMidiPanel->addView(v.tree);
@@ -356,7 +356,7 @@ void Mrv2MainEditor::buildBrowserMenus()
     v.fileMenu->addSeparator();
     v.fileMenu->addEntry(6, "Use with Songwright");
     // A failed database cannot search.
-    if (database && database->hasDatabaseFailed()) {
+    if (services->database && services->database->hasDatabaseFailed()) {
         for (CIdMenu* m : {v.grooveMenu, v.fileMenu})
             for (int32_t i = 0; i < m->getNbEntries(); ++i) {
                 const int32_t id = m->getId(i);
@@ -371,7 +371,7 @@ void Mrv2MainEditor::buildBrowserMenus()
 
 std::string Mrv2MainEditor::currentBrowserFolder() const
 {
-    auto* columns = dynamic_cast<FileSelector*>(libraryBrowser);
+    auto* columns = dynamic_cast<FileSelector*>(session->libraryBrowser);
     if (!columns)
         return {};
     const std::vector<std::string> paths = columns->selectedPaths({}, false);
@@ -390,18 +390,18 @@ void Mrv2MainEditor::noteBrowserFolderChange(bool keepCurrent)
 void Mrv2MainEditor::openBrowserFolder(const std::string& folder)
 {
     transfer->history.navigating = true;
-    if (libraryBrowser) {
+    if (session->libraryBrowser) {
         if (folder.empty())
-            libraryBrowser->deselectAll();
+            session->libraryBrowser->deselectAll();
         else
-            libraryBrowser->selectPath(folder);
+            session->libraryBrowser->selectPath(folder);
     }
     transfer->history.navigating = false;
 }
 
 void Mrv2MainEditor::browserHistoryBack()
 {
-    if (currentPage != kBrowserPage)
+    if (session->currentPage != kBrowserPage)
         return;
     if (const std::optional<std::string> folder = transfer->history.back())
         openBrowserFolder(*folder);
@@ -410,7 +410,7 @@ void Mrv2MainEditor::browserHistoryBack()
 
 void Mrv2MainEditor::browserHistoryForward()
 {
-    if (currentPage != kBrowserPage)
+    if (session->currentPage != kBrowserPage)
         return;
     if (const std::optional<std::string> folder = transfer->history.forward())
         openBrowserFolder(*folder);
@@ -422,7 +422,7 @@ void Mrv2MainEditor::updateHistoryButtons()
     BrowserPageViews& v = transfer->browserViews;
     if (!v.historyBack || !v.historyForward)
         return;
-    if (currentPage == kBrowserPage) {
+    if (session->currentPage == kBrowserPage) {
         v.historyForward->setVisible(transfer->history.canGoForward());
         v.historyBack->setVisible(transfer->history.canGoBack());
     }
@@ -510,7 +510,7 @@ void Mrv2MainEditor::slideUserMidiPanel(bool minimize)
     if (minimize)
         target.left = target.right;
     else
-        target.left = windowWidth - 222;
+        target.left = session->windowWidth - 222;
     frame->getAnimator()->addAnimation(pageViews->userMidiPanel, name, new Animation::ViewSizeAnimation(target),
                                        new Animation::PowerTimingFunction(kSlideTime, 3));
 }

@@ -39,7 +39,7 @@ void Mrv2MainEditor::buildPresetBuilder()
     if (!builderHost)
         builderHost = std::make_unique<PresetBuilderHost>(*this, *instrument);
     auto* panel =
-        new CPresetBuilder(*builderHost, CRect(0, kBuilderTop, windowWidth, kBuilderBottom), sharedImages->bitmapCache);
+        new CPresetBuilder(*builderHost, CRect(0, kBuilderTop, session->windowWidth, kBuilderBottom), sharedImages->bitmapCache);
     panel->setVisible(false);
     frame->addView(panel);
     pageViews->presetBuilder = panel;
@@ -72,7 +72,7 @@ void Mrv2MainEditor::forgetPresetBuilder()
 
 const PadFlagsSource* Mrv2MainEditor::padFlags() const
 {
-    return padFlagsSource.get();
+    return services->padFlagsSource.get();
 }
 
 CIdMenu* Mrv2MainEditor::getMixPresetMenu() const

@@ -381,7 +381,7 @@ void Mrv2MainEditor::memoryPageAnswered()
         topBar->memoryIcon->invalid();
         topBar->memoryIcon->setVisible(false);
     }
-    memoryIconShown = false;
+    updateState->memoryIconShown = false;
     instrument->applyKitChange();
 }
 

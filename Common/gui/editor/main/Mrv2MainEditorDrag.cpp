@@ -121,7 +121,7 @@ CurrentGroove Mrv2MainEditor::getCurrentGroove()
     const bool browserAsked = transfer->browserGrooveAsked || transfer->dragFromBrowser;
     // The selected user file's groove: asked for, dragged, or the active panel's.
     if (!browserAsked && (transfer->userFileGrooveAsked || transfer->dragFromUserFiles ||
-                          activeGrooveSource == kUserFilesSource)) {
+                          session->activeGrooveSource == kUserFilesSource)) {
         if (const std::string file = getSelectedUserFile(); !file.empty()) {
             groove.portablePath = slashesForward(instrument ? instrument->toPortablePath(file) : file);
             groove.name = fileBaseName(file);
@@ -140,10 +140,10 @@ CurrentGroove Mrv2MainEditor::getCurrentGroove()
         }
     }
     // A Songwright suggestion or source groove that is held.
-    if (!browserAsked && songwright && (activeGrooveSource == Mrv2Songwright::kSourceSongParts ||
-                                        activeGrooveSource == Mrv2Songwright::kSourceSongwrightGroove)) {
+    if (!browserAsked && services->songwright && (session->activeGrooveSource == Mrv2Songwright::kSourceSongParts ||
+                                        session->activeGrooveSource == Mrv2Songwright::kSourceSongwrightGroove)) {
         Mrv2Songwright::HeldGroove held;
-        if (songwright->heldGroove(held)) {
+        if (services->songwright->heldGroove(held)) {
             groove.portablePath = held.path;
             groove.name = held.name;
             groove.browserPath = browserPathForFile(held.path);
@@ -266,7 +266,7 @@ void Mrv2MainEditor::onInternalDragMove(const CPoint& given)
           songwrightHidden && songArea->songwrightButton && songArea->songwrightButton->getMouseEnabled());
     hover(1, pageViews->pageTabs[kSearchPage], point, true);
     hover(3, pageViews->pageTabs[kBrowserPage], point, true);
-    hover(4, pageViews->userMidiToggle, point, savedState->browserExpanded && currentPage == kBrowserPage);
+    hover(4, pageViews->userMidiToggle, point, savedState->browserExpanded && session->currentPage == kBrowserPage);
     if (trackView)
         trackView->hideDropMarkers();
 }

@@ -166,8 +166,8 @@ bool Mrv2MainEditor::dropMidiFile(const CPoint& where, const std::string& path, 
     if (onSong && view && track && readTrackInfo(path)) {
         CPoint local = where;
         view->frameToLocal(local);
-        if (!track->isRecording() && songwrightTrack)
-            track->addBlocksFrom(*songwrightTrack, view->timeAtPixel(int32_t(local.x)));
+        if (!track->isRecording() && services->songwrightTrack)
+            track->addBlocksFrom(*services->songwrightTrack, view->timeAtPixel(int32_t(local.x)));
         view->invalid();
         view->hideDropMarkers();
         return true;
@@ -211,7 +211,7 @@ bool Mrv2MainEditor::dropMidiFile(const CPoint& where, const std::string& path, 
     if (pageViews->userMidiPanel && pageViews->userMidiPanel->isVisible()
         && frameRectOf(pageViews->userMidiPanel).pointInside(where)) {
         const std::string portable = instrument ? instrument->toPortablePath(path) : path;
-        if (currentPage == kBrowserPage && !savedState->browserExpanded && !transfer->dragFromUserFiles)
+        if (session->currentPage == kBrowserPage && !savedState->browserExpanded && !transfer->dragFromUserFiles)
             addGrooveToUserMidi(name, StringList(path, '/').items(), browserPathForFile(portable), groove.get(),
                                 float(grooveTempo));
     }

@@ -21,6 +21,7 @@
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/editor/kit/CDrumPad.h"
 #include "gui/widgets/CIdMenu.h"
+#include "platform/vstgui/view/CScrollView.h"
 #include "platform/vstgui/view/CTextEdit.h"
 #include "foundation/DirIterator.h"
 #include "gui/editor/main/EditorDatabase.h"
@@ -55,6 +56,9 @@
 using namespace VSTGUI;
 
 namespace {
+
+// The name on a chosen row of the library browser (the skin's text colour).
+const CColor kChosenRowText = MakeCColor(0xe8, 0xea, 0xed);
 
 constexpr int32_t kDoubleClickButton = 0x400;
 constexpr int32_t kDatabaseMenuDrop = 44;   // px the database menu opens below the press
@@ -129,12 +133,12 @@ const FileSelector* columnListing(const FileSelector* columns, const void* entry
 
 MRV2FileSelector* Mrv2MainEditor::getLibraryBrowser() const
 {
-    return dynamic_cast<MRV2FileSelector*>(libraryBrowser);
+    return dynamic_cast<MRV2FileSelector*>(session->libraryBrowser);
 }
 
 MRV2FileSelector* Mrv2MainEditor::getUserFileList() const
 {
-    return dynamic_cast<MRV2FileSelector*>(userFileSelector);
+    return dynamic_cast<MRV2FileSelector*>(session->userFileSelector);
 }
 
 const std::vector<std::pair<std::string, std::string>>& Mrv2MainEditor::getInstalledMidiLibraries() const
@@ -160,8 +164,8 @@ void Mrv2MainEditor::rebuildBrowser(PathTree* node)
     // 1. The mounts, each a node of its own.
     folderTree.clear();
     folders.clear();
-    for (size_t i = 0; i < mountList.size(); ++i) {
-        const MountInfo& mount = mountList[i];
+    for (size_t i = 0; i < session->mountList.size(); ++i) {
+        const MountInfo& mount = session->mountList[i];
         folderTree.insert(mount.name, mount.path.c_str(), const_cast<MountInfo*>(&mount), PathTree::kNewNode, nullptr);
         folders.push_back({mount.name, mount.path});
     }
@@ -231,9 +235,13 @@ void Mrv2MainEditor::buildLibraryColumns(PathTree* node)
     transfer->lastClickedEntry = nullptr;
     if (fileSelector)
         fileSelector->detachView();
-    libraryBrowser = nullptr;
+    session->libraryBrowser = nullptr;
     FileSelectorStyle style;
     style.list.rowHeight = kLibraryRowHeight;
+    // A chosen row takes the inverted look: its picture's selected frame, the
+    // name in the light text colour of the skin over it.
+    style.list.invertWhenSelected = 1;
+    style.list.selected.backColor = kChosenRowText;
     // A column with rows out of sight shows its bar; with all in sight, none.
     buildScrollbarDrawers();
     style.list.scrollbarWidth = kLibraryScrollbarWidth;
@@ -253,12 +261,14 @@ void Mrv2MainEditor::buildLibraryColumns(PathTree* node)
     auto* track = dynamic_cast<MRV2SongMidiTrack*>(songTrack);
     KitPieceCatalogue* catalogue = pieces ? &pieces->getCatalogue() : nullptr;
     fileSelector = std::make_unique<MRV2FileSelector>(
-        this, kLibraryBrowserKind, library.c_str(), CRect(0, 0, column, libraryColumnHeight(int32_t(area.getHeight()))),
-        column, style,
+        this, kLibraryBrowserKind, library.c_str(), CRect(0, 0, column, libraryColumnsHeight()), column, style,
         node ? node : &folderTree, nullptr, images, std::vector<std::string> {},
         catalogue ? catalogue->getProvider() : nullptr, track ? track->getPieceVendor() : nullptr, nullptr, nullptr,
         width);
-    libraryBrowser = fileSelector.get();
+    session->libraryBrowser = fileSelector.get();
+    // New columns start over the lists' own width, from their left.
+    if (auto* lists = dynamic_cast<CScrollView*>(pageViews->grooveBrowserView))
+        lists->setContainerSize(CRect(0, 0, area.getWidth(), libraryColumnsHeight()));
     // 6. Into the window when it is open.
     if (frame && pageViews->grooveBrowserView)
         if (auto* container = dynamic_cast<CViewContainer*>(pageViews->grooveBrowserView))
@@ -282,6 +292,65 @@ void Mrv2MainEditor::fitLibraryBrowser()
     relayingOut = false;
 }
 
+int32_t Mrv2MainEditor::libraryColumnsHeight() const
+{
+    const CRect area =
+        pageViews->grooveBrowserView ? pageViews->grooveBrowserView->getViewSize() : sharedImages->userFileTreeRect;
+    return libraryColumnHeight(std::max<int32_t>(0, int32_t(area.getHeight()) - kBrowserScrollbarHeight));
+}
+
+bool Mrv2MainEditor::resizeRequest(int32_t extra, int32_t kind)
+{
+    if (kind != kLibraryBrowserKind)
+        return GrooveBase::resizeRequest(extra, kind);
+    widenLibraryBrowser(extra);
+    return true;
+}
+
+void Mrv2MainEditor::widenLibraryBrowser(int32_t extra)
+{
+    auto* lists = dynamic_cast<CScrollView*>(pageViews->grooveBrowserView);
+    if (!lists)
+        return;
+    const int32_t own = int32_t(lists->getViewSize().getWidth());
+    const int32_t wanted = extra < 1 ? own : own + extra;
+    const CRect content = lists->getContainerSize();
+    const int32_t current = int32_t(content.getWidth());
+    if (wanted == current || (wanted < current && current - wanted < browserColumnWidth()))
+        return;
+    lists->setContainerSize(CRect(0, 0, wanted, libraryColumnsHeight()), true);
+    lists->setScrollOffset(CPoint(std::max(0, wanted - own), 0));
+    lists->invalid();
+}
+
+void Mrv2MainEditor::fitLibraryBrowserContent()
+{
+    auto* lists = dynamic_cast<CScrollView*>(pageViews->grooveBrowserView);
+    MRV2FileSelector* browser = getLibraryBrowser();
+    if (!lists || !browser)
+        return;
+    // The last open column, and the deepest one with a chosen row.
+    const FileSelector* chosen = nullptr;
+    int32_t end = 0;
+    for (const FileSelector* column = browser; column; column = column->child()) {
+        end = std::max(end, int32_t(column->getRect().right));
+        if (column->currentEntry())
+            chosen = column;
+    }
+    const int32_t own = int32_t(lists->getViewSize().getWidth());
+    const int32_t wanted = std::max(own, end);
+    if (wanted < int32_t(lists->getContainerSize().getWidth()))
+        lists->setContainerSize(CRect(0, 0, wanted, libraryColumnsHeight()), true);
+    if (chosen) {
+        // The chosen column and the one it opened.
+        CRect shown = chosen->getRect();
+        if (const FileSelector* next = chosen->child())
+            shown.right = next->getRect().right;
+        lists->makeRectVisible(shown);
+    }
+    lists->invalid();
+}
+
 void Mrv2MainEditor::detachBrowserLists()
 {
     if (fileSelector)
@@ -300,27 +369,27 @@ bool Mrv2MainEditor::isPreviewPlaying()
 
 bool Mrv2MainEditor::hasOwnPreviewGroove()
 {
-    return activeGrooveSource == kUserFilesSource && transfer && transfer->userPreviewLoop;
+    return session->activeGrooveSource == kUserFilesSource && transfer && transfer->userPreviewLoop;
 }
 
 void Mrv2MainEditor::setActiveGrooveSource(int32_t source)
 {
-    if (activeGrooveSource == source)
+    if (session->activeGrooveSource == source)
         return;
-    activeGrooveSource = source;
-    if (songwright)
-        songwright->previewSourceChanged(source);
+    session->activeGrooveSource = source;
+    if (services->songwright)
+        services->songwright->previewSourceChanged(source);
 }
 
 void Mrv2MainEditor::selectionChanged(int32_t kind)
 {
     const bool playing = isPreviewPlaying();
-    const bool takeOver = !playing || (kind == kLibraryBrowserKind && activeGrooveSource == kBrowserSource) ||
-                          (kind == kUserFileListKind && activeGrooveSource == kUserFilesSource);
+    const bool takeOver = !playing || (kind == kLibraryBrowserKind && session->activeGrooveSource == kBrowserSource) ||
+                          (kind == kUserFileListKind && session->activeGrooveSource == kUserFilesSource);
     if (kind == kUserFileListKind) {
-        if (!userFileSelector || !userFileSelector->currentEntry())
+        if (!session->userFileSelector || !session->userFileSelector->currentEntry())
             return;
-        const std::string file = userFileSelector->currentFileName();
+        const std::string file = session->userFileSelector->currentFileName();
         const BrowserPageViews& v = transfer->browserViews;
         const std::string folder = v.tree ? v.tree->getSelectedPath().join('/') : openUserFolder();
         transfer->fileToSelect = file;   // the list selects it again after a rebuild
@@ -341,7 +410,7 @@ void Mrv2MainEditor::selectionChanged(int32_t kind)
         }
         return;
     }
-    auto* columns = dynamic_cast<FileSelector*>(libraryBrowser);
+    auto* columns = dynamic_cast<FileSelector*>(session->libraryBrowser);
     if (!columns || relayingOut)
         return;
     const bool fileChosen = takeSelectionOf(*columns);
@@ -353,7 +422,7 @@ void Mrv2MainEditor::selectionChanged(int32_t kind)
             recordBrowserLocation();
     } else if (conveniencesOn()) {
         recordBrowserLocation();
-        SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+        SQLMidiDataProvider* provider = services->database ? services->database->provider() : nullptr;
         if (provider && provider->isDatabaseIdle())
             provider->refreshResults(false);
     } else if (!reopeningLocation) {
@@ -374,8 +443,9 @@ void Mrv2MainEditor::selectionChanged(int32_t kind)
         if (!reopened)
             recordBrowserLocation();
     }
+    fitLibraryBrowserContent();
     if (MRV2FileSelector* browser = getLibraryBrowser(); browser && columns->columnCount() > 0 && takeOver)
-        browser->setPlayState(isPreviewPlaying() && activeGrooveSource == kBrowserSource);
+        browser->setPlayState(isPreviewPlaying() && session->activeGrooveSource == kBrowserSource);
 }
 
 void Mrv2MainEditor::recordBrowserLocation()
@@ -405,7 +475,7 @@ void Mrv2MainEditor::fileClicked(int32_t activation, FileSelectorBase* selector,
         } else if (activation < 0) {
             setPreviewPlaying(isPreviewPlaying() ? 0 : 1);
         }
-        if (MRV2FileSelector* list = getUserFileList(); list && activeGrooveSource == kUserFilesSource)
+        if (MRV2FileSelector* list = getUserFileList(); list && session->activeGrooveSource == kUserFilesSource)
             list->setPlayState(isPreviewPlaying());
         return;
     }
@@ -414,7 +484,7 @@ void Mrv2MainEditor::fileClicked(int32_t activation, FileSelectorBase* selector,
         selectionChanged(kLibraryBrowserKind);
     }
     GrooveBase::fileClicked(activation, selector, kind);
-    if (MRV2FileSelector* browser = getLibraryBrowser(); browser && activeGrooveSource == kBrowserSource)
+    if (MRV2FileSelector* browser = getLibraryBrowser(); browser && session->activeGrooveSource == kBrowserSource)
         browser->setPlayState(isPreviewPlaying());
 }
 
@@ -434,7 +504,7 @@ void Mrv2MainEditor::prepareLoop(MidiLoop& target)
 
 void Mrv2MainEditor::rowMouseMoved(const CPoint& where, CButtonState, int32_t kind)
 {
-    FileSelectorBase* list = kind == kUserFileListKind ? userFileSelector : libraryBrowser;
+    FileSelectorBase* list = kind == kUserFileListKind ? session->userFileSelector : session->libraryBrowser;
     const CPoint at = containerToFrame(list ? list->getContainer() : nullptr, where);
     if (frame && frame->getViewSize().pointInside(at)) {
         if (kind == kLibraryBrowserKind && loop) {
@@ -462,7 +532,7 @@ void Mrv2MainEditor::rowMouseMoved(const CPoint& where, CButtonState, int32_t ki
 
 void Mrv2MainEditor::rowMouseReleased(const CPoint& where, CButtonState buttons, int32_t kind)
 {
-    FileSelectorBase* list = kind == kUserFileListKind ? userFileSelector : libraryBrowser;
+    FileSelectorBase* list = kind == kUserFileListKind ? session->userFileSelector : session->libraryBrowser;
     const CPoint at = containerToFrame(list ? list->getContainer() : nullptr, where);
     transfer->dragFromUserFiles = kind == kUserFileListKind;
     transfer->dragFromBrowser = kind == kLibraryBrowserKind;
@@ -477,21 +547,21 @@ void Mrv2MainEditor::rowMousePressed(const CPoint& where, CButtonState buttons, 
     const int32_t plain = int32_t(buttons) & ~kDoubleClickButton;
     const bool context = isContextPress(plain);
     BrowserPageViews& v = transfer->browserViews;
-    FileSelectorBase* list = kind == kUserFileListKind ? userFileSelector : libraryBrowser;
+    FileSelectorBase* list = kind == kUserFileListKind ? session->userFileSelector : session->libraryBrowser;
     const CPoint at = containerToFrame(list ? list->getContainer() : nullptr, where);
     if (conveniencesOn()) {
         if (context && v.databaseMenu)
             popupMenuAt(v.databaseMenu, CPoint(at.x, at.y + kDatabaseMenuDrop));
         if (tagEditing && tagEditing->isPageShown())
             editTagsOfSelection(true);
-        SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
-        if (provider && activeGrooveSource == 0 && isPreviewPlaying())
+        SQLMidiDataProvider* provider = services->database ? services->database->provider() : nullptr;
+        if (provider && session->activeGrooveSource == 0 && isPreviewPlaying())
             provider->refreshResults(false);
     } else if (context && entry) {
-        const bool available = database && database->isDatabaseAvailable();
+        const bool available = services->database && services->database->isDatabaseAvailable();
         const bool userMidi = userMidiRows().canAddUserMidi();
         if (kind == kLibraryBrowserKind) {
-            auto* columns = dynamic_cast<FileSelector*>(libraryBrowser);
+            auto* columns = dynamic_cast<FileSelector*>(session->libraryBrowser);
             const FileSelector* column = columnListing(columns, entry);
             const std::string path =
                 entryPathText((column ? column->getFolderPath() : std::string()) + entry->fileName);
@@ -519,8 +589,8 @@ void Mrv2MainEditor::rowMousePressed(const CPoint& where, CButtonState buttons, 
         } else if (!transfer->userFilesChanged && v.fileMenu) {
             const std::string file = getSelectedUserFile();
             bool canShow = false;
-            if (!file.empty() && readTrackInfo(file) && songwrightTrack && songwrightTrack->containerCount() == 1)
-                if (const MidiContainer* block = songwrightTrack->containerAt(0))
+            if (!file.empty() && readTrackInfo(file) && services->songwrightTrack && services->songwrightTrack->containerCount() == 1)
+                if (const MidiContainer* block = services->songwrightTrack->containerAt(0))
                     canShow = grooveFileExists(block->browserPathParts.items());
             enableMenuEntry(v.fileMenu, 2, canShow);
             for (int32_t id : {4, 5, 6})
@@ -541,7 +611,7 @@ void Mrv2MainEditor::rowMousePressed(const CPoint& where, CButtonState buttons, 
             mvPlayer->setPendingPosition(double(row->seekValue) * playing->getRoundedLength());
     }
     transfer->lastClickedEntry = entry;
-    lastClickedKind = kind;
+    session->lastClickedKind = kind;
     transfer->contextMenuOpen = false;
 }
 

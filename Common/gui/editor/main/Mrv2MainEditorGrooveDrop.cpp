@@ -46,7 +46,7 @@ MRV2SongMidiTrack* Mrv2MainEditor::dropTrack()
 bool Mrv2MainEditor::fillDropTrack(const std::string& folder, const std::vector<std::string>& names)
 {
     MRV2SongMidiTrack* track = dropTrack();
-    if (!track || !songwrightTrack)
+    if (!track || !services->songwrightTrack)
         return false;
     track->clearAll();
     for (const std::string& name : names) {
@@ -55,7 +55,7 @@ bool Mrv2MainEditor::fillDropTrack(const std::string& folder, const std::vector<
         const std::string path = folder + "/" + name;
         const double end = track->getTrackEnd();
         if (readTrackInfo(path)) {
-            track->insertCopiesFrom(*songwrightTrack, end);
+            track->insertCopiesFrom(*services->songwrightTrack, end);
             continue;
         }
         std::unique_ptr<MidiLoop> groove;
@@ -162,9 +162,9 @@ bool Mrv2MainEditor::dropGrooveOnSong(const CPoint& where, CurrentGroove& groove
         const std::string real = instrument ? instrument->fromPortablePath(groove.portablePath) : groove.portablePath;
         if (readTrackInfo(real)) {
             MRV2SongMidiTrack* track = dropTrack();
-            if (track && songwrightTrack) {
+            if (track && services->songwrightTrack) {
                 track->clearAll();
-                track->insertCopiesFrom(*songwrightTrack, 0.0);
+                track->insertCopiesFrom(*services->songwrightTrack, 0.0);
                 return insertDraggedBlocksAt(where);
             }
         }
@@ -208,7 +208,7 @@ void Mrv2MainEditor::onBlockDragDrop(const CPoint& framePoint, int32_t)
             peers.setSongwrightSource(*copy, -1.0, block->browserPathParts.join('/'), block->Name);
     } else if (shown(v.tree) && frameRectOf(v.tree).pointInside(framePoint) && !overlay) {
         dropFileOnUserTree(framePoint, std::string());
-    } else if (block && groove.loop && shown(userFileSelector ? v.files : nullptr) && !savedState->browserExpanded
+    } else if (block && groove.loop && shown(session->userFileSelector ? v.files : nullptr) && !savedState->browserExpanded
                && frameRectOf(v.files).pointInside(framePoint)) {
         addGrooveToUserMidi(groove.name, groove.browserPathParts, groove.browserPath, groove.loop.get(),
                             float(groove.tempo));

@@ -8,6 +8,7 @@
 #include "plugin/ActionBinding.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "gui/editor/main/EditorDatabase.h"
+#include "gui/editor/main/EditorUpdateState.h"
 #include "gui/editor/params/EditorParameters.h"
 #include "gui/editor/main/EditorSongwrightLink.h"
 #include "gui/widgets/tree/FileSystemProvider.h"
@@ -112,23 +113,23 @@ private:
 
 void Mrv2MainEditor::BasicInitialize()
 {
-    if (initialized) {
+    if (session->initialized) {
         logDebug("Editor BasicInitialize: already done\n");
         return;
     }
-    initialized = true;
+    session->initialized = true;
     logDebug("Editor BasicInitialize\n");
     loadKnobMode();
     // The instrument read the same setting just before (its open runs us).
     if (auto text = instrument ? instrument->getSetting("Conveniences") : std::nullopt)
-        conveniences = parseInt(*text) != 0;
+        session->conveniences = parseInt(*text) != 0;
     parameterHost = std::make_unique<MainParameterHost>(*this);
     if (instrument) {
         registerParameters();
         installKnobActions();
         bindHostSlots();
     }
-    learnedTags.fill(0);
+    session->learnedTags.fill(0);
     loadMounts();
     // Text schemes: the groove list ends above the preset builder with Conveniences.
     sharedImages->userFileTreeRect = CRect(1, 29, 676, conveniencesOn() ? 173 : 442);
@@ -137,17 +138,17 @@ void Mrv2MainEditor::BasicInitialize()
     createSongTracks();
     loadEditorSettings();
     if (auto text = instrument ? instrument->getSetting("alwaysLoopSelected") : std::nullopt; text && !text->empty())
-        alwaysLoopSelected = (*text)[0] == '1';
+        session->alwaysLoopSelected = (*text)[0] == '1';
     if (instrument)
         if (auto* track = dynamic_cast<MVSongMidiTrack*>(instrument->songTrack.get()))
-            track->loopSelectedBlocks = alwaysLoopSelected;
+            track->loopSelectedBlocks = session->alwaysLoopSelected;
     // A host may ask for the song to start from a known tempo.
     if (instrument && instrument->hostOptions().tempoFlag)
         instrument->songSequencer->setFixedTempo(120.0);
     checkMemoryWarning();
     if (instrument) {
-        instrumentIdleHook = std::make_unique<EditorIdleHook>(*this);
-        instrument->editorLink().idleHook.store(instrumentIdleHook.get(), std::memory_order_release);
+        services->instrumentIdleHook = std::make_unique<EditorIdleHook>(*this);
+        instrument->editorLink().idleHook.store(services->instrumentIdleHook.get(), std::memory_order_release);
     }
 }
 
@@ -155,18 +156,18 @@ void Mrv2MainEditor::createSongTracks()
 {
     if (!instrument)
         return;
-    trackLink = std::make_unique<SongTrackLink>(this, instrument);
+    services->trackLink = std::make_unique<SongTrackLink>(this, instrument);
     KitNoteListener& kit = songBlockListener();
-    auto first = std::make_unique<MRV2SongMidiTrack>(&instrument->sequencerPlug, &kit, trackLink.get());
+    auto first = std::make_unique<MRV2SongMidiTrack>(&instrument->sequencerPlug, &kit, services->trackLink.get());
     // The song's meter and loop settings carry over to the editor's track.
     if (const SongMidiTrack* old = instrument->songTrack.get()) {
         first->numerator = old->numerator;
         first->denominator = old->denominator;
         first->setLoopActive(old->isLoopActive());
     }
-    songwrightTrack = std::make_unique<MRV2SongMidiTrack>(&instrument->sequencerPlug, &kit, trackLink.get());
-    songwright = std::make_unique<Mrv2Songwright>(*this);
-    savedState->songwrightModel = &songwright->getModel();  // its lines of the editor's state
+    services->songwrightTrack = std::make_unique<MRV2SongMidiTrack>(&instrument->sequencerPlug, &kit, services->trackLink.get());
+    services->songwright = std::make_unique<Mrv2Songwright>(*this);
+    savedState->songwrightModel = &services->songwright->getModel();  // its lines of the editor's state
     songTrack = first.get();
     instrument->adoptSongTrack(std::move(first));
 }
@@ -177,8 +178,8 @@ void Mrv2MainEditor::pollDatabaseLock()
     if (crossThread->windowShown.load(std::memory_order_acquire)
         || crossThread->databaseLockedElsewhere.load(std::memory_order_acquire))
         return;
-    std::lock_guard<std::mutex> guard(databaseHandOver);
-    if (EditorDatabase* db = database.get())
+    std::lock_guard<std::mutex> guard(services->databaseHandOver);
+    if (EditorDatabase* db = services->database.get())
         crossThread->databaseLockedElsewhere.store(db->isDatabaseLockedElsewhere(), std::memory_order_release);
 }
 
@@ -246,8 +247,8 @@ void Mrv2MainEditor::installKnobActions()
     prototypes.add(std::make_unique<ParamAction>());
     prototypes.add(std::make_unique<MicPAction>());
     prototypes.add(std::make_unique<MicRelPAction>());
-    padFlagsSource = std::make_unique<InstrumentPadFlags>(*instrument);
-    prototypes.add(std::make_unique<SPadPAction>(padFlagsSource.get()));
+    services->padFlagsSource = std::make_unique<InstrumentPadFlags>(*instrument);
+    prototypes.add(std::make_unique<SPadPAction>(services->padFlagsSource.get()));
 }
 
 void Mrv2MainEditor::bindHostSlots()
@@ -267,23 +268,23 @@ void Mrv2MainEditor::setUpUserMidiFolder()
 {
     if (!instrument)
         return;
-    userMidiFolder = appendPathComponent(instrument->writeablePath(), kUserMidiFolderName);
+    session->userMidiFolder = appendPathComponent(instrument->writeablePath(), kUserMidiFolderName);
     std::error_code error;
-    if (!std::filesystem::is_directory(userMidiFolder, error))
-        std::filesystem::create_directories(userMidiFolder, error);   // an empty tree when this fails
+    if (!std::filesystem::is_directory(session->userMidiFolder, error))
+        std::filesystem::create_directories(session->userMidiFolder, error);   // an empty tree when this fails
     TreeCtrlTextScheme scheme = TreeCtrlTextScheme::editorScheme();
     scheme.pitch = 19;
     BitmapCache images;
     scheme.setImages(nullptr, images.get("tree_selected_back.png"), images.get("tree_root_back.png"),
                      images.get("tree_root_selected_back.png"));
-    userTreeListener = std::make_unique<UserTreeListener>(*this);
-    userTreeProvider = std::make_unique<UserFileSystemProvider>(userMidiFolder, userTreeListener.get(), scheme, 1);
+    services->userTreeListener = std::make_unique<UserTreeListener>(*this);
+    services->userTreeProvider = std::make_unique<UserFileSystemProvider>(session->userMidiFolder, services->userTreeListener.get(), scheme, 1);
 }
 
 const std::string& Mrv2MainEditor::getDatabaseMutexName() const
 {
     static const std::string none;
-    return database ? database->mutexName() : none;
+    return services->database ? services->database->mutexName() : none;
 }
 
 namespace {
@@ -312,17 +313,17 @@ void Mrv2MainEditor::setUpDatabase()
 {
     std::unique_ptr<EditorDatabase> made = makeDatabase();
     {
-        std::lock_guard<std::mutex> guard(databaseHandOver);
-        database = std::move(made);
+        std::lock_guard<std::mutex> guard(services->databaseHandOver);
+        services->database = std::move(made);
     }
-    if (!database)
+    if (!services->database)
         return;
     if (instrument && !EditorDatabase::holdsLibrary(instrument->getMidiLibraryPath()))
-        database->setErrorState(EditorDatabase::kNoLibraryError);
+        services->database->setErrorState(EditorDatabase::kNoLibraryError);
     // The reader and the rhythm search name kit pieces from the catalogue.
     pieces->loadKitPieceCatalogue();
-    database->setKitCatalogue(pieces->getCatalogue().getProvider());
-    database->startReader();
+    services->database->setKitCatalogue(pieces->getCatalogue().getProvider());
+    services->database->startReader();
 }
 
 bool EditorDatabase::holdsLibrary(const std::string& midiLibraryFolder)
@@ -342,5 +343,5 @@ void Mrv2MainEditor::checkMemoryWarning()
         return;
     // The master microphone set carries the instrument's limit (0: none).
     const MicSet& set = instrument->micSet();
-    memoryIconShown = set.memoryLimitMB() != 0 && set.overMemoryLimit();
+    updateState->memoryIconShown = set.memoryLimitMB() != 0 && set.overMemoryLimit();
 }

@@ -81,7 +81,7 @@ bool Mrv2MainEditor::refreshAfterKitChange()
     const bool away = instrument->waitForAudioBlock();
     if (away) {
         // The strips follow the new kit's channels; the page shown stays.
-        const int32_t page = currentPage;
+        const int32_t page = session->currentPage;
         if (page == kMixerPage) {
             hideMixerPage(true);
             showMixerPage(true);
@@ -90,7 +90,7 @@ bool Mrv2MainEditor::refreshAfterKitChange()
             createMixerView();
             hideMixerPage(false);
         }
-        currentPage = page;
+        session->currentPage = page;
         refreshPresetBuilder();
         refreshControllerSlots();
         readControllerValues();
@@ -167,8 +167,8 @@ void Mrv2MainEditor::refreshControllerSlots()
         char prefix[32];
         std::snprintf(prefix, sizeof prefix, "Control %d: ", int(i + 1));
         // The two piano knobs carry their names alone.
-        controllerTooltips[size_t(i)] = i < 16 ? prefix + name : name;
-        setViewTooltip(knob, controllerTooltips[size_t(i)].c_str());
+        session->controllerTooltips[size_t(i)] = i < 16 ? prefix + name : name;
+        setViewTooltip(knob, session->controllerTooltips[size_t(i)].c_str());
         if (label) {
             label->setText(name.c_str());
             label->invalid();

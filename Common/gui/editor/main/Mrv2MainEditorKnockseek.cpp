@@ -185,7 +185,7 @@ void KnockseekPanelHost::selectSearchMenuEntry(int id)
 
 Knockseek* Mrv2MainEditor::tapRecorderOfProvider() const
 {
-    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    SQLMidiDataProvider* provider = services->database ? services->database->provider() : nullptr;
     return provider ? provider->getKnockseek() : nullptr;
 }
 
@@ -195,8 +195,8 @@ void Mrv2MainEditor::buildKnockseekPanel(BitmapCache& cache)
         tapPanel->knockseekHost = std::make_unique<KnockseekPanelHost>(*this);
     if (!tapPanel->knockseekPanel)
         tapPanel->knockseekPanel = std::make_unique<KnockseekPanel>(*tapPanel->knockseekHost);
-    if (database)
-        database->setWindowServices(tapPanel->knockseekHost.get());
+    if (services->database)
+        services->database->setWindowServices(tapPanel->knockseekHost.get());
     tapPanel->knockseekPanel->build(frame, this, cache, &sharedImages->noteImages);
     if (tapPanel->tapPanelOpen && tapPanel->knockseekPanel->getPanel()) {
         // Still tapping from the last opening: the panel shows again.
@@ -230,7 +230,7 @@ void Mrv2MainEditor::selectSearchMenuEntry(int32_t id)
 void Mrv2MainEditor::setKnockseekListening(bool on)
 {
     tapPanel->knockseekListening = on;
-    if (SQLMidiDataProvider* provider = database ? database->provider() : nullptr)
+    if (SQLMidiDataProvider* provider = services->database ? services->database->provider() : nullptr)
         provider->setKnockseekListening(on);
     // Taps need a tempo to be placed by.
     const double tempo = instrument ? instrument->songTempo() : 0.0;
@@ -243,13 +243,13 @@ void Mrv2MainEditor::clearKnockseekExportSkip()
 {
     // A take stopped from the panel set it so that its ranking does
     // nothing; the next search is the user's again.
-    if (SQLMidiDataProvider* provider = database ? database->provider() : nullptr)
+    if (SQLMidiDataProvider* provider = services->database ? services->database->provider() : nullptr)
         provider->setKnockseekSuspended(false);
 }
 
 void Mrv2MainEditor::resumeKnockseekListening()
 {
-    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    SQLMidiDataProvider* provider = services->database ? services->database->provider() : nullptr;
     if (provider && provider->isKnockseekListening())
         setKnockseekListening(true);
 }
@@ -317,7 +317,7 @@ void Mrv2MainEditor::showKnockseekTapPanel(MidiLoop* loop)
             shrinkBrowser();
             showDrumsUnderTapPanel(true);
         }
-        activeGrooveSource = kTapPanelGrooveSource;
+        session->activeGrooveSource = kTapPanelGrooveSource;
         sequencer->restart.store(1, std::memory_order_release);
         if (tapPanel->knockseekPanel)
             tapPanel->knockseekPanel->layOutForOpening();
@@ -410,8 +410,8 @@ void Mrv2MainEditor::showKnockseekTapPanel(MidiLoop* loop)
     }
     setKnockseekListening(loop != nullptr);
     setTapRecorderActive(loop != nullptr);
-    if (!loop && activeGrooveSource == kTapPanelGrooveSource)
-        activeGrooveSource = kDefaultGrooveSource;
+    if (!loop && session->activeGrooveSource == kTapPanelGrooveSource)
+        session->activeGrooveSource = kDefaultGrooveSource;
 }
 
 void Mrv2MainEditor::knockseekCommand(CControl* control, int32_t command, float value)
@@ -422,9 +422,9 @@ void Mrv2MainEditor::knockseekCommand(CControl* control, int32_t command, float 
 
 void Mrv2MainEditor::serveKnockseekPanel()
 {
-    if (database)
+    if (services->database)
         if (auto* track = dynamic_cast<DrumSongTrack*>(songTrack))
-            database->setSongPieceVendor(track->getPieceVendor());
+            services->database->setSongPieceVendor(track->getPieceVendor());
     if (tapPanel->knockseekPanel && isBuilt())
         tapPanel->knockseekPanel->refresh();
 }
@@ -505,7 +505,7 @@ void Mrv2MainEditor::setBrowserCollapsed(bool collapse, bool animate)
     CView* searchBrowser = pageViews->pages[kSearchPage];
     if (collapse != collapsed) {
         const CRect& target = collapse ? sharedImages->browserRectShort : sharedImages->browserRectFull;
-        if (collapse && currentPage == kMixerPage) {
+        if (collapse && session->currentPage == kMixerPage) {
             bringViewToFront(songArea->songwrightPanel);
             bringViewToFront(pageViews->pages[kMixerPage]);
             if (CView* modal = getModalView()) {
@@ -528,13 +528,13 @@ void Mrv2MainEditor::setBrowserCollapsed(bool collapse, bool animate)
             placeView(songArea->songwrightPanel,
                       collapse ? sharedImages->arrangerRect : sharedImages->arrangerRectClosed);
         }
-        if (!collapse && (activeGrooveSource == 2 || activeGrooveSource == 3))
+        if (!collapse && (session->activeGrooveSource == 2 || session->activeGrooveSource == 3))
             if (MvMidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr)
                 player->setPlaying(MvMidiPlayer::kStopped);
     }
     savedState->browserExpanded = !collapse;
     savedState->songwrightOpen = collapse;
-    if (SongwrightGUI* panel = songwright ? songwright->getPanel() : nullptr)
+    if (SongwrightGUI* panel = services->songwright ? services->songwright->getPanel() : nullptr)
         panel->setExpanded(collapse);
     if (CControl* button = songArea->songwrightButton) {
         button->setValue(collapse ? 1.f : 0.f);
@@ -549,9 +549,9 @@ void Mrv2MainEditor::setSongwrightButtonDisabled(bool disabled)
     auto* button = dynamic_cast<ControlWithDisable<CHoverOnOffButton>*>(songArea->songwrightButton);
     if (!button)
         return;
-    if (songwrightButtonDisabled == disabled && button->isEnabled() == !disabled)
+    if (session->songwrightButtonDisabled == disabled && button->isEnabled() == !disabled)
         return;
-    songwrightButtonDisabled = disabled;
+    session->songwrightButtonDisabled = disabled;
     if (savedState->songwrightOpen || updateState->songwrightReopen) {
         if (disabled) {
             setBrowserCollapsed(false, false);   // the panel closes; it comes back when enabled
@@ -568,11 +568,11 @@ void Mrv2MainEditor::setSongwrightButtonDisabled(bool disabled)
 
 void Mrv2MainEditor::leaveSongPartPreview()
 {
-    if (!isEditorOpen() || !isBuilt() || activeGrooveSource != 2)
+    if (!isEditorOpen() || !isBuilt() || session->activeGrooveSource != 2)
         return;
     if (MvMidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr) {
         player->setPlaying(MvMidiPlayer::kStopped);
         player->SetMidiLoop(nullptr);
     }
-    activeGrooveSource = kDefaultGrooveSource;
+    session->activeGrooveSource = kDefaultGrooveSource;
 }

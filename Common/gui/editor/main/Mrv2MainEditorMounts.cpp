@@ -42,20 +42,20 @@ std::string Mrv2MainEditor::mountsFolder()
 void Mrv2MainEditor::loadMounts()
 {
     // The browser forgets the mounts it showed, then takes the stored ones.
-    for (size_t i = 0; i < mountList.size(); ++i)
-        folderTree.remove(mountList[i].name);
+    for (size_t i = 0; i < session->mountList.size(); ++i)
+        folderTree.remove(session->mountList[i].name);
     folders.erase(std::remove_if(folders.begin(), folders.end(),
                                  [this](const Folder& folder) {
-                                     for (size_t i = 0; i < mountList.size(); ++i)
-                                         if (mountList[i].name == folder.name && mountList[i].path == folder.path)
+                                     for (size_t i = 0; i < session->mountList.size(); ++i)
+                                         if (session->mountList[i].name == folder.name && session->mountList[i].path == folder.path)
                                              return true;
                                      return false;
                                  }),
                   folders.end());
-    mountList = MountInfoList();
-    mountList.AddFromPath(mountsFolder());
-    for (size_t i = 0; i < mountList.size(); ++i) {
-        const MountInfo& mount = mountList[i];
+    session->mountList = MountInfoList();
+    session->mountList.AddFromPath(mountsFolder());
+    for (size_t i = 0; i < session->mountList.size(); ++i) {
+        const MountInfo& mount = session->mountList[i];
         folders.push_back({mount.name, mount.path});
         folderTree.insert(mount.name, mount.path.c_str(), const_cast<MountInfo*>(&mount), PathTree::kAmongFolders,
                           nullptr);
@@ -84,14 +84,14 @@ bool Mrv2MainEditor::addUserLibraryPath(std::string chosen)
     }
     if (!addUserFolder(chosen))
         return false;
-    databaseChanged = true;
+    session->databaseChanged = true;
     return true;
 }
 
 bool Mrv2MainEditor::addUserFolder(const std::string& path)
 {
     // An editor whose instrument has not opened yet reads the stored mounts first.
-    if (mountList.storageFolder().empty())
+    if (session->mountList.storageFolder().empty())
         loadMounts();
     const std::string name = pathLastComponent(canonicalFolder(path));
     if (name.empty()) {
@@ -104,9 +104,9 @@ bool Mrv2MainEditor::addUserFolder(const std::string& path)
     }
     auto mount = std::make_unique<MountInfo>(name, path);
     MountInfo* added = mount.get();
-    if (!mountList.add(std::move(mount))) {
+    if (!session->mountList.add(std::move(mount))) {
         logDebug("The mount of \"%s\" could not be stored\n", path.c_str());
-        mountList.remove(added);
+        session->mountList.remove(added);
         return false;
     }
     folders.push_back({added->name, added->path});
@@ -117,8 +117,8 @@ bool Mrv2MainEditor::addUserFolder(const std::string& path)
 bool Mrv2MainEditor::isMountedPath(const std::string& path) const
 {
     const std::string canonical = canonicalFolder(path);
-    for (size_t i = 0; i < mountList.size(); ++i)
-        if (canonicalFolder(mountList[i].path) == canonical)
+    for (size_t i = 0; i < session->mountList.size(); ++i)
+        if (canonicalFolder(session->mountList[i].path) == canonical)
             return true;
     return false;
 }
@@ -140,9 +140,9 @@ int Mrv2MainEditor::exportLibraryDatabases(SQLMidiConnection& userDatabase)
             continue;
         const std::string folder = appendPathComponent(databases, name);
         std::filesystem::create_directories(folder, kind);
-        libraryExportRunning = true;
+        session->libraryExportRunning = true;
         const LibraryExportResult result = userDatabase.exportLibraryDatabase(appendPathComponent(folder, "midiDB"), name);
-        libraryExportRunning = false;
+        session->libraryExportRunning = false;
         exported += result.ok;
     }
     if (error)

@@ -110,7 +110,7 @@ void Mrv2MainEditor::showPage(int32_t page)
         logDebug("showPage: no page %d\n", int(page));
         return;
     }
-    currentPage = page;
+    session->currentPage = page;
     if (!frame || !pageViews->pages[size_t(kDrumsPage)])
         return;   // shown at the next opening
     switch (page) {
@@ -141,7 +141,7 @@ void Mrv2MainEditor::showPage(int32_t page)
     default: break;
     }
     if (conveniencesOn()) {
-        if (currentPage == kQueryPage) {
+        if (session->currentPage == kQueryPage) {
             hideMixerPage(false);
             hideBrowserPage();
             hideSearchPage();
@@ -160,7 +160,7 @@ void Mrv2MainEditor::updateTabAreas()
     // The shown page's tab cannot be clicked; the others over their whole area.
     for (size_t i = 0; i < pageViews->pageTabs.size(); ++i)
         if (COnOffButton* tab = pageViews->pageTabs[i])
-            tab->setMouseableArea(int32_t(i) == currentPage ? CRect() : tab->getViewSize());
+            tab->setMouseableArea(int32_t(i) == session->currentPage ? CRect() : tab->getViewSize());
 }
 
 void Mrv2MainEditor::createMixerView()
@@ -218,7 +218,7 @@ void Mrv2MainEditor::showMixerPage(bool rebuild)
     mixer->invalid();
     setTab(pageViews->pageTabs[kMixerPage], 1.f);
     bringViewToFront(pageViews->pageTabs[kMixerPage]);
-    currentPage = kMixerPage;
+    session->currentPage = kMixerPage;
 }
 
 void Mrv2MainEditor::hideMixerPage(bool remove)
@@ -231,7 +231,7 @@ void Mrv2MainEditor::hideMixerPage(bool remove)
 
 void Mrv2MainEditor::showBrowserPage()
 {
-    currentPage = kBrowserPage;
+    session->currentPage = kBrowserPage;
     if (pageViews->grooveBrowserView)
         pageViews->grooveBrowserView->setVisible(true);
     showView(pageViews->browserOptionsButton, true);
@@ -257,7 +257,7 @@ void Mrv2MainEditor::hideBrowserPage()
 
 void Mrv2MainEditor::showSearchPage()
 {
-    currentPage = kSearchPage;
+    session->currentPage = kSearchPage;
     showView(pageViews->pages[kSearchPage], true);
     showView(pageViews->browserFrame, true);
     setTab(pageViews->pageTabs[kSearchPage], 1.f);
@@ -271,7 +271,7 @@ void Mrv2MainEditor::hideSearchPage()
 
 void Mrv2MainEditor::showDrumsPage()
 {
-    currentPage = kDrumsPage;
+    session->currentPage = kDrumsPage;
     showView(pageViews->pages[kDrumsPage], true);
     setTab(pageViews->pageTabs[kDrumsPage], 1.f);
     pieces->refreshHihatLevels();
@@ -298,7 +298,7 @@ void Mrv2MainEditor::hideQueryPage()
 
 void Mrv2MainEditor::showDrumsUnderTapPanel(bool shown)
 {
-    if (currentPage == kDrumsPage || currentPage == kMixerPage)
+    if (session->currentPage == kDrumsPage || session->currentPage == kMixerPage)
         return;   // the drums are the page, or the mixer stays over them
     showView(pageViews->pages[kDrumsPage], shown);
     if (shown)

@@ -4,6 +4,7 @@
 // groove database's connection and shows the rows in a grid. GUI thread.
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorUpdateState.h"
 #include "gui/editor/main/EditorImages.h"
 
 #include <algorithm>
@@ -50,16 +51,16 @@ std::string cellText(const std::string& value)
 
 ModalPage* Mrv2MainEditor::askToAddMountsToSearch(bool ask)
 {
-    const bool unusable = !database || database->isDatabaseLoading() || database->hasDatabaseFailed() ||
-                          database->isDatabaseLockedElsewhere();
+    const bool unusable = !services->database || services->database->isDatabaseLoading() || services->database->hasDatabaseFailed() ||
+                          services->database->isDatabaseLockedElsewhere();
     ModalPage* shown = getModalPage();
-    if (mountsQuestionAsked || unusable || shown || !ask) {
+    if (updateState->mountsQuestionAsked || unusable || shown || !ask) {
         if (shown && shown == pageViews->mountsQuestion) {
             const std::optional<std::string> setting = registryRead(3, kAskMountsSetting);
             const bool answered = setting && *setting == "0";
             if (answered)
-                mountsQuestionAsked = true;
-            if (answered || (database && database->isDatabaseLockedElsewhere())) {
+                updateState->mountsQuestionAsked = true;
+            if (answered || (services->database && services->database->isDatabaseLockedElsewhere())) {
                 pageViews->mountsQuestion = nullptr;
                 closeModalPage();
             }
@@ -68,7 +69,7 @@ ModalPage* Mrv2MainEditor::askToAddMountsToSearch(bool ask)
     }
     const std::optional<std::string> setting = registryRead(3, kAskMountsSetting);
     if (setting && *setting != "1") {
-        mountsQuestionAsked = true;
+        updateState->mountsQuestionAsked = true;
         return nullptr;
     }
     auto* page = new OkCancelDialog(kTagMountsOpenSettings, kTagMountsNotNow, kMountsQuestionText, kMountsQuestionTitle,
@@ -82,7 +83,7 @@ ModalPage* Mrv2MainEditor::askToAddMountsToSearch(bool ask)
 void Mrv2MainEditor::answerMountsQuestion(bool openSettings)
 {
     pageViews->mountsQuestion = nullptr;
-    mountsQuestionAsked = true;
+    updateState->mountsQuestionAsked = true;
     registryWrite(5, kAskMountsSetting, "0");
     closeModalPage();
     if (openSettings)
@@ -135,7 +136,7 @@ CustomQueryResult Mrv2MainEditor::runCustomQuery()
     CustomQueryResult result;
     if (!conveniencesOn())
         return result;
-    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    SQLMidiDataProvider* provider = services->database ? services->database->provider() : nullptr;
     SQLMidiConnection* source = provider ? provider->getActiveConnection() : nullptr;
     std::string folder = Gorvik::writeableDocPath();
     const std::string file =

@@ -96,7 +96,7 @@ public:
 std::vector<std::string> Mrv2MainEditor::searchScopePaths()
 {
     std::vector<std::string> paths;
-    if (conveniencesOn() && currentPage == kBrowserPage)
+    if (conveniencesOn() && session->currentPage == kBrowserPage)
         paths = storedFolderPaths();
     if (paths.empty())
         paths.push_back("/");
@@ -126,7 +126,7 @@ void Mrv2MainEditor::confirmRemoveFromDatabase()
 
 void Mrv2MainEditor::removeSelectedResultsFromDatabase()
 {
-    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    SQLMidiDataProvider* provider = services->database ? services->database->provider() : nullptr;
     if (!provider)
         return;
     std::vector<int> rows = provider->getSelectedRows();
@@ -249,8 +249,8 @@ MidiDrumContainer* Mrv2MainEditor::firstClipboardBlock() const
 
 int32_t Mrv2MainEditor::indexOfUserMidiFolder(const std::string& path) const
 {
-    for (size_t i = 0; i < mountList.size(); ++i)
-        if (mountList[i].path == path)
+    for (size_t i = 0; i < session->mountList.size(); ++i)
+        if (session->mountList[i].path == path)
             return int32_t(i);
     return -1;
 }
@@ -260,12 +260,12 @@ void Mrv2MainEditor::setUserMidiFolders(const std::vector<std::string>& folders)
     bool changed = false;
     for (bool removed = true; removed;) {
         removed = false;
-        for (size_t i = 0; i < mountList.size(); ++i) {
-            const MountInfo& mount = mountList[i];
+        for (size_t i = 0; i < session->mountList.size(); ++i) {
+            const MountInfo& mount = session->mountList[i];
             if (std::find(folders.begin(), folders.end(), mount.path) != folders.end())
                 continue;
             folderTree.remove(mount.name);
-            mountList.remove(&mount);
+            session->mountList.remove(&mount);
             removed = changed = true;
             break;   // the list changed: from its head again
         }
@@ -274,12 +274,12 @@ void Mrv2MainEditor::setUserMidiFolders(const std::vector<std::string>& folders)
         if (indexOfUserMidiFolder(folder) < 0)
             changed = addUserFolder(folder) || changed;
     if (changed)
-        databaseChanged = true;
+        session->databaseChanged = true;
 }
 
 std::vector<MidiLibraryInfo> Mrv2MainEditor::libraryList() const
 {
-    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    SQLMidiDataProvider* provider = services->database ? services->database->provider() : nullptr;
     return provider ? provider->getLibraryRows() : std::vector<MidiLibraryInfo>();
 }
 
@@ -287,11 +287,11 @@ std::vector<MidiLibraryInfo> Mrv2MainEditor::libraryList() const
 
 bool Mrv2MainEditor::askRebuildDatabase()
 {
-    if (!database)
+    if (!services->database)
         return false;
-    const int32_t status = database->getErrorState();
-    const bool idle = !database->isDatabaseLoading() && !database->isUserMidiThreadRunning() &&
-                      !database->isUserMidiRemovalRunning() && database->isDatabaseAvailable();
+    const int32_t status = services->database->getErrorState();
+    const bool idle = !services->database->isDatabaseLoading() && !services->database->isUserMidiThreadRunning() &&
+                      !services->database->isUserMidiRemovalRunning() && services->database->isDatabaseAvailable();
     if (!idle && status != 1 && status != 2)
         return false;
     openModalPage(new RebuildDatabaseDialog());
@@ -300,9 +300,9 @@ bool Mrv2MainEditor::askRebuildDatabase()
 
 bool Mrv2MainEditor::reloadDatabases()
 {
-    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
-    if (!provider || database->isDatabaseLoading() || database->isUserMidiThreadRunning() ||
-        database->isUserMidiRemovalRunning() || !database->isDatabaseAvailable())
+    SQLMidiDataProvider* provider = services->database ? services->database->provider() : nullptr;
+    if (!provider || services->database->isDatabaseLoading() || services->database->isUserMidiThreadRunning() ||
+        services->database->isUserMidiRemovalRunning() || !services->database->isDatabaseAvailable())
         return false;
     provider->reopenUserDatabase();
     provider->reopenOnlineDatabase();
@@ -444,7 +444,7 @@ bool Mrv2MainEditor::mainMenuCommand(CControl* control, int32_t command, int32_t
 
 void Mrv2MainEditor::updateLibraryVersions()
 {
-    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    SQLMidiDataProvider* provider = services->database ? services->database->provider() : nullptr;
     SQLMidiConnection* connection = provider ? provider->getActiveConnection() : nullptr;
     if (!connection || !instrument)
         return;
@@ -463,7 +463,7 @@ EditorTagEditing& Mrv2MainEditor::tagEditor()
 std::vector<std::string> Mrv2MainEditor::selectedBrowserPaths()
 {
     std::vector<std::string> paths;
-    if (auto* columns = dynamic_cast<FileSelector*>(libraryBrowser))
+    if (auto* columns = dynamic_cast<FileSelector*>(session->libraryBrowser))
         paths = columns->selectedPaths({}, false);
     for (std::string& path : paths)
         std::replace(path.begin(), path.end(), '\\', '/');

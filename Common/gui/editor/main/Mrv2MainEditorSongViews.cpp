@@ -54,7 +54,7 @@ void Mrv2MainEditor::selectionChanged(bool byUser)
 {
     // A selection made on the song track makes the song the groove source.
     if (byUser)
-        activeGrooveSource = kDefaultGrooveSource;
+        session->activeGrooveSource = kDefaultGrooveSource;
     refreshSelection();
 }
 
@@ -152,12 +152,12 @@ int32_t Mrv2MainEditor::milliseconds()
 
 bool Mrv2MainEditor::databaseAvailable()
 {
-    return database && database->isDatabaseAvailable();
+    return services->database && services->database->isDatabaseAvailable();
 }
 
 bool Mrv2MainEditor::databaseWritable()
 {
-    return databaseAvailable() && !database->isUserMidiThreadRunning() && !database->isUserMidiRemovalRunning();
+    return databaseAvailable() && !services->database->isUserMidiThreadRunning() && !services->database->isUserMidiRemovalRunning();
 }
 
 bool Mrv2MainEditor::scrubOn()
@@ -213,7 +213,7 @@ void Mrv2MainEditor::refreshBlockDisplay()
 
 void Mrv2MainEditor::refreshPiecesUsedBySelection()
 {
-    piecesInSelection = piecesUsedBySelection();
+    session->piecesInSelection = piecesUsedBySelection();
     for (CView* pad : pageViews->kitPads)
         if (pad)
             pad->invalid();

@@ -36,16 +36,16 @@ void Mrv2MainEditor::showSongwrightArea(bool show, bool animated)
 
 void Mrv2MainEditor::useWithSongwright(MidiDrumContainer& block)
 {
-    if (!songwright)
+    if (!services->songwright)
         return;
     // A block has no tempo of its own.
-    if (!songwright->getModel().setSourceGroove(block.getPlayingLoop(), -1.0, block.browserPathParts.join('/'),
+    if (!services->songwright->getModel().setSourceGroove(block.getPlayingLoop(), -1.0, block.browserPathParts.join('/'),
                                                 block.Name, true))
         logDebug("Songwright: the block %s is not taken now\n", block.Name.c_str());
 }
 
 void Mrv2MainEditor::searchFromBlock(int32_t entry, MidiDrumContainer& block)
 {
-    if (songwright)
-        songwright->searchFromBlock(entry, block);
+    if (services->songwright)
+        services->songwright->searchFromBlock(entry, block);
 }

@@ -72,7 +72,7 @@ void Mrv2MainEditor::writeStateBlock(TextStream& out, int32_t, int32_t, int32_t)
     out << "}";
     out.newline();
 
-    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    SQLMidiDataProvider* provider = services->database ? services->database->provider() : nullptr;
     if (provider) {
         provider->writeVisibleResultColumns(out);
         provider->writeVisibleFilterColumns(out);
@@ -96,8 +96,8 @@ void Mrv2MainEditor::writeStateBlock(TextStream& out, int32_t, int32_t, int32_t)
     }
 
     std::string path = savedState->selectedBrowserPath;
-    if (path.empty() && libraryBrowser)
-        path = libraryBrowser->path();
+    if (path.empty() && session->libraryBrowser)
+        path = session->libraryBrowser->path();
     out << "SelectedBrowserPath ";
     writeQuotedName(out, path);
     out.newline();
@@ -129,7 +129,7 @@ void Mrv2MainEditor::writeStateBlock(TextStream& out, int32_t, int32_t, int32_t)
         out.newline();
     }
 
-    out << "VisibleTab " << currentPage;
+    out << "VisibleTab " << session->currentPage;
     out.newline();
     // Entries that still wait for the instrument's pads follow the current
     // values, so a later reading ends with them.
@@ -212,7 +212,7 @@ int Mrv2MainEditor::readStateEntry(ReaderContext& ctx)
         }
         return 1;
     }
-    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    SQLMidiDataProvider* provider = services->database ? services->database->provider() : nullptr;
     if (provider && provider->readBrowserStateEntry(ctx))
         return 1;
     if (key == "VisibleResultColumns" || key == "VisibleFilterColumns" || key == "SelectedTags" ||
@@ -225,8 +225,8 @@ int Mrv2MainEditor::readStateEntry(ReaderContext& ctx)
     if (key == "SelectedBrowserPath") {
         const std::string path = ctx.nextText();
         savedState->selectedBrowserPath = path;
-        if (libraryBrowser && !path.empty()) {
-            if (libraryBrowser->selectPath(path) || libraryBrowser->selectByKeyPath(path))
+        if (session->libraryBrowser && !path.empty()) {
+            if (session->libraryBrowser->selectPath(path) || session->libraryBrowser->selectByKeyPath(path))
                 savedState->selectedBrowserPath.clear();
         }
         return 1;
@@ -261,7 +261,7 @@ int Mrv2MainEditor::readStateEntry(ReaderContext& ctx)
     if (key == "VisibleTab") {
         const int page = ctx.nextInt();
         if (page >= kMixerPage && page <= kSearchPage)
-            currentPage = page;
+            session->currentPage = page;
         return 1;
     }
     ConfigFileReader::reportError(ctx, "Illegal command '%s'\n", key.c_str());

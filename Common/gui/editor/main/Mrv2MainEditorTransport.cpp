@@ -120,13 +120,13 @@ void Mrv2MainEditor::decodeInstrumentHit(int32_t key, int32_t velocity)
         // trigger fires after as long as it was held.
         const double now = double(currentTicks());
         double& timer = updateState->padTriggerTimers[size_t(key - 1)];
-        if (velocity != 0 || timer == -1.0 || auditionFlag) {
+        if (velocity != 0 || timer == -1.0 || session->auditionFlag) {
             showPadHit(positions + key - 1, 0, velocity);
         } else {
             const double armed = -timer;
             timer = armed > now ? now : now + (now - armed);
         }
-        auditionFlag = false;
+        session->auditionFlag = false;
         return;
     }
     auto padOfKey = [&](int32_t note) -> const Pad* {
@@ -208,7 +208,7 @@ void Mrv2MainEditor::setSongPlaying(bool play, bool fromTrack)
         play = false;   // the track is being rebuilt
     const bool gui = onGuiThread();
     if (gui) {
-        activeGrooveSource = kDefaultGrooveSource;
+        session->activeGrooveSource = kDefaultGrooveSource;
         updateState->fileSelectionChanged = true;
     }
     if (play) {
@@ -338,7 +338,7 @@ void Mrv2MainEditor::stopPlayback()
         song->setPlayHeadPosition(0.0);
     if (MvMidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr)
         player->restartPass();
-    songPosition = 0.0;
+    session->songPosition = 0.0;
 }
 
 void Mrv2MainEditor::setMetronomeButton(bool on)
@@ -356,7 +356,7 @@ bool Mrv2MainEditor::isMetronomeOn() const
 
 void Mrv2MainEditor::setEditTool(int32_t tool)
 {
-    editTool = tool;
+    session->editTool = tool;
     if (CControl* arrow = songArea->arrowToolButton) {
         arrow->setValue(tool == 0 ? 1.f : 0.f);
         arrow->invalid();
@@ -389,9 +389,9 @@ bool Mrv2MainEditor::onKeyDown(int32_t character, int32_t virtualKey)
     }
     if (virtualKey < kLeftKey || virtualKey > kDownKey)
         return false;
-    if (currentPage == kBrowserPage) {
-        FileSelectorBase* list = lastClickedKind == 1 ? libraryBrowser
-                                 : lastClickedKind == 2 ? userFileSelector
+    if (session->currentPage == kBrowserPage) {
+        FileSelectorBase* list = session->lastClickedKind == 1 ? session->libraryBrowser
+                                 : session->lastClickedKind == 2 ? session->userFileSelector
                                                         : nullptr;
         if (list && virtualKey == kUpKey)
             list->selectPrevious();
@@ -399,7 +399,7 @@ bool Mrv2MainEditor::onKeyDown(int32_t character, int32_t virtualKey)
             list->selectNext();
         return true;
     }
-    if (currentPage == kDrumsPage && conveniencesOn() && pageViews->lastPressedPieceView) {
+    if (session->currentPage == kDrumsPage && conveniencesOn() && pageViews->lastPressedPieceView) {
         const int dx = virtualKey == kLeftKey ? -1 : virtualKey == kRightKey ? 1 : 0;
         const int dy = virtualKey == kUpKey ? -1 : virtualKey == kDownKey ? 1 : 0;
         CView* piece = pageViews->lastPressedPieceView;
@@ -435,12 +435,12 @@ bool Mrv2MainEditor::onKeyUp(int32_t character, int32_t virtualKey)
 
 int32_t Mrv2MainEditor::tapTempo()
 {
-    std::rotate(tapTimes.rbegin(), tapTimes.rbegin() + 1, tapTimes.rend());
-    tapTimes[0] = clock();
+    std::rotate(session->tapTimes.rbegin(), session->tapTimes.rbegin() + 1, session->tapTimes.rend());
+    session->tapTimes[0] = clock();
     uint32_t sum = 0;
     uint32_t count = 0;
-    for (size_t i = 0; i + 1 < tapTimes.size(); ++i) {
-        const uint32_t interval = tapTimes[i] - tapTimes[i + 1];
+    for (size_t i = 0; i + 1 < session->tapTimes.size(); ++i) {
+        const uint32_t interval = session->tapTimes[i] - session->tapTimes[i + 1];
         if (interval - 11u > 6988u)   // below 11 ms or above 6999 ms ends the series
             break;
         sum += interval;
@@ -604,7 +604,7 @@ void Mrv2MainEditor::trackMenuCommand(CControl* control, int32_t id, bool checke
             showSongLengthField(songArea->blockMenu->getViewSize().getTopLeft());
         break;
     case SongArea::kAlwaysLoopSelected:
-        alwaysLoopSelected = checked;
+        session->alwaysLoopSelected = checked;
         if (auto* own = dynamic_cast<MVSongMidiTrack*>(song))
             own->loopSelectedBlocks = checked;
         if (checked && view)

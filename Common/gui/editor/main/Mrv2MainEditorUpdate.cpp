@@ -6,6 +6,7 @@
 #include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/EditorCrossThread.h"
 #include "gui/editor/main/EditorUpdateState.h"
+#include "gui/editor/main/EditorPresetCommands.h"
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorSavedState.h"
 
@@ -167,16 +168,16 @@ bool Mrv2MainEditor::isUserHoldingView() const
 
 void Mrv2MainEditor::serveSearchScope()
 {
-    EditorProviderBridge* bridge = database ? database->providerBridge() : nullptr;
+    EditorProviderBridge* bridge = services->database ? services->database->providerBridge() : nullptr;
     if (!bridge)
         return;
     // "/" is the whole database: the provider searches without a restriction.
     std::vector<std::string> scope = searchScopePaths();
     if (scope.size() == 1 && scope.front() == "/")
         scope.clear();
-    if (scope == publishedSearchScope)
+    if (scope == session->publishedSearchScope)
         return;
-    publishedSearchScope = scope;
+    session->publishedSearchScope = scope;
     bridge->setFolderRestriction(std::move(scope));
 }
 
@@ -206,13 +207,13 @@ void Mrv2MainEditor::periodicUpdate()
     serveFileSelection();
     serveDatabaseLock();
     updateDatabaseCovers();
-    if (databaseChanged) {
-        databaseChanged = false;
+    if (session->databaseChanged) {
+        session->databaseChanged = false;
         if (databaseViews->scanProgressPage && getModalPage() == databaseViews->scanProgressPage) {
             closeModalPage();
             databaseViews->scanProgressPage = nullptr;
-        } else if (database) {
-            database->refreshViews();
+        } else if (services->database) {
+            services->database->refreshViews();
         }
     }
     if (!getModalPage())
@@ -221,8 +222,8 @@ void Mrv2MainEditor::periodicUpdate()
         pieces->serveLibraryPrompt();
     pieces->idleUpdate();
     serveScanProgress();
-    if (songwright)
-        songwright->update();
+    if (services->songwright)
+        services->songwright->update();
     serveBrowserLists();
     serveDatabaseRebuild();
     updateTempoDisplay(false, false);
@@ -239,7 +240,7 @@ void Mrv2MainEditor::periodicUpdate()
             double position = player->publishedPassPosition();
             if (position < 0.0)
                 position += length;
-            songPosition = length > 0.0 ? position / length : 0.0;
+            session->songPosition = length > 0.0 ? position / length : 0.0;
             updateState->songPositionTime = now;
             showSongPositionOnPanel(position);
         }
@@ -326,17 +327,17 @@ void Mrv2MainEditor::serveSongwrightAvailability()
 {
     // The Songwright works on the groove database: while it cannot be used
     // the button is disabled and an open panel closes, to open again with it.
-    if (!database)
+    if (!services->database)
         return;
-    if (!database->isDatabaseAvailable())
+    if (!services->database->isDatabaseAvailable())
         setSongwrightButtonDisabled(true);
-    else if (songwrightButtonDisabled && !isBlockEditing())
+    else if (session->songwrightButtonDisabled && !isBlockEditing())
         setSongwrightButtonDisabled(false);
 }
 
 void Mrv2MainEditor::serveIntensitySort()
 {
-    SQLMidiConnection* user = database && database->isDatabaseAvailable() ? database->userConnection() : nullptr;
+    SQLMidiConnection* user = services->database && services->database->isDatabaseAvailable() ? services->database->userConnection() : nullptr;
     if (!user)
         return;
     const int column = user->getSortColumn();
@@ -359,15 +360,15 @@ void Mrv2MainEditor::serveFileSelection()
         return;
     updateState->fileSelectionChanged = false;
     const bool playing = isPreviewPlaying();
-    if (MRV2FileSelector* list = listOfSource(activeGrooveSource)) {
+    if (MRV2FileSelector* list = listOfSource(session->activeGrooveSource)) {
         list->setPlayState(playing);
-    } else if (activeGrooveSource == kSearchResultsSource) {
+    } else if (session->activeGrooveSource == kSearchResultsSource) {
         redrawSelectedResult();   // its play cell draws from the preview's state
-    } else if (activeGrooveSource == kSearchPatternSource) {
+    } else if (session->activeGrooveSource == kSearchPatternSource) {
         if (pageViews->groovePanel)
             pageViews->groovePanel->setDropZonePlaying(playing);
-    } else if (songwright) {
-        songwright->showPreviewPlayState(playing, activeGrooveSource);
+    } else if (services->songwright) {
+        services->songwright->showPreviewPlayState(playing, session->activeGrooveSource);
     }
 }
 
@@ -379,34 +380,34 @@ void Mrv2MainEditor::redrawSelectedResult()
 
 void Mrv2MainEditor::showSongPositionOnPanel(double beats)
 {
-    const float fraction = float(std::clamp(songPosition, 0.0, 1.0));
-    if (MRV2FileSelector* list = listOfSource(activeGrooveSource)) {
+    const float fraction = float(std::clamp(session->songPosition, 0.0, 1.0));
+    if (MRV2FileSelector* list = listOfSource(session->activeGrooveSource)) {
         list->setPlayPosition(fraction);
-    } else if (activeGrooveSource == kSearchResultsSource) {
+    } else if (session->activeGrooveSource == kSearchResultsSource) {
         redrawSelectedResult();   // its marker draws from the preview's position
-    } else if (activeGrooveSource == kSearchPatternSource) {
+    } else if (session->activeGrooveSource == kSearchPatternSource) {
         if (pageViews->groovePanel)
             pageViews->groovePanel->setDropZonePlayPosition(beats);
-    } else if (songwright) {
-        songwright->followPreviewPosition(fraction);
+    } else if (services->songwright) {
+        services->songwright->followPreviewPosition(fraction);
     }
 }
 
 void Mrv2MainEditor::serveDatabaseLock()
 {
-    if (!database)
+    if (!services->database)
         return;
     const bool wasLocked = crossThread->databaseLockedElsewhere.load(std::memory_order_acquire);
-    if (database->isDatabaseLockedElsewhere()) {
+    if (services->database->isDatabaseLockedElsewhere()) {
         if (!wasLocked)
             logDebug("The groove database is held by another instance\n");
         crossThread->databaseLockedElsewhere.store(true, std::memory_order_release);
         return;
     }
     // Free again: what the other instance changed is read afresh.
-    if (wasLocked && !database->isDatabaseLoading()) {
+    if (wasLocked && !services->database->isDatabaseLoading()) {
         crossThread->databaseLockedElsewhere.store(false, std::memory_order_release);
-        databaseChanged = true;
+        session->databaseChanged = true;
     }
 }
 
@@ -416,16 +417,16 @@ void Mrv2MainEditor::serveDeferredAction(int32_t action, uint32_t ticks)
         return;
     switch (action) {
     case 1:
-        if (currentPage != kSearchPage)
+        if (session->currentPage != kSearchPage)
             showPage(kSearchPage);
         break;
     case 3:
-        if (currentPage != kBrowserPage)
+        if (session->currentPage != kBrowserPage)
             showPage(kBrowserPage);
         break;
     case 4:
         if (savedState->browserExpanded && pageViews->userMidiPanel)
-            placeUserMidiPanel(windowWidth - 222);
+            placeUserMidiPanel(session->windowWidth - 222);
         break;
     default:
         // 0 (the instrument popup) and 2 (the Songwright panel) open panels
@@ -449,12 +450,12 @@ void Mrv2MainEditor::servePadTriggerTimers()
 
 bool Mrv2MainEditor::servePromptChain()
 {
-    if (database && database->mustRebuild() && !updateState->rebuildPromptShown) {
+    if (services->database && services->database->mustRebuild() && !updateState->rebuildPromptShown) {
         showPage(kSearchPage);
         updateState->rebuildPromptShown = true;
         return true;
     }
-    if (database && database->hasDatabaseFailed() && !updateState->failedPromptShown) {
+    if (services->database && services->database->hasDatabaseFailed() && !updateState->failedPromptShown) {
         showPage(kSearchPage);
         updateState->failedPromptShown = true;
         return true;
@@ -466,7 +467,7 @@ bool Mrv2MainEditor::servePromptChain()
         updateState->setPathRequested = false;
         return true;
     };
-    if (database && database->requiresNewerProgram() && !updateState->updatePromptShown) {
+    if (services->database && services->database->requiresNewerProgram() && !updateState->updatePromptShown) {
         updateState->updatePromptShown = true;
         openModalPage(new RequireUpdateDialog(notices()));
         return answered();
@@ -515,7 +516,7 @@ bool Mrv2MainEditor::servePromptChain()
     if (updateState->memoryWarningRequested || (over && !updateState->memoryWarningShown)) {
         updateState->memoryWarningShown = true;
         updateState->memoryWarningRequested = false;
-        memoryIconShown = true;
+        updateState->memoryIconShown = true;
         if (topBar->memoryIcon) {
             topBar->memoryIcon->setVisible(true);
             topBar->memoryIcon->invalid();
@@ -550,8 +551,8 @@ void Mrv2MainEditor::servePresetMenus()
     if (!instrument)
         return;
     auto* userMenu = dynamic_cast<CMixPresetMenuBase*>(topBar->userPresetMenu);
-    if (userPresetsChanged) {
-        userPresetsChanged = 0;
+    if (presetCommands->userPresetsChanged) {
+        presetCommands->userPresetsChanged = 0;
         if (userMenu)
             userMenu->selectCurrent();
         const int32_t user = instrument->userPresetHolder().presets.selected;
@@ -567,7 +568,7 @@ void Mrv2MainEditor::servePresetMenus()
         refreshAfterKitChange();
     }
     if (crossThread->libraryPresetChanged.exchange(0, std::memory_order_acq_rel)) {
-        presetMenuLibrary = instrument->currentLibrary;
+        presetCommands->presetMenuLibrary = instrument->currentLibrary;
         if (topBar->libraryPresetMenu) {
             topBar->libraryPresetMenu->checkOnly(-1);
             if (const char* title = topBar->libraryPresetMenu->setCurrentById(instrument->getProgram()))
@@ -662,7 +663,7 @@ void Mrv2MainEditor::serveTransportState()
     if (crossThread->transportShownPending.exchange(false, std::memory_order_acq_rel)) {
         // Host automation moved the transport: finish what the GUI owns.
         const bool playing = song->isPlaying() && !song->isStopPending();
-        activeGrooveSource = kDefaultGrooveSource;
+        session->activeGrooveSource = kDefaultGrooveSource;
         updateState->fileSelectionChanged = true;
         if (MvMidiPlayer* player = instrument->previewPlayer())
             player->setPlaying(MvMidiPlayer::kStopped);

@@ -69,7 +69,7 @@ std::unique_ptr<MidiLoop> Mrv2MainEditor::readMidiLoop(const std::string& given,
 
 std::string Mrv2MainEditor::getSelectedUserFile() const
 {
-    const FSEntry* entry = userFileSelector ? userFileSelector->currentEntry() : nullptr;
+    const FSEntry* entry = session->userFileSelector ? session->userFileSelector->currentEntry() : nullptr;
     if (!entry || entry->folder || !isPlainFileName(entry->fileName))
         return {};
     return openUserFolder() + "/" + entry->fileName;
@@ -84,11 +84,11 @@ void Mrv2MainEditor::rebuildUserFileList(const std::vector<std::string>& treePat
     listChanged(kUserFileListKind);
     BrowserPageViews& v = transfer->browserViews;
     // The old list leaves the panel with its views.
-    userFileSelector = nullptr;
+    session->userFileSelector = nullptr;
     transfer->userFileList.reset();
     transfer->lastClickedEntry = nullptr;
     auto* area = v.files;
-    if (!area || !userTreeProvider)
+    if (!area || !services->userTreeProvider)
         return;
     const CRect size = area->getViewSize();
     const int32_t width = int32_t(size.getWidth());
@@ -103,16 +103,16 @@ void Mrv2MainEditor::rebuildUserFileList(const std::vector<std::string>& treePat
     images.file = images.folder = sharedImages->bitmapCache.get("user_file_back.png");
     images.arrow = sharedImages->bitmapCache.get("tree_menu_pic.png");
     images.flash = sharedImages->bitmapCache.get("browser_flash.png");
-    const std::string root = treeFolderText(treeSlashes(userTreeProvider->getCurrentPath()));
+    const std::string root = treeFolderText(treeSlashes(services->userTreeProvider->getCurrentPath()));
     // The files of the folder only: its sub-folders are the tree's.
     transfer->userFileList = std::make_unique<MRV2FileSelector>(
         this, kUserFileListKind, root.c_str(), CRect(0, 0, width, int32_t(size.getHeight())), width, style, nullptr,
         nullptr, images, std::vector<std::string> {}, nullptr, nullptr, nullptr, nullptr, width, true);
     MRV2FileSelector* list = transfer->userFileList.get();
-    userFileSelector = list;
+    session->userFileSelector = list;
     list->attachTo(area);
     list->setLabelFlag(true);
-    list->setVisible(currentPage == kBrowserPage && !conveniencesOn());
+    list->setVisible(session->currentPage == kBrowserPage && !conveniencesOn());
     // The file written or renamed last is selected again.
     const std::vector<std::string> selected =
         v.tree ? v.tree->getSelectedPath().items() : std::vector<std::string> {};
@@ -121,7 +121,7 @@ void Mrv2MainEditor::rebuildUserFileList(const std::vector<std::string>& treePat
         if (transfer->userFilesChanged || treePath != previous)
             reloadUserPreviewLoop();
     }
-    list->setPlayState(isPreviewPlaying() && activeGrooveSource == kUserFilesSource);
+    list->setPlayState(isPreviewPlaying() && session->activeGrooveSource == kUserFilesSource);
     if (pageViews->userMidiPanel) {
         for (CView* front : {static_cast<CView*>(v.divider), static_cast<CView*>(v.hover)})
             if (front) {
@@ -133,7 +133,7 @@ void Mrv2MainEditor::rebuildUserFileList(const std::vector<std::string>& treePat
 
 void Mrv2MainEditor::reloadUserPreviewLoop()
 {
-    if (!userFileSelector)
+    if (!session->userFileSelector)
         return;
     MidiPlayer* player = previewPlayer();
     MidiLoop* old = transfer->userPreviewLoop.get();
@@ -160,7 +160,7 @@ void Mrv2MainEditor::reloadUserPreviewLoop()
 
 bool Mrv2MainEditor::folderEvent(int32_t, int32_t, const CPoint& where, int32_t buttons)
 {
-    if (!userTreeProvider || !isDirectory(userTreeProvider->getCurrentPath())) {
+    if (!services->userTreeProvider || !isDirectory(services->userTreeProvider->getCurrentPath())) {
         transfer->userMidiRootRequested = true;
         return false;
     }
@@ -168,7 +168,7 @@ bool Mrv2MainEditor::folderEvent(int32_t, int32_t, const CPoint& where, int32_t 
     if (isTreeContextPress(buttons)) {
         transfer->renameRequested = false;
         transfer->addFolderRequested = false;
-        const TreeDataItem* item = userTreeProvider->getCurrentItem();
+        const TreeDataItem* item = services->userTreeProvider->getCurrentItem();
         const bool belowRoot = item && item->level > 0;
         if (v.treeMenu) {
             if (belowRoot)
@@ -194,7 +194,7 @@ bool Mrv2MainEditor::folderEvent(int32_t, int32_t, const CPoint& where, int32_t 
 
 void Mrv2MainEditor::showRenameField()
 {
-    const FSEntry* entry = userFileSelector ? userFileSelector->currentEntry() : nullptr;
+    const FSEntry* entry = session->userFileSelector ? session->userFileSelector->currentEntry() : nullptr;
     if (!entry || !entry->getLabel() || !frame)
         return;
     BrowserPageViews& v = transfer->browserViews;
@@ -222,13 +222,13 @@ void Mrv2MainEditor::showRenameField()
 void Mrv2MainEditor::showInBrowser(const std::vector<std::string>& given, const std::string& fileName)
 {
     // 1. The browser's preview stops, and block editing ends.
-    if (activeGrooveSource == kBrowserSource) {
+    if (session->activeGrooveSource == kBrowserSource) {
         setPreviewPlaying(0);
         if (MidiPlayer* player = previewPlayer(); player && player->currentLoop() == loop.get()) {
             player->SetMidiLoop(nullptr);
             playerLoop = nullptr;
         }
-        activeGrooveSource = kDefaultGrooveSource;
+        session->activeGrooveSource = kDefaultGrooveSource;
     }
     if (blockEdits)
         blockEdits->leaveBlockEditing();
@@ -265,8 +265,8 @@ void Mrv2MainEditor::showInBrowser(const std::vector<std::string>& given, const 
         showFileInExplorer((instrument ? instrument->fromPortablePath(path) : path).c_str());
     };
     // 5. A groove of a folder the user added.
-    for (size_t i = 0; i < mountList.size(); ++i) {
-        const MountInfo& mount = mountList[i];
+    for (size_t i = 0; i < session->mountList.size(); ++i) {
+        const MountInfo& mount = session->mountList[i];
         if (mount.path.empty() || !pathStartsWith(joined, mount.path))
             continue;
         std::string inside = joined.substr(std::min(joined.size(), mount.path.size()));
@@ -314,8 +314,8 @@ void Mrv2MainEditor::rebuildBrowserSelector()
     MRV2FileSelector* old = getLibraryBrowser();
     const std::string remembered = old ? old->path() : std::string();
     rebuildBrowser(nullptr);
-    if (currentPage == kSearchPage || (currentPage == kBrowserPage && isEditorOpen()))
-        showPage(currentPage);
+    if (session->currentPage == kSearchPage || (session->currentPage == kBrowserPage && isEditorOpen()))
+        showPage(session->currentPage);
     if (MRV2FileSelector* browser = getLibraryBrowser(); browser && !remembered.empty())
         browser->selectPath(remembered);
 }
@@ -367,8 +367,8 @@ void Mrv2MainEditor::addRequestedFolder()
     // tried again at every update.
     transfer->addFolderRequested = false;
     BrowserPageViews& v = transfer->browserViews;
-    TreeDataItem* parent = userTreeProvider ? userTreeProvider->getCurrentItem() : nullptr;
-    const std::string name = parent ? userTreeProvider->createUniqueFolder(parent, kNewFolderName) : std::string();
+    TreeDataItem* parent = services->userTreeProvider ? services->userTreeProvider->getCurrentItem() : nullptr;
+    const std::string name = parent ? services->userTreeProvider->createUniqueFolder(parent, kNewFolderName) : std::string();
     if (name.empty()) {
         logDebug("No new folder could be made in '%s'\n", parent ? parent->path().c_str() : "");
         return;

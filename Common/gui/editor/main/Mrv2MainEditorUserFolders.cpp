@@ -78,12 +78,12 @@ std::string Mrv2MainEditor::likeFolderPattern(const std::string& folder)
 std::vector<std::string> Mrv2MainEditor::selectedUserFileNames() const
 {
     std::vector<std::string> names;
-    if (!userFileSelector)
+    if (!session->userFileSelector)
         return names;
-    for (size_t i = 0; i < userFileSelector->entryCount(); ++i) {
-        const FSEntry* entry = userFileSelector->fsEntryAt(i);
+    for (size_t i = 0; i < session->userFileSelector->entryCount(); ++i) {
+        const FSEntry* entry = session->userFileSelector->fsEntryAt(i);
         const bool selected = entry && ((entry->getLabel() && entry->getLabel()->showsSelected()) ||
-                                        (userFileSelector->selectedCount() == 0 && entry == userFileSelector->currentEntry()));
+                                        (session->userFileSelector->selectedCount() == 0 && entry == session->userFileSelector->currentEntry()));
         if (selected && !entry->folder && !entry->fileName.empty())
             names.push_back(entry->fileName);
     }
@@ -92,9 +92,9 @@ std::vector<std::string> Mrv2MainEditor::selectedUserFileNames() const
 
 std::string Mrv2MainEditor::openUserFolder() const
 {
-    std::string folder = userTreeProvider ? userTreeProvider->getCurrentPath() : std::string();
-    if (folder.empty() && userFileSelector)
-        folder = userFileSelector->getFolderPath();
+    std::string folder = services->userTreeProvider ? services->userTreeProvider->getCurrentPath() : std::string();
+    if (folder.empty() && session->userFileSelector)
+        folder = session->userFileSelector->getFolderPath();
     if (folder.empty())
         folder = getUserMidiFolder();
     return withoutTrailingSeparators(slashed(folder));
@@ -109,7 +109,7 @@ int Mrv2MainEditor::removeUserFiles(const std::string& givenFolder, const std::v
         logError("User MIDI: %s is not a user MIDI folder; nothing removed\n", folder.c_str());
         return 0;
     }
-    if (activeGrooveSource == kUserFilesSource)
+    if (session->activeGrooveSource == kUserFilesSource)
         setPreviewPlaying(0);
     UserMidiRows& rows = userMidiRows();
     const bool inDatabase = rows.isUserLibraryPath(getUserMidiFolder());

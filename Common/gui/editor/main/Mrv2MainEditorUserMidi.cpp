@@ -143,7 +143,7 @@ MidiDrumContainer* Mrv2MainEditor::newGrooveBlock(const MidiLoop& groove, const 
     auto* playing = groove.copyRange(0.0, length).release();
     auto* edited = groove.copyRange(0.0, length).release();
     auto* block = new MidiDrumContainer(&songBlockListener(), playing, edited,
-                                        songwrightTrack ? songwrightTrack->getPieceVendor() : nullptr);
+                                        services->songwrightTrack ? services->songwrightTrack->getPieceVendor() : nullptr);
     block->setBrowserPathParts(pathParts);
     block->setName(name);
     return block;
@@ -168,14 +168,14 @@ std::string Mrv2MainEditor::writeLoopAsMidi(const std::string& name, std::string
     for (const std::string& part : pathParts)
         parts.insertBack(part);
     MidiDrumContainer* block = newGrooveBlock(*groove, safe, parts);
-    if (songwrightTrack) {
-        songwrightTrack->clearAll();
-        songwrightTrack->insertBlock(block, 0);
+    if (services->songwrightTrack) {
+        services->songwrightTrack->clearAll();
+        services->songwrightTrack->insertBlock(block, 0);
         transfer->transferTrackChanged = false;
         std::string text;
         {
             TextStream out(text);
-            songwrightTrack->writeText(out, -1, -1);
+            services->songwrightTrack->writeText(out, -1, -1);
         }
         if (!replaceFile(path + kTrackInfoSuffix, text))
             logError("User MIDI: no track information for %s\n", path.c_str());
@@ -241,7 +241,7 @@ void Mrv2MainEditor::addGrooveToUserMidi(const std::string& name, const std::vec
 {
     if (!groove || !userMidiRows().canAddUserMidi())
         return;
-    std::string folder = userTreeProvider ? userTreeProvider->getCurrentPath() : std::string();
+    std::string folder = services->userTreeProvider ? services->userTreeProvider->getCurrentPath() : std::string();
     if (folder.empty())
         folder = getUserMidiFolder();
     if (folder.empty())
@@ -290,7 +290,7 @@ bool Mrv2MainEditor::readTrackInfo(const std::string& midiPath)
     std::string path = midiPath + kTrackInfoSuffix;
     if (instrument)
         path = instrument->fromPortablePath(path);
-    if (path.empty() || !songwrightTrack)
+    if (path.empty() || !services->songwrightTrack)
         return false;
     const std::optional<std::string> text = readLimited(path, kTrackInfoLimit);
     if (!text || text->empty())
@@ -299,13 +299,13 @@ bool Mrv2MainEditor::readTrackInfo(const std::string& midiPath)
         logError("Track information %s is malformed; ignored\n", path.c_str());
         return false;
     }
-    if (!songwrightTrack->readFromText(*text))
+    if (!services->songwrightTrack->readFromText(*text))
         return false;
-    songwrightTrack->shiftBlocksToStart();
+    services->songwrightTrack->shiftBlocksToStart();
     const std::string portable = forwardSlashed(instrument ? instrument->toPortablePath(midiPath) : midiPath);
     const StringList parts(portable, '/');
-    for (int i = 0; i < songwrightTrack->containerCount(); ++i)
-        if (MidiContainer* block = songwrightTrack->containerAt(i))
+    for (int i = 0; i < services->songwrightTrack->containerCount(); ++i)
+        if (MidiContainer* block = services->songwrightTrack->containerAt(i))
             block->setBrowserPathParts(parts);
     transfer->transferTrackChanged = false;
     return true;

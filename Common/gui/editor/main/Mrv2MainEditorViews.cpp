@@ -16,6 +16,7 @@
 #include "platform/vstgui/draw/COffscreenContext.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "platform/vstgui/view/CSlider.h"
+#include "platform/vstgui/view/CScrollView.h"
 #include "platform/vstgui/view/CTextEdit.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "platform/vstgui/view/CVuMeter.h"
@@ -209,8 +210,21 @@ void Mrv2MainEditor::buildBrowserViews(BitmapCache& cache)
     frame->addView(browser);
     pageViews->pages[kBrowserPage] = browser;
     // The groove browser's lists and the search page (their contents are the browser's).
-    auto* groove = new CViewContainer(sharedImages->userFileTreeRect);
+    // The lists lie in a scroll view: a path deeper than the area's columns
+    // widens its content, and a bar along its bottom scrolls them sideways.
+    if (!sharedImages->browserColumnsScrollbarDrawer) {
+        sharedImages->browserColumnsScrollbarDrawer = new LSScrollbarDrawer(
+            cache.get("HorizScrollbarBg2.png"), cache.get("HorizScrollbar.png"), 4, 4, 0);
+        sharedImages->browserColumnsScrollbarDrawer->setHiddenWhenAllShown(true);
+    }
+    const CRect lists = sharedImages->userFileTreeRect;
+    auto* groove = new CScrollView(lists, CRect(0, 0, lists.getWidth(), lists.getHeight() - kBrowserScrollbarHeight),
+                                   nullptr, CScrollView::kHorizontalScrollbar | CScrollView::kDontDrawFrame,
+                                   kBrowserScrollbarHeight);
     groove->setTransparency(true);
+    groove->getScrollContainer()->setTransparency(true);
+    if (CScrollbar* bar = groove->getHorizontalScrollbar())
+        bar->setDrawer(sharedImages->browserColumnsScrollbarDrawer);
     browser->addView(groove);
     pageViews->grooveBrowserView = groove;
     auto* search = new CViewContainer(browserRect);
@@ -379,7 +393,7 @@ void Mrv2MainEditor::buildTopBarViews(BitmapCache& cache)
     }
     CBitmap* memory = cache.get("memory_warning_sign.png");
     topBar->memoryIcon = new CHoverKickButton(stateRect(memory, 200, 15, 3), this, kTagMemoryIcon, memory);
-    topBar->memoryIcon->setVisible(memoryIconShown);
+    topBar->memoryIcon->setVisible(updateState->memoryIconShown);
     frame->addView(topBar->memoryIcon);
 
     auto* top = new CNinePartTiledBitmap(CResourceDescription(std::string("top.png")), {300, 0, 300, 0});
@@ -572,12 +586,12 @@ void Mrv2MainEditor::buildKitPads(BitmapCache& cache)
 void Mrv2MainEditor::buildVersionLabel()
 {
     const std::string version = std::string(kVersionText) + " (64-bit)";
-    const int right = windowWidth - kVersionRightInset;
+    const int right = session->windowWidth - kVersionRightInset;
     // Measured in the label's font (Arial 9) so the text ends at the right edge.
     COffscreenContext measure(1, 1);
     measure.setFont(kNormalFontVerySmall);
     const int width = measure.getStringWidth(version) + 1;
-    auto* label = new MouseOverLabel(CRect(right - width, windowHeight - 12, right, windowHeight), version.c_str(),
+    auto* label = new MouseOverLabel(CRect(right - width, session->windowHeight - 12, right, session->windowHeight), version.c_str(),
                                      kRightText, nullptr, nullptr, kTagVersion);
     label->setFont(kNormalFontVerySmall);
     label->setTag(kTagVersion);
@@ -827,26 +841,26 @@ void Mrv2MainEditor::releaseRegisteredSubmenus()
 
 void Mrv2MainEditor::finishViews()
 {
-    if (database) {
+    if (services->database) {
         int32_t cover = 0;
-        if (database->isUserMidiThreadRunning())
+        if (services->database->isUserMidiThreadRunning())
             cover = 1;
-        else if (database->isUserMidiRemovalRunning())
+        else if (services->database->isUserMidiRemovalRunning())
             cover = 2;
-        else if (database->isDatabaseLockedElsewhere())
+        else if (services->database->isDatabaseLockedElsewhere())
             cover = 3;
         databaseViews->databaseStatusCover = cover;
     }
     if (savedState->browserExpanded)
         placeUserMidiPanel(int32_t(pageViews->pages[kBrowserPage]->getViewSize().getWidth()) + 1);
     else
-        placeUserMidiPanel(windowWidth - 222);
+        placeUserMidiPanel(session->windowWidth - 222);
     buildPresetBuilder();
-    showPage(currentPage);
-    if (database) {
-        databaseViews->databaseUnavailable = !database->isDatabaseAvailable();
-        if (!database->isDatabaseLoading())
-            database->refreshViews();
+    showPage(session->currentPage);
+    if (services->database) {
+        databaseViews->databaseUnavailable = !services->database->isDatabaseAvailable();
+        if (!services->database->isDatabaseLoading())
+            services->database->refreshViews();
     }
     finishBuild();
     pieces->checkKitPieces();

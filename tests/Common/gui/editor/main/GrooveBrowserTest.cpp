@@ -11,10 +11,13 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "tests/Common/gui/editor/EditorHostEntry.h"
 #include "tests/Common/gui/editor/StateDatabase.h"
 #include "gui/widgets/CDialog.h"
 #include "gui/widgets/CIdMenu.h"
+#include "platform/vstgui/headless/PixelProbes.h"
 #include "platform/vstgui/view/CKickButton.h"
+#include "platform/vstgui/view/CScrollView.h"
 #include "platform/vstgui/view/CTextEdit.h"
 #include "tools/librarytool/ContainerWriter.h"
 #include "gui/widgets/tree/FileSystemProvider.h"
@@ -464,3 +467,47 @@ TEST_F(GrooveBrowser, TheDatabaseRebuildShowsItsPageAndRunsAtTheNextUpdateNotIns
 }
 
 }  // namespace
+
+// A path deeper than the area's four columns: the lists' content widens and
+// scrolls so that the last column shows whole, the chosen rows take their
+// picture's selected look while their neighbours keep the normal one, and a
+// groove chosen near the root narrows the content back to the area.
+TEST_F(GrooveBrowser, ADeepPathScrollsItsLastColumnIntoViewAndTheChosenRowsStandOut)
+{
+    for (const char* folder : {"Deep/A/B/C", "Deep/Z"})
+        groovelib::makeFolder(library + "/" + folder);
+    groovelib::writeGroove(library + "/Deep/A/B/C/Groove.mid", {36, 38});
+    editor()->rebuildBrowser();
+    editor()->showPage(Mrv2MainEditor::kBrowserPage);
+    auto* lists = dynamic_cast<CScrollView*>(editor()->getLibraryListArea());
+    ASSERT_NE(lists, nullptr);
+    const CRect area = editor()->frameRectOf(lists);
+
+    ASSERT_TRUE(browser().selectPath("Deep/A/B/C/Groove.mid"));
+    ASSERT_EQ(browser().columnCount(), 5);
+    EXPECT_GE(lists->getContainerSize().getWidth(), 5 * 200);
+    const FileSelector* last = &browser();
+    const FileSelector* second = browser().child();
+    while (last->child())
+        last = last->child();
+    const CRect groove = editor()->frameRectOf(last->currentEntry()->getLabel());
+    EXPECT_GE(groove.left, area.left) << "the groove's column lies in the lists' area";
+    EXPECT_LE(groove.right, area.right);
+
+    // Column 2 lists A (chosen) and Z.
+    ASSERT_NE(second, nullptr);
+    const CRect chosen = editor()->frameRectOf(second->currentEntry()->getLabel());
+    SharedPointer<CBitmap> picture = window()->render();
+    const int x = int(chosen.right) - 30;   // clear of the name and of the chosen row's arrow
+    const int y = int(chosen.top) + 14;      // below the test skin's frame digits
+    const std::vector<Headless::PixelExpect> probes = {
+        {x, y, editortest::skinColour("browser_folder_back.png", 0), 1, "A, the chosen folder"},
+        {x, y + 20, editortest::skinColour("browser_folder_back.png", 1), 1, "Z, the next row"},
+    };
+    const Headless::ProbeReport report = Headless::checkPixels(*picture, probes, "deep-browser-path");
+    EXPECT_TRUE(report.passed) << report.failures << report.keptPicture;
+
+    ASSERT_TRUE(browser().selectPath("Funk/Verse_1.mid"));
+    EXPECT_EQ(lists->getContainerSize().getWidth(), area.getWidth());
+    EXPECT_EQ(editor()->frameRectOf(browser().getContainer()).left, area.left) << "the first column shows again";
+}
