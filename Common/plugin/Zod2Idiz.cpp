@@ -356,8 +356,13 @@ void Zod2Idiz::Initialized()
     // may, and without one the default library plays.
     if (currentLibrary < 0)
         loadDefaultProject();
-    if (currentLibrary < 0)
+    if (currentLibrary < 0) {
+        // The default library with no program asked for: as after a bank
+        // change, its first program is the one in force, so that the host
+        // and the preset display name it (program 0 is the list's signature).
         selectLibrary(-1);
+        setCurrentProgramEntry(0);
+    }
     playerSaveState();
     MVSongTrackPlug::Initialized();
     playerRestoreState();

@@ -299,8 +299,16 @@ bool paintSurface(ArtCanvas& canvas, const ArtWords& art, const FrameArt& f, std
     } else if (kind == "field") {
         canvas.clear();
         // A hollow field is the frame of a text drawn below it.
-        if (!art.flag("hollow"))
-            canvas.fillRounded(b, radius, Colour::hex(kRecess));
+        if (!art.flag("hollow")) {
+            // fill=: the ground colour its view fixes (a white entry field,
+            // say), sunk into the panel by a shade along its top.
+            Colour ground = Colour::hex(kRecess);
+            if (!art.colour("fill", ground, error))
+                return false;
+            canvas.fillRounded(b, radius, ground);
+            if (art.has("fill"))
+                canvas.line(b.x + radius, b.y + 1.5, b.right() - radius, b.y + 1.5, Colour::hex(0x000000, 0.3), 1);
+        }
         const Colour edge = f.look == Look::OnHover ? Colour::hex(kAccent).lighter(0.3)
                             : isOn(f.look)          ? Colour::hex(kAccent)
                             : isHover(f.look)       ? Colour::hex(kAccentDim)
@@ -701,12 +709,20 @@ bool paintText(ArtCanvas& canvas, const ArtWords& art, const FrameArt& f, std::s
 {
     canvas.clear();
     Box b {0, 0, f.width, f.height};
+    // box=x,y,w,h: the text (and its pill) only there, the rest see-through
+    // (a notice that its view lays over controls it must leave in sight).
+    if (art.has("box")) {
+        double unused = 0;
+        if (!boxOf("box", art.get("box"), b, unused, error))
+            return false;
+    }
     if (art.flag("pill")) {
         Colour fill = Colour::hex(kPanelRaised, 0.9);
-        if (!art.colour("fill", fill, error))
+        Colour edge = Colour::hex(kSeparator);
+        if (!art.colour("fill", fill, error) || !art.colour("edge", edge, error))
             return false;
         canvas.fillRounded(b.inset(0.5), b.h / 2, fill);
-        canvas.strokeRounded(b.inset(0.5), b.h / 2, Colour::hex(kSeparator));
+        canvas.strokeRounded(b.inset(0.5), b.h / 2, edge);
         b = b.inset(b.h / 2, 0);
     }
     TextStyle style;
@@ -724,7 +740,10 @@ bool paintText(ArtCanvas& canvas, const ArtWords& art, const FrameArt& f, std::s
         const double textW = canvas.textWidth(art.text(), style.size, style.bold);
         double x = style.align == Align::Left ? b.x : b.cx() - (side + 5 + textW) / 2;
         x = std::max(b.x, x);
-        if (!drawIcon(canvas, icon, {std::round(x), b.cy() - side / 2, side, side}, style.colour)) {
+        Colour iconInk = style.colour;
+        if (!art.colour("iconcolour", iconInk, error))
+            return false;
+        if (!drawIcon(canvas, icon, {std::round(x), b.cy() - side / 2, side, side}, iconInk)) {
             error = "unknown icon '" + icon + "'";
             return false;
         }

@@ -297,6 +297,8 @@ void SQLiteMidiBrowserView::buildFilterArea(CFrame* frame)
     filterBar->addView(emptyPatternLabel);
 
     verticalScrollbarDrawer = new LSScrollbarDrawer(image("VertScrollbarBg.png"), image("VertScrollbar.png"), 4, 4, 0);
+    // A filter column or the result list with every row in sight shows no bar.
+    verticalScrollbarDrawer->setHiddenWhenAllShown(true);
     horizontalScrollbarDrawer =
         new LSScrollbarDrawer(image("HorizScrollbarBg.png"), image("HorizScrollbar.png"), 4, 4, 0);
     const CRect filterRect(1 + barWidth, kTopBarHeight, width, SQLiteMidiBrowser::kMinBrowserHeight);

@@ -6,7 +6,9 @@
 
 #include "gui/browser/BrowserLook.h"
 #include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CColor.h"
 #include "platform/vstgui/draw/CFontDesc.h"
+#include "platform/vstgui/view/CParamDisplay.h"
 #include "platform/vstgui/view/CTextLabel.h"
 #include "gui/browser/SQLEditLabel.h"
 
@@ -19,6 +21,8 @@ namespace {
 constexpr int kControlStrip = 50;
 constexpr int kStripRowHeight = 20;
 constexpr int kGenreMenuWidth = 120;
+constexpr int kGenreArrowRoom = 20;   // the genre field's drop-down arrow at its right end
+constexpr CColor kFieldCaption {167, 174, 184, 255};   // the skin's dim text on graphite
 
 // A two-state image: its width and half its height, the off look above the
 // on look.
@@ -26,6 +30,19 @@ CRect buttonRect(CBitmap* image, int left, int top)
 {
     return CRect(left, top, left + static_cast<int>(image->getWidth()),
                  top + static_cast<int>(image->getHeight()) / 2);
+}
+
+// The caption of a field in the strip: in the field's font, dim, a few
+// pixels off the field at its right.
+CTextLabel* makeFieldLabel(const CRect& place, const char* text, CFontRef font)
+{
+    auto* label = new CTextLabel(place, text);
+    label->setTransparency(true);
+    label->setFont(font);
+    label->setFontColor(kFieldCaption);
+    label->setHoriAlign(kRightText);
+    label->setTextEndInset(CParamDisplay::kTextPadding + 2);
+    return label;
 }
 
 CKickButton* makeKickButton(const char* imageName, int left, int top, CControlListener* listener, int32_t tag)
@@ -54,13 +71,16 @@ TagEditContainer::TagEditContainer(TagEditListener* owner, int count, const CRec
     addView(cancelButton);
 
     const CFontRef font = getNamedFont("Arial", 11);
-    auto* priorityLabel = new CTextLabel(CRect(5, rowTop, 75, height), "Priority:");
-    priorityLabel->setTransparency(true);
+    auto* priorityLabel = makeFieldLabel(CRect(5, rowTop, 75, height), "Priority:", font);
     addView(priorityLabel);
     priorityEdit = new CTextEdit(CRect(75, rowTop, 115, height), this, kPriorityTag, "0");
     priorityEdit->setBackColor(kWhiteCColor);
     priorityEdit->setFontColor(kBlackCColor);
     priorityEdit->setFont(font);
+    // White as its ground is, drawn in the skin's field rim.
+    CBitmap* priorityField = browserlook::loadImage("tag_edit_priority_field.png");
+    priorityEdit->setBackground(priorityField);
+    priorityField->forget();
     addView(priorityEdit);
 
     CBitmap* autoTagImage = browserlook::loadImage("tag_edit_autotagbutt.png");
@@ -70,16 +90,23 @@ TagEditContainer::TagEditContainer(TagEditListener* owner, int count, const CRec
     addView(autoTagButton);
 
     const int afterAutoTag = static_cast<int>(autoTagButton->getViewSize().right);
-    auto* genreLabel = new CTextLabel(CRect(afterAutoTag + 10, rowTop, afterAutoTag + 70, rowTop + kStripRowHeight),
-                                      "Genre:");
-    genreLabel->setTransparency(true);
+    auto* genreLabel = makeFieldLabel(
+        CRect(afterAutoTag + 10, rowTop, afterAutoTag + 70, rowTop + kStripRowHeight), "Genre:", font);
     addView(genreLabel);
+    // A drop-down field, black as its ground is: the name at the left, clear
+    // of the arrow at the right end.
+    CBitmap* genreField = browserlook::loadImage("tag_edit_genre_menu.png");
+    CBitmap* genreFieldOpen = browserlook::loadImage("tag_edit_genre_menu_open.png");
     genreMenu = new CIdMenu(
         CRect(afterAutoTag + 70, rowTop, afterAutoTag + 70 + kGenreMenuWidth, rowTop + kStripRowHeight), this,
-        kGenreMenuTag);
+        kGenreMenuTag, genreField, genreFieldOpen);
+    genreField->forget();
+    genreFieldOpen->forget();
     genreMenu->setFont(font);
     genreMenu->setFontColor(kWhiteCColor);
     genreMenu->setBackColor(kBlackCColor);
+    genreMenu->setHoriAlign(kLeftText);
+    genreMenu->setTextEndInset(kGenreArrowRoom);
     addView(genreMenu);
 
     for (int column = 0; column < columnCount; ++column)

@@ -140,9 +140,34 @@ void WithCaption<Base>::drawCaption(CDrawContext* context) const
     context->setEllipsisMode(saved);
 }
 
+template class WithCaption<CKickButton>;
 template class WithCaption<CHoverKickButton>;
 template class WithCaption<CHoverOnOffButton>;
 template class WithCaption<COnOffButton>;
+
+CKickButtonWithText::CKickButtonWithText(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
+                                         const char* text)
+    : WithCaption(size, listener, tag, background)
+{
+    // As the skin's own button captions: Tahoma bold in the dim ink of a face
+    // at rest, level with theirs (the face's shadow takes its lowest rows).
+    setFont(getNamedFont("Tahoma", 10, kBoldFace));
+    setTextColor(CColor(0xa7, 0xae, 0xb8, 255));
+    setTextInsets(0, 4, 0, 0);
+    caption.set(text);
+}
+
+void CKickButtonWithText::draw(CDrawContext* context)
+{
+    CKickButton::draw(context);
+    const bool pressed = value != 0.f;
+    if (pressed)
+        insetTop += 1;
+    drawCaption(context);
+    if (pressed)
+        insetTop -= 1;
+    setDirty(false);
+}
 
 CHoverKickButtonWithText::CHoverKickButtonWithText(const CRect& size, CControlListener* listener, int32_t tag,
                                                    CBitmap* background, const char* text)

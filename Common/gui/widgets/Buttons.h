@@ -163,6 +163,21 @@ protected:
     bool ellipsis = false;
 };
 
+// A kick button whose image is a bare face and whose caption is its own
+// (one image serves buttons that say different things): the caption in the
+// skin's light ink, a pixel lower while the face is pressed in.
+class CKickButtonWithText : public WithCaption<VSTGUI::CKickButton>
+{
+public:
+    CKickButtonWithText(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag,
+                        VSTGUI::CBitmap* background, const char* caption);
+    CKickButtonWithText(const CKickButtonWithText& other) = default;
+
+    void draw(VSTGUI::CDrawContext* context) override;
+
+    CLASS_METHODS(CKickButtonWithText, CKickButton)
+};
+
 class CHoverKickButtonWithText : public WithCaption<CHoverKickButton>
 {
 public:

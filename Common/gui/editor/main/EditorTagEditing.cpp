@@ -473,6 +473,6 @@ void Mrv2MainEditor::layoutBrowserArea(bool searchPage)
     list->setViewSize(place);
     list->setMouseableArea(place);
     if (fileSelector)
-        fileSelector->setColumnHeight(int(place.getHeight()));
+        fileSelector->setColumnHeight(libraryColumnsHeight());
     list->invalid();
 }

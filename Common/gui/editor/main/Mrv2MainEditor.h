@@ -1095,7 +1095,7 @@ public:
     void fitLibraryBrowser();
     // The height of the bar along the lists' bottom that scrolls the columns sideways.
     static constexpr int kBrowserScrollbarHeight = 8;
-    // The columns' height: the lists' height above that bar.
+    // The columns' height: the lists' height above that bar, in whole rows.
     int32_t libraryColumnsHeight() const;
     // A column asks for extra pixels of width beyond the lists' own (below 1:
     // none). The content widens, scrolled to its end so that the new column
@@ -1110,6 +1110,11 @@ public:
     // (library name, version) of every library with a groove database.
     const std::vector<std::pair<std::string, std::string>>& getInstalledMidiLibraries() const;
     int32_t browserColumnWidth();
+    // The library browser's rows, its columns' scroll bars, and how much of
+    // an area's height its columns take: whole rows.
+    static constexpr int32_t kLibraryRowHeight = 20;
+    static constexpr int32_t kLibraryScrollbarWidth = 8;
+    static int32_t libraryColumnHeight(int32_t area);
     // The two lists' reports (kind 1 the library browser, 2 the user MIDI list).
     void selectionChanged(int32_t kind) override;
     // Kind 1 widens the library browser; the user MIDI list grows as the groove layer's lists do.

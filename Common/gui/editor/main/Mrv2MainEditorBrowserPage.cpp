@@ -199,7 +199,8 @@ void Mrv2MainEditor::buildTagToolsRow(BitmapCache& cache)
     frame->addView(v.updateDatabaseButton);
     CBitmap* exportImage = cache.get("exportButton.png");
     const int32_t exportLeft = int32_t(v.updateDatabaseButton->getViewSize().right);
-    v.exportTagsButton = new CKickButton(stateRect(exportImage, exportLeft, 0, 2), this, kTagExportTags, exportImage);
+    v.exportTagsButton =
+        new CKickButtonWithText(stateRect(exportImage, exportLeft, 0, 2), this, kTagExportTags, exportImage, "Export");
     frame->addView(v.exportTagsButton);
 }
 

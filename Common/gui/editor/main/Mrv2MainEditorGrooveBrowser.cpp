@@ -146,6 +146,12 @@ const std::vector<std::pair<std::string, std::string>>& Mrv2MainEditor::getInsta
     return transfer->installedMidiLibraries;
 }
 
+int32_t Mrv2MainEditor::libraryColumnHeight(int32_t area)
+{
+    // Whole rows: the lists end on a row's edge, not through a row.
+    return area >= kLibraryRowHeight ? area - area % kLibraryRowHeight : area;
+}
+
 int32_t Mrv2MainEditor::browserColumnWidth()
 {
     // A column is as wide as its rows' picture.
@@ -231,11 +237,15 @@ void Mrv2MainEditor::buildLibraryColumns(PathTree* node)
         fileSelector->detachView();
     session->libraryBrowser = nullptr;
     FileSelectorStyle style;
-    style.list.rowHeight = 20;
+    style.list.rowHeight = kLibraryRowHeight;
     // A chosen row takes the inverted look: its picture's selected frame, the
     // name in the light text colour of the skin over it.
     style.list.invertWhenSelected = 1;
     style.list.selected.backColor = kChosenRowText;
+    // A column with rows out of sight shows its bar; with all in sight, none.
+    buildScrollbarDrawers();
+    style.list.scrollbarWidth = kLibraryScrollbarWidth;
+    style.list.scrollbarDrawer = sharedImages->listScrollbarDrawer;
     style.extensions = std::vector<std::string> {"mid", "MID", "midi", "MIDI"};
     style.naturalOrder = true;
     style.fileLeftInset = 18;   // the play button's room
@@ -286,7 +296,7 @@ int32_t Mrv2MainEditor::libraryColumnsHeight() const
 {
     const CRect area =
         pageViews->grooveBrowserView ? pageViews->grooveBrowserView->getViewSize() : sharedImages->userFileTreeRect;
-    return std::max<int32_t>(0, int32_t(area.getHeight()) - kBrowserScrollbarHeight);
+    return libraryColumnHeight(std::max<int32_t>(0, int32_t(area.getHeight()) - kBrowserScrollbarHeight));
 }
 
 bool Mrv2MainEditor::resizeRequest(int32_t extra, int32_t kind)

@@ -20,6 +20,7 @@
 #include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/dialogs/EditorDialogs.h"
 #include "gui/editor/EditorViewSupport.h"
+#include "gui/widgets/Buttons.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/LSScrollbarDrawer.h"
 #include "foundation/Log.h"
@@ -207,7 +208,8 @@ void Mrv2MainEditor::buildQueryPage()
         page->setTransparency(false);
     }
     CBitmap* run = sharedImages->bitmapCache.get("exportButton.png");
-    page->addView(new CKickButton(CRect(4, 2, 4 + run->getWidth(), 2 + run->getHeight() / 2), this, kTagRunQuery, run));
+    page->addView(new CKickButtonWithText(CRect(4, 2, 4 + run->getWidth(), 2 + run->getHeight() / 2), this,
+                                          kTagRunQuery, run, "Run"));
     // The time and the status, light on the band, level with the button.
     auto field = [&](const CRect& place) {
         auto* label = new Label(place, "", kLeftText);

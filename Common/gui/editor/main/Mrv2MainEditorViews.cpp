@@ -189,6 +189,8 @@ void Mrv2MainEditor::buildScrollbarDrawers()
         sharedImages->listScrollbarDrawer =
             new LSScrollbarDrawer(sharedImages->bitmapCache.get("VertScrollbarBg.png"),
                                   sharedImages->bitmapCache.get("VertScrollbar.png"), 4, 4, 0);
+        // The library browser's columns and the query grid: no bar with nothing to scroll.
+        sharedImages->listScrollbarDrawer->setHiddenWhenAllShown(true);
         sharedImages->scrollbarDrawer =
             new LSScrollbarDrawer(sharedImages->bitmapCache.get("browser_scrollbox_vertical.png"),
                                   sharedImages->bitmapCache.get("browser_scroll_vertical.png"), 4, 4, 0);

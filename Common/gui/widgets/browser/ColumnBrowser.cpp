@@ -480,6 +480,14 @@ void ColumnBrowser::layout()
         removeView(last, true);
     }
 
+    // A column whose rows do not all fit ends on a whole row, its scroll bar
+    // reaching the rest; the browser's ground shows in the few pixels below.
+    const int rowHeight = source->getRowHeight(this);
+    auto columnHeight = [&](int32_t i) {
+        if (rowHeight <= 0 || source->getRowCount(i, this) * rowHeight <= contentHeight)
+            return contentHeight;
+        return std::max(rowHeight, contentHeight - contentHeight % rowHeight);
+    };
     const bool reordering = dragged >= 0 && dragged < count;
     int x = 0;
     int32_t placed = 0;
@@ -492,7 +500,7 @@ void ColumnBrowser::layout()
             gapDone = true;
         }
         const int w = source->getColumnWidth(i, this);
-        const CRect r(x, 0, x + w, contentHeight);
+        const CRect r(x, 0, x + w, columnHeight(i));
         columns[static_cast<size_t>(i)]->setViewSize(r);
         columns[static_cast<size_t>(i)]->setMouseableArea(r);
         columns[static_cast<size_t>(i)]->updateContentSize();
@@ -501,7 +509,7 @@ void ColumnBrowser::layout()
     }
     if (reordering) {
         const int left = restingLeft(dragged) + dragOffset;
-        const CRect r(left, 0, left + source->getColumnWidth(dragged, this), contentHeight);
+        const CRect r(left, 0, left + source->getColumnWidth(dragged, this), columnHeight(dragged));
         columns[static_cast<size_t>(dragged)]->setViewSize(r);
         columns[static_cast<size_t>(dragged)]->setMouseableArea(r);
         columns[static_cast<size_t>(dragged)]->updateContentSize();

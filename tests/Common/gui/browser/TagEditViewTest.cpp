@@ -367,7 +367,8 @@ TEST_F(TagEditViewTest, TheDrawnViewShowsItsControlsGroupsAndSwitchedTags)
              skinColour("cancel_button.png", 0), 1, "Cancel"},
             {static_cast<int>(autoTag.right) - 4, static_cast<int>(autoTag.bottom) - 4,
              skinColour("tag_edit_autotagbutt.png", 0), 1, "auto-tag switched off"},
-            {112, kHeight - 3, kWhiteCColor, 1, "priority field"},
+            // The white field is drawn on a picture of its own (the skin's field rim).
+            {112, kHeight - 3, skinColour("tag_edit_priority_field.png", 0), 1, "priority field"},
         },
         "tag-edit-view");
     EXPECT_TRUE(report.passed) << report.failures << report.keptPicture;

@@ -607,7 +607,8 @@ TEST_F(TagEditPage, TheTagToolsRowLiesAtTheTopAndComesToTheFrontWithThePage)
     ASSERT_TRUE(picture);
     EXPECT_TRUE(probe::probePixels(*picture,
                                    {{97 + 26, 22, editortest::skinColour("updateDatabaseButton.png"), 1, "update"},
-                                    {150 + 25, 22, editortest::skinColour("exportButton.png"), 1, "export"}},
+                                    // (right of its face's own caption, "Export", which the button writes)
+                                    {150 + 47, 40, editortest::skinColour("exportButton.png"), 1, "export"}},
                                    "tag-tools-row"));
 
     // The database update is the dispatcher's rebuild: its page says so.

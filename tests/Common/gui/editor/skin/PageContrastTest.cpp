@@ -60,93 +60,10 @@ namespace {
 
 using namespace VSTGUI;
 
-constexpr double kLeastContrast = 4.5;   // WCAG 2, level AA, for normal text
-
-using skintest::mainEditorEntry;
-
-class EditorInProductSkin : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        testkit::KitSpec spec;
-        spec.pads = {"Kick", "Snare", "Hihat", "Ride"};
-        spec.graphics = withKitPicture;
-        ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), spec, "MVX2_TestKit", "Test Kit"));
-        if (!knobConf.empty())
-            testsupport::writeFile(root.path() + "/MVX2_TestKit/knobconf", knobConf);
-        ASSERT_TRUE(host.loadEntry(mainEditorEntry)) << host.error();
-        instrument()->setSetting("Conveniences", conveniences ? "1" : "0");
-        ASSERT_TRUE(host.start()) << host.error();
-        ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
-        idle(20);
-        // The scratch home's missing groove library may bring up a notice.
-        if (editor()->getModalPage())
-            editor()->closeModalPage();
-    }
-    void TearDown() override
-    {
-        if (editor() && editor()->isEditorOpen())
-            host.dispatch(effEditClose);
-        host.unload();
-    }
-
-    Zod2Idiz* instrument() const
-    {
-        return dynamic_cast<Zod2Idiz*>(static_cast<AudioEffect*>(host.effect()->object));
-    }
-    Mrv2MainEditor* editor() const { return dynamic_cast<Mrv2MainEditor*>(instrument()->getEditor()); }
-    CFrame* frame() const { return editor()->getFrame(); }
-    Headless::HeadlessFrame* window() const { return Headless::Backend::of(frame()); }
-    void idle(int times)
-    {
-        for (int i = 0; i < times; ++i) {
-            host.dispatch(effEditIdle);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-    void click(int x, int y)
-    {
-        window()->mouseDown(CPoint(x, y), kLButton);
-        window()->mouseUp(CPoint(x, y), kLButton);
-        idle(5);
-    }
-
-    // The texts of root that read worse than the least contrast, one line each.
-    std::string poorTexts(const std::string& page, CViewContainer* root)
-    {
-        const std::vector<skintest::TextOnPicture> texts = skintest::measureTexts(frame(), root);
-        Headless::keepIfAsked(*window()->render(), "skin_" + page);
-        std::ostringstream out;
-        for (const skintest::TextOnPicture& t : texts) {
-            if (t.ratio >= kLeastContrast)
-                continue;
-            out << page << ": \"" << t.text << "\" " << t.where << " ink (" << int(t.ink.red) << ", " << int(t.ink.green)
-                << ", " << int(t.ink.blue) << ") on (" << int(t.background.red) << ", " << int(t.background.green) << ", "
-                << int(t.background.blue) << "): " << t.ratio << ":1\n";
-        }
-        measured += texts.size();
-        return out.str();
-    }
-
-    testsupport::TempDir root;
-    Headless::Backend backend;
-    testhost::TestHost host;
-    size_t measured = 0;
-    bool withKitPicture = false;   // the test kit's pad pictures (KitGraphics.h)
-    bool conveniences = false;     // the instrument's developer setting
-    std::string knobConf;          // the kit's "knobconf", when given
-};
-
-// The pixels of two pictures of the window that differ in a rectangle.
-int differingPixels(const CBitmap& a, const CBitmap& b, const CRect& area)
-{
-    int differ = 0;
-    for (int y = int(area.top); y < int(area.bottom); ++y)
-        for (int x = int(area.left); x < int(area.right); ++x)
-            differ += Headless::near(a.getPixel(x, y), b.getPixel(x, y), 3) ? 0 : 1;
-    return differ;
-}
+using skintest::ConveniencesInProductSkin;
+using skintest::differingPixels;
+using skintest::EditorInProductSkin;
+using skintest::kLeastContrast;
 
 class TapPanelInProductSkin : public EditorInProductSkin
 {
@@ -594,43 +511,6 @@ TEST_F(MixerRowInProductSkin, TheControlPanelsLieAboveTheSongAreaOnOneDarkHeader
     EXPECT_EQ(differingPixels(*window()->render(), *withoutBar, barPlace), 0) << "a thumb with nothing to scroll";
 }
 
-// The developer's windows that "Conveniences" adds, as a user who turns it on meets them.
-class ConveniencesInProductSkin : public EditorInProductSkin
-{
-protected:
-    ConveniencesInProductSkin()
-    {
-        conveniences = true;
-        withKitPicture = true;
-    }
-    void SetUp() override
-    {
-        EditorInProductSkin::SetUp();
-        idle(20);
-        dismissInsertPage();
-    }
-    // The developer's page of the scratch home's inserts, which the periodic update opens again.
-    void dismissInsertPage()
-    {
-        for (int i = 0; i < 4 && editor()->getModalPage(); ++i)
-            editor()->closeModalPage();
-        ASSERT_EQ(editor()->getModalPage(), nullptr);
-    }
-    // The hidden zone in the window's bottom left corner shows the preset builder.
-    void toggleBuilder()
-    {
-        window()->mouseDown(CPoint(5, 620), kLButton);
-        window()->mouseUp(CPoint(5, 620), kLButton);
-    }
-    static CRect inWindow(CView* view)
-    {
-        const CRect r = view->getViewSize();
-        CPoint topLeft = r.getTopLeft();
-        view->localToFrame(topLeft);
-        return CRect(topLeft.x, topLeft.y, topLeft.x + r.getWidth(), topLeft.y + r.getHeight());
-    }
-};
-
 // The scratch home has no groove library: the database reader ends without
 // scanning, and the scan page that its start brought up goes by itself.
 TEST_F(ConveniencesInProductSkin, TheScanPageGoesOnceTheReaderEndsWithoutALibrary)
@@ -737,14 +617,7 @@ TEST_F(ConveniencesInProductSkin, ThePresetBuildersCaptionsReadOnTheirGroundsWho
         const auto without = window()->render();
         display->setFontColor(ink);
         const CRect r = inWindow(display);
-        CRect changed;
-        for (int y = int(r.top); y < int(r.bottom); ++y)
-            for (int x = int(r.left); x < int(r.right); ++x)
-                if (!Headless::near(withTexts->getPixel(x, y), without->getPixel(x, y), 8))
-                    changed = changed.isEmpty() ? CRect(x, y, x + 1, y + 1)
-                                                : CRect(std::min<double>(changed.left, x), std::min<double>(changed.top, y),
-                                                        std::max<double>(changed.right, x + 1),
-                                                        std::max<double>(changed.bottom, y + 1));
+        const CRect changed = skintest::changedBounds(*withTexts, *without, r, 8);
         if (!changed.isEmpty() && changed.right >= r.right - 1)
             cut << display->getClassName() << " (" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom
                 << "): its text inks from x " << changed.left << " to " << changed.right << "\n";
