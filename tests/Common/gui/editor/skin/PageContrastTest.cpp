@@ -292,6 +292,19 @@ TEST_F(TapPanelInProductSkin, TheOpenPanelLeavesTheKitAndTheTopBarsControlsInSig
     // the main menu's button.
     EXPECT_EQ(differingPixels(*search, *tapping, CRect(612, 8, 798, 41)), 0) << "preset display";
     EXPECT_EQ(differingPixels(*search, *tapping, CRect(839, 15, 894, 34)), 0) << "main menu button";
+    // The tempo knob (169, 488, 230, 549) has its caption below it, the tap
+    // grid's menu (146, 563, 255, 595) its caption at its right.
+    const auto inked = [&](const CRect& box) {
+        int light = 0;
+        for (int y = int(box.top); y < int(box.bottom); ++y)
+            for (int x = int(box.left); x < int(box.right); ++x) {
+                const CColor c = tapping->getPixel(x, y);
+                light += c.red + c.green + c.blue > 3 * 150;
+            }
+        return light;
+    };
+    EXPECT_GT(inked(CRect(169, 541, 230, 556)), 20) << "the tempo knob's caption";
+    EXPECT_GT(inked(CRect(258, 572, 296, 590)), 20) << "the grid menu's caption";
     recorder->stopTapping();
     EXPECT_FALSE(editor()->isKnockseekTapPanelOpen());
 }
