@@ -190,6 +190,50 @@ TEST(ProductSkin, SongBlockLabelsReadOnEveryPartType)
     EXPECT_EQ(blocks, 16);
 }
 
+// The hits drawn on a song block (note_dot.png) stay in sight on the bodies
+// of normal and of selected (lit) blocks of every part type: some pixel of
+// the dot keeps at least 3:1 (WCAG 2, graphics) against the body under it.
+TEST(ProductSkin, SongBlockHitsStandOutOnEveryPartType)
+{
+    const auto luminance = [](double r, double g, double b) {
+        const auto linear = [](double c) {
+            c /= 255.0;
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+    };
+    const skingen::SkinTable table = productTable();
+    const skingen::ArtPainter painter(kitFonts());
+    std::vector<skingen::Rgba> dot;
+    std::string error;
+    const auto dotRow = std::find_if(table.rows.begin(), table.rows.end(), [](const skingen::SkinRow& row) {
+        return row.resource == skingen::resourceName("note_dot.png");
+    });
+    ASSERT_NE(dotRow, table.rows.end());
+    ASSERT_TRUE(painter.paint(*dotRow, dot, error)) << error;
+    int blocks = 0;
+    for (const skingen::SkinRow& row : table.rows) {
+        const int number = std::atoi(row.resource.c_str());
+        if (row.resource != std::to_string(number) || number < 600 || number > 615)
+            continue;   // images 600 to 607 normal, 608 to 615 selected
+        std::vector<skingen::Rgba> pixels;
+        ASSERT_TRUE(painter.paint(row, pixels, error)) << error;
+        ++blocks;
+        // The body where the hits lie: between the header band and the foot.
+        const skingen::Rgba& body = pixels[size_t(row.height / 2) * size_t(row.width) + size_t(row.width / 2)];
+        const double under = luminance(body.red, body.green, body.blue);
+        double best = 1.0;
+        for (const skingen::Rgba& p : dot) {
+            const double a = p.alpha / 255.0;
+            const double l = luminance(a * p.red + (1 - a) * body.red, a * p.green + (1 - a) * body.green,
+                                       a * p.blue + (1 - a) * body.blue);
+            best = std::max(best, (std::max(l, under) + 0.05) / (std::min(l, under) + 0.05));
+        }
+        EXPECT_GE(best, 3.0) << "block image " << row.resource;
+    }
+    EXPECT_EQ(blocks, 16);
+}
+
 TEST(ProductSkin, MenuIconsStandOutOnTheMenusPaper)
 {
     // The pop-up menus draw on light paper (242, 242, 242) in black ink: the
