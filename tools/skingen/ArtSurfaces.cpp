@@ -620,6 +620,8 @@ bool paintNote(ArtCanvas& canvas, const ArtWords& art, const FrameArt& f, std::s
             canvas.strokeRounded(b, b.shorter() / 2, Colour::hex(kText));
     } else if (shape == "square") {
         canvas.fillRounded(b, art.number("radius", 1), colour);
+        if (art.has("edge"))
+            canvas.strokeRounded(b.inset(0.5), std::max(0.0, art.number("radius", 1) - 0.5), edge);
         if (art.flag("ring"))
             canvas.strokeRounded(b, 1, Colour::hex(kText));
     } else if (shape == "diamond") {

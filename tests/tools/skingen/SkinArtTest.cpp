@@ -190,9 +190,11 @@ TEST(ProductSkin, SongBlockLabelsReadOnEveryPartType)
     EXPECT_EQ(blocks, 16);
 }
 
-// The hits drawn on a song block (note_dot.png) stay in sight on the bodies
-// of normal and of selected (lit) blocks of every part type: some pixel of
-// the dot keeps at least 3:1 (WCAG 2, graphics) against the body under it.
+// The hits drawn on a song block (note_dot.png; noteDot.png and, for the
+// chosen pieces, noteDot_edit.png while a block's play style is edited) stay
+// in sight on the bodies of normal and of selected (lit) blocks of every part
+// type: some pixel of the dot keeps at least 3:1 (WCAG 2, graphics) against
+// the body under it.
 TEST(ProductSkin, SongBlockHitsStandOutOnEveryPartType)
 {
     const auto luminance = [](double r, double g, double b) {
@@ -204,13 +206,16 @@ TEST(ProductSkin, SongBlockHitsStandOutOnEveryPartType)
     };
     const skingen::SkinTable table = productTable();
     const skingen::ArtPainter painter(kitFonts());
-    std::vector<skingen::Rgba> dot;
+    std::vector<std::pair<std::string, std::vector<skingen::Rgba>>> dots;
     std::string error;
-    const auto dotRow = std::find_if(table.rows.begin(), table.rows.end(), [](const skingen::SkinRow& row) {
-        return row.resource == skingen::resourceName("note_dot.png");
-    });
-    ASSERT_NE(dotRow, table.rows.end());
-    ASSERT_TRUE(painter.paint(*dotRow, dot, error)) << error;
+    for (const char* name : {"note_dot.png", "noteDot.png", "noteDot_edit.png"}) {
+        const auto row = std::find_if(table.rows.begin(), table.rows.end(), [&](const skingen::SkinRow& r) {
+            return r.resource == skingen::resourceName(name);
+        });
+        ASSERT_NE(row, table.rows.end()) << name;
+        dots.emplace_back(name, std::vector<skingen::Rgba>());
+        ASSERT_TRUE(painter.paint(*row, dots.back().second, error)) << error;
+    }
     int blocks = 0;
     for (const skingen::SkinRow& row : table.rows) {
         const int number = std::atoi(row.resource.c_str());
@@ -222,14 +227,16 @@ TEST(ProductSkin, SongBlockHitsStandOutOnEveryPartType)
         // The body where the hits lie: between the header band and the foot.
         const skingen::Rgba& body = pixels[size_t(row.height / 2) * size_t(row.width) + size_t(row.width / 2)];
         const double under = luminance(body.red, body.green, body.blue);
-        double best = 1.0;
-        for (const skingen::Rgba& p : dot) {
-            const double a = p.alpha / 255.0;
-            const double l = luminance(a * p.red + (1 - a) * body.red, a * p.green + (1 - a) * body.green,
-                                       a * p.blue + (1 - a) * body.blue);
-            best = std::max(best, (std::max(l, under) + 0.05) / (std::min(l, under) + 0.05));
+        for (const auto& [name, dot] : dots) {
+            double best = 1.0;
+            for (const skingen::Rgba& p : dot) {
+                const double a = p.alpha / 255.0;
+                const double l = luminance(a * p.red + (1 - a) * body.red, a * p.green + (1 - a) * body.green,
+                                           a * p.blue + (1 - a) * body.blue);
+                best = std::max(best, (std::max(l, under) + 0.05) / (std::min(l, under) + 0.05));
+            }
+            EXPECT_GE(best, 3.0) << name << " on block image " << row.resource;
         }
-        EXPECT_GE(best, 3.0) << "block image " << row.resource;
     }
     EXPECT_EQ(blocks, 16);
 }
