@@ -512,8 +512,12 @@ void SQLiteDataBrowserHelper::openRowMenu(const CPoint& where, int32_t row, Fadr
     {
         if (VSTGUI::CViewContainer* holder = browser->getResultHolder())
             holder->invalid();
+        // where is in the list's own space; the menu opens at the pointer, in the frame's.
+        CPoint at = where;
+        if (view != nullptr)
+            view->localToFrame(at);
         browser->popupResultContextMenu(resultRow(row)->fileAvailable, isDatabaseIdle() && !addInProgress,
-                                        conveniences(), where);
+                                        conveniences(), at);
     }
     provider->setStateSelection(provider->getSelectedEntityId());
 }

@@ -269,6 +269,25 @@ TEST_F(ResultListTest, TheResultMenuKeepsTheMinimumColumns)
     options->forget();
 }
 
+// A right click on a result of a list that lies inside the page opens the
+// row's menu at the pointer, not at the pointer's place within the list.
+TEST_F(ResultListTest, TheRowMenuOpensAtThePointer)
+{
+    for (int i = 0; i < 4; ++i)
+        provider.addResult("groove " + std::to_string(i));
+    auto* page = new CViewContainer(CRect(12, 216, 812, 516));
+    frame->addView(page);
+    auto* results = new FadrelDataBrowser(CRect(0, 0, 400, 200), frame, &helper, 908, 8);
+    page->addView(results);
+    panel.results = results;
+    const int32_t name = columnOf(provider, 0);
+    const CRect cell = results->getCellRect(2, name);
+    const CPoint pointer(cell.left + 20, cell.top + 5);
+    helper.cellMouseDown(pointer, kRButton, 2, name, results);
+    ASSERT_EQ(panel.contextMenuPoints.size(), 1u);
+    EXPECT_EQ(panel.contextMenuPoints[0], CPoint(pointer.x + 12, pointer.y + 216));
+}
+
 TEST_F(ResultListTest, SeekingKeysAndFavouritesOnTheList)
 {
     for (int i = 0; i < 4; ++i)
