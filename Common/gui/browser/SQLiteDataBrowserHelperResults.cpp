@@ -710,14 +710,21 @@ CMouseEventResult SQLiteDataBrowserHelper::cellMouseUp(const CPoint& where, cons
 }
 
 CMouseEventResult SQLiteDataBrowserHelper::headerMouseDown(const CPoint& where, const CButtonState& buttons,
-                                                           int32_t column, FadrelDataBrowser*)
+                                                           int32_t column, FadrelDataBrowser* view)
 {
     resultInsertPosition = column;
     if (isRightClick(buttons))
     {
         updateResultColumnsMenu();
+        // where is in the list's inner space; the menu opens at the pointer, in the frame's.
+        CPoint at = where;
+        if (view != nullptr)
+        {
+            at.offset(view->getViewSize().left, view->getViewSize().top);
+            view->localToFrame(at);
+        }
         if (resultMenu != nullptr)
-            popupMenuAt(resultMenu, where);
+            popupMenuAt(resultMenu, at);
         return kMouseEventHandled;
     }
     const ResultColumn* header = resultColumn(column);
