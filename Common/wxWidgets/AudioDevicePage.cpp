@@ -73,6 +73,7 @@ AudioDevicePage::AudioDevicePage(solohost* engine, AudioSettingsDialog* owner, w
         bufferSizeChoice_->Append(entry);
     addRow(bufferSizeLabel_, bufferSizeChoice_);
     fillBufferSizes(host);
+    evenLabelWidths({deviceTypeLabel_, deviceLabel_, asioControlLabel_, bufferSizeLabel_});
 
     mainSizer_->AddSpacer(border);
     auto* status = new wxBoxSizer(wxVERTICAL);

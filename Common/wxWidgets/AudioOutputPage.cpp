@@ -68,6 +68,7 @@ AudioOutputPage::AudioOutputPage(solohost* engine, AudioSettingsDialog* owner, w
             sizer->AddSpacer(scaled(10));
         addRow(pair + 1);
     }
+    evenLabelWidths(routeLabels_);
 
     SetSizer(sizer);
     bindEvents();

@@ -48,6 +48,17 @@ wxStaticText* AudioOptionsPageInterface::makeLabel(const wxString& text, int wid
     return label;
 }
 
+void AudioOptionsPageInterface::evenLabelWidths(const std::vector<wxStaticText*>& labels)
+{
+    int widest = 0;
+    for (const wxStaticText* label : labels)
+        if (label)
+            widest = std::max(widest, label->GetMinSize().GetWidth());
+    for (wxStaticText* label : labels)
+        if (label)
+            label->SetMinSize(wxSize(widest, -1));
+}
+
 AudioSettingsDialog::AudioSettingsDialog(solohost* engine, HostFrame& frame, wxWindow* parent, wxWindowID id,
                                          const wxString& title, const wxPoint& position, const wxSize& size,
                                          long style, int32_t initialPage)

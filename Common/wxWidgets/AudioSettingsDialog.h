@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class AudioDevicePage;
 class AudioHost;
@@ -48,6 +49,9 @@ protected:
     int scaled(int size) const;
     // A label at least width wide (at the display scale) that grows to show its whole text.
     wxStaticText* makeLabel(const wxString& text, int width, long style = 0);
+    // Widens the labels of one column to the widest, so that the controls
+    // beside them line up.
+    static void evenLabelWidths(const std::vector<wxStaticText*>& labels);
 
     AudioSettingsDialog* ownerDialog_;
     bool changed_ = false;

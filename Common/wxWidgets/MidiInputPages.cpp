@@ -172,7 +172,10 @@ MidiChannelPage::MidiChannelPage(solohost* engine, AudioSettingsDialog* owner, w
     channelChoice_->SetSelection(channel <= 16 ? int(channel) : wxNOT_FOUND);
     row->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxALL, scaled(5));
     row->Add(channelChoice_, 0, wxALIGN_CENTER_VERTICAL | wxALL, scaled(5));
-    SetSizer(row);
+    // At the top of the page, as the other pages' first rows.
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(row);
+    SetSizer(column);
     bindEvents();
 }
 

@@ -615,12 +615,21 @@ bool paintNote(ArtCanvas& canvas, const ArtWords& art, const FrameArt& f, std::s
     canvas.clear();
     const Box b = Box {0, 0, f.width, f.height}.inset(art.number("margin", 0));
     const std::string shape = art.get("shape", "round");
+    // An optional dark edge keeps a light dot in sight on the lit bodies of
+    // selected song blocks as well as on the dark ones.
+    Colour edge = Colour::hex(0, 0.0);
+    if (!art.colour("edge", edge, error))
+        return false;
     if (shape == "round") {
         canvas.fillCircle(b.cx(), b.cy(), b.shorter() / 2, colour);
+        if (art.has("edge"))
+            canvas.strokeRounded(b.inset(0.5), b.shorter() / 2 - 0.5, edge);
         if (art.flag("ring"))
             canvas.strokeRounded(b, b.shorter() / 2, Colour::hex(kText));
     } else if (shape == "square") {
         canvas.fillRounded(b, art.number("radius", 1), colour);
+        if (art.has("edge"))
+            canvas.strokeRounded(b.inset(0.5), std::max(0.0, art.number("radius", 1) - 0.5), edge);
         if (art.flag("ring"))
             canvas.strokeRounded(b, 1, Colour::hex(kText));
     } else if (shape == "diamond") {

@@ -512,8 +512,12 @@ void SQLiteDataBrowserHelper::openRowMenu(const CPoint& where, int32_t row, Fadr
     {
         if (VSTGUI::CViewContainer* holder = browser->getResultHolder())
             holder->invalid();
+        // where is in the list's own space; the menu opens at the pointer, in the frame's.
+        CPoint at = where;
+        if (view != nullptr)
+            view->localToFrame(at);
         browser->popupResultContextMenu(resultRow(row)->fileAvailable, isDatabaseIdle() && !addInProgress,
-                                        conveniences(), where);
+                                        conveniences(), at);
     }
     provider->setStateSelection(provider->getSelectedEntityId());
 }
@@ -706,14 +710,21 @@ CMouseEventResult SQLiteDataBrowserHelper::cellMouseUp(const CPoint& where, cons
 }
 
 CMouseEventResult SQLiteDataBrowserHelper::headerMouseDown(const CPoint& where, const CButtonState& buttons,
-                                                           int32_t column, FadrelDataBrowser*)
+                                                           int32_t column, FadrelDataBrowser* view)
 {
     resultInsertPosition = column;
     if (isRightClick(buttons))
     {
         updateResultColumnsMenu();
+        // where is in the list's inner space; the menu opens at the pointer, in the frame's.
+        CPoint at = where;
+        if (view != nullptr)
+        {
+            at.offset(view->getViewSize().left, view->getViewSize().top);
+            view->localToFrame(at);
+        }
         if (resultMenu != nullptr)
-            popupMenuAt(resultMenu, where);
+            popupMenuAt(resultMenu, at);
         return kMouseEventHandled;
     }
     const ResultColumn* header = resultColumn(column);

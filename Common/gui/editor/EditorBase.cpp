@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CDrawContext.h"
 #include "platform/vstgui/view/CControl.h"
 #include "gui/editor/CDropFrame.h"
 #include "platform/vstgui/view/CFileSelector.h"
@@ -18,6 +19,55 @@
 #include "platform/vst2/VstFileType.h"
 
 using namespace VSTGUI;
+
+namespace {
+
+// The veil of a dialog picture smaller than the window, laid round the
+// picture so that the whole window dims alike while the page is open.
+class ModalSurround : public CView
+{
+public:
+    ModalSurround(const CRect& area, const CRect& hole, const CColor& veil) : CView(area), hole(hole), veil(veil)
+    {
+        setMouseEnabled(false);
+        setTransparency(true);
+    }
+
+    void draw(CDrawContext* context) override
+    {
+        context->setFillColor(veil);
+        const CRect bands[] = {CRect(size.left, size.top, size.right, hole.top),
+                               CRect(size.left, hole.bottom, size.right, size.bottom),
+                               CRect(size.left, hole.top, hole.left, hole.bottom),
+                               CRect(hole.right, hole.top, size.right, hole.bottom)};
+        for (const CRect& band : bands)
+            if (band.getWidth() > 0 && band.getHeight() > 0)
+                context->drawRect(band, kDrawFilled);
+        setDirty(false);
+    }
+
+private:
+    CRect hole;
+    CColor veil;
+};
+
+// A surround for view when its picture leaves part of area bare and is
+// see-through at its corner (its veil); none otherwise.
+CView* makeModalSurround(const CRect& area, CView* view)
+{
+    const CRect box = view->getViewSize();
+    CBitmap* picture = view->getBackground();
+    if (!picture || picture->getWidth() <= 0 || picture->getHeight() <= 0)
+        return nullptr;
+    if (box.left <= area.left && box.top <= area.top && box.right >= area.right && box.bottom >= area.bottom)
+        return nullptr;
+    const CColor corner = picture->getPixel(0, 0);
+    if (corner.alpha == 0 || corner.alpha == 255)
+        return nullptr;
+    return new ModalSurround(area, box, corner);
+}
+
+}  // namespace
 
 int32_t EditorBase35::hostKnobMode = kLinearMode;
 int32_t EditorBase35::userKnobMode = -1;
@@ -243,6 +293,9 @@ void EditorBase35::openModalPage(ModalPage* page)
     if (!view)
         return;
     modalView = view;
+    modalSurround = makeModalSurround(area, view);
+    if (modalSurround)
+        frame->addView(modalSurround);
     if (!frame->setModalView(view)) {
         logError("openModalPage: the frame shows another modal view\n");
         frame->addView(view);
@@ -262,9 +315,12 @@ void EditorBase35::closeModalPage()
         } else if (modalView && frame->isChild(modalView)) {
             frame->removeView(modalView, true);
         }
+        if (modalSurround && frame->isChild(modalSurround))
+            frame->removeView(modalSurround, true);
         frame->invalid();
     }
     modalView = nullptr;
+    modalSurround = nullptr;
     // The page's text field goes with it: the next idle must not focus it.
     pendingTextEdit = nullptr;
     ModalPage* page = modalPage;
@@ -371,6 +427,16 @@ void EditorBase35::setViewTooltip(CView* view, const char* text)
 }
 
 // --- geometry ------------------------------------------------------------------------------------------------
+
+void EditorBase35::raiseModalPage()
+{
+    if (!frame || !modalView || modalView->getParentView() != frame)
+        return;
+    if (modalSurround && frame->isChild(modalSurround))
+        frame->bringToFront(modalSurround);
+    frame->bringToFront(modalView);
+    modalView->invalid();
+}
 
 void EditorBase35::bringViewToFront(CView* view)
 {

@@ -150,6 +150,9 @@ public:
     void closeModalPage();
     ModalPage* getModalPage() const { return modalPage; }
     VSTGUI::CView* getModalView() const { return modalView; }
+    // Brings the page (and the veil round a page smaller than the window) to
+    // the front of the frame's children, keeping it the frame's modal view.
+    void raiseModalPage();
     // A text field of the shown page to open for typing once nothing has the
     // focus; forgotten when its page closes.
     void setPendingTextEdit(VSTGUI::CTextEdit* field) { pendingTextEdit = field; }
@@ -202,6 +205,7 @@ protected:
     int built = 0;
     int32_t pendingIdleCommand = 0;
     VSTGUI::CView* modalView = nullptr;
+    VSTGUI::CView* modalSurround = nullptr;   // the frame's child while the page is open
     ModalPage* modalPage = nullptr;
     VSTGUI::CBitmap* backgroundBitmap = nullptr;   // retained
     int32_t options;

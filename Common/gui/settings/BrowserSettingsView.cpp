@@ -187,6 +187,7 @@ BrowserSettingsView::BrowserSettingsView(SettingsHost* host, Zod2Idiz* plug, con
 {
     exclamation = new CBitmap(CResourceDescription("exclamation_symbol.png"));
     scrollbarDrawer = new LSScrollbarDrawer(image("VertScrollbarBg.png"), image("VertScrollbar.png"), 4, 4, 0);
+    scrollbarDrawer->setHiddenWhenAllShown(true);   // no bar while every row is in sight
     SQLMidiDataProvider* provider = editor->getGrooveProvider();
     if (provider != nullptr && provider->isUserDatabaseReady())
         rebuild();

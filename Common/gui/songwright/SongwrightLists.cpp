@@ -118,8 +118,11 @@ std::unique_ptr<SongwrightScrollDrawer> scrollDrawerFrom(BitmapCache* images)
 {
     if (!images)
         return nullptr;
-    return std::make_unique<SongwrightScrollDrawer>(images->get("suggestions_scroller_bg.png"),
-                                                    images->get("suggestions_scroller.png"));
+    auto drawer = std::make_unique<SongwrightScrollDrawer>(images->get("suggestions_scroller_bg.png"),
+                                                           images->get("suggestions_scroller.png"));
+    // A list whose rows are all in sight shows no bar.
+    drawer->setHiddenWhenAllShown(true);
+    return drawer;
 }
 
 }  // namespace

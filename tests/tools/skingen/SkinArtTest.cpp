@@ -45,6 +45,23 @@ std::string painterOf(const skingen::SkinRow& row)
     return {};
 }
 
+// The relative luminance of an sRGB colour (WCAG 2), channels 0 to 255.
+double luminance(double r, double g, double b)
+{
+    const auto linear = [](double c) {
+        c /= 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+
+// The song block images: 600 to 607 normal, 608 to 615 selected.
+bool isSongBlock(const skingen::SkinRow& row)
+{
+    const int number = std::atoi(row.resource.c_str());
+    return row.resource == std::to_string(number) && number >= 600 && number <= 615;
+}
+
 std::vector<skingen::Rgba> framePixels(const std::vector<skingen::Rgba>& pixels, const skingen::SkinRow& row, int k)
 {
     const size_t size = size_t(row.width) * size_t(row.frameHeight());
@@ -156,21 +173,13 @@ TEST(ProductSkin, EveryCaptionFitsItsImage)
 // keep 4.5:1 (WCAG 2) against each opaque pixel of those bands.
 TEST(ProductSkin, SongBlockLabelsReadOnEveryPartType)
 {
-    const auto luminance = [](double r, double g, double b) {
-        const auto linear = [](double c) {
-            c /= 255.0;
-            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
-    };
     const double ink = luminance(30, 30, 30);
     const skingen::SkinTable table = productTable();
     const skingen::ArtPainter painter(kitFonts());
     int blocks = 0;
     for (const skingen::SkinRow& row : table.rows) {
-        const int number = std::atoi(row.resource.c_str());
-        if (row.resource != std::to_string(number) || number < 600 || number > 615)
-            continue;   // images 600 to 607 normal, 608 to 615 selected
+        if (!isSongBlock(row))
+            continue;
         std::vector<skingen::Rgba> pixels;
         std::string error;
         ASSERT_TRUE(painter.paint(row, pixels, error)) << error;
@@ -190,17 +199,53 @@ TEST(ProductSkin, SongBlockLabelsReadOnEveryPartType)
     EXPECT_EQ(blocks, 16);
 }
 
+// The hits drawn on a song block (note_dot.png; noteDot.png and, for the
+// chosen pieces, noteDot_edit.png while a block's play style is edited) stay
+// in sight on the bodies of normal and of selected (lit) blocks of every part
+// type: some pixel of the dot keeps at least 3:1 (WCAG 2, graphics) against
+// the body under it.
+TEST(ProductSkin, SongBlockHitsStandOutOnEveryPartType)
+{
+    const skingen::SkinTable table = productTable();
+    const skingen::ArtPainter painter(kitFonts());
+    std::vector<std::pair<std::string, std::vector<skingen::Rgba>>> dots;
+    std::string error;
+    for (const char* name : {"note_dot.png", "noteDot.png", "noteDot_edit.png"}) {
+        const auto row = std::find_if(table.rows.begin(), table.rows.end(), [&](const skingen::SkinRow& r) {
+            return r.resource == skingen::resourceName(name);
+        });
+        ASSERT_NE(row, table.rows.end()) << name;
+        dots.emplace_back(name, std::vector<skingen::Rgba>());
+        ASSERT_TRUE(painter.paint(*row, dots.back().second, error)) << error;
+    }
+    int blocks = 0;
+    for (const skingen::SkinRow& row : table.rows) {
+        if (!isSongBlock(row))
+            continue;
+        std::vector<skingen::Rgba> pixels;
+        ASSERT_TRUE(painter.paint(row, pixels, error)) << error;
+        ++blocks;
+        // The body where the hits lie: between the header band and the foot.
+        const skingen::Rgba& body = pixels[size_t(row.height / 2) * size_t(row.width) + size_t(row.width / 2)];
+        const double under = luminance(body.red, body.green, body.blue);
+        for (const auto& [name, dot] : dots) {
+            double best = 1.0;
+            for (const skingen::Rgba& p : dot) {
+                const double a = p.alpha / 255.0;
+                const double l = luminance(a * p.red + (1 - a) * body.red, a * p.green + (1 - a) * body.green,
+                                           a * p.blue + (1 - a) * body.blue);
+                best = std::max(best, (std::max(l, under) + 0.05) / (std::min(l, under) + 0.05));
+            }
+            EXPECT_GE(best, 3.0) << name << " on block image " << row.resource;
+        }
+    }
+    EXPECT_EQ(blocks, 16);
+}
+
 TEST(ProductSkin, MenuIconsStandOutOnTheMenusPaper)
 {
     // The pop-up menus draw on light paper (242, 242, 242) in black ink: the
     // icons beside their entries need at least 3:1 (WCAG 2, graphics).
-    const auto luminance = [](double r, double g, double b) {
-        const auto linear = [](double c) {
-            c /= 255.0;
-            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
-    };
     constexpr double kPaper = 242;
     const std::set<std::string> menuIcons = {
         "icon_mute.png",  "icon_unmute.png", "icon_copy.png",          "icon_paste.png",

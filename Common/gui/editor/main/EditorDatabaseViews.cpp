@@ -258,8 +258,7 @@ void Mrv2MainEditor::updateDatabaseCovers()
             bringViewToFront(panelView);
         // The modal page stays the frame's modal view: moved within the
         // frame's children, never taken out.
-        if (CView* modal = getModalView(); modal && modal->getParentView() == frame)
-            frame->bringToFront(modal);
+        raiseModalPage();
     }
     for (DatabaseDialog* cover :
          {databaseViews->searchCover, databaseViews->playStyleCover, databaseViews->browserCover})

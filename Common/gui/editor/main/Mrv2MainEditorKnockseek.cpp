@@ -508,10 +508,7 @@ void Mrv2MainEditor::setBrowserCollapsed(bool collapse, bool animate)
         if (collapse && session->currentPage == kMixerPage) {
             bringViewToFront(songArea->songwrightPanel);
             bringViewToFront(pageViews->pages[kMixerPage]);
-            if (CView* modal = getModalView()) {
-                bringViewToFront(modal);
-                modal->invalid();
-            }
+            raiseModalPage();
         }
         if (animate) {
             if (!conveniencesOn())

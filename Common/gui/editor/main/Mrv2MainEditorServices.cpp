@@ -421,7 +421,10 @@ bool Mrv2MainEditor::mainMenuCommand(CControl* control, int32_t command, int32_t
             break;
         default: return true;   // nothing, not even the check
         }
+        // A command leaves no check: neither its own mark nor the check
+        // style's mark of the current entry.
         menu->checkEntryById(id, false);
+        menu->setValue(-1.f);
         return true;
     }
     case kTagLibraryAbout:

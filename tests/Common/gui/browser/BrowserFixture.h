@@ -103,9 +103,10 @@ public:
     void popupExcludeMenu(const char* entryTitle, const CPoint&) override { excludeMenus.push_back(entryTitle); }
     CIdMenu* getSearchOptionsMenu() override { return options; }
     CControlListener* getMenuListener() override { return nullptr; }
-    void popupResultContextMenu(bool available, bool addEnabled, bool, const CPoint&) override
+    void popupResultContextMenu(bool available, bool addEnabled, bool, const CPoint& where) override
     {
         contextMenus.push_back({available, addEnabled});
+        contextMenuPoints.push_back(where);
     }
     WebshopPopup* getWebshopPopup() override { return nullptr; }
     void hideWebshopPopup() override { ++hides; }
@@ -118,6 +119,7 @@ public:
     int resultWidth = 900;
     std::vector<std::string> excludeMenus;
     std::vector<std::pair<bool, bool>> contextMenus;
+    std::vector<CPoint> contextMenuPoints;   // frame space
     int hides = 0;
 };
 

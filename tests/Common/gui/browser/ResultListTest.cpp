@@ -269,6 +269,39 @@ TEST_F(ResultListTest, TheResultMenuKeepsTheMinimumColumns)
     options->forget();
 }
 
+// A right click on a result, or on the header, of a list that lies inside the
+// page opens its menu at the pointer, not at the pointer's place within the list.
+TEST_F(ResultListTest, TheRowAndHeaderMenusOpenAtThePointer)
+{
+    for (int i = 0; i < 4; ++i)
+        provider.addResult("groove " + std::to_string(i));
+    auto* page = new CViewContainer(CRect(12, 216, 812, 516));
+    frame->addView(page);
+    auto* results = new FadrelDataBrowser(CRect(0, 0, 400, 200), frame, &helper, 908, 8);
+    page->addView(results);
+    panel.results = results;
+    const int32_t name = columnOf(provider, 0);
+    const CRect cell = results->getCellRect(2, name);
+    const CPoint pointer(cell.left + 20, cell.top + 5);
+    helper.cellMouseDown(pointer, kRButton, 2, name, results);
+    ASSERT_EQ(panel.contextMenuPoints.size(), 1u);
+    EXPECT_EQ(panel.contextMenuPoints[0], CPoint(pointer.x + 12, pointer.y + 216));
+
+    // The header reports its press in the list's own space.
+    auto* options = new CIdMenu(CRect(0, 0, 10, 10), nullptr, 0);
+    panel.options = options;
+    helper.updateResultColumnsMenu();
+    CIdMenu* columns = helper.getResultColumnsMenu();
+    ASSERT_NE(columns, nullptr);
+    columns->remember();   // the frame's reference beside the helper's
+    frame->addView(columns);
+    backend.cancelPopup();
+    helper.headerMouseDown(CPoint(50, 5), kRButton, 1, results);
+    ASSERT_FALSE(backend.popups().empty());
+    EXPECT_EQ(backend.popups().back().where, CPoint(12 + 50, 216 + 5));
+    options->forget();
+}
+
 TEST_F(ResultListTest, SeekingKeysAndFavouritesOnTheList)
 {
     for (int i = 0; i < 4; ++i)

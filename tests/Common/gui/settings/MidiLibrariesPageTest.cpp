@@ -14,6 +14,7 @@
 #include "gui/widgets/Buttons.h"
 #include "gui/widgets/Label.h"
 #include "tests/Common/gui/settings/SettingsFixture.h"
+#include "tests/Common/gui/widgets/SkinColours.h"
 #include "platform/vstgui/view/ShellTargets.h"
 
 using namespace VSTGUI;
@@ -133,6 +134,28 @@ TEST_F(MidiLibrariesPageTest, ExtraFoldersAreListedUnderThirdPartyUnlessTheyAreP
     open({{"Lib/04@INSTALLED_PACK", "2.0"}});
     EXPECT_EQ(shownRows(), std::vector<std::string> {"User MIDI"});
     EXPECT_FALSE(page->getExtraFoldersHeading()->isVisible());
+}
+
+// The list shows its scroll bar only while some of its rows are out of sight.
+TEST_F(MidiLibrariesPageTest, TheListsScrollBarShowsOnlyWithRowsOutOfSight)
+{
+    const CColor thumb = skinColour("VertScrollbar.png", 0);
+    const auto barPixels = [&] {
+        auto picture = window->render();
+        int n = 0;
+        for (int y = 0; y < int(picture->getHeight()); ++y)
+            for (int x = 0; x < int(picture->getWidth()); ++x)
+                n += picture->getPixel(x, y) == thumb;
+        return n;
+    };
+    open();
+    ASSERT_EQ(shownRows(), std::vector<std::string> {"User MIDI"});
+    EXPECT_EQ(barPixels(), 0);
+    for (int i = 10; i < 30; ++i)
+        libraryFolder(std::to_string(i) + "@EXTRA_" + std::to_string(i));
+    open();
+    ASSERT_GT(shownRows().size(), 20u);
+    EXPECT_GT(barPixels(), 0);
 }
 
 TEST_F(MidiLibrariesPageTest, MyMidiFilesIsListedWhenItHoldsSomethingOrIsIncluded)

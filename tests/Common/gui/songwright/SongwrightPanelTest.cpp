@@ -377,4 +377,23 @@ TEST_F(PanelTest, ThePanelDrawsItsSourceListsPlayingRowAndStructurePreview)
     EXPECT_EQ(firstPurple, lastGrey + 1);
 }
 
+// A list shows its scroll bar only while some of its rows are out of sight.
+TEST_F(PanelTest, AListShowsItsScrollBarOnlyWithRowsOutOfSight)
+{
+    ASSERT_TRUE(setSource());
+    fillList(SongwrightModel::kIntro, {"Soft", "Softer"});
+    std::vector<std::string> verses;
+    for (int i = 1; i <= 12; ++i)
+        verses.push_back("Verse " + std::to_string(i));
+    fillList(SongwrightModel::kVerse, verses);
+    auto picture = window->render();
+    const CColor thumb = skinColour("suggestions_scroller.png", 0);
+    const CColor track = skinColour("suggestions_scroller_bg.png", 0);
+    for (const auto& [kind, scrolls] : {std::pair{SongwrightModel::kIntro, false}, {SongwrightModel::kVerse, true}}) {
+        const CRect list = frameRect(panel->partList(kind));
+        EXPECT_EQ(pixelsOf(*picture, list, thumb) > 0, scrolls) << "list " << kind;
+        EXPECT_EQ(pixelsOf(*picture, list, track) > 0, scrolls) << "list " << kind;
+    }
+}
+
 }  // namespace

@@ -614,6 +614,23 @@ TEST_F(SettingsDialog, TheChannelPageShowsAnyForAllChannelsAndSetsTheChosenOne)
     EXPECT_EQ(channelPage().channelChoice()->GetStringSelection(), "7");
 }
 
+// The pages' choices stand in one column whatever their labels' lengths, and
+// each page's first row lies at its top.
+TEST_F(SettingsDialog, EachPagesChoicesLineUpBelowItsTop)
+{
+    open(0);
+    AudioDevicePage& device = devicePage();
+    const int column = device.deviceTypeChoice()->GetPosition().x;
+    EXPECT_EQ(device.deviceChoice()->GetPosition().x, column) << "beside \"Output device:\"";
+    EXPECT_EQ(device.bufferSizeChoice()->GetPosition().x, column) << "beside \"Buffer size:\"";
+    choosePage(1);
+    ASSERT_GE(outputPage().outputCount(), 2);
+    EXPECT_EQ(outputPage().routeChoice(1)->GetPosition().x, outputPage().routeChoice(0)->GetPosition().x);
+    choosePage(3);
+    pump(30);
+    EXPECT_LT(channelPage().channelChoice()->GetPosition().y, device.deviceTypeChoice()->GetPosition().y + 8);
+}
+
 TEST_F(SettingsDialog, ScreenshotsOfTheFourPages)
 {
     ASSERT_TRUE(frame.getMidiInput().openNewDevice({1}));

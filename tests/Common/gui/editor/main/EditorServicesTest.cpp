@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include "tests/Common/gui/editor/EditorHostEntry.h"
@@ -167,6 +168,9 @@ TEST_F(ServicesTest, TheMainMenuTogglesLoggingAndOpensTheUpdateCheck)
     auto* dialog = dynamic_cast<CheckForUpdatesDialog*>(editor()->getModalPage());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->getVersionText(), "2.2.1");
+    // The command leaves no check mark in the menu the next time it opens.
+    for (int32_t i = 0; i < menu->getNbEntries(); ++i)
+        EXPECT_FALSE(menu->isCheckEntry(i) && std::string(menu->getEntry(i)->getTitle()) == "Check for Updates");
     EXPECT_TRUE(editor()->isUpdateCheckPending());
     host.dispatch(effEditIdle);   // the check starts from the next idle call
     EXPECT_FALSE(editor()->isUpdateCheckPending());

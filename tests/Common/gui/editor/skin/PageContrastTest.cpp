@@ -104,15 +104,33 @@ TEST_F(EditorInProductSkin, TheSettingsWindowsTextsStandOutOnEveryTab)
     EXPECT_EQ(poor, "");
 }
 
-TEST_F(EditorInProductSkin, TheDialogsTextsStandOut)
+// The dialogs' texts stand out, and every dialog whose picture veils the
+// editor dims the whole window round it alike: the top bar and the song
+// area's foot too, where the picture is smaller than the window. (The sound
+// library prompt is an opaque card of its own, without a veil.)
+TEST_F(EditorInProductSkin, TheDialogsTextsStandOutAndTheWholeWindowDimsRoundThem)
 {
     std::string poor;
-    auto check = [&](const std::string& name, ModalPage* page) {
+    const auto plain = window()->render();
+    const int height = int(plain->getHeight());
+    const auto dimsTheWindow = [&](const std::string& name) {
+        const auto shown = window()->render();
+        const auto light = [](const CBitmap& b, const CPoint& at) {
+            const CColor c = b.getPixel(int(at.x), int(at.y));
+            return c.red + c.green + c.blue;
+        };
+        // The preset display and the version label's plate, both light.
+        for (const CPoint at : {CPoint(700, 20), CPoint(835, height - 6)})
+            EXPECT_LT(light(*shown, at), light(*plain, at) * 3 / 4) << name << ": not dimmed at (" << at.x << ", " << at.y << ")";
+    };
+    auto check = [&](const std::string& name, ModalPage* page, bool veiled = true) {
         editor()->openModalPage(page);
         idle(3);
         auto* view = dynamic_cast<CViewContainer*>(editor()->getModalView());
         ASSERT_NE(view, nullptr) << name;
         poor += poorTexts(name, view);
+        if (veiled)
+            dimsTheWindow(name);
         editor()->closeModalPage();
         idle(2);
     };
@@ -121,9 +139,8 @@ TEST_F(EditorInProductSkin, TheDialogsTextsStandOut)
                                          "Remove folders", nullptr, nullptr, nullptr));
     check("restore_database", new RebuildDatabaseDialog());
     check("memory", new MemLimitPage(140, nullptr));
-    check("sound_library", new SoundPromptPage(editor(), nullptr));
+    check("sound_library", new SoundPromptPage(editor(), nullptr), false);
     // The update check's outcomes: a failure, and the list of updates.
-    const auto plain = window()->render();
     for (const bool failed : {true, false}) {
         auto* updates = new CheckForUpdatesDialog(editor(), nullptr, "2.2.1");
         editor()->openModalPage(updates);
@@ -155,6 +172,7 @@ TEST_F(EditorInProductSkin, TheDialogsTextsStandOut)
     auto* about = dynamic_cast<CViewContainer*>(editor()->getModalView());
     ASSERT_NE(about, nullptr);
     poor += poorTexts("about", about);
+    dimsTheWindow("about");
     editor()->closeModalPage();
     EXPECT_EQ(poor, "");
 }
@@ -191,6 +209,19 @@ TEST_F(TapPanelInProductSkin, TheOpenPanelLeavesTheKitAndTheTopBarsControlsInSig
     // the main menu's button.
     EXPECT_EQ(differingPixels(*search, *tapping, CRect(612, 8, 798, 41)), 0) << "preset display";
     EXPECT_EQ(differingPixels(*search, *tapping, CRect(839, 15, 894, 34)), 0) << "main menu button";
+    // The tempo knob (169, 488, 230, 549) has its caption below it, the tap
+    // grid's menu (146, 563, 255, 595) its caption at its right.
+    const auto inked = [&](const CRect& box) {
+        int light = 0;
+        for (int y = int(box.top); y < int(box.bottom); ++y)
+            for (int x = int(box.left); x < int(box.right); ++x) {
+                const CColor c = tapping->getPixel(x, y);
+                light += c.red + c.green + c.blue > 3 * 150;
+            }
+        return light;
+    };
+    EXPECT_GT(inked(CRect(169, 541, 230, 556)), 20) << "the tempo knob's caption";
+    EXPECT_GT(inked(CRect(258, 572, 296, 590)), 20) << "the grid menu's caption";
     recorder->stopTapping();
     EXPECT_FALSE(editor()->isKnockseekTapPanelOpen());
 }
