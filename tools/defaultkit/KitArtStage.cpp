@@ -215,6 +215,18 @@ void drawVignette(cairo_t* cr)
     cairo_restore(cr);
 }
 
+// The editor's other pages (browser, search, mixer) lie 12 px in from the
+// window's sides over this picture: its side margins are the window's
+// backdrop, so that no strip of the stage shows beside them.
+void drawSideMargins(cairo_t* cr)
+{
+    constexpr int kMargin = 12;   // px, the pages' inset from the window's sides
+    colours::source(cr, colours::kBackdrop);
+    cairo_rectangle(cr, 0, kStageTop, kMargin, kStageBottom - kStageTop);
+    cairo_rectangle(cr, kWindowWidth - kMargin, kStageTop, kMargin, kStageBottom - kStageTop);
+    cairo_fill(cr);
+}
+
 // The cymbal stand a percussion piece can clamp to: one close beside it
 // whose cymbal is above it.
 const PlacedPiece* standBeside(const std::vector<PlacedPiece>& placed, const PlacedPiece& piece)
@@ -247,6 +259,7 @@ void drawStage(cairo_t* cr, const std::vector<PlacedPiece>& placed, const std::v
     drawRiser(cr);
     drawLights(cr);
     drawVignette(cr);
+    drawSideMargins(cr);
     drawTopBar(cr);
 
     const PlacedPiece* kick = nullptr;

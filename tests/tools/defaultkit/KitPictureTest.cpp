@@ -27,6 +27,7 @@
 #include "tools/defaultkit/DefaultKit.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
 #include "platform/vstgui/headless/HeadlessFrame.h"
+#include "platform/vstgui/headless/PixelProbes.h"
 #include "tools/defaultkit/KitArt.h"
 #include "gui/editor/kit/KitLayout.h"
 #include "gui/editor/main/KitPieces.h"
@@ -416,6 +417,27 @@ TEST_F(DefaultKitPicture, AClickInTheMiddleOfEachRegionSoundsItsArticulationOnIt
         EXPECT_NE(std::find(expected[i].begin(), expected[i].end(), file), expected[i].end())
             << names[i] << " plays " << file;
         EXPECT_LT(residual, 1e-3) << names[i] << " plays " << file;
+    }
+}
+
+// The browser, search and mixer pages lie 12 px in from the window's sides
+// over the kit's picture: beside them the window's backdrop shows, never a
+// strip of the stage.
+TEST_F(DefaultKitPicture, BesideTheOtherPagesNoStripOfTheStageShows)
+{
+    const CColor backdrop = MakeCColor(0x12, 0x14, 0x17);
+    constexpr int kSongAreaTop = 469;   // px: the song area covers the window from here down
+    for (const int32_t page : {Mrv2MainEditor::kBrowserPage, Mrv2MainEditor::kSearchPage, Mrv2MainEditor::kMixerPage}) {
+        SCOPED_TRACE(page);
+        editor()->showPage(page);
+        backend.advance(10);
+        const auto picture = window->render();
+        const CRect shown = editor()->frameRectOf(editor()->getPageView(page));
+        int stage = 0;
+        for (int y = int(shown.top) + 10; y < std::min(int(shown.bottom), kSongAreaTop) - 2; y += 4)
+            for (const int x : {2, int(shown.left) - 2, int(shown.right) + 1, Mrv2MainEditor::kWindowWidth - 3})
+                stage += Headless::near(picture->getPixel(x, y), backdrop, 3) ? 0 : 1;
+        EXPECT_EQ(stage, 0) << "pixels beside the page that are not the backdrop";
     }
 }
 
