@@ -4,8 +4,8 @@
 // with Ctrl+T, and a JACK client of the test (python3-jack-client) in the
 // role of a keyboard connected to the program's own JACK MIDI port. The
 // recording of the program's outputs holds the clicks the build synthesised,
-// on the beats of the project's tempo, and each note's drum within two blocks
-// of the note.
+// each on its beat's frame at the project's tempo, and each note's drum
+// within two blocks of the note.
 #include "tests/host/JackServerCheck.h"
 #include "tests/Marovia2Host/Marovia64Fixture.h"
 #include "foundation/Registry.h"
@@ -175,27 +175,27 @@ TEST_F(Marovia64Test, OnJackTheProgramsMidiPortPlaysTheDrumAndTheClicksKeepThePr
     }
     ASSERT_EQ(sent.size(), 5u) << "no first-beat click of the build's sound was heard";
 
-    // Clicks start on block starts at their sounds' levels; the rest are the drum.
+    // Clicks start at their sounds' levels; the rest are the drum.
     std::vector<int64_t> firstBeats, clicksHeard, drums;
     for (int64_t at : soundStarts(left, 0.01f, 400)) {
         const float level = left[size_t(at)];
-        if (at % kBlock == 0 && std::fabs(level - firstBeatLevel) < 0.02)
+        if (std::fabs(level - firstBeatLevel) < 0.02)
             firstBeats.push_back(at), clicksHeard.push_back(at);
-        else if (at % kBlock == 0 && std::fabs(level - firstBeatLevel / 2) < 0.02)
+        else if (std::fabs(level - firstBeatLevel / 2) < 0.02)
             clicksHeard.push_back(at);
         else
             drums.push_back(at);
     }
     ASSERT_FALSE(firstBeats.empty());
     ASSERT_GE(clicksHeard.size(), 10u);
-    // At 100 BPM: beat m of a bar that starts at a first beat lies in the block starting
-    // floor(m × 28800 / 256) × 256 frames later, and every fourth beat is a first beat.
+    // At 100 BPM each click starts on its beat's own frame, m × 28800 frames
+    // after a first beat, and every fourth beat is a first beat.
     const int64_t origin = firstBeats.front();
     int beat = 0;
     for (int64_t at : clicksHeard) {
         if (at < origin)
             continue;
-        EXPECT_EQ(at - origin, int64_t(beat) * kBeat / kBlock * kBlock) << "beat " << beat;
+        EXPECT_EQ(at - origin, int64_t(beat) * kBeat) << "beat " << beat;
         EXPECT_EQ(std::find(firstBeats.begin(), firstBeats.end(), at) != firstBeats.end(), beat % 4 == 0)
             << "beat " << beat;
         ++beat;
