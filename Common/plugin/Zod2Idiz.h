@@ -283,6 +283,11 @@ public:
     // (the state code answers).
     virtual void writeUserPreset(TextStream& out);
     virtual bool readUserPreset(RawConfigFile& text);
+    // The editor's load of user preset index while processing runs: held
+    // outside the audio block, read, the routing rebuilt, resumed. False
+    // (nothing loaded) for an index outside the list or when the audio
+    // thread did not leave its block.
+    bool loadUserPreset(int32_t index);
     InstrumentPresetHolder& userPresetHolder() { return presets_.userPresets; }
     // The eight holders of pad and position settings, in construction order.
     std::array<InstrumentPresetHolder*, 8> settingPresetHolders();

@@ -421,6 +421,31 @@ bool Zod2Idiz::readUserPreset(RawConfigFile& text)
     return result;
 }
 
+bool Zod2Idiz::loadUserPreset(int32_t index)
+{
+    InstrumentPresetHolder& holder = presets_.userPresets;
+    if (index < 0 || index >= holder.presets.size()) {
+        logError("No user preset %d\n", index);
+        return false;
+    }
+    // Mixer, kit and pads change together: processing waits outside its block.
+    const bool nested = editorLink().raisePresetLoading();
+    bool loaded = false;
+    if (waitForAudioBlock() && suspendProcessing()) {
+        loaded = holder.applyPreset(index);
+        if (loaded)
+            holder.presets.selected = index;
+        // The preset's channels and routes are in force only with a new
+        // processing order; processing is held, so it is built in place.
+        rebuildWhenInactive();
+        resumeProcessing();
+    } else {
+        logError("The user preset was not loaded: the audio thread did not leave its block\n");
+    }
+    editorLink().lowerPresetLoading(nested);
+    return loaded;
+}
+
 // --- combined presets --------------------------------------------------------------------------------
 
 CompoundPreset::CompoundPreset(Zod2Idiz& o) : owner(o)

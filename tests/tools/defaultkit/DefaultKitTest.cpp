@@ -78,6 +78,7 @@ public:
     {
         processReplacing(nullptr, pointers, kBlock);
         out.insert(out.end(), buffers[0].begin(), buffers[0].end());
+        third.insert(third.end(), buffers[2].begin(), buffers[2].end());
         for (size_t m = 0; m < mics.size(); ++m) {
             const Mic* mic = MicAdapter::micOf(micSet().mic(int(m)));
             mics[m].insert(mics[m].end(), mic->data, mic->data + kBlock);
@@ -85,7 +86,7 @@ public:
     }
     int64_t frame() const { return int64_t(out.size()); }
 
-    std::vector<float> out;
+    std::vector<float> out, third;   // outputs 1 and 3
     std::vector<std::vector<float>> mics;
     std::vector<float> buffers[32];
     float* pointers[32] = {};
@@ -433,4 +434,145 @@ TEST_F(DefaultKit, ItsMixPresetsAreTheMixersOwnAndEachSoundsAsItsName)
     // The reverb sits behind the kit: the groove's level moves by little.
     EXPECT_NEAR(studio.grooveRmsDb, dry.grooveRmsDb, 3.0);
     EXPECT_LT(studio.lateDb, studio.tailDb - 20.0);
+}
+
+namespace {
+
+// One snare hit rendered from a quiet start: sox's peak of the hit and the
+// RMS of its tail 0.5-1 s after it on outputs 1/2, and the peak on outputs 3/4,
+// in dB.
+struct HitFigures
+{
+    double peakDb, tailDb, thirdPeakDb;
+};
+
+HitFigures playSnareHit(KitInstrument& instrument, const TempDir& work)
+{
+    for (int b = 0; b < 8; ++b)   // whatever rang before has died away
+        instrument.block();
+    instrument.out.clear();
+    instrument.third.clear();
+    constexpr int64_t kAt = 4 * kBlock;
+    while (instrument.frame() < kAt)
+        instrument.block();
+    instrument.send(0x99, 38, 110, 0);
+    while (instrument.frame() < kAt + 2 * 44100)
+        instrument.block();
+    std::string error;
+    const std::string main = work.file("main.wav");
+    const std::string third = work.file("third.wav");
+    EXPECT_TRUE(testhost::writeWavFile(main, {instrument.out}, 44100.0, error)) << error;
+    EXPECT_TRUE(testhost::writeWavFile(third, {instrument.third}, 44100.0, error)) << error;
+    const int64_t hit = kAt + instrument.hostLatency();
+    const int64_t all = instrument.frame();
+    return {decibels(soxFigure(main, 0, all, "Maximum amplitude")),
+            decibels(soxFigure(main, hit + 22050, 22050, "RMS     amplitude")),
+            decibels(soxFigure(third, 0, all, "Maximum amplitude"))};
+}
+
+// The mix menu's load: held, read, the routing rebuilt in place, resumed.
+void loadAsMixMenu(KitInstrument& instrument, MixPresetUser& holder, int index)
+{
+    ASSERT_TRUE(instrument.waitForAudioBlock());
+    ASSERT_TRUE(instrument.suspendProcessing());
+    EXPECT_TRUE(holder.applyPreset(index));
+    instrument.rebuildWhenInactive();
+    instrument.resumeProcessing();
+}
+
+void routeSnare(KitInstrument& instrument, int pair)
+{
+    Mic* snare = instrument.getMixer().findMic("Snare");
+    ASSERT_NE(snare, nullptr);
+    ASSERT_TRUE(instrument.suspendProcessing());
+    snare->setRoute(pair);
+    instrument.rebuildWhenInactive();
+    instrument.resumeProcessing();
+}
+
+}  // namespace
+
+// Every way a mix reaches an instrument that is processing: the builder's
+// mix and combined menus, the state a host restores, a user preset from the
+// editor or by bank select and program change. Each starts from "Dry" with
+// the snare on outputs 1/2. A mix must sound "Studio" at the next hit (the
+// hit as loud, the room behind it heard); a user preset, which leaves the
+// effects alone, must put the snare on the outputs 3/4 it was saved with
+// ("Preset Sets Routing" on), not leave it on the old route or silent.
+TEST_F(DefaultKit, AMixReachingARunningInstrumentSoundsAtOnceWhicheverWayItCame)
+{
+    if (!testsupport::haveProgram("sox"))
+        GTEST_SKIP() << "sox is not installed";
+    FakeHost host;
+    KitInstrument instrument;
+    instrument.start();
+    instrument.hostOptions().userPresetRoutes = 1;
+    Mixer& mixer = instrument.getMixer();
+    const int dry = mixer.presets.findIndex("Dry");
+    const int studio = mixer.presets.findIndex("Studio");
+    ASSERT_GE(dry, 0);
+    ASSERT_GE(studio, 0);
+    TempDir work;
+
+    // "Studio" kept as a combined preset and a saved state; a user preset
+    // with the snare on outputs 3/4.
+    loadAsMixMenu(instrument, mixer, studio);
+    const HitFigures wanted = playSnareHit(instrument, work);
+    const int combined = instrument.combinedPresetHolder().storeCurrent("Studio kit");
+    void* data = nullptr;
+    const int32_t size = instrument.getChunk(&data, false);
+    ASSERT_GT(size, 0);
+    const std::string state(static_cast<const char*>(data), size_t(size));
+    loadAsMixMenu(instrument, mixer, dry);
+    routeSnare(instrument, 1);
+    const int user = instrument.userPresetHolder().storeCurrent("Snare on 3/4");
+    routeSnare(instrument, 0);
+    const HitFigures plain = playSnareHit(instrument, work);
+    ASSERT_GT(wanted.tailDb, plain.tailDb + 6.0) << "the Studio mix has no room to hear";
+    ASSERT_LT(plain.thirdPeakDb, -100.0);
+
+    enum class Sound { kStudio, kSnareOnThird };
+    struct Path
+    {
+        const char* name;
+        Sound sound;
+        std::function<void()> load;
+    };
+    const std::vector<Path> paths = {
+        {"the builder's mix menu", Sound::kStudio, [&] { loadAsMixMenu(instrument, mixer, studio); }},
+        {"the builder's combined menu", Sound::kStudio,
+         [&] { loadAsMixMenu(instrument, instrument.combinedPresetHolder(), combined); }},
+        {"the state a host restores while processing", Sound::kStudio,
+         [&] { ASSERT_EQ(instrument.setChunk(const_cast<char*>(state.data()), int32_t(state.size()), false), 1); }},
+        {"a user preset from the editor", Sound::kSnareOnThird,
+         [&] { EXPECT_TRUE(instrument.loadUserPreset(user)); }},
+        {"a user preset by bank select and program change", Sound::kSnareOnThird,
+         [&] {
+             // As a bank select and program change on the MIDI input ask.
+             instrument.requestBank(instrument.libraryCount());
+             instrument.fxIdle();
+             instrument.requestProgram(user);
+             instrument.fxIdle();
+         }},
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        instrument.setUserPresetMode(false);
+        loadAsMixMenu(instrument, mixer, dry);
+        routeSnare(instrument, 0);
+        for (int b = 0; b < 4; ++b)
+            instrument.block();
+        path.load();
+        EXPECT_TRUE(instrument.isActive());
+        const HitFigures got = playSnareHit(instrument, work);
+        std::printf("%-48s 1/2: peak %.1f dBFS, tail %.1f dB; 3/4: peak %.1f dBFS\n", path.name, got.peakDb,
+                    got.tailDb, got.thirdPeakDb);
+        if (path.sound == Sound::kStudio) {
+            EXPECT_NEAR(got.peakDb, wanted.peakDb, 1.0);
+            EXPECT_NEAR(got.tailDb, wanted.tailDb, 1.5);
+        } else {
+            EXPECT_NEAR(got.thirdPeakDb, plain.peakDb, 1.0);
+            EXPECT_LT(got.peakDb, -100.0);
+        }
+    }
 }

@@ -666,9 +666,6 @@ public:
                                                    const std::function<std::optional<std::string>(int32_t)>& nameOf);
     void libraryPresetChosen(int32_t program);
     void userPresetRequested(int32_t index);
-    // Loads a user preset with the audio thread held outside its block;
-    // false (nothing changed) when it did not leave in time.
-    bool loadUserPreset(int32_t index);
     void userPresetListChanged();
     // Saves the instrument's state as a new user preset; the saved state is
     // the new reference (the mix counts as unchanged).

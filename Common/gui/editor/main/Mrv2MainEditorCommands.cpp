@@ -266,32 +266,8 @@ void Mrv2MainEditor::userPresetRequested(int32_t index)
     if (!instrument)
         return;
     instrument->setUserPresetMode(true);
-    loadUserPreset(index);
+    instrument->loadUserPreset(index);
     markPresetChange();
-}
-
-bool Mrv2MainEditor::loadUserPreset(int32_t index)
-{
-    if (!instrument)
-        return false;
-    InstrumentPresetHolder& holder = instrument->userPresetHolder();
-    if (index < 0 || index >= holder.presets.size()) {
-        logError("No user preset %d\n", index);
-        return false;
-    }
-    // Mixer, kit and pads change together: processing waits outside its block.
-    const bool nested = instrument->editorLink().raisePresetLoading();
-    bool loaded = false;
-    if (instrument->waitForAudioBlock() && instrument->suspendProcessing()) {
-        loaded = holder.applyPreset(index);
-        if (loaded)
-            holder.presets.selected = index;
-        instrument->resumeProcessing();
-    } else {
-        logError("The user preset was not loaded: the audio thread did not leave its block\n");
-    }
-    instrument->editorLink().lowerPresetLoading(nested);
-    return loaded;
 }
 
 void Mrv2MainEditor::userPresetListChanged()
@@ -354,7 +330,7 @@ void Mrv2MainEditor::stepPreset(int32_t direction)
     if (instrument && instrument->inUserPresetMode()) {
         const int32_t next = instrument->userPresetHolder().presets.selected + direction;
         if (next >= 0 && next < instrument->userPresetHolder().presets.size())
-            loadUserPreset(next);
+            instrument->loadUserPreset(next);
     } else if (instrument) {
         const std::optional<int32_t> next =
             neighbourProgram(instrument->getProgram(), direction, pageViews->libraryPresetCount,
