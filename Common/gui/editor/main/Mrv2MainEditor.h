@@ -1096,10 +1096,10 @@ public:
     int32_t libraryColumnsHeight() const;
     // A column asks for extra pixels of width beyond the lists' own (below 1:
     // none). The content widens, scrolled to its end so that the new column
-    // shows; it narrows again only by whole columns.
+    // shows; it never narrows here.
     void widenLibraryBrowser(int32_t extra);
-    // After a choice the content ends with the last open column, no wider
-    // than it needs, and the chosen column stays in view.
+    // After a choice the content ends with the last open column (at least the
+    // lists' own width), and the chosen column stays in view.
     void fitLibraryBrowserContent();
     bool relayingOut = false;
     MRV2FileSelector* getLibraryBrowser() const;

@@ -312,11 +312,12 @@ void Mrv2MainEditor::widenLibraryBrowser(int32_t extra)
     auto* lists = dynamic_cast<CScrollView*>(pageViews->grooveBrowserView);
     if (!lists)
         return;
+    // Columns ask while a choice opens its chain, the shallower ones for
+    // nothing more; the content only grows here, and the choice's end fits it
+    // to the columns open then.
     const int32_t own = int32_t(lists->getViewSize().getWidth());
     const int32_t wanted = extra < 1 ? own : own + extra;
-    const CRect content = lists->getContainerSize();
-    const int32_t current = int32_t(content.getWidth());
-    if (wanted == current || (wanted < current && current - wanted < browserColumnWidth()))
+    if (wanted <= int32_t(lists->getContainerSize().getWidth()))
         return;
     lists->setContainerSize(CRect(0, 0, wanted, libraryColumnsHeight()), true);
     lists->setScrollOffset(CPoint(std::max(0, wanted - own), 0));
@@ -339,7 +340,7 @@ void Mrv2MainEditor::fitLibraryBrowserContent()
     }
     const int32_t own = int32_t(lists->getViewSize().getWidth());
     const int32_t wanted = std::max(own, end);
-    if (wanted < int32_t(lists->getContainerSize().getWidth()))
+    if (wanted != int32_t(lists->getContainerSize().getWidth()))
         lists->setContainerSize(CRect(0, 0, wanted, libraryColumnsHeight()), true);
     if (chosen) {
         // The chosen column and the one it opened.

@@ -500,15 +500,23 @@ TEST_F(GrooveBrowser, ADeepPathScrollsItsLastColumnIntoViewAndTheChosenRowsStand
     ASSERT_NE(lists, nullptr);
     const CRect area = editor()->frameRectOf(lists);
 
-    ASSERT_TRUE(browser().selectPath("Deep/A/B/C/Groove.mid"));
+    // The folders as chosen one by one; then the groove clicked in its column.
+    ASSERT_TRUE(browser().selectPath("Deep/A/B/C"));
     ASSERT_EQ(browser().columnCount(), 5);
     EXPECT_GE(lists->getContainerSize().getWidth(), 5 * 200);
-    const FileSelector* last = &browser();
+    FileSelector* last = &browser();
     const FileSelector* second = browser().child();
     while (last->child())
         last = last->child();
+    ASSERT_GT(last->entryCount(), 0u);
+    const CRect row = editor()->frameRectOf(last->fsEntryAt(0)->getLabel());
+    EXPECT_GE(row.left, area.left) << "the grooves' column lies in the lists' area";
+    EXPECT_LE(row.right, area.right);
+    window()->click(CPoint(int(row.left + row.right) / 2, int(row.top + row.bottom) / 2));
+    backend.advance(300);
+    ASSERT_EQ(editor()->current.name, "Groove");
     const CRect groove = editor()->frameRectOf(last->currentEntry()->getLabel());
-    EXPECT_GE(groove.left, area.left) << "the groove's column lies in the lists' area";
+    EXPECT_GE(groove.left, area.left) << "the chosen groove stays in the lists' area";
     EXPECT_LE(groove.right, area.right);
 
     // Column 2 lists A (chosen) and Z.
