@@ -36,6 +36,7 @@
 #include "kit/LibraryScan.h"
 #include "foundation/Log.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
+#include "gui/widgets/fileselector/PieceSelector.h"
 #include "gui/song/MRV2SongMidiTrack.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "midi/MidiLoop.h"
@@ -330,25 +331,26 @@ void Mrv2MainEditor::fitLibraryBrowserContent()
     MRV2FileSelector* browser = getLibraryBrowser();
     if (!lists || !browser)
         return;
-    // The last open column, and the deepest one with a chosen row.
-    const FileSelector* chosen = nullptr;
+    // The last open column (a chosen groove's kit pieces included), and the
+    // deepest one with a chosen row with what it opened.
+    CRect shown;
     int32_t end = 0;
     for (const FileSelector* column = browser; column; column = column->child()) {
-        end = std::max(end, int32_t(column->getRect().right));
+        CRect reach = column->getRect();
+        if (const FileSelector* next = column->child())
+            reach.right = next->getRect().right;
+        if (const auto* grooves = dynamic_cast<const MVPFileSelector*>(column); grooves && grooves->pieceColumn())
+            reach.right = std::max(reach.right, grooves->pieceColumn()->getRect().right);
+        end = std::max(end, int32_t(reach.right));
         if (column->currentEntry())
-            chosen = column;
+            shown = reach;
     }
     const int32_t own = int32_t(lists->getViewSize().getWidth());
     const int32_t wanted = std::max(own, end);
     if (wanted != int32_t(lists->getContainerSize().getWidth()))
         lists->setContainerSize(CRect(0, 0, wanted, libraryColumnsHeight()), true);
-    if (chosen) {
-        // The chosen column and the one it opened.
-        CRect shown = chosen->getRect();
-        if (const FileSelector* next = chosen->child())
-            shown.right = next->getRect().right;
+    if (!shown.isEmpty())
         lists->makeRectVisible(shown);
-    }
     lists->invalid();
 }
 
