@@ -34,6 +34,9 @@ struct EditorUpdateState
     int32_t settingsTab = 0;
     bool browserInfoPending = false;  // a change of the information strip waits for its slide
     bool browserInfoAnimating = false;
+    // The library browser's content fits its columns again at the next update
+    // (a chosen groove opens its kit-piece column after the choice is told).
+    bool libraryFitPending = false;
     bool songwrightReopen = false;  // the Songwright panel opens again once its button is enabled
     // A drag's deferred actions (a page, the Songwright or the user MIDI panel
     // opens once the pointer rested on its target): armed, and the clock when

@@ -447,6 +447,7 @@ void Mrv2MainEditor::selectionChanged(int32_t kind)
             recordBrowserLocation();
     }
     fitLibraryBrowserContent();
+    updateState->libraryFitPending = true;
     if (MRV2FileSelector* browser = getLibraryBrowser(); browser && columns->columnCount() > 0 && takeOver)
         browser->setPlayState(isPreviewPlaying() && session->activeGrooveSource == kBrowserSource);
 }

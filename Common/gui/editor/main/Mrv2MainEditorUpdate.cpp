@@ -189,6 +189,10 @@ void Mrv2MainEditor::periodicUpdate()
 
     serveAudioIndicator();
     serveBrowserInfo();
+    if (updateState->libraryFitPending) {
+        updateState->libraryFitPending = false;
+        fitLibraryBrowserContent();
+    }
     serveInsertProgress();
     serveSongwrightAvailability();
     serveIntensitySort();
