@@ -35,6 +35,7 @@
 #include "plugin/Zod2Idiz.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "tests/Common/gui/editor/GeneratedGrooveLibrary.h"
+#include "tests/Common/gui/editor/skin/EditorInProductSkin.h"
 #include "tests/Common/gui/editor/skin/MainEditorEntry.h"
 #include "tests/Common/gui/editor/skin/TextContrast.h"
 #include "tests/support/TestSupport.h"
@@ -46,68 +47,32 @@ namespace developerlook {
 
 using namespace VSTGUI;
 
-constexpr double kLeastContrast = 4.5;
 constexpr int kPadding = 4;
 
-using skintest::mainEditorEntry;
+using skintest::kLeastContrast;
 
-class DeveloperPagesLook : public ::testing::Test
+// With "Conveniences" on and the generated groove library merged, as a
+// developer who installed it meets the instrument.
+class DeveloperPagesLook : public skintest::EditorInProductSkin
 {
 protected:
+    DeveloperPagesLook()
+    {
+        conveniences = true;
+        withGrooveLibrary = true;
+    }
     void SetUp() override
     {
-        testkit::KitSpec spec;
-        spec.pads = {"Kick", "Snare", "Hihat", "Ride"};
-        ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), spec, "MVX2_TestKit", "Test Kit"));
-        // The groove library first, as the installer leaves it; then the
-        // instrument that merges it.
-        ASSERT_TRUE(host.loadEntry(mainEditorEntry)) << host.error();
-        editortest::installGeneratedCoreLibrary(instrument()->getMidiLibraryPath());
-        host.unload();
-        ASSERT_TRUE(host.loadEntry(mainEditorEntry)) << host.error();
-        instrument()->setSetting("Conveniences", "1");
-        ASSERT_TRUE(host.start()) << host.error();
-        ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
-        // The generated library's merge takes seconds on a busy machine.
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!editor()->getDatabase()->isDatabaseAvailable() && std::chrono::steady_clock::now() < giveUp)
-            idle(1);
-        ASSERT_TRUE(editor()->getDatabase()->isDatabaseAvailable());
-        idle(20);
+        EditorInProductSkin::SetUp();
         closeModalPages();
     }
     void TearDown() override
     {
-        if (editor() && editor()->isEditorOpen())
-            host.dispatch(effEditClose);
-        instrument()->setSetting("Conveniences", "0");
-        editortest::GrooveFolders folders;
-        folders.midiLibrary = instrument()->getMidiLibraryPath();
-        host.unload();
-        editortest::removeGeneratedCoreLibrary(folders);
+        if (host.effect())
+            instrument()->setSetting("Conveniences", "0");
+        EditorInProductSkin::TearDown();
     }
 
-    Zod2Idiz* instrument() const
-    {
-        return dynamic_cast<Zod2Idiz*>(static_cast<AudioEffect*>(host.effect()->object));
-    }
-    Mrv2MainEditor* editor() const { return dynamic_cast<Mrv2MainEditor*>(instrument()->getEditor()); }
-    CFrame* frame() const { return editor()->getFrame(); }
-    Headless::HeadlessFrame* window() const { return Headless::Backend::of(frame()); }
-    void idle(int times)
-    {
-        for (int i = 0; i < times; ++i) {
-            host.dispatch(effIdle);
-            host.dispatch(effEditIdle);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-    void click(int x, int y)
-    {
-        window()->mouseDown(CPoint(x, y), kLButton);
-        window()->mouseUp(CPoint(x, y), kLButton);
-        idle(5);
-    }
     // The developer's notices (the scratch home's inserts) that open by themselves.
     void closeModalPages()
     {
@@ -121,18 +86,6 @@ protected:
         view->localToFrame(topLeft);
         return CRect(topLeft.x, topLeft.y, topLeft.x + r.getWidth(), topLeft.y + r.getHeight());
     }
-    // The texts of root that read worse than the least contrast, one line each.
-    std::string poorTexts(const std::string& page, CViewContainer* root)
-    {
-        const std::vector<skintest::TextOnPicture> texts = skintest::measureTexts(frame(), root);
-        Headless::keepIfAsked(*window()->render(), "skin_" + page);
-        std::ostringstream out;
-        for (const skintest::TextOnPicture& t : texts)
-            if (t.ratio < kLeastContrast)
-                out << page << ": \"" << t.text << "\" " << t.where << ": " << t.ratio << ":1\n";
-        measured += texts.size();
-        return out.str();
-    }
     // Where the view's text inks: the pixels that change when it is drawn
     // without its text.
     template <typename SetText>
@@ -142,22 +95,8 @@ protected:
         setText(false);
         const auto without = window()->render();
         setText(true);
-        CRect ink;
-        for (int y = int(area.top); y < int(area.bottom); ++y)
-            for (int x = int(area.left); x < int(area.right); ++x) {
-                if (Headless::near(with->getPixel(x, y), without->getPixel(x, y), 24))
-                    continue;
-                ink = ink.isEmpty() ? CRect(x, y, x + 1, y + 1)
-                                    : CRect(std::min<double>(ink.left, x), std::min<double>(ink.top, y),
-                                            std::max<double>(ink.right, x + 1), std::max<double>(ink.bottom, y + 1));
-            }
-        return ink;
+        return skintest::changedBounds(*with, *without, area, 24);
     }
-
-    testsupport::TempDir root;
-    Headless::Backend backend;
-    testhost::TestHost host;
-    size_t measured = 0;
 };
 
 // The query page with a query's rows: the run button says what it does, the
