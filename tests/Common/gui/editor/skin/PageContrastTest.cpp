@@ -40,6 +40,7 @@
 #include "gui/editor/mixer/CMixer.h"
 #include "tools/testkit/TestKit.h"
 #include "tests/support/TestSupport.h"
+#include "tests/Common/gui/editor/skin/EditorInProductSkin.h"
 #include "tests/Common/gui/editor/skin/MainEditorEntry.h"
 #include "tests/Common/gui/editor/skin/TextContrast.h"
 #include "platform/vst2/VstOpcodes.h"
