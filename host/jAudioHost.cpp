@@ -49,7 +49,7 @@ void AudioHost::initialise()
         audioDeviceError(error);
         return;
     }
-    if (juce::AudioIODevice* device = deviceManager_.getCurrentAudioDevice()) {
+    if (deviceManager_.getCurrentAudioDevice() != nullptr) {
         const juce::AudioDeviceManager::AudioDeviceSetup setup = deviceManager_.getAudioDeviceSetup();
         typeName_ = deviceManager_.getCurrentAudioDeviceType().toStdString();
         outputName_ = setup.outputDeviceName.toStdString();

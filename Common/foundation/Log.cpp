@@ -225,6 +225,16 @@ bool consoleMode()
     return s.console;
 }
 
+QuietConsole::QuietConsole() : wasConsole_(consoleMode())
+{
+    setConsoleMode(false);
+}
+
+QuietConsole::~QuietConsole()
+{
+    setConsoleMode(wasConsole_);
+}
+
 void setLogVersionText(std::string_view text)
 {
     LogState& s = state();

@@ -30,6 +30,21 @@ std::string logFolder();
 void setConsoleMode(bool on);
 bool consoleMode();
 
+// Leaves console mode for its lifetime, so that a tool's report on standard
+// output is not mixed with the notes of the libraries it calls; they go to
+// the log files instead. The mode before is restored at the end.
+class QuietConsole
+{
+public:
+    QuietConsole();
+    ~QuietConsole();
+    QuietConsole(const QuietConsole&) = delete;
+    QuietConsole& operator=(const QuietConsole&) = delete;
+
+private:
+    bool wasConsole_;
+};
+
 // The text that ends the TIMESTAMP line of the error log.
 void setLogVersionText(std::string_view text);
 

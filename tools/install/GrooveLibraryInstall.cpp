@@ -136,12 +136,7 @@ bool installGrooveLibraryStep(const std::string& dataFolder, bool rebuild)
 {
     // The database layer's notes on every file it reads go to the logs, not
     // onto the install's report.
-    struct QuietLogs
-    {
-        bool was = consoleMode();
-        QuietLogs() { setConsoleMode(false); }
-        ~QuietLogs() { setConsoleMode(was); }
-    } quiet;
+    const QuietConsole quiet;
     Places places;
     places.midiLibraryFolder = (fs::path(dataFolder) / "Midi").string();
     // Where the instrument looks for the libraries' databases.

@@ -393,6 +393,9 @@ bool installDefaultKit(const fs::path& data, bool rebuild, std::string& why)
                          && fs::exists(kit / "GraphicsV2" / "KitLayout", ec);
     if (rebuild || !current) {
         std::printf("Building the default kit into %s ...\n", kit.c_str());
+        // The mixer that sets up the kit's mixes notes its buffers and
+        // configuration look-ups: they go to the logs, not onto the report.
+        const QuietConsole quiet;
         if (!defaultkit::buildDefaultKit(defaultkit::kHydrogenKitFolder, data.string(), &why))
             return false;
     }
