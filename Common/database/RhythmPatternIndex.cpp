@@ -316,8 +316,10 @@ std::vector<RhythmMatch> RhythmPatternIndex::rank(const std::vector<PatternQuery
             const PatternQuery& query = readings[r];
             if (!hasLength(row, query.positions))
                 continue;
-            // Only a distance below this row's best can replace it.
-            if (found && (query.penalty >= best.distance || query.penalty > bound))
+            // A reading whose penalty alone lies beyond the distances kept
+            // so far can keep no row; only a distance below this row's best
+            // can replace it.
+            if (query.penalty > bound || (found && query.penalty >= best.distance))
                 continue;
             const float limit = found ? std::min(bound, best.distance) : bound;
             const float d = distance(query, row, limit) + query.penalty;

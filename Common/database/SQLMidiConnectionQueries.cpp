@@ -172,11 +172,17 @@ FilterIdSets SQLMidiConnection::getAllFilterIds()
 
 void SQLMidiConnection::queryRowsForIds(std::vector<std::string> ids, bool inBackground)
 {
+    // Rows equal in the ranking keys come in the order of the ids (each id
+    // once, at its first place): the rhythm ranking hands its ids nearest
+    // first, and its order of equal distances is the one the browser keeps.
+    std::string order = orderByClause(true);
+    order += order.empty() ? " order by LISTED.place" : ", LISTED.place";
     const std::string sql = std::string("select ") + groovedb::kStandardColumns
-                            + ", coalesce(KITCOUNT.KitCount, 0), 0 as tempoDiff, 0 as timesigDiff from MIDIENTITY"
+                            + ", coalesce(KITCOUNT.KitCount, 0), 0 as tempoDiff, 0 as timesigDiff"
+                              " from (select value as id, min(key) as place from json_each(?) group by value) as LISTED"
+                              " join MIDIENTITY on(MIDIENTITY.ID = LISTED.id)"
                               " left join KITCOUNT on(KITCOUNT.EntID = MIDIENTITY.ID)"
-                            + groovedb::kDisplayJoins + " where MIDIENTITY.ID in(select value from json_each(?))"
-                            + orderByClause(true);
+                            + groovedb::kDisplayJoins + order;
     std::vector<std::string> values {groovedb::idArray(groovedb::decimalIds(ids, "groove"))};
     if (inBackground)
         runInBackground(sql, std::move(values));

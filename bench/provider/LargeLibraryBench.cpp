@@ -4,8 +4,8 @@
 // search (top 1, 5 and 20 of 50 tapped grooves, each tapped as its kick and
 // snare onsets with +-15 ms of jitter, also with missing and extra hits, for
 // each tap grid and the networks' clean-up, and how often the first groove
-// is the tapped one or one that plays exactly what was tapped), the first
-// page after a filter
+// of the ranking, and the first row the browser lists, is the tapped one or
+// one that plays exactly what was tapped), the first page after a filter
 // change and the filter availability after a click, and the merge of one
 // updated library of 10,000 grooves into the other 190,000. Timings are p50
 // and p95 over their series.
@@ -24,6 +24,7 @@
 
 #include "bench/database/BenchScratch.h"
 #include "bench/library/LargeLibrary.h"
+#include "database/MidiEntityInfo.h"
 #include "midi/MidiFile.h"
 #include "midi/MidiLoop.h"
 #include "kit/PieceParser.h"
@@ -317,7 +318,7 @@ void BM_TapAccuracy(benchmark::State& state)
     const int grid = static_cast<int>(state.range(0));
     const bool cleanUp = state.range(1) != 0;
     const bool mistakes = state.range(2) != 0;
-    int top1 = 0, top5 = 0, top20 = 0, closest = 0, sameTake = 0;
+    int top1 = 0, top5 = 0, top20 = 0, closest = 0, sameTake = 0, listedTop1 = 0, listedSameTake = 0;
     const std::string& database = sharedUserDatabase(benchlib::kLibraryCount);
     const PieceVendor* vendor = editor.bridge.kitPieces.getVendor(0);
     const int kick = lastPieceNamed(*vendor, "Kick");
@@ -342,6 +343,12 @@ void BM_TapAccuracy(benchmark::State& state)
             const std::vector<std::string>& ranked = editor.provider.getKnockseekMatchIds();
             sameTake += rank == 0
                         || (!ranked.empty() && playsTheSameTake(database, groove.id, ranked.front(), kick, snare));
+            // What the browser lists first.
+            const std::vector<MidiEntityInfo>& listed = editor.provider.getResults();
+            const std::string listedFirst = listed.empty() ? std::string() : listed.front().entityId;
+            listedTop1 += listedFirst == groove.id;
+            listedSameTake += listedFirst == groove.id
+                             || playsTheSameTake(database, groove.id, listedFirst, kick, snare);
         }
     }
     state.SetLabel(std::string(cleanUp ? "networks' clean-up" : "grid " + std::to_string(grid))
@@ -352,6 +359,9 @@ void BM_TapAccuracy(benchmark::State& state)
     state.counters["nothing_closer"] = closest;
     // First: the tapped groove, or one that plays exactly what was tapped.
     state.counters["first_plays_the_take"] = sameTake;
+    // The same two of the browser's first row.
+    state.counters["listed_top1"] = listedTop1;
+    state.counters["listed_first_plays_the_take"] = listedSameTake;
     state.counters["p50_ms"] = percentile(milliseconds, 0.5);
     state.counters["p95_ms"] = percentile(milliseconds, 0.95);
 }
@@ -451,7 +461,7 @@ void BM_TapToRankedRows(benchmark::State& state)
     state.counters["p50_ms"] = percentile(milliseconds, 0.5);
     state.counters["p95_ms"] = percentile(milliseconds, 0.95);
 }
-BENCHMARK(BM_TapToRankedRows)->Arg(10)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TapToRankedRows)->Arg(1)->Arg(10)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Names of the large library's values in its user database.
 std::string idOf(const std::string& database, const std::string& table, const std::string& name)

@@ -467,6 +467,29 @@ TEST_F(GeneratedGrooves, GroovesWithoutKitPiecesComeBackByIdAndInEveryListing)
     EXPECT_EQ(all.front().timeSigName, first.front().timeSigName);
 }
 
+TEST_F(GeneratedGrooves, RowsForIdsComeByPriorityThenInTheOrderOfTheIds)
+{
+    // The rhythm ranking hands its ids nearest first; rows of equal priority
+    // keep that order (ids descending here, against the table's order), a
+    // repeated id comes once, at its first place.
+    std::vector<std::string> plain;
+    for (const char* prio : {"0", "0", "0"})
+        plain.push_back(sqliteValue(file, std::string("select ID from MIDIENTITY where Prio = ") + prio
+                                              + " and ID in (select EntID from KITCOUNT) order by ID desc limit 1 offset "
+                                              + std::to_string(plain.size())));
+    const std::string high = sqliteValue(file, "select ID from MIDIENTITY where Prio = (select max(Prio) from "
+                                               "MIDIENTITY) and ID in (select EntID from KITCOUNT) limit 1");
+    ASSERT_NE(sqliteValue(file, "select max(Prio) from MIDIENTITY"), "0");
+    for (const std::string& id : plain)
+        ASSERT_NE(id, "");
+    connection->setSortOrder(-1, 1);
+    connection->queryRowsForIds({plain[0], plain[1], high, plain[0], plain[2]}, false);
+    std::vector<std::string> rows;
+    for (const ResultRow& row : connection->resultRows)
+        rows.push_back(row.values.empty() ? std::string() : row.values[0]);
+    EXPECT_EQ(rows, (std::vector<std::string> {high, plain[0], plain[1], plain[2]}));
+}
+
 TEST(FolderListing, PagesThroughTheGroovesBelowWholeFoldersInIdOrder)
 {
     testsupport::TempDir dir;
