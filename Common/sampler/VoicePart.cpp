@@ -41,6 +41,8 @@ constexpr float kIntScale = 1.0f / 32768.0f;
 
 }  // namespace
 
+std::atomic<uint32_t> VoicePart::sChanges{1};
+
 VoicePart::VoicePart(const MatrixCell* c) : cell(c)
 {
     if (c != nullptr) {
@@ -216,6 +218,7 @@ void VoicePart::wrapOrFinish()
 
 void VoicePart::advance(int32_t n, float t)
 {
+    steadyLeft = 0;
     const float r = currentRate();
     if (n < 0) {
         offsetFrames += n;
@@ -261,6 +264,7 @@ void VoicePart::advance(int32_t n, float t)
 
 void VoicePart::planRelease(int32_t a, int32_t b, int32_t c)
 {
+    steadyLeft = 0;
     const int32_t now = elapsed;
     if (a < 0) {
         loopFadePending = 1;
@@ -420,6 +424,18 @@ void VoicePart::prefetchChunk(int frames, int32_t skip) const
         prefetchFrames(plainInts, position + skip, count - skip);
 }
 
+int32_t VoicePart::steadyRun() const
+{
+    if ((plainFrames == nullptr && plainInts == nullptr) || (finished | looping) != 0 || fraction != 0.0f
+        || fadeLevel != 1.0f || position < 0 || elapsed < holdFrames || elapsed < attackFrames
+        || elapsed < decayFrames || pitchNodesActive() || currentRate() != 1.0f)
+        return 0;
+    int64_t run = int64_t(cellFrames) - position;
+    if (releaseLength > 0)
+        run = std::min<int64_t>(run, int64_t(releaseAt) - elapsed);
+    return int32_t(std::clamp<int64_t>(run, 0, INT32_MAX));
+}
+
 bool VoicePart::render(float* direct, float* bleed, int frames, float outputRate, float chunkGain)
 {
     float* out = isBleed && bleed != nullptr ? bleed : direct;
@@ -427,30 +443,36 @@ bool VoicePart::render(float* direct, float* bleed, int frames, float outputRate
     // the start envelope, the start fade and the pitch nodes behind it, no
     // loop, and neither the release nor the sample's end within the chunk.
     // That is one scaled sum, the same one the steady stretch of renderFrames
-    // makes, without its checks frame range by frame range.
-    if ((plainFrames != nullptr || plainInts != nullptr) && frames > 0 && (finished | looping) == 0 && fraction == 0.0f
-        && fadeLevel == 1.0f && position >= 0 && frames <= cellFrames - position && elapsed >= holdFrames
-        && elapsed >= attackFrames && elapsed >= decayFrames
-        && (releaseLength <= 0 || int64_t(releaseAt) - elapsed >= frames) && !pitchNodesActive()
-        && currentRate() == 1.0f) {
-        const float g = gain * chunkGain * levelFactor * sustainLevel;
-        if (plainFrames != nullptr)
-            mixkernels::addScaled(out, plainFrames + position, frames, g);
-        else
-            mixkernels::addScaled16(out, plainInts + position, frames, g * kIntScale);
-        position += frames;
-        if (position < cellFrames && plainFrames != nullptr)
-            prefetchFrames(plainFrames, position, std::min(kEarlyFrames, cellFrames - position));
-        else if (position < cellFrames)
-            prefetchFrames(plainInts, position, std::min(kEarlyFrames, cellFrames - position));
-        elapsed += frames;
-        finished = position >= cellFrames ? 1 : 0;
-        return finished != 0;
+    // makes, without its checks frame range by frame range. How far such a
+    // stretch goes was worked out when the last chunk ended; after a change
+    // from outside the part looks again.
+    const bool known = steadyStamp == sChanges.load(std::memory_order_relaxed);
+    if (!known || frames > steadyLeft || frames <= 0) {
+        if (frames <= 0 || steadyRun() < frames) {
+            const bool ended = renderFrames(out, frames, outputRate, chunkGain);
+            if (!ended) {
+                prefetchChunk(std::min(frames, kEarlyFrames), 0);
+                noteSteadyRun();
+            }
+            return ended;
+        }
+        steadyLeft = steadyRun();
+        steadyStamp = sChanges.load(std::memory_order_relaxed);
     }
-    const bool ended = renderFrames(out, frames, outputRate, chunkGain);
-    if (!ended)
-        prefetchChunk(std::min(frames, kEarlyFrames), 0);
-    return ended;
+    const float g = gain * chunkGain * levelFactor * sustainLevel;
+    if (plainFrames != nullptr)
+        mixkernels::addScaled(out, plainFrames + position, frames, g);
+    else
+        mixkernels::addScaled16(out, plainInts + position, frames, g * kIntScale);
+    position += frames;
+    if (position < cellFrames && plainFrames != nullptr)
+        prefetchFrames(plainFrames, position, std::min(kEarlyFrames, cellFrames - position));
+    else if (position < cellFrames)
+        prefetchFrames(plainInts, position, std::min(kEarlyFrames, cellFrames - position));
+    elapsed += frames;
+    steadyLeft -= frames;
+    finished = position >= cellFrames ? 1 : 0;
+    return finished != 0;
 }
 
 bool VoicePart::renderFrames(float* out, int frames, float outputRate, float chunkGain)

@@ -8,6 +8,7 @@
 // unless a name says otherwise.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "sampler/FadeCurve.h"
@@ -45,6 +46,13 @@ public:
     // it reads them: at small blocks of many voices the first loads of every
     // part's chunk would otherwise wait on memory.
     static constexpr int32_t kEarlyFrames = 80;
+
+    // Anything that changes sounding parts other than their own rendering
+    // (events, chokes, auditions, cuts, the GUI while processing was held)
+    // calls this first: every part then checks its state afresh at its next
+    // chunk instead of going on with the steady stretch it worked out at its
+    // last one. Any thread may call it.
+    static void partsChanged() { sChanges.fetch_add(1, std::memory_order_relaxed); }
 
     // A part of `cell` (which may be null), with the values a fresh part has.
     // The part holds the cell's sample and envelope analysis (VoiceHolds)
@@ -116,6 +124,11 @@ public:
     uint8_t isBleed = 0;
     uint8_t finished = 0;
     uint8_t looping = 0;
+    // Frames from here that are one plain scaled sum (nothing moves the gain,
+    // the rate is 1, the sample goes on): worked out at the end of a chunk,
+    // good while no change (partsChanged) has come since steadyStamp.
+    int32_t steadyLeft = 0;
+    uint32_t steadyStamp = 0;
     PitchNode pitchNodes[kPitchNodes] = {};
 
     VoicePart* next = nullptr;          // the voice's list of parts
@@ -146,7 +159,17 @@ public:
     int32_t loopFadeDecay = 0;
 
 private:
+    static std::atomic<uint32_t> sChanges;
+
     void wrapOrFinish();
+    // The frames from the current state on that are one plain scaled sum;
+    // 0 when the next chunk needs renderFrames.
+    int32_t steadyRun() const;
+    void noteSteadyRun()
+    {
+        steadyLeft = steadyRun();
+        steadyStamp = sChanges.load(std::memory_order_relaxed);
+    }
     // Asks for what the next chunk of `frames` output frames reads, but for
     // its first `skip` sample frames.
     void prefetchChunk(int frames, int32_t skip) const;
