@@ -20,28 +20,10 @@ int64_t releaseEnd(int32_t at, int32_t length)
     return int64_t(at) + int64_t(length);
 }
 
-// Asks for the frames a part reads in its next chunk while this one is
-// rendered: short chunks of many voices otherwise wait on memory at the start
-// of each, where the processor's own prefetching has not caught up.
-inline void prefetchFrames(const float* data, int32_t first, int32_t count)
-{
-    constexpr int32_t kLineFloats = 16;
-    for (int32_t k = 0; k < count; k += kLineFloats)
-        __builtin_prefetch(data + first + k, 0, 3);
-}
-
-inline void prefetchFrames(const int16_t* data, int32_t first, int32_t count)
-{
-    constexpr int32_t kLineInts = 32;
-    for (int32_t k = 0; k < count; k += kLineInts)
-        __builtin_prefetch(data + first + k, 0, 3);
-}
-
 constexpr float kIntScale = 1.0f / 32768.0f;
 
 }  // namespace
 
-std::atomic<uint32_t> VoicePart::sChanges{1};
 
 VoicePart::VoicePart(const MatrixCell* c) : cell(c)
 {
@@ -56,6 +38,10 @@ VoicePart::VoicePart(const MatrixCell* c) : cell(c)
         cellFrames = sample != nullptr ? int32_t(sample->frames()) : 0;
         inversePitch = c->inverseOfPitch();
         reversed = c->isReversed() ? 1 : 0;
+        steadyFloats = plainFrames;
+        steadyInts = plainInts;
+        steadySum = mixkernels::addScaledKernel();
+        steadySum16 = mixkernels::addScaled16Kernel();
         if (sample != nullptr)
             sample->holdForVoice();
         if (envelope != nullptr)
@@ -436,6 +422,15 @@ int32_t VoicePart::steadyRun() const
     return int32_t(std::clamp<int64_t>(run, 0, INT32_MAX));
 }
 
+void VoicePart::noteSteadyRun()
+{
+    steadyLeft = steadyRun();
+    steadyStamp = changeCount();
+    steadyLevel = levelFactor;
+    steadySustain = sustainLevel;
+    steadyBleed = isBleed;
+}
+
 bool VoicePart::render(float* direct, float* bleed, int frames, float outputRate, float chunkGain)
 {
     float* out = isBleed && bleed != nullptr ? bleed : direct;
@@ -446,7 +441,7 @@ bool VoicePart::render(float* direct, float* bleed, int frames, float outputRate
     // makes, without its checks frame range by frame range. How far such a
     // stretch goes was worked out when the last chunk ended; after a change
     // from outside the part looks again.
-    const bool known = steadyStamp == sChanges.load(std::memory_order_relaxed);
+    const bool known = steadyStamp == changeCount();
     if (!known || frames > steadyLeft || frames <= 0) {
         if (frames <= 0 || steadyRun() < frames) {
             const bool ended = renderFrames(out, frames, outputRate, chunkGain);
@@ -456,8 +451,7 @@ bool VoicePart::render(float* direct, float* bleed, int frames, float outputRate
             }
             return ended;
         }
-        steadyLeft = steadyRun();
-        steadyStamp = sChanges.load(std::memory_order_relaxed);
+        noteSteadyRun();
     }
     const float g = gain * chunkGain * levelFactor * sustainLevel;
     if (plainFrames != nullptr)

@@ -8,7 +8,6 @@
 // unless a name says otherwise.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "sampler/FadeCurve.h"
@@ -42,17 +41,6 @@ public:
     static constexpr int32_t kNoRelease = 0x7ffffff;   // releaseAt of a part without release
     static constexpr int kPitchNodes = 8;
     static constexpr int32_t kSnippetFrames = 2048;   // the longest waveform snippet, sample frames
-    // Sample frames a part asks for at the end of each chunk, a block before
-    // it reads them: at small blocks of many voices the first loads of every
-    // part's chunk would otherwise wait on memory.
-    static constexpr int32_t kEarlyFrames = 80;
-
-    // Anything that changes sounding parts other than their own rendering
-    // (events, chokes, auditions, cuts, the GUI while processing was held)
-    // calls this first: every part then checks its state afresh at its next
-    // chunk instead of going on with the steady stretch it worked out at its
-    // last one. Any thread may call it.
-    static void partsChanged() { sChanges.fetch_add(1, std::memory_order_relaxed); }
 
     // A part of `cell` (which may be null), with the values a fresh part has.
     // The part holds the cell's sample and envelope analysis (VoiceHolds)
@@ -103,13 +91,13 @@ public:
     float nodeRatioAt(int32_t frame) const;
     bool pitchNodesActive() const { return pitchNodes[0].frame > 0 || (pitchNodes[0].frame == 0 && pitchNodes[1].frame > 0); }
 
-    // What every chunk reads, together at the front: a block of many parts
-    // then touches two cache lines of each (the pool aligns parts to lines).
+    // What every chunk reads, together at the front (after the read
+    // position, the elapsed frames and the steady stretch of the base): a
+    // block of many parts then touches few cache lines of each (the pool
+    // aligns parts to lines).
     const float* plainFrames = nullptr;   // the sample's float frames; null for packed storage
     const int16_t* plainInts = nullptr;   // or its 16-bit integers read in place (x / 32768)
-    int32_t position = 0;
     int32_t cellFrames = 0;
-    int32_t elapsed = 0;
     int32_t holdFrames = 0;
     int32_t attackFrames = 0;
     int32_t decayFrames = 0;
@@ -124,11 +112,6 @@ public:
     uint8_t isBleed = 0;
     uint8_t finished = 0;
     uint8_t looping = 0;
-    // Frames from here that are one plain scaled sum (nothing moves the gain,
-    // the rate is 1, the sample goes on): worked out at the end of a chunk,
-    // good while no change (partsChanged) has come since steadyStamp.
-    int32_t steadyLeft = 0;
-    uint32_t steadyStamp = 0;
     PitchNode pitchNodes[kPitchNodes] = {};
 
     VoicePart* next = nullptr;          // the voice's list of parts
@@ -159,17 +142,13 @@ public:
     int32_t loopFadeDecay = 0;
 
 private:
-    static std::atomic<uint32_t> sChanges;
-
     void wrapOrFinish();
-    // The frames from the current state on that are one plain scaled sum;
-    // 0 when the next chunk needs renderFrames.
+    // The frames from the current state on that are one plain scaled sum
+    // (nothing moves the gain, the rate is 1, the sample goes on); 0 when the
+    // next chunk needs renderFrames.
     int32_t steadyRun() const;
-    void noteSteadyRun()
-    {
-        steadyLeft = steadyRun();
-        steadyStamp = sChanges.load(std::memory_order_relaxed);
-    }
+    // The steady stretch from here, with what the mic needs to mix it.
+    void noteSteadyRun();
     // Asks for what the next chunk of `frames` output frames reads, but for
     // its first `skip` sample frames.
     void prefetchChunk(int frames, int32_t skip) const;
