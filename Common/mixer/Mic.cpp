@@ -159,6 +159,14 @@ int Mic::renderVoices(int offset, int frames, float rate, float gain, bool prefe
             ahead->prefetch(frames);
             ahead = ahead->nextOnMic;
         }
+        // Most parts at small chunks: inside a steady stretch the mic mixes
+        // the part's frames itself.
+        if (part->mixesSteadily(frames, QueuedVoicePart::changeCount()))
+        {
+            part->mixSteady(direct, bleedOut, frames, gain);
+            at = &part->nextOnMic;
+            continue;
+        }
         if (part->render(direct, bleedOut, frames, rate, gain))
         {
             *at = part->nextOnMic;

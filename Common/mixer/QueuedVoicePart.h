@@ -3,9 +3,17 @@
 // nothing.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 class QueuedVoicePart
 {
 public:
+    // Frames a part asks for at the end of each chunk, a block before it
+    // reads them: at small blocks of many voices the first loads of every
+    // part's chunk would otherwise wait on memory.
+    static constexpr int32_t kEarlyFrames = 80;
+
     virtual ~QueuedVoicePart() = default;
     // The mic stops: the part goes back to its owner (its voice), which may
     // free it.
@@ -24,6 +32,77 @@ public:
     // the parts in front.
     virtual void prefetch(int frames) const { (void)frames; }
 
+    // Anything that changes queued parts other than their own rendering
+    // (events, chokes, auditions, cuts, the GUI while processing was held)
+    // calls this first: a part's steady stretch (below) then no longer
+    // holds, and its next chunk is rendered by the part itself. Any thread
+    // may call it.
+    static void partsChanged() { sChanges.fetch_add(1, std::memory_order_relaxed); }
+    static uint32_t changeCount() { return sChanges.load(std::memory_order_relaxed); }
+
+    // Whether the mic may mix the next chunk of `frames` frames itself: it
+    // lies inside the steady stretch, with frames left after it (the part
+    // that reaches the stretch's end renders that chunk and looks again).
+    bool mixesSteadily(int32_t frames, uint32_t changes) const
+    {
+        return frames > 0 && frames < steadyLeft && steadyStamp == changes;
+    }
+    // One chunk of the steady stretch: the part's frames times its gain, the
+    // chunk's gain and its level and sustain (multiplied in that order, as
+    // the part multiplies them), into the direct or the bleed buffer.
+    void mixSteady(float* direct, float* bleed, int32_t frames, float chunkGain)
+    {
+        float* out = steadyBleed && bleed != nullptr ? bleed : direct;
+        const float g = gain * chunkGain * steadyLevel * steadySustain;
+        if (steadyFloats != nullptr)
+            steadySum(out, steadyFloats + position, frames, g);
+        else
+            steadySum16(out, steadyInts + position, frames, g * (1.0f / 32768.0f));
+        position += frames;
+        elapsed += frames;
+        steadyLeft -= frames;
+        const int32_t early = steadyLeft < kEarlyFrames ? steadyLeft : kEarlyFrames;
+        if (steadyFloats != nullptr)
+            prefetchFrames(steadyFloats, position, early);
+        else
+            prefetchFrames(steadyInts, position, early);
+    }
+
+    // Asks for `count` frames from `first` on.
+    static void prefetchFrames(const float* data, int32_t first, int32_t count)
+    {
+        constexpr int32_t kLineFloats = 16;
+        for (int32_t k = 0; k < count; k += kLineFloats)
+            __builtin_prefetch(data + first + k, 0, 3);
+    }
+    static void prefetchFrames(const int16_t* data, int32_t first, int32_t count)
+    {
+        constexpr int32_t kLineInts = 32;
+        for (int32_t k = 0; k < count; k += kLineInts)
+            __builtin_prefetch(data + first + k, 0, 3);
+    }
+
     QueuedVoicePart* nextOnMic = nullptr;
     float gain = 1.0f;   // linear; folding into a linked mic scales it
+    int32_t position = 0;   // the next sample frame read
+    int32_t elapsed = 0;    // output frames played
+
+    // The steady stretch: from `position` on, the next steadyLeft frames are
+    // one scaled sum of the part's float frames (or of its 16-bit integers,
+    // as x / 32768), worked out by the part at the end of its last chunk and
+    // good while no change (partsChanged) has come since steadyStamp. Parts
+    // that never set one are always rendered by themselves.
+    int32_t steadyLeft = 0;
+    uint32_t steadyStamp = 0;
+    float steadyLevel = 1.0f;
+    float steadySustain = 1.0f;
+    uint8_t steadyBleed = 0;   // into the bleed buffer
+    const float* steadyFloats = nullptr;
+    const int16_t* steadyInts = nullptr;
+    // The part's scaled sums (out[k] += g * in[k]), given by the part.
+    void (*steadySum)(float* out, const float* in, int32_t frames, float gain) = nullptr;
+    void (*steadySum16)(float* out, const int16_t* in, int32_t frames, float gain) = nullptr;
+
+private:
+    static inline std::atomic<uint32_t> sChanges{1};
 };

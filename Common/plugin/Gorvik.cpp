@@ -17,6 +17,7 @@
 #include "platform/vst2/VstOpcodes.h"
 #include "platform/vst2/VstStrings.h"
 #include "foundation/WriteableFolders.h"
+#include "sampler/VoicePart.h"
 
 #include <chrono>
 #include <cmath>
@@ -333,6 +334,7 @@ void Gorvik::suspend()
 
 void Gorvik::resume()
 {
+    VoicePart::partsChanged();
     if (!initialized)
         Initialized();
     AudioEffectX::resume();
@@ -875,6 +877,8 @@ bool Gorvik::setActive(int32_t a)
     logDebug("SetActive %d %d\n", a, active.load());
     if (a == active.load(std::memory_order_seq_cst))
         return true;
+    if (a != 0)
+        VoicePart::partsChanged();
     active.store(a, std::memory_order_seq_cst);
     if (a == 0)
         return waitForAudioBlock();
@@ -931,6 +935,7 @@ bool Gorvik::lockFront()
 
 void Gorvik::unlockFront()
 {
+    VoicePart::partsChanged();
     const int32_t depth = frontLockDepth.load(std::memory_order_relaxed);
     if (depth > 0) {
         frontLockDepth.store(depth - 1, std::memory_order_seq_cst);
@@ -958,6 +963,8 @@ bool Gorvik::suspendProcessing()
 
 bool Gorvik::resumeProcessing()
 {
+    // What the GUI changed while processing was held may include sounding parts.
+    VoicePart::partsChanged();
     if (suspendDepth > 0)
         --suspendDepth;
     if (suspendDepth > 0)

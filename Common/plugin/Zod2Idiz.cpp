@@ -15,6 +15,7 @@
 #include "foundation/Log.h"
 #include "mixer/MV2DSPProvider.h"
 #include "sampler/Pad.h"
+#include "sampler/VoicePart.h"
 #include "plugin/Mrv2Editor.h"
 #include "foundation/Parse.h"
 #include "foundation/Registry.h"
@@ -520,9 +521,12 @@ void Zod2Idiz::render(float** inputs, float** outputs, int32_t frames)
 {
     if (Mrv2Editor* view = mrvEditor())
         view->audioTap(outputs, frames);
-    if (auditions->voiceCutPending.exchange(0, std::memory_order_acq_rel))
+    if (auditions->voiceCutPending.exchange(0, std::memory_order_acq_rel)) {
+        VoicePart::partsChanged();
         cutArticulationVoices();
+    }
     if (micSet().needsClean()) {
+        VoicePart::partsChanged();
         Gorvik::audioLog().post("ProcAc PerformClean\n");
         performClean();
         micSet().setNeedsClean(false);
@@ -573,6 +577,9 @@ void Zod2Idiz::renderEngine(int32_t frames, bool noEvents, double ratio, int32_t
 {
     Pad* hit = auditions->pendingHit.load(std::memory_order_acquire);
     Pad* release = auditions->pendingRelease.load(std::memory_order_acquire);
+    // An audition or a stop plays pads outside the sampler's own events.
+    if (hit || release)
+        VoicePart::partsChanged();
     if (hit) {
         const int32_t velocity = auditions->pendingVelocity.load(std::memory_order_acquire);
         if (velocity != 0) {
@@ -594,8 +601,10 @@ void Zod2Idiz::renderEngine(int32_t frames, bool noEvents, double ratio, int32_t
         queueMidiOut(128, padPublishedKey(release), 0, 0);
         auditions->pendingRelease.store(nullptr, std::memory_order_release);
     }
-    if (Pad* last = auditions->takeStopLast())
+    if (Pad* last = auditions->takeStopLast()) {
+        VoicePart::partsChanged();
         stopPadVoices(last, 0.05f);
+    }
 
     runBlock(frames, noEvents, ratio, hostFrames);
 }

@@ -15,6 +15,7 @@
 #include "sampledata/MicSet.h"
 #include "sampler/PadBack.h"
 #include "sampledata/SampleEnvelope.h"
+#include "sampler/VoicePart.h"
 
 namespace {
 
@@ -409,6 +410,7 @@ void Beat::reportState(const MicSet&, const SampleEnvelope* e, int32_t skipMic, 
 
 void Beat::addGain(float amount, float fadeTime)
 {
+    VoicePart::partsChanged();
     const float updated = std::sqrt(gain * gain + amount * amount);
     const float factor = gain != 0.0f ? updated / gain : 1.0f;
     gain = updated;
@@ -434,6 +436,7 @@ void Beat::addGain(float amount, float fadeTime)
 void Beat::release(MicSet& set, const PadBack& pad, float t, float a, float b, float x, bool byLength,
                    bool fromOffset, bool closeOnly)
 {
+    VoicePart::partsChanged();
     if (released) {
         if (t + a > releaseTime)
             return;
@@ -469,6 +472,7 @@ void Beat::release(MicSet& set, const PadBack& pad, float t, float a, float b, f
 
 void Beat::fadeOut(float t, const int32_t* offsets)
 {
+    VoicePart::partsChanged();
     released = 1;
     releaseTime = t;
     for (VoicePart* p = parts; p != nullptr; p = p->next) {
@@ -543,6 +547,7 @@ void Beat::fadeOut(float t, const int32_t* offsets)
 
 int32_t Beat::applyStartRequest(MicSet& set, HitInfo& hit, float s, const int32_t* offsets)
 {
+    VoicePart::partsChanged();
     if (parts == nullptr)
         return 0;
     const int32_t a = releaseEndFrame();

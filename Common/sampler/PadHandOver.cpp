@@ -10,6 +10,7 @@
 #include "sampledata/MicSet.h"
 #include "sampler/Pad.h"
 #include "sampledata/SampleEnvelope.h"
+#include "sampler/VoicePart.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ bool secondOfStereoPair(const MicSet& set, const VoicePart& part)
 
 void Pad::receive(Member* into, const TransferInfo* info, float time)
 {
+    VoicePart::partsChanged();
     if (voiceList == nullptr || into == nullptr || info == nullptr) {
         currentVel = 0;
         return;

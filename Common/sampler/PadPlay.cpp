@@ -10,6 +10,7 @@
 #include "sampledata/MicSet.h"
 #include "sampler/Pad.h"
 #include "sampledata/SampleEnvelope.h"
+#include "sampler/VoicePart.h"
 
 namespace {
 
@@ -235,6 +236,7 @@ float* Pad::envelopeFor(HitInfo* hit, EnvelopeRecord& scratch)
 
 void Pad::play(int velocity, HitInfo* hit, float start)
 {
+    VoicePart::partsChanged();
     if (isBlocked())
         return;
     float f = 0.0f;
@@ -421,6 +423,7 @@ void Pad::finishHit(Beat* voice, Beat* chorus, HitInfo* hit)
 
 void Pad::applyEnvelope(Beat* voice, float onset)
 {
+    VoicePart::partsChanged();
     if (voice == nullptr)
         return;
     if (fade && fadeStart != 0 && fadeTime != 0.0f) {
@@ -437,6 +440,7 @@ void Pad::applyEnvelope(Beat* voice, float onset)
 
 void Pad::registerVoice(Beat* voice, HitInfo* hit)
 {
+    VoicePart::partsChanged();
     if (voice == nullptr)
         return;
     if (voice->owner == nullptr)
@@ -570,6 +574,7 @@ void Pad::limitPolyphony(int32_t extra)
 
 bool Pad::reviveFaded(int32_t velocity)
 {
+    VoicePart::partsChanged();
     bool treated = false;
     const float reviveFor = std::max(reviveTime, envelope[Beat::kAttack]);
     const float reviveAt = reviveOffset >= 0.0f ? reviveOffset
@@ -615,6 +620,7 @@ bool Pad::reviveFaded(int32_t velocity)
 
 double Pad::voiceEnergy(double x)
 {
+    VoicePart::partsChanged();
     double sum = 0.0;
     const bool duck = x != 0.0 && autoAttackLoss != 0.0f && autoAttackOn && autoAttackCtrl != 0.0f;
     for (Beat* v = voiceList; v != nullptr; v = v->next) {
@@ -1102,6 +1108,7 @@ Member* Pad::forward(bool flag)
 
 void Pad::ramp(int mode, float a, float b)
 {
+    VoicePart::partsChanged();
     const float rate = micSet().getSampleRate();
     if (mode == 1) {
         const int32_t n = int32_t(a * rate);

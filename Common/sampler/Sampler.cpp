@@ -231,6 +231,7 @@ void Sampler::keyEventQueued(int32_t, int32_t, uint32_t, bool)
 
 void Sampler::dispatch(uint32_t event)
 {
+    VoicePart::partsChanged();
     const int32_t key = KeyEvent::key(event);
     if (key >= kControllerKeys && key < kAftertouchKeys) {
         // The pedals: crossing 63/64 holds or lets go of the pads' notes.
@@ -295,18 +296,21 @@ void Sampler::playHeldNotes()
 
 void Sampler::positionNoteOn(MidiTarget* target, int32_t key, int32_t velocity, bool)
 {
+    VoicePart::partsChanged();
     lastKey = key;
     target->noteOnFiltered(velocity, 0);
 }
 
 void Sampler::positionNoteOff(MidiTarget* target, int32_t key, int32_t velocity, bool)
 {
+    VoicePart::partsChanged();
     lastKey = key;
     target->noteOff(velocity);
 }
 
 bool Sampler::padNoteOn(int32_t padIndex, int32_t velocity, bool)
 {
+    VoicePart::partsChanged();
     lastKey = padIndex;
     Pad* pad = padHolder.padAt(padIndex);
     if (pad == nullptr)
@@ -317,6 +321,7 @@ bool Sampler::padNoteOn(int32_t padIndex, int32_t velocity, bool)
 
 bool Sampler::padNoteOff(int32_t padIndex, int32_t velocity, bool)
 {
+    VoicePart::partsChanged();
     Pad* pad = padHolder.padAt(padIndex);
     if (pad == nullptr)
         return false;
@@ -326,6 +331,7 @@ bool Sampler::padNoteOff(int32_t padIndex, int32_t velocity, bool)
 
 void Sampler::silenceAllVoices()
 {
+    VoicePart::partsChanged();
     padHolder.stopAllVoices();
 }
 
@@ -387,6 +393,7 @@ void Sampler::runBlock(int32_t frames, bool noEvents, double ratio, int32_t)
             renderBlock(&renderOffset, next - renderOffset);
         if (source == 1) {
             TimedRequest* request = timedRequests.popFront();
+            VoicePart::partsChanged();
             if (request->listener)
                 request->listener->requestDue(request);
         } else {

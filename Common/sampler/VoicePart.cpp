@@ -20,26 +20,10 @@ int64_t releaseEnd(int32_t at, int32_t length)
     return int64_t(at) + int64_t(length);
 }
 
-// Asks for the frames a part reads in its next chunk while this one is
-// rendered: short chunks of many voices otherwise wait on memory at the start
-// of each, where the processor's own prefetching has not caught up.
-inline void prefetchFrames(const float* data, int32_t first, int32_t count)
-{
-    constexpr int32_t kLineFloats = 16;
-    for (int32_t k = 0; k < count; k += kLineFloats)
-        __builtin_prefetch(data + first + k, 0, 3);
-}
-
-inline void prefetchFrames(const int16_t* data, int32_t first, int32_t count)
-{
-    constexpr int32_t kLineInts = 32;
-    for (int32_t k = 0; k < count; k += kLineInts)
-        __builtin_prefetch(data + first + k, 0, 3);
-}
-
 constexpr float kIntScale = 1.0f / 32768.0f;
 
 }  // namespace
+
 
 VoicePart::VoicePart(const MatrixCell* c) : cell(c)
 {
@@ -54,6 +38,10 @@ VoicePart::VoicePart(const MatrixCell* c) : cell(c)
         cellFrames = sample != nullptr ? int32_t(sample->frames()) : 0;
         inversePitch = c->inverseOfPitch();
         reversed = c->isReversed() ? 1 : 0;
+        steadyFloats = plainFrames;
+        steadyInts = plainInts;
+        steadySum = mixkernels::addScaledKernel();
+        steadySum16 = mixkernels::addScaled16Kernel();
         if (sample != nullptr)
             sample->holdForVoice();
         if (envelope != nullptr)
@@ -216,6 +204,7 @@ void VoicePart::wrapOrFinish()
 
 void VoicePart::advance(int32_t n, float t)
 {
+    steadyLeft = 0;
     const float r = currentRate();
     if (n < 0) {
         offsetFrames += n;
@@ -261,6 +250,7 @@ void VoicePart::advance(int32_t n, float t)
 
 void VoicePart::planRelease(int32_t a, int32_t b, int32_t c)
 {
+    steadyLeft = 0;
     const int32_t now = elapsed;
     if (a < 0) {
         loopFadePending = 1;
@@ -420,6 +410,27 @@ void VoicePart::prefetchChunk(int frames, int32_t skip) const
         prefetchFrames(plainInts, position + skip, count - skip);
 }
 
+int32_t VoicePart::steadyRun() const
+{
+    if ((plainFrames == nullptr && plainInts == nullptr) || (finished | looping) != 0 || fraction != 0.0f
+        || fadeLevel != 1.0f || position < 0 || elapsed < holdFrames || elapsed < attackFrames
+        || elapsed < decayFrames || pitchNodesActive() || currentRate() != 1.0f)
+        return 0;
+    int64_t run = int64_t(cellFrames) - position;
+    if (releaseLength > 0)
+        run = std::min<int64_t>(run, int64_t(releaseAt) - elapsed);
+    return int32_t(std::clamp<int64_t>(run, 0, INT32_MAX));
+}
+
+void VoicePart::noteSteadyRun()
+{
+    steadyLeft = steadyRun();
+    steadyStamp = changeCount();
+    steadyLevel = levelFactor;
+    steadySustain = sustainLevel;
+    steadyBleed = isBleed;
+}
+
 bool VoicePart::render(float* direct, float* bleed, int frames, float outputRate, float chunkGain)
 {
     float* out = isBleed && bleed != nullptr ? bleed : direct;
@@ -427,30 +438,35 @@ bool VoicePart::render(float* direct, float* bleed, int frames, float outputRate
     // the start envelope, the start fade and the pitch nodes behind it, no
     // loop, and neither the release nor the sample's end within the chunk.
     // That is one scaled sum, the same one the steady stretch of renderFrames
-    // makes, without its checks frame range by frame range.
-    if ((plainFrames != nullptr || plainInts != nullptr) && frames > 0 && (finished | looping) == 0 && fraction == 0.0f
-        && fadeLevel == 1.0f && position >= 0 && frames <= cellFrames - position && elapsed >= holdFrames
-        && elapsed >= attackFrames && elapsed >= decayFrames
-        && (releaseLength <= 0 || int64_t(releaseAt) - elapsed >= frames) && !pitchNodesActive()
-        && currentRate() == 1.0f) {
-        const float g = gain * chunkGain * levelFactor * sustainLevel;
-        if (plainFrames != nullptr)
-            mixkernels::addScaled(out, plainFrames + position, frames, g);
-        else
-            mixkernels::addScaled16(out, plainInts + position, frames, g * kIntScale);
-        position += frames;
-        if (position < cellFrames && plainFrames != nullptr)
-            prefetchFrames(plainFrames, position, std::min(kEarlyFrames, cellFrames - position));
-        else if (position < cellFrames)
-            prefetchFrames(plainInts, position, std::min(kEarlyFrames, cellFrames - position));
-        elapsed += frames;
-        finished = position >= cellFrames ? 1 : 0;
-        return finished != 0;
+    // makes, without its checks frame range by frame range. How far such a
+    // stretch goes was worked out when the last chunk ended; after a change
+    // from outside the part looks again.
+    const bool known = steadyStamp == changeCount();
+    if (!known || frames > steadyLeft || frames <= 0) {
+        if (frames <= 0 || steadyRun() < frames) {
+            const bool ended = renderFrames(out, frames, outputRate, chunkGain);
+            if (!ended) {
+                prefetchChunk(std::min(frames, kEarlyFrames), 0);
+                noteSteadyRun();
+            }
+            return ended;
+        }
+        noteSteadyRun();
     }
-    const bool ended = renderFrames(out, frames, outputRate, chunkGain);
-    if (!ended)
-        prefetchChunk(std::min(frames, kEarlyFrames), 0);
-    return ended;
+    const float g = gain * chunkGain * levelFactor * sustainLevel;
+    if (plainFrames != nullptr)
+        mixkernels::addScaled(out, plainFrames + position, frames, g);
+    else
+        mixkernels::addScaled16(out, plainInts + position, frames, g * kIntScale);
+    position += frames;
+    if (position < cellFrames && plainFrames != nullptr)
+        prefetchFrames(plainFrames, position, std::min(kEarlyFrames, cellFrames - position));
+    else if (position < cellFrames)
+        prefetchFrames(plainInts, position, std::min(kEarlyFrames, cellFrames - position));
+    elapsed += frames;
+    steadyLeft -= frames;
+    finished = position >= cellFrames ? 1 : 0;
+    return finished != 0;
 }
 
 bool VoicePart::renderFrames(float* out, int frames, float outputRate, float chunkGain)

@@ -41,10 +41,6 @@ public:
     static constexpr int32_t kNoRelease = 0x7ffffff;   // releaseAt of a part without release
     static constexpr int kPitchNodes = 8;
     static constexpr int32_t kSnippetFrames = 2048;   // the longest waveform snippet, sample frames
-    // Sample frames a part asks for at the end of each chunk, a block before
-    // it reads them: at small blocks of many voices the first loads of every
-    // part's chunk would otherwise wait on memory.
-    static constexpr int32_t kEarlyFrames = 80;
 
     // A part of `cell` (which may be null), with the values a fresh part has.
     // The part holds the cell's sample and envelope analysis (VoiceHolds)
@@ -95,13 +91,13 @@ public:
     float nodeRatioAt(int32_t frame) const;
     bool pitchNodesActive() const { return pitchNodes[0].frame > 0 || (pitchNodes[0].frame == 0 && pitchNodes[1].frame > 0); }
 
-    // What every chunk reads, together at the front: a block of many parts
-    // then touches two cache lines of each (the pool aligns parts to lines).
+    // What every chunk reads, together at the front (after the read
+    // position, the elapsed frames and the steady stretch of the base): a
+    // block of many parts then touches few cache lines of each (the pool
+    // aligns parts to lines).
     const float* plainFrames = nullptr;   // the sample's float frames; null for packed storage
     const int16_t* plainInts = nullptr;   // or its 16-bit integers read in place (x / 32768)
-    int32_t position = 0;
     int32_t cellFrames = 0;
-    int32_t elapsed = 0;
     int32_t holdFrames = 0;
     int32_t attackFrames = 0;
     int32_t decayFrames = 0;
@@ -147,6 +143,12 @@ public:
 
 private:
     void wrapOrFinish();
+    // The frames from the current state on that are one plain scaled sum
+    // (nothing moves the gain, the rate is 1, the sample goes on); 0 when the
+    // next chunk needs renderFrames.
+    int32_t steadyRun() const;
+    // The steady stretch from here, with what the mic needs to mix it.
+    void noteSteadyRun();
     // Asks for what the next chunk of `frames` output frames reads, but for
     // its first `skip` sample frames.
     void prefetchChunk(int frames, int32_t skip) const;

@@ -4,11 +4,15 @@
 // group services (stop, ramp, query, forward).
 #include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "sampler/GroupMaster.h"
+#include "mixer/Mic.h"
+#include "mixer/QueuedVoicePart.h"
 #include "sampler/HitInfo.h"
 #include "tests/Common/sampler/KitRig.h"
 #include "sampler/TransmuteGroup.h"
+#include "sampler/VoicePart.h"
 
 namespace {
 
@@ -220,6 +224,63 @@ testkit::KitSpec drumKit()
 }
 
 const std::string kReleaseFade = " fade\n fadestart 0\n fadetime 0.05\n";
+
+// A sounding part goes on through a steady stretch that it worked out at
+// the end of its last chunk. Whatever an event changes (a choke through the
+// group, the pedal's openness, a hand-over, an aftertouch choke, a release,
+// all sound off) must reach the part at the event's frame although the part
+// had planned further. The same events in 64-frame blocks, once as they are
+// and once with every queued part made to check its state afresh before each
+// block, give the same signals, bit for bit.
+TEST(HiHatGroups, EventsBetweenSmallBlocksReachSteadyPartsAtTheirFrame)
+{
+    const testkit::KitSpec spec = hiHatKit();
+    const std::string groups = "group MUTE hh {\n member HHOpen\n member HHClosed\n fade 0.02\n}\n";
+    struct Event
+    {
+        int frame, status, data1, data2;
+    };
+    const std::vector<Event> events = {
+        {0, 0x90, 36, 110},     {3001, 0x90, 38, 90},   // the closed hat chokes the open one
+        {5000, 0x90, 36, 70},   {7003, 0xB0, 4, 127},   // the pedal closes
+        {9000, 0x90, 37, 100},  {11005, 0xA0, 37, 127}, // aftertouch chokes the half-open hat
+        {13000, 0x90, 36, 127}, {14007, 0x80, 36, 0},   {15011, 0xB0, 120, 0},   // all sound off
+        {16000, 0x90, 37, 60},  {17013, 0x90, 36, 90},
+    };
+    constexpr int kBlock = 64, kFrames = 22050;
+    auto run = [&](bool checkEveryBlock) {
+        KitRig rig(spec, hiHatConfig(spec, groups, kReleaseFade));
+        size_t next = 0;
+        for (int at = 0; at < kFrames; at += kBlock) {
+            for (; next < events.size() && events[size_t(next)].frame < at + kBlock; ++next)
+                rig.midi(events[next].status, events[next].data1, events[next].data2, events[next].frame - at);
+            if (checkEveryBlock)
+                for (int m = 0; m < rig.micCount(); ++m)
+                    for (QueuedVoicePart* q = rig.mic(m)->voices; q != nullptr; q = q->nextOnMic)
+                        static_cast<VoicePart*>(q)->steadyLeft = 0;
+            rig.render(kBlock);
+        }
+        std::vector<std::vector<float>> signals = rig.direct;
+        signals.insert(signals.end(), rig.bleed.begin(), rig.bleed.end());
+        return signals;
+    };
+    const auto asPlanned = run(false);
+    const auto checked = run(true);
+    ASSERT_EQ(asPlanned.size(), checked.size());
+    for (size_t s = 0; s < checked.size(); ++s) {
+        ASSERT_EQ(asPlanned[s].size(), checked[s].size());
+        for (size_t i = 0; i < checked[s].size(); ++i)
+            ASSERT_EQ(asPlanned[s][i], checked[s][i]) << "signal " << s << " frame " << i;
+    }
+    // Every hat sounded, and all sound off left silence until the next hit.
+    for (const int pad : {kOpen, kHalf, kClosed})
+        EXPECT_GT(energyOf(checked[size_t(pad)]), 0.0) << pad;
+    double afterShutUp = 0.0;
+    for (const auto& signal : checked)
+        afterShutUp += energyOf(signal, 15011 + 2205 + 1, 16000);
+    EXPECT_EQ(afterShutUp, 0.0);
+}
+
 
 TEST(Pedals, TheSustainPedalHoldsNotesUntilItIsReleased)
 {
