@@ -447,9 +447,12 @@ def base_rows(results, base_plugin):
     processReplacing (medians) of every case, and the stress groove's block
     64 ÷ 512 of each round."""
     def process_s(peer, label, block):
+        # The empty groove renders one block: its figure is the load's CPU.
+        if label == "load":
+            return [r[0] for r in results[(peer, label, block)]]
         return [r[2].get("process_s", 0.0) for r in results[(peer, label, block)]]
-    print("| older build (%s) beside this one, same rounds: s inside processReplacing, median (range) | older | "
-          "this | this ÷ older |" % base_plugin)
+    print("| older build (%s) beside this one, same rounds: s inside processReplacing (load: whole process CPU), "
+          "median (range) | older | this | this ÷ older |" % base_plugin)
     for peer, label, block in sorted(k for k in results if k[0] == "ours"):
         old, new = process_s("base", label, block), process_s("ours", label, block)
         print("| %s, block %d | %.4f (%.4f–%.4f) | %.4f (%.4f–%.4f) | %.2f |"

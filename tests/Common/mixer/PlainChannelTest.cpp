@@ -51,6 +51,40 @@ struct Render
     std::vector<float> meter;   // mic 0's level after each block
 };
 
+// Changes (processing held off) that move mic 0 out of the plain path.
+std::function<void(MixerRig&)> switchSend(int send, bool on)
+{
+    return [=](MixerRig& r) {
+        r.mic(0).sends[size_t(send)].active = on ? 1 : 0;
+        r.mic(0).sendsChanged();
+        r.reroute();
+    };
+}
+
+std::function<void(MixerRig&)> routeTo(int pair)
+{
+    return [=](MixerRig& r) {
+        r.mic(0).route = pair;
+        r.reroute();
+    };
+}
+
+std::function<void(MixerRig&)> putEffect(int mic, int slot, int latency, float gain)
+{
+    return [=](MixerRig& r) {
+        r.addEffect(r.mic(mic), slot, latency, gain);
+        r.reroute();
+    };
+}
+
+std::function<void(MixerRig&)> takeEffect(int mic, int slot)
+{
+    return [=](MixerRig& r) {
+        r.mic(mic).effectSlots[size_t(slot)].setEffect(0);
+        r.reroute();
+    };
+}
+
 Render render(const std::vector<Step>& steps, bool keepFullSteps)
 {
     MixerRig rig(2, kFrames);
@@ -95,48 +129,15 @@ TEST(PlainChannel, MovingInAndOutOfThePlainPathRendersAsTheFullSteps)
         {"a bus soloed out",
          {{3, [](MixerRig& r) { r.bus(0).setSoloOut(true); }}, {6, [](MixerRig& r) { r.bus(0).setSoloOut(false); }}}},
         {"a pre-fader send to the bus switched on, then off",
-         {{2,
-           [](MixerRig& r) {
-               r.mic(0).sends[0].active = 1;
-               r.mic(0).sendsChanged();
-               r.reroute();
-           }},
-          {5,
-           [](MixerRig& r) {
-               r.mic(0).sends[0].active = 0;
-               r.mic(0).sendsChanged();
-               r.reroute();
-           }}}},
+         {{2, switchSend(0, true)}, {5, switchSend(0, false)}}},
         {"an effect put in, then taken out",
-         {{2,
-           [](MixerRig& r) {
-               r.addEffect(r.mic(0), 1, 0, 0.5f);
-               r.reroute();
-           }},
-          {5,
-           [](MixerRig& r) {
-               r.mic(0).effectSlots[1].setEffect(0);
-               r.reroute();
-           }}}},
+         {{2, putEffect(0, 1, 0, 0.5f)}, {5, takeEffect(0, 1)}}},
         {"effects switched off with one in place",
-         {{1,
-           [](MixerRig& r) {
-               r.addEffect(r.mic(0), 0, 0, 0.5f);
-               r.reroute();
-           }},
+         {{1, putEffect(0, 0, 0, 0.5f)},
           {3, [](MixerRig& r) { r.mic(0).effectsDisabled = 1; }},
           {6, [](MixerRig& r) { r.mic(0).effectsDisabled = 0; }}}},
         {"routed to the bus, then to outputs 2/3",
-         {{2,
-           [](MixerRig& r) {
-               r.mic(0).route = r.mixer.firstBusPair();
-               r.reroute();
-           }},
-          {5,
-           [](MixerRig& r) {
-               r.mic(0).route = 1;
-               r.reroute();
-           }}}},
+         {{2, routeTo(Mixer::kOutputs / 2)}, {5, routeTo(1)}}},   // bus pair 0, then outputs 2/3
         {"bleed switched off, its level moved",
          {{2, [](MixerRig& r) { r.mic(0).noBleed = 1; }},
           {4,
@@ -153,11 +154,7 @@ TEST(PlainChannel, MovingInAndOutOfThePlainPathRendersAsTheFullSteps)
                r.mic(0).route = r.mic(1).route = r.mixer.firstBusPair();
                r.reroute();
            }},
-          {5,
-           [](MixerRig& r) {
-               r.mic(1).effectSlots[0].setEffect(0);
-               r.reroute();
-           }},
+          {5, takeEffect(1, 0)},
           {7,
            [](MixerRig& r) {
                r.mixer.latcomp = 0;
