@@ -303,6 +303,7 @@ void G2Plug::renderPiece(float** outputs, int32_t n)
 
     const int32_t fromCarry = std::min(carried, n);
     const int32_t fresh = n - fromCarry;
+    const bool carries = !isResampling && alignedBlocks;
     for (int32_t j = 0; j < count; ++j) {
         const int32_t target = reverseStereo ? (j ^ 1) : j;
         float* destination = target < count ? outputs[target] : nullptr;
@@ -314,7 +315,7 @@ void G2Plug::renderPiece(float** outputs, int32_t n)
             // A channel that wakes up later starts from silence, not from an
             // old carry; a carry cleared once stays clear while it is idle.
             const uint32_t bit = uint32_t(1) << j;
-            if (!isResampling && alignedBlocks && !(silentCarries_ & bit)) {
+            if (carries && !(silentCarries_ & bit)) {
                 std::memset(carry[j], 0, sizeof carry[j]);
                 silentCarries_ |= bit;
             }
