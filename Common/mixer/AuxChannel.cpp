@@ -400,9 +400,14 @@ void AuxChannel::sumIntoRoute(int frames)
             rightSignal = right->delayedView(delay, frames, right->data, right->postHistory);
     }
 
-    const bool stereoTarget = target->rightPartner != nullptr;
+    addIntoTarget(*target, left, rightSignal, frames);
+}
+
+void AuxChannel::addIntoTarget(OutChannel& target, const float* left, const float* rightSignal, int frames)
+{
+    const bool stereoTarget = target.rightPartner != nullptr;
     OutChannel::Claim claim;
-    while (!(claim = target->claimBuffer(frames, stereoTarget)))
+    while (!(claim = target.claimBuffer(frames, stereoTarget)))
         MAROVIA_CPU_PAUSE();
     if (rightSignal != nullptr && claim.right != nullptr)
     {
@@ -420,7 +425,7 @@ void AuxChannel::sumIntoRoute(int frames)
         if (rightSignal != nullptr)
             addInto(claim.left, rightSignal, frames);
     }
-    target->releaseClaim(claim);
+    target.releaseClaim(claim);
 }
 
 void AuxChannel::process(int frames)

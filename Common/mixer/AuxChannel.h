@@ -115,6 +115,10 @@ protected:
     void mixBlock(int frames);
     // Sums this channel (and its pair) into the route target.
     void sumIntoRoute(int frames);
+    // Adds left (and rightSignal, a pair's right half; null for a mono
+    // channel) into target's buffers under a claim: a mono signal into a
+    // stereo target is panned by this channel's pan.
+    void addIntoTarget(OutChannel& target, const float* left, const float* rightSignal, int frames);
     // Writes the newest samples of the main buffers into a history of this
     // channel and of its partner.
     void recordHistory(CircularFloatBuffer AuxChannel::*history, int frames);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/FloatText.h"
+#include "mixer/GainLaws.h"
 #include "foundation/ReaderContext.h"
 #include "foundation/TextStream.h"
 
@@ -138,11 +139,78 @@ bool MixChannel::isBus() const
 
 void MixChannel::preSends(int) {}
 
+OutChannel* MixChannel::plainBlock(int frames)
+{
+    if (rightPartner != nullptr || leftPartner != nullptr || scratchUsed != 0 || frames > size || isSilenced())
+        return nullptr;
+    if (preHistory.size != 0 || postFxHistory.size != 0 || postHistory.size != 0 || bleedHistory.size != 0)
+        return nullptr;
+    if (!sendsPicked_)
+        pickSends();
+    for (const auto& bank : pickedSends_)
+        for (uint16_t picked : bank)
+            if (picked != 0)
+                return nullptr;
+    if (!effectsDisabled)
+        for (EffectBag& slot : effectSlots)
+            if (slot.effectInForce() != nullptr && slot.active)
+                return nullptr;
+    OutChannel* target = routeTarget();
+    if (target == nullptr || target->baseLatencyInForce > totalLatencyInForce)
+        return nullptr;
+    if (soloOutCounter != nullptr && *soloOutCounter != 0)
+        return nullptr;
+    return target;
+}
+
+void MixChannel::mixInBleed(int frames)
+{
+    // Locals the compiler knows apart from the members, so the loop runs
+    // four samples at a time (each sample's product and sum as before).
+    float* __restrict direct = data;
+    const float* __restrict leak = bleed.data;
+    const float level = leakVol;
+    for (int i = 0; i < frames; ++i)
+        direct[i] += leak[i] * level;
+}
+
+void MixChannel::process(int frames)
+{
+    OutChannel* target = plainTarget_;
+    plainTarget_ = nullptr;
+    // The pre-fader step found the block plain; a mute, solo or solo-out
+    // switched since then takes the full steps.
+    if (target == nullptr || frames > size || isSilenced() || (soloOutCounter != nullptr && *soloOutCounter != 0))
+    {
+        AuxChannel::process(frames);
+        return;
+    }
+    processPlain(*target, frames);
+}
+
+void MixChannel::processPlain(OutChannel& target, int frames)
+{
+    rampGain(faderGain(), data, frames, &rampLeft);
+    rmsMeter.update(data, frames);
+    blockState_ = BlockState::kFaded;
+    framesDone = frames;
+    addIntoTarget(target, data, nullptr, frames);
+}
+
 void MixChannel::preSendsAndBleed(int frames)
 {
+    plainTarget_ = nullptr;
     if (data == nullptr || bleed.data == nullptr)
         return;
     frames = std::min(frames, size);
+    if (OutChannel* target = plainBlock(frames))
+    {
+        // No send reads the signals and no history keeps them.
+        if (noBleed == 0 && leakVol != 0.0f)
+            mixInBleed(frames);
+        plainTarget_ = target;
+        return;
+    }
     const bool silenced = isSilenced();
     if (!silenced)
         sendToBuses(frames, 0, AuxSend::kPre);
@@ -154,8 +222,7 @@ void MixChannel::preSendsAndBleed(int frames)
     {
         sendToBuses(frames, 1, AuxSend::kPre);
         if (leakVol != 0.0f)
-            for (int i = 0; i < frames; ++i)
-                data[i] += bleed.data[i] * leakVol;
+            mixInBleed(frames);
     }
     const int n = std::min(frames, bleedHistory.size);
     bleedHistory.write(n, bleed.data + frames - n);

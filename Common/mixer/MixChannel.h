@@ -28,6 +28,9 @@ public:
     const float* signalBuffer(int bank) override;
     bool isBus() const override;
     void preSends(int frames) override;
+    // A block its pre-fader step found plain takes the plain path (see
+    // plainBlock); any other block the full steps.
+    void process(int frames) override;
     int readEntry(ReaderContext& ctx) override;
 
     virtual int getNoBleed() const;
@@ -47,4 +50,19 @@ public:
     uint8_t noBleedZeroesLeak = 0;
     CircularFloatBuffer bleedHistory;
     FloatBuffer stagedBleed;
+
+private:
+    // Whether this block needs only a plain channel's steps: a mono channel,
+    // heard, with no effect in force, no send switched on, no delay or
+    // history to keep and a route target it reaches at once without solo-out
+    // rules. Its block then is the bleed mixed in, the fader, the meter and
+    // the sum into the target: exactly what the full steps do for it, without
+    // the stages that would find nothing to do. Asked once per block, in the
+    // pre-fader step (audio thread); answers the target, or null.
+    OutChannel* plainBlock(int frames);
+    // The fader, meter and route sum of a plain block.
+    void processPlain(OutChannel& target, int frames);
+    void mixInBleed(int frames);
+
+    OutChannel* plainTarget_ = nullptr;   // this block's, set by the pre-fader step
 };

@@ -303,6 +303,7 @@ void G2Plug::renderPiece(float** outputs, int32_t n)
 
     const int32_t fromCarry = std::min(carried, n);
     const int32_t fresh = n - fromCarry;
+    const bool carries = !isResampling && alignedBlocks;
     for (int32_t j = 0; j < count; ++j) {
         const int32_t target = reverseStereo ? (j ^ 1) : j;
         float* destination = target < count ? outputs[target] : nullptr;
@@ -311,9 +312,13 @@ void G2Plug::renderPiece(float** outputs, int32_t n)
         if (!active) {
             if (destination)
                 std::memset(destination, 0, sizeof(float) * size_t(n));
-            // A channel that wakes up later starts from silence, not from an old carry.
-            if (!isResampling && alignedBlocks)
+            // A channel that wakes up later starts from silence, not from an
+            // old carry; a carry cleared once stays clear while it is idle.
+            const uint32_t bit = uint32_t(1) << j;
+            if (carries && !(silentCarries_ & bit)) {
                 std::memset(carry[j], 0, sizeof carry[j]);
+                silentCarries_ |= bit;
+            }
             continue;
         }
         const float* source = channel->data;
@@ -331,6 +336,7 @@ void G2Plug::renderPiece(float** outputs, int32_t n)
                 resamplers[size_t(j)].process(source, uint32_t(m), destination, uint32_t(n));
             }
         } else if (alignedBlocks) {
+            silentCarries_ &= ~(uint32_t(1) << j);
             if (destination) {
                 std::memcpy(destination, carry[j], sizeof(float) * size_t(fromCarry));
                 if (fresh > 0)

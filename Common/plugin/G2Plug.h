@@ -118,6 +118,8 @@ protected:
     BlockPool beatPool;
     float carry[kOutputs][kAlignFrames] = {};
     int32_t carryCount = 0;
+    // Bit j: carry[j] holds only zeros (output j idle since it was cleared).
+    uint32_t silentCarries_ = 0;
     Mixer mixer;
     std::array<BlockResampler, kOutputs> resamplers;
     int32_t allocatedFrames_ = 0;

@@ -9,7 +9,7 @@ and prints the medians as a table: load CPU, peak memory, real-time factor and
 nanoseconds of CPU per voice-sample (one microphone of one hit for one output
 frame), with the ratios.
 
-    bench/peers/peers.py --build build/release [--reps 5] [--cpu 3]
+    bench/peers/peers.py --build build/release [--reps 5] [--cpu 3] [--base-plugin old/Marovia.so]
 
 Needs a Release build with -DMAROVIA_BENCH=ON (marovia-peerrender,
 marovia-librarytool, marovia-play), sox and mido; installs the Debian package
@@ -298,6 +298,8 @@ def main():
     ap.add_argument("--reps", type=int, default=5)
     ap.add_argument("--cpu", type=int, default=max(os.sched_getaffinity(0)))
     ap.add_argument("--seconds", type=float, default=120.0, help="length of the generated grooves")
+    ap.add_argument("--base-plugin", help="Marovia.so of an older build, rendered in the same rounds as ours "
+                    "(the table then gives both, and the block 64 ÷ 512 ratio of each round)")
     args = ap.parse_args()
 
     build = os.path.abspath(args.build)
@@ -326,6 +328,9 @@ def main():
     os.makedirs(home, exist_ok=True)
     env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
                XDG_CONFIG_HOME=os.path.join(home, "config"))
+    # The older build keeps a sample cache of its own, so that neither build
+    # refuses (and rebuilds) the other's cache file.
+    base_env = dict(env, XDG_CACHE_HOME=os.path.join(home, "cache-base"))
     out = os.path.join(work, "out")
     os.makedirs(out, exist_ok=True)
     tail = 2.0
@@ -334,8 +339,10 @@ def main():
         hits = hits_of(groove) if groove != empty else []
         return (int(hits[-1][0] * RATE) if hits else 0) + int(tail * RATE)
 
-    def ours(groove, block):
+    def ours(groove, block, plugin=None):
         cmd = [render, "--library", library, "--rate", str(RATE), "--block", str(block), "--tail", str(tail)]
+        if plugin is not None:
+            cmd += ["--plugin", plugin]
         return cmd + ([groove] if groove != empty else [])
 
     def theirs(groove):
@@ -354,6 +361,9 @@ def main():
             cpu, mem, text = measured(ours(groove, block), args.cpu, env)
             keys = parse_keys(text)
             results.setdefault(("ours", label, block), []).append((cpu, mem, keys))
+            if args.base_plugin:
+                cpu, mem, text = measured(ours(groove, block, args.base_plugin), args.cpu, base_env)
+                results.setdefault(("base", label, block), []).append((cpu, mem, parse_keys(text)))
             if block == 256:
                 cpu, mem, _ = measured(theirs(groove), args.cpu, env)
                 results.setdefault(("dg", label, block), []).append((cpu, mem, {}))
@@ -406,7 +416,9 @@ def main():
     small = med("ours", "stress", 64, lambda r: r[2].get("process_s", 0.0))
     large = med("ours", "stress", 512, lambda r: r[2].get("process_s", 0.0))
     print("| stress: block 64 ÷ block 512, inside processReplacing | — | %.2f | |" % (small / large))
-    allocations = max(r[2].get("process_allocations", 0.0) for k, runs in results.items() if k[0] == "ours"
+    if args.base_plugin:
+        base_rows(results, args.base_plugin)
+    allocations = max(r[2].get("process_allocations", 0.0) for k, runs in results.items() if k[0] != "dg"
                       for r in runs)
     print("| heap allocations and frees inside processReplacing, most of any render | — | %d | |" % allocations)
     rock_seconds = wav_frames(os.path.join(out, "play.wav")) / 44100.0
@@ -428,6 +440,29 @@ def main():
     chain_rows(build, args.cpu, args.reps, {
         label: 1e6 * med("ours", label, 256, lambda r: r[2].get("process_s", 0.0)) / (frames_of(grooves[label]) / 256.0)
         for label in ("rock1", "stress")})
+
+
+def base_rows(results, base_plugin):
+    """The older build beside ours from the same rounds: seconds inside
+    processReplacing (medians) of every case, and the stress groove's block
+    64 ÷ 512 of each round."""
+    def process_s(peer, label, block):
+        # The empty groove renders one block: its figure is the load's CPU.
+        if label == "load":
+            return [r[0] for r in results[(peer, label, block)]]
+        return [r[2].get("process_s", 0.0) for r in results[(peer, label, block)]]
+    print("| older build (%s) beside this one, same rounds: s inside processReplacing (load: whole process CPU), "
+          "median (range) | older | this | this ÷ older |" % base_plugin)
+    for peer, label, block in sorted(k for k in results if k[0] == "ours"):
+        old, new = process_s("base", label, block), process_s("ours", label, block)
+        print("| %s, block %d | %.4f (%.4f–%.4f) | %.4f (%.4f–%.4f) | %.2f |"
+              % (label, block, statistics.median(old), min(old), max(old), statistics.median(new), min(new),
+                 max(new), statistics.median(new) / statistics.median(old)))
+    for peer in ("base", "ours"):
+        rounds = [a / b for a, b in zip(process_s(peer, "stress", 64), process_s(peer, "stress", 512))]
+        print("| stress, block 64 ÷ 512, %s: ratio of medians; each round | %.2f | %s | |"
+              % ("older" if peer == "base" else "this", statistics.median(process_s(peer, "stress", 64))
+                 / statistics.median(process_s(peer, "stress", 512)), " ".join("%.2f" % r for r in rounds)))
 
 
 def chain_rows(build, cpu, reps, dry_us):

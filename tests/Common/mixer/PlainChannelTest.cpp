@@ -1,0 +1,182 @@
+// A plain mic channel (mono, heard, no effect, no send, no delay) mixes its
+// block in a short path of its own. Whatever moves a channel in and out of
+// that path between blocks, the outputs, the bus and the meter must be what
+// the full steps give: a twin mixer whose channel keeps a blocked send (it
+// claims a bus and adds nothing) never takes the short path and is the
+// reference, bit for bit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mixer/AuxSend.h"
+#include "tests/Common/mixer/MixerRig.h"
+
+namespace {
+
+using namespace mixertest;
+
+constexpr int kBlocks = 8;
+constexpr int kFrames = 64;
+
+// A change made to a rig between blocks (processing held off), before block
+// `block`.
+struct Step
+{
+    int block;
+    std::function<void(MixerRig&)> apply;
+};
+
+void setUp(MixerRig& rig, bool keepFullSteps)
+{
+    rig.mic(0).volume = 0.8f;
+    rig.mic(0).pan = 0.3f;
+    rig.mic(0).leakVol = 0.7f;
+    rig.mic(1).pan = 0.9f;
+    rig.bus(0).route = 1;   // bus pair 0 to outputs 2/3
+    if (keepFullSteps)
+    {
+        AuxSend& inert = rig.mic(0).sends[15];
+        inert.active = 1;
+        inert.blocked = 1;
+    }
+    rig.reroute();
+}
+
+struct Render
+{
+    std::vector<float> outputs[4];
+    std::vector<float> meter;   // mic 0's level after each block
+};
+
+// Changes (processing held off) that move mic 0 out of the plain path.
+std::function<void(MixerRig&)> switchSend(int send, bool on)
+{
+    return [=](MixerRig& r) {
+        r.mic(0).sends[size_t(send)].active = on ? 1 : 0;
+        r.mic(0).sendsChanged();
+        r.reroute();
+    };
+}
+
+std::function<void(MixerRig&)> routeTo(int pair)
+{
+    return [=](MixerRig& r) {
+        r.mic(0).route = pair;
+        r.reroute();
+    };
+}
+
+std::function<void(MixerRig&)> putEffect(int mic, int slot, int latency, float gain)
+{
+    return [=](MixerRig& r) {
+        r.addEffect(r.mic(mic), slot, latency, gain);
+        r.reroute();
+    };
+}
+
+std::function<void(MixerRig&)> takeEffect(int mic, int slot)
+{
+    return [=](MixerRig& r) {
+        r.mic(mic).effectSlots[size_t(slot)].setEffect(0);
+        r.reroute();
+    };
+}
+
+Render render(const std::vector<Step>& steps, bool keepFullSteps)
+{
+    MixerRig rig(2, kFrames);
+    setUp(rig, keepFullSteps);
+    Render result;
+    for (int block = 0; block < kBlocks; ++block)
+    {
+        for (const Step& step : steps)
+            if (step.block == block)
+                step.apply(rig);
+        rig.mixer.endBlock(kFrames);
+        for (int i = 0; i < kFrames; ++i)
+        {
+            const int t = block * kFrames + i;
+            rig.mic(0).data[i] = float(std::sin(0.05 * t));
+            rig.mic(0).bleed.data[i] = float(0.3 * std::cos(0.11 * t));
+            rig.mic(1).data[i] = float(0.5 * std::sin(0.031 * t + 1.0));
+        }
+        rig.mixer.process(kFrames);
+        for (int k = 0; k < 4; ++k)
+            result.outputs[k].insert(result.outputs[k].end(), rig.out(k).data, rig.out(k).data + kFrames);
+        result.meter.push_back(rig.mic(0).rmsMeter.level());
+    }
+    return result;
+}
+
+TEST(PlainChannel, MovingInAndOutOfThePlainPathRendersAsTheFullSteps)
+{
+    struct Case
+    {
+        std::string name;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"steady", {}},
+        {"fader moves (ramps across blocks)",
+         {{2, [](MixerRig& r) { r.mic(0).volume = 0.1f; }}, {5, [](MixerRig& r) { r.mic(0).volume = 1.4f; }}}},
+        {"muted, then heard again",
+         {{2, [](MixerRig& r) { r.mic(0).mute = 1; }}, {4, [](MixerRig& r) { r.mic(0).mute = 0; }}}},
+        {"another mic soloed, then not",
+         {{2, [](MixerRig& r) { r.mic(1).setSolo(true); }}, {5, [](MixerRig& r) { r.mic(1).setSolo(false); }}}},
+        {"a bus soloed out",
+         {{3, [](MixerRig& r) { r.bus(0).setSoloOut(true); }}, {6, [](MixerRig& r) { r.bus(0).setSoloOut(false); }}}},
+        {"a pre-fader send to the bus switched on, then off",
+         {{2, switchSend(0, true)}, {5, switchSend(0, false)}}},
+        {"an effect put in, then taken out",
+         {{2, putEffect(0, 1, 0, 0.5f)}, {5, takeEffect(0, 1)}}},
+        {"effects switched off with one in place",
+         {{1, putEffect(0, 0, 0, 0.5f)},
+          {3, [](MixerRig& r) { r.mic(0).effectsDisabled = 1; }},
+          {6, [](MixerRig& r) { r.mic(0).effectsDisabled = 0; }}}},
+        {"routed to the bus, then to outputs 2/3",
+         {{2, routeTo(Mixer::kOutputs / 2)}, {5, routeTo(1)}}},   // bus pair 0, then outputs 2/3
+        {"bleed switched off, its level moved",
+         {{2, [](MixerRig& r) { r.mic(0).noBleed = 1; }},
+          {4,
+           [](MixerRig& r) {
+               r.mic(0).noBleed = 0;
+               r.mic(0).leakVol = 0.0f;
+           }},
+          {6, [](MixerRig& r) { r.mic(0).leakVol = 1.2f; }}}},
+        {"delayed into a bus beside a later mic, then not",
+         {{2,
+           [](MixerRig& r) {
+               r.mixer.latcomp = 1;
+               r.addEffect(r.mic(1), 0, 30);
+               r.mic(0).route = r.mic(1).route = r.mixer.firstBusPair();
+               r.reroute();
+           }},
+          {5, takeEffect(1, 0)},
+          {7,
+           [](MixerRig& r) {
+               r.mixer.latcomp = 0;
+               r.mic(0).route = 0;
+               r.reroute();
+           }}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Render plain = render(c.steps, false);
+        const Render full = render(c.steps, true);
+        for (int k = 0; k < 4; ++k)
+            for (size_t i = 0; i < full.outputs[k].size(); ++i)
+                ASSERT_EQ(plain.outputs[k][i], full.outputs[k][i]) << "output " << k << ", frame " << i;
+        for (size_t b = 0; b < full.meter.size(); ++b)
+            ASSERT_EQ(plain.meter[b], full.meter[b]) << "meter after block " << b;
+        double heard = 0.0;
+        for (float x : plain.outputs[0])
+            heard += std::fabs(x);
+        EXPECT_GT(heard, 1.0);   // the channel was mixed at all
+    }
+}
+
+}  // namespace
