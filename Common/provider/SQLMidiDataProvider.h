@@ -534,10 +534,10 @@ public:
     MidiContainer* getKnockseekPattern() const;
     // Grid of the rhythm search (0 none, 1 quarter, 2 eighth, 3 sixteenth,
     // 4 quarter triplet, 5 eighth triplet, 6 sixteenth triplet, 7 32nd).
-    // Sixteenths: the stored patterns have 32nd-note positions, and an
-    // eighth-note grid moves every sixteenth of a tapped kick or snare off
-    // the pattern it was meant to find.
-    static constexpr int kDefaultKnockseekState = 3;
+    // Thirty-seconds, the resolution of the stored patterns: an eighth-note
+    // grid moves every tapped sixteenth off the pattern it was meant to
+    // find, and a sixteenth grid every 32nd of a roll or a swung note.
+    static constexpr int kDefaultKnockseekState = 7;
     int getKnockseekState() const;
     void setKnockseekState(int state);
     // Writes the rhythm search pattern as a standard MIDI file at path;
