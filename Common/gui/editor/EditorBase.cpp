@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gui/widgets/BitmapCache.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CDrawContext.h"
 #include "platform/vstgui/view/CControl.h"
@@ -23,7 +24,8 @@ using namespace VSTGUI;
 namespace {
 
 // The veil of a dialog picture smaller than the window, laid round the
-// picture so that the whole window dims alike while the page is open.
+// picture (outside hole; everywhere with no hole) so that the whole window
+// dims alike while the page is open.
 class ModalSurround : public CView
 {
 public:
@@ -51,20 +53,37 @@ private:
     CColor veil;
 };
 
-// A surround for view when its picture leaves part of area bare and is
-// see-through at its corner (its veil); none otherwise.
+// The veil that the dialog pictures lay over the editor: the corner of the
+// dialogs' shared picture.
+CColor dialogVeil()
+{
+    BitmapCache images;
+    const CBitmap* dialog = images.get("dialog_bg.png");
+    return dialog->getWidth() > 0 && dialog->getHeight() > 0 ? dialog->getPixel(0, 0) : kTransparentCColor;
+}
+
+// A surround for view when its picture leaves part of area bare: a picture
+// with a veil (see-through at its corner) has that veil laid round it; a card
+// (opaque along its edges, its corners perhaps rounded) has the dialogs' veil
+// laid over the whole area under it. None for a picture that leaves the
+// window in sight on purpose (clear along its edges), nor without a veil.
 CView* makeModalSurround(const CRect& area, CView* view)
 {
     const CRect box = view->getViewSize();
     CBitmap* picture = view->getBackground();
-    if (!picture || picture->getWidth() <= 0 || picture->getHeight() <= 0)
+    const int width = picture ? picture->getWidth() : 0;
+    const int height = picture ? picture->getHeight() : 0;
+    if (width <= 0 || height <= 0)
         return nullptr;
     if (box.left <= area.left && box.top <= area.top && box.right >= area.right && box.bottom >= area.bottom)
         return nullptr;
     const CColor corner = picture->getPixel(0, 0);
-    if (corner.alpha == 0 || corner.alpha == 255)
+    const bool card = corner.alpha == 255
+                      || (picture->getPixel(width / 2, 0).alpha == 255 && picture->getPixel(0, height / 2).alpha == 255);
+    const CColor veil = card ? dialogVeil() : corner;
+    if (veil.alpha == 0 || veil.alpha == 255)
         return nullptr;
-    return new ModalSurround(area, box, corner);
+    return new ModalSurround(area, card ? CRect() : box, veil);
 }
 
 }  // namespace

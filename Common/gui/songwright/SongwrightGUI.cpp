@@ -288,7 +288,9 @@ void SongwrightGUI::buildSuggestionArea()
     closeButton = new CHoverKickButton(CRect(0, 0, closeImage->getWidth(), closeImage->getHeight() / 3), this,
                                        kTagClose, static_cast<int>(closeImage->getHeight()) / 3, closeImage);
     closeButton->setTooltipText("Hide the Songwright");
-    suggestions->addView(closeButton);
+    // In the title band's free right end: over the lists it would cover the
+    // last column's first name.
+    top->addView(closeButton);
     layOutSuggestionArea();
 
     CBitmap* menuButton = images.get("btn_trackMenu_up.png");
@@ -343,7 +345,8 @@ void SongwrightGUI::layOutSuggestionArea()
     place(progress, CRect(barLeft, barTop, barLeft + barWidth, barTop + barHeight));
     const int closeWidth = closeButton->getWidth();
     const int closeHeight = closeButton->getHeight();
-    place(closeButton, CRect(width - closeWidth - 16, 6, width - 16, 6 + closeHeight));
+    const int closeTop = (topHeight - closeHeight) / 2;
+    place(closeButton, CRect(6 + width - closeWidth - 16, closeTop, 6 + width - 16, closeTop + closeHeight));
     suggestions->invalid();
 }
 

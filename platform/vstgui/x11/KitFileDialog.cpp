@@ -203,7 +203,7 @@ public:
                 context->setFillColor(palette::kLit);
                 context->fillRect(r);
             }
-            context->setFontColor(lit ? kWhite : palette::kInk);
+            context->setFontColor(lit ? palette::kLitInk : palette::kInk);
             const Entry& entry = entries[static_cast<size_t>(i)];
             CRect text = r;
             text.left += 6;

@@ -16,7 +16,6 @@ namespace {
 constexpr CColor kPaper = {242, 242, 242, 255};
 constexpr CColor kGreyInk = {150, 150, 150, 255};
 constexpr CColor kTitleInk = {90, 90, 90, 255};
-constexpr CColor kLitInk = {255, 255, 255, 255};
 constexpr CColor kRule = {190, 190, 190, 255};
 }  // namespace
 
@@ -82,7 +81,10 @@ void PopupMenuLayout::draw(CDrawContext& context, const COptionMenu& menu, int h
             context.setFillColor(palette::kLit);
             context.fillRect(r);
         }
-        const CColor ink = lit ? kLitInk : !item->isEnabled() ? kGreyInk : item->isTitle() ? kTitleInk : palette::kInk;
+        const CColor ink = lit                  ? palette::kLitInk
+                           : !item->isEnabled() ? kGreyInk
+                           : item->isTitle()    ? kTitleInk
+                                                : palette::kInk;
         int x = r.left;
         if (menu.isCheckEntry(i)) {
             // A tick: down from the left, up to the right.

@@ -98,6 +98,11 @@ void Mrv2MainEditor::animationFinished(CView* view, const char*, bool)
             layoutBrowserArea(false);
         return;
     }
+    if (view && view == pageViews->pages[kSearchPage]) {
+        if (isBuilt())
+            fitGroovePanel();
+        return;
+    }
     if (!view || view != pageViews->grooveBrowserView)
         return;
     updateState->browserInfoAnimating = false;

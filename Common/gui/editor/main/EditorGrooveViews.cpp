@@ -3,6 +3,8 @@
 // panel and the browser page show, and its settings window (built at the
 // idle cycle after an open request, refreshed while open, applied by OK and
 // dropped by Cancel, with the MIDI libraries page's database cover).
+#include <algorithm>
+
 #include "gui/widgets/BitmapCache.h"
 #include "gui/editor/main/EditorDatabaseViews.h"
 #include "platform/vstgui/view/CFrame.h"
@@ -49,6 +51,20 @@ void Mrv2MainEditor::buildGroovePanel()
                                   CRect(0, 0, size.getWidth(), size.getHeight()), frame, background);
     background->forget();
     page->addView(pageViews->groovePanel);
+    fitGroovePanel();
+}
+
+void Mrv2MainEditor::fitGroovePanel()
+{
+    CViewContainer* page = pageViews->pages[kSearchPage];
+    if (!page || !pageViews->groovePanel)
+        return;
+    const CRect size = page->getViewSize();
+    const CRect place(0, 0, size.getWidth(), std::max(0, std::min(size.getHeight(), pageRoomAboveSongArea())));
+    if (place == pageViews->groovePanel->getViewSize())
+        return;
+    pageViews->groovePanel->setViewSize(place);
+    pageViews->groovePanel->setMouseableArea(place);
 }
 
 void Mrv2MainEditor::updateGroovePanel()

@@ -468,7 +468,7 @@ void Mrv2MainEditor::layoutBrowserArea(bool searchPage)
     if (!page || !list || conveniencesOn())
         return;
     CRect place = list->getViewSize();
-    place.bottom = std::max(place.top, page->getViewSize().getHeight() - kBrowserListGap);
+    place.bottom = std::max(place.top, browserListsBottom(page->getViewSize().getHeight() - kBrowserListGap));
     list->invalid();
     list->setViewSize(place);
     list->setMouseableArea(place);

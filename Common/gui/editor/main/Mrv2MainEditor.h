@@ -880,6 +880,12 @@ public:
     // the list keeps its top and ends 8 pixels above its container's bottom.
     static constexpr int32_t kBrowserListGap = 8;
     void layoutBrowserArea(bool searchPage);
+    // A bottom for the browser page's lists (page coordinates), raised where
+    // it would reach under the song area, which lies over the page's foot:
+    // the lists and their sideways bar end kBrowserListGap above it.
+    int32_t browserListsBottom(int32_t bottom) const;
+    // The height of the browser and search pages in sight above the song area.
+    int32_t pageRoomAboveSongArea() const;
     // The browser page's lists (the library browser's container).
     VSTGUI::CView* getLibraryListArea() const;
     EditorTagEditing& tagEditor();
@@ -1442,6 +1448,9 @@ private:
 private:
     void buildGroovePanel();
     void updateGroovePanel();
+    // The search panel takes the part of the search page in sight: its
+    // height, up to the song area that lies over the page's foot.
+    void fitGroovePanel();
     // The settings menu (181) and the window's OK (46) and Cancel (45).
     bool settingsCommand(VSTGUI::CControl* control, int32_t command);
     void serveSettingsWindow();

@@ -300,6 +300,17 @@ int32_t Mrv2MainEditor::libraryColumnsHeight() const
     return libraryColumnHeight(std::max<int32_t>(0, int32_t(area.getHeight()) - kBrowserScrollbarHeight));
 }
 
+int32_t Mrv2MainEditor::pageRoomAboveSongArea() const
+{
+    // The browser and search pages rest at the same top.
+    return SongArea::kArrangerTop - sharedImages->browserRectFull.top;
+}
+
+int32_t Mrv2MainEditor::browserListsBottom(int32_t bottom) const
+{
+    return std::min(bottom, pageRoomAboveSongArea() - kBrowserListGap);
+}
+
 bool Mrv2MainEditor::resizeRequest(int32_t extra, int32_t kind)
 {
     if (kind != kLibraryBrowserKind)

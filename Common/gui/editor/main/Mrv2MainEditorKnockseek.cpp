@@ -514,7 +514,8 @@ void Mrv2MainEditor::setBrowserCollapsed(bool collapse, bool animate)
             if (!conveniencesOn())
                 animateArea(frame, fileBrowser, collapse ? "Collapse Browser Area" : "Expand Browser Area", target,
                             this);   // its end lays the browser area out again
-            animateArea(frame, searchBrowser, collapse ? "Collapse search browser" : "Expand search browser", target);
+            animateArea(frame, searchBrowser, collapse ? "Collapse search browser" : "Expand search browser", target,
+                        this);   // its end fits the search panel to it
             animateArea(frame, songArea->songwrightPanel, collapse ? "Expand Songwright" : "Collapse Songwright",
                         collapse ? sharedImages->arrangerRect : sharedImages->arrangerRectClosed);
         } else {
@@ -522,6 +523,7 @@ void Mrv2MainEditor::setBrowserCollapsed(bool collapse, bool animate)
                 placeView(fileBrowser, target);
             layoutBrowserArea(false);
             placeView(searchBrowser, target);
+            fitGroovePanel();
             placeView(songArea->songwrightPanel,
                       collapse ? sharedImages->arrangerRect : sharedImages->arrangerRectClosed);
         }

@@ -221,7 +221,9 @@ void Mrv2MainEditor::buildQueryPage()
     pageViews->queryTimeField = field(CRect(64, 16, 114, 32));
     pageViews->queryStatusField = field(CRect(120, 16, int(page->getWidth()) - 8, 32));
     const CRect area(4, 54, int(page->getWidth()) - 4, int(page->getHeight()) - 4);
-    pageViews->queryGrid = new CScrollView(area, CRect(0, 0, area.getWidth(), area.getHeight()), nullptr,
+    // No rows yet: nothing to scroll to, so neither bar shows until a result
+    // grid reaches past the view.
+    pageViews->queryGrid = new CScrollView(area, CRect(), nullptr,
                                 CScrollView::kVerticalScrollbar | CScrollView::kHorizontalScrollbar
                                     | CScrollView::kDontDrawFrame);
     // The grid's column lines: the one pixel each cell leaves free at its right.

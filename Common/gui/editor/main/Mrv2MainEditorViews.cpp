@@ -195,10 +195,13 @@ void Mrv2MainEditor::buildScrollbarDrawers()
             new LSScrollbarDrawer(sharedImages->bitmapCache.get("browser_scrollbox_vertical.png"),
                                   sharedImages->bitmapCache.get("browser_scroll_vertical.png"), 4, 4, 0);
     }
-    if (!sharedImages->horizontalScrollbarDrawer)
+    if (!sharedImages->horizontalScrollbarDrawer) {
         sharedImages->horizontalScrollbarDrawer =
             new LSScrollbarDrawer(sharedImages->bitmapCache.get("HorizScrollbarBg2.png"),
                                   sharedImages->bitmapCache.get("HorizScrollbar.png"), 4, 4, 0);
+        // The query grid's sideways bar, like its upright one: none with nothing to scroll.
+        sharedImages->horizontalScrollbarDrawer->setHiddenWhenAllShown(true);
+    }
 }
 
 void Mrv2MainEditor::buildBrowserViews(BitmapCache& cache)
@@ -217,7 +220,8 @@ void Mrv2MainEditor::buildBrowserViews(BitmapCache& cache)
             cache.get("HorizScrollbarBg2.png"), cache.get("HorizScrollbar.png"), 4, 4, 0);
         sharedImages->browserColumnsScrollbarDrawer->setHiddenWhenAllShown(true);
     }
-    const CRect lists = sharedImages->userFileTreeRect;
+    CRect lists = sharedImages->userFileTreeRect;
+    lists.bottom = browserListsBottom(lists.bottom);
     auto* groove = new CScrollView(lists, CRect(0, 0, lists.getWidth(), lists.getHeight() - kBrowserScrollbarHeight),
                                    nullptr, CScrollView::kHorizontalScrollbar | CScrollView::kDontDrawFrame,
                                    kBrowserScrollbarHeight);
@@ -256,8 +260,7 @@ void Mrv2MainEditor::buildBrowserViews(BitmapCache& cache)
     toggleButton->setAutosizeFlags(4);
     browser->addView(toggleButton);
     pageViews->userMidiToggle = toggleButton;
-    auto* panel = new CViewContainer(CRect(kWindowWidth - 222, sharedImages->userFileTreeRect.top + 1, pageWidth - 1,
-                                           sharedImages->userFileTreeRect.bottom + 6));
+    auto* panel = new CViewContainer(CRect(kWindowWidth - 222, lists.top + 1, pageWidth - 1, lists.bottom + 6));
     panel->setTransparency(true);
     panel->setAutosizeFlags(10);
     browser->addView(panel);

@@ -73,7 +73,7 @@ CIdMenu* SongArea::popupMenu(const Context& context, int32_t tag, int32_t style)
 void SongArea::buildBackground(const Context& context)
 {
     auto* picture = new CNinePartTiledBitmap(CResourceDescription("arranger.png"), {100, 10, 200, 10});
-    arrangerBackground = new CPict(CRect(6, 469, 898, 693), picture);
+    arrangerBackground = new CPict(CRect(6, kArrangerTop, 898, 693), picture);
     picture->forget();   // the picture keeps its own reference
     arrangerBackground->setAutosizeFlags(kSizeLeftRightBottom);
     context.frame->addView(arrangerBackground);

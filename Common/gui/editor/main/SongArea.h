@@ -78,6 +78,9 @@ public:
     using TrackEntry = blockmenu::TrackEntry;
     using enum blockmenu::TrackEntry;
     static constexpr int32_t kPasteAll = 7;
+    // px: the arranger picture's top edge in the window; the song area lies
+    // over the browser and search pages' foot from here down.
+    static constexpr int32_t kArrangerTop = 469;
     static constexpr int32_t kNoBlockSelected = 0;
 
     // What the song area is built with.

@@ -371,6 +371,7 @@ TreeCtrl::TreeCtrl(const CRect& size, CFrame* frame, DataProvider* provider, int
         CBitmap* trackImage = bitmaprefs::loadImage(track);
         CBitmap* thumbImage = bitmaprefs::loadImage(thumb);
         auto drawer = std::make_unique<LSScrollbarDrawer>(trackImage, thumbImage, 4, 8, 0);
+        drawer->setHiddenWhenAllShown(true);   // no bar while every row is in sight
         trackImage->forget();   // the drawer keeps its own references
         thumbImage->forget();
         return drawer;

@@ -173,11 +173,20 @@ TEST_F(KitTree, APopUpMenuAnswersTheSubmenuEntryChosenAndEscapeAnswersNothing)
     EXPECT_EQ(toms->getCurrentIndex(), 2);
     xtest::Client client;
     EXPECT_TRUE(client.viewableWindowsNamed(X11::kPopupWindowName).empty()) << "the menu windows are gone";
-    // The entry under the pointer was lit: its colour differs from the entry below it.
+    // The entry under the pointer was lit in the skin's accent (#f0a53c), its
+    // name in the skin's dark ink for the accent (#15171a); the entry below
+    // stays on the menu's paper.
     ASSERT_TRUE(seen);
     const CColor lit = seen->getPixel(tom3.left, tom3.top);
     const CColor below = seen->getPixel(tom3.left, tom3.top + X11::PopupMenuLayout::kEntryHeight);
+    EXPECT_TRUE(probe::near(lit, MakeCColor(0xf0, 0xa5, 0x3c), 2)) << probe::describe(lit);
     EXPECT_FALSE(probe::near(lit, below, 30)) << probe::describe(lit) << " vs " << probe::describe(below);
+    CColor darkest = lit;
+    for (int y = tom3.top; y < tom3.bottom; ++y)
+        for (int x = tom3.left; x < tom3.right; ++x)
+            if (const CColor c = seen->getPixel(x, y); c.red + c.green + c.blue < darkest.red + darkest.green + darkest.blue)
+                darkest = c;
+    EXPECT_TRUE(probe::near(darkest, MakeCColor(0x15, 0x17, 0x1a), 24)) << "the lit name's ink: " << probe::describe(darkest);
 
     // Escape: no choice, the listener hears nothing.
     listener.changes.clear();

@@ -68,6 +68,19 @@ TEST_F(SongwrightInHost, TheSongwrightButtonOpensAndClosesThePanel)
     EXPECT_TRUE(panel->isExpanded());
     EXPECT_EQ(panel->getViewSize(), editor()->getArrangerRect());
     EXPECT_EQ(area().songwrightButton->getValue(), 1.f);
+    // The hide button lies in the title band, clear of the lists, whose last
+    // column's names it would cover.
+    const auto inFrame = [](CView* view) {
+        CRect r = view->getViewSize();
+        CPoint corner = r.getTopLeft();
+        view->localToFrame(corner);
+        return CRect(corner.x, corner.y, corner.x + r.width(), corner.y + r.height());
+    };
+    const CRect hideButton = inFrame(panel->hideButton());
+    const CRect band = inFrame(panel->topArea());
+    EXPECT_TRUE(band.rectOverlap(hideButton) && hideButton.top >= band.top && hideButton.bottom <= band.bottom)
+        << "the hide button at y " << hideButton.top << " to " << hideButton.bottom;
+    EXPECT_FALSE(inFrame(panel->suggestionArea()).rectOverlap(hideButton)) << "the hide button covers the lists";
 
     // The window opens again with the panel open; its close button hides it.
     host.dispatch(effEditClose);

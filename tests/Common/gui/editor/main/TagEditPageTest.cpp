@@ -559,7 +559,18 @@ TEST_F(TagEditPage, EveryGroupShowsItsHeaderAndTagsWholeInsideItsColumn)
         EXPECT_EQ(drawn, 0) << "a scroll bar with nothing to scroll";
 }
 
-TEST_F(TagEditPage, TheLibraryListEndsEightPixelsAboveTheBrowserPagesBottom)
+// Where the browser page's lists end: 8 px above the page's bottom, or 8 px
+// above the song area where that lies over the page's foot.
+namespace {
+int listsBottom(Mrv2MainEditor& editor, CViewContainer* browser)
+{
+    const CRect page = browser->getViewSize();
+    const int songTop = editor.getSongArea().arrangerBackground->getViewSize().top;
+    return std::min(page.getHeight(), songTop - page.top) - Mrv2MainEditor::kBrowserListGap;
+}
+}  // namespace
+
+TEST_F(TagEditPage, TheLibraryListEndsEightPixelsAboveTheBrowserPagesBottomOrTheSongArea)
 {
     CViewContainer* browser = editor()->getPageView(Mrv2MainEditor::kBrowserPage);
     CView* list = editor()->getLibraryListArea();
@@ -571,7 +582,7 @@ TEST_F(TagEditPage, TheLibraryListEndsEightPixelsAboveTheBrowserPagesBottom)
     editor()->setConveniences(false);
     editor()->layoutBrowserArea(false);
     EXPECT_EQ(list->getViewSize().top, before.top);
-    EXPECT_EQ(list->getViewSize().bottom, browser->getViewSize().getHeight() - Mrv2MainEditor::kBrowserListGap);
+    EXPECT_EQ(list->getViewSize().bottom, listsBottom(*editor(), browser));
     editor()->setConveniences(true);
 }
 
@@ -644,8 +655,7 @@ TEST_F(TagEditPage, TheLibraryListFollowsTheAnimatedCollapseAndExpand)
         backend.advance(400);
         EXPECT_EQ(browser->getViewSize(), c.place) << c.animation;
         EXPECT_EQ(list->getViewSize().top, listBefore.top) << c.animation;
-        EXPECT_EQ(list->getViewSize().bottom, browser->getViewSize().getHeight() - Mrv2MainEditor::kBrowserListGap)
-            << c.animation;
+        EXPECT_EQ(list->getViewSize().bottom, listsBottom(*editor(), browser)) << c.animation;
     }
     editor()->setConveniences(true);
 }

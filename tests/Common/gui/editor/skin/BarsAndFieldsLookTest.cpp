@@ -4,7 +4,9 @@
 // the preset in force, the buttons that share a bare face each say what they
 // do, the search page's filter columns end on whole rows with a scroll bar
 // only where rows overflow (and so do the browser page's library columns),
-// and the tag page's fields are the skin's fields.
+// the query grid shows its bars only with content out of view, the library
+// browser's sideways bar and the search page's result list lie in sight, and
+// the tag page's fields are the skin's fields.
 // MAROVIA_KEEP_PNG keeps the pictures.
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "foundation/PathUtil.h"
+#include "plugin/Gorvik.h"
 #include "gui/browser/SQLiteMidiBrowserView.h"
 #include "gui/browser/TagEditContainer.h"
 #include "gui/editor/main/EditorDatabase.h"
@@ -25,6 +28,7 @@
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vst2/VstOpcodes.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
 #include "platform/vstgui/headless/PixelProbes.h"
 #include "platform/vstgui/view/CControl.h"
 #include "platform/vstgui/view/CFrame.h"
@@ -35,6 +39,7 @@
 #include "platform/vstgui/view/CTextLabel.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "tests/Common/gui/editor/skin/EditorInProductSkin.h"
+#include "tests/support/TestSupport.h"
 
 // A namespace of its own: the test program is built in unity batches.
 namespace barslook {
@@ -56,6 +61,12 @@ CControl* controlTagged(CViewContainer* container, int32_t tag)
                 return found;
     }
     return nullptr;
+}
+
+// The pixels a scroll bar puts on the window over its place.
+int barPixels(const Headless::HeadlessFrame& window, const Mrv2MainEditor& editor, CScrollbar* bar)
+{
+    return skintest::drawnPixels(window, *bar, editor.frameRectOf(bar));
 }
 
 // No audio block for more than the editor's check period: the notice shows
@@ -150,6 +161,36 @@ TEST_F(ConveniencesInProductSkin, TheButtonsThatShareTheExportFaceSayWhatTheyDo)
         const CColor face = bare->getPixel(int(band.left), int(band.top) + 8);
         EXPECT_TRUE(Headless::inkBounds(*bare, band, face, 12).isEmpty()) << expected.caption << ": a word on the face";
     }
+}
+
+// The query page's grid shows a scroll bar only while its content reaches
+// out of view: none on the empty grid, the sideways one (only) for a result
+// wider than the view.
+TEST_F(ConveniencesInProductSkin, TheQueryGridShowsAScrollBarOnlyWhileItsContentReachesOutOfView)
+{
+    click(585 + 11, 9 + 16);   // the query tab
+    dismissInsertPage();
+    CScrollView* grid = editor()->getQueryGrid();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(grid->getParentView()->isVisible());
+    ASSERT_NE(grid->getVerticalScrollbar(), nullptr);
+    ASSERT_NE(grid->getHorizontalScrollbar(), nullptr);
+    Headless::keepIfAsked(*window()->render(), "skin_query_empty");
+    EXPECT_EQ(barPixels(*window(), *editor(), grid->getVerticalScrollbar()), 0) << "the empty grid's upright bar";
+    EXPECT_EQ(barPixels(*window(), *editor(), grid->getHorizontalScrollbar()), 0) << "the empty grid's sideways bar";
+
+    // Twenty columns of 70 px: wider than the page; one row: not taller.
+    std::string columns;
+    for (int i = 0; i < 20; ++i)
+        columns += (i ? ", " : "") + std::to_string(i) + " AS c" + std::to_string(i);
+    testsupport::writeFile(appendPathComponent(Gorvik::writeableDocPath(), "customQuery.txt"),
+                           "-s\nSELECT " + columns + ";\n");
+    const CustomQueryResult result = editor()->runCustomQuery();
+    ASSERT_EQ(result.header.size(), 20u) << result.status;
+    idle(3);
+    Headless::keepIfAsked(*window()->render(), "skin_query_wide");
+    EXPECT_GT(barPixels(*window(), *editor(), grid->getHorizontalScrollbar()), 20) << "no sideways bar";
+    EXPECT_EQ(barPixels(*window(), *editor(), grid->getVerticalScrollbar()), 0) << "an upright bar for one row";
 }
 
 // The developer's setting on and a groove library of sixteen genres.
@@ -263,6 +304,69 @@ TEST_F(GrooveLibraryInProductSkin, ALibraryColumnEndsOnAWholeRowAndShowsItsBarOn
             EXPECT_GT(barPixels, 20) << "no scroll bar with rows out of sight";
         else
             EXPECT_EQ(barPixels, 0) << "a scroll bar with nothing to scroll";
+    }
+}
+
+// A user's groove library (the developer's setting off: the browser page's
+// lists take the page's whole height).
+class UserGrooveLibraryInProductSkin : public EditorInProductSkin
+{
+protected:
+    UserGrooveLibraryInProductSkin() { withGrooveLibrary = true; }
+};
+
+// A path deeper than the browser page's columns scrolls them sideways; the
+// bar that scrolls them lies in sight within the page, above the song area
+// that covers the page's foot.
+TEST_F(UserGrooveLibraryInProductSkin, TheLibraryBrowsersSidewaysBarShowsWholeAboveTheSongArea)
+{
+    const std::string core =
+        appendPathComponent(instrument()->getMidiLibraryPath(), SQLMidiDataProvider::kCoreLibraryFolder);
+    std::filesystem::create_directories(core + "/Deep/Style/Section/Fills");
+    testsupport::writeFile(core + "/Deep/Style/Section/Fills/Groove.mid", "MThd");
+    click(300 + 46, 9 + 18);   // the browser page
+    if (editor()->getModalPage())
+        editor()->closeModalPage();
+    MRV2FileSelector* library = editor()->getLibraryBrowser();
+    ASSERT_NE(library, nullptr);
+    ASSERT_TRUE(library->selectPath(std::string(SQLMidiDataProvider::kCoreLibraryFolder) + "/Deep/Style/Section/Fills"));
+    idle(5);
+    auto* lists = dynamic_cast<CScrollView*>(editor()->getLibraryListArea());
+    ASSERT_NE(lists, nullptr);
+    ASSERT_GT(lists->getContainerSize().getWidth(), lists->getViewSize().getWidth()) << "the columns scroll sideways";
+    CScrollbar* bar = lists->getHorizontalScrollbar();
+    ASSERT_NE(bar, nullptr);
+    Headless::keepIfAsked(*window()->render(), "skin_library_sideways");
+    const CRect place = editor()->frameRectOf(bar);
+    EXPECT_GT(barPixels(*window(), *editor(), bar), place.getWidth() * place.getHeight() / 2)
+        << "the bar at " << place.left << ", " << place.top << " to " << place.right << ", " << place.bottom
+        << " is out of sight";
+}
+
+// The search page's result list ends in sight: above the song area that
+// lies over the page's foot, and above the Songwright panel when that opens,
+// so that its last rows and the end of its bar can be seen.
+TEST_F(UserGrooveLibraryInProductSkin, TheSearchPagesResultListEndsAboveTheSongAreaAndTheSongwright)
+{
+    click(395 + 46, 9 + 18);   // the search page
+    if (editor()->getModalPage())
+        editor()->closeModalPage();
+    SQLiteMidiBrowserView* panel = editor()->getGroovePanel();
+    ASSERT_NE(panel, nullptr);
+    for (const bool songwright : {false, true}) {
+        if (songwright) {
+            editor()->setBrowserCollapsed(true, false);
+            idle(3);
+            ASSERT_TRUE(editor()->isSongwrightOpen());
+        }
+        CViewContainer* list = panel->getResultHolder();
+        ASSERT_NE(list, nullptr);
+        const CRect place = editor()->frameRectOf(list);
+        Headless::keepIfAsked(*window()->render(), songwright ? "skin_search_results_songwright" : "skin_search_results");
+        // The list's last pixel rows, as drawn.
+        const CRect end(place.left, place.bottom - 3, place.right, place.bottom);
+        EXPECT_GT(skintest::drawnPixels(*window(), *list, end), place.getWidth())
+            << (songwright ? "with the Songwright: " : "") << "the list's end at y " << place.bottom << " is out of sight";
     }
 }
 

@@ -142,6 +142,17 @@ inline int differingPixels(const CBitmap& a, const CBitmap& b, const CRect& area
     return differ;
 }
 
+// The pixels a view puts on the window in a rectangle: the window drawn with
+// the view against the same drawn without it.
+inline int drawnPixels(const Headless::HeadlessFrame& window, CView& view, const CRect& area)
+{
+    const auto with = window.render();
+    view.setVisible(false);
+    const auto without = window.render();
+    view.setVisible(true);
+    return differingPixels(*with, *without, area);
+}
+
 // The bounds of the pixels that differ by more than tolerance between two
 // pictures of the window in a rectangle (where a text inks: drawn with it and
 // without it); empty when none do.

@@ -105,10 +105,10 @@ TEST_F(EditorInProductSkin, TheSettingsWindowsTextsStandOutOnEveryTab)
     EXPECT_EQ(poor, "");
 }
 
-// The dialogs' texts stand out, and every dialog whose picture veils the
-// editor dims the whole window round it alike: the top bar and the song
-// area's foot too, where the picture is smaller than the window. (The sound
-// library prompt is an opaque card of its own, without a veil.)
+// The dialogs' texts stand out, and every dialog dims the whole window round
+// it alike: the top bar and the song area's foot too, where its picture is
+// smaller than the window, and round the cards that carry no veil of their
+// own (the sound library prompt, the export's bit depth and its progress).
 TEST_F(EditorInProductSkin, TheDialogsTextsStandOutAndTheWholeWindowDimsRoundThem)
 {
     std::string poor;
@@ -124,14 +124,13 @@ TEST_F(EditorInProductSkin, TheDialogsTextsStandOutAndTheWholeWindowDimsRoundThe
         for (const CPoint at : {CPoint(700, 20), CPoint(835, height - 6)})
             EXPECT_LT(light(*shown, at), light(*plain, at) * 3 / 4) << name << ": not dimmed at (" << at.x << ", " << at.y << ")";
     };
-    auto check = [&](const std::string& name, ModalPage* page, bool veiled = true) {
+    auto check = [&](const std::string& name, ModalPage* page) {
         editor()->openModalPage(page);
         idle(3);
         auto* view = dynamic_cast<CViewContainer*>(editor()->getModalView());
         ASSERT_NE(view, nullptr) << name;
         poor += poorTexts(name, view);
-        if (veiled)
-            dimsTheWindow(name);
+        dimsTheWindow(name);
         editor()->closeModalPage();
         idle(2);
     };
@@ -140,7 +139,9 @@ TEST_F(EditorInProductSkin, TheDialogsTextsStandOutAndTheWholeWindowDimsRoundThe
                                          "Remove folders", nullptr, nullptr, nullptr));
     check("restore_database", new RebuildDatabaseDialog());
     check("memory", new MemLimitPage(140, nullptr));
-    check("sound_library", new SoundPromptPage(editor(), nullptr), false);
+    check("sound_library", new SoundPromptPage(editor(), nullptr));
+    check("export_bit_depth", new ExportWaveDialog(nullptr));
+    check("export_progress", new ProgressDialog(editor()));
     // The update check's outcomes: a failure, and the list of updates.
     for (const bool failed : {true, false}) {
         auto* updates = new CheckForUpdatesDialog(editor(), nullptr, "2.2.1");
@@ -361,15 +362,7 @@ TEST_F(EditorInProductSkin, TheMappingPanelsScrollBarShowsOnlyWithSomethingToScr
     ASSERT_NE(bar, nullptr);
     ASSERT_LE(rows->getContainerSize().getHeight(), rows->getViewSize().getHeight()) << "every row in view";
     const CRect place = editor()->frameRectOf(bar);
-    auto barPixels = [&] {
-        const auto with = window()->render();
-        bar->setVisible(false);
-        rows->invalid();
-        const auto without = window()->render();
-        bar->setVisible(true);
-        rows->invalid();
-        return differingPixels(*with, *without, place);
-    };
+    auto barPixels = [&] { return skintest::drawnPixels(*window(), *bar, place); };
     Headless::keepIfAsked(*window()->render(), "skin_mapping_panel");
     EXPECT_EQ(barPixels(), 0) << "a scroll bar with nothing to scroll at " << place.left << ", " << place.top;
     // The "MIDI in:" line along the panel's bottom lies inside the view, which clips what lies past it.

@@ -9,6 +9,9 @@
 
 #include "platform/vstgui/view/CTextEdit.h"
 #include "platform/vstgui/view/COnOffButton.h"
+#include "platform/vstgui/view/CScrollbar.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "platform/vstgui/headless/PixelProbes.h"
 #include "foundation/FileSystem.h"
 #include "gui/widgets/tree/FileSystemProvider.h"
 #include "tests/Common/gui/widgets/fileselector/GrooveLibrary.h"
@@ -219,6 +222,38 @@ protected:
     std::unique_ptr<UserFileSystemProvider> p;
     TreeCtrl* tree = nullptr;
 };
+
+// The tree's upright bar draws only while some rows are out of sight: none
+// for the three folders, a bar once twenty more reach below the view.
+TEST_F(TreeRows, TheScrollBarShowsOnlyWithRowsOutOfSight)
+{
+    CScrollbar* bar = tree->getScrollView()->getVerticalScrollbar();
+    ASSERT_NE(bar, nullptr);
+    const auto barPixels = [&] {
+        const auto with = window->render();
+        bar->setVisible(false);
+        tree->invalid();
+        const auto without = window->render();
+        bar->setVisible(true);
+        tree->invalid();
+        CRect place = bar->getViewSize();
+        CPoint origin = place.getTopLeft();
+        bar->getParentView()->localToFrame(origin);
+        int differ = 0;
+        for (int y = origin.y; y < origin.y + place.getHeight(); ++y)
+            for (int x = origin.x; x < origin.x + place.getWidth(); ++x)
+                differ += Headless::near(with->getPixel(x, y), without->getPixel(x, y), 3) ? 0 : 1;
+        return differ;
+    };
+    EXPECT_EQ(barPixels(), 0) << "a bar with every row in sight";
+    for (int i = 0; i < 20; ++i)
+        groovelib::makeFolder(root + "/B/b" + std::to_string(i));
+    tree->rebuild();
+    tree->expand(tree->getRows()[0]);
+    tree->expand(rowOf("B"));
+    ASSERT_GT(tree->getRows().size(), 20u);
+    EXPECT_GT(barPixels(), 20) << "no bar with rows out of sight";
+}
 
 TEST_F(TreeRows, ExpandingMovesLaterRowsDownByTheirPitchAndCollapsingBack)
 {
