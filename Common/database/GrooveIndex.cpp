@@ -282,6 +282,7 @@ std::unique_ptr<GrooveIndex> GrooveIndex::build(sqlite3* db, std::string& error)
         const bool read = eachRow(db, grooves, error, [&](sqlite3_stmt* row) {
             x.ids_.push_back(sqlite3_column_int64(row, 0));
             prios.push_back(SqlValue::of(row, 1));
+            x.prioNumber_.push_back(prios.back().kind == 1 ? prios.back().number : kNull);
             x.tempoNumber_.push_back(numberOf(row, 2));
             x.tempoValue_.push_back(numberOf(row, 3));
             x.timeSig_.push_back(numberOf(row, 4));
@@ -370,10 +371,99 @@ std::unique_ptr<GrooveIndex> GrooveIndex::build(sqlite3* db, std::string& error)
     return index;
 }
 
+std::shared_ptr<const GrooveIndex> GrooveIndex::refresh(const std::shared_ptr<const GrooveIndex>& old, sqlite3* db,
+                                                       const std::vector<int64_t>& changed,
+                                                       const std::vector<int64_t>& documents, std::string& error)
+{
+    if (changed.empty() && documents.empty())
+        return old;
+    // Only values of grooves that stay, with their documents as they were:
+    // anything else is read whole.
+    if (!documents.empty())
+        return build(db, error);
+    Statement grooves;
+    if (!prepare(db,
+                 "SELECT ID, Prio, Tempo, Tempo + 0, TimeSigID, Favorite, HeaderID FROM MIDIENTITY "
+                 "WHERE ID IN (SELECT value FROM json_each(?1)) ORDER BY ID",
+                 grooves, error))
+        return nullptr;
+    std::string list = "[";
+    for (const int64_t id : changed)
+        list.append(list.size() > 1 ? "," : "").append(std::to_string(id));
+    list += "]";
+    sqlite3_bind_text(grooves.handle, 1, list.c_str(), static_cast<int>(list.size()), SQLITE_TRANSIENT);
+    std::shared_ptr<GrooveIndex> index(new GrooveIndex);
+    GrooveIndex& x = *index;
+    x.ids_ = old->ids_;
+    x.document_ = old->document_;
+    x.prioRank_ = old->prioRank_;
+    x.prioNumber_ = old->prioNumber_;
+    x.tempoValue_ = old->tempoValue_;
+    x.tempoNumber_ = old->tempoNumber_;
+    x.timeSig_ = old->timeSig_;
+    x.header_ = old->header_;
+    x.headerKnown_ = old->headerKnown_;
+    x.favorite_ = old->favorite_;
+    size_t found = 0;
+    bool wholeBuild = false;
+    bool prioChanged = false;
+    const bool read = eachRow(db, grooves, error, [&](sqlite3_stmt* row) {
+        const int64_t at = x.indexOf(sqlite3_column_int64(row, 0));
+        const SqlValue prio = SqlValue::of(row, 1);
+        if (at < 0 || prio.kind != 1 || std::isnan(x.prioNumber_[static_cast<size_t>(at)]))
+        {
+            wholeBuild = true;
+            return;
+        }
+        const auto g = static_cast<size_t>(at);
+        ++found;
+        if (prio.number != x.prioNumber_[g])
+            prioChanged = true;
+        x.prioNumber_[g] = prio.number;
+        x.tempoNumber_[g] = numberOf(row, 2);
+        x.tempoValue_[g] = numberOf(row, 3);
+        x.timeSig_[g] = numberOf(row, 4);
+        x.favorite_[g] = numberOf(row, 5) == 1.0 ? 1 : 0;
+        const int headerType = sqlite3_column_type(row, 6);
+        x.header_[g] = sqlite3_column_int64(row, 6);
+        x.headerKnown_[g] = headerType == SQLITE_NULL ? 0 : (headerType == SQLITE_INTEGER ? 1 : 2);
+    });
+    if (!read)
+        return nullptr;
+    // A groove added or removed changes the documents' order.
+    if (wholeBuild || found != changed.size())
+        return build(db, error);
+    if (prioChanged)
+    {
+        if (std::any_of(x.prioNumber_.begin(), x.prioNumber_.end(), [](double p) { return std::isnan(p); }))
+            return build(db, error);
+        std::vector<uint32_t> order(x.ids_.size());
+        for (uint32_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&x](uint32_t a, uint32_t b) { return x.prioNumber_[a] < x.prioNumber_[b]; });
+        uint32_t rank = 0;
+        for (size_t k = 0; k < order.size(); ++k)
+        {
+            if (k > 0 && x.prioNumber_[order[k]] != x.prioNumber_[order[k - 1]])
+                ++rank;
+            x.prioRank_[order[k]] = rank;
+        }
+    }
+    x.tokenNames_ = old->tokenNames_;
+    x.tokenNumbers_ = old->tokenNumbers_;
+    x.wordsPerDocument_ = old->wordsPerDocument_;
+    x.documentBits_ = old->documentBits_;
+    x.wordOffsets_ = old->wordOffsets_;
+    x.words_ = old->words_;
+    x.allToken_ = old->allToken_;
+    return index;
+}
+
 size_t GrooveIndex::memoryBytes() const
 {
     size_t bytes = ids_.capacity() * sizeof(int64_t) + document_.capacity() * sizeof(int32_t)
-                   + prioRank_.capacity() * sizeof(uint32_t)
+                   + prioRank_.capacity() * sizeof(uint32_t) + prioNumber_.capacity() * sizeof(double)
                    + (tempoValue_.capacity() + tempoNumber_.capacity() + timeSig_.capacity()) * sizeof(double)
                    + header_.capacity() * sizeof(int64_t) + headerKnown_.capacity() + favorite_.capacity()
                    + documentBits_.capacity() * sizeof(uint64_t) + wordOffsets_.capacity() * sizeof(uint32_t)

@@ -9,7 +9,8 @@
 // tokens), SQLite's order of NULLs, numbers and texts, the collation
 // "naturalSortOrder" and the type conversions of the comparisons.
 //
-// Built from one read transaction of a connection (build); immutable
+// Built from one read transaction of a connection (build), or from an
+// older index and the grooves changed since (refresh); immutable
 // afterwards, shared between connections and threads (GrooveIndexCache).
 // The sort orders are added under a lock of their own.
 #pragma once
@@ -75,6 +76,15 @@ public:
     // with the SQLite message in error, when a statement fails (also when it
     // is interrupted).
     static std::unique_ptr<GrooveIndex> build(sqlite3* db, std::string& error);
+    // The index of the handle's snapshot when it differs from old's only in
+    // the changed grooves and documents (ascending ids): old itself when
+    // nothing changed, the changed grooves' values read again when only
+    // values of grooves that remain changed, else a whole build (the sort
+    // orders are built anew on use). Null, with the SQLite message, when a
+    // read fails.
+    static std::shared_ptr<const GrooveIndex> refresh(const std::shared_ptr<const GrooveIndex>& old, sqlite3* db,
+                                                      const std::vector<int64_t>& changed,
+                                                      const std::vector<int64_t>& documents, std::string& error);
 
     size_t grooveCount() const { return ids_.size(); }
     size_t documentCount() const { return wordOffsets_.empty() ? 0 : wordOffsets_.size() - 1; }
@@ -139,6 +149,7 @@ private:
     std::vector<int64_t> ids_;
     std::vector<int32_t> document_;      // -1: no document
     std::vector<uint32_t> prioRank_;     // SQLite's ascending order of Prio
+    std::vector<double> prioNumber_;     // Prio when a number (NaN otherwise)
     std::vector<double> tempoValue_;     // the tempo in arithmetic (NaN for NULL)
     std::vector<double> tempoNumber_;    // the tempo as compared (NaN unless a number)
     std::vector<double> timeSig_;        // the time signature id as compared (NaN unless a number)

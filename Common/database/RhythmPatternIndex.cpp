@@ -51,7 +51,11 @@ uint64_t patternOf(sqlite3_stmt* row, int column)
 
 }  // namespace
 
-std::unique_ptr<RhythmPatternIndex> RhythmPatternIndex::build(sqlite3* db, std::string& error)
+namespace {
+
+// The statement of the index's rows, those of some grooves alone when
+// `some` (their ids a JSON array bound to ?1).
+std::string rowStatement(bool some)
 {
     // A pattern takes part only when it is true in SQL (not NULL, not 0):
     // CASE gives NULL otherwise.
@@ -65,18 +69,36 @@ std::unique_ptr<RhythmPatternIndex> RhythmPatternIndex::build(sqlite3* db, std::
             sql += ", CASE WHEN " + column + " THEN " + column + " END";
         }
     }
-    sql += ", E.Name, E.Tempo, E.Length, E.TimeSigID FROM MIDINOW_MAT M JOIN MIDIENTITY E ON E.ID = M.EntID ORDER BY M.EntID";
+    sql += ", E.Name, E.Tempo, E.Length, E.TimeSigID FROM MIDINOW_MAT M JOIN MIDIENTITY E ON E.ID = M.EntID";
+    if (some)
+        sql += " WHERE M.EntID IN (SELECT value FROM json_each(?1))";
+    return sql + " ORDER BY M.EntID";
+}
+
+}  // namespace
+
+bool RhythmPatternIndex::readRows(sqlite3* db, const std::vector<int64_t>* some, std::string& error)
+{
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, rowStatement(some != nullptr).c_str(), -1, &statement, nullptr) != SQLITE_OK)
     {
         error = sqlite3_errmsg(db);
         sqlite3_finalize(statement);
-        return nullptr;
+        return false;
     }
-    std::unique_ptr<RhythmPatternIndex> index(new RhythmPatternIndex);
-    RhythmPatternIndex& x = *index;
-    x.entryOffsets_.push_back(0);
-    x.nameOffsets_.push_back(0);
+    if (some != nullptr)
+    {
+        std::string ids = "[";
+        for (const int64_t id : *some)
+            ids.append(ids.size() > 1 ? "," : "").append(std::to_string(id));
+        ids += "]";
+        sqlite3_bind_text(statement, 1, ids.c_str(), static_cast<int>(ids.size()), SQLITE_TRANSIENT);
+    }
+    RhythmPatternIndex& x = *this;
+    if (x.entryOffsets_.empty())
+        x.entryOffsets_.push_back(0);
+    if (x.nameOffsets_.empty())
+        x.nameOffsets_.push_back(0);
     constexpr int kFirstPattern = 5;
     constexpr int kName = kFirstPattern + 2 * kPatternGroupColumns;
     constexpr int kTempo = kName + 1;
@@ -128,26 +150,130 @@ std::unique_ptr<RhythmPatternIndex> RhythmPatternIndex::build(sqlite3* db, std::
                                  : -1);
     }
     if (code != SQLITE_DONE)
-    {
         error = sqlite3_errmsg(db);
-        sqlite3_finalize(statement);
-        return nullptr;
-    }
     sqlite3_finalize(statement);
+    return code == SQLITE_DONE;
+}
+
+bool RhythmPatternIndex::namedBefore(uint32_t a, uint32_t b) const
+{
+    const int names = naturalCompare(nameOf(a), nameOf(b));
+    return names != 0 ? names < 0 : ids_[a] < ids_[b];
+}
+
+std::unique_ptr<RhythmPatternIndex> RhythmPatternIndex::build(sqlite3* db, std::string& error)
+{
+    std::unique_ptr<RhythmPatternIndex> index(new RhythmPatternIndex);
+    RhythmPatternIndex& x = *index;
+    if (!x.readRows(db, nullptr, error))
+        return nullptr;
     // The order of names (natural, then by id) once, for every ranking's
     // equal distances.
     std::vector<uint32_t> byName(x.ids_.size());
     for (uint32_t row = 0; row < byName.size(); ++row)
         byName[row] = row;
-    std::sort(byName.begin(), byName.end(), [&x](uint32_t a, uint32_t b) {
-        const int names = naturalCompare(x.nameOf(a), x.nameOf(b));
-        return names != 0 ? names < 0 : x.ids_[a] < x.ids_[b];
-    });
+    std::sort(byName.begin(), byName.end(), [&x](uint32_t a, uint32_t b) { return x.namedBefore(a, b); });
     x.nameRank_.resize(byName.size());
     for (uint32_t place = 0; place < byName.size(); ++place)
         x.nameRank_[byName[place]] = place;
-    x.names_ = std::string();
-    x.nameOffsets_ = std::vector<uint32_t>();
+    return index;
+}
+
+std::shared_ptr<const RhythmPatternIndex> RhythmPatternIndex::refresh(
+    const std::shared_ptr<const RhythmPatternIndex>& old, sqlite3* db, const std::vector<int64_t>& changed,
+    std::string& error)
+{
+    if (changed.empty())
+        return old;
+    // The changed grooves' rows as they are now.
+    RhythmPatternIndex fresh;
+    if (!fresh.readRows(db, &changed, error))
+        return nullptr;
+    auto index = std::shared_ptr<RhythmPatternIndex>(new RhythmPatternIndex);
+    RhythmPatternIndex& x = *index;
+    const size_t keptEstimate = old->rowCount() + fresh.rowCount();
+    x.ids_.reserve(keptEstimate);
+    x.entryOffsets_.reserve(keptEstimate + 1);
+    x.entryOffsets_.push_back(0);
+    x.nameOffsets_.reserve(keptEstimate + 1);
+    x.nameOffsets_.push_back(0);
+    x.names_.reserve(old->names_.size() + fresh.names_.size());
+    x.entryKeys_.reserve(old->entryKeys_.size() + fresh.entryKeys_.size());
+    x.entryValues_.reserve(old->entryValues_.size() + fresh.entryValues_.size());
+    // Where each old row and fresh row went (-1: dropped).
+    std::vector<int64_t> oldPlace(old->rowCount(), -1);
+    std::vector<uint32_t> freshPlace(fresh.rowCount());
+    const auto append = [&x](const RhythmPatternIndex& from, size_t row) {
+        x.ids_.push_back(from.ids_[row]);
+        x.length_.push_back(from.length_[row]);
+        x.oneBar_.push_back(from.oneBar_[row]);
+        x.tempo_.push_back(from.tempo_[row]);
+        x.timeSig_.push_back(from.timeSig_[row]);
+        x.lead_.push_back(from.lead_[row]);
+        x.standIn_.push_back(from.standIn_[row * 2]);
+        x.standIn_.push_back(from.standIn_[row * 2 + 1]);
+        x.standInPresent_.push_back(from.standInPresent_[row]);
+        for (uint32_t e = from.entryOffsets_[row]; e < from.entryOffsets_[row + 1]; ++e)
+        {
+            x.entryKeys_.push_back(from.entryKeys_[e]);
+            x.entryValues_.push_back(from.entryValues_[e]);
+        }
+        x.entryOffsets_.push_back(static_cast<uint32_t>(x.entryKeys_.size()));
+        const std::string_view name = from.nameOf(row);
+        x.names_.append(name.data(), name.size());
+        x.nameOffsets_.push_back(static_cast<uint32_t>(x.names_.size()));
+        return static_cast<uint32_t>(x.ids_.size() - 1);
+    };
+    // Both lists ascend by id; an old row of a changed groove gives way to
+    // what the groove is now (or to nothing).
+    size_t f = 0;
+    size_t c = 0;
+    for (size_t row = 0; row < old->rowCount(); ++row)
+    {
+        const int64_t id = old->ids_[row];
+        while (f < fresh.rowCount() && fresh.ids_[f] < id)
+        {
+            freshPlace[f] = append(fresh, f);
+            ++f;
+        }
+        while (c < changed.size() && changed[c] < id)
+            ++c;
+        if (c < changed.size() && changed[c] == id)
+            continue;
+        oldPlace[row] = append(*old, row);
+    }
+    for (; f < fresh.rowCount(); ++f)
+        freshPlace[f] = append(fresh, f);
+
+    // The name order: the kept rows keep theirs, the fresh ones go in by
+    // search.
+    std::vector<uint32_t> keptByName;
+    keptByName.reserve(x.ids_.size());
+    std::vector<uint32_t> oldByName(old->rowCount());
+    for (uint32_t row = 0; row < old->rowCount(); ++row)
+        oldByName[old->nameRank_[row]] = row;
+    for (const uint32_t row : oldByName)
+    {
+        if (oldPlace[row] >= 0)
+            keptByName.push_back(static_cast<uint32_t>(oldPlace[row]));
+    }
+    std::vector<uint32_t> freshByName(freshPlace);
+    std::sort(freshByName.begin(), freshByName.end(), [&x](uint32_t a, uint32_t b) { return x.namedBefore(a, b); });
+    std::vector<uint32_t> byName;
+    byName.reserve(x.ids_.size());
+    auto from = keptByName.begin();
+    for (const uint32_t row : freshByName)
+    {
+        const auto at = std::lower_bound(from, keptByName.end(), row,
+                                         [&x](uint32_t a, uint32_t b) { return x.namedBefore(a, b); });
+        byName.insert(byName.end(), from, at);
+        byName.push_back(row);
+        from = at;
+    }
+    byName.insert(byName.end(), from, keptByName.end());
+    x.nameRank_.resize(byName.size());
+    for (uint32_t place = 0; place < byName.size(); ++place)
+        x.nameRank_[byName[place]] = place;
     return index;
 }
 
