@@ -267,6 +267,72 @@ int32_t GrooveIndex::addToken(std::string_view token)
     return number;
 }
 
+// The distinct documents of the grooves, given in ascending groove order:
+// numbered as they first appear, each with its words and token bits.
+class GrooveIndex::DocumentBuilder
+{
+public:
+    explicit DocumentBuilder(GrooveIndex& index) : x_(index) { x_.wordOffsets_.assign(1, 0); }
+
+    void add(size_t groove, std::string_view content)
+    {
+        if (const auto found = distinct_.find(content); found != distinct_.end())
+        {
+            x_.document_[groove] = found->second;
+            return;
+        }
+        x_.document_[groove] = static_cast<int32_t>(distinct_.size());
+        distinct_.emplace(std::string(content), x_.document_[groove]);
+        // The tokens of the text are those of its words in turn; a word
+        // of lower-case token bytes (every word the documents are
+        // written with) is its own one token.
+        forEachWord(content, [&](std::string_view word) {
+            const int32_t number = x_.addToken(word);
+            x_.words_.push_back(number);
+            if (std::all_of(word.begin(), word.end(), [](char c) {
+                    const auto byte = static_cast<unsigned char>(c);
+                    return isTokenByte(byte) && !(byte >= 'A' && byte <= 'Z');
+                }))
+                documentTokens_.push_back(number);
+            else
+                forEachToken(word, [&](std::string_view token) { documentTokens_.push_back(x_.addToken(token)); });
+        });
+        tokenOffsets_.push_back(static_cast<uint32_t>(documentTokens_.size()));
+        x_.wordOffsets_.push_back(static_cast<uint32_t>(x_.words_.size()));
+    }
+
+    void finish()
+    {
+        GrooveIndex& x = x_;
+        x.wordsPerDocument_ = (x.tokenNames_.size() + 63) / 64;
+        const size_t documents = tokenOffsets_.size() - 1;
+        x.documentBits_.assign(documents * x.wordsPerDocument_, 0);
+        for (size_t d = 0; d < documents; ++d)
+        {
+            for (uint32_t t = tokenOffsets_[d]; t < tokenOffsets_[d + 1]; ++t)
+            {
+                const auto token = static_cast<size_t>(documentTokens_[t]);
+                x.documentBits_[d * x.wordsPerDocument_ + token / 64] |= uint64_t {1} << (token % 64);
+            }
+        }
+        // The texts by number, for a later refresh.
+        x.documentTexts_.assign(documents, std::string());
+        while (!distinct_.empty())
+        {
+            auto node = distinct_.extract(distinct_.begin());
+            x.documentTexts_[static_cast<size_t>(node.mapped())] = std::move(node.key());
+        }
+        x.allToken_ = x.tokenOf("all");
+    }
+
+private:
+    GrooveIndex& x_;
+    TextMap<int32_t> distinct_;
+    // The tokens of each distinct document, one run after the other.
+    std::vector<int32_t> documentTokens_;
+    std::vector<uint32_t> tokenOffsets_ {0};
+};
+
 std::unique_ptr<GrooveIndex> GrooveIndex::build(sqlite3* db, std::string& error)
 {
     std::unique_ptr<GrooveIndex> index(new GrooveIndex);
@@ -312,64 +378,39 @@ std::unique_ptr<GrooveIndex> GrooveIndex::build(sqlite3* db, std::string& error)
     // groove id, as rel_fts holds them. A document without a groove is none
     // of its business; a NULL document matches nothing.
     x.document_.assign(x.ids_.size(), -1);
-    TextMap<int32_t> distinct;
-    // The tokens of each distinct document, one run after the other.
-    std::vector<int32_t> documentTokens;
-    std::vector<uint32_t> tokenOffsets {0};
-    x.wordOffsets_.push_back(0);
+    DocumentBuilder documents(x);
     {
-        Statement documents;
-        if (!prepare(db, "SELECT docid, content FROM ent_fts ORDER BY docid", documents, error))
+        Statement texts;
+        if (!prepare(db, "SELECT docid, content FROM ent_fts ORDER BY docid", texts, error))
             return nullptr;
         size_t at = 0;
-        const bool read = eachRow(db, documents, error, [&](sqlite3_stmt* row) {
+        const bool read = eachRow(db, texts, error, [&](sqlite3_stmt* row) {
             const int64_t id = sqlite3_column_int64(row, 0);
             while (at < x.ids_.size() && x.ids_[at] < id)
                 ++at;
             if (at == x.ids_.size() || x.ids_[at] != id || sqlite3_column_type(row, 1) == SQLITE_NULL)
                 return;
-            const std::string_view content = textOf(row, 1);
-            if (const auto found = distinct.find(content); found != distinct.end())
-            {
-                x.document_[at] = found->second;
-                return;
-            }
-            x.document_[at] = static_cast<int32_t>(distinct.size());
-            distinct.emplace(std::string(content), x.document_[at]);
-            // The tokens of the text are those of its words in turn; a word
-            // of lower-case token bytes (every word the documents are
-            // written with) is its own one token.
-            forEachWord(content, [&](std::string_view word) {
-                const int32_t number = x.addToken(word);
-                x.words_.push_back(number);
-                if (std::all_of(word.begin(), word.end(), [](char c) {
-                        const auto byte = static_cast<unsigned char>(c);
-                        return isTokenByte(byte) && !(byte >= 'A' && byte <= 'Z');
-                    }))
-                    documentTokens.push_back(number);
-                else
-                    forEachToken(word, [&](std::string_view token) { documentTokens.push_back(x.addToken(token)); });
-            });
-            tokenOffsets.push_back(static_cast<uint32_t>(documentTokens.size()));
-            x.wordOffsets_.push_back(static_cast<uint32_t>(x.words_.size()));
+            documents.add(at, textOf(row, 1));
         });
         if (!read)
             return nullptr;
     }
-    x.wordsPerDocument_ = (x.tokenNames_.size() + 63) / 64;
-    const size_t documents = tokenOffsets.size() - 1;
-    x.documentBits_.assign(documents * x.wordsPerDocument_, 0);
-    for (size_t d = 0; d < documents; ++d)
-    {
-        for (uint32_t t = tokenOffsets[d]; t < tokenOffsets[d + 1]; ++t)
-        {
-            const auto token = static_cast<size_t>(documentTokens[t]);
-            x.documentBits_[d * x.wordsPerDocument_ + token / 64] |= uint64_t {1} << (token % 64);
-        }
-    }
-    x.allToken_ = x.tokenOf("all");
+    documents.finish();
     return index;
 }
+
+namespace {
+
+// The ids as a JSON array, for "IN (SELECT value FROM json_each(?))".
+std::string jsonIds(const std::vector<int64_t>& ids)
+{
+    std::string list = "[";
+    for (const int64_t id : ids)
+        list.append(list.size() > 1 ? "," : "").append(std::to_string(id));
+    return list + "]";
+}
+
+}  // namespace
 
 std::shared_ptr<const GrooveIndex> GrooveIndex::refresh(const std::shared_ptr<const GrooveIndex>& old, sqlite3* db,
                                                        const std::vector<int64_t>& changed,
@@ -377,71 +418,153 @@ std::shared_ptr<const GrooveIndex> GrooveIndex::refresh(const std::shared_ptr<co
 {
     if (changed.empty() && documents.empty())
         return old;
-    // Only values of grooves that stay, with their documents as they were:
-    // anything else is read whole.
-    if (!documents.empty())
-        return build(db, error);
-    Statement grooves;
-    if (!prepare(db,
-                 "SELECT ID, Prio, Tempo, Tempo + 0, TimeSigID, Favorite, HeaderID FROM MIDIENTITY "
-                 "WHERE ID IN (SELECT value FROM json_each(?1)) ORDER BY ID",
-                 grooves, error))
-        return nullptr;
-    std::string list = "[";
-    for (const int64_t id : changed)
-        list.append(list.size() > 1 ? "," : "").append(std::to_string(id));
-    list += "]";
-    sqlite3_bind_text(grooves.handle, 1, list.c_str(), static_cast<int>(list.size()), SQLITE_TRANSIENT);
+    std::vector<int64_t> all;
+    std::set_union(changed.begin(), changed.end(), documents.begin(), documents.end(), std::back_inserter(all));
+    const std::string list = jsonIds(all);
+
+    // The grooves' rows as they are now, ascending.
+    struct Fresh
+    {
+        int64_t id = 0;
+        double prio = kNull, tempoNumber = kNull, tempoValue = kNull, timeSig = kNull;
+        uint8_t favorite = 0, headerKnown = 0;
+        int64_t header = 0;
+    };
+    std::vector<Fresh> fresh;
+    {
+        Statement grooves;
+        if (!prepare(db,
+                     "SELECT ID, Prio, Tempo, Tempo + 0, TimeSigID, Favorite, HeaderID FROM MIDIENTITY "
+                     "WHERE ID IN (SELECT value FROM json_each(?1)) ORDER BY ID",
+                     grooves, error))
+            return nullptr;
+        sqlite3_bind_text(grooves.handle, 1, list.c_str(), static_cast<int>(list.size()), SQLITE_TRANSIENT);
+        bool numbers = true;
+        const bool read = eachRow(db, grooves, error, [&](sqlite3_stmt* row) {
+            Fresh f;
+            f.id = sqlite3_column_int64(row, 0);
+            const SqlValue prio = SqlValue::of(row, 1);
+            numbers = numbers && prio.kind == 1;
+            f.prio = prio.number;
+            f.tempoNumber = numberOf(row, 2);
+            f.tempoValue = numberOf(row, 3);
+            f.timeSig = numberOf(row, 4);
+            f.favorite = numberOf(row, 5) == 1.0 ? 1 : 0;
+            const int headerType = sqlite3_column_type(row, 6);
+            f.header = sqlite3_column_int64(row, 6);
+            f.headerKnown = headerType == SQLITE_NULL ? 0 : (headerType == SQLITE_INTEGER ? 1 : 2);
+            fresh.push_back(f);
+        });
+        if (!read)
+            return nullptr;
+        // The ranks of priorities other than numbers come from a whole build.
+        if (!numbers || std::any_of(old->prioNumber_.begin(), old->prioNumber_.end(), [](double p) { return std::isnan(p); }))
+            return build(db, error);
+    }
+    const bool sameGrooves = fresh.size() == all.size() && std::all_of(fresh.begin(), fresh.end(), [&](const Fresh& f) {
+                                 return old->indexOf(f.id) >= 0;
+                             });
+
     std::shared_ptr<GrooveIndex> index(new GrooveIndex);
     GrooveIndex& x = *index;
-    x.ids_ = old->ids_;
-    x.document_ = old->document_;
-    x.prioRank_ = old->prioRank_;
-    x.prioNumber_ = old->prioNumber_;
-    x.tempoValue_ = old->tempoValue_;
-    x.tempoNumber_ = old->tempoNumber_;
-    x.timeSig_ = old->timeSig_;
-    x.header_ = old->header_;
-    x.headerKnown_ = old->headerKnown_;
-    x.favorite_ = old->favorite_;
-    size_t found = 0;
-    bool wholeBuild = false;
-    bool prioChanged = false;
-    const bool read = eachRow(db, grooves, error, [&](sqlite3_stmt* row) {
-        const int64_t at = x.indexOf(sqlite3_column_int64(row, 0));
-        const SqlValue prio = SqlValue::of(row, 1);
-        if (at < 0 || prio.kind != 1 || std::isnan(x.prioNumber_[static_cast<size_t>(at)]))
+    const auto take = [&x](const Fresh& f) {
+        x.ids_.push_back(f.id);
+        x.prioNumber_.push_back(f.prio);
+        x.tempoNumber_.push_back(f.tempoNumber);
+        x.tempoValue_.push_back(f.tempoValue);
+        x.timeSig_.push_back(f.timeSig);
+        x.favorite_.push_back(f.favorite);
+        x.header_.push_back(f.header);
+        x.headerKnown_.push_back(f.headerKnown);
+    };
+    const auto keep = [&x, &old](size_t g) {
+        x.ids_.push_back(old->ids_[g]);
+        x.prioNumber_.push_back(old->prioNumber_[g]);
+        x.tempoNumber_.push_back(old->tempoNumber_[g]);
+        x.tempoValue_.push_back(old->tempoValue_[g]);
+        x.timeSig_.push_back(old->timeSig_[g]);
+        x.favorite_.push_back(old->favorite_[g]);
+        x.header_.push_back(old->header_[g]);
+        x.headerKnown_.push_back(old->headerKnown_[g]);
+    };
+    // Where each groove's document text comes from: an old document, or a
+    // text read now (-1: none).
+    std::vector<int32_t> oldDocument;
+    std::vector<int64_t> freshText;
+    std::vector<std::string> texts;
+    std::vector<int64_t> textIds;
+    if (!sameGrooves || !documents.empty())
+    {
+        Statement contents;
+        if (!prepare(db,
+                     "SELECT docid, content FROM ent_fts WHERE docid IN (SELECT value FROM json_each(?1)) "
+                     "ORDER BY docid",
+                     contents, error))
+            return nullptr;
+        sqlite3_bind_text(contents.handle, 1, list.c_str(), static_cast<int>(list.size()), SQLITE_TRANSIENT);
+        const bool read = eachRow(db, contents, error, [&](sqlite3_stmt* row) {
+            if (sqlite3_column_type(row, 1) == SQLITE_NULL)
+                return;
+            textIds.push_back(sqlite3_column_int64(row, 0));
+            texts.emplace_back(textOf(row, 1));
+        });
+        if (!read)
+            return nullptr;
+    }
+    const size_t estimate = old->ids_.size() + fresh.size();
+    x.ids_.reserve(estimate);
+    size_t f = 0;
+    size_t c = 0;
+    size_t t = 0;
+    const auto takeFresh = [&] {
+        take(fresh[f]);
+        while (t < textIds.size() && textIds[t] < fresh[f].id)
+            ++t;
+        oldDocument.push_back(-1);
+        freshText.push_back(t < textIds.size() && textIds[t] == fresh[f].id ? static_cast<int64_t>(t) : -1);
+        ++f;
+    };
+    for (size_t g = 0; g < old->ids_.size(); ++g)
+    {
+        const int64_t id = old->ids_[g];
+        while (f < fresh.size() && fresh[f].id < id)
+            takeFresh();
+        while (c < all.size() && all[c] < id)
+            ++c;
+        if (c < all.size() && all[c] == id)
         {
-            wholeBuild = true;
-            return;
+            // A groove that stays keeps its document unless that changed;
+            // one removed goes, one whose document changed comes with the
+            // fresh rows.
+            if (f < fresh.size() && fresh[f].id == id && !std::binary_search(documents.begin(), documents.end(), id))
+            {
+                take(fresh[f]);
+                oldDocument.push_back(old->document_[g]);
+                freshText.push_back(-1);
+                ++f;
+            }
+            continue;
         }
-        const auto g = static_cast<size_t>(at);
-        ++found;
-        if (prio.number != x.prioNumber_[g])
-            prioChanged = true;
-        x.prioNumber_[g] = prio.number;
-        x.tempoNumber_[g] = numberOf(row, 2);
-        x.tempoValue_[g] = numberOf(row, 3);
-        x.timeSig_[g] = numberOf(row, 4);
-        x.favorite_[g] = numberOf(row, 5) == 1.0 ? 1 : 0;
-        const int headerType = sqlite3_column_type(row, 6);
-        x.header_[g] = sqlite3_column_int64(row, 6);
-        x.headerKnown_[g] = headerType == SQLITE_NULL ? 0 : (headerType == SQLITE_INTEGER ? 1 : 2);
-    });
-    if (!read)
-        return nullptr;
-    // A groove added or removed changes the documents' order.
-    if (wholeBuild || found != changed.size())
-        return build(db, error);
+        keep(g);
+        oldDocument.push_back(old->document_[g]);
+        freshText.push_back(-1);
+    }
+    while (f < fresh.size())
+        takeFresh();
+
+    // Priority ranks: the old ones while the grooves and their priorities
+    // are the same, else again from the numbers.
+    bool prioChanged = !sameGrooves;
+    for (size_t g = 0; g < x.ids_.size() && !prioChanged; ++g)
+        prioChanged = x.prioNumber_[g] != old->prioNumber_[g];
     if (prioChanged)
     {
-        if (std::any_of(x.prioNumber_.begin(), x.prioNumber_.end(), [](double p) { return std::isnan(p); }))
-            return build(db, error);
         std::vector<uint32_t> order(x.ids_.size());
         for (uint32_t i = 0; i < order.size(); ++i)
             order[i] = i;
         std::stable_sort(order.begin(), order.end(),
                          [&x](uint32_t a, uint32_t b) { return x.prioNumber_[a] < x.prioNumber_[b]; });
+        x.prioRank_.assign(order.size(), 0);
         uint32_t rank = 0;
         for (size_t k = 0; k < order.size(); ++k)
         {
@@ -450,13 +573,35 @@ std::shared_ptr<const GrooveIndex> GrooveIndex::refresh(const std::shared_ptr<co
             x.prioRank_[order[k]] = rank;
         }
     }
-    x.tokenNames_ = old->tokenNames_;
-    x.tokenNumbers_ = old->tokenNumbers_;
-    x.wordsPerDocument_ = old->wordsPerDocument_;
-    x.documentBits_ = old->documentBits_;
-    x.wordOffsets_ = old->wordOffsets_;
-    x.words_ = old->words_;
-    x.allToken_ = old->allToken_;
+    else
+        x.prioRank_ = old->prioRank_;
+
+    if (sameGrooves && documents.empty())
+    {
+        // The documents as they were.
+        x.document_ = old->document_;
+        x.tokenNames_ = old->tokenNames_;
+        x.tokenNumbers_ = old->tokenNumbers_;
+        x.wordsPerDocument_ = old->wordsPerDocument_;
+        x.documentBits_ = old->documentBits_;
+        x.wordOffsets_ = old->wordOffsets_;
+        x.words_ = old->words_;
+        x.documentTexts_ = old->documentTexts_;
+        x.allToken_ = old->allToken_;
+        return index;
+    }
+    // The documents numbered again in the order they now first appear, as
+    // a whole build numbers them.
+    x.document_.assign(x.ids_.size(), -1);
+    DocumentBuilder builder(x);
+    for (size_t g = 0; g < x.ids_.size(); ++g)
+    {
+        if (oldDocument[g] >= 0)
+            builder.add(g, old->documentTexts_[static_cast<size_t>(oldDocument[g])]);
+        else if (freshText[g] >= 0)
+            builder.add(g, texts[static_cast<size_t>(freshText[g])]);
+    }
+    builder.finish();
     return index;
 }
 
@@ -468,6 +613,8 @@ size_t GrooveIndex::memoryBytes() const
                    + header_.capacity() * sizeof(int64_t) + headerKnown_.capacity() + favorite_.capacity()
                    + documentBits_.capacity() * sizeof(uint64_t) + wordOffsets_.capacity() * sizeof(uint32_t)
                    + words_.capacity() * sizeof(int32_t);
+    for (const std::string& text : documentTexts_)
+        bytes += text.capacity() + sizeof(std::string);
     for (const std::string& name : tokenNames_)
         bytes += name.capacity() + sizeof(std::string) * 2 + sizeof(int32_t);
     std::lock_guard guard(orderLock_);

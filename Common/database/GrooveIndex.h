@@ -77,11 +77,12 @@ public:
     // is interrupted).
     static std::unique_ptr<GrooveIndex> build(sqlite3* db, std::string& error);
     // The index of the handle's snapshot when it differs from old's only in
-    // the changed grooves and documents (ascending ids): old itself when
-    // nothing changed, the changed grooves' values read again when only
-    // values of grooves that remain changed, else a whole build (the sort
-    // orders are built anew on use). Null, with the SQLite message, when a
-    // read fails.
+    // the changed grooves and documents (ascending ids; grooves that no
+    // longer are included): old itself when nothing changed; else those
+    // grooves' rows and documents read again, the others' kept, and the
+    // distinct documents numbered anew as a whole build numbers them (the
+    // sort orders are built anew on use). Null, with the SQLite message,
+    // when a read fails.
     static std::shared_ptr<const GrooveIndex> refresh(const std::shared_ptr<const GrooveIndex>& old, sqlite3* db,
                                                       const std::vector<int64_t>& changed,
                                                       const std::vector<int64_t>& documents, std::string& error);
@@ -140,6 +141,7 @@ public:
     FilterIdSets availableFilterIds(const GrooveQuery& filter) const;
 
 private:
+    class DocumentBuilder;
     GrooveIndex() = default;
     int32_t tokenOf(std::string_view token) const;
     // A token's number, added when new.
@@ -167,6 +169,8 @@ private:
     std::vector<uint32_t> wordOffsets_;
     std::vector<int32_t> words_;
     int32_t allToken_ = -1;
+    // The text of each distinct document, for a refresh.
+    std::vector<std::string> documentTexts_;
 
     mutable std::mutex orderLock_;
     mutable std::array<std::shared_ptr<const std::vector<uint32_t>>, 22> sortOrders_;

@@ -79,6 +79,10 @@ std::shared_ptr<const Part> SQLMidiConnection::acquirePart(std::mutex& buildLock
     // A transaction a caller opened may have taken its snapshot long before
     // the generation is read: what is built in it serves this call only.
     const bool publish = ownTransaction || inOwnBatchTransaction();
+    // The snapshot is this call's own when it starts here: in a transaction
+    // of the call, or of the connection's batch that has read nothing yet.
+    const bool ownSnapshot =
+        ownTransaction || (inOwnBatchTransaction() && sqlite3_txn_state(h, "main") == SQLITE_TXN_NONE);
     const uint64_t generation = currentGeneration();
     {
         std::lock_guard guard(file.state);
@@ -94,11 +98,13 @@ std::shared_ptr<const Part> SQLMidiConnection::acquirePart(std::mutex& buildLock
             return slot;
     }
     // The part at hand and what came since, when every commit since is
-    // logged. Only a snapshot of this call's own is sure to hold all that
-    // the part at hand holds.
+    // logged. Only a snapshot of this call's own holds all that the part at
+    // hand holds (or, when that part was published after the snapshot began,
+    // what it misses comes from commits after this generation, which the
+    // next call brings in).
     std::shared_ptr<const Part> base;
     groovedb::CommitChanges changes;
-    if (ownTransaction)
+    if (ownSnapshot)
     {
         std::lock_guard guard(file.state);
         if (slot && groovedb::loggedChanges(file, slotGeneration, generation, changes))

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/Common/database/DatabaseTestSupport.h"
+#include "database/GrooveDatabaseRecords.h"
 #include "database/GrooveQuery.h"
 #include "database/HitPattern.h"
 #include "database/RhythmMatch.h"
@@ -27,7 +28,8 @@ std::string hitsAt(const std::vector<int>& set, int n)
 }
 
 // What the searches answer on a connection: tap matches of a few rhythms,
-// pages of a few filters in the ranking's order.
+// pages of a few filters in the ranking's order, the filter values still
+// available under a few filters (in their order).
 std::vector<std::string> answers(SQLMidiConnection& connection)
 {
     std::vector<std::string> out;
@@ -42,13 +44,28 @@ std::vector<std::string> answers(SQLMidiConnection& connection)
     }
     GrooveQuery favourites;
     favourites.favoritesOnly = true;
-    for (const GrooveQuery& filter : {GrooveQuery {}, favourites})
+    GrooveQuery genre;
+    genre.genreIds = {"2"};
+    GrooveQuery library;
+    library.libraryIds = {"1"};
+    library.excludedTagIds = {"1"};
+    for (const GrooveQuery& filter : {GrooveQuery {}, favourites, genre})
     {
         connection.setSortOrder(-1, 1);
         connection.rowOffset = 0;
         out.push_back("page");
         for (const MidiEntityInfo& row : connection.searchGrooveRows(filter, 400))
             out.push_back(row.entityId);
+    }
+    for (const GrooveQuery& filter : {genre, library})
+    {
+        const FilterIdSets sets = connection.getAvailableFilterIds(filter);
+        for (const std::vector<std::string>* list : {&sets.tagIds, &sets.kitPieceIds, &sets.powerHandIds, &sets.libraryIds,
+                                                     &sets.timeSigIds, &sets.resolutionIds, &sets.genreIds})
+        {
+            out.push_back("values");
+            out.insert(out.end(), list->begin(), list->end());
+        }
     }
     return out;
 }
@@ -91,6 +108,13 @@ TEST(IndexRefresh, CommitsBroughtInFromTheLogAnswerAsAWholeBuild)
                            "INSERT INTO ent_fts(docid, content) SELECT 100000, content FROM ent_fts WHERE docid = 20;"
                            "DROP TABLE m;"},
         {"a document", "UPDATE ent_fts SET content = content || ' x1' WHERE docid = 21;"},
+        {"a document like another's", "UPDATE ent_fts SET content = (SELECT content FROM ent_fts WHERE docid = 30) "
+                                      "WHERE docid IN (2, 31);"},
+        {"a document's only groove removed", "DELETE FROM ent_fts WHERE docid = 21; DELETE FROM MIDINOW_MAT WHERE "
+                                             "EntID = 21; DELETE FROM MIDIENTITY WHERE ID = 21;"},
+        {"a groove without a document", "DELETE FROM ent_fts WHERE docid = 1;"},
+        {"a rating and a document at once", "UPDATE MIDIENTITY SET Prio = 5 WHERE ID = 50;"
+                                            "UPDATE ent_fts SET content = 'all t1 g2 l1' WHERE docid = 51;"},
         {"a replaced pattern row", "INSERT OR REPLACE INTO MIDINOW_MAT(EntID, Length, LeadIx, firstCount0, firstPatt0) "
                                    "VALUES(22, 32, 0, 2, 2147516416);"},
     };
