@@ -1,6 +1,7 @@
 #include "database/GrooveIndex.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -316,12 +317,13 @@ public:
             }
         }
         // The texts by number, for a later refresh.
-        x.documentTexts_.assign(documents, std::string());
-        while (!distinct_.empty())
-        {
-            auto node = distinct_.extract(distinct_.begin());
-            x.documentTexts_[static_cast<size_t>(node.mapped())] = std::move(node.key());
-        }
+        std::vector<const std::string*> byNumber(documents, nullptr);
+        for (const auto& [text, number] : distinct_)
+            byNumber[static_cast<size_t>(number)] = &text;
+        x.textOffsets_.assign(1, 0);
+        x.textHashes_.clear();
+        for (const std::string* text : byNumber)
+            x.appendText(*text);
         x.allToken_ = x.tokenOf("all");
     }
 
@@ -586,23 +588,186 @@ std::shared_ptr<const GrooveIndex> GrooveIndex::refresh(const std::shared_ptr<co
         x.documentBits_ = old->documentBits_;
         x.wordOffsets_ = old->wordOffsets_;
         x.words_ = old->words_;
-        x.documentTexts_ = old->documentTexts_;
+        x.texts_ = old->texts_;
+        x.textOffsets_ = old->textOffsets_;
+        x.textHashes_ = old->textHashes_;
         x.allToken_ = old->allToken_;
         return index;
     }
-    // The documents numbered again in the order they now first appear, as
-    // a whole build numbers them.
+    x.renumberDocuments(*old, oldDocument, freshText, texts);
+    return index;
+}
+
+void GrooveIndex::appendText(std::string_view text)
+{
+    texts_.append(text.data(), text.size());
+    textOffsets_.push_back(static_cast<uint32_t>(texts_.size()));
+    textHashes_.push_back(std::hash<std::string_view> {}(text));
+}
+
+void GrooveIndex::renumberDocuments(const GrooveIndex& old, const std::vector<int32_t>& oldDocument,
+                                    const std::vector<int64_t>& freshText, const std::vector<std::string>& texts)
+{
+    GrooveIndex& x = *this;
+    // A text read now that equals an old document is that document.
+    std::unordered_multimap<uint64_t, int32_t> oldByHash;
+    if (!texts.empty())
+    {
+        oldByHash.reserve(old.documentCount());
+        for (size_t d = 0; d < old.documentCount(); ++d)
+            oldByHash.emplace(old.textHashes_[d], static_cast<int32_t>(d));
+    }
+    std::vector<int32_t> freshAsOld(texts.size(), -1);
+    for (size_t k = 0; k < texts.size(); ++k)
+    {
+        const auto [from, to] = oldByHash.equal_range(std::hash<std::string_view> {}(texts[k]));
+        for (auto it = from; it != to; ++it)
+        {
+            if (old.documentText(static_cast<size_t>(it->second)) == texts[k])
+            {
+                freshAsOld[k] = it->second;
+                break;
+            }
+        }
+    }
+    // The documents in the order they first appear by groove: each an old
+    // one or a new text.
+    struct Source
+    {
+        int32_t oldDocument = -1;
+        size_t text = 0;
+    };
+    std::vector<Source> sources;
+    std::vector<int32_t> newOfOld(old.documentCount(), -1);
+    TextMap<int32_t> newTexts;
     x.document_.assign(x.ids_.size(), -1);
-    DocumentBuilder builder(x);
     for (size_t g = 0; g < x.ids_.size(); ++g)
     {
-        if (oldDocument[g] >= 0)
-            builder.add(g, old->documentTexts_[static_cast<size_t>(oldDocument[g])]);
+        int32_t from = oldDocument[g];
+        if (from < 0 && freshText[g] >= 0)
+            from = freshAsOld[static_cast<size_t>(freshText[g])];
+        if (from >= 0)
+        {
+            int32_t& number = newOfOld[static_cast<size_t>(from)];
+            if (number < 0)
+            {
+                number = static_cast<int32_t>(sources.size());
+                sources.push_back({from, 0});
+            }
+            x.document_[g] = number;
+        }
         else if (freshText[g] >= 0)
-            builder.add(g, texts[static_cast<size_t>(freshText[g])]);
+        {
+            const auto k = static_cast<size_t>(freshText[g]);
+            const auto [it, added] = newTexts.try_emplace(texts[k], static_cast<int32_t>(sources.size()));
+            if (added)
+                sources.push_back({-1, k});
+            x.document_[g] = it->second;
+        }
     }
-    builder.finish();
-    return index;
+
+    // Tokens: the old ones, then those of the new texts as they come.
+    x.tokenNames_ = old.tokenNames_;
+    x.tokenNumbers_ = old.tokenNumbers_;
+    std::vector<std::vector<int32_t>> newWords(sources.size());
+    std::vector<std::vector<int32_t>> newTokens(sources.size());
+    for (size_t n = 0; n < sources.size(); ++n)
+    {
+        if (sources[n].oldDocument >= 0)
+            continue;
+        forEachWord(texts[sources[n].text], [&](std::string_view word) {
+            const int32_t number = x.addToken(word);
+            newWords[n].push_back(number);
+            if (std::all_of(word.begin(), word.end(), [](char c) {
+                    const auto byte = static_cast<unsigned char>(c);
+                    return isTokenByte(byte) && !(byte >= 'A' && byte <= 'Z');
+                }))
+                newTokens[n].push_back(number);
+            else
+                forEachToken(word, [&](std::string_view token) { newTokens[n].push_back(x.addToken(token)); });
+        });
+    }
+    // Tokens no document holds any longer leave, the others keep their order.
+    const size_t tokens = x.tokenNames_.size();
+    const size_t oldWidth = old.wordsPerDocument_;
+    std::vector<uint8_t> live(tokens, 0);
+    for (size_t n = 0; n < sources.size(); ++n)
+    {
+        if (sources[n].oldDocument >= 0)
+        {
+            const auto d = static_cast<size_t>(sources[n].oldDocument);
+            for (uint32_t w = old.wordOffsets_[d]; w < old.wordOffsets_[d + 1]; ++w)
+                live[static_cast<size_t>(old.words_[w])] = 1;
+            for (size_t word = 0; word < oldWidth; ++word)
+            {
+                for (uint64_t bits = old.documentBits_[d * oldWidth + word]; bits != 0; bits &= bits - 1)
+                    live[word * 64 + static_cast<size_t>(std::countr_zero(bits))] = 1;
+            }
+        }
+        else
+        {
+            for (const int32_t t : newWords[n])
+                live[static_cast<size_t>(t)] = 1;
+            for (const int32_t t : newTokens[n])
+                live[static_cast<size_t>(t)] = 1;
+        }
+    }
+    std::vector<int32_t> renumbered(tokens, -1);
+    std::vector<std::string> names;
+    names.reserve(tokens);
+    for (size_t t = 0; t < tokens; ++t)
+    {
+        if (live[t] == 0)
+            continue;
+        renumbered[t] = static_cast<int32_t>(names.size());
+        names.push_back(std::move(x.tokenNames_[t]));
+    }
+    x.tokenNames_ = std::move(names);
+    if (x.tokenNames_.size() != tokens)
+    {
+        x.tokenNumbers_.clear();
+        for (size_t t = 0; t < x.tokenNames_.size(); ++t)
+            x.tokenNumbers_.emplace(x.tokenNames_[t], static_cast<int32_t>(t));
+    }
+
+    // Words, bits and texts of the documents in their new order.
+    x.wordsPerDocument_ = (x.tokenNames_.size() + 63) / 64;
+    const size_t width = x.wordsPerDocument_;
+    x.documentBits_.assign(sources.size() * width, 0);
+    x.wordOffsets_.assign(1, 0);
+    x.words_.clear();
+    x.texts_.clear();
+    x.textOffsets_.assign(1, 0);
+    x.textHashes_.clear();
+    const auto setBit = [&](size_t n, int32_t token) {
+        const auto t = static_cast<size_t>(renumbered[static_cast<size_t>(token)]);
+        x.documentBits_[n * width + t / 64] |= uint64_t {1} << (t % 64);
+    };
+    for (size_t n = 0; n < sources.size(); ++n)
+    {
+        if (sources[n].oldDocument >= 0)
+        {
+            const auto d = static_cast<size_t>(sources[n].oldDocument);
+            for (uint32_t w = old.wordOffsets_[d]; w < old.wordOffsets_[d + 1]; ++w)
+                x.words_.push_back(renumbered[static_cast<size_t>(old.words_[w])]);
+            for (size_t word = 0; word < oldWidth; ++word)
+            {
+                for (uint64_t bits = old.documentBits_[d * oldWidth + word]; bits != 0; bits &= bits - 1)
+                    setBit(n, static_cast<int32_t>(word * 64 + static_cast<size_t>(std::countr_zero(bits))));
+            }
+            x.appendText(old.documentText(d));
+        }
+        else
+        {
+            for (const int32_t t : newWords[n])
+                x.words_.push_back(renumbered[static_cast<size_t>(t)]);
+            for (const int32_t t : newTokens[n])
+                setBit(n, t);
+            x.appendText(texts[sources[n].text]);
+        }
+        x.wordOffsets_.push_back(static_cast<uint32_t>(x.words_.size()));
+    }
+    x.allToken_ = x.tokenOf("all");
 }
 
 size_t GrooveIndex::memoryBytes() const
@@ -613,8 +778,7 @@ size_t GrooveIndex::memoryBytes() const
                    + header_.capacity() * sizeof(int64_t) + headerKnown_.capacity() + favorite_.capacity()
                    + documentBits_.capacity() * sizeof(uint64_t) + wordOffsets_.capacity() * sizeof(uint32_t)
                    + words_.capacity() * sizeof(int32_t);
-    for (const std::string& text : documentTexts_)
-        bytes += text.capacity() + sizeof(std::string);
+    bytes += texts_.capacity() + textOffsets_.capacity() * sizeof(uint32_t) + textHashes_.capacity() * sizeof(uint64_t);
     for (const std::string& name : tokenNames_)
         bytes += name.capacity() + sizeof(std::string) * 2 + sizeof(int32_t);
     std::lock_guard guard(orderLock_);

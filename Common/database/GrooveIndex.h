@@ -143,6 +143,17 @@ public:
 private:
     class DocumentBuilder;
     GrooveIndex() = default;
+    std::string_view documentText(size_t document) const
+    {
+        return std::string_view(texts_).substr(textOffsets_[document], textOffsets_[document + 1] - textOffsets_[document]);
+    }
+    void appendText(std::string_view text);
+    // The documents of the grooves (ids and values set) from the old
+    // index's documents (oldDocument, by groove) or texts read now
+    // (freshText: an index into texts), numbered as they first appear;
+    // tokens no document holds any longer dropped.
+    void renumberDocuments(const GrooveIndex& old, const std::vector<int32_t>& oldDocument,
+                           const std::vector<int64_t>& freshText, const std::vector<std::string>& texts);
     int32_t tokenOf(std::string_view token) const;
     // A token's number, added when new.
     int32_t addToken(std::string_view token);
@@ -169,8 +180,11 @@ private:
     std::vector<uint32_t> wordOffsets_;
     std::vector<int32_t> words_;
     int32_t allToken_ = -1;
-    // The text of each distinct document, for a refresh.
-    std::vector<std::string> documentTexts_;
+    // The text of each distinct document, one after the other, and its
+    // hash: a refresh finds the documents again by them.
+    std::string texts_;
+    std::vector<uint32_t> textOffsets_;
+    std::vector<uint64_t> textHashes_;
 
     mutable std::mutex orderLock_;
     mutable std::array<std::shared_ptr<const std::vector<uint32_t>>, 22> sortOrders_;
