@@ -321,7 +321,6 @@ public:
         for (const auto& [text, number] : distinct_)
             byNumber[static_cast<size_t>(number)] = &text;
         x.textOffsets_.assign(1, 0);
-        x.textHashes_.clear();
         for (const std::string* text : byNumber)
             x.appendText(*text);
         x.allToken_ = x.tokenOf("all");
@@ -590,7 +589,6 @@ std::shared_ptr<const GrooveIndex> GrooveIndex::refresh(const std::shared_ptr<co
         x.words_ = old->words_;
         x.texts_ = old->texts_;
         x.textOffsets_ = old->textOffsets_;
-        x.textHashes_ = old->textHashes_;
         x.allToken_ = old->allToken_;
         return index;
     }
@@ -602,7 +600,6 @@ void GrooveIndex::appendText(std::string_view text)
 {
     texts_.append(text.data(), text.size());
     textOffsets_.push_back(static_cast<uint32_t>(texts_.size()));
-    textHashes_.push_back(std::hash<std::string_view> {}(text));
 }
 
 void GrooveIndex::renumberDocuments(const GrooveIndex& old, const std::vector<int32_t>& oldDocument,
@@ -615,7 +612,7 @@ void GrooveIndex::renumberDocuments(const GrooveIndex& old, const std::vector<in
     {
         oldByHash.reserve(old.documentCount());
         for (size_t d = 0; d < old.documentCount(); ++d)
-            oldByHash.emplace(old.textHashes_[d], static_cast<int32_t>(d));
+            oldByHash.emplace(std::hash<std::string_view> {}(old.documentText(d)), static_cast<int32_t>(d));
     }
     std::vector<int32_t> freshAsOld(texts.size(), -1);
     for (size_t k = 0; k < texts.size(); ++k)
@@ -738,7 +735,6 @@ void GrooveIndex::renumberDocuments(const GrooveIndex& old, const std::vector<in
     x.words_.clear();
     x.texts_.clear();
     x.textOffsets_.assign(1, 0);
-    x.textHashes_.clear();
     const auto setBit = [&](size_t n, int32_t token) {
         const auto t = static_cast<size_t>(renumbered[static_cast<size_t>(token)]);
         x.documentBits_[n * width + t / 64] |= uint64_t {1} << (t % 64);
@@ -778,7 +774,7 @@ size_t GrooveIndex::memoryBytes() const
                    + header_.capacity() * sizeof(int64_t) + headerKnown_.capacity() + favorite_.capacity()
                    + documentBits_.capacity() * sizeof(uint64_t) + wordOffsets_.capacity() * sizeof(uint32_t)
                    + words_.capacity() * sizeof(int32_t);
-    bytes += texts_.capacity() + textOffsets_.capacity() * sizeof(uint32_t) + textHashes_.capacity() * sizeof(uint64_t);
+    bytes += texts_.capacity() + textOffsets_.capacity() * sizeof(uint32_t);
     for (const std::string& name : tokenNames_)
         bytes += name.capacity() + sizeof(std::string) * 2 + sizeof(int32_t);
     std::lock_guard guard(orderLock_);

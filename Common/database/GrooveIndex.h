@@ -180,11 +180,10 @@ private:
     std::vector<uint32_t> wordOffsets_;
     std::vector<int32_t> words_;
     int32_t allToken_ = -1;
-    // The text of each distinct document, one after the other, and its
-    // hash: a refresh finds the documents again by them.
+    // The text of each distinct document, one after the other: a refresh
+    // finds the documents again by them.
     std::string texts_;
     std::vector<uint32_t> textOffsets_;
-    std::vector<uint64_t> textHashes_;
 
     mutable std::mutex orderLock_;
     mutable std::array<std::shared_ptr<const std::vector<uint32_t>>, 22> sortOrders_;
