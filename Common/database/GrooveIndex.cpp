@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include "database/FullTextDocument.h"
+#include "database/GrooveIndexCache.h"
 #include "database/GrooveRows.h"
 #include "foundation/StringUtil.h"
 
@@ -268,6 +269,24 @@ int32_t GrooveIndex::addToken(std::string_view token)
     return number;
 }
 
+void GrooveIndex::addWords(std::string_view text, std::vector<int32_t>& words, std::vector<int32_t>& tokens)
+{
+    // The tokens of the text are those of its words in turn; a word of
+    // lower-case token bytes (every word the documents are written with) is
+    // its own one token.
+    forEachWord(text, [&](std::string_view word) {
+        const int32_t number = addToken(word);
+        words.push_back(number);
+        if (std::all_of(word.begin(), word.end(), [](char c) {
+                const auto byte = static_cast<unsigned char>(c);
+                return isTokenByte(byte) && !(byte >= 'A' && byte <= 'Z');
+            }))
+            tokens.push_back(number);
+        else
+            forEachToken(word, [&](std::string_view token) { tokens.push_back(addToken(token)); });
+    });
+}
+
 // The distinct documents of the grooves, given in ascending groove order:
 // numbered as they first appear, each with its words and token bits.
 class GrooveIndex::DocumentBuilder
@@ -284,20 +303,7 @@ public:
         }
         x_.document_[groove] = static_cast<int32_t>(distinct_.size());
         distinct_.emplace(std::string(content), x_.document_[groove]);
-        // The tokens of the text are those of its words in turn; a word
-        // of lower-case token bytes (every word the documents are
-        // written with) is its own one token.
-        forEachWord(content, [&](std::string_view word) {
-            const int32_t number = x_.addToken(word);
-            x_.words_.push_back(number);
-            if (std::all_of(word.begin(), word.end(), [](char c) {
-                    const auto byte = static_cast<unsigned char>(c);
-                    return isTokenByte(byte) && !(byte >= 'A' && byte <= 'Z');
-                }))
-                documentTokens_.push_back(number);
-            else
-                forEachToken(word, [&](std::string_view token) { documentTokens_.push_back(x_.addToken(token)); });
-        });
+        x_.addWords(content, x_.words_, documentTokens_);
         tokenOffsets_.push_back(static_cast<uint32_t>(documentTokens_.size()));
         x_.wordOffsets_.push_back(static_cast<uint32_t>(x_.words_.size()));
     }
@@ -400,19 +406,6 @@ std::unique_ptr<GrooveIndex> GrooveIndex::build(sqlite3* db, std::string& error)
     return index;
 }
 
-namespace {
-
-// The ids as a JSON array, for "IN (SELECT value FROM json_each(?))".
-std::string jsonIds(const std::vector<int64_t>& ids)
-{
-    std::string list = "[";
-    for (const int64_t id : ids)
-        list.append(list.size() > 1 ? "," : "").append(std::to_string(id));
-    return list + "]";
-}
-
-}  // namespace
-
 std::shared_ptr<const GrooveIndex> GrooveIndex::refresh(const std::shared_ptr<const GrooveIndex>& old, sqlite3* db,
                                                        const std::vector<int64_t>& changed,
                                                        const std::vector<int64_t>& documents, std::string& error)
@@ -421,7 +414,7 @@ std::shared_ptr<const GrooveIndex> GrooveIndex::refresh(const std::shared_ptr<co
         return old;
     std::vector<int64_t> all;
     std::set_union(changed.begin(), changed.end(), documents.begin(), documents.end(), std::back_inserter(all));
-    const std::string list = jsonIds(all);
+    const std::string list = jsonIdArray(all);
 
     // The grooves' rows as they are now, ascending.
     struct Fresh
@@ -672,17 +665,7 @@ void GrooveIndex::renumberDocuments(const GrooveIndex& old, const std::vector<in
     {
         if (sources[n].oldDocument >= 0)
             continue;
-        forEachWord(texts[sources[n].text], [&](std::string_view word) {
-            const int32_t number = x.addToken(word);
-            newWords[n].push_back(number);
-            if (std::all_of(word.begin(), word.end(), [](char c) {
-                    const auto byte = static_cast<unsigned char>(c);
-                    return isTokenByte(byte) && !(byte >= 'A' && byte <= 'Z');
-                }))
-                newTokens[n].push_back(number);
-            else
-                forEachToken(word, [&](std::string_view token) { newTokens[n].push_back(x.addToken(token)); });
-        });
+        x.addWords(texts[sources[n].text], newWords[n], newTokens[n]);
     }
     // Tokens no document holds any longer leave, the others keep their order.
     const size_t tokens = x.tokenNames_.size();

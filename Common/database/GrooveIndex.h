@@ -157,6 +157,9 @@ private:
     int32_t tokenOf(std::string_view token) const;
     // A token's number, added when new.
     int32_t addToken(std::string_view token);
+    // The text's words as tokens (to words) and the tokens they hold (to
+    // tokens), new ones added.
+    void addWords(std::string_view text, std::vector<int32_t>& words, std::vector<int32_t>& tokens);
 
     // Grooves, by index.
     std::vector<int64_t> ids_;

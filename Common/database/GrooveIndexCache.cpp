@@ -180,6 +180,14 @@ bool loggedChanges(const IndexedFile& file, uint64_t from, uint64_t to, CommitCh
     return expected == to + 1;
 }
 
+std::string jsonIdArray(const std::vector<int64_t>& ids)
+{
+    std::string list = "[";
+    for (const int64_t id : ids)
+        list.append(list.size() > 1 ? "," : "").append(std::to_string(id));
+    return list + "]";
+}
+
 void trimChangeLog(IndexedFile& file)
 {
     // A kept index needs what came after it; without one (a build may be

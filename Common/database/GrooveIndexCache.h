@@ -94,6 +94,10 @@ struct IndexedFile
 // with file.state held.
 bool loggedChanges(const IndexedFile& file, uint64_t from, uint64_t to, CommitChanges& merged);
 
+// The ids as a JSON array, for "IN (SELECT value FROM json_each(?))": how
+// a refresh reads the rows of the grooves a change names.
+std::string jsonIdArray(const std::vector<int64_t>& ids);
+
 // Drops the entries that no index needs any longer (under file.state).
 void trimChangeLog(IndexedFile& file);
 

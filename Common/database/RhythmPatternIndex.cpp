@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include "database/GrooveIndexCache.h"
 #include "database/HitPattern.h"
 #include "foundation/StringUtil.h"
 
@@ -104,10 +105,7 @@ bool RhythmPatternIndex::readRows(sqlite3* db, const std::vector<int64_t>* some,
     }
     if (some != nullptr)
     {
-        std::string ids = "[";
-        for (const int64_t id : *some)
-            ids.append(ids.size() > 1 ? "," : "").append(std::to_string(id));
-        ids += "]";
+        const std::string ids = jsonIdArray(*some);
         sqlite3_bind_text(statement, 1, ids.c_str(), static_cast<int>(ids.size()), SQLITE_TRANSIENT);
     }
     RhythmPatternIndex& x = *this;
