@@ -1,6 +1,7 @@
 #include "database/GrooveIndex.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -8,6 +9,7 @@
 #include <sqlite3.h>
 
 #include "database/FullTextDocument.h"
+#include "database/GrooveIndexCache.h"
 #include "database/GrooveRows.h"
 #include "foundation/StringUtil.h"
 
@@ -267,6 +269,77 @@ int32_t GrooveIndex::addToken(std::string_view token)
     return number;
 }
 
+void GrooveIndex::addWords(std::string_view text, std::vector<int32_t>& words, std::vector<int32_t>& tokens)
+{
+    // The tokens of the text are those of its words in turn; a word of
+    // lower-case token bytes (every word the documents are written with) is
+    // its own one token.
+    forEachWord(text, [&](std::string_view word) {
+        const int32_t number = addToken(word);
+        words.push_back(number);
+        if (std::all_of(word.begin(), word.end(), [](char c) {
+                const auto byte = static_cast<unsigned char>(c);
+                return isTokenByte(byte) && !(byte >= 'A' && byte <= 'Z');
+            }))
+            tokens.push_back(number);
+        else
+            forEachToken(word, [&](std::string_view token) { tokens.push_back(addToken(token)); });
+    });
+}
+
+// The distinct documents of the grooves, given in ascending groove order:
+// numbered as they first appear, each with its words and token bits.
+class GrooveIndex::DocumentBuilder
+{
+public:
+    explicit DocumentBuilder(GrooveIndex& index) : x_(index) { x_.wordOffsets_.assign(1, 0); }
+
+    void add(size_t groove, std::string_view content)
+    {
+        if (const auto found = distinct_.find(content); found != distinct_.end())
+        {
+            x_.document_[groove] = found->second;
+            return;
+        }
+        x_.document_[groove] = static_cast<int32_t>(distinct_.size());
+        distinct_.emplace(std::string(content), x_.document_[groove]);
+        x_.addWords(content, x_.words_, documentTokens_);
+        tokenOffsets_.push_back(static_cast<uint32_t>(documentTokens_.size()));
+        x_.wordOffsets_.push_back(static_cast<uint32_t>(x_.words_.size()));
+    }
+
+    void finish()
+    {
+        GrooveIndex& x = x_;
+        x.wordsPerDocument_ = (x.tokenNames_.size() + 63) / 64;
+        const size_t documents = tokenOffsets_.size() - 1;
+        x.documentBits_.assign(documents * x.wordsPerDocument_, 0);
+        for (size_t d = 0; d < documents; ++d)
+        {
+            for (uint32_t t = tokenOffsets_[d]; t < tokenOffsets_[d + 1]; ++t)
+            {
+                const auto token = static_cast<size_t>(documentTokens_[t]);
+                x.documentBits_[d * x.wordsPerDocument_ + token / 64] |= uint64_t {1} << (token % 64);
+            }
+        }
+        // The texts by number, for a later refresh.
+        std::vector<const std::string*> byNumber(documents, nullptr);
+        for (const auto& [text, number] : distinct_)
+            byNumber[static_cast<size_t>(number)] = &text;
+        x.textOffsets_.assign(1, 0);
+        for (const std::string* text : byNumber)
+            x.appendText(*text);
+        x.allToken_ = x.tokenOf("all");
+    }
+
+private:
+    GrooveIndex& x_;
+    TextMap<int32_t> distinct_;
+    // The tokens of each distinct document, one run after the other.
+    std::vector<int32_t> documentTokens_;
+    std::vector<uint32_t> tokenOffsets_ {0};
+};
+
 std::unique_ptr<GrooveIndex> GrooveIndex::build(sqlite3* db, std::string& error)
 {
     std::unique_ptr<GrooveIndex> index(new GrooveIndex);
@@ -282,6 +355,7 @@ std::unique_ptr<GrooveIndex> GrooveIndex::build(sqlite3* db, std::string& error)
         const bool read = eachRow(db, grooves, error, [&](sqlite3_stmt* row) {
             x.ids_.push_back(sqlite3_column_int64(row, 0));
             prios.push_back(SqlValue::of(row, 1));
+            x.prioNumber_.push_back(prios.back().kind == 1 ? prios.back().number : kNull);
             x.tempoNumber_.push_back(numberOf(row, 2));
             x.tempoValue_.push_back(numberOf(row, 3));
             x.timeSig_.push_back(numberOf(row, 4));
@@ -311,73 +385,379 @@ std::unique_ptr<GrooveIndex> GrooveIndex::build(sqlite3* db, std::string& error)
     // groove id, as rel_fts holds them. A document without a groove is none
     // of its business; a NULL document matches nothing.
     x.document_.assign(x.ids_.size(), -1);
-    TextMap<int32_t> distinct;
-    // The tokens of each distinct document, one run after the other.
-    std::vector<int32_t> documentTokens;
-    std::vector<uint32_t> tokenOffsets {0};
-    x.wordOffsets_.push_back(0);
+    DocumentBuilder documents(x);
     {
-        Statement documents;
-        if (!prepare(db, "SELECT docid, content FROM ent_fts ORDER BY docid", documents, error))
+        Statement texts;
+        if (!prepare(db, "SELECT docid, content FROM ent_fts ORDER BY docid", texts, error))
             return nullptr;
         size_t at = 0;
-        const bool read = eachRow(db, documents, error, [&](sqlite3_stmt* row) {
+        const bool read = eachRow(db, texts, error, [&](sqlite3_stmt* row) {
             const int64_t id = sqlite3_column_int64(row, 0);
             while (at < x.ids_.size() && x.ids_[at] < id)
                 ++at;
             if (at == x.ids_.size() || x.ids_[at] != id || sqlite3_column_type(row, 1) == SQLITE_NULL)
                 return;
-            const std::string_view content = textOf(row, 1);
-            if (const auto found = distinct.find(content); found != distinct.end())
-            {
-                x.document_[at] = found->second;
-                return;
-            }
-            x.document_[at] = static_cast<int32_t>(distinct.size());
-            distinct.emplace(std::string(content), x.document_[at]);
-            // The tokens of the text are those of its words in turn; a word
-            // of lower-case token bytes (every word the documents are
-            // written with) is its own one token.
-            forEachWord(content, [&](std::string_view word) {
-                const int32_t number = x.addToken(word);
-                x.words_.push_back(number);
-                if (std::all_of(word.begin(), word.end(), [](char c) {
-                        const auto byte = static_cast<unsigned char>(c);
-                        return isTokenByte(byte) && !(byte >= 'A' && byte <= 'Z');
-                    }))
-                    documentTokens.push_back(number);
-                else
-                    forEachToken(word, [&](std::string_view token) { documentTokens.push_back(x.addToken(token)); });
-            });
-            tokenOffsets.push_back(static_cast<uint32_t>(documentTokens.size()));
-            x.wordOffsets_.push_back(static_cast<uint32_t>(x.words_.size()));
+            documents.add(at, textOf(row, 1));
         });
         if (!read)
             return nullptr;
     }
-    x.wordsPerDocument_ = (x.tokenNames_.size() + 63) / 64;
-    const size_t documents = tokenOffsets.size() - 1;
-    x.documentBits_.assign(documents * x.wordsPerDocument_, 0);
-    for (size_t d = 0; d < documents; ++d)
+    documents.finish();
+    return index;
+}
+
+std::shared_ptr<const GrooveIndex> GrooveIndex::refresh(const std::shared_ptr<const GrooveIndex>& old, sqlite3* db,
+                                                       const std::vector<int64_t>& changed,
+                                                       const std::vector<int64_t>& documents, std::string& error)
+{
+    if (changed.empty() && documents.empty())
+        return old;
+    std::vector<int64_t> all;
+    std::set_union(changed.begin(), changed.end(), documents.begin(), documents.end(), std::back_inserter(all));
+    const std::string list = jsonIdArray(all);
+
+    // The grooves' rows as they are now, ascending.
+    struct Fresh
     {
-        for (uint32_t t = tokenOffsets[d]; t < tokenOffsets[d + 1]; ++t)
+        int64_t id = 0;
+        double prio = kNull, tempoNumber = kNull, tempoValue = kNull, timeSig = kNull;
+        uint8_t favorite = 0, headerKnown = 0;
+        int64_t header = 0;
+    };
+    std::vector<Fresh> fresh;
+    {
+        Statement grooves;
+        if (!prepare(db,
+                     "SELECT ID, Prio, Tempo, Tempo + 0, TimeSigID, Favorite, HeaderID FROM MIDIENTITY "
+                     "WHERE ID IN (SELECT value FROM json_each(?1)) ORDER BY ID",
+                     grooves, error))
+            return nullptr;
+        sqlite3_bind_text(grooves.handle, 1, list.c_str(), static_cast<int>(list.size()), SQLITE_TRANSIENT);
+        bool numbers = true;
+        const bool read = eachRow(db, grooves, error, [&](sqlite3_stmt* row) {
+            Fresh f;
+            f.id = sqlite3_column_int64(row, 0);
+            const SqlValue prio = SqlValue::of(row, 1);
+            numbers = numbers && prio.kind == 1;
+            f.prio = prio.number;
+            f.tempoNumber = numberOf(row, 2);
+            f.tempoValue = numberOf(row, 3);
+            f.timeSig = numberOf(row, 4);
+            f.favorite = numberOf(row, 5) == 1.0 ? 1 : 0;
+            const int headerType = sqlite3_column_type(row, 6);
+            f.header = sqlite3_column_int64(row, 6);
+            f.headerKnown = headerType == SQLITE_NULL ? 0 : (headerType == SQLITE_INTEGER ? 1 : 2);
+            fresh.push_back(f);
+        });
+        if (!read)
+            return nullptr;
+        // The ranks of priorities other than numbers come from a whole build.
+        if (!numbers || std::any_of(old->prioNumber_.begin(), old->prioNumber_.end(), [](double p) { return std::isnan(p); }))
+            return build(db, error);
+    }
+    const bool sameGrooves = fresh.size() == all.size() && std::all_of(fresh.begin(), fresh.end(), [&](const Fresh& f) {
+                                 return old->indexOf(f.id) >= 0;
+                             });
+
+    std::shared_ptr<GrooveIndex> index(new GrooveIndex);
+    GrooveIndex& x = *index;
+    const auto take = [&x](const Fresh& f) {
+        x.ids_.push_back(f.id);
+        x.prioNumber_.push_back(f.prio);
+        x.tempoNumber_.push_back(f.tempoNumber);
+        x.tempoValue_.push_back(f.tempoValue);
+        x.timeSig_.push_back(f.timeSig);
+        x.favorite_.push_back(f.favorite);
+        x.header_.push_back(f.header);
+        x.headerKnown_.push_back(f.headerKnown);
+    };
+    const auto keep = [&x, &old](size_t g) {
+        x.ids_.push_back(old->ids_[g]);
+        x.prioNumber_.push_back(old->prioNumber_[g]);
+        x.tempoNumber_.push_back(old->tempoNumber_[g]);
+        x.tempoValue_.push_back(old->tempoValue_[g]);
+        x.timeSig_.push_back(old->timeSig_[g]);
+        x.favorite_.push_back(old->favorite_[g]);
+        x.header_.push_back(old->header_[g]);
+        x.headerKnown_.push_back(old->headerKnown_[g]);
+    };
+    // Where each groove's document text comes from: an old document, or a
+    // text read now (-1: none).
+    std::vector<int32_t> oldDocument;
+    std::vector<int64_t> freshText;
+    std::vector<std::string> texts;
+    std::vector<int64_t> textIds;
+    if (!sameGrooves || !documents.empty())
+    {
+        Statement contents;
+        if (!prepare(db,
+                     "SELECT docid, content FROM ent_fts WHERE docid IN (SELECT value FROM json_each(?1)) "
+                     "ORDER BY docid",
+                     contents, error))
+            return nullptr;
+        sqlite3_bind_text(contents.handle, 1, list.c_str(), static_cast<int>(list.size()), SQLITE_TRANSIENT);
+        const bool read = eachRow(db, contents, error, [&](sqlite3_stmt* row) {
+            if (sqlite3_column_type(row, 1) == SQLITE_NULL)
+                return;
+            textIds.push_back(sqlite3_column_int64(row, 0));
+            texts.emplace_back(textOf(row, 1));
+        });
+        if (!read)
+            return nullptr;
+    }
+    const size_t estimate = old->ids_.size() + fresh.size();
+    x.ids_.reserve(estimate);
+    size_t f = 0;
+    size_t c = 0;
+    size_t t = 0;
+    const auto takeFresh = [&] {
+        take(fresh[f]);
+        while (t < textIds.size() && textIds[t] < fresh[f].id)
+            ++t;
+        oldDocument.push_back(-1);
+        freshText.push_back(t < textIds.size() && textIds[t] == fresh[f].id ? static_cast<int64_t>(t) : -1);
+        ++f;
+    };
+    for (size_t g = 0; g < old->ids_.size(); ++g)
+    {
+        const int64_t id = old->ids_[g];
+        while (f < fresh.size() && fresh[f].id < id)
+            takeFresh();
+        while (c < all.size() && all[c] < id)
+            ++c;
+        if (c < all.size() && all[c] == id)
         {
-            const auto token = static_cast<size_t>(documentTokens[t]);
-            x.documentBits_[d * x.wordsPerDocument_ + token / 64] |= uint64_t {1} << (token % 64);
+            // A groove that stays keeps its document unless that changed;
+            // one removed goes, one whose document changed comes with the
+            // fresh rows.
+            if (f < fresh.size() && fresh[f].id == id && !std::binary_search(documents.begin(), documents.end(), id))
+            {
+                take(fresh[f]);
+                oldDocument.push_back(old->document_[g]);
+                freshText.push_back(-1);
+                ++f;
+            }
+            continue;
+        }
+        keep(g);
+        oldDocument.push_back(old->document_[g]);
+        freshText.push_back(-1);
+    }
+    while (f < fresh.size())
+        takeFresh();
+
+    // Priority ranks: the old ones while the grooves and their priorities
+    // are the same, else again from the numbers.
+    bool prioChanged = !sameGrooves;
+    for (size_t g = 0; g < x.ids_.size() && !prioChanged; ++g)
+        prioChanged = x.prioNumber_[g] != old->prioNumber_[g];
+    if (prioChanged)
+    {
+        std::vector<uint32_t> order(x.ids_.size());
+        for (uint32_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&x](uint32_t a, uint32_t b) { return x.prioNumber_[a] < x.prioNumber_[b]; });
+        x.prioRank_.assign(order.size(), 0);
+        uint32_t rank = 0;
+        for (size_t k = 0; k < order.size(); ++k)
+        {
+            if (k > 0 && x.prioNumber_[order[k]] != x.prioNumber_[order[k - 1]])
+                ++rank;
+            x.prioRank_[order[k]] = rank;
         }
     }
-    x.allToken_ = x.tokenOf("all");
+    else
+        x.prioRank_ = old->prioRank_;
+
+    if (sameGrooves && documents.empty())
+    {
+        // The documents as they were.
+        x.document_ = old->document_;
+        x.tokenNames_ = old->tokenNames_;
+        x.tokenNumbers_ = old->tokenNumbers_;
+        x.wordsPerDocument_ = old->wordsPerDocument_;
+        x.documentBits_ = old->documentBits_;
+        x.wordOffsets_ = old->wordOffsets_;
+        x.words_ = old->words_;
+        x.texts_ = old->texts_;
+        x.textOffsets_ = old->textOffsets_;
+        x.allToken_ = old->allToken_;
+        return index;
+    }
+    x.renumberDocuments(*old, oldDocument, freshText, texts);
     return index;
+}
+
+void GrooveIndex::appendText(std::string_view text)
+{
+    texts_.append(text.data(), text.size());
+    textOffsets_.push_back(static_cast<uint32_t>(texts_.size()));
+}
+
+void GrooveIndex::renumberDocuments(const GrooveIndex& old, const std::vector<int32_t>& oldDocument,
+                                    const std::vector<int64_t>& freshText, const std::vector<std::string>& texts)
+{
+    GrooveIndex& x = *this;
+    // A text read now that equals an old document is that document.
+    std::unordered_multimap<uint64_t, int32_t> oldByHash;
+    if (!texts.empty())
+    {
+        oldByHash.reserve(old.documentCount());
+        for (size_t d = 0; d < old.documentCount(); ++d)
+            oldByHash.emplace(std::hash<std::string_view> {}(old.documentText(d)), static_cast<int32_t>(d));
+    }
+    std::vector<int32_t> freshAsOld(texts.size(), -1);
+    for (size_t k = 0; k < texts.size(); ++k)
+    {
+        const auto [from, to] = oldByHash.equal_range(std::hash<std::string_view> {}(texts[k]));
+        for (auto it = from; it != to; ++it)
+        {
+            if (old.documentText(static_cast<size_t>(it->second)) == texts[k])
+            {
+                freshAsOld[k] = it->second;
+                break;
+            }
+        }
+    }
+    // The documents in the order they first appear by groove: each an old
+    // one or a new text.
+    struct Source
+    {
+        int32_t oldDocument = -1;
+        size_t text = 0;
+    };
+    std::vector<Source> sources;
+    std::vector<int32_t> newOfOld(old.documentCount(), -1);
+    TextMap<int32_t> newTexts;
+    x.document_.assign(x.ids_.size(), -1);
+    for (size_t g = 0; g < x.ids_.size(); ++g)
+    {
+        int32_t from = oldDocument[g];
+        if (from < 0 && freshText[g] >= 0)
+            from = freshAsOld[static_cast<size_t>(freshText[g])];
+        if (from >= 0)
+        {
+            int32_t& number = newOfOld[static_cast<size_t>(from)];
+            if (number < 0)
+            {
+                number = static_cast<int32_t>(sources.size());
+                sources.push_back({from, 0});
+            }
+            x.document_[g] = number;
+        }
+        else if (freshText[g] >= 0)
+        {
+            const auto k = static_cast<size_t>(freshText[g]);
+            const auto [it, added] = newTexts.try_emplace(texts[k], static_cast<int32_t>(sources.size()));
+            if (added)
+                sources.push_back({-1, k});
+            x.document_[g] = it->second;
+        }
+    }
+
+    // Tokens: the old ones, then those of the new texts as they come.
+    x.tokenNames_ = old.tokenNames_;
+    x.tokenNumbers_ = old.tokenNumbers_;
+    std::vector<std::vector<int32_t>> newWords(sources.size());
+    std::vector<std::vector<int32_t>> newTokens(sources.size());
+    for (size_t n = 0; n < sources.size(); ++n)
+    {
+        if (sources[n].oldDocument >= 0)
+            continue;
+        x.addWords(texts[sources[n].text], newWords[n], newTokens[n]);
+    }
+    // Tokens no document holds any longer leave, the others keep their order.
+    const size_t tokens = x.tokenNames_.size();
+    const size_t oldWidth = old.wordsPerDocument_;
+    std::vector<uint8_t> live(tokens, 0);
+    for (size_t n = 0; n < sources.size(); ++n)
+    {
+        if (sources[n].oldDocument >= 0)
+        {
+            const auto d = static_cast<size_t>(sources[n].oldDocument);
+            for (uint32_t w = old.wordOffsets_[d]; w < old.wordOffsets_[d + 1]; ++w)
+                live[static_cast<size_t>(old.words_[w])] = 1;
+            for (size_t word = 0; word < oldWidth; ++word)
+            {
+                for (uint64_t bits = old.documentBits_[d * oldWidth + word]; bits != 0; bits &= bits - 1)
+                    live[word * 64 + static_cast<size_t>(std::countr_zero(bits))] = 1;
+            }
+        }
+        else
+        {
+            for (const int32_t t : newWords[n])
+                live[static_cast<size_t>(t)] = 1;
+            for (const int32_t t : newTokens[n])
+                live[static_cast<size_t>(t)] = 1;
+        }
+    }
+    std::vector<int32_t> renumbered(tokens, -1);
+    std::vector<std::string> names;
+    names.reserve(tokens);
+    for (size_t t = 0; t < tokens; ++t)
+    {
+        if (live[t] == 0)
+            continue;
+        renumbered[t] = static_cast<int32_t>(names.size());
+        names.push_back(std::move(x.tokenNames_[t]));
+    }
+    x.tokenNames_ = std::move(names);
+    if (x.tokenNames_.size() != tokens)
+    {
+        x.tokenNumbers_.clear();
+        for (size_t t = 0; t < x.tokenNames_.size(); ++t)
+            x.tokenNumbers_.emplace(x.tokenNames_[t], static_cast<int32_t>(t));
+    }
+
+    // Words, bits and texts of the documents in their new order.
+    x.wordsPerDocument_ = (x.tokenNames_.size() + 63) / 64;
+    const size_t width = x.wordsPerDocument_;
+    x.documentBits_.assign(sources.size() * width, 0);
+    x.wordOffsets_.assign(1, 0);
+    x.words_.clear();
+    x.texts_.clear();
+    x.textOffsets_.assign(1, 0);
+    const auto setBit = [&](size_t n, int32_t token) {
+        const auto t = static_cast<size_t>(renumbered[static_cast<size_t>(token)]);
+        x.documentBits_[n * width + t / 64] |= uint64_t {1} << (t % 64);
+    };
+    for (size_t n = 0; n < sources.size(); ++n)
+    {
+        if (sources[n].oldDocument >= 0)
+        {
+            const auto d = static_cast<size_t>(sources[n].oldDocument);
+            for (uint32_t w = old.wordOffsets_[d]; w < old.wordOffsets_[d + 1]; ++w)
+                x.words_.push_back(renumbered[static_cast<size_t>(old.words_[w])]);
+            for (size_t word = 0; word < oldWidth; ++word)
+            {
+                for (uint64_t bits = old.documentBits_[d * oldWidth + word]; bits != 0; bits &= bits - 1)
+                    setBit(n, static_cast<int32_t>(word * 64 + static_cast<size_t>(std::countr_zero(bits))));
+            }
+            x.appendText(old.documentText(d));
+        }
+        else
+        {
+            for (const int32_t t : newWords[n])
+                x.words_.push_back(renumbered[static_cast<size_t>(t)]);
+            for (const int32_t t : newTokens[n])
+                setBit(n, t);
+            x.appendText(texts[sources[n].text]);
+        }
+        x.wordOffsets_.push_back(static_cast<uint32_t>(x.words_.size()));
+    }
+    x.allToken_ = x.tokenOf("all");
 }
 
 size_t GrooveIndex::memoryBytes() const
 {
     size_t bytes = ids_.capacity() * sizeof(int64_t) + document_.capacity() * sizeof(int32_t)
-                   + prioRank_.capacity() * sizeof(uint32_t)
+                   + prioRank_.capacity() * sizeof(uint32_t) + prioNumber_.capacity() * sizeof(double)
                    + (tempoValue_.capacity() + tempoNumber_.capacity() + timeSig_.capacity()) * sizeof(double)
                    + header_.capacity() * sizeof(int64_t) + headerKnown_.capacity() + favorite_.capacity()
                    + documentBits_.capacity() * sizeof(uint64_t) + wordOffsets_.capacity() * sizeof(uint32_t)
                    + words_.capacity() * sizeof(int32_t);
+    bytes += texts_.capacity() + textOffsets_.capacity() * sizeof(uint32_t);
     for (const std::string& name : tokenNames_)
         bytes += name.capacity() + sizeof(std::string) * 2 + sizeof(int32_t);
     std::lock_guard guard(orderLock_);

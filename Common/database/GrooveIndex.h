@@ -9,7 +9,8 @@
 // tokens), SQLite's order of NULLs, numbers and texts, the collation
 // "naturalSortOrder" and the type conversions of the comparisons.
 //
-// Built from one read transaction of a connection (build); immutable
+// Built from one read transaction of a connection (build), or from an
+// older index and the grooves changed since (refresh); immutable
 // afterwards, shared between connections and threads (GrooveIndexCache).
 // The sort orders are added under a lock of their own.
 #pragma once
@@ -75,6 +76,16 @@ public:
     // with the SQLite message in error, when a statement fails (also when it
     // is interrupted).
     static std::unique_ptr<GrooveIndex> build(sqlite3* db, std::string& error);
+    // The index of the handle's snapshot when it differs from old's only in
+    // the changed grooves and documents (ascending ids; grooves that no
+    // longer are included): old itself when nothing changed; else those
+    // grooves' rows and documents read again, the others' kept, and the
+    // distinct documents numbered anew as a whole build numbers them (the
+    // sort orders are built anew on use). Null, with the SQLite message,
+    // when a read fails.
+    static std::shared_ptr<const GrooveIndex> refresh(const std::shared_ptr<const GrooveIndex>& old, sqlite3* db,
+                                                      const std::vector<int64_t>& changed,
+                                                      const std::vector<int64_t>& documents, std::string& error);
 
     size_t grooveCount() const { return ids_.size(); }
     size_t documentCount() const { return wordOffsets_.empty() ? 0 : wordOffsets_.size() - 1; }
@@ -130,15 +141,31 @@ public:
     FilterIdSets availableFilterIds(const GrooveQuery& filter) const;
 
 private:
+    class DocumentBuilder;
     GrooveIndex() = default;
+    std::string_view documentText(size_t document) const
+    {
+        return std::string_view(texts_).substr(textOffsets_[document], textOffsets_[document + 1] - textOffsets_[document]);
+    }
+    void appendText(std::string_view text);
+    // The documents of the grooves (ids and values set) from the old
+    // index's documents (oldDocument, by groove) or texts read now
+    // (freshText: an index into texts), numbered as they first appear;
+    // tokens no document holds any longer dropped.
+    void renumberDocuments(const GrooveIndex& old, const std::vector<int32_t>& oldDocument,
+                           const std::vector<int64_t>& freshText, const std::vector<std::string>& texts);
     int32_t tokenOf(std::string_view token) const;
     // A token's number, added when new.
     int32_t addToken(std::string_view token);
+    // The text's words as tokens (to words) and the tokens they hold (to
+    // tokens), new ones added.
+    void addWords(std::string_view text, std::vector<int32_t>& words, std::vector<int32_t>& tokens);
 
     // Grooves, by index.
     std::vector<int64_t> ids_;
     std::vector<int32_t> document_;      // -1: no document
     std::vector<uint32_t> prioRank_;     // SQLite's ascending order of Prio
+    std::vector<double> prioNumber_;     // Prio when a number (NaN otherwise)
     std::vector<double> tempoValue_;     // the tempo in arithmetic (NaN for NULL)
     std::vector<double> tempoNumber_;    // the tempo as compared (NaN unless a number)
     std::vector<double> timeSig_;        // the time signature id as compared (NaN unless a number)
@@ -156,6 +183,10 @@ private:
     std::vector<uint32_t> wordOffsets_;
     std::vector<int32_t> words_;
     int32_t allToken_ = -1;
+    // The text of each distinct document, one after the other: a refresh
+    // finds the documents again by them.
+    std::string texts_;
+    std::vector<uint32_t> textOffsets_;
 
     mutable std::mutex orderLock_;
     mutable std::array<std::shared_ptr<const std::vector<uint32_t>>, 22> sortOrders_;

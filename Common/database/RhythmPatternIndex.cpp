@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <queue>
 #include <system_error>
@@ -10,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include "database/GrooveIndexCache.h"
 #include "database/HitPattern.h"
 #include "foundation/StringUtil.h"
 
@@ -31,7 +33,7 @@ inline int bitCount(uint64_t x)
 }
 
 // A file of at least twice this many grooves is scored on up to
-// kScoringThreads threads.
+// kScoringThreads threads (and its names sorted so when it is built).
 constexpr size_t kRowsPerScoringThread = 25000;
 constexpr size_t kScoringThreads = 4;
 
@@ -41,113 +43,278 @@ constexpr float kExactHalvesBelow = 1 << 20;
 
 // A pattern column as the match reads it: the text of the value (an integer
 // in decimal; a real or any other text reads as 0).
-uint64_t patternOf(sqlite3_stmt* row, int column)
+uint64_t patternOf(sqlite3_value* value)
 {
-    if (sqlite3_column_type(row, column) == SQLITE_INTEGER)
-        return static_cast<uint64_t>(sqlite3_column_int64(row, column));
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    if (sqlite3_value_type(value) == SQLITE_INTEGER)
+        return static_cast<uint64_t>(sqlite3_value_int64(value));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
     return static_cast<uint64_t>(readPatternValue(text != nullptr ? text : ""));
+}
+
+// Whether SQL holds the value true, as CASE WHEN does: an integer other
+// than 0; never NULL; any other value by its number (a text's leading
+// number, as SQLite converts it).
+bool trueInSql(sqlite3_value* value)
+{
+    switch (sqlite3_value_type(value))
+    {
+    case SQLITE_INTEGER: return sqlite3_value_int64(value) != 0;
+    case SQLITE_NULL: return false;
+    default: return sqlite3_value_double(value) != 0.0;
+    }
+}
+
+// A number column: NaN unless an integer or real.
+double numberOrNaN(sqlite3_value* value)
+{
+    const int type = sqlite3_value_type(value);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT ? sqlite3_value_double(value)
+                                                          : std::numeric_limits<double>::quiet_NaN();
 }
 
 }  // namespace
 
-std::unique_ptr<RhythmPatternIndex> RhythmPatternIndex::build(sqlite3* db, std::string& error)
+namespace {
+
+// The statement of the index's rows, those of some grooves alone when
+// `some` (their ids a JSON array bound to ?1).
+std::string rowStatement(bool some)
 {
-    // A pattern takes part only when it is true in SQL (not NULL, not 0):
-    // CASE gives NULL otherwise.
-    std::string sql = "SELECT M.EntID, M.Length, M.LeadIx, CASE WHEN M.firstPHPatt THEN M.firstPHPatt END, "
-                      "CASE WHEN M.secPHPatt THEN M.secPHPatt END";
+    std::string sql = "SELECT M.EntID, M.Length, M.LeadIx, M.firstPHPatt, M.secPHPatt";
     for (const char* bar : {"first", "sec"})
     {
         for (int g = 0; g < kPatternGroupColumns; ++g)
-        {
-            const std::string column = std::string("M.") + bar + "Patt" + std::to_string(g);
-            sql += ", CASE WHEN " + column + " THEN " + column + " END";
-        }
+            sql += std::string(", M.") + bar + "Patt" + std::to_string(g);
     }
-    sql += ", E.Name, E.Tempo, E.Length, E.TimeSigID FROM MIDINOW_MAT M JOIN MIDIENTITY E ON E.ID = M.EntID ORDER BY M.EntID";
+    sql += ", E.Name, E.Tempo, E.Length, E.TimeSigID FROM MIDINOW_MAT M JOIN MIDIENTITY E ON E.ID = M.EntID";
+    if (some)
+        sql += " WHERE M.EntID IN (SELECT value FROM json_each(?1))";
+    return sql + " ORDER BY M.EntID";
+}
+
+}  // namespace
+
+bool RhythmPatternIndex::readRows(sqlite3* db, const std::vector<int64_t>* some, std::string& error)
+{
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, rowStatement(some != nullptr).c_str(), -1, &statement, nullptr) != SQLITE_OK)
     {
         error = sqlite3_errmsg(db);
         sqlite3_finalize(statement);
-        return nullptr;
+        return false;
     }
-    std::unique_ptr<RhythmPatternIndex> index(new RhythmPatternIndex);
-    RhythmPatternIndex& x = *index;
-    x.entryOffsets_.push_back(0);
-    x.nameOffsets_.push_back(0);
+    if (some != nullptr)
+    {
+        const std::string ids = jsonIdArray(*some);
+        sqlite3_bind_text(statement, 1, ids.c_str(), static_cast<int>(ids.size()), SQLITE_TRANSIENT);
+    }
+    RhythmPatternIndex& x = *this;
+    if (x.entryOffsets_.empty())
+        x.entryOffsets_.push_back(0);
+    if (x.nameOffsets_.empty())
+        x.nameOffsets_.push_back(0);
     constexpr int kFirstPattern = 5;
     constexpr int kName = kFirstPattern + 2 * kPatternGroupColumns;
     constexpr int kTempo = kName + 1;
     constexpr int kBeats = kTempo + 1;
     constexpr int kTimeSig = kBeats + 1;
+    constexpr int kColumns = kTimeSig + 1;
+    sqlite3_value* values[kColumns];
     int code;
     while ((code = sqlite3_step(statement)) == SQLITE_ROW)
     {
-        x.ids_.push_back(sqlite3_column_int64(statement, 0));
-        const int lengthType = sqlite3_column_type(statement, 1);
-        x.length_.push_back(lengthType == SQLITE_INTEGER || lengthType == SQLITE_FLOAT
-                                ? sqlite3_column_double(statement, 1)
-                                : std::numeric_limits<double>::quiet_NaN());
-        const auto* lead = reinterpret_cast<const char*>(sqlite3_column_text(statement, 2));
+        // The row's values once each: reading them further takes no lock of
+        // the connection, which only this thread uses meanwhile (a
+        // connection is used by one thread at a time).
+        for (int column = 0; column < kColumns; ++column)
+            values[column] = sqlite3_column_value(statement, column);
+        x.ids_.push_back(sqlite3_value_int64(values[0]));
+        x.length_.push_back(numberOrNaN(values[1]));
+        const auto* lead = reinterpret_cast<const char*>(sqlite3_value_text(values[2]));
         x.lead_.push_back(readPatternValue(lead != nullptr ? lead : ""));
+        // A pattern takes part only when it is true in SQL (not NULL, not 0).
         uint8_t present = 0;
         for (int b = 0; b < 2; ++b)
         {
-            const bool has = sqlite3_column_type(statement, 3 + b) != SQLITE_NULL;
-            x.standIn_.push_back(has ? patternOf(statement, 3 + b) : 0);
+            const bool has = trueInSql(values[3 + b]);
+            x.standIn_.push_back(has ? patternOf(values[3 + b]) : 0);
             present |= has ? static_cast<uint8_t>(1 << b) : 0;
         }
         x.standInPresent_.push_back(present);
         for (int k = 0; k < 2 * kPatternGroupColumns; ++k)
         {
-            const int column = kFirstPattern + k;
-            if (sqlite3_column_type(statement, column) == SQLITE_NULL)
+            sqlite3_value* value = values[kFirstPattern + k];
+            if (!trueInSql(value))
                 continue;
             x.entryKeys_.push_back(static_cast<uint8_t>((k / kPatternGroupColumns) * kKeyBar + k % kPatternGroupColumns));
-            x.entryValues_.push_back(patternOf(statement, column));
+            x.entryValues_.push_back(patternOf(value));
         }
         x.entryOffsets_.push_back(static_cast<uint32_t>(x.entryKeys_.size()));
-        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, kName));
+        const auto* name = reinterpret_cast<const char*>(sqlite3_value_text(values[kName]));
         if (name != nullptr)
-            x.names_.append(name, static_cast<size_t>(sqlite3_column_bytes(statement, kName)));
+            x.names_.append(name, static_cast<size_t>(sqlite3_value_bytes(values[kName])));
         x.nameOffsets_.push_back(static_cast<uint32_t>(x.names_.size()));
-        const int tempoType = sqlite3_column_type(statement, kTempo);
-        x.tempo_.push_back(tempoType == SQLITE_INTEGER || tempoType == SQLITE_FLOAT
-                               ? sqlite3_column_double(statement, kTempo)
-                               : std::numeric_limits<double>::quiet_NaN());
+        x.tempo_.push_back(numberOrNaN(values[kTempo]));
         // A bar holds n 32nd notes, n / 8 beats.
-        const int beatsType = sqlite3_column_type(statement, kBeats);
-        const double beats = beatsType == SQLITE_INTEGER || beatsType == SQLITE_FLOAT
-                                 ? sqlite3_column_double(statement, kBeats)
-                                 : std::numeric_limits<double>::quiet_NaN();
+        const double beats = numberOrNaN(values[kBeats]);
         x.oneBar_.push_back(beats > 0.0 && beats * 8.0 <= x.length_.back() ? 1 : 0);
-        x.timeSig_.push_back(sqlite3_column_type(statement, kTimeSig) == SQLITE_INTEGER
-                                 ? sqlite3_column_int64(statement, kTimeSig)
-                                 : -1);
+        x.timeSig_.push_back(sqlite3_value_type(values[kTimeSig]) == SQLITE_INTEGER ? sqlite3_value_int64(values[kTimeSig])
+                                                                                     : -1);
     }
     if (code != SQLITE_DONE)
-    {
         error = sqlite3_errmsg(db);
-        sqlite3_finalize(statement);
-        return nullptr;
-    }
     sqlite3_finalize(statement);
+    return code == SQLITE_DONE;
+}
+
+bool RhythmPatternIndex::namedBefore(uint32_t a, uint32_t b) const
+{
+    const int names = naturalCompare(nameOf(a), nameOf(b));
+    return names != 0 ? names < 0 : ids_[a] < ids_[b];
+}
+
+std::unique_ptr<RhythmPatternIndex> RhythmPatternIndex::build(sqlite3* db, std::string& error)
+{
+    std::unique_ptr<RhythmPatternIndex> index(new RhythmPatternIndex);
+    RhythmPatternIndex& x = *index;
+    if (!x.readRows(db, nullptr, error))
+        return nullptr;
     // The order of names (natural, then by id) once, for every ranking's
-    // equal distances.
+    // equal distances. A large file sorts its parts on threads of their own,
+    // then merges them; the order is one, as names and ids leave no ties.
     std::vector<uint32_t> byName(x.ids_.size());
     for (uint32_t row = 0; row < byName.size(); ++row)
         byName[row] = row;
-    std::sort(byName.begin(), byName.end(), [&x](uint32_t a, uint32_t b) {
-        const int names = naturalCompare(x.nameOf(a), x.nameOf(b));
-        return names != 0 ? names < 0 : x.ids_[a] < x.ids_[b];
-    });
+    const auto before = [&x](uint32_t a, uint32_t b) { return x.namedBefore(a, b); };
+    const size_t rows = byName.size();
+    const size_t parts = rows >= kRowsPerScoringThread * 2
+                             ? std::min<size_t>({kScoringThreads, rows / kRowsPerScoringThread,
+                                                 std::max(1u, std::thread::hardware_concurrency())})
+                             : 1;
+    const auto partStart = [&](size_t part) { return byName.begin() + static_cast<std::ptrdiff_t>(rows * part / parts); };
+    std::vector<std::thread> sorters;
+    for (size_t part = 1; part < parts; ++part)
+    {
+        try
+        {
+            sorters.emplace_back([&, part] { std::sort(partStart(part), partStart(part + 1), before); });
+        }
+        catch (const std::system_error&)
+        {
+            // No thread to be had: this thread sorts the part.
+            std::sort(partStart(part), partStart(part + 1), before);
+        }
+    }
+    std::sort(partStart(0), partStart(1), before);
+    for (std::thread& sorter : sorters)
+        sorter.join();
+    for (size_t width = 1; width < parts; width *= 2)
+    {
+        for (size_t part = 0; part + width < parts; part += 2 * width)
+            std::inplace_merge(partStart(part), partStart(part + width), partStart(std::min(parts, part + 2 * width)),
+                               before);
+    }
     x.nameRank_.resize(byName.size());
     for (uint32_t place = 0; place < byName.size(); ++place)
         x.nameRank_[byName[place]] = place;
-    x.names_ = std::string();
-    x.nameOffsets_ = std::vector<uint32_t>();
+    return index;
+}
+
+std::shared_ptr<const RhythmPatternIndex> RhythmPatternIndex::refresh(
+    const std::shared_ptr<const RhythmPatternIndex>& old, sqlite3* db, const std::vector<int64_t>& changed,
+    std::string& error)
+{
+    if (changed.empty())
+        return old;
+    // The changed grooves' rows as they are now.
+    RhythmPatternIndex fresh;
+    if (!fresh.readRows(db, &changed, error))
+        return nullptr;
+    auto index = std::shared_ptr<RhythmPatternIndex>(new RhythmPatternIndex);
+    RhythmPatternIndex& x = *index;
+    const size_t keptEstimate = old->rowCount() + fresh.rowCount();
+    x.ids_.reserve(keptEstimate);
+    x.entryOffsets_.reserve(keptEstimate + 1);
+    x.entryOffsets_.push_back(0);
+    x.nameOffsets_.reserve(keptEstimate + 1);
+    x.nameOffsets_.push_back(0);
+    x.names_.reserve(old->names_.size() + fresh.names_.size());
+    x.entryKeys_.reserve(old->entryKeys_.size() + fresh.entryKeys_.size());
+    x.entryValues_.reserve(old->entryValues_.size() + fresh.entryValues_.size());
+    // Where each old row and fresh row went (-1: dropped).
+    std::vector<int64_t> oldPlace(old->rowCount(), -1);
+    std::vector<uint32_t> freshPlace(fresh.rowCount());
+    const auto append = [&x](const RhythmPatternIndex& from, size_t row) {
+        x.ids_.push_back(from.ids_[row]);
+        x.length_.push_back(from.length_[row]);
+        x.oneBar_.push_back(from.oneBar_[row]);
+        x.tempo_.push_back(from.tempo_[row]);
+        x.timeSig_.push_back(from.timeSig_[row]);
+        x.lead_.push_back(from.lead_[row]);
+        x.standIn_.push_back(from.standIn_[row * 2]);
+        x.standIn_.push_back(from.standIn_[row * 2 + 1]);
+        x.standInPresent_.push_back(from.standInPresent_[row]);
+        for (uint32_t e = from.entryOffsets_[row]; e < from.entryOffsets_[row + 1]; ++e)
+        {
+            x.entryKeys_.push_back(from.entryKeys_[e]);
+            x.entryValues_.push_back(from.entryValues_[e]);
+        }
+        x.entryOffsets_.push_back(static_cast<uint32_t>(x.entryKeys_.size()));
+        const std::string_view name = from.nameOf(row);
+        x.names_.append(name.data(), name.size());
+        x.nameOffsets_.push_back(static_cast<uint32_t>(x.names_.size()));
+        return static_cast<uint32_t>(x.ids_.size() - 1);
+    };
+    // Both lists ascend by id; an old row of a changed groove gives way to
+    // what the groove is now (or to nothing).
+    size_t f = 0;
+    size_t c = 0;
+    for (size_t row = 0; row < old->rowCount(); ++row)
+    {
+        const int64_t id = old->ids_[row];
+        while (f < fresh.rowCount() && fresh.ids_[f] < id)
+        {
+            freshPlace[f] = append(fresh, f);
+            ++f;
+        }
+        while (c < changed.size() && changed[c] < id)
+            ++c;
+        if (c < changed.size() && changed[c] == id)
+            continue;
+        oldPlace[row] = append(*old, row);
+    }
+    for (; f < fresh.rowCount(); ++f)
+        freshPlace[f] = append(fresh, f);
+
+    // The name order: the kept rows keep theirs, the fresh ones go in by
+    // search.
+    std::vector<uint32_t> keptByName;
+    keptByName.reserve(x.ids_.size());
+    std::vector<uint32_t> oldByName(old->rowCount());
+    for (uint32_t row = 0; row < old->rowCount(); ++row)
+        oldByName[old->nameRank_[row]] = row;
+    for (const uint32_t row : oldByName)
+    {
+        if (oldPlace[row] >= 0)
+            keptByName.push_back(static_cast<uint32_t>(oldPlace[row]));
+    }
+    std::vector<uint32_t> freshByName(freshPlace);
+    std::sort(freshByName.begin(), freshByName.end(), [&x](uint32_t a, uint32_t b) { return x.namedBefore(a, b); });
+    std::vector<uint32_t> byName;
+    byName.reserve(x.ids_.size());
+    auto from = keptByName.begin();
+    for (const uint32_t row : freshByName)
+    {
+        const auto at = std::lower_bound(from, keptByName.end(), row,
+                                         [&x](uint32_t a, uint32_t b) { return x.namedBefore(a, b); });
+        byName.insert(byName.end(), from, at);
+        byName.push_back(row);
+        from = at;
+    }
+    byName.insert(byName.end(), from, keptByName.end());
+    x.nameRank_.resize(byName.size());
+    for (uint32_t place = 0; place < byName.size(); ++place)
+        x.nameRank_[byName[place]] = place;
     return index;
 }
 

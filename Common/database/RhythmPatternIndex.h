@@ -5,8 +5,9 @@
 // every groove that may take part, with the weights and the arithmetic of
 // the match (SQLMidiConnection::matchHitPatterns), and keeps the nearest.
 //
-// Built from one read transaction (build); immutable afterwards and shared
-// between connections and threads (GrooveIndexCache).
+// Built from one read transaction (build), or from an older index and the
+// grooves changed since (refresh); immutable afterwards and shared between
+// connections and threads (GrooveIndexCache).
 #pragma once
 
 #include <cstdint>
@@ -75,6 +76,14 @@ public:
     // Reads MIDINOW_MAT with the names of its grooves through the handle (in
     // a read transaction). Null, with the SQLite message, when that fails.
     static std::unique_ptr<RhythmPatternIndex> build(sqlite3* db, std::string& error);
+    // The index of the handle's snapshot when it differs from old's only in
+    // the changed grooves (ascending ids; grooves that no longer are or
+    // have no pattern row included): their rows read again, the others
+    // kept. Old itself when nothing changed; null, with the SQLite message,
+    // when the read fails.
+    static std::shared_ptr<const RhythmPatternIndex> refresh(const std::shared_ptr<const RhythmPatternIndex>& old,
+                                                             sqlite3* db, const std::vector<int64_t>& changed,
+                                                             std::string& error);
 
     size_t rowCount() const { return ids_.size(); }
     size_t memoryBytes() const;
@@ -111,6 +120,10 @@ public:
 
 private:
     RhythmPatternIndex() = default;
+    // Appends the rows of the grooves (all when null) in ascending id.
+    bool readRows(sqlite3* db, const std::vector<int64_t>* some, std::string& error);
+    // The order of equal distances' names: natural, then by id.
+    bool namedBefore(uint32_t a, uint32_t b) const;
     std::string_view nameOf(size_t row) const
     {
         return std::string_view(names_.data() + nameOffsets_[row], nameOffsets_[row + 1] - nameOffsets_[row]);
@@ -130,7 +143,7 @@ private:
     std::vector<uint32_t> entryOffsets_;
     std::vector<uint8_t> entryKeys_;
     std::vector<uint64_t> entryValues_;
-    // The names, while the index is built.
+    // The names, kept for the order of a refresh's new rows.
     std::vector<uint32_t> nameOffsets_;
     std::string names_;
     std::vector<uint32_t> nameRank_;   // place of the row by name (natural order), then id

@@ -46,7 +46,9 @@ int SQLMidiConnection::open(int readOnly, int kind, bool skipIntegrityCheck)
     if (code != 0)
         return code;
     indexedFile_ = groovedb::indexedFile(path);
-    groovedb::watchCommits(handle(), indexedFile_.get());
+    commitWatch_ = std::make_unique<groovedb::CommitWatch>();
+    commitWatch_->file = indexedFile_.get();
+    groovedb::watchCommits(handle(), commitWatch_.get());
     // A writable open may have made the file anew or written default rows
     // before its commits were watched. An open that changed nothing keeps
     // the indexes of the file: the browser opens a connection per click.

@@ -37,6 +37,7 @@ namespace groovedb {
 class GrooveIndex;
 class RhythmPatternIndex;
 struct IndexedFile;
+struct CommitWatch;
 }
 class MidiLoop;
 class PieceVendor;
@@ -592,14 +593,19 @@ private:
     // The generation of the file as this connection sees it now: bumped first
     // when another process changed the file since this connection last looked.
     uint64_t currentGeneration();
+    // PRAGMA schema_version, -1 when it cannot be read.
+    int64_t schemaVersion();
     // Runs build in a read transaction of its own unless the connection is in
     // one; published says whether what it built may be kept for others (not
     // inside a transaction of a caller, whose snapshot may be older).
-    template <class Part, class Build>
+    template <class Part, class Build, class Refresh>
     std::shared_ptr<const Part> acquirePart(std::mutex& buildLock, std::shared_ptr<const Part>& slot,
-                                            uint64_t& slotGeneration, const char* what, Build&& build);
+                                            uint64_t& slotGeneration, const char* what, Build&& build,
+                                            Refresh&& refresh);
 
     std::shared_ptr<groovedb::IndexedFile> indexedFile_;
+    // The writes of the transaction under way, for the file's change log.
+    std::unique_ptr<groovedb::CommitWatch> commitWatch_;
     int64_t seenDataVersion_ = -1;
     uint64_t seenLocalCommits_ = 0;
     sqlite3_stmt* dataVersionStatement_ = nullptr;

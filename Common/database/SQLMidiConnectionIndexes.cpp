@@ -1,6 +1,13 @@
 // The in-memory indexes of a groove database file as a connection gets
 // them: the file's generation checked against another process's changes,
-// and a part built in a read transaction when the one at hand is older.
+// and a part built in a read transaction when the one at hand is older:
+// refreshed from it when the change log holds every commit since, else
+// whole.
+#include <algorithm>
+#include <iterator>
+#include <type_traits>
+#include <vector>
+
 #include <sqlite3.h>
 
 #include "database/GrooveIndex.h"
@@ -48,9 +55,21 @@ uint64_t SQLMidiConnection::currentGeneration()
     return generation;
 }
 
-template <class Part, class Build>
+int64_t SQLMidiConnection::schemaVersion()
+{
+    sqlite3_stmt* statement = nullptr;
+    int64_t version = -1;
+    if (sqlite3_prepare_v2(handle(), "PRAGMA schema_version", -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        version = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return version;
+}
+
+template <class Part, class Build, class Refresh>
 std::shared_ptr<const Part> SQLMidiConnection::acquirePart(std::mutex& buildLock, std::shared_ptr<const Part>& slot,
-                                                           uint64_t& slotGeneration, const char* what, Build&& build)
+                                                           uint64_t& slotGeneration, const char* what, Build&& build,
+                                                           Refresh&& refresh)
 {
     sqlite3* h = handle();
     if (h == nullptr || !indexedFile_)
@@ -60,6 +79,10 @@ std::shared_ptr<const Part> SQLMidiConnection::acquirePart(std::mutex& buildLock
     // A transaction a caller opened may have taken its snapshot long before
     // the generation is read: what is built in it serves this call only.
     const bool publish = ownTransaction || inOwnBatchTransaction();
+    // The snapshot is this call's own when it starts here: in a transaction
+    // of the call, or of the connection's batch that has read nothing yet.
+    const bool ownSnapshot =
+        ownTransaction || (inOwnBatchTransaction() && sqlite3_txn_state(h, "main") == SQLITE_TXN_NONE);
     const uint64_t generation = currentGeneration();
     {
         std::lock_guard guard(file.state);
@@ -74,6 +97,19 @@ std::shared_ptr<const Part> SQLMidiConnection::acquirePart(std::mutex& buildLock
         if (slot && slotGeneration >= generation)
             return slot;
     }
+    // The part at hand and what came since, when every commit since is
+    // logged. Only a snapshot of this call's own holds all that the part at
+    // hand holds (or, when that part was published after the snapshot began,
+    // what it misses comes from commits after this generation, which the
+    // next call brings in).
+    std::shared_ptr<const Part> base;
+    groovedb::CommitChanges changes;
+    if (ownSnapshot)
+    {
+        std::lock_guard guard(file.state);
+        if (slot && groovedb::loggedChanges(file, slotGeneration, generation, changes))
+            base = slot;
+    }
     Stopwatch watch;
     watch.start();
     std::string error;
@@ -82,7 +118,11 @@ std::shared_ptr<const Part> SQLMidiConnection::acquirePart(std::mutex& buildLock
         logError("Database %s: no read transaction for the %s (%s)\n", path.c_str(), what, error.c_str());
         return nullptr;
     }
-    std::shared_ptr<const Part> built(build(h, error));
+    // A change of the schema is none the log sees.
+    const int64_t schema = schemaVersion();
+    if (base && schema != (std::is_same_v<Part, groovedb::GrooveIndex> ? file.indexSchema : file.patternSchema))
+        base.reset();
+    std::shared_ptr<const Part> built = base ? refresh(base, h, changes, error) : build(h, error);
     if (ownTransaction)
         exec("COMMIT TRANSACTION;");
     if (!built)
@@ -92,7 +132,8 @@ std::shared_ptr<const Part> SQLMidiConnection::acquirePart(std::mutex& buildLock
     }
     int ms = 0;
     const int seconds = watch.elapsed(&ms);
-    logDebug("Database %s: %s read in %d.%03d s\n", path.c_str(), what, seconds, ms);
+    logDebug("Database %s: %s %s in %d.%03d s\n", path.c_str(), what, base ? "brought up to date" : "read", seconds,
+             ms);
     if (publish)
     {
         std::lock_guard guard(file.state);
@@ -100,6 +141,8 @@ std::shared_ptr<const Part> SQLMidiConnection::acquirePart(std::mutex& buildLock
         {
             slot = built;
             slotGeneration = generation;
+            (std::is_same_v<Part, groovedb::GrooveIndex> ? file.indexSchema : file.patternSchema) = schema;
+            groovedb::trimChangeLog(file);
         }
     }
     return built;
@@ -110,10 +153,15 @@ std::shared_ptr<const groovedb::GrooveIndex> SQLMidiConnection::grooveIndex()
     if (!indexedFile_)
         return nullptr;
     groovedb::IndexedFile& file = *indexedFile_;
-    return acquirePart<groovedb::GrooveIndex>(file.indexBuild, file.index, file.indexGeneration, "search index",
-                                              [](sqlite3* h, std::string& error) {
-                                                  return groovedb::GrooveIndex::build(h, error).release();
-                                              });
+    return acquirePart<groovedb::GrooveIndex>(
+        file.indexBuild, file.index, file.indexGeneration, "search index",
+        [](sqlite3* h, std::string& error) {
+            return std::shared_ptr<const groovedb::GrooveIndex>(groovedb::GrooveIndex::build(h, error));
+        },
+        [](const std::shared_ptr<const groovedb::GrooveIndex>& old, sqlite3* h, const groovedb::CommitChanges& changes,
+           std::string& error) {
+            return groovedb::GrooveIndex::refresh(old, h, changes.grooves, changes.documents, error);
+        });
 }
 
 std::shared_ptr<const groovedb::RhythmPatternIndex> SQLMidiConnection::rhythmPatternIndex()
@@ -121,10 +169,18 @@ std::shared_ptr<const groovedb::RhythmPatternIndex> SQLMidiConnection::rhythmPat
     if (!indexedFile_)
         return nullptr;
     groovedb::IndexedFile& file = *indexedFile_;
-    return acquirePart<groovedb::RhythmPatternIndex>(file.patternBuild, file.patterns, file.patternGeneration,
-                                                     "hit pattern index", [](sqlite3* h, std::string& error) {
-                                                         return groovedb::RhythmPatternIndex::build(h, error).release();
-                                                     });
+    return acquirePart<groovedb::RhythmPatternIndex>(
+        file.patternBuild, file.patterns, file.patternGeneration, "hit pattern index",
+        [](sqlite3* h, std::string& error) {
+            return std::shared_ptr<const groovedb::RhythmPatternIndex>(groovedb::RhythmPatternIndex::build(h, error));
+        },
+        [](const std::shared_ptr<const groovedb::RhythmPatternIndex>& old, sqlite3* h,
+           const groovedb::CommitChanges& changes, std::string& error) {
+            std::vector<int64_t> grooves;
+            std::set_union(changes.grooves.begin(), changes.grooves.end(), changes.patterns.begin(),
+                           changes.patterns.end(), std::back_inserter(grooves));
+            return groovedb::RhythmPatternIndex::refresh(old, h, grooves, error);
+        });
 }
 
 void SQLMidiConnection::releaseIndexes()
@@ -137,6 +193,7 @@ void SQLMidiConnection::releaseIndexes()
     sqlite3_finalize(dataVersionStatement_);
     dataVersionStatement_ = nullptr;
     groovedb::watchCommits(handle(), nullptr);
+    commitWatch_.reset();
     indexedFile_.reset();
     seenDataVersion_ = -1;
 }

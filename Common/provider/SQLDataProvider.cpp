@@ -1,5 +1,8 @@
 #include "provider/SQLDataProvider.h"
 
+#include <system_error>
+#include <thread>
+
 #include "foundation/Log.h"
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMainPageBridge.h"
@@ -37,16 +40,35 @@ void SQLDataProvider::prepareSearchIndexes(const Thread& thread)
             return;
         path = userConnection->filePath();
     }
-    // A connection of its own: the user connection serves the browser
-    // meanwhile, and a search that comes first waits for this build instead
-    // of starting its own.
-    SQLMidiConnection reader(path, nullptr);
-    if (reader.open(1, 0, true) != 0)
-        return;
-    reader.grooveIndex();
-    if (!thread.stopRequested() && !isStopRequested())
-        reader.rhythmPatternIndex();
-    reader.close();
+    // Connections of their own: the user connection serves the browser
+    // meanwhile, and a search that comes first waits for these builds
+    // instead of starting its own. The hit patterns, the longer build, are
+    // read on a thread beside the search index, so that a first tap search
+    // waits for that build alone.
+    const auto build = [&](bool patterns) {
+        SQLMidiConnection reader(path, nullptr);
+        if (reader.open(1, 0, true) != 0)
+            return;
+        if (patterns)
+            reader.rhythmPatternIndex();
+        else
+            reader.grooveIndex();
+        reader.close();
+    };
+    std::thread patternBuild;
+    try
+    {
+        patternBuild = std::thread(build, true);
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: one after the other, as the search wants.
+    }
+    build(false);
+    if (patternBuild.joinable())
+        patternBuild.join();
+    else if (!thread.stopRequested() && !isStopRequested())
+        build(true);
 }
 
 SQLDataProvider::SQLDataProvider(SQLMainPageBridge* bridge, SQLFactoryTagInterface* factoryTags)

@@ -286,4 +286,72 @@ void BM_LargeIndexBuild(benchmark::State& state)
 }
 BENCHMARK(BM_LargeIndexBuild)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Bringing both indexes up to date after a commit of the process: one
+// groove's favourite (0), one groove's document (1), the hit patterns and
+// values of 10,000 grooves (2), 10,000 grooves removed and written again
+// with their documents and patterns (3, a library's merge).
+void BM_LargeIndexRefresh(benchmark::State& state)
+{
+    auto connection = openUserDatabase();
+    if (!connection)
+    {
+        state.SkipWithError("no large library");
+        return;
+    }
+    const int kind = static_cast<int>(state.range(0));
+    state.SetLabel(kind == 0   ? "one favourite"
+                   : kind == 1 ? "one document"
+                   : kind == 2 ? "10k grooves' values"
+                               : "10k grooves replaced");
+    if (!connection->grooveIndex() || !connection->rhythmPatternIndex())
+    {
+        state.SkipWithError("no index");
+        return;
+    }
+    std::vector<double> index;
+    std::vector<double> patterns;
+    int round = 0;
+    for (auto _ : state)
+    {
+        ++round;
+        const std::string range = "SELECT ID FROM MIDIENTITY LIMIT 10000 OFFSET " + std::to_string(round * 10000);
+        const std::string replace =
+            "DROP TABLE IF EXISTS temp.e; DROP TABLE IF EXISTS temp.m; DROP TABLE IF EXISTS temp.d;"
+            "CREATE TEMP TABLE e AS SELECT * FROM MIDIENTITY WHERE ID IN (" + range + ");"
+            "CREATE TEMP TABLE m AS SELECT * FROM MIDINOW_MAT WHERE EntID IN (SELECT ID FROM e);"
+            "CREATE TEMP TABLE d AS SELECT docid, content FROM ent_fts WHERE docid IN (SELECT ID FROM e);"
+            "DELETE FROM ent_fts WHERE docid IN (SELECT ID FROM e);"
+            "DELETE FROM MIDINOW_MAT WHERE EntID IN (SELECT ID FROM e);"
+            "DELETE FROM MIDIENTITY WHERE ID IN (SELECT ID FROM e);"
+            "INSERT INTO MIDIENTITY SELECT * FROM e; INSERT INTO MIDINOW_MAT SELECT * FROM m;"
+            "INSERT INTO ent_fts(docid, content) SELECT docid, content FROM d;";
+        const std::string sql =
+            kind == 3 ? replace :
+            kind == 0   ? "UPDATE MIDIENTITY SET Favorite = 1 - Favorite WHERE ID = (SELECT ID FROM MIDIENTITY LIMIT 1 OFFSET "
+                              + std::to_string(round * 997) + ");"
+            : kind == 1 ? "UPDATE ent_fts SET content = content || ' ' WHERE docid = (SELECT ID FROM MIDIENTITY LIMIT 1 "
+                          "OFFSET " + std::to_string(round * 997) + ");"
+                        : "UPDATE MIDINOW_MAT SET LeadIx = LeadIx WHERE EntID IN (SELECT ID FROM MIDIENTITY LIMIT 10000 "
+                          "OFFSET " + std::to_string(round * 10000) + ");"
+                          "UPDATE MIDIENTITY SET Tempo = Tempo WHERE ID IN (SELECT ID FROM MIDIENTITY LIMIT 10000 "
+                          "OFFSET " + std::to_string(round * 10000) + ");";
+        connection->setPendingSql(sql);
+        if (connection->runPendingSql(false) != 0)
+        {
+            state.SkipWithError("commit failed");
+            return;
+        }
+        Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(connection->grooveIndex().get());
+        index.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        start = Clock::now();
+        benchmark::DoNotOptimize(connection->rhythmPatternIndex().get());
+        patterns.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    connection->close();
+    reportPercentiles(state, "index_", index);
+    reportPercentiles(state, "patterns_", patterns);
+}
+BENCHMARK(BM_LargeIndexRefresh)->DenseRange(0, 3)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace

@@ -332,3 +332,57 @@ TEST_F(DatabaseConcurrency, TapMatchOfALargeFileScoredInPartsOnTwoConnectionsAtO
     clone->close();
     connection.close();
 }
+
+// One connection commits favourites and hit patterns while another brings
+// the shared indexes up to date from the change log and searches with them;
+// at the end both answer as a whole build of the same file does.
+TEST_F(DatabaseConcurrency, IndexesRefreshedFromTheLogWhileAnotherConnectionCommits)
+{
+    testsupport::TempDir dir;
+    const std::string file = makeGrooves(dir, 400);
+    SQLMidiConnection writer(file, nullptr);
+    SQLMidiConnection reader(file, nullptr);
+    ASSERT_EQ(writer.open(0, 0, true), 0);
+    ASSERT_EQ(reader.open(0, 0, true), 0);
+    const std::vector<std::vector<std::string>> query = {{"10000000100000001000000010000000"}};
+    const auto answers = [&query](SQLMidiConnection& connection) {
+        std::vector<std::string> out;
+        std::vector<RhythmMatch> matches;
+        connection.matchHitPatterns(32.0f, 0, 1, 0, query, 1, {}, matches, 400);
+        for (const RhythmMatch& match : matches)
+            out.push_back(match.entityId + ":" + std::to_string(match.distance));
+        GrooveQuery favourites;
+        favourites.favoritesOnly = true;
+        connection.setSortOrder(-1, 1);
+        connection.rowOffset = 0;
+        for (const MidiEntityInfo& row : connection.searchGrooveRows(favourites, 400))
+            out.push_back(row.entityId);
+        return out;
+    };
+    ASSERT_FALSE(answers(reader).empty());
+    std::atomic<bool> writing {true};
+    std::thread commits([&] {
+        for (int i = 1; i <= 40; ++i)
+        {
+            writer.setPendingSql("UPDATE MIDIENTITY SET Favorite = 1 - Favorite WHERE ID = " + std::to_string(i * 7)
+                                 + "; UPDATE MIDINOW_MAT SET firstPatt0 = " + std::to_string(1 << (i % 31))
+                                 + " WHERE EntID = " + std::to_string(i * 5) + ";");
+            EXPECT_EQ(writer.runPendingSql(false), 0);
+        }
+        writing.store(false, std::memory_order_release);
+    });
+    while (writing.load(std::memory_order_acquire))
+        EXPECT_FALSE(answers(reader).empty());
+    commits.join();
+    const std::vector<std::string> refreshed = answers(reader);
+    const std::string copy = dir.file("copy.db");
+    const auto copied = testsupport::runCommand("sqlite3 " + testsupport::shellQuote(file) + " "
+                                                + testsupport::shellQuote(".backup '" + copy + "'"));
+    ASSERT_EQ(copied.exitCode, 0) << copied.output;
+    SQLMidiConnection whole(copy, nullptr);
+    ASSERT_EQ(whole.open(1, 0, true), 0);
+    EXPECT_EQ(refreshed, answers(whole));
+    whole.close();
+    reader.close();
+    writer.close();
+}
