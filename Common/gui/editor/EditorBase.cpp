@@ -11,6 +11,7 @@
 #include "gui/editor/CDropFrame.h"
 #include "platform/vstgui/view/CFileSelector.h"
 #include "platform/vstgui/view/CTextEdit.h"
+#include "platform/vstgui/view/CViewContainer.h"
 #include "foundation/FileSystem.h"
 #include "platform/vstgui/draw/FontRegistry.h"
 #include "plugin/Gorvik.h"
@@ -62,21 +63,26 @@ CColor dialogVeil()
     return dialog->getWidth() > 0 && dialog->getHeight() > 0 ? dialog->getPixel(0, 0) : kTransparentCColor;
 }
 
-// A surround for view when its picture leaves part of area bare: a picture
-// with a veil (see-through at its corner) has that veil laid round it; a card
-// (opaque along its edges, its corners perhaps rounded) has the dialogs' veil
-// laid over the whole area under it. None for a picture that leaves the
-// window in sight on purpose (clear along its edges), nor without a veil.
+// A surround for view when it leaves part of area bare: a picture with a
+// veil (see-through at its corner) has that veil laid round it; a card (a
+// picture opaque along its edges, its corners perhaps rounded, or a box
+// filled with an opaque colour) has the dialogs' veil laid over the whole
+// area under it. None for a picture that leaves the window in sight on
+// purpose (clear along its edges), nor without a veil.
 CView* makeModalSurround(const CRect& area, CView* view)
 {
     const CRect box = view->getViewSize();
+    if (box.left <= area.left && box.top <= area.top && box.right >= area.right && box.bottom >= area.bottom)
+        return nullptr;
     CBitmap* picture = view->getBackground();
     const int width = picture ? picture->getWidth() : 0;
     const int height = picture ? picture->getHeight() : 0;
-    if (width <= 0 || height <= 0)
-        return nullptr;
-    if (box.left <= area.left && box.top <= area.top && box.right >= area.right && box.bottom >= area.bottom)
-        return nullptr;
+    if (width <= 0 || height <= 0) {
+        const auto* container = dynamic_cast<const CViewContainer*>(view);
+        const bool filled = container && !container->getTransparency() && container->getBackgroundColor().alpha == 255;
+        const CColor veil = filled ? dialogVeil() : kTransparentCColor;
+        return veil.alpha > 0 && veil.alpha < 255 ? new ModalSurround(area, CRect(), veil) : nullptr;
+    }
     const CColor corner = picture->getPixel(0, 0);
     const bool card = corner.alpha == 255
                       || (picture->getPixel(width / 2, 0).alpha == 255 && picture->getPixel(0, height / 2).alpha == 255);

@@ -9,6 +9,7 @@
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/COptionMenu.h"
+#include "platform/vstgui/view/CScrollbar.h"
 #include "platform/vstgui/view/CScrollView.h"
 #include "platform/vstgui/view/CTextEdit.h"
 #include "platform/vstgui/view/CTextLabel.h"
@@ -404,6 +405,9 @@ void KitFileDialog::openFolder(const std::string& path)
     const int width = scroller->getContainerSize().width();
     list->setEntries(std::move(entries), width);
     scroller->setContainerSize(CRect(0, 0, width, list->getViewSize().height()));
+    // The bar only while some rows lie out of view: an empty track scrolls nothing.
+    if (CScrollbar* bar = scroller->getVerticalScrollbar())
+        bar->setVisible(list->getViewSize().height() > scroller->getScrollContainer()->getViewSize().height());
     scroller->invalid();
 }
 

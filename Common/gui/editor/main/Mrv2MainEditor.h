@@ -455,6 +455,10 @@ public:
     void shrinkBrowser();
     void restoreBrowser();
     void placeUserMidiPanel(int32_t x);
+    // The "Show/hide User MIDI" toggle lit (value 1) while the user MIDI
+    // panel is out of sight, unlit while it shows: its next press brings
+    // the panel in or takes it away.
+    void showUserMidiPanelHidden(bool hidden);
     // A shrink or restore of the browser is under way.
     bool isSliding() const;
     // Every mixer channel to one output (-2 main); -3 restores the routing

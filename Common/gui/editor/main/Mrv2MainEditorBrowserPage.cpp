@@ -503,8 +503,11 @@ void Mrv2MainEditor::slideUserMidiPanel(bool minimize)
     if (!pageViews->userMidiPanel || !frame)
         return;
     CRect r = pageViews->userMidiPanel->getViewSize();
-    if (minimize && r.getWidth() <= 100)
-        return;   // too narrow to minimize
+    if (minimize && r.getWidth() <= 100) {
+        showUserMidiPanelHidden(false);   // too narrow to minimize: it stays, and so does the toggle's look
+        return;
+    }
+    showUserMidiPanelHidden(minimize);
     const char* name = minimize ? "Minimize User MIDI" : "Restore User MIDI";
     CRect target = r;
     if (minimize)

@@ -13,6 +13,7 @@
 #include "mixer/AuxChannel.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/editor/mixer/CMixer.h"
+#include "platform/vstgui/view/CControl.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "foundation/Log.h"
@@ -353,6 +354,18 @@ bool Mrv2MainEditor::isSliding() const
     CViewContainer* browser = pageViews->pages[kBrowserPage];
     return animator && browser &&
            (animator->hasAnimation(browser, "Shrink browser") || animator->hasAnimation(browser, "Restore browser"));
+}
+
+void Mrv2MainEditor::showUserMidiPanelHidden(bool hidden)
+{
+    auto* toggle = dynamic_cast<CControl*>(pageViews->userMidiToggle);
+    if (!toggle)
+        return;
+    const float value = hidden ? 1.f : 0.f;
+    if (toggle->getValue() == value)
+        return;
+    toggle->setValue(value);
+    toggle->invalid();
 }
 
 void Mrv2MainEditor::placeUserMidiPanel(int32_t x)

@@ -429,8 +429,10 @@ void Mrv2MainEditor::serveDeferredAction(int32_t action, uint32_t ticks)
             showPage(kBrowserPage);
         break;
     case 4:
-        if (savedState->browserExpanded && pageViews->userMidiPanel)
+        if (savedState->browserExpanded && pageViews->userMidiPanel) {
             placeUserMidiPanel(session->windowWidth - 222);
+            showUserMidiPanelHidden(false);
+        }
         break;
     default:
         // 0 (the instrument popup) and 2 (the Songwright panel) open panels

@@ -854,10 +854,13 @@ void Mrv2MainEditor::finishViews()
             cover = 3;
         databaseViews->databaseStatusCover = cover;
     }
+    // The expanded browser keeps the user MIDI panel outside its page: the
+    // toggle opens with it lit, so that its first press brings the panel in.
     if (savedState->browserExpanded)
         placeUserMidiPanel(int32_t(pageViews->pages[kBrowserPage]->getViewSize().getWidth()) + 1);
     else
         placeUserMidiPanel(session->windowWidth - 222);
+    showUserMidiPanelHidden(savedState->browserExpanded);
     buildPresetBuilder();
     showPage(session->currentPage);
     if (services->database) {

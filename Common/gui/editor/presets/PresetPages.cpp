@@ -206,6 +206,8 @@ OverwritePresetPageBase::OverwritePresetPageBase(PresetMenuCalls* menu, int32_t 
 CViewContainerBox::CViewContainerBox(const CRect& size, const CColor& colour, int left, int top, int right, int bottom)
     : CViewContainer(size), colour(colour), offsetLeft(left), offsetTop(top), offsetRight(right), offsetBottom(bottom)
 {
+    // What it draws under its views, for those who ask (the modal veil).
+    setBackgroundColor(colour);
 }
 
 void CViewContainerBox::drawBackgroundRect(CDrawContext* context, const CRect& updateRect)

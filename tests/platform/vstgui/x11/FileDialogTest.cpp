@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/COptionMenu.h"
+#include "platform/vstgui/view/CScrollView.h"
+#include "platform/vstgui/view/CScrollbar.h"
 #include "platform/vstgui/view/CTextEdit.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
 #include "platform/vstgui/headless/HeadlessFrame.h"
@@ -172,6 +175,45 @@ TEST_F(FileDialog, SeveralFilesWithControlAndShiftAndFoldersToChoose)
     EXPECT_EQ(dialog->getFolder(), std::string(std::getenv("HOME")));
     window->click(dialog->acceptButtonCentre());
     EXPECT_EQ(dialog->getResult(), std::vector<std::string> {std::string(std::getenv("HOME"))});
+}
+
+// The list's scroll bar shows only while rows lie out of view: beside a
+// folder whose entries all fit, the list's white ground, no empty track.
+TEST_F(FileDialog, TheListShowsItsScrollBarOnlyWithRowsOutOfView)
+{
+    std::filesystem::create_directory(place.file("many"));
+    for (int i = 0; i < 40; ++i)
+        testsupport::writeFile(place.file("many/groove" + std::to_string(i) + ".mid"), "x");
+    struct Case
+    {
+        const char* folder;
+        bool bar;
+    };
+    for (const Case& c : {Case {"", false}, Case {"Fills", false}, Case {"many", true}}) {
+        KitFileDialog* dialog = show(CFileSelector::kSelectFile, c.folder[0] ? place.file(c.folder) : place.path());
+        CScrollView* list = nullptr;
+        for (int32_t i = 0; i < dialog->getNbViews(); ++i)
+            if (auto* scroller = dynamic_cast<CScrollView*>(dialog->getView(i)))
+                list = scroller;
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(list->getVerticalScrollbar(), nullptr);
+        // The bar's place: the list's right 16 pixels, inside its outline.
+        CRect place = list->getVerticalScrollbar()->getViewSize();
+        place.offset(list->getViewSize().left + dialog->getViewSize().left,
+                     list->getViewSize().top + dialog->getViewSize().top);
+        place.inset(1, 1);
+        const auto shown = window->render();
+        int marked = 0;
+        for (int y = int(place.top); y < int(place.bottom); ++y)
+            for (int x = int(place.left); x < int(place.right); ++x)
+                marked += Headless::near(shown->getPixel(x, y), kWhiteCColor, 8) ? 0 : 1;
+        if (c.bar)
+            EXPECT_GT(marked, int(place.getWidth() * place.getHeight()) / 2) << c.folder;
+        else
+            EXPECT_EQ(marked, 0) << "a bar beside a list that fits, in '" << c.folder << "'";
+        frame->setModalView(nullptr);
+        dialog->forget();
+    }
 }
 
 }  // namespace

@@ -194,6 +194,50 @@ TEST_F(ConveniencesInProductSkin, TheQueryGridShowsAScrollBarOnlyWhileItsContent
 }
 
 // The developer's setting on and a groove library of sixteen genres.
+// The "Show/hide User MIDI" toggle tells where the user MIDI panel is from
+// the first draw on: lit while the panel lies out of sight (the expanded
+// browser opens so), so that its first press brings the panel in and puts
+// the light out; the next takes the panel away and lights it again.
+TEST_F(EditorInProductSkin, TheUserMidiTogglesLightFollowsWhetherThePanelShows)
+{
+    click(300 + 46, 9 + 18);   // the browser page
+    if (editor()->getModalPage())
+        editor()->closeModalPage();
+    idle(3);
+    ASSERT_FALSE(editor()->isSongwrightOpen()) << "the browser opens expanded";
+    CView* toggle = editor()->getUserMidiToggle();
+    CViewContainer* panel = editor()->getUserMidiPanel();
+    CViewContainer* page = editor()->getPageView(Mrv2MainEditor::kBrowserPage);
+    ASSERT_TRUE(toggle && panel && page);
+    const CRect button = editor()->frameRectOf(toggle);
+    const CRect pageArea = editor()->frameRectOf(page);
+    const CColor accent = MakeCColor(0xf0, 0xa5, 0x3c);   // the skin's one accent: what is on is lit in it
+    const auto litPixels = [&] {
+        const auto shown = window()->render();
+        int lit = 0;
+        for (int y = int(button.top); y < int(button.bottom); ++y)
+            for (int x = int(button.left); x < int(button.right); ++x)
+                lit += Headless::near(shown->getPixel(x, y), accent, 40) ? 1 : 0;
+        return lit;
+    };
+    const int area = int(button.getWidth() * button.getHeight());
+    for (const char* after : {"opening", "the first press", "the second press"}) {
+        if (std::string(after) != "opening") {
+            click(int(button.left + button.right) / 2, int(button.top + button.bottom) / 2);
+            window()->mouseMove(CPoint(20, 300));   // the pointer away: no hover look
+            backend.advance(400);                   // the slide's 350 ms
+            idle(5);
+        }
+        const bool shows = std::string(after) == "the first press";
+        Headless::keepIfAsked(*window()->render(), std::string("skin_user_midi_toggle_") + (shows ? "shown" : "hidden"));
+        EXPECT_EQ(skintest::drawnPixels(*window(), *panel, pageArea) > 0, shows) << "the panel after " << after;
+        if (shows)
+            EXPECT_EQ(litPixels(), 0) << "the toggle is lit with the panel in sight, after " << after;
+        else
+            EXPECT_GT(litPixels(), area / 10) << "the toggle is dark with the panel out of sight, after " << after;
+    }
+}
+
 class GrooveLibraryInProductSkin : public ConveniencesInProductSkin
 {
 protected:

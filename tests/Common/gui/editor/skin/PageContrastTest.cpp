@@ -108,7 +108,8 @@ TEST_F(EditorInProductSkin, TheSettingsWindowsTextsStandOutOnEveryTab)
 // The dialogs' texts stand out, and every dialog dims the whole window round
 // it alike: the top bar and the song area's foot too, where its picture is
 // smaller than the window, and round the cards that carry no veil of their
-// own (the sound library prompt, the export's bit depth and its progress).
+// own (the sound library prompt, the export's bit depth and its progress,
+// the preset menu's message box).
 TEST_F(EditorInProductSkin, TheDialogsTextsStandOutAndTheWholeWindowDimsRoundThem)
 {
     std::string poor;
@@ -169,6 +170,14 @@ TEST_F(EditorInProductSkin, TheDialogsTextsStandOutAndTheWholeWindowDimsRoundThe
         editor()->closeModalPage();
         idle(2);
     }
+    // The preset menu's message: a box filled with a colour, no picture.
+    editor()->openModalPage(new MessagePresetPopUpBase("Preset not saved\n,bThe folder is read-only"));
+    idle(3);
+    ASSERT_NE(editor()->getModalView(), nullptr);
+    Headless::keepIfAsked(*window()->render(), "skin_preset_message");
+    dimsTheWindow("preset_message");
+    editor()->closeModalPage();
+    idle(2);
     editor()->openAboutPage();
     idle(3);
     auto* about = dynamic_cast<CViewContainer*>(editor()->getModalView());
