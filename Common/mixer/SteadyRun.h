@@ -22,7 +22,7 @@ struct Source
 };
 
 // The most parts one call takes.
-constexpr int kMaxParts = 8;
+constexpr int kMaxParts = 16;
 
 // Adds `count` (1..kMaxParts) sources of `frames` frames each into out.
 void addRun(float* out, const Source* sources, int count, int32_t frames);
