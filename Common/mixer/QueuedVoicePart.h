@@ -62,19 +62,27 @@ public:
         position += frames;
         elapsed += frames;
         steadyLeft -= frames;
-        const int32_t early = steadyLeft < kEarlyFrames ? steadyLeft : kEarlyFrames;
+        // Mostly the whole kEarlyFrames: a count the compiler knows asks
+        // without a test per line.
+        const bool full = steadyLeft >= kEarlyFrames;
         if (steadyFloats != nullptr)
         {
             source.floats = steadyFloats + from;
             source.gain = g;
-            prefetchFrames(steadyFloats, position, early);
+            if (full)
+                prefetchFrames(steadyFloats, position, kEarlyFrames);
+            else
+                prefetchFrames(steadyFloats, position, steadyLeft);
         }
         else
         {
             source.floats = nullptr;
             source.ints = steadyInts + from;
             source.gain = g * (1.0f / 32768.0f);
-            prefetchFrames(steadyInts, position, early);
+            if (full)
+                prefetchFrames(steadyInts, position, kEarlyFrames);
+            else
+                prefetchFrames(steadyInts, position, steadyLeft);
         }
     }
 
