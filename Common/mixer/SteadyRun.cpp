@@ -27,6 +27,17 @@ std::atomic<Run> chosen{nullptr};
 
 }  // namespace
 
+void addRunFrames(float* out, const Source* sources, int count, int32_t first, int32_t frames)
+{
+    for (int32_t k = first; k < frames; ++k) {
+        float o = out[k];
+        for (int j = 0; j < count; ++j)
+            o += sources[j].floats != nullptr ? sources[j].gain * sources[j].floats[k]
+                                              : sources[j].gain * float(sources[j].ints[k]);
+        out[k] = o;
+    }
+}
+
 void addRunSse2(float* out, const Source* sources, int count, int32_t frames)
 {
     int32_t k = 0;
@@ -58,13 +69,8 @@ void addRunSse2(float* out, const Source* sources, int count, int32_t frames)
         _mm_storeu_ps(out + k + 8, a2);
         _mm_storeu_ps(out + k + 12, a3);
     }
-    for (; k < frames; ++k) {
-        float o = out[k];
-        for (int j = 0; j < count; ++j)
-            o += sources[j].floats != nullptr ? sources[j].gain * sources[j].floats[k]
-                                              : sources[j].gain * float(sources[j].ints[k]);
-        out[k] = o;
-    }
+    if (k < frames)
+        addRunFrames(out, sources, count, k, frames);
 }
 
 void addRun(float* out, const Source* sources, int count, int32_t frames)

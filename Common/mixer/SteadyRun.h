@@ -31,5 +31,8 @@ void addRun(float* out, const Source* sources, int count, int32_t frames);
 // has it, chosen once, at the first call); tests call them directly.
 void addRunSse2(float* out, const Source* sources, int count, int32_t frames);
 void addRunAvx2(float* out, const Source* sources, int count, int32_t frames);
+// The frames from `first` on one by one, as both versions end (built
+// without AVX2, so any processor may run it).
+void addRunFrames(float* out, const Source* sources, int count, int32_t first, int32_t frames);
 
 }  // namespace steadyrun

@@ -62,13 +62,8 @@ void addRunAvx2(float* out, const Source* sources, int count, int32_t frames)
         }
         _mm256_storeu_ps(out + k, a);
     }
-    for (; k < frames; ++k) {
-        float o = out[k];
-        for (int j = 0; j < count; ++j)
-            o += sources[j].floats != nullptr ? sources[j].gain * sources[j].floats[k]
-                                              : sources[j].gain * float(sources[j].ints[k]);
-        out[k] = o;
-    }
+    if (k < frames)
+        addRunFrames(out, sources, count, k, frames);
 }
 
 }  // namespace steadyrun
