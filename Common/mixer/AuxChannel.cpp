@@ -428,6 +428,70 @@ void AuxChannel::addIntoTarget(OutChannel& target, const float* left, const floa
     target.releaseClaim(claim);
 }
 
+namespace {
+
+// The flat fader, the meter's sums of squares (chunk by chunk, eight partial
+// sums, as RmsMeter::update adds them) and the pan into left and right, each
+// sample once.
+void fadeMeterPan(float gain, float* __restrict data, int frames, RmsMeter& meter, float gainLeft,
+                  float gainRight, float* __restrict left, float* __restrict right)
+{
+    float level = meter.level();
+    for (int done = 0; done < frames;)
+    {
+        const int d = std::min(RmsMeter::kChunk, frames - done);
+        float partial[8] = {};
+        float* chunk = data + done;
+        float* l = left + done;
+        float* r = right + done;
+        int i = 0;
+        for (; i + 8 <= d; i += 8)
+            for (int k = 0; k < 8; ++k)
+            {
+                const float y = chunk[i + k] * gain;
+                chunk[i + k] = y;
+                partial[k] += y * y;
+                l[i + k] += y * gainLeft;
+                r[i + k] += y * gainRight;
+            }
+        float sum = 0.0f;
+        for (; i < d; ++i)
+        {
+            const float y = chunk[i] * gain;
+            chunk[i] = y;
+            sum += y * y;
+            l[i] += y * gainLeft;
+            r[i] += y * gainRight;
+        }
+        for (float p : partial)
+            sum += p;
+        level = meter.folded(level, d, sum);
+        done += d;
+    }
+    meter.setLevel(level);
+}
+
+}  // namespace
+
+void AuxChannel::fadeMeterIntoStereo(OutChannel& target, float gain, int frames)
+{
+    OutChannel::Claim claim;
+    while (!(claim = target.claimBuffer(frames, true)))
+        MAROVIA_CPU_PAUSE();
+    if (claim.right != nullptr)
+    {
+        panLaw_.set(pan);   // a mono fader applies no pan: it is applied here
+        fadeMeterPan(gain, data, frames, rmsMeter, panLaw_.left, panLaw_.right, claim.left, claim.right);
+    }
+    else
+    {
+        rampGain(gain, data, frames, &rampLeft);
+        rmsMeter.update(data, frames);
+        addInto(claim.left, data, frames);
+    }
+    target.releaseClaim(claim);
+}
+
 void AuxChannel::process(int frames)
 {
     framesDone = 0;

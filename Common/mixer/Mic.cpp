@@ -6,6 +6,7 @@
 #include "foundation/FloatText.h"
 #include "mixer/GainLaws.h"
 #include "mixer/QueuedVoicePart.h"
+#include "mixer/SteadyRun.h"
 #include "foundation/ReaderContext.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextStream.h"
@@ -142,6 +143,25 @@ int Mic::renderVoices(int offset, int frames, float rate, float gain, bool prefe
         if (!voicesPrefetched_)
             ahead->prefetch(frames);
     voicesPrefetched_ = false;
+    // Parts inside their steady stretch are gathered into runs, one for each
+    // buffer, mixed one run per call (the output read and written once for
+    // the run, in the parts' order). A run is mixed before any other part
+    // renders, so every buffer sums its parts in queue order.
+    steadyrun::Source directRun[steadyrun::kMaxParts];
+    steadyrun::Source bleedRun[steadyrun::kMaxParts];
+    int directParts = 0;
+    int bleedParts = 0;
+    auto mixRuns = [&]()
+    {
+        if (directParts != 0)
+            steadyrun::addRun(direct, directRun, directParts, frames);
+        if (bleedParts != 0)
+            steadyrun::addRun(bleedOut, bleedRun, bleedParts, frames);
+        directParts = bleedParts = 0;
+    };
+    // Read again after every part that renders itself (what it does may
+    // change the parts after it).
+    uint32_t changes = QueuedVoicePart::changeCount();
     QueuedVoicePart** at = &voices;
     while (*at != nullptr)
     {
@@ -161,12 +181,30 @@ int Mic::renderVoices(int offset, int frames, float rate, float gain, bool prefe
         }
         // Most parts at small chunks: inside a steady stretch the mic mixes
         // the part's frames itself.
-        if (part->mixesSteadily(frames, QueuedVoicePart::changeCount()))
+        if (part->mixesSteadily(frames, changes))
         {
-            part->mixSteady(direct, bleedOut, frames, gain);
+            if (part->steadyBleed != 0 && bleedOut != nullptr)
+            {
+                part->takeSteady(frames, gain, bleedRun[bleedParts]);
+                if (++bleedParts == steadyrun::kMaxParts)
+                {
+                    steadyrun::addRun(bleedOut, bleedRun, bleedParts, frames);
+                    bleedParts = 0;
+                }
+            }
+            else
+            {
+                part->takeSteady(frames, gain, directRun[directParts]);
+                if (++directParts == steadyrun::kMaxParts)
+                {
+                    steadyrun::addRun(direct, directRun, directParts, frames);
+                    directParts = 0;
+                }
+            }
             at = &part->nextOnMic;
             continue;
         }
+        mixRuns();
         if (part->render(direct, bleedOut, frames, rate, gain))
         {
             *at = part->nextOnMic;
@@ -177,7 +215,9 @@ int Mic::renderVoices(int offset, int frames, float rate, float gain, bool prefe
         {
             at = &part->nextOnMic;
         }
+        changes = QueuedVoicePart::changeCount();
     }
+    mixRuns();
     return visited;
 }
 

@@ -190,10 +190,17 @@ void MixChannel::process(int frames)
 
 void MixChannel::processPlain(OutChannel& target, int frames)
 {
-    rampGain(faderGain(), data, frames, &rampLeft);
-    rmsMeter.update(data, frames);
+    const float gain = faderGain();
     blockState_ = BlockState::kFaded;
     framesDone = frames;
+    // Most blocks: the fader stands still and the target is stereo.
+    if (gain == rampLeft && gain != 0.0f && rmsMeter.window > 0 && target.rightPartner != nullptr)
+    {
+        fadeMeterIntoStereo(target, gain, frames);
+        return;
+    }
+    rampGain(gain, data, frames, &rampLeft);
+    rmsMeter.update(data, frames);
     addIntoTarget(target, data, nullptr, frames);
 }
 

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "mixer/SteadyRun.h"
+
 class QueuedVoicePart
 {
 public:
@@ -47,25 +49,41 @@ public:
     {
         return frames > 0 && frames < steadyLeft && steadyStamp == changes;
     }
-    // One chunk of the steady stretch: the part's frames times its gain, the
+    // One chunk of the steady stretch, handed to the mic's run of steady
+    // parts as `source`: the part's frames from here, times its gain, the
     // chunk's gain and its level and sustain (multiplied in that order, as
-    // the part multiplies them), into the direct or the bleed buffer.
-    void mixSteady(float* direct, float* bleed, int32_t frames, float chunkGain)
+    // the part multiplies them). steadyBleed tells the run's buffer. The part
+    // moves past the chunk and asks for the frames after it; the mic mixes
+    // the chunk before anything else renders into its buffers.
+    void takeSteady(int32_t frames, float chunkGain, steadyrun::Source& source)
     {
-        float* out = steadyBleed && bleed != nullptr ? bleed : direct;
         const float g = gain * chunkGain * steadyLevel * steadySustain;
-        if (steadyFloats != nullptr)
-            steadySum(out, steadyFloats + position, frames, g);
-        else
-            steadySum16(out, steadyInts + position, frames, g * (1.0f / 32768.0f));
+        const int32_t from = position;
         position += frames;
         elapsed += frames;
         steadyLeft -= frames;
-        const int32_t early = steadyLeft < kEarlyFrames ? steadyLeft : kEarlyFrames;
+        // Mostly the whole kEarlyFrames: a count the compiler knows asks
+        // without a test per line.
+        const bool full = steadyLeft >= kEarlyFrames;
         if (steadyFloats != nullptr)
-            prefetchFrames(steadyFloats, position, early);
+        {
+            source.floats = steadyFloats + from;
+            source.gain = g;
+            if (full)
+                prefetchFrames(steadyFloats, position, kEarlyFrames);
+            else
+                prefetchFrames(steadyFloats, position, steadyLeft);
+        }
         else
-            prefetchFrames(steadyInts, position, early);
+        {
+            source.floats = nullptr;
+            source.ints = steadyInts + from;
+            source.gain = g * (1.0f / 32768.0f);
+            if (full)
+                prefetchFrames(steadyInts, position, kEarlyFrames);
+            else
+                prefetchFrames(steadyInts, position, steadyLeft);
+        }
     }
 
     // Asks for `count` frames from `first` on.
@@ -99,9 +117,6 @@ public:
     uint8_t steadyBleed = 0;   // into the bleed buffer
     const float* steadyFloats = nullptr;
     const int16_t* steadyInts = nullptr;
-    // The part's scaled sums (out[k] += g * in[k]), given by the part.
-    void (*steadySum)(float* out, const float* in, int32_t frames, float gain) = nullptr;
-    void (*steadySum16)(float* out, const int16_t* in, int32_t frames, float gain) = nullptr;
 
 private:
     static inline std::atomic<uint32_t> sChanges{1};

@@ -23,7 +23,7 @@ void RmsMeter::update(const float* samples, int frames)
             sum += chunk[i] * chunk[i];
         for (float p : partial)
             sum += p;
-        level = (static_cast<float>(window - d) * level + sum) / static_cast<float>(window);
+        level = folded(level, d, sum);
         done += d;
     }
     setLevel(level);

@@ -21,6 +21,12 @@ struct RmsMeter
     // squares S, meanSquare = ((window - d) × meanSquare + S) / window, so it
     // averages the power over about window samples whatever the block size.
     void update(const float* samples, int frames);
+    // One chunk's step of update: the mean square after a chunk of d
+    // samples whose squares sum to sum, from level.
+    float folded(float level, int d, float sum) const
+    {
+        return (static_cast<float>(window - d) * level + sum) / static_cast<float>(window);
+    }
 
     // The mean square: written by the audio thread, read by the GUI (a
     // reader may see the previous block's value). Relaxed: the level is one

@@ -40,6 +40,9 @@ void addScaled16Sse2(float* out, const int16_t* in, int32_t frames, float gain)
         out[k] += gain * float(in[k]);
 }
 
+using AddScaled = void (*)(float*, const float*, int32_t, float);
+using AddScaled16 = void (*)(float*, const int16_t*, int32_t, float);
+
 std::atomic<AddScaled> chosen{nullptr};
 std::atomic<AddScaled16> chosen16{nullptr};
 
@@ -73,16 +76,6 @@ void addScaled(float* out, const float* in, int32_t frames, float gain)
 void addScaled16(float* out, const int16_t* in, int32_t frames, float gain)
 {
     kernel16()(out, in, frames, gain);
-}
-
-AddScaled addScaledKernel()
-{
-    return kernel();
-}
-
-AddScaled16 addScaled16Kernel()
-{
-    return kernel16();
 }
 
 InstructionSet instructionSet()

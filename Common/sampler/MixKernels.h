@@ -16,13 +16,6 @@ void addScaled(float* out, const float* in, int32_t frames, float gain);
 // in[k] / 32768 (the two products are one real number, rounded once).
 void addScaled16(float* out, const int16_t* in, int32_t frames, float gain);
 
-// The versions those two call, for a caller that keeps them: every version
-// gives the same bits, so one kept across a choice below stays right.
-using AddScaled = void (*)(float*, const float*, int32_t, float);
-using AddScaled16 = void (*)(float*, const int16_t*, int32_t, float);
-AddScaled addScaledKernel();
-AddScaled16 addScaled16Kernel();
-
 // The version in use, and a choice for tests (false when the processor
 // lacks it).
 InstructionSet instructionSet();

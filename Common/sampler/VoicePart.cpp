@@ -40,8 +40,6 @@ VoicePart::VoicePart(const MatrixCell* c) : cell(c)
         reversed = c->isReversed() ? 1 : 0;
         steadyFloats = plainFrames;
         steadyInts = plainInts;
-        steadySum = mixkernels::addScaledKernel();
-        steadySum16 = mixkernels::addScaled16Kernel();
         if (sample != nullptr)
             sample->holdForVoice();
         if (envelope != nullptr)

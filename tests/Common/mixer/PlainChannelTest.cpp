@@ -19,7 +19,6 @@ namespace {
 using namespace mixertest;
 
 constexpr int kBlocks = 8;
-constexpr int kFrames = 64;
 
 // A change made to a rig between blocks (processing held off), before block
 // `block`.
@@ -85,9 +84,9 @@ std::function<void(MixerRig&)> takeEffect(int mic, int slot)
     };
 }
 
-Render render(const std::vector<Step>& steps, bool keepFullSteps)
+Render render(const std::vector<Step>& steps, bool keepFullSteps, int frames)
 {
-    MixerRig rig(2, kFrames);
+    MixerRig rig(2, frames);
     setUp(rig, keepFullSteps);
     Render result;
     for (int block = 0; block < kBlocks; ++block)
@@ -95,17 +94,17 @@ Render render(const std::vector<Step>& steps, bool keepFullSteps)
         for (const Step& step : steps)
             if (step.block == block)
                 step.apply(rig);
-        rig.mixer.endBlock(kFrames);
-        for (int i = 0; i < kFrames; ++i)
+        rig.mixer.endBlock(frames);
+        for (int i = 0; i < frames; ++i)
         {
-            const int t = block * kFrames + i;
+            const int t = block * frames + i;
             rig.mic(0).data[i] = float(std::sin(0.05 * t));
             rig.mic(0).bleed.data[i] = float(0.3 * std::cos(0.11 * t));
             rig.mic(1).data[i] = float(0.5 * std::sin(0.031 * t + 1.0));
         }
-        rig.mixer.process(kFrames);
+        rig.mixer.process(frames);
         for (int k = 0; k < 4; ++k)
-            result.outputs[k].insert(result.outputs[k].end(), rig.out(k).data, rig.out(k).data + kFrames);
+            result.outputs[k].insert(result.outputs[k].end(), rig.out(k).data, rig.out(k).data + frames);
         result.meter.push_back(rig.mic(0).rmsMeter.level());
     }
     return result;
@@ -162,20 +161,25 @@ TEST(PlainChannel, MovingInAndOutOfThePlainPathRendersAsTheFullSteps)
                r.reroute();
            }}}},
     };
-    for (const Case& c : cases)
+    // A small block, and one the meter folds in as several chunks with
+    // frames after the last eight.
+    for (int frames : {64, 603})
     {
-        SCOPED_TRACE(c.name);
-        const Render plain = render(c.steps, false);
-        const Render full = render(c.steps, true);
-        for (int k = 0; k < 4; ++k)
-            for (size_t i = 0; i < full.outputs[k].size(); ++i)
-                ASSERT_EQ(plain.outputs[k][i], full.outputs[k][i]) << "output " << k << ", frame " << i;
-        for (size_t b = 0; b < full.meter.size(); ++b)
-            ASSERT_EQ(plain.meter[b], full.meter[b]) << "meter after block " << b;
-        double heard = 0.0;
-        for (float x : plain.outputs[0])
-            heard += std::fabs(x);
-        EXPECT_GT(heard, 1.0);   // the channel was mixed at all
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name + ", blocks of " + std::to_string(frames));
+            const Render plain = render(c.steps, false, frames);
+            const Render full = render(c.steps, true, frames);
+            for (int k = 0; k < 4; ++k)
+                for (size_t i = 0; i < full.outputs[k].size(); ++i)
+                    ASSERT_EQ(plain.outputs[k][i], full.outputs[k][i]) << "output " << k << ", frame " << i;
+            for (size_t b = 0; b < full.meter.size(); ++b)
+                ASSERT_EQ(plain.meter[b], full.meter[b]) << "meter after block " << b;
+            double heard = 0.0;
+            for (float x : plain.outputs[0])
+                heard += std::fabs(x);
+            EXPECT_GT(heard, 1.0);   // the channel was mixed at all
+        }
     }
 }
 
