@@ -1,6 +1,7 @@
 #include "database/GrooveIndexCache.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <map>
