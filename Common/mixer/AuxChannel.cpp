@@ -7,14 +7,6 @@
 #include "mixer/TargetVector.h"
 #include "foundation/TextStream.h"
 
-// The pause instruction as a builtin: the intrinsics header would bring its
-// option pragmas into this library's unity batch for one instruction.
-#if defined(__x86_64__) || defined(__i386__)
-#define MAROVIA_CPU_PAUSE() __builtin_ia32_pause()
-#else
-#define MAROVIA_CPU_PAUSE() ((void)0)
-#endif
-
 namespace {
 
 // Adds gain × input into left (and, for a stereo target, pans it).
@@ -377,6 +369,7 @@ void AuxChannel::pickSends()
             picked[i / kBankSize][send.mode] |= static_cast<uint16_t>(1u << (i % kBankSize));
     }
     std::copy(&picked[0][0], &picked[0][0] + 6, &pickedSends_[0][0]);
+    anySendPicked_ = std::any_of(&picked[0][0], &picked[0][0] + 6, [](uint16_t bits) { return bits != 0; });
     sendsPicked_ = true;
 }
 
@@ -406,9 +399,7 @@ void AuxChannel::sumIntoRoute(int frames)
 void AuxChannel::addIntoTarget(OutChannel& target, const float* left, const float* rightSignal, int frames)
 {
     const bool stereoTarget = target.rightPartner != nullptr;
-    OutChannel::Claim claim;
-    while (!(claim = target.claimBuffer(frames, stereoTarget)))
-        MAROVIA_CPU_PAUSE();
+    const OutChannel::Claim claim = target.claimWaiting(frames, stereoTarget);
     if (rightSignal != nullptr && claim.right != nullptr)
     {
         addInto(claim.left, left, frames);
@@ -424,70 +415,6 @@ void AuxChannel::addIntoTarget(OutChannel& target, const float* left, const floa
         addInto(claim.left, left, frames);
         if (rightSignal != nullptr)
             addInto(claim.left, rightSignal, frames);
-    }
-    target.releaseClaim(claim);
-}
-
-namespace {
-
-// The flat fader, the meter's sums of squares (chunk by chunk, eight partial
-// sums, as RmsMeter::update adds them) and the pan into left and right, each
-// sample once.
-void fadeMeterPan(float gain, float* __restrict data, int frames, RmsMeter& meter, float gainLeft,
-                  float gainRight, float* __restrict left, float* __restrict right)
-{
-    float level = meter.level();
-    for (int done = 0; done < frames;)
-    {
-        const int d = std::min(RmsMeter::kChunk, frames - done);
-        float partial[8] = {};
-        float* chunk = data + done;
-        float* l = left + done;
-        float* r = right + done;
-        int i = 0;
-        for (; i + 8 <= d; i += 8)
-            for (int k = 0; k < 8; ++k)
-            {
-                const float y = chunk[i + k] * gain;
-                chunk[i + k] = y;
-                partial[k] += y * y;
-                l[i + k] += y * gainLeft;
-                r[i + k] += y * gainRight;
-            }
-        float sum = 0.0f;
-        for (; i < d; ++i)
-        {
-            const float y = chunk[i] * gain;
-            chunk[i] = y;
-            sum += y * y;
-            l[i] += y * gainLeft;
-            r[i] += y * gainRight;
-        }
-        for (float p : partial)
-            sum += p;
-        level = meter.folded(level, d, sum);
-        done += d;
-    }
-    meter.setLevel(level);
-}
-
-}  // namespace
-
-void AuxChannel::fadeMeterIntoStereo(OutChannel& target, float gain, int frames)
-{
-    OutChannel::Claim claim;
-    while (!(claim = target.claimBuffer(frames, true)))
-        MAROVIA_CPU_PAUSE();
-    if (claim.right != nullptr)
-    {
-        panLaw_.set(pan);   // a mono fader applies no pan: it is applied here
-        fadeMeterPan(gain, data, frames, rmsMeter, panLaw_.left, panLaw_.right, claim.left, claim.right);
-    }
-    else
-    {
-        rampGain(gain, data, frames, &rampLeft);
-        rmsMeter.update(data, frames);
-        addInto(claim.left, data, frames);
     }
     target.releaseClaim(claim);
 }

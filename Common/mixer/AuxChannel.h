@@ -119,10 +119,6 @@ protected:
     // channel) into target's buffers under a claim: a mono signal into a
     // stereo target is panned by this channel's pan.
     void addIntoTarget(OutChannel& target, const float* left, const float* rightSignal, int frames);
-    // A mono channel's flat fader (gain, the ramp's state), its meter and
-    // its sum into a stereo target in one pass over the block: the same
-    // products and sums as rampGain, the meter's update and addIntoTarget.
-    void fadeMeterIntoStereo(OutChannel& target, float gain, int frames);
     // Writes the newest samples of the main buffers into a history of this
     // channel and of its partner.
     void recordHistory(CircularFloatBuffer AuxChannel::*history, int frames);
@@ -134,5 +130,6 @@ protected:
     // Bits 0-15: the switched-on sends of a bank (first index) and mode
     // (second), while sendsPicked_ (see pickSends).
     uint16_t pickedSends_[2][3] = {};
+    bool anySendPicked_ = false;   // any bit of pickedSends_
     bool sendsPicked_ = false;
 };

@@ -56,10 +56,8 @@ void rampGain(float gain, float* samples, int frames, float* state)
     *state = limited ? g : gain;
 }
 
-void PanLaw::set(float newPan)
+void PanLaw::place(float newPan)
 {
-    if (newPan == pan)
-        return;
     pan = newPan;
     // The ends are exact: a stereo pair (panned 0 and 1) passes bit for bit,
     // where cos(π/2) in floats would leak -147 dB of the other side.

@@ -32,7 +32,13 @@ inline float panAngle(float pan)
 // (a block mixes many sends, and pans rarely change between blocks).
 struct PanLaw
 {
-    void set(float newPan);
+    // The unchanged pan (most calls) is answered inline.
+    void set(float newPan)
+    {
+        if (!(newPan == pan))
+            place(newPan);
+    }
+    void place(float newPan);
 
     float pan = -1.0f;   // none yet
     float left = 0.0f;

@@ -1,6 +1,7 @@
 #include "mixer/MixChannel.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "foundation/FloatText.h"
@@ -139,39 +140,97 @@ bool MixChannel::isBus() const
 
 void MixChannel::preSends(int) {}
 
+namespace {
+
+// target += source × gain. Pointers the compiler knows apart, so the loop
+// runs four samples at a time (each sample's product and sum as one at a
+// time would give).
+inline void addTimes(float* __restrict target, const float* __restrict source, float gain, int frames)
+{
+    for (int i = 0; i < frames; ++i)
+        target[i] += source[i] * gain;
+}
+
+// The flat fader, the meter's sums of squares (chunk by chunk, eight partial
+// sums, as RmsMeter::update adds them) and the pan into left and right, each
+// sample once: the same products and sums as rampGain, the meter's update
+// and a panned sum into a stereo target.
+inline void fadeMeterPan(float gain, float* __restrict data, int frames, RmsMeter& meter, float gainLeft,
+                         float gainRight, float* __restrict left, float* __restrict right)
+{
+    float level = meter.level();
+    for (int done = 0; done < frames;)
+    {
+        const int d = std::min(RmsMeter::kChunk, frames - done);
+        float partial[8] = {};
+        float* chunk = data + done;
+        float* l = left + done;
+        float* r = right + done;
+        int i = 0;
+        for (; i + 8 <= d; i += 8)
+            for (int k = 0; k < 8; ++k)
+            {
+                const float y = chunk[i + k] * gain;
+                chunk[i + k] = y;
+                partial[k] += y * y;
+                l[i + k] += y * gainLeft;
+                r[i + k] += y * gainRight;
+            }
+        float sum = 0.0f;
+        for (; i < d; ++i)
+        {
+            const float y = chunk[i] * gain;
+            chunk[i] = y;
+            sum += y * y;
+            l[i] += y * gainLeft;
+            r[i] += y * gainRight;
+        }
+        for (float p : partial)
+            sum += p;
+        level = meter.folded(level, d, sum);
+        done += d;
+    }
+    meter.setLevel(level);
+}
+
+}  // namespace
+
+OutChannel* MixChannel::plainRouteTarget()
+{
+    if (route != routeSeen_ || targets != targetsSeen_)
+    {
+        routeSeen_ = route;
+        targetsSeen_ = targets;
+        routeTargetSeen_ = routeTarget();
+    }
+    return routeTargetSeen_;
+}
+
 OutChannel* MixChannel::plainBlock(int frames)
 {
-    if (rightPartner != nullptr || leftPartner != nullptr || scratchUsed != 0 || frames > size || isSilenced())
-        return nullptr;
-    if (preHistory.size != 0 || postFxHistory.size != 0 || postHistory.size != 0 || bleedHistory.size != 0)
+    // What a plain channel never has, in one test: a partner, a scratch in
+    // use, a history.
+    const uintptr_t partners = reinterpret_cast<uintptr_t>(rightPartner) | reinterpret_cast<uintptr_t>(leftPartner);
+    const int kept = scratchUsed | preHistory.size | postFxHistory.size | postHistory.size | bleedHistory.size;
+    if (partners != 0 || kept != 0 || frames > size)
         return nullptr;
     if (!sendsPicked_)
         pickSends();
-    for (const auto& bank : pickedSends_)
-        for (uint16_t picked : bank)
-            if (picked != 0)
-                return nullptr;
+    if (anySendPicked_ || isSilenced() || (soloOutCounter != nullptr && *soloOutCounter != 0))
+        return nullptr;
     if (!effectsDisabled)
         for (EffectBag& slot : effectSlots)
             if (slot.effectInForce() != nullptr && slot.active)
                 return nullptr;
-    OutChannel* target = routeTarget();
+    OutChannel* target = plainRouteTarget();
     if (target == nullptr || target->baseLatencyInForce > totalLatencyInForce)
-        return nullptr;
-    if (soloOutCounter != nullptr && *soloOutCounter != 0)
         return nullptr;
     return target;
 }
 
 void MixChannel::mixInBleed(int frames)
 {
-    // Locals the compiler knows apart from the members, so the loop runs
-    // four samples at a time (each sample's product and sum as before).
-    float* __restrict direct = data;
-    const float* __restrict leak = bleed.data;
-    const float level = leakVol;
-    for (int i = 0; i < frames; ++i)
-        direct[i] += leak[i] * level;
+    addTimes(data, bleed.data, leakVol, frames);
 }
 
 void MixChannel::process(int frames)
@@ -185,23 +244,32 @@ void MixChannel::process(int frames)
         AuxChannel::process(frames);
         return;
     }
-    processPlain(*target, frames);
-}
-
-void MixChannel::processPlain(OutChannel& target, int frames)
-{
     const float gain = faderGain();
     blockState_ = BlockState::kFaded;
     framesDone = frames;
-    // Most blocks: the fader stands still and the target is stereo.
-    if (gain == rampLeft && gain != 0.0f && rmsMeter.window > 0 && target.rightPartner != nullptr)
+    // Most blocks: the fader stands still and the target is stereo. The
+    // whole block then runs here, in one pass over the samples.
+    if (gain == rampLeft && gain != 0.0f && rmsMeter.window > 0 && target->rightPartner != nullptr)
     {
-        fadeMeterIntoStereo(target, gain, frames);
+        const OutChannel::Claim claim = target->claimWaiting(frames, true);
+        if (claim.right != nullptr)
+        {
+            panLaw_.set(pan);   // a mono fader applies no pan: it is applied here
+            fadeMeterPan(gain, data, frames, rmsMeter, panLaw_.left, panLaw_.right, claim.left, claim.right);
+        }
+        else
+        {
+            // A partner without a buffer: the sum goes to the left alone.
+            rampGain(gain, data, frames, &rampLeft);
+            rmsMeter.update(data, frames);
+            addTimes(claim.left, data, 1.0f, frames);
+        }
+        target->releaseClaim(claim);
         return;
     }
     rampGain(gain, data, frames, &rampLeft);
     rmsMeter.update(data, frames);
-    addIntoTarget(target, data, nullptr, frames);
+    addIntoTarget(*target, data, nullptr, frames);
 }
 
 void MixChannel::preSendsAndBleed(int frames)
@@ -214,7 +282,7 @@ void MixChannel::preSendsAndBleed(int frames)
     {
         // No send reads the signals and no history keeps them.
         if (noBleed == 0 && leakVol != 0.0f)
-            mixInBleed(frames);
+            addTimes(data, bleed.data, leakVol, frames);
         plainTarget_ = target;
         return;
     }

@@ -29,7 +29,8 @@ public:
     bool isBus() const override;
     void preSends(int frames) override;
     // A block its pre-fader step found plain takes the plain path (see
-    // plainBlock); any other block the full steps.
+    // plainBlock): the fader, the meter and the sum into the target, in one
+    // pass when the fader stands still; any other block the full steps.
     void process(int frames) override;
     int readEntry(ReaderContext& ctx) override;
 
@@ -60,9 +61,14 @@ private:
     // the stages that would find nothing to do. Asked once per block, in the
     // pre-fader step (audio thread); answers the target, or null.
     OutChannel* plainBlock(int frames);
-    // The fader, meter and route sum of a plain block.
-    void processPlain(OutChannel& target, int frames);
+    // The route target, looked up again only when the route or the target
+    // vector changed (a vector answers the same channel for a pair as long
+    // as it lives).
+    OutChannel* plainRouteTarget();
     void mixInBleed(int frames);
 
     OutChannel* plainTarget_ = nullptr;   // this block's, set by the pre-fader step
+    int routeSeen_ = kNoPendingRoute;     // the route and vector routeTargetSeen_ was found for
+    TargetVector* targetsSeen_ = nullptr;
+    OutChannel* routeTargetSeen_ = nullptr;
 };

@@ -312,51 +312,33 @@ void OutChannel::setSolo(bool on)
     solo = state;
 }
 
-OutChannel::Claim OutChannel::claimBuffer(int frames, bool wantsRight)
+OutChannel::Claim OutChannel::claimScratch(int frames, bool wantsRight)
 {
-    // A counter is taken when the increment finds it at 0; any other finding
-    // is undone at once.
-    auto take = [](std::atomic<int>& claims) {
-        if (claims.load(std::memory_order_relaxed) != 0)
-            return false;
-        if (claims.fetch_add(1, std::memory_order_acquire) == 0)
-            return true;
-        claims.fetch_sub(1, std::memory_order_release);
-        return false;
-    };
+    // The counter is taken when the increment finds it at 0; any other
+    // finding is undone at once.
     Claim claim;
-    OutChannel* right = wantsRight ? rightPartner : nullptr;
-    if (take(mainClaims))
+    if (scratchClaims.load(std::memory_order_relaxed) != 0)
+        return claim;
+    if (scratchClaims.fetch_add(1, std::memory_order_acquire) != 0)
     {
-        claim.left = data;
-        claim.right = right != nullptr ? right->data : nullptr;
+        scratchClaims.fetch_sub(1, std::memory_order_release);
         return claim;
     }
-    if (take(scratchClaims))
+    OutChannel* right = wantsRight ? rightPartner : nullptr;
+    if (!scratchUsed)
     {
-        if (!scratchUsed)
-        {
-            zero(scratch.data, std::min(frames, scratch.size));
-            scratchUsed = 1;
-        }
-        if (right != nullptr && !right->scratchUsed)
-        {
-            zero(right->scratch.data, std::min(frames, right->scratch.size));
-            right->scratchUsed = 1;
-        }
-        claim.left = scratch.data;
-        claim.right = right != nullptr ? right->scratch.data : nullptr;
-        claim.scratch = true;
+        zero(scratch.data, std::min(frames, scratch.size));
+        scratchUsed = 1;
     }
+    if (right != nullptr && !right->scratchUsed)
+    {
+        zero(right->scratch.data, std::min(frames, right->scratch.size));
+        right->scratchUsed = 1;
+    }
+    claim.left = scratch.data;
+    claim.right = right != nullptr ? right->scratch.data : nullptr;
+    claim.scratch = true;
     return claim;
-}
-
-void OutChannel::releaseClaim(const Claim& claim)
-{
-    hasSignal = 1;
-    if (claim.right != nullptr && rightPartner != nullptr)
-        rightPartner->hasSignal = 1;
-    (claim.scratch ? scratchClaims : mainClaims).fetch_sub(1, std::memory_order_release);
 }
 
 void OutChannel::mergeScratch(int frames)

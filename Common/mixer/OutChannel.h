@@ -109,10 +109,45 @@ public:
     // Claims this channel's buffer for summing: the main buffer when free,
     // else the scratch (zeroed on its first use in the block), else nothing
     // (the caller retries). wantsRight adds the right partner's buffer.
-    Claim claimBuffer(int frames, bool wantsRight);
+    // Most claims find the main buffer free: that answer is made here, in the
+    // caller.
+    Claim claimBuffer(int frames, bool wantsRight)
+    {
+        if (mainClaims.load(std::memory_order_relaxed) == 0)
+        {
+            if (mainClaims.fetch_add(1, std::memory_order_acquire) == 0)
+            {
+                OutChannel* right = wantsRight ? rightPartner : nullptr;
+                return Claim{data, right != nullptr ? right->data : nullptr, false};
+            }
+            mainClaims.fetch_sub(1, std::memory_order_release);
+        }
+        return claimScratch(frames, wantsRight);
+    }
+    // claimBuffer until it succeeds, pausing the processor between tries
+    // (a route's sum: the sender waits for the one summing now).
+    Claim claimWaiting(int frames, bool wantsRight)
+    {
+        Claim claim;
+        while (!(claim = claimBuffer(frames, wantsRight)))
+        {
+#if defined(__x86_64__) || defined(__i386__)
+            // The builtin: the intrinsics header would bring its option
+            // pragmas into every file that includes this one.
+            __builtin_ia32_pause();
+#endif
+        }
+        return claim;
+    }
     // Marks the channel (and its partner when a right buffer was claimed) as
     // having signal and frees the claim.
-    void releaseClaim(const Claim& claim);
+    void releaseClaim(const Claim& claim)
+    {
+        hasSignal = 1;
+        if (claim.right != nullptr && rightPartner != nullptr)
+            rightPartner->hasSignal = 1;
+        (claim.scratch ? scratchClaims : mainClaims).fetch_sub(1, std::memory_order_release);
+    }
     // Adds a scratch that holds a partial sum into the main buffer.
     void mergeScratch(int frames);
     // The signal delayed by delay samples through history, built in the
@@ -221,6 +256,9 @@ protected:
     bool processStages(int frames, bool skipWhenIdle);
     // A silenced block: the buffer is cleared and the meter drops to 0.
     void silenceBlock(int frames);
+    // claimBuffer once the main buffer was found claimed: the scratch when
+    // free, else nothing.
+    Claim claimScratch(int frames, bool wantsRight);
     void runEffects(int frames);
     // The fader gain of this channel (linear).
     float faderGain() const { return *gainB * gainA->load(std::memory_order_relaxed) * volume * phaseSign; }

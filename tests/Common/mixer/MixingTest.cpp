@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "tests/Common/mixer/MixerRig.h"
 #include "mixer/RmsMeter.h"
@@ -26,6 +28,28 @@ TEST(Mixing, MonoMicPannedQuarterGivesCosineAndSine)
     const std::string wav = rig.writeWav("pan.wav", 0, 1);
     EXPECT_NEAR(soxStat(wav, 1, "Mean    amplitude"), std::cos(kPi / 8), 1e-4);
     EXPECT_NEAR(soxStat(wav, 2, "Mean    amplitude"), std::sin(kPi / 8), 1e-4);
+}
+
+TEST(Mixing, APanMovedBetweenBlocksHoldsFromTheNextBlock)
+{
+    // The channel keeps its pan's gains from block to block: each block must
+    // still take the pan it finds, whichever the one before.
+    MixerRig rig(1);
+    const float pans[] = {0.25f, 0.25f, 0.75f, 0.0f, 0.6f, 1.0f, 0.6f};
+    for (float pan : pans)
+    {
+        SCOPED_TRACE("pan " + std::to_string(pan));
+        rig.mic(0).pan = pan;
+        rig.runBlock({{0, std::vector<float>(64, 0.5f)}});
+        const float angle = pan * 1.5707964f;
+        const float left = pan == 1.0f ? 0.0f : pan == 0.0f ? 1.0f : std::cos(angle);
+        const float right = pan == 1.0f ? 1.0f : pan == 0.0f ? 0.0f : std::sin(angle);
+        for (int i : {0, 63})
+        {
+            EXPECT_EQ(rig.out(0).data[i], 0.5f * left);
+            EXPECT_EQ(rig.out(1).data[i], 0.5f * right);
+        }
+    }
 }
 
 TEST(Mixing, SineThroughMicBusAndOutputKeepsThePanLaw)

@@ -119,6 +119,10 @@ TEST(PlainChannel, MovingInAndOutOfThePlainPathRendersAsTheFullSteps)
     };
     const std::vector<Case> cases = {
         {"steady", {}},
+        {"pan moved, to an end and back",
+         {{2, [](MixerRig& r) { r.mic(0).pan = 0.65f; }},
+          {3, [](MixerRig& r) { r.mic(0).pan = 1.0f; }},
+          {5, [](MixerRig& r) { r.mic(0).pan = 0.3f; }}}},
         {"fader moves (ramps across blocks)",
          {{2, [](MixerRig& r) { r.mic(0).volume = 0.1f; }}, {5, [](MixerRig& r) { r.mic(0).volume = 1.4f; }}}},
         {"muted, then heard again",
@@ -137,6 +141,8 @@ TEST(PlainChannel, MovingInAndOutOfThePlainPathRendersAsTheFullSteps)
           {6, [](MixerRig& r) { r.mic(0).effectsDisabled = 0; }}}},
         {"routed to the bus, then to outputs 2/3",
          {{2, routeTo(Mixer::kOutputs / 2)}, {5, routeTo(1)}}},   // bus pair 0, then outputs 2/3
+        {"route changed straight between blocks (no new order)",
+         {{3, [](MixerRig& r) { r.mic(0).route = 1; }}, {6, [](MixerRig& r) { r.mic(0).route = 0; }}}},
         {"bleed switched off, its level moved",
          {{2, [](MixerRig& r) { r.mic(0).noBleed = 1; }},
           {4,
