@@ -151,12 +151,14 @@ inline void addTimes(float* __restrict target, const float* __restrict source, f
         target[i] += source[i] * gain;
 }
 
-// The flat fader, the meter's sums of squares (chunk by chunk, eight partial
-// sums, as RmsMeter::update adds them) and the pan into left and right, each
-// sample once: the same products and sums as rampGain, the meter's update
-// and a panned sum into a stereo target.
-inline void fadeMeterPan(float gain, float* __restrict data, int frames, RmsMeter& meter, float gainLeft,
-                         float gainRight, float* __restrict left, float* __restrict right)
+// The bleed mixed in (when Leak: x = data + leak × leakLevel, rounded as
+// when it is stored), the flat fader, the meter's sums of squares (chunk by
+// chunk, eight partial sums, as RmsMeter::update adds them) and the pan into
+// left and right, each sample once: the same products and sums as the bleed
+// mix, rampGain, the meter's update and a panned sum into a stereo target.
+template <bool Leak>
+void fadeMeterPan(float* __restrict data, const float* __restrict leak, float leakLevel, float gain, int frames,
+                  RmsMeter& meter, float gainLeft, float gainRight, float* __restrict left, float* __restrict right)
 {
     float level = meter.level();
     for (int done = 0; done < frames;)
@@ -164,13 +166,17 @@ inline void fadeMeterPan(float gain, float* __restrict data, int frames, RmsMete
         const int d = std::min(RmsMeter::kChunk, frames - done);
         float partial[8] = {};
         float* chunk = data + done;
+        const float* bleed = Leak ? leak + done : nullptr;
         float* l = left + done;
         float* r = right + done;
         int i = 0;
         for (; i + 8 <= d; i += 8)
             for (int k = 0; k < 8; ++k)
             {
-                const float y = chunk[i + k] * gain;
+                float x = chunk[i + k];
+                if constexpr (Leak)
+                    x += bleed[i + k] * leakLevel;
+                const float y = x * gain;
                 chunk[i + k] = y;
                 partial[k] += y * y;
                 l[i + k] += y * gainLeft;
@@ -179,7 +185,10 @@ inline void fadeMeterPan(float gain, float* __restrict data, int frames, RmsMete
         float sum = 0.0f;
         for (; i < d; ++i)
         {
-            const float y = chunk[i] * gain;
+            float x = chunk[i];
+            if constexpr (Leak)
+                x += bleed[i] * leakLevel;
+            const float y = x * gain;
             chunk[i] = y;
             sum += y * y;
             l[i] += y * gainLeft;
@@ -237,10 +246,19 @@ void MixChannel::process(int frames)
 {
     OutChannel* target = plainTarget_;
     plainTarget_ = nullptr;
-    // The pre-fader step found the block plain; a mute, solo or solo-out
-    // switched since then takes the full steps.
-    if (target == nullptr || frames > size || isSilenced() || (soloOutCounter != nullptr && *soloOutCounter != 0))
+    if (target == nullptr)
     {
+        AuxChannel::process(frames);
+        return;
+    }
+    // A plain block: the bleed is still to be mixed in (at the level the
+    // pre-fader step found; 0 for none). A mute, solo or solo-out switched
+    // since that step takes the full steps.
+    const float leakLevel = plainLeak_;
+    if (frames > size || isSilenced() || (soloOutCounter != nullptr && *soloOutCounter != 0))
+    {
+        if (leakLevel != 0.0f)
+            addTimes(data, bleed.data, leakLevel, std::min(frames, size));
         AuxChannel::process(frames);
         return;
     }
@@ -255,11 +273,18 @@ void MixChannel::process(int frames)
         if (claim.right != nullptr)
         {
             panLaw_.set(pan);   // a mono fader applies no pan: it is applied here
-            fadeMeterPan(gain, data, frames, rmsMeter, panLaw_.left, panLaw_.right, claim.left, claim.right);
+            if (leakLevel != 0.0f)
+                fadeMeterPan<true>(data, bleed.data, leakLevel, gain, frames, rmsMeter, panLaw_.left, panLaw_.right,
+                                   claim.left, claim.right);
+            else
+                fadeMeterPan<false>(data, nullptr, 0.0f, gain, frames, rmsMeter, panLaw_.left, panLaw_.right,
+                                    claim.left, claim.right);
         }
         else
         {
             // A partner without a buffer: the sum goes to the left alone.
+            if (leakLevel != 0.0f)
+                addTimes(data, bleed.data, leakLevel, frames);
             rampGain(gain, data, frames, &rampLeft);
             rmsMeter.update(data, frames);
             addTimes(claim.left, data, 1.0f, frames);
@@ -267,6 +292,8 @@ void MixChannel::process(int frames)
         target->releaseClaim(claim);
         return;
     }
+    if (leakLevel != 0.0f)
+        addTimes(data, bleed.data, leakLevel, frames);
     rampGain(gain, data, frames, &rampLeft);
     rmsMeter.update(data, frames);
     addIntoTarget(*target, data, nullptr, frames);
@@ -280,9 +307,11 @@ void MixChannel::preSendsAndBleed(int frames)
     frames = std::min(frames, size);
     if (OutChannel* target = plainBlock(frames))
     {
-        // No send reads the signals and no history keeps them.
-        if (noBleed == 0 && leakVol != 0.0f)
-            addTimes(data, bleed.data, leakVol, frames);
+        // No send reads the signals and no history keeps them; nothing reads
+        // the direct signal before this channel's own processing (a channel
+        // that reads it as a sidechain comes after it in the order), so the
+        // bleed is mixed in there, in the same pass as the fader.
+        plainLeak_ = noBleed == 0 ? leakVol : 0.0f;
         plainTarget_ = target;
         return;
     }

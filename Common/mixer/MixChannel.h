@@ -68,6 +68,7 @@ private:
     void mixInBleed(int frames);
 
     OutChannel* plainTarget_ = nullptr;   // this block's, set by the pre-fader step
+    float plainLeak_ = 0.0f;              // and the level its bleed is mixed in at (0: none)
     int routeSeen_ = kNoPendingRoute;     // the route and vector routeTargetSeen_ was found for
     TargetVector* targetsSeen_ = nullptr;
     OutChannel* routeTargetSeen_ = nullptr;
