@@ -156,14 +156,15 @@ inline void addTimes(float* __restrict target, const float* __restrict source, f
 // chunk, eight partial sums, as RmsMeter::update adds them) and the pan into
 // left and right, each sample once: the same products and sums as the bleed
 // mix, rampGain, the meter's update and a panned sum into a stereo target.
-template <bool Leak>
+// Whole: the block is one chunk of whole groups of eight (most blocks).
+template <bool Leak, bool Whole>
 void fadeMeterPan(float* __restrict data, const float* __restrict leak, float leakLevel, float gain, int frames,
                   RmsMeter& meter, float gainLeft, float gainRight, float* __restrict left, float* __restrict right)
 {
     float level = meter.level();
     for (int done = 0; done < frames;)
     {
-        const int d = std::min(RmsMeter::kChunk, frames - done);
+        const int d = Whole ? frames : std::min(RmsMeter::kChunk, frames - done);
         float partial[8] = {};
         float* chunk = data + done;
         const float* bleed = Leak ? leak + done : nullptr;
@@ -183,7 +184,7 @@ void fadeMeterPan(float* __restrict data, const float* __restrict leak, float le
                 r[i + k] += y * gainRight;
             }
         float sum = 0.0f;
-        for (; i < d; ++i)
+        for (; !Whole && i < d; ++i)
         {
             float x = chunk[i];
             if constexpr (Leak)
@@ -204,14 +205,11 @@ void fadeMeterPan(float* __restrict data, const float* __restrict leak, float le
 
 }  // namespace
 
-OutChannel* MixChannel::plainRouteTarget()
+OutChannel* MixChannel::findRouteTarget()
 {
-    if (route != routeSeen_ || targets != targetsSeen_)
-    {
-        routeSeen_ = route;
-        targetsSeen_ = targets;
-        routeTargetSeen_ = routeTarget();
-    }
+    routeSeen_ = route;
+    targetsSeen_ = targets;
+    routeTargetSeen_ = routeTarget();
     return routeTargetSeen_;
 }
 
@@ -228,10 +226,13 @@ OutChannel* MixChannel::plainBlock(int frames)
     if (anySendPicked_ || isSilenced() || (soloOutCounter != nullptr && *soloOutCounter != 0))
         return nullptr;
     if (!effectsDisabled)
+    {
+#pragma GCC unroll 5
         for (EffectBag& slot : effectSlots)
             if (slot.effectInForce() != nullptr && slot.active)
                 return nullptr;
-    OutChannel* target = plainRouteTarget();
+    }
+    OutChannel* target = route == routeSeen_ && targets == targetsSeen_ ? routeTargetSeen_ : findRouteTarget();
     if (target == nullptr || target->baseLatencyInForce > totalLatencyInForce)
         return nullptr;
     return target;
@@ -273,12 +274,21 @@ void MixChannel::process(int frames)
         if (claim.right != nullptr)
         {
             panLaw_.set(pan);   // a mono fader applies no pan: it is applied here
-            if (leakLevel != 0.0f)
-                fadeMeterPan<true>(data, bleed.data, leakLevel, gain, frames, rmsMeter, panLaw_.left, panLaw_.right,
-                                   claim.left, claim.right);
+            const bool whole = frames <= RmsMeter::kChunk && frames % 8 == 0;
+            const float gl = panLaw_.left;
+            const float gr = panLaw_.right;
+            if (leakLevel != 0.0f && whole)
+                fadeMeterPan<true, true>(data, bleed.data, leakLevel, gain, frames, rmsMeter, gl, gr, claim.left,
+                                         claim.right);
+            else if (leakLevel != 0.0f)
+                fadeMeterPan<true, false>(data, bleed.data, leakLevel, gain, frames, rmsMeter, gl, gr, claim.left,
+                                          claim.right);
+            else if (whole)
+                fadeMeterPan<false, true>(data, nullptr, 0.0f, gain, frames, rmsMeter, gl, gr, claim.left,
+                                          claim.right);
             else
-                fadeMeterPan<false>(data, nullptr, 0.0f, gain, frames, rmsMeter, panLaw_.left, panLaw_.right,
-                                    claim.left, claim.right);
+                fadeMeterPan<false, false>(data, nullptr, 0.0f, gain, frames, rmsMeter, gl, gr, claim.left,
+                                           claim.right);
         }
         else
         {

@@ -61,10 +61,10 @@ private:
     // the stages that would find nothing to do. Asked once per block, in the
     // pre-fader step (audio thread); answers the target, or null.
     OutChannel* plainBlock(int frames);
-    // The route target, looked up again only when the route or the target
+    // The route target is looked up again only when the route or the target
     // vector changed (a vector answers the same channel for a pair as long
-    // as it lives).
-    OutChannel* plainRouteTarget();
+    // as it lives): this looks it up and keeps it.
+    OutChannel* findRouteTarget();
     void mixInBleed(int frames);
 
     OutChannel* plainTarget_ = nullptr;   // this block's, set by the pre-fader step
