@@ -28,12 +28,6 @@ void FloatBuffer::allocate(int frames)
     }
 }
 
-void FloatBuffer::endBlock(int frames)
-{
-    if (data != nullptr)
-        std::memset(data, 0, sizeof(float) * static_cast<size_t>(std::min(frames, size)));
-}
-
 void FloatBuffer::swapStorage(FloatBuffer& other)
 {
     std::swap(data, other.data);

@@ -2,6 +2,10 @@
 // circular history that delays a signal.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
 class FloatBuffer
 {
 public:
@@ -14,8 +18,13 @@ public:
     virtual void release();
     // Releases, then holds frames zeroed samples (none for 0).
     virtual void allocate(int frames);
-    // Zeroes the first frames samples when there is data.
-    virtual void endBlock(int frames);
+    // Zeroes the first frames samples when there is data (every block of
+    // every mic's bleed buffer: made in the caller where it knows the type).
+    virtual void endBlock(int frames)
+    {
+        if (data != nullptr)
+            std::memset(data, 0, sizeof(float) * static_cast<size_t>(std::min(frames, size)));
+    }
 
     // Exchanges storage and size with another buffer (no allocation).
     void swapStorage(FloatBuffer& other);

@@ -32,10 +32,8 @@ MicAdapter::~MicAdapter()
     }
 }
 
-Mic* MicAdapter::micOf(const MicChannel* channel)
+Mic* MicAdapter::renderedMicOf(const MicChannel* channel)
 {
-    // The voice renderer asks for every mic at every block: the class is
-    // final, so its type alone tells (no search through the hierarchy).
     const MicChannel* render = channel != nullptr ? channel->renderChannel() : nullptr;
     if (render == nullptr || typeid(*render) != typeid(MicAdapter))
         return nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <typeinfo>
 
 #include "sampledata/MicChannel.h"
 
@@ -16,8 +17,15 @@ public:
 
     Mic& mic() const { return *mic_; }
     // The Mic of a channel of a mic set; null for a channel the mixer did not
-    // make (a plain definition).
-    static Mic* micOf(const MicChannel* channel);
+    // make (a plain definition). The voice renderer asks for every mic at
+    // every block: an adapter renders into itself and, the class being
+    // final, its type alone tells, so that answer is made in the caller.
+    static Mic* micOf(const MicChannel* channel)
+    {
+        if (channel != nullptr && typeid(*channel) == typeid(MicAdapter))
+            return static_cast<const MicAdapter*>(channel)->mic_.get();
+        return renderedMicOf(channel);
+    }
 
     const std::string& getName() const override;
     std::string getMixName() const override;
@@ -39,6 +47,9 @@ public:
     std::unique_ptr<MicChannel> cloneAs(const std::string& name) const override;
 
 private:
+    // micOf for any other channel: the Mic of the channel it renders into.
+    static Mic* renderedMicOf(const MicChannel* channel);
+
     std::unique_ptr<Mic> mic_;
     MicAdapter* partner_ = nullptr;       // the right half when this is a left half
     MicAdapter* leftAdapter_ = nullptr;   // the left half when this is a right half

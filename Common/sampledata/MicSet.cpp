@@ -179,11 +179,6 @@ void MicSet::numberMics()
     }
 }
 
-MicChannel* MicSet::mic(int index) const
-{
-    return index >= 0 && size_t(index) < mics_.size() ? mics_[size_t(index)].get() : nullptr;
-}
-
 int MicSet::getMicCount() const
 {
     return explicitFlag_ && explicitCount_ != 0 ? explicitCount_ : (ownCount_ != 0 ? ownCount_ : createdMicCount());

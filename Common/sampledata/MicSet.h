@@ -113,7 +113,10 @@ public:
     // links each even stereo-out microphone with the next as its right partner.
     void numberMics();
     int createdMicCount() const { return int(mics_.size()); }
-    MicChannel* mic(int index) const;
+    MicChannel* mic(int index) const
+    {
+        return index >= 0 && size_t(index) < mics_.size() ? mics_[size_t(index)].get() : nullptr;
+    }
     void setExplicitMicCount(int count, bool useIt) { explicitCount_ = count, explicitFlag_ = useIt; }
     int getMicCount() const;
     int getDeclaredMicCount() const;
