@@ -50,6 +50,7 @@ void EffectBag::setEffect(int type)
     if (!made)
         effectType = 0;
     effect.publish(std::move(made));
+    publications_.fetch_add(1, std::memory_order_release);
 }
 
 void EffectBag::reapplyParameters()

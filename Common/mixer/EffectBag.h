@@ -3,6 +3,7 @@
 // slot's block of the channel text.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +36,10 @@ public:
     EffectDSP* getEffect() const { return effect.get(); }
     // Audio thread: the effect to process in this block (taken between blocks).
     EffectDSP* effectInForce() { return effect.take(); }
+    // How many effects (or empty slots) any slot of the process has published
+    // so far, raised after each: an audio thread that finds the count it saw
+    // last knows that no slot has a new effect for it to take since.
+    static uint32_t publications() { return publications_.load(std::memory_order_acquire); }
     // "reset": every parameter set again to the value the processor knew.
     void reapplyParameters();
 
@@ -73,4 +78,7 @@ public:
     OutChannel* sidechain = nullptr;
     std::string sidechainName;
     uint8_t linked = 0;
+
+private:
+    static inline std::atomic<uint32_t> publications_ {0};
 };

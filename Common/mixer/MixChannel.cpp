@@ -213,7 +213,7 @@ OutChannel* MixChannel::findRouteTarget()
     return routeTargetSeen_;
 }
 
-OutChannel* MixChannel::plainBlock(int frames)
+inline OutChannel* MixChannel::plainBlock(int frames)
 {
     // What a plain channel never has, in one test: a partner, a scratch in
     // use, a history.
@@ -225,12 +225,25 @@ OutChannel* MixChannel::plainBlock(int frames)
         pickSends();
     if (anySendPicked_ || isSilenced() || (soloOutCounter != nullptr && *soloOutCounter != 0))
         return nullptr;
-    if (!effectsDisabled)
+    // Most channels have no effect: once a look through the slots found none
+    // in force, they need no look until some slot publishes a new effect.
+    const uint32_t published = EffectBag::publications();
+    if (!effectsDisabled && !(slotsEmpty_ && published == slotsSeenAt_))
     {
+        bool empty = true;
 #pragma GCC unroll 5
         for (EffectBag& slot : effectSlots)
-            if (slot.effectInForce() != nullptr && slot.active)
-                return nullptr;
+            if (slot.effectInForce() != nullptr)
+            {
+                if (slot.active)
+                {
+                    slotsEmpty_ = false;
+                    return nullptr;
+                }
+                empty = false;
+            }
+        slotsEmpty_ = empty;
+        slotsSeenAt_ = published;
     }
     OutChannel* target = route == routeSeen_ && targets == targetsSeen_ ? routeTargetSeen_ : findRouteTarget();
     if (target == nullptr || target->baseLatencyInForce > totalLatencyInForce)

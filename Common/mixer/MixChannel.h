@@ -3,6 +3,8 @@
 // and the pre-fader step that runs for every mic before the ordered pass.
 #pragma once
 
+#include <cstdint>
+
 #include "mixer/AuxChannel.h"
 
 class MixChannel : public AuxChannel
@@ -72,4 +74,6 @@ private:
     int routeSeen_ = kNoPendingRoute;     // the route and vector routeTargetSeen_ was found for
     TargetVector* targetsSeen_ = nullptr;
     OutChannel* routeTargetSeen_ = nullptr;
+    bool slotsEmpty_ = false;    // no effect in force in any slot, as of
+    uint32_t slotsSeenAt_ = 0;   // this count of published effects
 };

@@ -118,6 +118,9 @@ TEST(Metering, ChunksAndLimits)
     for (int d : {256, 256, 256, 232})
         expected = ((2400.0 - d) * expected + d) / 2400.0;
     EXPECT_NEAR(meter.level(), expected, 1e-6);
+    const float before = meter.level();
+    meter.update(ones.data(), 0);   // an empty block folds nothing in
+    EXPECT_EQ(meter.level(), before);
 
     RmsMeter level;
     level.setLevel(0.5f);   // a full-scale sine, settled
