@@ -38,6 +38,7 @@ struct PanLaw
         if (!(newPan == pan))
             place(newPan);
     }
+    // Takes newPan and works out its gains.
     void place(float newPan);
 
     float pan = -1.0f;   // none yet
