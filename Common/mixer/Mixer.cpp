@@ -36,6 +36,7 @@ Mixer::Mixer(MicChannelSet* master)
         out->gainA = &masterGain;
         out->gainB = &outputGain;
         out->channelIndex = static_cast<uint16_t>(kFirstOutputChannel + k);
+        out->setBlockEndWake(&blockEndWake_);
         outputs[k] = out;
         if (k % 2 == 1)
             outputs[k - 1]->setPartner(out);
@@ -45,6 +46,7 @@ Mixer::Mixer(MicChannelSet* master)
         auto* bus = new AuxChannel(&busSoloCount, this, &soloOutCount, &muteBlocks);
         bus->name = channelName("Bus", k);
         bus->channelIndex = static_cast<uint16_t>(kFirstBusChannel + k);
+        bus->setBlockEndWake(&blockEndWake_);
         buses[k] = bus;
         if (k % 2 == 1)
             buses[k - 1]->setPartner(bus);
@@ -275,12 +277,23 @@ void Mixer::endBlock(int frames)
     frames = std::min(frames, blockSize);
     // Buses and outputs are plain channels: their block end does nothing
     // when they were neither processed nor written.
-    for (OutChannel* out : outputs)
-        if (!out->blockEndIdle())
-            out->endBlock(frames);
-    for (AuxChannel* bus : buses)
-        if (!bus->blockEndIdle())
-            bus->endBlock(frames);
+    if (blockEndWake_.load(std::memory_order_relaxed) != 0)
+    {
+        blockEndWake_.store(0, std::memory_order_relaxed);
+        for (OutChannel* out : outputs)
+            if (!out->blockEndIdle())
+                out->endBlock(frames);
+        for (AuxChannel* bus : buses)
+            if (!bus->blockEndIdle())
+                bus->endBlock(frames);
+    }
+    else
+    {
+        for (int i = 0; i < processedCount_; ++i)
+            if (OutChannel* channel = processed_[size_t(i)]; !channel->blockEndIdle())
+                channel->endBlock(frames);
+    }
+    processedCount_ = 0;
     forEachMic([&](Mic& mic) { mic.endBlock(frames); });
 }
 
@@ -312,12 +325,26 @@ void Mixer::process(int frames)
     for (MicChannelSet* set : micSets_)
         for (Mic* mic : set->mics())
             mic->preSendsAndBleed(frames);
+    auto processed = [this](OutChannel* channel) {
+        if (!channel->endsWhenProcessed())
+            return;
+        if (processedCount_ < int(processed_.size()))
+            processed_[size_t(processedCount_++)] = channel;
+        else
+            blockEndWake_.store(1, std::memory_order_relaxed);
+    };
     for (OutChannel* channel : activeOrder_)
         if (!channel->idleBlock())
+        {
             channel->process(frames);
+            processed(channel);
+        }
     for (OutChannel* out : outputs)
         if (!out->idleBlock())
+        {
             out->process(frames);
+            processed(out);
+        }
 }
 
 void Mixer::reset()

@@ -200,6 +200,13 @@ private:
     MicChannelSet* masterChannels_ = nullptr;
     std::vector<MicChannelSet*> micSets_;
     std::array<FloatBuffer, 2> workBuffers;
+    // The buses and outputs processed since the last block end: the only
+    // ones whose block end can do anything, unless blockEndWake_ is raised
+    // (a claim into a channel without sources, a reset, an overflow), when
+    // the next block end asks every bus and output.
+    std::array<OutChannel*, kOutputs + kBuses> processed_ {};
+    int processedCount_ = 0;
+    std::atomic<uint8_t> blockEndWake_ {1};
     std::vector<OutChannel*> activeOrder_;
     std::vector<OutChannel*> pendingOrder_;
     std::atomic<uint8_t> handOver_ {kNothingPending};

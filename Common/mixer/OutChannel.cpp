@@ -277,6 +277,7 @@ void OutChannel::resetDefaults()
         pan = 1.0f;
     hasSignal = 1;
     hasSources = 0;
+    wakeBlockEnd();
     visible = 1;
     effectsDisabled = 0;
     // The channel index stays: the mixer gave it and nothing else restores it.
@@ -354,8 +355,16 @@ OutChannel::Claim OutChannel::claimBuffer(int frames, bool wantsRight)
 void OutChannel::releaseClaim(const Claim& claim)
 {
     hasSignal = 1;
+    // A channel with sources is processed every block, so its block end
+    // follows; one without may have had its turn already.
+    if (!hasSources)
+        wakeBlockEnd();
     if (claim.right != nullptr && rightPartner != nullptr)
+    {
         rightPartner->hasSignal = 1;
+        if (!rightPartner->hasSources)
+            rightPartner->wakeBlockEnd();
+    }
     (claim.scratch ? scratchClaims : mainClaims).fetch_sub(1, std::memory_order_release);
 }
 
