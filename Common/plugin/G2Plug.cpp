@@ -5,6 +5,7 @@
 #include "sampledata/MicSet.h"
 #include "sampler/VoicePart.h"
 #include "platform/vst2/VstStrings.h"
+#include "mixer/ZeroFloats.h"
 
 #include <algorithm>
 #include <bit>
@@ -326,14 +327,9 @@ void G2Plug::renderPiece(float** outputs, int32_t n)
     // The host's buffers of idle outputs get silence, in output order with
     // the others (a host may hand the same buffer twice).
     const bool reversed = reverseStereo != 0;
-    const size_t bytes = sizeof(float) * size_t(n);
     auto silence = [&](uint32_t bits) {
-        for (; bits != 0; bits &= bits - 1) {
-            const int32_t j = std::countr_zero(bits);
-            const int32_t target = reversed ? (j ^ 1) : j;
-            if (float* destination = target < count ? outputs[target] : nullptr)
-                std::memset(destination, 0, bytes);
-        }
+        if (bits != 0)
+            zerofloats::zeroBuffers(outputs, bits, reversed ? 1 : 0, count, n);
     };
     uint32_t unsilenced = silent;
     for (uint32_t rest = active; rest != 0; rest &= rest - 1) {
