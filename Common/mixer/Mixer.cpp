@@ -279,7 +279,9 @@ void Mixer::endBlock(int frames)
     // when they were neither processed nor written.
     if (blockEndWake_.load(std::memory_order_relaxed) != 0)
     {
+        // What woke may have changed sources too (a reset).
         blockEndWake_.store(0, std::memory_order_relaxed);
+        planStale_.store(true, std::memory_order_relaxed);
         for (OutChannel* out : outputs)
             if (!out->blockEndIdle())
                 out->endBlock(frames);
@@ -333,18 +335,56 @@ void Mixer::process(int frames)
         else
             blockEndWake_.store(1, std::memory_order_relaxed);
     };
-    for (OutChannel* channel : activeOrder_)
+    auto ask = [&](OutChannel* channel) {
         if (!channel->idleBlock())
         {
             channel->process(frames);
             processed(channel);
         }
+    };
+    if (planStale_.load(std::memory_order_relaxed) || planOrder_ != activeOrder_.data() ||
+        planOrderSize_ != activeOrder_.size())
+        makePlan();
+    // A bus left out of the plan gets signal only by a claim, which raises
+    // the wake: from there on every channel of the order is asked.
+    size_t from = 0;
+    if (planUsable_)
+        for (int p = 0; p < planCount_ && blockEndWake_.load(std::memory_order_relaxed) == 0; ++p)
+        {
+            const size_t at = plan_[size_t(p)];
+            ask(activeOrder_[at]);
+            from = at + 1;
+        }
+    if (!planUsable_ || blockEndWake_.load(std::memory_order_relaxed) != 0)
+        for (size_t at = from; at < activeOrder_.size(); ++at)
+            ask(activeOrder_[at]);
     for (OutChannel* out : outputs)
         if (!out->idleBlock())
         {
             out->process(frames);
             processed(out);
         }
+}
+
+void Mixer::makePlan()
+{
+    planStale_.store(false, std::memory_order_relaxed);
+    planOrder_ = activeOrder_.data();
+    planOrderSize_ = activeOrder_.size();
+    planCount_ = 0;
+    planUsable_ = activeOrder_.size() <= size_t(kPlanned);
+    if (!planUsable_)
+        return;
+    auto asked = [](const OutChannel* channel) {
+        return !channel->endsWhenProcessed() || channel->hasSources || channel->alwaysActive();
+    };
+    for (size_t at = 0; at < activeOrder_.size(); ++at)
+    {
+        const OutChannel* channel = activeOrder_[at];
+        // A left partner's fader stage gives its right partner signal.
+        if (asked(channel) || (channel->leftPartner != nullptr && asked(channel->leftPartner)))
+            plan_[size_t(planCount_++)] = uint16_t(at);
+    }
 }
 
 void Mixer::reset()
@@ -531,6 +571,7 @@ bool Mixer::latencyDirty() const
 void Mixer::applyStagedDelays()
 {
     forEachChannel([](OutChannel& channel) { channel.applyPending(); });
+    planStale_.store(true, std::memory_order_relaxed);
 }
 
 void Mixer::putInForce()
@@ -802,6 +843,7 @@ void Mixer::forgetChannels(std::span<Mic* const> gone)
     });
     beginStaging();   // a pending order may hold them
     std::erase_if(activeOrder_, isGone);
+    planStale_.store(true, std::memory_order_relaxed);
     pendingOrder_.clear();
 }
 

@@ -207,6 +207,18 @@ private:
     std::array<OutChannel*, kOutputs + kBuses> processed_ {};
     int processedCount_ = 0;
     std::atomic<uint8_t> blockEndWake_ {1};
+    // Positions in the order of the channels a block asks while nothing woke
+    // a channel without sources: the mic channels, the buses with sources
+    // and their right partners. Made again on the audio thread when the
+    // order, its sources or the order's storage changed.
+    static constexpr int kPlanned = 192;
+    void makePlan();
+    std::array<uint16_t, kPlanned> plan_ {};
+    int planCount_ = 0;
+    const OutChannel* const* planOrder_ = nullptr;   // the order's storage the plan was made for
+    size_t planOrderSize_ = 0;
+    bool planUsable_ = false;
+    std::atomic<bool> planStale_ {true};
     std::vector<OutChannel*> activeOrder_;
     std::vector<OutChannel*> pendingOrder_;
     std::atomic<uint8_t> handOver_ {kNothingPending};

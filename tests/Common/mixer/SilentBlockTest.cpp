@@ -3,6 +3,7 @@
 // tail, a last sample of bleed) is still heard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -172,11 +173,12 @@ TEST(SilentBlocks, AnOutputWrittenStraightIsClearedAfterItsBlock)
 
 }  // namespace
 
-// Block ends visit only the buses and outputs the last block processed, unless
-// a claim or reset asks for all. Each case changes routing, sends or mutes
-// between small blocks; its twin resets an unused bus before every block,
-// which makes every block end ask every bus and output. Outputs, buses and
-// meters must match bit for bit in every block.
+// A block asks only the mic channels and the buses with sources, and its end
+// visits only the buses and outputs it processed, unless a claim or reset
+// wakes the others. Each case changes routing, sends or mutes between small
+// blocks; its twin resets an unused bus inside every block, which wakes every
+// channel for the rest of the block and for the next block end. Outputs,
+// buses and meters must match bit for bit in every block.
 TEST(SilentBlocks, BlockEndsOfProcessedChannelsOnlyMatchEndsOfEveryChannel)
 {
     using Step = std::function<void(MixerRig&, int block)>;
@@ -245,7 +247,6 @@ TEST(SilentBlocks, BlockEndsOfProcessedChannelsOnlyMatchEndsOfEveryChannel)
         {
             c.step(rig, block);
             c.step(twin, block);
-            twin.bus(30).resetDefaults();
             const auto input = [&](int mic) {
                 std::vector<float> samples(size_t(c.frames));
                 for (int i = 0; i < c.frames; ++i)
@@ -253,7 +254,14 @@ TEST(SilentBlocks, BlockEndsOfProcessedChannelsOnlyMatchEndsOfEveryChannel)
                 return samples;
             };
             rig.runBlock({{0, input(0)}, {1, input(1)}});
-            twin.runBlock({{0, input(0)}, {1, input(1)}});
+            twin.mixer.endBlock(c.frames);
+            for (int m : {0, 1})
+            {
+                const std::vector<float> samples = input(m);
+                std::copy(samples.begin(), samples.end(), twin.mic(m).data);
+            }
+            twin.bus(30).resetDefaults();
+            twin.mixer.process(c.frames);
             for (int k = 0; k < 6; ++k)
                 for (int i = 0; i < c.frames; ++i)
                 {
