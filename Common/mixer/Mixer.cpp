@@ -358,12 +358,16 @@ void Mixer::process(int frames)
     if (!planUsable_ || blockEndWake_.load(std::memory_order_relaxed) != 0)
         for (size_t at = from; at < activeOrder_.size(); ++at)
             ask(activeOrder_[at]);
-    for (OutChannel* out : outputs)
-        if (!out->idleBlock())
-        {
-            out->process(frames);
-            processed(out);
-        }
+    uint32_t active = 0;
+    for (int k = 0; k < kOutputs; ++k)
+    {
+        OutChannel* out = outputs[size_t(k)];
+        if (out->isActive())
+            active |= uint32_t(1) << k;
+        ask(out);
+    }
+    activeOutputs_ = active;
+    ++outputBlocks_;
 }
 
 void Mixer::makePlan()

@@ -142,6 +142,10 @@ public:
     int removeExtraMic(int index);
     int addPreviewPair();
     std::span<OutChannel* const> activeOrder() const { return activeOrder_; }
+    // Bit k: output k was active (OutChannel::isActive) when the last block
+    // asked it; outputBlocks counts the blocks that asked the outputs.
+    uint32_t activeOutputs() const { return activeOutputs_; }
+    uint32_t outputBlocks() const { return outputBlocks_; }
     FloatBuffer& workBuffer(int i) { return workBuffers[i & 1]; }
 
     std::array<OutChannel*, kOutputs> outputs {};   // owned
@@ -219,6 +223,8 @@ private:
     size_t planOrderSize_ = 0;
     bool planUsable_ = false;
     std::atomic<bool> planStale_ {true};
+    uint32_t activeOutputs_ = 0;
+    uint32_t outputBlocks_ = 0;
     std::vector<OutChannel*> activeOrder_;
     std::vector<OutChannel*> pendingOrder_;
     std::atomic<uint8_t> handOver_ {kNothingPending};

@@ -293,15 +293,22 @@ void G2Plug::renderPiece(float** outputs, int32_t n)
         m = allocatedFrames_;
     }
     lastEngineFrames_ = m;
+    const uint32_t blocksBefore = mixer.outputBlocks();
     if (m > 0)
         runEngineBlock(m, frontLockDepth.load(std::memory_order_seq_cst) > 0, resamplers[0].ratio(), n);
 
     // Bit j: output j is active (it has sources or is always processed), as
-    // the engine block left the routing.
+    // the engine block left the routing: the mixer's block read it, else it
+    // is read here.
+    const uint32_t all = count >= 32 ? ~uint32_t(0) : (uint32_t(1) << count) - 1;
     uint32_t active = 0;
-    for (int32_t j = 0; j < count; ++j)
-        if (const OutChannel* channel = mixer.output(j); channel && channel->isActive())
-            active |= uint32_t(1) << j;
+    if (mixer.outputBlocks() != blocksBefore) {
+        active = mixer.activeOutputs() & all;
+    } else {
+        for (int32_t j = 0; j < count; ++j)
+            if (const OutChannel* channel = mixer.output(j); channel && channel->isActive())
+                active |= uint32_t(1) << j;
+    }
 
     if (isResampling && mixer.routingChanged) {
         mixer.routingChanged = 0;
@@ -315,7 +322,6 @@ void G2Plug::renderPiece(float** outputs, int32_t n)
     const int32_t fromCarry = std::min(carried, n);
     const int32_t fresh = n - fromCarry;
     const bool carries = !isResampling && alignedBlocks;
-    const uint32_t all = count >= 32 ? ~uint32_t(0) : (uint32_t(1) << count) - 1;
     const uint32_t silent = all & ~active;
     // A channel that wakes up later starts from silence, not from an old
     // carry; a carry cleared once stays clear while its output is idle.
