@@ -13,8 +13,40 @@
 
 namespace zerofloats {
 
+namespace {
+
+// Every chosen buffer, Frames floats (a multiple of 8) each, in straight
+// stores: the usual block sizes cost no loop per buffer.
+template <int32_t Frames>
+void zeroFixed(float* const* buffers, uint32_t which, int flip, int count)
+{
+    const __m256 z = _mm256_setzero_ps();
+    for (; which != 0; which &= which - 1) {
+        const int j = __builtin_ctz(which) ^ flip;
+        float* out = j < count ? buffers[j] : nullptr;
+        if (out == nullptr)
+            continue;
+        for (int32_t k = 0; k < Frames; k += 8)
+            _mm256_storeu_ps(out + k, z);
+    }
+}
+
+}  // namespace
+
 void zeroBuffersAvx2(float* const* buffers, uint32_t which, int flip, int count, int32_t frames)
 {
+    switch (frames) {
+    case 32:
+        return zeroFixed<32>(buffers, which, flip, count);
+    case 64:
+        return zeroFixed<64>(buffers, which, flip, count);
+    case 128:
+        return zeroFixed<128>(buffers, which, flip, count);
+    case 256:
+        return zeroFixed<256>(buffers, which, flip, count);
+    default:
+        break;
+    }
     if (frames <= 0)
         return;
     const __m256 z = _mm256_setzero_ps();
