@@ -362,9 +362,13 @@ void Mixer::process(int frames)
     for (int k = 0; k < kOutputs; ++k)
     {
         OutChannel* out = outputs[size_t(k)];
+        // Active: never idle. Else as idleBlock asks.
         if (out->isActive())
             active |= uint32_t(1) << k;
-        ask(out);
+        else if (!out->hasSignal && out->framesDone == 0)
+            continue;
+        out->process(frames);
+        processed(out);
     }
     activeOutputs_ = active;
     ++outputBlocks_;
