@@ -15,20 +15,27 @@ namespace zerofloats {
 
 namespace {
 
+// Calls zero with each chosen buffer.
+template <typename Zero>
+inline void eachChosen(float* const* buffers, uint32_t which, int flip, int count, Zero zero)
+{
+    for (; which != 0; which &= which - 1) {
+        const int j = __builtin_ctz(which) ^ flip;
+        if (float* out = j < count ? buffers[j] : nullptr)
+            zero(out);
+    }
+}
+
 // Every chosen buffer, Frames floats (a multiple of 8) each, in straight
 // stores: the usual block sizes cost no loop per buffer.
 template <int32_t Frames>
 void zeroFixed(float* const* buffers, uint32_t which, int flip, int count)
 {
     const __m256 z = _mm256_setzero_ps();
-    for (; which != 0; which &= which - 1) {
-        const int j = __builtin_ctz(which) ^ flip;
-        float* out = j < count ? buffers[j] : nullptr;
-        if (out == nullptr)
-            continue;
+    eachChosen(buffers, which, flip, count, [z](float* out) {
         for (int32_t k = 0; k < Frames; k += 8)
             _mm256_storeu_ps(out + k, z);
-    }
+    });
 }
 
 }  // namespace
@@ -50,18 +57,14 @@ void zeroBuffersAvx2(float* const* buffers, uint32_t which, int flip, int count,
     if (frames <= 0)
         return;
     const __m256 z = _mm256_setzero_ps();
-    for (; which != 0; which &= which - 1) {
-        const int j = __builtin_ctz(which) ^ flip;
-        float* out = j < count ? buffers[j] : nullptr;
-        if (out == nullptr)
-            continue;
+    eachChosen(buffers, which, flip, count, [z, frames](float* out) {
         if (frames < 32) {
             int32_t k = 0;
             for (; k + 8 <= frames; k += 8)
                 _mm256_storeu_ps(out + k, z);
             for (; k < frames; ++k)
                 out[k] = 0.0f;
-            continue;
+            return;
         }
         // Whole 32s, then the rest within the last 32 frames, stored over
         // what is done.
@@ -76,7 +79,7 @@ void zeroBuffersAvx2(float* const* buffers, uint32_t which, int flip, int count,
         _mm256_storeu_ps(last + 8, z);
         _mm256_storeu_ps(last + 16, z);
         _mm256_storeu_ps(last + 24, z);
-    }
+    });
 }
 
 }  // namespace zerofloats
