@@ -36,6 +36,7 @@ Mixer::Mixer(MicChannelSet* master)
         out->gainA = &masterGain;
         out->gainB = &outputGain;
         out->channelIndex = static_cast<uint16_t>(kFirstOutputChannel + k);
+        out->setBlockEndWake(&blockEndWake_);
         outputs[k] = out;
         if (k % 2 == 1)
             outputs[k - 1]->setPartner(out);
@@ -45,6 +46,7 @@ Mixer::Mixer(MicChannelSet* master)
         auto* bus = new AuxChannel(&busSoloCount, this, &soloOutCount, &muteBlocks);
         bus->name = channelName("Bus", k);
         bus->channelIndex = static_cast<uint16_t>(kFirstBusChannel + k);
+        bus->setBlockEndWake(&blockEndWake_);
         buses[k] = bus;
         if (k % 2 == 1)
             buses[k - 1]->setPartner(bus);
@@ -275,12 +277,25 @@ void Mixer::endBlock(int frames)
     frames = std::min(frames, blockSize);
     // Buses and outputs are plain channels: their block end does nothing
     // when they were neither processed nor written.
-    for (OutChannel* out : outputs)
-        if (!out->blockEndIdle())
-            out->endBlock(frames);
-    for (AuxChannel* bus : buses)
-        if (!bus->blockEndIdle())
-            bus->endBlock(frames);
+    if (blockEndWake_.load(std::memory_order_relaxed) != 0)
+    {
+        // What woke may have changed sources too (a reset).
+        blockEndWake_.store(0, std::memory_order_relaxed);
+        planStale_.store(true, std::memory_order_relaxed);
+        for (OutChannel* out : outputs)
+            if (!out->blockEndIdle())
+                out->endBlock(frames);
+        for (AuxChannel* bus : buses)
+            if (!bus->blockEndIdle())
+                bus->endBlock(frames);
+    }
+    else
+    {
+        for (int i = 0; i < processedCount_; ++i)
+            if (OutChannel* channel = processed_[size_t(i)]; !channel->blockEndIdle())
+                channel->endBlock(frames);
+    }
+    processedCount_ = 0;
     forEachMic([&](Mic& mic) { mic.endBlock(frames); });
 }
 
@@ -312,12 +327,72 @@ void Mixer::process(int frames)
     for (MicChannelSet* set : micSets_)
         for (Mic* mic : set->mics())
             mic->preSendsAndBleed(frames);
-    for (OutChannel* channel : activeOrder_)
+    auto processed = [this](OutChannel* channel) {
+        if (!channel->endsWhenProcessed())
+            return;
+        if (processedCount_ < int(processed_.size()))
+            processed_[size_t(processedCount_++)] = channel;
+        else
+            blockEndWake_.store(1, std::memory_order_relaxed);
+    };
+    auto ask = [&](OutChannel* channel) {
         if (!channel->idleBlock())
+        {
             channel->process(frames);
-    for (OutChannel* out : outputs)
-        if (!out->idleBlock())
-            out->process(frames);
+            processed(channel);
+        }
+    };
+    if (planStale_.load(std::memory_order_relaxed) || planOrder_ != activeOrder_.data() ||
+        planOrderSize_ != activeOrder_.size())
+        makePlan();
+    // A bus left out of the plan gets signal only by a claim, which raises
+    // the wake: from there on every channel of the order is asked.
+    size_t from = 0;
+    if (planUsable_)
+        for (int p = 0; p < planCount_ && blockEndWake_.load(std::memory_order_relaxed) == 0; ++p)
+        {
+            const size_t at = plan_[size_t(p)];
+            ask(activeOrder_[at]);
+            from = at + 1;
+        }
+    if (!planUsable_ || blockEndWake_.load(std::memory_order_relaxed) != 0)
+        for (size_t at = from; at < activeOrder_.size(); ++at)
+            ask(activeOrder_[at]);
+    uint32_t active = 0;
+    for (int k = 0; k < kOutputs; ++k)
+    {
+        OutChannel* out = outputs[size_t(k)];
+        // Active: never idle. Else as idleBlock asks.
+        if (out->isActive())
+            active |= uint32_t(1) << k;
+        else if (!out->hasSignal && out->framesDone == 0)
+            continue;
+        out->process(frames);
+        processed(out);
+    }
+    activeOutputs_ = active;
+    ++outputBlocks_;
+}
+
+void Mixer::makePlan()
+{
+    planStale_.store(false, std::memory_order_relaxed);
+    planOrder_ = activeOrder_.data();
+    planOrderSize_ = activeOrder_.size();
+    planCount_ = 0;
+    planUsable_ = activeOrder_.size() <= size_t(kPlanned);
+    if (!planUsable_)
+        return;
+    auto asked = [](const OutChannel* channel) {
+        return !channel->endsWhenProcessed() || channel->hasSources || channel->alwaysActive();
+    };
+    for (size_t at = 0; at < activeOrder_.size(); ++at)
+    {
+        const OutChannel* channel = activeOrder_[at];
+        // A left partner's fader stage gives its right partner signal.
+        if (asked(channel) || (channel->leftPartner != nullptr && asked(channel->leftPartner)))
+            plan_[size_t(planCount_++)] = uint16_t(at);
+    }
 }
 
 void Mixer::reset()
@@ -504,6 +579,7 @@ bool Mixer::latencyDirty() const
 void Mixer::applyStagedDelays()
 {
     forEachChannel([](OutChannel& channel) { channel.applyPending(); });
+    planStale_.store(true, std::memory_order_relaxed);
 }
 
 void Mixer::putInForce()
@@ -775,6 +851,7 @@ void Mixer::forgetChannels(std::span<Mic* const> gone)
     });
     beginStaging();   // a pending order may hold them
     std::erase_if(activeOrder_, isGone);
+    planStale_.store(true, std::memory_order_relaxed);
     pendingOrder_.clear();
 }
 

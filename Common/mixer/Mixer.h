@@ -142,6 +142,10 @@ public:
     int removeExtraMic(int index);
     int addPreviewPair();
     std::span<OutChannel* const> activeOrder() const { return activeOrder_; }
+    // Bit k: output k was active (OutChannel::isActive) when the last block
+    // asked it; outputBlocks counts the blocks that asked the outputs.
+    uint32_t activeOutputs() const { return activeOutputs_; }
+    uint32_t outputBlocks() const { return outputBlocks_; }
     FloatBuffer& workBuffer(int i) { return workBuffers[i & 1]; }
 
     std::array<OutChannel*, kOutputs> outputs {};   // owned
@@ -200,6 +204,27 @@ private:
     MicChannelSet* masterChannels_ = nullptr;
     std::vector<MicChannelSet*> micSets_;
     std::array<FloatBuffer, 2> workBuffers;
+    // The buses and outputs processed since the last block end: the only
+    // ones whose block end can do anything, unless blockEndWake_ is raised
+    // (a claim into a channel without sources, a reset, an overflow), when
+    // the next block end asks every bus and output.
+    std::array<OutChannel*, kOutputs + kBuses> processed_ {};
+    int processedCount_ = 0;
+    std::atomic<uint8_t> blockEndWake_ {1};
+    // Positions in the order of the channels a block asks while nothing woke
+    // a channel without sources: the mic channels, the buses with sources
+    // and their right partners. Made again on the audio thread when the
+    // order, its sources or the order's storage changed.
+    static constexpr int kPlanned = 192;
+    void makePlan();
+    std::array<uint16_t, kPlanned> plan_ {};
+    int planCount_ = 0;
+    const OutChannel* const* planOrder_ = nullptr;   // the order's storage the plan was made for
+    size_t planOrderSize_ = 0;
+    bool planUsable_ = false;
+    std::atomic<bool> planStale_ {true};
+    uint32_t activeOutputs_ = 0;
+    uint32_t outputBlocks_ = 0;
     std::vector<OutChannel*> activeOrder_;
     std::vector<OutChannel*> pendingOrder_;
     std::atomic<uint8_t> handOver_ {kNothingPending};

@@ -277,6 +277,7 @@ void OutChannel::resetDefaults()
         pan = 1.0f;
     hasSignal = 1;
     hasSources = 0;
+    wakeBlockEnd();
     visible = 1;
     effectsDisabled = 0;
     // The channel index stays: the mixer gave it and nothing else restores it.

@@ -144,8 +144,16 @@ public:
     void releaseClaim(const Claim& claim)
     {
         hasSignal = 1;
+        // A channel with sources is processed every block, so its block end
+        // follows; one without may have had its turn already.
+        if (!hasSources)
+            wakeBlockEnd();
         if (claim.right != nullptr && rightPartner != nullptr)
+        {
             rightPartner->hasSignal = 1;
+            if (!rightPartner->hasSources)
+                rightPartner->wakeBlockEnd();
+        }
         (claim.scratch ? scratchClaims : mainClaims).fetch_sub(1, std::memory_order_release);
     }
     // Adds a scratch that holds a partial sum into the main buffer.
@@ -181,6 +189,11 @@ public:
     {
         return framesDone == 0 && !hasSignal && scratchUsed == 0 && blockState_ == BlockState::kIdle;
     }
+    // A bus or output of a mixer that ends only the channels it processed:
+    // the flag the mixer reads to end every bus and output at the next block
+    // end instead (null for channels whose block end is always run).
+    void setBlockEndWake(std::atomic<uint8_t>* wake) { blockEndWake_ = wake; }
+    bool endsWhenProcessed() const { return blockEndWake_ != nullptr; }
     // Active for the host copy: it has sources or is always processed.
     bool isActive() const { return hasSources || alwaysActive(); }
     // Marks for the dependency sort.
@@ -269,7 +282,16 @@ protected:
     void readEffectEntry(ReaderContext& ctx);
     void readSidechainEntry(ReaderContext& ctx);
 
+    // Raises the mixer's block-end flag: this channel took signal or state
+    // that a block end must clear, where the mixer may not have processed it.
+    void wakeBlockEnd()
+    {
+        if (blockEndWake_ != nullptr)
+            blockEndWake_->store(1, std::memory_order_relaxed);
+    }
+
     PanLaw panLaw_;   // of this channel's pan (audio thread)
+    std::atomic<uint8_t>* blockEndWake_ = nullptr;
     uint8_t stagedHasSources_ = 0;
     bool delaysStaged_ = false;
 };

@@ -5,8 +5,10 @@
 #include "sampledata/MicSet.h"
 #include "sampler/VoicePart.h"
 #include "platform/vst2/VstStrings.h"
+#include "mixer/ZeroFloats.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -291,47 +293,70 @@ void G2Plug::renderPiece(float** outputs, int32_t n)
         m = allocatedFrames_;
     }
     lastEngineFrames_ = m;
+    const uint32_t blocksBefore = mixer.outputBlocks();
     if (m > 0)
         runEngineBlock(m, frontLockDepth.load(std::memory_order_seq_cst) > 0, resamplers[0].ratio(), n);
+
+    // Bit j: output j is active (it has sources or is always processed), as
+    // the engine block left the routing: the mixer's block read it, else it
+    // is read here.
+    const uint32_t all = count >= 32 ? ~uint32_t(0) : (uint32_t(1) << count) - 1;
+    uint32_t active = 0;
+    if (mixer.outputBlocks() != blocksBefore) {
+        active = mixer.activeOutputs() & all;
+    } else {
+        for (int32_t j = 0; j < count; ++j)
+            if (const OutChannel* channel = mixer.output(j); channel && channel->isActive())
+                active |= uint32_t(1) << j;
+    }
 
     if (isResampling && mixer.routingChanged) {
         mixer.routingChanged = 0;
         for (int32_t j = 0; j < count; ++j)
-            if (j != reference && mixer.output(j) && mixer.output(j)->isActive())
+            if (j != reference && (active & (uint32_t(1) << j)))
                 resamplers[size_t(j)].copyPosition(resamplers[size_t(reference)]);
     }
+    if (isResampling && reference < count && mixer.output(reference))
+        active |= uint32_t(1) << reference;
 
     const int32_t fromCarry = std::min(carried, n);
     const int32_t fresh = n - fromCarry;
     const bool carries = !isResampling && alignedBlocks;
-    for (int32_t j = 0; j < count; ++j) {
-        const int32_t target = reverseStereo ? (j ^ 1) : j;
+    const uint32_t silent = all & ~active;
+    // A channel that wakes up later starts from silence, not from an old
+    // carry; a carry cleared once stays clear while its output is idle.
+    if (carries)
+        for (uint32_t clear = silent & ~silentCarries_; clear != 0; clear &= clear - 1)
+            std::memset(carry[std::countr_zero(clear)], 0, sizeof carry[0]);
+    if (carries)
+        silentCarries_ |= silent;
+    // The host's buffers of idle outputs get silence, in output order with
+    // the others (a host may hand the same buffer twice).
+    const bool reversed = reverseStereo != 0;
+    auto silence = [&](uint32_t bits) {
+        if (bits != 0)
+            zerofloats::zeroBuffers(outputs, bits, reversed ? 1 : 0, count, n);
+    };
+    uint32_t unsilenced = silent;
+    for (uint32_t rest = active; rest != 0; rest &= rest - 1) {
+        const int32_t j = std::countr_zero(rest);
+        const uint32_t below = (uint32_t(1) << j) - 1;
+        silence(unsilenced & below);
+        unsilenced &= ~below;
+        const int32_t target = reversed ? (j ^ 1) : j;
         float* destination = target < count ? outputs[target] : nullptr;
         OutChannel* channel = mixer.output(j);
-        const bool active = channel && (channel->isActive() || (isResampling && j == reference));
-        if (!active) {
-            if (destination)
-                std::memset(destination, 0, sizeof(float) * size_t(n));
-            // A channel that wakes up later starts from silence, not from an
-            // old carry; a carry cleared once stays clear while it is idle.
-            const uint32_t bit = uint32_t(1) << j;
-            if (carries && !(silentCarries_ & bit)) {
-                std::memset(carry[j], 0, sizeof carry[j]);
-                silentCarries_ |= bit;
-            }
-            continue;
-        }
         const float* source = channel->data;
         if (isResampling) {
             // The two channels of a stereo output share the resampler's
             // read position and coefficients.
             OutChannel* next = j + 1 < count ? mixer.output(j + 1) : nullptr;
-            const int32_t nextTarget = reverseStereo ? ((j + 1) ^ 1) : j + 1;
+            const int32_t nextTarget = reversed ? ((j + 1) ^ 1) : j + 1;
             float* nextDestination = nextTarget < count ? outputs[nextTarget] : nullptr;
             if (destination && next != nullptr && next->isActive() && nextDestination != nullptr) {
                 resamplers[size_t(j)].processPair(resamplers[size_t(j + 1)], source, next->data, uint32_t(m),
                                                   destination, nextDestination, uint32_t(n));
-                ++j;
+                rest &= ~(uint32_t(1) << (j + 1));
             } else if (destination) {
                 resamplers[size_t(j)].process(source, uint32_t(m), destination, uint32_t(n));
             }
@@ -350,6 +375,7 @@ void G2Plug::renderPiece(float** outputs, int32_t n)
             std::memcpy(destination, source, sizeof(float) * size_t(n));
         }
     }
+    silence(unsilenced);
     if (alignedBlocks && !isResampling)
         carryCount = newCarry;
     pieceRendered(n, m);

@@ -24,14 +24,20 @@ int32_t framesBetween(uint32_t from, uint32_t to)
     return int32_t(to - from);
 }
 
+// A chunk no longer than what every part asks for at the end of the one
+// before needs nothing asked ahead, but for new parts, which asked for their
+// start when they were queued. (Here, not only in the member, so that the
+// block loop's every mic need not call out for it.)
+bool asksAhead(int32_t frames)
+{
+    return frames > VoicePart::kEarlyFrames;
+}
+
 }  // namespace
 
 bool Sampler::prefetchesAhead(int32_t frames)
 {
-    // A chunk no longer than what every part asks for at the end of the one
-    // before needs nothing asked ahead, but for new parts, which asked for
-    // their start when they were queued.
-    return frames > VoicePart::kEarlyFrames;
+    return asksAhead(frames);
 }
 
 Sampler::Sampler()
@@ -466,7 +472,7 @@ void Sampler::renderBlock(int32_t* offset, int32_t frames)
             }
             return nullptr;
         };
-        const bool ahead = prefetchesAhead(chunk);
+        const bool ahead = asksAhead(chunk);
         MicChannel* mic = nextRendered();
         if (mic != nullptr && ahead)
             if (const Mic* first = MicAdapter::micOf(mic))
@@ -496,7 +502,7 @@ void Sampler::renderBlock(int32_t* offset, int32_t frames)
 int32_t Sampler::renderMicVoices(MicChannel& channel, int32_t offset, int32_t frames, float rate, float gain)
 {
     Mic* mic = MicAdapter::micOf(&channel);
-    return mic != nullptr ? mic->renderVoices(offset, frames, rate, gain, prefetchesAhead(frames)) : 0;
+    return mic != nullptr ? mic->renderVoices(offset, frames, rate, gain, asksAhead(frames)) : 0;
 }
 
 void Sampler::connectAndDeduce()

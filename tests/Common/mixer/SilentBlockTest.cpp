@@ -3,6 +3,8 @@
 // tail, a last sample of bleed) is still heard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "mixer/GainLaws.h"
@@ -170,3 +172,104 @@ TEST(SilentBlocks, AnOutputWrittenStraightIsClearedAfterItsBlock)
 }
 
 }  // namespace
+
+// A block asks only the mic channels and the buses with sources, and its end
+// visits only the buses and outputs it processed, unless a claim or reset
+// wakes the others. Each case changes routing, sends or mutes between small
+// blocks; its twin resets an unused bus inside every block, which wakes every
+// channel for the rest of the block and for the next block end. Outputs,
+// buses and meters must match bit for bit in every block.
+TEST(SilentBlocks, BlockEndsOfProcessedChannelsOnlyMatchEndsOfEveryChannel)
+{
+    using Step = std::function<void(MixerRig&, int block)>;
+    struct Case
+    {
+        const char* name;
+        int frames;
+        Step step;
+    };
+    auto sendFromDummy = [](MixerRig& rig, int block) {
+        if (block == 0)
+        {
+            rig.mic(1).kind = Mic::kDummy;
+            rig.mic(1).route = AuxChannel::kNoRoute;
+            rig.bus(2).route = 1;
+            rig.reroute();
+        }
+        // The dummy's pre-fader send into a bus no routing lists, on and off.
+        rig.mic(1).sends[1].active = block >= 2 && block < 5 ? 1 : 0;
+        rig.mic(1).sendsChanged();
+    };
+    auto reroute = [](MixerRig& rig, int block) {
+        const int routes[] = {0, AuxChannel::kNoRoute, 17, 1, 0};
+        if (block % 2 == 0)
+        {
+            rig.mic(0).route = routes[(block / 2) % 5];
+            rig.bus(2).route = 2;
+            rig.reroute();
+        }
+    };
+    auto sendIntoEarlierBus = [](MixerRig& rig, int block) {
+        if (block == 0)
+        {
+            rig.mic(0).route = 18;   // bus 4
+            rig.bus(4).route = 0;
+            rig.bus(2).route = 1;
+            rig.reroute();
+        }
+        // Bus 4's post-fader send into bus 2, which comes before it in the
+        // order and lists no source.
+        rig.bus(4).sends[1].mode = AuxSend::kPostFader;
+        rig.bus(4).sends[1].active = block % 3 == 1 ? 1 : 0;
+        rig.bus(4).sendsChanged();
+    };
+    auto muteBus = [](MixerRig& rig, int block) {
+        if (block == 0)
+        {
+            rig.mic(0).route = 16;
+            rig.bus(0).route = 0;
+            rig.reroute();
+        }
+        rig.bus(0).mute = block % 4 == 2 ? 1 : 0;
+    };
+    const std::vector<Case> cases = {
+        {"a dummy mic's send into a bus without sources", 16, sendFromDummy},
+        {"a dummy mic's send, 64-frame blocks", 64, sendFromDummy},
+        {"routes moved between blocks", 16, reroute},
+        {"a send into an earlier bus switched on without a new order", 16, sendIntoEarlierBus},
+        {"a bus muted between blocks", 64, muteBus},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MixerRig rig(2, c.frames), twin(2, c.frames);
+        for (int block = 0; block < 12; ++block)
+        {
+            c.step(rig, block);
+            c.step(twin, block);
+            const auto input = [&](int mic) {
+                std::vector<float> samples(size_t(c.frames));
+                for (int i = 0; i < c.frames; ++i)
+                    samples[size_t(i)] = float((block * c.frames + i) % 23 + mic) / 23.0f - 0.4f;
+                return samples;
+            };
+            rig.runBlock({{0, input(0)}, {1, input(1)}});
+            twin.mixer.endBlock(c.frames);
+            for (int m : {0, 1})
+            {
+                const std::vector<float> samples = input(m);
+                std::copy(samples.begin(), samples.end(), twin.mic(m).data);
+            }
+            twin.bus(30).resetDefaults();
+            twin.mixer.process(c.frames);
+            for (int k = 0; k < 6; ++k)
+                for (int i = 0; i < c.frames; ++i)
+                {
+                    ASSERT_EQ(rig.out(k).data[i], twin.out(k).data[i]) << "block " << block << " output " << k;
+                    ASSERT_EQ(rig.bus(k).data[i], twin.bus(k).data[i]) << "block " << block << " bus " << k;
+                }
+            for (int k = 0; k < 6; ++k)
+                ASSERT_EQ(rig.bus(k).rmsMeter.level(), twin.bus(k).rmsMeter.level()) << "block " << block;
+        }
+    }
+}

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -147,6 +148,65 @@ TEST(G2PlugBlock, InactiveOutputsAreSilentAndReverseStereoSwapsEachPair)
     for (int h = 0; h < 8; ++h)
         EXPECT_EQ(later[4][size_t(h)], 0.0f) << h;
     EXPECT_EQ(later[4][8], ramp(5, 208));
+}
+
+TEST(G2PlugBlock, OutputsThatFallSilentAndSoundAgainFillEveryDirtyHostBufferEachBlock)
+{
+    // Which outputs have sources changes from block to block; before each
+    // block the host fills its buffers with garbage. Every buffer must come
+    // back fully written: the ramp where its output is active, else silence,
+    // and an output that wakes up in the aligned mode plays the frames of its
+    // carry as silence (the carry was cleared while it was idle), however
+    // many blocks the carry lasts.
+    struct Case
+    {
+        const char* name;
+        uint8_t aligned;
+        uint8_t reversed;
+        std::vector<int32_t> sizes;
+    };
+    const std::vector<Case> cases = {
+        {"plain, 64-frame blocks", 0, 0, {64}},
+        {"plain, uneven blocks", 0, 0, {64, 37, 100}},
+        {"aligned, uneven blocks", 1, 0, {64, 37, 100, 16}},
+        {"aligned, reversed pairs", 1, 1, {64, 37, 100}},
+        {"aligned, blocks the carry covers", 1, 0, {100, 8, 8}},
+    };
+    auto activeIn = [](int k, int block) { return k < 2 || (k * 7 + block) % 3 != 0 || (block > 6 && k % 5 == 0); };
+    FakeHost host;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RampEngine engine(256);
+        engine.alignedBlocks = c.aligned;
+        engine.reverseStereo = c.reversed;
+        std::vector<std::vector<float>> buffers(kOutputs, std::vector<float>(256));
+        float* pointers[kOutputs];
+        for (int k = 0; k < kOutputs; ++k)
+            pointers[k] = buffers[size_t(k)].data();
+        int64_t start = 0;
+        // Per output, how many frames at the front of its carry are silence.
+        std::vector<int32_t> silentLead(kOutputs, 0);
+        for (int block = 0; block < 12; ++block) {
+            const int32_t n = c.sizes[size_t(block) % c.sizes.size()];
+            for (int k = 0; k < kOutputs; ++k) {
+                engine.getMixer().output(k)->hasSources = activeIn(k, block) ? 1 : 0;
+                std::fill(buffers[size_t(k)].begin(), buffers[size_t(k)].end(), 12345.0f);
+            }
+            engine.render(nullptr, pointers, n);
+            for (int k = 0; k < kOutputs; ++k) {
+                const int buffer = c.reversed ? k ^ 1 : k;
+                for (int32_t i = 0; i < n; ++i) {
+                    const bool sounds = activeIn(k, block) && !(c.aligned && i < silentLead[size_t(k)]);
+                    ASSERT_EQ(buffers[size_t(buffer)][size_t(i)], sounds ? ramp(k, start + i) : 0.0f)
+                        << "block " << block << " output " << k << " frame " << i;
+                }
+                ASSERT_EQ(buffers[size_t(buffer)][size_t(n)], 12345.0f) << "written past the block";
+                silentLead[size_t(k)] =
+                    activeIn(k, block) ? std::max(0, silentLead[size_t(k)] - n) : engine.carriedFrames();
+            }
+            start += n;
+        }
+    }
 }
 
 TEST(G2PlugBlock, AnOutputWithoutAHostBufferIsSkipped)
