@@ -22,8 +22,10 @@ inline __m128 widenHigh(__m128i x)
 }
 
 using Run = void (*)(float*, const Source*, int, int32_t);
+using Frames = void (*)(float*, const float*, int32_t);
 
 std::atomic<Run> chosen{nullptr};
+std::atomic<Frames> chosenFrames{nullptr};
 
 }  // namespace
 
@@ -71,6 +73,27 @@ void addRunSse2(float* out, const Source* sources, int count, int32_t frames)
     }
     if (k < frames)
         addRunFrames(out, sources, count, k, frames);
+}
+
+void addFramesSse2(float* out, const float* in, int32_t frames)
+{
+    int32_t k = 0;
+    for (; k + 8 <= frames; k += 8) {
+        _mm_storeu_ps(out + k, _mm_add_ps(_mm_loadu_ps(out + k), _mm_loadu_ps(in + k)));
+        _mm_storeu_ps(out + k + 4, _mm_add_ps(_mm_loadu_ps(out + k + 4), _mm_loadu_ps(in + k + 4)));
+    }
+    for (; k < frames; ++k)
+        out[k] += in[k];
+}
+
+void addFrames(float* out, const float* in, int32_t frames)
+{
+    Frames add = chosenFrames.load(std::memory_order_relaxed);
+    if (add == nullptr) {
+        add = cpuHasAvx2() ? &addFramesAvx2 : &addFramesSse2;
+        chosenFrames.store(add, std::memory_order_relaxed);
+    }
+    add(out, in, frames);
 }
 
 void addRun(float* out, const Source* sources, int count, int32_t frames)

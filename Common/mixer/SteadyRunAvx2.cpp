@@ -79,6 +79,17 @@ void addRunAvx2(float* out, const Source* sources, int count, int32_t frames)
         addRunFrames(out, sources, count, k, frames);
 }
 
+void addFramesAvx2(float* out, const float* in, int32_t frames)
+{
+    int32_t k = 0;
+    for (; k + 16 <= frames; k += 16) {
+        _mm256_storeu_ps(out + k, _mm256_add_ps(_mm256_loadu_ps(out + k), _mm256_loadu_ps(in + k)));
+        _mm256_storeu_ps(out + k + 8, _mm256_add_ps(_mm256_loadu_ps(out + k + 8), _mm256_loadu_ps(in + k + 8)));
+    }
+    for (; k < frames; ++k)
+        out[k] += in[k];
+}
+
 }  // namespace steadyrun
 
 #if defined(__clang__)

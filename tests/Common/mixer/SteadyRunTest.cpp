@@ -61,3 +61,32 @@ TEST(SteadyRun, EveryVersionAddsThePartsOneAfterTheOther)
                     }
                 }
 }
+
+// Frames added as they are: the sums of a run of one part of gain 1.
+TEST(SteadyRun, EveryVersionAddsFramesAsARunOfOnePartAtUnity)
+{
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    std::vector<float> in(520), start(520);
+    for (float& v : in)
+        v = value(rng);
+    for (float& v : start)
+        v = value(rng);
+    using Frames = void (*)(float*, const float*, int32_t);
+    std::vector<Frames> versions{&steadyrun::addFramesSse2, &steadyrun::addFrames};
+    if (cpuHasAvx2())
+        versions.push_back(&steadyrun::addFramesAvx2);
+    for (int frames : {0, 1, 7, 8, 15, 16, 17, 63, 64, 65, 511, 512})
+        for (int offset : {0, 3}) {
+            steadyrun::Source unity;
+            unity.floats = in.data() + offset;
+            unity.gain = 1.0f;
+            std::vector<float> expected = start;
+            steadyrun::addRunFrames(expected.data() + offset, &unity, 1, 0, frames);
+            for (size_t v = 0; v < versions.size(); ++v) {
+                std::vector<float> got = start;
+                versions[v](got.data() + offset, in.data() + offset, frames);
+                ASSERT_EQ(got, expected) << "version " << v << ", frames " << frames << ", offset " << offset;
+            }
+        }
+}
