@@ -120,9 +120,9 @@ void Mic::removeVoicePart(QueuedVoicePart* part, bool right)
         mic = next;
     }
     // A part rendered ahead leaves no frames of itself behind.
-    for (const QueuedVoicePart* ahead = mic->aheadFirst_; ahead != nullptr; ahead = ahead->nextOnMic)
+    for (int k = 0; k < mic->aheadCount_; ++k)
     {
-        if (ahead == part)
+        if (mic->aheadParts_[size_t(k)].part == part)
         {
             mic->dropAhead();
             break;
@@ -145,6 +145,7 @@ void Mic::allocate(int frames)
     dropAhead();
     aheadDirect_.allocate(kAheadFrames);
     aheadBleed_.allocate(kAheadFrames);
+    aheadParts_.assign(kAheadParts, AheadPart{});
 }
 
 // Rendering ahead. At short chunks the walk over every queued part is most of
@@ -305,11 +306,12 @@ bool Mic::aheadHolds(float rate, float gain, bool bleedTarget, uint32_t changes)
         return true;
     // Something changed parts: each part rendered ahead works its stretch out
     // again, from the frame it stands at, and must still give those frames.
-    for (QueuedVoicePart* part = aheadFirst_; part != nullptr; part = part->nextOnMic)
+    for (const AheadPart* record = aheadParts_.data(); record != aheadParts_.data() + aheadCount_; ++record)
     {
+        QueuedVoicePart* part = record->part;
         part->recheckSteady();
-        if (part->steadyStamp != changes || part->steadyLeft <= aheadLeft_ || part->position + aheadLeft_ != part->aheadEnd
-            || part->steadyBleed != part->aheadBleed || part->steadyGain(gain) != part->aheadGain)
+        if (part->steadyStamp != changes || part->steadyLeft <= aheadLeft_ || part->position + aheadLeft_ != record->end
+            || part->steadyBleed != record->bleed || part->steadyGain(gain) != record->gain)
             return false;
     }
     aheadStamp_ = changes;
@@ -342,11 +344,13 @@ void Mic::renderAhead(int frames, float rate, float gain, bool bleedTarget, uint
         QueuedVoicePart* next = part->nextOnMic;
         if (part->steadyStamp != changes)
             part->recheckSteady();
-        if (part->mixesSteadily(length, changes))
+        if (count < int(aheadParts_.size()) && part->mixesSteadily(length, changes))
         {
-            part->aheadGain = part->steadyGain(gain);
-            part->aheadEnd = part->position + length;
-            part->aheadBleed = part->steadyBleed;
+            AheadPart& record = aheadParts_[size_t(count)];
+            record.part = part;
+            record.gain = part->steadyGain(gain);
+            record.end = part->position + length;
+            record.bleed = part->steadyBleed;
             if (part->steadyBleed != 0 && bleedTarget)
             {
                 bleedUsed = true;
@@ -403,8 +407,14 @@ int Mic::takeAhead(float* direct, float* bleedOut, int frames)
     steadyrun::addFrames(direct, aheadDirect_.data + aheadRead_, frames);
     if (aheadBleedUsed_)
         steadyrun::addFrames(bleedOut, aheadBleed_.data + aheadRead_, frames);
-    for (QueuedVoicePart* part = aheadFirst_; part != nullptr; part = part->nextOnMic)
-        part->moveSteadily(frames);
+    // Each chunk asks for its share of what the next long chunk reads (the
+    // frames after those ahead): that one then does not wait on memory.
+    const int32_t next = aheadLeft_ + aheadRead_;
+    for (const AheadPart* record = aheadParts_.data(); record != aheadParts_.data() + aheadCount_; ++record)
+    {
+        record->part->prefetchSteady(next, frames);
+        record->part->moveSteadily(frames);
+    }
     aheadRead_ += frames;
     aheadLeft_ -= frames;
     if (aheadLeft_ == 0)

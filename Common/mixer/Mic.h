@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "mixer/FloatBuffer.h"
 #include "mixer/MixChannel.h"
@@ -70,6 +71,7 @@ public:
     int renderVoices(int offset, int frames, float rate, float gain, bool prefetchAhead = true);
     static constexpr int kAheadBelow = 256;    // chunks shorter than this render ahead
     static constexpr int kAheadFrames = 512;   // the most frames rendered ahead
+    static constexpr int kAheadParts = 256;    // the most parts rendered ahead at once
     // Forgets the frames rendered ahead; the parts stay as they are (at the
     // mic's current frame).
     void dropAhead();
@@ -132,12 +134,25 @@ private:
 
     // prefetchVoices asked the first parts of this block's walk already.
     mutable bool voicesPrefetched_ = false;
+    // A part rendered ahead and what it was mixed with: its gain
+    // (steadyGain), the position after its frames and the buffer they went
+    // to. The frames hold while the part's stretch gives the same.
+    struct AheadPart
+    {
+        QueuedVoicePart* part = nullptr;
+        float gain = 0.0f;
+        int32_t end = 0;
+        uint8_t bleed = 0;
+    };
+
     // Rendering ahead (audio thread only). The parts rendered ahead are the
-    // queue's last aheadCount_ parts, from aheadFirst_ on; their frames are
-    // aheadLeft_ frames of the buffers from aheadRead_ on. They were mixed
-    // with aheadGain_ at aheadRate_, with change count aheadStamp_.
+    // queue's last aheadCount_ parts, from aheadFirst_ on, each with its
+    // record in aheadParts_ (in queue order); their frames are aheadLeft_
+    // frames of the buffers from aheadRead_ on. They were mixed with
+    // aheadGain_ at aheadRate_, with change count aheadStamp_.
     FloatBuffer aheadDirect_;
     FloatBuffer aheadBleed_;
+    std::vector<AheadPart> aheadParts_;
     QueuedVoicePart* aheadFirst_ = nullptr;
     int aheadCount_ = 0;
     int aheadRead_ = 0;

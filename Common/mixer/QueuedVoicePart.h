@@ -103,6 +103,18 @@ public:
         elapsed += frames;
         steadyLeft -= frames;
     }
+    // Asks for count frames of the steady stretch from `first` frames past
+    // the position on (no further than the stretch goes).
+    void prefetchSteady(int32_t first, int32_t count) const
+    {
+        count = first + count <= steadyLeft ? count : steadyLeft - first;
+        if (count <= 0)
+            return;
+        if (steadyFloats != nullptr)
+            prefetchFrames(steadyFloats, position + first, count);
+        else
+            prefetchFrames(steadyInts, position + first, count);
+    }
     // Works the steady stretch out again when a change has come since it was
     // (the part stands between two chunks). Parts without a stretch have
     // nothing to do.
@@ -139,14 +151,6 @@ public:
     uint8_t steadyBleed = 0;   // into the bleed buffer
     const float* steadyFloats = nullptr;
     const int16_t* steadyInts = nullptr;
-
-    // Set while the mic holds frames of the part rendered ahead
-    // (Mic::renderVoices): the gain they were mixed with (steadyGain), the
-    // position after them and the buffer they went to. The frames hold while
-    // the part's stretch gives the same.
-    float aheadGain = 0.0f;
-    int32_t aheadEnd = 0;
-    uint8_t aheadBleed = 0;
 
 private:
     static inline std::atomic<uint32_t> sChanges{1};
