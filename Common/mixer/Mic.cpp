@@ -149,23 +149,24 @@ void Mic::allocate(int frames)
 }
 
 // Rendering ahead. At short chunks the walk over every queued part is most of
-// a part's cost. So the first short chunk after the ahead frames ran out
-// renders the parts that are inside their steady stretch for a long chunk
-// (whole chunks of its length, up to kAheadFrames)
-// into the ahead buffers, and moves them to the end of the queue. The
-// following chunks add their frames from the ahead buffers and move those
-// parts on (position, elapsed, steadyLeft, nothing else changes inside a
-// stretch), so that every part always stands at the mic's current frame, for
-// whatever reads or changes it between chunks; the walk renders only the
-// parts in front of them. The frames ahead are dropped, and the parts render
-// from the current frame again, when:
+// a part's cost. So a short chunk with no frames left ahead renders the
+// parts that are inside their steady stretch for a long chunk (whole chunks
+// of its length, up to kAheadFrames; see renderAhead) into the ahead
+// buffers, and moves them to the end of the queue. The following chunks add
+// their frames from the ahead buffers and move those parts on (position,
+// elapsed, steadyLeft: nothing else changes inside a stretch), so that every
+// part always stands at the mic's current frame, for whatever reads or
+// changes it between chunks; the walk renders only the parts in front of
+// them. The frames ahead are dropped, and the parts render from the current
+// frame again, when:
 // - a change (partsChanged) has come and any part rendered ahead no longer
 //   gives the same frames: its stretch ends before them, its gain, position
 //   or buffer is not the one used (a choke, a release, all sound off, a
 //   hand-over, a fade);
 // - the chunk's gain, the rate or the bleed buffer is not the one used;
 // - a part rendered ahead leaves the queue (removeVoicePart), the mic stops
-//   (stopVoices) or its buffers are allocated again (block size, rate, kit).
+//   (stopVoices), its queue is found empty or its buffers are allocated
+//   again (block size, rate, kit).
 // A stretch ends before the sample's end and before the release, and a part
 // renders ahead only with frames of its stretch left after the long chunk:
 // the part that reaches the end of its stretch renders that chunk itself. A
@@ -173,6 +174,8 @@ void Mic::allocate(int frames)
 // rest of it for their parts.
 int Mic::renderVoices(int offset, int frames, float rate, float gain, bool prefetchAhead)
 {
+    if (frames > 0)
+        aheadClock_ += uint32_t(frames);
     if (voices == nullptr)
     {
         dropAhead();
@@ -215,9 +218,11 @@ int Mic::renderVoices(int offset, int frames, float rate, float gain, bool prefe
                                frames - taken, rate, gain);
 }
 
-int Mic::walkParts(QueuedVoicePart**& at, QueuedVoicePart* stop, QueuedVoicePart* early, float* direct,
+int Mic::walkParts(QueuedVoicePart**& link, QueuedVoicePart* stop, QueuedVoicePart* early, float* direct,
                    float* bleedOut, int frames, float rate, float gain)
 {
+    // A copy of its own, which the parts' calls cannot see.
+    QueuedVoicePart** at = link;
     int visited = 0;
     // Parts inside their steady stretch are gathered into runs, one for each
     // buffer, mixed one run per call (the output read and written once for
@@ -295,6 +300,7 @@ int Mic::walkParts(QueuedVoicePart**& at, QueuedVoicePart* stop, QueuedVoicePart
         changes = QueuedVoicePart::changeCount();
     }
     mixRuns();
+    link = at;
     return visited;
 }
 
@@ -322,17 +328,29 @@ void Mic::renderAhead(int frames, float rate, float gain, bool bleedTarget, uint
 {
     // Whole chunks of this one's length: a host's blocks of that length then
     // take the frames whole.
-    const int length = kAheadFrames / frames * frames;
-    if (length <= frames)
+    // Whole chunks of this one's length, up to where the mic's own stretches
+    // of kAheadFrames end: a host's blocks of that length then take the
+    // frames whole, and the mics of a set, each with its own phase, render
+    // ahead in different chunks (no block takes every mic's long chunk).
+    const int phase = (micIndex & 7) * (kAheadFrames / 8);
+    const uint32_t start = aheadClock_ - uint32_t(frames) + uint32_t(phase);
+    const int length = (kAheadFrames - int(start % uint32_t(kAheadFrames))) / frames * frames;
+    if (length < 2 * frames)
         return;
-    std::fill_n(aheadDirect_.data, length, 0.0f);
-    if (bleedTarget)
-        std::fill_n(aheadBleed_.data, length, 0.0f);
     steadyrun::Source directRun[steadyrun::kMaxParts];
     steadyrun::Source bleedRun[steadyrun::kMaxParts];
     int directParts = 0;
     int bleedParts = 0;
+    // The first run into a buffer writes it, the others add to it.
+    bool directUsed = false;
     bool bleedUsed = false;
+    auto mixInto = [length](float* out, const steadyrun::Source* run, int parts, bool& used) {
+        if (used)
+            steadyrun::addRun(out, run, parts, length);
+        else
+            steadyrun::setRun(out, run, parts, length);
+        used = true;
+    };
     // The parts that stay in front, in their order, then the parts rendered
     // ahead, in theirs.
     QueuedVoicePart** front = &voices;
@@ -353,11 +371,10 @@ void Mic::renderAhead(int frames, float rate, float gain, bool bleedTarget, uint
             record.bleed = part->steadyBleed;
             if (part->steadyBleed != 0 && bleedTarget)
             {
-                bleedUsed = true;
                 part->steadySource(gain, bleedRun[bleedParts]);
                 if (++bleedParts == steadyrun::kMaxParts)
                 {
-                    steadyrun::addRun(aheadBleed_.data, bleedRun, bleedParts, length);
+                    mixInto(aheadBleed_.data, bleedRun, bleedParts, bleedUsed);
                     bleedParts = 0;
                 }
             }
@@ -366,7 +383,7 @@ void Mic::renderAhead(int frames, float rate, float gain, bool bleedTarget, uint
                 part->steadySource(gain, directRun[directParts]);
                 if (++directParts == steadyrun::kMaxParts)
                 {
-                    steadyrun::addRun(aheadDirect_.data, directRun, directParts, length);
+                    mixInto(aheadDirect_.data, directRun, directParts, directUsed);
                     directParts = 0;
                 }
             }
@@ -384,9 +401,9 @@ void Mic::renderAhead(int frames, float rate, float gain, bool bleedTarget, uint
     *front = first;
     *back = nullptr;
     if (directParts != 0)
-        steadyrun::addRun(aheadDirect_.data, directRun, directParts, length);
+        mixInto(aheadDirect_.data, directRun, directParts, directUsed);
     if (bleedParts != 0)
-        steadyrun::addRun(aheadBleed_.data, bleedRun, bleedParts, length);
+        mixInto(aheadBleed_.data, bleedRun, bleedParts, bleedUsed);
     if (count == 0)
         return;
     ++aheadFills;
@@ -398,13 +415,15 @@ void Mic::renderAhead(int frames, float rate, float gain, bool bleedTarget, uint
     aheadGain_ = gain;
     aheadRate_ = rate;
     aheadBleedTarget_ = bleedTarget;
+    aheadDirectUsed_ = directUsed;
     aheadBleedUsed_ = bleedUsed;
 }
 
 int Mic::takeAhead(float* direct, float* bleedOut, int frames)
 {
     frames = std::min(frames, aheadLeft_);
-    steadyrun::addFrames(direct, aheadDirect_.data + aheadRead_, frames);
+    if (aheadDirectUsed_)
+        steadyrun::addFrames(direct, aheadDirect_.data + aheadRead_, frames);
     if (aheadBleedUsed_)
         steadyrun::addFrames(bleedOut, aheadBleed_.data + aheadRead_, frames);
     // Each chunk asks for its share of what the next long chunk reads (the

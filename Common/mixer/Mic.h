@@ -70,7 +70,7 @@ public:
     // following chunks take their frames from (see renderAhead).
     int renderVoices(int offset, int frames, float rate, float gain, bool prefetchAhead = true);
     static constexpr int kAheadBelow = 256;    // chunks shorter than this render ahead
-    static constexpr int kAheadFrames = 512;   // the most frames rendered ahead
+    static constexpr int kAheadFrames = 1024;  // the most frames rendered ahead
     static constexpr int kAheadParts = 256;    // the most parts rendered ahead at once
     // Forgets the frames rendered ahead; the parts stay as they are (at the
     // mic's current frame).
@@ -162,4 +162,6 @@ private:
     float aheadRate_ = 0.0f;
     bool aheadBleedTarget_ = false;   // bleed parts went to aheadBleed_
     bool aheadBleedUsed_ = false;     // and some did
+    bool aheadDirectUsed_ = false;    // some parts went to aheadDirect_
+    uint32_t aheadClock_ = 0;         // frames of chunks the mic was asked for (wraps)
 };

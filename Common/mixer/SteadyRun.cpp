@@ -25,6 +25,7 @@ using Run = void (*)(float*, const Source*, int, int32_t);
 using Frames = void (*)(float*, const float*, int32_t);
 
 std::atomic<Run> chosen{nullptr};
+std::atomic<Run> chosenSet{nullptr};
 std::atomic<Frames> chosenFrames{nullptr};
 
 }  // namespace
@@ -40,15 +41,18 @@ void addRunFrames(float* out, const Source* sources, int count, int32_t first, i
     }
 }
 
-void addRunSse2(float* out, const Source* sources, int count, int32_t frames)
+namespace {
+
+template <bool Fresh>
+void runSse2(float* out, const Source* sources, int count, int32_t frames)
 {
     int32_t k = 0;
     // Sixteen frames of the output in four registers while every part adds in.
     for (; k + 16 <= frames; k += 16) {
-        __m128 a0 = _mm_loadu_ps(out + k);
-        __m128 a1 = _mm_loadu_ps(out + k + 4);
-        __m128 a2 = _mm_loadu_ps(out + k + 8);
-        __m128 a3 = _mm_loadu_ps(out + k + 12);
+        __m128 a0 = Fresh ? _mm_setzero_ps() : _mm_loadu_ps(out + k);
+        __m128 a1 = Fresh ? _mm_setzero_ps() : _mm_loadu_ps(out + k + 4);
+        __m128 a2 = Fresh ? _mm_setzero_ps() : _mm_loadu_ps(out + k + 8);
+        __m128 a3 = Fresh ? _mm_setzero_ps() : _mm_loadu_ps(out + k + 12);
         for (int j = 0; j < count; ++j) {
             const __m128 g = _mm_set1_ps(sources[j].gain);
             if (const float* in = sources[j].floats) {
@@ -71,8 +75,24 @@ void addRunSse2(float* out, const Source* sources, int count, int32_t frames)
         _mm_storeu_ps(out + k + 8, a2);
         _mm_storeu_ps(out + k + 12, a3);
     }
-    if (k < frames)
+    if (k < frames) {
+        if (Fresh)
+            for (int32_t f = k; f < frames; ++f)
+                out[f] = 0.0f;
         addRunFrames(out, sources, count, k, frames);
+    }
+}
+
+}  // namespace
+
+void addRunSse2(float* out, const Source* sources, int count, int32_t frames)
+{
+    runSse2<false>(out, sources, count, frames);
+}
+
+void setRunSse2(float* out, const Source* sources, int count, int32_t frames)
+{
+    runSse2<true>(out, sources, count, frames);
 }
 
 void addFramesSse2(float* out, const float* in, int32_t frames)
@@ -94,6 +114,16 @@ void addFrames(float* out, const float* in, int32_t frames)
         chosenFrames.store(add, std::memory_order_relaxed);
     }
     add(out, in, frames);
+}
+
+void setRun(float* out, const Source* sources, int count, int32_t frames)
+{
+    Run run = chosenSet.load(std::memory_order_relaxed);
+    if (run == nullptr) {
+        run = cpuHasAvx2() ? &setRunAvx2 : &setRunSse2;
+        chosenSet.store(run, std::memory_order_relaxed);
+    }
+    run(out, sources, count, frames);
 }
 
 void addRun(float* out, const Source* sources, int count, int32_t frames)

@@ -41,7 +41,7 @@ struct Change
 
 constexpr int kBlock = 64;
 constexpr int kFrames = 8192;
-// Inside the third long chunk rendered ahead, not at its start.
+// Inside the mics' long chunks rendered ahead, not at the start of one.
 constexpr int kChangeAt = 20 * kBlock;
 constexpr int kLateHit = 90 * kBlock;
 
