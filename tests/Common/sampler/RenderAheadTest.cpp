@@ -23,7 +23,7 @@ testkit::KitSpec ringingKit()
     spec.mics = {{"Tom", 0.3f, 0}, {"HHOpen", 0.3f, 0}, {"HHClosed", 0.3f, 0}, {"OH", 0.5f, 30}, {"Room", 0.25f, 200}};
     spec.layers = 2;
     spec.takes = 1;
-    spec.frames = 88200;   // two seconds of ring
+    spec.frames = 44100;   // a second of ring
     return spec;
 }
 
