@@ -28,6 +28,18 @@ std::atomic<Run> chosen{nullptr};
 std::atomic<Run> chosenSet{nullptr};
 std::atomic<Frames> chosenFrames{nullptr};
 
+// The AVX2 version where the processor has it, chosen at the first call.
+template <typename Version>
+Version chosenVersion(std::atomic<Version>& slot, Version avx2, Version sse2)
+{
+    Version version = slot.load(std::memory_order_relaxed);
+    if (version == nullptr) {
+        version = cpuHasAvx2() ? avx2 : sse2;
+        slot.store(version, std::memory_order_relaxed);
+    }
+    return version;
+}
+
 }  // namespace
 
 void addRunFrames(float* out, const Source* sources, int count, int32_t first, int32_t frames)
@@ -108,32 +120,17 @@ void addFramesSse2(float* out, const float* in, int32_t frames)
 
 void addFrames(float* out, const float* in, int32_t frames)
 {
-    Frames add = chosenFrames.load(std::memory_order_relaxed);
-    if (add == nullptr) {
-        add = cpuHasAvx2() ? &addFramesAvx2 : &addFramesSse2;
-        chosenFrames.store(add, std::memory_order_relaxed);
-    }
-    add(out, in, frames);
+    chosenVersion(chosenFrames, &addFramesAvx2, &addFramesSse2)(out, in, frames);
 }
 
 void setRun(float* out, const Source* sources, int count, int32_t frames)
 {
-    Run run = chosenSet.load(std::memory_order_relaxed);
-    if (run == nullptr) {
-        run = cpuHasAvx2() ? &setRunAvx2 : &setRunSse2;
-        chosenSet.store(run, std::memory_order_relaxed);
-    }
-    run(out, sources, count, frames);
+    chosenVersion(chosenSet, &setRunAvx2, &setRunSse2)(out, sources, count, frames);
 }
 
 void addRun(float* out, const Source* sources, int count, int32_t frames)
 {
-    Run run = chosen.load(std::memory_order_relaxed);
-    if (run == nullptr) {
-        run = cpuHasAvx2() ? &addRunAvx2 : &addRunSse2;
-        chosen.store(run, std::memory_order_relaxed);
-    }
-    run(out, sources, count, frames);
+    chosenVersion(chosen, &addRunAvx2, &addRunSse2)(out, sources, count, frames);
 }
 
 }  // namespace steadyrun
