@@ -426,14 +426,8 @@ int Mic::takeAhead(float* direct, float* bleedOut, int frames)
         steadyrun::addFrames(direct, aheadDirect_.data + aheadRead_, frames);
     if (aheadBleedUsed_)
         steadyrun::addFrames(bleedOut, aheadBleed_.data + aheadRead_, frames);
-    // Each chunk asks for its share of what the next long chunk reads (the
-    // frames after those ahead): that one then does not wait on memory.
-    const int32_t next = aheadLeft_ + aheadRead_;
     for (const AheadPart* record = aheadParts_.data(); record != aheadParts_.data() + aheadCount_; ++record)
-    {
-        record->part->prefetchSteady(next, frames);
         record->part->moveSteadily(frames);
-    }
     aheadRead_ += frames;
     aheadLeft_ -= frames;
     if (aheadLeft_ == 0)

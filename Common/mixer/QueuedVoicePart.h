@@ -103,18 +103,6 @@ public:
         elapsed += frames;
         steadyLeft -= frames;
     }
-    // Asks for count frames of the steady stretch from `first` frames past
-    // the position on (no further than the stretch goes).
-    void prefetchSteady(int32_t first, int32_t count) const
-    {
-        count = first + count <= steadyLeft ? count : steadyLeft - first;
-        if (count <= 0)
-            return;
-        if (steadyFloats != nullptr)
-            prefetchFrames(steadyFloats, position + first, count);
-        else
-            prefetchFrames(steadyInts, position + first, count);
-    }
     // Works the steady stretch out again when a change has come since it was
     // (the part stands between two chunks). Parts without a stretch have
     // nothing to do.
