@@ -208,22 +208,6 @@ int Mic::renderVoices(int offset, int frames, float rate, float gain, bool prefe
     if (early == stop)
         early = nullptr;
     voicesPrefetched_ = false;
-    QueuedVoicePart** at = &voices;
-    int visited = walkParts(at, stop, early, direct, bleedOut, frames, rate, gain);
-    if (stop == nullptr || taken == frames)
-        return visited + aheadParts;
-    // The chunk goes on past the frames rendered ahead: their parts render
-    // the rest of it.
-    return visited + walkParts(at, nullptr, nullptr, direct + taken, bleedOut != nullptr ? bleedOut + taken : nullptr,
-                               frames - taken, rate, gain);
-}
-
-int Mic::walkParts(QueuedVoicePart**& link, QueuedVoicePart* stop, QueuedVoicePart* early, float* direct,
-                   float* bleedOut, int frames, float rate, float gain)
-{
-    // A copy of its own, which the parts' calls cannot see.
-    QueuedVoicePart** at = link;
-    int visited = 0;
     // Parts inside their steady stretch are gathered into runs, one for each
     // buffer, mixed one run per call (the output read and written once for
     // the run, in the parts' order). A run is mixed before any other part
@@ -240,68 +224,79 @@ int Mic::walkParts(QueuedVoicePart**& link, QueuedVoicePart* stop, QueuedVoicePa
             steadyrun::addRun(bleedOut, bleedRun, bleedParts, frames);
         directParts = bleedParts = 0;
     };
-    // Read again after every part that renders itself (what it does may
-    // change the parts after it).
-    uint32_t changes = QueuedVoicePart::changeCount();
-    while (*at != nullptr && *at != stop)
+    int visited = stop == nullptr || taken == frames ? aheadParts : 0;
+    QueuedVoicePart** at = &voices;
+    for (QueuedVoicePart* until = stop;;)
     {
-        QueuedVoicePart* part = *at;
-        ++visited;
-        // The next part's own fields (the first two lines of it) arrive
-        // while this one renders.
-        if (const QueuedVoicePart* following = part->nextOnMic)
+        // Read again after every part that renders itself (what it does may
+        // change the parts after it).
+        uint32_t changes = QueuedVoicePart::changeCount();
+        while (*at != nullptr && *at != until)
         {
-            __builtin_prefetch(following, 0, 3);
-            __builtin_prefetch(reinterpret_cast<const char*>(following) + 64, 0, 3);
-        }
-        if (early != nullptr)
-        {
-            early->prefetch(frames);
-            early = early->nextOnMic;
-            if (early == stop)
-                early = nullptr;
-        }
-        // Most parts at small chunks: inside a steady stretch the mic mixes
-        // the part's frames itself.
-        if (part->mixesSteadily(frames, changes))
-        {
-            if (part->steadyBleed != 0 && bleedOut != nullptr)
+            QueuedVoicePart* part = *at;
+            ++visited;
+            // The next part's own fields (the first two lines of it) arrive
+            // while this one renders.
+            if (const QueuedVoicePart* following = part->nextOnMic)
             {
-                part->takeSteady(frames, gain, bleedRun[bleedParts]);
-                if (++bleedParts == steadyrun::kMaxParts)
+                __builtin_prefetch(following, 0, 3);
+                __builtin_prefetch(reinterpret_cast<const char*>(following) + 64, 0, 3);
+            }
+            if (early != nullptr)
+            {
+                early->prefetch(frames);
+                early = early->nextOnMic;
+                if (early == until)
+                    early = nullptr;
+            }
+            // Most parts at small chunks: inside a steady stretch the mic
+            // mixes the part's frames itself.
+            if (part->mixesSteadily(frames, changes))
+            {
+                if (part->steadyBleed != 0 && bleedOut != nullptr)
                 {
-                    steadyrun::addRun(bleedOut, bleedRun, bleedParts, frames);
-                    bleedParts = 0;
+                    part->takeSteady(frames, gain, bleedRun[bleedParts]);
+                    if (++bleedParts == steadyrun::kMaxParts)
+                    {
+                        steadyrun::addRun(bleedOut, bleedRun, bleedParts, frames);
+                        bleedParts = 0;
+                    }
                 }
+                else
+                {
+                    part->takeSteady(frames, gain, directRun[directParts]);
+                    if (++directParts == steadyrun::kMaxParts)
+                    {
+                        steadyrun::addRun(direct, directRun, directParts, frames);
+                        directParts = 0;
+                    }
+                }
+                at = &part->nextOnMic;
+                continue;
+            }
+            mixRuns();
+            if (part->render(direct, bleedOut, frames, rate, gain))
+            {
+                *at = part->nextOnMic;
+                part->nextOnMic = nullptr;
+                part->handBack();
             }
             else
             {
-                part->takeSteady(frames, gain, directRun[directParts]);
-                if (++directParts == steadyrun::kMaxParts)
-                {
-                    steadyrun::addRun(direct, directRun, directParts, frames);
-                    directParts = 0;
-                }
+                at = &part->nextOnMic;
             }
-            at = &part->nextOnMic;
-            continue;
+            changes = QueuedVoicePart::changeCount();
         }
         mixRuns();
-        if (part->render(direct, bleedOut, frames, rate, gain))
-        {
-            *at = part->nextOnMic;
-            part->nextOnMic = nullptr;
-            part->handBack();
-        }
-        else
-        {
-            at = &part->nextOnMic;
-        }
-        changes = QueuedVoicePart::changeCount();
+        if (until == nullptr || taken == frames)
+            return visited;
+        // The chunk goes on past the frames rendered ahead: their parts
+        // render the rest of it.
+        until = early = nullptr;
+        direct += taken;
+        bleedOut = bleedOut != nullptr ? bleedOut + taken : nullptr;
+        frames -= taken;
     }
-    mixRuns();
-    link = at;
-    return visited;
 }
 
 bool Mic::aheadHolds(float rate, float gain, bool bleedTarget, uint32_t changes)

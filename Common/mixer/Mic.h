@@ -118,11 +118,6 @@ public:
     uint32_t aheadDrops = 0;
 
 private:
-    // Renders one chunk of the queue's parts from *at on up to stop (not
-    // included), asking `early` and the parts after it to prefetch; at ends
-    // at the link to stop. Answers the number of parts visited.
-    int walkParts(QueuedVoicePart**& at, QueuedVoicePart* stop, QueuedVoicePart* early, float* direct, float* bleedOut,
-                  int frames, float rate, float gain);
     // Whether the frames rendered ahead still hold for a chunk.
     bool aheadHolds(float rate, float gain, bool bleedTarget, uint32_t changes);
     // Renders the parts inside their steady stretch ahead from the current
