@@ -1,5 +1,6 @@
 #include "mixer/Mic.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "mixer/ChannelMask.h"
@@ -118,6 +119,15 @@ void Mic::removeVoicePart(QueuedVoicePart* part, bool right)
             next = static_cast<Mic*>(next->rightPartner);
         mic = next;
     }
+    // A part rendered ahead leaves no frames of itself behind.
+    for (int k = 0; k < mic->aheadCount_; ++k)
+    {
+        if (mic->aheadParts_[size_t(k)].part == part)
+        {
+            mic->dropAhead();
+            break;
+        }
+    }
     for (QueuedVoicePart** at = &mic->voices; *at != nullptr; at = &(*at)->nextOnMic)
     {
         if (*at == part)
@@ -129,19 +139,74 @@ void Mic::removeVoicePart(QueuedVoicePart* part, bool right)
     }
 }
 
+void Mic::allocate(int frames)
+{
+    MixChannel::allocate(frames);
+    dropAhead();
+    aheadDirect_.allocate(kAheadFrames);
+    aheadBleed_.allocate(kAheadFrames);
+    aheadParts_.assign(kAheadParts, AheadPart{});
+}
+
+// Rendering ahead. At short chunks the walk over every queued part is most of
+// a part's cost. So a short chunk with no frames left ahead renders the
+// parts that are inside their steady stretch for a long chunk (whole chunks
+// of its length, up to kAheadFrames; see renderAhead) into the ahead
+// buffers, and moves them to the end of the queue. The following chunks add
+// their frames from the ahead buffers and move those parts on (position,
+// elapsed, steadyLeft: nothing else changes inside a stretch), so that every
+// part always stands at the mic's current frame, for whatever reads or
+// changes it between chunks; the walk renders only the parts in front of
+// them. The frames ahead are dropped, and the parts render from the current
+// frame again, when:
+// - a change (partsChanged) has come and any part rendered ahead no longer
+//   gives the same frames: its stretch ends before them, its gain, position
+//   or buffer is not the one used (a choke, a release, all sound off, a
+//   hand-over, a fade);
+// - the chunk's gain, the rate or the bleed buffer is not the one used;
+// - a part rendered ahead leaves the queue (removeVoicePart), the mic stops
+//   (stopVoices), its queue is found empty or its buffers are allocated
+//   again (block size, rate, kit).
+// A stretch ends before the sample's end and before the release, and a part
+// renders ahead only with frames of its stretch left after the long chunk:
+// the part that reaches the end of its stretch renders that chunk itself. A
+// chunk longer than the frames left takes them, and the walk renders the
+// rest of it for their parts.
 int Mic::renderVoices(int offset, int frames, float rate, float gain, bool prefetchAhead)
 {
-    if (voices == nullptr || frames <= 0 || data == nullptr || offset < 0 || offset + frames > size)
+    if (frames > 0)
+        aheadClock_ += uint32_t(frames);
+    if (voices == nullptr)
+    {
+        dropAhead();
+        return 0;
+    }
+    if (frames <= 0 || data == nullptr || offset < 0 || offset + frames > size)
         return 0;
     float* direct = data + offset;
     float* bleedOut = bleed.data != nullptr && offset + frames <= bleed.size ? bleed.data + offset : nullptr;
-    int visited = 0;
+    const uint32_t changes = QueuedVoicePart::changeCount();
+    if (aheadLeft_ != 0 && !aheadHolds(rate, gain, bleedOut != nullptr, changes))
+        dropAhead();
+    if (aheadLeft_ == 0 && frames < kAheadBelow && rendersAhead && aheadDirect_.data != nullptr)
+        renderAhead(frames, rate, gain, bleedOut != nullptr, changes);
+    // The walk ends where the parts rendered ahead begin.
+    QueuedVoicePart* const stop = aheadFirst_;
+    const int aheadParts = aheadCount_;
+    const int taken = aheadLeft_ != 0 ? takeAhead(direct, bleedOut, frames) : 0;
+    if (voices == stop && taken == frames)
+    {
+        voicesPrefetched_ = false;
+        return aheadParts;
+    }
     // Parts further down the queue fetch what they read while the ones in
     // front render: each waits on memory less when its turn comes.
-    QueuedVoicePart* ahead = prefetchAhead ? voices : nullptr;
-    for (int k = 0; k < kPrefetchAhead && ahead != nullptr; ++k, ahead = ahead->nextOnMic)
+    QueuedVoicePart* early = prefetchAhead ? voices : nullptr;
+    for (int k = 0; k < kPrefetchAhead && early != nullptr && early != stop; ++k, early = early->nextOnMic)
         if (!voicesPrefetched_)
-            ahead->prefetch(frames);
+            early->prefetch(frames);
+    if (early == stop)
+        early = nullptr;
     voicesPrefetched_ = false;
     // Parts inside their steady stretch are gathered into runs, one for each
     // buffer, mixed one run per call (the output read and written once for
@@ -159,72 +224,230 @@ int Mic::renderVoices(int offset, int frames, float rate, float gain, bool prefe
             steadyrun::addRun(bleedOut, bleedRun, bleedParts, frames);
         directParts = bleedParts = 0;
     };
-    // Read again after every part that renders itself (what it does may
-    // change the parts after it).
-    uint32_t changes = QueuedVoicePart::changeCount();
+    int visited = stop == nullptr || taken == frames ? aheadParts : 0;
     QueuedVoicePart** at = &voices;
-    while (*at != nullptr)
+    for (QueuedVoicePart* until = stop;;)
     {
-        QueuedVoicePart* part = *at;
-        ++visited;
-        // The next part's own fields (the first two lines of it) arrive
-        // while this one renders.
-        if (const QueuedVoicePart* following = part->nextOnMic)
+        // Read again after every part that renders itself (what it does may
+        // change the parts after it).
+        uint32_t changes = QueuedVoicePart::changeCount();
+        while (*at != nullptr && *at != until)
         {
-            __builtin_prefetch(following, 0, 3);
-            __builtin_prefetch(reinterpret_cast<const char*>(following) + 64, 0, 3);
-        }
-        if (ahead != nullptr)
-        {
-            ahead->prefetch(frames);
-            ahead = ahead->nextOnMic;
-        }
-        // Most parts at small chunks: inside a steady stretch the mic mixes
-        // the part's frames itself.
-        if (part->mixesSteadily(frames, changes))
-        {
-            if (part->steadyBleed != 0 && bleedOut != nullptr)
+            QueuedVoicePart* part = *at;
+            ++visited;
+            // The next part's own fields (the first two lines of it) arrive
+            // while this one renders.
+            if (const QueuedVoicePart* following = part->nextOnMic)
             {
-                part->takeSteady(frames, gain, bleedRun[bleedParts]);
+                __builtin_prefetch(following, 0, 3);
+                __builtin_prefetch(reinterpret_cast<const char*>(following) + 64, 0, 3);
+            }
+            if (early != nullptr)
+            {
+                early->prefetch(frames);
+                early = early->nextOnMic;
+                if (early == until)
+                    early = nullptr;
+            }
+            // Most parts at small chunks: inside a steady stretch the mic
+            // mixes the part's frames itself.
+            if (part->mixesSteadily(frames, changes))
+            {
+                if (part->steadyBleed != 0 && bleedOut != nullptr)
+                {
+                    part->takeSteady(frames, gain, bleedRun[bleedParts]);
+                    if (++bleedParts == steadyrun::kMaxParts)
+                    {
+                        steadyrun::addRun(bleedOut, bleedRun, bleedParts, frames);
+                        bleedParts = 0;
+                    }
+                }
+                else
+                {
+                    part->takeSteady(frames, gain, directRun[directParts]);
+                    if (++directParts == steadyrun::kMaxParts)
+                    {
+                        steadyrun::addRun(direct, directRun, directParts, frames);
+                        directParts = 0;
+                    }
+                }
+                at = &part->nextOnMic;
+                continue;
+            }
+            mixRuns();
+            if (part->render(direct, bleedOut, frames, rate, gain))
+            {
+                *at = part->nextOnMic;
+                part->nextOnMic = nullptr;
+                part->handBack();
+            }
+            else
+            {
+                at = &part->nextOnMic;
+            }
+            changes = QueuedVoicePart::changeCount();
+        }
+        mixRuns();
+        if (until == nullptr || taken == frames)
+            return visited;
+        // The chunk goes on past the frames rendered ahead: their parts
+        // render the rest of it.
+        until = early = nullptr;
+        direct += taken;
+        bleedOut = bleedOut != nullptr ? bleedOut + taken : nullptr;
+        frames -= taken;
+    }
+}
+
+bool Mic::aheadHolds(float rate, float gain, bool bleedTarget, uint32_t changes)
+{
+    if (gain != aheadGain_ || rate != aheadRate_ || bleedTarget != aheadBleedTarget_)
+        return false;
+    if (changes == aheadStamp_)
+        return true;
+    // Something changed parts: each part rendered ahead works its stretch out
+    // again, from the frame it stands at, and must still give those frames.
+    for (const AheadPart* record = aheadParts_.data(); record != aheadParts_.data() + aheadCount_; ++record)
+    {
+        QueuedVoicePart* part = record->part;
+        part->recheckSteady();
+        if (part->steadyStamp != changes || part->steadyLeft <= aheadLeft_ || part->position + aheadLeft_ != record->end
+            || part->steadyBleed != record->bleed || part->steadyGain(gain) != record->gain)
+            return false;
+    }
+    aheadStamp_ = changes;
+    return true;
+}
+
+void Mic::renderAhead(int frames, float rate, float gain, bool bleedTarget, uint32_t changes)
+{
+    // Whole chunks of this one's length: a host's blocks of that length then
+    // take the frames whole.
+    // Whole chunks of this one's length, up to where the mic's own stretches
+    // of kAheadFrames end: a host's blocks of that length then take the
+    // frames whole, and the mics of a set, each with its own phase, render
+    // ahead in different chunks (no block takes every mic's long chunk).
+    const int phase = (micIndex & 7) * (kAheadFrames / 8);
+    const uint32_t start = aheadClock_ - uint32_t(frames) + uint32_t(phase);
+    const int length = (kAheadFrames - int(start % uint32_t(kAheadFrames))) / frames * frames;
+    if (length < 2 * frames)
+        return;
+    steadyrun::Source directRun[steadyrun::kMaxParts];
+    steadyrun::Source bleedRun[steadyrun::kMaxParts];
+    int directParts = 0;
+    int bleedParts = 0;
+    // The first run into a buffer writes it, the others add to it.
+    bool directUsed = false;
+    bool bleedUsed = false;
+    auto mixInto = [length](float* out, const steadyrun::Source* run, int parts, bool& used) {
+        if (used)
+            steadyrun::addRun(out, run, parts, length);
+        else
+            steadyrun::setRun(out, run, parts, length);
+        used = true;
+    };
+    // The parts that stay in front, in their order, then the parts rendered
+    // ahead, in theirs.
+    QueuedVoicePart** front = &voices;
+    QueuedVoicePart* first = nullptr;
+    QueuedVoicePart** back = &first;
+    int count = 0;
+    for (QueuedVoicePart* part = voices; part != nullptr;)
+    {
+        QueuedVoicePart* next = part->nextOnMic;
+        if (part->steadyStamp != changes)
+            part->recheckSteady();
+        if (count < int(aheadParts_.size()) && part->mixesSteadily(length, changes))
+        {
+            AheadPart& record = aheadParts_[size_t(count)];
+            record.part = part;
+            record.gain = part->steadyGain(gain);
+            record.end = part->position + length;
+            record.bleed = part->steadyBleed;
+            if (part->steadyBleed != 0 && bleedTarget)
+            {
+                part->steadySource(gain, bleedRun[bleedParts]);
                 if (++bleedParts == steadyrun::kMaxParts)
                 {
-                    steadyrun::addRun(bleedOut, bleedRun, bleedParts, frames);
+                    mixInto(aheadBleed_.data, bleedRun, bleedParts, bleedUsed);
                     bleedParts = 0;
                 }
             }
             else
             {
-                part->takeSteady(frames, gain, directRun[directParts]);
+                part->steadySource(gain, directRun[directParts]);
                 if (++directParts == steadyrun::kMaxParts)
                 {
-                    steadyrun::addRun(direct, directRun, directParts, frames);
+                    mixInto(aheadDirect_.data, directRun, directParts, directUsed);
                     directParts = 0;
                 }
             }
-            at = &part->nextOnMic;
-            continue;
-        }
-        mixRuns();
-        if (part->render(direct, bleedOut, frames, rate, gain))
-        {
-            *at = part->nextOnMic;
-            part->nextOnMic = nullptr;
-            part->handBack();
+            *back = part;
+            back = &part->nextOnMic;
+            ++count;
         }
         else
         {
-            at = &part->nextOnMic;
+            *front = part;
+            front = &part->nextOnMic;
         }
-        changes = QueuedVoicePart::changeCount();
+        part = next;
     }
-    mixRuns();
-    return visited;
+    *front = first;
+    *back = nullptr;
+    if (directParts != 0)
+        mixInto(aheadDirect_.data, directRun, directParts, directUsed);
+    if (bleedParts != 0)
+        mixInto(aheadBleed_.data, bleedRun, bleedParts, bleedUsed);
+    if (count == 0)
+        return;
+    ++aheadFills;
+    aheadFirst_ = first;
+    aheadCount_ = count;
+    aheadRead_ = 0;
+    aheadLeft_ = length;
+    aheadStamp_ = changes;
+    aheadGain_ = gain;
+    aheadRate_ = rate;
+    aheadBleedTarget_ = bleedTarget;
+    aheadDirectUsed_ = directUsed;
+    aheadBleedUsed_ = bleedUsed;
+}
+
+int Mic::takeAhead(float* direct, float* bleedOut, int frames)
+{
+    frames = std::min(frames, aheadLeft_);
+    if (aheadDirectUsed_)
+        steadyrun::addFrames(direct, aheadDirect_.data + aheadRead_, frames);
+    if (aheadBleedUsed_)
+        steadyrun::addFrames(bleedOut, aheadBleed_.data + aheadRead_, frames);
+    for (const AheadPart* record = aheadParts_.data(); record != aheadParts_.data() + aheadCount_; ++record)
+        record->part->moveSteadily(frames);
+    aheadRead_ += frames;
+    aheadLeft_ -= frames;
+    if (aheadLeft_ == 0)
+    {
+        // Used up: the parts join the walk again (or the next long chunk).
+        aheadFirst_ = nullptr;
+        aheadCount_ = 0;
+    }
+    return frames;
+}
+
+void Mic::dropAhead()
+{
+    if (aheadLeft_ != 0)
+        ++aheadDrops;
+    aheadFirst_ = nullptr;
+    aheadCount_ = 0;
+    aheadRead_ = 0;
+    aheadLeft_ = 0;
 }
 
 void Mic::prefetchVoices(int frames) const
 {
     const QueuedVoicePart* part = voices;
-    for (int k = 0; k < kPrefetchAhead && part != nullptr; ++k, part = part->nextOnMic)
+    for (int k = 0; k < kPrefetchAhead && part != nullptr && part != aheadFirst_; ++k, part = part->nextOnMic)
         part->prefetch(frames);
     voicesPrefetched_ = true;
 }
@@ -232,6 +455,7 @@ void Mic::prefetchVoices(int frames) const
 void Mic::stopVoices()
 {
     stopped = 1;
+    dropAhead();
     QueuedVoicePart* part = voices;
     voices = nullptr;
     while (part != nullptr)

@@ -5,7 +5,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "mixer/FloatBuffer.h"
 #include "mixer/MixChannel.h"
 
 class QueuedVoicePart;
@@ -39,6 +41,9 @@ public:
     ~Mic() override;
 
     using MixChannel::endBlock;
+    // The channel's buffers and the mic's buffers for frames rendered ahead;
+    // nothing stays ahead.
+    void allocate(int frames) override;
     int getNoBleed() const override;
     float getXtraFade() const override;
     // The file and bounce names follow the user name's renaming.
@@ -59,7 +64,19 @@ public:
     // number of parts visited. Without prefetchAhead the walk asks no part
     // ahead of it to prefetch (chunks so short that each part has asked for
     // all of its next one itself).
+    //
+    // Short chunks render the parts inside their steady stretch ahead: up to
+    // kAheadFrames frames at once into the mic's ahead buffers, which the
+    // following chunks take their frames from (see renderAhead).
     int renderVoices(int offset, int frames, float rate, float gain, bool prefetchAhead = true);
+    static constexpr int kAheadBelow = 256;    // chunks shorter than this render ahead
+    static constexpr int kAheadFrames = 1024;  // the most frames rendered ahead
+    static constexpr int kAheadParts = 256;    // the most parts rendered ahead at once
+    // Forgets the frames rendered ahead; the parts stay as they are (at the
+    // mic's current frame).
+    void dropAhead();
+    // Frames rendered ahead and not yet taken.
+    int framesAhead() const { return aheadLeft_; }
     // Asks the first parts of the queue to prefetch what their next chunk of
     // frames reads (the renderer asks the next mic while this one renders: a
     // queue walk asks the parts ahead of it, so only its first ones would
@@ -93,8 +110,53 @@ public:
     int offsetSamples = 0;   // samples
     float roomTime = 0.0f;   // seconds
     QueuedVoicePart* voices = nullptr;   // newest first
+    // Whether short chunks render ahead (the tests compare with the walk).
+    bool rendersAhead = true;
+    // How often the mic rendered ahead, and how often it dropped frames it
+    // had rendered ahead (audio thread; the benchmarks read them).
+    uint32_t aheadFills = 0;
+    uint32_t aheadDrops = 0;
 
 private:
+    // Whether the frames rendered ahead still hold for a chunk.
+    bool aheadHolds(float rate, float gain, bool bleedTarget, uint32_t changes);
+    // Renders the parts inside their steady stretch ahead from the current
+    // frame, for a chunk of frames.
+    void renderAhead(int frames, float rate, float gain, bool bleedTarget, uint32_t changes);
+    // Mixes the next frames rendered ahead (at most frames) and moves their
+    // parts past them; answers how many.
+    int takeAhead(float* direct, float* bleedOut, int frames);
+
     // prefetchVoices asked the first parts of this block's walk already.
     mutable bool voicesPrefetched_ = false;
+    // A part rendered ahead and what it was mixed with: its gain
+    // (steadyGain), the position after its frames and the buffer they went
+    // to. The frames hold while the part's stretch gives the same.
+    struct AheadPart
+    {
+        QueuedVoicePart* part = nullptr;
+        float gain = 0.0f;
+        int32_t end = 0;
+        uint8_t bleed = 0;
+    };
+
+    // Rendering ahead (audio thread only). The parts rendered ahead are the
+    // queue's last aheadCount_ parts, from aheadFirst_ on, each with its
+    // record in aheadParts_ (in queue order); their frames are aheadLeft_
+    // frames of the buffers from aheadRead_ on. They were mixed with
+    // aheadGain_ at aheadRate_, with change count aheadStamp_.
+    FloatBuffer aheadDirect_;
+    FloatBuffer aheadBleed_;
+    std::vector<AheadPart> aheadParts_;
+    QueuedVoicePart* aheadFirst_ = nullptr;
+    int aheadCount_ = 0;
+    int aheadRead_ = 0;
+    int aheadLeft_ = 0;
+    uint32_t aheadStamp_ = 0;
+    float aheadGain_ = 0.0f;
+    float aheadRate_ = 0.0f;
+    bool aheadBleedTarget_ = false;   // bleed parts went to aheadBleed_
+    bool aheadBleedUsed_ = false;     // and some did
+    bool aheadDirectUsed_ = false;    // some parts went to aheadDirect_
+    uint32_t aheadClock_ = 0;         // frames of chunks the mic was asked for (wraps)
 };

@@ -57,11 +57,9 @@ public:
     // the chunk before anything else renders into its buffers.
     void takeSteady(int32_t frames, float chunkGain, steadyrun::Source& source)
     {
-        const float g = gain * chunkGain * steadyLevel * steadySustain;
+        const float g = steadyGain(chunkGain);
         const int32_t from = position;
-        position += frames;
-        elapsed += frames;
-        steadyLeft -= frames;
+        moveSteadily(frames);
         // Mostly the whole kEarlyFrames: a count the compiler knows asks
         // without a test per line.
         const bool full = steadyLeft >= kEarlyFrames;
@@ -85,6 +83,30 @@ public:
                 prefetchFrames(steadyInts, position, steadyLeft);
         }
     }
+
+    // The gain of the steady stretch's frames in a chunk of chunkGain (for
+    // 16-bit frames without the 1 / 32768).
+    float steadyGain(float chunkGain) const { return gain * chunkGain * steadyLevel * steadySustain; }
+    // The stretch's next frames from the current position on, as a run's
+    // source, without moving the part.
+    void steadySource(float chunkGain, steadyrun::Source& source) const
+    {
+        const float g = steadyGain(chunkGain);
+        source.floats = steadyFloats != nullptr ? steadyFloats + position : nullptr;
+        source.ints = steadyFloats != nullptr ? nullptr : steadyInts + position;
+        source.gain = steadyFloats != nullptr ? g : g * (1.0f / 32768.0f);
+    }
+    // Moves the part past frames of its steady stretch (mixed by the mic).
+    void moveSteadily(int32_t frames)
+    {
+        position += frames;
+        elapsed += frames;
+        steadyLeft -= frames;
+    }
+    // Works the steady stretch out again when a change has come since it was
+    // (the part stands between two chunks). Parts without a stretch have
+    // nothing to do.
+    virtual void recheckSteady() {}
 
     // Asks for `count` frames from `first` on.
     static void prefetchFrames(const float* data, int32_t first, int32_t count)

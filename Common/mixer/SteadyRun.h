@@ -27,10 +27,22 @@ constexpr int kMaxParts = 16;
 // Adds `count` (1..kMaxParts) sources of `frames` frames each into out.
 void addRun(float* out, const Source* sources, int count, int32_t frames);
 
+// The same sums from 0: out[k] = (...(0 + g0 * x0[k]) ...) + gN * xN[k],
+// whatever out held.
+void setRun(float* out, const Source* sources, int count, int32_t frames);
+
+// out[k] += in[k] for `frames` frames (the same sums as a run of one source
+// of gain 1, without the products).
+void addFrames(float* out, const float* in, int32_t frames);
+
 // The versions addRun chooses between (the AVX2 one only where the processor
 // has it, chosen once, at the first call); tests call them directly.
 void addRunSse2(float* out, const Source* sources, int count, int32_t frames);
 void addRunAvx2(float* out, const Source* sources, int count, int32_t frames);
+void setRunSse2(float* out, const Source* sources, int count, int32_t frames);
+void setRunAvx2(float* out, const Source* sources, int count, int32_t frames);
+void addFramesSse2(float* out, const float* in, int32_t frames);
+void addFramesAvx2(float* out, const float* in, int32_t frames);
 // The frames from `first` on one by one, as both versions end (built
 // without AVX2, so any processor may run it).
 void addRunFrames(float* out, const Source* sources, int count, int32_t first, int32_t frames);

@@ -25,7 +25,7 @@ inline __m256 widen(const int16_t* in)
 // One tile of 8 * R frames from k on: R registers of the output while every
 // part adds in. Each register is a chain of its own, so the parts' sums do
 // not wait on one another.
-template <int R>
+template <int R, bool Fresh>
 inline void addTile(float* out, const Source* sources, int count, int32_t k)
 {
     // Every load at a fixed distance from one pointer. The empty asm hides
@@ -35,7 +35,7 @@ inline void addTile(float* out, const Source* sources, int count, int32_t k)
     __asm__("" : "+r"(o));
     __m256 a[R];
     for (int r = 0; r < R; ++r)
-        a[r] = _mm256_loadu_ps(o + 8 * r);
+        a[r] = Fresh ? _mm256_setzero_ps() : _mm256_loadu_ps(o + 8 * r);
     for (int j = 0; j < count; ++j) {
         const __m256 g = _mm256_set1_ps(sources[j].gain);
         if (const float* floats = sources[j].floats) {
@@ -54,29 +54,55 @@ inline void addTile(float* out, const Source* sources, int count, int32_t k)
         _mm256_storeu_ps(o + 8 * r, a[r]);
 }
 
+template <bool Fresh>
+void runAvx2(float* out, const Source* sources, int count, int32_t frames)
+{
+    int32_t k = 0;
+    for (; k + 64 <= frames; k += 64)
+        addTile<8, Fresh>(out, sources, count, k);
+    // What is left in the widest tiles that fit: small blocks keep chains
+    // side by side too.
+    if (k + 32 <= frames) {
+        addTile<4, Fresh>(out, sources, count, k);
+        k += 32;
+    }
+    if (k + 16 <= frames) {
+        addTile<2, Fresh>(out, sources, count, k);
+        k += 16;
+    }
+    if (k + 8 <= frames) {
+        addTile<1, Fresh>(out, sources, count, k);
+        k += 8;
+    }
+    if (k < frames) {
+        if (Fresh)
+            for (int32_t f = k; f < frames; ++f)
+                out[f] = 0.0f;
+        addRunFrames(out, sources, count, k, frames);
+    }
+}
+
 }  // namespace
 
 void addRunAvx2(float* out, const Source* sources, int count, int32_t frames)
 {
+    runAvx2<false>(out, sources, count, frames);
+}
+
+void setRunAvx2(float* out, const Source* sources, int count, int32_t frames)
+{
+    runAvx2<true>(out, sources, count, frames);
+}
+
+void addFramesAvx2(float* out, const float* in, int32_t frames)
+{
     int32_t k = 0;
-    for (; k + 64 <= frames; k += 64)
-        addTile<8>(out, sources, count, k);
-    // What is left in the widest tiles that fit: small blocks keep chains
-    // side by side too.
-    if (k + 32 <= frames) {
-        addTile<4>(out, sources, count, k);
-        k += 32;
+    for (; k + 16 <= frames; k += 16) {
+        _mm256_storeu_ps(out + k, _mm256_add_ps(_mm256_loadu_ps(out + k), _mm256_loadu_ps(in + k)));
+        _mm256_storeu_ps(out + k + 8, _mm256_add_ps(_mm256_loadu_ps(out + k + 8), _mm256_loadu_ps(in + k + 8)));
     }
-    if (k + 16 <= frames) {
-        addTile<2>(out, sources, count, k);
-        k += 16;
-    }
-    if (k + 8 <= frames) {
-        addTile<1>(out, sources, count, k);
-        k += 8;
-    }
-    if (k < frames)
-        addRunFrames(out, sources, count, k, frames);
+    for (; k < frames; ++k)
+        out[k] += in[k];
 }
 
 }  // namespace steadyrun

@@ -429,6 +429,13 @@ void VoicePart::noteSteadyRun()
     steadyBleed = isBleed;
 }
 
+void VoicePart::recheckSteady()
+{
+    // What render concludes at the start of a chunk after a change.
+    if (steadyStamp != changeCount())
+        noteSteadyRun();
+}
+
 bool VoicePart::render(float* direct, float* bleed, int frames, float outputRate, float chunkGain)
 {
     float* out = isBleed && bleed != nullptr ? bleed : direct;

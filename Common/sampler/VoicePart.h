@@ -55,6 +55,7 @@ public:
     void handBack() override;
     bool render(float* direct, float* bleed, int frames, float rate, float gain) override;
     void prefetch(int frames) const override;
+    void recheckSteady() override;
     // Asks for the first frames the part reads (when it is queued).
     void prefetchStart() const { prefetchChunk(kEarlyFrames, 0); }
 

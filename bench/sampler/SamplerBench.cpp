@@ -121,10 +121,24 @@ void densePattern(benchmark::State& state)
 {
     static DenseKit kit;
     const int block = int(state.range(0));
+    // Rendering ahead at short blocks, or the walk over every part (0).
+    const bool ahead = state.range(1) != 0;
     const double rate = 44100.0;
     const int sixteenth = int(rate * 60.0 / 120.0 / 4.0);   // 120 bpm
     const int roll = int(rate * 0.03);                       // a stroke every 30 ms
     MicSet& set = kit.sampler.micSet();
+    // Long chunks rendered ahead, and those dropped for a change, on every mic.
+    auto aheadCounts = [&set](bool drops) {
+        double sum = 0.0;
+        for (int i = 0; i < set.createdMicCount(); ++i) {
+            const Mic* mic = MicAdapter::micOf(set.mic(i));
+            sum += double(drops ? mic->aheadDrops : mic->aheadFills);
+        }
+        return sum;
+    };
+    for (int i = 0; i < set.createdMicCount(); ++i)
+        MicAdapter::micOf(set.mic(i))->rendersAhead = ahead;
+    const double fillsBefore = aheadCounts(false), dropsBefore = aheadCounts(true);
     int64_t frame = 0, frames = 0;
     double worst = 0.0;
     for (auto _ : state) {
@@ -154,7 +168,18 @@ void densePattern(benchmark::State& state)
         benchmark::Counter(double(frames) / rate, benchmark::Counter::kIsRate);
     state.counters["worst_block_us"] = worst * 1e6;
     state.counters["block_budget_us"] = double(block) / rate * 1e6;
+    const double seconds = double(frames) / rate;
+    state.counters["ahead_fills_per_s"] = (aheadCounts(false) - fillsBefore) / seconds;
+    state.counters["ahead_drops_per_s"] = (aheadCounts(true) - dropsBefore) / seconds;
 }
-BENCHMARK(densePattern)->ArgName("block")->Arg(32)->Arg(128)->Arg(512)->UseManualTime()->MinTime(2.0);
+BENCHMARK(densePattern)
+    ->ArgNames({"block", "ahead"})
+    ->Args({32, 1})
+    ->Args({64, 1})
+    ->Args({64, 0})
+    ->Args({128, 1})
+    ->Args({512, 1})
+    ->UseManualTime()
+    ->MinTime(2.0);
 
 }  // namespace

@@ -231,7 +231,9 @@ const std::string kReleaseFade = " fade\n fadestart 0\n fadetime 0.05\n";
 // all sound off) must reach the part at the event's frame although the part
 // had planned further. The same events in 64-frame blocks, once as they are
 // and once with every queued part made to check its state afresh before each
-// block, give the same signals, bit for bit.
+// block, give the same signals, bit for bit. The walk over the parts renders
+// every chunk here (rendering ahead sums in another order; RenderAheadTest
+// compares it with the walk).
 TEST(HiHatGroups, EventsBetweenSmallBlocksReachSteadyPartsAtTheirFrame)
 {
     const testkit::KitSpec spec = hiHatKit();
@@ -250,6 +252,8 @@ TEST(HiHatGroups, EventsBetweenSmallBlocksReachSteadyPartsAtTheirFrame)
     constexpr int kBlock = 64, kFrames = 22050;
     auto run = [&](bool checkEveryBlock) {
         KitRig rig(spec, hiHatConfig(spec, groups, kReleaseFade));
+        for (int m = 0; m < rig.micCount(); ++m)
+            rig.mic(m)->rendersAhead = false;
         size_t next = 0;
         for (int at = 0; at < kFrames; at += kBlock) {
             for (; next < events.size() && events[size_t(next)].frame < at + kBlock; ++next)
