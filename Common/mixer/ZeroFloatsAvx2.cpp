@@ -7,6 +7,8 @@
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #else
 #pragma GCC target("avx2")
+// The stores stay stores (see zeroBuffersAvx2), never a `rep stos`.
+#pragma GCC optimize("no-tree-loop-distribute-patterns")
 #endif
 
 #include "mixer/ZeroFloats.h"
@@ -26,34 +28,14 @@ inline void eachChosen(float* const* buffers, uint32_t which, int flip, int coun
     }
 }
 
-// Every chosen buffer, Frames floats (a multiple of 8) each, in straight
-// stores: the usual block sizes cost no loop per buffer.
-template <int32_t Frames>
-void zeroFixed(float* const* buffers, uint32_t which, int flip, int count)
-{
-    const __m256 z = _mm256_setzero_ps();
-    eachChosen(buffers, which, flip, count, [z](float* out) {
-        for (int32_t k = 0; k < Frames; k += 8)
-            _mm256_storeu_ps(out + k, z);
-    });
-}
-
 }  // namespace
 
+// One loop for every length, kept as 32-byte stores: the compiler would turn
+// zeroing loops (most of all of a length it knows) into `rep stos`, whose
+// start-up costs more than these stores at block lengths (at block 256 with
+// 30 idle outputs, 15 % of the whole instrument's time).
 void zeroBuffersAvx2(float* const* buffers, uint32_t which, int flip, int count, int32_t frames)
 {
-    switch (frames) {
-    case 32:
-        return zeroFixed<32>(buffers, which, flip, count);
-    case 64:
-        return zeroFixed<64>(buffers, which, flip, count);
-    case 128:
-        return zeroFixed<128>(buffers, which, flip, count);
-    case 256:
-        return zeroFixed<256>(buffers, which, flip, count);
-    default:
-        break;
-    }
     if (frames <= 0)
         return;
     const __m256 z = _mm256_setzero_ps();
