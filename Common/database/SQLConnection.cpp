@@ -1124,6 +1124,28 @@ void SQLConnection::interruptAndStopExecute()
     stopExecute();
 }
 
+void SQLConnection::interruptAndWait()
+{
+    interruptAndStopExecute();
+    // An interrupt stops only a statement already running: a worker between
+    // two statements is asked again until its batch ends.
+    sqlite3* h = handle();
+    constexpr int kMostPolls = 500;
+    int polls = 0;
+    for (; executing.load(std::memory_order_acquire) && polls < kMostPolls; ++polls)
+    {
+        abortRequested.store(true, std::memory_order_release);
+        if (h != nullptr)
+            sqlite3_interrupt(h);
+        sleepMs(kAbortPollMs);
+    }
+    if (polls == kMostPolls)
+        logError("Database %s: a query did not stop within %d ms of an interrupt\n", path.c_str(),
+                 kMostPolls * kAbortPollMs);
+    waitForQueries();
+    abortRequested.store(false, std::memory_order_release);
+}
+
 void SQLConnection::stopExecute()
 {
     if (!backgroundRunning.load(std::memory_order_acquire))

@@ -125,6 +125,10 @@ public:
     // sqlite3_interrupt, then stopExecute. The handle must stay open until
     // this returns.
     void interruptAndStopExecute();
+    // interruptAndStopExecute, then waits until a query on a worker of its
+    // own (a background search) has ended: afterwards nothing else uses the
+    // connection. Queued statements stay. Never from that worker itself.
+    void interruptAndWait();
     // Ends a background run: joins its worker and marks the connection idle
     // with results ready.
     void stopExecute();

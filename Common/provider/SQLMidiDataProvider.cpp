@@ -478,10 +478,13 @@ void SQLMidiDataProvider::stopThreads()
 
 void SQLMidiDataProvider::interruptQueries()
 {
+    // A search runs on a worker of its own, which stopExecute does not wait
+    // for: the foreground reads that follow (filter columns) must not share
+    // the connection with it.
     if (userConnection)
-        userConnection->interruptAndStopExecute();
+        userConnection->interruptAndWait();
     if (connections->onlineConnection)
-        connections->onlineConnection->interruptAndStopExecute();
+        connections->onlineConnection->interruptAndWait();
     // The objects stay: a joined thread is not restarted, the next run
     // creates a new one. They are created and deleted on this thread only, so
     // the pointers stay valid while the lock is dropped for the joins (a

@@ -101,6 +101,7 @@ public:
     }
 
     using SQLMidiDataProvider::scanProgress;
+    using SQLMidiDataProvider::userConnection;
 
     std::vector<std::string> order;
     std::atomic<bool> holdRefresh {false};
@@ -305,6 +306,21 @@ TEST_F(GeneratedResults, AReopenWaitsForTheCatalogueRefresh)
         provider->idle(0, 0);
         return !provider->isReopenPending();
     }));
+}
+
+// The filter columns are read on this thread right after an interrupt (a
+// catalogue refresh, a rescan): a search worker still ending its batch would
+// share the connection's rows with those reads.
+TEST_F(GeneratedResults, AnInterruptLeavesNoSearchWorkerOnTheConnection)
+{
+    ASSERT_TRUE(idleUntilDone(*provider));
+    for (int round = 0; round < 20; ++round)
+    {
+        provider->refreshResults(false);
+        provider->interruptQueries();
+        ASSERT_FALSE(provider->userConnection->executing.load()) << "round " << round;
+    }
+    ASSERT_TRUE(idleUntilDone(*provider));
 }
 
 TEST_F(GeneratedResults, TheFirstLoadAfterARescanRefreshesTheCatalogueAndLeavesTheModeAsItWas)
