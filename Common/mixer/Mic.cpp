@@ -321,8 +321,6 @@ bool Mic::aheadHolds(float rate, float gain, bool bleedTarget, uint32_t changes)
 
 void Mic::renderAhead(int frames, float rate, float gain, bool bleedTarget, uint32_t changes)
 {
-    // Whole chunks of this one's length: a host's blocks of that length then
-    // take the frames whole.
     // Whole chunks of this one's length, up to where the mic's own stretches
     // of kAheadFrames end: a host's blocks of that length then take the
     // frames whole, and the mics of a set, each with its own phase, render
