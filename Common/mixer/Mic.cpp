@@ -153,12 +153,25 @@ void Mic::allocate(int frames)
 // parts that are inside their steady stretch for a long chunk (whole chunks
 // of its length, up to kAheadFrames; see renderAhead) into the ahead
 // buffers, and moves them to the end of the queue. The following chunks add
-// their frames from the ahead buffers and move those parts on (position,
-// elapsed, steadyLeft: nothing else changes inside a stretch), so that every
-// part always stands at the mic's current frame, for whatever reads or
-// changes it between chunks; the walk renders only the parts in front of
-// them. The frames ahead are dropped, and the parts render from the current
-// frame again, when:
+// their frames from the ahead buffers; the walk renders only the parts in
+// front of them.
+//
+// The parts rendered ahead move on lazily: the mic counts the frames taken
+// (aheadTaken_) and moves every such part past them at once (position,
+// elapsed, steadyLeft: nothing else changes inside a stretch) when it is
+// settled (settleAhead). Only the audio thread takes frames, and a part is
+// read or changed outside its mic's walk only where it sounds:
+// - before anything reads or changes parts on the audio thread: that code
+//   calls QueuedVoicePart::partsChanged first, which settles inside the
+//   block's SettleScope (the sampler's runBlock: events, timed requests,
+//   held notes; the instrument's block: injected events, auditions, cuts,
+//   cleaning);
+// - when processing is held for another thread (Gorvik::audioThreadHeld);
+// - before the frames ahead are rechecked after a change (aheadHolds), when
+//   they are dropped (dropAhead: stop, removeVoicePart, allocate) and when
+//   they are used up (the parts join the walk again).
+// The frames ahead are dropped, and the parts render from the current frame
+// again, when:
 // - a change (partsChanged) has come and any part rendered ahead no longer
 //   gives the same frames: its stretch ends before them, its gain, position
 //   or buffer is not the one used (a choke, a release, all sound off, a
@@ -306,7 +319,8 @@ bool Mic::aheadHolds(float rate, float gain, bool bleedTarget, uint32_t changes)
     if (changes == aheadStamp_)
         return true;
     // Something changed parts: each part rendered ahead works its stretch out
-    // again, from the frame it stands at, and must still give those frames.
+    // again, from the frame it sounds at, and must still give those frames.
+    settleAhead();
     for (const AheadPart* record = aheadParts_.data(); record != aheadParts_.data() + aheadCount_; ++record)
     {
         QueuedVoicePart* part = record->part;
@@ -419,21 +433,30 @@ int Mic::takeAhead(float* direct, float* bleedOut, int frames)
         steadyrun::addFrames(direct, aheadDirect_.data + aheadRead_, frames);
     if (aheadBleedUsed_)
         steadyrun::addFrames(bleedOut, aheadBleed_.data + aheadRead_, frames);
-    for (const AheadPart* record = aheadParts_.data(); record != aheadParts_.data() + aheadCount_; ++record)
-        record->part->moveSteadily(frames);
+    aheadTaken_ += frames;
     aheadRead_ += frames;
     aheadLeft_ -= frames;
     if (aheadLeft_ == 0)
     {
         // Used up: the parts join the walk again (or the next long chunk).
+        settleTaken();
         aheadFirst_ = nullptr;
         aheadCount_ = 0;
     }
     return frames;
 }
 
+void Mic::settleTaken()
+{
+    const int32_t frames = aheadTaken_;
+    aheadTaken_ = 0;
+    for (const AheadPart* record = aheadParts_.data(); record != aheadParts_.data() + aheadCount_; ++record)
+        record->part->moveSteadily(frames);
+}
+
 void Mic::dropAhead()
 {
+    settleAhead();
     if (aheadLeft_ != 0)
         ++aheadDrops;
     aheadFirst_ = nullptr;

@@ -72,11 +72,18 @@ public:
     static constexpr int kAheadBelow = 256;    // chunks shorter than this render ahead
     static constexpr int kAheadFrames = 1024;  // the most frames rendered ahead
     static constexpr int kAheadParts = 256;    // the most parts rendered ahead at once
-    // Forgets the frames rendered ahead; the parts stay as they are (at the
-    // mic's current frame).
+    // Forgets the frames rendered ahead; their parts are settled (at the
+    // mic's current frame) and stay there.
     void dropAhead();
     // Frames rendered ahead and not yet taken.
     int framesAhead() const { return aheadLeft_; }
+    // Moves the parts rendered ahead to the mic's current frame: past the
+    // frames taken from the ahead buffers since they last stood there.
+    void settleAhead()
+    {
+        if (aheadTaken_ != 0)
+            settleTaken();
+    }
     // Asks the first parts of the queue to prefetch what their next chunk of
     // frames reads (the renderer asks the next mic while this one renders: a
     // queue walk asks the parts ahead of it, so only its first ones would
@@ -123,9 +130,11 @@ private:
     // Renders the parts inside their steady stretch ahead from the current
     // frame, for a chunk of frames.
     void renderAhead(int frames, float rate, float gain, bool bleedTarget, uint32_t changes);
-    // Mixes the next frames rendered ahead (at most frames) and moves their
-    // parts past them; answers how many.
+    // Mixes the next frames rendered ahead (at most frames); answers how
+    // many. Their parts move past them when settled, at the latest when the
+    // frames are used up.
     int takeAhead(float* direct, float* bleedOut, int frames);
+    void settleTaken();
 
     // prefetchVoices asked the first parts of this block's walk already.
     mutable bool voicesPrefetched_ = false;
@@ -152,6 +161,7 @@ private:
     int aheadCount_ = 0;
     int aheadRead_ = 0;
     int aheadLeft_ = 0;
+    int aheadTaken_ = 0;   // frames taken that the parts have not moved past
     uint32_t aheadStamp_ = 0;
     float aheadGain_ = 0.0f;
     float aheadRate_ = 0.0f;

@@ -34,12 +34,44 @@ public:
     // the parts in front.
     virtual void prefetch(int frames) const { (void)frames; }
 
-    // Anything that changes queued parts other than their own rendering
-    // (events, chokes, auditions, cuts, the GUI while processing was held)
-    // calls this first: a part's steady stretch (below) then no longer
-    // holds, and its next chunk is rendered by the part itself. Any thread
-    // may call it.
-    static void partsChanged() { sChanges.fetch_add(1, std::memory_order_relaxed); }
+    // Whoever renders parts (the sampler, for its mics) and may leave parts
+    // rendered ahead behind the frame they sound at (Mic::settleAhead):
+    // settleParts moves every such part to that frame.
+    class Settler
+    {
+    public:
+        virtual void settleParts() = 0;
+
+    protected:
+        ~Settler() = default;
+    };
+    // While a scope lives, partsChanged on its thread settles the settler's
+    // parts first. The audio thread opens one for its block: what reads or
+    // changes parts there calls partsChanged before it does, so it finds
+    // each part where it sounds. Scopes nest.
+    class SettleScope
+    {
+    public:
+        explicit SettleScope(Settler& settler) : saved_(tSettler) { tSettler = &settler; }
+        ~SettleScope() { tSettler = saved_; }
+        SettleScope(const SettleScope&) = delete;
+        SettleScope& operator=(const SettleScope&) = delete;
+
+    private:
+        Settler* saved_;
+    };
+
+    // Anything that reads or changes queued parts other than their own
+    // rendering (events, chokes, auditions, cuts, the GUI while processing
+    // was held) calls this first: a part's steady stretch (below) then no
+    // longer holds, and its next chunk is rendered by the part itself. Inside
+    // a SettleScope it settles the parts first. Any thread may call it.
+    static void partsChanged()
+    {
+        if (Settler* settler = tSettler)
+            settler->settleParts();
+        sChanges.fetch_add(1, std::memory_order_relaxed);
+    }
     static uint32_t changeCount() { return sChanges.load(std::memory_order_relaxed); }
 
     // Whether the mic may mix the next chunk of `frames` frames itself: it
@@ -142,4 +174,5 @@ public:
 
 private:
     static inline std::atomic<uint32_t> sChanges{1};
+    static inline thread_local Settler* tSettler = nullptr;
 };

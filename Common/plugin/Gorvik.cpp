@@ -881,7 +881,7 @@ bool Gorvik::setActive(int32_t a)
         VoicePart::partsChanged();
     active.store(a, std::memory_order_seq_cst);
     if (a == 0)
-        return waitForAudioBlock();
+        return heldOnceOut();
     return true;
 }
 
@@ -929,7 +929,7 @@ bool Gorvik::lockFront()
     frontLockDepth.store(depth + 1, std::memory_order_seq_cst);
     frontLockHook();
     if (isActive() && depth == 0)
-        return waitForAudioBlock();
+        return heldOnceOut();
     return true;
 }
 
@@ -956,8 +956,16 @@ bool Gorvik::suspendProcessing()
     logDebug("SetActive %d %d\n", 0, savedActive);
     if (savedActive) {
         active.store(0, std::memory_order_seq_cst);
-        return waitForAudioBlock();
+        return heldOnceOut();
     }
+    return true;
+}
+
+bool Gorvik::heldOnceOut()
+{
+    if (!waitForAudioBlock())
+        return false;
+    audioThreadHeld();
     return true;
 }
 

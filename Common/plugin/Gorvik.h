@@ -126,6 +126,10 @@ public:
     // Called by lockFront and suspendProcessing; nothing in every layer so far.
     virtual void frontLockHook() {}
     virtual void suspendHook() {}
+    // The audio thread has left its block and stays out (processing held by
+    // setActive(0), lockFront or suspendProcessing): what the engine keeps
+    // for its own blocks only is brought to rest for the caller's thread.
+    virtual void audioThreadHeld() {}
     virtual void GoActive();
     // Answers false when the audio thread did not leave its block in time
     // (processing is off, but nothing else was changed).
@@ -294,6 +298,9 @@ private:
     };
     void setUpFolders();
     static void homeWriteableProbe();
+    // waitForAudioBlock for a hold that keeps the audio thread out, then
+    // audioThreadHeld.
+    bool heldOnceOut();
 
     SpscRing<InjectedEvent, uint32_t(kInjectCapacity)> injected;   // GUI thread to audio thread
     bool transportWarned = false;

@@ -14,6 +14,8 @@
 #include "plugin/KitPieceMatching.h"
 #include "foundation/Log.h"
 #include "mixer/MV2DSPProvider.h"
+#include "mixer/Mic.h"
+#include "mixer/MicAdapter.h"
 #include "sampler/Pad.h"
 #include "sampler/VoicePart.h"
 #include "plugin/Mrv2Editor.h"
@@ -502,6 +504,9 @@ int32_t Zod2Idiz::parameterOverride(int32_t)
 
 void Zod2Idiz::process(float** inputs, float** outputs, int32_t frames)
 {
+    // Injected events, auditions, cuts and cleaning read and change parts
+    // before the sampler's block: they find them where they sound.
+    const QueuedVoicePart::SettleScope settling(*this);
     waitForLoadingWhenRenderingAhead(frames);
     hostOptions_.processedOnce = 1;
     if (!beginBlock(frames)) {
@@ -618,6 +623,15 @@ void Zod2Idiz::renderBlock(int32_t* offset, int32_t frames)
     const float gain = masterVolumeFlag ? masterVolume : 1.0f;
     const float rate = clicks->micSet.getSampleRate();
     clicks->forEachMic([&](MicChannel& mic) { renderMicVoices(mic, clickOffset, frames, rate, gain); });
+}
+
+void Zod2Idiz::settleParts()
+{
+    Sampler::settleParts();
+    clicks->forEachMic([](MicChannel& channel) {
+        if (Mic* mic = MicAdapter::micOf(&channel))
+            mic->settleAhead();
+    });
 }
 
 void Zod2Idiz::scheduleClick(int32_t hostFrames, double ratio)

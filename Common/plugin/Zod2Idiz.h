@@ -139,6 +139,9 @@ public:
     void reportLosses();
     void engineRestarted() override;
     void renderBlock(int32_t* offset, int32_t frames) override;
+    // The kit's mics and the click mics.
+    void settleParts() override;
+    void audioThreadHeld() override { settleParts(); }
     void midiEvent(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames) override;
     // The instrument's MIDI event entry for the song sequencer and the groove
     // player: one event played like incoming MIDI (inside the block it goes

@@ -349,6 +349,9 @@ void Sampler::requestDue(TimedRequest* request)
 
 void Sampler::runBlock(int32_t frames, bool noEvents, double ratio, int32_t)
 {
+    // What the events read and change finds the parts rendered ahead where
+    // they sound.
+    const QueuedVoicePart::SettleScope settling(*this);
     if (!(ratio > 0.0) || !std::isfinite(ratio))
         ratio = 1.0;
     renderOffset = 0;
@@ -497,6 +500,14 @@ void Sampler::renderBlock(int32_t* offset, int32_t frames)
             break;
         }
     }
+}
+
+void Sampler::settleParts()
+{
+    const int32_t mics = masterMicSet.createdMicCount();
+    for (int32_t i = 0; i < mics; ++i)
+        if (Mic* mic = MicAdapter::micOf(masterMicSet.mic(i)))
+            mic->settleAhead();
 }
 
 int32_t Sampler::renderMicVoices(MicChannel& channel, int32_t offset, int32_t frames, float rate, float gain)

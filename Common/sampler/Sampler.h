@@ -14,6 +14,7 @@
 #include "kit/InstrumentSetup.h"
 #include "sampler/KeyEventQueue.h"
 #include "mixer/MicChannelSet.h"
+#include "mixer/QueuedVoicePart.h"
 #include "sampledata/MicSet.h"
 #include "sampler/MidiTarget.h"
 #include "sampler/PadHolder.h"
@@ -26,7 +27,7 @@
 class AudioThreadLog;
 class MicChannel;
 
-class Sampler : public ProcessRequestListener
+class Sampler : public ProcessRequestListener, public QueuedVoicePart::Settler
 {
 public:
     static constexpr int kKeys = 384;
@@ -139,6 +140,9 @@ public:
     void requestDue(TimedRequest* request) override;
     // Told every queued key event (key, value, time, choke companion).
     virtual void keyEventQueued(int32_t key, int32_t value, uint32_t time, bool companion);
+    // Moves every part its mics rendered ahead to the frame it sounds at
+    // (runBlock settles inside its block: see QueuedVoicePart::SettleScope).
+    void settleParts() override;
     // Renders the voices queued on one microphone for one chunk; answers the
     // number of voice parts visited.
     virtual int32_t renderMicVoices(MicChannel& mic, int32_t offset, int32_t frames, float rate, float gain);

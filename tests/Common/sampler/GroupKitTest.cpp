@@ -203,6 +203,8 @@ TEST(HiHatGroups, AHandOverWhoseLevelIsGoneOnlyFades)
     rig.render(8820);
     TransferInfo byTime;
     byTime.kind = TransferInfo::kTime;
+    // As the audio thread hands over: the parts rendered ahead are settled first.
+    const QueuedVoicePart::SettleScope settling(rig.sampler);
     open->receive(half, &byTime, 0.01f);
     ASSERT_EQ(half->voiceCount(), 1);
     const VoicePart* part = half->voices()->masterPart();

@@ -1,7 +1,9 @@
 // Short blocks render the steady parts of a mic ahead, in long chunks. What
 // changes parts between two short blocks (a choke, a release, all sound off,
-// a stop, voices cut, a mic stopped, buffers allocated again, the master
-// gain) must be heard at its frame, as the walk over every part renders it.
+// a stop, voices cut, a pitch ramp, a mic stopped, buffers allocated again,
+// the master gain) must be heard at its frame, as the walk over every part
+// renders it: the parts rendered ahead lag behind the mic's frame until they
+// are settled.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "mixer/Mic.h"
+#include "mixer/QueuedVoicePart.h"
 #include "tests/Common/sampler/KitRig.h"
 
 namespace {
@@ -66,6 +69,8 @@ Render renderWith(const Change& change, bool ahead)
         if (at == kChangeAt) {
             for (int m = 0; m < rig.micCount(); ++m)
                 result.framesAheadAtChange += rig.mic(m)->framesAhead();
+            // As the audio thread (or a thread that holds processing) makes it.
+            const QueuedVoicePart::SettleScope settling(rig.sampler);
             change.apply(rig);
         }
         if (at == kLateHit) {
@@ -94,6 +99,8 @@ TEST(RenderAhead, ChangesBetweenShortBlocksSoundAsTheWalkRendersThem)
              rig.pad("HHOpen")->stopAllVoices();
              rig.midi(0x90, 37, 60, 5);
          }},
+        // Plans from the parts' elapsed frames.
+        {"a pitch ramp", [](KitRig& rig) { rig.pad("Tom")->ramp(1, 0.05f, 0.75f); }},
         {"a mic stopped", [](KitRig& rig) { rig.mic(3)->stopVoices(); }},
         {"buffers allocated again",
          [](KitRig& rig) {
