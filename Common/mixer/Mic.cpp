@@ -312,12 +312,8 @@ int Mic::renderVoices(int offset, int frames, float rate, float gain, bool prefe
     }
 }
 
-bool Mic::aheadHolds(float rate, float gain, bool bleedTarget, uint32_t changes)
+bool Mic::aheadRechecked(float gain, uint32_t changes)
 {
-    if (gain != aheadGain_ || rate != aheadRate_ || bleedTarget != aheadBleedTarget_)
-        return false;
-    if (changes == aheadStamp_)
-        return true;
     // Something changed parts: each part rendered ahead works its stretch out
     // again, from the frame it sounds at, and must still give those frames.
     settleAhead();

@@ -125,8 +125,16 @@ public:
     uint32_t aheadDrops = 0;
 
 private:
-    // Whether the frames rendered ahead still hold for a chunk.
-    bool aheadHolds(float rate, float gain, bool bleedTarget, uint32_t changes);
+    // Whether the frames rendered ahead still hold for a chunk: a few
+    // compares while nothing changed parts since they were checked last.
+    bool aheadHolds(float rate, float gain, bool bleedTarget, uint32_t changes)
+    {
+        if (gain != aheadGain_ || rate != aheadRate_ || bleedTarget != aheadBleedTarget_)
+            return false;
+        return changes == aheadStamp_ || aheadRechecked(gain, changes);
+    }
+    // Rechecks every part rendered ahead after a change.
+    bool aheadRechecked(float gain, uint32_t changes);
     // Renders the parts inside their steady stretch ahead from the current
     // frame, for a chunk of frames.
     void renderAhead(int frames, float rate, float gain, bool bleedTarget, uint32_t changes);
