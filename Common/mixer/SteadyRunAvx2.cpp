@@ -96,11 +96,20 @@ void setRunAvx2(float* out, const Source* sources, int count, int32_t frames)
 
 void addFramesAvx2(float* out, const float* in, int32_t frames)
 {
+    // Four vectors a step: a short block's chunk is two steps.
     int32_t k = 0;
-    for (; k + 16 <= frames; k += 16) {
-        _mm256_storeu_ps(out + k, _mm256_add_ps(_mm256_loadu_ps(out + k), _mm256_loadu_ps(in + k)));
-        _mm256_storeu_ps(out + k + 8, _mm256_add_ps(_mm256_loadu_ps(out + k + 8), _mm256_loadu_ps(in + k + 8)));
+    for (; k + 32 <= frames; k += 32) {
+        const __m256 a = _mm256_add_ps(_mm256_loadu_ps(out + k), _mm256_loadu_ps(in + k));
+        const __m256 b = _mm256_add_ps(_mm256_loadu_ps(out + k + 8), _mm256_loadu_ps(in + k + 8));
+        const __m256 c = _mm256_add_ps(_mm256_loadu_ps(out + k + 16), _mm256_loadu_ps(in + k + 16));
+        const __m256 d = _mm256_add_ps(_mm256_loadu_ps(out + k + 24), _mm256_loadu_ps(in + k + 24));
+        _mm256_storeu_ps(out + k, a);
+        _mm256_storeu_ps(out + k + 8, b);
+        _mm256_storeu_ps(out + k + 16, c);
+        _mm256_storeu_ps(out + k + 24, d);
     }
+    for (; k + 8 <= frames; k += 8)
+        _mm256_storeu_ps(out + k, _mm256_add_ps(_mm256_loadu_ps(out + k), _mm256_loadu_ps(in + k)));
     for (; k < frames; ++k)
         out[k] += in[k];
 }
