@@ -166,7 +166,8 @@ void Mic::allocate(int frames)
 //   block's SettleScope (the sampler's runBlock: events, timed requests,
 //   held notes; the instrument's block: injected events, auditions, cuts,
 //   cleaning);
-// - when processing is held for another thread (Gorvik::audioThreadHeld);
+// - when processing is switched off for another thread
+//   (Gorvik::audioThreadHeld);
 // - before the frames ahead are rechecked after a change (aheadHolds), when
 //   they are dropped (dropAhead: stop, removeVoicePart, allocate) and when
 //   they are used up (the parts join the walk again).

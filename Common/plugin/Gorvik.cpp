@@ -929,7 +929,7 @@ bool Gorvik::lockFront()
     frontLockDepth.store(depth + 1, std::memory_order_seq_cst);
     frontLockHook();
     if (isActive() && depth == 0)
-        return heldOnceOut();
+        return waitForAudioBlock();
     return true;
 }
 

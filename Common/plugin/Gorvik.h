@@ -126,9 +126,10 @@ public:
     // Called by lockFront and suspendProcessing; nothing in every layer so far.
     virtual void frontLockHook() {}
     virtual void suspendHook() {}
-    // The audio thread has left its block and stays out (processing held by
-    // setActive(0), lockFront or suspendProcessing): what the engine keeps
-    // for its own blocks only is brought to rest for the caller's thread.
+    // The audio thread has left its block and stays out (processing switched
+    // off by setActive(0) or suspendProcessing; a front lock lets blocks go
+    // on): what the engine keeps for its own blocks only is brought to rest
+    // for the caller's thread.
     virtual void audioThreadHeld() {}
     virtual void GoActive();
     // Answers false when the audio thread did not leave its block in time

@@ -62,6 +62,12 @@ public:
         return keepIdling.load();
     }
 
+    void audioThreadHeld() override
+    {
+        held.fetch_add(1);
+        if (isInsideBlock())
+            heldInsideBlock.fetch_add(1);
+    }
     void midiEvent(int32_t, int32_t, int32_t, int32_t) override { eventFlushMode = flushMode(); }
     // FTZ and DAZ of this thread's MXCSR.
     static unsigned flushMode() { return _mm_getcsr() & 0x8040u; }
@@ -71,6 +77,8 @@ public:
     unsigned renderFlushMode = 0, eventFlushMode = 0;
 
     std::atomic<int> renders{0};
+    std::atomic<int> held{0};            // audioThreadHeld calls
+    std::atomic<int> heldInsideBlock{0};   // of them while a block ran
     std::atomic<int> holdMs{0};
     std::atomic<int> idles{0};
     std::atomic<int> keepIdling{1};
@@ -234,8 +242,46 @@ TEST(GorvikHandOver, AStuckAudioThreadIsReportedAndNotIgnored)
     EXPECT_GE(waited, 900ms);
     EXPECT_LT(waited, 1500ms);
     EXPECT_NE(log.errorText().find("The audio thread did not leave its block within 1000 ms"), std::string::npos);
+    EXPECT_EQ(base.held.load(), 0);   // nothing of the engine is touched while the block runs
     audio.join();
     base.resumeProcessing();
+}
+
+// What the engine keeps for its own blocks (parts rendered ahead) is brought
+// to rest by the holding thread once the audio thread is out, once per hold.
+// A front lock lets blocks go on (without events): nothing is touched then.
+TEST(GorvikHandOver, EveryHoldHandsTheEngineOverOnceTheBlockHasEnded)
+{
+    FakeHost host;
+    TestBase base;
+    base.setActive(1);
+    base.holdMs = 1;
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        Block block;
+        while (!stop.load())
+            block.run(base);
+    });
+    int expected = 0;
+    for (int round = 0; round < 10; ++round) {
+        ASSERT_TRUE(base.lockFront());
+        ASSERT_TRUE(base.lockFront());
+        EXPECT_EQ(base.held.load(), expected);
+        base.unlockFront();
+        base.unlockFront();
+        ASSERT_TRUE(base.suspendProcessing());
+        ASSERT_TRUE(base.suspendProcessing());   // nested: held already
+        EXPECT_EQ(base.held.load(), ++expected);
+        base.resumeProcessing();
+        base.resumeProcessing();
+        ASSERT_TRUE(base.setActive(0));
+        EXPECT_EQ(base.held.load(), ++expected);
+        base.setActive(1);
+        std::this_thread::sleep_for(2ms);
+    }
+    stop = true;
+    audio.join();
+    EXPECT_EQ(base.heldInsideBlock.load(), 0);
 }
 
 TEST(GorvikHandOver, AfterASuspensionReturnsNoBlockRendersUntilTheResume)
