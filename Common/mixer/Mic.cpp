@@ -148,6 +148,27 @@ void Mic::allocate(int frames)
     aheadParts_.assign(kAheadParts, AheadPart{});
 }
 
+// Every short chunk with frames ahead takes them: inline in the walk.
+inline int Mic::takeAhead(float* direct, float* bleedOut, int frames)
+{
+    frames = std::min(frames, aheadLeft_);
+    if (aheadDirectUsed_)
+        steadyrun::addFrames(direct, aheadDirect_.data + aheadRead_, frames);
+    if (aheadBleedUsed_)
+        steadyrun::addFrames(bleedOut, aheadBleed_.data + aheadRead_, frames);
+    aheadTaken_ += frames;
+    aheadRead_ += frames;
+    aheadLeft_ -= frames;
+    if (aheadLeft_ == 0)
+    {
+        // Used up: the parts join the walk again (or the next long chunk).
+        settleTaken();
+        aheadFirst_ = nullptr;
+        aheadCount_ = 0;
+    }
+    return frames;
+}
+
 // Rendering ahead. At short chunks the walk over every queued part is most of
 // a part's cost. So a short chunk with no frames left ahead renders the
 // parts that are inside their steady stretch for a long chunk (whole chunks
@@ -421,26 +442,6 @@ void Mic::renderAhead(int frames, float rate, float gain, bool bleedTarget, uint
     aheadBleedTarget_ = bleedTarget;
     aheadDirectUsed_ = directUsed;
     aheadBleedUsed_ = bleedUsed;
-}
-
-int Mic::takeAhead(float* direct, float* bleedOut, int frames)
-{
-    frames = std::min(frames, aheadLeft_);
-    if (aheadDirectUsed_)
-        steadyrun::addFrames(direct, aheadDirect_.data + aheadRead_, frames);
-    if (aheadBleedUsed_)
-        steadyrun::addFrames(bleedOut, aheadBleed_.data + aheadRead_, frames);
-    aheadTaken_ += frames;
-    aheadRead_ += frames;
-    aheadLeft_ -= frames;
-    if (aheadLeft_ == 0)
-    {
-        // Used up: the parts join the walk again (or the next long chunk).
-        settleTaken();
-        aheadFirst_ = nullptr;
-        aheadCount_ = 0;
-    }
-    return frames;
 }
 
 void Mic::settleTaken()
