@@ -183,7 +183,9 @@ void fadeMeterPan(float* __restrict data, const float* __restrict leak, float le
                 l[i + k] += y * gainLeft;
                 r[i + k] += y * gainRight;
             }
-        float sum = 0.0f;
+        // A whole chunk starts its sum at the first partial: 0 + p is p for
+        // every sum of squares (never -0).
+        float sum = Whole ? partial[0] : 0.0f;
         for (; !Whole && i < d; ++i)
         {
             float x = chunk[i];
@@ -195,8 +197,8 @@ void fadeMeterPan(float* __restrict data, const float* __restrict leak, float le
             l[i] += y * gainLeft;
             r[i] += y * gainRight;
         }
-        for (float p : partial)
-            sum += p;
+        for (int k = Whole ? 1 : 0; k < 8; ++k)
+            sum += partial[k];
         level = meter.folded(level, d, sum);
         done += d;
     }
