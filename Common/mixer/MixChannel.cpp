@@ -32,11 +32,16 @@ void MixChannel::allocate(int frames)
 {
     AuxChannel::allocate(frames);
     bleed.allocate(frames);
+    bleedCleared_ = 0;
 }
 
 void MixChannel::endBlock(int frames)
 {
-    bleed.endBlock(frames);
+    // A short plain block's pass read each bleed sample once and left it at
+    // 0: what it covered needs no clear.
+    if (bleedCleared_ < std::min(frames, bleed.size))
+        bleed.endBlock(frames);
+    bleedCleared_ = 0;
     hasSignal = 1;
     AuxChannel::endBlock(frames);
 }
@@ -44,6 +49,7 @@ void MixChannel::endBlock(int frames)
 void MixChannel::silence(int frames)
 {
     bleed.endBlock(frames);
+    bleedCleared_ = 0;
     AuxChannel::silence(frames);
 }
 
@@ -156,9 +162,11 @@ inline void addTimes(float* __restrict target, const float* __restrict source, f
 // chunk, eight partial sums, as RmsMeter::update adds them) and the pan into
 // left and right, each sample once: the same products and sums as the bleed
 // mix, rampGain, the meter's update and a panned sum into a stereo target.
-// Whole: the block is one chunk of whole groups of eight (most blocks).
+// Whole: the block is one chunk of whole groups of eight (most blocks); the
+// bleed it mixes in is then left at 0 (in a short block the stores cost less
+// than a clear of its own).
 template <bool Leak, bool Whole>
-void fadeMeterPan(float* __restrict data, const float* __restrict leak, float leakLevel, float gain, int frames,
+void fadeMeterPan(float* __restrict data, float* __restrict leak, float leakLevel, float gain, int frames,
                   RmsMeter& meter, float gainLeft, float gainRight, float* __restrict left, float* __restrict right)
 {
     float level = meter.level();
@@ -167,7 +175,7 @@ void fadeMeterPan(float* __restrict data, const float* __restrict leak, float le
         const int d = Whole ? frames : std::min(RmsMeter::kChunk, frames - done);
         float partial[8] = {};
         float* chunk = data + done;
-        const float* bleed = Leak ? leak + done : nullptr;
+        float* bleed = Leak ? leak + done : nullptr;
         float* l = left + done;
         float* r = right + done;
         int i = 0;
@@ -176,14 +184,20 @@ void fadeMeterPan(float* __restrict data, const float* __restrict leak, float le
             {
                 float x = chunk[i + k];
                 if constexpr (Leak)
+                {
                     x += bleed[i + k] * leakLevel;
+                    if constexpr (Whole)
+                        bleed[i + k] = 0.0f;
+                }
                 const float y = x * gain;
                 chunk[i + k] = y;
                 partial[k] += y * y;
                 l[i + k] += y * gainLeft;
                 r[i + k] += y * gainRight;
             }
-        float sum = 0.0f;
+        // A whole chunk starts its sum at the first partial: 0 + p is p for
+        // every sum of squares (never -0).
+        float sum = Whole ? partial[0] : 0.0f;
         for (; !Whole && i < d; ++i)
         {
             float x = chunk[i];
@@ -195,8 +209,8 @@ void fadeMeterPan(float* __restrict data, const float* __restrict leak, float le
             l[i] += y * gainLeft;
             r[i] += y * gainRight;
         }
-        for (float p : partial)
-            sum += p;
+        for (int k = Whole ? 1 : 0; k < 8; ++k)
+            sum += partial[k];
         level = meter.folded(level, d, sum);
         done += d;
     }
@@ -291,8 +305,11 @@ void MixChannel::process(int frames)
             const float gl = panLaw_.left;
             const float gr = panLaw_.right;
             if (leakLevel != 0.0f && whole)
+            {
                 fadeMeterPan<true, true>(data, bleed.data, leakLevel, gain, frames, rmsMeter, gl, gr, claim.left,
                                          claim.right);
+                bleedCleared_ = frames;
+            }
             else if (leakLevel != 0.0f)
                 fadeMeterPan<true, false>(data, bleed.data, leakLevel, gain, frames, rmsMeter, gl, gr, claim.left,
                                           claim.right);

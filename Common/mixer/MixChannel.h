@@ -71,6 +71,7 @@ private:
 
     OutChannel* plainTarget_ = nullptr;   // this block's, set by the pre-fader step
     float plainLeak_ = 0.0f;              // and the level its bleed is mixed in at (0: none)
+    int bleedCleared_ = 0;                // bleed samples this block's pass left at 0
     int routeSeen_ = kNoPendingRoute;     // the route and vector routeTargetSeen_ was found for
     TargetVector* targetsSeen_ = nullptr;
     OutChannel* routeTargetSeen_ = nullptr;

@@ -315,16 +315,12 @@ void OutChannel::setSolo(bool on)
 
 OutChannel::Claim OutChannel::claimScratch(int frames, bool wantsRight)
 {
-    // The counter is taken when the increment finds it at 0; any other
-    // finding is undone at once.
+    // Taken as the main buffer is, by moving the counter from 0 to 1.
     Claim claim;
-    if (scratchClaims.load(std::memory_order_relaxed) != 0)
+    int expected = 0;
+    if (scratchClaims.load(std::memory_order_relaxed) != 0
+        || !scratchClaims.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
         return claim;
-    if (scratchClaims.fetch_add(1, std::memory_order_acquire) != 0)
-    {
-        scratchClaims.fetch_sub(1, std::memory_order_release);
-        return claim;
-    }
     OutChannel* right = wantsRight ? rightPartner : nullptr;
     if (!scratchUsed)
     {

@@ -110,17 +110,17 @@ public:
     // else the scratch (zeroed on its first use in the block), else nothing
     // (the caller retries). wantsRight adds the right partner's buffer.
     // Most claims find the main buffer free: that answer is made here, in the
-    // caller.
+    // caller. A buffer is taken by moving its counter from 0 to 1: a sender
+    // that finds it taken leaves it as it is, so the holder alone frees it,
+    // with a plain store (a claim costs one locked instruction).
     Claim claimBuffer(int frames, bool wantsRight)
     {
-        if (mainClaims.load(std::memory_order_relaxed) == 0)
+        int expected = 0;
+        if (mainClaims.load(std::memory_order_relaxed) == 0
+            && mainClaims.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
         {
-            if (mainClaims.fetch_add(1, std::memory_order_acquire) == 0)
-            {
-                OutChannel* right = wantsRight ? rightPartner : nullptr;
-                return Claim{data, right != nullptr ? right->data : nullptr, false};
-            }
-            mainClaims.fetch_sub(1, std::memory_order_release);
+            OutChannel* right = wantsRight ? rightPartner : nullptr;
+            return Claim{data, right != nullptr ? right->data : nullptr, false};
         }
         return claimScratch(frames, wantsRight);
     }
@@ -154,7 +154,7 @@ public:
             if (!rightPartner->hasSources)
                 rightPartner->wakeBlockEnd();
         }
-        (claim.scratch ? scratchClaims : mainClaims).fetch_sub(1, std::memory_order_release);
+        (claim.scratch ? scratchClaims : mainClaims).store(0, std::memory_order_release);
     }
     // Adds a scratch that holds a partial sum into the main buffer.
     void mergeScratch(int frames);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/Common/mixer/MixerRig.h"
@@ -325,6 +326,35 @@ TEST(Mixing, SecondSenderSumsIntoTheScratchWhileTheMainBufferIsClaimed)
     bus.releaseClaim(first);
     bus.mergeScratch(64);
     EXPECT_EQ(bus.data[0], 3.0f);
+    EXPECT_EQ(bus.mainClaims.load(), 0);
+    EXPECT_EQ(bus.scratchClaims.load(), 0);
+}
+
+TEST(Mixing, ClaimsHandEachBufferToOneSenderAtATime)
+{
+    // Senders on four threads sum into one bus, waiting for a claim each
+    // time: a buffer held by two of them at once loses additions.
+    MixerRig rig(1);
+    OutChannel& bus = rig.bus(0);
+    rig.mixer.endBlock(64);
+    constexpr int kSenders = 4;
+    constexpr int kSums = 20000;
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kSenders; ++t)
+        senders.emplace_back([&bus] {
+            for (int n = 0; n < kSums; ++n)
+            {
+                const OutChannel::Claim claim = bus.claimWaiting(64, false);
+                claim.left[0] += 1.0f;
+                claim.left[63] += 2.0f;
+                bus.releaseClaim(claim);
+            }
+        });
+    for (std::thread& sender : senders)
+        sender.join();
+    bus.mergeScratch(64);
+    EXPECT_EQ(bus.data[0], float(kSenders * kSums));
+    EXPECT_EQ(bus.data[63], float(2 * kSenders * kSums));
     EXPECT_EQ(bus.mainClaims.load(), 0);
     EXPECT_EQ(bus.scratchClaims.load(), 0);
 }

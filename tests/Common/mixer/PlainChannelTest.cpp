@@ -189,4 +189,50 @@ TEST(PlainChannel, MovingInAndOutOfThePlainPathRendersAsTheFullSteps)
     }
 }
 
+// The voices add into a mic's buffers, so every block must find the frames
+// it renders at 0, whatever blocks of what lengths came before (a short
+// plain block leaves its bleed at 0 itself instead of a clear at the block
+// end). Blocks of varying length, the bleed added as voices add it, against
+// the full steps.
+TEST(PlainChannel, EachBlockStartsFromClearedBuffersAsTheBlockLengthsVary)
+{
+    const std::vector<std::vector<int>> runs = {
+        {603, 64, 603},        // a long block's bleed beyond a short one's
+        {64, 256, 64, 64},     // short blocks of two lengths
+        {603, 64, 64, 128},    // longer than the last one, shorter than before
+        {40, 64, 603, 8, 64},  // a block that is not whole groups of eight
+    };
+    for (const std::vector<int>& run : runs)
+    {
+        std::vector<float> outputs[2][4];
+        for (int full = 0; full < 2; ++full)
+        {
+            MixerRig rig(2, 603);
+            setUp(rig, full != 0);
+            int t = 0;
+            for (int frames : run)
+            {
+                rig.mixer.endBlock(frames);
+                for (int m = 0; m < 2; ++m)
+                    for (int i = 0; i < frames; ++i)
+                    {
+                        ASSERT_EQ(rig.mic(m).bleed.data[i], 0.0f) << "mic " << m << ", frame " << i;
+                        ASSERT_EQ(rig.mic(m).data[i], 0.0f) << "mic " << m << ", frame " << i;
+                    }
+                for (int i = 0; i < frames; ++i, ++t)
+                {
+                    rig.mic(0).data[i] += float(std::sin(0.05 * t));
+                    rig.mic(0).bleed.data[i] += float(0.3 * std::cos(0.11 * t));
+                    rig.mic(1).bleed.data[i] += float(0.2 * std::sin(0.07 * t));
+                }
+                rig.mixer.process(frames);
+                for (int k = 0; k < 4; ++k)
+                    outputs[full][k].insert(outputs[full][k].end(), rig.out(k).data, rig.out(k).data + frames);
+            }
+        }
+        for (int k = 0; k < 4; ++k)
+            ASSERT_EQ(outputs[0][k], outputs[1][k]) << "output " << k << ", blocks of " << ::testing::PrintToString(run);
+    }
+}
+
 }  // namespace
