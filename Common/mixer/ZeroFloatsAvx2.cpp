@@ -17,36 +17,53 @@ namespace zerofloats {
 
 namespace {
 
-// Calls zero with each chosen buffer.
-template <typename Zero>
-inline void eachChosen(float* const* buffers, uint32_t which, int flip, int count, Zero zero)
+// The chosen buffers' positions: the pairs' bits swapped when flip is set,
+// and nothing at or past count. Which buffer is cleared first does not
+// matter (only zeros are written), so the walk takes them in position order.
+inline uint32_t chosenPositions(uint32_t which, int flip, int count)
 {
-    for (; which != 0; which &= which - 1) {
-        const int j = __builtin_ctz(which) ^ flip;
-        if (float* out = j < count ? buffers[j] : nullptr)
-            zero(out);
+    if (flip != 0)
+        which = ((which & 0x55555555u) << 1) | ((which >> 1) & 0x55555555u);
+    if (count <= 0)
+        return 0;
+    return count >= 32 ? which : which & ((uint32_t(1) << count) - 1);
+}
+
+// Frames floats (a multiple of 64 or 32) in each chosen buffer: the length is
+// known here, so each buffer costs its stores and the walk's few steps.
+template <int32_t Frames>
+void zeroFixed(float* const* buffers, uint32_t positions)
+{
+    static_assert(Frames % 32 == 0);
+    const __m256 z = _mm256_setzero_ps();
+    for (; positions != 0; positions &= positions - 1) {
+        float* out = buffers[__builtin_ctz(positions)];
+        if (out == nullptr)
+            continue;
+        for (int32_t k = 0; k < Frames; k += 32) {
+            _mm256_storeu_ps(out + k, z);
+            _mm256_storeu_ps(out + k + 8, z);
+            _mm256_storeu_ps(out + k + 16, z);
+            _mm256_storeu_ps(out + k + 24, z);
+        }
     }
 }
 
-}  // namespace
-
-// One loop for every length, kept as 32-byte stores: the compiler would turn
-// zeroing loops (most of all of a length it knows) into `rep stos`, whose
-// start-up costs more than these stores at block lengths (at block 256 with
-// 30 idle outputs, 15 % of the whole instrument's time).
-void zeroBuffersAvx2(float* const* buffers, uint32_t which, int flip, int count, int32_t frames)
+// Any other length.
+void zeroAny(float* const* buffers, uint32_t positions, int32_t frames)
 {
-    if (frames <= 0)
-        return;
     const __m256 z = _mm256_setzero_ps();
-    eachChosen(buffers, which, flip, count, [z, frames](float* out) {
+    for (; positions != 0; positions &= positions - 1) {
+        float* out = buffers[__builtin_ctz(positions)];
+        if (out == nullptr)
+            continue;
         if (frames < 32) {
             int32_t k = 0;
             for (; k + 8 <= frames; k += 8)
                 _mm256_storeu_ps(out + k, z);
             for (; k < frames; ++k)
                 out[k] = 0.0f;
-            return;
+            continue;
         }
         // Whole 32s, then the rest within the last 32 frames, stored over
         // what is done.
@@ -61,7 +78,35 @@ void zeroBuffersAvx2(float* const* buffers, uint32_t which, int flip, int count,
         _mm256_storeu_ps(last + 8, z);
         _mm256_storeu_ps(last + 16, z);
         _mm256_storeu_ps(last + 24, z);
-    });
+    }
+}
+
+}  // namespace
+
+// Kept as 32-byte stores for every length: the compiler would turn zeroing
+// loops (most of all of a length it knows) into `rep stos`, whose start-up
+// costs more than these stores at block lengths (at block 256 with 30 idle
+// outputs, 15 % of the whole instrument's time). The pragma above keeps the
+// usual lengths' loops as stores.
+void zeroBuffersAvx2(float* const* buffers, uint32_t which, int flip, int count, int32_t frames)
+{
+    if (frames <= 0)
+        return;
+    const uint32_t positions = chosenPositions(which, flip, count);
+    switch (frames) {
+    case 32:
+        return zeroFixed<32>(buffers, positions);
+    case 64:
+        return zeroFixed<64>(buffers, positions);
+    case 128:
+        return zeroFixed<128>(buffers, positions);
+    case 256:
+        return zeroFixed<256>(buffers, positions);
+    case 512:
+        return zeroFixed<512>(buffers, positions);
+    default:
+        return zeroAny(buffers, positions, frames);
+    }
 }
 
 }  // namespace zerofloats
