@@ -196,6 +196,16 @@ public:
     bool endsWhenProcessed() const { return blockEndWake_ != nullptr; }
     // Active for the host copy: it has sources or is always processed.
     bool isActive() const { return hasSources || alwaysActive(); }
+    // Gives the channel sources (or takes them) outside a new order, as an
+    // engine that writes an output straight does, between blocks or inside
+    // one: a change wakes the mixer, whose plan would leave the channel out.
+    void setHasSources(bool on)
+    {
+        if (hasSources == uint8_t(on))
+            return;
+        hasSources = uint8_t(on);
+        wakeBlockEnd();
+    }
     // Marks for the dependency sort.
     void clearOrderMarks() { orderInProgress = orderDone = 0; }
     // The staged delays were put in force (or there were none).
