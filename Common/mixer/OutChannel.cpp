@@ -10,6 +10,7 @@
 #include "foundation/ReaderContext.h"
 #include "foundation/StringUtil.h"
 #include "mixer/TargetVector.h"
+#include "mixer/ZeroFloats.h"
 #include "foundation/TextStream.h"
 
 namespace {
@@ -20,8 +21,8 @@ const std::atomic<float> kUnityMasterGain {1.0f};
 
 void zero(float* samples, int frames)
 {
-    if (samples != nullptr && frames > 0)
-        std::memset(samples, 0, sizeof(float) * static_cast<size_t>(frames));
+    if (samples != nullptr)
+        zerofloats::zeroFloats(samples, frames);
 }
 
 // Effects that leave a denormal tail: a first sample below 1e-15 in size

@@ -1,5 +1,5 @@
-// Zeroing with AVX2's 32-byte stores. ZeroFloats.cpp calls it only when the
-// processor has AVX2.
+// Zeroing with AVX2's 32-byte stores. ZeroFloats.cpp calls these only when
+// the processor has AVX2.
 #include <immintrin.h>
 
 // clang takes the target per function; g++ for the rest of the file.
@@ -29,56 +29,62 @@ inline uint32_t chosenPositions(uint32_t which, int flip, int count)
     return count >= 32 ? which : which & ((uint32_t(1) << count) - 1);
 }
 
-// Frames floats (a multiple of 64 or 32) in each chosen buffer: the length is
-// known here, so each buffer costs its stores and the walk's few steps.
+// Frames floats (a multiple of 32): the length is known here, so a buffer
+// costs its stores alone.
 template <int32_t Frames>
-void zeroFixed(float* const* buffers, uint32_t positions)
+inline void storeZeros(float* out, __m256 z)
 {
     static_assert(Frames % 32 == 0);
-    const __m256 z = _mm256_setzero_ps();
-    for (; positions != 0; positions &= positions - 1) {
-        float* out = buffers[__builtin_ctz(positions)];
-        if (out == nullptr)
-            continue;
-        for (int32_t k = 0; k < Frames; k += 32) {
-            _mm256_storeu_ps(out + k, z);
-            _mm256_storeu_ps(out + k + 8, z);
-            _mm256_storeu_ps(out + k + 16, z);
-            _mm256_storeu_ps(out + k + 24, z);
-        }
+    for (int32_t k = 0; k < Frames; k += 32) {
+        _mm256_storeu_ps(out + k, z);
+        _mm256_storeu_ps(out + k + 8, z);
+        _mm256_storeu_ps(out + k + 16, z);
+        _mm256_storeu_ps(out + k + 24, z);
     }
 }
 
-// Any other length.
+// Any other length above 0.
+inline void storeZeros(float* out, __m256 z, int32_t frames)
+{
+    if (frames < 32) {
+        int32_t k = 0;
+        for (; k + 8 <= frames; k += 8)
+            _mm256_storeu_ps(out + k, z);
+        for (; k < frames; ++k)
+            out[k] = 0.0f;
+        return;
+    }
+    // Whole 32s, then the rest within the last 32 frames, stored over what
+    // is done.
+    float* last = out + frames - 32;
+    for (; out < last; out += 32) {
+        _mm256_storeu_ps(out, z);
+        _mm256_storeu_ps(out + 8, z);
+        _mm256_storeu_ps(out + 16, z);
+        _mm256_storeu_ps(out + 24, z);
+    }
+    _mm256_storeu_ps(last, z);
+    _mm256_storeu_ps(last + 8, z);
+    _mm256_storeu_ps(last + 16, z);
+    _mm256_storeu_ps(last + 24, z);
+}
+
+// Each chosen buffer: the walk's few steps and its stores.
+template <int32_t Frames>
+void zeroFixed(float* const* buffers, uint32_t positions)
+{
+    const __m256 z = _mm256_setzero_ps();
+    for (; positions != 0; positions &= positions - 1)
+        if (float* out = buffers[__builtin_ctz(positions)])
+            storeZeros<Frames>(out, z);
+}
+
 void zeroAny(float* const* buffers, uint32_t positions, int32_t frames)
 {
     const __m256 z = _mm256_setzero_ps();
-    for (; positions != 0; positions &= positions - 1) {
-        float* out = buffers[__builtin_ctz(positions)];
-        if (out == nullptr)
-            continue;
-        if (frames < 32) {
-            int32_t k = 0;
-            for (; k + 8 <= frames; k += 8)
-                _mm256_storeu_ps(out + k, z);
-            for (; k < frames; ++k)
-                out[k] = 0.0f;
-            continue;
-        }
-        // Whole 32s, then the rest within the last 32 frames, stored over
-        // what is done.
-        float* last = out + frames - 32;
-        for (; out < last; out += 32) {
-            _mm256_storeu_ps(out, z);
-            _mm256_storeu_ps(out + 8, z);
-            _mm256_storeu_ps(out + 16, z);
-            _mm256_storeu_ps(out + 24, z);
-        }
-        _mm256_storeu_ps(last, z);
-        _mm256_storeu_ps(last + 8, z);
-        _mm256_storeu_ps(last + 16, z);
-        _mm256_storeu_ps(last + 24, z);
-    }
+    for (; positions != 0; positions &= positions - 1)
+        if (float* out = buffers[__builtin_ctz(positions)])
+            storeZeros(out, z, frames);
 }
 
 }  // namespace
@@ -106,6 +112,26 @@ void zeroBuffersAvx2(float* const* buffers, uint32_t which, int flip, int count,
         return zeroFixed<512>(buffers, positions);
     default:
         return zeroAny(buffers, positions, frames);
+    }
+}
+
+void zeroFloatsAvx2(float* samples, int32_t frames)
+{
+    const __m256 z = _mm256_setzero_ps();
+    switch (frames) {
+    case 32:
+        return storeZeros<32>(samples, z);
+    case 64:
+        return storeZeros<64>(samples, z);
+    case 128:
+        return storeZeros<128>(samples, z);
+    case 256:
+        return storeZeros<256>(samples, z);
+    case 512:
+        return storeZeros<512>(samples, z);
+    default:
+        if (frames > 0)
+            storeZeros(samples, z, frames);
     }
 }
 
