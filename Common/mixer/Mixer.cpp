@@ -354,8 +354,12 @@ void Mixer::process(int frames)
     if (planUsable_)
         for (int p = 0; p < planCount_ && blockEndWake_.load(std::memory_order_relaxed) == 0; ++p)
         {
-            const size_t at = plan_[size_t(p)];
-            ask(activeOrder_[at]);
+            const uint16_t entry = plan_[size_t(p)];
+            const size_t at = entry & ~kPlannedAlways;
+            if (entry & kPlannedAlways)
+                activeOrder_[at]->process(frames);
+            else
+                ask(activeOrder_[at]);
             from = at + 1;
         }
     if (!planUsable_ || blockEndWake_.load(std::memory_order_relaxed) != 0)
@@ -417,8 +421,10 @@ void Mixer::makePlan()
     {
         const OutChannel* channel = activeOrder_[at];
         // A left partner's fader stage gives its right partner signal.
+        // Mic channels are never idle, and their block ends are the mixer's.
+        const bool always = channel->alwaysActive() && !channel->endsWhenProcessed();
         if (asked(channel) || (channel->leftPartner != nullptr && asked(channel->leftPartner)))
-            plan_[size_t(planCount_++)] = uint16_t(at);
+            plan_[size_t(planCount_++)] = uint16_t(at | (always ? kPlannedAlways : 0));
     }
 }
 

@@ -216,6 +216,9 @@ private:
     // and their right partners; and the active outputs. Made again on the
     // audio thread when the order, its sources or the order's storage changed.
     static constexpr int kPlanned = 192;
+    // Marks a plan entry asked without the idle test and left out of the
+    // processed list.
+    static constexpr uint16_t kPlannedAlways = 0x8000;
     void makePlan();
     std::array<uint16_t, kPlanned> plan_ {};
     int planCount_ = 0;

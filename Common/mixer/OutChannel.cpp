@@ -479,9 +479,17 @@ void OutChannel::runEffects(int frames)
 {
     if (effectsDisabled || leftPartner != nullptr)
         return;
+    // Once a look through the slots found none in force, they need no look
+    // until some slot publishes a new effect.
+    const uint32_t published = EffectBag::publications();
+    if (noEffectSeen_ && published == effectsSeenAt_)
+        return;
+    bool none = true;
     for (EffectBag& slot : effectSlots)
     {
         EffectDSP* effect = slot.effectInForce();
+        if (effect != nullptr)
+            none = false;
         if (effect == nullptr || !slot.active)
             continue;
         float* buffers[4];
@@ -506,6 +514,8 @@ void OutChannel::runEffects(int frames)
                 flushDenormalTail(rightPartner->data, frames);
         }
     }
+    noEffectSeen_ = none;
+    effectsSeenAt_ = published;
 }
 
 bool OutChannel::processStages(int frames, bool skipWhenIdle)

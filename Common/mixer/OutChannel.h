@@ -304,4 +304,6 @@ protected:
     std::atomic<uint8_t>* blockEndWake_ = nullptr;
     uint8_t stagedHasSources_ = 0;
     bool delaysStaged_ = false;
+    bool noEffectSeen_ = false;     // runEffects found no effect in force in any slot, as of
+    uint32_t effectsSeenAt_ = 0;    // this count of published effects
 };
