@@ -1,6 +1,7 @@
 // Zeroing with AVX2's 32-byte stores. ZeroFloats.cpp calls these only when
 // the processor has AVX2.
 #include <immintrin.h>
+#include <type_traits>
 
 // clang takes the target per function; g++ for the rest of the file.
 #if defined(__clang__)
@@ -29,62 +30,62 @@ inline uint32_t chosenPositions(uint32_t which, int flip, int count)
     return count >= 32 ? which : which & ((uint32_t(1) << count) - 1);
 }
 
-// Frames floats (a multiple of 32): the length is known here, so a buffer
-// costs its stores alone.
-template <int32_t Frames>
-inline void storeZeros(float* out, __m256 z)
-{
-    static_assert(Frames % 32 == 0);
-    for (int32_t k = 0; k < Frames; k += 32) {
-        _mm256_storeu_ps(out + k, z);
-        _mm256_storeu_ps(out + k + 8, z);
-        _mm256_storeu_ps(out + k + 16, z);
-        _mm256_storeu_ps(out + k + 24, z);
-    }
-}
-
-// Any other length above 0.
+// Frames floats from out on. For a usual length Length (a multiple of 32,
+// known here) a buffer costs its stores alone; Length 0 takes any length
+// above 0.
+template <int32_t Length>
 inline void storeZeros(float* out, __m256 z, int32_t frames)
 {
-    if (frames < 32) {
+    if constexpr (Length != 0) {
+        static_assert(Length % 32 == 0);
+        for (int32_t k = 0; k < Length; k += 32) {
+            _mm256_storeu_ps(out + k, z);
+            _mm256_storeu_ps(out + k + 8, z);
+            _mm256_storeu_ps(out + k + 16, z);
+            _mm256_storeu_ps(out + k + 24, z);
+        }
+    } else if (frames < 32) {
         int32_t k = 0;
         for (; k + 8 <= frames; k += 8)
             _mm256_storeu_ps(out + k, z);
         for (; k < frames; ++k)
             out[k] = 0.0f;
-        return;
+    } else {
+        // Whole 32s, then the rest within the last 32 frames, stored over
+        // what is done.
+        float* last = out + frames - 32;
+        for (; out < last; out += 32) {
+            _mm256_storeu_ps(out, z);
+            _mm256_storeu_ps(out + 8, z);
+            _mm256_storeu_ps(out + 16, z);
+            _mm256_storeu_ps(out + 24, z);
+        }
+        _mm256_storeu_ps(last, z);
+        _mm256_storeu_ps(last + 8, z);
+        _mm256_storeu_ps(last + 16, z);
+        _mm256_storeu_ps(last + 24, z);
     }
-    // Whole 32s, then the rest within the last 32 frames, stored over what
-    // is done.
-    float* last = out + frames - 32;
-    for (; out < last; out += 32) {
-        _mm256_storeu_ps(out, z);
-        _mm256_storeu_ps(out + 8, z);
-        _mm256_storeu_ps(out + 16, z);
-        _mm256_storeu_ps(out + 24, z);
-    }
-    _mm256_storeu_ps(last, z);
-    _mm256_storeu_ps(last + 8, z);
-    _mm256_storeu_ps(last + 16, z);
-    _mm256_storeu_ps(last + 24, z);
 }
 
-// Each chosen buffer: the walk's few steps and its stores.
-template <int32_t Frames>
-void zeroFixed(float* const* buffers, uint32_t positions)
+// Calls zero with the length as a constant when it is one of the usual
+// block lengths, else with 0.
+template <typename Zero>
+inline void byLength(int32_t frames, Zero&& zero)
 {
-    const __m256 z = _mm256_setzero_ps();
-    for (; positions != 0; positions &= positions - 1)
-        if (float* out = buffers[__builtin_ctz(positions)])
-            storeZeros<Frames>(out, z);
-}
-
-void zeroAny(float* const* buffers, uint32_t positions, int32_t frames)
-{
-    const __m256 z = _mm256_setzero_ps();
-    for (; positions != 0; positions &= positions - 1)
-        if (float* out = buffers[__builtin_ctz(positions)])
-            storeZeros(out, z, frames);
+    switch (frames) {
+    case 32:
+        return zero(std::integral_constant<int32_t, 32>());
+    case 64:
+        return zero(std::integral_constant<int32_t, 64>());
+    case 128:
+        return zero(std::integral_constant<int32_t, 128>());
+    case 256:
+        return zero(std::integral_constant<int32_t, 256>());
+    case 512:
+        return zero(std::integral_constant<int32_t, 512>());
+    default:
+        return zero(std::integral_constant<int32_t, 0>());
+    }
 }
 
 }  // namespace
@@ -98,41 +99,20 @@ void zeroBuffersAvx2(float* const* buffers, uint32_t which, int flip, int count,
 {
     if (frames <= 0)
         return;
-    const uint32_t positions = chosenPositions(which, flip, count);
-    switch (frames) {
-    case 32:
-        return zeroFixed<32>(buffers, positions);
-    case 64:
-        return zeroFixed<64>(buffers, positions);
-    case 128:
-        return zeroFixed<128>(buffers, positions);
-    case 256:
-        return zeroFixed<256>(buffers, positions);
-    case 512:
-        return zeroFixed<512>(buffers, positions);
-    default:
-        return zeroAny(buffers, positions, frames);
-    }
+    uint32_t positions = chosenPositions(which, flip, count);
+    const __m256 z = _mm256_setzero_ps();
+    byLength(frames, [&](auto length) {
+        for (; positions != 0; positions &= positions - 1)
+            if (float* out = buffers[__builtin_ctz(positions)])
+                storeZeros<decltype(length)::value>(out, z, frames);
+    });
 }
 
 void zeroFloatsAvx2(float* samples, int32_t frames)
 {
+    // Any length's stores write nothing for frames <= 0.
     const __m256 z = _mm256_setzero_ps();
-    switch (frames) {
-    case 32:
-        return storeZeros<32>(samples, z);
-    case 64:
-        return storeZeros<64>(samples, z);
-    case 128:
-        return storeZeros<128>(samples, z);
-    case 256:
-        return storeZeros<256>(samples, z);
-    case 512:
-        return storeZeros<512>(samples, z);
-    default:
-        if (frames > 0)
-            storeZeros(samples, z, frames);
-    }
+    byLength(frames, [&](auto length) { storeZeros<decltype(length)::value>(samples, z, frames); });
 }
 
 }  // namespace zerofloats
