@@ -343,10 +343,8 @@ OutChannel::Claim OutChannel::claimScratch(int frames, bool wantsRight)
     return claim;
 }
 
-void OutChannel::mergeScratch(int frames)
+void OutChannel::addScratch(int frames)
 {
-    if (!scratchUsed)
-        return;
     const int n = std::min({frames, size, scratch.size});
     for (int i = 0; i < n; ++i)
         data[i] += scratch.data[i];
@@ -475,15 +473,8 @@ void OutChannel::silenceBlock(int frames)
     rmsMeter.setLevel(0.0f);
 }
 
-void OutChannel::runEffects(int frames)
+void OutChannel::runSlots(int frames, uint32_t published)
 {
-    if (effectsDisabled || leftPartner != nullptr)
-        return;
-    // Once a look through the slots found none in force, they need no look
-    // until some slot publishes a new effect.
-    const uint32_t published = EffectBag::publications();
-    if (noEffectSeen_ && published == effectsSeenAt_)
-        return;
     bool none = true;
     for (EffectBag& slot : effectSlots)
     {
