@@ -342,8 +342,11 @@ void Mixer::process(int frames)
             processed(channel);
         }
     };
-    if (planStale_.load(std::memory_order_relaxed) || planOrder_ != activeOrder_.data() ||
-        planOrderSize_ != activeOrder_.size())
+    // Every output this mixer processed since the last block end was ended.
+    const bool ended = processedCount_ == 0;
+    const bool planned = !(planStale_.load(std::memory_order_relaxed) || planOrder_ != activeOrder_.data() ||
+                           planOrderSize_ != activeOrder_.size());
+    if (!planned)
         makePlan();
     // A bus left out of the plan gets signal only by a claim, which raises
     // the wake: from there on every channel of the order is asked.
@@ -351,13 +354,33 @@ void Mixer::process(int frames)
     if (planUsable_)
         for (int p = 0; p < planCount_ && blockEndWake_.load(std::memory_order_relaxed) == 0; ++p)
         {
-            const size_t at = plan_[size_t(p)];
-            ask(activeOrder_[at]);
+            const uint16_t entry = plan_[size_t(p)];
+            const size_t at = entry & ~kPlannedAlways;
+            if (entry & kPlannedAlways)
+                activeOrder_[at]->process(frames);
+            else
+                ask(activeOrder_[at]);
             from = at + 1;
         }
     if (!planUsable_ || blockEndWake_.load(std::memory_order_relaxed) != 0)
         for (size_t at = from; at < activeOrder_.size(); ++at)
             ask(activeOrder_[at]);
+    // An output outside the plan gets sources only by a new order or a
+    // reset, and signal only by a claim (both wake or make the plan stale);
+    // its block end left it idle. Else every output is asked, as the plan
+    // may not know the block's sources yet.
+    if (planned && ended && blockEndWake_.load(std::memory_order_relaxed) == 0)
+    {
+        for (int p = 0; p < plannedOutputCount_; ++p)
+        {
+            OutChannel* out = outputs[plannedOutputs_[size_t(p)]];
+            out->process(frames);
+            processed(out);
+        }
+        activeOutputs_ = plannedActive_;
+        ++outputBlocks_;
+        return;
+    }
     uint32_t active = 0;
     for (int k = 0; k < kOutputs; ++k)
     {
@@ -380,6 +403,14 @@ void Mixer::makePlan()
     planOrder_ = activeOrder_.data();
     planOrderSize_ = activeOrder_.size();
     planCount_ = 0;
+    plannedOutputCount_ = 0;
+    plannedActive_ = 0;
+    for (int k = 0; k < kOutputs; ++k)
+        if (outputs[size_t(k)]->isActive())
+        {
+            plannedOutputs_[size_t(plannedOutputCount_++)] = uint8_t(k);
+            plannedActive_ |= uint32_t(1) << k;
+        }
     planUsable_ = activeOrder_.size() <= size_t(kPlanned);
     if (!planUsable_)
         return;
@@ -390,8 +421,10 @@ void Mixer::makePlan()
     {
         const OutChannel* channel = activeOrder_[at];
         // A left partner's fader stage gives its right partner signal.
+        // Mic channels are never idle, and their block ends are the mixer's.
+        const bool always = channel->alwaysActive() && !channel->endsWhenProcessed();
         if (asked(channel) || (channel->leftPartner != nullptr && asked(channel->leftPartner)))
-            plan_[size_t(planCount_++)] = uint16_t(at);
+            plan_[size_t(planCount_++)] = uint16_t(at | (always ? kPlannedAlways : 0));
     }
 }
 

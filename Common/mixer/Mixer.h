@@ -213,15 +213,22 @@ private:
     std::atomic<uint8_t> blockEndWake_ {1};
     // Positions in the order of the channels a block asks while nothing woke
     // a channel without sources: the mic channels, the buses with sources
-    // and their right partners. Made again on the audio thread when the
-    // order, its sources or the order's storage changed.
+    // and their right partners; and the active outputs. Made again on the
+    // audio thread when the order, its sources or the order's storage changed.
     static constexpr int kPlanned = 192;
+    // Marks a plan entry asked without the idle test and left out of the
+    // processed list.
+    static constexpr uint16_t kPlannedAlways = 0x8000;
     void makePlan();
     std::array<uint16_t, kPlanned> plan_ {};
     int planCount_ = 0;
     const OutChannel* const* planOrder_ = nullptr;   // the order's storage the plan was made for
     size_t planOrderSize_ = 0;
     bool planUsable_ = false;
+    // The outputs active when the plan was made, in output order, and their bits.
+    std::array<uint8_t, kOutputs> plannedOutputs_ {};
+    int plannedOutputCount_ = 0;
+    uint32_t plannedActive_ = 0;
     std::atomic<bool> planStale_ {true};
     uint32_t activeOutputs_ = 0;
     uint32_t outputBlocks_ = 0;

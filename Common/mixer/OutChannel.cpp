@@ -10,6 +10,7 @@
 #include "foundation/ReaderContext.h"
 #include "foundation/StringUtil.h"
 #include "mixer/TargetVector.h"
+#include "mixer/ZeroFloats.h"
 #include "foundation/TextStream.h"
 
 namespace {
@@ -20,8 +21,8 @@ const std::atomic<float> kUnityMasterGain {1.0f};
 
 void zero(float* samples, int frames)
 {
-    if (samples != nullptr && frames > 0)
-        std::memset(samples, 0, sizeof(float) * static_cast<size_t>(frames));
+    if (samples != nullptr)
+        zerofloats::zeroFloats(samples, frames);
 }
 
 // Effects that leave a denormal tail: a first sample below 1e-15 in size
@@ -338,10 +339,8 @@ OutChannel::Claim OutChannel::claimScratch(int frames, bool wantsRight)
     return claim;
 }
 
-void OutChannel::mergeScratch(int frames)
+void OutChannel::addScratch(int frames)
 {
-    if (!scratchUsed)
-        return;
     const int n = std::min({frames, size, scratch.size});
     for (int i = 0; i < n; ++i)
         data[i] += scratch.data[i];
@@ -470,13 +469,14 @@ void OutChannel::silenceBlock(int frames)
     rmsMeter.setLevel(0.0f);
 }
 
-void OutChannel::runEffects(int frames)
+void OutChannel::runSlots(int frames, uint32_t published)
 {
-    if (effectsDisabled || leftPartner != nullptr)
-        return;
+    bool none = true;
     for (EffectBag& slot : effectSlots)
     {
         EffectDSP* effect = slot.effectInForce();
+        if (effect != nullptr)
+            none = false;
         if (effect == nullptr || !slot.active)
             continue;
         float* buffers[4];
@@ -501,6 +501,8 @@ void OutChannel::runEffects(int frames)
                 flushDenormalTail(rightPartner->data, frames);
         }
     }
+    noEffectSeen_ = none;
+    effectsSeenAt_ = published;
 }
 
 bool OutChannel::processStages(int frames, bool skipWhenIdle)

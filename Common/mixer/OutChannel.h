@@ -157,7 +157,11 @@ public:
         (claim.scratch ? scratchClaims : mainClaims).store(0, std::memory_order_release);
     }
     // Adds a scratch that holds a partial sum into the main buffer.
-    void mergeScratch(int frames);
+    void mergeScratch(int frames)
+    {
+        if (scratchUsed)
+            addScratch(frames);
+    }
     // The signal delayed by delay samples through history, built in the
     // scratch; delay below 1 answers signal itself.
     const float* delayedView(int delay, int frames, const float* signal, const CircularFloatBuffer& history);
@@ -196,6 +200,16 @@ public:
     bool endsWhenProcessed() const { return blockEndWake_ != nullptr; }
     // Active for the host copy: it has sources or is always processed.
     bool isActive() const { return hasSources || alwaysActive(); }
+    // Gives the channel sources (or takes them) outside a new order, as an
+    // engine that writes an output straight does, between blocks or inside
+    // one: a change wakes the mixer, whose plan would leave the channel out.
+    void setHasSources(bool on)
+    {
+        if (hasSources == uint8_t(on))
+            return;
+        hasSources = uint8_t(on);
+        wakeBlockEnd();
+    }
     // Marks for the dependency sort.
     void clearOrderMarks() { orderInProgress = orderDone = 0; }
     // The staged delays were put in force (or there were none).
@@ -272,7 +286,19 @@ protected:
     // claimBuffer once the main buffer was found claimed: the scratch when
     // free, else nothing.
     Claim claimScratch(int frames, bool wantsRight);
-    void runEffects(int frames);
+    void runEffects(int frames)
+    {
+        if (effectsDisabled || leftPartner != nullptr)
+            return;
+        // Once a look through the slots found none in force, they need no
+        // look until some slot publishes a new effect.
+        const uint32_t published = EffectBag::publications();
+        if (noEffectSeen_ && published == effectsSeenAt_)
+            return;
+        runSlots(frames, published);
+    }
+    // runEffects' look through the slots, as of published effects.
+    void runSlots(int frames, uint32_t published);
     // The fader gain of this channel (linear).
     float faderGain() const { return *gainB * gainA->load(std::memory_order_relaxed) * volume * phaseSign; }
     // The balance factors of a pair's left and right signals.
@@ -281,6 +307,9 @@ protected:
     // Reads one "effect n { … }" or "sidechain n name" line.
     void readEffectEntry(ReaderContext& ctx);
     void readSidechainEntry(ReaderContext& ctx);
+
+    // mergeScratch with a scratch in use.
+    void addScratch(int frames);
 
     // Raises the mixer's block-end flag: this channel took signal or state
     // that a block end must clear, where the mixer may not have processed it.
@@ -294,4 +323,6 @@ protected:
     std::atomic<uint8_t>* blockEndWake_ = nullptr;
     uint8_t stagedHasSources_ = 0;
     bool delaysStaged_ = false;
+    bool noEffectSeen_ = false;     // runEffects found no effect in force in any slot, as of
+    uint32_t effectsSeenAt_ = 0;    // this count of published effects
 };

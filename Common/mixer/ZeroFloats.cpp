@@ -11,8 +11,10 @@ namespace zerofloats {
 namespace {
 
 using Zero = void (*)(float* const*, uint32_t, int, int, int32_t);
+using ZeroOne = void (*)(float*, int32_t);
 
 std::atomic<Zero> chosen {nullptr};
+std::atomic<ZeroOne> chosenOne {nullptr};
 
 }  // namespace
 
@@ -35,6 +37,22 @@ void zeroBuffers(float* const* buffers, uint32_t which, int flip, int count, int
         chosen.store(zero, std::memory_order_relaxed);
     }
     zero(buffers, which, flip, count, frames);
+}
+
+void zeroFloatsPlain(float* samples, int32_t frames)
+{
+    if (frames > 0)
+        std::memset(samples, 0, sizeof(float) * size_t(frames));
+}
+
+void zeroFloats(float* samples, int32_t frames)
+{
+    ZeroOne zero = chosenOne.load(std::memory_order_relaxed);
+    if (zero == nullptr) {
+        zero = cpuHasAvx2() ? &zeroFloatsAvx2 : &zeroFloatsPlain;
+        chosenOne.store(zero, std::memory_order_relaxed);
+    }
+    zero(samples, frames);
 }
 
 }  // namespace zerofloats

@@ -363,7 +363,8 @@ void G2Plug::renderPiece(float** outputs, int32_t n)
         } else if (alignedBlocks) {
             silentCarries_ &= ~(uint32_t(1) << j);
             if (destination) {
-                std::memcpy(destination, carry[j], sizeof(float) * size_t(fromCarry));
+                if (fromCarry > 0)
+                    std::memcpy(destination, carry[j], sizeof(float) * size_t(fromCarry));
                 if (fresh > 0)
                     std::memcpy(destination + fromCarry, source, sizeof(float) * size_t(fresh));
             }

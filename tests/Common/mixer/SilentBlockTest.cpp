@@ -155,8 +155,8 @@ TEST(SilentBlocks, AnOutputWrittenStraightIsClearedAfterItsBlock)
     rig.reroute();
     ASSERT_FALSE(rig.out(2).hasSources);
     rig.mixer.endBlock(64);
-    rig.out(2).hasSources = 1;
-    rig.out(3).hasSources = 1;
+    rig.out(2).setHasSources(true);
+    rig.out(3).setHasSources(true);
     rig.out(2).data[7] = 0.5f;
     rig.out(3).data[9] = 0.25f;
     rig.mixer.process(64);

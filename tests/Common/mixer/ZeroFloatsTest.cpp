@@ -1,4 +1,4 @@
-// Clearing the chosen buffers of a set: exactly their first frames become 0,
+// Clearing the chosen buffers of a set, or one buffer: exactly their first frames become 0,
 // whatever the length (whole 32s, the overlapping last 32, eights and single
 // frames below 32), the pair swap and buffers that are missing or beyond the
 // count; every other float keeps its value.
@@ -44,4 +44,25 @@ TEST(ZeroFloats, EveryVersionClearsExactlyTheChosenBuffersFrames)
                             }
                         }
                     }
+}
+
+TEST(ZeroFloats, EveryVersionOfTheOneBufferClearClearsExactlyItsFrames)
+{
+    constexpr int kRoom = 600;
+    using Zero = void (*)(float*, int32_t);
+    std::vector<Zero> versions{&zerofloats::zeroFloatsPlain, &zerofloats::zeroFloats};
+    if (cpuHasAvx2())
+        versions.push_back(&zerofloats::zeroFloatsAvx2);
+    for (const int frames : {-1, 0, 1, 7, 8, 31, 32, 33, 64, 65, 128, 200, 256, 511, 512, 513})
+        for (size_t v = 0; v < versions.size(); ++v) {
+            // The buffer starts 1 float into its row, so writes before or
+            // after it show.
+            std::vector<float> row(kRoom + 2);
+            for (int i = 0; i < kRoom + 2; ++i)
+                row[size_t(i)] = float(i + 1);
+            versions[v](row.data() + 1, frames);
+            for (int i = 0; i < kRoom + 2; ++i)
+                ASSERT_EQ(row[size_t(i)], i >= 1 && i <= frames ? 0.0f : float(i + 1))
+                    << "version " << v << ", frames " << frames << ", float " << i;
+        }
 }

@@ -31,7 +31,7 @@ public:
         setNumOutputs(kOutputs);
         getMixer().addMicSet(&channels);
         for (int k = 0; k < kOutputs; ++k)
-            getMixer().output(k)->hasSources = 1;
+            getMixer().output(k)->setHasSources(true);
         setSampleRate(hostRate);
         setBlockSize(blockSize);
     }
@@ -135,7 +135,7 @@ TEST(G2PlugBlock, InactiveOutputsAreSilentAndReverseStereoSwapsEachPair)
     engine.alignedBlocks = 1;
     engine.reverseStereo = 1;
     for (int k = 4; k < kOutputs; ++k)
-        engine.getMixer().output(k)->hasSources = 0;
+        engine.getMixer().output(k)->setHasSources(false);
     const auto out = renderHost(engine, 200, {100});
     for (int64_t h = 0; h < 200; ++h) {
         ASSERT_EQ(out[0][size_t(h)], ramp(1, h));   // the right channel of pair 1 on buffer 1
@@ -143,7 +143,7 @@ TEST(G2PlugBlock, InactiveOutputsAreSilentAndReverseStereoSwapsEachPair)
         ASSERT_EQ(out[5][size_t(h)], 0.0f);
     }
     // An output that wakes up starts from silence, not from an old carry.
-    engine.getMixer().output(5)->hasSources = 1;
+    engine.getMixer().output(5)->setHasSources(true);
     const auto later = renderHost(engine, 100, {100});
     for (int h = 0; h < 8; ++h)
         EXPECT_EQ(later[4][size_t(h)], 0.0f) << h;
@@ -189,7 +189,7 @@ TEST(G2PlugBlock, OutputsThatFallSilentAndSoundAgainFillEveryDirtyHostBufferEach
         for (int block = 0; block < 12; ++block) {
             const int32_t n = c.sizes[size_t(block) % c.sizes.size()];
             for (int k = 0; k < kOutputs; ++k) {
-                engine.getMixer().output(k)->hasSources = activeIn(k, block) ? 1 : 0;
+                engine.getMixer().output(k)->setHasSources(activeIn(k, block));
                 std::fill(buffers[size_t(k)].begin(), buffers[size_t(k)].end(), 12345.0f);
             }
             engine.render(nullptr, pointers, n);

@@ -88,8 +88,8 @@ public:
     void renderEngine(int32_t frames, bool noEvents, double ratio, int32_t hostFrames) override
     {
         // The tone is written straight into the outputs, which no routing feeds.
-        getMixer().output(0)->hasSources = 1;
-        getMixer().output(1)->hasSources = 1;
+        getMixer().output(0)->setHasSources(true);
+        getMixer().output(1)->setHasSources(true);
         Zod2Idiz::renderEngine(frames, noEvents, ratio, hostFrames);
     }
 

@@ -49,7 +49,7 @@ public:
         for (int32_t key = 1; key < 128; ++key)
             setKeyTarget(key, &target_);
         for (int k = 0; k < 8; ++k)
-            getMixer().output(k)->hasSources = 1;
+            getMixer().output(k)->setHasSources(true);
         setClickEnabled(true);
         if (const char* song = std::getenv("MAROVIA_PROBE_SONG")) {
             std::ifstream file(song);
@@ -80,7 +80,7 @@ public:
         // The marks are written straight into the outputs, which no mixer
         // routing feeds: keep them active whatever order is in force.
         for (int k = 0; k < 8; ++k)
-            getMixer().output(k)->hasSources = 1;
+            getMixer().output(k)->setHasSources(true);
         engineFrames_ = frames;
         for (int i = 0; i < deferredCount_; ++i)
             getMixer().output(deferred_[i].output)->data[0] += deferred_[i].value;
