@@ -8,11 +8,6 @@ int32_t SequencerPlug::beatsToSamples(double beats, double tempo)
     return beatsToFrames(beats, tempo, getSampleRate());
 }
 
-bool isUsableTempo(double tempo)
-{
-    return std::isfinite(tempo) && tempo > 0.0 && tempo <= kMaxTempo;
-}
-
 int32_t beatsToFrames(double beats, double tempo, double sampleRate)
 {
     if (!(tempo > 0.0) || !std::isfinite(tempo) || !(sampleRate > 0.0) || !std::isfinite(sampleRate)

@@ -57,6 +57,10 @@ int32_t beatsToFrames(double beats, double tempo, double sampleRate);
 // positive number.
 double framesToBeats(double frames, double tempo, double sampleRate);
 // A tempo the players can use: finite and above 0 (beats per minute), at
-// most kMaxTempo.
-bool isUsableTempo(double tempo);
+// most kMaxTempo. Asked several times a block: the two comparisons also
+// turn away NaN and the infinities.
 inline constexpr double kMaxTempo = 1000.0;
+inline bool isUsableTempo(double tempo)
+{
+    return tempo > 0.0 && tempo <= kMaxTempo;
+}
