@@ -132,7 +132,7 @@ const VstTimeInfo* MidiProviderBase::takeHostTransport()
 void MidiProviderBase::advanceOwnClock(int32_t frames, int numerator, int denominator, double restartAt,
                                        bool playingFlag)
 {
-    if (restart.exchange(0, std::memory_order_acq_rel) != 0)
+    if (restart.load(std::memory_order_relaxed) != 0 && restart.exchange(0, std::memory_order_acq_rel) != 0)
         position = restartAt;
     else
         position += framesToBeats(frames, timeInfo.tempo, plug ? plug->getSampleRate() : 0.0f);

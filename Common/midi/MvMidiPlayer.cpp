@@ -102,7 +102,10 @@ void MvMidiPlayer::sendEvent(int32_t status, int32_t data1, int32_t data2, int32
 
 void MvMidiPlayer::flushAllNotesOff()
 {
-    if (allNotesOffPending.exchange(0, std::memory_order_acq_rel) != 0)
+    // Flags raised by other threads are read first and exchanged only when
+    // raised: a locked exchange every block costs more than the load.
+    if (allNotesOffPending.load(std::memory_order_relaxed) != 0
+        && allNotesOffPending.exchange(0, std::memory_order_acq_rel) != 0)
         sendEvent(0xB0, 123, 0, 0);
 }
 
@@ -254,7 +257,9 @@ void MvMidiPlayer::processBlock(bool follow, int32_t frames)
         return;
     gridAsked = false;
 
-    const double pending = pendingPosition.exchange(-1.0, std::memory_order_acq_rel);
+    const double pending = pendingPosition.load(std::memory_order_relaxed) != -1.0
+                               ? pendingPosition.exchange(-1.0, std::memory_order_acq_rel)
+                               : -1.0;
     if (pending >= 0.0) {
         if (loop) {
             loop->playStart = blockEnd - pending;
@@ -338,7 +343,8 @@ void MvMidiPlayer::processBlock(bool follow, int32_t frames)
     // compensates, and a host that cannot run that latency before its start
     // point (the timeline's start) would leave out what lies there; the first
     // pass plays it at the block's start.
-    const bool catchUp = catchUpPending.exchange(0, std::memory_order_acq_rel) != 0 && follow && clockPosition;
+    const bool catchUp = catchUpPending.load(std::memory_order_relaxed) != 0
+                         && catchUpPending.exchange(0, std::memory_order_acq_rel) != 0 && follow && clockPosition;
     const double catchUpFrom =
         catchUp && plug ? position - framesToBeats(std::max(plug->timelineLeadFrames(), 0), tempo, sampleRate) : position;
 

@@ -526,7 +526,10 @@ void Zod2Idiz::render(float** inputs, float** outputs, int32_t frames)
 {
     if (Mrv2Editor* view = mrvEditor())
         view->audioTap(outputs, frames);
-    if (auditions->voiceCutPending.exchange(0, std::memory_order_acq_rel)) {
+    // Exchanged only when raised: a locked exchange every block costs more
+    // than the load.
+    if (auditions->voiceCutPending.load(std::memory_order_relaxed) != 0
+        && auditions->voiceCutPending.exchange(0, std::memory_order_acq_rel)) {
         VoicePart::partsChanged();
         cutArticulationVoices();
     }
