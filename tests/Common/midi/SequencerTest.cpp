@@ -196,6 +196,8 @@ TEST(Sequencer, ValuesAHostShouldNeverSendAreNotTaken)
         {"tempo 0", 0.0, 1.0, 44100.0f},
         {"tempo not a number", std::nan(""), 1.0, 44100.0f},
         {"negative tempo", -120.0, 1.0, 44100.0f},
+        {"infinite tempo", HUGE_VAL, 1.0, 44100.0f},
+        {"tempo beyond the range", 1000.5, 1.0, 44100.0f},
         {"position not a number", 120.0, std::nan(""), 44100.0f},
         {"sample rate 0", 120.0, 1.0, 0.0f},
     };
