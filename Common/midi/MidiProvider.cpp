@@ -95,7 +95,9 @@ const VstTimeInfo* MidiProviderBase::takeHostTransport()
             timeInfo = *answer;
             if (!has(timeInfo, kVstTempoValid)) {
                 const double inUse = fixed != 0.0 ? fixed : timeInfo.tempo;
-                timeInfo.tempo = inUse > 0.0 ? inUse : kOwnClockTempo;
+                // The copy brought the host's unusable tempo along (an
+                // infinite one or one beyond the range passes a test for > 0).
+                timeInfo.tempo = isUsableTempo(inUse) ? inUse : kOwnClockTempo;
             }
             if (!has(timeInfo, kVstBarsValid)) {
                 const double bar = barOf(timeInfo);
