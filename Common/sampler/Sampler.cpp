@@ -489,8 +489,7 @@ void Sampler::renderBlock(int32_t* offset, int32_t frames)
             if (following != nullptr && ahead)
                 if (const Mic* next = micOf(*following))
                     next->prefetchVoices(chunk);
-            visited += mic->mic != nullptr ? mic->mic->renderVoices(*offset, chunk, rate, gain, ahead)
-                                           : renderMicVoices(*mic->channel, *offset, chunk, rate, gain);
+            visited += renderMicVoices(*mic->channel, mic->mic, *offset, chunk, rate, gain);
             mic = following;
         }
         *offset += chunk;
@@ -540,9 +539,11 @@ void Sampler::settleParts()
             mic->settleAhead();
 }
 
-int32_t Sampler::renderMicVoices(MicChannel& channel, int32_t offset, int32_t frames, float rate, float gain)
+int32_t Sampler::renderMicVoices(MicChannel& channel, Mic* mic, int32_t offset, int32_t frames, float rate,
+                                 float gain)
 {
-    Mic* mic = MicAdapter::micOf(&channel);
+    if (mic == nullptr)
+        mic = MicAdapter::micOf(&channel);
     return mic != nullptr ? mic->renderVoices(offset, frames, rate, gain, asksAhead(frames)) : 0;
 }
 

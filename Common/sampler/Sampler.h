@@ -25,6 +25,7 @@
 #include <cstdint>
 
 class AudioThreadLog;
+class Mic;
 class MicChannel;
 
 class Sampler : public ProcessRequestListener, public QueuedVoicePart::Settler
@@ -144,9 +145,10 @@ public:
     // (runBlock settles inside its block: see QueuedVoicePart::SettleScope).
     void settleParts() override;
     // Renders the voices queued on one microphone for one chunk; answers the
-    // number of voice parts visited. renderBlock renders the mixer's own mics
-    // (MicAdapter) itself and comes here for any other channel.
-    virtual int32_t renderMicVoices(MicChannel& mic, int32_t offset, int32_t frames, float rate, float gain);
+    // number of voice parts visited. mic: the channel's Mic when the caller
+    // knows it (null: found from the channel).
+    virtual int32_t renderMicVoices(MicChannel& channel, Mic* mic, int32_t offset, int32_t frames, float rate,
+                                    float gain);
     // Whether the queue walks of a chunk of `frames` ask the parts ahead of
     // them to prefetch (Mic::renderVoices).
     static bool prefetchesAhead(int32_t frames);
