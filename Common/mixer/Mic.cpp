@@ -18,6 +18,19 @@ namespace {
 // centre at unity (√2 rounded as given).
 constexpr float kFoldPanGain = 1.41f;
 
+
+// A run's sources on the stack, left as they are: the walk and the fill
+// write each source before its run is mixed, and a run only reads the ones
+// written (zeroing both runs' 768 bytes cost more than the shortest walk).
+struct RunSources
+{
+    RunSources() {}
+    union
+    {
+        steadyrun::Source at[steadyrun::kMaxParts];
+    };
+};
+
 }  // namespace
 
 Mic::Mic(int index, int* soloCounter, TargetVector* targets, int kind)
@@ -247,8 +260,10 @@ int Mic::renderVoices(int offset, int frames, float rate, float gain, bool prefe
     // buffer, mixed one run per call (the output read and written once for
     // the run, in the parts' order). A run is mixed before any other part
     // renders, so every buffer sums its parts in queue order.
-    steadyrun::Source directRun[steadyrun::kMaxParts];
-    steadyrun::Source bleedRun[steadyrun::kMaxParts];
+    RunSources directSources;
+    RunSources bleedSources;
+    steadyrun::Source* const directRun = directSources.at;
+    steadyrun::Source* const bleedRun = bleedSources.at;
     int directParts = 0;
     int bleedParts = 0;
     auto mixRuns = [&]()
@@ -362,8 +377,10 @@ void Mic::renderAhead(int frames, float rate, float gain, bool bleedTarget, uint
     const int length = (kAheadFrames - int(start % uint32_t(kAheadFrames))) / frames * frames;
     if (length < 2 * frames)
         return;
-    steadyrun::Source directRun[steadyrun::kMaxParts];
-    steadyrun::Source bleedRun[steadyrun::kMaxParts];
+    RunSources directSources;
+    RunSources bleedSources;
+    steadyrun::Source* const directRun = directSources.at;
+    steadyrun::Source* const bleedRun = bleedSources.at;
     int directParts = 0;
     int bleedParts = 0;
     // The first run into a buffer writes it, the others add to it.

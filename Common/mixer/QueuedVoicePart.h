@@ -98,6 +98,7 @@ public:
         if (steadyFloats != nullptr)
         {
             source.floats = steadyFloats + from;
+            source.ints = nullptr;
             source.gain = g;
             if (full)
                 prefetchFrames(steadyFloats, position, kEarlyFrames);

@@ -625,7 +625,7 @@ void Zod2Idiz::renderBlock(int32_t* offset, int32_t frames)
     int32_t clickOffset = start;
     const float gain = masterVolumeFlag ? masterVolume : 1.0f;
     const float rate = clicks->micSet.getSampleRate();
-    clicks->forEachMic([&](MicChannel& mic) { renderMicVoices(mic, clickOffset, frames, rate, gain); });
+    clicks->forEachMic([&](MicChannel& mic) { renderMicVoices(mic, nullptr, clickOffset, frames, rate, gain); });
 }
 
 void Zod2Idiz::settleParts()

@@ -110,6 +110,7 @@ void MicSet::reset()
     closeSoundContainers();
     containers_.clear();
     mics_.clear();
+    micsChanged();
     offsets_.clear();
     products_.clear();
     ownCount_ = 0;
@@ -118,6 +119,14 @@ void MicSet::reset()
     sourceIndex.clear();
     rightHalf.clear();
     mapsMics = false;
+}
+
+void MicSet::micsChanged()
+{
+    uint32_t next = micStamp_.load(std::memory_order_relaxed) + 1;
+    if (next == 0)
+        next = 1;
+    micStamp_.store(next, std::memory_order_release);
 }
 
 MicSet* MicSet::root()
@@ -157,6 +166,7 @@ void MicSet::adoptMic(std::unique_ptr<MicChannel> mic)
     mic->setLoadFlags(loadFlags_);
     mic->setNoBleedZeroesLeak(noBleedZeroesLeak_);
     mics_.push_back(std::move(mic));
+    micsChanged();
     offsets_.resize(mics_.size(), 0);
     rightHalf.resize(mics_.size(), 0);
 }
@@ -232,6 +242,7 @@ int MicSet::removeExtraMic(int index)
         remove = 2;   // the pair goes together
     for (int i = 0; i < remove; ++i)
         mics_.pop_back();
+    micsChanged();
     offsets_.resize(mics_.size());
     rightHalf.resize(mics_.size());
     numberMics();

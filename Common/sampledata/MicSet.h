@@ -113,6 +113,9 @@ public:
     // links each even stereo-out microphone with the next as its right partner.
     void numberMics();
     int createdMicCount() const { return int(mics_.size()); }
+    // Moves on (never to 0) whenever a microphone joins or leaves the set: a
+    // list of the set's channels made at one stamp holds while it stands.
+    uint32_t micStamp() const { return micStamp_.load(std::memory_order_acquire); }
     MicChannel* mic(int index) const
     {
         return index >= 0 && size_t(index) < mics_.size() ? mics_[size_t(index)].get() : nullptr;
@@ -284,6 +287,8 @@ private:
     MicSet* source_ = nullptr;
     MicFactory* factory_ = nullptr;
     std::vector<std::unique_ptr<MicChannel>> mics_;
+    void micsChanged();
+    std::atomic<uint32_t> micStamp_{1};
     std::vector<int> offsets_;
     int ownCount_ = 0;
     int explicitCount_ = 0;

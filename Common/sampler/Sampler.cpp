@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 std::atomic<int32_t> Sampler::sMaxVoiceCount{0};
@@ -456,36 +457,39 @@ void Sampler::renderBlock(int32_t* offset, int32_t frames)
         return;
     const float gain = masterVolumeFlag ? masterVolume : 1.0f;
     const float rate = masterMicSet.getSampleRate();
+    if (renderedMicsStamp_ != masterMicSet.micStamp())
+        gatherRenderedMics();
+    const RenderedMic* const first = renderedMics_.data();
+    const RenderedMic* const last = first + renderedMicCount_;
     int32_t visited = 0;
     for (int32_t done = 0; done < frames;) {
         const int32_t chunk = frames - done < kChunkFrames ? frames - done : kChunkFrames;
         visited = 0;
-        const int32_t mics = masterMicSet.createdMicCount();
         // The mics that render, one ahead: while one renders, the first parts
         // of the next are asked to prefetch what they read.
-        int32_t at = 0;
-        auto nextRendered = [&]() -> MicChannel* {
-            while (at < mics) {
-                MicChannel* mic = masterMicSet.mic(at++);
-                if (!mic)
-                    continue;
-                const int kind = mic->micKind();
+        const RenderedMic* at = first;
+        auto nextRendered = [&]() -> const RenderedMic* {
+            for (; at != last; ++at) {
+                const int kind = at->mic != nullptr ? at->mic->kind : at->channel->micKind();
                 if (kind == MicChannel::kNormal || (kind & MicChannel::kPreview))
-                    return mic;
+                    return at++;
             }
             return nullptr;
         };
+        auto micOf = [](const RenderedMic& entry) -> const Mic* {
+            return entry.mic != nullptr ? entry.mic : MicAdapter::micOf(entry.channel);
+        };
         const bool ahead = asksAhead(chunk);
-        MicChannel* mic = nextRendered();
+        const RenderedMic* mic = nextRendered();
         if (mic != nullptr && ahead)
-            if (const Mic* first = MicAdapter::micOf(mic))
-                first->prefetchVoices(chunk);
+            if (const Mic* firstMic = micOf(*mic))
+                firstMic->prefetchVoices(chunk);
         while (mic != nullptr) {
-            MicChannel* following = nextRendered();
+            const RenderedMic* following = nextRendered();
             if (following != nullptr && ahead)
-                if (const Mic* next = MicAdapter::micOf(following))
+                if (const Mic* next = micOf(*following))
                     next->prefetchVoices(chunk);
-            visited += renderMicVoices(*mic, *offset, chunk, rate, gain);
+            visited += renderMicVoices(*mic->channel, mic->mic, *offset, chunk, rate, gain);
             mic = following;
         }
         *offset += chunk;
@@ -502,17 +506,44 @@ void Sampler::renderBlock(int32_t* offset, int32_t frames)
     }
 }
 
+void Sampler::gatherRenderedMics()
+{
+    // The stamp first: a mic that joins while the list is made moves it on
+    // again, and the next block gathers once more.
+    renderedMicsStamp_ = masterMicSet.micStamp();
+    renderedMicCount_ = 0;
+    const int32_t mics = masterMicSet.createdMicCount();
+    for (int32_t i = 0; i < mics && renderedMicCount_ < int32_t(renderedMics_.size()); ++i) {
+        MicChannel* channel = masterMicSet.mic(i);
+        if (channel == nullptr)
+            continue;
+        RenderedMic& entry = renderedMics_[size_t(renderedMicCount_++)];
+        entry.channel = channel;
+        entry.mic = typeid(*channel) == typeid(MicAdapter) ? &static_cast<MicAdapter*>(channel)->mic() : nullptr;
+    }
+}
+
 void Sampler::settleParts()
 {
+    if (renderedMicsStamp_ == masterMicSet.micStamp()) {
+        for (int32_t i = 0; i < renderedMicCount_; ++i)
+            if (Mic* mic = renderedMics_[size_t(i)].mic)
+                mic->settleAhead();
+            else if (Mic* other = MicAdapter::micOf(renderedMics_[size_t(i)].channel))
+                other->settleAhead();
+        return;
+    }
     const int32_t mics = masterMicSet.createdMicCount();
     for (int32_t i = 0; i < mics; ++i)
         if (Mic* mic = MicAdapter::micOf(masterMicSet.mic(i)))
             mic->settleAhead();
 }
 
-int32_t Sampler::renderMicVoices(MicChannel& channel, int32_t offset, int32_t frames, float rate, float gain)
+int32_t Sampler::renderMicVoices(MicChannel& channel, Mic* mic, int32_t offset, int32_t frames, float rate,
+                                 float gain)
 {
-    Mic* mic = MicAdapter::micOf(&channel);
+    if (mic == nullptr)
+        mic = MicAdapter::micOf(&channel);
     return mic != nullptr ? mic->renderVoices(offset, frames, rate, gain, asksAhead(frames)) : 0;
 }
 

@@ -25,6 +25,7 @@
 #include <cstdint>
 
 class AudioThreadLog;
+class Mic;
 class MicChannel;
 
 class Sampler : public ProcessRequestListener, public QueuedVoicePart::Settler
@@ -144,8 +145,10 @@ public:
     // (runBlock settles inside its block: see QueuedVoicePart::SettleScope).
     void settleParts() override;
     // Renders the voices queued on one microphone for one chunk; answers the
-    // number of voice parts visited.
-    virtual int32_t renderMicVoices(MicChannel& mic, int32_t offset, int32_t frames, float rate, float gain);
+    // number of voice parts visited. mic: the channel's Mic when the caller
+    // knows it (null: found from the channel).
+    virtual int32_t renderMicVoices(MicChannel& channel, Mic* mic, int32_t offset, int32_t frames, float rate,
+                                    float gain);
     // Whether the queue walks of a chunk of `frames` ask the parts ahead of
     // them to prefetch (Mic::renderVoices).
     static bool prefetchesAhead(int32_t frames);
@@ -200,6 +203,20 @@ protected:
 
     MicSet masterMicSet;
     MicChannelSet masterChannels{masterMicSet};
+    // The channels of the master set in index order, each with its Mic when
+    // it is the mixer's own (null for any other channel: renderMicVoices
+    // finds its Mic at every block). Gathered again on the audio thread
+    // whenever the set's mic stamp moved on, so no channel that left the set
+    // is ever reached through it; a mic's kind is read at every block.
+    struct RenderedMic
+    {
+        MicChannel* channel = nullptr;
+        Mic* mic = nullptr;
+    };
+    void gatherRenderedMics();
+    std::array<RenderedMic, MicSet::kMaxMics> renderedMics_{};
+    int32_t renderedMicCount_ = 0;
+    uint32_t renderedMicsStamp_ = 0;   // the set's stamp they were gathered at (0 never)
     InstrumentSetup kitSetup_{masterMicSet, InstrumentSetup::UseSet{}};
     PadHolder padHolder{masterMicSet, nullptr};
     MidiTarget** keyMap = nullptr;

@@ -91,7 +91,7 @@ TEST(SteadyRun, EveryVersionAddsFramesAsARunOfOnePartAtUnity)
     std::vector<Frames> versions{&steadyrun::addFramesSse2, &steadyrun::addFrames};
     if (cpuHasAvx2())
         versions.push_back(&steadyrun::addFramesAvx2);
-    for (int frames : {0, 1, 7, 8, 15, 16, 17, 63, 64, 65, 511, 512})
+    for (int frames : {0, 1, 7, 8, 15, 16, 17, 32, 40, 63, 64, 65, 96, 100, 135, 511, 512})
         for (int offset : {0, 3}) {
             steadyrun::Source unity;
             unity.floats = in.data() + offset;

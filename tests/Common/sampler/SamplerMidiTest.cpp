@@ -53,7 +53,7 @@ public:
         Sampler::renderBlock(offset, frames);
     }
     void silenceAllVoices() override { silences.push_back(currentFrame()); }
-    int32_t renderMicVoices(MicChannel& mic, int32_t offset, int32_t frames, float, float) override
+    int32_t renderMicVoices(MicChannel& mic, Mic*, int32_t offset, int32_t frames, float, float) override
     {
         micChunks.push_back(mic.getName() + ":" + std::to_string(offset) + "+" + std::to_string(frames));
         return 1;
@@ -330,6 +330,23 @@ TEST(SamplerBlock, VoicesRenderPerMicrophoneInChunksOf2048AndTheClockAdvances)
     EXPECT_EQ(s.sampleClock(), 5000u);
     EXPECT_EQ(s.micChunks, (std::vector<std::string>{"Kick:0+2048", "Preview:0+2048", "Kick:2048+2048",
                                                      "Preview:2048+2048", "Kick:4096+904", "Preview:4096+904"}));
+}
+
+TEST(SamplerBlock, AMicThatJoinsOrLeavesTheSetBetweenBlocksRendersFromTheNextBlock)
+{
+    RecordingSampler s;
+    s.micSet().createMic("Kick");
+    s.micSet().markOwnMics();
+    int32_t offset = 0;
+    s.Sampler::renderBlock(&offset, 64);
+    ASSERT_GE(s.micSet().addExtraMic(*s.micSet().mic(0), "Extra"), 0);
+    s.Sampler::renderBlock(&offset, 64);
+    ASSERT_EQ(s.micSet().removeExtraMic(1), 1);
+    s.Sampler::renderBlock(&offset, 64);
+    // Gone mics are never reached (ASan would see the freed channel).
+    s.micSet().reset();
+    s.Sampler::renderBlock(&offset, 64);
+    EXPECT_EQ(s.micChunks, (std::vector<std::string>{"Kick:0+64", "Kick:64+64", "Extra:64+64", "Kick:128+64"}));
 }
 
 TEST(KeyEventQueue, KeepsTimeOrderStableAndCountsWhatDoesNotFit)
