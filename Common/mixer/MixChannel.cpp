@@ -280,10 +280,13 @@ void MixChannel::process(int frames)
         return;
     }
     // A plain block: the bleed is still to be mixed in (at the level the
-    // pre-fader step found; 0 for none). A mute, solo or solo-out switched
-    // since that step takes the full steps.
+    // pre-fader step found; 0 for none). That step found the channel neither
+    // silenced nor under a solo-out; nothing on this thread changes either
+    // since, so the block keeps what it found. A mute, solo or solo-out
+    // switched meanwhile by a control thread takes effect at the next block,
+    // as one switched just after the pass would.
     const float leakLevel = plainLeak_;
-    if (frames > size || isSilenced() || (soloOutCounter != nullptr && *soloOutCounter != 0))
+    if (frames > size)
     {
         if (leakLevel != 0.0f)
             addTimes(data, bleed.data, leakLevel, std::min(frames, size));
