@@ -8,6 +8,7 @@
 #include "mixer/GainLaws.h"
 #include "foundation/ReaderContext.h"
 #include "foundation/TextStream.h"
+#include "mixer/ZeroFloats.h"
 
 MixChannel::MixChannel(int* soloCounter, TargetVector* targets, int* soloOutCounter, int* muteBlocksFlag)
     : AuxChannel(soloCounter, targets, soloOutCounter, muteBlocksFlag)
@@ -39,9 +40,25 @@ void MixChannel::endBlock(int frames)
 {
     // A short plain block's pass read each bleed sample once and left it at
     // 0: what it covered needs no clear.
-    if (bleedCleared_ < std::min(frames, bleed.size))
-        bleed.endBlock(frames);
+    const bool clearBleed = bleedCleared_ < std::min(frames, bleed.size);
     bleedCleared_ = 0;
+    if (postHistory.size == 0 && bleed.size == size && frames > 0)
+    {
+        // No post history to keep (most mics): the channel's block end is
+        // its state reset and its buffers cleared, here.
+        framesDone = 0;
+        scratchUsed = 0;
+        blockState_ = BlockState::kIdle;
+        hasSignal = 0;
+        const int n = std::min(frames, size);
+        if (data != nullptr)
+            zerofloats::zeroFloats(data, n);
+        if (clearBleed && bleed.data != nullptr)
+            zerofloats::zeroFloats(bleed.data, n);
+        return;
+    }
+    if (clearBleed)
+        bleed.endBlock(frames);
     hasSignal = 1;
     AuxChannel::endBlock(frames);
 }
