@@ -375,17 +375,26 @@ void EffectRack::runPassThrough(float* const* outs, const float* const* sources,
         return mixer.ramps[static_cast<size_t>(2 * path + c)].current;
     };
 
-    alignas(16) float aux1Return[dsp::kBlockSize];
-    alignas(16) float fromAux1[2][dsp::kBlockSize];
-    alignas(16) float fromAux2[2][dsp::kBlockSize];
-    for (int32_t k = 0; k < dsp::kBlockSize; ++k)
-        aux1Return[k] = noise[k] * ramps[kRampAux1Level].current;
-    for (int32_t c = 0; c < 2; ++c) {
-        for (int32_t k = 0; k < dsp::kBlockSize; ++k) {
-            fromAux1[c][k] = pathGain(RackMixer::kAux1Path, c) * aux1Return[k];
-            fromAux2[c][k] = pathGain(RackMixer::kAux2Path, c) * noise[k];
+    const float auxGains[5] = {ramps[kRampAux1Level].current, pathGain(RackMixer::kAux1Path, 0),
+                               pathGain(RackMixer::kAux1Path, 1), pathGain(RackMixer::kAux2Path, 0),
+                               pathGain(RackMixer::kAux2Path, 1)};
+    PassThroughAux& aux = passAux;
+    if (!aux.made || std::memcmp(aux.gainBits, auxGains, sizeof(auxGains)) != 0) {
+        for (int32_t k = 0; k < dsp::kBlockSize; ++k)
+            aux.aux1Return[k] = noise[k] * auxGains[0];
+        for (int32_t c = 0; c < 2; ++c) {
+            for (int32_t k = 0; k < dsp::kBlockSize; ++k) {
+                aux.fromAux1[c][k] = auxGains[1 + c] * aux.aux1Return[k];
+                aux.fromAux2[c][k] = auxGains[3 + c] * noise[k];
+            }
         }
+        aux.aux1Peak = dsp::blockPeak(aux.aux1Return);
+        aux.aux2Peak = dsp::blockPeak(noise);
+        std::memcpy(aux.gainBits, auxGains, sizeof(auxGains));
+        aux.made = true;
     }
+    const float (*fromAux1)[dsp::kBlockSize] = aux.fromAux1;
+    const float (*fromAux2)[dsp::kBlockSize] = aux.fromAux2;
     const float inputGain[2] = {pathGain(RackMixer::kInputPath, 0), pathGain(RackMixer::kInputPath, 1)};
     // A mono output takes the left sum on both sides.
     const int32_t rightSum = outMono != 0 ? 0 : 1;
@@ -449,8 +458,8 @@ void EffectRack::runPassThrough(float* const* outs, const float* const* sources,
     const float inPeak[2] = {dsp::blockPeak(inPeaks[0]), dsp::blockPeak(inPeaks[1])};
     const float outPeak[2] = {dsp::blockPeak(outPeaks[0]), dsp::blockPeak(outPeaks[1])};
 
-    const float aux1Peak = dsp::blockPeak(aux1Return);
-    const float aux2Peak = dsp::blockPeak(noise);
+    const float aux1Peak = aux.aux1Peak;
+    const float aux2Peak = aux.aux2Peak;
     const float blockPeaks[kPeakCount] = {inPeak[0], inPeak[1], outPeak[0], outPeak[1],
                                           aux1Peak,  aux1Peak,  aux2Peak,   aux2Peak};
     for (int32_t n = 0; n < kPeakCount; ++n)

@@ -286,8 +286,10 @@ TEST_F(EffectRackTest, ARackWithNothingToDoPassesThroughSampleForSampleAsItsBloc
             }
             for (size_t at = 0; at < in.left.size(); at += size_t(c.block)) {
                 const auto count = int32_t(std::min<size_t>(size_t(c.block), in.left.size() - at));
-                if (at == 24000)  // a level changed while playing: a ramp, then settled again
+                if (at == 24000) {  // levels changed while playing: a ramp, then settled again
                     setGlobal(*racks[r], kGlobalOutLevel, -9.0f);
+                    setGlobal(*racks[r], kGlobalAux1Level, 5.0f);
+                }
                 float* o[2] = {buffers.left.data() + shift + at, buffers.right.data() + shift + at};
                 const float* ins[2] = {in.left.data() + at, in.right.data() + at};
                 if (c.inPlace) {
