@@ -468,6 +468,10 @@ private:
     // The return mixer's rings were not written while the rack passed
     // through; they are cleared before a block is mixed again.
     bool ringsStale = false;
+    dsp::SignalBuffer staging[12];
+    dsp::SignalBuffer pickerOut[2];
+    std::unique_ptr<float[]> captureL;
+    std::unique_ptr<float[]> captureR;
     // What the aux buses add to a block passed through (their noise floor by
     // the aux 1 level and the paths' gains), and their peaks: kept while the
     // gains they were made from hold, bit for bit.
@@ -482,8 +486,4 @@ private:
         float aux2Peak = 0.0f;
     };
     PassThroughAux passAux;
-    dsp::SignalBuffer staging[12];
-    dsp::SignalBuffer pickerOut[2];
-    std::unique_ptr<float[]> captureL;
-    std::unique_ptr<float[]> captureR;
 };
