@@ -7,8 +7,6 @@
 #include <new>
 #include <thread>
 
-#include <emmintrin.h>
-
 #include "effects/dsp/AlignedAlloc.h"
 #include "effects/dsp/AntiDenormalNoise.h"
 #include "effects/dsp/BlockMath.h"
@@ -17,6 +15,7 @@
 #include "effects/core/EffectTypeTable.h"
 #include "effects/core/InputAnalyzerEstimator.h"
 #include "effects/core/LatencyBypass.h"
+#include "effects/core/PassThroughRun.h"
 #include "foundation/Log.h"
 #include "effects/core/RelaxedAccess.h"
 #include "effects/dsp/ScopedFlushToZero.h"
@@ -376,69 +375,51 @@ void EffectRack::runPassThrough(float* const* outs, const float* const* sources,
         return mixer.ramps[static_cast<size_t>(2 * path + c)].current;
     };
 
-    alignas(16) float aux1Return[dsp::kBlockSize];
-    alignas(16) float fromAux1[2][dsp::kBlockSize];
-    alignas(16) float fromAux2[2][dsp::kBlockSize];
-    for (int32_t k = 0; k < dsp::kBlockSize; ++k)
-        aux1Return[k] = noise[k] * ramps[kRampAux1Level].current;
-    for (int32_t c = 0; c < 2; ++c) {
-        for (int32_t k = 0; k < dsp::kBlockSize; ++k) {
-            fromAux1[c][k] = pathGain(RackMixer::kAux1Path, c) * aux1Return[k];
-            fromAux2[c][k] = pathGain(RackMixer::kAux2Path, c) * noise[k];
+    const float auxGains[5] = {ramps[kRampAux1Level].current, pathGain(RackMixer::kAux1Path, 0),
+                               pathGain(RackMixer::kAux1Path, 1), pathGain(RackMixer::kAux2Path, 0),
+                               pathGain(RackMixer::kAux2Path, 1)};
+    PassThroughAux& aux = passAux;
+    if (!aux.made || std::memcmp(aux.gainBits, auxGains, sizeof(auxGains)) != 0) {
+        for (int32_t k = 0; k < dsp::kBlockSize; ++k)
+            aux.aux1Return[k] = noise[k] * auxGains[0];
+        for (int32_t c = 0; c < 2; ++c) {
+            for (int32_t k = 0; k < dsp::kBlockSize; ++k) {
+                aux.fromAux1[c][k] = auxGains[1 + c] * aux.aux1Return[k];
+                aux.fromAux2[c][k] = auxGains[3 + c] * noise[k];
+            }
         }
+        aux.aux1Peak = dsp::blockPeak(aux.aux1Return);
+        aux.aux2Peak = dsp::blockPeak(noise);
+        std::memcpy(aux.gainBits, auxGains, sizeof(auxGains));
+        aux.made = true;
     }
+    const float (*fromAux1)[dsp::kBlockSize] = aux.fromAux1;
+    const float (*fromAux2)[dsp::kBlockSize] = aux.fromAux2;
     const float inputGain[2] = {pathGain(RackMixer::kInputPath, 0), pathGain(RackMixer::kInputPath, 1)};
     // A mono output takes the left sum on both sides.
     const int32_t rightSum = outMono != 0 ? 0 : 1;
 
-    // Inputs that hold a sample that is not a number take the block by block
-    // path below; every other block runs as one loop over both channels,
-    // which reads a frame before it writes it (the host may hand the same
-    // buffers in and out).
-    bool finite = true;
-    for (int32_t c = 0; c < inputs; ++c)
-        finite = finite && dsp::blocksAreFinite(sources[c], count / dsp::kBlockSize);
     const int32_t left = 0;
     const int32_t right = inputs < 2 ? 0 : 1;
     alignas(16) float inPeaks[2][dsp::kBlockSize] = {};
     alignas(16) float outPeaks[2][dsp::kBlockSize] = {};
     int64_t replaced = 0;
     // Stereo in and out, numbers only: each channel reads only itself, in
-    // one loop from the host's input to its output.
-    const bool straight = finite && inputs == 2 && rightSum == 1;
-    for (int32_t c = 0; straight && c < 2; ++c) {
-        const float* from = sources[c];
-        float* to = outs[c] + offset;
-        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-        const __m128 level = _mm_set1_ps(inLevel);
-        const __m128 railGain = _mm_set1_ps(rail);
-        const __m128 pan = _mm_set1_ps(inputGain[c]);
-        const __m128 outGain = _mm_set1_ps(outLevel);
-        __m128 inMax[4];
-        __m128 outMax[4];
-        for (int32_t q = 0; q < 4; ++q) {
-            inMax[q] = _mm_setzero_ps();
-            outMax[q] = _mm_setzero_ps();
-        }
-        for (int32_t at = 0; at < count; at += dsp::kBlockSize) {
-#pragma GCC unroll 4
-            for (int32_t q = 0; q < 4; ++q) {
-                const int32_t k = 4 * q;
-                const __m128 in = _mm_add_ps(_mm_loadu_ps(from + at + k), _mm_load_ps(noise + k));
-                __m128 sum = _mm_add_ps(_mm_setzero_ps(),
-                                        _mm_mul_ps(pan, _mm_mul_ps(_mm_mul_ps(in, level), railGain)));
-                sum = _mm_add_ps(sum, _mm_load_ps(fromAux1[c] + k));
-                sum = _mm_add_ps(sum, _mm_load_ps(fromAux2[c] + k));
-                const __m128 out = _mm_mul_ps(sum, outGain);
-                _mm_storeu_ps(to + at + k, out);
-                inMax[q] = _mm_max_ps(_mm_and_ps(in, magnitude), inMax[q]);
-                outMax[q] = _mm_max_ps(_mm_and_ps(out, magnitude), outMax[q]);
-            }
-        }
-        for (int32_t q = 0; q < 4; ++q) {
-            _mm_store_ps(inPeaks[c] + 4 * q, inMax[q]);
-            _mm_store_ps(outPeaks[c] + 4 * q, outMax[q]);
-        }
+    // one loop from the host's input to its output, which reads a frame
+    // before it writes it (the host may hand the same buffers in and out).
+    // Inputs that hold a sample that is not a number take the block by block
+    // path below.
+    bool straight = false;
+    bool finite = true;
+    if (inputs == 2 && rightSum == 1) {
+        float* const to[2] = {outs[0] + offset, outs[1] + offset};
+        const passthroughrun::Gains gains{inLevel, rail, {inputGain[0], inputGain[1]}, outLevel};
+        straight = passthroughrun::straightRun(to, sources, count, noise, fromAux1, fromAux2, gains, inPeaks,
+                                               outPeaks);
+        finite = straight;
+    } else {
+        for (int32_t c = 0; c < inputs; ++c)
+            finite = finite && dsp::blocksAreFinite(sources[c], count / dsp::kBlockSize);
     }
     for (int32_t at = 0; !straight && at < count; at += dsp::kBlockSize) {
         alignas(16) float staged[2][dsp::kBlockSize];
@@ -477,8 +458,8 @@ void EffectRack::runPassThrough(float* const* outs, const float* const* sources,
     const float inPeak[2] = {dsp::blockPeak(inPeaks[0]), dsp::blockPeak(inPeaks[1])};
     const float outPeak[2] = {dsp::blockPeak(outPeaks[0]), dsp::blockPeak(outPeaks[1])};
 
-    const float aux1Peak = dsp::blockPeak(aux1Return);
-    const float aux2Peak = dsp::blockPeak(noise);
+    const float aux1Peak = aux.aux1Peak;
+    const float aux2Peak = aux.aux2Peak;
     const float blockPeaks[kPeakCount] = {inPeak[0], inPeak[1], outPeak[0], outPeak[1],
                                           aux1Peak,  aux1Peak,  aux2Peak,   aux2Peak};
     for (int32_t n = 0; n < kPeakCount; ++n)

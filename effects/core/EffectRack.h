@@ -472,4 +472,18 @@ private:
     dsp::SignalBuffer pickerOut[2];
     std::unique_ptr<float[]> captureL;
     std::unique_ptr<float[]> captureR;
+    // What the aux buses add to a block passed through (their noise floor by
+    // the aux 1 level and the paths' gains), and their peaks: kept while the
+    // gains they were made from hold, bit for bit.
+    struct PassThroughAux
+    {
+        bool made = false;
+        uint32_t gainBits[5] = {};  // the aux 1 level, then the aux paths' gains
+        alignas(16) float aux1Return[dsp::kBlockSize];
+        alignas(16) float fromAux1[2][dsp::kBlockSize];
+        alignas(16) float fromAux2[2][dsp::kBlockSize];
+        float aux1Peak = 0.0f;
+        float aux2Peak = 0.0f;
+    };
+    PassThroughAux passAux;
 };

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
 
 #include "effects/core/EffectTypeTable.h"
+#include "effects/core/PassThroughRun.h"
 #include "tests/effects/core/RackTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -222,6 +224,7 @@ TEST_F(EffectRackTest, ARackWithNothingToDoPassesThroughSampleForSampleAsItsBloc
         bool passedBySlots;  // the empty effect, and a switched-off engine, in slots
         bool nonFinite;
         bool expectPass;
+        bool inPlace = false;  // the host's outputs are its inputs, one float off 16-byte alignment
     };
     const std::vector<Case> cases = {
         {"defaults", 2, 64, {}, {}, false, false, false, true},
@@ -233,9 +236,18 @@ TEST_F(EffectRackTest, ARackWithNothingToDoPassesThroughSampleForSampleAsItsBloc
         {"slots passed by", 2, 64, {{kGlobalInRail, 3.0f}}, {}, false, true, false, true},
         {"not numbers", 2, 64, {{kGlobalOutLevel, -4.0f}}, {}, false, false, true, true},
         {"open send", 2, 64, {{kGlobalAux1Send, -6.0f}}, {}, false, false, false, false},
+        {"long blocks in place", 2, EffectRack::kMaxHostChunk + 32, {{kGlobalInLevel, -2.5f}},
+         {{43, 0.6f}, {45, 0.3f}}, false, false, false, true, true},
+        {"not numbers in place", 2, 128, {{kGlobalAux2Level, -1.0f}}, {}, false, false, true, true, true},
     };
+    // The stereo loop has a version for each instruction set; both must give
+    // what the block path gives.
+    const bool hadAvx2 = passthroughrun::usesAvx2();
+    for (const bool avx2 : {false, true})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        if (!passthroughrun::useAvx2(avx2))
+            break;  // no AVX2 on this processor
+        SCOPED_TRACE(std::string(c.name) + (avx2 ? " (AVX2)" : " (SSE2)"));
         std::unique_ptr<EffectRack> racks[2];
         for (auto& rack : racks) {
             rack = std::make_unique<EffectRack>();
@@ -264,20 +276,34 @@ TEST_F(EffectRackTest, ARackWithNothingToDoPassesThroughSampleForSampleAsItsBloc
         StereoSignal outs[2];
         std::vector<float> peaks[2];
         for (int r = 0; r < 2; ++r) {
-            outs[r].left.resize(in.left.size());
-            outs[r].right.resize(in.left.size());
+            StereoSignal buffers;
+            const size_t shift = c.inPlace ? 1 : 0;
+            buffers.left.assign(in.left.size() + shift, 0.0f);
+            buffers.right.assign(in.left.size() + shift, 0.0f);
+            if (c.inPlace) {
+                std::copy(in.left.begin(), in.left.end(), buffers.left.begin() + 1);
+                std::copy(in.right.begin(), in.right.end(), buffers.right.begin() + 1);
+            }
             for (size_t at = 0; at < in.left.size(); at += size_t(c.block)) {
                 const auto count = int32_t(std::min<size_t>(size_t(c.block), in.left.size() - at));
-                if (at == 24000)  // a level changed while playing: a ramp, then settled again
+                if (at == 24000) {  // levels changed while playing: a ramp, then settled again
                     setGlobal(*racks[r], kGlobalOutLevel, -9.0f);
+                    setGlobal(*racks[r], kGlobalAux1Level, 5.0f);
+                }
+                float* o[2] = {buffers.left.data() + shift + at, buffers.right.data() + shift + at};
                 const float* ins[2] = {in.left.data() + at, in.right.data() + at};
-                float* o[2] = {outs[r].left.data() + at, outs[r].right.data() + at};
+                if (c.inPlace) {
+                    ins[0] = o[0];
+                    ins[1] = o[1];
+                }
                 const float* side[1] = {sidechain.data() + at};
                 racks[r]->processHost(o, ins, count, false, r == 0 ? nullptr : side, r == 0 ? 0 : 1);
                 if (at % 4096 == 0)
                     for (int32_t p = 0; p < EffectRack::kPeakCount; ++p)
                         peaks[r].push_back(racks[r]->readRackPeakDb(p));
             }
+            outs[r].left.assign(buffers.left.begin() + shift, buffers.left.end());
+            outs[r].right.assign(buffers.right.begin() + shift, buffers.right.end());
         }
         EXPECT_EQ(racks[1]->blocksPassedThrough(), 0u);
         if (c.expectPass)
@@ -290,6 +316,7 @@ TEST_F(EffectRackTest, ARackWithNothingToDoPassesThroughSampleForSampleAsItsBloc
         EXPECT_EQ(0, std::memcmp(outs[0].right.data(), outs[1].right.data(), in.left.size() * sizeof(float)));
         EXPECT_EQ(peaks[0], peaks[1]);
     }
+    passthroughrun::useAvx2(hadAvx2);
 }
 
 TEST_F(EffectRackTest, InputModeOneFeedsBothSidesFromTheFirstInput)
