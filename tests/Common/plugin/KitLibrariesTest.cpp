@@ -4,7 +4,8 @@
 // empties the slot again; the percussion library plays in the extra slots;
 // position offsets and presets; the memory limit never leaves pads silent
 // without a message; the instrument lives and dies with the loader running;
-// a program change is muted while it swaps.
+// a program change is muted while it swaps; an audition stopped between
+// short blocks sounds the same with parts rendered ahead.
 #include "tests/Common/plugin/FakeHost.h"
 #include "tests/Common/plugin/LibraryFixture.h"
 #include "tests/Common/plugin/LogCapture.h"
@@ -14,6 +15,8 @@
 #include "sampler/Pad.h"
 #include "sampler/PadHolder.h"
 #include "kit/Position.h"
+#include "mixer/Mic.h"
+#include "mixer/MicAdapter.h"
 #include "plugin/PositionPresets.h"
 #include "foundation/Registry.h"
 #include "tools/testkit/TestKit.h"
@@ -22,9 +25,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 using libfixture::KitPad;
 using libfixture::makeKitLibrary;
@@ -147,6 +152,21 @@ public:
     }
     int32_t positionNamed(const std::string& name) { return kitSetup().positions().findIndexByName(name); }
     Pad* kitPad(const std::string& name) { return pads().findPadByName(name); }
+
+    void rendersAhead(bool ahead)
+    {
+        for (int32_t i = 0; i < micSet().createdMicCount(); ++i)
+            if (Mic* mic = MicAdapter::micOf(micSet().mic(i)))
+                mic->rendersAhead = ahead;
+    }
+    uint32_t aheadFills()
+    {
+        uint32_t fills = 0;
+        for (int32_t i = 0; i < micSet().createdMicCount(); ++i)
+            if (Mic* mic = MicAdapter::micOf(micSet().mic(i)))
+                fills += mic->aheadFills;
+        return fills;
+    }
 
     using Zod2Idiz::positionCount;
     using Zod2Idiz::xpadAt;
@@ -638,4 +658,52 @@ TEST(KitLibraries, APositionsDrumIsChosenByLibraryAndVariantAndEveryPositionRetu
         EXPECT_FALSE(instrument.positionUsesXPad(p)) << p;
     EXPECT_TRUE(instrument.kitPad("Snare")->relayLinks.empty());
     EXPECT_TRUE(instrument.kitPad("Tom1")->relayLinks.empty());
+}
+
+// An audition is stopped by the instrument's block before the sampler's
+// block: with short host blocks the parts rendered ahead must be where they
+// sound when that happens, or the fade starts from the wrong frame.
+TEST(KitLibraries, AnAuditionStoppedBetweenShortBlocksSoundsAsWithoutRenderingAhead)
+{
+    constexpr int32_t kShort = 64;
+    constexpr int32_t kBlocks = 120, kStopAt = 23;   // inside a chunk rendered ahead
+    FakeHost host;
+    Installation installation(44100);
+    std::vector<float> outputs[2];
+    uint32_t fills[2] = {};
+    for (int ahead = 0; ahead < 2; ++ahead) {
+        KitInstrument instrument;
+        instrument.start();
+        instrument.rendersAhead(ahead != 0);
+        Pad* snare = instrument.kitPad("Snare");
+        ASSERT_NE(snare, nullptr);
+        instrument.note(36, 110);   // sounds on through the stop
+        instrument.queuePadAudition(snare, 127);
+        for (int32_t b = 0; b < kBlocks; ++b) {
+            if (b == kStopAt)
+                instrument.requestStopAudition();
+            for (auto& buffer : instrument.buffers)
+                std::fill(buffer.begin(), buffer.end(), 0.0f);
+            instrument.processReplacing(nullptr, instrument.pointers, kShort);
+            for (int channel = 0; channel < 2; ++channel)
+                outputs[ahead].insert(outputs[ahead].end(), instrument.buffers[channel].begin(),
+                                      instrument.buffers[channel].begin() + kShort);
+        }
+        fills[ahead] = instrument.aheadFills();
+    }
+    EXPECT_EQ(fills[0], 0u);
+    EXPECT_GT(fills[1], 0u);
+    ASSERT_EQ(outputs[0].size(), outputs[1].size());
+    float worst = 0.0f, peak = 0.0f;
+    size_t worstAt = 0;
+    for (size_t i = 0; i < outputs[0].size(); ++i) {
+        peak = std::max(peak, std::fabs(outputs[0][i]));
+        const float d = std::fabs(outputs[0][i] - outputs[1][i]);
+        if (d > worst) {
+            worst = d;
+            worstAt = i;
+        }
+    }
+    EXPECT_GT(peak, 0.01f);
+    EXPECT_LE(worst, 1e-6f) << "at " << worstAt;
 }
