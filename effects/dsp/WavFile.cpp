@@ -5,8 +5,10 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "foundation/Log.h"
+#include "sampledata/ByteOrder.h"
 #include "sampledata/WaveFormat.h"
 
 namespace dsp {
@@ -34,6 +36,30 @@ bool readWholeFile(FILE* f, std::vector<uint8_t>& bytes)
     std::rewind(f);
     bytes.resize(size_t(size));
     return std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+}
+
+// The fixed 44-byte header: a 16-byte "fmt " chunk (tag 3 for 4-byte
+// floats, else 1) and nothing between it and "data". Readers take float data
+// without the "fact" chunk (libsndfile, scipy; sox with a warning).
+std::vector<uint8_t> simpleWaveHeader(int32_t rate, int32_t channels, int32_t bytesPerSample, int32_t frames)
+{
+    const uint32_t blockAlign = uint32_t(bytesPerSample * channels);
+    std::vector<uint8_t> h;
+    le::putTag(h, "RIFF");
+    le::put32(h, 0);
+    le::putTag(h, "WAVE");
+    le::putTag(h, "fmt ");
+    le::put32(h, 16);
+    le::put16(h, bytesPerSample == 4 ? 3 : 1);
+    le::put16(h, uint16_t(channels));
+    le::put32(h, uint32_t(rate));
+    le::put32(h, uint32_t(rate) * blockAlign);
+    le::put16(h, uint16_t(blockAlign));
+    le::put16(h, uint16_t(8 * bytesPerSample));
+    le::putTag(h, "data");
+    le::put32(h, 0);
+    patchWaveSizes(h, uint64_t(std::max(frames, 0)) * blockAlign);
+    return h;
 }
 
 }  // namespace
@@ -144,8 +170,7 @@ int32_t WavFile::openWrite(const char* path, int32_t rate, int32_t channelCount,
     frameCount = frames;
     framesWritten = 0;
     bytesWritten_ = 0;
-    header_ = makeWaveHeader(8 * sampleBytes, uint32_t(frames), channelCount, uint32_t(rate), -1,
-                             -1, -1);
+    header_ = simpleWaveHeader(rate, channelCount, sampleBytes, frames);
     if (std::fwrite(header_.data(), 1, header_.size(), f) != header_.size()) {
         logError("WavFile: cannot write to '%s'\n", path);
         std::fclose(f);
