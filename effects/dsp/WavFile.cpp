@@ -39,26 +39,21 @@ bool readWholeFile(FILE* f, std::vector<uint8_t>& bytes)
 }
 
 // The fixed 44-byte header: a 16-byte "fmt " chunk (tag 3 for 4-byte
-// floats, else 1) and nothing between it and "data". Readers take float data
-// without the "fact" chunk (libsndfile, scipy; sox with a warning).
+// floats, else 1) and nothing between it and "data". The sample writer's
+// header gives floats the format chunk's extension size and a "fact" chunk
+// (bytes 36 to 49): they go. Readers take float data without them
+// (libsndfile, scipy; sox with a warning).
 std::vector<uint8_t> simpleWaveHeader(int32_t rate, int32_t channels, int32_t bytesPerSample, int32_t frames)
 {
-    const uint32_t blockAlign = uint32_t(bytesPerSample * channels);
-    std::vector<uint8_t> h;
-    le::putTag(h, "RIFF");
-    le::put32(h, 0);
-    le::putTag(h, "WAVE");
-    le::putTag(h, "fmt ");
-    le::put32(h, 16);
-    le::put16(h, bytesPerSample == 4 ? 3 : 1);
-    le::put16(h, uint16_t(channels));
-    le::put32(h, uint32_t(rate));
-    le::put32(h, uint32_t(rate) * blockAlign);
-    le::put16(h, uint16_t(blockAlign));
-    le::put16(h, uint16_t(8 * bytesPerSample));
-    le::putTag(h, "data");
-    le::put32(h, 0);
-    patchWaveSizes(h, uint64_t(std::max(frames, 0)) * blockAlign);
+    constexpr size_t kPlainBytes = 44;
+    constexpr size_t kExtensionAt = 36;
+    std::vector<uint8_t> h = makeWaveHeader(8 * bytesPerSample, uint32_t(std::max(frames, 0)), channels,
+                                            uint32_t(rate), -1, -1, -1);
+    if (h.size() > kPlainBytes && std::memcmp(h.data() + kExtensionAt + 2, "fact", 4) == 0) {
+        h.erase(h.begin() + long(kExtensionAt), h.end() - long(kPlainBytes - kExtensionAt));
+        le::set32(h.data() + 16, 16);
+        patchWaveSizes(h, uint64_t(std::max(frames, 0)) * uint64_t(bytesPerSample * channels));
+    }
     return h;
 }
 

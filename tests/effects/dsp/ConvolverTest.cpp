@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/effects/dsp/DspTestSupport.h"
 #include "tests/effects/dsp/NumpyExchange.h"
 
 namespace {
@@ -267,13 +268,7 @@ TEST(ConvolverTest, ResampledAndHalfRateImpulsesMatchTheModelAndStartWithTheirIn
 // stands for 44100 / working rate taps of the recording.
 TEST(ConvolverTest, AResampledImpulseKeepsItsLevel)
 {
-    std::vector<float> h(64);
-    for (size_t i = 0; i < h.size(); ++i) {
-        const double t = double(i) - 31.5;
-        const double hann = 0.5 - 0.5 * std::cos(2.0 * M_PI * (double(i) + 0.5) / 64.0);
-        h[i] = float(2.0 * 3000.0 / 44100.0 * std::sin(2.0 * M_PI * 3000.0 * t / 44100.0)
-                     / (2.0 * M_PI * 3000.0 * t / 44100.0) * hann);
-    }
+    const std::vector<float> h = dsptest::smoothLowPass44k();
     double reference = 0.0;
     for (float rate : {44100.0f, 32000.0f, 48000.0f, 88200.0f, 96000.0f, 176400.0f, 192000.0f}) {
         SCOPED_TRACE(rate);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "tests/effects/dsp/DspTestSupport.h"
 #include "tests/effects/dsp/NumpyExchange.h"
 
 namespace {
@@ -97,13 +98,7 @@ TEST(StretchedImpulseConvolverTest, HalfRateAbove48kHz)
 // working rate, each tap stands for 44100 / working rate stored taps.
 TEST(StretchedImpulseConvolverTest, TheResponseKeepsItsLevelAtEveryRate)
 {
-    std::vector<float> store(64);
-    for (size_t i = 0; i < store.size(); ++i) {
-        const double t = double(i) - 31.5;
-        const double hann = 0.5 - 0.5 * std::cos(2.0 * M_PI * (double(i) + 0.5) / 64.0);
-        store[i] = float(2.0 * 3000.0 / 44100.0 * std::sin(2.0 * M_PI * 3000.0 * t / 44100.0)
-                         / (2.0 * M_PI * 3000.0 * t / 44100.0) * hann);
-    }
+    const std::vector<float> store = dsptest::smoothLowPass44k();
     double reference = 0.0;
     for (float rate : {44100.0f, 32000.0f, 48000.0f, 96000.0f, 192000.0f}) {
         SCOPED_TRACE(rate);
