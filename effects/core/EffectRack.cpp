@@ -10,6 +10,7 @@
 #include "effects/dsp/AlignedAlloc.h"
 #include "effects/dsp/AntiDenormalNoise.h"
 #include "effects/dsp/BlockMath.h"
+#include "effects/dsp/ChainFade.h"
 #include "effects/core/ChannelBlocks.h"
 #include "effects/core/EffectEngine.h"
 #include "effects/core/EffectTypeTable.h"
@@ -143,6 +144,9 @@ EffectRack::EffectRack()
     live_ = new RackLayout;
     for (EffectChain& chain : live_->chains)
         chain.faults = &faults_;
+    for (int32_t r = 0; r < kRows; ++r)
+        live_->chains[r].slotFade = &slotFades_[size_t(r)];
+    ticks_.recompute();
     latest_.store(live_, std::memory_order_release);
     tuner_.setPitchEstimator(std::make_unique<InputAnalyzerEstimator>());
     retired_.reserve(16);
@@ -200,6 +204,9 @@ void EffectRack::setFormat(float rate, int32_t inputCount, int32_t outputCount)
     adoptLayout();
     for (EffectChain& chain : live_->chains)
         chain.setFormat(rate, outputs, outputs);
+    for (EffectChain::SlotFade& f : slotFades_)
+        f.fade.setSampleRate(rate);
+    ticks_.set(rate, outputs);
     mixer.setSampleRate(rate);
     mixer.setChannels(outputs, outputs);
     // The LFOs tick once per block.
@@ -241,6 +248,7 @@ void EffectRack::resetSignalState()
     mixer.clear();
     for (dsp::Lfo& lfo : lfos)
         lfo.phase = 0;
+    ticks_.recompute();
 }
 
 void EffectRack::setTempo(float beatsPerMinute)
@@ -334,6 +342,10 @@ bool EffectRack::passesThrough(bool inputChainOnly, int32_t sidechainChannels) c
     const RackLayout& layout = *live_;
     if (layout.picker != nullptr || !mixer.settled())
         return false;
+    // A slot fading for an engine change needs its chain to play.
+    for (const EffectChain::SlotFade& f : slotFades_)
+        if (f.fade.state() != dsp::ChainFade::kIdle)
+            return false;
     for (int32_t n = 0; n < kLfoCount; ++n) {
         const LfoTarget target = unpackTarget(lfoTargets[n].load(std::memory_order_relaxed));
         if (target.row >= 0 && lfoDepth[n] > 0.0f)
