@@ -217,6 +217,7 @@ TEST_F(EffectRackTest, ARackWithNothingToDoPassesThroughSampleForSampleAsItsBloc
     {
         const char* name;
         int32_t inputs;
+        int32_t outputs;
         int32_t block;
         std::vector<std::pair<int32_t, float>> globals;  // kind, value
         std::vector<std::pair<int32_t, float>> pans;     // kind, position
@@ -227,20 +228,30 @@ TEST_F(EffectRackTest, ARackWithNothingToDoPassesThroughSampleForSampleAsItsBloc
         bool inPlace = false;  // the host's outputs are its inputs, one float off 16-byte alignment
     };
     const std::vector<Case> cases = {
-        {"defaults", 2, 64, {}, {}, false, false, false, true},
-        {"levels", 2, 256, {{kGlobalInLevel, 4.5f}, {kGlobalInRail, -7.0f}, {kGlobalOutLevel, -2.0f},
-                            {kGlobalAux1Level, -3.0f}, {kGlobalAux2Level, 2.0f}}, {}, false, false, false, true},
-        {"pans", 2, 128, {}, {{43, 0.2f}, {45, 0.9f}, {47, 0.35f}}, false, false, false, true},
-        {"mono input", 1, 64, {{kGlobalOutLevel, -5.0f}}, {{43, 0.7f}}, false, false, false, true},
-        {"mono output", 2, 512, {{kGlobalInLevel, -1.0f}}, {{43, 0.1f}}, true, false, false, true},
-        {"slots passed by", 2, 64, {{kGlobalInRail, 3.0f}}, {}, false, true, false, true},
-        {"not numbers", 2, 64, {{kGlobalOutLevel, -4.0f}}, {}, false, false, true, true},
-        {"open send", 2, 64, {{kGlobalAux1Send, -6.0f}}, {}, false, false, false, false},
-        {"long blocks in place", 2, EffectRack::kMaxHostChunk + 32, {{kGlobalInLevel, -2.5f}},
+        {"defaults", 2, 2, 64, {}, {}, false, false, false, true},
+        {"levels", 2, 2, 256, {{kGlobalInLevel, 4.5f}, {kGlobalInRail, -7.0f}, {kGlobalOutLevel, -2.0f},
+                               {kGlobalAux1Level, -3.0f}, {kGlobalAux2Level, 2.0f}}, {}, false, false, false, true},
+        {"pans", 2, 2, 128, {}, {{43, 0.2f}, {45, 0.9f}, {47, 0.35f}}, false, false, false, true},
+        {"mono input", 1, 2, 64, {{kGlobalOutLevel, -5.0f}}, {{43, 0.7f}}, false, false, false, true},
+        {"mono output", 2, 2, 512, {{kGlobalInLevel, -1.0f}}, {{43, 0.1f}}, true, false, false, true},
+        {"slots passed by", 2, 2, 64, {{kGlobalInRail, 3.0f}}, {}, false, true, false, true},
+        {"not numbers", 2, 2, 64, {{kGlobalOutLevel, -4.0f}}, {}, false, false, true, true},
+        {"open send", 2, 2, 64, {{kGlobalAux1Send, -6.0f}}, {}, false, false, false, false},
+        {"long blocks in place", 2, 2, EffectRack::kMaxHostChunk + 32, {{kGlobalInLevel, -2.5f}},
          {{43, 0.6f}, {45, 0.3f}}, false, false, false, true, true},
-        {"not numbers in place", 2, 128, {{kGlobalAux2Level, -1.0f}}, {}, false, false, true, true, true},
+        {"not numbers in place", 2, 2, 128, {{kGlobalAux2Level, -1.0f}}, {}, false, false, true, true, true},
+        // A microphone's rack: mono in and out, chains and mixer one channel
+        // wide; pans do nothing there.
+        {"mono rack", 1, 1, 256, {{kGlobalInLevel, 4.5f}, {kGlobalInRail, -7.0f}, {kGlobalOutLevel, -2.0f},
+                                 {kGlobalAux1Level, -3.0f}, {kGlobalAux2Level, 2.0f}}, {{43, 0.2f}}, false, false,
+         false, true},
+        {"mono rack, slots passed by", 1, 1, 64, {{kGlobalInRail, 3.0f}}, {}, false, true, false, true},
+        {"mono rack, not numbers in place", 1, 1, 128, {{kGlobalOutLevel, -4.0f}}, {}, false, false, true, true,
+         true},
+        {"mono rack, open send", 1, 1, 64, {{kGlobalAux1Send, -6.0f}}, {}, false, false, false, false},
+        {"stereo in, mono out", 2, 1, 64, {{kGlobalInLevel, -1.0f}}, {}, false, false, true, true},
     };
-    // The stereo loop has a version for each instruction set; both must give
+    // The straight loop has a version for each instruction set; both must give
     // what the block path gives.
     const bool hadAvx2 = passthroughrun::usesAvx2();
     for (const bool avx2 : {false, true})
@@ -251,7 +262,7 @@ TEST_F(EffectRackTest, ARackWithNothingToDoPassesThroughSampleForSampleAsItsBloc
         std::unique_ptr<EffectRack> racks[2];
         for (auto& rack : racks) {
             rack = std::make_unique<EffectRack>();
-            rack->setFormat(48000.0f, c.inputs, 2);
+            rack->setFormat(48000.0f, c.inputs, c.outputs);
             if (c.passedBySlots) {
                 rack->insertEngine(kDummyEffectId, EffectRack::kInputRow, 0, false, nullptr);
                 rack->insertEngine(182, EffectRack::kAux2Row, 0, true, nullptr);
@@ -311,7 +322,8 @@ TEST_F(EffectRackTest, ARackWithNothingToDoPassesThroughSampleForSampleAsItsBloc
         else
             EXPECT_EQ(racks[0]->blocksPassedThrough(), 0u);
         EXPECT_EQ(racks[0]->nonFiniteInputSamples(), racks[1]->nonFiniteInputSamples());
-        EXPECT_EQ(racks[0]->nonFiniteInputSamples(), c.nonFinite ? 2u : 0u);
+        // The right input's infinity is read only by a rack with two inputs.
+        EXPECT_EQ(racks[0]->nonFiniteInputSamples(), c.nonFinite ? uint64_t(c.inputs) : 0u);
         EXPECT_EQ(0, std::memcmp(outs[0].left.data(), outs[1].left.data(), in.left.size() * sizeof(float)));
         EXPECT_EQ(0, std::memcmp(outs[0].right.data(), outs[1].right.data(), in.left.size() * sizeof(float)));
         EXPECT_EQ(peaks[0], peaks[1]);
