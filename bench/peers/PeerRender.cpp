@@ -25,10 +25,12 @@ namespace {
 
 const char* const kUsage =
     "usage: marovia-peerrender --library FOLDER [--plugin Marovia.so] [--rate HZ] [--block N]\n"
-    "                          [--tail SECONDS] [--out FILE.wav] [GROOVE.mid]\n"
+    "                          [--tail SECONDS] [--out FILE.wav] [--beside GROOVE.mid|none] [GROOVE.mid]\n"
     "       marovia-peerrender --library FOLDER --first-sound INSTANCES [--rate HZ] [--block N]\n"
     "  without a groove only the kit is loaded (one block is rendered); --first-sound opens\n"
-    "  that many instances in real time and times their first kick\n";
+    "  that many instances in real time and times their first kick; --beside plays a second\n"
+    "  groove on a second instance in the same process, a block of it after each block of\n"
+    "  the first, and its time is not counted (none: it plays nothing)\n";
 
 double cpuSeconds()
 {
@@ -155,7 +157,7 @@ int firstSound(const std::string& pluginPath, double rate, int block, int count)
 
 int main(int argc, char** argv)
 {
-    std::string library, groovePath, outPath, pluginPath = MAROVIA_PLUGIN_PATH;
+    std::string library, groovePath, outPath, besidePath, pluginPath = MAROVIA_PLUGIN_PATH;
     double rate = 48000.0, tailSeconds = 2.0;
     int block = 256;
     int instances = 0;
@@ -176,6 +178,8 @@ int main(int argc, char** argv)
             outPath = argv[++i];
         else if (arg == "--first-sound" && hasValue)
             instances = std::atoi(argv[++i]);
+        else if (arg == "--beside" && hasValue)
+            besidePath = argv[++i];
         else if (!arg.empty() && arg[0] != '-' && groovePath.empty())
             groovePath = arg;
         else
@@ -196,6 +200,10 @@ int main(int argc, char** argv)
     play::Groove groove;
     if (!groovePath.empty() && !play::readGroove(groovePath, rate, groove, &error))
         return fail(error);
+    // "none": the second instance is there but plays nothing.
+    play::Groove besideGroove;
+    if (!besidePath.empty() && besidePath != "none" && !play::readGroove(besidePath, rate, besideGroove, &error))
+        return fail(error);
 
     const double before = cpuSeconds();
     testhost::HostOptions options;
@@ -212,13 +220,26 @@ int main(int argc, char** argv)
     testhost::RenderResult result;
     if (!host.render(first, result))
         return fail("render failed: " + host.error());
+    // The second instance, loaded as the first was; its own groove, its own
+    // time.
+    std::unique_ptr<testhost::TestHost> beside;
+    if (!besidePath.empty()) {
+        testhost::HostOptions besideOptions = options;
+        besideOptions.timeProcessing = false;
+        beside = std::make_unique<testhost::TestHost>(besideOptions);
+        if (!beside->load(pluginPath) || !beside->start() || !beside->render(first, result))
+            return fail(beside->error());
+    }
     const double loaded = cpuSeconds();
     const auto [anonLoaded, fileLoaded] = residentKibibytes();
     const auto [cacheLoaded, cacheShare] = cacheKibibytes();
 
-    // Rendered a second at a time so that the outputs kept stay small.
+    // Rendered a second at a time so that the outputs kept stay small; a
+    // block at a time beside a second instance, as a host plays two.
     const int64_t total = groovePath.empty() ? 0 : groove.lastFrame + int64_t(tailSeconds * rate);
-    const int64_t chunk = std::max<int64_t>(block, int64_t(rate) / block * block);
+    const int64_t chunk = beside ? block : std::max<int64_t>(block, int64_t(rate) / block * block);
+    size_t besideNext = 0;
+    testhost::RenderResult besideResult;
     std::vector<std::vector<float>> stereo(outPath.empty() ? 0 : 2);
     size_t next = 0;
     int64_t rendered = 0;
@@ -234,8 +255,17 @@ int main(int argc, char** argv)
         inPlugin += result.processSeconds;
         const testhost::AllocationCounts counts = result.processAllocations();
         allocations += counts.allocations + counts.frees;
+        if (beside) {
+            const testhost::RenderPlan besidePlan = play::chunkPlan(besideGroove, besideNext, start, plan.frames, block);
+            if (!beside->render(besidePlan, besideResult))
+                return fail("render failed: " + beside->error());
+        }
     }
     const double done = cpuSeconds();
+    if (beside) {
+        beside->stop();
+        beside->unload();
+    }
     host.stop();
     host.unload();
     if (!outPath.empty() && !testhost::writeWavFile(outPath, stereo, rate, error))

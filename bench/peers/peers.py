@@ -205,6 +205,32 @@ def write_groove(path, bpm, seconds, dense):
     save_drum_hits(path, events, tpb, bpm, tpb // 16)
 
 
+def write_poly_groove(path, voices, seconds, lengths):
+    """Hits at an even pace, every instrument but the long ride in turn at
+    five velocities, so that `voices` of them sound at once on each
+    microphone on average over the render (its tail included): the pace is
+    set from the hits' lengths (voice_samples) and set again until the
+    average is within a percent. Returns that average."""
+    tpb, bpm = 4800, 120   # a tick is 1/9600 s
+    notes = sorted(n for n in lengths if n != 59)
+    velocities = (40, 64, 90, 110, 127)
+    tail = 2.0
+    rate = voices / 1.2   # hits per second, a first guess
+    average = 0.0
+    for _ in range(8):
+        count = int(seconds * rate)
+        events = [(int(k * seconds * 2 * tpb / count), notes[k % len(notes)], velocities[(k // len(notes)) % 5])
+                  for k in range(count)]
+        hits = [(tick / (2.0 * tpb), note, vel) for tick, note, vel in events]
+        frames = int(hits[-1][0] * RATE) + int(tail * RATE)
+        average = voice_samples(hits, lengths, frames) / (len(MICS) * frames)
+        if abs(average / voices - 1.0) < 0.01:
+            break
+        rate *= voices / average
+    save_drum_hits(path, events, tpb, bpm, tpb // 16)
+    return average
+
+
 def save_drum_hits(path, events, tpb, bpm, length):
     """A one-track MIDI file of (tick, note, velocity) hits on the drum
     channel, each note `length` ticks long."""
