@@ -356,9 +356,9 @@ void MVSongTrackPlug::queueMidiOut(int32_t status, int32_t data1, int32_t data2,
             if (midiOutHeld.test(size_t(n)))
                 Gorvik::queueMidiOut(128, n, 0, deltaFrames);
         midiOutHeld.reset();
-        return;
+    } else {
+        Gorvik::queueMidiOut(status, data1, data2, deltaFrames);
     }
-    Gorvik::queueMidiOut(status, data1, data2, deltaFrames);
     if (Mrv2Editor* view = mrvEditor())
         view->notify(4);
 }

@@ -272,7 +272,7 @@ std::string percussionMicText(bool evenMicCount)
             mic(("Perc-dummy" + std::to_string(i)).c_str(), "dummy\n");
         mic(("PercM-" + n).c_str(), ("mixname \"" + std::string(names[i]) + "\"\ntrack " + std::to_string(10 + i)
                                      + "\nroute 0\n").c_str());
-        mic(("PercS-" + n).c_str(), ("mixname \"" + std::string(names[i]) + (i == 0 ? " OH" : " OH")
+        mic(("PercS-" + n).c_str(), ("mixname \"" + std::string(i == 0 ? "1 Shot" : names[i]) + " OH"
                                      + "\"\nstereo out\npan 0\ntrack 13\nroute 0\n").c_str());
         mic(("PercS-" + n + "R").c_str(), "stereo out\npan 1\ntrack 13\nroute 0\n");
     }

@@ -493,8 +493,8 @@ int CompoundPreset::readEntry(ReaderContext& ctx)
         return 1;
     }
     // Blocks of holders this version does not know (a word beginning with
-    // "pad" may carry one value before its brace) are skipped, and reported.
-    reportError(ctx, " unknown combined preset entry '%s', skipped\n", key.c_str());
+    // "pad" may carry one value before its brace) are skipped without a
+    // word: later versions add holders, and their presets still load here.
     if (ctx.opensBlock())
         ctx.skipBlock();
     return 1;

@@ -56,7 +56,10 @@ struct StateInstallation
         const std::string a = makeKitLibrary(root.path(), "MVX2_Alpha", "Alpha", kStateAlpha, kStateAlphaPads, "A");
         libfixture::putFile(a + "/samplerpresetconf", "\"Rock\" {\npreset\n}\n\"Raw Tweaks\" {\npreset\n}\n");
         libfixture::putFile(a + "/compoundpresetconf",
-                            "\"Quiet Snare\" {\nversion 4\nmixer {\n\"Snare\" {\nvolume 0.125\n}\n}\n}\n");
+                            "\"Quiet Snare\" {\nversion 4\nmixer {\n\"Snare\" {\nvolume 0.125\n}\n}\n}\n"
+                            // A later version's holders, which this one does not know.
+                            "\"Future Snare\" {\nversion 4\nglimmer {\nshine 1\n}\npadfuture 2 {\nx 1\n}\n"
+                            "shade 3\nmixer {\n\"Snare\" {\nvolume 0.25\n}\n}\n}\n");
         libfixture::putFile(a + "/mixpresetconf", "\"Loud\" {\n\"Kick\" {\nvolume 2\n}\n}\n");
         makeKitLibrary(root.path(), "MVX2_Beta", "Beta", kStateBeta, kStateBetaPads, "B");
     }
@@ -342,6 +345,15 @@ TEST(InstrumentState, UnknownSectionsAndBadValuesAreReportedAndTheRestApplies)
     EXPECT_EQ(instrument.getHumanize(), 0) << "nothing after MV2stuffEND is read";
     EXPECT_EQ(instrument.midiInChannel.load(), -1);
     EXPECT_NE(instrument.chunk().find("MidiOutEnabled 1\n"), std::string::npos);
+
+    // A humanize level out of range is taken to the nearest level, silently.
+    for (const auto& [line, level] : {std::pair{"humanize 5\n", 2}, std::pair{"humanize 0\n", 0},
+                                      std::pair{"humanize -1\n", 0}, std::pair{"humanize 1\n", 1}}) {
+        LogCapture quiet;
+        instrument.putChunk(std::string("version 1\n") + line);
+        EXPECT_EQ(instrument.getHumanize(), level) << line;
+        EXPECT_EQ(quiet.errorText().find("humanize"), std::string::npos) << quiet.errorText();
+    }
 }
 
 TEST(InstrumentState, AVersion1MixerBlockWithoutASamplerBlockIsNotLost)
@@ -434,6 +446,21 @@ TEST(InstrumentPresets, UnknownLinesInPresetsAreReported)
     EXPECT_NE(errors.find("No such MixerPreset: 'Nope'"), std::string::npos) << errors;
     EXPECT_NE(errors.find("no such parameter 'No Such'"), std::string::npos) << errors;
     EXPECT_NE(errors.find("No such SamplerPreset command 'glitter'"), std::string::npos) << errors;
+}
+
+TEST(InstrumentPresets, ACombinedPresetSkipsWhatItDoesNotKnowWithoutAWord)
+{
+    FakeHost host;
+    StateInstallation installation;
+    Setting source("SourcePath", installation.root.path().c_str());
+    StateInstrument instrument;
+    instrument.start();
+    const int index = instrument.combinedPresetHolder().presets.findIndex("Future Snare");
+    ASSERT_GE(index, 0);
+    LogCapture log;
+    instrument.combinedPresetHolder().applyPreset(index);
+    EXPECT_EQ(log.errorText(), "");
+    EXPECT_FLOAT_EQ(instrument.mic("Snare")->volume, 0.25f) << "what it knows applies";
 }
 
 TEST(InstrumentProject, FilesAndTheDefaultProject)

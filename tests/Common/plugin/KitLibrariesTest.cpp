@@ -209,6 +209,12 @@ TEST(KitLibraries, SelectingALibraryRebuildsKitMicrophonesAndPresets)
     // The kit's four microphones, then the percussion microphones.
     EXPECT_EQ(instrument.micSet().getMicCount(), 4);
     EXPECT_NE(instrument.micSet().findMic("PercM-1"), nullptr);
+    // Mixer texts find the percussion overheads by their mix names.
+    for (const auto& [name, mixName] : {std::pair{"PercS-1", "1 Shot OH"}, std::pair{"PercS-2", "Shaker OH"},
+                                        std::pair{"PercS-3", "Tamb OH"}}) {
+        ASSERT_NE(instrument.micChannels().findMic(name), nullptr) << name;
+        EXPECT_EQ(instrument.getMixer().findMicByMixName(mixName), instrument.micChannels().findMic(name)) << mixName;
+    }
     EXPECT_EQ(instrument.micChannels().presets.size(), 1);
     EXPECT_EQ(instrument.samplerPresets.presets.size(), 2);
     EXPECT_EQ(instrument.presetFolderPath(), instrument.presetRootFolder() + "/PresetsMVX/MVX2_Alpha");

@@ -552,4 +552,21 @@ TEST_F(MainEditorInHost, InstrumentNotificationsOnlyRaiseFlagsForTheIdlePass)
     host.dispatch(effEditClose);
 }
 
+TEST_F(MainEditorInHost, TheMidiOutputLampLightsForTheNoteOffsOfAnAllNotesOff)
+{
+    ASSERT_TRUE(openThroughHost());
+    instrument()->setMidiOutEnabled(true);
+    instrument()->queueMidiOut(144, 60, 100, 0);
+    host.dispatch(effEditIdle);
+    ASSERT_TRUE(editor()->isMidiOutLit());
+    backend.advance(Mrv2MainEditor::kMidiOutLampHold + 10);
+    host.dispatch(effEditIdle);
+    ASSERT_FALSE(editor()->isMidiOutLit());
+    // Controller 123 goes out as the note-off of the held note.
+    instrument()->queueMidiOut(176, 123, 0, 0);
+    host.dispatch(effEditIdle);
+    EXPECT_TRUE(editor()->isMidiOutLit());
+    host.dispatch(effEditClose);
+}
+
 }  // namespace
