@@ -269,6 +269,9 @@ public:
     int32_t programListChanges() const;
     int32_t lastProgramKindNow() const;
     bool lastProgramWasMix() const;
+    // What the program loaded last was: 0 its library's name, 1 its sampler
+    // preset (empty for a mix), 2 its mix (empty for a sampler preset).
+    const std::string& programDescription(int32_t which) const;
     bool inUserPresetMode() const;
     void setUserPresetMode(bool on);
     // The kit's positions as the drum kit preset writes them, and read back
@@ -423,7 +426,7 @@ public:
     void stopAllVoicesAll() override;
     void releaseUnusedMicsAll() override;
     bool needsMicCleanupAll() override;
-    void initLoadAll() override;
+    int32_t initLoadAll() override;
     void loaderPass(Loader* loader) override;
     // Every library's loading stops at the next pad (the sum of the pads
     // told), and may go on again; nothing while a drum exchange runs.
@@ -638,6 +641,13 @@ public:
     void restoreCurrentUserMixer();
     void captureReference(std::string& text);
     bool isReferenceUnchanged();
+    // The mixer channels (128 bits, the mixer's numbering) that preset knob
+    // `knob` reaches, and those a channel feeds: the channels its targets
+    // name (a send's bus pair, a channel selection, the microphones a kit
+    // position's pads play into), then every channel they feed through
+    // routes and sends, until no more are added.
+    void channelsOfKnob(int32_t knob, ChannelMask& out);
+    void channelsFedBy(int32_t channel, ChannelMask& out);
     void markUserPresetReference();
     void setUserPresetReference(const std::string& presetText);
     void captureKitText(std::string& text);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <thread>
+#include <utility>
 
 #include "plugin/ClickSounds.h"
 #include "foundation/ConfigFile.h"
@@ -444,13 +445,16 @@ void Zod2Idiz::waitForLoadingWhenRenderingAhead(int32_t frames)
     renderAhead.stop();
 }
 
-void Zod2Idiz::initLoadAll()
+int32_t Zod2Idiz::initLoadAll()
 {
     const int32_t marked = sumOverHolders([](PadHolder& h) { return h.initLoad(); }) + clicks->pads.initLoad()
                            + (micSet().sampleReportRequested() ? 1 : 0);
-    if (marked == 0 || loadingHeld())
-        return;
+    if (marked == 0)
+        return 0;
+    if (loadingHeld())
+        return inConstruction ? savedLoadHold : loadHold;
     startLoading();
+    return 0;
 }
 
 void Zod2Idiz::loaderPass(Loader* loader)
@@ -462,13 +466,15 @@ void Zod2Idiz::loaderPass(Loader* loader)
             h.setLastRowLoading(1);
             return 0;
         });
+    // The very first holder's call gets the loader: the kit's own pads walk
+    // again while they load anything, before another library's pads or a
+    // second pass begin. Every later call walks once.
     Loader* given = loader;
+    auto load = [&given](PadHolder& h) { return h.loadAll(std::exchange(given, nullptr) != nullptr); };
     int32_t loaded = 0;
     do {
-        loaded = sumOverHolders([](PadHolder& h) { return h.loadAll(false); }) + clicks->pads.loadAll(false);
-        given = nullptr;
+        loaded = sumOverHolders(load) + clicks->pads.loadAll(false);
     } while (loaded > 0 && pads().abortFlag.load(std::memory_order_acquire) == 0);
-    (void)given;
     if (micSet().overMemoryLimit()) {
         memoryLimitReached = 1;
         reportMemoryLimit();

@@ -7,6 +7,7 @@
 #include "tests/Common/plugin/LibraryFixture.h"
 #include "tests/Common/plugin/LogCapture.h"
 
+#include "mixer/Mic.h"
 #include "sampler/Pad.h"
 #include "sampler/PadHolder.h"
 #include "tools/testkit/TestKit.h"
@@ -238,6 +239,29 @@ TEST(DamagedLibrary, InstanceCreationLeavesTheSampleStatisticsToTheLoader)
     EXPECT_FALSE(kick->statisticsPending());
     EXPECT_EQ(kick->matrix().cell(1, 0).frames, 2205);
     EXPECT_NE(kick->matrix().rows[1].statistics, nullptr);
+}
+
+// Marking every row for loading answers what it did: the load-hold byte
+// while loading is held back (nothing starts), 0 once a pass ran.
+TEST(DamagedLibrary, MarkingTheKitForLoadingAnswersTheLoadHold)
+{
+    FakeHost host;
+    TempDir root;
+    Setting source("SourcePath", root.path().c_str());
+    libfixture::makeKitLibrary(root.path(), "MVX2_Plain", "Plain", kitSpec(), kPads, "P");
+    DamagedInstrument instrument;
+    instrument.start();
+    Pad* snare = instrument.pad("Snare");
+    ASSERT_NE(snare, nullptr);
+    snare->unloadAll();
+    const uint32_t passes = instrument.passCount();
+    instrument.loadHold = 3;
+    EXPECT_EQ(instrument.initLoadAll(), 3);
+    EXPECT_EQ(instrument.passCount(), passes) << "held back: no pass";
+    instrument.loadHold = 0;
+    EXPECT_EQ(instrument.initLoadAll(), 0);
+    EXPECT_GT(instrument.passCount(), passes) << "run at once";
+    EXPECT_TRUE(snare->matrix().rows[0].isLoaded());
 }
 
 // A library sets its own mix in its pad file: the block once went unread.
