@@ -199,13 +199,21 @@ public:
 
     // Stores the tempo in force and tells the mixer's effects.
     void passTempo(float bpm);
-    // The metronome.
+    // The instrument's own metronome: switched by the editor's metronome
+    // button in a plug-in host (the standalone program clicks itself).
     void setClickEnabled(bool on);
+    bool isClickEnabled() const;
     bool clickSoundsLoaded() const;
     const Farray* clickSample(int i) const;
     int32_t scheduledClickKey() const;
 
     static int32_t outputChannels() { return sOutputChannelCount; }
+    // The stereo-outputs question as the deliverable shows it (a modal
+    // window of the widget kit in the VST2 plug-in): the button chosen, 1
+    // "8", 2 "16" (also the window's close box) or 3 "16 (Keep This
+    // Setting)"; 0 when it cannot be shown. None installed: never shown.
+    using StereoOutputsQuestion = int (*)();
+    static void setStereoOutputsQuestion(StereoOutputsQuestion question) { sStereoOutputsQuestion = question; }
     // The stereo-outputs question is answered once per process; tests start
     // a new "process" with this.
     static void forgetStereoOutputsAnswerForTesting()
@@ -559,6 +567,7 @@ protected:
     static int32_t sOutputChannelCount;
     static int32_t sOutputDialogChoice;
     static uint8_t sShowOutputDialog;
+    static StereoOutputsQuestion sStereoOutputsQuestion;
     static std::string sFavouritesRoot;
 
     // === the state text, presets, project file and vendor codes ===================
@@ -625,6 +634,10 @@ public:
     // generation's as built-in ones, then the user's), the user's mixes, the
     // mixer's "Default" and the library's mixer presets.
     bool setUpPresetLists();
+    // The setup's own pad configuration (the first it names) read into the
+    // kit's pad holder when a library is selected; false when it has none or
+    // it cannot be read.
+    bool readPadConfiguration();
     // The lists of the eight pad and position holders and the combined
     // presets: "Default" first, then the library's combined presets.
     void setUpPadPresetLists();

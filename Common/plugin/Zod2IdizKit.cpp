@@ -93,7 +93,7 @@ void Zod2Idiz::selectLibrary(int32_t index)
     rebuildKit(0);
     // Every sample is loaded, not only those played (caching off).
     pads().cache = 0;
-    if (kitSetup().padConfigCount() == 0 || !kitSetup().openPadConfig(0, pads()))
+    if (!readPadConfiguration())
         logError("Library '%s': its kit has no pads\n", entry.identifier().c_str());
     connectAndDeduce();
     setKeyMap(pads().liveKeyMap());
@@ -604,7 +604,13 @@ bool Zod2Idiz::padStatusText(Pad* pad, char* text, size_t size)
 {
     if (pad == nullptr || text == nullptr || size == 0 || pad->lastPlayedRow < 0)
         return false;
-    std::snprintf(text, size, "%s %s", pad->name(), pad->describeRow(pad->lastPlayedRow).c_str());
+    // The pad, its samples' name, the layer's letter and take, the row.
+    const int32_t row = pad->lastPlayedRow;
+    const int32_t l = pad->layerVector().layerOfRow(row);
+    const Layer* layer = l >= 0 ? &pad->layerVector().layer(l) : nullptr;
+    std::snprintf(text, size, "%s   '%s' %c%d   index:%d", pad->name(), pad->samplePattern().c_str(),
+                  layer != nullptr ? char(layer->code) : '?', layer != nullptr ? int(layer->take(row - layer->firstRow)) : 0,
+                  int(row));
     return true;
 }
 

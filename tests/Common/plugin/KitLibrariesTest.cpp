@@ -307,6 +307,23 @@ TEST(KitLibraries, AKnobReachesTheChannelsOfItsTargetsAndWhatTheyFeed)
         knobs.knob(k).targets.clear();
 }
 
+// Reading a kit's pad configuration leaves its trace in the debug log.
+TEST(KitLibraries, ThePadConfigurationIsReadWhenALibraryIsSelected)
+{
+    LogCapture log;   // before the instrument, which opens the debug log
+    StartedKit kit;
+    KitInstrument& instrument = kit.instrument;
+    const size_t before = log.debugText().size();
+    instrument.userSelectsLibrary(instrument.findLibrary("MVX2_Beta"));
+    const std::string said = log.debugText().substr(before);
+    // In this order (the configuration's own lines come between them).
+    const size_t first = said.find("ReadPadConfig\n1ReadPadConfig 0\n");
+    ASSERT_NE(first, std::string::npos) << said;
+    EXPECT_NE(said.find("R2eadPadConfig 0\n", first), std::string::npos) << said;
+    EXPECT_EQ(said.find("Re3adPadConfig"), std::string::npos) << said;
+    EXPECT_EQ(instrument.pads().padCount(), 5);
+}
+
 TEST(KitLibraries, ExchangingASnareLinksItsKeysByKeyAndArticulation)
 {
     StartedKit kit;

@@ -365,6 +365,15 @@ void Mrv2MainEditor::buildTransportViews(BitmapCache& cache)
         setViewTooltip(topBar->followHostButton, "Follow Host Timeline");
         topBar->followHostButton->setAutosizeFlags(8);
         frame->addView(topBar->followHostButton);
+        // The instrument's own click, left of the transport: a plug-in host
+        // has no other switch for it.
+        CBitmap* metronome = cache.get("btn_metronome.png");
+        topBar->metronomeButton = new COnOffButton(stateRect(metronome, kPluginMetronomeLeft, 605, 2), this,
+                                                   kTagMetronome, metronome);
+        topBar->metronomeButton->setValue(instrument->isClickEnabled() ? 1.f : 0.f);
+        setViewTooltip(topBar->metronomeButton, "Set Metronome On/Off");
+        topBar->metronomeButton->setAutosizeFlags(8);
+        frame->addView(topBar->metronomeButton);
     }
 }
 
