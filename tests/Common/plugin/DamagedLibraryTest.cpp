@@ -241,16 +241,26 @@ TEST(DamagedLibrary, InstanceCreationLeavesTheSampleStatisticsToTheLoader)
     EXPECT_NE(kick->matrix().rows[1].statistics, nullptr);
 }
 
+// An undamaged kit and an instrument started on it.
+struct PlainKit
+{
+    PlainKit()
+    {
+        libfixture::makeKitLibrary(root.path(), "MVX2_Plain", "Plain", kitSpec(), kPads, "P");
+        instrument.start();
+    }
+    FakeHost host;
+    TempDir root;
+    Setting source{"SourcePath", root.path().c_str()};
+    DamagedInstrument instrument;
+};
+
 // Marking every row for loading answers what it did: the load-hold byte
 // while loading is held back (nothing starts), 0 once a pass ran.
 TEST(DamagedLibrary, MarkingTheKitForLoadingAnswersTheLoadHold)
 {
-    FakeHost host;
-    TempDir root;
-    Setting source("SourcePath", root.path().c_str());
-    libfixture::makeKitLibrary(root.path(), "MVX2_Plain", "Plain", kitSpec(), kPads, "P");
-    DamagedInstrument instrument;
-    instrument.start();
+    PlainKit kit;
+    DamagedInstrument& instrument = kit.instrument;
     Pad* snare = instrument.pad("Snare");
     ASSERT_NE(snare, nullptr);
     snare->unloadAll();
@@ -291,12 +301,8 @@ TEST(DamagedLibrary, ThePadFilesMixerBlockSetsTheLibrarysMicrophones)
 // thread; now a pad says so once until it loads again.
 TEST(DamagedLibrary, NotesOnUnloadedSamplesAreLoggedOncePerPad)
 {
-    FakeHost host;
-    TempDir root;
-    Setting source("SourcePath", root.path().c_str());
-    libfixture::makeKitLibrary(root.path(), "MVX2_Plain", "Plain", kitSpec(), kPads, "P");
-    DamagedInstrument instrument;
-    instrument.start();
+    PlainKit kit;
+    DamagedInstrument& instrument = kit.instrument;
     Pad* snare = instrument.pad("Snare");
     ASSERT_NE(snare, nullptr);
 

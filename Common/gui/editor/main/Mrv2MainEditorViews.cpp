@@ -704,9 +704,11 @@ void Mrv2MainEditor::buildPresetViews(BitmapCache& cache)
         // It loads under the front lock and reports its changes with its own tag.
         if (!kitMenuLock)
             kitMenuLock = std::make_unique<InstrumentKitLock>(*instrument);
-        // In the free corner left of the transport bar, by the preset builder's
-        // hit zone: at the top it lay over the page tabs.
-        auto* kits = new CMixPresetMenuDrumKit(this, nullptr, CRect(20, 628, 190, 652), this, kTagKitPresets, nullptr,
+        // In the free corner left of the transport bar and its metronome
+        // button, by the preset builder's hit zone: at the top it lay over the
+        // page tabs.
+        auto* kits = new CMixPresetMenuDrumKit(this, nullptr, CRect(20, 628, kPluginMetronomeLeft - 6, 652), this,
+                                               kTagKitPresets, nullptr,
                                                instrument->kitPresetHolder(), kitMenuLock.get(), -1,
                                                CMixPresetMenuBase::kShowsText, std::nullopt, "User Kits");
         kits->setFont(getNamedFont("Arial", 11));

@@ -4,9 +4,6 @@
 // is found by its title with xdotool and looked at in what the server shows.
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-
 #include <chrono>
 #include <functional>
 #include <future>
@@ -88,18 +85,7 @@ TEST_F(ChoiceDialogWindow, AClickAKeyOrTheCloseBoxAnswers)
               }),
               1);
     // The close box gives the caller's close answer.
-    EXPECT_EQ(runAndAnswer([](xtest::Client& client, Window window, const CRect&) {
-                  Display* dpy = client.display();
-                  XEvent e{};
-                  e.xclient.type = ClientMessage;
-                  e.xclient.window = window;
-                  e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-                  e.xclient.format = 32;
-                  e.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-                  e.xclient.data.l[1] = CurrentTime;
-                  XSendEvent(dpy, window, False, NoEventMask, &e);
-                  XFlush(dpy);
-              }),
+    EXPECT_EQ(runAndAnswer([](xtest::Client& client, Window window, const CRect&) { client.requestClose(window); }),
               2);
 }
 

@@ -109,10 +109,7 @@ Compared compareFiles(const TempDir& scratch, const std::string& a, const std::s
         "a = a[:, 0].astype(np.float64); b = b[:, 0].astype(np.float64)\n"
         "n = min(len(a), len(b))\n"
         "print(len(a), len(b), np.max(np.abs(a[:n] - b[:n])) / np.max(np.abs(a)), np.max(np.abs(b[n:]), initial=0))\n";
-    testsupport::writeFile(scratch.file("compare.py"), script);
-    const auto run = testsupport::runCommand(std::string(testsupport::kPython) + " " +
-                                             testsupport::shellQuote(scratch.file("compare.py")) + " " +
-                                             testsupport::shellQuote(a) + " " + testsupport::shellQuote(b));
+    const auto run = testsupport::runPythonScript(scratch.file("compare.py"), script, {a, b});
     Compared c;
     EXPECT_EQ(run.exitCode, 0) << run.output;
     std::istringstream values(run.output);
