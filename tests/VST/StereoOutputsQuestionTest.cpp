@@ -3,11 +3,12 @@
 // types the first button's key on a private Xvfb, the instance and every
 // later one in the process report 16 outputs, and the answer is kept. Each
 // case runs in a fresh process: the answer holds for the process.
+// gtest before Xlib, whose macros (None) its headers would meet.
+#include <gtest/gtest.h>
+
 #include "tools/testhost/TestHost.h"
 #include "tests/platform/vstgui/x11/XServer.h"
 #include "tests/support/TestSupport.h"
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
