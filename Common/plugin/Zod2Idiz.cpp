@@ -36,6 +36,7 @@
 int32_t Zod2Idiz::sOutputChannelCount = 32;
 int32_t Zod2Idiz::sOutputDialogChoice = 0;
 uint8_t Zod2Idiz::sShowOutputDialog = 0;
+Zod2Idiz::StereoOutputsQuestion Zod2Idiz::sStereoOutputsQuestion = nullptr;
 std::string Zod2Idiz::sFavouritesRoot;
 
 namespace {
@@ -160,10 +161,11 @@ bool Zod2Idiz::databaseCacheConfigured()
 void Zod2Idiz::askStereoOutputs()
 {
     // Asked once per process, by the first instance in a Cakewalk-family
-    // host, when "ShowOutputDialogOnStartup" is on. The answer is the setting
-    // "StereoOutputs": "8" (16 channels), "16" (32, the question's default
-    // and what closing it gives), or "keep" (no change, and the question is
-    // switched off).
+    // host, when "ShowOutputDialogOnStartup" is on: the deliverable's modal
+    // question. Its answer is kept as the setting "StereoOutputs" ("8", "16"
+    // or "keep"), which answers for it where it cannot be shown (the AAX
+    // wrapper, a host without a display); with neither, it counts as
+    // "16 (Keep This Setting)".
     if (!hostIsCakewalk || sOutputDialogChoice != 0 || liveInstances() != 1)
         return;
     if (auto show = getSetting("ShowOutputDialogOnStartup"); show && parseInt(*show) != 0)
@@ -171,17 +173,20 @@ void Zod2Idiz::askStereoOutputs()
     if (!sShowOutputDialog)
         return;
     sOutputDialogChoice = sOutputChannelCount;
-    const std::string answer = getSetting("StereoOutputs").value_or("16");
-    if (answer == "keep") {
-        sShowOutputDialog = 0;
-    } else if (parseInt(answer) == 8) {
-        sOutputDialogChoice = 16;
-    } else if (parseInt(answer) == 16) {
-        sOutputDialogChoice = 32;
-    } else {
-        logError("Setting StereoOutputs '%s' is neither 8, 16 nor keep: the outputs stay\n", answer.c_str());
-        sShowOutputDialog = 0;
+    int button = sStereoOutputsQuestion != nullptr ? sStereoOutputsQuestion() : 0;
+    if (button >= 1 && button <= 3) {
+        setSetting("StereoOutputs", button == 1 ? "8" : button == 2 ? "16" : "keep");
+    } else if (const auto stored = getSetting("StereoOutputs")) {
+        button = *stored == "keep" ? 3 : parseInt(*stored) == 8 ? 1 : parseInt(*stored) == 16 ? 2 : 0;
+        if (button == 0)
+            logError("Setting StereoOutputs '%s' is neither 8, 16 nor keep: the outputs stay\n", stored->c_str());
     }
+    if (button == 1)
+        sOutputDialogChoice = 16;
+    else if (button == 2)
+        sOutputDialogChoice = 32;
+    else
+        sShowOutputDialog = 0;
     if (!sShowOutputDialog) {
         // For the current user; a machine-wide value goes.
         registryWrite(5, "ShowOutputDialogOnStartup", "0");
@@ -819,6 +824,11 @@ void Zod2Idiz::onTransportStopped()
 void Zod2Idiz::setClickEnabled(bool on)
 {
     auditions->clickEnabled.store(on ? 1 : 0, std::memory_order_release);
+}
+
+bool Zod2Idiz::isClickEnabled() const
+{
+    return auditions->clickEnabled.load(std::memory_order_acquire) != 0;
 }
 
 bool Zod2Idiz::clickSoundsLoaded() const

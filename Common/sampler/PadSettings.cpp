@@ -123,11 +123,11 @@ int Pad::readEntry(ReaderContext& ctx)
             shapeLetter = token[0] - 'A';
             token = ctx.atLineEnd() ? std::string() : ctx.nextText();
         }
+        // "k" and a note gives the note's period; any other word stands
+        // before the length in samples.
         if (token == "k") {
             ctx.backUp();
             shapeLength = int32_t(waveLengthFrom(ctx, rate));
-        } else if (!token.empty() && std::isdigit(static_cast<unsigned char>(token[0]))) {
-            shapeLength = parseInt(token);
         } else {
             shapeLength = ctx.nextInt();
         }
@@ -678,9 +678,14 @@ int32_t Pad::loadSampleFiles(const std::string* pattern, bool reverseStereo)
     initialize(true);
     const int32_t rows = rowCount();
     leaveChange(was);
-    // Measuring means reading every sample file: that is the loader's work,
-    // never the caller's (a host creating the instrument waits on it).
-    if (rows > 0 && hasPattern())
+    // A new pattern's samples are measured before the call returns (their
+    // frame counts and levels): it comes from an edit on the GUI thread, never
+    // from the audio thread. A kit being built passes none and leaves that to
+    // the loader (PadHolder::initLoad), so that a host opening the instrument
+    // does not wait on every sample file.
+    if (rows > 0 && pattern != nullptr && hasPattern())
+        readStatistics();
+    else if (rows > 0 && hasPattern())
         deferStatistics();
     return rows;
 }

@@ -55,6 +55,16 @@ void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+CommandResult runPythonScript(const std::string& scriptPath, const std::string& script,
+                              const std::vector<std::string>& arguments)
+{
+    writeFile(scriptPath, script);
+    std::string line = std::string(kPython) + " " + shellQuote(scriptPath);
+    for (const std::string& argument : arguments)
+        line += " " + shellQuote(argument);
+    return runCommand(line);
+}
+
 CommandResult runCommand(const std::string& commandLine)
 {
     CommandResult result;

@@ -45,6 +45,11 @@ CommandResult runCommand(const std::string& commandLine);
 // Quotes a text for a POSIX shell command line.
 std::string shellQuote(const std::string& text);
 
+// Writes the script to scriptPath and runs it with kPython and the
+// arguments (each quoted); its standard output and exit code.
+CommandResult runPythonScript(const std::string& scriptPath, const std::string& script,
+                              const std::vector<std::string>& arguments);
+
 // True when the named program is on the PATH (or is an existing path).
 bool haveProgram(const std::string& name);
 

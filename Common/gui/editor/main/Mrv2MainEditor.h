@@ -132,6 +132,9 @@ class Mrv2MainEditor : public MVSongEditor, public ChangerWork, public SongViewE
 public:
     static constexpr int32_t kWindowWidth = 900;    // px
     static constexpr int32_t kWindowHeight = 660;   // px
+    // The left edge of the metronome button in a plug-in host (px), beside
+    // the transport; the standalone host's sits at 500.
+    static constexpr int32_t kPluginMetronomeLeft = 178;
     static constexpr const char* kVersionText = "Version 2.2.1";
     static constexpr uint8_t kOverlayGrey = 150;
     static constexpr uint8_t kOverlayAlpha = 180;

@@ -521,7 +521,13 @@ void Mrv2MainEditor::transportCommand(CControl* control, int32_t command, float 
         if (value != 0.f && (isStandaloneHost() || (sequencer && sequencer->getFixedTempo() != 0.0)))
             tapTempo();
         break;
-    case 88: instrument->sendToStandalone("metr", nullptr, value > 0.f ? 1.f : 0.f); break;
+    case 88:
+        // The standalone program's metronome, or in a plug-in host the instrument's own.
+        if (isStandaloneHost())
+            instrument->sendToStandalone("metr", nullptr, value > 0.f ? 1.f : 0.f);
+        else
+            instrument->setClickEnabled(value > 0.f);
+        break;
     case 182:
         if (value != 0.f)
             instrument->sendToStandalone("aset", nullptr, 1.f);

@@ -365,6 +365,15 @@ void Mrv2MainEditor::buildTransportViews(BitmapCache& cache)
         setViewTooltip(topBar->followHostButton, "Follow Host Timeline");
         topBar->followHostButton->setAutosizeFlags(8);
         frame->addView(topBar->followHostButton);
+        // The instrument's own click, left of the transport: a plug-in host
+        // has no other switch for it.
+        CBitmap* metronome = cache.get("btn_metronome.png");
+        topBar->metronomeButton = new COnOffButton(stateRect(metronome, kPluginMetronomeLeft, 605, 2), this,
+                                                   kTagMetronome, metronome);
+        topBar->metronomeButton->setValue(instrument->isClickEnabled() ? 1.f : 0.f);
+        setViewTooltip(topBar->metronomeButton, "Set Metronome On/Off");
+        topBar->metronomeButton->setAutosizeFlags(8);
+        frame->addView(topBar->metronomeButton);
     }
 }
 
@@ -695,9 +704,11 @@ void Mrv2MainEditor::buildPresetViews(BitmapCache& cache)
         // It loads under the front lock and reports its changes with its own tag.
         if (!kitMenuLock)
             kitMenuLock = std::make_unique<InstrumentKitLock>(*instrument);
-        // In the free corner left of the transport bar, by the preset builder's
-        // hit zone: at the top it lay over the page tabs.
-        auto* kits = new CMixPresetMenuDrumKit(this, nullptr, CRect(20, 628, 190, 652), this, kTagKitPresets, nullptr,
+        // In the free corner left of the transport bar and its metronome
+        // button, by the preset builder's hit zone: at the top it lay over the
+        // page tabs.
+        auto* kits = new CMixPresetMenuDrumKit(this, nullptr, CRect(20, 628, kPluginMetronomeLeft - 6, 652), this,
+                                               kTagKitPresets, nullptr,
                                                instrument->kitPresetHolder(), kitMenuLock.get(), -1,
                                                CMixPresetMenuBase::kShowsText, std::nullopt, "User Kits");
         kits->setFont(getNamedFont("Arial", 11));

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <thread>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -246,7 +247,7 @@ protected:
         host.unload();
     }
 
-    void install(const KitText& text, int layers = 3)
+    void install(const KitText& text, int layers = 3, const char* conveniences = "0")
     {
         spec.pads = {"Kick", "Snare", "Hihat", "Ride"};
         spec.layers = layers;
@@ -294,7 +295,7 @@ protected:
             testsupport::writeFile(layoutPath, layout);
         }
         ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
-        instrument()->setSetting("Conveniences", "0");
+        instrument()->setSetting("Conveniences", conveniences);
         ASSERT_TRUE(host.start()) << host.error();
         ASSERT_TRUE(open());
         ASSERT_EQ(instrument()->positionCount(), 4);
@@ -444,6 +445,23 @@ TEST_F(KitPiecesOnLibrary, ALeftClickQueuesTheHitAndItsReleaseOnTheInstrument)
     auditions.clear();
     pieces().onKitPieceClicked(1, 5, KitPieces::kLeftButton, view(1), false, -1);
     EXPECT_TRUE(auditions.empty());
+}
+
+// With the conveniences on, an audition names the pad, its samples, the
+// layer and take and the row on the status line.
+TEST_F(KitPiecesOnLibrary, AnAuditionNamesItsLayerOnTheStatusLineWithTheConveniences)
+{
+    install({}, 3, "1");
+    Pad* snare = padOf(1, 0);
+    instrument()->queuePadAudition(snare, 127);
+    testhost::RenderPlan plan;
+    plan.frames = 512;
+    testhost::RenderResult result;
+    ASSERT_TRUE(host.render(plan, result)) << host.error();
+    host.dispatch(effEditIdle);
+    const std::string status = editor()->getStatusText();
+    EXPECT_TRUE(std::regex_match(status, std::regex("Snare   'Snare' [A-C][12]   index:[0-9]+"))) << status;
+    instrument()->setSetting("Conveniences", "0");   // it outlives the instrument
 }
 
 TEST_F(KitPiecesOnLibrary, AVelocityOfMinusOnePlaysTheLayersLessOne)
