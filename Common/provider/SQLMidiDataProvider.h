@@ -50,6 +50,8 @@ struct ProviderResultList;
 struct ProviderRhythmSearch;
 struct ProviderScanProgress;
 struct ProviderWorkerSlots;
+struct EditRetryItem;
+class ProviderEditRetry;
 class PieceVendor;
 class SQLFavoriteConnection;
 
@@ -685,6 +687,11 @@ public:
     // date (nothing when none changed) and forgets them. GUI thread, no job
     // running.
     void refreshIndexAfterTagEdits();
+    // Edits of the user's that another program's lock on a groove database
+    // kept from being written (tags, favourites, genres, priorities, tag
+    // names) wait and are written by a worker at a later idle step: true
+    // while any wait or are being written. GUI thread.
+    bool hasUnwrittenEdits() const;
     void runJob(uint64_t argument) override;
     // Adds one MIDI file to a groove database (connection null: the user
     // database). False when it is registered already (checked with commit)
@@ -927,4 +934,15 @@ private:
     // Whether the snapshot describes the search on screen.
     bool sameSearch(const SearchSnapshot& snapshot);
     std::atomic<bool> databaseReopenRequested{false};
+    // The user's edits a lock kept back and their retry (one part, its
+    // thread rule in its header).
+    std::unique_ptr<ProviderEditRetry> editRetry;
+    // The idle step's part: edits the connections kept are taken over, a
+    // finished pass's outcome settled, the next pass started when due.
+    void idleEditRetry();
+    void collectUnwrittenEdits();
+    // The connections stop counting the settled runs as waiting.
+    void settleEditItems(std::vector<EditRetryItem> settled);
+    // A last attempt at what waits, the rest given up with a log line saying why.
+    void finishEditRetry(const char* why);
 };

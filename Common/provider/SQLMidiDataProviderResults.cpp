@@ -11,6 +11,7 @@
 #include "foundation/Log.h"
 #include "provider/ProviderAvailabilityHandOver.h"
 #include "provider/ProviderConnections.h"
+#include "provider/ProviderEditRetry.h"
 #include "provider/ProviderFilterModel.h"
 #include "provider/ProviderQueryHandOver.h"
 #include "provider/ProviderResultList.h"
@@ -20,6 +21,7 @@
 #include "provider/SQLFactoryTagInterface.h"
 #include "provider/SQLMainPageBridge.h"
 #include "database/SQLMidiConnection.h"
+#include "database/SQLiteLockWait.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "provider/SQLiteMidiBrowser.h"
 
@@ -490,8 +492,19 @@ void SQLMidiDataProvider::refreshSearchIndex()
     const bool partial = !pendingIndexRefresh.grooveIds.empty() || !pendingIndexRefresh.folderPrefixes.empty();
     const int code = partial ? userConnection->refreshFullText(pendingIndexRefresh) : userConnection->rebuildFullText();
     suppressCallbacks.store(false, std::memory_order_release);
-    if (code != 0)
+    if (groovedb::isLockRefusal(code))
+    {
+        // Another program writes the file: the documents follow later.
+        EditRetryItem refresh;
+        refresh.databasePath = userConnection->filePath();
+        refresh.documents = pendingIndexRefresh;
+        refresh.wholeIndex = !partial;
+        editRetry->add(std::move(refresh));
+    }
+    else if (code != 0)
+    {
         logError("The search index could not be brought up to date (%i)\n", code);
+    }
 }
 
 void SQLMidiDataProvider::showMissingFiles()
