@@ -208,7 +208,7 @@ SQLConnection::RunOutcome SQLConnection::runKeepingEdits(std::vector<PendingStat
     const bool mayRunAgain = h != nullptr && sqlite3_get_autocommit(h) != 0 && runListener() == this;
     RunOutcome outcome = runOnce(statements);
     while (outcome.wholeRunFailed && groovedb::isLockRefusal(outcome.code) && mayRunAgain
-           && wait.retryAfterRefusal())
+           && interruptionsUnderWay.load(std::memory_order_acquire) == 0 && wait.retryAfterRefusal())
     {
         clearResultRows();
         outcome = runOnce(statements);
@@ -893,6 +893,29 @@ int SQLConnection::exec(const std::string& sql, std::string* message)
     if (message != nullptr)
         *message = code == SQLITE_OK ? "" : (error != nullptr ? error : sqlite3_errmsg(h));
     sqlite3_free(error);
+    return code;
+}
+
+int SQLConnection::beginWriting()
+{
+    std::string message;
+    const int code = exec("BEGIN IMMEDIATE", &message);
+    if (code != SQLITE_OK)
+        setLastError(message);
+    return code;
+}
+
+int SQLConnection::commitWriting()
+{
+    std::string message;
+    const int code = exec("COMMIT", &message);
+    if (code != SQLITE_OK)
+    {
+        setLastError(message);
+        sqlite3* h = handle();
+        if (h != nullptr && sqlite3_get_autocommit(h) == 0)
+            exec("ROLLBACK");
+    }
     return code;
 }
 

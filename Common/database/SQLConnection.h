@@ -94,6 +94,12 @@ public:
     // scan it would otherwise keep tens of megabytes on disk until the next
     // open. Readers of an older snapshot leave part of it (no error then).
     int checkpointLog();
+    // A transaction that holds the file's write lock from its start (BEGIN
+    // IMMEDIATE), so that its statements meet no other writer; the lock is
+    // waited for as the calling thread may. Pending runs inside it nest.
+    int beginWriting();
+    // Ends it; a commit that fails rolls it back. SQLite's code.
+    int commitWriting();
     virtual int savepoint(const char* name);
     virtual int rollbackTo(const char* name);
     // A failed RELEASE of the savepoint that opened the transaction rolls the

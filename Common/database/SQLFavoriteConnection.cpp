@@ -128,16 +128,11 @@ int SQLFavoriteConnection::insertFavorites(const std::vector<FavoriteEntry>& ent
     sqlite3* h = handle();
     if (h == nullptr)
         return SQLITE_MISUSE;
-    // The write lock first (BEGIN IMMEDIATE): SQLite waits for it, where a
-    // transaction that read first would be refused at once when another
-    // connection writes.
-    std::string message;
-    int code = exec("BEGIN IMMEDIATE", &message);
+    // The write lock first: SQLite waits for it, where a transaction that
+    // read first would be refused at once when another connection writes.
+    int code = beginWriting();
     if (code != SQLITE_OK)
-    {
-        setLastError(message);
         return code;
-    }
     SQLQuery insert("INSERT INTO FAVORITES(Path, Filename, LibraryPath) values(?,?,?);");
     for (const FavoriteEntry& entry : entries)
     {
@@ -147,12 +142,8 @@ int SQLFavoriteConnection::insertFavorites(const std::vector<FavoriteEntry>& ent
             break;
     }
     if (code == SQLITE_OK)
-    {
-        code = exec("COMMIT", &message);
-        if (code != SQLITE_OK)
-            setLastError(message);
-    }
-    if (code != SQLITE_OK && sqlite3_get_autocommit(h) == 0)
+        return commitWriting();
+    if (sqlite3_get_autocommit(h) == 0)
         exec("ROLLBACK");
     return code;
 }

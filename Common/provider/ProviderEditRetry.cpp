@@ -1,6 +1,9 @@
 #include "provider/ProviderEditRetry.h"
 
 #include <algorithm>
+#include <cstddef>
+
+#include <sqlite3.h>
 
 #include "database/SQLMidiConnection.h"
 #include "database/SQLiteLockWait.h"
@@ -36,14 +39,10 @@ struct WrittenDocuments
 {
     FullTextRefresh documents;
     bool wholeIndex = false;
-    bool any = false;
-    int attempts = 0;
 
     void add(const EditRetryItem& item)
     {
-        any = true;
         wholeIndex = wholeIndex || item.wholeIndex;
-        attempts = std::max(attempts, item.attempts);
         for (const PendingStatement& statement : item.statements)
         {
             if (statement.documentId > 0)
@@ -55,40 +54,100 @@ struct WrittenDocuments
                                         item.documents.folderPrefixes.end());
     }
     bool needsRefresh() const { return wholeIndex || !documents.grooveIds.empty() || !documents.folderPrefixes.empty(); }
-    EditRetryItem asItem(const std::string& path) const
-    {
-        EditRetryItem item;
-        item.databasePath = path;
-        item.documents = documents;
-        item.wholeIndex = wholeIndex;
-        item.attempts = attempts;
-        return item;
-    }
 };
 
-// Brings the documents of what was written on the file up to date; a
-// refresh a lock refuses waits as an item of its own.
-void refreshWrittenDocuments(SQLMidiConnection& connection, const WrittenDocuments& written, bool refused,
-                             EditRetryOutcome& outcome)
+// The items of one file, in order, into the outcome: written in one
+// transaction that holds the file's write lock from its start, so that a
+// lock refuses the whole pass at its beginning or not at all, and a backlog
+// of clicks costs one commit.
+void writeItemsOfFile(const std::string& path, std::vector<EditRetryItem*> items, SQLMidiConnectionHelper* services,
+                      EditRetryOutcome& outcome)
 {
-    if (!written.needsRefresh())
-        return;
-    EditRetryItem refresh = written.asItem(connection.filePath());
-    if (refused)
+    // A pass tries the items together: each counts the attempt.
+    const auto allWait = [&](const char* how, int code) {
+        for (EditRetryItem* item : items)
+        {
+            ++item->attempts;
+            outcome.waiting.push_back(std::move(*item));
+        }
+        if (!groovedb::isLockRefusal(code))
+            logError("Groove database %s: %s (%i); %zu edits wait\n", path.c_str(), how, code, items.size());
+    };
+    SQLMidiConnection connection(path, services);
+    const int opened = connection.open(0, 2, true);
+    if (opened != 0)
     {
-        outcome.waiting.push_back(std::move(refresh));
+        allWait("cannot be opened", opened);
         return;
     }
-    const int code = written.wholeIndex ? connection.rebuildFullText() : connection.refreshFullText(written.documents);
-    if (groovedb::isLockRefusal(code))
+    const int begun = connection.beginWriting();
+    if (begun != 0)
     {
-        ++refresh.attempts;
-        outcome.waiting.push_back(std::move(refresh));
+        allWait("cannot be written", begun);
+        connection.close();
+        return;
     }
-    else if (code != 0)
+    std::vector<EditRetryItem*> written;
+    WrittenDocuments documents;
+    for (size_t i = 0; i < items.size(); ++i)
     {
-        logError("Groove database %s: %s could not be brought up to date (%i)\n", connection.filePath().c_str(),
-                 describeEdit(refresh).c_str(), code);
+        EditRetryItem* item = items[i];
+        int code = 0;
+        if (!item->statements.empty())
+        {
+            connection.appendPendingStatements(item->statements);
+            code = connection.executePendingSql();
+        }
+        if (code == 0)
+        {
+            documents.add(*item);
+            written.push_back(item);
+            continue;
+        }
+        // The pass stopped (the provider's stop interrupts it) or SQLite
+        // ended the transaction (a full disk, say): nothing of the pass
+        // stays, everything waits.
+        const bool stopped = groovedb::isLockRefusal(code) || (code & 0xFF) == SQLITE_INTERRUPT;
+        if (stopped || sqlite3_get_autocommit(connection.handle()) != 0)
+        {
+            const std::vector<SQLConnection::UnwrittenEdit> kept = connection.takeUnwrittenEdits();
+            connection.settleEdits(kept.size());
+            connection.close();
+            written.insert(written.end(), items.begin() + static_cast<std::ptrdiff_t>(i), items.end());
+            items = written;
+            allWait("stopped writing", code);
+            return;
+        }
+        // Never to be written (the groove went meanwhile, say); its own run
+        // was rolled back.
+        const std::vector<SQLConnection::UnwrittenEdit> kept = connection.takeUnwrittenEdits();
+        connection.settleEdits(kept.size());
+        logError("Groove database %s: an edit could not be written (%i) and is given up: %s\n", path.c_str(), code,
+                 describeEdit(*item).c_str());
+        outcome.settled.push_back(std::move(*item));
+    }
+    if (documents.needsRefresh())
+    {
+        const int code =
+            documents.wholeIndex ? connection.rebuildFullText() : connection.refreshFullText(documents.documents);
+        if (code != 0)
+            logError("Groove database %s: the search documents of edited grooves could not be brought up to date"
+                     " (%i)\n",
+                     path.c_str(), code);
+    }
+    const int committed = connection.commitWriting();
+    connection.close();
+    if (committed != 0)
+    {
+        items = written;
+        allWait("cannot commit", committed);
+        return;
+    }
+    for (EditRetryItem* item : written)
+    {
+        if (!item->statements.empty())
+            ++outcome.writtenRuns;
+        outcome.settled.push_back(std::move(*item));
     }
 }
 
@@ -106,66 +165,13 @@ EditRetryOutcome writeEditItems(std::vector<EditRetryItem> items, SQLMidiConnect
     }
     for (const std::string& path : paths)
     {
-        SQLMidiConnection connection(path, services);
-        const int opened = connection.open(0, 2, true);
-        bool refused = opened != 0 && groovedb::isLockRefusal(opened);
-        bool attempted = false;
-        WrittenDocuments written;
+        std::vector<EditRetryItem*> ofFile;
         for (EditRetryItem& item : items)
         {
-            if (item.databasePath != path)
-                continue;
-            if (opened != 0 && !refused)
-            {
-                logError("Groove database %s cannot be opened (%i): %s are not written\n", path.c_str(), opened,
-                         describeEdit(item).c_str());
-                outcome.settled.push_back(std::move(item));
-                continue;
-            }
-            if (refused)
-            {
-                // The first one was tried; the rest keep their turn.
-                if (!attempted)
-                    ++item.attempts;
-                attempted = true;
-                outcome.waiting.push_back(std::move(item));
-                continue;
-            }
-            if (item.statements.empty())
-            {
-                written.add(item);
-                outcome.settled.push_back(std::move(item));
-                continue;
-            }
-            connection.appendPendingStatements(item.statements);
-            const int code = connection.executePendingSql();
-            if (code == 0)
-            {
-                written.add(item);
-                ++outcome.writtenRuns;
-                outcome.settled.push_back(std::move(item));
-            }
-            else if (groovedb::isLockRefusal(code))
-            {
-                // The item itself still holds its edits.
-                const std::vector<SQLConnection::UnwrittenEdit> kept = connection.takeUnwrittenEdits();
-                connection.settleEdits(kept.size());
-                refused = true;
-                attempted = true;
-                ++item.attempts;
-                outcome.waiting.push_back(std::move(item));
-            }
-            else
-            {
-                // Never to be written (the groove went meanwhile, say).
-                logError("Groove database %s: an edit could not be written (%i) and is given up: %s\n", path.c_str(),
-                         code, describeEdit(item).c_str());
-                outcome.settled.push_back(std::move(item));
-            }
+            if (item.databasePath == path)
+                ofFile.push_back(&item);
         }
-        if (opened == 0 || refused)
-            refreshWrittenDocuments(connection, written, refused || opened != 0, outcome);
-        connection.close();
+        writeItemsOfFile(path, std::move(ofFile), services, outcome);
     }
     return outcome;
 }

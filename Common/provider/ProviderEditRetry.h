@@ -51,8 +51,11 @@ struct EditRetryOutcome
 };
 
 // Writes the items in order on connections of their own (one per file,
-// opened with services). The first lock refusal on a file ends the pass for
-// that file: its items go back, that one counted as attempted. Any thread.
+// opened with services), each file's items and the documents they change in
+// one transaction that takes the file's write lock first: a lock that
+// refuses it, or a stop, sends them all back, each counted as attempted; an
+// item that can never be written (its groove is gone) is given up with a
+// log line. Any thread.
 EditRetryOutcome writeEditItems(std::vector<EditRetryItem> items, SQLMidiConnectionHelper* services);
 
 class EditRetryThread : public Thread

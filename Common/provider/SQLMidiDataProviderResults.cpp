@@ -488,13 +488,22 @@ void SQLMidiDataProvider::refreshSearchIndex()
 {
     if (!userConnection)
         return;
-    suppressCallbacks.store(true, std::memory_order_release);
     const bool partial = !pendingIndexRefresh.grooveIds.empty() || !pendingIndexRefresh.folderPrefixes.empty();
-    const int code = partial ? userConnection->refreshFullText(pendingIndexRefresh) : userConnection->rebuildFullText();
-    suppressCallbacks.store(false, std::memory_order_release);
-    if (groovedb::isLockRefusal(code))
+    // Behind edits that wait, the documents wait too: written now, they
+    // would miss those edits.
+    const bool behindEdits = userConnection->waitingEditCount() > 0;
+    int code = 0;
+    if (!behindEdits)
     {
-        // Another program writes the file: the documents follow later.
+        suppressCallbacks.store(true, std::memory_order_release);
+        code = partial ? userConnection->refreshFullText(pendingIndexRefresh) : userConnection->rebuildFullText();
+        suppressCallbacks.store(false, std::memory_order_release);
+    }
+    if (behindEdits || groovedb::isLockRefusal(code))
+    {
+        // Another program writes the file: the documents follow later,
+        // after the edits that wait.
+        collectUnwrittenEdits();
         EditRetryItem refresh;
         refresh.databasePath = userConnection->filePath();
         refresh.documents = pendingIndexRefresh;

@@ -11,98 +11,19 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "database/SQLMidiConnection.h"
 #include "database/SQLQuery.h"
 #include "foundation/Log.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "tests/Common/provider/GrooveScripts.h"
+#include "tests/Common/database/OtherProcess.h"
 #include "tests/Common/provider/ProviderFakes.h"
 
+using dbtest::OtherProcess;
 using namespace providertest;
 
 namespace {
-
-// A process forked now that waits for go() before it runs its body; the
-// body's answer is its exit code.
-class Instance
-{
-public:
-    explicit Instance(const std::function<int()>& body)
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0)
-        {
-            close(fds[1]);
-            char go = 0;
-            const bool told = read(fds[0], &go, 1) == 1;
-            _exit(told ? body() : 90);
-        }
-        close(fds[0]);
-        go_ = fds[1];
-    }
-    ~Instance()
-    {
-        if (pid_ > 0)
-        {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (go_ >= 0)
-            close(go_);
-    }
-    Instance(const Instance&) = delete;
-    Instance& operator=(const Instance&) = delete;
-
-    void go()
-    {
-        if (go_ >= 0 && write(go_, "g", 1) != 1)
-            ADD_FAILURE() << "the instance did not hear go";
-    }
-    // The exit code; -1 when the process did not end in time (it is
-    // killed) or was killed.
-    int wait(std::chrono::seconds limit)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        while (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0)
-        {
-            if (std::chrono::steady_clock::now() > end)
-                return -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int go_ = -1;
-};
-
-// Another program in a transaction: the file's write lock from after
-// startMs for holdMs.
-int holdWriteLock(const std::string& file, int startMs, int holdMs)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(startMs));
-    sqlite3* db = nullptr;
-    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK)
-        return 20;
-    sqlite3_busy_timeout(db, 10000);
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return 21;
-    std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-    const int committed = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    return committed == SQLITE_OK ? 0 : 22;
-}
 
 class SharedDatabase : public ::testing::Test
 {
@@ -167,8 +88,8 @@ TEST_F(SharedDatabase, TwoInstancesTaggingAndMarkingFavouritesAtOnceLoseNoEdit)
 {
     constexpr int kTagged = 200;
     constexpr int kFavourites = 1000;
-    Instance first([&] { return instance([&](SearchingProvider& p) { tagGrooves(p, tagA, 1, kTagged); }); });
-    Instance second([&] {
+    OtherProcess first([&](const auto&) { return instance([&](SearchingProvider& p) { tagGrooves(p, tagA, 1, kTagged); }); });
+    OtherProcess second([&](const auto&) {
         return instance([&](SearchingProvider& p) {
             // The favourite star, as the browser sets it: by the groove's
             // folder and file; a tag between every few.
@@ -193,18 +114,17 @@ TEST_F(SharedDatabase, TwoInstancesTaggingAndMarkingFavouritesAtOnceLoseNoEdit)
             p.refreshIndexAfterTagEdits();
         });
     });
-    // Longer than a click waits, shorter than the edits take.
-    Instance other([&] { return holdWriteLock(file, 150, 1200); });
-    const auto start = std::chrono::steady_clock::now();
+    // The instances start while the other program writes, for longer than
+    // a click waits: their first clicks are kept back, their later ones
+    // meet each other.
+    OtherProcess other([&](const auto& ready) { return dbtest::holdWriteLock(file, 800, ready); });
+    other.go();
+    ASSERT_TRUE(other.waitReady(std::chrono::seconds(10)));
     first.go();
     second.go();
-    other.go();
     EXPECT_EQ(other.wait(std::chrono::seconds(60)), 0);
     EXPECT_EQ(first.wait(std::chrono::seconds(120)), 0) << testsupport::readFile(logFolder() + "/errlog.doc");
     EXPECT_EQ(second.wait(std::chrono::seconds(120)), 0) << testsupport::readFile(logFolder() + "/errlog.doc");
-    std::cout << "both instances done in "
-              << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()
-              << " ms\n";
 
     EXPECT_EQ(value("PRAGMA integrity_check"), "ok");
     EXPECT_EQ(value("SELECT count(*) FROM REL_ENT_TAGS WHERE TagID = " + tagA), std::to_string(kTagged));
@@ -216,4 +136,74 @@ TEST_F(SharedDatabase, TwoInstancesTaggingAndMarkingFavouritesAtOnceLoseNoEdit)
     // The search finds every tagged groove: the documents followed the edits.
     EXPECT_EQ(value("SELECT count(*) FROM ent_fts WHERE content MATCH 't" + tagA + "'"), std::to_string(kTagged));
     EXPECT_EQ(value("SELECT count(*) FROM ent_fts WHERE content MATCH 't" + tagB + "'"), std::to_string(kTagged));
+}
+
+TEST_F(SharedDatabase, EditsALockKeptBackAreWrittenLaterInTheUsersOrder)
+{
+    SearchingProvider provider(&bridge, nullptr);
+    ASSERT_TRUE(provider.useUserDatabase(file));
+    SQLMidiConnection* user = provider.getUserConnection();
+    {
+        OtherProcess other([&](const auto& ready) { return dbtest::holdWriteLock(file, 800, ready); });
+        other.go();
+        ASSERT_TRUE(other.waitReady(std::chrono::seconds(10)));
+        // Clicks while another program writes: a star on, a tag on.
+        user->setFavorite("5", "1");
+        provider.getPendingAddTagIds() = {tagA};
+        provider.applyTagEditsToGroove("7", false, true);
+        provider.refreshIndexAfterTagEdits();
+        EXPECT_EQ(value("SELECT Favorite FROM MIDIENTITY WHERE ID = 5"), "0");
+        EXPECT_TRUE(provider.hasUnwrittenEdits());
+        ASSERT_EQ(other.wait(std::chrono::seconds(20)), 0);
+    }
+    // Later clicks: the star off again, the tag off and on once more.
+    user->setFavorite("5", "0");
+    provider.getPendingAddTagIds().clear();
+    provider.getPendingRemoveTagIds() = {tagA};
+    provider.applyTagEditsToGroove("7", false, true);
+    provider.getPendingRemoveTagIds().clear();
+    provider.getPendingAddTagIds() = {tagA};
+    provider.applyTagEditsToGroove("7", false, true);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            provider.idle(0, 0);
+            return !provider.hasUnwrittenEdits();
+        },
+        std::chrono::seconds(30)));
+    EXPECT_EQ(value("SELECT Favorite FROM MIDIENTITY WHERE ID = 5"), "0");
+    EXPECT_EQ(value("SELECT count(*) FROM REL_ENT_TAGS WHERE EntID = 7 AND TagID = " + tagA), "1");
+    EXPECT_EQ(value("SELECT group_concat(docid) FROM ent_fts WHERE content MATCH 't" + tagA + "'"), "7");
+    // With nothing waiting, a click is written at once again.
+    EXPECT_EQ(user->setFavorite("6", "1"), 0);
+    EXPECT_EQ(value("SELECT Favorite FROM MIDIENTITY WHERE ID = 6"), "1");
+    provider.stopThreads();
+}
+
+TEST_F(SharedDatabase, AnEditStillKeptBackWhenTheEditorClosesIsLoggedAsNotWritten)
+{
+    const std::string log = logFolder() + "/errlog.doc";
+    const std::string before = testsupport::readFile(log);
+    SearchingProvider provider(&bridge, nullptr);
+    ASSERT_TRUE(provider.useUserDatabase(file));
+    {
+        // Killed at the end of the block, the other program's transaction
+        // goes with it.
+        OtherProcess other([&](const auto& ready) { return dbtest::holdWriteLock(file, 20000, ready); });
+        other.go();
+        ASSERT_TRUE(other.waitReady(std::chrono::seconds(10)));
+        provider.getPendingAddTagIds() = {tagA};
+        provider.applyTagEditsToGroove("3", false, true);
+        provider.idle(0, 0);   // the retry starts, and waits for the lock
+        // The close does not wait the other program out.
+        const auto start = std::chrono::steady_clock::now();
+        provider.stopThreads();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+        EXPECT_FALSE(provider.hasUnwrittenEdits());
+    }
+    const std::string added = testsupport::readFile(log).substr(before.size());
+    EXPECT_NE(added.find("the editor closed while another program kept it locked; not written: INSERT into "
+                         "REL_ENT_TAGS(EntID,TagID,IsFactory) values(?,?,?); (3, " + tagA + ", 0)"),
+              std::string::npos)
+        << added;
+    EXPECT_EQ(value("SELECT count(*) FROM REL_ENT_TAGS WHERE TagID = " + tagA), "0");
 }
