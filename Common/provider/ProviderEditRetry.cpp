@@ -73,6 +73,9 @@ void writeItemsOfFile(const std::string& path, std::vector<EditRetryItem*> items
         if (!groovedb::isLockRefusal(code))
             logError("Groove database %s: %s (%i); %zu edits wait\n", path.c_str(), how, code, items.size());
     };
+    // The open's own writes (its default rows) and the transaction's lock
+    // share one wait: on the GUI thread's last attempt, a quarter of a second.
+    groovedb::LockWaitBudget wait;
     SQLMidiConnection connection(path, services);
     const int opened = connection.open(0, 2, true);
     if (opened != 0)
@@ -217,13 +220,7 @@ std::vector<EditRetryItem> ProviderEditRetry::step(SQLDataProvider& provider, SQ
     const auto now = std::chrono::steady_clock::now();
     if (pass_ && pass_->state() != Thread::kRunning)
     {
-        pass_->join();
-        EditRetryOutcome outcome = std::move(pass_->outcome);
-        pass_.reset();
-        settled = std::move(outcome.settled);
-        // What a pass brought back goes before what came meanwhile.
-        waiting_.insert(waiting_.begin(), std::make_move_iterator(outcome.waiting.begin()),
-                        std::make_move_iterator(outcome.waiting.end()));
+        settled = joinPass();
         int most = 0;
         std::vector<EditRetryItem> still;
         for (EditRetryItem& item : waiting_)
@@ -257,6 +254,17 @@ std::vector<EditRetryItem> ProviderEditRetry::step(SQLDataProvider& provider, SQ
     return settled;
 }
 
+std::vector<EditRetryItem> ProviderEditRetry::joinPass()
+{
+    pass_->join();
+    EditRetryOutcome outcome = std::move(pass_->outcome);
+    pass_.reset();
+    // What a pass brought back goes before what came meanwhile.
+    waiting_.insert(waiting_.begin(), std::make_move_iterator(outcome.waiting.begin()),
+                    std::make_move_iterator(outcome.waiting.end()));
+    return std::move(outcome.settled);
+}
+
 std::vector<EditRetryItem> ProviderEditRetry::takePass()
 {
     std::vector<EditRetryItem> items;
@@ -270,12 +278,7 @@ std::vector<EditRetryItem> ProviderEditRetry::finish(SQLMidiConnectionHelper* se
     if (pass_)
     {
         pass_->requestStop();
-        pass_->join();
-        EditRetryOutcome outcome = std::move(pass_->outcome);
-        pass_.reset();
-        settled = std::move(outcome.settled);
-        waiting_.insert(waiting_.begin(), std::make_move_iterator(outcome.waiting.begin()),
-                        std::make_move_iterator(outcome.waiting.end()));
+        settled = joinPass();
     }
     if (waiting_.empty())
         return settled;

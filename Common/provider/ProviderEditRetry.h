@@ -107,6 +107,9 @@ public:
     size_t waitingCount() const { return waiting_.size(); }
 
 private:
+    // The pass joined: what it brought back waits again, first; answers what
+    // it settled.
+    std::vector<EditRetryItem> joinPass();
     std::vector<EditRetryItem> takePass();
     std::vector<EditRetryItem> waiting_;
     std::unique_ptr<EditRetryThread> pass_;

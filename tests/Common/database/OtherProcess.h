@@ -105,15 +105,18 @@ private:
     int ready_ = -1;
 };
 
-// A body for OtherProcess: the program's transaction holds the file's write
-// lock for holdMs (ready once it has it). 0 when it committed.
-inline int holdWriteLock(const std::string& file, int holdMs, const std::function<void()>& ready)
+// A body for OtherProcess: the program's transaction (begin: "BEGIN
+// IMMEDIATE" holds the file's write lock, "BEGIN; SELECT ..." a read lock,
+// which on a rollback-journal file, the favourites file, keeps a writer's
+// commit waiting) holds for holdMs, ready once it has its lock. 0 when it
+// committed.
+inline int holdLock(const std::string& file, const char* begin, int holdMs, const std::function<void()>& ready)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open(file.c_str(), &db) != SQLITE_OK)
         return 20;
     sqlite3_busy_timeout(db, 10000);
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(db, begin, nullptr, nullptr, nullptr) != SQLITE_OK)
         return 21;
     ready();
     std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
@@ -122,21 +125,14 @@ inline int holdWriteLock(const std::string& file, int holdMs, const std::functio
     return committed == SQLITE_OK ? 0 : 22;
 }
 
-// The same with a read transaction: on a rollback-journal file (the
-// favourites file) a writer's commit waits for it.
+inline int holdWriteLock(const std::string& file, int holdMs, const std::function<void()>& ready)
+{
+    return holdLock(file, "BEGIN IMMEDIATE", holdMs, ready);
+}
+
 inline int holdReadLock(const std::string& file, int holdMs, const std::function<void()>& ready)
 {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK)
-        return 20;
-    sqlite3_busy_timeout(db, 10000);
-    if (sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return 21;
-    ready();
-    std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-    const int committed = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    return committed == SQLITE_OK ? 0 : 22;
+    return holdLock(file, "BEGIN; SELECT count(*) FROM sqlite_master;", holdMs, ready);
 }
 
 }  // namespace dbtest
