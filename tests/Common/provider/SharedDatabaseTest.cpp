@@ -31,7 +31,13 @@ protected:
     void SetUp() override
     {
         clearProviderSettings();
-        file = dir.file("MidiDB");
+        prepare("MidiDB");
+    }
+    // A user database of 1000 grooves without favourites, and two tags no
+    // groove has.
+    void prepare(const std::string& name)
+    {
+        file = dir.file(name);
         makeSearchableGrooveDatabase(file, "--grooves 1000 --libraries 2 --folders 4 --seed 3");
         sqliteValue(file, "UPDATE MIDIENTITY SET Favorite = 0;"
                           "INSERT INTO TAGS(Name, GroupID, IsFactory) SELECT 'Shared A', ID, 0 FROM TAGGROUP"
@@ -88,54 +94,71 @@ TEST_F(SharedDatabase, TwoInstancesTaggingAndMarkingFavouritesAtOnceLoseNoEdit)
 {
     constexpr int kTagged = 200;
     constexpr int kFavourites = 1000;
-    OtherProcess first([&](const auto&) { return instance([&](SearchingProvider& p) { tagGrooves(p, tagA, 1, kTagged); }); });
-    OtherProcess second([&](const auto&) {
-        return instance([&](SearchingProvider& p) {
-            // The favourite star, as the browser sets it: by the groove's
-            // folder and file; a tag between every few.
-            std::vector<ResultRow> rows;
-            SQLQuery grooves("SELECT DISTINCT PATHS.Path, FILENAMES.Name FROM MIDIENTITY JOIN PATHS ON(PATHS.ID ="
-                             " MIDIENTITY.PathID) JOIN FILENAMES ON(FILENAMES.ID = MIDIENTITY.FilenameID)"
-                             " WHERE MIDIENTITY.ID <= ? ORDER BY MIDIENTITY.ID",
-                             {std::to_string(kFavourites)});
-            grooves.execute(p.getUserConnection(), &rows, nullptr);
-            int tagged = kTagged;
-            for (size_t i = 0; i < rows.size(); ++i)
-            {
-                p.getUserConnection()->setFavoriteByFile(rows[i].values[0], rows[i].values[1], "1");
-                if (i % 4 == 0 && tagged < 2 * kTagged)
+    // holdMs > 0: the instances start while another program writes, for
+    // longer than a click waits: their first clicks are kept back.
+    struct Case
+    {
+        const char* name;
+        int holdMs;
+    };
+    const Case cases[] = {{"the two alone", 0}, {"while another program writes", 800}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        prepare(std::string("MidiDB-") + std::to_string(c.holdMs));
+        OtherProcess first(
+            [&](const auto&) { return instance([&](SearchingProvider& p) { tagGrooves(p, tagA, 1, kTagged); }); });
+        OtherProcess second([&](const auto&) {
+            return instance([&](SearchingProvider& p) {
+                // The favourite star, as the browser sets it: by the groove's
+                // folder and file; a tag between every few.
+                std::vector<ResultRow> rows;
+                SQLQuery grooves("SELECT DISTINCT PATHS.Path, FILENAMES.Name FROM MIDIENTITY JOIN PATHS ON(PATHS.ID ="
+                                 " MIDIENTITY.PathID) JOIN FILENAMES ON(FILENAMES.ID = MIDIENTITY.FilenameID)"
+                                 " WHERE MIDIENTITY.ID <= ? ORDER BY MIDIENTITY.ID",
+                                 {std::to_string(kFavourites)});
+                grooves.execute(p.getUserConnection(), &rows, nullptr);
+                int tagged = kTagged;
+                for (size_t i = 0; i < rows.size(); ++i)
                 {
-                    ++tagged;
-                    p.getPendingAddTagIds() = {tagB};
-                    p.applyTagEditsToGroove(std::to_string(tagged), false, true);
+                    p.getUserConnection()->setFavoriteByFile(rows[i].values[0], rows[i].values[1], "1");
+                    if (i % 4 == 0 && tagged < 2 * kTagged)
+                    {
+                        ++tagged;
+                        p.getPendingAddTagIds() = {tagB};
+                        p.applyTagEditsToGroove(std::to_string(tagged), false, true);
+                    }
+                    p.idle(0, 0);
                 }
-                p.idle(0, 0);
-            }
-            p.refreshIndexAfterTagEdits();
+                p.refreshIndexAfterTagEdits();
+            });
         });
-    });
-    // The instances start while the other program writes, for longer than
-    // a click waits: their first clicks are kept back, their later ones
-    // meet each other.
-    OtherProcess other([&](const auto& ready) { return dbtest::holdWriteLock(file, 800, ready); });
-    other.go();
-    ASSERT_TRUE(other.waitReady(std::chrono::seconds(10)));
-    first.go();
-    second.go();
-    EXPECT_EQ(other.wait(std::chrono::seconds(60)), 0);
-    EXPECT_EQ(first.wait(std::chrono::seconds(120)), 0) << testsupport::readFile(logFolder() + "/errlog.doc");
-    EXPECT_EQ(second.wait(std::chrono::seconds(120)), 0) << testsupport::readFile(logFolder() + "/errlog.doc");
+        OtherProcess other([&](const auto& ready) { return dbtest::holdWriteLock(file, c.holdMs, ready); });
+        if (c.holdMs > 0)
+        {
+            other.go();
+            ASSERT_TRUE(other.waitReady(std::chrono::seconds(10)));
+        }
+        first.go();
+        second.go();
+        if (c.holdMs > 0)
+            EXPECT_EQ(other.wait(std::chrono::seconds(60)), 0);
+        EXPECT_EQ(first.wait(std::chrono::seconds(120)), 0) << testsupport::readFile(logFolder() + "/errlog.doc");
+        EXPECT_EQ(second.wait(std::chrono::seconds(120)), 0) << testsupport::readFile(logFolder() + "/errlog.doc");
 
-    EXPECT_EQ(value("PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(value("SELECT count(*) FROM REL_ENT_TAGS WHERE TagID = " + tagA), std::to_string(kTagged));
-    EXPECT_EQ(value("SELECT count(*) FROM REL_ENT_TAGS WHERE TagID = " + tagB), std::to_string(kTagged));
-    // A folder and file name two libraries share is one star.
-    EXPECT_EQ(value("SELECT count(*) FROM MIDIENTITY WHERE Favorite = 1"),
-              value("SELECT count(DISTINCT PathID || '/' || FilenameID) FROM MIDIENTITY WHERE ID <= "
-                    + std::to_string(kFavourites)));
-    // The search finds every tagged groove: the documents followed the edits.
-    EXPECT_EQ(value("SELECT count(*) FROM ent_fts WHERE content MATCH 't" + tagA + "'"), std::to_string(kTagged));
-    EXPECT_EQ(value("SELECT count(*) FROM ent_fts WHERE content MATCH 't" + tagB + "'"), std::to_string(kTagged));
+        EXPECT_EQ(value("PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(value("SELECT count(*) FROM REL_ENT_TAGS WHERE TagID = " + tagA), std::to_string(kTagged));
+        EXPECT_EQ(value("SELECT count(*) FROM REL_ENT_TAGS WHERE TagID = " + tagB), std::to_string(kTagged));
+        // A folder and file name two libraries share is one star.
+        EXPECT_EQ(value("SELECT count(*) FROM MIDIENTITY WHERE Favorite = 1"),
+                  value("SELECT count(DISTINCT PathID || '/' || FilenameID) FROM MIDIENTITY WHERE ID <= "
+                        + std::to_string(kFavourites)));
+        // The search finds every tagged groove: the documents followed the edits.
+        EXPECT_EQ(value("SELECT count(*) FROM ent_fts WHERE content MATCH 't" + tagA + "'"), std::to_string(kTagged));
+        EXPECT_EQ(value("SELECT count(*) FROM ent_fts WHERE content MATCH 't" + tagB + "'"), std::to_string(kTagged));
+        // The user database keeps its write-ahead log.
+        EXPECT_EQ(value("PRAGMA journal_mode"), "wal");
+    }
 }
 
 TEST_F(SharedDatabase, EditsALockKeptBackAreWrittenLaterInTheUsersOrder)
