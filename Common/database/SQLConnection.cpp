@@ -1015,14 +1015,17 @@ void SQLConnection::reportReplacedStatements(size_t dropped) const
         logError("Database %s: %zu queued statements were replaced before they ran\n", path.c_str(), dropped);
 }
 
-void SQLConnection::appendDeleteById(const std::string& table, const std::string& id)
+void SQLConnection::appendDeleteById(const std::string& table, const std::string& id, bool edit)
 {
     if (!groovedb::isDecimalId(id))
     {
         logError("Not a row id of %s: '%s'\n", table.c_str(), id.c_str());
         return;
     }
-    pendingSql.appendBound("DELETE FROM " + table + " where ID=?;", {id}, 1);
+    if (edit)
+        appendEditStatement("DELETE FROM " + table + " where ID=?;", {id}, kFirstValueInteger);
+    else
+        pendingSql.appendBound("DELETE FROM " + table + " where ID=?;", {id}, 1);
 }
 
 void SQLConnection::appendLibraryParent(const std::string& libraryId, const std::string& parentKey)

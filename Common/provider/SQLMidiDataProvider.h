@@ -421,7 +421,11 @@ public:
     bool isMissingFileListRunning() const;
     // Brings the full-text documents up to date after tag or groove changes:
     // the grooves of pendingIndexRefresh, or all of them when it is empty.
+    // Behind edits that wait, or refused by another program's lock, the
+    // refresh waits for the edit retry.
     virtual void refreshSearchIndex();
+    // Every groove's document (after a tag or group was deleted), as above.
+    void rebuildSearchIndex() override;
     bool hasUserDataChanged() const;
 
     // Connection callbacks, on the connection's threads. A row with another
@@ -945,4 +949,7 @@ private:
     void settleEditItems(std::vector<EditRetryItem> settled);
     // A last attempt at what waits, the rest given up with a log line saying why.
     void finishEditRetry(const char* why);
+    // The documents of the changes, or every groove's, now or after the
+    // edits that wait.
+    void refreshDocuments(const FullTextRefresh& changes, bool wholeIndex);
 };

@@ -486,9 +486,19 @@ int SQLMidiDataProvider::onTableChange(int operation, const char*, const char* t
 
 void SQLMidiDataProvider::refreshSearchIndex()
 {
+    const bool partial = !pendingIndexRefresh.grooveIds.empty() || !pendingIndexRefresh.folderPrefixes.empty();
+    refreshDocuments(pendingIndexRefresh, !partial);
+}
+
+void SQLMidiDataProvider::rebuildSearchIndex()
+{
+    refreshDocuments({}, true);
+}
+
+void SQLMidiDataProvider::refreshDocuments(const FullTextRefresh& changes, bool wholeIndex)
+{
     if (!userConnection)
         return;
-    const bool partial = !pendingIndexRefresh.grooveIds.empty() || !pendingIndexRefresh.folderPrefixes.empty();
     // Behind edits that wait, the documents wait too: written now, they
     // would miss those edits.
     const bool behindEdits = userConnection->waitingEditCount() > 0;
@@ -496,7 +506,7 @@ void SQLMidiDataProvider::refreshSearchIndex()
     if (!behindEdits)
     {
         suppressCallbacks.store(true, std::memory_order_release);
-        code = partial ? userConnection->refreshFullText(pendingIndexRefresh) : userConnection->rebuildFullText();
+        code = wholeIndex ? userConnection->rebuildFullText() : userConnection->refreshFullText(changes);
         suppressCallbacks.store(false, std::memory_order_release);
     }
     if (behindEdits || groovedb::isLockRefusal(code))
@@ -506,8 +516,8 @@ void SQLMidiDataProvider::refreshSearchIndex()
         collectUnwrittenEdits();
         EditRetryItem refresh;
         refresh.databasePath = userConnection->filePath();
-        refresh.documents = pendingIndexRefresh;
-        refresh.wholeIndex = !partial;
+        refresh.documents = changes;
+        refresh.wholeIndex = wholeIndex;
         editRetry->add(std::move(refresh));
     }
     else if (code != 0)

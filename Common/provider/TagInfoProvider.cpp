@@ -160,7 +160,9 @@ static void deleteRowOf(TagInfoProvider& provider, SQLMidiConnection* connection
         logError("Not an id of %s, nothing deleted: '%s'\n", table, id.c_str());
         return;
     }
-    connection->appendDeleteById(table, id);
+    // Kept for a later run when another program's lock refuses it; the
+    // search documents then follow it.
+    connection->appendDeleteById(table, id, true);
     provider.executePending(false);
     provider.rebuildSearchIndex();
     provider.reloadTags(true);

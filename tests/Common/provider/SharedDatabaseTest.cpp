@@ -166,15 +166,21 @@ TEST_F(SharedDatabase, EditsALockKeptBackAreWrittenLaterInTheUsersOrder)
     SearchingProvider provider(&bridge, nullptr);
     ASSERT_TRUE(provider.useUserDatabase(file));
     SQLMidiConnection* user = provider.getUserConnection();
+    provider.getPendingAddTagIds() = {tagB};
+    provider.applyTagEditsToGroove("9", false, true);
+    provider.refreshIndexAfterTagEdits();
+    ASSERT_EQ(value("SELECT group_concat(docid) FROM ent_fts WHERE content MATCH 't" + tagB + "'"), "9");
     {
         OtherProcess other([&](const auto& ready) { return dbtest::holdWriteLock(file, 800, ready); });
         other.go();
         ASSERT_TRUE(other.waitReady(std::chrono::seconds(10)));
-        // Clicks while another program writes: a star on, a tag on.
+        // Clicks while another program writes: a star on, a tag on, a
+        // tag deleted.
         user->setFavorite("5", "1");
         provider.getPendingAddTagIds() = {tagA};
         provider.applyTagEditsToGroove("7", false, true);
         provider.refreshIndexAfterTagEdits();
+        provider.deleteTag(tagB);
         EXPECT_EQ(value("SELECT Favorite FROM MIDIENTITY WHERE ID = 5"), "0");
         EXPECT_TRUE(provider.hasUnwrittenEdits());
         ASSERT_EQ(other.wait(std::chrono::seconds(20)), 0);
@@ -196,6 +202,8 @@ TEST_F(SharedDatabase, EditsALockKeptBackAreWrittenLaterInTheUsersOrder)
     EXPECT_EQ(value("SELECT Favorite FROM MIDIENTITY WHERE ID = 5"), "0");
     EXPECT_EQ(value("SELECT count(*) FROM REL_ENT_TAGS WHERE EntID = 7 AND TagID = " + tagA), "1");
     EXPECT_EQ(value("SELECT group_concat(docid) FROM ent_fts WHERE content MATCH 't" + tagA + "'"), "7");
+    EXPECT_EQ(value("SELECT count(*) FROM TAGS WHERE ID = " + tagB), "0");
+    EXPECT_EQ(value("SELECT count(*) FROM ent_fts WHERE content MATCH 't" + tagB + "'"), "0");
     // With nothing waiting, a click is written at once again.
     EXPECT_EQ(user->setFavorite("6", "1"), 0);
     EXPECT_EQ(value("SELECT Favorite FROM MIDIENTITY WHERE ID = 6"), "1");
