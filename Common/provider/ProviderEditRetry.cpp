@@ -7,6 +7,7 @@
 
 #include "database/SQLMidiConnection.h"
 #include "database/SQLiteLockWait.h"
+#include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 #include "provider/SQLDataProvider.h"
 
@@ -73,6 +74,17 @@ void writeItemsOfFile(const std::string& path, std::vector<EditRetryItem*> items
         if (!groovedb::isLockRefusal(code))
             logError("Groove database %s: %s (%i); %zu edits wait\n", path.c_str(), how, code, items.size());
     };
+    // A file that went (a rebuild made it anew elsewhere, say) is not made
+    // again here, empty.
+    if (!fileExists(path))
+    {
+        for (EditRetryItem* item : items)
+        {
+            logError("Groove database %s is gone; not written: %s\n", path.c_str(), describeEdit(*item).c_str());
+            outcome.settled.push_back(std::move(*item));
+        }
+        return;
+    }
     // The open's own writes (its default rows) and the transaction's lock
     // share one wait: on the GUI thread's last attempt, a quarter of a second.
     groovedb::LockWaitBudget wait;
@@ -147,11 +159,7 @@ void writeItemsOfFile(const std::string& path, std::vector<EditRetryItem*> items
         return;
     }
     for (EditRetryItem* item : written)
-    {
-        if (!item->statements.empty())
-            ++outcome.writtenRuns;
         outcome.settled.push_back(std::move(*item));
-    }
 }
 
 }  // namespace
@@ -227,7 +235,8 @@ std::vector<EditRetryItem> ProviderEditRetry::step(SQLDataProvider& provider, SQ
         {
             if (item.attempts >= kMostAttempts)
             {
-                logError("Groove database %s: another program kept it locked through %d attempts; not written: %s\n",
+                logError("Groove database %s: not written after %d attempts (another program kept it locked, or"
+                         " it cannot be written): %s\n",
                          item.databasePath.c_str(), item.attempts, describeEdit(item).c_str());
                 settled.push_back(std::move(item));
                 continue;

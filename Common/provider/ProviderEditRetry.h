@@ -1,11 +1,11 @@
 // The groove database provider's edit retry: the user's edits (tags on
-// grooves, favourite marks, a groove's genre or priority, a tag's name) that
-// another connection's lock kept from being written at once, typically
-// another instance of the instrument writing the same user database, and the
-// search documents such edits change. A worker writes them later, in the
-// user's order, under the session's database mutex; one that still cannot
-// be written after kMostAttempts passes, or when the editor closes, is given
-// up with a log line, never silently.
+// grooves, favourite marks, a groove's genre or priority, a tag's name, a
+// tag or group deleted) that another connection's lock kept from being
+// written at once, typically another instance of the instrument writing the
+// same user database, and the search documents such edits change. A worker
+// writes them later, in the user's order, under the session's database
+// mutex; one that still cannot be written after kMostAttempts passes, or
+// when the editor closes, is given up with a log line, never silently.
 //
 // Thread rule: the waiting list, the schedule and the pass's thread object
 // belong to the GUI thread (the provider's idle step fills the list and
@@ -47,7 +47,6 @@ struct EditRetryOutcome
 {
     std::vector<EditRetryItem> settled;   // written, or refused for good (logged)
     std::vector<EditRetryItem> waiting;   // a lock still refused them, in order
-    int writtenRuns = 0;
 };
 
 // Writes the items in order on connections of their own (one per file,

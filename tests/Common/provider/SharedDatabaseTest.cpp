@@ -15,6 +15,7 @@
 #include "database/SQLMidiConnection.h"
 #include "database/SQLQuery.h"
 #include "foundation/Log.h"
+#include "provider/ProviderEditRetry.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "tests/Common/provider/GrooveScripts.h"
 #include "tests/Common/database/OtherProcess.h"
@@ -237,4 +238,36 @@ TEST_F(SharedDatabase, AnEditStillKeptBackWhenTheEditorClosesIsLoggedAsNotWritte
               std::string::npos)
         << added;
     EXPECT_EQ(value("SELECT count(*) FROM REL_ENT_TAGS WHERE TagID = " + tagA), "0");
+}
+
+TEST_F(SharedDatabase, AnEditThatCannotBeWrittenIsGivenUpWithALogLineAfterItsLastAttempt)
+{
+    const std::string log = logFolder() + "/errlog.doc";
+    const std::string before = testsupport::readFile(log);
+    // A file that is no database refuses every pass at once.
+    const std::string broken = dir.file("broken.db");
+    testsupport::writeFile(broken, std::string(4096, 'x'));
+    SearchingProvider provider(&bridge, nullptr);
+    ProviderEditRetry retry;
+    EditRetryItem item;
+    item.databasePath = broken;
+    item.statements.push_back(boundStatement("UPDATE MIDIENTITY set Favorite=? where ID=?;", {"1", "8"}));
+    item.attempts = ProviderEditRetry::kMostAttempts - 1;
+    retry.add(item);
+    // Its last pass fails too.
+    std::vector<EditRetryItem> settled;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settled = retry.step(provider, &bridge);
+            return !settled.empty();
+        },
+        std::chrono::seconds(30)));
+    EXPECT_TRUE(retry.idle());
+    ASSERT_EQ(settled.size(), 1u);
+    EXPECT_EQ(settled[0].attempts, ProviderEditRetry::kMostAttempts);
+    const std::string added = testsupport::readFile(log).substr(before.size());
+    EXPECT_NE(added.find("not written after " + std::to_string(ProviderEditRetry::kMostAttempts) + " attempts"),
+              std::string::npos)
+        << added;
+    EXPECT_NE(added.find("UPDATE MIDIENTITY set Favorite=? where ID=?; (1, 8)"), std::string::npos) << added;
 }
