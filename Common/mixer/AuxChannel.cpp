@@ -344,12 +344,12 @@ void AuxChannel::sumSends(int frames, int bank, int mode)
                 if (right != nullptr)
                     gain *= leftBalanceFactor();
                 PanLaw& law = sends[index].panLaw;
-                law.set(mode == AuxSend::kPostFader ? pan : send.pan);
+                law.set(mode == AuxSend::kPostFader ? pan.load() : send.pan);
                 addPanned(gain, law, sendSource(mode, targetBase, frames, bank), claim.left, claim.right, frames);
                 if (right != nullptr)
                 {
                     AuxSend& rightSend = right->sends[index];
-                    rightSend.panLaw.set(mode == AuxSend::kPostFader ? right->pan : rightSend.pan);
+                    rightSend.panLaw.set(mode == AuxSend::kPostFader ? right->pan.load() : rightSend.pan);
                     addPanned(rightSend.volume * rightBalanceFactor(), rightSend.panLaw,
                               right->sendSource(mode, targetBase, frames, bank), claim.left, claim.right, frames);
                 }

@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "foundation/RelaxedAtomic.h"
 #include "mixer/AuxSend.h"
 #include "mixer/OutChannel.h"
 
@@ -100,7 +101,7 @@ public:
     std::atomic<int> pendingRoute {kNoPendingRoute};   // set by the editor while the audio thread runs
     int* soloOutCounter;
     int* muteBlocksFlag;
-    uint8_t soloOut = 0;
+    RelaxedAtomic<uint8_t> soloOut = 0;
     std::array<AuxSend, kSends> sends;
     int sendMin = kNoLatencyYet;   // samples
     int sendMax = 0;

@@ -70,7 +70,7 @@ int Mic::getNoBleed() const
 
 float Mic::getXtraFade() const
 {
-    return link != nullptr ? link->getXtraFade() : xtraFade;
+    return link != nullptr ? link->getXtraFade() : xtraFade.load();
 }
 
 void Mic::rename(std::string_view prefix, int number)

@@ -371,7 +371,7 @@ void MixChannel::preSendsAndBleed(int frames)
         // the direct signal before this channel's own processing (a channel
         // that reads it as a sidechain comes after it in the order), so the
         // bleed is mixed in there, in the same pass as the fader.
-        plainLeak_ = noBleed == 0 ? leakVol : 0.0f;
+        plainLeak_ = noBleed == 0 ? leakVol.load() : 0.0f;
         plainTarget_ = target;
         return;
     }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "foundation/RelaxedAtomic.h"
 #include "mixer/AuxChannel.h"
 
 class MixChannel : public AuxChannel
@@ -46,8 +47,8 @@ public:
 
     FloatBuffer bleed;
     int noBleed = 0;
-    float leakVol = 1.0f;      // linear
-    float xtraFade = 0.0f;     // seconds, read by the voice engine
+    RelaxedAtomic<float> leakVol = 1.0f;    // linear
+    RelaxedAtomic<float> xtraFade = 0.0f;   // seconds, read by the voice engine
     float offsetTime = 0.0f;   // seconds
     uint8_t offsetTimeOn = 1;
     uint8_t noBleedZeroesLeak = 0;

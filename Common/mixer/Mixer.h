@@ -17,6 +17,7 @@
 #include <span>
 #include <vector>
 
+#include "foundation/RelaxedAtomic.h"
 #include "mixer/AuxChannel.h"
 #include "mixer/ChannelMask.h"
 #include "mixer/FloatBuffer.h"
@@ -160,7 +161,9 @@ public:
     // parameters, a kit load) store it while the audio thread reads it in
     // every block: relaxed, a value that needs no consistency with another.
     std::atomic<float> masterGain {1.0f};
-    float outputGain = 1.0f;   // linear
+    // Linear; the GUI holds it at 0 around a program change or a drum
+    // exchange while the audio thread ramps to it: a single value.
+    RelaxedAtomic<float> outputGain = 1.0f;
     int outputChannelCount = kOutputs;
     int blockSize = 0;   // frames
     uint8_t routingChanged = 0;   // read and cleared by the sampler core

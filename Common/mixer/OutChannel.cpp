@@ -16,7 +16,7 @@
 namespace {
 
 // The gain factors of channels whose gain pointers point nowhere else.
-const float kUnityGain = 1.0f;
+const RelaxedAtomic<float> kUnityGain {1.0f};
 const std::atomic<float> kUnityMasterGain {1.0f};
 
 void zero(float* samples, int frames)
