@@ -11,9 +11,10 @@
 // acquire, not through this). On x86-64 a relaxed load or store is the plain
 // move, so the audio thread pays nothing for it.
 //
-// There is no read-modify-write (`+=`, `++`): on a value two threads may
-// write it would lose one of the stores; a counter is a std::atomic with its
-// own fetch_add.
+// There is no arithmetic read-modify-write (`+=`, `++`): written as a load
+// and a store it would lose a concurrent store, so a counter is a
+// std::atomic with its own fetch_add. exchange is atomic: of two threads
+// switching a flag to one state, one finds it switched already.
 #pragma once
 
 #include <atomic>
@@ -42,6 +43,7 @@ public:
 
     T load() const noexcept { return value_.load(std::memory_order_relaxed); }
     void store(T value) noexcept { value_.store(value, std::memory_order_relaxed); }
+    T exchange(T value) noexcept { return value_.exchange(value, std::memory_order_relaxed); }
 
 private:
     std::atomic<T> value_;

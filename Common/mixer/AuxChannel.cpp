@@ -37,7 +37,8 @@ int resolveOutputAt(const AuxChannel& channel, int* direct, int depth);
 
 }  // namespace
 
-AuxChannel::AuxChannel(int* soloCounter, TargetVector* targets, int* soloOutCounter, int* muteBlocksFlag)
+AuxChannel::AuxChannel(std::atomic<int>* soloCounter, TargetVector* targets, std::atomic<int>* soloOutCounter,
+                       int* muteBlocksFlag)
     : OutChannel(soloCounter), targets(targets), soloOutCounter(soloOutCounter), muteBlocksFlag(muteBlocksFlag)
 {
     soloSaved = 0;
@@ -378,7 +379,7 @@ void AuxChannel::sumIntoRoute(int frames)
     OutChannel* target = routeTarget();
     if (target == nullptr || isSilenced())
         return;
-    const bool soloOutRules = soloOutCounter != nullptr && *soloOutCounter != 0;
+    const bool soloOutRules = soloOutCounter != nullptr && soloOutCounter->load(std::memory_order_relaxed) != 0;
     if (target->isOutput() && soloOutRules && !soloOut && !solo)
         return;
 
@@ -484,11 +485,10 @@ void AuxChannel::setPendingRoute(int value)
 void AuxChannel::setSoloOut(bool on)
 {
     const uint8_t state = on ? 1 : 0;
-    if (state == soloOut)
+    if (soloOut.exchange(state) == state)
         return;
     if (soloOutCounter != nullptr)
-        *soloOutCounter += state ? 1 : -1;
-    soloOut = state;
+        soloOutCounter->fetch_add(state ? 1 : -1, std::memory_order_relaxed);
 }
 
 void AuxChannel::copySend(int index, const AuxChannel& other, int otherIndex)

@@ -10,7 +10,8 @@
 #include "foundation/TextStream.h"
 #include "mixer/ZeroFloats.h"
 
-MixChannel::MixChannel(int* soloCounter, TargetVector* targets, int* soloOutCounter, int* muteBlocksFlag)
+MixChannel::MixChannel(std::atomic<int>* soloCounter, TargetVector* targets, std::atomic<int>* soloOutCounter,
+                       int* muteBlocksFlag)
     : AuxChannel(soloCounter, targets, soloOutCounter, muteBlocksFlag)
 {
     soloSaved = 1;
@@ -254,7 +255,8 @@ inline OutChannel* MixChannel::plainBlock(int frames)
         return nullptr;
     if (!sendsPicked_)
         pickSends();
-    if (anySendPicked_ || isSilenced() || (soloOutCounter != nullptr && *soloOutCounter != 0))
+    if (anySendPicked_ || isSilenced()
+        || (soloOutCounter != nullptr && soloOutCounter->load(std::memory_order_relaxed) != 0))
         return nullptr;
     // Most channels have no effect: once a look through the slots found none
     // in force, they need no look until some slot publishes a new effect.

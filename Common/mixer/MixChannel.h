@@ -3,6 +3,7 @@
 // and the pre-fader step that runs for every mic before the ordered pass.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "foundation/RelaxedAtomic.h"
@@ -11,7 +12,8 @@
 class MixChannel : public AuxChannel
 {
 public:
-    MixChannel(int* soloCounter, TargetVector* targets, int* soloOutCounter, int* muteBlocksFlag);
+    MixChannel(std::atomic<int>* soloCounter, TargetVector* targets, std::atomic<int>* soloOutCounter,
+               int* muteBlocksFlag);
     MixChannel(const MixChannel& other);
 
     void allocate(int frames) override;

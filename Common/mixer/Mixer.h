@@ -152,9 +152,11 @@ public:
     std::array<OutChannel*, kOutputs> outputs {};   // owned
     std::array<AuxChannel*, kBuses> buses {};       // owned
     MicSet* masterMicSet = nullptr;   // the master share's set (not owned)
-    int outputSoloCount = 0;
-    int soloOutCount = 0;
-    int busSoloCount = 0;
+    // Solo counts, which host automation and the editor move while the audio
+    // thread reads them (OutChannel::setSolo, AuxChannel::setSoloOut).
+    std::atomic<int> outputSoloCount{0};
+    std::atomic<int> soloOutCount{0};
+    std::atomic<int> busSoloCount{0};
     int muteBlocks = 0;
     int muteBlocksParsed = 0;
     // Linear; the instrument's master volume. Control threads (the editor, host

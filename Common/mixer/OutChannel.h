@@ -48,8 +48,9 @@ public:
     };
 
     // soloCounter: the solo counter of the channel's domain (outputs, buses or
-    // mic channels); null for none.
-    explicit OutChannel(int* soloCounter);
+    // mic channels); null for none. Host automation and the editor switch
+    // solos while the audio thread counts them: an atomic count.
+    explicit OutChannel(std::atomic<int>* soloCounter);
     // The copy that a mic set makes of another set's channel: names, pan,
     // phase, balance, gain pointers and volumes; everything else default.
     OutChannel(const OutChannel& other);
@@ -105,7 +106,7 @@ public:
             return false;
         if (mute)
             return true;
-        return soloCounter != nullptr && *soloCounter != 0;
+        return soloCounter != nullptr && soloCounter->load(std::memory_order_relaxed) != 0;
     }
     // Claims this channel's buffer for summing: the main buffer when free,
     // else the scratch (zeroed on its first use in the block), else nothing
@@ -226,7 +227,7 @@ public:
     float balance = -1.0f;   // 0..1 on a pair, 0.5 centre; negative: off
     RelaxedAtomic<int> mute = 0;
     RelaxedAtomic<uint8_t> solo = 0;
-    int* soloCounter;
+    std::atomic<int>* soloCounter;
     uint8_t visible = 1;
     uint8_t effectsDisabled = 0;
     const std::atomic<float>* gainA;   // the master volume, which control threads change while it plays
