@@ -54,20 +54,6 @@ constexpr const char* kKnobs =
     "knob 3 {\nname \"Master\"\ndef 0.6667\ntarget 0 107 basic {\n}\n}\n";
 constexpr int32_t kKnobCount = 4;
 
-// Four drums of four layers of three takes on five microphones: the loader
-// is still at work when the first notes play.
-testkit::KitSpec controlledKit()
-{
-    testkit::KitSpec spec;
-    spec.pads = {"Kick", "Snare", "Hat", "Tom"};
-    spec.layers = 4;
-    spec.takes = 3;
-    spec.mics = {{"Kick", 0.3f, 12}, {"Snare", 0.3f, 20}, {"Tom", 0.3f, 8}, {"OH", 0.5f, 60}, {"Room", 0.25f, 400}};
-    spec.frames = 22050;
-    spec.ownFoldersOnly = true;
-    return spec;
-}
-
 // A note every 1/16 s for `seconds`, the four drums in turn, the velocity
 // stepping through every layer; the transport rolls at the host's tempo.
 testhost::RenderPlan notesPlan(double seconds)
@@ -94,7 +80,8 @@ TEST(HostControlsThreads, AutomatedFadersAndPitchWhileTheKitLoadsAndTheEditorSho
 {
     VSTGUI::Headless::Backend backend;
     testsupport::TempDir root;
-    ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), controlledKit(), "MVX2_Controlled", "Controlled"));
+    ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), testkit::loadWhilePlayingKit(22050), "MVX2_Controlled",
+                                             "Controlled"));
     {
         std::ofstream knobs(root.file("MVX2_Controlled/knobconf"), std::ios::binary);
         knobs << kKnobs;
