@@ -216,7 +216,7 @@ TEST_F(CommandsInHost, ASavedUserPresetIsTheMixsNewReference)
         if (each && !mic)
             mic = each;
     ASSERT_NE(mic, nullptr);
-    mic->volume *= 0.5f;
+    mic->volume = mic->volume * 0.5f;
     ASSERT_FALSE(zod->isReferenceUnchanged());
     ASSERT_TRUE(editor()->saveUserPreset("Half kick"));
     EXPECT_TRUE(zod->isReferenceUnchanged());
