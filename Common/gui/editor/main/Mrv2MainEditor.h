@@ -198,6 +198,10 @@ public:
     void BasicInitialize() override;
     void instrumentClosing() override { shutdown(); }
     void refreshKitDisplay() override;
+    // A state text was applied (a project, the host's restore; any thread):
+    // the next idle shows its mix, its preset and its page.
+    void rebuildViews() override;
+    void updateAllViews() override;
     void showNoKit() override;
     // Audio thread or loader: only atomics and the ring are touched.
     void showPadHit(int32_t key, int32_t flag) override;
