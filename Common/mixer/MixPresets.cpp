@@ -330,16 +330,19 @@ int MixPresets::readEntry(ReaderContext& ctx)
             p = *rest;
         else
             preset->baseIsFolder = true;
-        // A user's file holds one preset, named like the file: one renamed
-        // in the file manager names its preset anew.
+        // A user's file holds one preset, named like the file (an extension
+        // aside): one renamed in the file manager names its preset anew.
         const std::string fileName = fileNameOf(sourcePath_);
+        const std::string ownFile = presetFileName(t1);
         if (sourceIsFolderFile_ && !withKey && totalCount - fileStart == 0 && !fileName.empty() &&
-            fileName != presetFileName(t1))
+            fileName != ownFile && fileBaseName(fileName) != ownFile)
         {
             preset->headerName = t1;
             preset->name = fileName;
         }
-        preset->path = p == preset->name ? std::string() : p;
+        // A renamed preset keeps its file's path: should a second preset
+        // follow in the file, it gets its header's name back.
+        preset->path = p == t1 ? std::string() : p;
         if (withKey)
             preset->keyText = t2;
 

@@ -1448,6 +1448,10 @@ private:
     void serveInsertProgress();
     void serveScanProgress();
     void updateDatabaseCovers();
+    // Brings what lies over the pages back over them after a page or cover
+    // was raised: the settings window, an open tap panel, MIDI learn's veil
+    // and the modal page.
+    void raiseViewsOverPages();
     // A user MIDI job asked for its dialog (the provider's mode: 1 adding, 2 removing).
     void databaseDialogRequested(int32_t mode);
     // The covers' and progress pages' buttons; false for another command.
