@@ -255,6 +255,12 @@ TEST_F(MixerJourney, ThePresetPagesReadOnTheirPanelsAndTheNamePageSaysWhatToType
     box = dynamic_cast<CViewContainer*>(editor()->getModalView());
     ASSERT_NE(box, nullptr);
     idle(2);
+    // Both lines must be seen at all (a text too faint to tell from its
+    // ground is not measured) and read well.
+    std::vector<std::string> seen;
+    for (const skintest::TextOnPicture& text : skintest::measureTexts(frame(), box))
+        seen.push_back(text.text);
+    EXPECT_EQ(seen, (std::vector<std::string> {"Do you want to remove preset", "Doomed?"}));
     EXPECT_EQ(poorTexts("preset_delete_page", box), "");
     clickView(buttonOfPage(0));
 }
