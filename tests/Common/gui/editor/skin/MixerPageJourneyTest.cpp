@@ -26,6 +26,7 @@
 #include "platform/vstgui/view/COptionMenu.h"
 #include "platform/vstgui/view/CTextEdit.h"
 #include "plugin/MidiActionUser.h"
+#include "tests/Common/gui/editor/ModalPageControls.h"
 #include "tests/Common/gui/editor/skin/EditorInProductSkin.h"
 #include "tools/testhost/WavWriter.h"
 
@@ -104,14 +105,7 @@ protected:
         clickView(buttonOfPage(1));
         ASSERT_EQ(editor()->getModalPage(), nullptr);
     }
-    CView* buttonOfPage(int32_t tag) const
-    {
-        auto* box = dynamic_cast<CViewContainer*>(editor()->getModalView());
-        for (int i = 0; box && i < box->getNbViews(); ++i)
-            if (auto* button = dynamic_cast<CDelKickButton*>(box->getView(i)); button && button->getTag() == tag)
-                return button;
-        return nullptr;
-    }
+    CView* buttonOfPage(int32_t tag) const { return editortest::modalPageControl(*editor(), tag); }
     void chooseMainMenu(const std::string& title)
     {
         const int32_t entry = entryOf(editor()->getMainMenu(), title);
