@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <thread>
 #include <sys/resource.h>
@@ -96,6 +97,21 @@ std::string shellQuote(const std::string& text)
 bool haveProgram(const std::string& name)
 {
     return runCommand("command -v " + shellQuote(name) + " >/dev/null 2>&1").exitCode == 0;
+}
+
+double soxFigure(const std::string& wav, int64_t from, int64_t count, const std::string& field)
+{
+    const auto run = runCommand("sox " + shellQuote(wav) + " -n trim " + std::to_string(from) + "s " +
+                                std::to_string(count) + "s stat 2>&1");
+    const size_t at = run.output.find(field);
+    if (at == std::string::npos)
+        return std::nan("");
+    return std::stod(run.output.substr(run.output.find(':', at) + 1));
+}
+
+double decibels(double amplitude)
+{
+    return 20.0 * std::log10(std::max(amplitude, 1e-12));
 }
 
 std::string sourceDir()

@@ -53,6 +53,14 @@ CommandResult runPythonScript(const std::string& scriptPath, const std::string& 
 // True when the named program is on the PATH (or is an existing path).
 bool haveProgram(const std::string& name);
 
+// One figure of sox's "stat" (field as sox prints it, "RMS     amplitude",
+// "Maximum amplitude") over frames [from, from + count) of a mono WAV; NaN
+// when sox gives none.
+double soxFigure(const std::string& wav, int64_t from, int64_t count, const std::string& field);
+
+// An amplitude in dB (1e-12 and below: -240 dB).
+double decibels(double amplitude);
+
 // The source tree's root folder.
 std::string sourceDir();
 

@@ -126,6 +126,9 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
 {
     sharedImages->overlayGrey = kOverlayGrey;
     sharedImages->overlayAlpha = kOverlayAlpha;
+    // While MIDI learn waits for a controller, the window goes grey round the
+    // control being learned.
+    setLearnLook(kOverlayGrey, kOverlayAlpha, 0);
     setRectSize(kWindowWidth, kWindowHeight);
     savedState->orgTempoPreview = 0;
 
@@ -809,6 +812,18 @@ void Mrv2MainEditor::refreshKitDisplay()
     // State entries that came before the kit's pads apply now.
     applyPendingState();
     MVSongEditor::refreshKitDisplay();
+}
+
+void Mrv2MainEditor::rebuildViews()
+{
+    MVSongEditor::rebuildViews();
+    crossThread->stateApplied.store(true, std::memory_order_release);
+}
+
+void Mrv2MainEditor::updateAllViews()
+{
+    MVSongEditor::updateAllViews();
+    crossThread->stateApplied.store(true, std::memory_order_release);
 }
 
 void Mrv2MainEditor::showNoKit()

@@ -201,6 +201,10 @@ public:
     void BasicInitialize() override;
     void instrumentClosing() override { shutdown(); }
     void refreshKitDisplay() override;
+    // A state text was applied (a project, the host's restore; any thread):
+    // the next idle shows its mix, its preset and its page.
+    void rebuildViews() override;
+    void updateAllViews() override;
     void showNoKit() override;
     // Audio thread or loader: only atomics and the ring are touched.
     void showPadHit(int32_t key, int32_t flag) override;
@@ -1447,6 +1451,10 @@ private:
     void serveInsertProgress();
     void serveScanProgress();
     void updateDatabaseCovers();
+    // Brings what lies over the pages back over them after a page or cover
+    // was raised: the settings window, an open tap panel, MIDI learn's veil
+    // and the modal page.
+    void raiseViewsOverPages();
     // A user MIDI job asked for its dialog (the provider's mode: 1 adding, 2 removing).
     void databaseDialogRequested(int32_t mode);
     // The covers' and progress pages' buttons; false for another command.
