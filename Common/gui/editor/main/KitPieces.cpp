@@ -640,12 +640,18 @@ void KitPieces::onKitPieceClicked(int32_t piece, int32_t articulation, int32_t b
 
     const Record record = currentRecord(piece);
     const PadEntry* entry = nullptr;
+    int32_t triggerValue = -1;
     CDrumPad* pieceView = getPieceView(piece);
     if (articulation < 0 && pieceView && pieceView->hitImageCount() > 1) {
         const bool alt = record.alternate;
         const int32_t first = pieceView->triggerCount(alt) > 0 ? pieceView->triggerAt(0, alt) : -1;
         if (first >= 0 && size_t(first) < record.articulations.size())
             entry = record.articulations[size_t(first)];
+        // A hi-hat trigger plays the opening shown: its group takes the
+        // middle of the selected member's pedal range first.
+        int selected = 0, members = 0;
+        if (entry && entry->pad && entry->pad->distributionSelection(&selected, &members) && members > 0)
+            triggerValue = int32_t((double(selected) + 0.5) / double(members) * 127.0);
     }
     if (!entry) {
         const size_t index = size_t(std::max(0, articulation));
@@ -669,7 +675,7 @@ void KitPieces::onKitPieceClicked(int32_t piece, int32_t articulation, int32_t b
     instrument->lockFront();
     const int32_t played = clickVelocity(velocity);
     editor.markAudition();
-    queueAudition(pad, played);
+    queueAudition(pad, played, triggerValue);
     queueAudition(pad, 0);
     // The piece lights as a note from the host lights it.
     editor.showPadHit(piece, ownIndex, played);
@@ -710,10 +716,10 @@ const Pad* KitPieces::ownPadOf(int32_t piece, const Record& record, const PadEnt
     return entry->pad;
 }
 
-void KitPieces::queueAudition(Pad* pad, int32_t velocity)
+void KitPieces::queueAudition(Pad* pad, int32_t velocity, int32_t triggerValue)
 {
     // The audio thread plays it at its next block: never into voices from here.
-    editor.getInstrument()->queuePadAudition(pad, velocity);
+    editor.getInstrument()->queuePadAudition(pad, velocity, triggerValue);
     if (auditionObserver)
         auditionObserver(pad, velocity);
 }

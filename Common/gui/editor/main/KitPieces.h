@@ -340,7 +340,7 @@ private:
     // with its index among the position's articulations (0 when none).
     const Pad* ownPadOf(int32_t piece, const Record& record, const PadEntry* entry, int32_t& ownIndex) const;
     int32_t kitIndexOfNote(int32_t note) const;
-    void queueAudition(Pad* pad, int32_t velocity);
+    void queueAudition(Pad* pad, int32_t velocity, int32_t triggerValue = -1);
     void markSelectedInMenu(bool exclusive);
     bool instrumentMenuVisible() const;
     int32_t selectedCount() const;

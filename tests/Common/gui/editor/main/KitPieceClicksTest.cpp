@@ -50,6 +50,7 @@
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/SongArea.h"
 #include "sampler/Pad.h"
+#include "sampler/TransmuteGroup.h"
 #include "kit/Position.h"
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
@@ -232,6 +233,7 @@ struct KitText
     int32_t triggerKey = 61;
     int32_t controlKey = 25;
     std::string sliderCoords = "410 15";
+    std::string groups;   // group blocks after the pads
 };
 
 class KitPiecesOnLibrary : public ::testing::Test
@@ -275,7 +277,7 @@ protected:
         pad("RTip", "Ride", 46);
         pad("RRight", "Ride", 48);
         testsupport::writeFile(library + "/uberconfig", setup);
-        testsupport::writeFile(library + "/pads", pads);
+        testsupport::writeFile(library + "/pads", pads + text.groups);
         // The kit's own kit-piece layout, which the song blocks map their notes by.
         testsupport::writeFile(library + "/instrumentgroups",
                                "Product \"MVX2_TestKit\"\n"
@@ -582,6 +584,28 @@ TEST_F(KitPiecesOnLibrary, ClicksWhileTheSongRecordsLandOnTheSongTrack)
         if (e.isNoteOn())
             hits.push_back({e.data1, e.data2});
     EXPECT_EQ(hits, (std::vector<std::pair<int, int>> {{38, 127}, {36, 127}}));
+}
+
+// The hi-hat's click plays its trigger: first its group takes the middle of
+// the selected member's pedal range (member 0 of 2: 31), so the trigger plays
+// the opening the piece shows.
+TEST_F(KitPiecesOnLibrary, AHihatClickSetsItsTriggerGroupToTheShownOpening)
+{
+    KitText text;
+    text.groups = "group DISTRIBUTION hh {\n member Hihat\n member RRight\n}\n"
+                  "group hhCtrl {\n member HHCtrl\n}\n"
+                  "group hhTrig {\n member HHTrig\n}\n";
+    install(text);
+    auto* hh = dynamic_cast<DistributionGroup*>(instrument()->pads().groups().findGroup("hh"));
+    ASSERT_NE(hh, nullptr);
+    ASSERT_EQ(hh->selected, 0);
+    ASSERT_EQ(hh->lastController, -1);
+    window()->click(centreOf(2));
+    ASSERT_FALSE(auditions.empty());
+    EXPECT_EQ(auditions.front().pad, padOf(2, 1));   // "hatsTrig"
+    peakOf(quarterSecond());
+    EXPECT_EQ(hh->lastController, 31);
+    EXPECT_EQ(hh->selected, 0);
 }
 
 TEST_F(KitPiecesOnLibrary, ARightDoubleClickActsAsOneRightClickAndPlaysNothing)

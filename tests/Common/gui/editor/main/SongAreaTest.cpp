@@ -181,7 +181,7 @@ TEST_F(SongAreaInHost, BlockAndMidiEditMenusCarryTheirIdsAndStartEmpty)
     EXPECT_EQ(idsOf(*area().findMenu), (std::vector<int32_t>{0, 1, 2}));
     // Cut, Copy, Paste, Remove, Quantize, and the drums page's articulation menu last.
     const std::vector<int32_t> editIds = {3, 0, -99, 2, sep, -99, -99};
-    EXPECT_EQ(idsOf(*area().midiEditMenu), editIds);
+    ASSERT_EQ(idsOf(*area().midiEditMenu), editIds);
     EXPECT_EQ(area().midiEditMenu->getEntry(2)->getSubmenu(), area().notePasteMenu);
     EXPECT_STREQ(area().midiEditMenu->getEntry(6)->getTitle(), "Articulation");
     EXPECT_EQ(area().midiEditMenu->getEntry(6)->getSubmenu(), editor()->kitPieces().getArticulationMenu());
