@@ -24,6 +24,7 @@
 #include "gui/song/MRV2SongMidiTrack.h"
 #include "gui/song/DrumSongTrack.h"
 #include "gui/song/DrumSongTrackView.h"
+#include "gui/song/SongTrackView.h"
 #include "midi/Accent.h"
 #include "gui/editor/kit/CDrumPad.h"
 #include "gui/editor/dialogs/EditorDialogs.h"
@@ -573,17 +574,22 @@ TEST_F(KitPiecesOnLibrary, ClicksWhileTheSongRecordsLandOnTheSongTrack)
     host.dispatch(effEditIdle);
     press(Mrv2MainEditor::kTagPlay);   // stops, and the take becomes a block
     host.dispatch(effEditIdle);
-    SongMidiTrack* track = editor()->songTrack;
+    // A drum block as any other, which the song track's view shows.
+    auto* track = dynamic_cast<DrumSongTrack*>(editor()->songTrack);
+    ASSERT_NE(track, nullptr);
     ASSERT_EQ(track->containerCount(), 1);
-    const MidiContainer* block = nullptr;
-    for (double beat = 0.0; !block && beat < track->getTrackEnd(); beat += 0.125)
-        block = track->findContainerAt(beat);
+    const MidiDrumContainer* block = track->blockAt(0);
     ASSERT_NE(block, nullptr);
     std::vector<std::pair<int, int>> hits;
-    for (const MidiMessage& e : block->getLoop()->events)
+    for (const MidiMessage& e : block->getPlayingLoop()->events)
         if (e.isNoteOn())
             hits.push_back({e.data1, e.data2});
     EXPECT_EQ(hits, (std::vector<std::pair<int, int>> {{38, 127}, {36, 127}}));
+    backend.advance(100);   // the song view's idle
+    host.dispatch(effEditIdle);
+    auto* view = dynamic_cast<SongTrackView*>(editor()->getSongArea().songTrackView);
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(view->rectOf(block), nullptr);
 }
 
 // The hi-hat's click plays its trigger: first its group takes the middle of
