@@ -1093,6 +1093,13 @@ bool KitPieces::refreshPiecesUsedBySelection(const std::vector<bool>& played)
     return true;
 }
 
+void KitPieces::undimPieces()
+{
+    for (int32_t piece = 0; piece < pieceTotal(); ++piece)
+        if (CDrumPad* view = getPieceView(piece); view && view->isBlackened())
+            view->setBlackened(false);
+}
+
 bool KitPieces::isPieceDimmed(int32_t piece) const
 {
     const CDrumPad* view = getPieceView(piece);

@@ -162,6 +162,8 @@ public:
     // follow); refused (false) while the amount thread runs.
     bool refreshPiecesUsedBySelection(const std::vector<bool>& played);
     bool isPieceDimmed(int32_t piece) const;
+    // No block selected: every piece shows undimmed.
+    void undimPieces();
     const std::vector<int32_t>& menuIcons() const { return iconEntries; }
 
     // --- articulation menu, hi-hat levels and pictures ----------------------------------------------

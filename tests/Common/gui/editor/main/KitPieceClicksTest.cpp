@@ -1166,6 +1166,14 @@ TEST_F(KitPiecesOnLibrary, TheDrumsPageShowsThePanelAtItsPlaceTheSignsAtTheirPie
                                            maineditortest::skinColour("Snare-black.png"), 2, "dimmed snare"}},
                                    "drums_page_dimmed_piece"));
     EXPECT_LT(int(dimmed.red) + dimmed.green + dimmed.blue, int(played.red) + played.green + played.blue);
+    // A click on the empty track leaves no block selected: the kit shows whole again.
+    const CRect track = editor()->frameRectOf(editor()->getSongArea().songTrackView);
+    window->click(CPoint(int(track.right) - 30, int(track.top + track.bottom) / 2));
+    host.dispatch(effEditIdle);
+    ASSERT_EQ(dynamic_cast<MVSongMidiTrackView*>(editor()->getSongArea().songTrackView)->countSelectedBlocks(), 0);
+    EXPECT_FALSE(pieces().isPieceDimmed(1));
+    EXPECT_FALSE(probe::near(window->render()->getPixel(int(snare.left) + 40, int(snare.top) + 40),
+                             maineditortest::skinColour("Snare-black.png"), 2));
     (void)box;
 }
 
