@@ -294,11 +294,18 @@ protected:
             layout.replace(at, 24, "HihatSliderCoords " + text.sliderCoords);
             testsupport::writeFile(layoutPath, layout);
         }
+        ASSERT_NO_FATAL_FAILURE(openOnLibrary(4));
+    }
+
+    // The instrument on the installed library, its window open, every
+    // audition noted.
+    void openOnLibrary(int32_t positions)
+    {
         ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
         instrument()->setSetting("Conveniences", "0");
         ASSERT_TRUE(host.start()) << host.error();
         ASSERT_TRUE(open());
-        ASSERT_EQ(instrument()->positionCount(), 4);
+        ASSERT_EQ(instrument()->positionCount(), positions);
         pieces().auditionObserver = [this](Pad* pad, int32_t velocity) { auditions.push_back({pad, velocity}); };
     }
 
@@ -310,12 +317,7 @@ protected:
         spec.graphics = true;
         spec.ownFoldersOnly = true;
         ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), spec, "MVX2_TestKit", "Test Kit"));
-        ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
-        instrument()->setSetting("Conveniences", "0");
-        ASSERT_TRUE(host.start()) << host.error();
-        ASSERT_TRUE(open());
-        ASSERT_EQ(instrument()->positionCount(), 2);
-        pieces().auditionObserver = [this](Pad* pad, int32_t velocity) { auditions.push_back({pad, velocity}); };
+        ASSERT_NO_FATAL_FAILURE(openOnLibrary(2));
         ASSERT_NO_FATAL_FAILURE(waitForSamples());
         host.dispatch(effEditIdle);
         editor()->closeModalPage();   // the test kit's catalogue notice

@@ -14,6 +14,7 @@
 #include "foundation/ReaderContext.h"
 #include "gui/editor/popups/SmallEditorViews.h"
 #include "gui/editor/kit/CPad.h"
+#include "tests/Common/gui/editor/kit/KitPictureFixture.h"
 #include "tests/support/TestSupport.h"
 
 using namespace VSTGUI;
@@ -64,37 +65,13 @@ TEST(HitCOnOffButton, IsHitOnlyWhereItsLookIsOpaque)
     EXPECT_FALSE(button.hitTest(CPoint(60, 30)));    // outside
 }
 
-// A press the view under the button gets when the button lets it through.
-class Underneath : public CView
-{
-public:
-    using CView::CView;
-    CMouseEventResult onMouseDown(CPoint&, const CButtonState&) override
-    {
-        ++presses;
-        return kMouseEventHandled;
-    }
-    int presses = 0;
-};
-
-// The button's look written by Python's zlib (not by our drawing code): 4 x 4
+// The button's look written by Python (not by our drawing code): 4 x 4
 // pixels of one look above the other, opaque but for one pixel of alpha 37
 // and one of alpha 40 in the off look.
-std::string writeAlphaLook(const testsupport::TempDir& folder)
+void writeAlphaLook(const testsupport::TempDir& folder)
 {
-    const std::string path = folder.path() + "/alpha_look.png";
-    const std::string script =
-        "import struct,sys,zlib\n"
-        "def a(x,y): return 37 if (x,y)==(1,1) else 40 if (x,y)==(2,2) else 255\n"
-        "rows=b''.join(b'\\0'+bytes(v for x in range(4) for v in (200,120,40,a(x,y))) for y in range(8))\n"
-        "def chunk(t,d): return struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d)&0xffffffff)\n"
-        "open(sys.argv[1],'wb').write(b'\\x89PNG\\r\\n\\x1a\\n'+chunk(b'IHDR',struct.pack('>IIBBBBB',4,8,8,6,0,0,0))"
-        "+chunk(b'IDAT',zlib.compress(rows))+chunk(b'IEND',b''))\n";
-    testsupport::writeFile(path + ".py", script);
-    const auto result = testsupport::runCommand("/usr/bin/python3 " + testsupport::shellQuote(path + ".py") + " " +
-                                                testsupport::shellQuote(path));
-    EXPECT_EQ(result.exitCode, 0) << result.output;
-    return path;
+    ASSERT_TRUE(testsupport::writePngByPython(folder.path() + "/alpha_look.png", 4, 8, true,
+                                              "(200, 120, 40, 37 if (x,y)==(1,1) else 40 if (x,y)==(2,2) else 255)"));
 }
 
 TEST(HitCOnOffButton, APixelOfAlphaBelowFortyLetsTheClickThrough)
@@ -106,7 +83,7 @@ TEST(HitCOnOffButton, APixelOfAlphaBelowFortyLetsTheClickThrough)
     CBitmap* look = images.get("alpha_look.png", folder.path().c_str());
     ASSERT_EQ(look->getHeight(), 8);
     CFrame* frame = new CFrame(CRect(0, 0, 40, 40), nullptr, nullptr);
-    auto* below = new Underneath(CRect(0, 0, 40, 40));
+    auto* below = new kittest::CountingBackground(CRect(0, 0, 40, 40));
     frame->addView(below);
     Clicks clicks;
     frame->addView(new HitCOnOffButton(CRect(10, 10, 14, 14), &clicks, 5, look));
