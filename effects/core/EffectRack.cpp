@@ -180,6 +180,17 @@ EffectRack::~EffectRack()
 
 // ---------------------------------------------------------------- format
 
+void EffectRack::reformatForMono()
+{
+    // The engines take the format again with the new switch. A playing rack
+    // keeps its format (setFormat leaves it): the engines would allocate and
+    // lose their state on the audio thread, and as every chain of the rack
+    // runs at equal channel counts, no slot widens and the switch changes no
+    // engine's format there.
+    if (!attached_)
+        setFormat(sampleRate, inputs, outputs);
+}
+
 void EffectRack::setFormat(float rate, int32_t inputCount, int32_t outputCount)
 {
     if (attached_) {
@@ -1016,8 +1027,10 @@ float EffectRack::setParameter(int32_t row, int32_t slot, int32_t index, float v
     if (slot == kRackSlot) {
         if (row == kInputRow)
             return setGlobal(index, value, convertOnly);
-        if (row == kOutputRow && index == kIndexMono && convertOnly == 0)
+        if (row == kOutputRow && index == kIndexMono && convertOnly == 0) {
             submit(RackCommand{.kind = RackCommand::kOutMono, .value = value});
+            reformatForMono();
+        }
         return -1.0f;
     }
     LayoutReader layout(*this);
@@ -1031,10 +1044,10 @@ float EffectRack::setParameter(int32_t row, int32_t slot, int32_t index, float v
             submitEngine(RackCommand::kEngineActive, engine, 0, value);
         return -1.0f;
     case kIndexMono:
-        // Every chain of the rack runs at equal channel counts, so no slot
-        // widens and the mono switch changes no engine's format.
-        if (convertOnly == 0)
+        if (convertOnly == 0) {
             submitEngine(RackCommand::kEngineMono, engine, 0, value);
+            reformatForMono();
+        }
         return -1.0f;
     case kIndexSidechainOn:
         if (convertOnly == 0)

@@ -287,6 +287,8 @@ public:
     int32_t outMono = 0;
 
 private:
+    // After a mono switch: the format once more, while the rack does not play.
+    void reformatForMono();
     struct QueuedEngine
     {
         EffectEngine* engine;

@@ -117,6 +117,32 @@ TEST_F(RackEngineManagementTest, InsertMoveAndSwapKeepTheirOrder)
     EXPECT_EQ(rack->slotCount(0), 3);
 }
 
+// A mono switch gives the engines their format again, while the rack does
+// not play; a playing rack keeps its engines as they are.
+TEST_F(RackEngineManagementTest, AMonoSwitchFormatsTheEnginesAgainUntilTheRackPlays)
+{
+    auto* engine = dynamic_cast<DelayEngine*>(rack->insertEngine(180, 0, 0, false, nullptr));
+    ASSERT_NE(engine, nullptr);
+    struct Switch
+    {
+        int32_t row, slot;
+    };
+    for (const Switch s : {Switch{0, 0}, Switch{EffectRack::kOutputRow, EffectRack::kRackSlot}}) {
+        engine->sampleRate = 0.0f;
+        engine->channels = 0;
+        rack->setMono(s.row, s.slot, 1);
+        EXPECT_EQ(rack->getSlotProperty(s.row, s.slot, 1), 1.0f) << s.row;
+        EXPECT_EQ(engine->sampleRate, 44100.0f) << s.row;
+        EXPECT_EQ(engine->channels, 2) << s.row;
+    }
+    rack->attachAudioThread();   // the host plays it
+    engine->sampleRate = 0.0f;
+    rack->setMono(0, 0, 0);
+    play();
+    EXPECT_EQ(engine->mono, 0);
+    EXPECT_EQ(engine->sampleRate, 0.0f) << "a playing rack keeps its format";
+}
+
 TEST_F(RackEngineManagementTest, ReplacingWithoutAnEngineLeavesAnEmptySlot)
 {
     rack->insertEngine(180, 1, 0, false, nullptr);
