@@ -82,6 +82,11 @@ public:
     {
         if (Settler* settler = tSettler) {
             settler->settleParts();
+            // Its own audio thread alone counts it: a plain store will do.
+            // Past the top it starts at 1 again (0 is no scope's).
+            const uint32_t next = settler->changes_.load(std::memory_order_relaxed) + 1;
+            settler->changes_.store(next != 0 ? next : 1, std::memory_order_relaxed);
+            return;
         }
         sChanges.fetch_add(1, std::memory_order_relaxed);
     }

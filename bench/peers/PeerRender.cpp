@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/vst2/VstOpcodes.h"
 #include "tools/play/PlayGroove.h"
 #include "tools/testhost/TestHost.h"
 #include "tools/testhost/WavWriter.h"
@@ -25,12 +26,14 @@ namespace {
 
 const char* const kUsage =
     "usage: marovia-peerrender --library FOLDER [--plugin Marovia.so] [--rate HZ] [--block N]\n"
-    "                          [--tail SECONDS] [--out FILE.wav] [--beside GROOVE.mid|none] [GROOVE.mid]\n"
+    "                          [--tail SECONDS] [--out FILE.wav] [--beside GROOVE.mid|none] [--empty-chains]\n"
+    "                          [GROOVE.mid]\n"
     "       marovia-peerrender --library FOLDER --first-sound INSTANCES [--rate HZ] [--block N]\n"
     "  without a groove only the kit is loaded (one block is rendered); --first-sound opens\n"
     "  that many instances in real time and times their first kick; --beside plays a second\n"
     "  groove on a second instance in the same process, a block of it after each block of\n"
-    "  the first, and its time is not counted (none: it plays nothing)\n";
+    "  the first, and its time is not counted (none: it plays nothing); --empty-chains puts an\n"
+    "  effect chain with no engine in the first slot of every microphone channel\n";
 
 double cpuSeconds()
 {
@@ -153,6 +156,57 @@ int firstSound(const std::string& pluginPath, double rate, int block, int count)
     return 0;
 }
 
+// The state the plug-in gives (effGetChunk).
+std::string pluginState(testhost::TestHost& host)
+{
+    AEffect* effect = host.effect();
+    void* data = nullptr;
+    const intptr_t size = effect->dispatcher(effect, effGetChunk, 0, 0, &data, 0.0f);
+    return size > 0 && data != nullptr ? std::string(static_cast<const char*>(data), size_t(size)) : std::string();
+}
+
+// Puts an effect chain with no engine in the first effect slot of every
+// channel of the mixer's state (the kit's microphones), as a user who opens a
+// chain on each and adds nothing does; answers how many chains the state
+// read back holds (0 when it has no mixer).
+int putEmptyChains(testhost::TestHost& host)
+{
+    const std::string state = pluginState(host);
+    const size_t mixer = state.find("\nmixer {\n");
+    if (mixer == std::string::npos)
+        return false;
+    // Each channel is a quoted name opening a block one level inside the
+    // mixer's; the chain goes in at its end.
+    std::string edited = state.substr(0, mixer + 9);
+    int depth = 1, channels = 0;
+    size_t at = mixer + 9;
+    while (at < state.size() && depth > 0) {
+        const size_t end = std::min(state.find('\n', at), state.size());
+        const std::string line = state.substr(at, end - at);
+        if (line == "}") {
+            if (depth == 2) {
+                edited += "effect 0 {\neffect 6\nactive 1\n}\n";
+                ++channels;
+            }
+            --depth;
+        } else if (!line.empty() && line.back() == '{') {
+            ++depth;
+        }
+        edited += line + "\n";
+        at = end + 1;
+    }
+    if (channels == 0)
+        return 0;
+    if (at < state.size())
+        edited += state.substr(at);
+    AEffect* effect = host.effect();
+    effect->dispatcher(effect, effSetChunk, 0, intptr_t(edited.size()), edited.data(), 0.0f);
+    const std::string now = pluginState(host);
+    int chains = 0;
+    for (size_t found = now.find("effect 0 {"); found != std::string::npos; found = now.find("effect 0 {", found + 1))
+        ++chains;
+    return chains;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -161,6 +215,7 @@ int main(int argc, char** argv)
     double rate = 48000.0, tailSeconds = 2.0;
     int block = 256;
     int instances = 0;
+    bool emptyChains = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -178,6 +233,8 @@ int main(int argc, char** argv)
             outPath = argv[++i];
         else if (arg == "--first-sound" && hasValue)
             instances = std::atoi(argv[++i]);
+        else if (arg == "--empty-chains")
+            emptyChains = true;
         else if (arg == "--beside" && hasValue)
             besidePath = argv[++i];
         else if (!arg.empty() && arg[0] != '-' && groovePath.empty())
@@ -220,6 +277,15 @@ int main(int argc, char** argv)
     testhost::RenderResult result;
     if (!host.render(first, result))
         return fail("render failed: " + host.error());
+    int chains = 0;
+    if (emptyChains) {
+        chains = putEmptyChains(host);
+        if (chains == 0)
+            return fail("--empty-chains: the plug-in holds no chain on any channel");
+        // The chains come into force from the next block on.
+        if (!host.render(first, result))
+            return fail("render failed: " + host.error());
+    }
     // The second instance, loaded as the first was; its own groove, its own
     // time.
     std::unique_ptr<testhost::TestHost> beside;
@@ -272,8 +338,8 @@ int main(int argc, char** argv)
         return fail(error);
     std::printf("load_cpu_s %.4f\nrender_cpu_s %.4f\nprocess_s %.4f\nframes %lld\nevents %zu\npeak_kib %ld\n"
                 "process_allocations %lld\nloaded_anon_kib %ld\nloaded_file_kib %ld\nloaded_cache_kib %ld\n"
-                "loaded_cache_pss_kib %ld\n",
+                "loaded_cache_pss_kib %ld\nchains %d\n",
                 loaded - before, done - loaded, inPlugin, static_cast<long long>(rendered), groove.events.size(),
-                peakKibibytes(), static_cast<long long>(allocations), anonLoaded, fileLoaded, cacheLoaded, cacheShare);
+                peakKibibytes(), static_cast<long long>(allocations), anonLoaded, fileLoaded, cacheLoaded, cacheShare, chains);
     return 0;
 }
