@@ -19,6 +19,7 @@
 
 #include "platform/vst2/VstOpcodes.h"
 #include "tools/play/PlayGroove.h"
+#include "tools/testhost/LockCounter.h"
 #include "tools/testhost/TestHost.h"
 #include "tools/testhost/WavWriter.h"
 
@@ -311,9 +312,13 @@ int main(int argc, char** argv)
     int64_t rendered = 0;
     double inPlugin = 0.0;   // CPU seconds inside the plug-in's processing calls
     int64_t allocations = 0; // heap allocations and frees inside them (the audio thread's rule: none)
+    int64_t locks = 0;       // mutex locks taken in the renders, the host's own included (the same rule)
     for (int64_t start = 0; start < total; start += chunk) {
         const testhost::RenderPlan plan = play::chunkPlan(groove, next, start, std::min(chunk, total - start), block);
-        if (!host.render(plan, result) || result.outputs.size() < 2)
+        testhost::LockScope counting;
+        const bool played = host.render(plan, result);
+        locks += counting.stop();
+        if (!played || result.outputs.size() < 2)
             return fail("render failed: " + host.error());
         for (size_t c = 0; c < stereo.size(); ++c)
             stereo[c].insert(stereo[c].end(), result.outputs[c].begin(), result.outputs[c].end());
@@ -338,8 +343,8 @@ int main(int argc, char** argv)
         return fail(error);
     std::printf("load_cpu_s %.4f\nrender_cpu_s %.4f\nprocess_s %.4f\nframes %lld\nevents %zu\npeak_kib %ld\n"
                 "process_allocations %lld\nloaded_anon_kib %ld\nloaded_file_kib %ld\nloaded_cache_kib %ld\n"
-                "loaded_cache_pss_kib %ld\nchains %d\n",
+                "loaded_cache_pss_kib %ld\nchains %d\nprocess_locks %lld\n",
                 loaded - before, done - loaded, inPlugin, static_cast<long long>(rendered), groove.events.size(),
-                peakKibibytes(), static_cast<long long>(allocations), anonLoaded, fileLoaded, cacheLoaded, cacheShare, chains);
+                peakKibibytes(), static_cast<long long>(allocations), anonLoaded, fileLoaded, cacheLoaded, cacheShare, chains, static_cast<long long>(locks));
     return 0;
 }

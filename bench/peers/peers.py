@@ -471,6 +471,9 @@ def main():
     allocations = max(r[2].get("process_allocations", 0.0) for k, runs in results.items() if k[0] != "dg"
                       for r in runs)
     print("| heap allocations and frees inside processReplacing, most of any render | — | %d | |" % allocations)
+    locks = max(r[2].get("process_locks", 0.0) for k, runs in results.items() if k[0] == "ours" for r in runs)
+    print("| mutex locks taken while the host renders (processReplacing and the host's own), most of any render "
+          "| — | %d | |" % locks)
     rock_seconds = wav_frames(os.path.join(out, "play.wav")) / 44100.0
     p = statistics.median(play_cpu)
     print("| marovia-play rock1 (%.0f s), whole process CPU s (real-time factor) | — | %.2f (%.0f) | |"
