@@ -175,7 +175,7 @@ int putEmptyChains(testhost::TestHost& host)
     const std::string state = pluginState(host);
     const size_t mixer = state.find("\nmixer {\n");
     if (mixer == std::string::npos)
-        return false;
+        return 0;
     // Each channel is a quoted name opening a block one level inside the
     // mixer's; the chain goes in at its end.
     std::string edited = state.substr(0, mixer + 9);
@@ -186,7 +186,7 @@ int putEmptyChains(testhost::TestHost& host)
         const std::string line = state.substr(at, end - at);
         if (line == "}") {
             if (depth == 2) {
-                edited += "effect 0 {\neffect 6\nactive 1\n}\n";
+                edited += "effect 0 {\neffect 6\nactive 1\n}\n";   // 6: the effect chain's type
                 ++channels;
             }
             --depth;
@@ -208,6 +208,7 @@ int putEmptyChains(testhost::TestHost& host)
         ++chains;
     return chains;
 }
+
 }  // namespace
 
 int main(int argc, char** argv)
