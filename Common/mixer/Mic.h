@@ -72,7 +72,10 @@ public:
     int renderVoices(int offset, int frames, float rate, float gain, bool prefetchAhead = true);
     static constexpr int kAheadBelow = 256;    // chunks shorter than this render ahead
     static constexpr int kAheadFrames = 1024;  // the most frames rendered ahead
-    static constexpr int kAheadParts = 2048;   // the most parts rendered ahead at once
+    // The most parts rendered ahead at once: a mic holds a part of every
+    // voice sounding, up to a thousand of them and more, and the parts past
+    // this many render in the walk, one by one.
+    static constexpr int kAheadParts = 2048;
     // Forgets the frames rendered ahead; their parts are settled (at the
     // mic's current frame) and stay there.
     void dropAhead();

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "effects/core/EffectTypeTable.h"
-#include "effects/core/PassThroughRun.h"
+#include "tests/effects/core/EachPassThroughLoop.h"
 #include "tests/effects/core/RackTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -253,82 +253,79 @@ TEST_F(EffectRackTest, ARackWithNothingToDoPassesThroughSampleForSampleAsItsBloc
     };
     // The straight loop has a version for each instruction set; both must give
     // what the block path gives.
-    const bool hadAvx2 = passthroughrun::usesAvx2();
-    for (const bool avx2 : {false, true})
-    for (const Case& c : cases) {
-        if (!passthroughrun::useAvx2(avx2))
-            break;  // no AVX2 on this processor
-        SCOPED_TRACE(std::string(c.name) + (avx2 ? " (AVX2)" : " (SSE2)"));
-        std::unique_ptr<EffectRack> racks[2];
-        for (auto& rack : racks) {
-            rack = std::make_unique<EffectRack>();
-            rack->setFormat(48000.0f, c.inputs, c.outputs);
-            if (c.passedBySlots) {
-                rack->insertEngine(kDummyEffectId, EffectRack::kInputRow, 0, false, nullptr);
-                rack->insertEngine(182, EffectRack::kAux2Row, 0, true, nullptr);
-                rack->insertEngine(kDummyEffectId, EffectRack::kOutputRow, 0, false, nullptr);
-            }
-            rack->reset();
-            for (const auto& [kind, value] : c.globals)
-                setGlobal(*rack, kind, value);
-            for (const auto& [kind, position] : c.pans)
-                rack->setParameterNormalized(EffectRack::kInputRow, EffectRack::kRackSlot, kind, position, 0);
-            if (c.outMono)
-                rack->setParameter(EffectRack::kOutputRow, EffectRack::kRackSlot, EffectRack::kIndexMono, 1.0f, 0);
-        }
-        StereoSignal in = noise(48000, 11);
-        for (size_t n = 0; n < in.left.size(); n += 997)
-            in.left[n] *= 1e-7f;  // quiet samples, where the noise floor shows
-        if (c.nonFinite) {
-            in.left[30000] = std::nanf("");
-            in.right[30100] = INFINITY;
-        }
-        const std::vector<float> sidechain(in.left.size(), 0.0f);
-        StereoSignal outs[2];
-        std::vector<float> peaks[2];
-        for (int r = 0; r < 2; ++r) {
-            StereoSignal buffers;
-            const size_t shift = c.inPlace ? 1 : 0;
-            buffers.left.assign(in.left.size() + shift, 0.0f);
-            buffers.right.assign(in.left.size() + shift, 0.0f);
-            if (c.inPlace) {
-                std::copy(in.left.begin(), in.left.end(), buffers.left.begin() + 1);
-                std::copy(in.right.begin(), in.right.end(), buffers.right.begin() + 1);
-            }
-            for (size_t at = 0; at < in.left.size(); at += size_t(c.block)) {
-                const auto count = int32_t(std::min<size_t>(size_t(c.block), in.left.size() - at));
-                if (at == 24000) {  // levels changed while playing: a ramp, then settled again
-                    setGlobal(*racks[r], kGlobalOutLevel, -9.0f);
-                    setGlobal(*racks[r], kGlobalAux1Level, 5.0f);
+    forEachPassThroughLoop([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::unique_ptr<EffectRack> racks[2];
+            for (auto& rack : racks) {
+                rack = std::make_unique<EffectRack>();
+                rack->setFormat(48000.0f, c.inputs, c.outputs);
+                if (c.passedBySlots) {
+                    rack->insertEngine(kDummyEffectId, EffectRack::kInputRow, 0, false, nullptr);
+                    rack->insertEngine(182, EffectRack::kAux2Row, 0, true, nullptr);
+                    rack->insertEngine(kDummyEffectId, EffectRack::kOutputRow, 0, false, nullptr);
                 }
-                float* o[2] = {buffers.left.data() + shift + at, buffers.right.data() + shift + at};
-                const float* ins[2] = {in.left.data() + at, in.right.data() + at};
+                rack->reset();
+                for (const auto& [kind, value] : c.globals)
+                    setGlobal(*rack, kind, value);
+                for (const auto& [kind, position] : c.pans)
+                    rack->setParameterNormalized(EffectRack::kInputRow, EffectRack::kRackSlot, kind, position, 0);
+                if (c.outMono)
+                    rack->setParameter(EffectRack::kOutputRow, EffectRack::kRackSlot, EffectRack::kIndexMono, 1.0f, 0);
+            }
+            StereoSignal in = noise(48000, 11);
+            for (size_t n = 0; n < in.left.size(); n += 997)
+                in.left[n] *= 1e-7f;  // quiet samples, where the noise floor shows
+            if (c.nonFinite) {
+                in.left[30000] = std::nanf("");
+                in.right[30100] = INFINITY;
+            }
+            const std::vector<float> sidechain(in.left.size(), 0.0f);
+            StereoSignal outs[2];
+            std::vector<float> peaks[2];
+            for (int r = 0; r < 2; ++r) {
+                StereoSignal buffers;
+                const size_t shift = c.inPlace ? 1 : 0;
+                buffers.left.assign(in.left.size() + shift, 0.0f);
+                buffers.right.assign(in.left.size() + shift, 0.0f);
                 if (c.inPlace) {
-                    ins[0] = o[0];
-                    ins[1] = o[1];
+                    std::copy(in.left.begin(), in.left.end(), buffers.left.begin() + 1);
+                    std::copy(in.right.begin(), in.right.end(), buffers.right.begin() + 1);
                 }
-                const float* side[1] = {sidechain.data() + at};
-                racks[r]->processHost(o, ins, count, false, r == 0 ? nullptr : side, r == 0 ? 0 : 1);
-                if (at % 4096 == 0)
-                    for (int32_t p = 0; p < EffectRack::kPeakCount; ++p)
-                        peaks[r].push_back(racks[r]->readRackPeakDb(p));
+                for (size_t at = 0; at < in.left.size(); at += size_t(c.block)) {
+                    const auto count = int32_t(std::min<size_t>(size_t(c.block), in.left.size() - at));
+                    if (at == 24000) {  // levels changed while playing: a ramp, then settled again
+                        setGlobal(*racks[r], kGlobalOutLevel, -9.0f);
+                        setGlobal(*racks[r], kGlobalAux1Level, 5.0f);
+                    }
+                    float* o[2] = {buffers.left.data() + shift + at, buffers.right.data() + shift + at};
+                    const float* ins[2] = {in.left.data() + at, in.right.data() + at};
+                    if (c.inPlace) {
+                        ins[0] = o[0];
+                        ins[1] = o[1];
+                    }
+                    const float* side[1] = {sidechain.data() + at};
+                    racks[r]->processHost(o, ins, count, false, r == 0 ? nullptr : side, r == 0 ? 0 : 1);
+                    if (at % 4096 == 0)
+                        for (int32_t p = 0; p < EffectRack::kPeakCount; ++p)
+                            peaks[r].push_back(racks[r]->readRackPeakDb(p));
+                }
+                outs[r].left.assign(buffers.left.begin() + shift, buffers.left.end());
+                outs[r].right.assign(buffers.right.begin() + shift, buffers.right.end());
             }
-            outs[r].left.assign(buffers.left.begin() + shift, buffers.left.end());
-            outs[r].right.assign(buffers.right.begin() + shift, buffers.right.end());
+            EXPECT_EQ(racks[1]->blocksPassedThrough(), 0u);
+            if (c.expectPass)
+                EXPECT_GT(racks[0]->blocksPassedThrough(), racks[0]->blocksProcessed() / 2);
+            else
+                EXPECT_EQ(racks[0]->blocksPassedThrough(), 0u);
+            EXPECT_EQ(racks[0]->nonFiniteInputSamples(), racks[1]->nonFiniteInputSamples());
+            // The right input's infinity is read only by a rack with two inputs.
+            EXPECT_EQ(racks[0]->nonFiniteInputSamples(), c.nonFinite ? uint64_t(c.inputs) : 0u);
+            EXPECT_EQ(0, std::memcmp(outs[0].left.data(), outs[1].left.data(), in.left.size() * sizeof(float)));
+            EXPECT_EQ(0, std::memcmp(outs[0].right.data(), outs[1].right.data(), in.left.size() * sizeof(float)));
+            EXPECT_EQ(peaks[0], peaks[1]);
         }
-        EXPECT_EQ(racks[1]->blocksPassedThrough(), 0u);
-        if (c.expectPass)
-            EXPECT_GT(racks[0]->blocksPassedThrough(), racks[0]->blocksProcessed() / 2);
-        else
-            EXPECT_EQ(racks[0]->blocksPassedThrough(), 0u);
-        EXPECT_EQ(racks[0]->nonFiniteInputSamples(), racks[1]->nonFiniteInputSamples());
-        // The right input's infinity is read only by a rack with two inputs.
-        EXPECT_EQ(racks[0]->nonFiniteInputSamples(), c.nonFinite ? uint64_t(c.inputs) : 0u);
-        EXPECT_EQ(0, std::memcmp(outs[0].left.data(), outs[1].left.data(), in.left.size() * sizeof(float)));
-        EXPECT_EQ(0, std::memcmp(outs[0].right.data(), outs[1].right.data(), in.left.size() * sizeof(float)));
-        EXPECT_EQ(peaks[0], peaks[1]);
-    }
-    passthroughrun::useAvx2(hadAvx2);
+    });
 }
 
 TEST_F(EffectRackTest, InputModeOneFeedsBothSidesFromTheFirstInput)
