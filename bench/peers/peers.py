@@ -7,7 +7,11 @@ mma's rock1 and 16beat1 and two generated grooves through both (ours through
 the test host, offline), each process pinned to one CPU, peers interleaved,
 and prints the medians as a table: load CPU, peak memory, real-time factor and
 nanoseconds of CPU per voice-sample (one microphone of one hit for one output
-frame), with the ratios.
+frame), with the ratios. Ours alone besides: the stress groove with an empty
+effect chain on every microphone, inside Marovia.so; grooves that keep an even
+100, 338 and 662 voices sounding on each microphone (both peers); the 662 one
+beside a second instance in the same process, silent or playing; the heap
+allocations and mutex locks of the renders.
 
     bench/peers/peers.py --build build/release [--reps 5] [--cpu 3] [--base-plugin old/Marovia.so]
 
