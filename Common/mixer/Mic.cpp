@@ -196,10 +196,11 @@ inline int Mic::takeAhead(float* direct, float* bleedOut, int frames)
 // settled (settleAhead). Only the audio thread takes frames, and a part is
 // read or changed outside its mic's walk only where it sounds:
 // - before anything reads or changes parts on the audio thread: that code
-//   calls QueuedVoicePart::partsChanged first, which settles inside the
-//   block's SettleScope (the sampler's runBlock: events, timed requests,
-//   held notes; the instrument's block: injected events, auditions, cuts,
-//   cleaning);
+//   calls QueuedVoicePart::partsChanged (or, to read, partsRead) first,
+//   which settles inside the block's SettleScope (the sampler's runBlock:
+//   events, timed requests, held notes; the instrument's block: injected
+//   events, auditions, cuts, cleaning). A hit that only starts a voice
+//   touches no other part and settles nothing;
 // - when processing is switched off for another thread
 //   (Gorvik::audioThreadHeld);
 // - before the frames ahead are rechecked after a change (aheadHolds), when
@@ -233,7 +234,7 @@ int Mic::renderVoices(int offset, int frames, float rate, float gain, bool prefe
         return 0;
     float* direct = data + offset;
     float* bleedOut = bleed.data != nullptr && offset + frames <= bleed.size ? bleed.data + offset : nullptr;
-    const uint32_t changes = QueuedVoicePart::changeCount();
+    const uint64_t changes = QueuedVoicePart::changeCount();
     if (aheadLeft_ != 0 && !aheadHolds(rate, gain, bleedOut != nullptr, changes))
         dropAhead();
     if (aheadLeft_ == 0 && frames < kAheadBelow && rendersAhead && aheadDirect_.data != nullptr)
@@ -280,7 +281,7 @@ int Mic::renderVoices(int offset, int frames, float rate, float gain, bool prefe
     {
         // Read again after every part that renders itself (what it does may
         // change the parts after it).
-        uint32_t changes = QueuedVoicePart::changeCount();
+        uint64_t changes = QueuedVoicePart::changeCount();
         while (*at != nullptr && *at != until)
         {
             QueuedVoicePart* part = *at;
@@ -299,8 +300,13 @@ int Mic::renderVoices(int offset, int frames, float rate, float gain, bool prefe
                 if (early == until)
                     early = nullptr;
             }
-            // Most parts at small chunks: inside a steady stretch the mic
-            // mixes the part's frames itself.
+            // Most parts: inside a steady stretch the mic mixes the part's
+            // frames itself, in a run with the others. After a change the
+            // part works its stretch out first, as its own chunk would: a
+            // change leaves most parts where they were, and they stay in the
+            // run.
+            if (part->steadyStamp != changes)
+                part->recheckSteady(changes);
             if (part->mixesSteadily(frames, changes))
             {
                 if (part->steadyBleed != 0 && bleedOut != nullptr)
@@ -325,7 +331,7 @@ int Mic::renderVoices(int offset, int frames, float rate, float gain, bool prefe
                 continue;
             }
             mixRuns();
-            if (part->render(direct, bleedOut, frames, rate, gain))
+            if (part->render(direct, bleedOut, frames, rate, gain, changes))
             {
                 *at = part->nextOnMic;
                 part->nextOnMic = nullptr;
@@ -349,7 +355,7 @@ int Mic::renderVoices(int offset, int frames, float rate, float gain, bool prefe
     }
 }
 
-bool Mic::aheadRechecked(float gain, uint32_t changes)
+bool Mic::aheadRechecked(float gain, uint64_t changes)
 {
     // Something changed parts: each part rendered ahead works its stretch out
     // again, from the frame it sounds at, and must still give those frames.
@@ -357,7 +363,7 @@ bool Mic::aheadRechecked(float gain, uint32_t changes)
     for (const AheadPart* record = aheadParts_.data(); record != aheadParts_.data() + aheadCount_; ++record)
     {
         QueuedVoicePart* part = record->part;
-        part->recheckSteady();
+        part->recheckSteady(changes);
         if (part->steadyStamp != changes || part->steadyLeft <= aheadLeft_ || part->position + aheadLeft_ != record->end
             || part->steadyBleed != record->bleed || part->steadyGain(gain) != record->gain)
             return false;
@@ -366,7 +372,7 @@ bool Mic::aheadRechecked(float gain, uint32_t changes)
     return true;
 }
 
-void Mic::renderAhead(int frames, float rate, float gain, bool bleedTarget, uint32_t changes)
+void Mic::renderAhead(int frames, float rate, float gain, bool bleedTarget, uint64_t changes)
 {
     // Whole chunks of this one's length, up to where the mic's own stretches
     // of kAheadFrames end: a host's blocks of that length then take the
@@ -403,7 +409,7 @@ void Mic::renderAhead(int frames, float rate, float gain, bool bleedTarget, uint
     {
         QueuedVoicePart* next = part->nextOnMic;
         if (part->steadyStamp != changes)
-            part->recheckSteady();
+            part->recheckSteady(changes);
         if (count < int(aheadParts_.size()) && part->mixesSteadily(length, changes))
         {
             AheadPart& record = aheadParts_[size_t(count)];

@@ -72,7 +72,10 @@ public:
     int renderVoices(int offset, int frames, float rate, float gain, bool prefetchAhead = true);
     static constexpr int kAheadBelow = 256;    // chunks shorter than this render ahead
     static constexpr int kAheadFrames = 1024;  // the most frames rendered ahead
-    static constexpr int kAheadParts = 256;    // the most parts rendered ahead at once
+    // The most parts rendered ahead at once: a mic holds a part of every
+    // voice sounding, up to a thousand of them and more, and the parts past
+    // this many render in the walk, one by one.
+    static constexpr int kAheadParts = 2048;
     // Forgets the frames rendered ahead; their parts are settled (at the
     // mic's current frame) and stay there.
     void dropAhead();
@@ -128,17 +131,17 @@ public:
 private:
     // Whether the frames rendered ahead still hold for a chunk: a few
     // compares while nothing changed parts since they were checked last.
-    bool aheadHolds(float rate, float gain, bool bleedTarget, uint32_t changes)
+    bool aheadHolds(float rate, float gain, bool bleedTarget, uint64_t changes)
     {
         if (gain != aheadGain_ || rate != aheadRate_ || bleedTarget != aheadBleedTarget_)
             return false;
         return changes == aheadStamp_ || aheadRechecked(gain, changes);
     }
     // Rechecks every part rendered ahead after a change.
-    bool aheadRechecked(float gain, uint32_t changes);
+    bool aheadRechecked(float gain, uint64_t changes);
     // Renders the parts inside their steady stretch ahead from the current
     // frame, for a chunk of frames.
-    void renderAhead(int frames, float rate, float gain, bool bleedTarget, uint32_t changes);
+    void renderAhead(int frames, float rate, float gain, bool bleedTarget, uint64_t changes);
     // Mixes the next frames rendered ahead (at most frames); answers how
     // many. Their parts move past them when settled, at the latest when the
     // frames are used up.
@@ -171,7 +174,7 @@ private:
     int aheadRead_ = 0;
     int aheadLeft_ = 0;
     int aheadTaken_ = 0;   // frames taken that the parts have not moved past
-    uint32_t aheadStamp_ = 0;
+    uint64_t aheadStamp_ = 0;
     float aheadGain_ = 0.0f;
     float aheadRate_ = 0.0f;
     bool aheadBleedTarget_ = false;   // bleed parts went to aheadBleed_

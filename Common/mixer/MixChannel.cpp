@@ -261,6 +261,7 @@ inline OutChannel* MixChannel::plainBlock(int frames)
     // Most channels have no effect: once a look through the slots found none
     // in force, they need no look until some slot publishes a new effect.
     const uint32_t published = EffectBag::publications();
+    bool effects = false;
     if (!effectsDisabled && !(slotsEmpty_ && published == slotsSeenAt_))
     {
         bool empty = true;
@@ -268,11 +269,7 @@ inline OutChannel* MixChannel::plainBlock(int frames)
         for (EffectBag& slot : effectSlots)
             if (slot.effectInForce() != nullptr)
             {
-                if (slot.active)
-                {
-                    slotsEmpty_ = false;
-                    return nullptr;
-                }
+                effects = effects || slot.active != 0;
                 empty = false;
             }
         slotsEmpty_ = empty;
@@ -281,6 +278,7 @@ inline OutChannel* MixChannel::plainBlock(int frames)
     OutChannel* target = route == routeSeen_ && targets == targetsSeen_ ? routeTargetSeen_ : findRouteTarget();
     if (target == nullptr || target->baseLatencyInForce > totalLatencyInForce)
         return nullptr;
+    plainEffects_ = effects;
     return target;
 }
 
@@ -304,13 +302,22 @@ void MixChannel::process(int frames)
     // since, so the block keeps what it found. A mute, solo or solo-out
     // switched meanwhile by a control thread takes effect at the next block,
     // as one switched just after the pass would.
-    const float leakLevel = plainLeak_;
+    float leakLevel = plainLeak_;
     if (frames > size)
     {
         if (leakLevel != 0.0f)
             addTimes(data, bleed.data, leakLevel, std::min(frames, size));
         AuxChannel::process(frames);
         return;
+    }
+    if (plainEffects_)
+    {
+        // The effects play what the full steps give them: the direct signal
+        // with the bleed mixed in.
+        if (leakLevel != 0.0f)
+            addTimes(data, bleed.data, leakLevel, frames);
+        leakLevel = 0.0f;
+        runEffects(frames);
     }
     const float gain = faderGain();
     blockState_ = BlockState::kFaded;

@@ -59,12 +59,13 @@ public:
 
 private:
     // Whether this block needs only a plain channel's steps: a mono channel,
-    // heard, with no effect in force, no send switched on, no delay or
-    // history to keep and a route target it reaches at once without solo-out
-    // rules. Its block then is the bleed mixed in, the fader, the meter and
-    // the sum into the target: exactly what the full steps do for it, without
-    // the stages that would find nothing to do. Asked once per block, in the
-    // pre-fader step (audio thread); answers the target, or null.
+    // heard, with no send switched on, no delay or history to keep and a
+    // route target it reaches at once without solo-out rules. Its block then
+    // is the bleed mixed in, the effects in force (plainEffects_), the
+    // fader, the meter and the sum into the target: exactly what the full
+    // steps do for it, without the stages that would find nothing to do.
+    // Asked once per block, in the pre-fader step (audio thread); answers
+    // the target, or null.
     OutChannel* plainBlock(int frames);
     // The route target is looked up again only when the route or the target
     // vector changed (a vector answers the same channel for a pair as long
@@ -74,6 +75,7 @@ private:
 
     OutChannel* plainTarget_ = nullptr;   // this block's, set by the pre-fader step
     float plainLeak_ = 0.0f;              // and the level its bleed is mixed in at (0: none)
+    bool plainEffects_ = false;           // and whether an effect plays between the bleed and the fader
     int bleedCleared_ = 0;                // bleed samples this block's pass left at 0
     int routeSeen_ = kNoPendingRoute;     // the route and vector routeTargetSeen_ was found for
     TargetVector* targetsSeen_ = nullptr;

@@ -24,9 +24,11 @@ public:
     // (both from the chunk's first frame) at the engine rate (Hz), times
     // gain; answers true when the part has finished (the mic then unlinks it
     // and hands it back).
-    virtual bool render(float* direct, float* bleed, int frames, float rate, float gain)
+    // changes is the stamp of parts now (changeCount), which the mic reads
+    // once for its walk.
+    virtual bool render(float* direct, float* bleed, int frames, float rate, float gain, uint64_t changes)
     {
-        (void)direct, (void)bleed, (void)frames, (void)rate, (void)gain;
+        (void)direct, (void)bleed, (void)frames, (void)rate, (void)gain, (void)changes;
         return false;
     }
     // Asks the processor for what the next render of `frames` frames will
@@ -44,11 +46,18 @@ public:
 
     protected:
         ~Settler() = default;
+
+    private:
+        friend class QueuedVoicePart;
+        // Changes to this settler's parts, counted by partsChanged inside its
+        // scope (its audio thread alone); from 1, so that a stamp taken
+        // outside any scope (0 here) never equals one taken inside.
+        std::atomic<uint32_t> changes_{1};
     };
-    // While a scope lives, partsChanged on its thread settles the settler's
-    // parts first. The audio thread opens one for its block: what reads or
-    // changes parts there calls partsChanged before it does, so it finds
-    // each part where it sounds. Scopes nest.
+    // While a scope lives, partsChanged and partsRead on its thread settle
+    // the settler's parts first. The audio thread opens one for its block:
+    // what reads or changes parts there calls one of them before it does, so
+    // it finds each part where it sounds. Scopes nest.
     class SettleScope
     {
     public:
@@ -61,23 +70,50 @@ public:
         Settler* saved_;
     };
 
-    // Anything that reads or changes queued parts other than their own
-    // rendering (events, chokes, auditions, cuts, the GUI while processing
-    // was held) calls this first: a part's steady stretch (below) then no
-    // longer holds, and its next chunk is rendered by the part itself. Inside
-    // a SettleScope it settles the parts first. Any thread may call it.
+    // Anything that changes queued parts other than their own rendering (a
+    // release, a fade, a choke, a relevel, all sound off, auditions, cuts,
+    // the GUI while processing was held) calls this first: a part's steady
+    // stretch (below) then no longer holds until the part has worked it out
+    // again. Inside a SettleScope it settles the scope's parts first, and
+    // only they are changed: another instance's parts keep their stretches.
+    // Outside every scope (a control thread while processing is held) every
+    // part in the process is. Any thread may call it.
     static void partsChanged()
+    {
+        if (Settler* settler = tSettler) {
+            settler->settleParts();
+            // Its own audio thread alone counts it: a plain store will do.
+            // Past the top it starts at 1 again (0 is no scope's).
+            const uint32_t next = settler->changes_.load(std::memory_order_relaxed) + 1;
+            settler->changes_.store(next != 0 ? next : 1, std::memory_order_relaxed);
+            return;
+        }
+        sChanges.fetch_add(1, std::memory_order_relaxed);
+    }
+    // What only reads queued parts (their position, their level) calls this
+    // first instead: the parts are settled inside a SettleScope, and every
+    // stretch still holds. Starting a voice and setting up its own new parts
+    // needs neither (they have no stretch yet: they work theirs out at their
+    // first chunk), so a hit leaves the other voices as they were.
+    static void partsRead()
     {
         if (Settler* settler = tSettler)
             settler->settleParts();
-        sChanges.fetch_add(1, std::memory_order_relaxed);
     }
-    static uint32_t changeCount() { return sChanges.load(std::memory_order_relaxed); }
+    // The stamp of the parts rendered in the current scope: the changes
+    // counted outside every scope, then those of the scope's settler (0
+    // outside every scope). It moves on whenever either does.
+    static uint64_t changeCount()
+    {
+        const Settler* settler = tSettler;
+        const uint32_t own = settler != nullptr ? settler->changes_.load(std::memory_order_relaxed) : 0;
+        return uint64_t(sChanges.load(std::memory_order_relaxed)) << 32 | own;
+    }
 
     // Whether the mic may mix the next chunk of `frames` frames itself: it
     // lies inside the steady stretch, with frames left after it (the part
     // that reaches the stretch's end renders that chunk and looks again).
-    bool mixesSteadily(int32_t frames, uint32_t changes) const
+    bool mixesSteadily(int32_t frames, uint64_t changes) const
     {
         return frames > 0 && frames < steadyLeft && steadyStamp == changes;
     }
@@ -137,9 +173,9 @@ public:
         steadyLeft -= frames;
     }
     // Works the steady stretch out again when a change has come since it was
-    // (the part stands between two chunks). Parts without a stretch have
-    // nothing to do.
-    virtual void recheckSteady() {}
+    // (the part stands between two chunks; changes is changeCount). Parts
+    // without a stretch have nothing to do.
+    virtual void recheckSteady(uint64_t changes) { (void)changes; }
 
     // Asks for `count` frames from `first` on.
     static void prefetchFrames(const float* data, int32_t first, int32_t count)
@@ -163,15 +199,16 @@ public:
     // The steady stretch: from `position` on, the next steadyLeft frames are
     // one scaled sum of the part's float frames (or of its 16-bit integers,
     // as x / 32768), worked out by the part at the end of its last chunk and
-    // good while no change (partsChanged) has come since steadyStamp. Parts
-    // that never set one are always rendered by themselves.
+    // good while no change (partsChanged) has come since steadyStamp (a
+    // changeCount). Parts that never set one are always rendered by
+    // themselves.
     int32_t steadyLeft = 0;
-    uint32_t steadyStamp = 0;
+    uint64_t steadyStamp = 0;
     float steadyLevel = 1.0f;
     float steadySustain = 1.0f;
-    uint8_t steadyBleed = 0;   // into the bleed buffer
     const float* steadyFloats = nullptr;
     const int16_t* steadyInts = nullptr;
+    uint8_t steadyBleed = 0;   // into the bleed buffer
 
 private:
     static inline std::atomic<uint32_t> sChanges{1};

@@ -236,7 +236,6 @@ float* Pad::envelopeFor(HitInfo* hit, EnvelopeRecord& scratch)
 
 void Pad::play(int velocity, HitInfo* hit, float start)
 {
-    VoicePart::partsChanged();
     if (isBlocked())
         return;
     float f = 0.0f;
@@ -423,7 +422,6 @@ void Pad::finishHit(Beat* voice, Beat* chorus, HitInfo* hit)
 
 void Pad::applyEnvelope(Beat* voice, float onset)
 {
-    VoicePart::partsChanged();
     if (voice == nullptr)
         return;
     if (fade && fadeStart != 0 && fadeTime != 0.0f) {
@@ -440,7 +438,6 @@ void Pad::applyEnvelope(Beat* voice, float onset)
 
 void Pad::registerVoice(Beat* voice, HitInfo* hit)
 {
-    VoicePart::partsChanged();
     if (voice == nullptr)
         return;
     if (voice->owner == nullptr)
@@ -543,6 +540,7 @@ void Pad::limitPolyphony(int32_t extra)
         allowed = 1;
     if (allowed == 0 || allowed >= n)
         return;
+    VoicePart::partsRead();
     Beat *quietest = nullptr, *second = nullptr;
     float low = 0.0f, lowSecond = 0.0f;
     for (Beat* v = voiceList; v != nullptr; v = v->next) {
@@ -978,6 +976,7 @@ int32_t Pad::soundingRow() const
 
 bool Pad::currentPosition(int32_t* out) const
 {
+    VoicePart::partsRead();
     const float ratio = pitchRatio();
     for (const Beat* v = voiceList; v != nullptr; v = v->next) {
         if (!v->hasParts() || v->pitch != ratio)

@@ -238,7 +238,11 @@ void Sampler::keyEventQueued(int32_t, int32_t, uint32_t, bool)
 
 void Sampler::dispatch(uint32_t event)
 {
-    VoicePart::partsChanged();
+    // An event that starts voices neither reads nor changes the parts
+    // already queued: what reads them (a polyphony limit, a phase) or
+    // changes them (a release, a fade, a choke) says so itself, so that a
+    // hit leaves the other voices' steady stretches and frames rendered
+    // ahead as they are.
     const int32_t key = KeyEvent::key(event);
     if (key >= kControllerKeys && key < kAftertouchKeys) {
         // The pedals: crossing 63/64 holds or lets go of the pads' notes.
@@ -303,21 +307,18 @@ void Sampler::playHeldNotes()
 
 void Sampler::positionNoteOn(MidiTarget* target, int32_t key, int32_t velocity, bool)
 {
-    VoicePart::partsChanged();
     lastKey = key;
     target->noteOnFiltered(velocity, 0);
 }
 
 void Sampler::positionNoteOff(MidiTarget* target, int32_t key, int32_t velocity, bool)
 {
-    VoicePart::partsChanged();
     lastKey = key;
     target->noteOff(velocity);
 }
 
 bool Sampler::padNoteOn(int32_t padIndex, int32_t velocity, bool)
 {
-    VoicePart::partsChanged();
     lastKey = padIndex;
     Pad* pad = padHolder.padAt(padIndex);
     if (pad == nullptr)
@@ -328,7 +329,6 @@ bool Sampler::padNoteOn(int32_t padIndex, int32_t velocity, bool)
 
 bool Sampler::padNoteOff(int32_t padIndex, int32_t velocity, bool)
 {
-    VoicePart::partsChanged();
     Pad* pad = padHolder.padAt(padIndex);
     if (pad == nullptr)
         return false;

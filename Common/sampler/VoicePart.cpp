@@ -420,23 +420,23 @@ int32_t VoicePart::steadyRun() const
     return int32_t(std::clamp<int64_t>(run, 0, INT32_MAX));
 }
 
-void VoicePart::noteSteadyRun()
+void VoicePart::noteSteadyRun(uint64_t changes)
 {
     steadyLeft = steadyRun();
-    steadyStamp = changeCount();
+    steadyStamp = changes;
     steadyLevel = levelFactor;
     steadySustain = sustainLevel;
     steadyBleed = isBleed;
 }
 
-void VoicePart::recheckSteady()
+void VoicePart::recheckSteady(uint64_t changes)
 {
     // What render concludes at the start of a chunk after a change.
-    if (steadyStamp != changeCount())
-        noteSteadyRun();
+    if (steadyStamp != changes)
+        noteSteadyRun(changes);
 }
 
-bool VoicePart::render(float* direct, float* bleed, int frames, float outputRate, float chunkGain)
+bool VoicePart::render(float* direct, float* bleed, int frames, float outputRate, float chunkGain, uint64_t changes)
 {
     float* out = isBleed && bleed != nullptr ? bleed : direct;
     // Most chunks of most parts: a sample of plain frames at its own rate,
@@ -446,17 +446,17 @@ bool VoicePart::render(float* direct, float* bleed, int frames, float outputRate
     // makes, without its checks frame range by frame range. How far such a
     // stretch goes was worked out when the last chunk ended; after a change
     // from outside the part looks again.
-    const bool known = steadyStamp == changeCount();
+    const bool known = steadyStamp == changes;
     if (!known || frames > steadyLeft || frames <= 0) {
         if (frames <= 0 || steadyRun() < frames) {
             const bool ended = renderFrames(out, frames, outputRate, chunkGain);
             if (!ended) {
                 prefetchChunk(std::min(frames, kEarlyFrames), 0);
-                noteSteadyRun();
+                noteSteadyRun(changes);
             }
             return ended;
         }
-        noteSteadyRun();
+        noteSteadyRun(changes);
     }
     const float g = gain * chunkGain * levelFactor * sustainLevel;
     if (plainFrames != nullptr)

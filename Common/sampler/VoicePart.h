@@ -53,9 +53,9 @@ public:
 
     // QueuedVoicePart: back to the voice.
     void handBack() override;
-    bool render(float* direct, float* bleed, int frames, float rate, float gain) override;
+    bool render(float* direct, float* bleed, int frames, float rate, float gain, uint64_t changes) override;
     void prefetch(int frames) const override;
-    void recheckSteady() override;
+    void recheckSteady(uint64_t changes) override;
     // Asks for the first frames the part reads (when it is queued).
     void prefetchStart() const { prefetchChunk(kEarlyFrames, 0); }
 
@@ -148,8 +148,9 @@ private:
     // (nothing moves the gain, the rate is 1, the sample goes on); 0 when the
     // next chunk needs renderFrames.
     int32_t steadyRun() const;
-    // The steady stretch from here, with what the mic needs to mix it.
-    void noteSteadyRun();
+    // The steady stretch from here, with what the mic needs to mix it, as
+    // of the stamp changes.
+    void noteSteadyRun(uint64_t changes);
     // Asks for what the next chunk of `frames` output frames reads, but for
     // its first `skip` sample frames.
     void prefetchChunk(int frames, int32_t skip) const;

@@ -17,7 +17,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/vst2/VstOpcodes.h"
 #include "tools/play/PlayGroove.h"
+#include "tools/testhost/LockCounter.h"
 #include "tools/testhost/TestHost.h"
 #include "tools/testhost/WavWriter.h"
 
@@ -25,10 +27,14 @@ namespace {
 
 const char* const kUsage =
     "usage: marovia-peerrender --library FOLDER [--plugin Marovia.so] [--rate HZ] [--block N]\n"
-    "                          [--tail SECONDS] [--out FILE.wav] [GROOVE.mid]\n"
+    "                          [--tail SECONDS] [--out FILE.wav] [--beside GROOVE.mid|none] [--empty-chains]\n"
+    "                          [GROOVE.mid]\n"
     "       marovia-peerrender --library FOLDER --first-sound INSTANCES [--rate HZ] [--block N]\n"
     "  without a groove only the kit is loaded (one block is rendered); --first-sound opens\n"
-    "  that many instances in real time and times their first kick\n";
+    "  that many instances in real time and times their first kick; --beside plays a second\n"
+    "  groove on a second instance in the same process, a block of it after each block of\n"
+    "  the first, and its time is not counted (none: it plays nothing); --empty-chains puts an\n"
+    "  effect chain with no engine in the first slot of every microphone channel\n";
 
 double cpuSeconds()
 {
@@ -151,14 +157,67 @@ int firstSound(const std::string& pluginPath, double rate, int block, int count)
     return 0;
 }
 
+// The state the plug-in gives (effGetChunk).
+std::string pluginState(testhost::TestHost& host)
+{
+    AEffect* effect = host.effect();
+    void* data = nullptr;
+    const intptr_t size = effect->dispatcher(effect, effGetChunk, 0, 0, &data, 0.0f);
+    return size > 0 && data != nullptr ? std::string(static_cast<const char*>(data), size_t(size)) : std::string();
+}
+
+// Puts an effect chain with no engine in the first effect slot of every
+// channel of the mixer's state (the kit's microphones), as a user who opens a
+// chain on each and adds nothing does; answers how many chains the state
+// read back holds (0 when it has no mixer).
+int putEmptyChains(testhost::TestHost& host)
+{
+    const std::string state = pluginState(host);
+    const size_t mixer = state.find("\nmixer {\n");
+    if (mixer == std::string::npos)
+        return 0;
+    // Each channel is a quoted name opening a block one level inside the
+    // mixer's; the chain goes in at its end.
+    std::string edited = state.substr(0, mixer + 9);
+    int depth = 1, channels = 0;
+    size_t at = mixer + 9;
+    while (at < state.size() && depth > 0) {
+        const size_t end = std::min(state.find('\n', at), state.size());
+        const std::string line = state.substr(at, end - at);
+        if (line == "}") {
+            if (depth == 2) {
+                edited += "effect 0 {\neffect 6\nactive 1\n}\n";   // 6: the effect chain's type
+                ++channels;
+            }
+            --depth;
+        } else if (!line.empty() && line.back() == '{') {
+            ++depth;
+        }
+        edited += line + "\n";
+        at = end + 1;
+    }
+    if (channels == 0)
+        return 0;
+    if (at < state.size())
+        edited += state.substr(at);
+    AEffect* effect = host.effect();
+    effect->dispatcher(effect, effSetChunk, 0, intptr_t(edited.size()), edited.data(), 0.0f);
+    const std::string now = pluginState(host);
+    int chains = 0;
+    for (size_t found = now.find("effect 0 {"); found != std::string::npos; found = now.find("effect 0 {", found + 1))
+        ++chains;
+    return chains;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::string library, groovePath, outPath, pluginPath = MAROVIA_PLUGIN_PATH;
+    std::string library, groovePath, outPath, besidePath, pluginPath = MAROVIA_PLUGIN_PATH;
     double rate = 48000.0, tailSeconds = 2.0;
     int block = 256;
     int instances = 0;
+    bool emptyChains = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -176,6 +235,10 @@ int main(int argc, char** argv)
             outPath = argv[++i];
         else if (arg == "--first-sound" && hasValue)
             instances = std::atoi(argv[++i]);
+        else if (arg == "--empty-chains")
+            emptyChains = true;
+        else if (arg == "--beside" && hasValue)
+            besidePath = argv[++i];
         else if (!arg.empty() && arg[0] != '-' && groovePath.empty())
             groovePath = arg;
         else
@@ -196,6 +259,10 @@ int main(int argc, char** argv)
     play::Groove groove;
     if (!groovePath.empty() && !play::readGroove(groovePath, rate, groove, &error))
         return fail(error);
+    // "none": the second instance is there but plays nothing.
+    play::Groove besideGroove;
+    if (!besidePath.empty() && besidePath != "none" && !play::readGroove(besidePath, rate, besideGroove, &error))
+        return fail(error);
 
     const double before = cpuSeconds();
     testhost::HostOptions options;
@@ -212,21 +279,47 @@ int main(int argc, char** argv)
     testhost::RenderResult result;
     if (!host.render(first, result))
         return fail("render failed: " + host.error());
+    int chains = 0;
+    if (emptyChains) {
+        chains = putEmptyChains(host);
+        if (chains == 0)
+            return fail("--empty-chains: the plug-in holds no chain on any channel");
+        // The chains come into force from the next block on.
+        if (!host.render(first, result))
+            return fail("render failed: " + host.error());
+    }
+    // The second instance, loaded as the first was; its own groove, its own
+    // time.
+    std::unique_ptr<testhost::TestHost> beside;
+    if (!besidePath.empty()) {
+        testhost::HostOptions besideOptions = options;
+        besideOptions.timeProcessing = false;
+        beside = std::make_unique<testhost::TestHost>(besideOptions);
+        if (!beside->load(pluginPath) || !beside->start() || !beside->render(first, result))
+            return fail(beside->error());
+    }
     const double loaded = cpuSeconds();
     const auto [anonLoaded, fileLoaded] = residentKibibytes();
     const auto [cacheLoaded, cacheShare] = cacheKibibytes();
 
-    // Rendered a second at a time so that the outputs kept stay small.
+    // Rendered a second at a time so that the outputs kept stay small; a
+    // block at a time beside a second instance, as a host plays two.
     const int64_t total = groovePath.empty() ? 0 : groove.lastFrame + int64_t(tailSeconds * rate);
-    const int64_t chunk = std::max<int64_t>(block, int64_t(rate) / block * block);
+    const int64_t chunk = beside ? block : std::max<int64_t>(block, int64_t(rate) / block * block);
+    size_t besideNext = 0;
+    testhost::RenderResult besideResult;
     std::vector<std::vector<float>> stereo(outPath.empty() ? 0 : 2);
     size_t next = 0;
     int64_t rendered = 0;
     double inPlugin = 0.0;   // CPU seconds inside the plug-in's processing calls
     int64_t allocations = 0; // heap allocations and frees inside them (the audio thread's rule: none)
+    int64_t locks = 0;       // mutex locks taken in the renders, the host's own included (the same rule)
     for (int64_t start = 0; start < total; start += chunk) {
         const testhost::RenderPlan plan = play::chunkPlan(groove, next, start, std::min(chunk, total - start), block);
-        if (!host.render(plan, result) || result.outputs.size() < 2)
+        testhost::LockScope counting;
+        const bool played = host.render(plan, result);
+        locks += counting.stop();
+        if (!played || result.outputs.size() < 2)
             return fail("render failed: " + host.error());
         for (size_t c = 0; c < stereo.size(); ++c)
             stereo[c].insert(stereo[c].end(), result.outputs[c].begin(), result.outputs[c].end());
@@ -234,16 +327,25 @@ int main(int argc, char** argv)
         inPlugin += result.processSeconds;
         const testhost::AllocationCounts counts = result.processAllocations();
         allocations += counts.allocations + counts.frees;
+        if (beside) {
+            const testhost::RenderPlan besidePlan = play::chunkPlan(besideGroove, besideNext, start, plan.frames, block);
+            if (!beside->render(besidePlan, besideResult))
+                return fail("render failed: " + beside->error());
+        }
     }
     const double done = cpuSeconds();
+    if (beside) {
+        beside->stop();
+        beside->unload();
+    }
     host.stop();
     host.unload();
     if (!outPath.empty() && !testhost::writeWavFile(outPath, stereo, rate, error))
         return fail(error);
     std::printf("load_cpu_s %.4f\nrender_cpu_s %.4f\nprocess_s %.4f\nframes %lld\nevents %zu\npeak_kib %ld\n"
                 "process_allocations %lld\nloaded_anon_kib %ld\nloaded_file_kib %ld\nloaded_cache_kib %ld\n"
-                "loaded_cache_pss_kib %ld\n",
+                "loaded_cache_pss_kib %ld\nchains %d\nprocess_locks %lld\n",
                 loaded - before, done - loaded, inPlugin, static_cast<long long>(rendered), groove.events.size(),
-                peakKibibytes(), static_cast<long long>(allocations), anonLoaded, fileLoaded, cacheLoaded, cacheShare);
+                peakKibibytes(), static_cast<long long>(allocations), anonLoaded, fileLoaded, cacheLoaded, cacheShare, chains, static_cast<long long>(locks));
     return 0;
 }

@@ -7,7 +7,11 @@ mma's rock1 and 16beat1 and two generated grooves through both (ours through
 the test host, offline), each process pinned to one CPU, peers interleaved,
 and prints the medians as a table: load CPU, peak memory, real-time factor and
 nanoseconds of CPU per voice-sample (one microphone of one hit for one output
-frame), with the ratios.
+frame), with the ratios. Ours alone besides: the stress groove with an empty
+effect chain on every microphone, inside Marovia.so; grooves that keep an even
+100, 338 and 662 voices sounding on each microphone (both peers); the 662 one
+beside a second instance in the same process, silent or playing; the heap
+allocations and mutex locks of the renders.
 
     bench/peers/peers.py --build build/release [--reps 5] [--cpu 3] [--base-plugin old/Marovia.so]
 
@@ -33,6 +37,9 @@ RATE = 48000
 # The kit is resampled to the render rate once, when it is built: neither
 # engine resamples while it plays, so both do the same work.
 KIT_RATE = RATE
+
+# Voices sounding at once on each microphone in the polyphony grooves.
+POLY_VOICES = (100, 338, 662)
 
 MICS = ["Kick", "Snare", "HiHat", "Toms", "OHL", "OHR", "RoomL", "RoomR"]
 
@@ -205,6 +212,32 @@ def write_groove(path, bpm, seconds, dense):
     save_drum_hits(path, events, tpb, bpm, tpb // 16)
 
 
+def write_poly_groove(path, voices, seconds, lengths):
+    """Hits at an even pace, every instrument but the long ride in turn at
+    five velocities, so that `voices` of them sound at once on each
+    microphone on average over the render (its tail included): the pace is
+    set from the hits' lengths (voice_samples) and set again until the
+    average is within a percent. Returns that average."""
+    tpb, bpm = 4800, 120   # a tick is 1/9600 s
+    notes = sorted(n for n in lengths if n != 59)
+    velocities = (40, 64, 90, 110, 127)
+    tail = 2.0
+    rate = voices / 1.2   # hits per second, a first guess
+    average = 0.0
+    for _ in range(8):
+        count = int(seconds * rate)
+        events = [(int(k * seconds * 2 * tpb / count), notes[k % len(notes)], velocities[(k // len(notes)) % 5])
+                  for k in range(count)]
+        hits = [(tick / (2.0 * tpb), note, vel) for tick, note, vel in events]
+        frames = int(hits[-1][0] * RATE) + int(tail * RATE)
+        average = voice_samples(hits, lengths, frames) / (len(MICS) * frames)
+        if abs(average / voices - 1.0) < 0.01:
+            break
+        rate *= voices / average
+    save_drum_hits(path, events, tpb, bpm, tpb // 16)
+    return average
+
+
 def save_drum_hits(path, events, tpb, bpm, length):
     """A one-track MIDI file of (tick, note, velocity) hits on the drum
     channel, each note `length` ticks long."""
@@ -298,6 +331,8 @@ def main():
     ap.add_argument("--reps", type=int, default=5)
     ap.add_argument("--cpu", type=int, default=max(os.sched_getaffinity(0)))
     ap.add_argument("--seconds", type=float, default=120.0, help="length of the generated grooves")
+    ap.add_argument("--poly-seconds", type=float, default=20.0,
+                    help="length of the grooves that keep 100, 338 and 662 voices sounding on each microphone")
     ap.add_argument("--base-plugin", help="Marovia.so of an older build, rendered in the same rounds as ours "
                     "(the table then gives both, and the block 64 ÷ 512 ratio of each round)")
     args = ap.parse_args()
@@ -321,6 +356,12 @@ def main():
         path = os.path.join(work, name + ".mid")
         write_groove(path, 140, args.seconds if not dense else min(args.seconds, 30.0), dense)
         grooves[name] = path
+    # Grooves that keep an even number of voices sounding on each microphone.
+    poly = {}
+    for voices in POLY_VOICES:
+        path = os.path.join(work, "poly%d.mid" % voices)
+        poly[voices] = write_poly_groove(path, voices, args.poly_seconds, lengths)
+        grooves["poly%d" % voices] = path
     empty = os.path.join(work, "empty.mid")
     mido.MidiFile(tracks=[mido.MidiTrack([mido.MetaMessage("end_of_track", time=0)])]).save(empty)
 
@@ -339,10 +380,16 @@ def main():
         hits = hits_of(groove) if groove != empty else []
         return (int(hits[-1][0] * RATE) if hits else 0) + int(tail * RATE)
 
-    def ours(groove, block, plugin=None):
+    # Cases of ours alone, with what their render adds: an empty chain on
+    # every microphone; a second instance in the process, playing the stress
+    # groove or nothing.
+    extra = {"chains": ["--empty-chains"], "beside": ["--beside", grooves["stress"]], "beside none": ["--beside", "none"]}
+
+    def ours(groove, block, plugin=None, label=None):
         cmd = [render, "--library", library, "--rate", str(RATE), "--block", str(block), "--tail", str(tail)]
         if plugin is not None:
             cmd += ["--plugin", plugin]
+        cmd += extra.get(label, [])
         return cmd + ([groove] if groove != empty else [])
 
     def theirs(groove):
@@ -354,17 +401,20 @@ def main():
     # block-256 ones. Runs are interleaved round by round.
     cases = [("load", empty, 256), ("rock1", grooves["rock1"], 256), ("16beat1", grooves["16beat1"], 256),
              ("stress", grooves["stress"], 256), ("stress", grooves["stress"], 32), ("stress", grooves["stress"], 64),
-             ("stress", grooves["stress"], 512), ("stress", grooves["stress"], 4096), ("dense", grooves["dense"], 256)]
+             ("stress", grooves["stress"], 512), ("stress", grooves["stress"], 4096), ("dense", grooves["dense"], 256),
+             ("chains", grooves["stress"], 256)]
+    cases += [("poly%d" % v, grooves["poly%d" % v], 256) for v in POLY_VOICES]
+    cases += [("beside none", grooves["poly662"], 256), ("beside", grooves["poly662"], 256)]
     results = {}
     for rep in range(args.reps):
         for label, groove, block in cases:
-            cpu, mem, text = measured(ours(groove, block), args.cpu, env)
+            cpu, mem, text = measured(ours(groove, block, label=label), args.cpu, env)
             keys = parse_keys(text)
             results.setdefault(("ours", label, block), []).append((cpu, mem, keys))
             if args.base_plugin:
-                cpu, mem, text = measured(ours(groove, block, args.base_plugin), args.cpu, base_env)
+                cpu, mem, text = measured(ours(groove, block, args.base_plugin, label), args.cpu, base_env)
                 results.setdefault(("base", label, block), []).append((cpu, mem, parse_keys(text)))
-            if block == 256:
+            if block == 256 and label not in extra:
                 cpu, mem, _ = measured(theirs(groove), args.cpu, env)
                 results.setdefault(("dg", label, block), []).append((cpu, mem, {}))
         print("round %d of %d done" % (rep + 1, args.reps), file=sys.stderr)
@@ -416,11 +466,18 @@ def main():
     small = med("ours", "stress", 64, lambda r: r[2].get("process_s", 0.0))
     large = med("ours", "stress", 512, lambda r: r[2].get("process_s", 0.0))
     print("| stress: block 64 ÷ block 512, inside processReplacing | — | %.2f | |" % (small / large))
+    chain_ratio_rows(results, med, frames_of(grooves["stress"]))
+    poly_rows(med, poly, {v: frames_of(grooves["poly%d" % v]) for v in POLY_VOICES}, dg_load, our_load,
+              {v: voice_samples(hits_of(grooves["poly%d" % v]), lengths, frames_of(grooves["poly%d" % v]))
+               for v in POLY_VOICES})
     if args.base_plugin:
         base_rows(results, args.base_plugin)
     allocations = max(r[2].get("process_allocations", 0.0) for k, runs in results.items() if k[0] != "dg"
                       for r in runs)
     print("| heap allocations and frees inside processReplacing, most of any render | — | %d | |" % allocations)
+    locks = max(r[2].get("process_locks", 0.0) for k, runs in results.items() if k[0] == "ours" for r in runs)
+    print("| mutex locks taken while the host renders (processReplacing and the host's own), most of any render "
+          "| — | %d | |" % locks)
     rock_seconds = wav_frames(os.path.join(out, "play.wav")) / 44100.0
     p = statistics.median(play_cpu)
     print("| marovia-play rock1 (%.0f s), whole process CPU s (real-time factor) | — | %.2f (%.0f) | |"
@@ -440,6 +497,43 @@ def main():
     chain_rows(build, args.cpu, args.reps, {
         label: 1e6 * med("ours", label, 256, lambda r: r[2].get("process_s", 0.0)) / (frames_of(grooves[label]) / 256.0)
         for label in ("rock1", "stress")})
+
+
+def chain_ratio_rows(results, med, frames):
+    """An empty chain on every microphone inside Marovia.so: the stress
+    groove at block 256 with a chain without engines in each microphone's
+    first slot, beside the same render dry (inside processReplacing)."""
+    blocks = frames / 256.0
+    dry = 1e6 * med("ours", "stress", 256, lambda r: r[2].get("process_s", 0.0)) / blocks
+    chained = 1e6 * med("ours", "chains", 256, lambda r: r[2].get("process_s", 0.0)) / blocks
+    chains = min(r[2].get("chains", 0.0) for r in results[("ours", "chains", 256)])
+    print("| stress, an empty chain on each of the %d microphones (%d chains in the state), inside Marovia.so: "
+          "µs per 256-frame block with the chains; dry; the chains' cost ÷ the dry instrument | — | %.2f; %.2f; %.2f× | |"
+          % (len(MICS), chains, chained, dry, (chained - dry) / dry))
+
+
+def poly_rows(med, poly, frames, dg_load, our_load, samples):
+    """ns of CPU per voice-sample at an even 100, 338 and 662 voices per
+    microphone (DrumGizmo net of its load; ours inside processReplacing),
+    the rise from 100 to 662, and ours at 662 with a second instance in the
+    same process playing the stress groove or nothing."""
+    ns = {}
+    for v in POLY_VOICES:
+        dg = 1e9 * (med("dg", "poly%d" % v, 256, lambda r: r[0]) - dg_load) / samples[v]
+        mine = 1e9 * med("ours", "poly%d" % v, 256, lambda r: r[2].get("process_s", 0.0)) / samples[v]
+        whole = 1e9 * (med("ours", "poly%d" % v, 256, lambda r: r[0]) - our_load) / samples[v]
+        ns[v] = (dg, mine)
+        print("| %.0f voices per microphone (%.0f s, %.0f M voice-samples): ns CPU per voice-sample, net of loading "
+              "(inside processReplacing for ours) | %.2f | %.2f (%.2f) | %.2f |"
+              % (poly[v], frames[v] / RATE, samples[v] / 1e6, dg, whole, mine, dg / mine))
+    low, high = POLY_VOICES[0], POLY_VOICES[-1]
+    print("| ns per voice-sample at %d voices per microphone ÷ at %d | %.2f | %.2f | |"
+          % (high, low, ns[high][0] / ns[low][0], ns[high][1] / ns[low][1]))
+    alone = 1e9 * med("ours", "beside none", 256, lambda r: r[2].get("process_s", 0.0)) / samples[high]
+    beside = 1e9 * med("ours", "beside", 256, lambda r: r[2].get("process_s", 0.0)) / samples[high]
+    print("| %d voices per microphone, a second instance in the process: ns per voice-sample inside the first's "
+          "processReplacing, the second silent; the second playing the stress groove; ratio | — | %.2f; %.2f; %.2f | |"
+          % (high, alone, beside, beside / alone))
 
 
 def base_rows(results, base_plugin):

@@ -222,10 +222,11 @@ void BM_ChannelRacks(benchmark::State& state)
 BENCHMARK(BM_ChannelRacks)->MinTime(1.0);
 
 // What a chain on every microphone of an eight-microphone kit costs per
-// 256-frame host block of the eight, beside the dry instrument's own cost
-// per block (bench/peers/peers.py prints both): no engine (the rack passes
-// through), a typical chain (EQ and compressor), and a heavy one (EQ,
-// compressor and limiter, with a room reverb on the aux 1 send).
+// 256-frame host block of the eight: no engine (the rack passes through), a
+// typical chain (EQ and compressor), and a heavy one (EQ, compressor and
+// limiter, with a room reverb on the aux 1 send). A kit's microphones are
+// mono channels, and so are their racks (one input, one output). The racks
+// alone, to explain the figure peers.py measures inside Marovia.so.
 void BM_MicChains(benchmark::State& state)
 {
     constexpr int32_t kMics = 8;
@@ -237,7 +238,7 @@ void BM_MicChains(benchmark::State& state)
     int32_t engines = 0;
     for (int32_t m = 0; m < kMics; ++m) {
         auto rack = std::make_unique<EffectRack>();
-        rack->setFormat(48000.0f, 2, 2);
+        rack->setFormat(48000.0f, 1, 1);
         rack->setTempo(120.0f);
         if (chain >= 1) {
             rack->insertEngine(kEq, EffectRack::kInputRow, 0, false, nullptr);

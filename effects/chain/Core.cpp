@@ -167,11 +167,16 @@ bool Core::processWithCounts(float* const* channels, int32_t inputs, int32_t out
 
 void Core::applyPending(EffectRack& rack)
 {
-    if (resetPending_.exchange(false, std::memory_order_acquire))
+    // Each flag is read before it is exchanged: a quiet block takes no
+    // locked instruction.
+    const auto take = [](std::atomic<bool>& flag) {
+        return flag.load(std::memory_order_relaxed) && flag.exchange(false, std::memory_order_acquire);
+    };
+    if (take(resetPending_))
         rack.applyOnAudioThread(RackCommand{.kind = RackCommand::kReset});
-    if (tempoPending_.exchange(false, std::memory_order_acquire))
+    if (take(tempoPending_))
         rack.applyOnAudioThread(RackCommand{.kind = RackCommand::kTempo, .value = getTempo()});
-    if (positionPending_.exchange(false, std::memory_order_acquire))
+    if (take(positionPending_))
         rack.applyOnAudioThread(RackCommand{.kind = RackCommand::kSongPosition,
                                             .beats = songPosition_.load(std::memory_order_relaxed)});
 }

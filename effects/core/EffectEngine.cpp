@@ -70,6 +70,11 @@ void EffectEngine::reserved20() {}
 
 void EffectEngine::decayMeters(int32_t) {}
 
+bool EffectEngine::settledGains(float*) const
+{
+    return false;
+}
+
 void EffectEngine::createParamValues()
 {
     EngineInfo info;  // presets: widensToStereo false, latency 0, reserved 16384

@@ -116,6 +116,12 @@ public:
     // without audio. Base: nothing.
     virtual void decayMeters(int32_t elapsedMs);
 
+    // When the next block of process would only multiply each channel by a
+    // gain that stays as it is (no glide, no signal state), writes those
+    // gains (one per output channel) to gains and answers true: the rack may
+    // then pass its signal through without the engine. Base: false.
+    virtual bool settledGains(float* gains) const;
+
     // Creates the parameter store: asks getParamInfo (with the caller's
     // presets); with no table nothing changes; otherwise paramCount becomes
     // the reported count, and for a count of at least 1 paramCache becomes

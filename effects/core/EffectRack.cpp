@@ -1,9 +1,11 @@
 #include "effects/core/EffectRack.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <thread>
 
@@ -212,6 +214,7 @@ void EffectRack::setFormat(float rate, int32_t inputCount, int32_t outputCount)
         pitchSmoothing = 1.0f - std::pow(10.0f, -2.0f / (rate / 16.0f));
     }
     sampleRate = rate;
+    noteAudioChange();
     adoptLayout();
     for (EffectChain& chain : live_->chains)
         chain.setFormat(rate, outputs, outputs);
@@ -346,12 +349,9 @@ void EffectRack::runLfos()
     }
 }
 
-bool EffectRack::passesThrough(bool inputChainOnly, int32_t sidechainChannels) const
+bool EffectRack::passesThrough(bool inputChainOnly, int32_t sidechainChannels)
 {
-    if (inputChainOnly || sidechainChannels != 0 || outputs != 2 || gateOn || tunerOn)
-        return false;
-    const RackLayout& layout = *live_;
-    if (layout.picker != nullptr || !mixer.settled())
+    if (inputChainOnly || sidechainChannels != 0)
         return false;
     // A slot fading for an engine change needs its chain to play.
     for (const EffectChain::SlotFade& f : slotFades_)
@@ -362,15 +362,38 @@ bool EffectRack::passesThrough(bool inputChainOnly, int32_t sidechainChannels) c
         if (target.row >= 0 && lfoDepth[n] > 0.0f)
             return false;
     }
-    for (const EffectChain& chain : layout.chains) {
-        if (chain.inChannels != 2 || chain.outChannels != 2)
+    if (planMadeAt_ != audioChanges_) {
+        planHolds_ = planPassThrough(plan_);
+        planMadeAt_ = audioChanges_;
+    }
+    return planHolds_ && (plan_.scaledSlot == nullptr || !relaxedLoad(plan_.scaledSlot->metering));
+}
+
+bool EffectRack::planPassThrough(PassThroughPlan& plan) const
+{
+    if (gateOn || tunerOn)
+        return false;
+    const RackLayout& layout = *live_;
+    if (layout.picker != nullptr || !mixer.settled())
+        return false;
+    plan = PassThroughPlan{};
+    for (int32_t row = 0; row < kRows; ++row) {
+        const EffectChain& chain = layout.chains[row];
+        // Chains as wide as the rack's outputs: none widens a mono signal.
+        if (chain.inChannels != outputs || chain.outChannels != outputs)
             return false;
-        // Every slot is one that processWithTaps passes by without a look.
+        // Every slot is one that processWithTaps passes by without a look,
+        // but for one engine of the output chain that only scales (a chain's
+        // own output stage).
         for (int32_t i = 0; i < chain.slotCount(); ++i) {
             const dsp::RackSlot& s = chain.slot(i);
-            const bool passedBy = s.engineId == kDummyEffectId || relaxedLoad(s.engine->activeState) == 0;
-            if (!passedBy || i == chain.widenAt || latencyIsMatched(s.latency))
+            if (i == chain.widenAt || latencyIsMatched(s.latency))
                 return false;
+            if (s.engineId == kDummyEffectId || relaxedLoad(s.engine->activeState) == 0)
+                continue;
+            if (row != kOutputRow || plan.scaledSlot != nullptr || !s.engine->settledGains(plan.engine))
+                return false;
+            plan.scaledSlot = &s;
         }
     }
     for (const GainRamp& ramp : ramps)
@@ -381,15 +404,18 @@ bool EffectRack::passesThrough(bool inputChainOnly, int32_t sidechainChannels) c
            && std::fabs(ramps[kRampAux1ToAux2].current) <= kSilentGain;
 }
 
-void EffectRack::runPassThrough(float* const* outs, const float* const* sources, int32_t count,
-                                int32_t offset)
+int32_t EffectRack::runPassThrough(float* const* outs, const float* const* sources, int32_t count, int32_t offset)
 {
+    const PassThroughPlan& plan = plan_;
     // What runBlock does to such a block, operation for operation in its
-    // order, so that every sample comes out the same: the input (numbers
-    // only, plus the noise floor) times the input level and the rail; the
-    // sends silent, so both aux buses carry the noise floor, aux 1's return
-    // times its level; the mixer's sum of the three paths by their pan gains,
-    // from 0 in path order; the output level last.
+    // order, so that every sample comes out the same: the input plus the
+    // noise floor times the input level and the rail; the sends silent, so
+    // both aux buses carry the noise floor, aux 1's return times its level;
+    // the mixer's sum of the three paths by their pan gains, from 0 in path
+    // order; the output chain's scaling engine, if any; the output level
+    // last. What runBlock would do more (inputs that are not numbers, an
+    // engine's output past the runaway level) is left to it: the frames
+    // passed through are answered, and the rack's blocks play the rest.
     const float* noise = dsp::antiDenormalNoiseBlock.samples();
     const float inLevel = ramps[kRampInLevel].current;
     const float rail = ramps[kRampInRail].current;
@@ -402,7 +428,10 @@ void EffectRack::runPassThrough(float* const* outs, const float* const* sources,
                                pathGain(RackMixer::kAux1Path, 1), pathGain(RackMixer::kAux2Path, 0),
                                pathGain(RackMixer::kAux2Path, 1)};
     PassThroughAux& aux = passAux;
-    if (!aux.made || std::memcmp(aux.gainBits, auxGains, sizeof(auxGains)) != 0) {
+    bool sameGains = aux.made;
+    for (int32_t n = 0; n < 5; ++n)
+        sameGains = sameGains && aux.gainBits[n] == std::bit_cast<uint32_t>(auxGains[n]);
+    if (!sameGains) {
         for (int32_t k = 0; k < dsp::kBlockSize; ++k)
             aux.aux1Return[k] = noise[k] * auxGains[0];
         for (int32_t c = 0; c < 2; ++c) {
@@ -413,6 +442,8 @@ void EffectRack::runPassThrough(float* const* outs, const float* const* sources,
         }
         aux.aux1Peak = dsp::blockPeak(aux.aux1Return);
         aux.aux2Peak = dsp::blockPeak(noise);
+        for (int32_t c = 0; c < 2; ++c)
+            aux.rowsLargest[c] = dsp::blockPeak(aux.fromAux1[c]) + dsp::blockPeak(aux.fromAux2[c]);
         std::memcpy(aux.gainBits, auxGains, sizeof(auxGains));
         aux.made = true;
     }
@@ -421,65 +452,99 @@ void EffectRack::runPassThrough(float* const* outs, const float* const* sources,
     const float inputGain[2] = {pathGain(RackMixer::kInputPath, 0), pathGain(RackMixer::kInputPath, 1)};
     // A mono output takes the left sum on both sides.
     const int32_t rightSum = outMono != 0 ? 0 : 1;
+    // A mono rack (its chains and mixer one channel wide) makes one output,
+    // from its first input.
+    const int32_t channels = outputs;
+    // Without a scaling engine nothing is reset, however loud: only numbers
+    // that are not finite are left to the blocks.
+    const float limit = plan.scaledSlot != nullptr ? EffectChain::kRunawayLevel : std::numeric_limits<float>::max();
 
     const int32_t left = 0;
     const int32_t right = inputs < 2 ? 0 : 1;
-    alignas(16) float inPeaks[2][dsp::kBlockSize] = {};
-    alignas(16) float outPeaks[2][dsp::kBlockSize] = {};
-    int64_t replaced = 0;
-    // Stereo in and out, numbers only: each channel reads only itself, in
-    // one loop from the host's input to its output, which reads a frame
-    // before it writes it (the host may hand the same buffers in and out).
-    // Inputs that hold a sample that is not a number take the block by block
-    // path below.
-    bool straight = false;
-    bool finite = true;
-    if (inputs == 2 && rightSum == 1) {
-        float* const to[2] = {outs[0] + offset, outs[1] + offset};
-        const passthroughrun::Gains gains{inLevel, rail, {inputGain[0], inputGain[1]}, outLevel};
-        straight = passthroughrun::straightRun(to, sources, count, noise, fromAux1, fromAux2, gains, inPeaks,
-                                               outPeaks);
-        finite = straight;
+    // The largest magnitudes of the inputs and of the outputs over the
+    // frames passed through; a mono input's and a mono output's meters show
+    // their one channel on both sides.
+    float inPeak[2] = {};
+    float outPeak[2] = {};
+    int32_t done = 0;
+    if (inputs == channels && (channels == 1 || rightSum == 1)) {
+        // Each output from its own input (stereo in and out, or mono in and
+        // out): each channel reads only itself, in one loop from the host's
+        // input to its output, which reads a frame before it writes it (the
+        // host may hand the same buffers in and out).
+        float* const to[2] = {outs[0] + offset, channels > 1 ? outs[1] + offset : nullptr};
+        passthroughrun::Gains gains{inLevel, rail, {inputGain[0], inputGain[1]}, outLevel};
+        gains.engine[0] = plan.engine[0];
+        gains.engine[1] = plan.engine[1];
+        gains.limit = limit;
+        gains.noiseLargest = aux.aux2Peak;
+        gains.auxLargest[0] = aux.rowsLargest[0];
+        gains.auxLargest[1] = aux.rowsLargest[1];
+        if (passthroughrun::straightRun(to, sources, channels, count, noise, fromAux1, fromAux2, gains, inPeak,
+                                        outPeak))
+            done = count;
+        inPeak[1] = inPeak[inputs > 1 ? 1 : 0];
+        outPeak[1] = outPeak[channels > 1 ? 1 : 0];
     } else {
+        // Each block position's largest magnitudes.
+        alignas(16) float inPeaks[2][dsp::kBlockSize] = {};
+        alignas(16) float outPeaks[2][dsp::kBlockSize] = {};
+        bool finite = true;
         for (int32_t c = 0; c < inputs; ++c)
             finite = finite && dsp::blocksAreFinite(sources[c], count / dsp::kBlockSize);
-    }
-    for (int32_t at = 0; !straight && at < count; at += dsp::kBlockSize) {
-        alignas(16) float staged[2][dsp::kBlockSize];
-        for (int32_t c = 0; c < inputs; ++c) {
-            std::memcpy(staged[c], sources[c] + at, sizeof(staged[c]));
-            if (!finite)
-                replaced += dsp::blockReplaceNonFinite(staged[c]);
-            for (int32_t k = 0; k < dsp::kBlockSize; ++k)
-                staged[c][k] += noise[k];
-        }
-        alignas(16) float sums[2][dsp::kBlockSize];
-        for (int32_t c = 0; c < 2; ++c) {
-            const float* in = staged[c == 0 ? left : right];
-            for (int32_t k = 0; k < dsp::kBlockSize; ++k) {
-                float sum = 0.0f;
-                sum += inputGain[c] * (in[k] * inLevel * rail);
-                sum += fromAux1[c][k];
-                sum += fromAux2[c][k];
-                sums[c][k] = sum;
-                const float magnitude = std::fabs(in[k]);
-                inPeaks[c][k] = magnitude > inPeaks[c][k] ? magnitude : inPeaks[c][k];
+        // Block by block from a copy of the block's inputs: an output may
+        // read another channel's input.
+        for (; finite && done < count; done += dsp::kBlockSize) {
+            alignas(16) float staged[2][dsp::kBlockSize];
+            for (int32_t c = 0; c < inputs; ++c)
+                for (int32_t k = 0; k < dsp::kBlockSize; ++k)
+                    staged[c][k] = sources[c][done + k] + noise[k];
+            alignas(16) float sums[2][dsp::kBlockSize];
+            for (int32_t c = 0; c < channels; ++c) {
+                const float* in = staged[c == 0 ? left : right];
+                for (int32_t k = 0; k < dsp::kBlockSize; ++k) {
+                    float sum = 0.0f;
+                    sum += inputGain[c] * (in[k] * inLevel * rail);
+                    sum += fromAux1[c][k];
+                    sum += fromAux2[c][k];
+                    sums[c][k] = sum;
+                }
+            }
+            alignas(16) float scaled[2][dsp::kBlockSize];
+            bool within = true;
+            for (int32_t c = 0; c < channels; ++c) {
+                const float* sum = sums[c == 0 ? 0 : rightSum];
+                for (int32_t k = 0; k < dsp::kBlockSize; ++k) {
+                    scaled[c][k] = sum[k] * plan.engine[c];
+                    within = within && std::fabs(scaled[c][k]) <= limit;
+                }
+            }
+            if (!within)
+                break;
+            // Both input meters read the rack's inputs, whatever the outputs.
+            for (int32_t c = 0; c < 2; ++c) {
+                const float* in = staged[c == 0 ? left : right];
+                for (int32_t k = 0; k < dsp::kBlockSize; ++k) {
+                    const float magnitude = std::fabs(in[k]);
+                    inPeaks[c][k] = magnitude > inPeaks[c][k] ? magnitude : inPeaks[c][k];
+                }
+            }
+            for (int32_t c = 0; c < channels; ++c) {
+                float* out = outs[c] + offset + done;
+                for (int32_t k = 0; k < dsp::kBlockSize; ++k) {
+                    out[k] = scaled[c][k] * outLevel;
+                    const float magnitude = std::fabs(out[k]);
+                    outPeaks[c][k] = magnitude > outPeaks[c][k] ? magnitude : outPeaks[c][k];
+                }
             }
         }
-        for (int32_t c = 0; c < 2; ++c) {
-            float* out = outs[c] + offset + at;
-            const float* sum = sums[c == 0 ? 0 : rightSum];
-            for (int32_t k = 0; k < dsp::kBlockSize; ++k) {
-                out[k] = sum[k] * outLevel;
-                const float magnitude = std::fabs(out[k]);
-                outPeaks[c][k] = magnitude > outPeaks[c][k] ? magnitude : outPeaks[c][k];
-            }
-        }
+        inPeak[0] = dsp::blockPeak(inPeaks[0]);
+        inPeak[1] = dsp::blockPeak(inPeaks[1]);
+        outPeak[0] = dsp::blockPeak(outPeaks[0]);
+        outPeak[1] = dsp::blockPeak(outPeaks[channels > 1 ? 1 : 0]);
     }
-    if (replaced != 0)
-        nonFiniteInputs_.fetch_add(uint64_t(replaced), std::memory_order_relaxed);
-    const float inPeak[2] = {dsp::blockPeak(inPeaks[0]), dsp::blockPeak(inPeaks[1])};
-    const float outPeak[2] = {dsp::blockPeak(outPeaks[0]), dsp::blockPeak(outPeaks[1])};
+    if (done == 0)
+        return 0;
 
     const float aux1Peak = aux.aux1Peak;
     const float aux2Peak = aux.aux2Peak;
@@ -491,12 +556,17 @@ void EffectRack::runPassThrough(float* const* outs, const float* const* sources,
     // The mixer's rings hold what it last mixed; a path delayed later must
     // not read that old signal.
     ringsStale = true;
-    passedThrough_.fetch_add(1, std::memory_order_relaxed);
+    // Only the audio thread counts: no locked add.
+    if (done == count)
+        passedThrough_.store(passedThrough_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    return done;
 }
 
 void EffectRack::runBlock(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                           int32_t sidechainChannels)
 {
+    // Glides, fades and engines move on.
+    noteAudioChange();
     if (ringsStale) {
         mixer.clear();
         ringsStale = false;
@@ -822,6 +892,7 @@ void EffectRack::applyDrained()
 
 void EffectRack::apply(const RackCommand& c)
 {
+    noteAudioChange();
     switch (c.kind) {
     case RackCommand::kEngineValue:
         c.engine->setParameter(c.index, c.value, 0);
@@ -886,6 +957,7 @@ void EffectRack::refreshLatencies()
 
 void EffectRack::realign(RackLayout& layout)
 {
+    noteAudioChange();
     // Only the numbers that follow the latencies: the structure (the picker's
     // place) is the control side's, fixed when the layout was published.
     alignLatencies(layout);

@@ -342,12 +342,31 @@ private:
     void runStaged(bool inputChainOnly, int32_t sidechainChannels);
     void capture(int32_t pickerChannelCount, int32_t offset, int32_t from, int32_t count);
     void raisePeak(int32_t number, const dsp::SignalBuffer& block);
+    // What a block passed through scales by besides the rack's own gains:
+    // the output chain's engine that only scales (a chain's output stage),
+    // per channel, and its slot.
+    struct PassThroughPlan
+    {
+        const dsp::RackSlot* scaledSlot = nullptr;
+        float engine[2] = {1.0f, 1.0f};
+    };
     // True when this host block's every 16-sample block would only scale
-    // and sum: no engine runs, no gate, tuner, LFO or picker, every gain is
-    // settled, the sends are silent and no path is delayed.
-    bool passesThrough(bool inputChainOnly, int32_t sidechainChannels) const;
-    // Those blocks in one pass, sample for sample what runBlock gives them.
-    void runPassThrough(float* const* outs, const float* const* sources, int32_t count, int32_t offset);
+    // and sum: no engine runs but one settled scaling engine in the output
+    // chain, no gate, tuner, LFO or picker, every gain is settled, the sends
+    // are silent and no path is delayed. What only the audio thread changes
+    // is looked at again only after it changed (audioChanges_); what control
+    // threads switch directly (slot fades, LFO targets, a meter), every time.
+    bool passesThrough(bool inputChainOnly, int32_t sidechainChannels);
+    // The looks of passesThrough that hold until the audio thread changes
+    // something; the plan they find.
+    bool planPassThrough(PassThroughPlan& plan) const;
+    // Those blocks in one pass, sample for sample what runBlock gives them;
+    // answers the frames passed through (from the first; fewer than count
+    // when runBlock has more to do with the rest).
+    int32_t runPassThrough(float* const* outs, const float* const* sources, int32_t count, int32_t offset);
+    // Counts what may change passesThrough's answer on the audio thread: a
+    // command applied, a layout taken over or realigned, a block played.
+    void noteAudioChange() { ++audioChanges_; }
 
     // The newest layout, held for the length of one call on any thread:
     // while a reader holds one, no layout and no queued engine is freed.
@@ -498,7 +517,13 @@ private:
         alignas(16) float fromAux1[2][dsp::kBlockSize];
         alignas(16) float fromAux2[2][dsp::kBlockSize];
         float aux1Peak = 0.0f;
-        float aux2Peak = 0.0f;
+        float aux2Peak = 0.0f;  // the noise floor's
+        float rowsLargest[2] = {};  // the largest magnitudes of each channel's two rows, summed
     };
     PassThroughAux passAux;
+    // passesThrough's last plan, and the count of changes it was made at.
+    uint64_t audioChanges_ = 1;
+    uint64_t planMadeAt_ = 0;
+    bool planHolds_ = false;
+    PassThroughPlan plan_;
 };

@@ -39,7 +39,8 @@ void EffectRack::processHost(float* const* outs, const float* const* ins, int32_
         processHostChunk(outs, ins, chunk, offset, inputChainOnly, sidechain, sidechainChannels,
                          pickerChannelCount);
     }
-    blocksProcessed_.fetch_add(1, std::memory_order_relaxed);
+    // Only the audio thread counts: no locked add.
+    blocksProcessed_.store(blocksProcessed_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 void EffectRack::stageInputs(const float* const* sources, int32_t sourceCount, int32_t from,
@@ -66,6 +67,7 @@ void EffectRack::runStaged(bool inputChainOnly, int32_t sidechainChannels)
         runBlock(staging, in, sidechainChannels);
         return;
     }
+    noteAudioChange();
     EffectChain& chain = live_->chains[kInputRow];
     // The chain runs at the output count: a mono input feeds both sides.
     spareBus[0].copyFrom(in[0]);
@@ -112,11 +114,11 @@ void EffectRack::processHostChunk(float* const* outs, const float* const* ins, i
     };
 
     if (directMode.load(std::memory_order_relaxed)) {
-        if (passesThrough(inputChainOnly, sidechainChannels)) {
-            runPassThrough(outs, sources, count, offset);
-            return;
-        }
-        for (int32_t at = 0; at < count; at += dsp::kBlockSize) {
+        int32_t at = 0;
+        if (passesThrough(inputChainOnly, sidechainChannels))
+            at = runPassThrough(outs, sources, count, offset);
+        // What was not passed through plays block by block.
+        for (; at < count; at += dsp::kBlockSize) {
             stageInputs(sources, sourceCount, at, inputs);
             runStaged(inputChainOnly, sidechainChannels);
             for (int32_t c = 0; c < outputs; ++c)

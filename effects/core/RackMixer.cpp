@@ -109,10 +109,8 @@ void RackMixer::recomputeGains()
 
 bool RackMixer::settled() const
 {
-    if (outChannels != 2)
-        return false;
     for (size_t p = 0; p < kPaths; ++p)
-        if (delay[p] != 0 || sourceChannels[p] != 2)
+        if (delay[p] != 0 || sourceChannels[p] != outChannels)
             return false;
     for (const GainRamp& r : ramps)
         if (!r.resting())

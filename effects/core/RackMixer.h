@@ -47,7 +47,8 @@ public:
     // The targets of the six ramps from gain, pan, polarity and audibility.
     void recomputeGains();
     // True when every gain rests at its target, no path is delayed and every
-    // path and the output are stereo: a block then only scales and sums.
+    // path has the output's channels (mono or stereo): a block then only
+    // scales and sums.
     bool settled() const;
     // Clears the rings and their positions.
     void clear();

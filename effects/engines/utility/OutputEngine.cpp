@@ -64,3 +64,15 @@ void OutputEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, 
     for (int n = 0; n < dsp::kBlockSize; ++n)
         out[1][n] = source[n] * gains[n];
 }
+
+bool OutputEngine::settledGains(float* gains) const
+{
+    // A mono input spread onto two outputs is not one gain per channel.
+    const bool stereo = outputs_ >= 2;
+    if (left_.current != left_.target || (stereo && (inputs_ < 2 || right_.current != right_.target)))
+        return false;
+    gains[0] = left_.current;
+    if (stereo)
+        gains[1] = right_.current;
+    return true;
+}

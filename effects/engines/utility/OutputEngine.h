@@ -26,6 +26,9 @@ public:
     // Output 0 = input 0 × left gain; with two outputs, output 1 = (input 1,
     // or input 0 for a mono input) × right gain.
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
+    // Once both gains have glided to their targets: the left and (with two
+    // outputs) right gain, for an input of as many channels.
+    bool settledGains(float* gains) const override;
 
     // The constant-power table: 129 rows of (left, right) indexed by
     // trunc(position·128).

@@ -191,7 +191,7 @@ TEST(VoiceParts, PartsAheadAreAskedToPrefetchWhileTheyAreQueued)
     public:
         Counted(Log& log, int id, int renders) : log_(log), id_(id), renders_(renders) {}
         void handBack() override { log_.events.push_back({'b', id_}); }
-        bool render(float* direct, float*, int frames, float, float) override
+        bool render(float* direct, float*, int frames, float, float, uint64_t) override
         {
             log_.events.push_back({'r', id_});
             direct[0] += 1.0f;
@@ -252,6 +252,80 @@ TEST(VoiceParts, LinkedMicsAnswerFromTheirLink)
     EXPECT_EQ(linked->getXtraFade(), 0.2f);
     linked->link = nullptr;
     --target->linkCount;
+}
+
+// A change to parts counts for the instance whose block makes it: another
+// instance's parts keep their steady stretches, and a part whose stretch a
+// change of its own instance made it work out again stays in the mic's run
+// of steady parts (it does not render by itself). A change outside every
+// block (a control thread while processing is held) counts for every part.
+TEST(VoiceParts, ChangesCountForTheInstanceThatMakesThemOnly)
+{
+    class Instance : public QueuedVoicePart::Settler
+    {
+    public:
+        void settleParts() override { ++settles; }
+        int settles = 0;
+    };
+    // A part whose whole sample is one steady stretch of ones.
+    class Steady : public QueuedVoicePart
+    {
+    public:
+        Steady() : frames_(4096, 1.0f) {}
+        void handBack() override {}
+        bool render(float* direct, float*, int frames, float, float gain, uint64_t) override
+        {
+            ++ownRenders;
+            for (int i = 0; i < frames; ++i)
+                direct[i] += frames_[size_t(position + i)] * gain;
+            moveSteadily(frames);
+            return false;
+        }
+        void recheckSteady(uint64_t changes) override
+        {
+            ++rechecks;
+            steadyStamp = changes;
+            steadyLeft = int32_t(frames_.size()) - position;
+            steadyFloats = frames_.data();
+        }
+        int ownRenders = 0;
+        int rechecks = 0;
+
+    private:
+        std::vector<float> frames_;
+    };
+    mixertest::MixerRig rig(1);
+    Instance mine, other;
+    Steady part;
+    rig.mic(0).rendersAhead = false;
+    rig.mic(0).queueVoicePart(&part, false);
+    const auto block = [&] {
+        const QueuedVoicePart::SettleScope settling(mine);
+        rig.mic(0).renderVoices(0, 64, 44100.0f, 1.0f);
+    };
+    block();
+    EXPECT_EQ(part.rechecks, 1);   // its first stretch
+    {
+        const QueuedVoicePart::SettleScope settling(other);
+        QueuedVoicePart::partsChanged();
+    }
+    block();
+    EXPECT_EQ(part.rechecks, 1);
+    EXPECT_EQ(other.settles, 1);
+    EXPECT_EQ(mine.settles, 0);
+    {
+        const QueuedVoicePart::SettleScope settling(mine);
+        QueuedVoicePart::partsChanged();
+    }
+    block();
+    EXPECT_EQ(part.rechecks, 2);
+    QueuedVoicePart::partsChanged();
+    block();
+    EXPECT_EQ(part.rechecks, 3);
+    EXPECT_EQ(part.ownRenders, 0);
+    EXPECT_EQ(part.position, 4 * 64);
+    EXPECT_EQ(rig.mic(0).data[63], 4.0f);   // the buffer is not cleared between the walks here
+    rig.mic(0).removeVoicePart(&part, false);
 }
 
 }  // namespace

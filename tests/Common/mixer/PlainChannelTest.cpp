@@ -1,5 +1,5 @@
-// A plain mic channel (mono, heard, no effect, no send, no delay) mixes its
-// block in a short path of its own. Whatever moves a channel in and out of
+// A plain mic channel (mono, heard, no send, no delay; effects in its slots
+// or not) mixes its block in a short path of its own. Whatever moves a channel in and out of
 // that path between blocks, the outputs, the bus and the meter must be what
 // the full steps give: a twin mixer whose channel keeps a blocked send (it
 // claims a bus and adds nothing) never takes the short path and is the
@@ -135,6 +135,11 @@ TEST(PlainChannel, MovingInAndOutOfThePlainPathRendersAsTheFullSteps)
          {{2, switchSend(0, true)}, {5, switchSend(0, false)}}},
         {"an effect put in, then taken out",
          {{2, putEffect(0, 1, 0, 0.5f)}, {5, takeEffect(0, 1)}}},
+        {"an effect in place while the fader, the pan and the bleed level move",
+         {{1, putEffect(0, 2, 0, 0.7f)},
+          {3, [](MixerRig& r) { r.mic(0).volume = 0.3f; }},
+          {4, [](MixerRig& r) { r.mic(0).pan = 0.8f; }},
+          {6, [](MixerRig& r) { r.mic(0).leakVol = 1.3f; }}}},
         {"effects switched off with one in place",
          {{1, putEffect(0, 0, 0, 0.5f)},
           {3, [](MixerRig& r) { r.mic(0).effectsDisabled = 1; }},

@@ -191,7 +191,7 @@ TEST(VoicePart, RendersAtItsRateWithLinearInterpolation)
         PartRig rig(1000);
         rig.part->pitch = pitch;
         std::vector<float> out(300, 0.0f);
-        rig.part->render(out.data(), out.data(), 300, 44100.0f, 1.0f);
+        rig.part->render(out.data(), out.data(), 300, 44100.0f, 1.0f, VoicePart::changeCount());
         for (int k = 0; k < 300; ++k)
             ASSERT_NEAR(out[size_t(k)], float(k) * pitch, 1e-3f * float(k + 1)) << pitch << " " << k;
     }
@@ -199,7 +199,7 @@ TEST(VoicePart, RendersAtItsRateWithLinearInterpolation)
     PartRig fast(100);
     fast.part->pitch = 2.0f;
     std::vector<float> out(100, 0.0f);
-    EXPECT_TRUE(fast.part->render(out.data(), out.data(), 100, 44100.0f, 1.0f));
+    EXPECT_TRUE(fast.part->render(out.data(), out.data(), 100, 44100.0f, 1.0f, VoicePart::changeCount()));
     EXPECT_EQ(out[60], 0.0f);
 }
 
@@ -227,7 +227,7 @@ TEST(VoicePart, ChunkSizesDoNotChangeWhatAPartPlays)
         *finishedAt = -1;
         for (int at = 0; at < int(out.size()) && *finishedAt < 0; at += chunk) {
             const int n = std::min(chunk, int(out.size()) - at);
-            if (p.render(out.data() + at, out.data() + at, n, 44100.0f, 0.9f))
+            if (p.render(out.data() + at, out.data() + at, n, 44100.0f, 0.9f, VoicePart::changeCount()))
                 *finishedAt = at;
         }
         return out;
@@ -301,7 +301,7 @@ TEST(VoicePart, PackedSamplesPlayAsTheirFrames)
                 part.planRelease(17000, 3000, 600);
             for (int at = 0; at < int(out.size()); at += chunk)
                 if (part.render(out.data() + at, out.data() + at, std::min(chunk, int(out.size()) - at), 44100.0f,
-                                1.0f))
+                                1.0f, VoicePart::changeCount()))
                     break;
         }
         cell.sample.store(nullptr);

@@ -14,10 +14,14 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/effects/chain/ChainTestSupport.h"
+#include "tests/effects/core/EachPassThroughLoop.h"
 
 namespace {
 
@@ -280,6 +284,71 @@ TEST(Core, InstallingThePresetInPlaceChangesNothing)
     EXPECT_TRUE(core.installPreset(std::unique_ptr<Preset>(current)));
     core.withPreset([&](Preset& preset) { EXPECT_EQ(&preset, current); });
     EXPECT_FALSE(core.installPreset(nullptr));
+}
+
+// An empty chain, its output stage in force, passes a microphone's channel
+// (or a pair's) through in one loop; a core handed a side-chain always plays
+// its rack's blocks. Both must give every sample the same, through the
+// start-up glides, an output volume moved while playing and a stretch so loud
+// that the output stage's runaway guard silences it, with either loop.
+TEST(Core, AnEmptyChainPassesItsChannelsThroughSampleForSampleAsItsBlocksWould)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t channels;
+        bool loud;
+    };
+    const Case cases[] = {{"mono", 1, false}, {"stereo", 2, false}, {"mono, too loud", 1, true},
+                          {"stereo, too loud", 2, true}};
+    constexpr int32_t kBlock = 256, kFrames = 188 * kBlock;
+    forEachPassThroughLoop([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::mt19937 random(7);
+            std::normal_distribution<float> noise(0.0f, 0.1f);
+            std::vector<float> in[2];
+            for (std::vector<float>& channel : in) {
+                for (int32_t n = 0; n < kFrames; ++n)
+                    channel.push_back(n % 997 == 0 ? 1e-7f : noise(random));
+                if (c.loud)
+                    for (int32_t n = 20000; n < 20480; ++n)
+                        channel[size_t(n)] *= 1e6f;
+            }
+            const std::vector<float> sidechain(kBlock, 0.0f);
+            std::vector<float> out[2][2];
+            uint64_t passed[2] = {}, blocks[2] = {}, resets[2] = {};
+            for (int r = 0; r < 2; ++r) {
+                Core* core = effectCoreCreate(48000.0f);
+                core->setFormat(c.channels, c.channels, 48000.0f);
+                for (int32_t ch = 0; ch < c.channels; ++ch)
+                    out[r][ch] = in[ch];
+                for (int32_t at = 0; at < kFrames; at += kBlock) {
+                    if (at == 24064)  // the output stage's volume: a glide, then settled again
+                        effectCoreDispatch(core, kCoreSetParameter, 35, 0.6f, nullptr);
+                    float* channels[2] = {out[r][0].data() + at, c.channels > 1 ? out[r][1].data() + at : nullptr};
+                    float* side[1] = {const_cast<float*>(sidechain.data())};
+                    ASSERT_TRUE(core->processWithCounts(channels, c.channels, c.channels, kBlock,
+                                                        r == 0 ? nullptr : side, r == 0 ? 0 : 1));
+                }
+                core->withPreset([&](Preset& p) {
+                    passed[r] = p.getRack()->blocksPassedThrough();
+                    blocks[r] = p.getRack()->blocksProcessed();
+                    resets[r] = p.getRack()->engineResets();
+                });
+                effectCoreDispatch(core, kCoreDestroy, 0, 0.0f, nullptr);
+            }
+            EXPECT_EQ(passed[1], 0u);
+            EXPECT_GT(passed[0], blocks[0] / 2);
+            EXPECT_EQ(resets[0], resets[1]);
+            EXPECT_EQ(resets[0] > 0, c.loud);
+            for (int32_t ch = 0; ch < c.channels; ++ch) {
+                EXPECT_EQ(0, std::memcmp(out[0][ch].data(), out[1][ch].data(), sizeof(float) * size_t(kFrames))) << ch;
+                // The volume moved: the stage is in the signal path.
+                EXPECT_LT(std::fabs(out[0][ch].back()), std::fabs(in[ch].back()) * 0.5f) << ch;
+            }
+        }
+    });
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "effects/core/EffectTypeTable.h"
-#include "effects/core/PassThroughRun.h"
+#include "tests/effects/core/EachPassThroughLoop.h"
 #include "tests/effects/core/RackTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -217,6 +217,7 @@ TEST_F(EffectRackTest, ARackWithNothingToDoPassesThroughSampleForSampleAsItsBloc
     {
         const char* name;
         int32_t inputs;
+        int32_t outputs;
         int32_t block;
         std::vector<std::pair<int32_t, float>> globals;  // kind, value
         std::vector<std::pair<int32_t, float>> pans;     // kind, position
@@ -227,96 +228,104 @@ TEST_F(EffectRackTest, ARackWithNothingToDoPassesThroughSampleForSampleAsItsBloc
         bool inPlace = false;  // the host's outputs are its inputs, one float off 16-byte alignment
     };
     const std::vector<Case> cases = {
-        {"defaults", 2, 64, {}, {}, false, false, false, true},
-        {"levels", 2, 256, {{kGlobalInLevel, 4.5f}, {kGlobalInRail, -7.0f}, {kGlobalOutLevel, -2.0f},
-                            {kGlobalAux1Level, -3.0f}, {kGlobalAux2Level, 2.0f}}, {}, false, false, false, true},
-        {"pans", 2, 128, {}, {{43, 0.2f}, {45, 0.9f}, {47, 0.35f}}, false, false, false, true},
-        {"mono input", 1, 64, {{kGlobalOutLevel, -5.0f}}, {{43, 0.7f}}, false, false, false, true},
-        {"mono output", 2, 512, {{kGlobalInLevel, -1.0f}}, {{43, 0.1f}}, true, false, false, true},
-        {"slots passed by", 2, 64, {{kGlobalInRail, 3.0f}}, {}, false, true, false, true},
-        {"not numbers", 2, 64, {{kGlobalOutLevel, -4.0f}}, {}, false, false, true, true},
-        {"open send", 2, 64, {{kGlobalAux1Send, -6.0f}}, {}, false, false, false, false},
-        {"long blocks in place", 2, EffectRack::kMaxHostChunk + 32, {{kGlobalInLevel, -2.5f}},
+        {"defaults", 2, 2, 64, {}, {}, false, false, false, true},
+        {"levels", 2, 2, 256, {{kGlobalInLevel, 4.5f}, {kGlobalInRail, -7.0f}, {kGlobalOutLevel, -2.0f},
+                               {kGlobalAux1Level, -3.0f}, {kGlobalAux2Level, 2.0f}}, {}, false, false, false, true},
+        {"pans", 2, 2, 128, {}, {{43, 0.2f}, {45, 0.9f}, {47, 0.35f}}, false, false, false, true},
+        {"mono input", 1, 2, 64, {{kGlobalOutLevel, -5.0f}}, {{43, 0.7f}}, false, false, false, true},
+        {"mono output", 2, 2, 512, {{kGlobalInLevel, -1.0f}}, {{43, 0.1f}}, true, false, false, true},
+        {"slots passed by", 2, 2, 64, {{kGlobalInRail, 3.0f}}, {}, false, true, false, true},
+        {"not numbers", 2, 2, 64, {{kGlobalOutLevel, -4.0f}}, {}, false, false, true, true},
+        {"open send", 2, 2, 64, {{kGlobalAux1Send, -6.0f}}, {}, false, false, false, false},
+        {"long blocks in place", 2, 2, EffectRack::kMaxHostChunk + 32, {{kGlobalInLevel, -2.5f}},
          {{43, 0.6f}, {45, 0.3f}}, false, false, false, true, true},
-        {"not numbers in place", 2, 128, {{kGlobalAux2Level, -1.0f}}, {}, false, false, true, true, true},
+        {"not numbers in place", 2, 2, 128, {{kGlobalAux2Level, -1.0f}}, {}, false, false, true, true, true},
+        // A microphone's rack: mono in and out, chains and mixer one channel
+        // wide; pans do nothing there.
+        {"mono rack", 1, 1, 256, {{kGlobalInLevel, 4.5f}, {kGlobalInRail, -7.0f}, {kGlobalOutLevel, -2.0f},
+                                 {kGlobalAux1Level, -3.0f}, {kGlobalAux2Level, 2.0f}}, {{43, 0.2f}}, false, false,
+         false, true},
+        {"mono rack, slots passed by", 1, 1, 64, {{kGlobalInRail, 3.0f}}, {}, false, true, false, true},
+        {"mono rack, not numbers in place", 1, 1, 128, {{kGlobalOutLevel, -4.0f}}, {}, false, false, true, true,
+         true},
+        {"mono rack, open send", 1, 1, 64, {{kGlobalAux1Send, -6.0f}}, {}, false, false, false, false},
+        {"stereo in, mono out", 2, 1, 64, {{kGlobalInLevel, -1.0f}}, {}, false, false, true, true},
     };
-    // The stereo loop has a version for each instruction set; both must give
+    // The straight loop has a version for each instruction set; both must give
     // what the block path gives.
-    const bool hadAvx2 = passthroughrun::usesAvx2();
-    for (const bool avx2 : {false, true})
-    for (const Case& c : cases) {
-        if (!passthroughrun::useAvx2(avx2))
-            break;  // no AVX2 on this processor
-        SCOPED_TRACE(std::string(c.name) + (avx2 ? " (AVX2)" : " (SSE2)"));
-        std::unique_ptr<EffectRack> racks[2];
-        for (auto& rack : racks) {
-            rack = std::make_unique<EffectRack>();
-            rack->setFormat(48000.0f, c.inputs, 2);
-            if (c.passedBySlots) {
-                rack->insertEngine(kDummyEffectId, EffectRack::kInputRow, 0, false, nullptr);
-                rack->insertEngine(182, EffectRack::kAux2Row, 0, true, nullptr);
-                rack->insertEngine(kDummyEffectId, EffectRack::kOutputRow, 0, false, nullptr);
-            }
-            rack->reset();
-            for (const auto& [kind, value] : c.globals)
-                setGlobal(*rack, kind, value);
-            for (const auto& [kind, position] : c.pans)
-                rack->setParameterNormalized(EffectRack::kInputRow, EffectRack::kRackSlot, kind, position, 0);
-            if (c.outMono)
-                rack->setParameter(EffectRack::kOutputRow, EffectRack::kRackSlot, EffectRack::kIndexMono, 1.0f, 0);
-        }
-        StereoSignal in = noise(48000, 11);
-        for (size_t n = 0; n < in.left.size(); n += 997)
-            in.left[n] *= 1e-7f;  // quiet samples, where the noise floor shows
-        if (c.nonFinite) {
-            in.left[30000] = std::nanf("");
-            in.right[30100] = INFINITY;
-        }
-        const std::vector<float> sidechain(in.left.size(), 0.0f);
-        StereoSignal outs[2];
-        std::vector<float> peaks[2];
-        for (int r = 0; r < 2; ++r) {
-            StereoSignal buffers;
-            const size_t shift = c.inPlace ? 1 : 0;
-            buffers.left.assign(in.left.size() + shift, 0.0f);
-            buffers.right.assign(in.left.size() + shift, 0.0f);
-            if (c.inPlace) {
-                std::copy(in.left.begin(), in.left.end(), buffers.left.begin() + 1);
-                std::copy(in.right.begin(), in.right.end(), buffers.right.begin() + 1);
-            }
-            for (size_t at = 0; at < in.left.size(); at += size_t(c.block)) {
-                const auto count = int32_t(std::min<size_t>(size_t(c.block), in.left.size() - at));
-                if (at == 24000) {  // levels changed while playing: a ramp, then settled again
-                    setGlobal(*racks[r], kGlobalOutLevel, -9.0f);
-                    setGlobal(*racks[r], kGlobalAux1Level, 5.0f);
+    forEachPassThroughLoop([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::unique_ptr<EffectRack> racks[2];
+            for (auto& rack : racks) {
+                rack = std::make_unique<EffectRack>();
+                rack->setFormat(48000.0f, c.inputs, c.outputs);
+                if (c.passedBySlots) {
+                    rack->insertEngine(kDummyEffectId, EffectRack::kInputRow, 0, false, nullptr);
+                    rack->insertEngine(182, EffectRack::kAux2Row, 0, true, nullptr);
+                    rack->insertEngine(kDummyEffectId, EffectRack::kOutputRow, 0, false, nullptr);
                 }
-                float* o[2] = {buffers.left.data() + shift + at, buffers.right.data() + shift + at};
-                const float* ins[2] = {in.left.data() + at, in.right.data() + at};
+                rack->reset();
+                for (const auto& [kind, value] : c.globals)
+                    setGlobal(*rack, kind, value);
+                for (const auto& [kind, position] : c.pans)
+                    rack->setParameterNormalized(EffectRack::kInputRow, EffectRack::kRackSlot, kind, position, 0);
+                if (c.outMono)
+                    rack->setParameter(EffectRack::kOutputRow, EffectRack::kRackSlot, EffectRack::kIndexMono, 1.0f, 0);
+            }
+            StereoSignal in = noise(48000, 11);
+            for (size_t n = 0; n < in.left.size(); n += 997)
+                in.left[n] *= 1e-7f;  // quiet samples, where the noise floor shows
+            if (c.nonFinite) {
+                in.left[30000] = std::nanf("");
+                in.right[30100] = INFINITY;
+            }
+            const std::vector<float> sidechain(in.left.size(), 0.0f);
+            StereoSignal outs[2];
+            std::vector<float> peaks[2];
+            for (int r = 0; r < 2; ++r) {
+                StereoSignal buffers;
+                const size_t shift = c.inPlace ? 1 : 0;
+                buffers.left.assign(in.left.size() + shift, 0.0f);
+                buffers.right.assign(in.left.size() + shift, 0.0f);
                 if (c.inPlace) {
-                    ins[0] = o[0];
-                    ins[1] = o[1];
+                    std::copy(in.left.begin(), in.left.end(), buffers.left.begin() + 1);
+                    std::copy(in.right.begin(), in.right.end(), buffers.right.begin() + 1);
                 }
-                const float* side[1] = {sidechain.data() + at};
-                racks[r]->processHost(o, ins, count, false, r == 0 ? nullptr : side, r == 0 ? 0 : 1);
-                if (at % 4096 == 0)
-                    for (int32_t p = 0; p < EffectRack::kPeakCount; ++p)
-                        peaks[r].push_back(racks[r]->readRackPeakDb(p));
+                for (size_t at = 0; at < in.left.size(); at += size_t(c.block)) {
+                    const auto count = int32_t(std::min<size_t>(size_t(c.block), in.left.size() - at));
+                    if (at == 24000) {  // levels changed while playing: a ramp, then settled again
+                        setGlobal(*racks[r], kGlobalOutLevel, -9.0f);
+                        setGlobal(*racks[r], kGlobalAux1Level, 5.0f);
+                    }
+                    float* o[2] = {buffers.left.data() + shift + at, buffers.right.data() + shift + at};
+                    const float* ins[2] = {in.left.data() + at, in.right.data() + at};
+                    if (c.inPlace) {
+                        ins[0] = o[0];
+                        ins[1] = o[1];
+                    }
+                    const float* side[1] = {sidechain.data() + at};
+                    racks[r]->processHost(o, ins, count, false, r == 0 ? nullptr : side, r == 0 ? 0 : 1);
+                    if (at % 4096 == 0)
+                        for (int32_t p = 0; p < EffectRack::kPeakCount; ++p)
+                            peaks[r].push_back(racks[r]->readRackPeakDb(p));
+                }
+                outs[r].left.assign(buffers.left.begin() + shift, buffers.left.end());
+                outs[r].right.assign(buffers.right.begin() + shift, buffers.right.end());
             }
-            outs[r].left.assign(buffers.left.begin() + shift, buffers.left.end());
-            outs[r].right.assign(buffers.right.begin() + shift, buffers.right.end());
+            EXPECT_EQ(racks[1]->blocksPassedThrough(), 0u);
+            if (c.expectPass)
+                EXPECT_GT(racks[0]->blocksPassedThrough(), racks[0]->blocksProcessed() / 2);
+            else
+                EXPECT_EQ(racks[0]->blocksPassedThrough(), 0u);
+            EXPECT_EQ(racks[0]->nonFiniteInputSamples(), racks[1]->nonFiniteInputSamples());
+            // The right input's infinity is read only by a rack with two inputs.
+            EXPECT_EQ(racks[0]->nonFiniteInputSamples(), c.nonFinite ? uint64_t(c.inputs) : 0u);
+            EXPECT_EQ(0, std::memcmp(outs[0].left.data(), outs[1].left.data(), in.left.size() * sizeof(float)));
+            EXPECT_EQ(0, std::memcmp(outs[0].right.data(), outs[1].right.data(), in.left.size() * sizeof(float)));
+            EXPECT_EQ(peaks[0], peaks[1]);
         }
-        EXPECT_EQ(racks[1]->blocksPassedThrough(), 0u);
-        if (c.expectPass)
-            EXPECT_GT(racks[0]->blocksPassedThrough(), racks[0]->blocksProcessed() / 2);
-        else
-            EXPECT_EQ(racks[0]->blocksPassedThrough(), 0u);
-        EXPECT_EQ(racks[0]->nonFiniteInputSamples(), racks[1]->nonFiniteInputSamples());
-        EXPECT_EQ(racks[0]->nonFiniteInputSamples(), c.nonFinite ? 2u : 0u);
-        EXPECT_EQ(0, std::memcmp(outs[0].left.data(), outs[1].left.data(), in.left.size() * sizeof(float)));
-        EXPECT_EQ(0, std::memcmp(outs[0].right.data(), outs[1].right.data(), in.left.size() * sizeof(float)));
-        EXPECT_EQ(peaks[0], peaks[1]);
-    }
-    passthroughrun::useAvx2(hadAvx2);
+    });
 }
 
 TEST_F(EffectRackTest, InputModeOneFeedsBothSidesFromTheFirstInput)
