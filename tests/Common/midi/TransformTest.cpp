@@ -191,8 +191,10 @@ TEST(Transform, GroovesWithMarkersAndStretch)
 TEST(Transform, RenamedMarkersAreNotRenamedAgain)
 {
     // A marker renamed to itself, and a chain A to B with B killed: each
-    // marker of the groove is rewritten once, and the walk ends.
-    auto t = rules("marker \"Loop\" rename \"Loop\"\nmarker \"A\" rename \"B\"\nmarker \"B\" kill\nstretch 2\n");
+    // marker of the groove is rewritten once, and the walk ends. The renamed
+    // markers stay although "removeother" drops markers without an entry.
+    auto t = rules("marker \"Loop\" rename \"Loop\"\nmarker \"A\" rename \"B\"\nmarker \"B\" kill\n"
+                   "stretch 2\nremoveother\n");
     MidiLoopL groove;
     for (auto [time, text] : {std::pair{0.5, "A"}, std::pair{0.25, "Loop"}}) {
         MidiMessageL e;
