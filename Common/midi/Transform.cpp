@@ -462,12 +462,18 @@ void Transform::applyToLoop(MidiLoopL& loop, int loopDivision)
                 } else if (action && action->rename) {
                     logDebug("Handling Marker '%s'\n", event.meta->text.c_str());
                     MidiMessageL renamed;
-                    renamed.time = event.time;
+                    renamed.time = stretch != 0.0 ? event.time * stretch : event.time;
                     renamed.status = 0xFF;
                     renamed.data1 = static_cast<uint8_t>(kMarkerType);
                     renamed.setMeta(std::make_unique<MidiMetaEvent>(kMarkerType, *action->rename, -1));
-                    loop.insertAfter(node, std::move(renamed));
-                    remove = true;
+                    // The new marker is this walk's result, not its input: read
+                    // again, a marker renamed to itself (or round a chain)
+                    // would never let the walk end.
+                    Node* inserted = loop.insertAfter(node, std::move(renamed));
+                    loop.removeAfter(previous);
+                    previous = inserted;
+                    node = inserted->next;
+                    continue;
                 } else if (removeother) {
                     remove = true;
                 } else if (stretch != 0.0) {

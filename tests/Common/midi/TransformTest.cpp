@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/ConfigFile.h"
 #include "tests/Common/midi/LoopTestUtil.h"
@@ -184,6 +186,29 @@ TEST(Transform, GroovesWithMarkersAndStretch)
     EXPECT_EQ(t->transformEventWithMarkers(killed), 1);
     MidiMessageL plain(on(0.0, 40));
     EXPECT_EQ(t->transformEventWithMarkers(plain), 0);
+}
+
+TEST(Transform, RenamedMarkersAreNotRenamedAgain)
+{
+    // A marker renamed to itself, and a chain A to B with B killed: each
+    // marker of the groove is rewritten once, and the walk ends. The renamed
+    // markers stay although "removeother" drops markers without an entry.
+    auto t = rules("marker \"Loop\" rename \"Loop\"\nmarker \"A\" rename \"B\"\nmarker \"B\" kill\n"
+                   "stretch 2\nremoveother\n");
+    MidiLoopL groove;
+    for (auto [time, text] : {std::pair{0.5, "A"}, std::pair{0.25, "Loop"}}) {
+        MidiMessageL e;
+        e.time = time;
+        e.status = 0xFF;
+        e.data1 = MidiMetaEvent::kMarker;
+        e.setMeta(std::make_unique<MidiMetaEvent>(MidiMetaEvent::kMarker, text, -1));
+        groove.add(std::move(e));
+    }
+    t->applyToLoop(groove, 480);
+    std::vector<std::string> seen;
+    for (const MidiMessageL& e : groove)
+        seen.push_back(std::to_string(e.time) + " " + e.meta->text);
+    EXPECT_EQ(seen, (std::vector<std::string>{"0.500000 Loop", "1.000000 B"}));
 }
 
 TEST(Transform, WrittenRulesReadBackToTheSameRules)
