@@ -176,6 +176,8 @@ std::unique_ptr<SQLConnection> SQLConnection::clone(int)
 
 void SQLConnection::loadDefaultIds(bool) {}
 
+static_assert(SQLConnection::kEditsKept == SQLITE_BUSY);
+
 int SQLConnection::executePendingSql()
 {
     executing.store(true, std::memory_order_release);
@@ -548,7 +550,7 @@ int SQLConnection::openWritableFlow(int kind, bool skipIntegrityCheck, bool exis
         if (!quickCheck())
         {
             close();
-            return SQLITE_CORRUPT;
+            return checkMetLock() ? SQLITE_BUSY : SQLITE_CORRUPT;
         }
         if (!registryWrite(1, "IntegrityCheck", "0"))
             logError("Could not write the setting IntegrityCheck\n");
@@ -664,6 +666,9 @@ void SQLConnection::setOpenError(int code, const std::string& detail)
     case SQLITE_NOMEM:
         reason = "Out of memory.";
         break;
+    case SQLITE_BUSY:
+        reason = "The file is in use by another program.";
+        break;
     case SQLITE_CORRUPT:
         reason = "Database is corrupt.";
         if (!detail.empty())
@@ -696,8 +701,21 @@ void SQLConnection::setLastError(const std::string& text)
 
 bool SQLConnection::quickCheck()
 {
-    setPendingSql("PRAGMA quick_check;");
-    executePendingSql();
+    groovedb::LockWaitBudget wait;
+    int code = SQLITE_OK;
+    do
+    {
+        setPendingSql("PRAGMA quick_check;");
+        code = executePendingSql();
+    } while (groovedb::isLockRefusal(code) && wait.retryAfterRefusal());
+    checkMetLock_ = groovedb::isLockRefusal(code);
+    if (checkMetLock_)
+    {
+        setOpenError(SQLITE_BUSY, "");
+        logError("Database %s: another program held it through the whole integrity check; it is not opened now\n",
+                 path.c_str());
+        return false;
+    }
     std::string joined;
     for (size_t i = 0; i < resultRows.size(); ++i)
     {

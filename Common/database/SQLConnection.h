@@ -29,6 +29,10 @@ public:
     // Result of runPendingSql while a background run is active: the statements
     // stay queued for the next run.
     static constexpr int kRefusedBusy = 4;
+    // Result of a run whose user edits another program's lock kept back
+    // (SQLite's SQLITE_BUSY): they stay queued and are written by a later run
+    // or the provider's retries once the file is free.
+    static constexpr int kEditsKept = 5;
     // The schema version every groove database is written with.
     static constexpr int kSchemaVersion = 4;
 
@@ -75,8 +79,12 @@ public:
     virtual SQLConnectionCallbackListener* setUpdateListener(SQLConnectionCallbackListener* target);
     // sqlite3_close's result, or 1 when nothing was open.
     virtual int close();
-    // "PRAGMA quick_check"; false with the open error text of code 11.
+    // "PRAGMA quick_check"; false with the open error text of code 11. A check
+    // that another program's lock keeps out, after the thread's wait, is no
+    // verdict on the file: false, with checkMetLock() true and SQLite's
+    // SQLITE_BUSY as the open error.
     virtual bool quickCheck();
+    bool checkMetLock() const { return checkMetLock_; }
     virtual int beginBatch();
     virtual void endBatch();
     // The database's user_version; -1 with the code-20 text when unreadable.
@@ -404,6 +412,7 @@ protected:
     std::atomic<int> failedUnits {0};
 
 private:
+    bool checkMetLock_ = false;
     // The merge under way: its source and rules, whether B is attached,
     // whether the savepoint is open, its first failure code and its deadline.
     std::string mergeSource_;

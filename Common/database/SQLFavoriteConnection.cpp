@@ -49,7 +49,7 @@ int SQLFavoriteConnection::open(int readOnly, int, bool skipIntegrityCheck)
     if (!skipIntegrityCheck && !quickCheck())
     {
         close();
-        return SQLITE_CORRUPT;
+        return checkMetLock() ? SQLITE_BUSY : SQLITE_CORRUPT;
     }
     code = createSchema();
     if (code != SQLITE_OK)

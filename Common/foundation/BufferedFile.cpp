@@ -15,23 +15,6 @@
 
 namespace {
 
-bool writeAll(int fd, const unsigned char* data, size_t size)
-{
-    while (size > 0)
-    {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 ssize_t readSome(int fd, unsigned char* data, size_t size)
 {
     for (;;)
@@ -153,7 +136,7 @@ int fileFlush(BufferedFile* f)
         return -1;
     if (f->writing && f->position > 0)
     {
-        if (!writeAll(f->handle, f->buffer, f->position))
+        if (!writeFully(f->handle, f->buffer, f->position))
             f->failed = true;
         f->position = 0;
     }
@@ -241,7 +224,7 @@ size_t fileWrite(const void* data, size_t size, size_t count, BufferedFile* f)
     {
         if (fileFlush(f) != 0)
             return 0;
-        if (!writeAll(f->handle, in, total))
+        if (!writeFully(f->handle, in, total))
         {
             f->failed = true;
             return 0;

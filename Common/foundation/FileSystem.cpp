@@ -15,23 +15,6 @@
 
 namespace {
 
-bool writeFileBytes(int fd, const char* data, size_t size)
-{
-    while (size > 0)
-    {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Copies the bytes of one open file into another and makes them durable.
 bool copyContents(int from, int to)
 {
@@ -47,7 +30,7 @@ bool copyContents(int from, int to)
                 continue;
             return false;
         }
-        if (!writeFileBytes(to, block, static_cast<size_t>(n)))
+        if (!writeFully(to, block, static_cast<size_t>(n)))
             return false;
     }
     return ::fsync(to) == 0;
@@ -326,7 +309,7 @@ bool replaceFile(std::string_view path, std::string_view bytes)
     const int fd = createTempBeside(target, temp);
     if (fd < 0)
         return false;
-    bool ok = writeFileBytes(fd, bytes.data(), bytes.size());
+    bool ok = writeFully(fd, bytes.data(), bytes.size());
     int reason = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -336,3 +319,20 @@ bool replaceFile(std::string_view path, std::string_view bytes)
     return finishReplacement(temp, path, ok);
 }
 
+bool writeFully(int fd, const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (size > 0)
+    {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}

@@ -36,6 +36,11 @@ int makeDirectories(std::string_view path, size_t prefixLength, int flags);
 // followed. 0 when nothing is left at the path.
 int deleteTree(std::string_view path);
 
+// Writes all size bytes to an open descriptor, again after an interruption
+// by a signal. False when the system refuses a write (the file's contents
+// are then undefined past what was written).
+bool writeFully(int fd, const void* data, size_t size);
+
 // Moves a file or folder onto the target, replacing an existing target in one
 // step: when the move fails the old target is still there. Across file systems
 // a file is copied beside the target first and renamed into place. 0 on success.

@@ -64,9 +64,9 @@ Core* effectCoreCreate(float sampleRate);
 
 // One host block in place: channels holds max(inputs, outputs) channel
 // pointers, then sidechainCount side-chain pointers. Other counts than the
-// core's reformat it first (at its rate). A block that meets a control thread
-// inside the core passes unchanged (see Core). Nothing happens for a null
-// core or array, or frames <= 0.
+// core are played in the core's format and reformat it at the next command of a
+// control thread (see Core). Never waits. Nothing happens for a null core or
+// array, or frames <= 0.
 void effectCoreProcess(Core* core, float** channels, int32_t inputs, int32_t outputs, int32_t frames,
                        int32_t sidechainCount);
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "tools/skingen/SkinPalette.h"
+#include "platform/vstgui/palette/SkinPalette.h"
 
 namespace kitart::colours {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/skingen/SkinPalette.h"
+#include "platform/vstgui/palette/SkinPalette.h"
 
 namespace skingen {
 

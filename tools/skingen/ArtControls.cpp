@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "tools/skingen/ArtPainters.h"
-#include "tools/skingen/SkinPalette.h"
+#include "platform/vstgui/palette/SkinPalette.h"
 
 namespace skingen {
 

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "tools/skingen/ArtPainters.h"
-#include "tools/skingen/SkinPalette.h"
+#include "platform/vstgui/palette/SkinPalette.h"
 
 namespace skingen {
 

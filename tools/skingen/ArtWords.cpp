@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "tools/skingen/SkinPalette.h"
+#include "platform/vstgui/palette/SkinPalette.h"
 
 namespace skingen {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/vstgui/draw/CColor.h"
-#include "tools/skingen/SkinPalette.h"
+#include "platform/vstgui/palette/SkinPalette.h"
 
 namespace VSTGUI::X11::palette {
 

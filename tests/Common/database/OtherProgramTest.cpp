@@ -240,10 +240,11 @@ TEST(OtherProgram, TwoProgramsStoringFavouritesInOneFavouritesFileLoseNone)
         create.close();
     }
     const auto store = [&](const std::string& who) {
+        // As the provider's worker, which opens the files and writes them.
+        groovedb::LockWaitScope wait(groovedb::kWorkerLockWaitMs);
         SQLFavoriteConnection favourites(file);
         if (favourites.open(0, 0, false) != 0)
             return 30;
-        groovedb::LockWaitScope wait(groovedb::kWorkerLockWaitMs);
         for (int batch = 0; batch < 30; ++batch)
         {
             std::vector<FavoriteEntry> entries;
@@ -288,4 +289,17 @@ TEST(OtherProgram, TwoProgramsStoringFavouritesInOneFavouritesFileLoseNone)
     EXPECT_EQ(favourites.addFavorites(late), SQLITE_OK);
     EXPECT_EQ(dbtest::sqliteValue(file, "SELECT count(*) FROM FAVORITES WHERE Path = 'late/'"), "5");
     favourites.close();
+
+    // An integrity check that a lock keeps out for longer than the wait says
+    // nothing of the file: the open is refused as busy, never as damaged.
+    dbtest::OtherProcess exclusive([&](const auto& ready) { return dbtest::holdLock(file, "BEGIN EXCLUSIVE", 1500, ready); });
+    exclusive.go();
+    ASSERT_TRUE(exclusive.waitReady(std::chrono::seconds(10)));
+    SQLFavoriteConnection checked(file);
+    EXPECT_EQ(checked.open(0, 0, false), SQLITE_BUSY);
+    EXPECT_TRUE(checked.checkMetLock());
+    EXPECT_EQ(exclusive.wait(std::chrono::seconds(20)), 0);
+    EXPECT_EQ(checked.open(0, 0, false), 0);
+    EXPECT_FALSE(checked.checkMetLock());
+    checked.close();
 }

@@ -11,6 +11,7 @@
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/EditorPageViews.h"
+#include "database/SQLConnection.h"
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "database/SQLQuery.h"
@@ -198,7 +199,13 @@ void EditorTagEditing::gatherForResults()
 
 void EditorTagEditing::runPending(SQLMidiConnection* connection, const char* what)
 {
-    if (connection && connection->runPendingSql(false) != 0)
+    if (!connection)
+        return;
+    const int result = connection->runPendingSql(false);
+    if (result == SQLConnection::kEditsKept)
+        logDebug("Tag edit: %s waits for another program's lock on the groove database; it is kept and written "
+                 "once the file is free\n", what);
+    else if (result != 0)
         logError("Tag edit: %s failed (%s)\n", what, connection->lastError().c_str());
 }
 
@@ -413,7 +420,7 @@ void EditorTagEditing::onRenameTagGroup(const std::string& groupId, const std::s
     SQLMidiConnection* database = tagDatabase();
     if (!database)
         return;
-    database->buildUpdateStatement("TAGGROUP", "Name", name, "ID", groupId);
+    database->buildUpdateStatement("TAGGROUP", "Name", name, "ID", groupId, true);
     runPending(database, "renaming a tag group");
 }
 

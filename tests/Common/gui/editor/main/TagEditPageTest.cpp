@@ -33,6 +33,7 @@
 #include "gui/editor/main/SongArea.h"
 #include "tests/platform/vstgui/probe/PixelProbe.h"
 #include "tests/Common/gui/editor/main/ReadyProvider.h"
+#include "tests/Common/database/OtherProcess.h"
 #include "provider/SessionDatabaseMutex.h"
 #include "gui/browser/TagEditContainer.h"
 #include "gui/browser/SQLLabel.h"
@@ -393,6 +394,33 @@ TEST_F(TagEditPage, ThePagesRequestsAreCarriedOutOnceAtTheNextUpdate)
     page->getListener()->onRemoveAttribute(0, 72);
     EXPECT_EQ(sql("SELECT count(*) FROM GENRE WHERE ID=72;"), "0");
     EXPECT_EQ(sql("SELECT GenreID FROM MIDIENTITY WHERE ID=1004;"), sql("SELECT ID FROM GENRE WHERE Name='Any';"));
+}
+
+TEST_F(TagEditPage, RenamesThatMeetAnotherProgramsWriteLockAreWrittenOnceItLetsGo)
+{
+    tags().gatherForFolders({"_MRV2MIDI_T/Rock"});
+    page = tags().page();
+    // Another instance holds the file's write lock for longer than the
+    // editor waits (a quarter of a second).
+    dbtest::OtherProcess other([&](const std::function<void()>& ready) { return dbtest::holdWriteLock(db, 1500, ready); });
+    other.go();
+    ASSERT_TRUE(other.waitReady(std::chrono::seconds(10)));
+    page->getListener()->onRenameTagGroup("1", "Feel");
+    page->getListener()->onRenameTag("1", TagInfo {"801", "T1", true}, "Steady");
+    ASSERT_EQ(other.wait(std::chrono::seconds(10)), 0);
+
+    // Kept and retried: both names arrive without another edit.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::string names;
+    while (std::chrono::steady_clock::now() < end
+           && (names = sql("SELECT (SELECT Name FROM TAGGROUP WHERE ID=1) || ':' || (SELECT Name FROM TAGS WHERE ID=801);"))
+                  != "Feel:Steady")
+    {
+        idle();
+        provider->idle(0, 0);   // the provider's step on the window's thread
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(names, "Feel:Steady");
 }
 
 TEST_F(TagEditPage, TheUpdateServesTheBrowsersTagRequests)
