@@ -104,7 +104,13 @@ int MicMappingBase::findSimilarMic(bool stereo, std::string_view name, std::stri
 
 MicSet::MicSet(MicSet* parent) : parent_(parent) {}
 
-MicSet::~MicSet() { reset(); }
+MicSet::~MicSet()
+{
+    reset();
+    // The kit's cache file, when one is being written, is finished first.
+    if (sampleCache_)
+        sampleCache_->waitForWrites();
+}
 
 void MicSet::reset()
 {
@@ -661,6 +667,13 @@ Farray* MicSet::loadFromProduct(const Product& product, std::string_view pattern
             return cached;
         GFileSystem* fs = fileSystem();
         if (fs != nullptr && fs->readFile(path, bytes)) {
+            // A 16-bit file's integers are kept as the cache file keeps them.
+            SixteenBitSample ints;
+            switch (readSixteenBitSample(bytes, path, second != nullptr, ints)) {
+            case SixteenBitRead::kRead: return cache->adoptSixteenBit(path, identity, std::move(ints), second);
+            case SixteenBitRead::kFailed: return nullptr;
+            case SixteenBitRead::kOther: break;
+            }
             Farray* right = nullptr;
             Farray* left = loadSampleData(bytes, path, &right, kLoadSecondOnlyFromStereo, 0, storage());
             return cache->adopt(path, identity, left, right, second);

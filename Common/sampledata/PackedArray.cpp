@@ -379,6 +379,20 @@ bool PackedArray::decodeStoredBlocks(int mode, int bits, uint32_t frames, std::s
                             });
 }
 
+bool PackedArray::decodeStoredBlocks16(int mode, uint32_t frames, std::span<const uint8_t> blocks,
+                                       std::span<const uint32_t> offsets, int16_t* out)
+{
+    if (mode < 0)
+        return false;
+    std::vector<size_t> sizes;
+    // Every value lies in the 16-bit range: the walk refuses a block otherwise.
+    return walkStoredBlocks(storedMode(mode), 16, frames, blocks, offsets, sizes,
+                            [out](uint32_t first, const int32_t* values, uint32_t n) {
+                                for (uint32_t i = 0; i < n; ++i)
+                                    out[first + i] = int16_t(values[i]);
+                            });
+}
+
 size_t PackedArray::packedSize() const
 {
     size_t total = 0;

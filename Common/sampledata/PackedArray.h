@@ -54,6 +54,9 @@ public:
     // load of a sample kept unpacked, without a copy of its blocks.
     static bool decodeStoredBlocks(int mode, int bits, uint32_t frames, std::span<const uint8_t> blocks,
                                    std::span<const uint32_t> offsets, float* out);
+    // The same for 16-bit blocks, as their integers.
+    static bool decodeStoredBlocks16(int mode, uint32_t frames, std::span<const uint8_t> blocks,
+                                     std::span<const uint32_t> offsets, int16_t* out);
 
     // Plain 16-bit storage that lies elsewhere (little-endian, one frame
     // after the other, a mapped sample cache's) instead of in the array:

@@ -29,6 +29,32 @@ constexpr int kLoadSecondOnlyFromStereo = 0x200;
 Farray* loadSampleData(std::span<const uint8_t> bytes, const std::string& name, Farray** second, int flags,
                        int userValue, SampleStorage storage = {});
 
+// A 16-bit sample file's integers (x / 32768 are the floats loadSampleData
+// gives), with what a sample takes from the file: a sample cache keeps them
+// as they are instead of as floats.
+struct SixteenBitSample
+{
+    std::vector<int16_t> left;
+    std::vector<int16_t> right;   // the second channel, when asked for and the file has one
+    uint32_t sampleRate = 0;
+    bool hasLoop = false;
+    int32_t loopStart = 0;
+    int32_t loopEnd = -1;
+    int rootNote = -1;            // -1: none in the file
+};
+
+enum class SixteenBitRead
+{
+    kRead,     // the file's 16-bit channels are in `out`
+    kOther,    // a file of other samples (24 bits, floats): loadSampleData loads it
+    kFailed,   // a file it cannot read (logged as loadSampleData logs it)
+};
+// The channels of a RIFF WAVE or packed wave of 16-bit integers.
+SixteenBitRead readSixteenBitSample(std::span<const uint8_t> bytes, const std::string& name, bool withSecond,
+                                    SixteenBitSample& out);
+// What loadSampleData gives a sample of the file: its rate, loop and root note.
+void applySixteenBitFacts(Farray& sample, const SixteenBitSample& facts);
+
 // What a sample file says of its first channel without decoding it.
 struct SampleFacts
 {
