@@ -56,8 +56,10 @@ double SongTrackPlug::getPlaybackTempo()
     const double fixed = songSequencer->getFixedTempo();
     if (fixed > 0.0)
         return fixed;
-    const VstTimeInfo* host = blockTimeInfo;
-    return host && (host->flags & kVstTempoValid) ? host->tempo : 120.0;
+    // Asked by the GUI as much as by the audio thread: the tempo the audio
+    // thread stored, never the block's time info it is rewriting.
+    const double host = hostTempo();
+    return host > 0.0 ? host : 120.0;
 }
 
 const VstTimeInfo* SongTrackPlug::getTransportInfo(int32_t filter, bool fromHost)

@@ -173,7 +173,7 @@ void Zod2Idiz::updateMultiOutLevels()
         return;
     mixerReferences->multiOut = separate;
     OutChannel* first = mixer.output(0);
-    const float level = first != nullptr ? first->volume : 1.0f;
+    const float level = first != nullptr ? first->volume.load() : 1.0f;
     for (int p = 0; p < 16; ++p) {
         OutChannel* left = mixer.output(2 * p);
         OutChannel* right = mixer.output(2 * p + 1);

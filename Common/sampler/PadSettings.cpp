@@ -83,10 +83,10 @@ bool Pad::readSetting(const PadSetting& setting, ReaderContext& ctx)
             setting.set(*this, std::clamp(nextFloat(ctx), setting.minimum, setting.maximum));
             break;
         case PadSetting::kWhole:
-            this->*setting.whole = ctx.nextInt();
+            setting.setWhole(*this, ctx.nextInt());
             break;
         case PadSetting::kOptional:
-            this->*setting.whole = ctx.atLineEnd() ? 1 : ctx.nextInt();
+            setting.setWhole(*this, ctx.atLineEnd() ? 1 : ctx.nextInt());
             break;
         case PadSetting::kSwitch:
             setting.set(*this, 1.0f);
@@ -249,7 +249,7 @@ void Pad::resetVariPitchNodes()
 void Pad::resetEnvelopeGroup()
 {
     resetSettingsOf(PadSetting::kEnvelope);
-    envelope = kDefaultEnvelope;
+    std::copy(kDefaultEnvelope.begin(), kDefaultEnvelope.end(), envelope.begin());
 }
 
 void Pad::resetDefaultHumanizeGroup()
@@ -303,7 +303,7 @@ void Pad::resetSettings()
 {
     resetSettingsOf(PadSetting::kEnvelope | PadSetting::kHumanize | PadSetting::kArticulationVolume |
                     PadSetting::kMaxPolyphony | PadSetting::kPitch);
-    envelope = kDefaultEnvelope;
+    std::copy(kDefaultEnvelope.begin(), kDefaultEnvelope.end(), envelope.begin());
     resetVariPitchNodes();
     velRangeOn = 0;
     velRangeLow = 0;
@@ -342,9 +342,9 @@ void Pad::writeSettingsOf(TextStream& out, uint8_t group) const
             continue;
         if (setting.writtenWhen != nullptr && !setting.writtenWhen(*this))
             continue;
-        if (setting.whole != nullptr) {
+        if (setting.isWhole()) {
             // Integers go straight from their field: a float would round those above 2^24.
-            const int32_t value = this->*setting.whole;
+            const int32_t value = setting.wholeOf(*this);
             if (value != int32_t(setting.defaultValue))
                 line(out, setting.keyword, int(value));
             continue;
