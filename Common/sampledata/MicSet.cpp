@@ -11,6 +11,7 @@
 #include "sampledata/Farray.h"
 #include "foundation/FileInfo.h"
 #include "sampledata/GFileSystem.h"
+#include "sampledata/PackedArray.h"
 #include "foundation/Log.h"
 #include "sampledata/SampleCache.h"
 #include "sampledata/SampleEnvelope.h"
@@ -760,7 +761,9 @@ std::unique_ptr<SampleStatistics> MicSet::readStatistics(std::string_view patter
             return nullptr;
         auto stats = std::make_unique<SampleStatistics>();
         stats->frames = facts.frames;
-        stats->memoryBytes = uint64_t(facts.frames) * sizeof(float);
+        // The cache keeps a 16-bit file's integers (as loadFromProduct loads them).
+        stats->memoryBytes = facts.bits == 16 && cache != nullptr ? PackedArray::view16Size(facts.frames)
+                                                                  : uint64_t(facts.frames) * sizeof(float);
         stats->loopStart = facts.loopStart;
         stats->loopEnd = facts.loopEnd;
         return stats;

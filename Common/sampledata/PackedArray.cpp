@@ -85,6 +85,18 @@ void PackedArray::clear()
     owner_.reset();
 }
 
+size_t PackedArray::view16Size(uint32_t count)
+{
+    constexpr uint32_t kPieceFrames = kBlocksPerPiece * kBlockFrames;
+    size_t total = 0;
+    for (uint32_t first = 0; first < count;) {
+        const uint32_t frames = std::min(kPieceFrames, count - first);
+        total += size_t(frames) * 2 + (frames + kBlockFrames - 1) / kBlockFrames * sizeof(uint32_t);
+        first += frames;
+    }
+    return total;
+}
+
 PackedArray PackedArray::view16(const int16_t* frames, uint32_t count, std::shared_ptr<const void> owner)
 {
     constexpr uint32_t kPieceFrames = kBlocksPerPiece * kBlockFrames;

@@ -64,6 +64,8 @@ public:
     // Read like any other plain array; encoding into it gives it storage
     // of its own.
     static PackedArray view16(const int16_t* frames, uint32_t count, std::shared_ptr<const void> owner);
+    // The packedSize() of a view of `count` frames.
+    static size_t view16Size(uint32_t count);
     bool isView() const { return view_ != nullptr; }
     // A view's integers, all of its frames one after the other; null for an
     // array that holds its own storage.

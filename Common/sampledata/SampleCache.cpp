@@ -516,6 +516,7 @@ bool SampleCache::facts(std::string_view path, const FileIdentity& identity, Sam
     out.sampleRate = uint32_t(e->sampleRate);
     out.loopStart = e->loopStart;
     out.loopEnd = e->loopEnd;
+    out.bits = int(e->bits);
     return true;
 }
 

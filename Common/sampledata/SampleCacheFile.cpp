@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace samplecache {
@@ -127,6 +128,25 @@ std::string temporaryBeside(const std::string& path)
     return path + "." + std::to_string(::getpid()) + "." + std::to_string(serial.fetch_add(1)) + ".new";
 }
 
+// Whether the file system's clock (the coarse one file times come from)
+// has moved past a change time of ns, waiting at most a few ticks for it.
+// Times of whole seconds may come from a file system that keeps no finer
+// ones.
+bool timesMovedPast(int64_t changedNs)
+{
+    constexpr int64_t kSecond = 1000000000;
+    const int64_t grain = changedNs % kSecond == 0 ? kSecond : 0;
+    for (int tries = 0;; ++tries) {
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (int64_t(now.tv_sec) * kSecond + now.tv_nsec > changedNs + grain)
+            return true;
+        if (tries == 50)
+            return false;
+        ::usleep(1000);
+    }
+}
+
 }  // namespace
 
 std::string sealPath(const std::string& path)
@@ -157,6 +177,11 @@ bool readSeal(const std::string& path, FileSeal& out)
 
 bool writeSeal(const std::string& path, const FileSeal& seal, std::string* reason)
 {
+    // A write within the same tick of the file system's clock as the change
+    // the seal names would leave the file's times as they are: the seal is
+    // written once the clock has moved on, so that any later write shows.
+    if (!timesMovedPast(seal.changedNs))
+        return fail(reason, "its change time is too recent to tell a later write from it");
     std::vector<uint8_t> bytes;
     bytes.insert(bytes.end(), kSealMagic, kSealMagic + sizeof(kSealMagic));
     for (const uint64_t field : {seal.device, seal.inode, seal.size, uint64_t(seal.modifiedNs), uint64_t(seal.changedNs),

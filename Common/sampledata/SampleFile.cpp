@@ -348,6 +348,7 @@ bool readSampleFacts(std::span<const uint8_t> bytes, const std::string& name, Sa
     facts.frames = info.frames;
     facts.channels = info.channels;
     facts.sampleRate = info.sampleRate;
+    facts.bits = info.formatTag == 1 && info.bits == 16 ? 16 : 32;
     if (info.hasLoop) {
         facts.loopStart = info.loopStart;
         facts.loopEnd = info.loopEnd;

@@ -63,6 +63,7 @@ struct SampleFacts
     uint32_t sampleRate = 0;
     int32_t loopStart = 0;    // a loop of the "smpl" chunk, else 0 and -1
     int32_t loopEnd = -1;
+    int bits = 32;            // 16 for integers of 16 bits (what a sample cache keeps as they are)
 };
 
 // The facts of a RIFF WAVE or packed wave file from its bytes, as
