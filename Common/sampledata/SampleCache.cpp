@@ -219,7 +219,7 @@ private:
 class OwnedFrames : public EnvelopeKeeper
 {
 public:
-    explicit OwnedFrames(std::vector<int16_t> frames) : frames_(std::move(frames))
+    explicit OwnedFrames(SixteenBitFrames frames) : frames_(std::move(frames))
     {
         trackSampleMemory(int64_t(bytes()));
     }
@@ -232,7 +232,7 @@ public:
     uint64_t bytes() const { return samplecache::storedBytes(frameCount(), 16); }
 
 private:
-    std::vector<int16_t> frames_;
+    SixteenBitFrames frames_;
 };
 
 }  // namespace samplecache

@@ -302,7 +302,7 @@ SixteenBitRead readSixteenBitSample(std::span<const uint8_t> bytes, const std::s
         return SixteenBitRead::kOther;
     const int channels = withSecond && info.channels > 1 ? 2 : 1;
     for (int c = 0; c < channels; ++c) {
-        std::vector<int16_t>& frames = c == 0 ? out.left : out.right;
+        SixteenBitFrames& frames = c == 0 ? out.left : out.right;
         frames.resize(info.frames);
         if (isPacked) {
             const std::span<const uint32_t> offsets(packed.offsets.data() + size_t(c) * packed.blockCount,

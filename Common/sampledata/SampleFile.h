@@ -3,8 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Farray;
@@ -32,10 +35,36 @@ Farray* loadSampleData(std::span<const uint8_t> bytes, const std::string& name, 
 // A 16-bit sample file's integers (x / 32768 are the floats loadSampleData
 // gives), with what a sample takes from the file: a sample cache keeps them
 // as they are instead of as floats.
+// Frames a decoder writes whole at once: growing the vector leaves them
+// unset instead of zeroing them first (a first load decodes every sample).
+template <typename T>
+struct UnsetOnGrowth : std::allocator<T>
+{
+    template <typename U>
+    struct rebind
+    {
+        using other = UnsetOnGrowth<U>;
+    };
+    UnsetOnGrowth() = default;
+    template <typename U>
+    UnsetOnGrowth(const UnsetOnGrowth<U>&) noexcept {}
+    template <typename U>
+    void construct(U* at) noexcept
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+using SixteenBitFrames = std::vector<int16_t, UnsetOnGrowth<int16_t>>;
+
 struct SixteenBitSample
 {
-    std::vector<int16_t> left;
-    std::vector<int16_t> right;   // the second channel, when asked for and the file has one
+    SixteenBitFrames left;
+    SixteenBitFrames right;   // the second channel, when asked for and the file has one
     uint32_t sampleRate = 0;
     bool hasLoop = false;
     int32_t loopStart = 0;
