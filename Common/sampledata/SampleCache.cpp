@@ -705,14 +705,19 @@ protected:
             job->writeFile();
             {
                 std::lock_guard lock(lock_);
-                if (std::exchange(job->writeAgain_, false))
-                    jobs_.push_back(job);
-                else
+                if (std::exchange(job->writeAgain_, false)) {
+                    jobs_.push_back(std::move(job));
+                } else {
                     job->writeQueued_ = false;
+                    // Let go of before a waiter hears of it: the waiter's next
+                    // look-up of the kit must not find this cache held here
+                    // when nobody else holds it. The last holder may be this
+                    // thread: the cache then goes here (taking the caches'
+                    // lock, never this one).
+                    job.reset();
+                }
             }
             done_.notify_all();
-            // The last holder of a cache may be this thread: it goes here.
-            job.reset();
         }
     }
 
