@@ -289,6 +289,54 @@ Farray* loadSampleData(std::span<const uint8_t> bytes, const std::string& name, 
     return first;
 }
 
+SixteenBitRead readSixteenBitSample(std::span<const uint8_t> bytes, const std::string& name, bool withSecond,
+                                    SixteenBitSample& out)
+{
+    out = SixteenBitSample{};
+    WaveInfo info;
+    PackedWaveInfo packed;
+    bool isPacked = false;
+    if (!parseSampleFile(bytes, name, info, packed, isPacked))
+        return SixteenBitRead::kFailed;
+    if (info.formatTag != 1 || info.bits != 16)
+        return SixteenBitRead::kOther;
+    const int channels = withSecond && info.channels > 1 ? 2 : 1;
+    for (int c = 0; c < channels; ++c) {
+        SixteenBitFrames& frames = c == 0 ? out.left : out.right;
+        frames.resize(info.frames);
+        if (isPacked) {
+            const std::span<const uint32_t> offsets(packed.offsets.data() + size_t(c) * packed.blockCount,
+                                                    packed.blockCount);
+            if (!PackedArray::decodeStoredBlocks16(packed.mode, info.frames, packed.blocks, offsets, frames.data())) {
+                failPacked(name, "corrupt sample blocks");
+                return SixteenBitRead::kFailed;
+            }
+        } else {
+            std::vector<int32_t> values(info.frames);
+            waveChannelToInts(bytes, info, c, 16, values.data());
+            for (uint32_t i = 0; i < info.frames; ++i)
+                frames[i] = int16_t(values[i]);
+        }
+    }
+    out.sampleRate = info.sampleRate;
+    out.hasLoop = info.hasLoop;
+    out.loopStart = info.loopStart;
+    out.loopEnd = info.loopEnd;
+    out.rootNote = info.rootNote;
+    return SixteenBitRead::kRead;
+}
+
+void applySixteenBitFacts(Farray& sample, const SixteenBitSample& facts)
+{
+    WaveInfo info;
+    info.sampleRate = facts.sampleRate;
+    info.hasLoop = facts.hasLoop;
+    info.loopStart = facts.loopStart;
+    info.loopEnd = facts.loopEnd;
+    info.rootNote = facts.rootNote;
+    applyInfo(&sample, info, 0);
+}
+
 bool readSampleFacts(std::span<const uint8_t> bytes, const std::string& name, SampleFacts& facts)
 {
     facts = SampleFacts{};
@@ -300,6 +348,7 @@ bool readSampleFacts(std::span<const uint8_t> bytes, const std::string& name, Sa
     facts.frames = info.frames;
     facts.channels = info.channels;
     facts.sampleRate = info.sampleRate;
+    facts.bits = info.formatTag == 1 && info.bits == 16 ? 16 : 32;
     if (info.hasLoop) {
         facts.loopStart = info.loopStart;
         facts.loopEnd = info.loopEnd;
