@@ -275,7 +275,9 @@ TEST_F(DatabaseProgressInWindow, TheCoversCancelButtonStopsTheJobAndGoes)
         {int(shown.right) - 3, int(shown.top) + 250, coverColour, 1, "cover at the panel's right edge"},
         {int(shown.left) + 3, int(shown.top) + 250, coverColour, 1, "cover at the panel's left edge"},
         {int(panel.left) - 40, int(shown.top) + 250,
-         editortest::skinColour("browser_bg.png"), 1, "the groove browser left of the panel"},
+         maineditortest::browserPageColour(editor()->getPageView(Mrv2MainEditor::kBrowserPage)->getFrameRect(),
+                                           int(panel.left) - 40, int(shown.top) + 250),
+         1, "the groove browser left of the panel"},
     };
     const Headless::ProbeReport report = Headless::checkPixels(*picture, probes, "browser-cover");
     EXPECT_TRUE(report.passed) << report.failures << report.keptPicture;
