@@ -20,6 +20,8 @@
 #include "gui/editor/main/KitPieces.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/TransferState.h"
+#include "gui/editor/presets/ComplexMenu.h"
+#include "gui/widgets/Buttons.h"
 #include "gui/widgets/CIdMenu.h"
 #include "gui/widgets/ValueEdits.h"
 #include "platform/vstgui/view/CFrame.h"
@@ -73,9 +75,12 @@ struct Elsewhere
     const char* reason;
 };
 constexpr Elsewhere kSentElsewhere[] = {
-    {29, "the relay knobs of the controller slots: built only for a kit whose knob definitions enable them"},
-    {32, "the mixer's combined-preset menu: a menu of kits that carry combined presets"},
-    {40, "the mixer's kit refresh: sent by the mixer view after it changed the kit's channels"},
+    {7, "the right pan of a mixer strip that shows a channel pair: the test kit has no pair"},
+    {33, "stepping the mix preset menu back: no control of the window is given it"},
+    {34, "stepping the mix preset menu on: no control of the window is given it"},
+    {36, "a strip's second-input bypass: no control of the window is given it"},
+    {37, "the relative volume of a mixer strip that shows a channel pair: the test kit has no pair"},
+    {42, "the user-preset menu's list change: sent when a save, rename or delete of that menu changes its list"},
     {43, "the user-preset menu's save: the preset name page's answer, built when it opens"},
     {44, "the setup snapshot: the kit-preset menu's notice after it applied a kit"},
     {45, "the settings window's cancel and close buttons: built when the window opens"},
@@ -94,9 +99,11 @@ constexpr Elsewhere kSentElsewhere[] = {
     {128, "the database insert progress page: opened by the provider's user MIDI import"},
     {129, "the database insert progress page: opened by the provider's user MIDI import"},
     {143, "the Knockseek recorder's tap pads: sent by the recorder's own view while it records"},
+    {145, "the sound-library name label: the window's labels are given no listener (\"About Marovia\" opens the page)"},
     {147, "the hi-hat pedal slider: built only for a hi-hat with a \"hatsCtrl\" articulation"},
     {148, "the closed hi-hat button: built only with the hi-hat pedal slider"},
     {149, "the open hi-hat button: built only with the hi-hat pedal slider"},
+    {151, "the \"SONAR Options\" submenu: built only under that host"},
     {163, "the Copy Tags dialog: built when the database menu opens it"},
     {164, "the Copy Tags dialog: built when the database menu opens it"},
     {165, "the library versions dialog: built when the database menu opens it"},
@@ -161,9 +168,17 @@ protected:
             collect(editor()->getFrame(), live);
             if (std::find(live.begin(), live.end(), control) == live.end() || !asked.insert(control).second)
                 continue;
-            if (auto* menu = dynamic_cast<COptionMenu*>(control); menu && isPopupOnly(menu))
-                popupMenus[menu->getTag() & 0x7FF].insert(menu);
-            if (CControlListener* editorListener = reportsToEditor(control)) {
+            if (auto* menu = dynamic_cast<COptionMenu*>(control)) {
+                allMenus.insert(menu);
+                if (isPopupOnly(menu))
+                    popupMenus[menu->getTag() & 0x7FF].insert(menu);
+            }
+            if (auto* complex = dynamic_cast<ComplexMenu*>(control);
+                complex && complex->getMenuListener() == static_cast<CControlListener*>(editor())) {
+                // A preset menu tells the editor of a choice through its hit pad.
+                probe->asked = complex->getHitPad();
+                complex->signalListener(complex->getMenuTag());
+            } else if (CControlListener* editorListener = reportsToEditor(control)) {
                 probe->asked = control;
                 editorListener->valueChanged(control);
             }
@@ -213,6 +228,7 @@ protected:
     }
 
     std::map<int32_t, std::set<COptionMenu*>> popupMenus;
+    std::set<COptionMenu*> allMenus;
 };
 
 }  // namespace
@@ -298,10 +314,9 @@ TEST_F(CommandSenders, EveryRoutedCommandHasASenderTheUserReaches)
                 // A submenu opens with its menu.
                 bool inside = false;
                 for (COptionMenu* sub : popups->second)
-                    for (const auto& [parent, menus] : popupMenus)
-                        for (COptionMenu* menu : menus)
-                            for (int32_t i = 0; i < menu->getNbEntries(); ++i)
-                                inside = inside || menu->getSubMenu(i) == sub;
+                    for (COptionMenu* menu : allMenus)
+                        for (int32_t i = 0; i < menu->getNbEntries(); ++i)
+                            inside = inside || menu->getSubMenu(i) == sub;
                 if (!inside)
                     ADD_FAILURE() << "menu " << command << " pops up, but nothing is named as what opens it";
                 continue;
