@@ -120,16 +120,22 @@ TEST_F(EditorPageSteps, WithoutConveniencesTheLayoutToolsAreNotBuilt)
 TEST_F(EditorPageSteps, AnOpenSongwrightPanelStaysOverTheMixerPage)
 {
     open(false);
+    // Opened from the mixer page, the panel slides in under it.
+    clickOn(editor()->getPageTab(Mrv2MainEditor::kMixerPage));
+    if (editor()->isSongwrightOpen())
+        clickOn(editor()->getSongArea().songwrightButton);   // closed first
+    idle(40);
     clickOn(editor()->getSongArea().songwrightButton);
+    idle(40);
     CView* panel = editor()->getSongArea().songwrightPanel;
     ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(editor()->isSongwrightOpen());
     ASSERT_TRUE(panel->isVisible());
-    clickOn(editor()->getPageTab(Mrv2MainEditor::kMixerPage));
     CView* mixer = editor()->getPageView(Mrv2MainEditor::kMixerPage);
-    if (!mixer || frameIndexOf(mixer) < 0)
-        mixer = editor()->getMixerView();
-    ASSERT_NE(mixer, nullptr);
     ASSERT_GE(frameIndexOf(mixer), 0);
+    // The mixer page shown again comes under the open panel.
+    clickOn(editor()->getPageTab(Mrv2MainEditor::kDrumsPage));
+    clickOn(editor()->getPageTab(Mrv2MainEditor::kMixerPage));
     EXPECT_GT(frameIndexOf(panel), frameIndexOf(mixer));
 }
 
