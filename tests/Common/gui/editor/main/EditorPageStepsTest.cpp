@@ -5,11 +5,14 @@
 // the live pictures while the edited block plays).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/Registry.h"
+#include "gui/browser/SQLiteMidiBrowserView.h"
 #include "gui/editor/main/BlockEditing.h"
+#include "gui/editor/main/EditorProviderBridge.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/SongArea.h"
 #include "gui/editor/mixer/CMixer.h"
@@ -19,6 +22,7 @@
 #include "midi/SongMidiTrack.h"
 #include "tests/Common/gui/editor/ModalPageControls.h"
 #include "tests/Common/gui/editor/main/KitWindowFixture.h"
+#include "tests/Common/gui/editor/main/ReadyProvider.h"
 #include "tests/platform/vstgui/probe/PixelProbe.h"
 
 namespace {
@@ -217,6 +221,40 @@ TEST_F(EditorPageSteps, WhileTheEditedBlockPlaysTheLivePicturesShowOverThePanel)
     song->setPlaying(false);
     host.dispatch(effEditIdle);
     EXPECT_FALSE(editing.liveKitPicture()->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// With a groove provider, which the search panel is made for.
+class EditorPageStepsWithProvider : public EditorPageSteps
+{
+protected:
+    void openWithProvider(bool conveniences)
+    {
+        open(conveniences);
+        bridge = std::make_unique<EditorProviderBridge>(instrument(), "MaroviaEditorPageStepsTest", false);
+        provider = std::make_unique<editortest::ReadyProvider>(bridge.get());
+        stateDatabaseOf(editor())->grooveProvider = provider.get();
+        stateDatabaseOf(editor())->bridge = bridge.get();
+        host.dispatch(effEditIdle);   // the window makes its groove panel with them
+    }
+    std::unique_ptr<EditorProviderBridge> bridge;
+    std::unique_ptr<editortest::ReadyProvider> provider;
+};
+
+TEST_F(EditorPageStepsWithProvider, WithConveniencesTheResultListGoesToThePageThatShows)
+{
+    openWithProvider(true);
+    SQLiteMidiBrowserView* panel = editor()->getGroovePanel();
+    ASSERT_NE(panel, nullptr);
+    CViewContainer* holder = panel->getResultHolder();
+    ASSERT_NE(holder, nullptr);
+    clickOn(editor()->getPageTab(Mrv2MainEditor::kBrowserPage));
+    EXPECT_EQ(holder->getParentView(), editor()->getPageView(Mrv2MainEditor::kBrowserPage));
+    clickOn(editor()->getPageTab(Mrv2MainEditor::kSearchPage));
+    EXPECT_EQ(holder->getParentView(), static_cast<CViewContainer*>(panel));
 }
 
 }  // namespace
