@@ -33,6 +33,35 @@ StateDatabase* stateDatabaseOf(const Mrv2MainEditor* editor);
 
 namespace kitwindow {
 
+// Four beats of kick, snare and hi-hat at a beat of the window's song track;
+// null without a song view.
+inline MidiDrumContainer* addDrumBlock(Mrv2MainEditor& editor, double at)
+{
+    const SongArea& area = editor.getSongArea();
+    MRV2SongMidiTrackView* view = area.songView ? area.songView->songView() : nullptr;
+    auto* track = dynamic_cast<MRV2SongMidiTrack*>(editor.songTrack);
+    if (!view || !track)
+        return nullptr;
+    auto* groove = new MidiLoop(4, 4);
+    for (int beat = 0; beat < 4; ++beat) {
+        groove->addNote(beat, 36, 100, 0.1, 0);
+        groove->addNote(beat + 0.5, 42, 80, 0.1, 0);
+        if (beat % 2 == 1)
+            groove->addNote(beat, 38, 110, 0.1, 0);
+    }
+    groove->sortEvents();
+    groove->length = 4.0;
+    groove->lengthFinal = 1;
+    auto* playing = new MidiLoop(4, 4);
+    playing->copyFrom(*groove);
+    auto* block = new MidiDrumContainer(&editor.songBlockListener(), playing, groove, view->drumTrack()->getPieceVendor());
+    block->setStartPosition(at);
+    track->insertBlock(block, 0);
+    block->rebuildLoop();
+    view->createBlockViews(-1, false);
+    return block;
+}
+
 class KitWindow : public ::testing::Test
 {
 protected:
@@ -89,32 +118,7 @@ protected:
         idle();
     }
     // Four beats of kick, snare and hi-hat at a beat of the song track.
-    MidiDrumContainer* addBlock(double at)
-    {
-        MRV2SongMidiTrackView* view = trackView();
-        auto* track = dynamic_cast<MRV2SongMidiTrack*>(editor()->songTrack);
-        if (!view || !track)
-            return nullptr;
-        auto* groove = new MidiLoop(4, 4);
-        for (int beat = 0; beat < 4; ++beat) {
-            groove->addNote(beat, 36, 100, 0.1, 0);
-            groove->addNote(beat + 0.5, 42, 80, 0.1, 0);
-            if (beat % 2 == 1)
-                groove->addNote(beat, 38, 110, 0.1, 0);
-        }
-        groove->sortEvents();
-        groove->length = 4.0;
-        groove->lengthFinal = 1;
-        auto* playing = new MidiLoop(4, 4);
-        playing->copyFrom(*groove);
-        auto* block = new MidiDrumContainer(&editor()->songBlockListener(), playing, groove,
-                                            view->drumTrack()->getPieceVendor());
-        block->setStartPosition(at);
-        track->insertBlock(block, 0);
-        block->rebuildLoop();
-        view->createBlockViews(-1, false);
-        return block;
-    }
+    MidiDrumContainer* addBlock(double at) { return addDrumBlock(*editor(), at); }
     // A double click on the song track's first block: Edit Play Style.
     void doubleClickFirstBlock()
     {
