@@ -705,11 +705,18 @@ void BlockEditing::showLivePictures(bool shown)
         picture->setVisible(wanted);
         picture->invalid();
     };
+    // A sign counts as shown only when every container it lies in shows too.
+    auto onScreen = [](const CView* view) {
+        for (; view; view = view->getParentView())
+            if (!view->isVisible())
+                return false;
+        return true;
+    };
     const LeadingInstrumentSign* leading = kit.getLeadingSign();
     const LeadingInstrumentSign* accent = kit.getAccentSign();
     follow(specialKitPicture, shown, nullptr);
-    follow(specialLeadingSign, shown && leading && leading->isVisible(), leading);
-    follow(specialAccentSign, shown && accent && accent->isVisible(), accent);
+    follow(specialLeadingSign, shown && onScreen(leading), leading);
+    follow(specialAccentSign, shown && onScreen(accent), accent);
 }
 
 void BlockEditing::showStoppedHeader()

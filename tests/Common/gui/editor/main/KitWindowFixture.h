@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "gui/editor/main/KitNoteListener.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/SongArea.h"
 #include "gui/song/MRV2SongMidiTrack.h"

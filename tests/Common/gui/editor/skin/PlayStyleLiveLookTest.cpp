@@ -16,7 +16,11 @@ using namespace VSTGUI;
 class PlayStyleLiveLook : public skintest::EditorInProductSkin
 {
 protected:
-    PlayStyleLiveLook() { withKitPicture = true; }
+    PlayStyleLiveLook()
+    {
+        withKitPicture = true;
+        withGrooveLibrary = true;   // the panel is built over a usable groove database
+    }
 };
 
 TEST_F(PlayStyleLiveLook, TheWashAndTheLitSignsShowWhileTheEditedBlockPlays)
