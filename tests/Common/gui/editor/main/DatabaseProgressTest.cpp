@@ -233,6 +233,12 @@ TEST_F(DatabaseProgressInWindow, TheBrowserPagesCoverShowsWhileTheDatabaseCannot
     provider->setStatus(5);
     database()->setState(StateDatabase::State::kFailed);
     idle();
+    // The first failure turns the window to the search page, whose covers
+    // then follow; back on the browser page its cover shows the failure.
+    EXPECT_EQ(editor()->getCurrentPage(), Mrv2MainEditor::kSearchPage);
+    EXPECT_FALSE(cover->isVisible());
+    editor()->showPage(Mrv2MainEditor::kBrowserPage);
+    idle();
     ASSERT_TRUE(cover->isVisible());
     ASSERT_NE(cover->getWarning(), nullptr);
     EXPECT_TRUE(cover->getWarning()->isVisible());

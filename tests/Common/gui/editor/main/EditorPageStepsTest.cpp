@@ -39,7 +39,22 @@ protected:
         if (editor()->getModalPage())
             editor()->closeModalPage();
         idle(3);
+        songwrightWasOpen = editor()->isSongwrightOpen();
     }
+    // The Songwright as it was: its state outlives the instrument, and the
+    // next test's window opens with it.
+    void TearDown() override
+    {
+        if (host.effect() && editor() && editor()->isEditorOpen() && editor()->isSongwrightOpen() != songwrightWasOpen) {
+            if (editor()->getModalPage())
+                editor()->closeModalPage();
+            clickOn(editor()->getSongArea().songwrightButton);
+            idle(40);
+            EXPECT_EQ(editor()->isSongwrightOpen(), songwrightWasOpen);
+        }
+        KitWindow::TearDown();
+    }
+    bool songwrightWasOpen = false;
     // The visible control with the tag, anywhere in the window.
     CControl* visibleControl(int32_t tag) const
     {
