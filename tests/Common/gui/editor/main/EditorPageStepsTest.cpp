@@ -11,7 +11,9 @@
 
 #include "foundation/Registry.h"
 #include "gui/browser/SQLiteMidiBrowserView.h"
+#include "gui/editor/kit/CDrumPad.h"
 #include "gui/editor/main/BlockEditing.h"
+#include "gui/editor/main/KitPieces.h"
 #include "gui/editor/main/EditorProviderBridge.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/SongArea.h"
@@ -270,6 +272,39 @@ TEST_F(EditorPageStepsWithProvider, WithConveniencesTheResultListGoesToThePageTh
     EXPECT_EQ(holder->getParentView(), editor()->getPageView(Mrv2MainEditor::kBrowserPage));
     clickOn(editor()->getPageTab(Mrv2MainEditor::kSearchPage));
     EXPECT_EQ(holder->getParentView(), static_cast<CViewContainer*>(panel));
+}
+
+}  // namespace
+
+namespace {
+
+// While the tap panel holds the window the pieces are for tapping: the
+// pointer over one brings up no properties button; once it closed, it does.
+TEST_F(EditorPageStepsWithProvider, ThePiecesOfferNoPropertiesWhileTheTapPanelIsOpen)
+{
+    openWithProvider(false);
+    CDrumPad* pad = editor()->kitPieces().getPieceView(0);
+    ASSERT_NE(pad, nullptr);
+    ASSERT_NE(pad->propertiesButton(), nullptr);
+    const CPoint middle = editor()->frameRectOf(pad).getCenter();
+    auto hover = [&] {
+        window()->mouseLeave();
+        idle();
+        window()->mouseMove(middle);
+        idle();
+        return pad->propertiesButton()->isVisible();
+    };
+    ASSERT_TRUE(hover()) << "the button comes up over a piece";
+
+    MidiLoop taps(4, 4);
+    editor()->showKnockseekTapPanel(&taps);
+    ASSERT_TRUE(editor()->isKnockseekTapPanelOpen());
+    idle(40);
+    EXPECT_FALSE(hover());
+
+    editor()->showKnockseekTapPanel(nullptr);
+    idle(40);
+    EXPECT_TRUE(hover());
 }
 
 }  // namespace
