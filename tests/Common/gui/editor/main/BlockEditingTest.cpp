@@ -401,6 +401,8 @@ TEST_F(BlockEditingInEditor, ARightClickOnAPieceOpensTheBlockMidiMenuForIt)
     MidiDrumContainer* block = addBlock(0.0);
     select(0);
     editor()->editPlayStyle(0);
+    if (editor()->getModalPage())
+        editor()->closeModalPage();   // the question of the searchable libraries, asked once
     auto* window = Headless::Backend::of(editor()->getFrame());
     auto centreOf = [&](int32_t piece) { return pieces().getPieceView(piece)->getFrameRect().getCenter(); };
     struct Shown

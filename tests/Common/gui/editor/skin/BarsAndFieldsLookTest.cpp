@@ -330,7 +330,13 @@ TEST_F(GrooveLibraryInProductSkin, ALibraryColumnEndsOnAWholeRowAndShowsItsBarOn
     const auto shown = window()->render();
     Headless::keepIfAsked(*shown, "skin_library_columns");
     EXPECT_EQ(int(column.getHeight()) % Mrv2MainEditor::kLibraryRowHeight, 0) << column.getHeight() << " px of rows";
-    const CRect below(column.left + 2, column.bottom, column.right - 12, area.bottom);
+    CRect below(column.left + 2, column.bottom, column.right - 12, area.bottom);
+    // With the developer's setting the search's result list lies on the page
+    // below the columns: the check ends at its top.
+    if (SQLiteMidiBrowserView* panel = editor()->getGroovePanel())
+        if (CViewContainer* holder = panel->getResultHolder();
+            holder && holder->getParentView() == editor()->getPageView(Mrv2MainEditor::kBrowserPage))
+            below.bottom = std::min(below.bottom, editor()->frameRectOf(holder).top);
     if (below.getHeight() > 0) {
         const CColor ground = shown->getPixel(int(below.left), int(below.bottom) - 1);
         EXPECT_TRUE(Headless::inkBounds(*shown, below, ground, 10).isEmpty()) << "a cut row under y " << column.bottom;
