@@ -591,6 +591,13 @@ void BlockEditing::undoRedoKeepingEditState(bool undo)
         showMidiEditPanel(true);
         if (editor.getFrame())
             editor.getFrame()->bringToFront(editPopup);
+        if (CIdMenu* menu = kit.getInstrumentMenu(); menu && menu->getParentView() == editPopup)
+            editPopup->bringToFront(menu);
+        // The step may have moved the opening hit to another piece (or taken it away).
+        kit.placeAccentSign(true);
+        if (LeadingInstrumentSign* accent = kit.getAccentSign(); accent && kit.getDrumChooser() &&
+                                                                 kit.getDrumChooser()->isChild(accent))
+            kit.getDrumChooser()->bringToFront(accent);
         if (!block->transforms.empty())
             kit.showBlockSign(editor.songBlockListener().instrumentOfNote(block->transforms.front().replacementNote),
                               false, kit.getLeadingSign());
@@ -1127,7 +1134,7 @@ void BlockEditing::abortAmountChange()
 void BlockEditing::startAmountChange(double amount, int32_t piece, int32_t reset)
 {
     if (editPopup)
-        editor.setAmountReference(editPopup->getLastAmount() > 0.0 ? editPopup->getLastAmount() : 0.5);
+        editor.setAmountReference(editPopup->getReferenceAmount());
     editor.startAmountChange(amount, piece, reset != 0);
 }
 
@@ -1195,12 +1202,22 @@ void BlockEditing::setSoloSelectedInstruments(bool on)
 
 void BlockEditing::refreshPiecesUsedBySelection()
 {
+    // The amount thread reads the selection and rewrites the selected blocks.
+    if (amountChangeRunning())
+        return;
     editor.refreshPiecesUsedBySelection();
     std::vector<bool> played(size_t(std::max(editor.songBlockListener().instrumentCount(), 0)), false);
     for (int p : editor.getPiecesInSelection())
         if (p >= 0 && size_t(p) < played.size())
             played[size_t(p)] = true;
     editor.kitPieces().refreshPiecesUsedBySelection(played);
+    // The solo follows the selection: a block that left it plays everything
+    // again, a block that joined it plays only the selected pieces.
+    const bool solo = isBlockEditing() && editPopup && editPopup->getSoloButton() &&
+                      editPopup->getSoloButton()->getValue() > 0.f;
+    soloSelectedOn = solo;
+    if (MRV2SongMidiTrackView* view = trackView())
+        view->soloPiecesOfSelection(solo ? selectedPieces() : std::vector<int>());
 }
 
 void BlockEditing::refreshNoteHighlight()

@@ -50,6 +50,11 @@
 #include "platform/vst2/VstOpcodes.h"
 #include "plugin/Zod2Idiz.h"
 #include "gui/widgets/Buttons.h"
+#include "gui/song/BlockWorkCopies.h"
+#include "gui/song/MidiDrumRect.h"
+#include "gui/editor/kit/LeadingInstrumentSign.h"
+#include "midi/Accent.h"
+#include "midi/KitPieceTransform.h"
 
 namespace {
 
@@ -732,3 +737,254 @@ TEST_F(PercussionInEditor, TheShakersAmountPicksAVariationOfTheUserDatabaseOnThe
 }
 
 }  // namespace
+
+// The song edited the way a user does it: right-clicks and menu picks on the
+// song track, the Edit Play Style panel's buttons and the undo and redo
+// buttons, clicked in the window; the notes read back by mido from the song
+// written as a MIDI file.
+class SongEditsThroughTheViews : public BlockEditingInEditor
+{
+protected:
+    Headless::HeadlessFrame* window() const { return Headless::Backend::of(editor()->getFrame()); }
+    static CPoint centreOf(CView* v)
+    {
+        const CRect r = v->getFrameRect();
+        return CPoint(std::floor((r.left + r.right) / 2), std::floor((r.top + r.bottom) / 2));
+    }
+    void clickView(CView* v)
+    {
+        // The test library's notice about its missing kit-piece list, answered first.
+        while (editor()->getModalPage())
+            editor()->closeModalPage();
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(v->isVisible() && v->getMouseEnabled()) << "a person could not click it";
+        window()->click(centreOf(v));
+        settle();
+    }
+    // Idle passes until the changers are collected and the signs have moved.
+    void settle()
+    {
+        idleUntil([&] { return !editor()->amountChangeRunning() && !editor()->velocityChangeRunning(); });
+        for (int i = 0; i < 30; ++i) {
+            backend.advance(20);
+            host.dispatch(effEditIdle);
+        }
+    }
+    // The next pop-up answers the entry reached by these titles.
+    void answerByTitles(std::vector<std::string> titles)
+    {
+        backend.setPopupObserver([this, titles](COptionMenu* menu) {
+            std::vector<int32_t> path;
+            COptionMenu* in = menu;
+            for (size_t t = 0; t < titles.size() && in; ++t) {
+                int32_t found = -1;
+                for (int32_t i = 0; i < in->getNbEntries(); ++i)
+                    if (in->getEntry(i)->getTitle() == titles[t])
+                        found = i;
+                if (found < 0) {
+                    ADD_FAILURE() << "no entry \"" << titles[t] << "\"";
+                    backend.cancelPopup();
+                    return;
+                }
+                if (t + 1 == titles.size()) {
+                    backend.answerPopup(found, path);
+                    return;
+                }
+                path.push_back(found);
+                in = in->getSubMenu(found);
+            }
+            backend.cancelPopup();
+        });
+    }
+    void rightClickBlock(int32_t index, std::vector<std::string> titles)
+    {
+        MidiDrumContainer* block = dynamic_cast<MidiDrumContainer*>(track()->containerAt(index));
+        ASSERT_NE(block, nullptr);
+        MidiDrumRect* rect = view()->rectOf(block);
+        ASSERT_NE(rect, nullptr);
+        while (editor()->getModalPage())
+            editor()->closeModalPage();
+        answerByTitles(std::move(titles));
+        window()->click(centreOf(rect), kRButton);
+        backend.setPopupObserver(nullptr);
+        settle();
+    }
+    MidiDrumContainer* blockAt(int32_t index) const
+    {
+        return dynamic_cast<MidiDrumContainer*>(track()->containerAt(index));
+    }
+    std::string textOf(int32_t index) const
+    {
+        MidiDrumContainer* block = blockAt(index);
+        return block ? BlockWorkCopies::textOf(*block) : std::string();
+    }
+    // The song written as a MIDI file and read by mido: "note:count" of the
+    // note-ons in ascending notes, or with a block's range, only its notes.
+    std::string songNotes(double from = -1.0, double to = 1e9)
+    {
+        const std::string path = root.file("song.mid");
+        if (!editor()->writeSongMidi(path, false, false))
+            return "no file";
+        const std::string script =
+            "import mido,sys,collections\n"
+            "f=mido.MidiFile(sys.argv[1]);lo,hi=float(sys.argv[2]),float(sys.argv[3]);c=collections.Counter()\n"
+            "for t in f.tracks:\n"
+            " now=0\n"
+            " for m in t:\n"
+            "  now+=m.time\n"
+            "  if m.type=='note_on' and m.velocity>0 and lo<=now/f.ticks_per_beat<hi: c[m.note]+=1\n"
+            "print(' '.join('%d:%d'%(k,c[k]) for k in sorted(c)))\n";
+        const testsupport::CommandResult r = testsupport::runCommand(
+            std::string(testsupport::kPython) + " -c " + testsupport::shellQuote(script) + " " +
+            testsupport::shellQuote(path) + " " + std::to_string(from) + " " + std::to_string(to));
+        std::string out = r.output;
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return r.exitCode == 0 ? out : "mido failed: " + out;
+    }
+    // The Edit Play Style panel on a block through its menu, with one piece chosen.
+    void editPieceOfBlock(int32_t index, int32_t piece)
+    {
+        rightClickBlock(index, {"Edit Play Style..."});
+        ASSERT_TRUE(editor()->isBlockEditing());
+        pieces().setPieceSelection(pieces().getPieceView(piece), false);
+        editing().popup()->setTarget(piece);
+    }
+    CControl* undoButton() const { return editor()->getSongArea().undoButton; }
+    CControl* redoButton() const { return editor()->getSongArea().redoButton; }
+};
+
+TEST_F(SongEditsThroughTheViews, RemoveNotesOfAPieceRemovesExactlyItsHitsWithOneUndoStep)
+{
+    addBlock(0.0, 8.0);
+    addBlock(8.0, 8.0);
+    ASSERT_EQ(songNotes(), "36:16 38:8 42:32");
+    // The General MIDI list names the kit's snare note "Snare"; its index
+    // there is not the kit's snare position.
+    rightClickBlock(1, {"Remove Notes", "Snare"});
+    EXPECT_EQ(lastUndo(), "Remove kit piece");
+    EXPECT_EQ(songNotes(8.0), "36:8 42:16") << "the second block without its snare";
+    EXPECT_EQ(songNotes(-1.0, 8.0), "36:8 38:4 42:16") << "the first block untouched";
+    clickView(undoButton());
+    EXPECT_EQ(songNotes(), "36:16 38:8 42:32");
+}
+
+TEST_F(SongEditsThroughTheViews, EveryMoreIsOneUndoStepThatGivesBackExactlyTheBlockBeforeItPanelOpenOrClosed)
+{
+    addBlock(0.0, 8.0)->Name = "Groove A";
+    const std::vector<KitPieceTransform> powerhand = blockAt(0)->transforms;
+    editPieceOfBlock(0, 1);   // the snare
+    const std::string original = textOf(0);
+    MidiEditPopUp* popup = editing().popup();
+    ASSERT_EQ(songNotes(), "36:8 38:4 42:16");
+
+    // Each "More" adds the snare's hits of one 0.001 step over the two bars.
+    clickView(popup->getMoreButton());
+    EXPECT_EQ(songNotes(), "36:8 38:6 42:16");
+    EXPECT_DOUBLE_EQ(blockAt(0)->getIntensity(1), 0.501);
+    const std::string once = textOf(0);
+    clickView(popup->getMoreButton());
+    EXPECT_EQ(songNotes(), "36:8 38:8 42:16");
+    EXPECT_DOUBLE_EQ(blockAt(0)->getIntensity(1), 0.502);
+    // The power hand and the snare's notes are the block's own still.
+    ASSERT_EQ(blockAt(0)->transforms.size(), powerhand.size());
+    for (size_t i = 0; i < powerhand.size(); ++i)
+        EXPECT_EQ(blockAt(0)->transforms[i].replacementNote, powerhand[i].replacementNote) << i;
+    const std::string twice = textOf(0);
+
+    // Undo with the panel open: one step back each.
+    clickView(undoButton());
+    EXPECT_EQ(textOf(0), once);
+    EXPECT_EQ(songNotes(), "36:8 38:6 42:16");
+    EXPECT_TRUE(editor()->isBlockEditing());
+    clickView(undoButton());
+    EXPECT_EQ(textOf(0), original);
+    EXPECT_EQ(blockAt(0)->Name, "Groove A");
+
+    // Panel closed: redo and undo go over the same states.
+    clickView(pieces().getClosePlayStyleButton());
+    ASSERT_FALSE(editor()->isBlockEditing());
+    clickView(redoButton());
+    EXPECT_EQ(textOf(0), once);
+    clickView(redoButton());
+    EXPECT_EQ(textOf(0), twice);
+    EXPECT_EQ(songNotes(), "36:8 38:8 42:16");
+    clickView(undoButton());
+    EXPECT_EQ(textOf(0), once);
+}
+
+TEST_F(SongEditsThroughTheViews, UndoOfAnOpeningHitChangePutsItsSignBackOverTheOldPiece)
+{
+    MidiDrumContainer* block = addBlock(0.0, 8.0);
+    block->addAccent(Accent(0.0, 0, kRideTip, 100));
+    block->setAccentsOn(true);
+    block->rebuildLoop();
+    editPieceOfBlock(0, 3);
+    LeadingInstrumentSign* sign = pieces().getAccentSign();
+    ASSERT_NE(sign, nullptr);
+    ASSERT_TRUE(sign->isVisible());
+    const CRect overRide = sign->getViewSize();
+    // The opening hit moved to the hi-hat through the sign's instrument popup.
+    pieces().setPieceSelection(pieces().getPieceView(2), false);
+    pieces().buildArticulationMenu(2, 0, pieces().getArticulationMenu());
+    editing().setPopupText(pieces().getArticulationMenu()->getEntry(0)->getTitle());
+    ASSERT_TRUE(editing().applyArticulationChoice(true));
+    EXPECT_EQ(lastUndo(), BlockEditing::kAccentNoteUndo);
+    pieces().placeAccentSign(true);
+    settle();
+    ASSERT_NE(sign->getViewSize(), overRide) << "the sign follows the opening hit to the hi-hat";
+
+    clickView(undoButton());
+    EXPECT_EQ(blockAt(0)->accents.front().note, kRideTip);
+    EXPECT_EQ(sign->getViewSize(), overRide) << "the sign is back over the ride";
+    EXPECT_TRUE(sign->isVisible());
+}
+
+TEST_F(SongEditsThroughTheViews, TheSoloOfSelectedPiecesFollowsTheSelectedBlock)
+{
+    addBlock(0.0, 8.0);
+    addBlock(8.0, 8.0);
+    editPieceOfBlock(0, 1);   // the snare alone
+    clickView(editing().popup()->getSoloButton());
+    ASSERT_TRUE(editing().soloSelected());
+    EXPECT_EQ(songNotes(-1.0, 8.0), "38:4") << "the edited block plays its snare alone";
+    EXPECT_EQ(songNotes(8.0), "36:8 38:4 42:16");
+
+    // Another block chosen on the track: the solo goes with the selection.
+    clickView(view()->rectOf(blockAt(1)));
+    ASSERT_EQ(view()->currentBlock(), blockAt(1));
+    EXPECT_EQ(songNotes(-1.0, 8.0), "36:8 38:4 42:16") << "the block that left the selection plays everything";
+    EXPECT_EQ(songNotes(8.0), "38:4") << "the newly selected block plays the snare alone";
+}
+
+TEST_F(SongEditsThroughTheViews, AGrooveOfNoteOnsOnlyIsWrittenWithOneSoundingNotePerKey)
+{
+    // Eight beats of eighth-note kicks that never end, as some grooves carry them.
+    auto* groove = new MidiLoop(4, 4);
+    for (int i = 0; i < 16; ++i)
+        groove->events.push_back(MidiMessage {i * 0.5, uint8_t(kKick), 0x90, uint8_t(90)});
+    groove->length = 8.0;
+    groove->lengthFinal = 1;
+    auto* playing = new MidiLoop(4, 4);
+    playing->copyFrom(*groove);
+    auto* block = new MidiDrumContainer(&editor()->songBlockListener(), playing, groove,
+                                        view()->drumTrack()->getPieceVendor());
+    track()->insertBlock(block, 0);
+    block->rebuildLoop();
+    const std::string path = root.file("held.mid");
+    ASSERT_TRUE(editor()->writeSongMidi(path, false, false));
+    // mido: the most kick notes sounding at once, the note-offs at the song's last beat, the note-ons.
+    const std::string script = "import mido,sys\n"
+                               "f=mido.MidiFile(sys.argv[1]);now=0;held=most=ons=0;last=0\n"
+                               "for m in mido.merge_tracks(f.tracks):\n"
+                               " now+=m.time\n"
+                               " if m.type=='note_on' and m.velocity>0: held+=1;ons+=1;most=max(most,held)\n"
+                               " elif m.type in ('note_on','note_off'):\n"
+                               "  held-=1\n"
+                               "  if now>=7*f.ticks_per_beat: last+=1\n"
+                               "print(most,last,ons)\n";
+    const testsupport::CommandResult r = testsupport::runCommand(std::string(testsupport::kPython) + " -c " +
+                                                                 testsupport::shellQuote(script) + " " +
+                                                                 testsupport::shellQuote(path));
+    EXPECT_EQ(r.output, "1 3 16\n") << "one kick at a time; on the last beat only the hits at 6.5, 7 and 7.5 end";
+}
