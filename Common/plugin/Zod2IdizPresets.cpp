@@ -367,6 +367,13 @@ void Zod2Idiz::readDefaultEngineState()
 
 bool Zod2Idiz::applySamplerPreset(RawConfigFile& source)
 {
+    // A preset that names a library preset (a user preset's "preset" line)
+    // has it applied first, from inside its own reading: the outer reading
+    // goes on in its own form afterwards, with its own lines over the
+    // library preset's.
+    const bool nested = stateContext->applyingSamplerPreset;
+    const int outerFormat = stateContext->samplerPresetFormat;
+    const bool outerNew = stateContext->readingNewSamplerPreset;
     stateContext->applyingSamplerPreset = true;
     const float piano16 = presets_.knobs.knobValue(16);
     const float piano17 = presets_.knobs.knobValue(17);
@@ -391,6 +398,11 @@ bool Zod2Idiz::applySamplerPreset(RawConfigFile& source)
     }
     if (stateContext->samplerPresetFormat == 0)
         presets_.knobs.applyDefaults(kKnobParameterId);
+    if (nested) {
+        stateContext->samplerPresetFormat = outerFormat;
+        stateContext->readingNewSamplerPreset = outerNew;
+        return result != 0;
+    }
     stateContext->applyingSamplerPreset = false;
     captureReference(mixerReferences->reference);
     return result != 0;
