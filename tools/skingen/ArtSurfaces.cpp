@@ -781,6 +781,14 @@ bool paintSign(ArtCanvas& canvas, const ArtWords& art, const FrameArt&, std::str
     }
     const Box pill {p[0], p[1], p[2], p[3]};
     const std::string state = art.get("state", "normal");
+    if (state == "playing") {
+        // Laid over a sign while its block plays: a light rim round the pill
+        // and a lit stem, the sign itself showing through.
+        canvas.strokeRounded(pill.inset(-1), pill.h / 2 + 1, Colour::hex(kText, 0.95), 2);
+        canvas.strokeRounded(pill.inset(1.5), pill.h / 2 - 1.5, Colour::hex(kAccent).lighter(0.4), 1);
+        canvas.fillCircle(a[0], a[1], 3, Colour::hex(kText));
+        return true;
+    }
     Colour fill = Colour::hex(kAccent);
     Colour ink = Colour::hex(kAccentText);
     if (state == "disabled") {

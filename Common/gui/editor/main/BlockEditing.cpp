@@ -369,6 +369,7 @@ void BlockEditing::resetBlockEditing()
     }
     // Left while the edited block played: the next opening starts stopped.
     showStoppedHeader();
+    showPlayingMarks(false);
     hideInstrumentPopups();
     kit.setPieceSelection(nullptr, false);
     // A running change is asked to stop; the idle pass collects it.
@@ -649,10 +650,57 @@ void BlockEditing::updatePlayingHeader()
             headerImage = image;
             showCloseLook(kPlayingCloseImage);
         }
+        showPlayingMarks(true);
         return;
     }
     if (headerImage >= 0)
         showStoppedHeader();
+    showPlayingMarks(false);
+}
+
+void BlockEditing::showPlayingMarks(bool on)
+{
+    KitPieces& kit = editor.kitPieces();
+    CFrame* frame = editor.getFrame();
+    auto show = [&](CPict* mark, bool visible) {
+        if (!mark)
+            return;
+        if (visible && frame)
+            frame->bringToFront(mark);   // above the views shown since
+        if (mark->isVisible() == visible)
+            return;
+        mark->invalid();
+        mark->setVisible(visible);
+        mark->invalid();
+    };
+    // A sign's mark lies on the sign where it stands now, and steps aside
+    // while the sign is shown no more or is in hand.
+    auto signMark = [&](CPict* mark, LeadingInstrumentSign* sign) {
+        const bool visible = on && mark && sign && sign->isVisible() && !sign->isInHand();
+        if (visible) {
+            CPoint at = sign->getViewSize().getTopLeft();
+            sign->localToFrame(at);
+            CRect r = mark->getViewSize();
+            if (r.getTopLeft() != at) {
+                mark->invalid();
+                r.moveTo(at);
+                mark->setViewSize(r);
+                mark->setMouseableArea(r);
+            }
+        }
+        show(mark, visible);
+    };
+    if (CPict* overlay = kit.getPlayingOverlay(); overlay && kit.getDrumChooser()) {
+        // Over the panel: the chooser's rectangle in the frame.
+        const CRect chooser = kit.getDrumChooser()->getViewSize();
+        if (overlay->getViewSize() != chooser) {
+            overlay->setViewSize(chooser);
+            overlay->setMouseableArea(chooser);
+        }
+    }
+    show(kit.getPlayingOverlay(), on);
+    signMark(kit.getPlayingLeadingSign(), kit.getLeadingSign());
+    signMark(kit.getPlayingAccentSign(), kit.getAccentSign());
 }
 
 void BlockEditing::showStoppedHeader()

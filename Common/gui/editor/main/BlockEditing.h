@@ -160,6 +160,8 @@ private:
     // The header picture and close button as they are while nothing edited plays.
     void showStoppedHeader();
     void showCloseLook(const char* image);
+    // The marks over the panel and its signs while the edited block plays.
+    void showPlayingMarks(bool on);
     void blockMenuCommand(int32_t id);
     void trackOptionsPressed(VSTGUI::CControl* control);
     void updateBlockMenu();

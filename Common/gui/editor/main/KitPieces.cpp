@@ -420,6 +420,23 @@ void KitPieces::buildBlockEditingViews(BitmapCache& cache, const std::string& sk
     drumChooser->addView(closePlayStyleButton);
     editor.setViewTooltip(closePlayStyleButton, "Close Edit Play Style");
 
+    // Shown only while the edited block plays; they take no clicks, so the
+    // signs and the pieces under them stay in reach.
+    auto playingMark = [&](const char* name, const CRect& at) {
+        CBitmap* bitmap = cache.get(name);
+        CRect r = at;
+        if (editorviews::hasWidth(bitmap))
+            r = CRect(r.getTopLeft(), int(bitmap->getWidth()), int(bitmap->getHeight()));
+        auto* mark = new CPict(r, bitmap);
+        mark->setVisible(false);
+        mark->setMouseEnabled(false);
+        frame->addView(mark);
+        return mark;
+    };
+    playingOverlay = playingMark("quillonSpecial.png", CRect(0, 0, 0, 0));
+    playingLeadingSign = playingMark("leading_instrument_sign_quillon_special.png", leadingSign->getViewSize());
+    playingAccentSign = playingMark("accent_sign_quillon_special.png", accentSign->getViewSize());
+
     accentNoteMenu = new CIdMenu(CRect(10, 20, 80, 30), &editor, kTagAccentNoteMenu, nullptr, nullptr, 1024);
     accentNoteMenu->setVisible(false);
     frame->addView(accentNoteMenu);
@@ -496,6 +513,7 @@ void KitPieces::forgetViews()
     popupDrumsBackground = nullptr;
     drumChooser = nullptr;
     closePlayStyleButton = nullptr;
+    playingOverlay = playingLeadingSign = playingAccentSign = nullptr;
     accentNoteMenu = instrumentMenu = articulationMenu = nullptr;
     midiEditPopup = nullptr;
     leadingSign = accentSign = nullptr;

@@ -310,6 +310,11 @@ public:
     CPict* getPopupDrumsBackground() const { return popupDrumsBackground; }
     DrumChooserView* getDrumChooser() const { return drumChooser; }
     CHoverKickButton* getClosePlayStyleButton() const { return closePlayStyleButton; }
+    // The marks of the edited block that plays: over the whole panel, and one
+    // for each sign, laid on its sign.
+    CPict* getPlayingOverlay() const { return playingOverlay; }
+    CPict* getPlayingLeadingSign() const { return playingLeadingSign; }
+    CPict* getPlayingAccentSign() const { return playingAccentSign; }
     CIdMenu* getInstrumentMenu() const { return instrumentMenu; }
     CIdMenu* getArticulationMenu() const { return articulationMenu; }
     CIdMenu* getAccentNoteMenu() const { return accentNoteMenu; }
@@ -357,6 +362,9 @@ private:
     CPict* popupDrumsBackground = nullptr;
     DrumChooserView* drumChooser = nullptr;
     CHoverKickButton* closePlayStyleButton = nullptr;
+    CPict* playingOverlay = nullptr;
+    CPict* playingLeadingSign = nullptr;
+    CPict* playingAccentSign = nullptr;
     CIdMenu* accentNoteMenu = nullptr;
     VSTGUI::CViewContainer* midiEditPopup = nullptr;
     CIdMenu* instrumentMenu = nullptr;

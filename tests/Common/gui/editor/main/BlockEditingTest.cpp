@@ -573,6 +573,70 @@ TEST_F(BlockEditingInEditor, LeftWhileTheEditedBlockPlaysTheNextOpeningShowsTheS
     closeColourIs(BlockEditing::kCloseImage, "reopened");
 }
 
+TEST_F(BlockEditingInEditor, WhileTheEditedBlockPlaysItsPartHeadsThePanelAndItsSignsAreMarked)
+{
+    MidiDrumContainer* block = addBlock(0.0);
+    block->type = 1;   // a verse
+    select(0);
+    editor()->editPlayStyle(0);
+    host.dispatch(effEditIdle);
+    if (editor()->getModalPage())
+        editor()->closeModalPage();   // the test library's notice
+    LeadingInstrumentSign* leading = pieces().getLeadingSign();
+    LeadingInstrumentSign* accent = pieces().getAccentSign();
+    pieces().showBlockSign(1, false, leading);
+    ASSERT_TRUE(leading->isVisible() && accent->isVisible());
+    CPict* overlay = pieces().getPlayingOverlay();
+    CPict* leadingMark = pieces().getPlayingLeadingSign();
+    CPict* accentMark = pieces().getPlayingAccentSign();
+    ASSERT_TRUE(overlay && leadingMark && accentMark);
+    SongMidiTrack* song = editor()->songTrack;
+    song->setPlayHeadPosition(1.0);
+    song->setPlaying(true);
+    host.dispatch(effEditIdle);
+    host.dispatch(effEditIdle);   // the signs placed by the first pass, their marks follow
+    ASSERT_EQ(editing().shownHeaderImage(), 331);
+    // The verse's header is a whole panel background, not an empty picture.
+    CBitmap* header = pieces().getDrumChooser()->getView(0)->getBackground();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(CPoint(header->getWidth(), header->getHeight()), CPoint(900, 495));
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->getViewSize(), pieces().getDrumChooser()->getViewSize());
+    for (CPict* mark : {overlay, leadingMark, accentMark})
+        EXPECT_FALSE(mark->getMouseEnabled()) << "the signs and pieces below stay in reach";
+    EXPECT_TRUE(leadingMark->isVisible());
+    EXPECT_EQ(leadingMark->getViewSize(), leading->getFrameRect());
+    EXPECT_EQ(accentMark->getViewSize(), accent->getFrameRect());
+
+    // Drawn: the opening-hit sign (the topmost of the two in the test kit,
+    // which stacks them) under its mark while playing, bare when stopped.
+    const CRect at = accent->getFrameRect();
+    auto markDrawn = [&] {
+        SharedPointer<CBitmap> picture = Headless::Backend::of(editor()->getFrame())->render();
+        if (!picture)
+            return false;
+        Headless::keepIfAsked(*picture, "playing-marks");
+        return Headless::checkPixels(*picture, {{int(at.left + at.right) / 2, int(at.top + at.bottom) / 2,
+                                                 editortest::skinColour("accent_sign_quillon_special.png"), 1, "mark"}},
+                                     "playing-marks")
+            .passed;
+    };
+    EXPECT_TRUE(markDrawn());
+
+    song->setPlaying(false);
+    host.dispatch(effEditIdle);
+    for (CPict* mark : {overlay, leadingMark, accentMark})
+        EXPECT_FALSE(mark->isVisible());
+    EXPECT_FALSE(markDrawn());
+    // Playing again, then leaving the panel: every mark goes with it.
+    song->setPlaying(true);
+    host.dispatch(effEditIdle);
+    ASSERT_TRUE(overlay->isVisible());
+    editor()->resetBlockEditing();
+    for (CPict* mark : {overlay, leadingMark, accentMark})
+        EXPECT_FALSE(mark->isVisible());
+}
+
 TEST_F(BlockEditingInEditor, TheModeDrawnOverTheDrumsPage)
 {
     addBlock(0.0);
@@ -1052,4 +1116,59 @@ TEST_F(SongEditsThroughTheViews, AGrooveOfNoteOnsOnlyIsWrittenWithOneSoundingNot
                                                                  testsupport::shellQuote(script) + " " +
                                                                  testsupport::shellQuote(path));
     EXPECT_EQ(r.output, "1 3 16\n") << "one kick at a time; on the last beat only the hits at 6.5, 7 and 7.5 end";
+}
+
+TEST_F(SongEditsThroughTheViews, TheVelocityKnobMovesAPiecesHitsTogetherAndEachTurnIsOneUndoStep)
+{
+    // Kicks of 100 on the beats with ghost notes of 79 after them: 21 apart.
+    MidiDrumContainer* block = addBlock(0.0, 8.0);
+    for (int beat = 0; beat < 8; ++beat)
+        block->getGrooveLoop()->addNote(beat + 0.75, kKick, 79, 0.1, 0);
+    block->getGrooveLoop()->sortEvents();
+    block->rebuildLoop();
+    editPieceOfBlock(0, 0);
+    // The velocities of the kick's note-ons in the written song, by mido.
+    auto kickVelocities = [&] {
+        const std::string path = root.file("velocities.mid");
+        if (!editor()->writeSongMidi(path, false, false))
+            return std::string("no file");
+        const std::string script = "import mido,sys\n"
+                                   "f=mido.MidiFile(sys.argv[1])\n"
+                                   "v=sorted({m.velocity for m in mido.merge_tracks(f.tracks)"
+                                   " if m.type=='note_on' and m.velocity>0 and m.note==36})\n"
+                                   "print(' '.join(map(str,v)))\n";
+        const testsupport::CommandResult r = testsupport::runCommand(std::string(testsupport::kPython) + " -c " +
+                                                                     testsupport::shellQuote(script) + " " +
+                                                                     testsupport::shellQuote(path));
+        return r.exitCode == 0 ? r.output.substr(0, r.output.find('\n')) : "mido failed: " + r.output;
+    };
+    ASSERT_EQ(kickVelocities(), "79 100");
+    CAnimKnob* knob = editing().popup()->getVelocityKnob();
+    ASSERT_TRUE(knob->isVisible());
+    // Turned well up: the loudest hit stops at 127 and the ghosts stay 21 below.
+    // The song after every notch that moved the knob (a notch past its end
+    // moves nothing and records nothing).
+    std::vector<std::string> states {kickVelocities()};
+    for (int i = 0; i < 5; ++i) {
+        const float before = knob->getValue();
+        window()->wheel(centreOf(knob), 1.f);
+        settle();
+        if (knob->getValue() != before)
+            states.push_back(kickVelocities());
+    }
+    EXPECT_GT(knob->getValue(), 0.65f);
+    EXPECT_EQ(states.back(), "106 127") << "the 21 between the hits stay 21";
+    // Each notch is one undo step back to exactly what the notch before gave.
+    for (size_t back = states.size() - 1; back > 0; --back) {
+        clickView(undoButton());
+        EXPECT_EQ(kickVelocities(), states[back - 1]) << back;
+    }
+    EXPECT_EQ(kickVelocities(), "79 100");
+    // Turned right down: the softest hit stops at 1.
+    for (int i = 0; i < 15; ++i) {
+        window()->wheel(centreOf(knob), -1.f);
+        settle();
+    }
+    EXPECT_FLOAT_EQ(knob->getValue(), 0.f);
+    EXPECT_EQ(kickVelocities(), "1 22");
 }
