@@ -42,7 +42,8 @@ def rock_text(blocks):
         for beat in range(8):
             events += hit(42, 80, beat) + hit(42, 64, beat + 0.5)
             events += hit(36, 110, beat) if beat % 2 == 0 else hit(38, 105, beat)
-        loops.append("MidiLoop %d {\nName \"Rock %d\"\nStartTime 0\nEndTime 8\nOffset %d\nClearNotes\n"
+        loops.append("MidiLoop %d {\nName \"Rock %d\"\nRealStartTime 0\nRealEndTime 8\nStartTime 0\nEndTime 8\n"
+                     "Offset %d\nResizeEnd 8\nClearNotes\n"
                      "Events %s\n}\n" % (block, block + 1, 8 * block, " ".join(events)))
     return "SongTrack {\nClearTrackFirst\nTimeSig 4 4\n%s}\n" % "".join(loops)
 

@@ -1172,3 +1172,17 @@ TEST_F(SongEditsThroughTheViews, TheVelocityKnobMovesAPiecesHitsTogetherAndEachT
     EXPECT_FLOAT_EQ(knob->getValue(), 0.f);
     EXPECT_EQ(kickVelocities(), "1 22");
 }
+
+TEST_F(SongEditsThroughTheViews, MoreOnAPieceChosenByAClickOnItAddsItsHits)
+{
+    addBlock(0.0, 8.0);
+    rightClickBlock(0, {"Edit Play Style..."});
+    ASSERT_TRUE(editor()->isBlockEditing());
+    clickView(pieces().getPieceView(1));   // the snare, as a person picks it
+    ASSERT_EQ(pieces().selectedPieces(), std::vector<int32_t> {1});
+    MidiEditPopUp* popup = editing().popup();
+    clickView(popup->getMoreButton());
+    EXPECT_EQ(songNotes(), "36:8 38:6 42:16");
+    EXPECT_DOUBLE_EQ(blockAt(0)->getIntensity(1), 0.501);
+    EXPECT_TRUE(popup->getMoreButton()->isVisible()) << "more can still be asked for";
+}
