@@ -165,6 +165,18 @@ protected:
         return block;
     }
     void select(int32_t index) { view()->selectBlock(index, false); }
+    // One block of the given part type, its Edit Play Style panel open.
+    MidiDrumContainer* openPlayStyleOfPart(int32_t type)
+    {
+        MidiDrumContainer* block = addBlock(0.0);
+        block->type = type;
+        select(0);
+        editor()->editPlayStyle(0);
+        host.dispatch(effEditIdle);
+        if (editor()->getModalPage())
+            editor()->closeModalPage();   // the test library's notice
+        return block;
+    }
     int hitsOf(const MidiDrumContainer& block, int note) const
     {
         int n = 0;
@@ -543,13 +555,7 @@ TEST_F(BlockEditingInEditor, TheCloseButtonTakesItsPlayingLookWhileTheEditedBloc
 
 TEST_F(BlockEditingInEditor, LeftWhileTheEditedBlockPlaysTheNextOpeningShowsTheStoppedHeader)
 {
-    MidiDrumContainer* block = addBlock(0.0);
-    block->type = 4;   // a chorus
-    select(0);
-    editor()->editPlayStyle(0);
-    host.dispatch(effEditIdle);
-    if (editor()->getModalPage())
-        editor()->closeModalPage();   // the test library's notice
+    openPlayStyleOfPart(4);   // a chorus
     CHoverKickButton* close = pieces().getClosePlayStyleButton();
     CView* header = pieces().getDrumChooser()->getView(0);
     SongMidiTrack* song = editor()->songTrack;
@@ -575,13 +581,7 @@ TEST_F(BlockEditingInEditor, LeftWhileTheEditedBlockPlaysTheNextOpeningShowsTheS
 
 TEST_F(BlockEditingInEditor, WhileTheEditedBlockPlaysItsPartHeadsThePanelAndItsSignsAreMarked)
 {
-    MidiDrumContainer* block = addBlock(0.0);
-    block->type = 1;   // a verse
-    select(0);
-    editor()->editPlayStyle(0);
-    host.dispatch(effEditIdle);
-    if (editor()->getModalPage())
-        editor()->closeModalPage();   // the test library's notice
+    openPlayStyleOfPart(1);   // a verse
     LeadingInstrumentSign* leading = pieces().getLeadingSign();
     LeadingInstrumentSign* accent = pieces().getAccentSign();
     pieces().showBlockSign(1, false, leading);
@@ -947,13 +947,23 @@ protected:
         MidiDrumContainer* block = blockAt(index);
         return block ? BlockWorkCopies::textOf(*block) : std::string();
     }
-    // The song written as a MIDI file and read by mido: "note:count" of the
-    // note-ons in ascending notes, or with a block's range, only its notes.
-    std::string songNotes(double from = -1.0, double to = 1e9)
+    // The song written as a MIDI file, then a Python script (mido) run on it
+    // with the file and the arguments: its first line of output.
+    std::string scriptOnSong(const std::string& script, const std::string& arguments = std::string())
     {
         const std::string path = root.file("song.mid");
         if (!editor()->writeSongMidi(path, false, false))
             return "no file";
+        const testsupport::CommandResult r = testsupport::runCommand(
+            std::string(testsupport::kPython) + " -c " + testsupport::shellQuote(script) + " " +
+            testsupport::shellQuote(path) + arguments);
+        const std::string line = r.output.substr(0, r.output.find('\n'));
+        return r.exitCode == 0 ? line : "mido failed: " + r.output;
+    }
+    // The song written as a MIDI file and read by mido: "note:count" of the
+    // note-ons in ascending notes, or with a block's range, only its notes.
+    std::string songNotes(double from = -1.0, double to = 1e9)
+    {
         const std::string script =
             "import mido,sys,collections\n"
             "f=mido.MidiFile(sys.argv[1]);lo,hi=float(sys.argv[2]),float(sys.argv[3]);c=collections.Counter()\n"
@@ -963,13 +973,7 @@ protected:
             "  now+=m.time\n"
             "  if m.type=='note_on' and m.velocity>0 and lo<=now/f.ticks_per_beat<hi: c[m.note]+=1\n"
             "print(' '.join('%d:%d'%(k,c[k]) for k in sorted(c)))\n";
-        const testsupport::CommandResult r = testsupport::runCommand(
-            std::string(testsupport::kPython) + " -c " + testsupport::shellQuote(script) + " " +
-            testsupport::shellQuote(path) + " " + std::to_string(from) + " " + std::to_string(to));
-        std::string out = r.output;
-        while (!out.empty() && out.back() == '\n')
-            out.pop_back();
-        return r.exitCode == 0 ? out : "mido failed: " + out;
+        return scriptOnSong(script, " " + std::to_string(from) + " " + std::to_string(to));
     }
     // The Edit Play Style panel on a block through its menu, with one piece chosen.
     void editPieceOfBlock(int32_t index, int32_t piece)
@@ -1100,8 +1104,6 @@ TEST_F(SongEditsThroughTheViews, AGrooveOfNoteOnsOnlyIsWrittenWithOneSoundingNot
                                         view()->drumTrack()->getPieceVendor());
     track()->insertBlock(block, 0);
     block->rebuildLoop();
-    const std::string path = root.file("held.mid");
-    ASSERT_TRUE(editor()->writeSongMidi(path, false, false));
     // mido: the most kick notes sounding at once, the note-offs at the song's last beat, the note-ons.
     const std::string script = "import mido,sys\n"
                                "f=mido.MidiFile(sys.argv[1]);now=0;held=most=ons=0;last=0\n"
@@ -1112,10 +1114,7 @@ TEST_F(SongEditsThroughTheViews, AGrooveOfNoteOnsOnlyIsWrittenWithOneSoundingNot
                                "  held-=1\n"
                                "  if now>=7*f.ticks_per_beat: last+=1\n"
                                "print(most,last,ons)\n";
-    const testsupport::CommandResult r = testsupport::runCommand(std::string(testsupport::kPython) + " -c " +
-                                                                 testsupport::shellQuote(script) + " " +
-                                                                 testsupport::shellQuote(path));
-    EXPECT_EQ(r.output, "1 3 16\n") << "one kick at a time; on the last beat only the hits at 6.5, 7 and 7.5 end";
+    EXPECT_EQ(scriptOnSong(script), "1 3 16") << "one kick at a time; on the last beat only the hits at 6.5, 7 and 7.5 end";
 }
 
 TEST_F(SongEditsThroughTheViews, TheVelocityKnobMovesAPiecesHitsTogetherAndEachTurnIsOneUndoStep)
@@ -1129,18 +1128,11 @@ TEST_F(SongEditsThroughTheViews, TheVelocityKnobMovesAPiecesHitsTogetherAndEachT
     editPieceOfBlock(0, 0);
     // The velocities of the kick's note-ons in the written song, by mido.
     auto kickVelocities = [&] {
-        const std::string path = root.file("velocities.mid");
-        if (!editor()->writeSongMidi(path, false, false))
-            return std::string("no file");
-        const std::string script = "import mido,sys\n"
-                                   "f=mido.MidiFile(sys.argv[1])\n"
-                                   "v=sorted({m.velocity for m in mido.merge_tracks(f.tracks)"
-                                   " if m.type=='note_on' and m.velocity>0 and m.note==36})\n"
-                                   "print(' '.join(map(str,v)))\n";
-        const testsupport::CommandResult r = testsupport::runCommand(std::string(testsupport::kPython) + " -c " +
-                                                                     testsupport::shellQuote(script) + " " +
-                                                                     testsupport::shellQuote(path));
-        return r.exitCode == 0 ? r.output.substr(0, r.output.find('\n')) : "mido failed: " + r.output;
+        return scriptOnSong("import mido,sys\n"
+                            "f=mido.MidiFile(sys.argv[1])\n"
+                            "v=sorted({m.velocity for m in mido.merge_tracks(f.tracks)"
+                            " if m.type=='note_on' and m.velocity>0 and m.note==36})\n"
+                            "print(' '.join(map(str,v)))\n");
     };
     ASSERT_EQ(kickVelocities(), "79 100");
     CAnimKnob* knob = editing().popup()->getVelocityKnob();
