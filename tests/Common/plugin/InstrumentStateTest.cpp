@@ -338,7 +338,7 @@ TEST(InstrumentState, UnknownSectionsAndBadValuesAreReportedAndTheRestApplies)
     EXPECT_NE(errors.find("Unknown savefile section/preset 'Future'"), std::string::npos) << errors;
     EXPECT_NE(errors.find("No such savefile command 'bogus'"), std::string::npos) << errors;
     EXPECT_NE(errors.find("No such drum 'Nope' in position 'Snare'"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("MIDI input channel 16 out of range"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("MidiInChannel 16 is out of range (-1 to 15); -1 used"), std::string::npos) << errors;
     EXPECT_EQ(instrument.getHumanize(), 0) << "nothing after MV2stuffEND is read";
     EXPECT_EQ(instrument.midiInChannel.load(), -1);
     EXPECT_NE(instrument.chunk().find("MidiOutEnabled 1\n"), std::string::npos);
