@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -91,6 +92,15 @@ void requireWithin(double startMs, double limitMs, const char* what, size_t inpu
                      inputBytes, limitMs);
         std::abort();
     }
+}
+
+void requireSaneSamples(const float* samples, size_t count, const char* what)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (!(std::fabs(samples[i]) <= kSaneSample)) {
+            std::fprintf(stderr, "marovia fuzz: %s: sample %zu is %g\n", what, i, double(samples[i]));
+            std::abort();
+        }
 }
 
 void require(bool condition, const char* what)
