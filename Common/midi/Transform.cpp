@@ -2,6 +2,7 @@
 #include "midi/Transform.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "midi/ChunkText.h"
@@ -132,7 +133,9 @@ int MessageTransformCore::readEntry(ReaderContext& ctx)
             transpose = static_cast<int8_t>(ctx.nextInt() & 127);
         } else if (word == "shift") {
             flags |= kShift;
-            shift = static_cast<int16_t>(ctx.nextIntWithin(-127, 127, "shift"));   // added to velocities
+            // Added to a value after its scale (pedal curves reach -168): what
+            // the 16 bits hold, never wrapped.
+            shift = static_cast<int16_t>(ctx.nextIntWithin(INT16_MIN, INT16_MAX, "shift"));
         } else if (word == "channel") {
             channel = channelFromText(ctx.nextInt());
         } else if (word == "scale") {

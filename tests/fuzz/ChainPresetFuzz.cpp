@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                          "a saved preset does not read back");
     const std::string again =
         sharedCore->withPreset([](Preset& p) { return createPresetXml(p)->toString().toStdString(); });
-    fuzzsupport::require(again == saved, "a saved preset reads back into another text");
+    fuzzsupport::requireSameText(saved, again, "a saved preset reads back into another text");
     playOneBlock();
     // An empty chain at the end of every input: the engines go now, their
     // worker threads joined. Otherwise libFuzzer's leak check, which runs

@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +102,20 @@ void requireSaneSamples(const float* samples, size_t count, const char* what)
             std::fprintf(stderr, "marovia fuzz: %s: sample %zu is %g\n", what, i, double(samples[i]));
             std::abort();
         }
+}
+
+void requireSameText(const std::string& written, const std::string& readBack, const char* what)
+{
+    if (written == readBack)
+        return;
+    size_t at = 0;
+    while (at < written.size() && at < readBack.size() && written[at] == readBack[at])
+        ++at;
+    const size_t line = at == 0 ? std::string::npos : written.rfind('\n', at - 1);
+    const size_t from = line == std::string::npos ? 0 : line + 1;
+    std::fprintf(stderr, "written:   %.160s\nread back: %.160s\n", written.c_str() + from,
+                 readBack.c_str() + std::min(from, readBack.size()));
+    require(false, what);
 }
 
 void require(bool condition, const char* what)

@@ -37,6 +37,10 @@ inline constexpr float kSaneSample = 1.0e4f;
 // plays after reading must be sound, whatever the input held.
 void requireSaneSamples(const float* samples, size_t count, const char* what);
 
+// Stops the program as a finding with the message when a text read back
+// differs from the text written, showing the first line where they part.
+void requireSameText(const std::string& written, const std::string& readBack, const char* what);
+
 // Stops the program as a finding with the message when the condition fails:
 // for properties of the code under test beyond crashes (a saved state reads
 // back, a written file parses).

@@ -230,17 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string again = getChunk();
     if (!again.empty())
         again.pop_back();
-    if (again != saved) {
-        // The first line that differs, for whoever reads the finding.
-        size_t at = 0;
-        while (at < saved.size() && at < again.size() && saved[at] == again[at])
-            ++at;
-        const size_t line = saved.rfind('\n', at == 0 ? 0 : at - 1);
-        const size_t from = line == std::string::npos ? 0 : line + 1;
-        std::fprintf(stderr, "written:  %.120s\nread back: %.120s\n", saved.c_str() + from,
-                     again.c_str() + std::min(from, again.size()));
-    }
-    fuzzsupport::require(again == saved, "a state the instrument wrote reads back into another text");
+    fuzzsupport::requireSameText(saved, again, "a state the instrument wrote reads back into another text");
     // After the reopen, not between: a block brings the host's tempo, which a
     // state following the host writes as it stands and ignores when read.
     host->render(notes, rendered);
