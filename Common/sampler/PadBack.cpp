@@ -187,6 +187,7 @@ void PadBack::setLoadPitch(float ratio)
     const float engine = micSet_->getSampleRate();
     float wanted = engine > 0.0f ? ratio * micSet_->libraryRate() / engine : ratio;
     wanted = unityWithin(wanted);
+    loadPitchGiven = wanted == 1.0f ? 1.0f : ratio;
     if (wanted == loadPitch)
         return;
     const bool changesLoad = pitchOn != 0;
@@ -242,7 +243,7 @@ void PadBack::resetSelectionSettings()
 
 void PadBack::resetSettings()
 {
-    loadPitch = 1.0f;
+    loadPitch = loadPitchGiven = 1.0f;
     pitchOn = 1;
     pitchType = 0;
     if (flags & kReverseSound) {
@@ -266,6 +267,7 @@ void PadBack::adoptSettingsFrom(const PadBack& other)
     if ((flags & kReverseSound) != (other.flags & kReverseSound))
         setReverseSound((other.flags & kReverseSound) != 0);
     loadPitch = other.loadPitch;
+    loadPitchGiven = other.loadPitchGiven;
     pitchOn = other.pitchOn;
     pitchType = other.pitchType;
     const uint32_t copied = kCycleTakes | kCycleLayers | kRandom;
@@ -525,7 +527,7 @@ void writeValueLine(TextStream& out, const char* key, float value)
 void PadBack::writePitchLines(TextStream& out) const
 {
     if (loadPitch != 1.0f)
-        writeValueLine(out, "loadpitch", loadPitch);
+        writeValueLine(out, "loadpitch", loadPitchGiven);
     if (pitchType != 0)
         out << "pitchtype " << pitchType << '\n';
     if (!pitchOn)

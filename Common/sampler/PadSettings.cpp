@@ -302,7 +302,7 @@ void Pad::resetMaxPolyphonyGroup()
 
 void Pad::resetPitchGroup()
 {
-    loadPitch = 1.0f;
+    loadPitch = loadPitchGiven = 1.0f;
     pitchOn = 1;
     pitchType = 0;
     if (flags & kReverseSound)
@@ -331,7 +331,7 @@ void Pad::resetSettings()
 void Pad::resetAdjustable()
 {
     // The sample matrix.
-    loadPitch = 1.0f;
+    loadPitch = loadPitchGiven = 1.0f;
     pitchOn = 1;
     pitchType = 0;
     if (flags & kReverseSound)
@@ -469,6 +469,7 @@ void Pad::copySettingsFrom(const Pad& o)
     if ((flags & kReverseSound) != (o.flags & kReverseSound))
         setReverseSound((o.flags & kReverseSound) != 0);
     loadPitch = o.loadPitch;
+    loadPitchGiven = o.loadPitchGiven;
     pitchType = o.pitchType;
     pitchOn = o.pitchOn;
     velVolSoft = o.velVolSoft;
