@@ -70,22 +70,29 @@ int keptWithin(int64_t value, int low, int high)
     return value < low ? low : value > high ? high : static_cast<int>(value);
 }
 
-float checkedFloat(float value, std::string_view written, float low, float high, float fallback,
-                   const NumberOrigin& origin)
+namespace {
+
+template <typename T>
+T checkedReal(T value, std::string_view written, T low, T high, T fallback, const NumberOrigin& origin)
 {
-    const float kept = keptReal(value, low, high, fallback);
+    const T kept = keptReal(value, low, high, fallback);
     if (!sameReal(kept, value))
         reportOutOfRange(origin, written, low, high, kept);
     return kept;
 }
 
+}  // namespace
+
+float checkedFloat(float value, std::string_view written, float low, float high, float fallback,
+                   const NumberOrigin& origin)
+{
+    return checkedReal(value, written, low, high, fallback, origin);
+}
+
 double checkedDouble(double value, std::string_view written, double low, double high, double fallback,
                      const NumberOrigin& origin)
 {
-    const double kept = keptReal(value, low, high, fallback);
-    if (!sameReal(kept, value))
-        reportOutOfRange(origin, written, low, high, kept);
-    return kept;
+    return checkedReal(value, written, low, high, fallback, origin);
 }
 
 int checkedInt(int64_t value, std::string_view written, int low, int high, const NumberOrigin& origin)
