@@ -32,6 +32,13 @@ juce::XmlElement* tagListXml(const std::vector<PresetTag>& tags, const char* nam
     return list;
 }
 
+void dropTextElements(juce::XmlElement& element)
+{
+    element.deleteAllTextElements();
+    for (auto* child : element.getChildIterator())
+        dropTextElements(*child);
+}
+
 }  // namespace
 
 std::unique_ptr<juce::XmlElement> createPresetXml(const Preset& preset)
@@ -157,6 +164,10 @@ std::unique_ptr<Preset> readPresetXml(const juce::XmlElement& root, juce::String
                              key.toRawUTF8(), c, s);
                     effect = catalog.createEffect("TA_DUMMY");
                     unknown = std::make_unique<juce::XmlElement>(element);
+                    // An effect's state is elements and attributes. Text
+                    // between them is no part of it, and the writer's
+                    // indentation would grow it at every save.
+                    dropTextElements(*unknown);
                 }
                 else
                 {
