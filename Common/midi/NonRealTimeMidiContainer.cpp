@@ -321,7 +321,8 @@ int NonRealTimeMidiContainer::handleEntry(ReaderContext& ctx)
         if (value != field)
             field = value;
     } else if (key == "Length") {
-        const double length = ctx.nextDoubleWithin(0.0, songlimits::kMaxSongBeats, 0.0);
+        // Stored at float precision, as the files of the earlier version hold it.
+        const double length = double(static_cast<float>(ctx.nextDoubleWithin(0.0, songlimits::kMaxSongBeats, 0.0)));
         if (loop)
             loop->length = length;
         if (originalLoop)

@@ -421,7 +421,7 @@ int Zod2Idiz::readStateEntry(ReaderContext& ctx)
         return 1;
     }
     if (key == "humanize") {
-        setHumanize(ctx.nextIntWithin(0, 2));
+        setHumanize(ctx.nextIntWithin(0, 2));   // off (0), on (1) or the libraries' own (2)
         return 1;
     }
     if (key == "pos") {

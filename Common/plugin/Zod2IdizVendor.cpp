@@ -84,7 +84,7 @@ intptr_t Zod2Idiz::vendorSpecific(int32_t index, intptr_t value, void* ptr, floa
         // The click sounds' fader: one float the audio thread reads per block,
         // within what a channel text may carry (NaN changes nothing).
         if (Mic* click = clicks->channels.mic(0); click != nullptr && opt == opt)
-            std::atomic_ref<float>(click->volume).store(std::clamp(opt, 0.0f, kMaxTextGain), std::memory_order_relaxed);
+            click->volume.store(std::clamp(opt, 0.0f, kMaxTextGain));
         return 1;
     }
     if (is("cl2v"))
@@ -107,7 +107,8 @@ intptr_t Zod2Idiz::vendorSpecific(int32_t index, intptr_t value, void* ptr, floa
         return 1;
     }
     if (is("metr")) {
-        setClickEnabled(opt > 0.0f);
+        // The standalone program clicks itself: its state only shows on the
+        // editor's button, and the instrument's own click stays as it is.
         if (Mrv2Editor* view = mrvEditor())
             view->showMetronome(opt > 0.0f);
         return 1;
