@@ -5,16 +5,20 @@
 // instrument takes each state, plays notes on every pad without a single
 // sample that is not a finite number of sane size on any output, writes a
 // state whose every number lies within its key's range, and reads that state
-// back into the same text.
+// back into the same text. Beyond numbers: states mutated as a damaged file or
+// a host's edit leaves them (lines lost, doubled or swapped, numbers of any
+// size and precision, stray characters) each write a text that reads back
+// byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <map>
-#include <regex>
 #include <iterator>
+#include <map>
+#include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -219,6 +223,65 @@ std::string firstInsaneSample(const testhost::RenderResult& result)
     return {};
 }
 
+// One mutation of the lines of a state, drawn by `draw`: a number replaced
+// by one of any size and precision or by another line's, a line removed,
+// doubled, moved or given a stray character.
+void mutate(std::vector<std::string>& lines, std::minstd_rand& draw)
+{
+    if (lines.empty())
+        return;
+    const size_t l = draw() % lines.size();
+    std::string keyword;
+    const std::vector<Number> numbers = numbersOf(lines[l], &keyword);
+    switch (draw() % 8) {
+    case 0:
+    case 1:
+    case 2:
+        if (!numbers.empty()) {
+            const Number& n = numbers[draw() % numbers.size()];
+            char value[48];
+            const double magnitude = std::pow(10.0, double(int(draw() % 9)) - 4.0);
+            const double x = (double(draw()) / double(std::minstd_rand::max())) * magnitude;
+            std::snprintf(value, sizeof value, "%.*f", int(draw() % 10), draw() % 4 == 0 ? -x : x);
+            lines[l] = lines[l].substr(0, n.at) + value + lines[l].substr(n.at + n.length);
+        }
+        break;
+    case 3: {
+        // Another line's number in this one's place.
+        const size_t from = draw() % lines.size();
+        const std::vector<Number> others = numbersOf(lines[from], &keyword);
+        if (!numbers.empty() && !others.empty()) {
+            const Number& n = numbers[draw() % numbers.size()];
+            const Number& o = others[draw() % others.size()];
+            lines[l] = lines[l].substr(0, n.at) + lines[from].substr(o.at, o.length) + lines[l].substr(n.at + n.length);
+        }
+        break;
+    }
+    case 4:
+        lines.erase(lines.begin() + std::ptrdiff_t(l));
+        break;
+    case 5:
+        lines.insert(lines.begin() + std::ptrdiff_t(draw() % lines.size()), lines[l]);
+        break;
+    case 6:
+        std::swap(lines[l], lines[draw() % lines.size()]);
+        break;
+    default: {
+        static const char stray[] = " -.e{}\"0x";
+        lines[l].insert(draw() % (lines[l].size() + 1), 1, stray[draw() % (sizeof stray - 1)]);
+        break;
+    }
+    }
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
 class DefaultKitState : public ::testing::Test
 {
 protected:
@@ -286,6 +349,39 @@ TEST_F(DefaultKitState, EveryNumberOfTheStateSetToAHostileValueStillPlaysFiniteA
     std::printf("%d numbers of the default state, %zu hostile values each: %d cases failed\n", numbers,
                 std::size(hostile), failed);
     EXPECT_GT(numbers, 100);
+    host.stop();
+    host.unload();
+}
+
+TEST_F(DefaultKitState, EveryStateWrittenAfterAMutatedOneReadsBackByteForByte)
+{
+    testhost::HostOptions options;
+    options.offline = true;
+    options.blockSize = 512;
+    testhost::TestHost host(options);
+    ASSERT_TRUE(host.load(MAROVIA_PLUGIN)) << host.error();
+    ASSERT_TRUE(host.start()) << host.error();
+    const std::vector<std::string> lines = linesOf(getChunk(host));
+    ASSERT_GT(lines.size(), 50u);
+
+    constexpr int kStates = 1500;
+    std::minstd_rand draw(129);
+    int failed = 0;
+    for (int i = 0; i < kStates; ++i) {
+        std::vector<std::string> mutated = lines;
+        for (int m = 1 + int(draw() % 3); m > 0; --m)
+            mutate(mutated, draw);
+        setChunk(host, joined(mutated));
+        const std::string written = getChunk(host);
+        setChunk(host, written);
+        const std::string again = getChunk(host);
+        if (again != written && ++failed <= 10)
+            ADD_FAILURE() << "state " << i << " writes a text that reads back otherwise: "
+                          << firstDifference(written, again) << "\nthe mutated state:\n"
+                          << firstDifference(joined(lines), joined(mutated));
+    }
+    std::printf("%d mutated states: %d do not read back byte for byte\n", kStates, failed);
+    EXPECT_EQ(failed, 0);
     host.stop();
     host.unload();
 }
