@@ -223,9 +223,23 @@ std::string firstInsaneSample(const testhost::RenderResult& result)
     return {};
 }
 
+// The number n of the line replaced by one of any size and precision, now
+// and then with an exponent beyond float range either way.
+void replaceNumber(std::string& line, const Number& n, std::minstd_rand& draw)
+{
+    char value[48];
+    const double magnitude = std::pow(10.0, double(int(draw() % 9)) - 4.0);
+    const double x = (double(draw()) / double(std::minstd_rand::max())) * magnitude;
+    if (draw() % 8 == 0)
+        std::snprintf(value, sizeof value, "%.3fe%d", draw() % 4 == 0 ? -x : x, int(draw() % 121) - 60);
+    else
+        std::snprintf(value, sizeof value, "%.*f", int(draw() % 10), draw() % 4 == 0 ? -x : x);
+    line = line.substr(0, n.at) + value + line.substr(n.at + n.length);
+}
+
 // One mutation of the lines of a state, drawn by `draw`: a number replaced
 // by one of any size and precision or by another line's, a line removed,
-// doubled, moved or given a stray character.
+// doubled or moved, characters lost, pasted from another line or stray.
 void mutate(std::vector<std::string>& lines, std::minstd_rand& draw)
 {
     if (lines.empty())
@@ -233,18 +247,12 @@ void mutate(std::vector<std::string>& lines, std::minstd_rand& draw)
     const size_t l = draw() % lines.size();
     std::string keyword;
     const std::vector<Number> numbers = numbersOf(lines[l], &keyword);
-    switch (draw() % 8) {
+    switch (draw() % 10) {
     case 0:
     case 1:
     case 2:
-        if (!numbers.empty()) {
-            const Number& n = numbers[draw() % numbers.size()];
-            char value[48];
-            const double magnitude = std::pow(10.0, double(int(draw() % 9)) - 4.0);
-            const double x = (double(draw()) / double(std::minstd_rand::max())) * magnitude;
-            std::snprintf(value, sizeof value, "%.*f", int(draw() % 10), draw() % 4 == 0 ? -x : x);
-            lines[l] = lines[l].substr(0, n.at) + value + lines[l].substr(n.at + n.length);
-        }
+        if (!numbers.empty())
+            replaceNumber(lines[l], numbers[draw() % numbers.size()], draw);
         break;
     case 3: {
         // Another line's number in this one's place.
@@ -266,6 +274,20 @@ void mutate(std::vector<std::string>& lines, std::minstd_rand& draw)
     case 6:
         std::swap(lines[l], lines[draw() % lines.size()]);
         break;
+    case 7:
+        // A few characters lost, as a cut-off number ("1.0001382" to "1.0").
+        if (!lines[l].empty()) {
+            const size_t at = draw() % lines[l].size();
+            lines[l].erase(at, 1 + draw() % 4);
+        }
+        break;
+    case 8: {
+        // A piece of another line pasted in.
+        const std::string& other = lines[draw() % lines.size()];
+        const size_t from = other.empty() ? 0 : draw() % other.size();
+        lines[l].insert(draw() % (lines[l].size() + 1), other.substr(from, 1 + draw() % 12));
+        break;
+    }
     default: {
         static const char stray[] = " -.e{}\"0x";
         lines[l].insert(draw() % (lines[l].size() + 1), 1, stray[draw() % (sizeof stray - 1)]);
@@ -361,8 +383,12 @@ TEST_F(DefaultKitState, EveryStateWrittenAfterAMutatedOneReadsBackByteForByte)
     testhost::TestHost host(options);
     ASSERT_TRUE(host.load(MAROVIA_PLUGIN)) << host.error();
     ASSERT_TRUE(host.start()) << host.error();
-    const std::vector<std::string> lines = linesOf(getChunk(host));
+    const std::string first = getChunk(host);
+    const std::vector<std::string> lines = linesOf(first);
     ASSERT_GT(lines.size(), 50u);
+    // The state as first written, before any mutation.
+    setChunk(host, first);
+    EXPECT_EQ(firstDifference(first, getChunk(host)), "");
 
     constexpr int kStates = 1500;
     std::minstd_rand draw(129);
