@@ -315,21 +315,32 @@ protected:
         ASSERT_TRUE(defaultkit::buildDefaultKit(defaultkit::kHydrogenKitFolder, folder.path(), &error)) << error;
         ASSERT_TRUE(registryWrite(1, "HomePath", folder.path().c_str(), "SOFTWARE/Brantwick/Grandelle/Marovia"));
         ASSERT_TRUE(registryWrite(1, "AllowUnsignedLibraries", "1", "SOFTWARE/Brantwick/Marovia2"));
+        ASSERT_TRUE(host.load(MAROVIA_PLUGIN)) << host.error();
+        ASSERT_TRUE(host.start()) << host.error();
+    }
+
+    void TearDown() override
+    {
+        if (host.effect() != nullptr)
+            host.stop();
+    }
+
+    static testhost::HostOptions offline()
+    {
+        testhost::HostOptions options;
+        options.offline = true;   // the kit loads before the first block
+        options.blockSize = 512;
+        return options;
     }
 
     TempDir folder;
+    testhost::TestHost host{offline()};   // the real Marovia.so, started with the default kit
 };
 
 }  // namespace
 
 TEST_F(DefaultKitState, EveryNumberOfTheStateSetToAHostileValueStillPlaysFiniteAndReadsBackInRange)
 {
-    testhost::HostOptions options;
-    options.offline = true;   // the kit loads before the first block
-    options.blockSize = 512;
-    testhost::TestHost host(options);
-    ASSERT_TRUE(host.load(MAROVIA_PLUGIN)) << host.error();
-    ASSERT_TRUE(host.start()) << host.error();
     const std::string state = getChunk(host);
     ASSERT_NE(state.find("MVX \"" + std::string(defaultkit::kLibraryId) + "\""), std::string::npos) << state;
     // The state as written is the first case: the table knows all its numbers.
@@ -371,18 +382,10 @@ TEST_F(DefaultKitState, EveryNumberOfTheStateSetToAHostileValueStillPlaysFiniteA
     std::printf("%d numbers of the default state, %zu hostile values each: %d cases failed\n", numbers,
                 std::size(hostile), failed);
     EXPECT_GT(numbers, 100);
-    host.stop();
-    host.unload();
 }
 
 TEST_F(DefaultKitState, EveryStateWrittenAfterAMutatedOneReadsBackByteForByte)
 {
-    testhost::HostOptions options;
-    options.offline = true;
-    options.blockSize = 512;
-    testhost::TestHost host(options);
-    ASSERT_TRUE(host.load(MAROVIA_PLUGIN)) << host.error();
-    ASSERT_TRUE(host.start()) << host.error();
     const std::string first = getChunk(host);
     const std::vector<std::string> lines = linesOf(first);
     ASSERT_GT(lines.size(), 50u);
@@ -408,6 +411,4 @@ TEST_F(DefaultKitState, EveryStateWrittenAfterAMutatedOneReadsBackByteForByte)
     }
     std::printf("%d mutated states: %d do not read back byte for byte\n", kStates, failed);
     EXPECT_EQ(failed, 0);
-    host.stop();
-    host.unload();
 }
