@@ -458,7 +458,7 @@ TEST_F(GrooveLibraryInProductSkin, TheTagPagesPriorityAndGenreFieldsAreDesignedF
         SCOPED_TRACE(white ? "priority" : "genre");
         // Its ground, right of its text (left of the genre menu's arrow).
         const CColor inside = shown->getPixel(int(place.right) - (white ? 4 : 24), int(place.top) + 6);
-        EXPECT_TRUE(Headless::near(inside, white ? CColor(255, 255, 255, 255) : CColor(0, 0, 0, 255), 16))
+        EXPECT_TRUE(Headless::near(inside, white ? CColor{255, 255, 255, 255} : CColor{0, 0, 0, 255}, 16))
             << Headless::describe(inside);
         // The corners are round: the page's ground shows there, as left of the field.
         const CColor page = shown->getPixel(int(place.left) - 3, int(place.top) + 1);
