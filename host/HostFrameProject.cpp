@@ -104,26 +104,38 @@ struct ProjectValues
     std::optional<std::string> chunk;
 };
 
-// The reason a value cannot go to the engine (they end up as divisors there); null when all are sound.
-const char* unsoundValue(const ProjectValues& v)
+// The loudest a click may be set, linear: the dialog's +12 dB and a little,
+// as the instrument takes its click fader.
+constexpr double kMaxClickGain = 4.0;
+
+struct UnsoundValue
+{
+    const char* key = nullptr;
+    double value = 0.0;
+};
+
+// The value that cannot go to the engine (they end up as divisors and gains
+// there); no key when all are sound.
+UnsoundValue unsoundValue(const ProjectValues& v)
 {
     auto positive = [](double x) { return std::isfinite(x) && x > 0.0; };
+    auto gain = [](double x) { return x >= 0.0 && x <= kMaxClickGain; };
     if (v.tempo && !(positive(*v.tempo) && *v.tempo <= 300.0))
-        return "tempo";
+        return {"tempo", *v.tempo};
     if (v.numerator && (*v.numerator < 1 || *v.numerator > 31))
-        return "timeSigNum";
+        return {"timeSigNum", double(*v.numerator)};
     if (v.denominator) {
         const long long d = *v.denominator;
         if (d != 1 && d != 2 && d != 4 && d != 8 && d != 16 && d != 32)
-            return "timeSigDenum";
+            return {"timeSigDenum", double(d)};
     }
     if (v.beatLength && !positive(*v.beatLength))
-        return "clickDelta";
-    if (v.click1Volume && !(std::isfinite(*v.click1Volume) && *v.click1Volume >= 0.0))
-        return "click1Vol";
-    if (v.click2Volume && !(std::isfinite(*v.click2Volume) && *v.click2Volume >= 0.0))
-        return "click2Vol";
-    return nullptr;
+        return {"clickDelta", *v.beatLength};
+    if (v.click1Volume && !gain(*v.click1Volume))
+        return {"click1Vol", *v.click1Volume};
+    if (v.click2Volume && !gain(*v.click2Volume))
+        return {"click2Vol", *v.click2Volume};
+    return {};
 }
 
 }  // namespace
@@ -368,8 +380,9 @@ bool HostFrame::readProject(std::istream& in)
         logError("The project file holds a word longer than %zu characters\n", kMaxTokenCharacters);
         return false;
     }
-    if (const char* what = unsoundValue(values)) {
-        logError("The project file's \"%s\" is out of range\n", what);
+    if (const UnsoundValue unsound = unsoundValue(values); unsound.key != nullptr) {
+        logError("The project file's \"%s\" %g is out of range; the project is not opened\n", unsound.key,
+                 unsound.value);
         return false;
     }
 

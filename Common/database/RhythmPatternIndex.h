@@ -10,9 +10,12 @@
 // connections and threads (GrooveIndexCache).
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,7 +92,7 @@ public:
     size_t memoryBytes() const;
     const std::vector<int64_t>& ids() const { return ids_; }
     // MIDINOW_MAT.Length = n as SQLite compares it.
-    bool hasLength(size_t row, int n) const { return length_[row] == static_cast<double>(n); }
+    bool hasLength(size_t row, int n) const { return positions_[row] == n && n != kNoPositions; }
 
     // The distances of the rows that may take part (allowed[row] != 0) and
     // have the query's pattern length, nearest first; at most maxResults of
@@ -128,9 +131,20 @@ private:
     {
         return std::string_view(names_.data() + nameOffsets_[row], nameOffsets_[row + 1] - nameOffsets_[row]);
     }
+    // rank's scoring, and the pattern lookups it shares with distance
+    // (RhythmPatternIndex.cpp).
+    struct Scoring;
+
+    // A row's pattern of one key for every row (0 where absent), made on
+    // first use: rankings read the kick and snare of every row from these,
+    // the other patterns only of the rows left. Null for a key above 63.
+    const uint64_t* column(int key) const;
+
+    // MIDINOW_MAT.Length when a whole number that an int holds, else this.
+    static constexpr int32_t kNoPositions = std::numeric_limits<int32_t>::min();
 
     std::vector<int64_t> ids_;
-    std::vector<double> length_;     // NaN unless a number
+    std::vector<int32_t> positions_;
     std::vector<uint8_t> oneBar_;    // the groove is one bar long (MIDIENTITY.Length): it repeats it
     std::vector<double> tempo_;      // MIDIENTITY.Tempo; NaN unless a number
     std::vector<int64_t> timeSig_;   // MIDIENTITY.TimeSigID; -1 unless an integer
@@ -138,15 +152,22 @@ private:
     // The lead group's patterns of the two bars (PH columns), present or not.
     std::vector<uint64_t> standIn_;  // 2 per row
     std::vector<uint8_t> standInPresent_;
-    // The present group patterns of each row: keys (bar x 32 + group) and
-    // values of row r are entries [entryOffsets_[r], entryOffsets_[r+1]).
+    // The present group patterns of each row: the values of row r are
+    // entries [entryOffsets_[r], entryOffsets_[r+1]), by ascending key (bar
+    // x 32 + group, below 64); bit k of keyMask_[r] is set when the row has
+    // key k, whose entry follows one for each set bit below k.
     std::vector<uint32_t> entryOffsets_;
-    std::vector<uint8_t> entryKeys_;
+    std::vector<uint64_t> keyMask_;
     std::vector<uint64_t> entryValues_;
     // The names, kept for the order of a refresh's new rows.
     std::vector<uint32_t> nameOffsets_;
     std::string names_;
     std::vector<uint32_t> nameRank_;   // place of the row by name (natural order), then id
+    // The columns made so far: published once each (release; read with
+    // acquire), made under the lock, kept as long as the index.
+    mutable std::mutex columnsLock_;
+    mutable std::array<std::atomic<const uint64_t*>, 64> columns_ {};
+    mutable std::vector<std::unique_ptr<uint64_t[]>> columnStore_;
 };
 
 }  // namespace groovedb

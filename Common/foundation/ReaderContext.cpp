@@ -55,6 +55,26 @@ double ReaderContext::nextFloat()
     return parseDouble(nextText());
 }
 
+float ReaderContext::nextFloatWithin(float low, float high, float fallback, std::string_view key)
+{
+    return readFloatWithin(nextText(), low, high, fallback, origin(key));
+}
+
+double ReaderContext::nextDoubleWithin(double low, double high, double fallback, std::string_view key)
+{
+    return readDoubleWithin(nextText(), low, high, fallback, origin(key));
+}
+
+int ReaderContext::nextIntWithin(int low, int high, std::string_view key)
+{
+    return readIntWithin(nextText(), low, high, origin(key));
+}
+
+NumberOrigin ReaderContext::origin(std::string_view key) const
+{
+    return {sourceName(), lineNumber(), key.empty() ? std::string_view(keyword()) : key};
+}
+
 int ReaderContext::blockNumber() const
 {
     return parseInt(token(1));

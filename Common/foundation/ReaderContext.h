@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/CheckedNumber.h"
 #include "foundation/RawConfigFile.h"
 
 class ReaderContext
@@ -39,6 +40,15 @@ public:
     const std::string& nextText();
     int nextInt();
     double nextFloat();
+    // The next token as a number kept within [low, high] (CheckedNumber.h):
+    // a value outside is logged with the text's name, the line, the key
+    // (the keyword unless given) and the token, and NaN gives fallback.
+    float nextFloatWithin(float low, float high, float fallback, std::string_view key = {});
+    double nextDoubleWithin(double low, double high, double fallback, std::string_view key = {});
+    int nextIntWithin(int low, int high, std::string_view key = {});
+    // Where the current line stands, for readers that check a number
+    // themselves (CheckedNumber.h); the key is the keyword unless given.
+    NumberOrigin origin(std::string_view key = {}) const;
     // No token is left on the line.
     bool atLineEnd() const { return cursor_ >= tokens_.size(); }
     // The line ends with an unquoted "{": the entry opens a block.

@@ -1,10 +1,31 @@
 #include "kit/MicConf.h"
 
+#include "foundation/CheckedNumber.h"
 #include "foundation/ConfigFile.h"
 #include "foundation/ConfigFileReader.h"
+#include "foundation/Parse.h"
+#include "kit/SettingBounds.h"
 #include "sampledata/MicChannel.h"
+#include "sampledata/MicSet.h"
+#include "sampledata/WaveFormat.h"
 
 namespace {
+
+// The slowest recording rate a library may declare, Hz.
+constexpr double kMinRecordingRate = 1000.0;
+
+// A library's recording rate: 0 (none given) or a rate a sample can have.
+double readRecordingRate(ReaderContext& ctx)
+{
+    const std::string& text = ctx.nextText();
+    const double rate = readDoubleWithin(text, 0.0, double(kMaxSampleRate), 0.0, ctx.origin());
+    if (rate > 0.0 && rate < kMinRecordingRate)
+    {
+        reportOutOfRange(ctx.origin(), text, kMinRecordingRate, double(kMaxSampleRate), 0.0);
+        return 0.0;
+    }
+    return rate;
+}
 
 // Picks the few keys the kit model needs out of a captured mic block; every
 // other line is the microphone channel's.
@@ -70,20 +91,20 @@ public:
         if (key == "hidden")
             hidden_ = true;
         else if (key == "miccount")
-            conf_.explicitCount = ctx.nextInt();
+            conf_.explicitCount = ctx.nextIntWithin(0, MicSet::kMaxMics);
         else if (key == "samplerate")
-            conf_.sampleRate = ctx.nextFloat();
+            conf_.sampleRate = readRecordingRate(ctx);
         else if (key == "laylim")
         {
             for (int& limit : conf_.layerLimits)
-                limit = ctx.atLineEnd() ? -1 : ctx.nextInt();
+                limit = ctx.atLineEnd() ? -1 : ctx.nextIntWithin(-1, settingbounds::kMaxLayers);
         }
         else if (key == "fixedlayers")
-            conf_.fixedLayers = ctx.nextInt();
+            conf_.fixedLayers = ctx.nextIntWithin(0, settingbounds::kMaxLayers);
         else if (key == "releasemargin")
-            conf_.releaseMarginSeconds = ctx.nextFloat();
+            conf_.releaseMarginSeconds = ctx.nextDoubleWithin(0.0, settingbounds::kMaxSeconds, 0.0);
         else if (key == "ambientmax")
-            conf_.ambientMaxSeconds = ctx.nextFloat();
+            conf_.ambientMaxSeconds = ctx.nextDoubleWithin(0.0, settingbounds::kMaxSeconds, 0.0);
         else if (key == "nobleedzeroesleak")
             conf_.noBleedZeroesLeak = true;
         else

@@ -2,6 +2,8 @@
 
 #include "foundation/ConfigFile.h"
 #include "foundation/StringUtil.h"
+#include "kit/SettingBounds.h"
+#include "sampledata/WaveFormat.h"
 
 namespace {
 
@@ -56,12 +58,13 @@ int PadConfigRecords::readEntry(ReaderContext& ctx)
         cache = true;
     else if (key == "revstereo")
         revstereo = true;
+    // The same bounds as the pad holder's reading of these keys.
     else if (key == "mastervolume")
-        masterVolume = ctx.nextFloat();
+        masterVolume = ctx.nextDoubleWithin(0.0, settingbounds::kMaxGain, 1.0);
     else if (key == "samplerate")
-        sampleRate = ctx.nextFloat();
+        sampleRate = ctx.nextDoubleWithin(0.0, double(kMaxSampleRate), 0.0);
     else if (key == "ambientoffset")
-        ambientOffset = ctx.nextFloat();
+        ambientOffset = ctx.nextDoubleWithin(-settingbounds::kMaxSeconds, settingbounds::kMaxSeconds, 0.0);
     else if (key == "16bit" || key == "pack")
         (key == "pack" ? packing : sixteenBit) = ctx.atLineEnd() ? 1 : ctx.nextInt();
     else if (key == "alias")

@@ -15,7 +15,8 @@ public:
     {
         Articulation articulation;
         articulation.name = ctx.keyword();
-        articulation.level = ctx.atLineEnd() ? -1 : ctx.nextInt();
+        // Levels are compared by their distance: a bounded number keeps it an int.
+        articulation.level = ctx.atLineEnd() ? -1 : ctx.nextIntWithin(-1, 65535, "articulation level");
         group_.articulations.push_back(std::move(articulation));
         ctx.skipBlock();
         return 1;
@@ -55,7 +56,7 @@ int PieceParser::readEntry(ReaderContext& ctx)
     else if (key == "prio")
         prio_ = ctx.nextInt();
     else if (key == "mainkey")
-        mainKey_ = ctx.nextInt();
+        mainKey_ = ctx.nextIntWithin(-1, 127);
     else if (key == "name")
     {
         std::string name = ctx.nextText();

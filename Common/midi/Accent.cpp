@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "midi/ChunkText.h"
+#include "midi/SongLimits.h"
 #include "foundation/ReaderContext.h"
 #include "foundation/TextStream.h"
 
@@ -57,12 +58,12 @@ int Accent::handleEntry(ReaderContext& ctx)
 {
     const std::string& key = ctx.keyword();
     if (key == "time")
-        time = ctx.nextFloat();
+        time = songlimits::beatsWithinSong(ctx.nextFloat(), "an accent's time");
     else if (key == "coord")
         coord = ctx.nextInt();
     else if (key == "note")
-        note = ctx.nextInt();
+        note = ctx.nextIntWithin(-1, 127);
     else if (key == "velocity")
-        velocity = ctx.nextInt();
+        velocity = ctx.nextIntWithin(0, 127);
     return 1;
 }

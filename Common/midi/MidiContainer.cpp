@@ -7,6 +7,7 @@
 
 #include "midi/BlockEvent.h"
 #include "midi/ChunkText.h"
+#include "midi/MidiMessage.h"
 #include "midi/LoopGUIBox.h"
 #include "foundation/Log.h"
 #include "midi/MidiFile.h"
@@ -556,9 +557,11 @@ int MidiContainer::handleEntry(ReaderContext& ctx)
     } else if (key == "Name") {
         Name = ctx.nextText();
     } else if (key == "Transpose") {
-        Transpose = ctx.nextInt();
+        // Semitones and a velocity offset: beyond the MIDI range neither
+        // means more, and the sums they enter stay ints.
+        Transpose = ctx.nextIntWithin(-127, 127);
     } else if (key == "Velocity") {
-        Velocity = ctx.nextInt();
+        Velocity = ctx.nextIntWithin(-127, 127);
     } else if (key == "RealStartTime") {
         RealStartTime = songlimits::beatsWithinSong(ctx.nextFloat(), "a block's RealStartTime");
     } else if (key == "RealEndTime") {
@@ -616,7 +619,7 @@ int MidiContainer::handleEntry(ReaderContext& ctx)
             const uint32_t packed = static_cast<uint32_t>(parseInt(ctx.nextText()));
             const double time = ctx.nextFloat();
             const auto status = static_cast<uint8_t>(packed & 0xFF);
-            if (status < 0x80 || !std::isfinite(time)) {
+            if (!isSoundPackedEvent(packed) || !std::isfinite(time)) {
                 ++damaged;   // a data byte cannot stand alone
                 continue;
             }

@@ -12,8 +12,10 @@
 // holds it (MidiContainer::EditGuard), so the audio thread never waits.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "midi/Accent.h"
@@ -134,6 +136,7 @@ public:
     // Fields (see the class comment).
     double resizeEnd = 0.0;
     std::vector<double> instrumentVelocity;
+    std::vector<std::pair<int, int>> hitVelocities;   // softest, loudest; set by each rebuild
     std::vector<double> instIntensity;
     std::vector<double> instQuantize;
     std::vector<double> instQuantizeType;
@@ -168,6 +171,10 @@ private:
     int instrumentCount() const;
     int percussionCount() const;
     int applyInstrumentVelocity(int velocity, int instrument) const;
+    // The softest and loudest note-on velocity of every instrument in the
+    // groove and the More/Less loop, as the note map plays them: how far the
+    // velocity factors may shift its hits.
+    void measureHitVelocities(const MidiLoop& groove, const uint8_t map[128]);
     double velocityFactor(int instrument) const;
     void addPercussionLoops(const std::vector<bool>& played);
     void removePedalUnderPowerhand();

@@ -70,7 +70,37 @@ int MidiDrumContainer::applyInstrumentVelocity(int v, int instrument) const
         const int pad = instrument - (count - pads);
         return listener->adjustVelocity(delta, v, pad == 1 || pad == 2);
     }
-    return std::clamp(static_cast<int>(factor * 127.0 - 127.0 + v), 1, 127);
+    // The factor shifts every hit of the piece by the same amount, but never
+    // past the loudest or softest velocity: the hits keep their distances
+    // (an accent stays that far above its ghost notes) instead of piling up
+    // at 127 or 1.
+    double shift = factor * 127.0 - 127.0;
+    if (static_cast<size_t>(instrument) < hitVelocities.size()) {
+        const auto [softest, loudest] = hitVelocities[static_cast<size_t>(instrument)];
+        if (loudest > 0)
+            shift = std::clamp(shift, 1.0 - softest, 127.0 - loudest);
+    }
+    return std::clamp(static_cast<int>(shift + v), 1, 127);
+}
+
+void MidiDrumContainer::measureHitVelocities(const MidiLoop& groove, const uint8_t map[128])
+{
+    hitVelocities.assign(instrumentVelocity.size(), {128, 0});
+    auto measure = [&](const MidiLoop& source) {
+        for (const MidiMessage& e : source.events) {
+            if (!e.isNoteOn())
+                continue;
+            const int i = listener->instrumentOfNote(map[e.data1 & 0x7F]);
+            if (i < 0 || static_cast<size_t>(i) >= hitVelocities.size())
+                continue;
+            auto& [softest, loudest] = hitVelocities[static_cast<size_t>(i)];
+            softest = std::min<int>(softest, e.data2);
+            loudest = std::max<int>(loudest, e.data2);
+        }
+    };
+    measure(groove);
+    if (moreLessLoop)
+        measure(*moreLessLoop);
 }
 
 void MidiDrumContainer::buildNoteMap(uint8_t map[128])
@@ -150,6 +180,7 @@ void MidiDrumContainer::rebuildLoop()
     MidiLoop& out = *loop;
     uint8_t map[128];
     buildNoteMap(map);
+    measureHitVelocities(groove, map);
 
     out.events.clear();
     out.events.reserve(groove.events.size() + moreLessLoop->events.size() + 8);

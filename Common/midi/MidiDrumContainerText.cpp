@@ -6,6 +6,7 @@
 #include "foundation/Log.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiDrumContainerListener.h"
+#include "midi/MidiMessage.h"
 #include "midi/MidiSequenceReader.h"
 #include "foundation/Parse.h"
 #include "foundation/ReaderContext.h"
@@ -73,7 +74,7 @@ bool readEventPairs(ReaderContext& ctx, MidiLoop* first, MidiLoop* second)
         const uint32_t packed = static_cast<uint32_t>(parseInt(ctx.nextText()));
         const double time = ctx.nextFloat();
         const auto status = static_cast<uint8_t>(packed & 0xFF);
-        if (status < 0x80 || !std::isfinite(time) || std::fabs(time) > songlimits::kMaxSongBeats) {
+        if (!isSoundPackedEvent(packed) || !std::isfinite(time) || std::fabs(time) > songlimits::kMaxSongBeats) {
             complete = false;   // a data byte cannot stand alone, and no event lies beyond the song
             continue;
         }
@@ -297,8 +298,9 @@ int MidiDrumContainer::handleEntry(ReaderContext& ctx)
         t.articulation = ctx.nextText();
         if (t.articulation == " ")
             t.articulation.clear();
-        t.replacementNote = ctx.nextInt();
-        t.grooveNote = ctx.nextInt();
+        // MIDI keys, or -1 for none.
+        t.replacementNote = ctx.nextIntWithin(-1, 127, "KitPieceTransform replacement note");
+        t.grooveNote = ctx.nextIntWithin(-1, 127, "KitPieceTransform groove note");
         t.grooveLabel = ctx.nextText();
         t.replacementLabel = ctx.nextText();
         t.labelPosition = ctx.nextFloat();
@@ -314,8 +316,8 @@ int MidiDrumContainer::handleEntry(ReaderContext& ctx)
     } else if (key == "Accent") {
         Accent accent(-1.0, -1, -1, 100);
         accent.time = songlimits::beatsWithinSong(ctx.nextFloat(), "an accent's time");
-        accent.note = ctx.nextInt();
-        accent.velocity = ctx.nextInt();
+        accent.note = ctx.nextIntWithin(-1, 127, "Accent note");
+        accent.velocity = ctx.nextIntWithin(0, 127, "Accent velocity");
         accents.clear();
         addAccent(accent);
     } else if (key == "AccentsOn") {

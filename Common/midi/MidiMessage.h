@@ -24,6 +24,15 @@ struct MidiMessage
     bool isController() const { return kind() == 0xB0; }
 };
 
+// An event of a song text packed as status | data1 << 8 | data2 << 16: its
+// status is one, and a channel message's data bytes are MIDI's (below 0x80).
+// Anything else is damage, never played.
+inline bool isSoundPackedEvent(uint32_t packed)
+{
+    const uint32_t status = packed & 0xFF;
+    return status >= 0x80 && (status >= 0xF0 || (((packed >> 8) & 0xFF) < 0x80 && ((packed >> 16) & 0xFF) < 0x80));
+}
+
 // Controller numbers (data1 of a 0xBn event) the players send and read.
 inline constexpr uint8_t kSustainPedal = 64;
 inline constexpr uint8_t kAllNotesOff = 123;

@@ -81,6 +81,7 @@ const VstTimeInfo* MidiProviderBase::readHostTransport()
 const VstTimeInfo* MidiProviderBase::takeHostTransport()
 {
     const VstTimeInfo* answer = plug ? plug->getTimeInfo(kHostFilter) : nullptr;
+    hostAnswered_ = answer != nullptr;
     if (answer) {
         hostCopy_ = *answer;
         checkHostValues(hostCopy_);
@@ -270,6 +271,26 @@ void MVMidiProvider::processBlock(int32_t frames)
         timeInfo.flags &= ~kVstTransportPlaying;
     if (answer && has(*answer, kVstPpqPosValid))
         positionValid = 1;
+    // A song that follows the host shows where the host's stopped transport
+    // stands when the host moves it (a return to its start on stop, a click
+    // on its timeline): its next start plays from there. The move waits
+    // while the song still plays (its own play, or its last block).
+    const VstTimeInfo* host = rendering ? nullptr : hostAnswer();
+    if (host && !has(*host, kVstTransportPlaying) && has(*host, kVstPpqPosValid) &&
+        fixedTempo.load(std::memory_order_relaxed) == 0.0) {
+        if (host->ppqPos != stoppedHostPosition) {
+            stoppedHostPosition = host->ppqPos;
+            headMovePending = host->ppqPos >= 0.0;
+        }
+        SongMidiTrack* track = getSongTrack();
+        if (headMovePending && track && !track->isPlaying()) {
+            track->setPlayHeadPosition(stoppedHostPosition);
+            headMovePending = false;
+        }
+    } else {
+        stoppedHostPosition = -1.0;
+        headMovePending = false;
+    }
 
     if (!isActive())
         return;

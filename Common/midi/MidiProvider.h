@@ -82,6 +82,9 @@ protected:
     int32_t lastBlockFrames = 0;  // frames of the block played last
     // Mirrors timeInfo.tempo for other threads (audio thread, after each change).
     void publishTempo() { tempo_.store(timeInfo.tempo, std::memory_order_relaxed); }
+    // What the host answered in this block's transport read, also while it
+    // stands still; null when it gave nothing.
+    const VstTimeInfo* hostAnswer() const { return hostAnswered_ ? &hostCopy_ : nullptr; }
 
 private:
     const VstTimeInfo* takeHostTransport();
@@ -89,6 +92,7 @@ private:
     LoopPlayer* playerList_[kMaxPlayers] = {};
     std::atomic<int> players_{0};
     VstTimeInfo hostCopy_{};
+    bool hostAnswered_ = false;
 };
 
 class MVMidiProvider : public MidiProviderBase
@@ -127,4 +131,8 @@ private:
     MvMidiPlayer* groovePlayer = nullptr;
     uint8_t positionValid = 0;
     bool standalone_ = false;
+    // The host's position in the last block it stood still (beats; -1: it
+    // played or gave none). Audio thread only, as the flag below.
+    double stoppedHostPosition = -1.0;
+    bool headMovePending = false;   // the song's play head goes there once it stops
 };

@@ -6,6 +6,7 @@
 
 #include "foundation/Log.h"
 #include "midi/MidiLoop.h"
+#include "midi/MidiMessage.h"
 #include "foundation/Parse.h"
 #include "foundation/ReaderContext.h"
 #include "midi/SongLimits.h"
@@ -50,7 +51,7 @@ int MidiSequenceReader::handleEntry(ReaderContext& ctx)
             const double time = ctx.nextFloat();
             const MidiMessage e{time, static_cast<uint8_t>((packed >> 8) & 0xFF), static_cast<uint8_t>(packed & 0xFF),
                                 static_cast<uint8_t>((packed >> 16) & 0xFF)};
-            if (e.status < 0x80 || !std::isfinite(time) || std::fabs(time) > songlimits::kMaxSongBeats)
+            if (!isSoundPackedEvent(packed) || !std::isfinite(time) || std::fabs(time) > songlimits::kMaxSongBeats)
                 continue;
             if (e.status != 0x90) {
                 append(e);

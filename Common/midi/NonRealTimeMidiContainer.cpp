@@ -7,6 +7,7 @@
 #include "midi/ChunkText.h"
 #include "foundation/Log.h"
 #include "midi/MidiFile.h"
+#include "midi/SongLimits.h"
 #include "foundation/ReaderContext.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextStream.h"
@@ -279,14 +280,14 @@ int NonRealTimeMidiContainer::handleEntry(ReaderContext& ctx)
         const int note = ctx.nextInt();
         const int channel = channelOf(ctx.nextInt());
         const int velocity = ctx.nextInt();
-        const double time = ctx.nextFloat();
+        const double time = songlimits::beatsWithinSong(ctx.nextFloat(), "an event's time");
         if (originalLoop)
             originalLoop->insertEvent(time, (velocity >= 1 ? 0x90 : 0x80) | channel, note,
                                       velocity >= 1 ? velocity : 0);
     } else if (key == "Control") {
         const int controller = ctx.nextInt();
         const int value = ctx.nextInt();
-        const double time = ctx.nextFloat();
+        const double time = songlimits::beatsWithinSong(ctx.nextFloat(), "an event's time");
         const int channel = channelOf(ctx.nextInt());   // absent in older texts: 0
         if (originalLoop)
             originalLoop->insertEvent(time, 0xB0 | channel, controller, value);
@@ -294,32 +295,34 @@ int NonRealTimeMidiContainer::handleEntry(ReaderContext& ctx)
         const int note = ctx.nextInt();
         const int channel = channelOf(ctx.nextInt());
         const int value = ctx.nextInt();
-        const double time = ctx.nextFloat();
+        const double time = songlimits::beatsWithinSong(ctx.nextFloat(), "an event's time");
         if (originalLoop)
             originalLoop->insertEvent(time, 0xA0 | channel, note, value);
     } else if (key == "Pressure") {
         const int channel = channelOf(ctx.nextInt());
         const int value = ctx.nextInt();
-        const double time = ctx.nextFloat();
+        const double time = songlimits::beatsWithinSong(ctx.nextFloat(), "an event's time");
         if (originalLoop)
             originalLoop->insertEvent(time, 0xD0 | channel, value, 0);
     } else if (key == "PitchBend") {
         const int channel = channelOf(ctx.nextInt());
         const int low = ctx.nextInt();
         const int high = ctx.nextInt();
-        const double time = ctx.nextFloat();
+        const double time = songlimits::beatsWithinSong(ctx.nextFloat(), "an event's time");
         if (originalLoop)
             originalLoop->insertEvent(time, 0xE0 | channel, low, high);
     } else if (key == "Velocity") {
-        Velocity = ctx.nextInt();
+        Velocity = ctx.nextIntWithin(-127, 127);
     } else if (key == "Swing" || key == "Flam" || key == "MoreLess") {
-        const auto value = static_cast<float>(ctx.nextFloat());
+        // Amounts: swing and flam either way, more/less from 0 to 1 (0.5 neutral).
+        const float value = key == "MoreLess" ? ctx.nextFloatWithin(0.0f, 1.0f, 0.5f)
+                                              : ctx.nextFloatWithin(-1.0f, 1.0f, 0.0f);
         float& field = key == "Swing" ? Swing : key == "Flam" ? Flam : MoreLess;
         if (value != field)
             field = value;
     } else if (key == "Length") {
         // Stored at float precision, as the files of the earlier version hold it.
-        const double length = double(static_cast<float>(ctx.nextFloat()));
+        const double length = double(static_cast<float>(ctx.nextDoubleWithin(0.0, songlimits::kMaxSongBeats, 0.0)));
         if (loop)
             loop->length = length;
         if (originalLoop)

@@ -3,12 +3,16 @@
 #include "midi/SongMidiTrack.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "midi/ChunkText.h"
 #include "foundation/Log.h"
 #include "midi/MidiContainer.h"
+#include "midi/MidiLoop.h"
 #include "midi/MidiLoopL.h"
+#include "midi/MidiMessage.h"
 #include "foundation/ReaderContext.h"
 #include "midi/SongLimits.h"
 #include "foundation/TextStream.h"
@@ -20,6 +24,38 @@ MidiLoop* newHeldLoop()
     auto* loop = new MidiLoop(4, 4);
     loop->addHolder();
     return loop;
+}
+
+// A hit whose note-off never comes (grooves that carry note-ons only) ends
+// where the next hit of its note starts, so that a written song holds one
+// sounding note per key at a time instead of every such hit held together to
+// the block's end. The events are in time order and stay so.
+void closeNotesAtNextHit(MidiLoop& loop)
+{
+    // A note-off at the time of the next hit ends the earlier note, whatever
+    // order the two came in.
+    std::stable_sort(loop.events.begin(), loop.events.end(), [](const MidiMessage& a, const MidiMessage& b) {
+        if (a.time != b.time)
+            return a.time < b.time;
+        return a.isNoteOff() && !b.isNoteOff();
+    });
+    std::array<int, 128> sounding {};
+    std::vector<MidiMessage> out;
+    out.reserve(loop.events.size());
+    for (const MidiMessage& e : loop.events) {
+        int& count = sounding[e.data1 & 0x7F];
+        if (e.isNoteOn()) {
+            for (; count > 0; --count)
+                out.push_back(MidiMessage {e.time, e.data1, static_cast<uint8_t>(0x80 | (e.status & 0x0F)), 0});
+            ++count;
+        } else if (e.isNoteOff()) {
+            if (count <= 0)
+                continue;   // its note was closed at a later hit already
+            --count;
+        }
+        out.push_back(e);
+    }
+    loop.events = std::move(out);
 }
 
 }  // namespace
@@ -250,6 +286,7 @@ std::unique_ptr<MidiLoopL> SongMidiTrack::buildTrackLoop(int index, bool selecte
             // The visible part as it plays: transposed and velocity-offset.
             std::unique_ptr<MidiLoop> part = block->copySection(0.0, block->getLength());
             part->shiftTime(block->getStartPosition() - base);
+            closeNotesAtNextHit(*part);
             part->balanceNoteOffs();
             result->length = std::max(result->length, part->length);
             result->mergeFrom(*part);

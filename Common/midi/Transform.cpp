@@ -2,11 +2,15 @@
 #include "midi/Transform.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "midi/ChunkText.h"
+#include "foundation/CheckedNumber.h"
 #include "foundation/Log.h"
 #include "midi/MidiLoopL.h"
+#include "midi/SequencerPlug.h"
+#include "midi/SongLimits.h"
 #include "foundation/Parse.h"
 #include "foundation/ReaderContext.h"
 #include "foundation/TextStream.h"
@@ -14,6 +18,8 @@
 namespace {
 
 constexpr uint8_t kRemoved = 255;   // a first data byte of 255 marks a removed event
+// The most a rule may multiply a velocity or controller value by.
+constexpr float kMaxVelocityScale = 16.0f;
 constexpr int kMarkerType = 6;
 
 bool isNoteOn(const MidiMessage& e)
@@ -127,12 +133,14 @@ int MessageTransformCore::readEntry(ReaderContext& ctx)
             transpose = static_cast<int8_t>(ctx.nextInt() & 127);
         } else if (word == "shift") {
             flags |= kShift;
-            shift = static_cast<int16_t>(ctx.nextInt());
+            // Added to a value after its scale (pedal curves reach -168): what
+            // the 16 bits hold, never wrapped.
+            shift = static_cast<int16_t>(ctx.nextIntWithin(INT16_MIN, INT16_MAX, "shift"));
         } else if (word == "channel") {
             channel = channelFromText(ctx.nextInt());
         } else if (word == "scale") {
             flags |= kScale;
-            scale = static_cast<float>(ctx.nextFloat());
+            scale = ctx.nextFloatWithin(0.0f, kMaxVelocityScale, 1.0f, "scale");
         } else {
             reportError(ctx, "No such note transform available: %s\n", word.c_str());
             return 0;
@@ -302,18 +310,26 @@ int Transform::readEntry(ReaderContext& ctx)
         }
         return result;
     }
+    // Ticks per quarter note of a standard MIDI file (15 bits), its format,
+    // beat lengths, factors and tempi within what a song can hold; 0 (or
+    // below, for the tempo) is none.
     if (key == "division") {
-        division = ctx.nextInt();
+        division = ctx.nextIntWithin(0, 0x7FFF);
     } else if (key == "midiformat") {
-        midiFormat = ctx.nextInt();
+        midiFormat = ctx.nextIntWithin(-1, 2);
     } else if (key == "notelen") {
-        noteLength = ctx.nextFloat();
+        noteLength = ctx.nextDoubleWithin(0.0, songlimits::kMaxSongBeats, 0.0);
     } else if (key == "preslice") {
         preslice = 1;
     } else if (key == "stretch") {
-        stretch = ctx.nextFloat();
+        stretch = ctx.nextDoubleWithin(0.0, songlimits::kMaxStretch, 0.0);
+        if (stretch != 0.0 && stretch < songlimits::kMinStretch) {
+            reportOutOfRange(ctx.origin(), ctx.token(1), songlimits::kMinStretch, songlimits::kMaxStretch,
+                             songlimits::kMinStretch);
+            stretch = songlimits::kMinStretch;
+        }
     } else if (key == "tempo") {
-        tempo = ctx.nextFloat();
+        tempo = ctx.nextDoubleWithin(-1.0, kMaxTempo, -1.0);
     } else if (key == "channel") {
         channel = (ctx.nextInt() - 1) & 15;
     } else if (key == "removeother") {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "mixer/GainLaws.h"
+#include "foundation/CheckedNumber.h"
+#include "foundation/Parse.h"
 #include "foundation/ReaderContext.h"
 #include "mixer/TargetVector.h"
 #include "foundation/TextStream.h"
@@ -548,6 +550,19 @@ int resolveOutputAt(const AuxChannel& channel, int* direct, int depth)
     return -1;
 }
 
+// A route or track number of a channel text: a pair index or kNoRoute; any
+// other number (which names no pair) is reported and reads as no route, so
+// that the channel sounds as it would have and writes a route it can read.
+int readRoute(ReaderContext& ctx)
+{
+    const std::string& text = ctx.nextText();
+    const int64_t value = parseInt(text);
+    if (value >= AuxChannel::kNoRoute && value <= AuxChannel::kLastRoutePair)
+        return int(value);
+    reportOutOfRange(ctx.origin(), text, AuxChannel::kNoRoute, AuxChannel::kLastRoutePair, AuxChannel::kNoRoute);
+    return AuxChannel::kNoRoute;
+}
+
 }  // namespace
 
 int AuxChannel::resolveOutput(int* direct) const
@@ -560,13 +575,13 @@ int AuxChannel::readEntry(ReaderContext& ctx)
     const std::string& key = ctx.keyword();
     if (key == "track")
     {
-        const int value = ctx.nextInt();
+        const int value = readRoute(ctx);
         if (!(loadFlags & kLoadKeepRoute))
             route = defaultRoute = value;
     }
     else if (key == "route")
     {
-        const int value = ctx.nextInt();
+        const int value = readRoute(ctx);
         if (!(loadFlags & kLoadKeepRoute))
             route = value;
     }

@@ -21,6 +21,9 @@ public:
     // Route requests: -2 selects pair 0, -3 the default route.
     static constexpr int kRouteFirstPair = -2;
     static constexpr int kRouteDefault = -3;
+    // The last pair a route can name: the mixer's 16 output pairs, then its
+    // 16 bus pairs.
+    static constexpr int kLastRoutePair = 31;
 
     // A bus: the mixer as targets, its solo-out counter and mute-blocks flag.
     AuxChannel(std::atomic<int>* soloCounter, TargetVector* targets, std::atomic<int>* soloOutCounter,

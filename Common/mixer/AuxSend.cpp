@@ -29,13 +29,13 @@ int AuxSend::readEntry(ReaderContext& ctx)
 {
     const std::string& key = ctx.keyword();
     if (key == "active")
-        active = ctx.nextInt();
+        active = ctx.nextInt() != 0 ? 1 : 0;
     else if (key == "blocked")
         blocked = 1;
     else if (key == "pan")
-        pan = nextFloat(ctx);
+        pan = ctx.nextFloatWithin(0.0f, 1.0f, 0.5f);
     else if (key == "volume")
-        volume = nextFloat(ctx);
+        volume = ctx.nextFloatWithin(0.0f, kMaxTextGain, 1.0f);
     else if (key == "pre")
         mode = kPre;
     else if (key == "post")

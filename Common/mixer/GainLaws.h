@@ -1,6 +1,11 @@
 // The three sample routines of the channels' fader and sum stages.
 #pragma once
 
+// The top of every linear level a channel text carries (fader, send, bleed):
+// a little above the faders' +12 dB, so that a fader at its top reads back as
+// it was.
+inline constexpr float kMaxTextGain = 4.0f;
+
 // A ramp state is the gain applied last; kNoRamp means none yet, so the first
 // block jumps to its gain.
 inline constexpr float kNoRamp = -999.0f;

@@ -543,7 +543,7 @@ int Mic::readEntry(ReaderContext& ctx)
     else if (key == "ambientoffset")
         flags |= kAmbientOffset;
     else if (key == "roomtime")
-        roomTime = nextFloat(ctx);
+        roomTime = ctx.nextFloatWithin(0.0f, kMaxRoomSeconds, 0.0f);
     else if (key == "bleedcontrol")
         bleedControl = 1;
     else if (key == "dummy")

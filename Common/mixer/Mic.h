@@ -119,6 +119,8 @@ public:
     int flags = 0;
     uint8_t loadMark = 0;    // the set's load mark (the load pass reads it)
     int offsetSamples = 0;   // samples
+    // The longest room time a mic definition may give.
+    static constexpr float kMaxRoomSeconds = 10.0f;
     float roomTime = 0.0f;   // seconds
     QueuedVoicePart* voices = nullptr;   // newest first
     // Whether short chunks render ahead (the tests compare with the walk).

@@ -426,11 +426,11 @@ int MixChannel::readEntry(ReaderContext& ctx)
             noBleed = value;
     }
     else if (key == "leakvol")
-        leakVol = nextFloat(ctx);
+        leakVol = ctx.nextFloatWithin(0.0f, kMaxTextGain, 1.0f);
     else if (key == "xtrafade")
-        xtraFade = nextFloat(ctx);
+        xtraFade = ctx.nextFloatWithin(-kMaxXtraFadeSeconds, 1.0f, 0.0f);
     else if (key == "offsettime")
-        offsetTime = nextFloat(ctx);
+        offsetTime = ctx.nextFloatWithin(0.0f, kMaxOffsetSeconds, 0.0f);
     else if (key == "offsettimeoff")
         offsetTimeOn = 0;
     else

@@ -12,6 +12,13 @@
 class MixChannel : public AuxChannel
 {
 public:
+    // The mic fade knob's ends: a positive xtraFade is a share of the
+    // sample's length (at most all of it), a negative one a fade time of at
+    // most 1 s.
+    static constexpr float kMaxXtraFadeSeconds = 1.0f;
+    // The latest start offset a text may give the mic's voices.
+    static constexpr float kMaxOffsetSeconds = 1.0f;
+
     MixChannel(std::atomic<int>* soloCounter, TargetVector* targets, std::atomic<int>* soloOutCounter,
                int* muteBlocksFlag);
     MixChannel(const MixChannel& other);
@@ -50,7 +57,7 @@ public:
     FloatBuffer bleed;
     int noBleed = 0;
     RelaxedAtomic<float> leakVol = 1.0f;    // linear
-    RelaxedAtomic<float> xtraFade = 0.0f;   // seconds, read by the voice engine
+    RelaxedAtomic<float> xtraFade = 0.0f;   // a share of the length (> 0) or minus seconds (< 0), read by the voice engine
     float offsetTime = 0.0f;   // seconds
     uint8_t offsetTimeOn = 1;
     uint8_t noBleedZeroesLeak = 0;

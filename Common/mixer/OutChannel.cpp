@@ -608,13 +608,13 @@ int OutChannel::readEntry(ReaderContext& ctx)
 {
     const std::string& key = ctx.keyword();
     if (key == "pan")
-        pan = nextFloat(ctx);
+        pan = ctx.nextFloatWithin(0.0f, 1.0f, rightPartner != nullptr ? 0.0f : leftPartner != nullptr ? 1.0f : 0.5f);
     else if (key == "volume")
-        volume = volumeAtLoad = volumeDefault = nextFloat(ctx);
+        volume = volumeAtLoad = volumeDefault = ctx.nextFloatWithin(0.0f, kMaxTextGain, 1.0f);
     else if (key == "solo")
         setSolo(ctx.nextInt() != 0);
     else if (key == "mute")
-        mute = ctx.nextInt();
+        mute = ctx.nextInt() != 0 ? 1 : 0;
     else if (key == "phasereverse")
         phaseSign = ctx.nextInt() != 0 ? -1.0f : 1.0f;
     else if (key == "hidden")

@@ -1,5 +1,7 @@
 #include "plugin/MLParameterBase.h"
 
+#include "foundation/Parse.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -49,7 +51,19 @@ void MLParameterBase::setMaximum(float value)
 
 float MLParameterBase::clampNormalized(float normalized) const
 {
+    // A host or a controller that sends NaN gets the control's reset position.
+    if (std::isnan(normalized))
+        normalized = defaultPosition_;
     return normalized > maximum_ ? maximum_ : std::max(normalized, minimum_);
+}
+
+float MLParameterBase::valueOfText(std::string_view text, const NumberOrigin& origin) const
+{
+    const float value = parseFloat(text);
+    const float kept = clampValue(value);
+    if (!(kept == value))
+        reportOutOfRange(origin, text, function_->toValue(minimum_), function_->toValue(maximum_), kept);
+    return kept;
 }
 
 float MLParameterBase::clampValue(float value) const
@@ -97,6 +111,11 @@ char* MLParameterBase::normalizedToText(std::span<char> buffer, float normalized
 void MLParameterBase::apply(float value, const Index& index, int32_t flags)
 {
     if (busy_.load(std::memory_order_relaxed) || !accepts(index))
+        return;
+    // Whatever a caller computed, no infinity or NaN reaches the engine.
+    if (!std::isfinite(value))
+        value = clampValue(value);
+    if (!std::isfinite(value))
         return;
     // exchange: of two callers that race here only one applies.
     if (busy_.exchange(true, std::memory_order_acquire))

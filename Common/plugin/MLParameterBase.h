@@ -8,6 +8,7 @@
 // and tells the listener after every applied change.
 #pragma once
 
+#include "foundation/CheckedNumber.h"
 #include "plugin/ParamFunction.h"
 
 #include <atomic>
@@ -67,9 +68,14 @@ public:
     // The normalized bounds, given as engine values.
     virtual void setMinimum(float value);
     virtual void setMaximum(float value);
+    // Within the bounds; NaN gives the reset position (defaultPosition).
     virtual float clampNormalized(float normalized) const;
     // v itself when it lies inside the bounds, else the engine value of the bound.
     virtual float clampValue(float value) const;
+    // An engine value as a text gives it (a preset's "param" or knob line),
+    // clamped (clampValue; NaN gives the reset position); a value that had
+    // to change is logged with the origin and the text.
+    float valueOfText(std::string_view text, const NumberOrigin& origin) const;
     virtual void setNormalized(float normalized, const Index& index, int32_t flags);
     virtual float getNormalized(const Index& index) const;
     virtual void setText(std::string_view text, const Index& index, int32_t flags);
@@ -79,7 +85,8 @@ public:
     // The text shown for a normalized value (the bounds applied first).
     virtual char* normalizedToText(std::span<char> buffer, float normalized, const Index& index) const;
 
-    // The one path by which every caller changes the parameter.
+    // The one path by which every caller changes the parameter. A value that
+    // is not finite is clamped first (clampValue) and dropped if it stays so.
     void apply(float value, const Index& index, int32_t flags);
 
     const ParamFunction& function() const { return *function_; }

@@ -174,7 +174,7 @@ bool MidiActionUser::parseBindingLine(ReaderContext& ctx, int32_t slotLimit, int
 {
     slot = parseInt(ctx.keyword());
     const std::string name = ctx.nextText();
-    const int32_t reversed = ctx.nextInt();
+    const int32_t reversed = ctx.nextInt() != 0 ? 1 : 0;
     const std::string kind = ctx.nextText();
 
     const ParameterRegistry::Found found = registry_.findByName(name);

@@ -111,11 +111,11 @@ void PitchPosPreset::readFromPad(const Pad& pad)
 
 void PitchPosPreset::writeToPad(Pad& pad) const
 {
-    if (stored(0)) {
-        const float running = pad.micSet().getSampleRate();
-        const float library = pad.micSet().libraryRate();
-        pad.setLoadPitch(float(running > 0.0f ? values_[0] * library / running : values_[0]));
-    }
+    // The captured ratio is the unscaled one: the load-pitch operation
+    // scales it by the rates itself (scaling it here too would take it a
+    // rate ratio further at each exchange).
+    if (stored(0))
+        pad.setLoadPitch(float(values_[0]));
     if (stored(1))
         pad.setPitchRatio(float(values_[1]));
 }

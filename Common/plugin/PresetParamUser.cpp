@@ -18,6 +18,8 @@ float clamp01(float value)
 }
 
 // Knob curves work in steps of 0.0001.
+constexpr float kKnobStep = 0.0001f;
+
 float roundToStep(double value)
 {
     return float(std::round(value * 10000.0) / 10000.0);
@@ -97,9 +99,12 @@ int PresetParamUser::PPTargetBox::readEntry(ReaderContext& ctx)
         action->ix3 = ctx.nextInt();
         action->ix4 = ctx.nextInt();
     } else if (key == "range") {
-        rangeLow = nextFloat(ctx);
-        rangeHigh = nextFloat(ctx);
-        curve = nextFloat(ctx);
+        // Positions of the target (0 to 1; the builder's fit may leave an end
+        // a little beyond), and a curve that keeps the knob's way from one
+        // end to the other monotonic.
+        rangeLow = ctx.nextFloatWithin(-1.0f, 2.0f, 0.0f, "range low");
+        rangeHigh = ctx.nextFloatWithin(-1.0f, 2.0f, 1.0f, "range high");
+        curve = ctx.nextFloatWithin(-1.0f, 1.0f, 0.0f, "range curve");
     } else if (key == "active") {
         active = ctx.nextInt() != 0;
     } else if (action) {
@@ -132,7 +137,7 @@ int PresetParamUser::PPBox::readEntry(ReaderContext& ctx)
     } else if (key == "desc") {
         description = ctx.nextText();
     } else if (key == "def") {
-        defaultValue = nextFloat(ctx);
+        defaultValue = ctx.nextFloatWithin(0.0f, 1.0f, 0.0f);
     } else if (key == "button") {
         button = ctx.nextInt() != 0;
     } else if (key == "target") {
@@ -514,14 +519,27 @@ bool PresetParamUser::readValueEntry(ReaderContext& ctx, int32_t knobParameterId
     if ((!preset && key != "pknob") || ctx.opensBlock())
         return false;
     const int n = ctx.nextInt();
-    const float value = nextFloat(ctx);
+    const std::string& value = ctx.nextText();
     const int limit = preset ? kPresetKnobs : kPianoKnobs;
     if (n < 0 || n >= limit) {
         ConfigFileReader::reportError(ctx, "No such %s %d\n", key.c_str(), n);
         return true;
     }
-    if (MLParameterBase* parameter = registry_.findEditorParameterById(knobParameterId))
-        parameter->apply(value, ParamIndex{preset ? n : kFirstPianoKnob + n, 0, 0, 0}, 0);
+    MLParameterBase* parameter = registry_.findEditorParameterById(knobParameterId);
+    if (!parameter)
+        return true;
+    const int knob = preset ? n : kFirstPianoKnob + n;
+    const float position = parameter->valueOfText(value, ctx.origin());
+    // A linked knob stands where its targets are, to its 0.0001 step; the
+    // text carries those targets' own values exactly. A knob that already
+    // stands at the position read moves nothing: driving the targets again
+    // from the rounded position would put them off the values just read
+    // (and the text would not read back as it was written).
+    if (knobs_[size_t(knob)].linked && std::fabs(knobValue(knob) - position) < 0.5f * kKnobStep) {
+        knobs_[size_t(knob)].value = position;
+        return true;
+    }
+    parameter->apply(position, ParamIndex{knob, 0, 0, 0}, 0);
     return true;
 }
 

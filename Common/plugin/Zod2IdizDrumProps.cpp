@@ -4,6 +4,7 @@
 // carries them in a "drumprops" block.
 #include "plugin/Zod2Idiz.h"
 
+#include "foundation/CheckedNumber.h"
 #include "foundation/ConfigFile.h"
 #include "kit/InstrumentSetup.h"
 #include "foundation/Log.h"
@@ -17,6 +18,10 @@
 #include <cmath>
 
 namespace {
+
+// A position's volume and pitch factors: +24 dB, four octaves up.
+constexpr double kMaxPositionGain = 16.0;
+constexpr double kMaxPositionPitch = 16.0;
 
 constexpr const char* kExtraSlotPrefix = "XPerc-";
 constexpr float kFactorTolerance = 0.00001f;
@@ -211,23 +216,29 @@ int Zod2Idiz::readDrumPropertyLine(ReaderContext& ctx)
             else
                 exchangeDrum(row, library, -1, -1);
         } else if (word == "vol") {
-            const double value = ctx.nextFloat();
-            if (!std::isfinite(value) || value < 0.0) {
+            // A gain of the position's pads, at most +24 dB; NaN or below 0 is
+            // refused and the factor stays.
+            const std::string& text = ctx.nextText();
+            const double value = parseDouble(text);
+            if (!(value >= 0.0)) {
                 reportError(ctx, "Illegal volume value %g\n", value);
                 continue;
             }
-            setPositionVolume(row, float(value));
+            setPositionVolume(row, float(checkedDouble(value, text, 0.0, kMaxPositionGain, 1.0, ctx.origin("vol"))));
             volumeSet = true;
         } else if (word == "pitch") {
-            const double value = ctx.nextFloat();
-            if (!(value >= 0.1) || !std::isfinite(value)) {
+            // A pitch ratio from 0.1 to four octaves up; below 0.1 (or NaN) it
+            // is refused and the factor stays.
+            const std::string& text = ctx.nextText();
+            const double value = parseDouble(text);
+            if (!(value >= 0.1)) {
                 reportError(ctx, "Illegal pitch value %g\n", value);
                 continue;
             }
-            setPositionPitch(row, float(value));
+            setPositionPitch(row, float(checkedDouble(value, text, 0.1, kMaxPositionPitch, 1.0, ctx.origin("pitch"))));
             pitchSet = true;
         } else if (word == "vel") {
-            setPositionVelocity(row, ctx.nextInt());
+            setPositionVelocity(row, ctx.nextIntWithin(-127, 127, "vel"));   // added to the velocities
             velocitySet = true;
         } else {
             reportError(ctx, "Unknown drum property: '%s'\n", word.c_str());

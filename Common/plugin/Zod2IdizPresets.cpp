@@ -309,12 +309,13 @@ int Zod2Idiz::readOldSamplerPresetEntry(ReaderContext& ctx)
     }
     if (key == "param") {
         const std::string name = ctx.nextText();
-        const double value = ctx.nextFloat();
+        const std::string& text = ctx.nextText();
         const ParameterRegistry::Found found = registry().findByName(name);
-        if (found.parameter == nullptr)
+        if (found.parameter == nullptr) {
             reportError(ctx, " no such parameter '%s'\n", name.c_str());
-        else
-            found.parameter->apply(float(value), MLParameterBase::Index{}, 1);
+            return 1;
+        }
+        found.parameter->apply(found.parameter->valueOfText(text, ctx.origin(name)), MLParameterBase::Index{}, 1);
         return 1;
     }
     ctx.rewindToKeyword();

@@ -4,9 +4,12 @@
 // installed or not), and only a sound text is put into force, entry by entry.
 #include "plugin/Zod2Idiz.h"
 
+#include "foundation/CheckedNumber.h"
 #include "foundation/ConfigFile.h"
 #include "kit/InstrumentSetup.h"
 #include "foundation/Log.h"
+#include "foundation/Parse.h"
+#include "midi/SequencerPlug.h"
 #include "plugin/MixerReferences.h"
 #include "plugin/Mrv2Editor.h"
 #include "plugin/NameToken.h"
@@ -20,6 +23,11 @@
 #include <cstring>
 
 namespace {
+
+// The master volume a state may carry: +24 dB, linear.
+constexpr float kMaxMasterGain = 16.0f;
+// The slowest fixed tempo a state may carry, beats per minute.
+constexpr double kMinStateTempo = 1.0;
 
 // The project file's settings, accepted and ignored by the state reader.
 bool isProjectSetting(const std::string& key)
@@ -127,11 +135,7 @@ public:
     {
         const std::string key = ctx.keyword();
         if (key == "mastervol") {
-            const double gain = ctx.nextFloat();
-            if (gain >= 0.0 && gain <= 16.0)
-                owner_.setMasterVolume(float(gain));
-            else
-                reportError(ctx, " master volume %g out of range, ignored\n", gain);
+            owner_.setMasterVolume(ctx.nextFloatWithin(0.0f, kMaxMasterGain, 1.0f));
             return 1;
         }
         if (key == "reverse") {
@@ -417,7 +421,7 @@ int Zod2Idiz::readStateEntry(ReaderContext& ctx)
         return 1;
     }
     if (key == "humanize") {
-        setHumanize(ctx.nextInt());   // clamped to off (0), on (1) or the libraries' own (2)
+        setHumanize(ctx.nextIntWithin(0, 2));   // off (0), on (1) or the libraries' own (2)
         return 1;
     }
     if (key == "pos") {
@@ -523,16 +527,21 @@ int Zod2Idiz::readStateEntry(ReaderContext& ctx)
     }
     if (key == "SyncToHost") {
         const bool follow = ctx.nextInt() != 0;
-        const double tempo = ctx.nextFloat();
+        // A tempo of 0 or below (or none) keeps the one in force; any other
+        // stays within what the players play.
+        const std::string& tempoText = ctx.nextText();
+        double tempo = parseDouble(tempoText);
+        if (tempo > 0.0)
+            tempo = checkedDouble(tempo, tempoText, kMinStateTempo, kMaxTempo, kMinStateTempo, ctx.origin());
         if (follow && !hostOptions_.makerHost) {
             songSequencer->setFixedTempo(0.0);
             playerSetFixedTempo(0.0);
         } else if (!hostIsStandalone) {
-            if (tempo > 0.0 && tempo <= 1000.0)
+            if (tempo > 0.0)
                 songSequencer->setFixedTempo(tempo);
             playerSetFixedTempo(0.0);
         }
-        if (hostIsStandalone && tempo > 0.0 && tempo <= 1000.0)
+        if (hostIsStandalone && tempo > 0.0)
             sendToStandalone("temp", nullptr, float(tempo));
         return 1;
     }
@@ -543,10 +552,12 @@ int Zod2Idiz::readStateEntry(ReaderContext& ctx)
         return 1;
     }
     if (key == "MidiInChannel") {
-        const int channel = ctx.nextInt();
+        // A channel that is none of the 16 reads as all channels.
+        const std::string& text = ctx.nextText();
+        int channel = parseInt(text);
         if (channel < -1 || channel > 15) {
-            reportError(ctx, " MIDI input channel %d out of range (-1 to 15), ignored\n", channel);
-            return 1;
+            reportOutOfRange(ctx.origin(), text, -1, 15, -1);
+            channel = -1;
         }
         if (!hostIsStandalone)
             midiInChannel.store(channel, std::memory_order_release);

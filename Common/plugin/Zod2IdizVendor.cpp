@@ -6,10 +6,12 @@
 #include "plugin/ClickSounds.h"
 #include "foundation/ConfigFile.h"
 #include "foundation/Log.h"
+#include "mixer/GainLaws.h"
 #include "mixer/Mic.h"
 #include "plugin/Mrv2Editor.h"
 #include "midi/SongMidiTrack.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -79,9 +81,10 @@ intptr_t Zod2Idiz::vendorSpecific(int32_t index, intptr_t value, void* ptr, floa
         return 1;
     }
     if (is("cl1v")) {
-        // The click sounds' fader: one float the audio thread reads per block.
+        // The click sounds' fader: one float the audio thread reads per block,
+        // within what a channel text may carry (NaN changes nothing).
         if (Mic* click = clicks->channels.mic(0); click != nullptr && opt == opt)
-            click->volume.store(opt);
+            click->volume.store(std::clamp(opt, 0.0f, kMaxTextGain));
         return 1;
     }
     if (is("cl2v"))

@@ -17,6 +17,7 @@
 #include "foundation/PortableMidiPath.h"
 #include "provider/ProviderBrowserState.h"
 #include "provider/ProviderCatalogueState.h"
+#include "provider/FilterColumn.h"
 #include "provider/ProviderFilterModel.h"
 #include "provider/ProviderRhythmSearch.h"
 #include "foundation/RawConfigFile.h"
@@ -68,6 +69,50 @@ bool expect(std::string_view text, size_t& pos, char c)
     if (pos >= text.size() || text[pos] != c)
         return false;
     ++pos;
+    return true;
+}
+
+// The widest a result column may be saved, pixels.
+constexpr int kMaxColumnWidth = 4096;
+
+// Whether a saved result column layout ("sort id,width,sort mark,direction;"
+// per column) is one and every number of it lies within its range: the text
+// comes from a host's project and is written again as it is until the
+// columns exist.
+bool resultColumnsSound(std::string_view text)
+{
+    size_t at = 0;
+    while (at < text.size())
+    {
+        int sortId = 0, width = 0, mark = 0, direction = 0;
+        if (!readInteger(text, at, sortId) || !expect(text, at, ',') || !readInteger(text, at, width)
+            || !expect(text, at, ',') || !readInteger(text, at, mark) || !expect(text, at, ',')
+            || !readInteger(text, at, direction) || !expect(text, at, ';'))
+            return false;
+        if (sortId < kLowestSortId || sortId > kHighestSortId || width < 0 || width > kMaxColumnWidth
+            || mark < 0 || mark > 1 || direction < 0 || direction > 1)
+            return false;
+    }
+    return true;
+}
+
+// The same for a saved filter column list ("kind;" per column, a tag
+// group's kind followed by "group id;").
+bool filterColumnsSound(std::string_view text)
+{
+    size_t at = 0;
+    while (at < text.size())
+    {
+        int kind = 0, groupId = 0;
+        if (!readInteger(text, at, kind) || !expect(text, at, ';'))
+            return false;
+        if (kind < kFilterInstrument || kind > kFilterGenre)
+            return false;
+        if (kind == kFilterTagGroup && (!readInteger(text, at, groupId) || !expect(text, at, ';')))
+            return false;
+        if (groupId < 0)
+            return false;
+    }
     return true;
 }
 
@@ -294,11 +339,25 @@ void SQLMidiDataProvider::writeOnlineFlags(TextStream& out)
 
 void SQLMidiDataProvider::restoreVisibleResultColumns(std::string_view text)
 {
+    // A layout that is none or holds a number out of range is not kept: the
+    // one in force stays.
+    if (!resultColumnsSound(text))
+    {
+        logError("Browser state: VisibleResultColumns %.*s is out of range; the column layout stays\n",
+                 int(text.size()), text.data());
+        return;
+    }
     browserState->pendingResultColumns = std::string(text);
 }
 
 void SQLMidiDataProvider::restoreVisibleFilterColumns(std::string_view text)
 {
+    if (!filterColumnsSound(text))
+    {
+        logError("Browser state: VisibleFilterColumns %.*s is out of range; the filter columns stay\n",
+                 int(text.size()), text.data());
+        return;
+    }
     browserState->pendingFilterColumns = std::string(text);
 }
 
@@ -406,7 +465,7 @@ bool SQLMidiDataProvider::readBrowserStateEntry(ReaderContext& ctx)
     else if (key == "SelectedFile")
         selectedEntityId = ctx.nextText();
     else if (key == "BrowserHeight")
-        setBrowserHeight(ctx.nextInt());
+        setBrowserHeight(ctx.nextIntWithin(SQLiteMidiBrowser::kMinBrowserHeight, SQLiteMidiBrowser::kMaxBrowserHeight));
     else if (key == "KnockseekLoop")
     {
         setKnockseekCleared(false);

@@ -11,6 +11,7 @@
 #include "sampledata/Farray.h"
 #include "foundation/FileInfo.h"
 #include "sampledata/GFileSystem.h"
+#include "sampledata/PackedArray.h"
 #include "foundation/Log.h"
 #include "sampledata/SampleCache.h"
 #include "sampledata/SampleEnvelope.h"
@@ -104,7 +105,13 @@ int MicMappingBase::findSimilarMic(bool stereo, std::string_view name, std::stri
 
 MicSet::MicSet(MicSet* parent) : parent_(parent) {}
 
-MicSet::~MicSet() { reset(); }
+MicSet::~MicSet()
+{
+    reset();
+    // The kit's cache file, when one is being written, is finished first.
+    if (sampleCache_)
+        sampleCache_->waitForWrites();
+}
 
 void MicSet::reset()
 {
@@ -661,6 +668,13 @@ Farray* MicSet::loadFromProduct(const Product& product, std::string_view pattern
             return cached;
         GFileSystem* fs = fileSystem();
         if (fs != nullptr && fs->readFile(path, bytes)) {
+            // A 16-bit file's integers are kept as the cache file keeps them.
+            SixteenBitSample ints;
+            switch (readSixteenBitSample(bytes, path, second != nullptr, ints)) {
+            case SixteenBitRead::kRead: return cache->adoptSixteenBit(path, identity, std::move(ints), second);
+            case SixteenBitRead::kFailed: return nullptr;
+            case SixteenBitRead::kOther: break;
+            }
             Farray* right = nullptr;
             Farray* left = loadSampleData(bytes, path, &right, kLoadSecondOnlyFromStereo, 0, storage());
             return cache->adopt(path, identity, left, right, second);
@@ -747,7 +761,9 @@ std::unique_ptr<SampleStatistics> MicSet::readStatistics(std::string_view patter
             return nullptr;
         auto stats = std::make_unique<SampleStatistics>();
         stats->frames = facts.frames;
-        stats->memoryBytes = uint64_t(facts.frames) * sizeof(float);
+        // The cache keeps a 16-bit file's integers (as loadFromProduct loads them).
+        stats->memoryBytes = facts.bits == 16 && cache != nullptr ? PackedArray::view16Size(facts.frames)
+                                                                  : uint64_t(facts.frames) * sizeof(float);
         stats->loopStart = facts.loopStart;
         stats->loopEnd = facts.loopEnd;
         return stats;

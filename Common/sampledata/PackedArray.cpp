@@ -85,6 +85,18 @@ void PackedArray::clear()
     owner_.reset();
 }
 
+size_t PackedArray::view16Size(uint32_t count)
+{
+    constexpr uint32_t kPieceFrames = kBlocksPerPiece * kBlockFrames;
+    size_t total = 0;
+    for (uint32_t first = 0; first < count;) {
+        const uint32_t frames = std::min(kPieceFrames, count - first);
+        total += size_t(frames) * 2 + (frames + kBlockFrames - 1) / kBlockFrames * sizeof(uint32_t);
+        first += frames;
+    }
+    return total;
+}
+
 PackedArray PackedArray::view16(const int16_t* frames, uint32_t count, std::shared_ptr<const void> owner)
 {
     constexpr uint32_t kPieceFrames = kBlocksPerPiece * kBlockFrames;
@@ -376,6 +388,20 @@ bool PackedArray::decodeStoredBlocks(int mode, int bits, uint32_t frames, std::s
     return walkStoredBlocks(storedMode(mode), bits, frames, blocks, offsets, sizes,
                             [out, scale](uint32_t first, const int32_t* values, uint32_t n) {
                                 scaleToFloats(values, n, scale, out + first);
+                            });
+}
+
+bool PackedArray::decodeStoredBlocks16(int mode, uint32_t frames, std::span<const uint8_t> blocks,
+                                       std::span<const uint32_t> offsets, int16_t* out)
+{
+    if (mode < 0)
+        return false;
+    std::vector<size_t> sizes;
+    // Every value lies in the 16-bit range: the walk refuses a block otherwise.
+    return walkStoredBlocks(storedMode(mode), 16, frames, blocks, offsets, sizes,
+                            [out](uint32_t first, const int32_t* values, uint32_t n) {
+                                for (uint32_t i = 0; i < n; ++i)
+                                    out[first + i] = int16_t(values[i]);
                             });
 }
 

@@ -54,6 +54,9 @@ public:
     // load of a sample kept unpacked, without a copy of its blocks.
     static bool decodeStoredBlocks(int mode, int bits, uint32_t frames, std::span<const uint8_t> blocks,
                                    std::span<const uint32_t> offsets, float* out);
+    // The same for 16-bit blocks, as their integers.
+    static bool decodeStoredBlocks16(int mode, uint32_t frames, std::span<const uint8_t> blocks,
+                                     std::span<const uint32_t> offsets, int16_t* out);
 
     // Plain 16-bit storage that lies elsewhere (little-endian, one frame
     // after the other, a mapped sample cache's) instead of in the array:
@@ -61,6 +64,8 @@ public:
     // Read like any other plain array; encoding into it gives it storage
     // of its own.
     static PackedArray view16(const int16_t* frames, uint32_t count, std::shared_ptr<const void> owner);
+    // The packedSize() of a view of `count` frames.
+    static size_t view16Size(uint32_t count);
     bool isView() const { return view_ != nullptr; }
     // A view's integers, all of its frames one after the other; null for an
     // array that holds its own storage.

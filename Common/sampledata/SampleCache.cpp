@@ -1,8 +1,11 @@
 #include "sampledata/SampleCache.h"
 
+#include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <mutex>
 #include <unordered_set>
 #include <utility>
@@ -21,6 +24,7 @@
 #include "sampledata/SampleMemory.h"
 #include "sampledata/SampleStore.h"
 #include "foundation/KnownFolders.h"
+#include "foundation/Thread.h"
 
 namespace samplecache {
 class MappedView;
@@ -59,6 +63,26 @@ bool lockPages(uintptr_t begin, uint64_t bytes)
 void unlockPages(uintptr_t begin, uint64_t bytes)
 {
     ::syscall(SYS_munlock, begin, size_t(bytes));
+}
+
+// Linux 5.14's request to map pages in as reading them would, without
+// reading them here.
+#ifdef MADV_POPULATE_READ
+constexpr int kPopulateRead = MADV_POPULATE_READ;
+#else
+constexpr int kPopulateRead = 22;
+#endif
+
+// Pages of a mapping in memory before the audio thread reads them: mapped in
+// by the kernel, or where it cannot do that, read one byte a page.
+void populatePages(uintptr_t begin, uint64_t bytes)
+{
+    if (bytes == 0 || ::madvise(reinterpret_cast<void*>(begin), size_t(bytes), kPopulateRead) == 0)
+        return;
+    uint8_t sum = 0;
+    for (uintptr_t at = begin; at < begin + bytes; at += samplecache::kPageBytes)
+        sum = uint8_t(sum + *reinterpret_cast<const volatile uint8_t*>(at));
+    static_cast<void>(sum);
 }
 
 
@@ -188,6 +212,29 @@ private:
     SampleCache::Counts& counts_;
 };
 
+// The 16-bit frames of one channel decoded from a sample file, read in
+// place by the samples of every instance in the process (PackedArray
+// views) until a cache file holds them: counted in the process sample
+// memory once.
+class OwnedFrames : public EnvelopeKeeper
+{
+public:
+    explicit OwnedFrames(SixteenBitFrames frames) : frames_(std::move(frames))
+    {
+        trackSampleMemory(int64_t(bytes()));
+    }
+    ~OwnedFrames() { trackSampleMemory(-int64_t(bytes())); }
+    OwnedFrames(const OwnedFrames&) = delete;
+    OwnedFrames& operator=(const OwnedFrames&) = delete;
+
+    const int16_t* frames() const { return frames_.data(); }
+    uint32_t frameCount() const { return uint32_t(frames_.size()); }
+    uint64_t bytes() const { return samplecache::storedBytes(frameCount(), 16); }
+
+private:
+    SixteenBitFrames frames_;
+};
+
 }  // namespace samplecache
 
 namespace {
@@ -228,6 +275,15 @@ Farray* samplesOf(const samplecache::Entry& e, const std::array<std::shared_ptr<
 {
     return samplesOf(e, views, right, [](const std::shared_ptr<samplecache::MappedView>& view) {
         return Farray::createPacked(PackedArray::view16(view->frames(), view->frameCount(), view), view.get());
+    });
+}
+
+// A 16-bit entry decoded in this process: packed samples that read its frames.
+Farray* samplesOf(const samplecache::Entry& e, const std::array<std::shared_ptr<samplecache::OwnedFrames>, 2>& owned,
+                  Farray** right)
+{
+    return samplesOf(e, owned, right, [](const std::shared_ptr<samplecache::OwnedFrames>& frames) {
+        return Farray::createPacked(PackedArray::view16(frames->frames(), frames->frameCount(), frames), frames.get());
     });
 }
 
@@ -311,8 +367,10 @@ std::shared_ptr<SampleCache::Generation> SampleCache::generation()
     auto gen = std::make_shared<Generation>();
     gen->stores.assign(file->entries().size(), {nullptr, nullptr});
     gen->views.resize(file->entries().size());
-    gen->state.assign(file->entries().size(), kUnchecked);
+    // A sealed file's frames are what its writer checked.
+    gen->state.assign(file->entries().size(), file->sealed() ? kGood : kUnchecked);
     gen->file = std::move(file);
+    sealTried_ = false;
     current_ = gen;
     return current_;
 }
@@ -332,14 +390,15 @@ bool SampleCache::keepResident(const std::shared_ptr<Generation>& gen, int entry
     const uint64_t span = pages.bytes();
     // Kept in memory before anyone plays it: locked where the kernel allows
     // (within RLIMIT_MEMLOCK, or past it for a process privileged to lock),
-    // else read through (the checksum below reads every page either way).
-    // The kernel is asked each time: what the process may lock can change
-    // while it runs.
+    // else mapped in. The kernel is asked each time: what the process may
+    // lock can change while it runs.
     *locked = span > 0 && lockPages(pages.begin, span);
     if (gen->state[size_t(entry)] == kUnchecked) {
         bool good = true;
-        for (uint32_t c = 0; c < e.channels; ++c)
+        for (uint32_t c = 0; c < e.channels; ++c) {
+            ++counts_.checked;
             good = good && samplecache::checksum(gen->file->frames(e, int(c)), size_t(bytes)) == e.checksum[c];
+        }
         gen->state[size_t(entry)] = good ? kGood : kRefused;
         if (!good) {
             logError("Sample cache '%s': the frames of '%s' do not match their checksum; they are decoded again\n",
@@ -355,6 +414,7 @@ bool SampleCache::keepResident(const std::shared_ptr<Generation>& gen, int entry
     if (*locked) {
         counts_.lockedBytes += span;
     } else {
+        populatePages(pages.begin, span);
         counts_.touchedBytes += span;
     }
     ++counts_.mapped;
@@ -403,12 +463,14 @@ Farray* SampleCache::find(std::string_view path, const FileIdentity& identity, F
     std::array<SampleStore*, 2> stores{};
     // Declared before the lock: a view's last release takes it.
     std::array<std::shared_ptr<samplecache::MappedView>, 2> views;
+    std::array<std::shared_ptr<samplecache::OwnedFrames>, 2> owned;
     samplecache::Entry entry;
     bool found = false;
     {
         std::lock_guard lock(gMutex);
         if (auto it = decoded_.find(key); it != decoded_.end()) {
             entry = it->second.entry;
+            owned = it->second.owned;
             for (size_t c = 0; c < 2; ++c)
                 if ((stores[c] = it->second.stores[c]) != nullptr)
                     stores[c]->addRef();
@@ -431,6 +493,8 @@ Farray* SampleCache::find(std::string_view path, const FileIdentity& identity, F
                 s->release();
         return nullptr;
     }
+    if (owned[0])
+        return samplesOf(entry, owned, right);
     if (entry.bits == 16)
         return samplesOf(entry, views, right);
     return samplesOf(entry, stores, right);
@@ -452,6 +516,7 @@ bool SampleCache::facts(std::string_view path, const FileIdentity& identity, Sam
     out.sampleRate = uint32_t(e->sampleRate);
     out.loopStart = e->loopStart;
     out.loopEnd = e->loopEnd;
+    out.bits = int(e->bits);
     return true;
 }
 
@@ -518,11 +583,156 @@ Farray* SampleCache::adopt(std::string_view path, const FileIdentity& identity, 
     return answer(l, r);
 }
 
+Farray* SampleCache::adoptSixteenBit(std::string_view path, const FileIdentity& identity, SixteenBitSample&& decoded,
+                                     Farray** rightOut)
+{
+    if (rightOut != nullptr)
+        *rightOut = nullptr;
+    if (decoded.left.empty())
+        return nullptr;
+    std::array<std::shared_ptr<samplecache::OwnedFrames>, 2> owned;
+    owned[0] = std::make_shared<samplecache::OwnedFrames>(std::move(decoded.left));
+    if (!decoded.right.empty() && rightOut != nullptr)
+        owned[1] = std::make_shared<samplecache::OwnedFrames>(std::move(decoded.right));
+    // The entry takes the rate, loop and root note a sample of the file has.
+    Farray* probe = Farray::createPacked(PackedArray::view16(owned[0]->frames(), owned[0]->frameCount(), owned[0]),
+                                         owned[0].get());
+    applySixteenBitFacts(*probe, decoded);
+    samplecache::Entry entry;
+    entry.path = std::string(path);
+    entry.identity = identity;
+    entry.channels = owned[1] ? 2 : 1;
+    entry.frames = probe->frames();
+    entry.bits = 16;
+    entry.sampleRate = probe->sampleRate;
+    entry.loopStart = probe->loopStart;
+    entry.loopEnd = probe->loopEnd;
+    entry.rootNote = probe->rootNote;
+    probe->release();
+    const std::string key = samplecache::entryKey(path, identity);
+    std::array<SampleStore*, 2> theirs{};
+    {
+        std::lock_guard lock(gMutex);
+        auto [it, added] = decoded_.try_emplace(key);
+        Decoded& d = it->second;
+        if (added) {
+            d.entry = entry;
+            d.owned = owned;
+            ++counts_.decoded;
+        } else {
+            // Another instance of the process decoded the same file first:
+            // its frames are played and these go.
+            entry = d.entry;
+            owned = d.owned;
+            for (size_t c = 0; c < 2; ++c)
+                if ((theirs[c] = d.stores[c]) != nullptr)
+                    theirs[c]->addRef();
+        }
+    }
+    if (owned[0])
+        return samplesOf(entry, owned, rightOut);
+    return samplesOf(entry, theirs, rightOut);
+}
+
 void SampleCache::beginPass()
 {
     std::lock_guard lock(gMutex);
     ++passes_;
 }
+
+// The process's writer of cache files: one thread, at idle priority as the
+// loaders, that writes the caches queued to it in turn. Each queued cache is
+// held until its file is written; an instance that closes waits for its
+// cache's file (waitForWrites), and the thread is joined when the module is
+// unloaded, after writing what is still queued.
+class SampleCache::Writer final : public Thread
+{
+public:
+    static Writer& instance()
+    {
+        static Writer writer;
+        return writer;
+    }
+
+    void queue(const std::shared_ptr<SampleCache>& cache)
+    {
+        {
+            std::lock_guard lock(lock_);
+            if (cache->writeQueued_) {
+                cache->writeAgain_ = true;
+                return;
+            }
+            if (!stopRequested() && (state() == kRunning || (state() == kIdle && start()))) {
+                cache->writeQueued_ = true;
+                jobs_.push_back(cache);
+                wake_.notify_all();
+                return;
+            }
+        }
+        // No thread to be had: the caller writes.
+        cache->writeFile();
+    }
+
+    void waitFor(const SampleCache& cache)
+    {
+        std::unique_lock lock(lock_);
+        done_.wait(lock, [&] { return !cache.writeQueued_; });
+    }
+
+    ~Writer() override
+    {
+        {
+            std::lock_guard lock(lock_);
+            requestStop();
+        }
+        wake_.notify_all();
+        stopAndJoin();
+    }
+
+protected:
+    int run() override
+    {
+        for (;;) {
+            std::shared_ptr<SampleCache> job;
+            {
+                std::unique_lock lock(lock_);
+                wake_.wait(lock, [&] { return !jobs_.empty() || stopRequested(); });
+                if (jobs_.empty())
+                    return 0;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job->writeFile();
+            {
+                std::lock_guard lock(lock_);
+                if (std::exchange(job->writeAgain_, false)) {
+                    jobs_.push_back(std::move(job));
+                } else {
+                    job->writeQueued_ = false;
+                    // Let go of before a waiter hears of it: the waiter's next
+                    // look-up of the kit must not find this cache held here
+                    // when nobody else holds it. The last holder may be this
+                    // thread: the cache then goes here (taking the caches'
+                    // lock, never this one).
+                    job.reset();
+                }
+            }
+            done_.notify_all();
+        }
+    }
+
+private:
+    Writer()
+    {
+        setName("sample cache");
+        setPriority(Priority::Idle);
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::deque<std::shared_ptr<SampleCache>> jobs_;
+};
 
 void SampleCache::endPass()
 {
@@ -534,8 +744,34 @@ void SampleCache::endPass()
         write = passes_ == 0 && !decoded_.empty();
     }
     logResidency();
+    sealIfAllGood();
     if (write)
-        writeFile();
+        Writer::instance().queue(shared_from_this());
+}
+
+void SampleCache::waitForWrites()
+{
+    Writer::instance().waitFor(*this);
+}
+
+void SampleCache::sealIfAllGood()
+{
+    samplecache::FileSeal seal;
+    {
+        std::lock_guard lock(gMutex);
+        const std::shared_ptr<Generation>& gen = current_;
+        if (!opened_ || !gen || gen->file->sealed() || sealTried_
+            || std::any_of(gen->state.begin(), gen->state.end(), [](uint8_t state) { return state != kGood; }))
+            return;
+        sealTried_ = true;
+        seal = gen->file->seal();
+    }
+    std::string reason;
+    if (samplecache::writeSeal(path_, seal, &reason))
+        logDebug("Sample cache '%s': every sample's frames checked; sealed\n", path_.c_str());
+    else
+        logDebug("Sample cache '%s' could not be sealed (%s); its frames are checked again next time\n", path_.c_str(),
+                 reason.c_str());
 }
 
 void SampleCache::logResidency()
@@ -570,6 +806,7 @@ void SampleCache::writeFile()
     std::vector<SampleStore*> held;
     // Views looked at under the lock are let go of after it: a last release takes it.
     std::vector<std::shared_ptr<samplecache::MappedView>> heldViews;
+    std::vector<std::shared_ptr<samplecache::OwnedFrames>> heldOwned;
     std::vector<std::string> written;
     std::shared_ptr<Generation> gen;
     {
@@ -580,6 +817,13 @@ void SampleCache::writeFile()
             samplecache::Source s;
             s.entry = d.entry;
             for (size_t c = 0; c < 2; ++c) {
+                if (const std::shared_ptr<samplecache::OwnedFrames>& owned = d.owned[c]) {
+                    heldOwned.push_back(owned);
+                    s.frames[c] = owned->frames();
+                    if (const SampleEnvelope* kept = owned->keptEnvelope(); kept != nullptr && kept->hasTable())
+                        s.entry.envelope[c] = kept->figures();
+                    continue;
+                }
                 if (d.stores[c] == nullptr)
                     continue;
                 d.stores[c]->addRef();

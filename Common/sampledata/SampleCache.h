@@ -13,9 +13,17 @@
 // decode to the very floats the sample file gives.
 //
 // Mapped frames are kept in memory before a sample is handed out: locked
-// (mlock) while RLIMIT_MEMLOCK allows, else read through once, so that the
-// audio thread does not wait for the disk on its first pass over them. One
-// log line per load says how many were locked.
+// (mlock) while RLIMIT_MEMLOCK allows, else mapped in by the kernel
+// (MADV_POPULATE_READ), so that the audio thread does not wait for the disk
+// on its first pass over them. One log line per load says how many were
+// locked. The frames of a sealed file (SampleCacheFile.h) are not read; those
+// of an unsealed one are checked against their checksums before they are
+// handed out, and a file found good whole is sealed.
+//
+// Samples decoded from 16-bit files are kept as their integers, as the file
+// will keep them. The file is written on a thread of its own once the last
+// load pass of the process that decoded something ends; the kit plays
+// meanwhile from what was decoded.
 #pragma once
 
 #include <array>
@@ -33,6 +41,7 @@ class Farray;
 class SampleStore;
 namespace samplecache {
 class MappedView;
+class OwnedFrames;
 }
 
 class SampleCache : public std::enable_shared_from_this<SampleCache>
@@ -65,6 +74,10 @@ public:
     // samples to play (another instance's, when it decoded the same file
     // meanwhile; `left` and `right` are then released).
     Farray* adopt(std::string_view path, const FileIdentity& identity, Farray* left, Farray* right, Farray** rightOut);
+    // The same for the integers of a 16-bit file (SixteenBitSample): the
+    // samples read them in place, as they read a cache file's.
+    Farray* adoptSixteenBit(std::string_view path, const FileIdentity& identity, SixteenBitSample&& decoded,
+                            Farray** rightOut);
 
     // Whether a cache file of the kit passes its checks: a load then maps
     // its samples' frames instead of decoding them.
@@ -72,9 +85,12 @@ public:
 
     // Around a load pass that uses the cache: when the last pass of the
     // process ends and some samples were decoded, a new cache file with all of
-    // them replaces the old one.
+    // them replaces the old one, written on the cache's writer thread.
     void beginPass();
     void endPass();
+    // Returns once no file of this cache is waiting to be written or being
+    // written (an instance that closes lets its kit's file be finished).
+    void waitForWrites();
 
     // Figures of this process's use (for logs and tests).
     struct Counts
@@ -82,6 +98,7 @@ public:
         uint64_t mapped = 0;         // channels handed out from the file
         uint64_t decoded = 0;        // channels adopted after decoding
         uint64_t refused = 0;        // channels whose frames failed their checksum
+        uint64_t checked = 0;        // channels whose frames were read for their checksum
         // Mapped bytes locked in memory now, and read through but not locked
         // (in whole pages; a page that two channels share counts with each).
         uint64_t lockedBytes = 0;
@@ -91,6 +108,7 @@ public:
     Counts counts() const;
 
     struct Generation;
+    class Writer;
 
 private:
     SampleCache(std::string kit, std::string path);
@@ -104,11 +122,14 @@ private:
     std::shared_ptr<samplecache::MappedView> mappedView(const std::shared_ptr<Generation>& gen, int entry, int channel);
     void writeFile();
     void logResidency();
+    // Seals the open file when every entry of it was found good here.
+    void sealIfAllGood();
 
     struct Decoded
     {
         samplecache::Entry entry;
-        std::array<SampleStore*, 2> stores{};   // held
+        std::array<SampleStore*, 2> stores{};   // held (float entries)
+        std::array<std::shared_ptr<samplecache::OwnedFrames>, 2> owned;   // 16-bit entries
     };
 
     const std::string kit_;    // the location's canonical path: what the file must name
@@ -120,4 +141,9 @@ private:
     Counts counts_;
     uint64_t loggedMapped_ = 0;
     bool writeFailureLogged_ = false;
+    bool sealTried_ = false;   // for the open file
+    // Under the writer's lock: queued or being written, and asked for again
+    // while being written.
+    bool writeQueued_ = false;
+    bool writeAgain_ = false;
 };

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace samplecache {
@@ -15,6 +16,10 @@ namespace samplecache {
 namespace {
 
 constexpr char kMagic[8] = {'M', 'R', 'V', 'S', 'A', 'M', 'P', 'L'};
+constexpr char kSealMagic[8] = {'M', 'R', 'V', 'S', 'E', 'A', 'L', '1'};
+// A seal: its magic, six fields of 8 bytes, the checksum of those 56 bytes.
+constexpr size_t kSealFields = 8 + 6 * 8;
+constexpr size_t kSealBytes = kSealFields + 8;
 
 // Header fields, at these offsets of the first page.
 constexpr size_t kAtVersion = 8;
@@ -104,7 +109,98 @@ bool fail(std::string* reason, const std::string& why)
     return false;
 }
 
+FileSeal sealOf(const struct stat& info, uint64_t headerChecksum)
+{
+    FileSeal seal;
+    seal.device = uint64_t(info.st_dev);
+    seal.inode = uint64_t(info.st_ino);
+    seal.size = uint64_t(info.st_size);
+    seal.modifiedNs = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    seal.changedNs = int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    seal.headerChecksum = headerChecksum;
+    return seal;
+}
+
+// A name beside `path` that no other writer of this or another process picks.
+std::string temporaryBeside(const std::string& path)
+{
+    static std::atomic<uint32_t> serial{0};
+    return path + "." + std::to_string(::getpid()) + "." + std::to_string(serial.fetch_add(1)) + ".new";
+}
+
+// Whether the file system's clock (the coarse one file times come from)
+// has moved past a change time of ns, waiting at most a few ticks for it.
+// Times of whole seconds may come from a file system that keeps no finer
+// ones.
+bool timesMovedPast(int64_t changedNs)
+{
+    constexpr int64_t kSecond = 1000000000;
+    const int64_t grain = changedNs % kSecond == 0 ? kSecond : 0;
+    for (int tries = 0;; ++tries) {
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (int64_t(now.tv_sec) * kSecond + now.tv_nsec > changedNs + grain)
+            return true;
+        if (tries == 50)
+            return false;
+        ::usleep(1000);
+    }
+}
+
 }  // namespace
+
+std::string sealPath(const std::string& path)
+{
+    return path + ".seal";
+}
+
+bool readSeal(const std::string& path, FileSeal& out)
+{
+    const int fd = ::open(sealPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    uint8_t bytes[kSealBytes + 1];
+    const ssize_t n = ::read(fd, bytes, sizeof(bytes));
+    ::close(fd);
+    if (n != ssize_t(kSealBytes) || std::memcmp(bytes, kSealMagic, sizeof(kSealMagic)) != 0
+        || checksum(bytes, kSealFields) != load<uint64_t>(bytes + kSealFields))
+        return false;
+    const uint8_t* p = bytes + sizeof(kSealMagic);
+    out.device = load<uint64_t>(p);
+    out.inode = load<uint64_t>(p + 8);
+    out.size = load<uint64_t>(p + 16);
+    out.modifiedNs = load<int64_t>(p + 24);
+    out.changedNs = load<int64_t>(p + 32);
+    out.headerChecksum = load<uint64_t>(p + 40);
+    return true;
+}
+
+bool writeSeal(const std::string& path, const FileSeal& seal, std::string* reason)
+{
+    // A write within the same tick of the file system's clock as the change
+    // the seal names would leave the file's times as they are: the seal is
+    // written once the clock has moved on, so that any later write shows.
+    if (!timesMovedPast(seal.changedNs))
+        return fail(reason, "its change time is too recent to tell a later write from it");
+    std::vector<uint8_t> bytes;
+    bytes.insert(bytes.end(), kSealMagic, kSealMagic + sizeof(kSealMagic));
+    for (const uint64_t field : {seal.device, seal.inode, seal.size, uint64_t(seal.modifiedNs), uint64_t(seal.changedNs),
+                                 seal.headerChecksum})
+        append<uint64_t>(bytes, field);
+    append<uint64_t>(bytes, checksum(bytes.data(), bytes.size()));
+    const std::string target = sealPath(path);
+    const std::string temp = temporaryBeside(target);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return fail(reason, "cannot make " + temp + ": " + std::strerror(errno));
+    const bool written = writeAll(fd, bytes.data(), bytes.size());
+    if (::close(fd) != 0 || !written || ::rename(temp.c_str(), target.c_str()) != 0) {
+        const std::string why = std::strerror(errno);
+        ::unlink(temp.c_str());
+        return fail(reason, "cannot write " + target + ": " + why);
+    }
+    return true;
+}
 
 uint64_t checksum(const void* bytes, size_t size)
 {
@@ -225,6 +321,10 @@ std::shared_ptr<MappedFile> MappedFile::open(const std::string& path, std::strin
         fail(reason, "has a damaged index");
         return nullptr;
     }
+    // The file as opened, and whether its seal names it so.
+    file->seal_ = sealOf(info, load<uint64_t>(h + kAtHeaderChecksum));
+    FileSeal sealed;
+    file->sealed_ = readSeal(path, sealed) && sealed == file->seal_;
     const uint32_t count = load<uint32_t>(h + kAtEntryCount);
     const uint8_t* p = h + indexAt;
     const uint8_t* end = p + indexBytes;
@@ -324,8 +424,7 @@ bool write(const std::string& path, std::string_view kit, const std::vector<Sour
 {
     if (kit.size() > kMaxKitBytes)
         return fail(reason, "the kit's name is too long for a cache");
-    static std::atomic<uint32_t> serial{0};
-    const std::string temp = path + "." + std::to_string(::getpid()) + "." + std::to_string(serial.fetch_add(1)) + ".new";
+    const std::string temp = temporaryBeside(path);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return fail(reason, "cannot make " + temp + ": " + std::strerror(errno));
@@ -428,15 +527,24 @@ bool write(const std::string& path, std::string_view kit, const std::vector<Sour
     store<uint64_t>(header, kAtHeaderChecksum, headerChecksum(header.data(), uint32_t(kit.size())));
     if (::pwrite(fd, header.data(), header.size(), 0) != ssize_t(header.size()))
         return abandon("cannot write " + temp);
-    if (::close(fd) != 0) {
-        ::unlink(temp.c_str());
-        return fail(reason, "cannot write " + temp + ": " + std::strerror(errno));
-    }
+    // On the disk whole before it takes the old file's place and is sealed:
+    // a seal never names a file that a crash left with pages unwritten.
+    if (::fsync(fd) != 0)
+        return abandon("cannot write " + temp);
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         const std::string why = std::strerror(errno);
+        ::close(fd);
         ::unlink(temp.c_str());
         return fail(reason, "cannot put it in place of " + path + ": " + why);
     }
+    // The file as it now lies under its name (renaming changes its times).
+    struct stat info {};
+    const bool known = ::fstat(fd, &info) == 0;
+    if (::close(fd) != 0)
+        return fail(reason, "cannot write " + path + ": " + std::strerror(errno));
+    // Without a seal the next load checks the frames and seals the file.
+    if (known)
+        writeSeal(path, sealOf(info, load<uint64_t>(header.data() + kAtHeaderChecksum)), nullptr);
     return true;
 }
 

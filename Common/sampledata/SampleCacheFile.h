@@ -16,7 +16,16 @@
 // of another kit, another version or another size, a header or an index
 // whose checksum does not match, or a record that points outside the frames
 // is refused whole; a sample's frames are checked against their checksum
-// when they are first used.
+// when they are first used, unless the file is sealed.
+//
+// The seal, a small file beside the cache (its name and ".seal"), names one
+// cache file by its identity on the disk (device, inode, size, modification
+// and change times) and its header checksum. The writer seals the file once
+// it is on the disk whole (synced, then renamed into place); a process that
+// found every frame of an unsealed file good seals it too. A file that
+// matches its seal is trusted without its frames being read: anything that
+// writes to it through the file system changes its times, and the file is
+// then checked again as an unsealed one.
 #pragma once
 
 #include <array>
@@ -67,6 +76,28 @@ uint64_t checksum(const void* bytes, size_t size);
 // The key of an entry in a lookup: its path and its identity.
 std::string entryKey(std::string_view path, const FileIdentity& identity);
 
+// One cache file as it lies on the disk, as a seal names it.
+struct FileSeal
+{
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    int64_t modifiedNs = 0;
+    int64_t changedNs = 0;
+    uint64_t headerChecksum = 0;
+
+    bool operator==(const FileSeal&) const = default;
+};
+
+// Where the seal of the cache file at `path` lies.
+std::string sealPath(const std::string& path);
+// The seal beside the cache file at `path`; false when there is none or it
+// is damaged.
+bool readSeal(const std::string& path, FileSeal& out);
+// Seals the cache file at `path` (the seal replaces any earlier one whole);
+// false, with the reason, when the seal could not be written.
+bool writeSeal(const std::string& path, const FileSeal& seal, std::string* reason);
+
 // A cache file opened for reading: mapped read-only, its header and index
 // checked.
 class MappedFile
@@ -80,6 +111,10 @@ public:
     MappedFile& operator=(const MappedFile&) = delete;
 
     const std::vector<Entry>& entries() const { return entries_; }
+    // The file as it was opened, and whether its seal names it so: its
+    // frames are then trusted unread.
+    const FileSeal& seal() const { return seal_; }
+    bool sealed() const { return sealed_; }
     // The entry of a sample file, or -1.
     int find(std::string_view key) const;
     // A channel's frames: floats (bits 32) or 16-bit integers (bits 16).
@@ -93,6 +128,8 @@ private:
 
     const uint8_t* base_ = nullptr;
     uint64_t size_ = 0;
+    FileSeal seal_;
+    bool sealed_ = false;
     std::vector<Entry> entries_;
     std::unordered_map<std::string, int> byKey_;
 };
@@ -115,9 +152,9 @@ struct Source
 bool exactSixteenBit(const float* frames, uint32_t count, int16_t* out);
 
 // Writes a cache file of `kit` with the samples: into a new file beside
-// `path`, which then replaces `path` whole (a reader sees the old file or
-// the new one, never a part). False, with the reason, when it could not be
-// written (nothing is left behind).
+// `path`, synced to the disk, which then replaces `path` whole (a reader sees
+// the old file or the new one, never a part) and is sealed. False, with the
+// reason, when it could not be written (nothing is left behind).
 bool write(const std::string& path, std::string_view kit, const std::vector<Source>& samples, std::string* reason);
 
 }  // namespace samplecache

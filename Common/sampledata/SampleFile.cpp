@@ -155,8 +155,17 @@ Farray* sampleFromInts(std::vector<int32_t>& values, int bits, SampleStorage sto
     return Farray::createPacked(std::move(packed));
 }
 
-Farray* sampleFromFloats(std::vector<float>& values, SampleStorage storage)
+Farray* sampleFromFloats(std::vector<float>& values, SampleStorage storage, const std::string& name)
 {
+    size_t kept = 0;
+    for (float& v : values)
+        if (!(std::fabs(v) <= kMaxSampleLevel)) {
+            v = std::isnan(v) ? 0.0f : std::copysign(kMaxSampleLevel, v);
+            ++kept;
+        }
+    if (kept > 0)
+        logError("Sample %s: %zu samples were no number or beyond %g; read as 0 or %g\n", name.c_str(), kept,
+                 double(kMaxSampleLevel), double(kMaxSampleLevel));
     Farray* f = Farray::createUnfilled(uint32_t(values.size()));
     if (f == nullptr)
         return nullptr;
@@ -166,7 +175,8 @@ Farray* sampleFromFloats(std::vector<float>& values, SampleStorage storage)
     return f;
 }
 
-Farray* waveChannel(std::span<const uint8_t> bytes, const WaveInfo& info, int channel, SampleStorage storage)
+Farray* waveChannel(std::span<const uint8_t> bytes, const WaveInfo& info, int channel, SampleStorage storage,
+                    const std::string& name)
 {
     if (!info.isFloat() && info.bits <= 24) {
         const int bits = storage.packing != 0 ? storage.bits() : std::max(16, info.bits);
@@ -176,7 +186,7 @@ Farray* waveChannel(std::span<const uint8_t> bytes, const WaveInfo& info, int ch
     }
     std::vector<float> values(info.frames);
     waveChannelToFloats(bytes, info, channel, values.data());
-    return sampleFromFloats(values, storage);
+    return sampleFromFloats(values, storage, name);
 }
 
 Farray* packedChannel(const PackedWaveInfo& info, int channel, SampleStorage storage, const std::string& name)
@@ -189,7 +199,7 @@ Farray* packedChannel(const PackedWaveInfo& info, int channel, SampleStorage sto
         const uint8_t* p = info.blocks.data() + offsets[0];
         for (uint32_t i = 0; i < f.frames; ++i)
             values[i] = le::f32(p + 4 * size_t(i));
-        return sampleFromFloats(values, storage);
+        return sampleFromFloats(values, storage, name);
     }
     if (storage.packing == 0) {
         // Kept as floats: decoded straight from the file's blocks.
@@ -267,9 +277,9 @@ Farray* loadSampleData(std::span<const uint8_t> bytes, const std::string& name, 
         if (first != nullptr && second != nullptr && info.channels > 1)
             other = packedChannel(packed, 1, storage, name);
     } else {
-        first = waveChannel(bytes, info, 0, storage);
+        first = waveChannel(bytes, info, 0, storage, name);
         if (first != nullptr && second != nullptr && info.channels > 1)
-            other = waveChannel(bytes, info, 1, storage);
+            other = waveChannel(bytes, info, 1, storage, name);
     }
     if (first == nullptr)
         return nullptr;
@@ -280,13 +290,61 @@ Farray* loadSampleData(std::span<const uint8_t> bytes, const std::string& name, 
     if (second != nullptr && info.channels == 1 && !(flags & kLoadSecondOnlyFromStereo)) {
         std::vector<float> copy(first->frames());
         first->decode(copy.data(), 0, first->frames());
-        other = sampleFromFloats(copy, storage);
+        other = sampleFromFloats(copy, storage, name);
     }
     applyInfo(first, info, userValue);
     applyInfo(other, info, userValue);
     if (second != nullptr)
         *second = other;
     return first;
+}
+
+SixteenBitRead readSixteenBitSample(std::span<const uint8_t> bytes, const std::string& name, bool withSecond,
+                                    SixteenBitSample& out)
+{
+    out = SixteenBitSample{};
+    WaveInfo info;
+    PackedWaveInfo packed;
+    bool isPacked = false;
+    if (!parseSampleFile(bytes, name, info, packed, isPacked))
+        return SixteenBitRead::kFailed;
+    if (info.formatTag != 1 || info.bits != 16)
+        return SixteenBitRead::kOther;
+    const int channels = withSecond && info.channels > 1 ? 2 : 1;
+    for (int c = 0; c < channels; ++c) {
+        SixteenBitFrames& frames = c == 0 ? out.left : out.right;
+        frames.resize(info.frames);
+        if (isPacked) {
+            const std::span<const uint32_t> offsets(packed.offsets.data() + size_t(c) * packed.blockCount,
+                                                    packed.blockCount);
+            if (!PackedArray::decodeStoredBlocks16(packed.mode, info.frames, packed.blocks, offsets, frames.data())) {
+                failPacked(name, "corrupt sample blocks");
+                return SixteenBitRead::kFailed;
+            }
+        } else {
+            std::vector<int32_t> values(info.frames);
+            waveChannelToInts(bytes, info, c, 16, values.data());
+            for (uint32_t i = 0; i < info.frames; ++i)
+                frames[i] = int16_t(values[i]);
+        }
+    }
+    out.sampleRate = info.sampleRate;
+    out.hasLoop = info.hasLoop;
+    out.loopStart = info.loopStart;
+    out.loopEnd = info.loopEnd;
+    out.rootNote = info.rootNote;
+    return SixteenBitRead::kRead;
+}
+
+void applySixteenBitFacts(Farray& sample, const SixteenBitSample& facts)
+{
+    WaveInfo info;
+    info.sampleRate = facts.sampleRate;
+    info.hasLoop = facts.hasLoop;
+    info.loopStart = facts.loopStart;
+    info.loopEnd = facts.loopEnd;
+    info.rootNote = facts.rootNote;
+    applyInfo(&sample, info, 0);
 }
 
 bool readSampleFacts(std::span<const uint8_t> bytes, const std::string& name, SampleFacts& facts)
@@ -300,6 +358,7 @@ bool readSampleFacts(std::span<const uint8_t> bytes, const std::string& name, Sa
     facts.frames = info.frames;
     facts.channels = info.channels;
     facts.sampleRate = info.sampleRate;
+    facts.bits = info.formatTag == 1 && info.bits == 16 ? 16 : 32;
     if (info.hasLoop) {
         facts.loopStart = info.loopStart;
         facts.loopEnd = info.loopEnd;

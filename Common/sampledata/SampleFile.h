@@ -3,8 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Farray;
@@ -29,6 +32,58 @@ constexpr int kLoadSecondOnlyFromStereo = 0x200;
 Farray* loadSampleData(std::span<const uint8_t> bytes, const std::string& name, Farray** second, int flags,
                        int userValue, SampleStorage storage = {});
 
+// A 16-bit sample file's integers (x / 32768 are the floats loadSampleData
+// gives), with what a sample takes from the file: a sample cache keeps them
+// as they are instead of as floats.
+// Frames a decoder writes whole at once: growing the vector leaves them
+// unset instead of zeroing them first (a first load decodes every sample).
+template <typename T>
+struct UnsetOnGrowth : std::allocator<T>
+{
+    template <typename U>
+    struct rebind
+    {
+        using other = UnsetOnGrowth<U>;
+    };
+    UnsetOnGrowth() = default;
+    template <typename U>
+    UnsetOnGrowth(const UnsetOnGrowth<U>&) noexcept {}
+    template <typename U>
+    void construct(U* at) noexcept
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+using SixteenBitFrames = std::vector<int16_t, UnsetOnGrowth<int16_t>>;
+
+struct SixteenBitSample
+{
+    SixteenBitFrames left;
+    SixteenBitFrames right;   // the second channel, when asked for and the file has one
+    uint32_t sampleRate = 0;
+    bool hasLoop = false;
+    int32_t loopStart = 0;
+    int32_t loopEnd = -1;
+    int rootNote = -1;            // -1: none in the file
+};
+
+enum class SixteenBitRead
+{
+    kRead,     // the file's 16-bit channels are in `out`
+    kOther,    // a file of other samples (24 bits, floats): loadSampleData loads it
+    kFailed,   // a file it cannot read (logged as loadSampleData logs it)
+};
+// The channels of a RIFF WAVE or packed wave of 16-bit integers.
+SixteenBitRead readSixteenBitSample(std::span<const uint8_t> bytes, const std::string& name, bool withSecond,
+                                    SixteenBitSample& out);
+// What loadSampleData gives a sample of the file: its rate, loop and root note.
+void applySixteenBitFacts(Farray& sample, const SixteenBitSample& facts);
+
 // What a sample file says of its first channel without decoding it.
 struct SampleFacts
 {
@@ -37,6 +92,7 @@ struct SampleFacts
     uint32_t sampleRate = 0;
     int32_t loopStart = 0;    // a loop of the "smpl" chunk, else 0 and -1
     int32_t loopEnd = -1;
+    int bits = 32;            // 16 for integers of 16 bits (what a sample cache keeps as they are)
 };
 
 // The facts of a RIFF WAVE or packed wave file from its bytes, as

@@ -6,6 +6,7 @@
 #include "sampledata/Farray.h"
 #include "sampledata/GFileSystem.h"
 #include "foundation/Log.h"
+#include "sampledata/WaveFormat.h"
 
 SoundArchive::~SoundArchive() { close(); }
 
@@ -82,7 +83,7 @@ bool SoundArchive::open(std::string_view location, std::string_view pathInside, 
                     return fail("unknown header");
                 micCount_ = int(le::u32(chunk.data() + 4));
                 rate_ = le::f32(chunk.data() + 8);
-                if (micCount_ < 1 || micCount_ > 256 || !(rate_ > 0.0f))
+                if (micCount_ < 1 || micCount_ > 256 || !(rate_ >= 1000.0f && rate_ <= float(kMaxSampleRate)))
                     return fail("header out of range");
                 haveHeader = true;
             } else if (le::tagIs(h, "stat")) {

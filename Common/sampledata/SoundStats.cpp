@@ -12,6 +12,7 @@
 #include "sampledata/ByteOrder.h"
 #include "sampledata/Farray.h"
 #include "foundation/Log.h"
+#include "sampledata/WaveFormat.h"
 
 SoundStatsHit::SoundStatsHit(int micCount, int16_t takeNumber) : take(takeNumber), mics(size_t(std::max(0, micCount)))
 {
@@ -209,7 +210,9 @@ bool SoundStatsSet::read(std::span<const uint8_t> bytes, int declaredMicCount, c
                 hits.emplace_back(micCount_, le::i16(r));
                 SoundStatsHit& hit = hits.back();
                 hit.skip = r[2];
-                hit.peak = le::f32(r + 3);
+                // A level: no number, or one below 0 or too loud, is none (0).
+                const float peak = le::f32(r + 3);
+                hit.peak = peak >= 0.0f && peak <= kMaxSampleLevel ? peak : 0.0f;
                 hit.loopStart = le::i32(r + 7);
                 hit.loopEnd = le::i32(r + 11);
                 for (uint32_t m = 0; m < fileMics && m < uint32_t(std::max(0, micCount_)); ++m)

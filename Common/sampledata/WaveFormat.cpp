@@ -147,7 +147,12 @@ void waveChannelToFloats(std::span<const uint8_t> bytes, const WaveInfo& info, i
         break;
     case -64:
         for (uint32_t i = 0; i < info.frames; ++i, p += stride)
-            out[i] = float(le::f64(p));
+        {
+            // Beyond float's range a conversion is undefined: such values
+            // become a float infinity here and are kept within bounds later.
+            const double v = le::f64(p);
+            out[i] = std::fabs(v) <= 3.0e38 ? float(v) : v == v ? float(std::copysign(HUGE_VAL, v)) : float(v);
+        }
         break;
     default:
         std::fill(out, out + info.frames, 0.0f);

@@ -29,6 +29,10 @@ struct WaveInfo
 // kHz). Beyond it a rate is damage: it would not even survive the float that
 // a sample keeps it in.
 inline constexpr uint32_t kMaxSampleRate = 1536000;
+// The loudest a sample or a level of a library may be: +24 dB above full
+// scale. A float file carries any number; a voice must never start from NaN,
+// an infinity or a level no mix can take.
+inline constexpr float kMaxSampleLevel = 16.0f;
 
 // Reads the RIFF WAVE structure of `bytes`. Anything it cannot read (not a
 // RIFF WAVE, an unsupported or inconsistent format, a data chunk cut short)

@@ -25,6 +25,24 @@ namespace {
 constexpr float kHalfPi = 1.57079633f;
 constexpr float kFoldPanGain = 1.41f;
 
+// The last guard before a hit sounds: whatever settings multiplied into its
+// gain and pitch, a voice never starts with NaN, an infinity or a gain
+// beyond +48 dB, nor with a pitch beyond six octaves either way (its length
+// in frames must fit an int).
+constexpr float kMaxBeatGain = 256.0f;
+constexpr float kMinBeatPitch = 1.0f / 64.0f;
+constexpr float kMaxBeatPitch = 64.0f;
+
+float voiceGain(float gain)
+{
+    return std::isnan(gain) ? 0.0f : std::clamp(gain, -kMaxBeatGain, kMaxBeatGain);
+}
+
+float voicePitch(float pitch)
+{
+    return std::isnan(pitch) ? 1.0f : std::clamp(pitch, kMinBeatPitch, kMaxBeatPitch);
+}
+
 Mic* micAt(const MicSet& set, int32_t index)
 {
     return MicAdapter::micOf(set.mic(index));
@@ -79,8 +97,8 @@ Beat::Beat(MicSet& set, PadBack& pad, int32_t r, int32_t value, float g, float p
       row(r),
       masterMic(int8_t(pad.masterMic())),
       sampleRate(set.getSampleRate()),
-      gain(g),
-      pitch(p),
+      gain(voiceGain(g)),
+      pitch(voicePitch(p)),
       log(pad.audioLog)
 {
     pad.countHit(r);

@@ -33,6 +33,12 @@ int Bundle::readEntry(ReaderContext& ctx)
 
 // --- MAP ----------------------------------------------------------------------------------------
 
+namespace {
+
+constexpr int kMaxThreshold = 65535;
+
+}  // namespace
+
 int MapSender::mapValue(int v) const
 {
     if (v == 0)
@@ -58,7 +64,9 @@ int MapSender::readEntry(ReaderContext& ctx)
 {
     if (ctx.keyword() != "map")
         return Bundle::readEntry(ctx);
-    const int v = ctx.nextInt();
+    // Thresholds are compared with velocities and enter mapValue's products:
+    // bounded, a product stays an int.
+    const int v = ctx.nextIntWithin(-kMaxThreshold, kMaxThreshold);
     if (thresholds_ > 0 && v >= thresholdList_[0]) {
         reportError(ctx, " map-values must come in decreasing order. %d >= %d\n", v, thresholdList_[0]);
         return 1;

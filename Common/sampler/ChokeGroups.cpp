@@ -1,6 +1,7 @@
 #include "sampler/ChokeGroups.h"
 
 #include "foundation/ReaderContext.h"
+#include "kit/SettingBounds.h"
 
 // --- MUTE ------------------------------------------------------------------------------------------
 
@@ -55,9 +56,9 @@ int MuteGroup::readEntry(ReaderContext& ctx)
     if (keyword == "all") {
         all = 1;
     } else if (keyword == "fade") {
-        fade = float(ctx.nextFloat());
+        fade = ctx.nextFloatWithin(0.0f, settingbounds::kMaxSeconds, fade);
     } else if (keyword == "synthmono" || keyword == "closemicsonly") {
-        const int value = ctx.atLineEnd() ? 1 : ctx.nextInt();
+        const int value = ctx.atLineEnd() ? 1 : ctx.nextInt() != 0 ? 1 : 0;
         (keyword == "synthmono" ? synthmono : closemicsonly) = value;
     } else {
         return readCommonEntry(ctx, " unknown MuteGroup entry '%s'\n");
@@ -81,12 +82,13 @@ int ControlGroup::readEntry(ReaderContext& ctx)
 {
     const std::string& keyword = ctx.keyword();
     if (keyword == "time") {
-        time = float(ctx.nextFloat());
+        time = ctx.nextFloatWithin(0.0f, settingbounds::kMaxSeconds, time);
     } else if (keyword == "kind") {
         kind = ctx.nextInt();
     } else if (keyword == "range") {
-        low = float(ctx.nextFloat());
-        high = float(ctx.nextFloat());
+        // Pitch ratios or gains, by kind: either stays within both.
+        low = ctx.nextFloatWithin(0.0f, settingbounds::kMaxGain, low, "range low");
+        high = ctx.nextFloatWithin(0.0f, settingbounds::kMaxGain, high, "range high");
     } else {
         return readCommonEntry(ctx, " unknown ControlGroup entry '%s'\n");
     }

@@ -10,10 +10,14 @@
 #include "sampledata/MicSet.h"
 #include "foundation/Parse.h"
 #include "foundation/ReaderContext.h"
+#include "kit/SettingBounds.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextStream.h"
 
 namespace {
+
+// The soft slope's bound: log gain per layer (kits use 10 at most).
+constexpr float kMaxSoftSlope = 16.0f;
 
 // A token that is a whole decimal number (a level, an index).
 bool isNumberToken(const std::string& text, double* value = nullptr)
@@ -183,6 +187,7 @@ void PadBack::setLoadPitch(float ratio)
     const float engine = micSet_->getSampleRate();
     float wanted = engine > 0.0f ? ratio * micSet_->libraryRate() / engine : ratio;
     wanted = unityWithin(wanted);
+    loadPitchGiven = wanted == 1.0f ? 1.0f : ratio;
     if (wanted == loadPitch)
         return;
     const bool changesLoad = pitchOn != 0;
@@ -238,7 +243,7 @@ void PadBack::resetSelectionSettings()
 
 void PadBack::resetSettings()
 {
-    loadPitch = 1.0f;
+    loadPitch = loadPitchGiven = 1.0f;
     pitchOn = 1;
     pitchType = 0;
     if (flags & kReverseSound) {
@@ -262,6 +267,7 @@ void PadBack::adoptSettingsFrom(const PadBack& other)
     if ((flags & kReverseSound) != (other.flags & kReverseSound))
         setReverseSound((other.flags & kReverseSound) != 0);
     loadPitch = other.loadPitch;
+    loadPitchGiven = other.loadPitchGiven;
     pitchOn = other.pitchOn;
     pitchType = other.pitchType;
     const uint32_t copied = kCycleTakes | kCycleLayers | kRandom;
@@ -379,11 +385,11 @@ int PadBack::readEntry(ReaderContext& ctx)
     } else if (key == "filename") {
         setSamplePattern(ctx.nextText());
     } else if (key == "volume") {
-        volume = nextFloat(ctx);
+        volume = ctx.nextFloatWithin(0.0f, settingbounds::kMaxGain, 1.0f);
     } else if (key == "reversesound") {
         setReverseSound(true);
     } else if (key == "loadpitch") {
-        setLoadPitch(nextFloat(ctx));
+        setLoadPitch(ctx.nextFloatWithin(settingbounds::kMinRatio, settingbounds::kMaxRatio, 1.0f));
     } else if (key == "pitchtype") {
         const int32_t type = ctx.nextInt();
         if (type != pitchType && pitchOn && loadPitch != 1.0f) {
@@ -416,7 +422,7 @@ int PadBack::readEntry(ReaderContext& ctx)
     } else if (key == "veldiscr") {
         velDiscr = int8_t(std::clamp(ctx.nextInt(), -128, 127));
     } else if (key == "softlev") {
-        softLevel = nextFloat(ctx);
+        softLevel = ctx.nextFloatWithin(0.0f, settingbounds::kMaxGain, 1.0f);
     } else if (key == "softlevoff") {
         softLevelOn = optionalInt(1) != 0 ? 0 : 1;
     } else if (key == "velocitycutoff") {
@@ -424,7 +430,9 @@ int PadBack::readEntry(ReaderContext& ctx)
     } else if (key == "blocksounds") {
         setBlockSounds(ctx.atLineEnd() || ctx.nextInt() == 0);
     } else if (key == "laylim") {
-        int32_t a = ctx.nextInt(), b = ctx.nextInt(), c = ctx.nextInt();
+        // Layers of each kind; below 0 no limit.
+        const int32_t a = ctx.nextIntWithin(-1, settingbounds::kMaxLayers), b = ctx.nextIntWithin(-1, settingbounds::kMaxLayers),
+                      c = ctx.nextIntWithin(-1, settingbounds::kMaxLayers);
         if (soundSource == nullptr && (a != layerLimits[0] || b != layerLimits[1] || c != layerLimits[2])) {
             layerLimits = {a, b, c};
             if (initialized_) {
@@ -451,21 +459,21 @@ int PadBack::readEntry(ReaderContext& ctx)
     } else if (key == "humanizeoff") {
         humanize = optionalInt(1) != 0 ? 0 : 1;
     } else if (key == "semimax") {
-        semiMax = ctx.nextInt();
+        semiMax = ctx.nextIntWithin(0, settingbounds::kMaxLayers);
     } else if (key == "nohardsemi") {
-        noHardSemi = int8_t(optionalInt(1));
+        noHardSemi = int8_t(ctx.atLineEnd() ? 1 : ctx.nextIntWithin(0, 127));
     } else if (key == "randomseed") {
         randomSeed = ctx.nextInt();
     } else if (key == "random") {
         flags = (ctx.nextInt() & 1) ? flags | kRandom : flags & ~kRandom;
     } else if (key == "velvolsoft") {
-        velVolSoft = ctx.nextInt();
+        velVolSoft = ctx.nextInt() != 0 ? 1 : 0;
     } else if (key == "maxslope") {
-        maxSlope = nextFloat(ctx);
+        maxSlope = ctx.nextFloatWithin(-kMaxSoftSlope, kMaxSoftSlope, 10.0f);
     } else if (key == "btxstyle") {
         flags |= kBtxStyle;
     } else if (key == "normalized") {
-        normalized = ctx.atLineEnd() ? 0.001f : nextFloat(ctx);
+        normalized = ctx.atLineEnd() ? 0.001f : ctx.nextFloatWithin(0.0f, settingbounds::kMaxGain, 0.001f);
     } else if (key == "reverse") {
         flags |= kReverseStereo;
     } else if (key == "closemic") {
@@ -485,8 +493,7 @@ int PadBack::readEntry(ReaderContext& ctx)
                 double v = 0.0;
                 const std::string& ahead = ctx.token(ctx.cursor());
                 if (micSet_->findMic(ahead) == nullptr && isNumberToken(ahead, &v)) {
-                    level = float(v);
-                    ctx.nextText();
+                    level = ctx.nextFloatWithin(0.0f, settingbounds::kMaxGain, 1.0f);
                 }
             }
             if (mic == nullptr || mic->micIndex() >= micCount_) {
@@ -520,7 +527,7 @@ void writeValueLine(TextStream& out, const char* key, float value)
 void PadBack::writePitchLines(TextStream& out) const
 {
     if (loadPitch != 1.0f)
-        writeValueLine(out, "loadpitch", loadPitch);
+        writeValueLine(out, "loadpitch", loadPitchGiven);
     if (pitchType != 0)
         out << "pitchtype " << pitchType << '\n';
     if (!pitchOn)

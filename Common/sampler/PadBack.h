@@ -259,6 +259,9 @@ public:
     // Settings (defaults as constructed).
     float volume = 1.0f;
     float loadPitch = 1.0f;
+    // The ratio as it was given (before the rates' scaling), which the writer
+    // writes: a text read at one rate and written at another keeps its pitch.
+    float loadPitchGiven = 1.0f;
     int32_t pitchType = 0;
     uint8_t pitchOn = 1;
     // Settings bits (GUI) and the reload bits (loader); the audio thread reads.

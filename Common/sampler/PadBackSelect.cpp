@@ -9,6 +9,9 @@
 
 namespace {
 
+// The most a soft layer's velocity gain may lift it: +24 dB, linear.
+constexpr float kMaxLayerGain = 16.0f;
+
 // Velocities [from, to) of part i of a zone of `width` velocities cut into n
 // parts. Half-open bounds: neighbouring parts never overlap, whatever the step.
 int32_t partStart(int32_t i, int32_t width, int32_t n)
@@ -42,7 +45,11 @@ void PadBack::buildVelocityMap()
     int32_t h = hiKnee, l = loKnee;
     if (softLevelOn && softLevel != 0.0f && softSlope != 0.0f) {
         const float f = float(l) / float(h - l + 1) - std::log(softLevel) / softSlope;
-        if (f <= 0.0f)
+        // A slope near 0 sends f towards infinity, where the knee would be
+        // NaN: f / (f + 1) is 1 long before this bound.
+        if (!(f <= 1e6f))
+            l = std::clamp(h + 1, 1, 126);
+        else if (f <= 0.0f)
             l = 1;
         else
             l = std::clamp(int32_t(float(h + 1) * f / (f + 1.0f) + 0.5f), 1, 126);
@@ -309,7 +316,8 @@ int32_t PadBack::selectLayer(int32_t v, float* gain, bool forceUp)
             const float t = float(int32_t(hiKnee) - int32_t(lo) + 1);
             const float s = (nSoft != 0 && nMid == 0 && nLoud != 0) ? 4.0f / t : softSlope / t;
             const Layer& reference = normalized == 0.0f ? *p : top;
-            float w = std::exp(float(v - reference.centreVelocity) * s);
+            // At most +24 dB above the reference layer whatever the slope.
+            float w = std::min(std::exp(float(v - reference.centreVelocity) * s), kMaxLayerGain);
             if (normalized != 0.0f)
                 w = (normalized + 1.0f) * w / (normalized * w + 1.0f);
             g *= w;

@@ -13,7 +13,9 @@
 #include "sampledata/MicSet.h"
 #include "sampler/Pad.h"
 #include "foundation/ReaderContext.h"
+#include "kit/SettingBounds.h"
 #include "sampledata/SampleMemory.h"
+#include "sampledata/WaveFormat.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextStream.h"
 
@@ -179,11 +181,11 @@ int PadHolder::readCommonEntry(ReaderContext& ctx, const std::string& key)
         revstereo = 1;
         micSet_->setReverseStereo(true);
     } else if (key == "mastervolume") {
-        masterVolume = nextFloat(ctx);
+        masterVolume = ctx.nextFloatWithin(0.0f, settingbounds::kMaxGain, 1.0f);
     } else if (key == "samplerate") {
-        sampleRate = nextFloat(ctx);
+        sampleRate = ctx.nextFloatWithin(0.0f, float(kMaxSampleRate), 0.0f);
     } else if (key == "ambientoffset") {
-        micSet_->setAmbientOffset(double(nextFloat(ctx)));
+        micSet_->setAmbientOffset(ctx.nextDoubleWithin(-settingbounds::kMaxSeconds, settingbounds::kMaxSeconds, 0.0));
     } else if (key == "16bit") {
         micSet_->set16Bit(ctx.atLineEnd() ? true : ctx.nextInt() != 0);
     } else if (key == "pack") {
@@ -240,7 +242,7 @@ int PadHolder::readEntry(ReaderContext& ctx)
                     reportError(ctx, "no such Mic: '%s'\n", name.c_str());
                 break;
             }
-            mic->xtraFade = nextFloat(ctx);
+            mic->xtraFade = ctx.nextFloatWithin(-Mic::kMaxXtraFadeSeconds, 1.0f, 0.0f);
         }
     } else if (key == "phaseshift") {
         while (!ctx.atLineEnd()) {

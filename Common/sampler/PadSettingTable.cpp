@@ -5,14 +5,55 @@
 #include <cstring>
 
 #include "sampler/Pad.h"
+#include "kit/SettingBounds.h"
 
 namespace {
 
 using S = PadSetting;
 
+constexpr bool sameText(const char* a, const char* b)
+{
+    while (*a != 0 && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+struct UnitBounds
+{
+    float minimum, maximum;
+};
+
+// What a text may give a setting of each unit (SettingBounds.h).
+constexpr UnitBounds boundsOf(const char* unit)
+{
+    using namespace settingbounds;
+    if (sameText(unit, "s"))
+        return {-kMaxSeconds, kMaxSeconds};
+    if (sameText(unit, "gain"))
+        return {0.0f, kMaxGain};
+    if (sameText(unit, "factor"))
+        return {-kMaxFactor, kMaxFactor};
+    if (sameText(unit, "share"))
+        return {0.0f, 1.0f};
+    if (sameText(unit, "ratio"))
+        return {kMinRatio, kMaxRatio};
+    if (sameText(unit, "samples"))
+        return {-float(kMaxSamples), float(kMaxSamples)};
+    if (sameText(unit, "count"))
+        return {0.0f, float(kMaxCount)};
+    if (sameText(unit, "velocity"))
+        return {0.0f, 127.0f};
+    // Switches, modes and bit sets are only ever tested, never counted with:
+    // any int reads as it was written.
+    return {-S::kUnbounded, S::kUnbounded};
+}
+
 constexpr S entry(const char* keyword, S::Form form, const char* unit, float defaultValue, uint8_t groups)
 {
-    return S{keyword, form,    unit,    groups,  defaultValue, -S::kUnbounded, S::kUnbounded, nullptr, nullptr,
+    const UnitBounds bounds = boundsOf(unit);
+    return S{keyword, form,    unit,    groups,  defaultValue, bounds.minimum, bounds.maximum, nullptr, nullptr,
              nullptr, nullptr, nullptr, nullptr, -1, 0, nullptr, nullptr, nullptr};
 }
 

@@ -4,6 +4,7 @@
 // pads, and the changes of samples and layers that run under the pad's lock.
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 
 #include "sampler/AudioRetirer.h"
@@ -14,6 +15,8 @@
 #include "sampledata/MicSet.h"
 #include "sampler/Pad.h"
 #include "sampler/PadSettingTable.h"
+#include "kit/SettingBounds.h"
+#include "foundation/CheckedNumber.h"
 #include "foundation/Parse.h"
 #include "foundation/ReaderContext.h"
 #include "sampledata/SampleEnvelope.h"
@@ -52,6 +55,16 @@ float waveLengthFrom(ReaderContext& ctx, float rate)
     return float(ctx.nextInt());
 }
 
+// A setting's bound as an integer; an unbounded end is the int's own.
+int wholeBound(float bound)
+{
+    if (bound <= float(INT_MIN))
+        return INT_MIN;
+    if (bound >= float(INT_MAX))
+        return INT_MAX;
+    return int(bound);
+}
+
 }  // namespace
 
 Pad* Pad::findPad(ReaderContext& ctx, const char* keyword)
@@ -80,13 +93,15 @@ bool Pad::readSetting(const PadSetting& setting, ReaderContext& ctx)
     if (!(setting.options & PadSetting::kHookReads)) {
         switch (setting.form) {
         case PadSetting::kReal:
-            setting.set(*this, std::clamp(nextFloat(ctx), setting.minimum, setting.maximum));
+            setting.set(*this, ctx.nextFloatWithin(setting.minimum, setting.maximum, setting.defaultValue));
             break;
         case PadSetting::kWhole:
-            setting.setWhole(*this, ctx.nextInt());
+            setting.setWhole(*this, ctx.nextIntWithin(wholeBound(setting.minimum), wholeBound(setting.maximum)));
             break;
         case PadSetting::kOptional:
-            setting.setWhole(*this, ctx.atLineEnd() ? 1 : ctx.nextInt());
+            setting.setWhole(*this, ctx.atLineEnd() ? 1
+                                                    : ctx.nextIntWithin(wholeBound(setting.minimum),
+                                                                        wholeBound(setting.maximum)));
             break;
         case PadSetting::kSwitch:
             setting.set(*this, 1.0f);
@@ -116,7 +131,7 @@ int Pad::readEntry(ReaderContext& ctx)
         key_ = parseMidiKeyName(ctx.nextText());
     } else if (key == "gatherlonger") {
         gatherLonger = findPad(ctx, "gatherlonger");
-        gatherLongerTime = nextFloat(ctx);
+        gatherLongerTime = ctx.nextFloatWithin(0.0f, settingbounds::kMaxSeconds, 0.0f);
     } else if (key == "shapesensitive") {
         std::string token = ctx.nextText();
         if (token.size() == 1 && ((token[0] >= 'A' && token[0] <= 'Z') || token[0] == 'p')) {
@@ -124,12 +139,14 @@ int Pad::readEntry(ReaderContext& ctx)
             token = ctx.atLineEnd() ? std::string() : ctx.nextText();
         }
         // "k" and a note gives the note's period; any other word stands
-        // before the length in samples.
+        // before the length in samples, at most a few seconds' worth.
         if (token == "k") {
             ctx.backUp();
-            shapeLength = int32_t(waveLengthFrom(ctx, rate));
+            const float length = waveLengthFrom(ctx, rate);
+            shapeLength = checkedInt(std::isfinite(length) ? int64_t(std::clamp(length, 0.0f, 1e9f)) : 0,
+                                     token, 0, settingbounds::kMaxSamples, ctx.origin());
         } else {
-            shapeLength = ctx.nextInt();
+            shapeLength = ctx.nextIntWithin(0, settingbounds::kMaxSamples);
         }
     } else if (key == "wavelen") {
         const float length = waveLengthFrom(ctx, rate);
@@ -140,28 +157,29 @@ int Pad::readEntry(ReaderContext& ctx)
             setWaveLength(length);
         }
     } else if (key == "futurehit") {
-        futureHit = ctx.nextInt();
+        futureHit = ctx.nextIntWithin(0, settingbounds::kMaxSamples);   // frames ahead; 0 off
         if (!ctx.atLineEnd())
-            futureAttack = nextFloat(ctx);
+            futureAttack = ctx.nextFloatWithin(-settingbounds::kMaxSeconds, settingbounds::kMaxSeconds, 0.0f);
         if (!ctx.atLineEnd())
-            futureImmediateAttack = nextFloat(ctx);
+            futureImmediateAttack = ctx.nextFloatWithin(-settingbounds::kMaxSeconds, settingbounds::kMaxSeconds, 0.0f);
     } else if (key == "futureveltempo") {
         futureVelTempo = ctx.nextInt();
         if (!ctx.atLineEnd()) {
-            futureVelTempoFactor = nextFloat(ctx);
+            futureVelTempoFactor = ctx.nextFloatWithin(-settingbounds::kMaxFactor, settingbounds::kMaxFactor, 1.0f);
             if (futureVelTempoFactor == 0.0f)
                 futureVelTempoFactor = 1.0f;
         }
     } else if (key == "fadeloop") {
-        fadeLoop = ctx.atLineEnd() ? 1 : ctx.nextInt();
-        fadeLoopCount = ctx.atLineEnd() ? 0 : ctx.nextInt();
-        fadeLoopLength = ctx.atLineEnd() ? 0 : ctx.nextInt();
+        fadeLoop = ctx.atLineEnd() ? 1 : ctx.nextInt() != 0 ? 1 : 0;
+        fadeLoopCount = ctx.atLineEnd() ? 0 : ctx.nextIntWithin(0, settingbounds::kMaxSamples);
+        fadeLoopLength = ctx.atLineEnd() ? 0 : ctx.nextIntWithin(0, 3 * settingbounds::kMaxSamples);
         if (fadeLoopLength == 0 && fadeLoopCount != 0)
             fadeLoopLength = 3 * fadeLoopCount;
     } else if (key == "varipitchnodes") {
         for (int k = 0; k < VoicePart::kPitchNodes && !ctx.atLineEnd(); ++k) {
-            variPitchNodes[size_t(k)].frame = ctx.nextInt();
-            variPitchNodes[size_t(k)].ratio = ctx.atLineEnd() ? 1.0f : nextFloat(ctx);
+            variPitchNodes[size_t(k)].frame = ctx.nextIntWithin(0, settingbounds::kMaxSamples);
+            variPitchNodes[size_t(k)].ratio =
+                ctx.atLineEnd() ? 1.0f : ctx.nextFloatWithin(settingbounds::kMinRatio, settingbounds::kMaxRatio, 1.0f);
         }
     } else if (key == "alternative") {
         if (Pad* found = findPad(ctx, "alternative")) {
@@ -175,12 +193,12 @@ int Pad::readEntry(ReaderContext& ctx)
         velRangeLow = uint8_t(std::clamp(ctx.nextInt(), 0, 127));
         velRangeHigh = uint8_t(std::clamp(ctx.atLineEnd() ? 127 : ctx.nextInt(), 0, 127));
     } else if (key == "revivefaded") {
-        reviveTime = nextFloat(ctx);
-        reviveOffset = ctx.atLineEnd() ? -1.0f : nextFloat(ctx);
+        reviveTime = ctx.nextFloatWithin(-settingbounds::kMaxSeconds, settingbounds::kMaxSeconds, 0.0f);
+        reviveOffset = ctx.atLineEnd() ? -1.0f : ctx.nextFloatWithin(-settingbounds::kMaxSeconds, settingbounds::kMaxSeconds, -1.0f);
     } else if (key == "phasesync") {
-        phaseSyncOn = ctx.atLineEnd() ? 1 : ctx.nextInt();
+        phaseSyncOn = ctx.atLineEnd() ? 1 : ctx.nextInt() != 0 ? 1 : 0;
         if (!ctx.atLineEnd())
-            phaseSyncLimit = nextFloat(ctx);
+            phaseSyncLimit = ctx.nextFloatWithin(-settingbounds::kMaxSeconds, settingbounds::kMaxSeconds, 0.0f);
     } else {
         // The fall-back chain: group membership, sample matrix, velocity transform.
         ctx.restartEntry();
@@ -284,7 +302,7 @@ void Pad::resetMaxPolyphonyGroup()
 
 void Pad::resetPitchGroup()
 {
-    loadPitch = 1.0f;
+    loadPitch = loadPitchGiven = 1.0f;
     pitchOn = 1;
     pitchType = 0;
     if (flags & kReverseSound)
@@ -313,7 +331,7 @@ void Pad::resetSettings()
 void Pad::resetAdjustable()
 {
     // The sample matrix.
-    loadPitch = 1.0f;
+    loadPitch = loadPitchGiven = 1.0f;
     pitchOn = 1;
     pitchType = 0;
     if (flags & kReverseSound)
@@ -451,6 +469,7 @@ void Pad::copySettingsFrom(const Pad& o)
     if ((flags & kReverseSound) != (o.flags & kReverseSound))
         setReverseSound((o.flags & kReverseSound) != 0);
     loadPitch = o.loadPitch;
+    loadPitchGiven = o.loadPitchGiven;
     pitchType = o.pitchType;
     pitchOn = o.pitchOn;
     velVolSoft = o.velVolSoft;

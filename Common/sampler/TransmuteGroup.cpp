@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/ReaderContext.h"
+#include "kit/SettingBounds.h"
 
 // --- TRANSMUTE ---------------------------------------------------------------------------------
 
@@ -75,11 +76,12 @@ int TransmuteGroup::readEntry(ReaderContext& ctx)
     if (keyword == "skipfrontal") {
         skipfrontal = true;
     } else if (keyword == "velloss") {
-        velloss = float(ctx.nextFloat());
+        velloss = ctx.nextFloatWithin(-settingbounds::kMaxFactor, settingbounds::kMaxFactor, velloss);
     } else if (keyword == "crossfade") {
-        crossfade = float(ctx.nextFloat());
+        crossfade = ctx.nextFloatWithin(0.0f, settingbounds::kMaxSeconds, crossfade);
     } else if (keyword == "loss") {
-        const double x = ctx.nextFloat();
+        // Below -2 the older encoding (magnitude and fraction carry flags).
+        const double x = ctx.nextDoubleWithin(-4.0, settingbounds::kMaxFactor, 0.0);
         if (x <= -2.0) {
             // The older encoding: the hand-over by time index, its matching
             // options in the fraction and the magnitude.
@@ -207,7 +209,7 @@ int DistributionGroup::readEntry(ReaderContext& ctx)
     else if (keyword == "ignore0")
         ignore0 = true;
     else if (keyword == "velocity")
-        velocity = int8_t(ctx.nextInt());
+        velocity = int8_t(ctx.nextIntWithin(-1, 127));
     else if (keyword == "start2")
         start2 = true;
     else if (keyword == "blockctrltm")

@@ -55,9 +55,11 @@ double CurveTrafo::apply(double v) const
 int CurveTrafo::readEntry(ReaderContext& ctx)
 {
     const int index = parseInt(ctx.keyword());
-    const float value = nextFloat(ctx);
-    if (index >= 0 && index < kPoints)
-        points[index] = value;
+    if (index < 0 || index >= kPoints)
+        return 1;
+    // Points are velocities over 127; the curve between them may bend a
+    // little beyond 0 to 1 (its output is clamped), never far.
+    points[index] = ctx.nextFloatWithin(-1.0f, 2.0f, static_cast<float>(index) * kStep, "curve point");
     return 1;
 }
 

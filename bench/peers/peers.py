@@ -5,13 +5,15 @@ Builds one kit from hydrogen-data's GMRockKit in both formats (8 microphones,
 each recording on every microphone with its own gain and delay), renders
 mma's rock1 and 16beat1 and two generated grooves through both (ours through
 the test host, offline), each process pinned to one CPU, peers interleaved,
-and prints the medians as a table: load CPU, peak memory, real-time factor and
+and prints the medians as a table: load CPU (warm: from the sample cache; first:
+no cache yet, decoding and writing it), peak memory, real-time factor and
 nanoseconds of CPU per voice-sample (one microphone of one hit for one output
 frame), with the ratios. Ours alone besides: the stress groove with an empty
 effect chain on every microphone, inside Marovia.so; grooves that keep an even
 100, 338 and 662 voices sounding on each microphone (both peers); the 662 one
 beside a second instance in the same process, silent or playing; the heap
-allocations and mutex locks of the renders.
+allocations and mutex locks of the renders; then the tap search and the filter
+availability at 200,000 grooves (bench_provider, when it is built).
 
     bench/peers/peers.py --build build/release [--reps 5] [--cpu 3] [--base-plugin old/Marovia.so]
 
@@ -397,9 +399,20 @@ def main():
         return ["drumgizmo", "-i", "midifile", "-I", "file=%s,midimap=%s,speed=2" % (groove, midimap),
                 "-o", "wavfile", "-O", "file=%s/dg,srate=%d" % (out, RATE), "-e", str(frames), dgkit]
 
+    # A first load meets no sample cache: each gets an empty cache folder.
+    first_cache = os.path.join(home, "cache-first")
+    first_env = dict(env, XDG_CACHE_HOME=first_cache)
+
+    def fresh_cache():
+        shutil.rmtree(first_cache, ignore_errors=True)
+        os.makedirs(first_cache)
+        return first_env
+
+    # The warm loads' cache, made before the rounds.
+    measured(ours(empty, 256), args.cpu, env)
     # Each case: (label, groove, block); ours runs every case, theirs the
     # block-256 ones. Runs are interleaved round by round.
-    cases = [("load", empty, 256), ("rock1", grooves["rock1"], 256), ("16beat1", grooves["16beat1"], 256),
+    cases = [("load", empty, 256), ("first load", empty, 256), ("rock1", grooves["rock1"], 256), ("16beat1", grooves["16beat1"], 256),
              ("stress", grooves["stress"], 256), ("stress", grooves["stress"], 32), ("stress", grooves["stress"], 64),
              ("stress", grooves["stress"], 512), ("stress", grooves["stress"], 4096), ("dense", grooves["dense"], 256),
              ("chains", grooves["stress"], 256)]
@@ -408,6 +421,10 @@ def main():
     results = {}
     for rep in range(args.reps):
         for label, groove, block in cases:
+            if label == "first load":
+                cpu, mem, text = measured(ours(groove, block, label=label), args.cpu, fresh_cache())
+                results.setdefault(("ours", label, block), []).append((cpu, mem, parse_keys(text)))
+                continue
             cpu, mem, text = measured(ours(groove, block, label=label), args.cpu, env)
             keys = parse_keys(text)
             results.setdefault(("ours", label, block), []).append((cpu, mem, keys))
@@ -434,6 +451,10 @@ def main():
     dg_load = med("dg", "load", 256, lambda r: r[0])
     our_load = med("ours", "load", 256, lambda r: r[0])
     print("| load of the kit (empty MIDI), whole process CPU s | %.2f | %.2f | %.2f |" % (dg_load, our_load, dg_load / our_load))
+    our_first = med("ours", "first load", 256, lambda r: r[0])
+    print("| warm load (from the sample cache) ÷ the peer's load, whole process CPU | — | %.2f | |" % (our_load / dg_load))
+    print("| first load (no sample cache: decoding, writing the cache), whole process CPU s; ÷ the peer's load "
+          "| %.2f | %.2f; %.2f | %.2f |" % (dg_load, our_first, our_first / dg_load, dg_load / our_first))
     our_plug_load = med("ours", "load", 256, lambda r: r[2].get("load_cpu_s", 0.0))
     print("| load inside the plug-in, CPU s | — | %.2f | |" % our_plug_load)
     dg_mem = med("dg", "load", 256, lambda r: r[1])
@@ -484,16 +505,19 @@ def main():
           % (rock_seconds, p, rock_seconds / p))
     first = {}
     for rep in range(args.reps):
-        for n in (1, 10):
-            _, mem, text = measured([render, "--library", library, "--rate", str(RATE), "--first-sound", str(n)],
-                                    args.cpu, env)
+        for n in (1, 10, "first"):
+            command = [render, "--library", library, "--rate", str(RATE), "--first-sound", "1" if n == "first" else str(n)]
+            _, mem, text = measured(command, args.cpu, fresh_cache() if n == "first" else env)
             first.setdefault(n, []).append((parse_keys(text), mem))
+    print("| 1 instance opened in real time with no sample cache yet (a first load), a kick every block: first "
+          "sound, s | — | %.2f | |" % statistics.median(k["first_sound_s"] for k, _ in first["first"]))
     for n in (1, 10):
         print("| %d instance%s opened in real time, a kick every block: first sound, s (the last instance's); "
               "peak memory, MiB; the sample cache's resident pages, MiB | — | %.2f (%.2f); %.0f; %.1f | |"
               % (n, "" if n == 1 else "s", statistics.median(k["first_sound_s"] for k, _ in first[n]),
                  statistics.median(k["all_sound_s"] for k, _ in first[n]), statistics.median(m for _, m in first[n]),
                  statistics.median(k.get("cache_rss_kib", 0.0) for k, _ in first[n]) / 1024.0))
+    search_rows(build, args.cpu)
     chain_rows(build, args.cpu, args.reps, {
         label: 1e6 * med("ours", label, 256, lambda r: r[2].get("process_s", 0.0)) / (frames_of(grooves[label]) / 256.0)
         for label in ("rock1", "stress")})
@@ -557,6 +581,38 @@ def base_rows(results, base_plugin):
         print("| stress, block 64 ÷ 512, %s: ratio of medians; each round | %.2f | %s | |"
               % ("older" if peer == "base" else "this", statistics.median(process_s(peer, "stress", 64))
                  / statistics.median(process_s(peer, "stress", 512)), " ".join("%.2f" % r for r in rounds)))
+
+
+def search_rows(build, cpu):
+    """The tap search at 200,000 grooves (bench_provider's BM_TapSearchEngine
+    on the large library made from the default library: the whole ranking and
+    the first 100 rows, p95 of 50 takes), free to use the machine's cores
+    and pinned to the one CPU; and the filter availability after a click with
+    a common filter (BM_LargeFilterClick, genre Rock and tag Fill, p95 of 50
+    clicks)."""
+    bench = os.path.join(build, "bench", "provider", "bench_provider")
+    if not os.access(bench, os.X_OK):
+        print("| tap search: %s is not built | — | — | |" % bench)
+        return
+
+    def run(pattern, pinned):
+        command = ([] if not pinned else ["taskset", "-c", str(cpu)]) + [
+            bench, "--benchmark_filter=" + pattern, "--benchmark_format=json"]
+        done = subprocess.run(command, capture_output=True, text=True, check=True)
+        return {b["name"]: b for b in json.loads(done.stdout)["benchmarks"]}
+
+    for pinned in (False, True):
+        runs = run("BM_TapSearchEngine/20/", pinned)
+        whole = runs["BM_TapSearchEngine/20/-1/iterations:1/real_time"]
+        head = runs["BM_TapSearchEngine/20/100/iterations:1/real_time"]
+        print("| tap search at 200,000 grooves%s, p95 ms: whole ranking; first 100 rows (CPU ms of the process) "
+              "| — | %.1f; %.1f (%.1f; %.1f) | |"
+              % (", on CPU %d alone" % cpu if pinned else "", whole["p95_ms"], head["p95_ms"], whole["cpu_p95_ms"],
+                 head["cpu_p95_ms"]))
+    runs = run("BM_LargeFilterClick/[12]", False)
+    for name, b in sorted(runs.items()):
+        print("| filter availability after a click at 200,000 grooves, %s: p95 ms (the first page's) | — | %.1f (%.1f) | |"
+              % (b.get("label", name), b["availability_p95_ms"], b["page_p95_ms"]))
 
 
 def chain_rows(build, cpu, reps, dry_us):

@@ -409,19 +409,29 @@ void BM_TapSearchEngine(benchmark::State& state)
     Clock::time_point start = Clock::now();
     searchGroovesByRhythm(connection, takes.front().get(), *vendor, nullptr, true, {}, results, limit);
     state.counters["first_ms"] = msSince(start);
-    std::vector<double> milliseconds;
+    std::vector<double> milliseconds, cpu;
+    RankingDigest digest;
     for (auto _ : state)
     {
         for (const auto& take : takes)
         {
+            const double cpuStart = processCpuMs();
             start = Clock::now();
             searchGroovesByRhythm(connection, take.get(), *vendor, nullptr, true, {}, results, limit);
             milliseconds.push_back(msSince(start));
+            cpu.push_back(processCpuMs() - cpuStart);
+            for (const RhythmMatch& match : results)
+                digest.add(match.entityId, match.distance);
         }
     }
     connection.close();
     state.counters["p50_ms"] = percentile(milliseconds, 0.5);
     state.counters["p95_ms"] = percentile(milliseconds, 0.95);
+    // CPU of every thread of the process per ranking, and the rankings'
+    // digest (equal between builds that rank alike).
+    state.counters["cpu_p50_ms"] = percentile(cpu, 0.5);
+    state.counters["cpu_p95_ms"] = percentile(cpu, 0.95);
+    state.counters["digest"] = digest.value();
 }
 BENCHMARK(BM_TapSearchEngine)
     ->Args({1, -1})

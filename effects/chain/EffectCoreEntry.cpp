@@ -7,6 +7,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -101,15 +102,19 @@ float getChannel(Preset& preset, const CoreChannel& row)
     return 0.0f;
 }
 
+// A channel set from a host, a mixer text or automation: NaN changes
+// nothing, and the positions of values and crossfaders stay within 0 to 1.
 void setChannel(Preset& preset, const CoreChannel& row, float value)
 {
+    if (std::isnan(value))
+        return;
     switch (row.kind)
     {
     case Kind::kSlotSwitch:
         preset.setSlotBypassed(row.addressKind, row.addressIndex, value >= 0.5f);
         return;
     case Kind::kValue:
-        preset.setParameterNormalized(addressOf(row), value);
+        preset.setParameterNormalized(addressOf(row), std::clamp(value, 0.0f, 1.0f));
         return;
     case Kind::kSwitch:
         preset.setParameterBool(addressOf(row), value >= 0.5f);
@@ -119,7 +124,7 @@ void setChannel(Preset& preset, const CoreChannel& row, float value)
         return;
     case Kind::kCrossfader:
         if (row.addressIndex < preset.getNumXfaders())
-            preset.setXfaderValue(row.addressIndex, value);
+            preset.setXfaderValue(row.addressIndex, std::clamp(value, 0.0f, 1.0f));
         return;
     }
 }

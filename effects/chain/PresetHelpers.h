@@ -3,10 +3,14 @@
 #pragma once
 
 #include "effects/runtime/ParamPath.h"
+#include "effects/runtime/XmlAccess.h"
+
+#include "foundation/CheckedNumber.h"
 
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <string>
 
 namespace preset_helpers {
 
@@ -27,9 +31,16 @@ inline juce::String joined(const juce::String& a, const juce::String& b, const j
     return path.toString();
 }
 
-inline float floatAttribute(const juce::XmlElement& element, const char* name, float fallback)
+using qz::floatAttribute;
+
+// The same kept within [low, high] (CheckedNumber.h): NaN gives fallback,
+// beyond a bound that bound, with a log line naming the attribute and its text.
+inline float floatAttributeWithin(const juce::XmlElement& element, const char* name, float low, float high,
+                                  float fallback)
 {
-    return static_cast<float>(element.getDoubleAttribute(name, fallback));
+    const std::string written = element.getStringAttribute(name).toStdString();
+    return checkedFloat(floatAttribute(element, name, fallback), written, low, high, fallback,
+                        NumberOrigin{"Preset XML", 0, name});
 }
 
 // Floats that differ count as a change, and so does a NaN on either side.

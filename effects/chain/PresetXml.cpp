@@ -15,7 +15,10 @@ namespace {
 using qz::childElements;
 using qz::childrenNamed;
 using qz::firstChildNamed;
-using preset_helpers::floatAttribute;
+using preset_helpers::floatAttributeWithin;
+
+// Curves beyond 10^4 bend a fader's whole travel into its last step.
+constexpr float kMaxXfaderCurve = 4.0f;
 
 juce::XmlElement* tagListXml(const std::vector<PresetTag>& tags, const char* name)
 {
@@ -27,6 +30,13 @@ juce::XmlElement* tagListXml(const std::vector<PresetTag>& tags, const char* nam
         element->setAttribute("value", tag.value);
     }
     return list;
+}
+
+void dropTextElements(juce::XmlElement& element)
+{
+    element.deleteAllTextElements();
+    for (auto* child : element.getChildIterator())
+        dropTextElements(*child);
 }
 
 }  // namespace
@@ -154,6 +164,10 @@ std::unique_ptr<Preset> readPresetXml(const juce::XmlElement& root, juce::String
                              key.toRawUTF8(), c, s);
                     effect = catalog.createEffect("TA_DUMMY");
                     unknown = std::make_unique<juce::XmlElement>(element);
+                    // An effect's state is elements and attributes. Text
+                    // between them is no part of it, and the writer's
+                    // indentation would grow it at every save.
+                    dropTextElements(*unknown);
                 }
                 else
                 {
@@ -194,7 +208,9 @@ std::unique_ptr<Preset> readPresetXml(const juce::XmlElement& root, juce::String
     for (const auto* element : childrenNamed(root, "xfader"))
     {
         auto xfader = std::make_unique<Xfader>(Xfader::typeFromName(element->getStringAttribute("type")));
-        xfader->setValue(floatAttribute(*element, "value", 0.0f));
+        // A position of the fader, and interpolations between two positions of
+        // their target along a curve whose exponent is 10^curve.
+        xfader->setValue(floatAttributeWithin(*element, "value", 0.0f, 1.0f, 0.0f));
         xfader->setLabel(element->getStringAttribute("label"));
         xfader->setOffLabel(element->getStringAttribute("offlabel"));
         xfader->setOnLabel(element->getStringAttribute("onlabel"));
@@ -207,8 +223,10 @@ std::unique_ptr<Preset> readPresetXml(const juce::XmlElement& root, juce::String
                 const qz::Effect* effect = preset->getEffect(target.kind, target.index);
                 enabled = effect != nullptr && effect->hasParameter(target.name);
             }
-            xfader->addInterpolation(target, item->getStringAttribute("label"), floatAttribute(*item, "min", 0.0f),
-                                     floatAttribute(*item, "max", 1.0f), floatAttribute(*item, "curve", 0.0f),
+            xfader->addInterpolation(target, item->getStringAttribute("label"),
+                                     floatAttributeWithin(*item, "min", 0.0f, 1.0f, 0.0f),
+                                     floatAttributeWithin(*item, "max", 0.0f, 1.0f, 1.0f),
+                                     floatAttributeWithin(*item, "curve", -kMaxXfaderCurve, kMaxXfaderCurve, 0.0f),
                                      enabled);
         }
         preset->xfaders.push_back(std::move(xfader));

@@ -1,6 +1,7 @@
 // The numeric kinds of the older parameter model: continuous, discrete,
 // list and syncable. Value and position are separate stores.
 #include "effects/legacy/LegacyParameters.h"
+#include "effects/runtime/XmlAccess.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +55,7 @@ bool EngineContinuousParameter::restoreFromXml(const juce::XmlElement& element, 
         return failWith(errorCode, failure);
     if (!element.hasAttribute("user_value"))
         return failWith(errorCode, kContinuousBase + 3);
-    setFloat(1, static_cast<float>(element.getDoubleAttribute("user_value")), false);
+    setFloat(1, qz::floatAttribute(element, "user_value"), false);
     return true;
 }
 
@@ -228,7 +229,7 @@ bool EngineListParameter::restoreFromXml(const juce::XmlElement& element, int32_
         return failWith(errorCode, failure);
     if (!element.hasAttribute("user_value"))
         return failWith(errorCode, kListBase + 3);
-    setInt(7, stepOfValue(static_cast<float>(element.getDoubleAttribute("user_value"))), false);
+    setInt(7, stepOfValue(qz::floatAttribute(element, "user_value")), false);
     return true;
 }
 
@@ -270,7 +271,7 @@ bool EngineSyncableParameter::restoreFromXml(const juce::XmlElement& element, in
     // the earlier parts.
     if (!element.hasAttribute("unsynced_user_value"))
         return failWith(errorCode, kSyncableNoUnsynced);
-    setFloat(5, static_cast<float>(element.getDoubleAttribute("unsynced_user_value")), false);
+    setFloat(5, qz::floatAttribute(element, "unsynced_user_value"), false);
     if (!element.hasAttribute("synced_user_value"))
         return failWith(errorCode, kSyncableNoSynced);
     setInt(5, element.getIntAttribute("synced_user_value"), false);

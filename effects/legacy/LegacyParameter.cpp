@@ -194,7 +194,7 @@ std::unique_ptr<Parameter> Parameter::createFromXml(const juce::XmlElement& e, b
             list.add(position->getStringAttribute("label"));
         return list;
     };
-    auto number = [&e](const char* attribute) { return static_cast<float>(e.getDoubleAttribute(attribute, 0.0)); };
+    auto number = [&e](const char* attribute) { return qz::floatAttribute(e, attribute); };
 
     if (type == "engine_continuous")
         return std::make_unique<EngineContinuousParameter>(d, engineIndex, number("default"), unit);
@@ -215,7 +215,7 @@ std::unique_ptr<Parameter> Parameter::createFromXml(const juce::XmlElement& e, b
     if (type == "engine_list") {
         juce::Array<float> values;
         for (const auto* position : childrenNamed(e, "position"))
-            values.add(static_cast<float>(position->getDoubleAttribute("user_value", 0.0)));
+            values.add(qz::floatAttribute(*position, "user_value"));
         return std::make_unique<EngineListParameter>(d, engineIndex, e.getIntAttribute("default", 0), labels(), values);
     }
     if (type == "engine_raw") {

@@ -9,6 +9,7 @@
 #include "effects/runtime/PluginResources.h"
 #include "effects/runtime/PreferencesSet.h"
 #include "effects/runtime/RealtimeThread.h"
+#include "effects/runtime/XmlAccess.h"
 #include "effects/runtime/XmlBinary.h"
 
 #include <cmath>
@@ -615,7 +616,7 @@ void PluginCore::loadStateXml(juce::String& error, const juce::XmlElement& state
 
     if (reason == kReasonHost || reason == kReasonUndo)
     {
-        const float bpm = static_cast<float>(state.getDoubleAttribute("core_bpm", kDefaultTempo));
+        const float bpm = qz::floatAttribute(state, "core_bpm", kDefaultTempo);
         const int source = state.getIntAttribute("bpm_source", kTempoFromHost);
         const int newSource = source == kTempoInternal || source == kTempoFromSetup ? source : kTempoFromHost;
         const float newTempo = isValidTempo(bpm) ? bpm : kDefaultTempo;

@@ -4,9 +4,11 @@
 #include "effects/runtime/EngineValueConversion.h"
 #include "effects/runtime/FrameworkUtilities.h"
 #include "effects/runtime/ParameterValueText.h"
+#include "effects/runtime/XmlAccess.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qz {
@@ -42,9 +44,12 @@ void EngineContinuousParameter::attachedToEffect()
 
 bool EngineContinuousParameter::setUserValue(float value)
 {
-    const bool valueChanged = storeUserValue(value);
     if (getEffect() == nullptr)
-        return valueChanged;   // the position is found when the parameter is attached
+        return storeUserValue(value);   // the position is found when the parameter is attached
+    // The value the engine applies is the one kept (and saved): a preset's
+    // 1e30 or NaN never stands in a text the chain writes.
+    value = engineValueWithin(getEffect()->getNumericId(), getEngineIndex(), value);
+    storeUserValue(value);
     const float previous = currentNormalized;
     currentNormalized = normalizeEngineValue(getEffect()->getNumericId(), getEngineIndex(), value);
     return std::fabs(previous - currentNormalized) > kPositionTolerance;
@@ -52,6 +57,10 @@ bool EngineContinuousParameter::setUserValue(float value)
 
 bool EngineContinuousParameter::setNormalizedValue(float value)
 {
+    // A position is 0 to 1; NaN is none and changes nothing.
+    if (std::isnan(value))
+        return false;
+    value = std::clamp(value, 0.0f, 1.0f);
     const bool changed = std::fabs(currentNormalized - value) > kPositionTolerance;
     currentNormalized = value;
     if (getEffect() != nullptr)
@@ -163,9 +172,9 @@ juce::Result EngineSyncableParameter::restoreStateFromXml(const juce::XmlElement
         if (!element.hasAttribute(attribute))
             return juce::Result::fail("missing \"" + juce::String(attribute) + "\" attribute for parameter "
                                       + getName());
-    unsyncedValue->setUserValue(static_cast<float>(element.getDoubleAttribute("unsynced_user_value")));
-    syncedValue->setUserValue(static_cast<float>(element.getDoubleAttribute("synced_user_value")));
-    syncSwitch->setUserValue(static_cast<float>(element.getDoubleAttribute("sync_user_value")));
+    unsyncedValue->setUserValue(floatAttribute(element, "unsynced_user_value"));
+    syncedValue->setUserValue(floatAttribute(element, "synced_user_value"));
+    syncSwitch->setUserValue(floatAttribute(element, "sync_user_value"));
     return juce::Result::ok();
 }
 

@@ -35,6 +35,13 @@ float normalizeEngineValue(int32_t engineId, int32_t index, float value)
     return row != nullptr ? row->normalize(value) : kNoEngineTable;
 }
 
+float engineValueWithin(int32_t engineId, int32_t index, float value)
+{
+    if (const EngineParamSpec* row = rowOf(engineId, index))
+        row->normalize(value);
+    return value;
+}
+
 float denormalizeEngineValue(int32_t engineId, int32_t index, float normalized)
 {
     const EngineParamSpec* row = rowOf(engineId, index);

@@ -14,6 +14,10 @@ inline constexpr float kNoEngineTable = -1000.0f;
 // maps it to 0..1 by its curve.
 float normalizeEngineValue(int32_t engineId, int32_t index, float value);
 
+// The value as the engine applies it: clamped by the row as above (NaN the
+// row's minimum); the value itself when there is no row.
+float engineValueWithin(int32_t engineId, int32_t index, float value);
+
 // The value of a 0..1 position by the row's curve.
 float denormalizeEngineValue(int32_t engineId, int32_t index, float normalized);
 

@@ -1,5 +1,7 @@
 #include "effects/runtime/Parameter.h"
 
+#include "effects/runtime/XmlAccess.h"
+
 namespace qz {
 
 Parameter::Parameter(int automationIndex_, const juce::String& name_, const juce::String& label_,
@@ -46,7 +48,7 @@ juce::Result Parameter::restoreStateFromXml(const juce::XmlElement& element)
         return juce::Result::fail(wrongName);
     if (!element.hasAttribute("user_value"))
         return juce::Result::fail("missing \"user_value\" attribute");
-    setUserValue(static_cast<float>(element.getDoubleAttribute("user_value")));
+    setUserValue(floatAttribute(element, "user_value"));
     return juce::Result::ok();
 }
 

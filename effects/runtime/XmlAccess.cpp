@@ -1,5 +1,8 @@
 #include "effects/runtime/XmlAccess.h"
 
+#include <cmath>
+#include <limits>
+
 namespace qz {
 
 juce::XmlElement* firstChildNamed(const juce::XmlElement& parent, juce::StringRef name)
@@ -32,6 +35,16 @@ std::vector<juce::XmlElement*> childElements(const juce::XmlElement& parent)
             found.push_back(child);
     }
     return found;
+}
+
+float floatAttribute(const juce::XmlElement& element, juce::StringRef name, float fallback)
+{
+    const double value = element.getDoubleAttribute(name, fallback);
+    if (std::fabs(value) <= double(std::numeric_limits<float>::max()))
+        return static_cast<float>(value);
+    if (std::isnan(value))
+        return std::numeric_limits<float>::quiet_NaN();
+    return value > 0.0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
 }
 
 }  // namespace qz

@@ -104,7 +104,7 @@ TEST_F(Marovia64Test, StartsInOrderShowsTheEditorAndSavesAtClose)
     VSTGUI::Headless::keepPicture(*picture, "marovia64-main-window");
     // Menu titles are ink on the menu bar's background, left of its middle.
     const VSTGUI::CRect menuBar(0, 0, frame.getWidth(), editor.top - frame.top);
-    const VSTGUI::CRect ink = VSTGUI::Headless::inkBounds(*picture, menuBar, VSTGUI::CColor(246, 245, 244, 255), 60);
+    const VSTGUI::CRect ink = VSTGUI::Headless::inkBounds(*picture, menuBar, VSTGUI::CColor{246, 245, 244, 255}, 60);
     EXPECT_FALSE(ink.isEmpty());
     EXPECT_LT(ink.right, frame.getWidth() / 2 + 1);
 

@@ -3,8 +3,9 @@
 // played for a block, saved and read back.
 //
 // Beyond crashes this target checks that reading a text of up to 64 KB takes
-// at most 100 ms of CPU time whatever it holds, and that every preset that
-// was read saves into a text that reads again.
+// at most 100 ms of CPU time whatever it holds, that every preset that was
+// read saves into a text that reads again into the same text, and that each
+// block the chain plays is sound (finite samples of sane size).
 //
 // With MAROVIA_FUZZ_SEEDS set to a folder, the program writes presets of its
 // own there (the seed corpus: every effect type of the table, crossfaders,
@@ -39,6 +40,7 @@ constexpr int32_t kFrames = 64;
 
 Core* sharedCore = nullptr;
 
+// One block of clicks through the chain: what it plays must be sound.
 void playOneBlock()
 {
     static std::array<std::array<float, kFrames>, 2> audio{};
@@ -47,6 +49,8 @@ void playOneBlock()
             channel[size_t(i)] = (i % 16 == 0) ? 0.5f : 0.0f;
     float* channels[2] = {audio[0].data(), audio[1].data()};
     effectCoreProcess(sharedCore, channels, 2, 2, kFrames, 0);
+    for (const auto& channel : audio)
+        fuzzsupport::requireSaneSamples(channel.data(), channel.size(), "the chain played a block");
 }
 
 void writeSeeds(const std::string& folder)
@@ -108,6 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string text = saved;
     fuzzsupport::require(effectCoreDispatch(sharedCore, kCoreLoadPresetText, 0, 0.0f, text.data()) > 0.5f,
                          "a saved preset does not read back");
+    const std::string again =
+        sharedCore->withPreset([](Preset& p) { return createPresetXml(p)->toString().toStdString(); });
+    fuzzsupport::requireSameText(saved, again, "a saved preset reads back into another text");
     playOneBlock();
     // An empty chain at the end of every input: the engines go now, their
     // worker threads joined. Otherwise libFuzzer's leak check, which runs

@@ -6,7 +6,8 @@
 //   1  a library manifest
 //   2  a library's setup: "uberconfig", "micconf" and "pads" (the text split
 //      at lines "%%"), read as the instrument reads a library, the pads into
-//      a pad holder and as pad records
+//      a pad holder and as pad records. Beyond crashes: every setting of
+//      every pad read is a finite number within its setting's bounds.
 #include "tests/fuzz/FuzzSupport.h"
 
 #include "foundation/ConfigFile.h"
@@ -15,7 +16,9 @@
 #include "kit/LibraryManifest.h"
 #include "sampledata/MicSet.h"
 #include "kit/PadConfigRecords.h"
+#include "sampler/Pad.h"
 #include "sampler/PadHolder.h"
+#include "sampler/PadSettingTable.h"
 #include "foundation/ReaderContext.h"
 
 #include <array>
@@ -70,6 +73,20 @@ void readManifest(std::string_view text)
     parseLibraryManifest(text, "fuzz manifest", manifest);
 }
 
+// What a pad plays with comes from these: none may be NaN, an infinity or
+// beyond its setting's bounds, whatever the text said.
+void requireSettingsWithinBounds(const PadHolder& holder)
+{
+    for (const auto* node = holder.padList().head(); node != nullptr; node = node->next)
+        for (const PadSetting& setting : padSettings()) {
+            if (setting.form == PadSetting::kPadLink)
+                continue;
+            const float value = setting.valueOf(*node->value);
+            fuzzsupport::require(value >= setting.minimum && value <= setting.maximum,
+                                 "a pad setting read outside its bounds");
+        }
+}
+
 void readSetup(std::string_view text)
 {
     std::array<std::string, 3> parts;
@@ -103,6 +120,7 @@ void readSetup(std::string_view text)
         ConfigFile pads(parts[2], "fuzz pads");
         holder.readText(pads);
     }
+    requireSettingsWithinBounds(holder);
 }
 
 }  // namespace

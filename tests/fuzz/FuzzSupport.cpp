@@ -2,6 +2,8 @@
 
 #include "foundation/Log.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -91,6 +93,29 @@ void requireWithin(double startMs, double limitMs, const char* what, size_t inpu
                      inputBytes, limitMs);
         std::abort();
     }
+}
+
+void requireSaneSamples(const float* samples, size_t count, const char* what)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (!(std::fabs(samples[i]) <= kSaneSample)) {
+            std::fprintf(stderr, "marovia fuzz: %s: sample %zu is %g\n", what, i, double(samples[i]));
+            std::abort();
+        }
+}
+
+void requireSameText(const std::string& written, const std::string& readBack, const char* what)
+{
+    if (written == readBack)
+        return;
+    size_t at = 0;
+    while (at < written.size() && at < readBack.size() && written[at] == readBack[at])
+        ++at;
+    const size_t line = at == 0 ? std::string::npos : written.rfind('\n', at - 1);
+    const size_t from = line == std::string::npos ? 0 : line + 1;
+    std::fprintf(stderr, "written:   %.160s\nread back: %.160s\n", written.c_str() + from,
+                 readBack.c_str() + std::min(from, readBack.size()));
+    require(false, what);
 }
 
 void require(bool condition, const char* what)

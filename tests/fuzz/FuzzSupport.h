@@ -28,6 +28,19 @@ double threadCpuMilliseconds();
 // `startMs` (threadCpuMilliseconds) took longer than limitMs.
 void requireWithin(double startMs, double limitMs, const char* what, size_t inputBytes);
 
+// A sample no output reaches at any gain a text may carry at its top: one
+// beyond it is a gain that escaped its range.
+inline constexpr float kSaneSample = 1.0e4f;
+
+// Stops the program as a finding (with what and the place) at the first
+// sample that is not a finite number within +-kSaneSample: what a target
+// plays after reading must be sound, whatever the input held.
+void requireSaneSamples(const float* samples, size_t count, const char* what);
+
+// Stops the program as a finding with the message when a text read back
+// differs from the text written, showing the first line where they part.
+void requireSameText(const std::string& written, const std::string& readBack, const char* what);
+
 // Stops the program as a finding with the message when the condition fails:
 // for properties of the code under test beyond crashes (a saved state reads
 // back, a written file parses).

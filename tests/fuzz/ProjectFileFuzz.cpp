@@ -1,9 +1,10 @@
 // The standalone program's project files (".mrvp") as users open them: read
 // by the main window of the program, whose engine takes the metronome's
 // settings and whose instrument (the real one, playing a small kit) takes
-// the state chunk; written again and read back. Beyond crashes: no file of
-// up to 64 KB takes more than 2 s of CPU time, and a project the program
-// wrote reads again.
+// the state chunk; written again and read back, then notes played. Beyond
+// crashes: no file of up to 64 KB takes more than 2 s of CPU time, a project
+// the program wrote reads again and writes the same file, and the notes come
+// out sound on every output (finite samples of sane size).
 //
 // With MAROVIA_FUZZ_SEEDS set to a folder, the program writes projects of
 // its own there (the seed corpus) and ends.
@@ -22,9 +23,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +38,8 @@ solohost* engine = nullptr;
 ScriptedDialogs* dialogs = nullptr;
 FakePortMidi* portMidi = nullptr;
 TestFrame* frame = nullptr;
+testhost::RenderPlan notes;
+testhost::RenderResult rendered;
 
 AEffect* instrumentEntry(audioMasterCallback callback)
 {
@@ -84,6 +89,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     frame = new TestFrame(engine, *dialogs, MidiInputOptions {portMidi});
     engine->setFrame(frame);
     frame->setEffect(host->effect());
+    notes.frames = 256;
+    notes.blockSizes = {128, 128};
+    for (int key : {36, 38})
+        notes.midi.push_back({int64_t(key - 30), {0x90, uint8_t(key), 127}});
     if (const char* seeds = std::getenv("MAROVIA_FUZZ_SEEDS")) {
         writeSeeds(seeds);
         std::exit(0);
@@ -100,7 +109,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzzsupport::require(frame->writeProject(path), "a project that was read cannot be written");
         std::ifstream again(path, std::ios::binary);
         fuzzsupport::require(frame->readProject(again), "a project the program wrote does not read again");
+        const std::string second = fuzzsupport::scratchFolder() + "/second.mrvp";
+        fuzzsupport::require(frame->writeProject(second), "a project that was read again cannot be written");
+        auto bytesOf = [](const std::string& file) {
+            std::ifstream stream(file, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(stream), {});
+        };
+        fuzzsupport::require(bytesOf(second) == bytesOf(path), "a project the program wrote reads back into another file");
     }
     fuzzsupport::requireWithin(start, kInputLimitMs, "reading a project", size);
+    host->render(notes, rendered);
+    for (const std::vector<float>& output : rendered.outputs)
+        fuzzsupport::requireSaneSamples(output.data(), output.size(), "the notes after the project");
     return 0;
 }

@@ -1,9 +1,10 @@
 // Sample data as sound libraries bring it: WAV and packed-wave files, the
 // statistics file, container files ("bwfs") and sound archives ("bwbw").
 // What the bytes look like chooses the reader; whatever reads is decoded in
-// full. Beyond crashes: a sample that was read packs into a packed wave that
-// reads back with the same frames, and statistics that were read write a
-// file that reads again.
+// full. Beyond crashes: every decoded frame is a finite number within a
+// library sample's level, a sample that was read packs into a packed wave
+// that reads back with the same frames, and statistics that were read write
+// a file that reads again.
 #include "tests/fuzz/FuzzSupport.h"
 
 #include "sampledata/Farray.h"
@@ -11,8 +12,10 @@
 #include "sampledata/SampleFile.h"
 #include "sampledata/SoundArchive.h"
 #include "sampledata/SoundStats.h"
+#include "sampledata/WaveFormat.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -30,12 +33,18 @@ bool startsWith(std::span<const uint8_t> bytes, const char* magic, size_t at = 0
     return bytes.size() >= at + n && std::memcmp(bytes.data() + at, magic, n) == 0;
 }
 
+// Every frame decoded, as a voice would play them: each a finite number no
+// louder than a library's samples may be.
 void decodeWhole(const Farray& sample)
 {
     float block[1024];
     DecodePos pos;
-    for (uint32_t at = 0; at < sample.frames(); at += 1024)
-        sample.decode(block, at, std::min<uint32_t>(1024, sample.frames() - at), &pos);
+    for (uint32_t at = 0; at < sample.frames(); at += 1024) {
+        const uint32_t n = std::min<uint32_t>(1024, sample.frames() - at);
+        sample.decode(block, at, n, &pos);
+        for (uint32_t i = 0; i < n; ++i)
+            fuzzsupport::require(std::fabs(block[i]) <= kMaxSampleLevel, "a decoded sample beyond a sample's level");
+    }
 }
 
 // A sample file's bytes: read, decoded, packed and read again.

@@ -1,10 +1,11 @@
 // Song texts as projects, song structure files (".mvs") and the track files
 // beside grooves hand them to the song track: read into a drum song track of
 // a small General MIDI kit (every block's loop rebuilt, as the editor does),
-// written out and read again. Beyond crashes: no text of up to 64 KB takes
-// more than a second of CPU time or makes the track hold more than the
-// song's bounds allow (every block within the song, its loop within its
-// events).
+// written out and read again, and its first beats played. Beyond crashes: no
+// text of up to 64 KB takes more than a second of CPU time or makes the track
+// hold more than the song's bounds allow (every block within the song, its
+// loop within its events); what the track plays is MIDI the sampler can take
+// (every event inside its block, its data bytes below 128).
 //
 // With MAROVIA_FUZZ_SEEDS set to a folder, the program writes song texts of
 // its own there (the seed corpus: the whole track, and the part a song
@@ -12,6 +13,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 
 #include "gui/song/MRV2SongMidiTrack.h"
+#include "midi/BlockEvent.h"
 #include "tests/Common/midi/ScriptedPlug.h"
 #include "midi/SongLimits.h"
 #include "tests/Common/gui/song/SongTestKit.h"
@@ -49,6 +51,32 @@ void requireWithinTheSong(MRV2SongMidiTrack& track)
                                  "a loop beyond its events");
     }
     fuzzsupport::require(track.trackLength.load() <= songlimits::kMaxSongBeats, "a track longer than a song");
+}
+
+// The first four beats of the song (120 beats per minute at 44.1 kHz),
+// block by block, as the sampler would get them.
+void requirePlayableEvents(MRV2SongMidiTrack& track)
+{
+    constexpr int32_t kBlock = 1024;
+    plug->host = ScriptedPlug::hostAt(0.0, 120.0);
+    static BlockEventBuffer buffer;
+    buffer.clear();
+    track.setPlaying(true);
+    for (int b = 0; b < 88; ++b) {
+        VstTimeInfo info = *plug->host;
+        info.ppqPos = double(b * kBlock) * info.tempo / 60.0 / info.sampleRate;
+        buffer.beginBlock();
+        track.playBlock(info, kBlock, buffer, 0);
+        for (int32_t e = 0; e < buffer.count; ++e) {
+            const BlockEvent& event = buffer.events[e];
+            fuzzsupport::require(event.frame >= 0 && event.frame < kBlock, "a song event outside its block");
+            fuzzsupport::require(event.message.status >= 0x80 && event.message.data1 < 0x80
+                                     && event.message.data2 < 0x80,
+                                 "a song event that is no MIDI message");
+        }
+    }
+    track.sendAllNotesOff(buffer, 0);
+    track.setPlaying(false);
 }
 
 void writeSeeds(const std::string& folder)
@@ -104,5 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     again->readFromText(out.text());
     requireWithinTheSong(*again);
     fuzzsupport::requireWithin(start, kReadLimitMs, "reading a song text twice", size);
+    // No check that the text reads back as written: a read revalidates every
+    // block's powerhand, and one left pending by a missing kit piece moves
+    // at each reading, by design.
+    requirePlayableEvents(*again);
     return 0;
 }

@@ -2,7 +2,15 @@
 // through effSetChunk on an instrument playing a small kit, read back through
 // effGetChunk, set and read again, then one block of notes. Beyond crashes: a
 // state the instrument wrote, set again, writes the same text (nothing of the
-// user's setup changes or goes by a save and a reopen).
+// user's setup changes or goes by a save and a reopen), and the notes played
+// after it come out sound on every output (finite samples of sane size).
+//
+// Hostile numbers: an input whose first line is "# hostile numbers" (a
+// comment to the reader) has its numbers replaced before it is set: each
+// number of the text (outside double quotes) is, as a generator seeded by the
+// input's bytes draws, kept or replaced by one of 1e39, -1e39, nan, inf,
+// -inf, 1e-45, 3e7 and integers beyond int, so that every numeric field meets
+// every such value whatever the mutations did to the rest.
 //
 // With MAROVIA_FUZZ_SEEDS set to a folder, the program writes the states it
 // makes itself there (the seed corpus) and ends.
@@ -21,12 +29,17 @@
 #include "plugin/Zod2Idiz.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -52,6 +65,74 @@ void installKit(const std::string& folder)
     spec.frames = 441;
     fuzzsupport::require(testkit::installAddOnLibrary(folder, spec, "MVX2_FuzzKit", "Fuzz Kit", true),
                          "the fuzz kit could not be made");
+}
+
+constexpr std::string_view kHostileMark = "# hostile numbers\n";
+
+// The end of a number's text starting at `at` ("-", digits, a fraction, an
+// exponent), or `at` when none starts there.
+size_t numberEnd(const std::string& text, size_t at)
+{
+    size_t p = at;
+    if (p < text.size() && text[p] == '-')
+        ++p;
+    const size_t digits = p;
+    while (p < text.size() && std::isdigit(static_cast<unsigned char>(text[p])))
+        ++p;
+    if (p == digits)
+        return at;
+    if (p < text.size() && text[p] == '.')
+        for (++p; p < text.size() && std::isdigit(static_cast<unsigned char>(text[p]));)
+            ++p;
+    if (p + 1 < text.size() && (text[p] == 'e' || text[p] == 'E')) {
+        size_t e = p + 1;
+        if (text[e] == '-' || text[e] == '+')
+            ++e;
+        if (e < text.size() && std::isdigit(static_cast<unsigned char>(text[e]))) {
+            for (p = e; p < text.size() && std::isdigit(static_cast<unsigned char>(text[p]));)
+                ++p;
+        }
+    }
+    return p;
+}
+
+// The text with its numbers kept or replaced by hostile ones (see above).
+std::string withHostileNumbers(const std::string& text)
+{
+    static constexpr std::string_view kHostile[] = {"1e39", "-1e39", "nan",         "inf",         "-inf",
+                                                    "1e-45", "3e7", "99999999999", "-99999999999", "2147483648"};
+    std::minstd_rand draw(uint32_t(std::hash<std::string>{}(text)));
+    std::string out;
+    out.reserve(text.size() + text.size() / 4);
+    bool quoted = false;
+    bool wordStart = true;   // a number is one that starts a word or follows a separator
+    for (size_t at = 0; at < text.size();) {
+        const char c = text[at];
+        if (c == '"')
+            quoted = !quoted;
+        const size_t end = quoted || !wordStart ? at : numberEnd(text, at);
+        if (end > at) {
+            const uint32_t pick = draw();
+            if (pick % 2 == 0)
+                out.append(text, at, end - at);
+            else
+                out.append(kHostile[(pick / 2) % std::size(kHostile)]);
+            at = end;
+            wordStart = false;
+            continue;
+        }
+        out.push_back(c);
+        wordStart = !std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_';
+        ++at;
+    }
+    return out;
+}
+
+// Every output of the block the notes were played in.
+void requireSoundOutputs()
+{
+    for (const std::vector<float>& output : rendered.outputs)
+        fuzzsupport::requireSaneSamples(output.data(), output.size(), "the notes after the state");
 }
 
 std::string getChunk()
@@ -89,6 +170,7 @@ void writeSeeds(const std::string& folder)
         std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
     };
     save("default-state", text);
+    save("hostile-default-state", std::string(kHostileMark) + text);
     auto replace = [&](const std::string& from, const std::string& to) {
         const size_t at = text.find(from);
         if (at != std::string::npos)
@@ -102,6 +184,7 @@ void writeSeeds(const std::string& folder)
         text.insert(overheads + 7, "volume 0.3\n" + compressorSlot());
     setChunk(text);
     save("changed-state", getChunk());
+    save("hostile-changed-state", std::string(kHostileMark) + getChunk());
 }
 
 }  // namespace
@@ -131,10 +214,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    setChunk(std::string(reinterpret_cast<const char*>(data), size));
+    std::string input(reinterpret_cast<const char*>(data), size);
+    if (input.starts_with(kHostileMark))
+        input = withHostileNumbers(input);
+    setChunk(input);
     std::string saved = getChunk();
     if (saved.empty()) {
         host->render(notes, rendered);
+        requireSoundOutputs();
         return 0;
     }
     // The host saves the text, the user reopens the project: the same text.
@@ -143,19 +230,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string again = getChunk();
     if (!again.empty())
         again.pop_back();
-    if (again != saved) {
-        // The first line that differs, for whoever reads the finding.
-        size_t at = 0;
-        while (at < saved.size() && at < again.size() && saved[at] == again[at])
-            ++at;
-        const size_t line = saved.rfind('\n', at == 0 ? 0 : at - 1);
-        const size_t from = line == std::string::npos ? 0 : line + 1;
-        std::fprintf(stderr, "written:  %.120s\nread back: %.120s\n", saved.c_str() + from,
-                     again.c_str() + std::min(from, again.size()));
-    }
-    fuzzsupport::require(again == saved, "a state the instrument wrote reads back into another text");
+    fuzzsupport::requireSameText(saved, again, "a state the instrument wrote reads back into another text");
     // After the reopen, not between: a block brings the host's tempo, which a
     // state following the host writes as it stands and ignores when read.
     host->render(notes, rendered);
+    requireSoundOutputs();
     return 0;
 }

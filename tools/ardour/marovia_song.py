@@ -10,7 +10,11 @@ which bar of the song played. The song follows
 the host (SyncToHost 1) and the kit's humanizing is off, so that every hit is
 where the song puts it.
 
-usage: marovia_song.py SESSION.ardour [--bars 16] [--step 4]
+With --rock N the song is N blocks of a two-bar rock beat instead (kick on 1
+and 3, snare on 2 and 4, closed hi-hat eighths, each hit 0.1 beat long),
+named "Rock 1" to "Rock N": a groove to edit in the song views.
+
+usage: marovia_song.py SESSION.ardour [--bars 16] [--step 4] [--rock N]
 """
 import argparse
 import base64
@@ -26,6 +30,22 @@ def song_text(bars, step):
             events.append("%d %d" % (0x90 | (36 << 8) | (velocity << 16), 4 * bar + beat))
     return ("SongTrack {\nClearTrackFirst\nTimeSig 4 4\nMidiLoop 0 {\nStartTime 0\nEndTime %d\n"
             "Offset 0\nClearNotes\nEvents %s\n}\n}\n" % (4 * bars, " ".join(events)))
+
+
+def rock_text(blocks):
+    def hit(note, velocity, at):
+        return ["%d %g" % (0x90 | (note << 8) | (velocity << 16), at), "%d %g" % (0x80 | (note << 8), at + 0.1)]
+
+    loops = []
+    for block in range(blocks):
+        events = []
+        for beat in range(8):
+            events += hit(42, 80, beat) + hit(42, 64, beat + 0.5)
+            events += hit(36, 110, beat) if beat % 2 == 0 else hit(38, 105, beat)
+        loops.append("MidiLoop %d {\nName \"Rock %d\"\nRealStartTime 0\nRealEndTime 8\nStartTime 0\nEndTime 8\n"
+                     "Offset %d\nResizeEnd 8\nClearNotes\n"
+                     "Events %s\n}\n" % (block, block + 1, 8 * block, " ".join(events)))
+    return "SongTrack {\nClearTrackFirst\nTimeSig 4 4\n%s}\n" % "".join(loops)
 
 
 def with_song(state, song):
@@ -51,9 +71,10 @@ def main():
     parser.add_argument("session")
     parser.add_argument("--bars", type=int, default=16)
     parser.add_argument("--step", type=int, default=4)
+    parser.add_argument("--rock", type=int, default=0)
     args = parser.parse_args()
     text = open(args.session, encoding="utf-8").read()
-    song = song_text(args.bars, args.step)
+    song = rock_text(args.rock) if args.rock > 0 else song_text(args.bars, args.step)
     count = 0
 
     def replace(match):
@@ -68,7 +89,8 @@ def main():
     if count == 0:
         sys.exit("no Marovia instance in " + args.session)
     open(args.session, "w", encoding="utf-8").write(text)
-    print("song of %d bars put into %d instance(s)" % (args.bars, count))
+    what = "%d rock blocks" % args.rock if args.rock > 0 else "%d bars" % args.bars
+    print("song of %s put into %d instance(s)" % (what, count))
 
 
 if __name__ == "__main__":

@@ -790,6 +790,9 @@ bool paintSign(ArtCanvas& canvas, const ArtWords& art, const FrameArt&, std::str
         ink = Colour::hex(kTextDim);
     } else if (state == "hover") {
         fill = Colour::hex(kAccent).lighter(0.25);
+    } else if (state == "live") {
+        // While the block it marks plays: lit brighter, with a light halo.
+        fill = Colour::hex(kAccent).lighter(0.35);
     }
     const double stemX = a[0];
     const double from = a[1] < pill.y ? pill.y : pill.bottom();
@@ -802,6 +805,9 @@ bool paintSign(ArtCanvas& canvas, const ArtWords& art, const FrameArt&, std::str
     canvas.strokeRounded(pill, pill.h / 2, fill.darker(0.45));
     if (state == "hover")
         canvas.strokeRounded(pill.inset(-1), pill.h / 2 + 1, Colour::hex(kText, 0.8), 1.5);
+    if (state == "live") {
+        canvas.strokeRounded(pill.inset(-1), pill.h / 2 + 1, Colour::hex(kText, 0.95), 2);
+    }
     TextStyle style;
     style.size = art.number("size", 11);
     style.bold = true;
@@ -824,7 +830,14 @@ bool paintTint(ArtCanvas& canvas, const ArtWords& art, const FrameArt& f, std::s
     if (!art.colour("colour", colour, error))
         return false;
     canvas.clear();
-    const Box b = Box {0, 0, f.width, f.height}.inset(art.number("margin", 0));
+    Box b = Box {0, 0, f.width, f.height}.inset(art.number("margin", 0));
+    // box=x,y,w,h: only there (an overlay that must leave the rest of the
+    // window untouched).
+    if (art.has("box")) {
+        double unused = 0;
+        if (!boxOf("box", art.get("box"), b, unused, error))
+            return false;
+    }
     const double radius = art.number("radius", 0);
     if (art.flag("vertical")) {
         // Fading from the colour at the top to nothing (a list's glow).

@@ -696,6 +696,17 @@ void SQLiteMidiBrowserView::moveDragSymbol(bool online, const CPoint& where)
     symbol->invalid();
 }
 
+void SQLiteMidiBrowserView::pageShown(bool shown)
+{
+    if (shown) {
+        applyBrowserHeight(provider->getBrowserHeight());
+        return;
+    }
+    hideDragSymbols();
+    hideWebshopPopup();
+    hideDropZoneDragHighlight();
+}
+
 void SQLiteMidiBrowserView::hideDragSymbols()
 {
     for (CView* symbol : {dragSymbolOnline, dragSymbolMissing})

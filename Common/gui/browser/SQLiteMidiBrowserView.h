@@ -192,6 +192,10 @@ public:
     void animateResultsHeight(int delta);
     void setResultsHeight(int delta);
     void updatePreviewControls();
+    // The search page shows: the filter area takes the provider's height in
+    // the panel's present size. It goes: the views the panel floats in the
+    // frame (drag symbols, the shop's popup, the drop highlight) go with it.
+    void pageShown(bool shown);
     void updateTempoFactorImage();
     void updateInfoText();
     void updateHistoryButtons();

@@ -232,21 +232,18 @@ int32_t BlockAmountChanger::computeAmountChange(const std::vector<MidiDrumContai
                 return 0;
             block->rebuildLoop();
             hitCount = ctx.countHits ? ctx.countHits() : 0;
-            const bool keepTransforms = focusedPiece >= 0 && focusedPiece < ctx.drumViews && !block->transforms.empty();
-            if (!keepTransforms && hitCount != 0 && listener) {
+            // A block keeps its power hand and articulation choices: a new
+            // list here would move the power hand onto the changed piece and
+            // play every one of its articulations as its first.
+            if (block->transforms.empty() && hitCount != 0 && listener) {
                 const int w = listener->noteOfPad(piece, 0);
                 KitPieceTransform powerhand;
                 powerhand.grooveNote = w;
                 powerhand.replacementNote = w;
                 powerhand.grooveInstrument = listener->instrumentOfNote(w);
                 powerhand.grooveLabel = listener->noteDisplayName(w, true, true);
-                if (!block->transforms.empty()) {
-                    powerhand.replacementLabel = block->transforms.front().grooveLabel;
-                    powerhand.byArticulation = block->transforms.front().byArticulation;
-                } else {
-                    powerhand.replacementLabel = powerhand.grooveLabel;
-                    powerhand.byArticulation = true;
-                }
+                powerhand.replacementLabel = powerhand.grooveLabel;
+                powerhand.byArticulation = true;
                 block->transforms = {powerhand};
                 focusedPiece = piece;
                 signRefresh = true;

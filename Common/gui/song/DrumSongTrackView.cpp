@@ -635,6 +635,25 @@ void DrumSongTrackView::applyPieceSettingToSelection(const std::vector<int>& pie
     }
 }
 
+void DrumSongTrackView::soloPiecesOfSelection(const std::vector<int>& pieces)
+{
+    for (MidiDrumRect* rect : rects)
+    {
+        auto* block = dynamic_cast<MidiDrumContainer*>(rect->container);
+        if (!block)
+            continue;
+        const std::vector<bool> before = block->enabledInstruments;
+        if (rect->isSelected() || block->isSelected())
+            block->setEnabledInstruments(pieces);
+        else
+            block->enableAllInstruments();
+        if (block->enabledInstruments == before)
+            continue;
+        block->rebuildLoop();
+        rect->redraw();
+    }
+}
+
 void DrumSongTrackView::refreshBlockPieceNames()
 {
     for (MidiDrumRect* rect : rects)

@@ -71,6 +71,10 @@ public:
     void refreshAllBlocks();
     // Selected blocks play only the given kit pieces (an empty list: all).
     void applyPieceSettingToSelection(const std::vector<int>& pieces);
+    // The solo of selected instruments as the selection stands: selected
+    // blocks play exactly these pieces (everything for an empty list), all
+    // others everything; only blocks whose setting changes are rebuilt.
+    void soloPiecesOfSelection(const std::vector<int>& pieces);
     void refreshBlockPieceNames();
     void saveTransforms();
     void restoreTransforms();

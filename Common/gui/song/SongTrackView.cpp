@@ -628,6 +628,9 @@ void MVSongMidiTrackView::idle()
         rebuildRequested = false;
         createBlockViews(-1, false);
     }
+    // A stopped song whose position moved (the host relocated) shows it.
+    if (!track->isPlaying() && track->getPlayHeadPosition() != currentPlayHeadPosition)
+        updatePlayHeadNow = true;
     if (relayoutRequested)
     {
         relayoutRequested = false;

@@ -207,7 +207,8 @@ void EditorSongwright::previewSongwrightGroove(bool play)
 
 void EditorSongwright::previewSongPart(bool play)
 {
-    if (!model.getSourceBlock())
+    // A structure of grooves of its own previews without a source.
+    if (!model.getSourceBlock() && !model.getPreviewLoop())
         return;
     MidiPlayer* p = player();
     if (play) {
@@ -447,7 +448,7 @@ void EditorSongwright::saveTrackAsStructure()
         else
             selectSongStructure(-1, static_cast<int>(i));
         if (panel) {
-            panel->setStructuresEnabled(model.getSourceBlock() != nullptr);
+            panel->setStructuresEnabled(true);
             panel->requestRename();
         }
         break;
@@ -483,10 +484,16 @@ CRect EditorSongwright::containerRect() const
 
 void EditorSongwright::dragSongwrightItem(const CPoint& framePoint, int32_t kind, CButtonState)
 {
-    if (!model.getSourceBlock() || model.isLoading())
+    if (model.isLoading())
         return;
-    if (kind == SongWizardView::kDragKind && isSongRecording())
+    if (kind == SongWizardView::kDragKind) {
+        const MRV2SongMidiTrack* from = structure();
+        if (isSongRecording() || !from ||
+            (!model.getSourceBlock() && !SongStructures::carriesGrooves(*from)))
+            return;
+    } else if (!model.getSourceBlock()) {
         return;
+    }
     dragKind = kind;
     dragging = true;
     if (panel)

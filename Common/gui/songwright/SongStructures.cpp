@@ -11,6 +11,8 @@
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 #include "gui/song/MVSongMidiTrack.h"
+#include "midi/MidiContainer.h"
+#include "midi/SongMidiTrack.h"
 #include "foundation/PathUtil.h"
 #include "foundation/ReaderContext.h"
 #include "foundation/StringUtil.h"
@@ -88,6 +90,17 @@ bool readFileText(const std::string& path, std::string& text)
 }
 
 }  // namespace
+
+bool SongStructures::carriesGrooves(const SongMidiTrack& track)
+{
+    for (int i = 0; i < track.containerCount(); ++i) {
+        const MidiContainer* block = track.containerAt(i);
+        const MidiLoop* loop = block ? block->getLoop() : nullptr;
+        if (loop && !loop->events.empty())
+            return true;
+    }
+    return false;
+}
 
 bool SongStructures::writeStructure(MVSongMidiTrack& track, const std::string& path)
 {

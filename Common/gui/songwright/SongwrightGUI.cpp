@@ -20,8 +20,10 @@
 #include "midi/MidiDrumContainer.h"
 #include "gui/song/MidiDrumRect.h"
 #include "midi/MidiLoop.h"
+#include "midi/SongMidiTrack.h"
 #include "gui/widgets/MovableViews.h"
 #include "gui/songwright/SongwrightBridge.h"
+#include "gui/songwright/SongStructures.h"
 #include "gui/songwright/SongwrightLists.h"
 
 using namespace VSTGUI;
@@ -423,7 +425,8 @@ void SongwrightGUI::update()
         bridge.refreshUserSongStructures();
         structures->rebuildList();
         structures->selectByPath(model.getSelectedStructurePath());
-        structures->setAllEnabled(model.getSourceBlock() != nullptr);
+        // A structure plays its own grooves without a source groove.
+        structures->setAllEnabled(true);
         structuresDirty = false;
     }
     if (renameRequested) {
@@ -663,7 +666,9 @@ void SongwrightGUI::showEntryMenu(SongPartView* list, CButtonState buttons, cons
 
 void SongwrightGUI::showStructureEntryMenu(const CPoint& where, bool userStructure)
 {
-    enableEntry(structureItemMenu, kLoadStructureOntoTrack, model.getSourceBlock() && !model.isLoading());
+    const SongMidiTrack* loaded = bridge.structureTrack();
+    const bool playable = model.getSourceBlock() || (loaded && SongStructures::carriesGrooves(*loaded));
+    enableEntry(structureItemMenu, kLoadStructureOntoTrack, playable && !model.isLoading());
     enableEntry(structureItemMenu, kRenameStructure, userStructure);
     enableEntry(structureItemMenu, kRemoveStructure, userStructure);
     popupMenuAt(structureItemMenu, where);

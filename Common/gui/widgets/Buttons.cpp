@@ -152,7 +152,7 @@ CKickButtonWithText::CKickButtonWithText(const CRect& size, CControlListener* li
     // As the skin's own button captions: Tahoma bold in the dim ink of a face
     // at rest, level with theirs (the face's shadow takes its lowest rows).
     setFont(getNamedFont("Tahoma", 10, kBoldFace));
-    setTextColor(CColor(0xa7, 0xae, 0xb8, 255));
+    setTextColor(CColor{0xa7, 0xae, 0xb8, 255});
     setTextInsets(0, 4, 0, 0);
     caption.set(text);
 }

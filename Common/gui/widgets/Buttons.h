@@ -276,6 +276,13 @@ public:
         VSTGUI::CBitmap* wanted = enabled ? normalImage : disabledBitmap;
         if (this->getBackground() != wanted)
             this->setBackground(wanted);
+        if (!enabled && disabledBitmap && disabledBitmap->getHeight() <= this->getViewSize().getHeight()) {
+            // A disabled picture of one look stands for every state: the
+            // button keeps its value (on while its panel waits to come back).
+            disabledBitmap->draw(context, this->getViewSize());
+            this->setDirty(false);
+            return;
+        }
         T::draw(context);
     }
 

@@ -338,18 +338,28 @@ TEST(InstrumentState, UnknownSectionsAndBadValuesAreReportedAndTheRestApplies)
     EXPECT_NE(errors.find("Unknown savefile section/preset 'Future'"), std::string::npos) << errors;
     EXPECT_NE(errors.find("No such savefile command 'bogus'"), std::string::npos) << errors;
     EXPECT_NE(errors.find("No such drum 'Nope' in position 'Snare'"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("MIDI input channel 16 out of range"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("MidiInChannel 16 is out of range (-1 to 15); -1 used"), std::string::npos) << errors;
     EXPECT_EQ(instrument.getHumanize(), 0) << "nothing after MV2stuffEND is read";
     EXPECT_EQ(instrument.midiInChannel.load(), -1);
     EXPECT_NE(instrument.chunk().find("MidiOutEnabled 1\n"), std::string::npos);
 
-    // A humanize level out of range is taken to the nearest level, silently.
-    for (const auto& [line, level] : {std::pair{"humanize 5\n", 2}, std::pair{"humanize 0\n", 0},
-                                      std::pair{"humanize -1\n", 0}, std::pair{"humanize 1\n", 1}}) {
+    // A humanize level out of range is taken to the nearest level, with a
+    // line naming it; a level in range is read without one.
+    struct HumanizeCase
+    {
+        const char* line;
+        int level;
+        const char* logged;   // nullptr: nothing logged about humanize
+    };
+    for (const HumanizeCase& c : {HumanizeCase{"humanize 5\n", 2, "humanize 5 is out of range (0 to 2); 2 used"},
+                                  HumanizeCase{"humanize 0\n", 0, nullptr},
+                                  HumanizeCase{"humanize -1\n", 0, "humanize -1 is out of range (0 to 2); 0 used"},
+                                  HumanizeCase{"humanize 1\n", 1, nullptr}}) {
         LogCapture quiet;
-        instrument.putChunk(std::string("version 1\n") + line + "midilearn {\n}\n");
-        EXPECT_EQ(instrument.getHumanize(), level) << line << quiet.errorText();
-        EXPECT_EQ(quiet.errorText().find("humanize"), std::string::npos) << quiet.errorText();
+        instrument.putChunk(std::string("version 1\n") + c.line + "midilearn {\n}\n");
+        EXPECT_EQ(instrument.getHumanize(), c.level) << c.line << quiet.errorText();
+        const size_t found = quiet.errorText().find(c.logged != nullptr ? c.logged : "humanize");
+        EXPECT_EQ(found != std::string::npos, c.logged != nullptr) << c.line << quiet.errorText();
     }
 }
 

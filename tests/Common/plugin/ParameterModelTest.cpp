@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -75,6 +76,26 @@ TEST(Parameter, BoundsClampNormalizedAndParsedValues)
     EXPECT_STREQ(p.getText(buffer, ParamIndex{1, 0, 0, 0}), "20.0%");
     EXPECT_STREQ(p.normalizedToText(buffer, 1.0f, ParamIndex{}), "160%");
     EXPECT_EQ(p.getInteger(ParamIndex{}), 2);
+}
+
+// Whatever a caller hands it (a host's float, a value computed from a text),
+// the engine only ever sees a finite value within the bounds: NaN is the
+// reset position, beyond a bound that bound.
+TEST(Parameter, NaNAndInfinitiesNeverReachTheEngine)
+{
+    TestParameter p("Level", std::make_shared<dBPFunc>(-36.0f, 12.0f, true));
+    p.setDefaultPosition(0.75f);
+    const float top = p.function().toValue(1.0f), reset = p.function().toValue(0.75f);
+    const struct
+    {
+        float normalized, engine;
+    } cases[] = {{std::nanf(""), reset}, {INFINITY, top}, {-INFINITY, 0.0f}, {1e30f, top}};
+    for (const auto& c : cases) {
+        p.setNormalized(c.normalized, ParamIndex{}, 0);
+        EXPECT_EQ(p.getValue(ParamIndex{}), c.engine) << "normalized " << c.normalized;
+        p.apply(c.normalized, ParamIndex{}, 0);   // an engine value that is no number, or none at all
+        EXPECT_TRUE(std::isfinite(p.getValue(ParamIndex{}))) << "engine value " << c.normalized;
+    }
 }
 
 TEST(ParameterRegistry, FindsByIdAcrossGrowth)

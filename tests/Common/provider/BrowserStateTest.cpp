@@ -305,7 +305,10 @@ TEST_F(BrowserState, MalformedColumnTextsGiveTheDefaultLayout)
     const Case results[] = {
         {"first groups not 21 and 22", "0,185,0,0;21,28,0,0;22,28,0,0;", true},
         {"a sort id twice", "21,28,0,0;22,28,0,0;0,185,0,0;0,185,0,0;", true},
-        {"no final ';'", "21,28,0,0;22,28,0,0;0,185,0,0;3,45,0,0", false},
+        // Refused when restored (no layout): nothing comes to the applier.
+        {"no final ';'", "21,28,0,0;22,28,0,0;0,185,0,0;3,45,0,0", true},
+        {"a width beyond any screen", "21,28,0,0;22,28,0,0;0,99999999999,0,0;", true},
+        {"a number no layout writes", "21,1e39,0,0;22,28,0,0;0,185,0,0;", true},
         {"a sort id beyond 23", "21,28,0,0;22,28,0,0;0,185,0,0;24,45,0,0;", true},
         {"two columns", "21,28,0,0;22,28,0,0;", true},
     };
@@ -318,7 +321,7 @@ TEST_F(BrowserState, MalformedColumnTextsGiveTheDefaultLayout)
     const Case filters[] = {
         {"kind 8", "4;8;", true},
         {"the same tag group twice", "4;5;1;5;1;", true},
-        {"a tag group without its id", "4;5;", false},
+        {"a tag group without its id", "4;5;", true},   // refused when restored
         {"nothing", "", true},
     };
     for (const Case& c : filters)

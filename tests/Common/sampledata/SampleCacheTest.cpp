@@ -64,13 +64,15 @@ public:
         return s;
     }
 
-    // Every cell, loaded in one pass (the pass ends: new samples are written).
+    // Every cell, loaded in one pass (the pass ends: new samples are written,
+    // on the cache's writer thread, which this waits for).
     std::vector<FarrayRef> loadAll(MicSet& s) const
     {
         std::vector<FarrayRef> loaded;
         for (const Cell& c : cells)
             loaded.emplace_back(s.loadSample(c.pad, c.letter, c.take, c.mic, nullptr));
         s.closeSoundContainers();
+        cache()->waitForWrites();
         return loaded;
     }
 
@@ -203,6 +205,45 @@ TEST(SampleCache, TheSecondLoadMapsWhatTheFirstDecodedAndInstancesShareIt)
     EXPECT_EQ(kit.cache()->counts().mapped, n) << "no channel mapped twice";
 }
 
+// The writer seals the file it wrote: a later load trusts its frames
+// without reading them. Without its seal the file's frames are checked, and
+// a file found good whole is sealed again.
+TEST(SampleCache, ASealedFileIsTrustedUnreadAndAnUnsealedOneIsCheckedThenSealed)
+{
+    testsupport::TempDir dir;
+    CacheKit kit(dir.file("kit"));
+    ASSERT_TRUE(kit.ok);
+    const uint64_t n = kit.cells.size();
+    std::string file;
+    std::vector<std::vector<float>> decoded;
+    {
+        auto s = kit.set();
+        decoded = framesOf(kit.loadAll(*s));
+        file = kit.cache()->filePath();
+    }
+    const std::string seal = samplecache::sealPath(file);
+    ASSERT_TRUE(std::filesystem::exists(seal));
+    struct Step
+    {
+        const char* what;
+        bool removeSeal;
+        uint64_t checked;
+    };
+    for (const Step& step : {Step{"sealed by its writer", false, 0}, Step{"its seal taken away", true, n},
+                             Step{"sealed by the load that checked it", false, 0}}) {
+        SCOPED_TRACE(step.what);
+        if (step.removeSeal)
+            std::filesystem::remove(seal);
+        auto s = kit.set();
+        EXPECT_EQ(framesOf(kit.loadAll(*s)), decoded);
+        const SampleCache::Counts counts = kit.cache()->counts();
+        EXPECT_EQ(counts.mapped, n);
+        EXPECT_EQ(counts.checked, step.checked);
+        EXPECT_EQ(counts.writes, 0u);
+        EXPECT_TRUE(std::filesystem::exists(seal));
+    }
+}
+
 // A kit of 16-bit files: the cache keeps their integers (half the bytes of
 // floats), and what the second load plays decodes to exactly what the files
 // hold, as sox reads them (x / 32768); the other instances read the same
@@ -315,6 +356,7 @@ TEST(SampleCache, StatisticsAndEnvelopesComeFromTheCache)
             e->release();
         }
         first->closeSoundContainers();
+        kit.cache()->waitForWrites();
     }
     auto set = kit.set();
     for (size_t i = 0; i < kit.cells.size(); ++i) {

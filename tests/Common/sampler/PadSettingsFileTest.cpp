@@ -270,3 +270,26 @@ TEST(PadSettingsFile, TheTableDefaultsAreANewPadsFields)
 }
 
 }  // namespace
+
+// A load pitch is scaled by the library's rate over the engine's when it is
+// read; what a pad writes is the ratio it was given, so a state saved and
+// reopened while the engine runs at another rate keeps its pitch.
+TEST(PadSettingsFile, ALoadPitchReadAtAnotherRateWritesTheRatioItWasGiven)
+{
+    KitRig rig(settingsKit(), padConfigFor(settingsKit()));
+    rig.sampler.micSet().setLibraryRate(44100.0f);
+    rig.sampler.micSet().setSampleRate(48000);
+    Pad& kick = *rig.pad("Kick");
+    std::string text = "loadpitch 1.5\n";
+    for (int round = 0; round < 3; ++round) {
+        ConfigFile file(text, "pitch group");
+        ASSERT_NE(kick.readText(file), 0);
+        EXPECT_NEAR(kick.loadPitch, 1.5 * 44100.0 / 48000.0, 1e-6) << "round " << round;
+        std::string written;
+        TextStream out(written);
+        kick.writePitchGroup(out);
+        EXPECT_NE(written.find("loadpitch 1.5\n"), std::string::npos) << written;
+        text = written;
+    }
+}
+

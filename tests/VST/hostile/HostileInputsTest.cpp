@@ -407,9 +407,11 @@ TEST(HostileInputs, EveryInputOfTheCorporaLeavesAHostWithTheEditorOpenThatCloses
             runs.push_back(std::move(run));
         }
     }
-    for (const auto& [name, line] : kLogLines)
+    for (const auto& entry : kLogLines) {
+        const std::string& name = entry.first;
         EXPECT_TRUE(std::any_of(runs.begin(), runs.end(), [&](const HostRun& run) { return run.name == name; }))
             << name << " is not in the corpora";
+    }
 
     // One host at a time on 2 to 15 cores, two on more (each host starts a
     // dozen threads of its own), each on an X server of its own.

@@ -8,6 +8,7 @@
 
 #include "platform/vst2/AEffect.h"
 #include "foundation/Base64.h"
+#include "tests/VST/state/ChunkCalls.h"
 #include "tools/testhost/TestHost.h"
 #include "tools/testkit/TestKit.h"
 #include "tests/support/TestSupport.h"
@@ -28,19 +29,6 @@ void installKit(const std::string& folder)
     spec.takes = 1;
     spec.frames = 4410;
     ASSERT_TRUE(testkit::installAddOnLibrary(folder, spec, "MVX2_StateKit", "State Kit", true));
-}
-
-std::string getChunk(testhost::TestHost& host)
-{
-    void* data = nullptr;
-    const intptr_t size = host.dispatch(effGetChunk, 0, 0, &data);
-    return size > 0 && data ? std::string(static_cast<const char*>(data), size_t(size - 1)) : std::string();
-}
-
-void setChunk(testhost::TestHost& host, std::string text)
-{
-    text.push_back('\0');
-    host.dispatch(effSetChunk, 0, intptr_t(text.size()), text.data());
 }
 
 // Inserts line before the "}" that closes the block opened by header.

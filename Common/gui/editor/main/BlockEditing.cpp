@@ -22,6 +22,9 @@
 #include "midi/MidiDrumContainer.h"
 #include "gui/song/MidiDrumRect.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/widgets/MovableViews.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "platform/vstgui/draw/CBitmap.h"
 #include "gui/editor/main/SongArea.h"
 #include "midi/MvMidiPlayer.h"
 #include "sampler/Pad.h"
@@ -120,6 +123,15 @@ void BlockEditing::buildViews(BitmapCache& images)
                                                   images.get(ArticulationPopup::kBackgroundImage), this);
         articulationPopup->setVisible(false);
         editor.getFrame()->addView(articulationPopup);
+        for (auto [picture, name] : {std::pair {&specialKitPicture, kLiveKitImage},
+                                     std::pair {&specialLeadingSign, kLiveLeadingImage},
+                                     std::pair {&specialAccentSign, kLiveAccentImage}}) {
+            CBitmap* image = images.get(name);
+            *picture = new CPict(CRect(0, 0, image->getWidth(), image->getHeight()), image);
+            (*picture)->setMouseEnabled(false);
+            (*picture)->setVisible(false);
+            editor.getFrame()->addView(*picture);
+        }
     }
     playStyleOpen = false;
     headerImage = -1;
@@ -130,6 +142,7 @@ void BlockEditing::forgetViews()
     editPopup = nullptr;
     articulationPopup = nullptr;
     articulationMenu = nullptr;
+    specialKitPicture = specialLeadingSign = specialAccentSign = nullptr;
     playStyle.reset();
     playStyleOpen = false;
     headerImage = -1;
@@ -182,6 +195,9 @@ void BlockEditing::openBlockEditing()
         editor.songBlockListener().blockEditing = on;
     };
     setMode(true);
+    // The status covers follow the mode; the question of the searchable
+    // libraries comes here, at most once.
+    editor.askToAddMountsToSearch(true);
     if (!databaseAvailable())
         return;   // the view stays in the mode; the status page explains it
 
@@ -197,6 +213,9 @@ void BlockEditing::openBlockEditing()
             button->setValue(1.f);
             songwrightHidden = true;
         }
+        // Out of reach while blocks are edited, and drawn so.
+        if (auto* disabling = dynamic_cast<ControlWithDisable<CHoverOnOffButton>*>(button))
+            disabling->setEnabled(false);
         button->invalid();
     }
     if (editor.getInstrument())
@@ -325,6 +344,8 @@ void BlockEditing::resetBlockEditing()
             backdrop->setVisible(false);
         kit.setBlockEditing(false);
         setMode(false);
+        const int32_t page = editor.getCurrentPage();
+        editor.askToAddMountsToSearch(page == Mrv2MainEditor::kBrowserPage || page == Mrv2MainEditor::kSearchPage);
         return;
     }
     setMode(false);
@@ -355,7 +376,11 @@ void BlockEditing::resetBlockEditing()
             rect->invalid();
         }
     if (CControl* button = editor.getSongArea().songwrightButton) {
-        button->setMouseEnabled(true);
+        // A database that cannot be used keeps it disabled.
+        const bool usable = !editor.isSongwrightButtonDisabled();
+        if (auto* disabling = dynamic_cast<ControlWithDisable<CHoverOnOffButton>*>(button))
+            disabling->setEnabled(usable);
+        button->setMouseEnabled(usable);
         if (songwrightHidden) {
             songwrightHidden = false;
             showSongwright(true);
@@ -363,6 +388,7 @@ void BlockEditing::resetBlockEditing()
         }
         button->invalid();
     }
+    showLivePictures(false);
     if (CControl* record = editor.getTransportButton(Mrv2MainEditor::kTagRecord)) {
         record->setVisible(true);
         record->invalid();
@@ -642,10 +668,55 @@ void BlockEditing::updatePlayingHeader()
             headerImage = image;
             showCloseLook(kPlayingCloseImage);
         }
+        showLivePictures(true);
         return;
     }
     if (headerImage >= 0)
         showStoppedHeader();
+    showLivePictures(false);
+}
+
+void BlockEditing::showLivePictures(bool shown)
+{
+    KitPieces& kit = editor.kitPieces();
+    CFrame* frame = editor.getFrame();
+    auto follow = [&](CPict* picture, bool wanted, const CView* over) {
+        if (!picture)
+            return;
+        if (wanted && over) {
+            // Over its sign, wherever the sign stands now.
+            CPoint at = over->getViewSize().getTopLeft();
+            if (CView* parent = over->getParentView())
+                static_cast<CViewContainer*>(parent)->localToFrame(at);
+            CRect r = picture->getViewSize();
+            if (r.getTopLeft() != at) {
+                picture->invalid();
+                r.moveTo(at);
+                picture->setViewSize(r);
+                picture->setMouseableArea(r);
+                picture->invalid();
+            }
+        }
+        if (picture->isVisible() == wanted)
+            return;
+        if (wanted && frame)
+            frame->bringToFront(picture);
+        picture->invalid();
+        picture->setVisible(wanted);
+        picture->invalid();
+    };
+    // A sign counts as shown only when every container it lies in shows too.
+    auto onScreen = [](const CView* view) {
+        for (; view; view = view->getParentView())
+            if (!view->isVisible())
+                return false;
+        return true;
+    };
+    const LeadingInstrumentSign* leading = kit.getLeadingSign();
+    const LeadingInstrumentSign* accent = kit.getAccentSign();
+    follow(specialKitPicture, shown, nullptr);
+    follow(specialLeadingSign, shown && onScreen(leading), leading);
+    follow(specialAccentSign, shown && onScreen(accent), accent);
 }
 
 void BlockEditing::showStoppedHeader()

@@ -22,6 +22,8 @@ class CControl;
 class CView;
 }
 class CIdMenu;
+class CPict;
+class LeadingInstrumentSign;
 class MRV2SongMidiTrackView;
 class MidiDrumContainer;
 class Mrv2MainEditor;
@@ -84,6 +86,14 @@ public:
     void undoRedoKeepingEditState(bool undo);
     void updatePlayingHeader();
     int32_t shownHeaderImage() const { return headerImage; }
+    // The pictures of the live mode (the block that plays is the edited one):
+    // over the kit, and over each sign that is shown.
+    static constexpr const char* kLiveKitImage = "quillonSpecial.png";
+    static constexpr const char* kLiveLeadingImage = "leading_instrument_sign_quillon_special.png";
+    static constexpr const char* kLiveAccentImage = "accent_sign_quillon_special.png";
+    CPict* liveKitPicture() const { return specialKitPicture; }
+    CPict* liveLeadingSign() const { return specialLeadingSign; }
+    CPict* liveAccentSign() const { return specialAccentSign; }
     // The note an articulation plays: the first of its chain of layers that
     // carries one, else the note of the position it refers to; 0 for none.
     static int32_t articulationNote(const std::vector<int32_t>& chainNotes, int32_t positionNote);
@@ -160,6 +170,8 @@ private:
     // The header picture and close button as they are while nothing edited plays.
     void showStoppedHeader();
     void showCloseLook(const char* image);
+    // The three live pictures shown or hidden; a sign's over its sign.
+    void showLivePictures(bool shown);
     void blockMenuCommand(int32_t id);
     void trackOptionsPressed(VSTGUI::CControl* control);
     void updateBlockMenu();
@@ -175,6 +187,9 @@ private:
     MidiEditPopUp* editPopup = nullptr;             // the frame's
     ArticulationPopup* articulationPopup = nullptr; // the frame's
     CIdMenu* articulationMenu = nullptr;            // the instrument popup's menu (the frame's)
+    CPict* specialKitPicture = nullptr;             // the frame's
+    CPict* specialLeadingSign = nullptr;            // the frame's
+    CPict* specialAccentSign = nullptr;             // the frame's
     std::unique_ptr<PlayStylePanel> playStyle;
     std::unique_ptr<PercussionSource> percussionSource;
     class EditorPercussionSource* windowSource = nullptr;   // percussionSource when it is the window's

@@ -518,13 +518,15 @@ void EditorGrooveServices::dragRectMouseUp(const CPoint& where, const CButtonSta
         logDebug("Knockseek: the pattern was dropped where nothing takes it\n");
 }
 
-void EditorGrooveServices::showDatabaseCover(int kind, bool)
+void EditorGrooveServices::showDatabaseCover(int kind, bool ask)
 {
     editor.showDatabaseCovers(kind);
     if (editor.getSettingsWindow() != nullptr) {
         editor.getSettingsWindow()->setCoverKind(kind);
         editor.getSettingsWindow()->ensureCover();
     }
+    if (ask)
+        editor.askToAddMountsToSearch(true);
 }
 
 int32_t EditorGrooveServices::getTimeMs()

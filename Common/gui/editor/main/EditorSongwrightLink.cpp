@@ -121,6 +121,7 @@ void Mrv2Songwright::showInBrowser(const StringList& parts, const std::string& p
 void Mrv2Songwright::showSearchPage()
 {
     editor.showPage(Mrv2MainEditor::kSearchPage);
+    editor.askToAddMountsToSearch(true);
 }
 
 void Mrv2Songwright::searchWithTagsOf(const std::string& path, const MidiLoop* loop, int low, int high)

@@ -18,6 +18,7 @@
 #include "gui/song/DrumSongTrack.h"
 #include "gui/editor/EditorViewSupport.h"
 #include "gui/editor/kit/KitLayout.h"
+#include "gui/editor/popups/MidiEditPopUp.h"
 #include "gui/editor/main/KitPieceCatalogue.h"
 #include "gui/widgets/fileselector/MVPFileSelector.h"
 #include "kit/MVXName.h"
@@ -922,9 +923,13 @@ void KitPieces::onPadPressed(CPad* view, bool additive, bool forced)
             }
         }
         showMultiple();
+        pointEditPopupAt(firstSelectedPieceIndex());
         return;
     }
     setPieceSelection(view, additive || (drum && drum->isSelected() && forced));
+    // The popup's amount and velocity, and the reference a More or Less
+    // steps from, are those of the piece just pressed.
+    pointEditPopupAt(piece);
     if (instrumentMenu) {
         if (!additive)
             instrumentMenu->checkOnly(-1);
@@ -973,6 +978,16 @@ void KitPieces::selectPlayingPieces()
                 view->setSelected(size_t(piece) < playing.size() && playing[size_t(piece)]);
     }
     markSelectedInMenu(false);
+    pointEditPopupAt(firstSelectedPieceIndex());
+}
+
+void KitPieces::pointEditPopupAt(int32_t piece)
+{
+    // Only while the panel shows: setting the target records nothing, but it
+    // reads the current block.
+    MidiEditPopUp* popup = editor.blockEditing().popup();
+    if (popup && piece >= 0 && isBlockEditing())
+        popup->setTarget(piece);
 }
 
 void KitPieces::markSelectedInMenu(bool exclusive)

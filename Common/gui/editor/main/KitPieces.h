@@ -347,6 +347,8 @@ private:
     bool instrumentMenuVisible() const;
     int32_t selectedCount() const;
     void showMultiple();
+    // The MIDI edit popup works on this piece from now on (block editing only).
+    void pointEditPopupAt(int32_t piece);
 
     Mrv2MainEditor& editor;
     std::vector<CDrumPad*> percussionViews;

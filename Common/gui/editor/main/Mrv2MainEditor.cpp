@@ -871,6 +871,14 @@ void Mrv2MainEditor::groovePlayerStopped()
     crossThread->playerStopped.store(true, std::memory_order_release);
 }
 
+void Mrv2MainEditor::undoCountsChanged(int32_t, int32_t)
+{
+    // Every step the track records or takes back: the idle pass brings the
+    // undo and redo buttons (and their tooltips) in line with the history.
+    if (onGuiThread())
+        updateState->undoStateChanged = true;
+}
+
 void Mrv2MainEditor::onInstrumentNotify(int32_t kind)
 {
     switch (kind) {

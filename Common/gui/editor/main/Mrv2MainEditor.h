@@ -192,6 +192,11 @@ public:
         kTagPreviousMixPreset = 33,
         kTagNextMixPreset = 34,
         kTagSecondInputs = 36,
+        // The kit layout tools and the missing-files search ("Conveniences").
+        kTagAudiencePerspective = 35,
+        kTagSaveKitLayout = 124,
+        kTagReloadLibrary = 144,
+        kTagSearchMissingFiles = 85,
     };
 
     explicit Mrv2MainEditor(Zod2Idiz* instrument);
@@ -215,6 +220,7 @@ public:
     void notify(int32_t code) override;
     void audioTap(float** outputs, int32_t frames) override;
     void groovePlayerStopped() override;
+    void undoCountsChanged(int32_t undoCount, int32_t redoCount) override;
 
     // --- lifecycle --------------------------------------------------------------------------
     void close() override;
@@ -459,8 +465,16 @@ public:
     // With "Conveniences": the tag edit, update database and export buttons
     // to the front, in this order.
     void raiseConvenienceButtons();
+    // The browser page's picture, a nine-part one so that it fits the page
+    // at either height.
+    static constexpr const char* kBrowserPageImage = "browser_bg2.png";
+    // With "Conveniences": the search panel's result list goes to the page
+    // that shows (the browser page's tag editor works on its rows).
+    void moveResultHolder(VSTGUI::CViewContainer* to);
     void shrinkBrowser();
     void restoreBrowser();
+    // The pieces' properties buttons, hidden while the browser is out of the window.
+    void showPadOptionButtons(bool shown);
     void placeUserMidiPanel(int32_t x);
     // The "Show/hide User MIDI" toggle lit (value 1) while the user MIDI
     // panel is out of sight, unlit while it shows: its next press brings
@@ -1327,6 +1341,9 @@ private:
     void buildVolumeAndLamps(BitmapCache& cache);
     void buildKitPads(BitmapCache& cache);
     void buildVersionLabel();
+    // With "Conveniences": reload the library, save the kit layout, the
+    // audience perspective switch.
+    void buildLayoutTools(BitmapCache& cache);
     void buildMainMenu();
     void buildPresetViews(BitmapCache& cache);
     void finishViews();

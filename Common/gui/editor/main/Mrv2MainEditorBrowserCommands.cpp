@@ -105,7 +105,7 @@ bool Mrv2MainEditor::browserMenuCommand(CControl* control, int32_t command, floa
         if (value != 0.f && provider && provider->getUserConnection())
             exportLibraryDatabases(*provider->getUserConnection());
         return true;
-    case 85:
+    case kTagSearchMissingFiles:
         if (value != 0.f && provider)
             provider->showMissingFiles();
         return true;

@@ -136,6 +136,11 @@ void Mrv2MainEditor::buildBrowserPageViews(BitmapCache& cache)
     v.velocity->setValue(velocitySliderValueOf(mvPlayer ? mvPlayer->getVelocityOffset() : 0));
     setViewTooltip(v.velocity, "Adjust the velocity of the selected MIDI file");
     page->addView(v.velocity);
+    if (conveniencesOn()) {
+        // The developer's search for grooves whose files are gone, 170 px right of the slider.
+        CBitmap* missing = cache.get("searchMissingFilesButt.png");
+        page->addView(new CKickButton(stateRect(missing, velocityLeft + 170, 7, 2), this, kTagSearchMissingFiles, missing));
+    }
     // History.
     CBitmap* back = cache.get("history_back_butt.png");
     v.historyBack = new CHoverKickButton(stateRect(back, 4, 4, 3), this, kTagHistoryBack, back);

@@ -97,14 +97,14 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
     case 106:
         kitPresetApplied();
         return true;
-    case 124:
+    case kTagSaveKitLayout:
         if (value != 0.f)
             saveKitLayout();
         return true;
     case 126:
         togglePresetBuilder();
         return true;
-    case 35:
+    case kTagAudiencePerspective:
         setAudiencePerspective(value != 0.0f);
         return true;
     case 37:
@@ -152,7 +152,7 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
             presetCommands->chosenLibrary = -1;
         }
         return true;
-    case 144:
+    case kTagReloadLibrary:
         if (released && instrument) {
             if (MvMidiPlayer* player = instrument->previewPlayer())
                 player->SetMidiLoop(nullptr);

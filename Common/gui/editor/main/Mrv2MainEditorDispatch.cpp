@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "gui/editor/main/BlockEditing.h"
+#include "gui/editor/main/EditorCommandRoutes.h"
 #include "platform/vstgui/view/CControl.h"
 #include "gui/editor/mixer/CMixer.h"
 #include "platform/vstgui/view/CViewContainer.h"
@@ -23,44 +24,6 @@
 using namespace VSTGUI;
 
 namespace {
-
-// The command groups the dispatcher routes to, by command number.
-enum class CommandGroup
-{
-    kNone,
-    kMixerKitPresets,
-    kTransport,
-    kSongBlocks,
-    kBrowser,
-    kKnockseek,
-    kMainMenu,
-};
-
-CommandGroup groupOf(int32_t command)
-{
-    auto in = [command](std::initializer_list<int32_t> list) {
-        for (int32_t n : list)
-            if (n == command)
-                return true;
-        return false;
-    };
-    auto between = [command](int32_t low, int32_t high) { return command >= low && command <= high; };
-    if (between(31, 38) || between(40, 44) || between(67, 69) || between(147, 149) ||
-        in({76, 77, 106, 124, 126, 134, 135, 144, 173, 174}))
-        return CommandGroup::kMixerKitPresets;
-    if (between(90, 92) || in({78, 79, 86, 88, 117, 118, 120, 121, 131, 132, 146, 157, 182}))
-        return CommandGroup::kTransport;
-    if (between(96, 105) || in({73, 74, 122, 123, 125}))
-        return CommandGroup::kSongBlocks;
-    if (between(64, 66) || between(80, 85) || between(113, 116) || between(127, 129) || between(162, 165) ||
-        between(167, 172) || between(175, 180) || in({47, 61, 62, 89, 110, 111, 152, 153, 156, 158}))
-        return CommandGroup::kBrowser;
-    if (between(136, 143) || command == 56)
-        return CommandGroup::kKnockseek;
-    if (between(57, 59) || between(70, 72) || in({45, 46, 75, 145, 151, 154, 181}))
-        return CommandGroup::kMainMenu;
-    return CommandGroup::kNone;
-}
 
 // The control a right click fell on: a slider reports through the value
 // field linked to it (the fader and pans of a mixer strip), so the menu
@@ -223,7 +186,7 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
 
     // Pad, output, bleed, send and effect parameters (8-27) belong to their
     // own views and are never commands here.
-    switch (groupOf(command)) {
+    switch (commandGroupOf(command)) {
     case CommandGroup::kMixerKitPresets: mixerKitPresetCommand(control, command, index, sub); break;
     case CommandGroup::kTransport: transportCommand(control, command, value); break;
     case CommandGroup::kMainMenu:
@@ -244,6 +207,7 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
         if (!databaseCommand(control, command))
             browserCommand(control, command, value);
         break;
+    case CommandGroup::kParameter:   // answered above
     case CommandGroup::kNone: break;
     }
 }

@@ -474,9 +474,12 @@ void Mrv2MainEditor::setSongTimeSignature(int denominator, int numerator)
         return;
     songTrack->numerator = numerator;
     songTrack->denominator = denominator;
-    // Taps are placed in the song's meter, as with the time signature menu.
-    if (Knockseek* recorder = tapRecorderOfProvider())
+    // Taps are placed in the song's meter, as with the time signature menu;
+    // a new take starts in it.
+    if (Knockseek* recorder = tapRecorderOfProvider()) {
         recorder->setMeter(numerator, denominator);
+        recorder->setDefaultMeter(numerator, denominator);
+    }
     if (isStandaloneHost()) {
         instrument->sendToStandalone("tsnm", nullptr, float(numerator));
         instrument->sendToStandalone("tsdn", nullptr, float(denominator));

@@ -24,6 +24,20 @@
 #include "gui/editor/main/EditorImages.h"
 #include "gui/editor/presets/PresetBuilder.h"
 #include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/EditorSavedState.h"
+#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/TransferState.h"
+#include "gui/settings/MRV2SettingsView.h"
+#include "gui/browser/PreviewSettings.h"
+#include "gui/browser/SQLiteMidiBrowserView.h"
+#include "gui/editor/kit/CDrumPad.h"
+#include "gui/widgets/Label.h"
+#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/SmallControls.h"
+#include "gui/widgets/fileselector/MRV2FileSelector.h"
+#include "midi/MvMidiPlayer.h"
+#include "platform/vstgui/draw/CNinePartTiledBitmap.h"
+#include "provider/SQLMidiDataProvider.h"
 #include "plugin/Zod2Idiz.h"
 
 using namespace VSTGUI;
@@ -151,9 +165,18 @@ void Mrv2MainEditor::showPage(int32_t page)
         } else {
             hideQueryPage();
         }
-        raiseConvenienceButtons();
     }
     updateTabAreas();
+    // The search panel's drop zone and filter area follow the provider,
+    // which may have changed them while the panel was hidden.
+    SQLiteMidiBrowserView* panel = pageViews->groovePanel;
+    SQLMidiDataProvider* provider = grooveProvider();
+    if (panel && provider)
+        panel->updateKnockseekDropZone(provider->getKnockseekPattern() != nullptr);
+    if (conveniencesOn())
+        raiseConvenienceButtons();
+    if (panel && provider)
+        panel->applyBrowserHeight(provider->getBrowserHeight());
 }
 
 void Mrv2MainEditor::updateTabAreas()
@@ -220,6 +243,14 @@ void Mrv2MainEditor::showMixerPage(bool rebuild)
     setTab(pageViews->pageTabs[kMixerPage], 1.f);
     bringViewToFront(pageViews->pageTabs[kMixerPage]);
     session->currentPage = kMixerPage;
+    // The mixer page covers the song area's upper edge: an open Songwright
+    // panel stays over it, and what stands over the pages stays over both.
+    if (savedState->songwrightOpen && songArea->songwrightPanel && songArea->songwrightPanel->isVisible()) {
+        bringViewToFront(songArea->songwrightPanel);
+        if (pageViews->settingsWindow && pageViews->settingsWindow->isVisible())
+            bringViewToFront(pageViews->settingsWindow);
+        raiseModalPage();
+    }
 }
 
 void Mrv2MainEditor::hideMixerPage(bool remove)
@@ -233,40 +264,109 @@ void Mrv2MainEditor::hideMixerPage(bool remove)
 void Mrv2MainEditor::showBrowserPage()
 {
     session->currentPage = kBrowserPage;
+    BrowserPageViews& v = transfer->browserViews;
     if (pageViews->grooveBrowserView)
         pageViews->grooveBrowserView->setVisible(true);
+    // The search page and the Songwright change the preview too: the row
+    // and the info strip show it as it is now, at once.
+    if (v.originalTempo) {
+        v.originalTempo->setValue(previewSettings().originalTempo != 0 ? 1.f : 0.f);
+        v.originalTempo->invalid();
+    }
+    if (v.velocity) {
+        auto* player = dynamic_cast<MvMidiPlayer*>(previewPlayer());
+        v.velocity->setValue(velocitySliderValueOf(player ? player->getVelocityOffset() : 0));
+        v.velocity->invalid();
+    }
+    if (v.infoLabel) {
+        v.infoLabel->setText(previewSettings().text().c_str());
+        v.infoLabel->invalid();
+    }
+    showBrowserInfo(false);
     showView(pageViews->browserOptionsButton, true);
     showView(pageViews->userMidiToggle, true);
     showView(pageViews->browserTopSlide, true);
     setTab(pageViews->pageTabs[kBrowserPage], 1.f);
+    if (CViewContainer* browser = pageViews->pages[kBrowserPage]) {
+        // Its height follows the Songwright panel: the picture keeps its edges.
+        auto* back = new CNinePartTiledBitmap(CResourceDescription(std::string(kBrowserPageImage)), {100, 100, 200, 100});
+        browser->setBackground(back);
+        back->forget();
+    }
     showView(pageViews->pages[kBrowserPage], true);
     showView(pageViews->browserFrame, true);
+    // The user file list is made with the panel at every opening and made
+    // again at once whenever its folder changes (rebuildUserFileList), so
+    // it is there; made while another page showed, it is hidden until now.
+    // With "Conveniences" the tag editor takes its place.
+    if (transfer->userFileList && !transfer->userFileList->getContainer() && v.files) {
+        transfer->userFileList->attachTo(v.files);
+        transfer->userFileList->setPlayState(isPreviewPlaying() && session->activeGrooveSource == kUserFilesSource);
+    }
+    showView(v.corner, true);
+    if (transfer->userFileList)
+        transfer->userFileList->setVisible(!conveniencesOn());
+    updateHistoryButtons();
+    updateDatabaseCovers();
+    if (conveniencesOn())
+        moveResultHolder(pageViews->pages[kBrowserPage]);
     resumeKnockseekListening();
 }
 
 void Mrv2MainEditor::hideBrowserPage()
 {
+    BrowserPageViews& v = transfer->browserViews;
     if (pageViews->grooveBrowserView)
         pageViews->grooveBrowserView->setVisible(false);
     showView(pageViews->browserOptionsButton, false);
     showView(pageViews->userMidiToggle, false);
     showView(pageViews->browserTopSlide, false);
     setTab(pageViews->pageTabs[kBrowserPage], 0.f);
+    showView(v.corner, false);
+    if (transfer->userFileList && transfer->userFileList->getContainer())
+        transfer->userFileList->hideRowControls();
     showView(pageViews->pages[kBrowserPage], false);
     showView(pageViews->browserFrame, false);
+    showView(v.historyBack, false);
+    showView(v.historyForward, false);
 }
 
 void Mrv2MainEditor::showSearchPage()
 {
     session->currentPage = kSearchPage;
     showView(pageViews->pages[kSearchPage], true);
+    fitGroovePanel();
+    if (pageViews->groovePanel)
+        pageViews->groovePanel->pageShown(true);
     showView(pageViews->browserFrame, true);
     setTab(pageViews->pageTabs[kSearchPage], 1.f);
+    updateDatabaseCovers();
+    if (conveniencesOn())
+        moveResultHolder(pageViews->groovePanel);
+}
+
+void Mrv2MainEditor::moveResultHolder(CViewContainer* to)
+{
+    // With "Conveniences" the result list serves the tag editor on the
+    // browser page too: the holder goes where the page that shows is.
+    SQLiteMidiBrowserView* panel = pageViews->groovePanel;
+    CView* holder = panel ? panel->getResultHolder() : nullptr;
+    if (!holder || !to)
+        return;
+    auto* from = static_cast<CViewContainer*>(holder->getParentView());
+    if (from == to)
+        return;
+    if (from)
+        from->removeView(holder, false);
+    to->addView(holder);
+    holder->invalid();
 }
 
 void Mrv2MainEditor::hideSearchPage()
 {
     showView(pageViews->pages[kSearchPage], false);
+    if (pageViews->groovePanel)
+        pageViews->groovePanel->pageShown(false);
     setTab(pageViews->pageTabs[kSearchPage], 0.f);
 }
 
@@ -325,6 +425,7 @@ void Mrv2MainEditor::shrinkBrowser()
     slide(frame, pageViews->pages[kSearchPage], "Shrink search browser", target);
     for (int32_t page : {kDrumsPage, kMixerPage, kBrowserPage})
         showView(pageViews->pageTabs[size_t(page)], false);
+    showPadOptionButtons(false);
 }
 
 void Mrv2MainEditor::restoreBrowser()
@@ -346,6 +447,16 @@ void Mrv2MainEditor::restoreBrowser()
     slide(frame, pageViews->browserFrame, "Restore browser BG", target);
     for (int32_t page : {kDrumsPage, kMixerPage, kBrowserPage})
         showView(pageViews->pageTabs[size_t(page)], true);
+    showPadOptionButtons(true);
+}
+
+void Mrv2MainEditor::showPadOptionButtons(bool shown)
+{
+    // While the browser is out of the window the kit is the tap panel's:
+    // the pieces offer no properties.
+    for (int32_t piece = 0; piece < pieceCount(); ++piece)
+        if (CDrumPad* view = pieces->getPieceView(piece))
+            view->setPropertiesButtonEnabled(shown);
 }
 
 bool Mrv2MainEditor::isSliding() const
@@ -418,6 +529,8 @@ void Mrv2MainEditor::setAllChannelOutputs(int32_t output)
         return;
     if (output == -3) {
         instrument->applyRoutingSnapshot(nullptr);   // the routing the library gave
+        if (pageViews->mixerView)
+            pageViews->mixerView->refreshOutputs();
         return;
     }
     // Every channel a mixer strip shows: the mixer page's display channels.
@@ -431,4 +544,6 @@ void Mrv2MainEditor::setAllChannelOutputs(int32_t output)
                 aux->setPendingRoute(pair);
     }
     mixer.prepareOrder();
+    if (pageViews->mixerView)
+        pageViews->mixerView->refreshOutputs();
 }

@@ -51,6 +51,8 @@ std::string cellText(const std::string& value)
 
 ModalPage* Mrv2MainEditor::askToAddMountsToSearch(bool ask)
 {
+    // The status covers of the three database-bound views first.
+    updateDatabaseCovers();
     const bool unusable = !services->database || services->database->isDatabaseLoading() || services->database->hasDatabaseFailed() ||
                           services->database->isDatabaseLockedElsewhere();
     ModalPage* shown = getModalPage();

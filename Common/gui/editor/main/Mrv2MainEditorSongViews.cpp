@@ -15,6 +15,9 @@
 #include "gui/editor/main/KitPieces.h"
 #include "gui/widgets/CIdMenu.h"
 #include "gui/song/PieceSelection.h"
+#include "gui/song/BlockMenuState.h"
+#include "gui/song/DrumSongTrack.h"
+#include "gui/song/MRV2SongMidiTrackView.h"
 #include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/main/KitNoteListener.h"
 #include "foundation/Log.h"
@@ -47,7 +50,11 @@ void Mrv2MainEditor::updateLoopButton()
 
 void Mrv2MainEditor::refreshSelection()
 {
-    refreshPiecesUsedBySelection();
+    // While blocks are edited the pieces, their marks and the solo follow the selection.
+    if (isBlockEditing())
+        blockEdits->refreshPiecesUsedBySelection();
+    else
+        refreshPiecesUsedBySelection();
     refreshBlockDisplay();
 }
 
@@ -195,15 +202,11 @@ std::vector<int> Mrv2MainEditor::piecesUsedBySelection()
 
 void Mrv2MainEditor::fillRemoveNotesMenu(CIdMenu& menu)
 {
-    menu.removeAllEntry();
-    const std::vector<int> used = piecesUsedBySelection();
-    if (used.empty()) {
-        menu.addEntry(SongArea::kNoBlockSelected, "No block selected");
-        return;
-    }
-    KitNoteListener& kit = songBlockListener();
-    for (int piece : used)
-        menu.addEntry(piece + 1, kit.instrumentName(piece).c_str());
+    // The entries carry kit-piece indexes: what the view's command removes.
+    MRV2SongMidiTrackView* view = songArea->songView ? songArea->songView->songView() : nullptr;
+    const std::vector<MidiDrumContainer*> selected = view ? view->selectedBlocks() : std::vector<MidiDrumContainer*>();
+    const PieceVendor* vendor = view && view->drumTrack() ? view->drumTrack()->getPieceVendor() : nullptr;
+    blockmenu::buildRemoveNotesMenu(menu, selected, vendor);
 }
 
 void Mrv2MainEditor::refreshBlockDisplay()

@@ -21,6 +21,7 @@
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "gui/song/MVSongMidiTrack.h"
 #include "midi/MvMidiPlayer.h"
+#include "midi/SongLimits.h"
 #include "plugin/NameToken.h"
 #include "foundation/RawConfigFile.h"
 #include "foundation/ReaderContext.h"
@@ -236,15 +237,15 @@ int Mrv2MainEditor::readStateEntry(ReaderContext& ctx)
         return 1;
     }
     if (key == "PreviewInOriginalTempo") {
-        savedState->orgTempoPreview = ctx.nextInt();
+        savedState->orgTempoPreview = ctx.nextInt() != 0 ? 1 : 0;
         return 1;
     }
     if (key == "MidiStretchFactor") {
-        stretch = snappedStretch(ctx.nextFloat());
+        stretch = snappedStretch(ctx.nextDoubleWithin(songlimits::kMinStretch, songlimits::kMaxStretch, 1.0));
         return 1;
     }
     if (key == "BrowserVelocity") {
-        const int offset = ctx.nextInt();
+        const int offset = ctx.nextIntWithin(-127, 127);   // added to the preview's velocities
         if (MvMidiPlayer* player = instrument->previewPlayer())
             player->setVelocityOffset(offset);
         return 1;

@@ -487,9 +487,12 @@ void Mrv2MainEditor::changeTimeSignature(int32_t id)
         instrument->sendToStandalone("tsnm", nullptr, float(song->numerator));
         instrument->sendToStandalone("tsdn", nullptr, float(song->denominator));
     }
-    // Taps are placed in the song's meter (a recording under way goes on in it).
-    if (Knockseek* recorder = tapRecorderOfProvider())
+    // Taps are placed in the song's meter (a recording under way goes on in
+    // it, a new take starts in it).
+    if (Knockseek* recorder = tapRecorderOfProvider()) {
         recorder->setMeter(song->numerator, song->denominator);
+        recorder->setDefaultMeter(song->numerator, song->denominator);
+    }
     if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea->songTrackView))
         view->updateTimeSignature();
 }

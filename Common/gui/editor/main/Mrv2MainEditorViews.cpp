@@ -32,6 +32,7 @@
 #include "foundation/Log.h"
 #include "plugin/MLParameterBase.h"
 #include "gui/widgets/MovableViews.h"
+#include "gui/widgets/StretchableRect.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/EditorCrossThread.h"
@@ -129,6 +130,7 @@ void Mrv2MainEditor::buildViews()
     buildVolumeAndLamps(cache);
     buildKitPads(cache);
     buildVersionLabel();
+    buildLayoutTools(cache);
     buildSongArea();
     buildMainMenu();
     buildPresetViews(cache);
@@ -238,11 +240,24 @@ void Mrv2MainEditor::buildBrowserViews(BitmapCache& cache)
     search->setVisible(false);
     frame->addView(search);
     pageViews->pages[kSearchPage] = search;
-    auto* frameOverlay = new CPict(browserRect, cache.get("browser_bg_frame.png"));
+    // The frame drawn over the browser stretches its picture to the page,
+    // whose height follows the Songwright panel.
+    auto* frameOverlay = new StretchableRect(browserRect, cache.get("browser_bg_frame.png"));
+    frameOverlay->setMargins(1, 2, 2, 5);
+    frameOverlay->setAutosizeFlags(15);
     frameOverlay->setMouseEnabled(false);
     frameOverlay->setVisible(false);
     frame->addView(frameOverlay);
     pageViews->browserFrame = frameOverlay;
+    // The drums background: a nine-part picture over the whole window that
+    // keeps its edges when the window is resized.
+    auto* drumsPicture = new CNinePartTiledBitmap(CResourceDescription(std::string("drums_bg.png")), {50, 200, 50, 200});
+    auto* drumsBackground = new CPict(CRect(0, 0, kWindowWidth, kWindowHeight), drumsPicture);
+    drumsPicture->forget();
+    drumsBackground->setMouseEnabled(false);
+    drumsBackground->setTransparency(false);
+    drumsBackground->setAutosizeFlags(15);
+    frame->addView(drumsBackground);
 
     const int pageWidth = int(browserRect.getWidth());
     CBitmap* slide = cache.get("browser_top_slide.png");
@@ -614,6 +629,31 @@ void Mrv2MainEditor::buildVersionLabel()
     label->setAutosizeFlags(12);
     frame->addView(label);
     topBar->versionLabel = label;
+}
+
+void Mrv2MainEditor::buildLayoutTools(BitmapCache& cache)
+{
+    if (!conveniencesOn())
+        return;
+    CBitmap* jam = cache.get("btn_jam.png");
+    auto* reload = new CDelKickButton(stateRect(jam, 12, 0, 2), this, kTagReloadLibrary, jam);
+    setViewTooltip(reload, "Reload the library");
+    frame->addView(reload);
+    // Centred on their points, one look high: left = x - width / 2, top = y - height / 4.
+    auto centredOn = [](CBitmap* image, int x, int y) {
+        const int width = image ? image->getWidth() : 0;
+        const int height = image ? image->getHeight() : 0;
+        return stateRect(image, x - width / 2, y - height / 4, 2);
+    };
+    CBitmap* save = cache.get("record_button.png");
+    auto* saveLayout = new CKickButton(centredOn(save, 860, 625), this, kTagSaveKitLayout, save);
+    setViewTooltip(saveLayout, "Save kit layout");
+    frame->addView(saveLayout);
+    CBitmap* audience = cache.getById(150);
+    auto* perspective = new COnOffButton(centredOn(audience, 691, 627), this, kTagAudiencePerspective, audience);
+    perspective->setValue(instrument && instrument->reverseStereo ? 1.f : 0.f);
+    setViewTooltip(perspective, "Work in audience perspective (stereo reversed) mode");
+    frame->addView(perspective);
 }
 
 void Mrv2MainEditor::buildMainMenu()

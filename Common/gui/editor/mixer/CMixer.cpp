@@ -504,6 +504,14 @@ void CMixer::refreshStrips()
             strip.relativeVolumeEdit->setExternalValue(first == 0.0f ? 1.0f : strip.secondChannel->volume / first);
             strip.relativeVolumeEdit->invalid();
         }
+    }
+    refreshOutputs();
+    invalid();
+}
+
+void CMixer::refreshOutputs()
+{
+    for (MixerStrip& strip : strips_) {
         const auto* aux = dynamic_cast<const AuxChannel*>(strip.firstChannel);
         const int32_t route = aux ? aux->effectiveRoute() : 0;
         const int32_t output = route >= 0 && route < 16 ? route : 0;
@@ -512,7 +520,6 @@ void CMixer::refreshStrips()
         strip.outputMenu->setDisplayText(strip.outputText.c_str());
         strip.outputMenu->invalid();
     }
-    invalid();
 }
 
 void CMixer::updateMeters()

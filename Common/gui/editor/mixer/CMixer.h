@@ -185,6 +185,8 @@ public:
     ~CMixer() override;
 
     void refreshStrips();
+    // Each strip's output menu and its number ("%d", the output + 1) as its channel is routed now.
+    void refreshOutputs();
     // The strips a change of strip moves: every selected strip when it is
     // selected itself, else the strip alone; by strip position or by the
     // channels the strips show.

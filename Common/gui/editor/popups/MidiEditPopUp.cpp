@@ -138,6 +138,23 @@ void MidiEditPopUp::recordUndoOnce(const char* name)
         track->addUndoStep(0, false, name);
 }
 
+void MidiEditPopUp::closeUndoSeries()
+{
+    if (SongTrack* track = host ? host->songTrack() : nullptr) {
+        const std::string last = track->undoHistory().lastEntryName();
+        for (const char* name : {"Amount", "Percussion Variation", "Velocity"})
+            if (last == name)
+                track->undoHistory().renameLastEntry(std::string(name) + "(s)");
+    }
+}
+
+void MidiEditPopUp::controlEndEdit(CControl* control)
+{
+    // One drag of a knob is one undo step.
+    if (control && (control->getTag() == kTagAmountKnob || control->getTag() == kTagVelocityKnob))
+        closeUndoSeries();
+}
+
 bool MidiEditPopUp::hasPercussionSelection()
 {
     if (!host)
@@ -162,12 +179,14 @@ void MidiEditPopUp::valueChanged(CControl* control)
     case kTagAmountKnob: amountChanged(amountKnob->isResetClick()); break;
     case kTagLess:
         if (control->getValue() != 0.f && amountKnob->getValue() > 0.f) {
+            closeUndoSeries();   // every press is one undo step
             amountKnob->setValue(float(amountKnob->getValue() - kStep));
             amountChanged(false);
         }
         break;
     case kTagMore:
         if (control->getValue() != 0.f && amountKnob->getValue() < 1.0f) {
+            closeUndoSeries();
             amountKnob->setValue(float(amountKnob->getValue() + kStep));
             amountChanged(false);
         }
@@ -353,13 +372,7 @@ void MidiEditPopUp::refreshWhileCalculating()
 
 void MidiEditPopUp::setTarget(int32_t index)
 {
-    if (SongTrack* track = host ? host->songTrack() : nullptr) {
-        // The next edit opens an undo entry of its own.
-        const std::string last = track->undoHistory().lastEntryName();
-        for (const char* name : {"Amount", "Percussion Variation", "Velocity"})
-            if (last == name)
-                track->undoHistory().renameLastEntry(std::string(name) + "(s)");
-    }
+    closeUndoSeries();
     const std::vector<int32_t> pieces = host ? host->selectedPieces() : std::vector<int32_t>();
     if (index < 0 && !pieces.empty())
         index = pieces.front();
@@ -375,6 +388,7 @@ void MidiEditPopUp::setTarget(int32_t index)
     }
     velocityKnob->setValue(float(block->getInstrumentVelocity(index) / 2.0));
     const double t = std::fabs(block->getIntensity(index));
+    referenceAmount = snap(t);
     host->captureDragAmounts();
     showKnobAmount(t);
     setLimits(0.0, 1.0);

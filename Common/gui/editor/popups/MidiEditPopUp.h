@@ -89,6 +89,7 @@ public:
     ~MidiEditPopUp() override;
 
     void valueChanged(VSTGUI::CControl* control) override;
+    void controlEndEdit(VSTGUI::CControl* control) override;
 
     void setTarget(int32_t index);
     void stepAmount(int32_t overshoot);
@@ -118,6 +119,9 @@ public:
     const std::string& getHitText() const { return hitText; }
     double getLastAmount() const { return lastAmount; }
     double getPendingAmount() const { return pendingAmount; }
+    // The amount shown when the target was set: the change steps from it as
+    // the blocks' drag amounts do, both taken together.
+    double getReferenceAmount() const { return referenceAmount; }
     double getAmountMinimum() const { return amountMin; }
     double getAmountMaximum() const { return amountMax; }
     RepeatingAnimKnob* getAmountKnob() const { return amountKnob; }
@@ -135,6 +139,9 @@ private:
     void setLimits(double minimum, double maximum);
     void showKnobAmount(double amount);
     void recordUndoOnce(const char* name);
+    // The next edit opens an undo step of its own (the newest one keeps its
+    // changes under a name no later edit continues).
+    void closeUndoSeries();
 
     MidiEditHost* host;
     RepeatingAnimKnob* amountKnob = nullptr;
@@ -148,6 +155,7 @@ private:
     int32_t target = -1;
     double lastAmount = 0.0;      // L: where the panel last settled
     double pendingAmount = 0.5;   // P: handed to the last change
+    double referenceAmount = 0.5;   // c: the shown amount when the target was set
     double lastVelocity = -1.0;
     double amountMin = 0.0;
     double amountMax = 1.0;

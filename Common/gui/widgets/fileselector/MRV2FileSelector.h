@@ -110,6 +110,8 @@ public:
     bool isPlaying() override;
     void contextClick(MVPDragLabel* label) override;
     void hoverLabel(MVPDragLabel* label) override;
+    // The page goes: no row keeps the look (play button, arrow) it had under the pointer.
+    void hideRowControls() { hoverLabel(nullptr); }
 
 protected:
     std::unique_ptr<FileSelector> createChild(const char* path, const VSTGUI::CRect& rect, int32_t width,

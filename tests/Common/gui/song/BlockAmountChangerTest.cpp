@@ -164,7 +164,9 @@ TEST_F(AmountFixture, TheStepCorrectionOfTheDrumPass)
         EXPECT_EQ(changer.computeAmountChange({first.get(), second.get()}, 0.510, Kit::kKick, 0), 3);
         EXPECT_NEAR(first->getIntensity(Kit::kKick), 0.507, 1e-9);
         EXPECT_TRUE(changer.blocksChanged);
-        EXPECT_EQ(changer.focusedPiece, Kit::kKick);
+        // The block keeps the power hand it had: no new list, no sign to move.
+        EXPECT_EQ(changer.focusedPiece, -1);
+        EXPECT_FALSE(changer.signRefresh);
         ASSERT_EQ(first->transforms.size(), 1u);
         EXPECT_EQ(first->transforms[0].replacementNote, 36);
     }

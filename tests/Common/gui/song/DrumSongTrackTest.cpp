@@ -133,8 +133,8 @@ TEST_F(TrackTest, TimesBeyondTheSongAreKeptWithinIt)
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(track.readFromText(
         "VisibleArea 0 1e30\nTrackLength 1e12\nLoopArea -1e20 1e20\nPlayHeadPos 1e300\nTimeSig 1000000 4\n"
-        "MidiLoop 0 {\nEvents 6562960 0 32912 0.5 6562960 1 32912 1.5 6562960 2 32912 2.5 6562960 3 32912 3.5\n"
-        "Events 6562960 1e20 32912 1e21\nRealEndTime 4\nStartTime 0\nEndTime 99999999\nOffset 0\nResizeEnd 4\n"
+        "MidiLoop 0 {\nEvents 6562960 0 9344 0.5 6562960 1 9344 1.5 6562960 2 9344 2.5 6562960 3 9344 3.5\n"
+        "Events 6562960 1e20 9344 1e21\nRealEndTime 4\nStartTime 0\nEndTime 99999999\nOffset 0\nResizeEnd 4\n"
         "Stretch 1e9\n}\n"));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     ASSERT_EQ(track.containerCount(), 1);

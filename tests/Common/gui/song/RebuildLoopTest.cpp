@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
+#include <vector>
 
 #include "tests/Common/gui/song/SongTestKit.h"
 
@@ -137,12 +139,17 @@ TEST_F(RebuildTest, VelocityFactorsAndDuplicateHits)
     auto loud = block(grooveOf(4.0, {{0.0, 36}}, 100));
     addNote(*loud->getGrooveLoop(), 1.0, 36, 60);
     loud->getGrooveLoop()->sortEvents();
-    loud->setInstrumentVelocity(1.5, TestKitListener::kKick);
-    loud->rebuildLoop();
-    const auto kicks = noteOns(*loud->getPlayingLoop());
-    ASSERT_EQ(kicks.size(), 2u);
-    EXPECT_EQ(kicks[0].velocity, 127);
-    EXPECT_EQ(kicks[1].velocity, 123);
+    // A factor moves the kick's hits together and stops where the loudest
+    // reaches 127 or the softest 1: the 40 between them stay 40.
+    for (const auto& [factor, first, second] : {std::tuple {1.5, 127, 87}, std::tuple {1.1, 112, 72},
+                                                std::tuple {0.2, 41, 1}}) {
+        loud->setInstrumentVelocity(factor, TestKitListener::kKick);
+        loud->rebuildLoop();
+        const auto kicks = noteOns(*loud->getPlayingLoop());
+        ASSERT_EQ(kicks.size(), 2u);
+        EXPECT_EQ(kicks[0].velocity, first) << factor;
+        EXPECT_EQ(kicks[1].velocity, second) << factor;
+    }
 }
 
 TEST_F(RebuildTest, LongerBlockRepeatsItsGroove)

@@ -432,3 +432,71 @@ TEST_F(EditorSongwrightTest, HeldGroovesAndPlayStatesFollowTheSongwrightsOwnSour
 }
 
 }  // namespace
+
+// The structures of the library carry their own grooves: without a source
+// groove one still loads, previews, goes onto the track from its menu and
+// is dragged onto the track.
+TEST_F(EditorSongwrightTest, AStructureWithItsOwnGroovesLoadsPlaysAndDragsWithoutASource)
+{
+    userStructure({{0, 8, 0}, {8, 8, 1}});
+    auto* panel = new SongwrightGUI(CRect(6, 300, 882, 414), frame, songwright, songwright.getModel(), skin, true);
+    frame->addView(panel);
+    songwright.setPanel(panel);
+    struct Remove
+    {
+        CFrame* frame;
+        EditorSongwright& songwright;
+        SongwrightGUI* panel;
+        ~Remove()
+        {
+            songwright.setPanel(nullptr);
+            frame->removeView(panel, true);
+        }
+    } remove {frame, songwright, panel};
+    panel->update();
+    SongWizardView* list = panel->structureList();
+    ASSERT_EQ(list->list().entryCount(), 2u);   // the user header and the structure
+    auto* entry = static_cast<SongPartEntry*>(list->list().entryAt(1));
+    SongPartLabel* row = entry->partLabel();
+    ASSERT_NE(row, nullptr);
+    const auto frameRect = [](const CView* v) {
+        CRect r = v->getViewSize();
+        CPoint corner = r.getTopLeft();
+        v->localToFrame(corner);
+        return CRect(corner.x, corner.y, corner.x + r.width(), corner.y + r.height());
+    };
+    const CRect rowRect = frameRect(row);
+    const CPoint onRow(rowRect.left + 30, rowRect.top + 5);
+
+    window->click(onRow);
+    ASSERT_TRUE(row->isSelectedRow());
+    ASSERT_EQ(songwright.structures().containerCount(), 2);
+    ASSERT_NE(row->playButton, nullptr);
+    ASSERT_TRUE(row->playButton->isVisible()) << "the row is enabled";
+    window->click(CPoint((frameRect(row->playButton).left + frameRect(row->playButton).right) / 2,
+                         (frameRect(row->playButton).top + frameRect(row->playButton).bottom) / 2));
+    EXPECT_EQ(songwright.playerObject.playState, MvMidiPlayer::kPlaying);
+    ASSERT_FALSE(songwright.playerObject.lengths.empty());
+    EXPECT_DOUBLE_EQ(songwright.playerObject.lengths.back(), 16.0);
+
+    // "Load Structure onto Track" from the row's menu.
+    CIdMenu* menu = panel->structureEntryMenu();
+    int32_t load = -1;
+    for (int32_t i = 0; i < menu->getNbEntries(); ++i)
+        if (menu->getId(i) == 3 /* "Load Structure onto Track" */)
+            load = i;
+    ASSERT_GE(load, 0);
+    backend.answerPopup(load);
+    window->click(onRow, kRButton);
+    EXPECT_TRUE(menu->getEntry(load)->isEnabled());
+    ASSERT_EQ(startsOf(track), (std::vector<double>{0, 8}));
+    EXPECT_FALSE(track.containerAt(0)->getLoop()->events.empty()) << "the block plays the structure's groove";
+
+    // Dragged from its row onto the track at beat 20.
+    const CPoint onSong = rowPoint(20.0);
+    window->mouseDown(onRow);
+    window->mouseMove(CPoint(onRow.x + 10, onRow.y + 40), kLButton);
+    window->mouseMove(onSong, kLButton);
+    window->mouseUp(onSong);
+    EXPECT_EQ(startsOf(track), (std::vector<double>{0, 8, 20, 28}));
+}

@@ -50,6 +50,11 @@
 #include "platform/vst2/VstOpcodes.h"
 #include "plugin/Zod2Idiz.h"
 #include "gui/widgets/Buttons.h"
+#include "gui/song/BlockWorkCopies.h"
+#include "gui/song/MidiDrumRect.h"
+#include "gui/editor/kit/LeadingInstrumentSign.h"
+#include "midi/Accent.h"
+#include "midi/KitPieceTransform.h"
 
 namespace {
 
@@ -160,6 +165,18 @@ protected:
         return block;
     }
     void select(int32_t index) { view()->selectBlock(index, false); }
+    // One block of the given part type, its Edit Play Style panel open.
+    MidiDrumContainer* openPlayStyleOfPart(int32_t type)
+    {
+        MidiDrumContainer* block = addBlock(0.0);
+        block->type = type;
+        select(0);
+        editor()->editPlayStyle(0);
+        host.dispatch(effEditIdle);
+        if (editor()->getModalPage())
+            editor()->closeModalPage();   // the test library's notice
+        return block;
+    }
     int hitsOf(const MidiDrumContainer& block, int note) const
     {
         int n = 0;
@@ -401,6 +418,8 @@ TEST_F(BlockEditingInEditor, ARightClickOnAPieceOpensTheBlockMidiMenuForIt)
     MidiDrumContainer* block = addBlock(0.0);
     select(0);
     editor()->editPlayStyle(0);
+    if (editor()->getModalPage())
+        editor()->closeModalPage();   // the question of the searchable libraries, asked once
     auto* window = Headless::Backend::of(editor()->getFrame());
     auto centreOf = [&](int32_t piece) { return pieces().getPieceView(piece)->getFrameRect().getCenter(); };
     struct Shown
@@ -538,13 +557,7 @@ TEST_F(BlockEditingInEditor, TheCloseButtonTakesItsPlayingLookWhileTheEditedBloc
 
 TEST_F(BlockEditingInEditor, LeftWhileTheEditedBlockPlaysTheNextOpeningShowsTheStoppedHeader)
 {
-    MidiDrumContainer* block = addBlock(0.0);
-    block->type = 4;   // a chorus
-    select(0);
-    editor()->editPlayStyle(0);
-    host.dispatch(effEditIdle);
-    if (editor()->getModalPage())
-        editor()->closeModalPage();   // the test library's notice
+    openPlayStyleOfPart(4);   // a chorus
     CHoverKickButton* close = pieces().getClosePlayStyleButton();
     CView* header = pieces().getDrumChooser()->getView(0);
     SongMidiTrack* song = editor()->songTrack;
@@ -566,6 +579,63 @@ TEST_F(BlockEditingInEditor, LeftWhileTheEditedBlockPlaysTheNextOpeningShowsTheS
     EXPECT_NE(close->getBackground(), playingClose);
     EXPECT_NE(header->getBackground(), playingHeader);
     closeColourIs(BlockEditing::kCloseImage, "reopened");
+}
+
+TEST_F(BlockEditingInEditor, WhileTheEditedBlockPlaysItsPartHeadsThePanelAndItsSignsAreMarked)
+{
+    openPlayStyleOfPart(1);   // a verse
+    LeadingInstrumentSign* leading = pieces().getLeadingSign();
+    LeadingInstrumentSign* accent = pieces().getAccentSign();
+    pieces().showBlockSign(1, false, leading);
+    ASSERT_TRUE(leading->isVisible() && accent->isVisible());
+    CPict* overlay = editing().liveKitPicture();
+    CPict* leadingMark = editing().liveLeadingSign();
+    CPict* accentMark = editing().liveAccentSign();
+    ASSERT_TRUE(overlay && leadingMark && accentMark);
+    SongMidiTrack* song = editor()->songTrack;
+    song->setPlayHeadPosition(1.0);
+    song->setPlaying(true);
+    host.dispatch(effEditIdle);
+    host.dispatch(effEditIdle);   // the signs placed by the first pass, their marks follow
+    ASSERT_EQ(editing().shownHeaderImage(), 331);
+    // The verse's header is a whole panel background, not an empty picture.
+    CBitmap* header = pieces().getDrumChooser()->getView(0)->getBackground();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(CPoint(header->getWidth(), header->getHeight()), CPoint(900, 495));
+    EXPECT_TRUE(overlay->isVisible());
+    for (CPict* mark : {overlay, leadingMark, accentMark})
+        EXPECT_FALSE(mark->getMouseEnabled()) << "the signs and pieces below stay in reach";
+    EXPECT_TRUE(leadingMark->isVisible());
+    EXPECT_EQ(leadingMark->getViewSize(), leading->getFrameRect());
+    EXPECT_EQ(accentMark->getViewSize(), accent->getFrameRect());
+
+    // Drawn: the opening-hit sign (the topmost of the two in the test kit,
+    // which stacks them) under its mark while playing, bare when stopped.
+    const CRect at = accent->getFrameRect();
+    auto markDrawn = [&] {
+        SharedPointer<CBitmap> picture = Headless::Backend::of(editor()->getFrame())->render();
+        if (!picture)
+            return false;
+        Headless::keepIfAsked(*picture, "playing-marks");
+        return Headless::checkPixels(*picture, {{int(at.left + at.right) / 2, int(at.top + at.bottom) / 2,
+                                                 editortest::skinColour("accent_sign_quillon_special.png"), 1, "mark"}},
+                                     "playing-marks")
+            .passed;
+    };
+    EXPECT_TRUE(markDrawn());
+
+    song->setPlaying(false);
+    host.dispatch(effEditIdle);
+    for (CPict* mark : {overlay, leadingMark, accentMark})
+        EXPECT_FALSE(mark->isVisible());
+    EXPECT_FALSE(markDrawn());
+    // Playing again, then leaving the panel: every mark goes with it.
+    song->setPlaying(true);
+    host.dispatch(effEditIdle);
+    ASSERT_TRUE(overlay->isVisible());
+    editor()->resetBlockEditing();
+    for (CPict* mark : {overlay, leadingMark, accentMark})
+        EXPECT_FALSE(mark->isVisible());
 }
 
 TEST_F(BlockEditingInEditor, TheModeDrawnOverTheDrumsPage)
@@ -797,3 +867,315 @@ TEST_F(PercussionInEditor, TheShakersAmountPicksAVariationOfTheUserDatabaseOnThe
 }
 
 }  // namespace
+
+// The song edited the way a user does it: right-clicks and menu picks on the
+// song track, the Edit Play Style panel's buttons and the undo and redo
+// buttons, clicked in the window; the notes read back by mido from the song
+// written as a MIDI file.
+class SongEditsThroughTheViews : public BlockEditingInEditor
+{
+protected:
+    Headless::HeadlessFrame* window() const { return Headless::Backend::of(editor()->getFrame()); }
+    static CPoint centreOf(CView* v)
+    {
+        const CRect r = v->getFrameRect();
+        return CPoint(std::floor((r.left + r.right) / 2), std::floor((r.top + r.bottom) / 2));
+    }
+    void clickView(CView* v)
+    {
+        // The test library's notice about its missing kit-piece list, answered first.
+        while (editor()->getModalPage())
+            editor()->closeModalPage();
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(v->isVisible() && v->getMouseEnabled()) << "a person could not click it";
+        window()->click(centreOf(v));
+        settle();
+    }
+    // Idle passes until the changers are collected and the signs have moved.
+    void settle()
+    {
+        idleUntil([&] { return !editor()->amountChangeRunning() && !editor()->velocityChangeRunning(); });
+        for (int i = 0; i < 30; ++i) {
+            backend.advance(20);
+            host.dispatch(effEditIdle);
+        }
+    }
+    // The next pop-up answers the entry reached by these titles.
+    void answerByTitles(std::vector<std::string> titles)
+    {
+        backend.setPopupObserver([this, titles](COptionMenu* menu) {
+            std::vector<int32_t> path;
+            COptionMenu* in = menu;
+            for (size_t t = 0; t < titles.size() && in; ++t) {
+                int32_t found = -1;
+                for (int32_t i = 0; i < in->getNbEntries(); ++i)
+                    if (in->getEntry(i)->getTitle() == titles[t])
+                        found = i;
+                if (found < 0) {
+                    ADD_FAILURE() << "no entry \"" << titles[t] << "\"";
+                    backend.cancelPopup();
+                    return;
+                }
+                if (t + 1 == titles.size()) {
+                    backend.answerPopup(found, path);
+                    return;
+                }
+                path.push_back(found);
+                in = in->getSubMenu(found);
+            }
+            backend.cancelPopup();
+        });
+    }
+    void rightClickBlock(int32_t index, std::vector<std::string> titles)
+    {
+        MidiDrumContainer* block = dynamic_cast<MidiDrumContainer*>(track()->containerAt(index));
+        ASSERT_NE(block, nullptr);
+        MidiDrumRect* rect = view()->rectOf(block);
+        ASSERT_NE(rect, nullptr);
+        while (editor()->getModalPage())
+            editor()->closeModalPage();
+        answerByTitles(std::move(titles));
+        window()->click(centreOf(rect), kRButton);
+        backend.setPopupObserver(nullptr);
+        settle();
+    }
+    MidiDrumContainer* blockAt(int32_t index) const
+    {
+        return dynamic_cast<MidiDrumContainer*>(track()->containerAt(index));
+    }
+    std::string textOf(int32_t index) const
+    {
+        MidiDrumContainer* block = blockAt(index);
+        return block ? BlockWorkCopies::textOf(*block) : std::string();
+    }
+    // The song written as a MIDI file, then a Python script (mido) run on it
+    // with the file and the arguments: its first line of output.
+    std::string scriptOnSong(const std::string& script, const std::string& arguments = std::string())
+    {
+        const std::string path = root.file("song.mid");
+        if (!editor()->writeSongMidi(path, false, false))
+            return "no file";
+        const testsupport::CommandResult r = testsupport::runCommand(
+            std::string(testsupport::kPython) + " -c " + testsupport::shellQuote(script) + " " +
+            testsupport::shellQuote(path) + arguments);
+        const std::string line = r.output.substr(0, r.output.find('\n'));
+        return r.exitCode == 0 ? line : "mido failed: " + r.output;
+    }
+    // The song written as a MIDI file and read by mido: "note:count" of the
+    // note-ons in ascending notes, or with a block's range, only its notes.
+    std::string songNotes(double from = -1.0, double to = 1e9)
+    {
+        const std::string script =
+            "import mido,sys,collections\n"
+            "f=mido.MidiFile(sys.argv[1]);lo,hi=float(sys.argv[2]),float(sys.argv[3]);c=collections.Counter()\n"
+            "for t in f.tracks:\n"
+            " now=0\n"
+            " for m in t:\n"
+            "  now+=m.time\n"
+            "  if m.type=='note_on' and m.velocity>0 and lo<=now/f.ticks_per_beat<hi: c[m.note]+=1\n"
+            "print(' '.join('%d:%d'%(k,c[k]) for k in sorted(c)))\n";
+        return scriptOnSong(script, " " + std::to_string(from) + " " + std::to_string(to));
+    }
+    // The Edit Play Style panel on a block through its menu, with one piece chosen.
+    void editPieceOfBlock(int32_t index, int32_t piece)
+    {
+        rightClickBlock(index, {"Edit Play Style..."});
+        ASSERT_TRUE(editor()->isBlockEditing());
+        pieces().setPieceSelection(pieces().getPieceView(piece), false);
+        editing().popup()->setTarget(piece);
+    }
+    CControl* undoButton() const { return editor()->getSongArea().undoButton; }
+    CControl* redoButton() const { return editor()->getSongArea().redoButton; }
+};
+
+TEST_F(SongEditsThroughTheViews, RemoveNotesOfAPieceRemovesExactlyItsHitsWithOneUndoStep)
+{
+    addBlock(0.0, 8.0);
+    addBlock(8.0, 8.0);
+    ASSERT_EQ(songNotes(), "36:16 38:8 42:32");
+    // The General MIDI list names the kit's snare note "Snare"; its index
+    // there is not the kit's snare position.
+    rightClickBlock(1, {"Remove Notes", "Snare"});
+    EXPECT_EQ(lastUndo(), "Remove kit piece");
+    EXPECT_EQ(songNotes(8.0), "36:8 42:16") << "the second block without its snare";
+    EXPECT_EQ(songNotes(-1.0, 8.0), "36:8 38:4 42:16") << "the first block untouched";
+    clickView(undoButton());
+    EXPECT_EQ(songNotes(), "36:16 38:8 42:32");
+}
+
+TEST_F(SongEditsThroughTheViews, EveryMoreIsOneUndoStepThatGivesBackExactlyTheBlockBeforeItPanelOpenOrClosed)
+{
+    addBlock(0.0, 8.0)->Name = "Groove A";
+    const std::vector<KitPieceTransform> powerhand = blockAt(0)->transforms;
+    editPieceOfBlock(0, 1);   // the snare
+    const std::string original = textOf(0);
+    MidiEditPopUp* popup = editing().popup();
+    ASSERT_EQ(songNotes(), "36:8 38:4 42:16");
+
+    // Each "More" adds the snare's hits of one 0.001 step over the two bars.
+    clickView(popup->getMoreButton());
+    EXPECT_EQ(songNotes(), "36:8 38:6 42:16");
+    EXPECT_DOUBLE_EQ(blockAt(0)->getIntensity(1), 0.501);
+    const std::string once = textOf(0);
+    clickView(popup->getMoreButton());
+    EXPECT_EQ(songNotes(), "36:8 38:8 42:16");
+    EXPECT_DOUBLE_EQ(blockAt(0)->getIntensity(1), 0.502);
+    // The power hand and the snare's notes are the block's own still.
+    ASSERT_EQ(blockAt(0)->transforms.size(), powerhand.size());
+    for (size_t i = 0; i < powerhand.size(); ++i)
+        EXPECT_EQ(blockAt(0)->transforms[i].replacementNote, powerhand[i].replacementNote) << i;
+    const std::string twice = textOf(0);
+
+    // Undo with the panel open: one step back each.
+    clickView(undoButton());
+    EXPECT_EQ(textOf(0), once);
+    EXPECT_EQ(songNotes(), "36:8 38:6 42:16");
+    EXPECT_TRUE(editor()->isBlockEditing());
+    clickView(undoButton());
+    EXPECT_EQ(textOf(0), original);
+    EXPECT_EQ(blockAt(0)->Name, "Groove A");
+
+    // Panel closed: redo and undo go over the same states.
+    clickView(pieces().getClosePlayStyleButton());
+    ASSERT_FALSE(editor()->isBlockEditing());
+    clickView(redoButton());
+    EXPECT_EQ(textOf(0), once);
+    clickView(redoButton());
+    EXPECT_EQ(textOf(0), twice);
+    EXPECT_EQ(songNotes(), "36:8 38:8 42:16");
+    clickView(undoButton());
+    EXPECT_EQ(textOf(0), once);
+}
+
+TEST_F(SongEditsThroughTheViews, UndoOfAnOpeningHitChangePutsItsSignBackOverTheOldPiece)
+{
+    MidiDrumContainer* block = addBlock(0.0, 8.0);
+    block->addAccent(Accent(0.0, 0, kRideTip, 100));
+    block->setAccentsOn(true);
+    block->rebuildLoop();
+    editPieceOfBlock(0, 3);
+    LeadingInstrumentSign* sign = pieces().getAccentSign();
+    ASSERT_NE(sign, nullptr);
+    ASSERT_TRUE(sign->isVisible());
+    const CRect overRide = sign->getViewSize();
+    // The opening hit moved to the hi-hat through the sign's instrument popup.
+    pieces().setPieceSelection(pieces().getPieceView(2), false);
+    pieces().buildArticulationMenu(2, 0, pieces().getArticulationMenu());
+    editing().setPopupText(pieces().getArticulationMenu()->getEntry(0)->getTitle());
+    ASSERT_TRUE(editing().applyArticulationChoice(true));
+    EXPECT_EQ(lastUndo(), BlockEditing::kAccentNoteUndo);
+    pieces().placeAccentSign(true);
+    settle();
+    ASSERT_NE(sign->getViewSize(), overRide) << "the sign follows the opening hit to the hi-hat";
+
+    clickView(undoButton());
+    EXPECT_EQ(blockAt(0)->accents.front().note, kRideTip);
+    EXPECT_EQ(sign->getViewSize(), overRide) << "the sign is back over the ride";
+    EXPECT_TRUE(sign->isVisible());
+}
+
+TEST_F(SongEditsThroughTheViews, TheSoloOfSelectedPiecesFollowsTheSelectedBlock)
+{
+    addBlock(0.0, 8.0);
+    addBlock(8.0, 8.0);
+    editPieceOfBlock(0, 1);   // the snare alone
+    clickView(editing().popup()->getSoloButton());
+    ASSERT_TRUE(editing().soloSelected());
+    EXPECT_EQ(songNotes(-1.0, 8.0), "38:4") << "the edited block plays its snare alone";
+    EXPECT_EQ(songNotes(8.0), "36:8 38:4 42:16");
+
+    // Another block chosen on the track: the solo goes with the selection.
+    clickView(view()->rectOf(blockAt(1)));
+    ASSERT_EQ(view()->currentBlock(), blockAt(1));
+    EXPECT_EQ(songNotes(-1.0, 8.0), "36:8 38:4 42:16") << "the block that left the selection plays everything";
+    EXPECT_EQ(songNotes(8.0), "38:4") << "the newly selected block plays the snare alone";
+}
+
+TEST_F(SongEditsThroughTheViews, AGrooveOfNoteOnsOnlyIsWrittenWithOneSoundingNotePerKey)
+{
+    // Eight beats of eighth-note kicks that never end, as some grooves carry them.
+    auto* groove = new MidiLoop(4, 4);
+    for (int i = 0; i < 16; ++i)
+        groove->events.push_back(MidiMessage {i * 0.5, uint8_t(kKick), 0x90, uint8_t(90)});
+    groove->length = 8.0;
+    groove->lengthFinal = 1;
+    auto* playing = new MidiLoop(4, 4);
+    playing->copyFrom(*groove);
+    auto* block = new MidiDrumContainer(&editor()->songBlockListener(), playing, groove,
+                                        view()->drumTrack()->getPieceVendor());
+    track()->insertBlock(block, 0);
+    block->rebuildLoop();
+    // mido: the most kick notes sounding at once, the note-offs at the song's last beat, the note-ons.
+    const std::string script = "import mido,sys\n"
+                               "f=mido.MidiFile(sys.argv[1]);now=0;held=most=ons=0;last=0\n"
+                               "for m in mido.merge_tracks(f.tracks):\n"
+                               " now+=m.time\n"
+                               " if m.type=='note_on' and m.velocity>0: held+=1;ons+=1;most=max(most,held)\n"
+                               " elif m.type in ('note_on','note_off'):\n"
+                               "  held-=1\n"
+                               "  if now>=7*f.ticks_per_beat: last+=1\n"
+                               "print(most,last,ons)\n";
+    EXPECT_EQ(scriptOnSong(script), "1 3 16") << "one kick at a time; on the last beat only the hits at 6.5, 7 and 7.5 end";
+}
+
+TEST_F(SongEditsThroughTheViews, TheVelocityKnobMovesAPiecesHitsTogetherAndEachTurnIsOneUndoStep)
+{
+    // Kicks of 100 on the beats with ghost notes of 79 after them: 21 apart.
+    MidiDrumContainer* block = addBlock(0.0, 8.0);
+    for (int beat = 0; beat < 8; ++beat)
+        block->getGrooveLoop()->addNote(beat + 0.75, kKick, 79, 0.1, 0);
+    block->getGrooveLoop()->sortEvents();
+    block->rebuildLoop();
+    editPieceOfBlock(0, 0);
+    // The velocities of the kick's note-ons in the written song, by mido.
+    auto kickVelocities = [&] {
+        return scriptOnSong("import mido,sys\n"
+                            "f=mido.MidiFile(sys.argv[1])\n"
+                            "v=sorted({m.velocity for m in mido.merge_tracks(f.tracks)"
+                            " if m.type=='note_on' and m.velocity>0 and m.note==36})\n"
+                            "print(' '.join(map(str,v)))\n");
+    };
+    ASSERT_EQ(kickVelocities(), "79 100");
+    CAnimKnob* knob = editing().popup()->getVelocityKnob();
+    ASSERT_TRUE(knob->isVisible());
+    // Turned well up: the loudest hit stops at 127 and the ghosts stay 21 below.
+    // The song after every notch that moved the knob (a notch past its end
+    // moves nothing and records nothing).
+    std::vector<std::string> states {kickVelocities()};
+    for (int i = 0; i < 5; ++i) {
+        const float before = knob->getValue();
+        window()->wheel(centreOf(knob), 1.f);
+        settle();
+        if (knob->getValue() != before)
+            states.push_back(kickVelocities());
+    }
+    EXPECT_GT(knob->getValue(), 0.65f);
+    EXPECT_EQ(states.back(), "106 127") << "the 21 between the hits stay 21";
+    // Each notch is one undo step back to exactly what the notch before gave.
+    for (size_t back = states.size() - 1; back > 0; --back) {
+        clickView(undoButton());
+        EXPECT_EQ(kickVelocities(), states[back - 1]) << back;
+    }
+    EXPECT_EQ(kickVelocities(), "79 100");
+    // Turned right down: the softest hit stops at 1.
+    for (int i = 0; i < 15; ++i) {
+        window()->wheel(centreOf(knob), -1.f);
+        settle();
+    }
+    EXPECT_FLOAT_EQ(knob->getValue(), 0.f);
+    EXPECT_EQ(kickVelocities(), "1 22");
+}
+
+TEST_F(SongEditsThroughTheViews, MoreOnAPieceChosenByAClickOnItAddsItsHits)
+{
+    addBlock(0.0, 8.0);
+    rightClickBlock(0, {"Edit Play Style..."});
+    ASSERT_TRUE(editor()->isBlockEditing());
+    clickView(pieces().getPieceView(1));   // the snare, as a person picks it
+    ASSERT_EQ(pieces().selectedPieces(), std::vector<int32_t> {1});
+    MidiEditPopUp* popup = editing().popup();
+    clickView(popup->getMoreButton());
+    EXPECT_EQ(songNotes(), "36:8 38:6 42:16");
+    EXPECT_DOUBLE_EQ(blockAt(0)->getIntensity(1), 0.501);
+    EXPECT_TRUE(popup->getMoreButton()->isVisible()) << "more can still be asked for";
+}

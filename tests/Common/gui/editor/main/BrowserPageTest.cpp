@@ -133,7 +133,10 @@ TEST_F(BrowserPage, TheInformationStripSlidesOpenWithAChangedPreviewAndAChangeMe
     const std::vector<Headless::PixelExpect> probes = {
         {int(bar.left) + 400, int(bar.top) + 2, strip, 1, "information strip"},
         {int(bar.left) + 400, int(bar.bottom) - 2, strip, 1, "information strip, bottom row"},
-        {int(bar.left) + 400, int(bar.bottom) + 1, editortest::skinColour("browser_bg.png"), 1, "page under the strip"},
+        {int(bar.left) + 400, int(bar.bottom) + 1,
+         maineditortest::browserPageColour(editor()->getPageView(Mrv2MainEditor::kBrowserPage)->getFrameRect(),
+                                           int(bar.left) + 400, int(bar.bottom) + 1),
+         1, "page under the strip"},
     };
     const Headless::ProbeReport report = Headless::checkPixels(*picture, probes, "browser-info-strip");
     EXPECT_TRUE(report.passed) << report.failures << report.keptPicture;
@@ -175,8 +178,12 @@ TEST_F(BrowserPage, ThePageWithTheUserMidiPanelOpenAndAGrooveDraggedOverTheSongT
     using maineditortest::skinColour;
     EXPECT_TRUE(probe::probePixels(
         *picture,
-        {{int(pageRect.left) + 300, int(pageRect.top) + 200, skinColour("browser_bg.png"), 2, "browser page"},
-         {int(pageRect.left) + 875, int(pageRect.top) + 400, skinColour("browser_bg.png"), 2, "its right edge"},
+        {{int(pageRect.left) + 300, int(pageRect.top) + 200,
+          maineditortest::browserPageColour(pageRect, int(pageRect.left) + 300, int(pageRect.top) + 200), 2,
+          "browser page"},
+         {int(pageRect.left) + 875, int(pageRect.top) + 400,
+          maineditortest::browserPageColour(pageRect, int(pageRect.left) + 875, int(pageRect.top) + 400), 2,
+          "its right edge"},
          {int(divider.left) + 100, int(divider.top) + 8, skinColour("fav_resizer.png"), 2, "divider at 150"},
          {int(files.left) + 100, int(files.top) + 4, skinColour("user_file_back.png"), 2, "file list below it"},
          {int(marker.left) + 2, int(marker.top) + 1, skinColour("red_marker.png"), 2, "drop marker"}},

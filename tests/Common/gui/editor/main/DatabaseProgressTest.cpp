@@ -233,6 +233,12 @@ TEST_F(DatabaseProgressInWindow, TheBrowserPagesCoverShowsWhileTheDatabaseCannot
     provider->setStatus(5);
     database()->setState(StateDatabase::State::kFailed);
     idle();
+    // The first failure turns the window to the search page, whose covers
+    // then follow; back on the browser page its cover shows the failure.
+    EXPECT_EQ(editor()->getCurrentPage(), Mrv2MainEditor::kSearchPage);
+    EXPECT_FALSE(cover->isVisible());
+    editor()->showPage(Mrv2MainEditor::kBrowserPage);
+    idle();
     ASSERT_TRUE(cover->isVisible());
     ASSERT_NE(cover->getWarning(), nullptr);
     EXPECT_TRUE(cover->getWarning()->isVisible());
@@ -275,7 +281,9 @@ TEST_F(DatabaseProgressInWindow, TheCoversCancelButtonStopsTheJobAndGoes)
         {int(shown.right) - 3, int(shown.top) + 250, coverColour, 1, "cover at the panel's right edge"},
         {int(shown.left) + 3, int(shown.top) + 250, coverColour, 1, "cover at the panel's left edge"},
         {int(panel.left) - 40, int(shown.top) + 250,
-         editortest::skinColour("browser_bg.png"), 1, "the groove browser left of the panel"},
+         maineditortest::browserPageColour(editor()->getPageView(Mrv2MainEditor::kBrowserPage)->getFrameRect(),
+                                           int(panel.left) - 40, int(shown.top) + 250),
+         1, "the groove browser left of the panel"},
     };
     const Headless::ProbeReport report = Headless::checkPixels(*picture, probes, "browser-cover");
     EXPECT_TRUE(report.passed) << report.failures << report.keptPicture;

@@ -32,6 +32,8 @@
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/EditorDatabase.h"
 #include "foundation/PathUtil.h"
+#include "foundation/StringList.h"
+#include "rhythmsearch/Knockseek.h"
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "gui/songwright/SongStructures.h"
@@ -415,4 +417,93 @@ TEST_F(DefaultGrooveLibrary, TheSongwrightListsTheFactorySongStructuresAndOneFil
     }
 }
 
+// Takes a drummer taps on pads into a MIDI track (General MIDI notes), two
+// bars at 120 played into the real tap recorder while its loop plays. A
+// shuffle and a rock beat each rank a groove of their style among the first
+// five; a waltz tapped in a 3/4 song is recorded in 3/4.
+TEST_F(DefaultGrooveLibrary, TappedTakesAreRecordedInTheSongsMeterAndFindTheirStyle)
+{
+    struct Take
+    {
+        const char* name;
+        int numerator;
+        std::vector<std::pair<double, int>> bar;   // (beat, note) of one bar, played twice
+        std::vector<std::string> styles;           // genre folders that count; none: only the meter is checked
+    };
+    constexpr int kKick = 36, kSnare = 38, kHat = 42;
+    const double third = 2.0 / 3.0;
+    const std::vector<Take> takes = {
+        {"shuffle", 4,
+         {{0, kKick}, {0, kHat}, {third, kHat}, {1, kSnare}, {1, kHat}, {1 + third, kHat}, {2, kKick}, {2, kHat},
+          {2 + third, kHat}, {3, kSnare}, {3, kHat}, {3 + third, kHat}},
+         {"Blues", "Swing"}},
+        {"rock", 4,
+         {{0, kKick}, {0, kHat}, {0.5, kHat}, {1, kSnare}, {1, kHat}, {1.5, kHat}, {2, kKick}, {2, kHat},
+          {2.5, kHat}, {3, kSnare}, {3, kHat}, {3.5, kHat}},
+         {"Rock"}},
+        {"waltz", 3, {{0, kKick}, {1, kSnare}, {1, kHat}, {2, kSnare}, {2, kHat}}, {}},
+    };
+    ASSERT_TRUE(host.start()) << host.error();
+    Knockseek& recorder = *provider()->getKnockseek();
+    for (const Take& take : takes) {
+        SCOPED_TRACE(take.name);
+        editor()->changeTimeSignature(take.numerator == 3 ? 1 : 2);   // "3/4" or "4/4"
+        recorder.startTapping();
+        recorder.restart();   // a new take, not over the last one
+        // The host plays on in short blocks of renders, the editor idling
+        // between them as a host's GUI thread does.
+        const double bar = take.numerator;
+        std::vector<testhost::ScheduledEvent> notes;
+        for (int pass = 0; pass < 2; ++pass)
+            for (const auto& [beat, note] : take.bar) {
+                const int64_t frame = int64_t((pass * bar + beat) * 22050.0);
+                notes.push_back({frame, {0x90, uint8_t(note), 100}});
+                notes.push_back({frame + 2000, {0x80, uint8_t(note), 0}});
+            }
+        const int64_t total = int64_t((2 * bar + 1) * 22050.0);
+        constexpr int64_t kChunk = 2048;
+        for (int64_t at = 0; at < total; at += kChunk) {
+            testhost::RenderPlan plan;
+            plan.frames = kChunk;
+            plan.blockSizes = {256};
+            testhost::TransportChange play;
+            play.playing = true;
+            play.tempo = 120.0;
+            play.position = double(at) / 22050.0;
+            play.numerator = take.numerator;
+            play.denominator = 4;
+            plan.transport.push_back(play);
+            for (const testhost::ScheduledEvent& e : notes)
+                if (e.frame >= at && e.frame < at + kChunk)
+                    plan.midi.push_back({e.frame - at, e.bytes});
+            std::stable_sort(plan.midi.begin(), plan.midi.end(),
+                             [](const testhost::ScheduledEvent& a, const testhost::ScheduledEvent& b) {
+                                 return a.frame < b.frame;
+                             });
+            testhost::RenderResult result;
+            ASSERT_TRUE(host.render(plan, result)) << host.error();
+            host.dispatch(effEditIdle);
+        }
+        // The take is two bars of the song's meter.
+        EXPECT_EQ(recorder.getRecordLoop()->numerator, take.numerator);
+        EXPECT_DOUBLE_EQ(recorder.getRecordLoop()->length, 2 * bar);
+        recorder.stopTapping();
+        ASSERT_TRUE(idleUntil([&] {
+            const std::vector<MidiEntityInfo>& rows = provider()->getResults();
+            return !provider()->isSearching() && !rows.empty() && rows.front().matchScore > 0.0f;
+        }));
+        if (take.styles.empty())
+            continue;
+        std::string first;
+        bool found = false;
+        const std::vector<MidiEntityInfo>& rows = provider()->getResults();
+        for (size_t i = 0; i < std::min<size_t>(rows.size(), 5); ++i) {
+            const std::vector<std::string> parts = StringList(rows[i].path, '/').items();
+            const std::string genre = parts.size() > 1 ? parts[1] : std::string();
+            first += "\n  " + rows[i].name + " (" + genre + ")";
+            found = found || std::find(take.styles.begin(), take.styles.end(), genre) != take.styles.end();
+        }
+        EXPECT_TRUE(found) << first;
+    }
+}
 }  // namespace

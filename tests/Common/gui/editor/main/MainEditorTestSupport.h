@@ -49,6 +49,18 @@ inline std::vector<VSTGUI::Headless::PixelExpect> drumsPageFrameProbes(int toler
     };
 }
 
+// The colour-coded skin's colour of the browser page's nine-part picture
+// ("browser_bg2.png", borders 100, 100, 200, 100 px) at a frame point:
+// its part there, parts counted row by row from the top left.
+inline VSTGUI::CColor browserPageColour(const VSTGUI::CRect& page, int x, int y)
+{
+    const int localX = x - int(page.left);
+    const int localY = y - int(page.top);
+    const int column = localX < 100 ? 0 : localX >= int(page.getWidth()) - 200 ? 2 : 1;
+    const int row = localY < 100 ? 0 : localY >= int(page.getHeight()) - 100 ? 2 : 1;
+    return skinColour("browser_bg2.png", row * 3 + column);
+}
+
 // The colours of writeZonedBackground's zones.
 inline const VSTGUI::CColor kZoneShown {40, 40, 120, 255};     // right of column 101, below row 29
 inline const VSTGUI::CColor kZoneLeft {200, 40, 120, 255};     // the left 101 columns

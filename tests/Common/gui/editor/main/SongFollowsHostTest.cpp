@@ -467,17 +467,27 @@ TEST_F(SongFollowsHost, TheSongViewsPlayHeadFollowsThePlayingPosition)
         EXPECT_EQ(marker->getPosition(), x - marker->halfWidth()) << seconds << " s";
         EXPECT_GT(marker->getPosition(), int32_t(8.0 * view->getPixelsPerBeat())) << "past bar 3";
     }
-    // The host stops: the song stops, and the play head stays where it stood.
+    // The host stops where it played: the song stops, and the play head
+    // stays there.
     testhost::RenderResult result;
     ASSERT_TRUE(host->render(planOf("0:tempo=120,pos=20,play", 10000), result));
     host->dispatch(effEditIdle);
     const double stoppedAt = view->currentPlayHead();
     EXPECT_NEAR(stoppedAt, 20.0 + 10000.0 / kBeat, 0.05);
-    ASSERT_TRUE(host->render(planOf("0:tempo=120,pos=30,stop", 10000), result));
+    ASSERT_TRUE(host->render(planOf("0:tempo=120,pos=" + std::to_string(stoppedAt) + ",stop", 10000), result));
     host->dispatch(effEditIdle);
     host->dispatch(effEditIdle);
     EXPECT_FALSE(song().isPlaying());
-    EXPECT_EQ(view->currentPlayHead(), stoppedAt);
+    EXPECT_NEAR(view->currentPlayHead(), stoppedAt, 1e-6);
+    // The stopped host returns to its start (or is moved on its timeline):
+    // the play head and its marker go there.
+    for (double to : {0.0, 12.0}) {
+        ASSERT_TRUE(host->render(planOf("0:tempo=120,pos=" + std::to_string(to) + ",stop", 4096), result));
+        host->dispatch(effEditIdle);
+        EXPECT_DOUBLE_EQ(view->currentPlayHead(), to);
+        const int32_t x = int32_t(to * view->getPixelsPerBeat() + 0.5);
+        EXPECT_EQ(marker->getPosition(), x - marker->halfWidth()) << to;
+    }
 }
 
 // The first note after the kit was chosen comes while its samples are still

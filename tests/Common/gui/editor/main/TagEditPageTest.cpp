@@ -185,8 +185,10 @@ TEST_F(TagEditPage, OpensOverTheBrowserPageWithWhatTheFoldersCarry)
         {int(place.right) - 20, int(place.bottom) - 60, pageColour, 1, "the page's colour left of its scroll bar"},
         {int(place.left) + 300, int(place.bottom) - 60, pageColour, 1, "the page's colour inside"},
         {int(place.right) - 40 + 18, int(place.bottom) - 10, editortest::skinColour("ok_button.png"), 1, "OK"},
-        {int(place.left) + 300, int(place.top) - 3, editortest::skinColour("browser_bg.png"), 1,
-         "the browser page above the page"},
+        {int(place.left) + 300, int(place.top) - 3,
+         maineditortest::browserPageColour(editor()->getPageView(Mrv2MainEditor::kBrowserPage)->getFrameRect(),
+                                           int(place.left) + 300, int(place.top) - 3),
+         1, "the browser page above the page"},
     };
     EXPECT_TRUE(probe::probePixels(*picture, probes, "tag-edit-page"));
 

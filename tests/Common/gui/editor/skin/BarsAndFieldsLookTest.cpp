@@ -330,7 +330,13 @@ TEST_F(GrooveLibraryInProductSkin, ALibraryColumnEndsOnAWholeRowAndShowsItsBarOn
     const auto shown = window()->render();
     Headless::keepIfAsked(*shown, "skin_library_columns");
     EXPECT_EQ(int(column.getHeight()) % Mrv2MainEditor::kLibraryRowHeight, 0) << column.getHeight() << " px of rows";
-    const CRect below(column.left + 2, column.bottom, column.right - 12, area.bottom);
+    CRect below(column.left + 2, column.bottom, column.right - 12, area.bottom);
+    // With the developer's setting the search's result list lies on the page
+    // below the columns: the check ends at its top.
+    if (SQLiteMidiBrowserView* panel = editor()->getGroovePanel())
+        if (CViewContainer* holder = panel->getResultHolder();
+            holder && holder->getParentView() == editor()->getPageView(Mrv2MainEditor::kBrowserPage))
+            below.bottom = std::min(below.bottom, editor()->frameRectOf(holder).top);
     if (below.getHeight() > 0) {
         const CColor ground = shown->getPixel(int(below.left), int(below.bottom) - 1);
         EXPECT_TRUE(Headless::inkBounds(*shown, below, ground, 10).isEmpty()) << "a cut row under y " << column.bottom;
@@ -452,7 +458,7 @@ TEST_F(GrooveLibraryInProductSkin, TheTagPagesPriorityAndGenreFieldsAreDesignedF
         SCOPED_TRACE(white ? "priority" : "genre");
         // Its ground, right of its text (left of the genre menu's arrow).
         const CColor inside = shown->getPixel(int(place.right) - (white ? 4 : 24), int(place.top) + 6);
-        EXPECT_TRUE(Headless::near(inside, white ? CColor(255, 255, 255, 255) : CColor(0, 0, 0, 255), 16))
+        EXPECT_TRUE(Headless::near(inside, white ? CColor{255, 255, 255, 255} : CColor{0, 0, 0, 255}, 16))
             << Headless::describe(inside);
         // The corners are round: the page's ground shows there, as left of the field.
         const CColor page = shown->getPixel(int(place.left) - 3, int(place.top) + 1);

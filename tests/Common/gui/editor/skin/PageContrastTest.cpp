@@ -624,8 +624,8 @@ TEST_F(ConveniencesInProductSkin, ThePresetBuildersCaptionsReadOnTheirGroundsWho
         const CColor under = ground[ground.size() / 2];
         // Composited over black, as the window shows a picture that is not opaque.
         const auto opaque = [](const CColor& c) {
-            return CColor(uint8_t(c.red * c.alpha / 255), uint8_t(c.green * c.alpha / 255),
-                          uint8_t(c.blue * c.alpha / 255), 255);
+            return CColor{uint8_t(c.red * c.alpha / 255), uint8_t(c.green * c.alpha / 255),
+                          uint8_t(c.blue * c.alpha / 255), 255};
         };
         const double ratio = skintest::contrastRatio(opaque(strongest), opaque(under));
         if (ratio < kLeastContrast)
@@ -647,7 +647,7 @@ TEST_F(ConveniencesInProductSkin, ThePresetBuildersCaptionsReadOnTheirGroundsWho
         if (!display || !display->isVisible())
             continue;
         const CColor ink = display->getFontColor();
-        display->setFontColor(CColor(ink.red, ink.green, ink.blue, 0));
+        display->setFontColor(CColor{ink.red, ink.green, ink.blue, 0});
         const auto without = window()->render();
         display->setFontColor(ink);
         const CRect r = inWindow(display);

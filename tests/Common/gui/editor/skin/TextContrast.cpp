@@ -86,8 +86,8 @@ std::vector<TextOnPicture> measureTexts(CFrame* frame, CViewContainer* root)
         const CColor shadow = display->getShadowColor();
         if (ink.alpha == 0)
             continue;
-        display->setFontColor(CColor(ink.red, ink.green, ink.blue, 0));
-        display->setShadowColor(CColor(shadow.red, shadow.green, shadow.blue, 0));
+        display->setFontColor(CColor{ink.red, ink.green, ink.blue, 0});
+        display->setShadowColor(CColor{shadow.red, shadow.green, shadow.blue, 0});
         const SharedPointer<CBitmap> bare = window->render();
         display->setFontColor(ink);
         display->setShadowColor(shadow);
@@ -115,7 +115,7 @@ std::vector<TextOnPicture> measureTexts(CFrame* frame, CViewContainer* root)
         std::snprintf(where, sizeof where, "%s at (%d, %d)-(%d, %d)", display->getClassName(), int(rect.left),
                       int(rect.top), int(rect.right), int(rect.bottom));
         t.where = where;
-        t.ink = CColor(ink.red, ink.green, ink.blue, 255);
+        t.ink = CColor{ink.red, ink.green, ink.blue, 255};
         t.background = under[under.size() / 2];
         t.ratio = contrastRatio(t.ink, t.background);
         t.glyphPixels = int(under.size());
