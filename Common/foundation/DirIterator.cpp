@@ -78,24 +78,13 @@ DirIterator::~DirIterator()
         ::closedir(dir_);
 }
 
-bool DirIterator::isWriteTemporary(const char* name) const
-{
-    if (isWriteTemporaryName(name))
-        return true;
-    std::string_view target;
-    struct stat info {};
-    return isEarlierWriteTemporaryName(name, target) && !target.empty()
-           && ::fstatat(::dirfd(dir_), std::string(target).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
-           && S_ISREG(info.st_mode);
-}
-
 const char* DirIterator::next()
 {
     if (dir_ == nullptr)
         return nullptr;
     while (const dirent* entry = ::readdir(dir_))
     {
-        if (!matchesGlob(pattern_, entry->d_name) || isWriteTemporary(entry->d_name))
+        if (!matchesGlob(pattern_, entry->d_name) || isWriteTemporaryEntry(::dirfd(dir_), entry->d_name))
             continue;
         name_ = entry->d_name;
         struct stat info {};

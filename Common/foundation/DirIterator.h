@@ -38,8 +38,6 @@ public:
     bool isRegularFile() const { return regular_; }
 
 private:
-    bool isWriteTemporary(const char* name) const;
-
     DIR* dir_ = nullptr;
     std::string pattern_;
     std::string name_;

@@ -379,14 +379,20 @@ bool isWriteTemporaryName(std::string_view name)
            && name.substr(name.size() - tail, kTemporaryMark.size()) == kTemporaryMark;
 }
 
-bool isEarlierWriteTemporaryName(std::string_view name, std::string_view& target)
+bool isWriteTemporaryEntry(int folderFd, std::string_view name)
 {
+    if (isWriteTemporaryName(name))
+        return true;
+    // An earlier version's "<target>.tmpXXXXXX" is known by the file it was
+    // to replace, still beside it: the first save of a name killed half-way
+    // left a file no different from a preset of that name.
     constexpr std::string_view mark = ".tmp";
     const size_t tail = mark.size() + kTemporaryLetters;
     if (name.size() <= tail || !endsWithTemplateLetters(name) || name.substr(name.size() - tail, mark.size()) != mark)
         return false;
-    target = name.substr(0, name.size() - tail);
-    return true;
+    const std::string target(name.substr(0, name.size() - tail));
+    struct stat info {};
+    return ::fstatat(folderFd, target.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
 }
 
 int removeStaleWriteTemporaries(std::string_view folder, int64_t olderThanSeconds)
@@ -400,20 +406,12 @@ int removeStaleWriteTemporaries(std::string_view folder, int64_t olderThanSecond
     const time_t now = ::time(nullptr);
     int removed = 0;
     while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        std::string_view target;
-        bool ours = isWriteTemporaryName(name);
-        struct stat info {};
-        // One of an earlier version is known by the file it was to replace,
-        // still beside it: the first save of a name killed half-way left a
-        // file no different from a preset of that name.
-        if (!ours && isEarlierWriteTemporaryName(name, target))
-            ours = !target.empty() && ::fstatat(::dirfd(dir), std::string(target).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
-                   && S_ISREG(info.st_mode);
         // A regular file only (never a link), untouched for long enough that
         // no writer of another process is still at it.
-        if (!ours || ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0
-            || !S_ISREG(info.st_mode) || now - info.st_mtime < olderThanSeconds)
+        struct stat info {};
+        if (!isWriteTemporaryEntry(::dirfd(dir), entry->d_name)
+            || ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)
+            || now - info.st_mtime < olderThanSeconds)
             continue;
         if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) {
             logError("Removed %s/%s: a write that never finished (its program stopped half-way)\n", native.c_str(),

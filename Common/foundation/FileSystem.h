@@ -79,16 +79,15 @@ bool finishReplacement(const std::string& temporary, std::string_view path, bool
 // True for such a name (a file name, not a path).
 bool isWriteTemporaryName(std::string_view name);
 
-// True for a temporary of an earlier version, "<target>.tmpXXXXXX", with
-// target set to the name of the file it was to replace.
-bool isEarlierWriteTemporaryName(std::string_view name, std::string_view& target);
+// True when the entry of that name in the open folder is such a temporary,
+// or one of an earlier version ("<target>.tmpXXXXXX") beside its target.
+bool isWriteTemporaryEntry(int folderFd, std::string_view name);
 
 // A temporary untouched this long (seconds) belongs to no running write: a
 // write refreshes its file's time with every block it puts out.
 inline constexpr int64_t kStaleWriteTemporarySeconds = 3600;
 
 // Removes from one folder (not below it) the temporaries of writes that never
-// finished: regular files named as above, not modified for olderThanSeconds;
-// one of an earlier version only while the file it was to replace is there.
-// Each removal is logged. Answers how many went.
+// finished: regular files that isWriteTemporaryEntry takes, not modified for
+// olderThanSeconds. Each removal is logged. Answers how many went.
 int removeStaleWriteTemporaries(std::string_view folder, int64_t olderThanSeconds = kStaleWriteTemporarySeconds);
