@@ -6,6 +6,7 @@
 #include "plugin/Gorvik.h"
 #include "plugin/Mrv2Editor.h"
 #include "platform/vst2/VstOpcodes.h"
+#include "VST/StereoOutputsQuestion.h"
 #include "VST/WindowEditor.h"
 #include "plugin/Zod2Idiz.h"
 
@@ -17,6 +18,7 @@ AEffect* enterInstrument(audioMasterCallback host)
     if (!host || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
         return nullptr;
     setEditorFactory(&createWindowEditor);
+    Zod2Idiz::setStereoOutputsQuestion(&askStereoOutputsInWindow);
     AudioEffect* effect = createInstrument(host);
     return effect ? effect->getAeffect() : nullptr;
 }

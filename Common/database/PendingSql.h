@@ -21,6 +21,12 @@ struct PendingStatement
     // Values that are row ids: bit i set binds values[i] as a 64-bit integer
     // (its text must be a decimal id).
     uint64_t integerValues = 0;
+    // A change the user made (a tag on a groove, a favourite mark): when
+    // another connection's lock keeps its run from being written, the
+    // connection keeps it for a later run instead of dropping it with the run.
+    bool edit = false;
+    // The groove whose search document the edit changes; 0: none.
+    int64_t documentId = 0;
 };
 
 // integerValues masks for the first and the second bound value.

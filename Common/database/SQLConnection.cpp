@@ -11,6 +11,7 @@
 #include "database/SQLErrorLog.h"
 #include "database/SQLExecuteThread.h"
 #include "database/SQLQuery.h"
+#include "database/SQLiteLockWait.h"
 #include "database/SQLiteSafety.h"
 #include "foundation/Stopwatch.h"
 
@@ -51,6 +52,23 @@ bool endsWholeRun(int code)
         return false;
     }
 }
+
+// Counts an interruption of the connection's work while it is under way:
+// meanwhile a statement waiting for another connection's lock gives up.
+class InterruptionUnderWay
+{
+public:
+    explicit InterruptionUnderWay(std::atomic<int>& count) : count_(count)
+    {
+        count_.fetch_add(1, std::memory_order_acq_rel);
+    }
+    ~InterruptionUnderWay() { count_.fetch_sub(1, std::memory_order_acq_rel); }
+    InterruptionUnderWay(const InterruptionUnderWay&) = delete;
+    InterruptionUnderWay& operator=(const InterruptionUnderWay&) = delete;
+
+private:
+    std::atomic<int>& count_;
+};
 
 std::string quoteIdentifier(const std::string& name)
 {
@@ -164,36 +182,128 @@ int SQLConnection::executePendingSql()
     clearResultRows();
     std::vector<PendingStatement> statements = pendingSql.take();
 
+    // Edits queue behind the user's earlier edits that a lock kept back:
+    // written out of turn, a tag taken off after it was put on would come
+    // back with the earlier edit.
+    const bool deferred = waitingEdits_.load(std::memory_order_acquire) > 0 && deferEdits(statements);
     RunOutcome outcome;
-    if (handle() == nullptr)
-    {
-        outcome = runStatements(statements, runListener(), true, true);
-    }
-    else
-    {
-        outcome.code = savepoint(kRunSavepoint);
-        outcome.wholeRunFailed = outcome.code != 0;
-        if (outcome.code == 0)
-            outcome = runStatements(statements, runListener(), true, true);
-        if (outcome.wholeRunFailed)
-        {
-            // Nothing of a failed run stays: no row without its links, no
-            // half of a merge.
-            abandonSavepoint(kRunSavepoint);
-        }
-        else
-        {
-            const int committed = release(kRunSavepoint);
-            if (committed != 0)
-            {
-                outcome.code = committed;
-                outcome.failedUnits = 0;
-            }
-        }
-    }
+    if (!deferred || !statements.empty())
+        outcome = runKeepingEdits(statements);
+    if (deferred && outcome.code == SQLITE_OK)
+        outcome.code = SQLITE_BUSY;   // not written yet
     failedUnits.store(outcome.failedUnits, std::memory_order_release);
     finishExecution();
     return outcome.code;
+}
+
+SQLConnection::RunOutcome SQLConnection::runKeepingEdits(std::vector<PendingStatement>& statements)
+{
+    // A run SQLite refused for a lock it would not wait for is tried again
+    // within the thread's wait: it left nothing behind. Only a run that
+    // began the transaction (a caller's open transaction keeps its old
+    // view) and whose rows stay here (an outside listener would hear them
+    // twice) can run again.
+    groovedb::LockWaitBudget wait;
+    sqlite3* h = handle();
+    const bool mayRunAgain = h != nullptr && sqlite3_get_autocommit(h) != 0 && runListener() == this;
+    RunOutcome outcome = runOnce(statements);
+    while (outcome.wholeRunFailed && groovedb::isLockRefusal(outcome.code) && mayRunAgain
+           && interruptionsUnderWay.load(std::memory_order_acquire) == 0 && wait.retryAfterRefusal())
+    {
+        clearResultRows();
+        outcome = runOnce(statements);
+    }
+    if (outcome.wholeRunFailed && groovedb::isLockRefusal(outcome.code))
+        deferEdits(statements);
+    return outcome;
+}
+
+SQLConnection::RunOutcome SQLConnection::runOnce(std::vector<PendingStatement>& statements)
+{
+    RunOutcome outcome;
+    if (handle() == nullptr)
+        return runStatements(statements, runListener(), true, true);
+    outcome.code = savepoint(kRunSavepoint);
+    outcome.wholeRunFailed = outcome.code != 0;
+    if (outcome.code == 0)
+        outcome = runStatements(statements, runListener(), true, true);
+    if (outcome.wholeRunFailed)
+    {
+        // Nothing of a failed run stays: no row without its links, no
+        // half of a merge.
+        abandonSavepoint(kRunSavepoint);
+        return outcome;
+    }
+    const int committed = release(kRunSavepoint);
+    if (committed != 0)
+    {
+        // The release rolled the run's transaction back.
+        outcome.code = committed;
+        outcome.failedUnits = 0;
+        outcome.wholeRunFailed = true;
+    }
+    return outcome;
+}
+
+bool SQLConnection::deferEdits(std::vector<PendingStatement>& statements)
+{
+    UnwrittenEdit kept;
+    std::vector<PendingStatement> rest;
+    for (PendingStatement& statement : statements)
+    {
+        if (statement.edit)
+            kept.statements.push_back(std::move(statement));
+        else
+            rest.push_back(std::move(statement));
+    }
+    statements = std::move(rest);
+    if (kept.statements.empty())
+        return false;
+    logDebug("Database %s: %zu edits wait for another connection's lock to be written\n", path.c_str(),
+             kept.statements.size());
+    std::lock_guard lock(unwrittenLock_);
+    unwrittenEdits_.push_back(std::move(kept));
+    waitingEdits_.fetch_add(1, std::memory_order_acq_rel);
+    return true;
+}
+
+std::vector<SQLConnection::UnwrittenEdit> SQLConnection::takeUnwrittenEdits()
+{
+    std::lock_guard lock(unwrittenLock_);
+    std::vector<UnwrittenEdit> taken;
+    taken.swap(unwrittenEdits_);
+    return taken;
+}
+
+void SQLConnection::settleEdits(size_t runs)
+{
+    size_t now = waitingEdits_.load(std::memory_order_acquire);
+    while (!waitingEdits_.compare_exchange_weak(now, now > runs ? now - runs : 0, std::memory_order_acq_rel))
+    {
+    }
+}
+
+size_t SQLConnection::waitingEditCount() const
+{
+    return waitingEdits_.load(std::memory_order_acquire);
+}
+
+void SQLConnection::adoptWaitingEdits(SQLConnection& previous)
+{
+    if (&previous == this)
+        return;
+    std::vector<UnwrittenEdit> runs = previous.takeUnwrittenEdits();
+    const size_t count = previous.waitingEdits_.exchange(0, std::memory_order_acq_rel);
+    std::lock_guard lock(unwrittenLock_);
+    for (UnwrittenEdit& run : runs)
+        unwrittenEdits_.push_back(std::move(run));
+    waitingEdits_.fetch_add(count, std::memory_order_acq_rel);
+}
+
+void SQLConnection::appendPendingStatements(std::vector<PendingStatement> statements)
+{
+    for (PendingStatement& statement : statements)
+        pendingSql.append(std::move(statement));
 }
 
 void SQLConnection::finishExecution()
@@ -268,6 +378,7 @@ int SQLConnection::abortAndWait()
     sqlite3* h = handle();
     if (h == nullptr)
         return 0;
+    InterruptionUnderWay underWay(interruptionsUnderWay);
     sqlite3_interrupt(h);
     while (executing.load(std::memory_order_acquire))
     {
@@ -391,7 +502,7 @@ void SQLConnection::registerOwnFunctions(sqlite3* h)
 int SQLConnection::openReadOnlyFlow(int readOnly)
 {
     sqlite3* h = nullptr;
-    const int code = groovedb::openHandle(path, readOnly == 1, true, &h);
+    const int code = groovedb::openHandle(path, readOnly == 1, true, &h, &interruptionsUnderWay);
     db.store(h, std::memory_order_release);
     if (code != SQLITE_OK)
     {
@@ -420,7 +531,7 @@ int SQLConnection::openReadOnlyFlow(int readOnly)
 int SQLConnection::openWritableFlow(int kind, bool skipIntegrityCheck, bool existed)
 {
     sqlite3* h = nullptr;
-    int code = groovedb::openHandle(path, false, true, &h);
+    int code = groovedb::openHandle(path, false, true, &h, &interruptionsUnderWay);
     db.store(h, std::memory_order_release);
     if (code == SQLITE_OK)
         code = sqlite3_db_config(h, SQLITE_DBCONFIG_LOOKASIDE, nullptr, kLookasideSlotBytes, kLookasideSlots);
@@ -785,6 +896,29 @@ int SQLConnection::exec(const std::string& sql, std::string* message)
     return code;
 }
 
+int SQLConnection::beginWriting()
+{
+    std::string message;
+    const int code = exec("BEGIN IMMEDIATE", &message);
+    if (code != SQLITE_OK)
+        setLastError(message);
+    return code;
+}
+
+int SQLConnection::commitWriting()
+{
+    std::string message;
+    const int code = exec("COMMIT", &message);
+    if (code != SQLITE_OK)
+    {
+        setLastError(message);
+        sqlite3* h = handle();
+        if (h != nullptr && sqlite3_get_autocommit(h) == 0)
+            exec("ROLLBACK");
+    }
+    return code;
+}
+
 int SQLConnection::savepoint(const char* name)
 {
     sqlite3* h = handle();
@@ -881,14 +1015,17 @@ void SQLConnection::reportReplacedStatements(size_t dropped) const
         logError("Database %s: %zu queued statements were replaced before they ran\n", path.c_str(), dropped);
 }
 
-void SQLConnection::appendDeleteById(const std::string& table, const std::string& id)
+void SQLConnection::appendDeleteById(const std::string& table, const std::string& id, bool edit)
 {
     if (!groovedb::isDecimalId(id))
     {
         logError("Not a row id of %s: '%s'\n", table.c_str(), id.c_str());
         return;
     }
-    pendingSql.appendBound("DELETE FROM " + table + " where ID=?;", {id}, 1);
+    if (edit)
+        appendEditStatement("DELETE FROM " + table + " where ID=?;", {id}, kFirstValueInteger);
+    else
+        pendingSql.appendBound("DELETE FROM " + table + " where ID=?;", {id}, 1);
 }
 
 void SQLConnection::appendLibraryParent(const std::string& libraryId, const std::string& parentKey)
@@ -1119,6 +1256,7 @@ bool SQLConnection::isExecuting() const
 
 void SQLConnection::interruptAndStopExecute()
 {
+    InterruptionUnderWay underWay(interruptionsUnderWay);
     if (sqlite3* h = handle())
         sqlite3_interrupt(h);
     stopExecute();
@@ -1126,6 +1264,7 @@ void SQLConnection::interruptAndStopExecute()
 
 void SQLConnection::interruptAndWait()
 {
+    InterruptionUnderWay underWay(interruptionsUnderWay);
     interruptAndStopExecute();
     // An interrupt stops only a statement already running: a worker between
     // two statements is asked again until its batch ends.

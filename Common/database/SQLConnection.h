@@ -52,7 +52,13 @@ public:
     virtual void loadDefaultIds(bool librariesOnly);
     // Runs the pending statements in one transaction. A failure outside a unit
     // rolls the whole run back; a failing unit is rolled back alone and
-    // counted (lastFailedUnitCount). Answers the first failure's code.
+    // counted (lastFailedUnitCount). Answers the first failure's code. A run
+    // that another connection's lock refuses is tried again within the
+    // calling thread's wait (SQLiteLockWait.h); when it is still refused,
+    // its edits (appendEditStatement) are kept for a later run
+    // (takeUnwrittenEdits) and SQLITE_BUSY is answered. While edits wait,
+    // the edits of later runs are kept behind them unrun (SQLITE_BUSY when
+    // the rest of the run succeeded): they are written in the user's order.
     virtual int executePendingSql();
     // readOnly 1: read-only file and flow. kind 1: read-only flow on a
     // read-write handle; 2: writable flow without schema and triggers; 0: the
@@ -88,6 +94,12 @@ public:
     // scan it would otherwise keep tens of megabytes on disk until the next
     // open. Readers of an older snapshot leave part of it (no error then).
     int checkpointLog();
+    // A transaction that holds the file's write lock from its start (BEGIN
+    // IMMEDIATE), so that its statements meet no other writer; the lock is
+    // waited for as the calling thread may. Pending runs inside it nest.
+    int beginWriting();
+    // Ends it; a commit that fails rolls it back. SQLite's code.
+    int commitWriting();
     virtual int savepoint(const char* name);
     virtual int rollbackTo(const char* name);
     // A failed RELEASE of the savepoint that opened the transaction rolls the
@@ -154,13 +166,40 @@ public:
     {
         pendingSql.appendBound(std::move(sql), std::move(values), integerValues);
     }
+    // A statement that carries an edit of the user's (documentId: the groove
+    // whose search document it changes, 0 for none).
+    void appendEditStatement(std::string sql, std::vector<std::string> values, uint64_t integerValues = 0,
+                             int64_t documentId = 0)
+    {
+        PendingStatement statement {std::move(sql), std::move(values), true, 0, integerValues};
+        statement.edit = true;
+        statement.documentId = documentId;
+        pendingSql.append(std::move(statement));
+    }
+    // Queues statements as they are (edits stay edits).
+    void appendPendingStatements(std::vector<PendingStatement> statements);
+    // The edits of runs that were kept from being written, one entry per
+    // run, in the user's order; the owner takes them to write them later on
+    // a connection of its own. They count as waiting until the owner
+    // settles them (written, or given up with a log line). Any thread.
+    struct UnwrittenEdit
+    {
+        std::vector<PendingStatement> statements;
+    };
+    std::vector<UnwrittenEdit> takeUnwrittenEdits();
+    void settleEdits(size_t runs);
+    // Runs kept here or taken and not yet settled.
+    size_t waitingEditCount() const;
+    // A connection that replaces another on the same file takes over what
+    // waits there.
+    void adoptWaitingEdits(SQLConnection& previous);
     void beginPendingUnit() { pendingSql.beginUnit(); }
     void endPendingUnit() { pendingSql.endUnit(); }
     size_t pendingStatementCount() const { return pendingSql.size(); }
     // Queues the delete of the row with that id, bound as an integer; an id
     // that is not a decimal integer is logged and queues nothing. The table
-    // is a name of the program's own.
-    void appendDeleteById(const std::string& table, const std::string& id);
+    // is a name of the program's own. edit: the user's (appendEditStatement).
+    void appendDeleteById(const std::string& table, const std::string& id, bool edit = false);
     // appendDeleteById on LIBRARY; the library's grooves go with it when the
     // pending statements run.
     void deleteLibraryById(const std::string& id) { appendDeleteById("LIBRARY", id); }
@@ -277,6 +316,15 @@ protected:
     // logFailures and logErrors allow it.
     RunOutcome runStatements(std::vector<PendingStatement>& statements, SQLConnectionCallbackListener* target,
                              bool unitSavepoints, bool logFailures);
+    // One attempt of a pending run inside its savepoint: committed, or
+    // rolled back whole when it failed outside a unit.
+    RunOutcome runOnce(std::vector<PendingStatement>& statements);
+    // The run, tried again while a lock refuses it and the thread's wait
+    // lasts; the edits of a run still refused are kept.
+    RunOutcome runKeepingEdits(std::vector<PendingStatement>& statements);
+    // Moves the edits out of the statements into a kept run; false when
+    // there were none.
+    bool deferEdits(std::vector<PendingStatement>& statements);
     SQLConnectionCallbackListener* runListener() const { return nextListener != nullptr ? nextListener : listener; }
     // Rolls back to a savepoint and releases it; when SQLite already rolled
     // the whole transaction back (an interruption, a full disk) only forgets
@@ -347,6 +395,9 @@ protected:
     int closeHandle();
 
     std::atomic<sqlite3*> db {nullptr};
+    // Interruptions of this connection's work under way (abortAndWait and
+    // the others): a statement waiting for a lock meanwhile gives up.
+    std::atomic<int> interruptionsUnderWay {0};
     PendingSql pendingSql;
     std::vector<std::unique_ptr<SQLQuery>> queryQueue;
     std::string path;
@@ -386,4 +437,7 @@ private:
     mutable std::mutex errorLock_;
     std::string lastError_;
     bool rowLimitReached_ = false;   // collectRow stopped a statement at rowLimit
+    mutable std::mutex unwrittenLock_;   // guards unwrittenEdits_
+    std::vector<UnwrittenEdit> unwrittenEdits_;
+    std::atomic<size_t> waitingEdits_ {0};
 };

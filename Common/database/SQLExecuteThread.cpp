@@ -1,6 +1,7 @@
 #include "database/SQLExecuteThread.h"
 
 #include "database/SQLConnection.h"
+#include "database/SQLiteLockWait.h"
 
 SQLExecuteThread::SQLExecuteThread(SQLConnection& connection) : connection_(connection)
 {
@@ -14,6 +15,8 @@ SQLExecuteThread::~SQLExecuteThread()
 
 int SQLExecuteThread::run()
 {
+    // Nobody waits on a background run; a stop or an abort ends its wait.
+    groovedb::LockWaitScope wait(groovedb::kWorkerLockWaitMs);
     connection_.executePendingSql();
     return 1;
 }

@@ -5,6 +5,7 @@
 #include "database/GrooveSchema.h"
 #include "foundation/Log.h"
 #include "database/SQLQuery.h"
+#include "database/SQLiteLockWait.h"
 #include "database/SQLiteSafety.h"
 
 SQLFavoriteConnection::SQLFavoriteConnection(std::string databasePath) : SQLConnection(std::move(databasePath), nullptr)
@@ -23,7 +24,7 @@ int SQLFavoriteConnection::open(int readOnly, int, bool skipIntegrityCheck)
     sqlite3* h = nullptr;
     if (readOnly == 1)
     {
-        const int code = groovedb::openHandle(path, true, true, &h);
+        const int code = groovedb::openHandle(path, true, true, &h, &interruptionsUnderWay);
         db.store(h, std::memory_order_release);
         if (code == SQLITE_OK)
             registerOwnFunctions(h);
@@ -36,7 +37,7 @@ int SQLFavoriteConnection::open(int readOnly, int, bool skipIntegrityCheck)
         return code;
     }
 
-    int code = groovedb::openHandle(path, false, true, &h);
+    int code = groovedb::openHandle(path, false, true, &h, &interruptionsUnderWay);
     db.store(h, std::memory_order_release);
     if (code != SQLITE_OK)
     {
@@ -106,18 +107,53 @@ std::vector<FavoriteEntry> SQLFavoriteConnection::getFavorites()
     return entries;
 }
 
-void SQLFavoriteConnection::addFavorites(std::vector<FavoriteEntry> entries)
+int SQLFavoriteConnection::addFavorites(std::vector<FavoriteEntry> entries)
 {
-    SQLQuery insert("INSERT INTO FAVORITES(Path, Filename, LibraryPath) values(?,?,?);");
-    for (FavoriteEntry& entry : entries)
-    {
-        insert.setBindValues({std::move(entry.path), std::move(entry.fileName), std::move(entry.libraryPath)});
-        insert.execute(this, nullptr, nullptr);
-    }
+    if (entries.empty())
+        return SQLITE_OK;
+    // The favourites kept here are the only copy while their grooves are
+    // replaced: stored whole, or the caller hears that they were not.
+    groovedb::LockWaitBudget wait;
+    int code = insertFavorites(entries);
+    while (groovedb::isLockRefusal(code) && wait.retryAfterRefusal())
+        code = insertFavorites(entries);
+    if (code != SQLITE_OK)
+        logError("Favourites file %s: %zu favourites could not be stored (%i): %s\n", path.c_str(), entries.size(),
+                 code, lastError().c_str());
+    return code;
 }
 
-void SQLFavoriteConnection::removeAllFavorites()
+int SQLFavoriteConnection::insertFavorites(const std::vector<FavoriteEntry>& entries)
+{
+    sqlite3* h = handle();
+    if (h == nullptr)
+        return SQLITE_MISUSE;
+    // The write lock first: SQLite waits for it, where a transaction that
+    // read first would be refused at once when another connection writes.
+    int code = beginWriting();
+    if (code != SQLITE_OK)
+        return code;
+    SQLQuery insert("INSERT INTO FAVORITES(Path, Filename, LibraryPath) values(?,?,?);");
+    for (const FavoriteEntry& entry : entries)
+    {
+        insert.setBindValues({entry.path, entry.fileName, entry.libraryPath});
+        code = insert.execute(this, nullptr, nullptr);
+        if (code != SQLITE_OK)
+            break;
+    }
+    if (code == SQLITE_OK)
+        return commitWriting();
+    if (sqlite3_get_autocommit(h) == 0)
+        exec("ROLLBACK");
+    return code;
+}
+
+int SQLFavoriteConnection::removeAllFavorites()
 {
     SQLQuery query("DELETE FROM FAVORITES");
-    query.execute(this, nullptr, nullptr);
+    const int code = query.execute(this, nullptr, nullptr);
+    if (code != SQLITE_OK)
+        logError("Favourites file %s: the marked favourites stay stored (%i): %s\n", path.c_str(), code,
+                 lastError().c_str());
+    return code;
 }

@@ -23,7 +23,16 @@ public:
 
     // Every stored triple in SQLite's row order, number 0.
     std::vector<FavoriteEntry> getFavorites();
-    // One prepared insert rebound per entry; a stored triple is skipped.
-    void addFavorites(std::vector<FavoriteEntry> entries);
-    void removeAllFavorites();
+    // One prepared insert rebound per entry, all in one transaction that
+    // waits for another connection's lock (another instance reading or
+    // writing the file) and is tried again within the calling thread's wait;
+    // a stored triple is skipped. Every entry is stored, or none (0, or
+    // SQLite's code with a log line).
+    int addFavorites(std::vector<FavoriteEntry> entries);
+    // SQLite's code; a failure is logged and leaves the triples stored.
+    int removeAllFavorites();
+
+private:
+    // One attempt of addFavorites.
+    int insertFavorites(const std::vector<FavoriteEntry>& entries);
 };

@@ -271,8 +271,9 @@ public:
     virtual void queueRenameGroove(std::string entityId, std::string name);
     // Sets one column of the row whose key column equals the id. Table and
     // column names are the program's own (plain identifiers, else refused).
+    // edit: the change is the user's (kept when a lock refuses its run).
     void buildUpdateStatement(std::string table, std::string column, std::string value, std::string keyColumn,
-                              std::string keyValue);
+                              std::string keyValue, bool edit = false);
     std::string getDatabasePath() const { return path; }
     int getAddedGrooveCount() override { return addedGrooveCount.load(std::memory_order_acquire); }
 

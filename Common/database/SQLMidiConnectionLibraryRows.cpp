@@ -101,8 +101,10 @@ void SQLMidiConnection::queueAddTagToGroove(std::string entityId, std::string ta
                  isFactory.c_str());
         return;
     }
-    appendPendingStatement("INSERT into REL_ENT_TAGS(EntID,TagID,IsFactory) values(?,?,?);",
-                           {std::move(entityId), std::move(tagId), std::move(isFactory)}, kFirstThreeValues);
+    int64_t document = 0;
+    groovedb::parseDecimalId(entityId, document);
+    appendEditStatement("INSERT into REL_ENT_TAGS(EntID,TagID,IsFactory) values(?,?,?);",
+                        {std::move(entityId), std::move(tagId), std::move(isFactory)}, kFirstThreeValues, document);
 }
 
 void SQLMidiConnection::queueRemoveTagFromGroove(std::string entityId, std::string tagId)
@@ -112,8 +114,10 @@ void SQLMidiConnection::queueRemoveTagFromGroove(std::string entityId, std::stri
         logError("Not a groove id and tag id: '%s', '%s'\n", entityId.c_str(), tagId.c_str());
         return;
     }
-    appendPendingStatement("DELETE from REL_ENT_TAGS where EntID = ? and TagID = ?;",
-                           {std::move(entityId), std::move(tagId)}, kFirstTwoValues);
+    int64_t document = 0;
+    groovedb::parseDecimalId(entityId, document);
+    appendEditStatement("DELETE from REL_ENT_TAGS where EntID = ? and TagID = ?;",
+                        {std::move(entityId), std::move(tagId)}, kFirstTwoValues, document);
 }
 
 std::vector<std::string> SQLMidiConnection::folderPrefixes(const std::vector<std::string>& folders, const char* what)
@@ -157,13 +161,13 @@ int SQLMidiConnection::queueTagGroovesInFolders(std::vector<std::string> folders
     {
         std::vector<std::string> values {groovedb::idArray(tagIds)};
         values.insert(values.end(), prefixes.begin(), prefixes.end());
-        appendPendingStatement(std::string("INSERT into REL_ENT_TAGS(EntID, TagID, IsFactory) select MIDIENTITY.ID, "
-                                           "TAGS.ID, ")
-                                   + factoryFlag(isFactory)
-                                   + " from MIDIENTITY join PATHS on(PATHS.ID = MIDIENTITY.PathID)"
-                                     " join TAGS on(TAGS.ID in(select value from json_each(?1))) where "
-                                   + groovedb::folderPrefixTest("PATHS.Path", 2, prefixes.size()) + ";",
-                               std::move(values));
+        appendEditStatement(std::string("INSERT into REL_ENT_TAGS(EntID, TagID, IsFactory) select MIDIENTITY.ID, "
+                                        "TAGS.ID, ")
+                                + factoryFlag(isFactory)
+                                + " from MIDIENTITY join PATHS on(PATHS.ID = MIDIENTITY.PathID)"
+                                  " join TAGS on(TAGS.ID in(select value from json_each(?1))) where "
+                                + groovedb::folderPrefixTest("PATHS.Path", 2, prefixes.size()) + ";",
+                            std::move(values));
     }
     return 0;
 }
@@ -184,11 +188,11 @@ int SQLMidiConnection::queueUntagGroovesInFolders(std::vector<std::string> folde
     {
         std::vector<std::string> values {groovedb::idArray(ids)};
         values.insert(values.end(), prefixes.begin(), prefixes.end());
-        appendPendingStatement("DELETE from REL_ENT_TAGS where TagID in(select value from json_each(?1))"
-                               " and EntID in(select MIDIENTITY.ID from MIDIENTITY join PATHS"
-                               " on(PATHS.ID = MIDIENTITY.PathID) where "
-                                   + groovedb::folderPrefixTest("PATHS.Path", 2, prefixes.size()) + ");",
-                               std::move(values));
+        appendEditStatement("DELETE from REL_ENT_TAGS where TagID in(select value from json_each(?1))"
+                            " and EntID in(select MIDIENTITY.ID from MIDIENTITY join PATHS"
+                            " on(PATHS.ID = MIDIENTITY.PathID) where "
+                                + groovedb::folderPrefixTest("PATHS.Path", 2, prefixes.size()) + ");",
+                            std::move(values));
     }
     return 0;
 }
@@ -225,7 +229,7 @@ void SQLMidiConnection::queueRenameGroove(std::string entityId, std::string name
 }
 
 void SQLMidiConnection::buildUpdateStatement(std::string table, std::string column, std::string value,
-                                             std::string keyColumn, std::string keyValue)
+                                             std::string keyColumn, std::string keyValue, bool edit)
 {
     if (!isPlainIdentifier(table) || !isPlainIdentifier(column) || !isPlainIdentifier(keyColumn))
     {
@@ -239,6 +243,9 @@ void SQLMidiConnection::buildUpdateStatement(std::string table, std::string colu
         return;
     }
     // The value is parameter 1 (a text), the id parameter 2 (an integer).
-    appendPendingStatement("UPDATE " + table + " set " + column + "=? where " + keyColumn + "=?;",
-                           {std::move(value), std::move(keyValue)}, kSecondValueInteger);
+    std::string sql = "UPDATE " + table + " set " + column + "=? where " + keyColumn + "=?;";
+    if (edit)
+        appendEditStatement(std::move(sql), {std::move(value), std::move(keyValue)}, kSecondValueInteger);
+    else
+        appendPendingStatement(std::move(sql), {std::move(value), std::move(keyValue)}, kSecondValueInteger);
 }

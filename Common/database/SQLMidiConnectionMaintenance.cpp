@@ -116,7 +116,7 @@ int SQLMidiConnection::setFavorite(std::string entityId, std::string value)
         logError("Not a groove id: '%s'\n", entityId.c_str());
         return SQLITE_MISUSE;
     }
-    buildUpdateStatement("MIDIENTITY", "Favorite", std::move(value), "ID", std::move(entityId));
+    buildUpdateStatement("MIDIENTITY", "Favorite", std::move(value), "ID", std::move(entityId), true);
     return runPendingSql(false);
 }
 
@@ -174,8 +174,8 @@ void SQLMidiConnection::queueSetPriority(std::string entityId, std::string prior
         logError("Not a priority: '%s' (groove %s keeps its priority)\n", priority.c_str(), entityId.c_str());
         return;
     }
-    appendPendingStatement("UPDATE MIDIENTITY set Prio = ? where ID = ?;", {std::move(priority), std::move(entityId)},
-                           kSecondValueInteger);
+    appendEditStatement("UPDATE MIDIENTITY set Prio = ? where ID = ?;", {std::move(priority), std::move(entityId)},
+                        kSecondValueInteger);
 }
 
 void SQLMidiConnection::queueSetGenre(std::string entityId, std::string genreId)
@@ -185,8 +185,11 @@ void SQLMidiConnection::queueSetGenre(std::string entityId, std::string genreId)
         logError("Not a groove and genre id: '%s', '%s'\n", entityId.c_str(), genreId.c_str());
         return;
     }
-    appendPendingStatement("UPDATE MIDIENTITY set GenreID = ? where ID = ?;", {std::move(genreId), std::move(entityId)},
-                           kFirstValueInteger | kSecondValueInteger);
+    // The genre is a term of the groove's search document.
+    int64_t document = 0;
+    groovedb::parseDecimalId(entityId, document);
+    appendEditStatement("UPDATE MIDIENTITY set GenreID = ? where ID = ?;", {std::move(genreId), std::move(entityId)},
+                        kFirstValueInteger | kSecondValueInteger, document);
 }
 
 int SQLMidiConnection::addGenre(std::string name)

@@ -4,6 +4,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/Thread.h"
+#include "database/SQLiteLockWait.h"
 
 namespace groovedb {
 
@@ -36,7 +37,8 @@ void applyOutsideLimits(sqlite3* db)
 
 }  // namespace
 
-int openHandle(const std::string& path, bool readOnly, bool trustedSchema, sqlite3** db)
+int openHandle(const std::string& path, bool readOnly, bool trustedSchema, sqlite3** db,
+               const std::atomic<int>* giveUp)
 {
     const int access = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     const int code = sqlite3_open_v2(path.c_str(), db, access | SQLITE_OPEN_URI, nullptr);
@@ -47,6 +49,7 @@ int openHandle(const std::string& path, bool readOnly, bool trustedSchema, sqlit
         logError("SQLite refuses defensive mode on %s\n", path.c_str());
     trustSchema(*db, trustedSchema);
     sqlite3_progress_handler(*db, kProgressSteps, &stopWithThread, nullptr);
+    installLockWait(*db, giveUp);
     if (!trustedSchema)
     {
         applyOutsideLimits(*db);

@@ -3,6 +3,7 @@
 // defensive mode, an untrusted schema and a time bound on statements.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -26,9 +27,12 @@ inline constexpr int kOutsideColumns = 256;
 // trusted or not (see trustSchema). A handle that does not trust its schema
 // holds a file from outside: it checks every page it reads and keeps to the
 // bounds above. Every handle's statements stop
-// (SQLITE_INTERRUPT) when the Thread running them is asked to stop.
+// (SQLITE_INTERRUPT) when the Thread running them is asked to stop, and wait
+// for another connection's lock as SQLiteLockWait.h says (giveUp: the
+// owner's count of interruptions under way, which end such a wait).
 // SQLite's result code; *db may be set on failure too (the caller closes it).
-int openHandle(const std::string& path, bool readOnly, bool trustedSchema, sqlite3** db);
+int openHandle(const std::string& path, bool readOnly, bool trustedSchema, sqlite3** db,
+               const std::atomic<int>* giveUp = nullptr);
 
 // An untrusted schema: views, triggers, indexes and column definitions of
 // any attached file may not call functions with side effects or use virtual

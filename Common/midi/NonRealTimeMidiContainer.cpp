@@ -318,7 +318,8 @@ int NonRealTimeMidiContainer::handleEntry(ReaderContext& ctx)
         if (value != field)
             field = value;
     } else if (key == "Length") {
-        const double length = ctx.nextFloat();
+        // Stored at float precision, as the files of the earlier version hold it.
+        const double length = double(static_cast<float>(ctx.nextFloat()));
         if (loop)
             loop->length = length;
         if (originalLoop)

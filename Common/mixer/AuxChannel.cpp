@@ -37,7 +37,8 @@ int resolveOutputAt(const AuxChannel& channel, int* direct, int depth);
 
 }  // namespace
 
-AuxChannel::AuxChannel(int* soloCounter, TargetVector* targets, int* soloOutCounter, int* muteBlocksFlag)
+AuxChannel::AuxChannel(std::atomic<int>* soloCounter, TargetVector* targets, std::atomic<int>* soloOutCounter,
+                       int* muteBlocksFlag)
     : OutChannel(soloCounter), targets(targets), soloOutCounter(soloOutCounter), muteBlocksFlag(muteBlocksFlag)
 {
     soloSaved = 0;
@@ -344,12 +345,12 @@ void AuxChannel::sumSends(int frames, int bank, int mode)
                 if (right != nullptr)
                     gain *= leftBalanceFactor();
                 PanLaw& law = sends[index].panLaw;
-                law.set(mode == AuxSend::kPostFader ? pan : send.pan);
+                law.set(mode == AuxSend::kPostFader ? pan.load() : send.pan);
                 addPanned(gain, law, sendSource(mode, targetBase, frames, bank), claim.left, claim.right, frames);
                 if (right != nullptr)
                 {
                     AuxSend& rightSend = right->sends[index];
-                    rightSend.panLaw.set(mode == AuxSend::kPostFader ? right->pan : rightSend.pan);
+                    rightSend.panLaw.set(mode == AuxSend::kPostFader ? right->pan.load() : rightSend.pan);
                     addPanned(rightSend.volume * rightBalanceFactor(), rightSend.panLaw,
                               right->sendSource(mode, targetBase, frames, bank), claim.left, claim.right, frames);
                 }
@@ -378,7 +379,7 @@ void AuxChannel::sumIntoRoute(int frames)
     OutChannel* target = routeTarget();
     if (target == nullptr || isSilenced())
         return;
-    const bool soloOutRules = soloOutCounter != nullptr && *soloOutCounter != 0;
+    const bool soloOutRules = soloOutCounter != nullptr && soloOutCounter->load(std::memory_order_relaxed) != 0;
     if (target->isOutput() && soloOutRules && !soloOut && !solo)
         return;
 
@@ -484,11 +485,10 @@ void AuxChannel::setPendingRoute(int value)
 void AuxChannel::setSoloOut(bool on)
 {
     const uint8_t state = on ? 1 : 0;
-    if (state == soloOut)
+    if (soloOut.exchange(state) == state)
         return;
     if (soloOutCounter != nullptr)
-        *soloOutCounter += state ? 1 : -1;
-    soloOut = state;
+        soloOutCounter->fetch_add(state ? 1 : -1, std::memory_order_relaxed);
 }
 
 void AuxChannel::copySend(int index, const AuxChannel& other, int otherIndex)

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 
+#include "foundation/RelaxedAtomic.h"
 #include "mixer/AuxSend.h"
 #include "mixer/OutChannel.h"
 
@@ -21,7 +23,8 @@ public:
     static constexpr int kRouteDefault = -3;
 
     // A bus: the mixer as targets, its solo-out counter and mute-blocks flag.
-    AuxChannel(int* soloCounter, TargetVector* targets, int* soloOutCounter, int* muteBlocksFlag);
+    AuxChannel(std::atomic<int>* soloCounter, TargetVector* targets, std::atomic<int>* soloOutCounter,
+               int* muteBlocksFlag);
     // The copy a mic set makes (the OutChannel copy; sends and route default).
     AuxChannel(const AuxChannel& other);
 
@@ -98,9 +101,9 @@ public:
     int route = kNoRoute;
     int defaultRoute = kNoRoute;
     std::atomic<int> pendingRoute {kNoPendingRoute};   // set by the editor while the audio thread runs
-    int* soloOutCounter;
+    std::atomic<int>* soloOutCounter;   // as the solo counter (OutChannel)
     int* muteBlocksFlag;
-    uint8_t soloOut = 0;
+    RelaxedAtomic<uint8_t> soloOut = 0;
     std::array<AuxSend, kSends> sends;
     int sendMin = kNoLatencyYet;   // samples
     int sendMax = 0;

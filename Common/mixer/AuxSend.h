@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "foundation/ConfigFileReader.h"
+#include "foundation/RelaxedAtomic.h"
 #include "mixer/GainLaws.h"
 
 class TextStream;
@@ -47,7 +48,7 @@ public:
     uint8_t blocked = 0;   // claims its target but adds nothing
     uint8_t visible = 0;
     float pan = 0.5f;
-    float volume = 1.0f;   // linear
+    RelaxedAtomic<float> volume = 1.0f;   // linear; the editor and host automation set it while it plays
     int keepPan = 0;       // linking or unlinking a pair leaves the pan alone
     PanLaw panLaw;         // of the pan last mixed with (audio thread)
 };

@@ -33,12 +33,12 @@ struct RunSources
 
 }  // namespace
 
-Mic::Mic(int index, int* soloCounter, TargetVector* targets, int kind)
+Mic::Mic(int index, std::atomic<int>* soloCounter, TargetVector* targets, int kind)
     : MixChannel(soloCounter, targets, nullptr, nullptr), micIndex(index), kind(kind)
 {
 }
 
-Mic::Mic(const Mic& other, int index, int* soloCounter)
+Mic::Mic(const Mic& other, int index, std::atomic<int>* soloCounter)
     : ConfigFileReader(), MixChannel(other), micIndex(index), kind(other.kind)
 {
     this->soloCounter = soloCounter;
@@ -70,7 +70,7 @@ int Mic::getNoBleed() const
 
 float Mic::getXtraFade() const
 {
-    return link != nullptr ? link->getXtraFade() : xtraFade;
+    return link != nullptr ? link->getXtraFade() : xtraFade.load();
 }
 
 void Mic::rename(std::string_view prefix, int number)

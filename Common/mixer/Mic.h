@@ -3,6 +3,7 @@
 // voice engine reads) and the voice parts queued on it for rendering.
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,10 +35,10 @@ public:
     // The flags a copy from another set takes.
     static constexpr int kCopiedFlags = kStereoOut | kStereoIn | kAlways | kAmbientFade | kAmbientOffset | kSplitMe;
 
-    Mic(int index, int* soloCounter, TargetVector* targets, int kind);
+    Mic(int index, std::atomic<int>* soloCounter, TargetVector* targets, int kind);
     // A copy of another set's mic: the channel copy, then the route, default
     // route, kind, room time, file and bounce names and the copied flags.
-    Mic(const Mic& other, int index, int* soloCounter);
+    Mic(const Mic& other, int index, std::atomic<int>* soloCounter);
     ~Mic() override;
 
     using MixChannel::endBlock;

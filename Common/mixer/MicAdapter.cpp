@@ -148,6 +148,11 @@ void MicAdapter::writeChannelBlock(TextStream& stream) const
     mic_->write(stream);
 }
 
+bool MicAdapter::readChannelBlock(ReaderContext& ctx)
+{
+    return mic_->readBlock(ctx) != 0;
+}
+
 std::unique_ptr<MicChannel> MicAdapter::cloneAs(const std::string& name) const
 {
     auto copy = std::make_unique<Mic>(*mic_, -1, mic_->soloCounter);

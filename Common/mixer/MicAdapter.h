@@ -44,6 +44,7 @@ public:
     void setPan(float pan) override;
     bool hasLoadMark() const override;
     void writeChannelBlock(TextStream& stream) const override;
+    bool readChannelBlock(ReaderContext& ctx) override;
     std::unique_ptr<MicChannel> cloneAs(const std::string& name) const override;
 
 private:

@@ -94,10 +94,10 @@ void MicChannelSet::refresh()
         {
             // A mic copied from another set moves its solo into this domain.
             if (mic->solo && mic->soloCounter != nullptr)
-                --*mic->soloCounter;
+                mic->soloCounter->fetch_sub(1, std::memory_order_relaxed);
             mic->soloCounter = &soloCount;
             if (mic->solo)
-                ++soloCount;
+                soloCount.fetch_add(1, std::memory_order_relaxed);
         }
         mic->targets = targets_;
         for (EffectBag& slot : mic->effectSlots)

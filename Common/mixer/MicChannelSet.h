@@ -7,6 +7,7 @@
 // channels change (always while processing is held off).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -98,7 +99,7 @@ public:
     };
     SetEffectHost effectHost;
     // The solo counter shared by the set's mic channels.
-    int soloCount = 0;
+    std::atomic<int> soloCount{0};   // the mics' solos (OutChannel::setSolo)
 
 private:
     MicSet& set_;

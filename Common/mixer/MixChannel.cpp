@@ -10,7 +10,8 @@
 #include "foundation/TextStream.h"
 #include "mixer/ZeroFloats.h"
 
-MixChannel::MixChannel(int* soloCounter, TargetVector* targets, int* soloOutCounter, int* muteBlocksFlag)
+MixChannel::MixChannel(std::atomic<int>* soloCounter, TargetVector* targets, std::atomic<int>* soloOutCounter,
+                       int* muteBlocksFlag)
     : AuxChannel(soloCounter, targets, soloOutCounter, muteBlocksFlag)
 {
     soloSaved = 1;
@@ -254,7 +255,8 @@ inline OutChannel* MixChannel::plainBlock(int frames)
         return nullptr;
     if (!sendsPicked_)
         pickSends();
-    if (anySendPicked_ || isSilenced() || (soloOutCounter != nullptr && *soloOutCounter != 0))
+    if (anySendPicked_ || isSilenced()
+        || (soloOutCounter != nullptr && soloOutCounter->load(std::memory_order_relaxed) != 0))
         return nullptr;
     // Most channels have no effect: once a look through the slots found none
     // in force, they need no look until some slot publishes a new effect.
@@ -371,7 +373,7 @@ void MixChannel::preSendsAndBleed(int frames)
         // the direct signal before this channel's own processing (a channel
         // that reads it as a sidechain comes after it in the order), so the
         // bleed is mixed in there, in the same pass as the fader.
-        plainLeak_ = noBleed == 0 ? leakVol : 0.0f;
+        plainLeak_ = noBleed == 0 ? leakVol.load() : 0.0f;
         plainTarget_ = target;
         return;
     }

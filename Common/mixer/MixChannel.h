@@ -3,14 +3,17 @@
 // and the pre-fader step that runs for every mic before the ordered pass.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
+#include "foundation/RelaxedAtomic.h"
 #include "mixer/AuxChannel.h"
 
 class MixChannel : public AuxChannel
 {
 public:
-    MixChannel(int* soloCounter, TargetVector* targets, int* soloOutCounter, int* muteBlocksFlag);
+    MixChannel(std::atomic<int>* soloCounter, TargetVector* targets, std::atomic<int>* soloOutCounter,
+               int* muteBlocksFlag);
     MixChannel(const MixChannel& other);
 
     void allocate(int frames) override;
@@ -46,8 +49,8 @@ public:
 
     FloatBuffer bleed;
     int noBleed = 0;
-    float leakVol = 1.0f;      // linear
-    float xtraFade = 0.0f;     // seconds, read by the voice engine
+    RelaxedAtomic<float> leakVol = 1.0f;    // linear
+    RelaxedAtomic<float> xtraFade = 0.0f;   // seconds, read by the voice engine
     float offsetTime = 0.0f;   // seconds
     uint8_t offsetTimeOn = 1;
     uint8_t noBleedZeroesLeak = 0;

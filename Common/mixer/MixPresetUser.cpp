@@ -155,7 +155,10 @@ bool MixPresetUser::savePreset(int index)
     const std::string folder = parentPath(*path);
     if (!isDirectory(folder))
         makeDirectories(folder, presets.folder().size(), 1);
-    return writePresetFile(*path, preset->name);
+    if (!writePresetFile(*path, preset->name))
+        return false;
+    preset->headerName.clear();   // the file's header names it as the menu does now
+    return true;
 }
 
 bool MixPresetUser::applyPreset(int index)

@@ -1,6 +1,7 @@
 #include "mixer/MixPresets.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "foundation/ConfigFile.h"
@@ -165,6 +166,7 @@ bool MixPresets::readPresetFile(std::string_view path, std::optional<std::string
         return false;
     }
     sourcePath_ = std::string(path);
+    sourceIsFolderFile_ = false;
     sourceContainer_ = container && !container->empty() ? intern(*container) : nullptr;
     // A name that is neither an absolute path nor inside a container was found
     // among the built-in texts: such presets are kept in memory.
@@ -188,10 +190,12 @@ void MixPresets::readFolderFile(const std::string& path)
     sourcePath_ = path;
     sourceContainer_ = nullptr;
     sourceIsStream_ = false;
+    sourceIsFolderFile_ = true;
     fileStart = totalCount;
     product = 0;
     firstOfFile_ = nullptr;
     readSource(file);
+    sourceIsFolderFile_ = false;
 }
 
 int MixPresets::scanPresetFolder(std::optional<std::string_view> given)
@@ -328,6 +332,18 @@ int MixPresets::readEntry(ReaderContext& ctx)
             p = *rest;
         else
             preset->baseIsFolder = true;
+        // A user's file holds one preset, named like the file (an extension
+        // aside): one renamed in the file manager names its preset anew.
+        const std::string fileName = fileNameOf(sourcePath_);
+        const std::string ownFile = presetFileName(t1);
+        if (sourceIsFolderFile_ && !withKey && totalCount - fileStart == 0 && !fileName.empty() &&
+            fileName != ownFile && fileBaseName(fileName) != ownFile)
+        {
+            preset->headerName = t1;
+            preset->name = fileName;
+        }
+        // A renamed preset keeps its file's path: should a second preset
+        // follow in the file, it gets its header's name back.
         preset->path = p == t1 ? std::string() : p;
         if (withKey)
             preset->keyText = t2;
@@ -336,6 +352,14 @@ int MixPresets::readEntry(ReaderContext& ctx)
             firstOfFile_ = preset;
         else
         {
+            // A file of several presets is a list, not a user's preset: its
+            // first one keeps the name its header gives.
+            if (totalCount - fileStart == 1 && firstOfFile_ != nullptr && !firstOfFile_->headerName.empty())
+            {
+                firstOfFile_->name = std::exchange(firstOfFile_->headerName, std::string());
+                if (firstOfFile_->path == firstOfFile_->name)
+                    firstOfFile_->path.clear();
+            }
             if (totalCount - fileStart == 1 && firstOfFile_ != nullptr && firstOfFile_->keyText.empty() &&
                 firstOfFile_->base == nullptr)
                 firstOfFile_->keyText = firstOfFile_->name;
@@ -464,7 +488,7 @@ bool MixPresets::openPreset(int index, ConfigFile& file) const
     if (!opened || !file.hasText())
         return false;
 
-    PresetFileSearcher searcher(preset->key());
+    PresetFileSearcher searcher(preset->headerName.empty() ? preset->key() : preset->headerName);
     ReaderContext ctx(file);
     searcher.readBlock(ctx);
     return searcher.found;

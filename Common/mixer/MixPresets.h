@@ -32,6 +32,10 @@ public:
     // The file to open again, relative to the list's folder or to base; empty
     // when it equals the name.
     std::string path;
+    // A user's preset file renamed outside the program: its preset takes the
+    // file's name, and this is the name its header line still gives (what
+    // opening the file looks for); empty when the two agree.
+    std::string headerName;
     const std::string* base = nullptr;   // container or scanned folder (interned)
     bool baseIsFolder = false;
     const std::string* submenu = nullptr;   // null: the main menu
@@ -127,6 +131,7 @@ private:
     std::string sourcePath_;
     const std::string* sourceContainer_ = nullptr;
     bool sourceIsStream_ = false;
+    bool sourceIsFolderFile_ = false;   // a file of the folder scan: a user's preset file
     MixPreset* firstOfFile_ = nullptr;
     bool fixedSubmenu_ = false;   // scanPresetFolderAs: the folder's own submenus are not made
 };

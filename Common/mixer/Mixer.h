@@ -17,6 +17,7 @@
 #include <span>
 #include <vector>
 
+#include "foundation/RelaxedAtomic.h"
 #include "mixer/AuxChannel.h"
 #include "mixer/ChannelMask.h"
 #include "mixer/FloatBuffer.h"
@@ -151,16 +152,20 @@ public:
     std::array<OutChannel*, kOutputs> outputs {};   // owned
     std::array<AuxChannel*, kBuses> buses {};       // owned
     MicSet* masterMicSet = nullptr;   // the master share's set (not owned)
-    int outputSoloCount = 0;
-    int soloOutCount = 0;
-    int busSoloCount = 0;
+    // Solo counts, which host automation and the editor move while the audio
+    // thread reads them (OutChannel::setSolo, AuxChannel::setSoloOut).
+    std::atomic<int> outputSoloCount{0};
+    std::atomic<int> soloOutCount{0};
+    std::atomic<int> busSoloCount{0};
     int muteBlocks = 0;
     int muteBlocksParsed = 0;
     // Linear; the instrument's master volume. Control threads (the editor, host
     // parameters, a kit load) store it while the audio thread reads it in
     // every block: relaxed, a value that needs no consistency with another.
     std::atomic<float> masterGain {1.0f};
-    float outputGain = 1.0f;   // linear
+    // Linear; the GUI holds it at 0 around a program change or a drum
+    // exchange while the audio thread ramps to it: a single value.
+    RelaxedAtomic<float> outputGain = 1.0f;
     int outputChannelCount = kOutputs;
     int blockSize = 0;   // frames
     uint8_t routingChanged = 0;   // read and cleared by the sampler core

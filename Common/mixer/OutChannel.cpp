@@ -16,7 +16,7 @@
 namespace {
 
 // The gain factors of channels whose gain pointers point nowhere else.
-const float kUnityGain = 1.0f;
+const RelaxedAtomic<float> kUnityGain {1.0f};
 const std::atomic<float> kUnityMasterGain {1.0f};
 
 void zero(float* samples, int frames)
@@ -45,7 +45,10 @@ bool flushDenormalTail(float* samples, int frames)
 
 }  // namespace
 
-OutChannel::OutChannel(int* soloCounter) : soloCounter(soloCounter), gainA(&kUnityMasterGain), gainB(&kUnityGain) {}
+OutChannel::OutChannel(std::atomic<int>* soloCounter)
+    : soloCounter(soloCounter), gainA(&kUnityMasterGain), gainB(&kUnityGain)
+{
+}
 
 OutChannel::OutChannel(const OutChannel& other)
     : ConfigFileReader(),
@@ -306,12 +309,13 @@ void OutChannel::resolveSidechains(TargetVector& targets)
 
 void OutChannel::setSolo(bool on)
 {
+    // Host automation and the editor may switch it at the same time: the
+    // switch that changed it counts, once.
     const uint8_t state = on ? 1 : 0;
-    if (state == solo)
+    if (solo.exchange(state) == state)
         return;
     if (soloCounter != nullptr)
-        *soloCounter += state ? 1 : -1;
-    solo = state;
+        soloCounter->fetch_add(state ? 1 : -1, std::memory_order_relaxed);
 }
 
 OutChannel::Claim OutChannel::claimScratch(int frames, bool wantsRight)

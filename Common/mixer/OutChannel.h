@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/ConfigFileReader.h"
+#include "foundation/RelaxedAtomic.h"
 #include "mixer/EffectBag.h"
 #include "mixer/FloatBuffer.h"
 #include "mixer/GainLaws.h"
@@ -47,8 +48,9 @@ public:
     };
 
     // soloCounter: the solo counter of the channel's domain (outputs, buses or
-    // mic channels); null for none.
-    explicit OutChannel(int* soloCounter);
+    // mic channels); null for none. Host automation and the editor switch
+    // solos while the audio thread counts them: an atomic count.
+    explicit OutChannel(std::atomic<int>* soloCounter);
     // The copy that a mic set makes of another set's channel: names, pan,
     // phase, balance, gain pointers and volumes; everything else default.
     OutChannel(const OutChannel& other);
@@ -104,7 +106,7 @@ public:
             return false;
         if (mute)
             return true;
-        return soloCounter != nullptr && *soloCounter != 0;
+        return soloCounter != nullptr && soloCounter->load(std::memory_order_relaxed) != 0;
     }
     // Claims this channel's buffer for summing: the main buffer when free,
     // else the scratch (zeroed on its first use in the block), else nothing
@@ -215,19 +217,21 @@ public:
     // The staged delays were put in force (or there were none).
     bool delaysStaged() const { return delaysStaged_; }
 
-    float phaseSign = 1.0f;
-    float pan = 0.5f;   // 0..1
-    float volume = 1.0f;   // linear fader gain
+    // The settings the parameter layer writes while the audio thread plays
+    // (host automation, the editor, MIDI learn): single values.
+    RelaxedAtomic<float> phaseSign = 1.0f;
+    RelaxedAtomic<float> pan = 0.5f;   // 0..1
+    RelaxedAtomic<float> volume = 1.0f;   // linear fader gain
     float volumeAtLoad = 1.0f;
     float volumeDefault = 1.0f;
     float balance = -1.0f;   // 0..1 on a pair, 0.5 centre; negative: off
-    int mute = 0;
-    uint8_t solo = 0;
-    int* soloCounter;
+    RelaxedAtomic<int> mute = 0;
+    RelaxedAtomic<uint8_t> solo = 0;
+    std::atomic<int>* soloCounter;
     uint8_t visible = 1;
     uint8_t effectsDisabled = 0;
     const std::atomic<float>* gainA;   // the master volume, which control threads change while it plays
-    const float* gainB;
+    const RelaxedAtomic<float>* gainB;   // the outputs' gain (Mixer::outputGain), or 1
     RmsMeter rmsMeter;
     uint8_t orderInProgress = 0;
     uint8_t orderDone = 0;
@@ -299,8 +303,13 @@ protected:
     }
     // runEffects' look through the slots, as of published effects.
     void runSlots(int frames, uint32_t published);
-    // The fader gain of this channel (linear).
-    float faderGain() const { return *gainB * gainA->load(std::memory_order_relaxed) * volume * phaseSign; }
+    // The fader gain of this channel (linear). The output gain, the master
+    // volume, the fader and the phase are single values that control threads
+    // set meanwhile: relaxed loads, a block takes each as it finds it.
+    float faderGain() const
+    {
+        return gainB->load() * gainA->load(std::memory_order_relaxed) * volume.load() * phaseSign.load();
+    }
     // The balance factors of a pair's left and right signals.
     float leftBalanceFactor() const { return balance < 0.5f ? 1.0f : 1.0f - (balance - 0.5f) * 2.0f; }
     float rightBalanceFactor() const { return balance < 0.0f || balance > 0.5f ? 1.0f : balance * 2.0f; }

@@ -598,6 +598,7 @@ int32_t Gorvik::transportPlaying(int32_t mode, int32_t* supported)
                                             | kVstTimeSigValid | kVstClockValid);
     const int32_t latency = cEffect.initialDelay > 0 ? cEffect.initialDelay : 0;
     blockTimeInfo = answer ? &hostTimeline.follow(*answer, blockFrames, latency, double(sampleRate)) : nullptr;
+    hostTempo_.store(blockTimeInfo && (blockTimeInfo->flags & kVstTempoValid) ? blockTimeInfo->tempo : 0.0);
     if (!blockTimeInfo) {
         if (supported)
             *supported = 0;

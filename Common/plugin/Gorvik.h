@@ -19,6 +19,7 @@
 #include "foundation/ConfigFileReader.h"
 #include "plugin/HostTimeline.h"
 #include "foundation/Lock.h"
+#include "foundation/RelaxedAtomic.h"
 #include "foundation/SpscRing.h"
 #include "platform/vst2/VstEvents.h"
 #include "platform/vst2/VstTimeInfo.h"
@@ -171,6 +172,10 @@ public:
     // Frames the block's transport (getTransportInfo) leads the host's answer
     // by: the latency the host compensates, while the host's transport rolls.
     int32_t timelineLeadFrames() const { return blockTimeInfo ? hostTimeline.leadFrames() : 0; }
+    // The host's tempo as its last answer gave it (beats per minute; 0 when
+    // the answer had none, or none came), for any thread: the block's time
+    // info is the audio thread's alone.
+    double hostTempo() const { return hostTempo_.load(); }
     // sampleRate x 60 / tempo x beats, rounded half away from zero; 0 for a
     // tempo that is not a positive number.
     int32_t beatsToSamples(double beats, double tempo) const;
@@ -277,6 +282,9 @@ protected:
     // the instrument's players read it: ahead by the latency (hostTimeline).
     const VstTimeInfo* blockTimeInfo = nullptr;
     HostTimeline hostTimeline;
+    // The answer's tempo, stored by the audio thread once per block for the
+    // GUI (hostTempo): a single value.
+    RelaxedAtomic<double> hostTempo_ = 0.0;
     int32_t blockFrames = 0;
 
     // MIDI output queue.

@@ -184,13 +184,17 @@ bool MidiActionUser::parseBindingLine(ReaderContext& ctx, int32_t slotLimit, int
     else
         ctx.skipBlock();
 
-    const bool slotInRange = slot >= 0 && slot < slotLimit;
+    // A line may name the slot count itself: such a line is well formed and
+    // fills nothing (controllers 125 to 127 have no slot).
+    const bool slotInRange = slot >= 0 && (slot < slotLimit || (reportSlotRange && slot == slotLimit));
     if (!slotInRange && !reportSlotRange)
         return false;
     if (!slotInRange || !found.parameter || !action) {
         ConfigFileReader::reportError(ctx, "Illegal MIDI action specification\n");
         return false;
     }
+    if (slot == slotLimit)
+        return false;
     binding = ActionBinding(std::move(action), found.parameter, found.id, reversed);
     return true;
 }

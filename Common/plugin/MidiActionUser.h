@@ -95,8 +95,10 @@ public:
     // --- the binding line, shared with the host parameters ------------------------
     // Reads one binding line into slot and binding: false (with "Illegal MIDI
     // action specification" reported) when the slot lies outside 0 to
-    // slotLimit - 1, the parameter is unknown or the action kind has no
-    // prototype. The action's block is read or skipped either way.
+    // slotLimit, the parameter is unknown or the action kind has no
+    // prototype; false without a report for a good line of slot slotLimit,
+    // and, unless reportSlotRange, for any slot outside 0 to slotLimit - 1.
+    // The action's block is read or skipped either way.
     bool parseBindingLine(ReaderContext& ctx, int32_t slotLimit, int32_t& slot, ActionBinding& binding,
                           bool reportSlotRange = true);
     void writeBindingLine(TextStream& out, int32_t slot, const ActionBinding& binding) const;

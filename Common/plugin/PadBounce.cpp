@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -105,8 +107,11 @@ float BouncePad(Zod2Idiz& instrument, const std::string& folder, Pad& pad, int32
         int32_t skip = latency;
         if (resampled != len) {
             out = resampled + kResamplerTail;
-            skip = int32_t(double(latency) * ratio + 0.5);
+            skip = int32_t(double(latency) * ratio);
         }
+        // The files are declared out + skip frames long: after the out
+        // frames from the onset on, skip frames of silence.
+        const int32_t total = out + skip;
 
         std::array<std::unique_ptr<BounceOutBox>, kPairs> boxes;
         std::vector<std::string> madeFolders;
@@ -134,7 +139,7 @@ float BouncePad(Zod2Idiz& instrument, const std::string& folder, Pad& pad, int32
             if (!foldersMade)
                 logError("Bounce: cannot create the folder for %s\n", path.c_str());
             if (foldersMade
-                && boxes[size_t(o)]->open(path, bits, uint32_t(out), stereo, state.splitStereo, fileRate)) {
+                && boxes[size_t(o)]->open(path, bits, uint32_t(total), stereo, state.splitStereo, fileRate)) {
                 outputs[size_t(2 * o)] = buffers[size_t(2 * o)].data();
                 outputs[size_t(2 * o + 1)] = buffers[size_t(2 * o + 1)].data();
                 ++opened;
@@ -146,7 +151,7 @@ float BouncePad(Zod2Idiz& instrument, const std::string& folder, Pad& pad, int32
         if (opened > 0 && pad.playLayer(i, -1, 1.0f, 0)) {
             // The first skip frames are the mixer's latency: they are rendered
             // and dropped, so each file holds out frames from the onset on.
-            int32_t remaining = out + skip;
+            int32_t remaining = total;
             while (remaining > 0) {
                 const int32_t n = std::min(blockFrames, remaining);
                 instrument.renderOffline(outputs.data(), n);
@@ -157,6 +162,7 @@ float BouncePad(Zod2Idiz& instrument, const std::string& folder, Pad& pad, int32
                                                     outputs[size_t(2 * o + 1)] + skip);
                 skip = std::max(skip - n, 0);
                 remaining -= n;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));   // yields between blocks
             }
         }
 

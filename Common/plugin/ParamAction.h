@@ -11,6 +11,8 @@
 #include "foundation/ConfigFileReader.h"
 #include "plugin/MLParameterBase.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -50,8 +52,24 @@ public:
 class KnobParamAction : public ParamAction
 {
 public:
+    // Sets of 128 instances, four 32-bit words (bit i of word i / 32).
+    using InstanceWords = std::array<uint32_t, 4>;
+
     using ParamAction::ParamAction;
     std::unique_ptr<ParamAction> clone() const override { return std::make_unique<KnobParamAction>(*this); }
+    // The first-level instances the action moves together (kit positions of a
+    // pad action) and the channels it touches; each false, with an empty set,
+    // when the kind has none.
+    virtual bool togetherSet(InstanceWords& out) const
+    {
+        out = {};
+        return false;
+    }
+    virtual bool selectionSet(InstanceWords& out) const
+    {
+        out = {};
+        return false;
+    }
 };
 
 // The prototypes that texts may name, one per kind. "basic" is always there;

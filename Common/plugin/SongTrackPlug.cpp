@@ -56,8 +56,10 @@ double SongTrackPlug::getPlaybackTempo()
     const double fixed = songSequencer->getFixedTempo();
     if (fixed > 0.0)
         return fixed;
-    const VstTimeInfo* host = blockTimeInfo;
-    return host && (host->flags & kVstTempoValid) ? host->tempo : 120.0;
+    // Asked by the GUI as much as by the audio thread: the tempo the audio
+    // thread stored, never the block's time info it is rewriting.
+    const double host = hostTempo();
+    return host > 0.0 ? host : 120.0;
 }
 
 const VstTimeInfo* SongTrackPlug::getTransportInfo(int32_t filter, bool fromHost)
@@ -347,18 +349,19 @@ void MVSongTrackPlug::queueMidiOut(int32_t status, int32_t data1, int32_t data2,
         || hostIsStandalone || midiOutState.load(std::memory_order_acquire) == 2)
         return;
     const int32_t note = data1 & 0x7F;
-    if (status == 144) {
-        midiOutHeld.set(size_t(note), data2 > 0);
-    } else if (status == 128) {
-        midiOutHeld.reset(size_t(note));
-    } else if (status == 176 && data1 == 123) {
+    if (status == 176 && data1 == 123) {
+        // All notes off goes out as the note-offs of the notes held.
         for (int32_t n = 0; n < 128; ++n)
             if (midiOutHeld.test(size_t(n)))
                 Gorvik::queueMidiOut(128, n, 0, deltaFrames);
         midiOutHeld.reset();
-        return;
+    } else {
+        if (status == 144)
+            midiOutHeld.set(size_t(note), data2 > 0);
+        else if (status == 128)
+            midiOutHeld.reset(size_t(note));
+        Gorvik::queueMidiOut(status, data1, data2, deltaFrames);
     }
-    Gorvik::queueMidiOut(status, data1, data2, deltaFrames);
     if (Mrv2Editor* view = mrvEditor())
         view->notify(4);
 }

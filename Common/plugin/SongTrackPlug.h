@@ -165,7 +165,10 @@ public:
     virtual void setMidiOutEnabled(bool on) { midiOutEnabled.store(on ? 1 : 0, std::memory_order_release); }
     bool isMidiOutEnabled() const { return midiOutEnabled.load(std::memory_order_acquire) != 0; }
     virtual void restoreOwnDrums() {}
-    virtual void initLoadAll() {}
+    // Marks every library's rows for loading and starts a load pass: the
+    // rows newly marked when none were (0), the load-hold byte while loading
+    // is held back, else 0.
+    virtual int32_t initLoadAll() { return 0; }
     virtual bool needsMicCleanupAll() { return false; }
     // Every pad of every library stops its voices and lets go of the samples
     // of microphones it does not use (the pads answer).

@@ -17,6 +17,7 @@
 #include "mixer/Mic.h"
 #include "mixer/MicAdapter.h"
 #include "sampler/Pad.h"
+#include "sampler/TransmuteGroup.h"
 #include "sampler/VoicePart.h"
 #include "plugin/Mrv2Editor.h"
 #include "foundation/Parse.h"
@@ -36,6 +37,7 @@
 int32_t Zod2Idiz::sOutputChannelCount = 32;
 int32_t Zod2Idiz::sOutputDialogChoice = 0;
 uint8_t Zod2Idiz::sShowOutputDialog = 0;
+Zod2Idiz::StereoOutputsQuestion Zod2Idiz::sStereoOutputsQuestion = nullptr;
 std::string Zod2Idiz::sFavouritesRoot;
 
 namespace {
@@ -160,10 +162,11 @@ bool Zod2Idiz::databaseCacheConfigured()
 void Zod2Idiz::askStereoOutputs()
 {
     // Asked once per process, by the first instance in a Cakewalk-family
-    // host, when "ShowOutputDialogOnStartup" is on. The answer is the setting
-    // "StereoOutputs": "8" (16 channels), "16" (32, the question's default
-    // and what closing it gives), or "keep" (no change, and the question is
-    // switched off).
+    // host, when "ShowOutputDialogOnStartup" is on: the deliverable's modal
+    // question. Its answer is kept as the setting "StereoOutputs" ("8", "16"
+    // or "keep"), which answers for it where it cannot be shown (the AAX
+    // wrapper, a host without a display); with neither, it counts as
+    // "16 (Keep This Setting)".
     if (!hostIsCakewalk || sOutputDialogChoice != 0 || liveInstances() != 1)
         return;
     if (auto show = getSetting("ShowOutputDialogOnStartup"); show && parseInt(*show) != 0)
@@ -171,17 +174,20 @@ void Zod2Idiz::askStereoOutputs()
     if (!sShowOutputDialog)
         return;
     sOutputDialogChoice = sOutputChannelCount;
-    const std::string answer = getSetting("StereoOutputs").value_or("16");
-    if (answer == "keep") {
-        sShowOutputDialog = 0;
-    } else if (parseInt(answer) == 8) {
-        sOutputDialogChoice = 16;
-    } else if (parseInt(answer) == 16) {
-        sOutputDialogChoice = 32;
-    } else {
-        logError("Setting StereoOutputs '%s' is neither 8, 16 nor keep: the outputs stay\n", answer.c_str());
-        sShowOutputDialog = 0;
+    int button = sStereoOutputsQuestion != nullptr ? sStereoOutputsQuestion() : 0;
+    if (button >= 1 && button <= 3) {
+        setSetting("StereoOutputs", button == 1 ? "8" : button == 2 ? "16" : "keep");
+    } else if (const auto stored = getSetting("StereoOutputs")) {
+        button = *stored == "keep" ? 3 : parseInt(*stored) == 8 ? 1 : parseInt(*stored) == 16 ? 2 : 0;
+        if (button == 0)
+            logError("Setting StereoOutputs '%s' is neither 8, 16 nor keep: the outputs stay\n", stored->c_str());
     }
+    if (button == 1)
+        sOutputDialogChoice = 16;
+    else if (button == 2)
+        sOutputDialogChoice = 32;
+    else
+        sShowOutputDialog = 0;
     if (!sShowOutputDialog) {
         // For the current user; a machine-wide value goes.
         registryWrite(5, "ShowOutputDialogOnStartup", "0");
@@ -591,6 +597,12 @@ void Zod2Idiz::renderEngine(int32_t frames, bool noEvents, double ratio, int32_t
     if (hit) {
         const int32_t velocity = auditions->pendingVelocity.load(std::memory_order_acquire);
         if (velocity != 0) {
+            const int32_t triggerValue = auditions->pendingTriggerValue.exchange(-1, std::memory_order_acq_rel);
+            if (triggerValue >= 0)
+                if (auto* trigger = static_cast<DistributionTriggerGroup*>(
+                        hit->findGroupOfKind("DISTRIBUTIONTRIGGER", nullptr));
+                    trigger && trigger->distribution)
+                    trigger->distribution->controllerChanged(triggerValue);
             if (Pad* sounded = playPad(hit, padKey(hit), velocity, false)) {
                 queueMidiOut(144, padPublishedKey(sounded), velocity, 0);
                 char text[128];
@@ -821,6 +833,11 @@ void Zod2Idiz::setClickEnabled(bool on)
     auditions->clickEnabled.store(on ? 1 : 0, std::memory_order_release);
 }
 
+bool Zod2Idiz::isClickEnabled() const
+{
+    return auditions->clickEnabled.load(std::memory_order_acquire) != 0;
+}
+
 bool Zod2Idiz::clickSoundsLoaded() const
 {
     return clicks->loaded();
@@ -843,9 +860,9 @@ PadHolder& Zod2Idiz::clickPadSet()
 
 // --- auditions ----------------------------------------------------------------------------
 
-void Zod2Idiz::queuePadAudition(Pad* pad, int32_t velocity)
+void Zod2Idiz::queuePadAudition(Pad* pad, int32_t velocity, int32_t triggerValue)
 {
-    auditions->post(pad, velocity);
+    auditions->post(pad, velocity, triggerValue);
 }
 
 void Zod2Idiz::requestStopAudition()

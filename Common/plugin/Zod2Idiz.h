@@ -170,8 +170,10 @@ public:
     void UnGoConstruction();
     bool constructionInProgress() const { return inConstruction != 0; }
 
-    // GUI pad auditions; velocity 0 releases.
-    void queuePadAudition(Pad* pad, int32_t velocity);
+    // GUI pad auditions; velocity 0 releases. A hit of a hi-hat trigger pad
+    // can name the pedal value (0-127) its DISTRIBUTIONTRIGGER group takes
+    // first, on the audio thread.
+    void queuePadAudition(Pad* pad, int32_t velocity, int32_t triggerValue = -1);
     // The editor's pads by index; in articulation-pad mode pads 1 to 3 play
     // articulations of three kit positions (Zod2IdizPadNotes.cpp).
     bool padNoteOn(int32_t padIndex, int32_t velocity, bool quiet) override;
@@ -199,13 +201,21 @@ public:
 
     // Stores the tempo in force and tells the mixer's effects.
     void passTempo(float bpm);
-    // The metronome.
+    // The instrument's own metronome: switched by the editor's metronome
+    // button in a plug-in host (the standalone program clicks itself).
     void setClickEnabled(bool on);
+    bool isClickEnabled() const;
     bool clickSoundsLoaded() const;
     const Farray* clickSample(int i) const;
     int32_t scheduledClickKey() const;
 
     static int32_t outputChannels() { return sOutputChannelCount; }
+    // The stereo-outputs question as the deliverable shows it (a modal
+    // window of the widget kit in the VST2 plug-in): the button chosen, 1
+    // "8", 2 "16" (also the window's close box) or 3 "16 (Keep This
+    // Setting)"; 0 when it cannot be shown. None installed: never shown.
+    using StereoOutputsQuestion = int (*)();
+    static void setStereoOutputsQuestion(StereoOutputsQuestion question) { sStereoOutputsQuestion = question; }
     // The stereo-outputs question is answered once per process; tests start
     // a new "process" with this.
     static void forgetStereoOutputsAnswerForTesting()
@@ -269,6 +279,9 @@ public:
     int32_t programListChanges() const;
     int32_t lastProgramKindNow() const;
     bool lastProgramWasMix() const;
+    // What the program loaded last was: 0 its library's name, 1 its sampler
+    // preset (empty for a mix), 2 its mix (empty for a sampler preset).
+    const std::string& programDescription(int32_t which) const;
     bool inUserPresetMode() const;
     void setUserPresetMode(bool on);
     // The kit's positions as the drum kit preset writes them, and read back
@@ -423,7 +436,7 @@ public:
     void stopAllVoicesAll() override;
     void releaseUnusedMicsAll() override;
     bool needsMicCleanupAll() override;
-    void initLoadAll() override;
+    int32_t initLoadAll() override;
     void loaderPass(Loader* loader) override;
     // Every library's loading stops at the next pad (the sum of the pads
     // told), and may go on again; nothing while a drum exchange runs.
@@ -556,6 +569,7 @@ protected:
     static int32_t sOutputChannelCount;
     static int32_t sOutputDialogChoice;
     static uint8_t sShowOutputDialog;
+    static StereoOutputsQuestion sStereoOutputsQuestion;
     static std::string sFavouritesRoot;
 
     // === the state text, presets, project file and vendor codes ===================
@@ -622,6 +636,10 @@ public:
     // generation's as built-in ones, then the user's), the user's mixes, the
     // mixer's "Default" and the library's mixer presets.
     bool setUpPresetLists();
+    // The setup's own pad configuration (the first it names) read into the
+    // kit's pad holder when a library is selected; false when it has none or
+    // it cannot be read.
+    bool readPadConfiguration();
     // The lists of the eight pad and position holders and the combined
     // presets: "Default" first, then the library's combined presets.
     void setUpPadPresetLists();
@@ -638,6 +656,13 @@ public:
     void restoreCurrentUserMixer();
     void captureReference(std::string& text);
     bool isReferenceUnchanged();
+    // The mixer channels (128 bits, the mixer's numbering) that preset knob
+    // `knob` reaches, and those a channel feeds: the channels its targets
+    // name (a send's bus pair, a channel selection, the microphones a kit
+    // position's pads play into), then every channel they feed through
+    // routes and sends, until no more are added.
+    void channelsOfKnob(int32_t knob, ChannelMask& out);
+    void channelsFedBy(int32_t channel, ChannelMask& out);
     void markUserPresetReference();
     void setUserPresetReference(const std::string& presetText);
     void captureKitText(std::string& text);

@@ -295,7 +295,7 @@ std::string Zod2Idiz::drumKitStateText()
 
 void Zod2Idiz::restoreDrumKitState(const std::string& text)
 {
-    readKitPresetString(text, "Restoring DrumKit preset");
+    readKitPresetString(text, "Internal drumkit");
 }
 
 // --- the kit preset holder -----------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <thread>
+#include <utility>
 
 #include "plugin/ClickSounds.h"
 #include "foundation/ConfigFile.h"
@@ -92,7 +93,7 @@ void Zod2Idiz::selectLibrary(int32_t index)
     rebuildKit(0);
     // Every sample is loaded, not only those played (caching off).
     pads().cache = 0;
-    if (kitSetup().padConfigCount() == 0 || !kitSetup().openPadConfig(0, pads()))
+    if (!readPadConfiguration())
         logError("Library '%s': its kit has no pads\n", entry.identifier().c_str());
     connectAndDeduce();
     setKeyMap(pads().liveKeyMap());
@@ -272,7 +273,7 @@ std::string percussionMicText(bool evenMicCount)
             mic(("Perc-dummy" + std::to_string(i)).c_str(), "dummy\n");
         mic(("PercM-" + n).c_str(), ("mixname \"" + std::string(names[i]) + "\"\ntrack " + std::to_string(10 + i)
                                      + "\nroute 0\n").c_str());
-        mic(("PercS-" + n).c_str(), ("mixname \"" + std::string(names[i]) + (i == 0 ? " OH" : " OH")
+        mic(("PercS-" + n).c_str(), ("mixname \"" + std::string(i == 0 ? "1 Shot" : names[i]) + " OH"
                                      + "\"\nstereo out\npan 0\ntrack 13\nroute 0\n").c_str());
         mic(("PercS-" + n + "R").c_str(), "stereo out\npan 1\ntrack 13\nroute 0\n");
     }
@@ -444,13 +445,16 @@ void Zod2Idiz::waitForLoadingWhenRenderingAhead(int32_t frames)
     renderAhead.stop();
 }
 
-void Zod2Idiz::initLoadAll()
+int32_t Zod2Idiz::initLoadAll()
 {
     const int32_t marked = sumOverHolders([](PadHolder& h) { return h.initLoad(); }) + clicks->pads.initLoad()
                            + (micSet().sampleReportRequested() ? 1 : 0);
-    if (marked == 0 || loadingHeld())
-        return;
+    if (marked == 0)
+        return 0;
+    if (loadingHeld())
+        return inConstruction ? savedLoadHold : loadHold;
     startLoading();
+    return 0;
 }
 
 void Zod2Idiz::loaderPass(Loader* loader)
@@ -462,13 +466,15 @@ void Zod2Idiz::loaderPass(Loader* loader)
             h.setLastRowLoading(1);
             return 0;
         });
+    // The very first holder's call gets the loader: the kit's own pads walk
+    // again while they load anything, before another library's pads or a
+    // second pass begin. Every later call walks once.
     Loader* given = loader;
+    auto load = [&given](PadHolder& h) { return h.loadAll(std::exchange(given, nullptr) != nullptr); };
     int32_t loaded = 0;
     do {
-        loaded = sumOverHolders([](PadHolder& h) { return h.loadAll(false); }) + clicks->pads.loadAll(false);
-        given = nullptr;
+        loaded = sumOverHolders(load) + clicks->pads.loadAll(false);
     } while (loaded > 0 && pads().abortFlag.load(std::memory_order_acquire) == 0);
-    (void)given;
     if (micSet().overMemoryLimit()) {
         memoryLimitReached = 1;
         reportMemoryLimit();
@@ -598,7 +604,13 @@ bool Zod2Idiz::padStatusText(Pad* pad, char* text, size_t size)
 {
     if (pad == nullptr || text == nullptr || size == 0 || pad->lastPlayedRow < 0)
         return false;
-    std::snprintf(text, size, "%s %s", pad->name(), pad->describeRow(pad->lastPlayedRow).c_str());
+    // The pad, its samples' name, the layer's letter and take, the row.
+    const int32_t row = pad->lastPlayedRow;
+    const int32_t l = pad->layerVector().layerOfRow(row);
+    const Layer* layer = l >= 0 ? &pad->layerVector().layer(l) : nullptr;
+    std::snprintf(text, size, "%s   '%s' %c%d   index:%d", pad->name(), pad->samplePattern().c_str(),
+                  layer != nullptr ? char(layer->code) : '?', layer != nullptr ? int(layer->take(row - layer->firstRow)) : 0,
+                  int(row));
     return true;
 }
 

@@ -6,14 +6,19 @@
 #include "plugin/Zod2Idiz.h"
 
 #include "mixer/AuxChannel.h"
+#include "mixer/ChannelMask.h"
 #include "foundation/ConfigFile.h"
 #include "mixer/Mic.h"
 #include "sampledata/MicChannel.h"
 #include "sampledata/MicSet.h"
 #include "kit/MVXName.h"
 #include "kit/InstrumentSetup.h"
+#include "mixer/MicAdapter.h"
+#include "plugin/ParamAction.h"
+#include "plugin/PresetParamUser.h"
 #include "plugin/MixerReferences.h"
 #include "sampler/Pad.h"
+#include "kit/PadEntry.h"
 #include "mixer/RmsMeter.h"
 #include "plugin/StateTextContext.h"
 #include "foundation/StringUtil.h"
@@ -168,7 +173,7 @@ void Zod2Idiz::updateMultiOutLevels()
         return;
     mixerReferences->multiOut = separate;
     OutChannel* first = mixer.output(0);
-    const float level = first != nullptr ? first->volume : 1.0f;
+    const float level = first != nullptr ? first->volume.load() : 1.0f;
     for (int p = 0; p < 16; ++p) {
         OutChannel* left = mixer.output(2 * p);
         OutChannel* right = mixer.output(2 * p + 1);
@@ -216,6 +221,108 @@ void Zod2Idiz::restoreCurrentUserMixer()
         restoreUserMixer(&mixerReferences->userMixer, &mixerReferences->userKnobValues);
     else
         restoreUserMixer(nullptr, nullptr);
+}
+
+// --- channels a knob or a channel reaches -----------------------------------------------------------
+
+namespace {
+
+// The parameter id of a send level: its action's ix2 is the bus pair.
+constexpr int32_t kSendParameterId = 26;
+// Parameter ids below this drive pads (their instances are kit positions),
+// the others mixer channels.
+constexpr int32_t kFirstChannelParameterId = 18;
+
+void addWords(ChannelMask& out, const KnobParamAction::InstanceWords& words)
+{
+    for (size_t w = 0; w < 4; ++w)
+        out.words[w] |= words[w];
+}
+
+}  // namespace
+
+void Zod2Idiz::channelsOfKnob(int32_t knob, ChannelMask& out)
+{
+    out.clear();
+    if (knob < 0 || knob >= PresetParamUser::kKnobCount)
+        return;
+    for (const PresetParamUser::PPTargetBox& target : presets_.knobs.knob(knob).targets) {
+        if (!target.usable() || !target.action)
+            continue;
+        const ParamAction& action = *target.action;
+        const auto* several = dynamic_cast<const KnobParamAction*>(&action);
+        KnobParamAction::InstanceWords words{};
+        if (target.parameterId == kSendParameterId) {
+            out.set(kFirstBusChannel + 2 * action.ix2);
+        } else if (target.parameterId >= kFirstChannelParameterId) {
+            // A plain action drives the one channel of its index.
+            if (several == nullptr || !several->selectionSet(words))
+                out.set(action.ix1);
+            addWords(out, words);
+        } else {
+            ChannelMask positions;
+            if (several == nullptr || !several->togetherSet(words))
+                positions.set(action.ix1);
+            addWords(positions, words);
+            for (int32_t p = 0; p < ChannelMask::kChannels; ++p) {
+                const Drum* drum = positions.test(p) ? drumForIndex(p) : nullptr;
+                if (drum == nullptr)
+                    continue;
+                for (const PadEntry* entry : drum->articulations()) {
+                    const Pad* pad = entry != nullptr ? entry->pad : nullptr;
+                    if (pad == nullptr)
+                        continue;
+                    for (int32_t m = 0; m < pad->micCount(); ++m) {
+                        if (!pad->micUsed(m))
+                            continue;
+                        const MicChannel* channel = pad->micSet().mic(m);
+                        const Mic* mic = MicAdapter::micOf(channel != nullptr ? channel->renderChannel() : nullptr);
+                        if (mic != nullptr)
+                            out.set(getMixer().channelIndex(mic));
+                    }
+                }
+            }
+        }
+    }
+    // What the marked channels feed.
+    ChannelMask fed = out;
+    for (int32_t c = 0; c < ChannelMask::kChannels; ++c)
+        if (out.test(c)) {
+            ChannelMask more;
+            channelsFedBy(c, more);
+            addWords(fed, {more.words[0], more.words[1], more.words[2], more.words[3]});
+        }
+    out = fed;
+}
+
+void Zod2Idiz::channelsFedBy(int32_t channel, ChannelMask& out)
+{
+    out.clear();
+    Mixer& mixer = getMixer();
+    out.set(channel);
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (int32_t c = 0; c < ChannelMask::kChannels; ++c) {
+            if (!out.test(c))
+                continue;
+            const auto* aux = dynamic_cast<const AuxChannel*>(mixer.getAnyChannel(c));
+            if (aux == nullptr)
+                continue;
+            auto mark = [&](const OutChannel* target) {
+                const int32_t index = target != nullptr ? mixer.channelIndex(target) : -1;
+                if (index >= 0 && !out.test(index)) {
+                    out.set(index);
+                    grew = true;
+                }
+            };
+            mark(aux->routeTarget());
+            // Sends of either bank feed bus pair k mod 16.
+            for (int32_t k = 0; k < AuxChannel::kSends; ++k)
+                if (aux->sends[size_t(k)].switchedOn())
+                    mark(mixer.bus(2 * (k % AuxChannel::kBankSize)));
+        }
+    }
+    out.reset(channel);
 }
 
 // --- references -------------------------------------------------------------------------------------

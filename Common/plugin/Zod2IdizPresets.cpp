@@ -189,6 +189,25 @@ bool Zod2Idiz::setUpPresetLists()
     return true;
 }
 
+bool Zod2Idiz::readPadConfiguration()
+{
+    logDebug("ReadPadConfig\n");
+    // The library's setup was read when it was selected: a setup that names
+    // no pad configuration has none to offer.
+    if (kitSetup().padConfigCount() == 0)
+        return false;
+    constexpr int32_t kConfigured = 0;   // the setup's first "padconfig"
+    logDebug("1ReadPadConfig %d\n", int(kConfigured));
+    // The lists start anew once the library's mics and presets are in
+    // place (libraryRoutingChanged): here only the pads are read.
+    if (kitSetup().openPadConfig(kConfigured, pads())) {
+        logDebug("R2eadPadConfig %d\n", int(kConfigured));
+        return true;
+    }
+    logDebug("Re3adPadConfig %d\n", int(kConfigured));
+    return false;
+}
+
 void Zod2Idiz::setUpPadPresetLists()
 {
     for (InstrumentPresetHolder* holder : settingPresetHolders()) {
@@ -348,6 +367,13 @@ void Zod2Idiz::readDefaultEngineState()
 
 bool Zod2Idiz::applySamplerPreset(RawConfigFile& source)
 {
+    // A preset that names a library preset (a user preset's "preset" line)
+    // has it applied first, from inside its own reading: the outer reading
+    // goes on in its own form afterwards, with its own lines over the
+    // library preset's.
+    const bool nested = stateContext->applyingSamplerPreset;
+    const int outerFormat = stateContext->samplerPresetFormat;
+    const bool outerNew = stateContext->readingNewSamplerPreset;
     stateContext->applyingSamplerPreset = true;
     const float piano16 = presets_.knobs.knobValue(16);
     const float piano17 = presets_.knobs.knobValue(17);
@@ -372,6 +398,11 @@ bool Zod2Idiz::applySamplerPreset(RawConfigFile& source)
     }
     if (stateContext->samplerPresetFormat == 0)
         presets_.knobs.applyDefaults(kKnobParameterId);
+    if (nested) {
+        stateContext->samplerPresetFormat = outerFormat;
+        stateContext->readingNewSamplerPreset = outerNew;
+        return result != 0;
+    }
     stateContext->applyingSamplerPreset = false;
     captureReference(mixerReferences->reference);
     return result != 0;
@@ -493,8 +524,8 @@ int CompoundPreset::readEntry(ReaderContext& ctx)
         return 1;
     }
     // Blocks of holders this version does not know (a word beginning with
-    // "pad" may carry one value before its brace) are skipped, and reported.
-    reportError(ctx, " unknown combined preset entry '%s', skipped\n", key.c_str());
+    // "pad" may carry one value before its brace) are skipped without a
+    // word: later versions add holders, and their presets still load here.
     if (ctx.opensBlock())
         ctx.skipBlock();
     return 1;

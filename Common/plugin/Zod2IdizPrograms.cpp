@@ -3,6 +3,8 @@
 #include "plugin/Zod2Idiz.h"
 
 #include "plugin/LibraryCatalogue.h"
+#include "plugin/MixerReferences.h"
+#include "plugin/StateTextContext.h"
 #include "foundation/Log.h"
 #include "plugin/Mrv2Editor.h"
 #include "plugin/ProgramList.h"
@@ -170,9 +172,16 @@ void Zod2Idiz::selectProgram(int32_t entry)
         return;
     }
     const int32_t samplerCount = samplerPresets.presets.size();
+    const std::string libraryName = currentLibrary >= 0 ? libraryDisplayName(currentLibrary) : std::string();
+    auto presetName = [](const MixPresets& list, int32_t index) {
+        const MixPreset* preset = index >= 0 && index < list.size() ? list.at(index) : nullptr;
+        return preset != nullptr ? preset->name : std::string();
+    };
     if (entry < samplerCount) {
         programs->lastProgramKind = 2;
+        stateContext->referenceKind = 2;   // a mix before compared the mixer alone
         samplerPresets.applyPreset(entry);
+        programs->programDescriptions = {libraryName, presetName(samplerPresets.presets, entry), std::string()};
     } else {
         programs->lastProgramKind = 5;
         programs->lastProgramIsMix = 1;
@@ -184,6 +193,11 @@ void Zod2Idiz::selectProgram(int32_t entry)
             restoreDrumKitState(kit);
         }
         micChannels().applyPreset(entry - samplerCount);
+        programs->programDescriptions = {libraryName, std::string(),
+                                         presetName(micChannels().presets, entry - samplerCount)};
+        // The mix is what the sound is compared with from now on: its
+        // mixer, not the sampler preset under it.
+        stateContext->referenceKind = 5;
     }
     // The user's output routing follows the sound into the new program.
     applyRoutingSnapshot(nullptr);
@@ -191,6 +205,15 @@ void Zod2Idiz::selectProgram(int32_t entry)
     setCurrentProgramEntry(entry);
     if (view)
         view->notify(3);
+    captureReference(mixerReferences->reference);
+}
+
+const std::string& Zod2Idiz::programDescription(int32_t which) const
+{
+    static const std::string none;
+    return which >= 0 && which < int32_t(programs->programDescriptions.size())
+               ? programs->programDescriptions[size_t(which)]
+               : none;
 }
 
 int32_t Zod2Idiz::programListChanges() const

@@ -417,11 +417,7 @@ int Zod2Idiz::readStateEntry(ReaderContext& ctx)
         return 1;
     }
     if (key == "humanize") {
-        const int level = ctx.nextInt();
-        if (level >= 0 && level <= 2)
-            setHumanize(level);
-        else
-            reportError(ctx, " humanize level %d out of range (0 to 2), ignored\n", level);
+        setHumanize(ctx.nextInt());   // clamped to off (0), on (1) or the libraries' own (2)
         return 1;
     }
     if (key == "pos") {

@@ -81,7 +81,7 @@ intptr_t Zod2Idiz::vendorSpecific(int32_t index, intptr_t value, void* ptr, floa
     if (is("cl1v")) {
         // The click sounds' fader: one float the audio thread reads per block.
         if (Mic* click = clicks->channels.mic(0); click != nullptr && opt == opt)
-            std::atomic_ref<float>(click->volume).store(opt, std::memory_order_relaxed);
+            click->volume.store(opt);
         return 1;
     }
     if (is("cl2v"))
@@ -104,7 +104,8 @@ intptr_t Zod2Idiz::vendorSpecific(int32_t index, intptr_t value, void* ptr, floa
         return 1;
     }
     if (is("metr")) {
-        setClickEnabled(opt > 0.0f);
+        // The standalone program clicks itself: its state only shows on the
+        // editor's button, and the instrument's own click stays as it is.
         if (Mrv2Editor* view = mrvEditor())
             view->showMetronome(opt > 0.0f);
         return 1;

@@ -1,6 +1,7 @@
 #include "provider/ProviderThreads.h"
 
 #include "database/SQLMidiConnection.h"
+#include "database/SQLiteLockWait.h"
 #include "provider/SQLMidiDataProvider.h"
 
 namespace {
@@ -56,6 +57,7 @@ UserMIDIThread::~UserMIDIThread()
 
 int UserMIDIThread::run()
 {
+    groovedb::LockWaitScope wait(groovedb::kWorkerLockWaitMs);
     if (connection_ && provider_.takeDatabaseMutex(this))
     {
         bool ok = true;
@@ -90,6 +92,7 @@ UserMIDIRemoveThread::~UserMIDIRemoveThread()
 
 int UserMIDIRemoveThread::run()
 {
+    groovedb::LockWaitScope wait(groovedb::kWorkerLockWaitMs);
     if (connection_ && provider_.takeDatabaseMutex(this))
     {
         if (!provider_.removeUserMidiFolderJob(folder_, connection_.get()))
@@ -110,6 +113,7 @@ OnlineDatabaseThread::~OnlineDatabaseThread()
 
 int OnlineDatabaseThread::run()
 {
+    groovedb::LockWaitScope wait(groovedb::kWorkerLockWaitMs);
     if (!provider_.takeDatabaseMutex(this))
         return 1;
     SQLMidiDataProvider::setRefreshThread(this);

@@ -6,9 +6,11 @@
 #include "foundation/Log.h"
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMainPageBridge.h"
+#include "database/SQLiteLockWait.h"
 
 int DatabaseReaderThread::run()
 {
+    groovedb::LockWaitScope wait(groovedb::kWorkerLockWaitMs);
     const bool holdMutex = !openOnly_ || rebuild_;
     if (holdMutex)
     {
@@ -132,6 +134,9 @@ std::unique_ptr<SQLMidiConnection> SQLDataProvider::replaceUserConnection(std::u
 {
     std::lock_guard<std::mutex> guard(handOverLock_);
     std::swap(userConnection, next);
+    // Edits the old connection kept back wait on for the same file.
+    if (userConnection && next && userConnection->filePath() == next->filePath())
+        userConnection->adoptWaitingEdits(*next);
     return next;
 }
 

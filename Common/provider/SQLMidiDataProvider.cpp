@@ -4,6 +4,7 @@
 #include "provider/ProviderBrowserState.h"
 #include "provider/ProviderCatalogueState.h"
 #include "provider/ProviderConnections.h"
+#include "provider/ProviderEditRetry.h"
 #include "provider/ProviderFilterModel.h"
 #include "provider/ProviderQueryHandOver.h"
 #include "provider/ProviderResultList.h"
@@ -52,7 +53,8 @@ SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTa
       availabilityHandOver(std::make_unique<ProviderAvailabilityHandOver>()),
       catalogueState(std::make_unique<ProviderCatalogueState>()),
       resultList(std::make_unique<ProviderResultList>(kPageSize)),
-      browserState(std::make_unique<ProviderBrowserState>()), queryHandOver(std::make_unique<ProviderQueryHandOver>())
+      browserState(std::make_unique<ProviderBrowserState>()), queryHandOver(std::make_unique<ProviderQueryHandOver>()),
+      editRetry(std::make_unique<ProviderEditRetry>())
 {
     rhythmSearch->midiNow.kitListener = bridge;
     rhythmSearch->knockseek = std::make_unique<Knockseek>(*this);
@@ -460,6 +462,9 @@ void SQLMidiDataProvider::prepareUserMidiRemoveStop()
 void SQLMidiDataProvider::stopThreads()
 {
     stopReaderThreads();
+    // With the reader and the job ended, this instance holds no lock a last
+    // attempt would meet.
+    finishEditRetry("the editor closed while another program kept it locked");
     ProviderWorkerSlots::Taken taken = workers->takeAll();
     if (taken.onlineDatabaseThread && connections->onlineConnection)
         connections->onlineConnection->interruptAndStopExecute();

@@ -50,6 +50,8 @@ struct ProviderResultList;
 struct ProviderRhythmSearch;
 struct ProviderScanProgress;
 struct ProviderWorkerSlots;
+struct EditRetryItem;
+class ProviderEditRetry;
 class PieceVendor;
 class SQLFavoriteConnection;
 
@@ -419,7 +421,11 @@ public:
     bool isMissingFileListRunning() const;
     // Brings the full-text documents up to date after tag or groove changes:
     // the grooves of pendingIndexRefresh, or all of them when it is empty.
+    // Behind edits that wait, or refused by another program's lock, the
+    // refresh waits for the edit retry.
     virtual void refreshSearchIndex();
+    // Every groove's document (after a tag or group was deleted), as above.
+    void rebuildSearchIndex() override;
     bool hasUserDataChanged() const;
 
     // Connection callbacks, on the connection's threads. A row with another
@@ -685,6 +691,11 @@ public:
     // date (nothing when none changed) and forgets them. GUI thread, no job
     // running.
     void refreshIndexAfterTagEdits();
+    // Edits of the user's that another program's lock on a groove database
+    // kept from being written (tags, favourites, genres, priorities, tag
+    // names) wait and are written by a worker at a later idle step: true
+    // while any wait or are being written. GUI thread.
+    bool hasUnwrittenEdits() const;
     void runJob(uint64_t argument) override;
     // Adds one MIDI file to a groove database (connection null: the user
     // database). False when it is registered already (checked with commit)
@@ -927,4 +938,18 @@ private:
     // Whether the snapshot describes the search on screen.
     bool sameSearch(const SearchSnapshot& snapshot);
     std::atomic<bool> databaseReopenRequested{false};
+    // The user's edits a lock kept back and their retry (one part, its
+    // thread rule in its header).
+    std::unique_ptr<ProviderEditRetry> editRetry;
+    // The idle step's part: edits the connections kept are taken over, a
+    // finished pass's outcome settled, the next pass started when due.
+    void idleEditRetry();
+    void collectUnwrittenEdits();
+    // The connections stop counting the settled runs as waiting.
+    void settleEditItems(std::vector<EditRetryItem> settled);
+    // A last attempt at what waits, the rest given up with a log line saying why.
+    void finishEditRetry(const char* why);
+    // The documents of the changes, or every groove's, now or after the
+    // edits that wait.
+    void refreshDocuments(const FullTextRefresh& changes, bool wholeIndex);
 };

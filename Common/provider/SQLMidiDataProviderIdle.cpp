@@ -24,6 +24,7 @@ void SQLMidiDataProvider::idle(int a, int b)
     (void)b;
     if (rhythmSearch->knockseek)
         rhythmSearch->knockseek->idle();
+    idleEditRetry();
 
     if (availabilityHandOver->availabilityReady.exchange(false, std::memory_order_acq_rel))
         applyFilterAvailability();

@@ -11,6 +11,7 @@
 #include "foundation/Log.h"
 #include "provider/ProviderAvailabilityHandOver.h"
 #include "provider/ProviderConnections.h"
+#include "provider/ProviderEditRetry.h"
 #include "provider/ProviderFilterModel.h"
 #include "provider/ProviderQueryHandOver.h"
 #include "provider/ProviderResultList.h"
@@ -20,6 +21,7 @@
 #include "provider/SQLFactoryTagInterface.h"
 #include "provider/SQLMainPageBridge.h"
 #include "database/SQLMidiConnection.h"
+#include "database/SQLiteLockWait.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "provider/SQLiteMidiBrowser.h"
 
@@ -484,14 +486,44 @@ int SQLMidiDataProvider::onTableChange(int operation, const char*, const char* t
 
 void SQLMidiDataProvider::refreshSearchIndex()
 {
+    const bool partial = !pendingIndexRefresh.grooveIds.empty() || !pendingIndexRefresh.folderPrefixes.empty();
+    refreshDocuments(pendingIndexRefresh, !partial);
+}
+
+void SQLMidiDataProvider::rebuildSearchIndex()
+{
+    refreshDocuments({}, true);
+}
+
+void SQLMidiDataProvider::refreshDocuments(const FullTextRefresh& changes, bool wholeIndex)
+{
     if (!userConnection)
         return;
-    suppressCallbacks.store(true, std::memory_order_release);
-    const bool partial = !pendingIndexRefresh.grooveIds.empty() || !pendingIndexRefresh.folderPrefixes.empty();
-    const int code = partial ? userConnection->refreshFullText(pendingIndexRefresh) : userConnection->rebuildFullText();
-    suppressCallbacks.store(false, std::memory_order_release);
-    if (code != 0)
+    // Behind edits that wait, the documents wait too: written now, they
+    // would miss those edits.
+    const bool behindEdits = userConnection->waitingEditCount() > 0;
+    int code = 0;
+    if (!behindEdits)
+    {
+        suppressCallbacks.store(true, std::memory_order_release);
+        code = wholeIndex ? userConnection->rebuildFullText() : userConnection->refreshFullText(changes);
+        suppressCallbacks.store(false, std::memory_order_release);
+    }
+    if (behindEdits || groovedb::isLockRefusal(code))
+    {
+        // Another program writes the file: the documents follow later,
+        // after the edits that wait.
+        collectUnwrittenEdits();
+        EditRetryItem refresh;
+        refresh.databasePath = userConnection->filePath();
+        refresh.documents = changes;
+        refresh.wholeIndex = wholeIndex;
+        editRetry->add(std::move(refresh));
+    }
+    else if (code != 0)
+    {
         logError("The search index could not be brought up to date (%i)\n", code);
+    }
 }
 
 void SQLMidiDataProvider::showMissingFiles()

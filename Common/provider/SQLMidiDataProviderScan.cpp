@@ -192,8 +192,13 @@ bool SQLMidiDataProvider::replaceLibrary(const std::string& databasePath, const 
     // until the final steps mark them again; the old copy keeps its own
     // marks should the merge fail.
     const MidiLibraryInfo old = user->getLibraryByPath(libraryName);
-    if (!old.id.empty() && favoritesConnection)
-        favoritesConnection->addFavorites(user->getFavoriteFiles(old.id));
+    if (!old.id.empty() && favoritesConnection && favoritesConnection->addFavorites(user->getFavoriteFiles(old.id)) != 0)
+    {
+        // Replaced now, the copy would take its favourites along.
+        logError("Library %s is not merged while its favourites cannot be kept; the installed copy stays\n",
+                 libraryName.c_str());
+        return false;
+    }
 
     // Delete, merge and version write as one unit: a failure leaves the old
     // copy as it was. The editor cancels its queries on this connection
@@ -385,6 +390,10 @@ bool SQLMidiDataProvider::restartDatabaseReader(bool rebuild, bool openOnly)
     if (rebuild)
         scanProgress->onlineRefreshAfterLoad.store(true, std::memory_order_release);
     interruptQueries();
+    // A rebuild numbers every groove anew: what waits is written now or not
+    // at all.
+    if (rebuild)
+        finishEditRetry("the groove database is rebuilt");
 
     Thread* online = workers->runningThread(&ProviderWorkerSlots::onlineDatabaseThread);
     if (online != nullptr)

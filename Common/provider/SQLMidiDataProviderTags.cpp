@@ -1,6 +1,7 @@
-// The tag buttons' selection, the tag editor's edits of grooves and folders,
-// the registration of a single MIDI file in a groove database, and the user
-// MIDI files' moves, renames and removals the editor makes on disk.
+// The tag buttons' selection, the tag editor's edits of grooves and folders
+// and the retry of edits a lock kept back, the registration of a single MIDI
+// file in a groove database, and the user MIDI files' moves, renames and
+// removals the editor makes on disk.
 #include <algorithm>
 #include <charconv>
 #include <optional>
@@ -14,7 +15,9 @@
 #include "provider/SQLMidiDataProvider.h"
 #include "database/SQLQuery.h"
 #include "provider/ProviderConnections.h"
+#include "provider/ProviderEditRetry.h"
 #include "provider/ProviderWorkerSlots.h"
+#include "database/SQLiteLockWait.h"
 
 namespace {
 
@@ -148,6 +151,76 @@ void SQLMidiDataProvider::runJob(uint64_t argument)
         logError("Untagging the grooves of %zu folders: refused\n", edit.folders.size());
 }
 
+bool SQLMidiDataProvider::hasUnwrittenEdits() const
+{
+    const auto waits = [](const SQLMidiConnection* connection) {
+        return connection != nullptr && connection->waitingEditCount() > 0;
+    };
+    return !editRetry->idle() || waits(userConnection.get()) || waits(connections->onlineConnection.get());
+}
+
+void SQLMidiDataProvider::collectUnwrittenEdits()
+{
+    for (SQLMidiConnection* connection : {userConnection.get(), connections->onlineConnection.get()})
+    {
+        if (connection == nullptr)
+            continue;
+        for (SQLConnection::UnwrittenEdit& run : connection->takeUnwrittenEdits())
+        {
+            EditRetryItem item;
+            item.databasePath = connection->filePath();
+            item.statements = std::move(run.statements);
+            item.fromConnection = true;
+            editRetry->add(std::move(item));
+        }
+    }
+    // A folder edit's job ends with its run; what a lock kept there changes
+    // the documents of the folders' grooves. The job's connection goes with
+    // the next job, so its runs are settled here.
+    if (SQLMidiConnection* job = jobConnection())
+    {
+        std::vector<SQLConnection::UnwrittenEdit> runs = job->takeUnwrittenEdits();
+        job->settleEdits(runs.size());
+        for (SQLConnection::UnwrittenEdit& run : runs)
+        {
+            EditRetryItem item;
+            item.databasePath = job->filePath();
+            item.statements = std::move(run.statements);
+            item.documents.folderPrefixes = folderTagEdit.folders;
+            editRetry->add(std::move(item));
+        }
+    }
+}
+
+void SQLMidiDataProvider::settleEditItems(std::vector<EditRetryItem> settled)
+{
+    for (const EditRetryItem& item : settled)
+    {
+        if (!item.fromConnection)
+            continue;
+        for (SQLMidiConnection* connection : {userConnection.get(), connections->onlineConnection.get()})
+        {
+            if (connection != nullptr && connection->filePath() == item.databasePath)
+            {
+                connection->settleEdits(1);
+                break;
+            }
+        }
+    }
+}
+
+void SQLMidiDataProvider::idleEditRetry()
+{
+    collectUnwrittenEdits();
+    settleEditItems(editRetry->step(*this, bridge));
+}
+
+void SQLMidiDataProvider::finishEditRetry(const char* why)
+{
+    collectUnwrittenEdits();
+    settleEditItems(editRetry->finish(bridge, why));
+}
+
 void SQLMidiDataProvider::refreshIndexAfterTagEdits()
 {
     if (!pendingIndexRefresh.grooveIds.empty() || !pendingIndexRefresh.folderPrefixes.empty())
@@ -169,8 +242,9 @@ void SQLMidiDataProvider::applyTagEditsToGroove(const std::string& entityId, boo
         userConnection->queueRemoveTagFromGroove(entityId, tagId);
     if (execute)
     {
+        // Refused by a lock, the edits wait on the connection for the retry.
         const int code = userConnection->runPendingSql(false);
-        if (code != 0)
+        if (code != 0 && !groovedb::isLockRefusal(code))
             logError("Tag edits of groove %s failed (%i)\n", entityId.c_str(), code);
     }
     int64_t id = 0;

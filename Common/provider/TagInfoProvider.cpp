@@ -3,18 +3,11 @@
 #include <algorithm>
 
 #include "database/GrooveIds.h"
+#include "database/SQLiteLockWait.h"
 #include "foundation/Log.h"
 
 #include <chrono>
 #include <thread>
-
-#include <sqlite3.h>
-
-namespace {
-
-constexpr int kJobBusyTimeoutMs = 5000;
-
-}  // namespace
 
 class TagInfoProvider::BackgroundOperationThread : public Thread
 {
@@ -167,7 +160,9 @@ static void deleteRowOf(TagInfoProvider& provider, SQLMidiConnection* connection
         logError("Not an id of %s, nothing deleted: '%s'\n", table, id.c_str());
         return;
     }
-    connection->appendDeleteById(table, id);
+    // Kept for a later run when another program's lock refuses it; the
+    // search documents then follow it.
+    connection->appendDeleteById(table, id, true);
     provider.executePending(false);
     provider.rebuildSearchIndex();
     provider.reloadTags(true);
@@ -188,7 +183,7 @@ void TagInfoProvider::deleteTagGroup(const std::string& groupId)
 void TagInfoProvider::renameTagRow(SQLMidiConnection* connection, const std::string& tagId, const std::string& name)
 {
     if (connection)
-        connection->buildUpdateStatement("TAGS", "Name", name, "ID", tagId);
+        connection->buildUpdateStatement("TAGS", "Name", name, "ID", tagId, true);
 }
 
 void TagInfoProvider::renameTag(const std::string& groupId, const std::string& tagId, const std::string& name)
@@ -317,9 +312,6 @@ Thread* TagInfoProvider::startJob(uint64_t argument)
     }
     // The job's row changes reach this provider as the user connection's do.
     jobConnection_->setUpdateListener(this);
-    // A write of another connection of this file (the GUI thread's) is
-    // waited out rather than ending the job's run.
-    sqlite3_busy_timeout(jobConnection_->handle(), kJobBusyTimeoutMs);
     cancelled.store(false, std::memory_order_release);
     jobArgument.store(argument, std::memory_order_release);
     released_.store(false, std::memory_order_release);
@@ -340,6 +332,10 @@ Thread* TagInfoProvider::startJob(uint64_t argument)
 
 void TagInfoProvider::runBackgroundOperation(const Thread* thread)
 {
+    // A write of another connection of this file (the GUI thread's, another
+    // instance's) is waited out rather than ending the job's run; its queued
+    // run waits as long on the connection's own worker.
+    groovedb::LockWaitScope wait(groovedb::kWorkerLockWaitMs);
     SQLMidiConnection& connection = *jobConnection_;
     // The job and its queued statements write the shared database file:
     // they run under the operation lock, whose wait a stop ends.
@@ -358,6 +354,11 @@ void TagInfoProvider::runBackgroundOperation(const Thread* thread)
             // The lock covers the queued run too: wait for its end.
             while (connection.isExecuting())
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        else
+        {
+            logError("The background job's statements could not be started on %s\n",
+                     connection.filePath().c_str());
         }
     }
     else

@@ -1,7 +1,14 @@
 #include "sampledata/MicChannel.h"
 
+#include "foundation/ReaderContext.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextStream.h"
+
+bool MicChannel::readChannelBlock(ReaderContext& ctx)
+{
+    ctx.skipBlock();
+    return false;
+}
 
 void MicDefinition::writeChannelBlock(TextStream& stream) const
 {

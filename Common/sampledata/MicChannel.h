@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+class ReaderContext;
 class TextStream;
 
 class MicChannel
@@ -47,6 +48,9 @@ public:
     virtual bool hasLoadMark() const = 0;
     // The channel's block of the mixer text (the mixer writes its own).
     virtual void writeChannelBlock(TextStream& stream) const = 0;
+    // Reads such a block (the reader stands at its opening brace) over the
+    // channel's settings; a channel without mixer settings skips it (false).
+    virtual bool readChannelBlock(ReaderContext& ctx);
     // A copy under another name, for an extra microphone of another set.
     virtual std::unique_ptr<MicChannel> cloneAs(const std::string& name) const = 0;
     // The channel voices of this microphone are rendered into: itself, or for

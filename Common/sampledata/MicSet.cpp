@@ -6,6 +6,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include "foundation/ConfigFileReader.h"
 #include "foundation/DirIterator.h"
 #include "sampledata/Farray.h"
 #include "foundation/FileInfo.h"
@@ -205,6 +206,41 @@ MicChannel* MicSet::findMic(std::string_view name) const
         if (m->getName() == name)
             return m.get();
     return nullptr;
+}
+
+namespace {
+
+class PadConfigMixerReader : public ConfigFileReader
+{
+public:
+    explicit PadConfigMixerReader(MicSet& set) : set_(set) {}
+
+    int readEntry(ReaderContext& ctx) override
+    {
+        if (!ctx.opensBlock()) {
+            reportError(ctx, " unknown mixer entry '%s'\n", ctx.keyword().c_str());
+            return 1;
+        }
+        MicChannel* channel = set_.findMic(ctx.keyword());
+        if (channel == nullptr) {
+            reportError(ctx, "no such Mic: '%s'\n", ctx.keyword().c_str());
+            ctx.skipBlock();
+            return 1;
+        }
+        channel->readChannelBlock(ctx);
+        return 1;
+    }
+
+private:
+    MicSet& set_;
+};
+
+}  // namespace
+
+void MicSet::readMixer(ReaderContext& ctx)
+{
+    PadConfigMixerReader reader(*this);
+    reader.readBlock(ctx);
 }
 
 MicChannel* MicSet::findMicByDisplayName(std::string_view text) const

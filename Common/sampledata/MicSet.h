@@ -20,6 +20,7 @@
 class BlockPool;
 class Farray;
 class GFileSystem;
+class ReaderContext;
 class SampleCache;
 class SampleEnvelope;
 struct FileIdentity;
@@ -126,6 +127,11 @@ public:
     MicChannel* findMic(std::string_view name) const;
     MicChannel* findMicByDisplayName(std::string_view text) const;
     MicChannel* findMicByMixName(std::string_view text) const;
+    // The "mixer" block of a library's pad configuration (the reader stands
+    // at its brace): one block per microphone, by name, read over that
+    // channel's settings; a name the set does not know is reported and its
+    // block skipped. Other lines are reported.
+    void readMixer(ReaderContext& ctx);
 
     // Extra microphones: a copy of another set's microphone under a name at
     // the end (its index, or -1 beyond 64); removing the last extra (the pair

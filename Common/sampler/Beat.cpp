@@ -106,7 +106,7 @@ Beat::Beat(MicSet& set, PadBack& pad, int32_t r, int32_t value, float g, float p
     }
 
     VoicePart* tail = nullptr;
-    int32_t unloaded = 0, firstUnloaded = -1;
+    int32_t unloaded = 0, firstUnloaded = -1, firstUnloadedFrames = 0;
     const int32_t mics = std::min(pad.micCount(), m.micCount);
     for (int32_t i = 0; i < mics; ++i) {
         const uint32_t w = pad.micFlags(i);
@@ -123,8 +123,10 @@ Beat::Beat(MicSet& set, PadBack& pad, int32_t r, int32_t value, float g, float p
         if (cellFrames <= 1 || loaded == nullptr) {
             // No sample at all (0 frames) is a microphone that did not hear
             // this drum; anything else is a sample not (yet) loaded.
-            if (cellFrames != 0 && unloaded++ == 0)
+            if (cellFrames != 0 && unloaded++ == 0) {
                 firstUnloaded = i;
+                firstUnloadedFrames = cellFrames;
+            }
             continue;
         }
         Mic* link = mic->link;
@@ -188,11 +190,11 @@ Beat::Beat(MicSet& set, PadBack& pad, int32_t r, int32_t value, float g, float p
             }
         }
     }
-    // Said once per pad until it loads again, not for every note.
+    // Said once per pad until it loads again (for its first silent mic), not
+    // for every note.
     if (unloaded > 0 && log && pad.firstPlayReport(PadBack::kReportUnloaded))
-        log->postError("Pad '%s' played without %d of its samples (row %d, first on mic %d, row loaded %d); "
-                       "not said again until the pad loads\n",
-                       pad.padName.c_str(), int(unloaded), int(r), int(firstUnloaded), int(m.rows[r].isLoaded()));
+        log->postError("Beat::Beat NoPlay in Mic%d Vix%d SL%d loaded%d\n", int(firstUnloaded), int(r),
+                       int(firstUnloadedFrames), int(m.rows[r].isLoaded()));
     velocity = value;
     if (hit != nullptr && applyStartRequest(set, *hit, startFade, nullptr) == 0) {
         unlinkParts();

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/RelaxedAtomic.h"
 #include "sampler/Beat.h"
 #include "sampler/Member.h"
 #include "sampler/MidiTarget.h"
@@ -207,23 +208,27 @@ public:
     uint8_t loop = 0;
     uint8_t solo = 0;
     uint8_t mute = 0;
-    int32_t fadeRatio = 0;
-    int32_t fade = 0;
-    int32_t fadeStart = 1;
-    int32_t blockNoteOff = 0;
-    float fadeTime = 0.0f;
+    // The settings the editor's parameters (and through them host
+    // automation and MIDI learn) set while notes play are single values
+    // (RelaxedAtomic): the fade switches and times, the envelope, the swell
+    // and the pitch.
+    RelaxedAtomic<int32_t> fadeRatio = 0;
+    RelaxedAtomic<int32_t> fade = 0;
+    RelaxedAtomic<int32_t> fadeStart = 1;
+    RelaxedAtomic<int32_t> blockNoteOff = 0;
+    RelaxedAtomic<float> fadeTime = 0.0f;
     float fadeRelaxTime = 0.0f;
     int32_t fadeLoop = 0;
     int32_t fadeLoopCount = 0;
     int32_t fadeLoopLength = 0;
     float fadeXAmbient = 0.0f;
-    float fadeOnset = 0.0f;
-    std::array<float, Beat::kEnvelopeValues> envelope{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.5f};
+    RelaxedAtomic<float> fadeOnset = 0.0f;
+    std::array<RelaxedAtomic<float>, Beat::kEnvelopeValues> envelope{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.5f};
     float pVolumeSet = 1.0f;
     float pVolume = 1.0f;             // the value in use
-    float swell = 1.0f;               // "swell": gain of every new voice on top of pvolume
+    RelaxedAtomic<float> swell = 1.0f;   // "swell": gain of every new voice on top of pvolume
     float reverseTime = 0.2f;
-    float pitchSetting = 1.0f;        // "pitch" as stored
+    RelaxedAtomic<float> pitchSetting = 1.0f;   // "pitch" as stored
     uint8_t variPitchEnable = 0;
     uint8_t variDirectEnable = 0;
     std::array<PitchNode, VoicePart::kPitchNodes> variPitchNodes{};
@@ -277,7 +282,7 @@ public:
 
 protected:
     int* soloCount;
-    float pitchRatio_ = 1.0f;
+    RelaxedAtomic<float> pitchRatio_ = 1.0f;   // set with pitchSetting, read by every hit
     std::atomic<uint8_t> blocked{0};
     std::atomic<uint8_t> cutMark{0};
     Beat* voiceList = nullptr;        // newest first

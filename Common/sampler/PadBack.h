@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "foundation/ConfigFileReader.h"
+#include "foundation/RelaxedAtomic.h"
 #include "sampler/Layer.h"
 #include "foundation/Lock.h"
 #include "sampler/SoundMatrix.h"
@@ -211,6 +212,8 @@ public:
     // (the selection state is the audio thread's).
     void askSelectionReset() { selectionResetAsked_.store(1, std::memory_order_release); }
     void computeSoftSlope();
+    // The slope of the rows' loudness over the layers (maxSlope without one).
+    float fittedSoftSlope() const;
     int32_t velocityForGain(int32_t row, float factor, int32_t velocity);
     float velocityGain(int32_t d, float s) const;
     // "<pattern> <letter><take>" of a row.
@@ -267,7 +270,9 @@ public:
     int8_t velDiscr = 0;
     float softLevel = 1.0f;
     uint8_t softLevelOn = 1;
-    float softSlope = 10.0f;
+    // Worked out by the loader as rows arrive while hits read it (pattern
+    // 10 of docs/threads.md): a single value.
+    RelaxedAtomic<float> softSlope = 10.0f;
     float maxSlope = 10.0f;
     float normalized = 0.0f;
     int32_t randomSeed = 1;

@@ -122,9 +122,14 @@ void PadBack::buildVelocityMap()
 
 void PadBack::computeSoftSlope()
 {
-    softSlope = maxSlope;
+    // One store of the slope worked out: a hit meanwhile takes the old one.
+    softSlope.store(fittedSoftSlope());
+}
+
+float PadBack::fittedSoftSlope() const
+{
     if (normalized != 0.0f)
-        return;
+        return maxSlope;
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
     int count = 0;
     for (int32_t i = 0; i < layers.layerCount(); ++i) {
@@ -136,10 +141,9 @@ void PadBack::computeSoftSlope()
         ++count;
     }
     if (count < 2)
-        return;
+        return maxSlope;
     const double d = (count * sxy - sx * sy) / (count * sxx - sx * sx);
-    if ((count - 1) * d > 0.0)
-        softSlope = float(0.5 * (count - 1) * d);
+    return (count - 1) * d > 0.0 ? float(0.5 * (count - 1) * d) : maxSlope;
 }
 
 float PadBack::velocityGain(int32_t d, float s) const

@@ -255,10 +255,9 @@ int PadHolder::readEntry(ReaderContext& ctx)
             mic->phaseSign = -1.0f;
         }
     } else if (key == "mixer") {
-        // The library's mixer block belongs to the mixer's own reader.
-        logDebug("Pad configuration: mixer block left to the mixer\n");
+        // The library's own mixer settings of its microphones.
         if (ctx.opensBlock())
-            ctx.skipBlock();
+            micSet_->readMixer(ctx);
     } else if (key == "pad") {
         const std::string name = ctx.atLineEnd() ? std::string() : ctx.nextText();
         if (!name.empty() && name != "{") {
@@ -460,7 +459,8 @@ int32_t PadHolder::loadAll(bool repeat)
             const int32_t loaded = pad->loadRequested();
             pass += loaded;
             if (loaded > 0 && micSet_->overMemoryLimit()) {
-                logDebug("MemLimit %d %d \n", int(micSet_->memoryLimitMB()), int(sampleMemoryMB()));
+                // Both in units of 256 KiB, as the load pass compares them.
+                logDebug("MemLimit %d %d \n", int(micSet_->memoryLimitMB() * 4u), int(sampleMemoryBytes() >> 18));
                 return 0;
             }
             if (pad->flags & (PadBack::kReloadNeeded | PadBack::kReloadStates)) {

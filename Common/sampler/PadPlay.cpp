@@ -230,7 +230,7 @@ float* Pad::envelopeFor(HitInfo* hit, EnvelopeRecord& scratch)
 {
     if (hit != nullptr)
         return nullptr;
-    scratch = envelope;
+    std::copy(envelope.begin(), envelope.end(), scratch.begin());
     return scratch.data();
 }
 
@@ -576,7 +576,7 @@ bool Pad::reviveFaded(int32_t velocity)
 {
     VoicePart::partsChanged();
     bool treated = false;
-    const float reviveFor = std::max(reviveTime, envelope[Beat::kAttack]);
+    const float reviveFor = std::max(reviveTime, envelope[Beat::kAttack].load());
     const float reviveAt = reviveOffset >= 0.0f ? reviveOffset
                                                 : (envelope[Beat::kStartOffset] < 0.0f ? -envelope[Beat::kStartOffset] : 0.0f);
     for (Beat* voice = voiceList; voice != nullptr; voice = voice->next) {
@@ -904,7 +904,7 @@ int32_t Pad::chooseFutureLayer(int32_t velocity, float* gain, float* env)
                     env[Beat::kStartOffset] = float(p) / rate;
                     env[Beat::kAttack] = (futureImmediate && futureImmediateAttack > 0.0f) ? futureImmediateAttack : futureAttack;
                     if (fade) {
-                        env[Beat::kAttack] = std::max(env[Beat::kAttack], envelope[Beat::kAttack]);
+                        env[Beat::kAttack] = std::max(env[Beat::kAttack], envelope[Beat::kAttack].load());
                         env[Beat::kStartOffset] += envelope[Beat::kStartOffset];
                     }
                     return row;
@@ -959,7 +959,7 @@ int32_t Pad::chooseFutureLayer(int32_t velocity, float* gain, float* env)
     env[Beat::kStartOffset] = float(startPosition - base) / rate;
     env[Beat::kAttack] = (futureImmediate && futureImmediateAttack > 0.0f) ? futureImmediateAttack : futureAttack;
     if (fade) {
-        env[Beat::kAttack] = std::max(env[Beat::kAttack], envelope[Beat::kAttack]);
+        env[Beat::kAttack] = std::max(env[Beat::kAttack], envelope[Beat::kAttack].load());
         env[Beat::kStartOffset] += envelope[Beat::kStartOffset];
     }
     lastDeferredTime = deferredTime;
@@ -1033,8 +1033,10 @@ void Pad::setPitchRatio(float x)
     const float scale = output > 0.0f ? library / output : 1.0f;
     if (!(x > 0.0f))
         x = 1.0f;
-    pitchSetting = x;
-    pitchRatio_ = std::clamp(x * scale, 1.0f / 16.0f, 16.0f) / scale;
+    // Host automation calls this while notes play: both are single values,
+    // and a hit takes the ratio as it finds it (the old one or the new).
+    pitchSetting.store(x);
+    pitchRatio_.store(std::clamp(x * scale, 1.0f / 16.0f, 16.0f) / scale);
 }
 
 float Pad::pitchRatio() const
@@ -1044,7 +1046,7 @@ float Pad::pitchRatio() const
     const float library = micSet().libraryRate();
     const float output = micSet().getSampleRate();
     const float scale = output > 0.0f ? library / output : 1.0f;
-    return std::clamp(scale * pitchRatio_, 0.0625f, 16.0f);
+    return std::clamp(scale * pitchRatio_.load(), 0.0625f, 16.0f);
 }
 
 int Pad::query(int type, double* value)

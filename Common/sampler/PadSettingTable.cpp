@@ -13,7 +13,7 @@ using S = PadSetting;
 constexpr S entry(const char* keyword, S::Form form, const char* unit, float defaultValue, uint8_t groups)
 {
     return S{keyword, form,    unit,    groups,  defaultValue, -S::kUnbounded, S::kUnbounded, nullptr, nullptr,
-             nullptr, nullptr, -1,      0,       nullptr,      nullptr,        nullptr};
+             nullptr, nullptr, nullptr, nullptr, -1, 0, nullptr, nullptr, nullptr};
 }
 
 constexpr S real(const char* keyword, float Pad::*field, const char* unit, float defaultValue, uint8_t groups = 0)
@@ -23,11 +23,27 @@ constexpr S real(const char* keyword, float Pad::*field, const char* unit, float
     return s;
 }
 
+constexpr S real(const char* keyword, RelaxedAtomic<float> Pad::*field, const char* unit, float defaultValue,
+                 uint8_t groups = 0)
+{
+    S s = entry(keyword, S::kReal, unit, defaultValue, groups);
+    s.sharedReal = field;
+    return s;
+}
+
 constexpr S whole(const char* keyword, S::Form form, int32_t Pad::*field, const char* unit, float defaultValue,
                   uint8_t groups = 0)
 {
     S s = entry(keyword, form, unit, defaultValue, groups);
     s.whole = field;
+    return s;
+}
+
+constexpr S whole(const char* keyword, S::Form form, RelaxedAtomic<int32_t> Pad::*field, const char* unit,
+                  float defaultValue, uint8_t groups = 0)
+{
+    S s = entry(keyword, form, unit, defaultValue, groups);
+    s.sharedWhole = field;
     return s;
 }
 
@@ -197,8 +213,12 @@ float PadSetting::valueOf(const Pad& pad) const
 {
     if (real != nullptr)
         return pad.*real;
+    if (sharedReal != nullptr)
+        return (pad.*sharedReal).load();
     if (whole != nullptr)
         return float(pad.*whole);
+    if (sharedWhole != nullptr)
+        return float((pad.*sharedWhole).load());
     if (flag != nullptr)
         return float(pad.*flag);
     if (envelopeIndex >= 0)
@@ -210,14 +230,33 @@ void PadSetting::set(Pad& pad, float value) const
 {
     if (real != nullptr)
         pad.*real = value;
+    else if (sharedReal != nullptr)
+        (pad.*sharedReal).store(value);
     else if (whole != nullptr)
         pad.*whole = int32_t(value);
+    else if (sharedWhole != nullptr)
+        (pad.*sharedWhole).store(int32_t(value));
     else if (flag != nullptr)
         pad.*flag = uint8_t(value);
     else if (envelopeIndex >= 0)
         pad.envelope[size_t(envelopeIndex)] = value;
     else if (link != nullptr)
         pad.*link = nullptr;
+}
+
+int32_t PadSetting::wholeOf(const Pad& pad) const
+{
+    if (whole != nullptr)
+        return pad.*whole;
+    return sharedWhole != nullptr ? (pad.*sharedWhole).load() : 0;
+}
+
+void PadSetting::setWhole(Pad& pad, int32_t value) const
+{
+    if (whole != nullptr)
+        pad.*whole = value;
+    else if (sharedWhole != nullptr)
+        (pad.*sharedWhole).store(value);
 }
 
 std::span<const PadSetting> padSettings()

@@ -11,6 +11,8 @@
 #include <limits>
 #include <span>
 
+#include "foundation/RelaxedAtomic.h"
+
 class Pad;
 
 struct PadSetting
@@ -60,9 +62,12 @@ struct PadSetting
     float defaultValue;
     float minimum;
     float maximum;
-    // The field: exactly one of these (an envelope value by its index).
+    // The field: exactly one of these (an envelope value by its index). The
+    // shared ones are the settings other threads set while notes play.
     float Pad::*real;
     int32_t Pad::*whole;
+    RelaxedAtomic<float> Pad::*sharedReal;
+    RelaxedAtomic<int32_t> Pad::*sharedWhole;
     uint8_t Pad::*flag;
     Pad* Pad::*link;
     int8_t envelopeIndex;
@@ -77,6 +82,11 @@ struct PadSetting
     // The field's value as a float (integers and switches exactly).
     float valueOf(const Pad& pad) const;
     void set(Pad& pad, float value) const;
+    // An integer field (whole or sharedWhole), exactly: a float would round
+    // those above 2^24.
+    bool isWhole() const { return whole != nullptr || sharedWhole != nullptr; }
+    int32_t wholeOf(const Pad& pad) const;
+    void setWhole(Pad& pad, int32_t value) const;
 };
 
 // Every single-value keyword of the pad, in the order the group writers

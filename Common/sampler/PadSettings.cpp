@@ -83,10 +83,10 @@ bool Pad::readSetting(const PadSetting& setting, ReaderContext& ctx)
             setting.set(*this, std::clamp(nextFloat(ctx), setting.minimum, setting.maximum));
             break;
         case PadSetting::kWhole:
-            this->*setting.whole = ctx.nextInt();
+            setting.setWhole(*this, ctx.nextInt());
             break;
         case PadSetting::kOptional:
-            this->*setting.whole = ctx.atLineEnd() ? 1 : ctx.nextInt();
+            setting.setWhole(*this, ctx.atLineEnd() ? 1 : ctx.nextInt());
             break;
         case PadSetting::kSwitch:
             setting.set(*this, 1.0f);
@@ -123,11 +123,11 @@ int Pad::readEntry(ReaderContext& ctx)
             shapeLetter = token[0] - 'A';
             token = ctx.atLineEnd() ? std::string() : ctx.nextText();
         }
+        // "k" and a note gives the note's period; any other word stands
+        // before the length in samples.
         if (token == "k") {
             ctx.backUp();
             shapeLength = int32_t(waveLengthFrom(ctx, rate));
-        } else if (!token.empty() && std::isdigit(static_cast<unsigned char>(token[0]))) {
-            shapeLength = parseInt(token);
         } else {
             shapeLength = ctx.nextInt();
         }
@@ -249,7 +249,7 @@ void Pad::resetVariPitchNodes()
 void Pad::resetEnvelopeGroup()
 {
     resetSettingsOf(PadSetting::kEnvelope);
-    envelope = kDefaultEnvelope;
+    std::copy(kDefaultEnvelope.begin(), kDefaultEnvelope.end(), envelope.begin());
 }
 
 void Pad::resetDefaultHumanizeGroup()
@@ -303,7 +303,7 @@ void Pad::resetSettings()
 {
     resetSettingsOf(PadSetting::kEnvelope | PadSetting::kHumanize | PadSetting::kArticulationVolume |
                     PadSetting::kMaxPolyphony | PadSetting::kPitch);
-    envelope = kDefaultEnvelope;
+    std::copy(kDefaultEnvelope.begin(), kDefaultEnvelope.end(), envelope.begin());
     resetVariPitchNodes();
     velRangeOn = 0;
     velRangeLow = 0;
@@ -342,9 +342,9 @@ void Pad::writeSettingsOf(TextStream& out, uint8_t group) const
             continue;
         if (setting.writtenWhen != nullptr && !setting.writtenWhen(*this))
             continue;
-        if (setting.whole != nullptr) {
+        if (setting.isWhole()) {
             // Integers go straight from their field: a float would round those above 2^24.
-            const int32_t value = this->*setting.whole;
+            const int32_t value = setting.wholeOf(*this);
             if (value != int32_t(setting.defaultValue))
                 line(out, setting.keyword, int(value));
             continue;
@@ -678,9 +678,14 @@ int32_t Pad::loadSampleFiles(const std::string* pattern, bool reverseStereo)
     initialize(true);
     const int32_t rows = rowCount();
     leaveChange(was);
-    // Measuring means reading every sample file: that is the loader's work,
-    // never the caller's (a host creating the instrument waits on it).
-    if (rows > 0 && hasPattern())
+    // A new pattern's samples are measured before the call returns (their
+    // frame counts and levels): it comes from an edit on the GUI thread, never
+    // from the audio thread. A kit being built passes none and leaves that to
+    // the loader (PadHolder::initLoad), so that a host opening the instrument
+    // does not wait on every sample file.
+    if (rows > 0 && pattern != nullptr && hasPattern())
+        readStatistics();
+    else if (rows > 0 && hasPattern())
         deferStatistics();
     return rows;
 }

@@ -7,6 +7,7 @@
 #include "foundation/Resources.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
 #include <atomic>
@@ -76,7 +77,7 @@ int SharedRes::lookupEffectId(const juce::String& key)
     return constructing != nullptr ? constructing->idForKey(key) : kUnknownKeyId;
 }
 
-SharedRes::SharedRes()
+SharedRes::SharedRes() : lookAndFeel(std::make_unique<juce::LookAndFeel_V2>())
 {
     constructing = this;
     for (const EffectTypeKey& row : effectTypeKeys())
@@ -109,6 +110,7 @@ SharedRes::~SharedRes()
     instance.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
     if (constructing == this)
         constructing = nullptr;
+    lookAndFeel.reset();
     keyTable.clear();
     catalog.reset();
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 namespace juce {
+class LookAndFeel_V2;
 class String;
 }
 namespace qz {
@@ -53,6 +54,9 @@ public:
     float getLoadBudget() const { return loadBudget; }
     // Inserts the key or overwrites its id.
     void setKeyId(const juce::String& key, int id);
+    // The one look-and-feel that the effects framework's controls share;
+    // made and destroyed with the instance.
+    juce::LookAndFeel_V2& getLookAndFeel() const { return *lookAndFeel; }
 
 private:
     SharedRes();
@@ -60,8 +64,8 @@ private:
     std::unique_ptr<qz::PluginCatalog> catalog;
     float loadBudget = 0.0f;
     std::map<std::string, int32_t, std::less<>> keyTable;
-    // The look-and-feel object that the effects framework's controls share
-    // joins here with the framework's GUI modules.
+    // Destroyed first: the framework's controls draw with it, never the tables.
+    std::unique_ptr<juce::LookAndFeel_V2> lookAndFeel;
 };
 
 // The built-in catalog description (UTF-8 XML), as compiled into the program.

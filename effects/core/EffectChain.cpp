@@ -101,6 +101,14 @@ void EffectChain::processWithTaps(dsp::SignalBuffer* out, dsp::SignalBuffer* tap
     const int32_t count = slots.size();
     if (sidechain == nullptr)
         sidechainChannels = 0;
+    // The fade advances with every block the chain plays, whichever slot it
+    // names.
+    float fadeGain = 1.0f;
+    int32_t fadedSlot = -1;
+    if (slotFade != nullptr) {
+        fadeGain = slotFade->fade.step();
+        fadedSlot = slotFade->slot.load(std::memory_order_relaxed);
+    }
 
     if (count == 0) {
         channel_blocks::copyChannels(out, in, inChannels);
@@ -122,6 +130,14 @@ void EffectChain::processWithTaps(dsp::SignalBuffer* out, dsp::SignalBuffer* tap
                         tap[1].copyFrom(current[stereoHere ? 1 : 0]);
                     }
                 }
+            }
+
+            // The slot being changed hears its input faded, whether its
+            // engine plays or is passed by: the swap happens in silence.
+            if (i == fadedSlot && fadeGain < 1.0f) {
+                const int32_t fadedChannels = slotInputChannels(i);
+                for (int32_t c = 0; c < fadedChannels; ++c)
+                    dsp::blockScale(current[c].samples(), fadeGain);
             }
 
             dsp::RackSlot& s = slots[i];
@@ -303,6 +319,7 @@ bool EffectChain::copyStructureFrom(const EffectChain& other)
     inChannels = other.inChannels;
     outChannels = other.outChannels;
     widenAt = other.widenAt;
+    slotFade = other.slotFade;
     for (int32_t i = 0; i < other.slots.size(); ++i) {
         // Field by field: the audio thread may be writing the other chain's
         // peaks and rings right now; the copy takes only what the control

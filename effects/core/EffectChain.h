@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "effects/dsp/ChainFade.h"
 #include "effects/dsp/RackSlotArray.h"
 #include "effects/dsp/SignalBuffer.h"
 
@@ -46,6 +47,16 @@ public:
         std::atomic<uint64_t> resets{0};
         std::atomic<uint64_t> runaways{0};  // of the resets, those whose samples were all numbers
         std::atomic<int32_t> lastEffectId{-1};
+    };
+
+    // The 20 ms mute of the slot whose engine a control thread changes: the
+    // chain steps the fade once per block and multiplies the input of that
+    // slot by its gain. The rack's, shared by its layouts' chains (each
+    // layout's chain is a copy), so that the fade outlives the swap.
+    struct SlotFade
+    {
+        dsp::ChainFade fade;
+        std::atomic<int32_t> slot{-1};  // −1: no slot
     };
 
     EffectChain() = default;
@@ -122,6 +133,7 @@ public:
 
     float sampleRate = 44100.0f;  // Hz, as the rack last gave it
     Faults* faults = nullptr;     // null: nothing counted
+    SlotFade* slotFade = nullptr; // null: no slot fades
     int32_t inChannels = 2;
     int32_t outChannels = 2;
     int32_t widenAt = -1;  // the slot that turns one channel into two; −1 none

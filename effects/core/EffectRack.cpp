@@ -10,6 +10,7 @@
 #include "effects/dsp/AlignedAlloc.h"
 #include "effects/dsp/AntiDenormalNoise.h"
 #include "effects/dsp/BlockMath.h"
+#include "effects/dsp/ChainFade.h"
 #include "effects/core/ChannelBlocks.h"
 #include "effects/core/EffectEngine.h"
 #include "effects/core/EffectTypeTable.h"
@@ -143,6 +144,9 @@ EffectRack::EffectRack()
     live_ = new RackLayout;
     for (EffectChain& chain : live_->chains)
         chain.faults = &faults_;
+    for (int32_t r = 0; r < kRows; ++r)
+        live_->chains[r].slotFade = &slotFades_[size_t(r)];
+    ticks_.recompute();
     latest_.store(live_, std::memory_order_release);
     tuner_.setPitchEstimator(std::make_unique<InputAnalyzerEstimator>());
     retired_.reserve(16);
@@ -174,6 +178,17 @@ EffectRack::~EffectRack()
 
 // ---------------------------------------------------------------- format
 
+void EffectRack::reformatForMono()
+{
+    // The engines take the format again with the new switch. A playing rack
+    // keeps its format (setFormat leaves it): the engines would allocate and
+    // lose their state on the audio thread, and as every chain of the rack
+    // runs at equal channel counts, no slot widens and the switch changes no
+    // engine's format there.
+    if (!attached_)
+        setFormat(sampleRate, inputs, outputs);
+}
+
 void EffectRack::setFormat(float rate, int32_t inputCount, int32_t outputCount)
 {
     if (attached_) {
@@ -200,6 +215,9 @@ void EffectRack::setFormat(float rate, int32_t inputCount, int32_t outputCount)
     adoptLayout();
     for (EffectChain& chain : live_->chains)
         chain.setFormat(rate, outputs, outputs);
+    for (EffectChain::SlotFade& f : slotFades_)
+        f.fade.setSampleRate(rate);
+    ticks_.set(rate, outputs);
     mixer.setSampleRate(rate);
     mixer.setChannels(outputs, outputs);
     // The LFOs tick once per block.
@@ -241,6 +259,7 @@ void EffectRack::resetSignalState()
     mixer.clear();
     for (dsp::Lfo& lfo : lfos)
         lfo.phase = 0;
+    ticks_.recompute();
 }
 
 void EffectRack::setTempo(float beatsPerMinute)
@@ -334,6 +353,10 @@ bool EffectRack::passesThrough(bool inputChainOnly, int32_t sidechainChannels) c
     const RackLayout& layout = *live_;
     if (layout.picker != nullptr || !mixer.settled())
         return false;
+    // A slot fading for an engine change needs its chain to play.
+    for (const EffectChain::SlotFade& f : slotFades_)
+        if (f.fade.state() != dsp::ChainFade::kIdle)
+            return false;
     for (int32_t n = 0; n < kLfoCount; ++n) {
         const LfoTarget target = unpackTarget(lfoTargets[n].load(std::memory_order_relaxed));
         if (target.row >= 0 && lfoDepth[n] > 0.0f)
@@ -932,8 +955,10 @@ float EffectRack::setParameter(int32_t row, int32_t slot, int32_t index, float v
     if (slot == kRackSlot) {
         if (row == kInputRow)
             return setGlobal(index, value, convertOnly);
-        if (row == kOutputRow && index == kIndexMono && convertOnly == 0)
+        if (row == kOutputRow && index == kIndexMono && convertOnly == 0) {
             submit(RackCommand{.kind = RackCommand::kOutMono, .value = value});
+            reformatForMono();
+        }
         return -1.0f;
     }
     LayoutReader layout(*this);
@@ -947,10 +972,10 @@ float EffectRack::setParameter(int32_t row, int32_t slot, int32_t index, float v
             submitEngine(RackCommand::kEngineActive, engine, 0, value);
         return -1.0f;
     case kIndexMono:
-        // Every chain of the rack runs at equal channel counts, so no slot
-        // widens and the mono switch changes no engine's format.
-        if (convertOnly == 0)
+        if (convertOnly == 0) {
             submitEngine(RackCommand::kEngineMono, engine, 0, value);
+            reformatForMono();
+        }
         return -1.0f;
     case kIndexSidechainOn:
         if (convertOnly == 0)

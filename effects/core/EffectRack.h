@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "effects/core/EffectChain.h"
 #include "effects/core/EngineOwner.h"
 #include "effects/core/GainRamp.h"
 #include "effects/dsp/Lfo.h"
@@ -18,6 +19,7 @@
 #include "effects/core/RackMixer.h"
 #include "effects/core/RackTuner.h"
 #include "effects/dsp/SignalBuffer.h"
+#include "effects/dsp/TickCounter.h"
 
 class EffectEngine;
 
@@ -273,6 +275,9 @@ public:
     int32_t adapterPending() const { return pending; }
     int32_t adapterFill() const { return fifoFill; }
     bool adapterDirect() const { return directMode.load(std::memory_order_relaxed); }
+    // The rate, channel count and 20 s countdown the rack keeps (set with the
+    // format, counted again by reset); no audio path reads it.
+    const dsp::TickCounter& tickCounter() const { return ticks_; }
 
     // ---- state the audio thread reads (public for inspection) ----
     int32_t inputs = 1;
@@ -282,6 +287,8 @@ public:
     int32_t outMono = 0;
 
 private:
+    // After a mono switch: the format once more, while the rack does not play.
+    void reformatForMono();
     struct QueuedEngine
     {
         EffectEngine* engine;
@@ -368,6 +375,10 @@ private:
     static void findPicker(RackLayout& layout);
     static void alignPicker(RackLayout& layout);
     void publish(std::unique_ptr<RackLayout> layout);
+    // publish for a replaced engine of an attached rack: the slot's input
+    // fades out before the new layout is published and fades in once the
+    // audio thread has taken it over.
+    void publishFaded(std::unique_ptr<RackLayout> layout, int32_t row, int32_t slot);
     void reclaimLayouts();
     void deleteLayout(RackLayout* layout);
     EffectEngine* placeEngine(int32_t effectId, int32_t row, int32_t index, bool bypassed,
@@ -385,6 +396,10 @@ private:
     std::mutex dataMutex_;
     std::vector<std::pair<uint64_t, std::unique_ptr<unsigned char[]>>> pendingData_;
     EffectChain::Faults faults_;
+    // One fade per row for the slot whose engine replaceEngine changes while
+    // the audio thread plays.
+    std::array<EffectChain::SlotFade, kRows> slotFades_;
+    dsp::TickCounter ticks_;
     std::atomic<uint64_t> nonFiniteInputs_{0};
     std::atomic<uint64_t> blocksProcessed_{0};
     std::atomic<uint64_t> passedThrough_{0};

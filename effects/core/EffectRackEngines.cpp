@@ -3,9 +3,12 @@
 // audio thread between blocks; removed engines and old structures are freed
 // after the audio thread has moved past them.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
+#include <thread>
 
+#include "effects/dsp/ChainFade.h"
 #include "effects/core/EffectEngine.h"
 #include "effects/core/EffectRack.h"
 #include "effects/core/EffectTypeTable.h"
@@ -280,8 +283,31 @@ EffectEngine* EffectRack::placeEngine(int32_t effectId, int32_t row, int32_t ind
         pushOffset(engine, effectId, false, delayOffset.load(std::memory_order_relaxed));
     if (effectId == kSamplePickerEffectId && engine != nullptr)
         next->picker = engine;
-    publish(std::move(next));
+    if (replace && attached_)
+        publishFaded(std::move(next), row, index);
+    else
+        publish(std::move(next));
     return engine;
+}
+
+void EffectRack::publishFaded(std::unique_ptr<RackLayout> layout, int32_t row, int32_t slot)
+{
+    // The new engine is built already: the slot's input fades out over 20
+    // ms, the audio thread takes the new layout over while the slot hears
+    // silence, and the input fades in again. Without audio the wait gives up
+    // after about 60 ms and the change goes ahead.
+    EffectChain::SlotFade& f = slotFades_[size_t(row)];
+    f.slot.store(slot, std::memory_order_relaxed);
+    const bool muted = f.fade.fadeOutAndWait();
+    publish(std::move(layout));
+    if (muted) {
+        const uint64_t version = latest_.load(std::memory_order_relaxed)->version;
+        using Clock = std::chrono::steady_clock;
+        const auto giveUp = Clock::now() + std::chrono::milliseconds(dsp::ChainFade::kTimeoutMs);
+        while (adoptedVersion_.load(std::memory_order_acquire) < version && Clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    f.fade.release();
 }
 
 EffectEngine* EffectRack::insertEngine(int32_t effectId, int32_t row, int32_t index, bool bypassed,

@@ -220,7 +220,10 @@ void BlockEncoder::chooseCoefficients(const int32_t* block)
     }
 
     // Coordinate descent from the previous block's pair with unit steps; a
-    // step that finds nothing better in either direction becomes 0.
+    // step that finds nothing better in either direction becomes 0 for the
+    // rest of its round and is tried again from 1 in the next one (the other
+    // coordinate may have moved the valley): a round in which neither moves
+    // ends the search.
     int32_t b = b_, c = c_;
     int32_t best = cost(block, b, c);
     int32_t stepB = 1, stepC = 1;
@@ -246,6 +249,10 @@ void BlockEncoder::chooseCoefficients(const int32_t* block)
         step /= -2;
     };
     while (evaluations < kDescentLimit) {
+        if (stepB == 0)
+            stepB = 1;
+        if (stepC == 0)
+            stepC = 1;
         descend(b, stepB, true);
         descend(c, stepC, false);
         if (stepB == 0 && stepC == 0)

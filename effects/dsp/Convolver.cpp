@@ -102,7 +102,6 @@ int32_t Convolver::takeFreeable(ConvolverChannel** out)
 
 void Convolver::install(Pair& pair, bool immediate)
 {
-    latency_.store(pair.unit[0]->latency(), std::memory_order_relaxed);
     // Under the mutex. The retired list has room: the loader emptied what the
     // audio record does not hold (at most two pairs stay), and this retires at
     // most three pairs.
@@ -195,7 +194,6 @@ void Convolver::setSampleRate(float sampleRate, int32_t channels)
         channels_ = channels;
         step_ = static_cast<float>(kBlockSize) / (sampleRate * crossfadeTime_);
     }
-    latency_.store(ConvolverChannel::latencyAt(sampleRate), std::memory_order_relaxed);
     if (!replan)
         return;
     Pair pair;

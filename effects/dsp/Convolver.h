@@ -67,12 +67,6 @@ public:
                     bool immediate);
     // One block per channel: outputs[c] from inputs[c]. Audio thread.
     void process(SignalBuffer* outputs, const SignalBuffer* inputs);
-    // Samples by which the convolved signal lags: the half-rate filters'
-    // delay (none below 88.2 kHz) and, for an impulse recorded at another
-    // rate, the lead-in of its resampling; that of the impulse installed
-    // last. Any thread. The engine that embeds the convolver reports it in
-    // its latency.
-    int32_t latency() const { return latency_.load(std::memory_order_relaxed); }
     // Clears the signal state of the units in use, at the next block.
     void reset();
     // Frees retired units the audio thread no longer holds. Not on the audio
@@ -134,7 +128,6 @@ private:
 
     SignalBuffer crossfadeBlock_;
     std::atomic<bool> resetRequested_ {false};
-    std::atomic<int32_t> latency_ {0};
     mutable std::mutex mutex_;
     // Serialises the loading side (never taken by the audio thread).
     std::mutex loadMutex_;

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "effects/dsp/BlockMath.h"
-#include "effects/dsp/ImpulseResampler.h"
+#include "effects/dsp/Resampler.h"
 #include "foundation/Log.h"
 
 namespace dsp {
@@ -30,50 +31,51 @@ ConvolverPlan convolverPlan(int32_t n)
 
 bool ConvolverChannel::setImpulse(float sampleRate, float impulseRate, const float* samples, int32_t n)
 {
-    rateFactor_ = sampleRate >= kHalfRateFrom ? 2 : 1;
-    if (rateFactor_ == 2 && !halfband_.design(sampleRate, kPassEdge, kImageAttenuation)) {
-        logError("ConvolverChannel: no half-band filter for %g Hz; the convolution runs at full rate\n",
-                 double(sampleRate));
-        rateFactor_ = 1;
-    }
+    rateFactor_ = sampleRate > kHalfRateAbove ? 2 : 1;
     const float working = sampleRate / static_cast<float>(rateFactor_);
     const float* impulse = samples;
     int32_t length = n;
-    int32_t leadIn = 0;
     std::vector<float> resampled;
-    if (std::fabs(working - impulseRate) > 1.0f && impulseRate > 0.0f) {
-        const int32_t end = std::max(1, static_cast<int32_t>(static_cast<float>(n) * working / impulseRate));
-        resampled = resampleBandLimited(samples, n, impulseRate, working, end, leadIn);
-        if (resampled.empty())
+    if (std::fabs(working - impulseRate) > 1.0f && impulseRate > 0.0f && working > 0.0f) {
+        length = std::max(1, static_cast<int32_t>(static_cast<float>(n) * working / impulseRate));
+        const float ratio = impulseRate / working;
+        std::vector<float> padded;
+        try {
+            // One zero before the samples, three after: the resampler forms
+            // each output between the second and third sample it reads, so
+            // the first output is the first sample of the recording. A
+            // single output of a very short impulse may read further: zeros.
+            const double reads = std::ceil(double(length) * double(ratio)) + 6.0;
+            padded.assign(std::max(static_cast<size_t>(n) + 4, static_cast<size_t>(reads)), 0.0f);
+            resampled.resize(static_cast<size_t>(length));
+        } catch (const std::bad_alloc&) {
+            logError("ConvolverChannel: no memory to resample an impulse of %d samples\n", n);
             return false;
-        length = static_cast<int32_t>(resampled.size());
-        // A sample of the working rate stands for impulseRate/working samples
-        // of the recording: the taps grow by that much, so that the response
-        // keeps its level.
-        const float scale = impulseRate / working;
+        }
+        std::copy(samples, samples + n, padded.begin() + 1);
+        Resampler resampler;
+        resampler.phase = 0.0f;
+        resampler.ratio = ratio;
+        resampler.process(resampled.data(), padded.data(), length);
+        // A sample of the working rate stands for `ratio` samples of the
+        // recording: the taps grow by that much, so that the response keeps
+        // its level at every rate.
         for (float& tap : resampled)
-            tap *= scale;
+            tap *= ratio;
         impulse = resampled.data();
     }
     const ConvolverPlan plan = convolverPlan(length);
     const int32_t firstBlock = 16 / rateFactor_;
     if (!chain_.setup(firstBlock, plan.partitions, plan.growth, length, firstBlock))
         return false;
-    latency_ = (rateFactor_ == 2 ? halfband_.latency() : 0) + leadIn * rateFactor_;
     return chain_.loadImpulse(impulse);
-}
-
-int32_t ConvolverChannel::latencyAt(float sampleRate)
-{
-    if (sampleRate < kHalfRateFrom)
-        return 0;
-    return 2 * HalfbandFir::halfLengthFor(sampleRate, kPassEdge, kImageAttenuation);
 }
 
 void ConvolverChannel::reset()
 {
     chain_.clear();
-    halfband_.reset();
+    interpolator_.reset();
+    decimator_.reset();
 }
 
 void ConvolverChannel::process(float* output, const float* input)
@@ -90,9 +92,10 @@ void ConvolverChannel::process(float* output, const float* input)
         chain_.process(output, input);
         return;
     }
-    halfband_.decimate(half_, input);
-    chain_.process(scratch_, half_);
-    halfband_.interpolate(output, scratch_);
+    // The decimated block waits in the output until the chain has read it.
+    halfbandDecimate(decimator_, output, input, kBlockSize / 2);
+    chain_.process(scratch_, output);
+    interpolator_.process(output, scratch_, kBlockSize / 2);
 }
 
 }  // namespace dsp

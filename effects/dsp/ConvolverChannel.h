@@ -1,12 +1,13 @@
 // One channel of the impulse-response convolver: a partitioned convolution
 // planned for the impulse length, the impulse resampled to the working rate,
-// and at 88.2 kHz and above a half-rate mode between a 2:1 decimator and a
-// 1:2 interpolator.
+// and above 48 kHz a half-rate mode between a 2:1 decimator and a 1:2
+// interpolator.
 #pragma once
 
 #include <cstdint>
 
-#include "effects/dsp/HalfbandFir.h"
+#include "effects/dsp/Halfband.h"
+#include "effects/dsp/Interpolators.h"
 #include "effects/dsp/PartitionedConvolution.h"
 
 namespace dsp {
@@ -29,6 +30,11 @@ struct ConvolverPlan
 };
 ConvolverPlan convolverPlan(int32_t length);
 
+// The convolved signal starts where the input does: the first partition's
+// block is the host block, the resampled impulse begins with the
+// recording's first sample, and the half-rate filters answer from their
+// first sample on (their low-frequency delay is about 6 samples at the full
+// rate).
 class ConvolverChannel
 {
 public:
@@ -36,19 +42,15 @@ public:
     ConvolverChannel(const ConvolverChannel&) = delete;
     ConvolverChannel& operator=(const ConvolverChannel&) = delete;
 
-    // The half-rate mode's band: flat to this, and its images this far down.
-    static constexpr float kPassEdge = 20000.0f;       // Hz
-    static constexpr float kImageAttenuation = 90.0f;  // dB
-    // The lowest rate that runs at half rate: half of it still holds the
-    // pass band with room for the filters' transition.
-    static constexpr float kHalfRateFrom = 88200.0f;   // Hz
+    // Rates above this run at half rate.
+    static constexpr float kHalfRateAbove = 48000.0f;  // Hz
 
     // Loading thread: plans and loads the chain for `sampleRate` (Hz) from
-    // `length` samples recorded at `impulseRate` (Hz), resampled by the
-    // band-limited resampler when the working rate differs by more than
-    // 1 Hz, its taps scaled by impulseRate / working rate so that the
-    // response keeps its level. False, with a log line, when memory runs
-    // out or the length cannot be planned.
+    // `length` samples recorded at `impulseRate` (Hz), resampled when the
+    // working rate differs by more than 1 Hz, its taps scaled by
+    // impulseRate / working rate so that the response keeps its level.
+    // False, with a log line, when memory runs out or the length cannot be
+    // planned.
     bool setImpulse(float sampleRate, float impulseRate, const float* samples, int32_t length);
     // Clears the chain and both resampling filters.
     void reset();
@@ -56,22 +58,16 @@ public:
     void process(float* output, const float* input);
 
     int32_t rateFactor() const { return rateFactor_; }
-    // Samples of delay of the unit: the half-rate filters' and a resampled
-    // impulse's lead-in (its filter rings ahead of each sample).
-    int32_t latency() const { return latency_; }
-    // The delay of the half-rate filters alone at a rate (Hz).
-    static int32_t latencyAt(float sampleRate);
     // The impulse length that was planned, at the working rate.
     int32_t plannedLength() const { return chain_.impulseLength(); }
     PartitionedConvolution& chain() { return chain_; }
 
 private:
-    float half_[8] = {};      // the input at half rate
     float scratch_[16] = {};  // the chain's output at half rate
     PartitionedConvolution chain_;
-    HalfbandFir halfband_;
+    Interpolator2x interpolator_;
+    HalfbandState decimator_;
     int32_t rateFactor_ = 1;
-    int32_t latency_ = 0;   // samples at the full rate
 };
 
 }  // namespace dsp

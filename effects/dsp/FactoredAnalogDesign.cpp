@@ -445,23 +445,24 @@ void logAnalogDesignRefusals()
 float CubicPolynomial::bisectRoot(float low, float high) const
 {
     float valueLow = valueAt(low);
-    const float valueHigh = valueAt(high);
+    float valueHigh = valueAt(high);
     if (valueLow * valueHigh > 0.0f)
         return 1000.0f;
-    float mid = 0.5f * (low + high);
     while (high - low > 0.1f) {
-        mid = 0.5f * (low + high);
+        const float mid = 0.5f * (low + high);
         const float valueMid = valueAt(mid);
-        if (valueMid == 0.0f)
-            break;  // the midpoint is a root
-        if (valueMid * valueLow <= 0.0f) {
+        if (valueMid * valueLow < 0.0f) {
             high = mid;
+            valueHigh = valueMid;
+        } else if (valueMid * valueHigh >= 0.0f) {
+            return mid;  // no sign change left on either side: mid is a root
         } else {
             low = mid;
             valueLow = valueMid;
         }
     }
-    return mid;
+    // The middle of the last bracket: within 0.05 of the root.
+    return 0.5f * (low + high);
 }
 
 float CubicPolynomial::deflate(float root)

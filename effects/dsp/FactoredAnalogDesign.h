@@ -108,8 +108,9 @@ struct CubicPolynomial
     float valueAt(float x) const { return ((c3 * x + c2) * x + c1) * x + c0; }
 
     // A root between low and high by halving the interval until it is no
-    // wider than 0.1 (or the midpoint is a root): the last midpoint. 1000
-    // when the ends have the same sign (no root in the interval).
+    // wider than 0.1: the middle of that last interval (a midpoint with no
+    // sign change to either end is answered at once). 1000 when the ends
+    // have the same sign (no root in the interval).
     float bisectRoot(float low, float high) const;
 
     // Divides by (x − root) in place: c2 ← c3, c1 ← c3·root + c2, c0 ← −c0/root

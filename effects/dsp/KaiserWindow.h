@@ -1,6 +1,5 @@
 // The Kaiser window and its shape parameter for a wanted attenuation: the
-// taper of the windowed-sinc filters (impulse resampling, half-band filters,
-// peak interpolation).
+// taper of windowed-sinc filters (the true-peak detector's interpolation).
 #pragma once
 
 #include <cmath>

@@ -77,8 +77,12 @@ void StretchedImpulseConvolver::rebuild()
 {
     if (length_ <= 0)
         return;
-    float r = (halfRate_ ? 2.0f * kStoredRate : kStoredRate) / sampleRate_ * speed_;
-    if (!(sampleRate_ > 0.0f) || !std::isfinite(r) || r < 0.0f)
+    // Stored samples per sample of the convolution at speed 1.
+    float rateRatio = (halfRate_ ? 2.0f * kStoredRate : kStoredRate) / sampleRate_;
+    if (!(sampleRate_ > 0.0f) || !std::isfinite(rateRatio))
+        rateRatio = 1.0f;
+    float r = rateRatio * speed_;
+    if (!std::isfinite(r) || r < 0.0f)
         r = 1.0f;
     ratio_ = r;
     // A fast read covers more of the store than it holds: only the outputs
@@ -97,6 +101,11 @@ void StretchedImpulseConvolver::rebuild()
     const int32_t start = 3 * length_ / 4;
     for (int32_t i = start; i < length_; ++i)
         work_[i] *= fade_[i - start];
+    // A tap at the convolution rate stands for rateRatio taps of the stored
+    // response: scaled by it, the response keeps its level at every host
+    // rate (the speed is the owner's sound and keeps its own).
+    for (int32_t i = 0; i < length_; ++i)
+        work_[i] *= rateRatio;
     chain_.loadImpulse(work_);
 }
 

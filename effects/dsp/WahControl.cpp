@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effects/dsp/BlockMath.h"
+#include "effects/dsp/SharedRandom.h"
 
 namespace dsp {
 
@@ -72,10 +73,11 @@ void WahControl::setSyncDivision(int32_t index)
 void WahControl::reset()
 {
     envelope_ = 0.0f;
-    // The random waveform draws from the process-wide sequence, which other
-    // blocks share: only this oscillator's held step is cleared.
+    // The random waveform's state is the process-wide sequence: it starts
+    // again from its seed, so that a reset wah sweeps the same random steps.
     oscillator_.phase = 0;
     oscillator_.heldValue = 0.0f;
+    sharedRandomState.store(kNoiseSeed, std::memory_order_relaxed);
     oscillator_.tick();
     detectorHighPass_.reset();
 }

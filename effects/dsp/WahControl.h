@@ -27,7 +27,8 @@ public:
     void setSampleRate(float rate);
     // Note length by index (clamped to 0..18) and the increment it gives.
     void setSyncDivision(int32_t index);
-    // Envelope 0, oscillator phase 0 and one tick, detector high-pass cleared.
+    // Envelope 0, oscillator phase 0, the shared random sequence back at its
+    // seed and one tick, detector high-pass cleared.
     void reset();
     // The wah position for this block of input.
     float processBlock(const SignalBuffer& input);

@@ -5,8 +5,10 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "foundation/Log.h"
+#include "sampledata/ByteOrder.h"
 #include "sampledata/WaveFormat.h"
 
 namespace dsp {
@@ -34,6 +36,25 @@ bool readWholeFile(FILE* f, std::vector<uint8_t>& bytes)
     std::rewind(f);
     bytes.resize(size_t(size));
     return std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+}
+
+// The fixed 44-byte header: a 16-byte "fmt " chunk (tag 3 for 4-byte
+// floats, else 1) and nothing between it and "data". The sample writer's
+// header gives floats the format chunk's extension size and a "fact" chunk
+// (bytes 36 to 49): they go. Readers take float data without them
+// (libsndfile, scipy; sox with a warning).
+std::vector<uint8_t> simpleWaveHeader(int32_t rate, int32_t channels, int32_t bytesPerSample, int32_t frames)
+{
+    constexpr size_t kPlainBytes = 44;
+    constexpr size_t kExtensionAt = 36;
+    std::vector<uint8_t> h = makeWaveHeader(8 * bytesPerSample, uint32_t(std::max(frames, 0)), channels,
+                                            uint32_t(rate), -1, -1, -1);
+    if (h.size() > kPlainBytes && std::memcmp(h.data() + kExtensionAt + 2, "fact", 4) == 0) {
+        h.erase(h.begin() + long(kExtensionAt), h.end() - long(kPlainBytes - kExtensionAt));
+        le::set32(h.data() + 16, 16);
+        patchWaveSizes(h, uint64_t(std::max(frames, 0)) * uint64_t(bytesPerSample * channels));
+    }
+    return h;
 }
 
 }  // namespace
@@ -144,8 +165,7 @@ int32_t WavFile::openWrite(const char* path, int32_t rate, int32_t channelCount,
     frameCount = frames;
     framesWritten = 0;
     bytesWritten_ = 0;
-    header_ = makeWaveHeader(8 * sampleBytes, uint32_t(frames), channelCount, uint32_t(rate), -1,
-                             -1, -1);
+    header_ = simpleWaveHeader(rate, channelCount, sampleBytes, frames);
     if (std::fwrite(header_.data(), 1, header_.size(), f) != header_.size()) {
         logError("WavFile: cannot write to '%s'\n", path);
         std::fclose(f);

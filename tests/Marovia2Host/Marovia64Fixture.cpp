@@ -190,32 +190,14 @@ Window Marovia64Test::waitForWindow(const std::string& title, int milliseconds)
 
 void Marovia64Test::requestClose(Window window)
 {
-    Display* dpy = client_->display();
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy, window, False, NoEventMask, &event);
-    XFlush(dpy);
+    client_->requestClose(window);
 }
 
 void Marovia64Test::focus(Window window)
 {
     // As a window manager gives the focus: GTK then puts it on a window of its
     // own beside the editor's, so keys reach GTK wherever the pointer is.
-    Display* dpy = client_->display();
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(dpy, "WM_TAKE_FOCUS", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy, window, False, NoEventMask, &event);
-    XSync(dpy, False);
+    client_->sendProtocol(window, "WM_TAKE_FOCUS");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 

@@ -19,17 +19,35 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 constexpr int kDeviceRate = 48000;
 constexpr int kDeviceBlock = 256;
 
+// A resources folder with the program's one click sound: a 10 ms 1 kHz
+// burst made by sox.
+struct OneClickFolder
+{
+    testsupport::TempDir dir;
+    OneClickFolder()
+    {
+        const std::string clicks = dir.file("Clicks");
+        std::filesystem::create_directories(clicks);
+        if (testsupport::haveProgram("sox"))
+            testsupport::runCommand("sox -n -r 48000 -b 32 -e floating-point -c 1 " +
+                                    testsupport::shellQuote(clicks + "/Click1_Hard.wav") +
+                                    " synth 0.01 sine 1000 0 25 vol 0.5");
+    }
+};
+
 struct RealInstrument : ::testing::Test
 {
+    OneClickFolder clickFolder;
     testsupport::TempDir folder;
     ScopedHives hives;
-    solohost engine{HostIdentity{"Marovia", Marovia2Frame::kRegistryKey, ""}};
+    solohost engine{HostIdentity{"Marovia", Marovia2Frame::kRegistryKey, clickFolder.dir.path()}};
     ScriptedDialogs dialogs;
     TestFrame frame{&engine, dialogs};
     EngineOutputs outputs{kDeviceBlock};
@@ -131,6 +149,43 @@ TEST_F(RealInstrument, TheProgramsMidiChannelIsTheInstrumentsFilter)
     EXPECT_GT(note(10), 0.0f);
     frame.sendVendorSpecific(vstFourCC("mich"), nullptr, 0.0f);
     EXPECT_GT(note(1), 0.0f) << "0: all channels again";
+}
+
+// The program's metronome is the only one heard: switching it tells the
+// instrument's editor, not the instrument's own click.
+TEST_F(RealInstrument, TheProgramsMetronomeClicksAlone)
+{
+    if (!testsupport::haveProgram("sox"))
+        GTEST_SKIP() << "sox is not installed";
+    ASSERT_EQ(engine.getClickCount(), 1);
+    engine.setClickOnPlay(false);
+    engine.setMetronomeOn(true);   // sends 'metr' to the instrument
+    frame.sendVendorSpecific(vstFourCC("strt"), nullptr, 0.0f);   // the song plays: the host's transport runs
+    ASSERT_NE(engine.getTimeInfo().flags & kVstTransportPlaying, 0);
+
+    std::vector<float> left;
+    for (int b = 0; b < 3 * kDeviceRate / kDeviceBlock; ++b) {
+        engine.process(outputs.data(), nullptr, kDeviceBlock);
+        left.insert(left.end(), outputs.buffers[0].begin(), outputs.buffers[0].end());
+    }
+    // Every click is the program's 10 ms burst, each the same, with silence
+    // between them.
+    constexpr size_t kBurst = 480;
+    std::vector<size_t> onsets;
+    for (size_t f = 0; f < left.size(); ++f)
+        if (std::fabs(left[f]) > 1e-6f && (onsets.empty() || f >= onsets.back() + kBurst))
+            onsets.push_back(f);
+    ASSERT_GE(onsets.size(), 5u) << "120 beats per minute for three seconds";
+    for (size_t i = 0; i < onsets.size(); ++i) {
+        const size_t end = i + 1 < onsets.size() ? onsets[i + 1] : left.size();
+        for (size_t f = onsets[i]; f < end; ++f) {
+            const size_t j = f - onsets[i];
+            if (j < kBurst && onsets[0] + j < left.size())
+                ASSERT_NEAR(left[f], left[onsets[0] + j], 1e-6f) << "click " << i << " frame " << j;
+            else
+                ASSERT_EQ(left[f], 0.0f) << "after click " << i << ", frame " << j;
+        }
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <thread>
 #include <sys/resource.h>
@@ -55,6 +56,30 @@ void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+CommandResult runPythonScript(const std::string& scriptPath, const std::string& script,
+                              const std::vector<std::string>& arguments)
+{
+    writeFile(scriptPath, script);
+    std::string line = std::string(kPython) + " " + shellQuote(scriptPath);
+    for (const std::string& argument : arguments)
+        line += " " + shellQuote(argument);
+    return runCommand(line);
+}
+
+bool writePngByPython(const std::string& path, int width, int height, bool alpha, const std::string& pixel)
+{
+    const std::string script =
+        "import struct,sys,zlib\n"
+        "w,h=" + std::to_string(width) + "," + std::to_string(height) + "\n"
+        "def pixel(x,y): return " + pixel + "\n"
+        "rows=b''.join(b'\\0'+bytes(v for x in range(w) for v in pixel(x,y)) for y in range(h))\n"
+        "def chunk(t,d): return struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d)&0xffffffff)\n"
+        "open(sys.argv[1],'wb').write(b'\\x89PNG\\r\\n\\x1a\\n'+chunk(b'IHDR',struct.pack('>IIBBBBB',w,h,8," +
+        std::string(alpha ? "6" : "2") + ",0,0,0))+chunk(b'IDAT',zlib.compress(rows))+chunk(b'IEND',b''))\n";
+    writeFile(path + ".py", script);
+    return runCommand("/usr/bin/python3 " + shellQuote(path + ".py") + " " + shellQuote(path)).exitCode == 0;
+}
+
 CommandResult runCommand(const std::string& commandLine)
 {
     CommandResult result;
@@ -86,6 +111,21 @@ std::string shellQuote(const std::string& text)
 bool haveProgram(const std::string& name)
 {
     return runCommand("command -v " + shellQuote(name) + " >/dev/null 2>&1").exitCode == 0;
+}
+
+double soxFigure(const std::string& wav, int64_t from, int64_t count, const std::string& field)
+{
+    const auto run = runCommand("sox " + shellQuote(wav) + " -n trim " + std::to_string(from) + "s " +
+                                std::to_string(count) + "s stat 2>&1");
+    const size_t at = run.output.find(field);
+    if (at == std::string::npos)
+        return std::nan("");
+    return std::stod(run.output.substr(run.output.find(':', at) + 1));
+}
+
+double decibels(double amplitude)
+{
+    return 20.0 * std::log10(std::max(amplitude, 1e-12));
 }
 
 std::string sourceDir()

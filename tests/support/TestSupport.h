@@ -45,8 +45,26 @@ CommandResult runCommand(const std::string& commandLine);
 // Quotes a text for a POSIX shell command line.
 std::string shellQuote(const std::string& text);
 
+// Writes the script to scriptPath and runs it with kPython and the
+// arguments (each quoted); its standard output and exit code.
+CommandResult runPythonScript(const std::string& scriptPath, const std::string& script,
+                              const std::vector<std::string>& arguments);
+
+// Writes an 8-bit PNG of width x height with Python's zlib (not our drawing
+// code), RGB or, with alpha, RGBA; pixel is a Python expression of x and y
+// giving the pixel's channel values as a tuple. False when Python fails.
+bool writePngByPython(const std::string& path, int width, int height, bool alpha, const std::string& pixel);
+
 // True when the named program is on the PATH (or is an existing path).
 bool haveProgram(const std::string& name);
+
+// One figure of sox's "stat" (field as sox prints it, "RMS     amplitude",
+// "Maximum amplitude") over frames [from, from + count) of a mono WAV; NaN
+// when sox gives none.
+double soxFigure(const std::string& wav, int64_t from, int64_t count, const std::string& field);
+
+// An amplitude in dB (1e-12 and below: -240 dB).
+double decibels(double amplitude);
 
 // The source tree's root folder.
 std::string sourceDir();

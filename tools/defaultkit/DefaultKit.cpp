@@ -94,6 +94,16 @@ std::string padConfigText()
     return text;
 }
 
+std::string samplerPresetConfText()
+{
+    // A preset of this form (it names its mix, no "preset" line) brings its
+    // knob definitions along: without them the knobs would be left empty.
+    std::string text;
+    for (const char* mix : {"Dry", "Studio", "Room"})
+        text += inQuotes(mix) + " {\nmixpreset " + inQuotes(mix) + "\n" + knobConfText() + "}\n";
+    return text;
+}
+
 bool buildDefaultKit(const std::string& hydrogenFolder, const std::string& addOnFolder, std::string* error)
 {
     namespace fs = std::filesystem;
@@ -135,7 +145,8 @@ bool buildDefaultKit(const std::string& hydrogenFolder, const std::string& addOn
         || !writeText((partial / "micconf").string(), micConfText())
         || !writeText((partial / "pads").string(), padConfigText())
         || !writeText((partial / "instrumentgroups").string(), instrumentGroupsText())
-        || !writeText((partial / "knobconf").string(), knobConfText()))
+        || !writeText((partial / "knobconf").string(), knobConfText())
+        || !writeText((partial / "samplerpresetconf").string(), samplerPresetConfText()))
         return fail("cannot write the library's texts in " + partial.string());
     std::string why;
     const std::string mixes = mixPresetConfText(&why);

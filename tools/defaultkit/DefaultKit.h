@@ -48,7 +48,7 @@ const std::vector<Articulation>& mappingTable();
 // real drums (the recordings themselves are nearly equally loud).
 float layerGain(int layer, int layers);
 // The kit's version in its manifest: an install rebuilds a kit of another.
-inline constexpr const char* kKitVersion = "1.3.0";
+inline constexpr const char* kKitVersion = "1.4.0";
 const std::vector<Microphone>& microphones();
 
 // Builds the library into addOnFolder/<kLibraryId> from the recordings in
@@ -74,5 +74,10 @@ std::string knobConfText();
 // "Room", each the text the mixer writes for that mix of the kit's
 // microphones. Empty, with the reason in *error, when a mix cannot be set up.
 std::string mixPresetConfText(std::string* error = nullptr);
+// The library's presets ("samplerpresetconf"), which the editor's preset
+// display lists and the host sees as programs: one per mix, "Dry",
+// "Studio" and "Room", each putting its mix in force and keeping the kit's
+// ten knobs.
+std::string samplerPresetConfText();
 
 }  // namespace defaultkit

@@ -387,11 +387,13 @@ bool installDefaultKit(const fs::path& data, bool rebuild, std::string& why)
     const fs::path kit = data / defaultkit::kLibraryId;
     fs::create_directories(data, ec);
     // A kit of an earlier builder (another version, or without its kit-piece
-    // layout, its mix presets or its kit picture) is built anew.
+    // layout, its mix presets, its library presets or its kit picture) is
+    // built anew.
     std::string manifest;
     const bool current = RawConfigFile::readText((kit / kManifestFileName).string(), manifest)
                          && manifest.find(std::string("version \"") + defaultkit::kKitVersion + "\"") != std::string::npos
                          && fs::exists(kit / "instrumentgroups", ec) && fs::exists(kit / "mixpresetconf", ec)
+                         && fs::exists(kit / "samplerpresetconf", ec)
                          && fs::exists(kit / "GraphicsV2" / "KitLayout", ec);
     if (rebuild || !current) {
         std::printf("Building the default kit into %s ...\n", kit.c_str());

@@ -1,7 +1,8 @@
 // marovia-testhost: renders a VST2 plug-in headless with scripted blocks, MIDI
 // and transport, writes its outputs to a WAV file and reports the heap
 // allocations made inside processReplacing; on request it opens the plug-in's
-// editor in a window first and takes a screenshot of it. In realtime mode the
+// editor in a window first and takes a screenshot of it, or keeps the editor
+// open while it renders on another thread. In realtime mode the
 // blocks are paced by the clock while other threads change parameters and
 // save the state, as in a host playing live.
 #include "platform/vst2/AudioEffect.h"
@@ -17,12 +18,14 @@
 #include "tools/testhost/WavWriter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include <sys/resource.h>
 #include <time.h>
@@ -53,6 +56,9 @@ const char* const kUsage =
     "  --editor              open the plug-in's editor in a window (X display), idle it, close it\n"
     "  --editor-ms MS        how long the editor stays open (500)\n"
     "  --screenshot FILE     with --editor: the editor window as PNG before it closes\n"
+    "  --live-editor         keep the editor open while the blocks render: idled every 20 ms on this\n"
+    "                        thread, the blocks on a thread of their own, as a host's GUI and audio\n"
+    "                        threads (X display)\n"
     "  --keep-loaded         leave the plug-in's library mapped after unloading it\n"
     "  --realtime            pace the blocks by the clock, as an audio device does\n"
     "  --parameter-storm US  another thread sets (and reads) every parameter in turn, one each US microseconds\n"
@@ -94,6 +100,7 @@ int main(int argc, char** argv)
     bool strictAlloc = false;
     bool quiet = false;
     bool editor = false;
+    bool liveEditor = false;
     int64_t editorMs = 500;
     std::string screenshotPath;
     std::string statePath;
@@ -122,6 +129,8 @@ int main(int argc, char** argv)
             options.offline = true;
         } else if (arg == "--editor") {
             editor = true;
+        } else if (arg == "--live-editor") {
+            liveEditor = true;
         } else if (arg == "--keep-loaded") {
             options.keepLoaded = true;
         } else if (arg == "--realtime") {
@@ -260,7 +269,24 @@ int main(int argc, char** argv)
     testhost::RenderResult result;
     testhost::ControlThreads controlThreads;
     controlThreads.start(effect, control);
-    const bool rendered = host.render(plan, result);
+    bool rendered = false;
+    if (liveEditor) {
+        if (!host.openEditor()) {
+            controlThreads.stop();
+            return 1;
+        }
+        std::atomic<bool> finished{false};
+        std::thread audio([&] {
+            rendered = host.render(plan, result);
+            finished.store(true, std::memory_order_release);
+        });
+        while (!finished.load(std::memory_order_acquire))
+            host.runEditor(testhost::TestHost::kEditorIdleMs);
+        audio.join();
+        host.closeEditor();
+    } else {
+        rendered = host.render(plan, result);
+    }
     controlThreads.stop();
     if (!rendered)
         return 1;

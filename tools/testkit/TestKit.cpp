@@ -182,6 +182,18 @@ bool makeTestKit(const std::string& folder, const KitSpec& spec, Kit* kit)
     return ok;
 }
 
+KitSpec loadWhilePlayingKit(uint32_t frames)
+{
+    KitSpec spec;
+    spec.pads = {"Kick", "Snare", "Hat", "Tom"};
+    spec.layers = 4;
+    spec.takes = 3;
+    spec.mics = {{"Kick", 0.3f, 12}, {"Snare", 0.3f, 20}, {"Tom", 0.3f, 8}, {"OH", 0.5f, 60}, {"Room", 0.25f, 400}};
+    spec.frames = frames;
+    spec.ownFoldersOnly = true;
+    return spec;
+}
+
 bool installAddOnLibrary(const std::string& folder, const KitSpec& spec, const std::string& identifier,
                          const std::string& name, bool everyMic)
 {

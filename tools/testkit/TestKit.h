@@ -51,6 +51,12 @@ struct Kit
     KitSpec spec;
 };
 
+// Four drums (Kick, Snare, Hat, Tom), four layers of three takes, five
+// microphones (three close ones, overheads, room), each drum only under its
+// own: enough cells that a loader thread is still at work while the first
+// notes play. frames: of each sample.
+KitSpec loadWhilePlayingKit(uint32_t frames);
+
 // Whether a microphone folder holds the pad's samples (see ownFoldersOnly).
 bool micHoldsPad(const KitSpec& spec, int pad, int mic);
 

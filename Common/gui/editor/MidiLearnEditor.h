@@ -18,6 +18,7 @@
 #include "gui/widgets/CIdMenu.h"
 #include "gui/widgets/Buttons.h"
 #include "foundation/Log.h"
+#include "gui/editor/params/EditorParameters.h"
 #include "plugin/MidiActionUser.h"
 #include "gui/widgets/MovableViews.h"
 #include "gui/widgets/TextViews.h"
@@ -102,7 +103,9 @@ public:
     }
 
     // A "Remove" entry: the slot's source, "R" or two blanks for the
-    // direction, two more blanks below slot 10, " - " and the target's name.
+    // direction, two more blanks below slot 10, " - " and the target's name
+    // for the binding's instance ("Channel Snare Channel Volume"), so that
+    // bindings of one parameter on several channels tell apart.
     static std::string removeEntryText(int32_t slot, const ActionBinding& binding)
     {
         std::string text = MidiActionUser::slotLabel(slot);
@@ -110,7 +113,10 @@ public:
         if (slot < 10)
             text += "  ";
         text += " - ";
-        if (binding.parameter)
+        if (auto* editorParameter = dynamic_cast<const EditorParameterBase*>(binding.parameter); editorParameter
+                                                                                              && binding.action)
+            text += editorParameter->displayName(binding.action->index());
+        else if (binding.parameter)
             text += binding.parameter->textName();
         return text;
     }

@@ -20,6 +20,7 @@
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "gui/settings/SettingsHost.h"
+#include "platform/vstgui/view/FileManagerName.h"
 #include "platform/vstgui/view/ShellTargets.h"
 #include "plugin/Zod2Idiz.h"
 
@@ -32,6 +33,12 @@ const CColor kSelectedRowText = MakeCColor(0x19, 0x17, 0x15);
 const CColor kHeading = MakeCColor(0xE6, 0x69, 0x14);
 constexpr int kListScrollbarWidth = 12;
 const CRect kListRect(17, 57, 273, 224);
+
+// A folder row's open command, named after the program that opens folders.
+std::string openTitle()
+{
+    return "Open in " + fileManagerName();
+}
 
 std::string withForwardSlashes(std::string path)
 {
@@ -324,12 +331,12 @@ void BrowserSettingsView::rebuild()
     userLibraryMenu = new CIdMenu(CRect(0, 0, 0, 0), this, kMenuTag);
     userLibraryMenu->addEntry(kRemoveEntry, "Remove")->setIcon(image("icon_remove.png"));
     userLibraryMenu->addSeparator();
-    userLibraryMenu->addEntry(kOpenEntry, "Open in Explorer");
+    userLibraryMenu->addEntry(kOpenEntry, openTitle().c_str());
     userLibraryMenu->addEntry(kSyncEntry, "Sync File Changes");
     userLibraryMenu->setVisible(false);
     addView(userLibraryMenu);
     folderMenu = new CIdMenu(CRect(0, 0, 0, 0), this, kMenuTag);
-    folderMenu->addEntry(kOpenEntry, "Open in Explorer");
+    folderMenu->addEntry(kOpenEntry, openTitle().c_str());
     folderMenu->addEntry(kSyncEntry, "Sync File Changes");
     folderMenu->setVisible(false);
     addView(folderMenu);
@@ -405,7 +412,7 @@ void BrowserSettingsView::openRowMenu(const CPoint& where)
         CMenuItem* entry = menu->getEntry(i);
         if (menu->getId(i) == kOpenEntry)
         {
-            entry->setTitle(exists ? "Open in Explorer" : "Folder missing");
+            entry->setTitle(exists ? openTitle().c_str() : "Folder missing");
             entry->setIcon(exists ? nullptr : exclamation);
             entry->setEnabled(exists);
         }

@@ -74,6 +74,11 @@ void CabinetIrEngine::rebuild()
     resampler_.ratio = ratio_;
     resampler_.process(resampled_.get(), store_.get(), count);
     std::fill(resampled_.get() + count, resampled_.get() + kMaxImpulse, 0.0f);
+    // A tap at the convolution rate stands for 44100 / rate taps of the
+    // recording (the ratio): scaled by it, the cabinet keeps its level at
+    // every host rate.
+    for (int32_t n = 0; n < count; ++n)
+        resampled_[size_t(n)] *= ratio_;
     auto& pair = convolutions_[size_t(currentClass_)];
     pair[0].clear();
     pair[1].clear();

@@ -64,8 +64,8 @@ public:
     // Samples by which the path delays: none at full rate; at half rate
     // where the 2:1 decimator and interpolator's impulse response peaks.
     int32_t latency() const { return latency_; }
-    // The response as the convolutions hold it (class length samples at the
-    // convolution rate).
+    // The response as the convolutions hold it: class length samples at the
+    // convolution rate, each scaled by the ratio.
     const float* resampledImpulse() const { return resampled_.get(); }
 
 private:

@@ -14,7 +14,7 @@ float drawShared()
 }  // namespace
 
 DropoutGenerator::DropoutGenerator()
-    : counter_(static_cast<int32_t>(kFirstWaitSeconds * kDefaultRate)), step_(kRampPerSecond / kDefaultRate)
+    : counter_(kFirstWait), step_(kRampPerSecond / kDefaultRate)
 {
 }
 
@@ -24,10 +24,8 @@ void DropoutGenerator::setSampleRate(float rate, int32_t channelCount)
         logError("DropoutGenerator: sample rate %g refused, the previous rate stays\n", double(rate));
         return;
     }
-    // The first wait keeps its share of 15 s at the new rate; later waits
-    // are drawn at the rate in force.
-    if (firstWait_ && state_ == kIdle)
-        counter_ = static_cast<int32_t>(double(counter_) * double(rate) / double(rate_));
+    // The counter is a sample count and stays: the first wait is 661500
+    // samples at any rate; later waits are drawn at the rate in force.
     rate_ = rate;
     channels_ = channelCount > 0 ? channelCount : 0;
     step_ = kRampPerSecond / rate;
@@ -40,7 +38,6 @@ void DropoutGenerator::process(dsp::SignalBuffer* buffers)
         if (counter_ < 0) {
             state_ = kRampingDown;
             level_ = 1.0f;
-            firstWait_ = false;
         }
         return;
     }

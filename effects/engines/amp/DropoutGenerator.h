@@ -12,17 +12,17 @@ public:
     enum State : int32_t { kIdle, kRampingDown, kHeldDown, kRampingUp };
 
     static constexpr float kDefaultRate = 44100.0f;    // Hz
-    static constexpr float kFirstWaitSeconds = 15.0f;  // before the first dropout
+    // Samples before the first dropout (15 s at 44.1 kHz), at any rate.
+    static constexpr int32_t kFirstWait = 661500;
     static constexpr float kDepth = 1.0f;              // the gain is the level itself
     static constexpr float kRampPerSecond = 10.0f;     // level change
     static constexpr float kHeldLevel = 0.15f;         // the ramp down ends below this
 
-    // Idle, with the first wait counted at 44100 Hz.
+    // Idle, with the first wait of kFirstWait samples.
     DropoutGenerator();
 
     // Stores both (a rate outside 0 .. 1 MHz is refused with a log line);
-    // the step follows the rate, and what is left of the first wait is
-    // rescaled so that the whole wait lasts 15 s at any rate.
+    // the step follows the rate, the counter stays as it is.
     void setSampleRate(float rate, int32_t channelCount);
     // Advances by one block and scales the first channel-count buffers in place.
     void process(dsp::SignalBuffer* buffers);
@@ -39,5 +39,4 @@ private:
     int32_t state_ = kIdle;
     float step_ = 0.0f;    // level change per sample
     float level_ = 1.0f;
-    bool firstWait_ = true;
 };

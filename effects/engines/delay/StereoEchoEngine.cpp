@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "effects/engines/delay/EchoEngine.h"
 #include "effects/engines/EngineSupport.h"
 #include "effects/engines/delay/FiniteInput.h"
 #include "effects/dsp/Prewarp.h"
@@ -20,6 +19,13 @@ constexpr float kHighCut[10] = {1000.0f, 1500.0f, 2000.0f, 3500.0f, 5000.0f,
 constexpr float kFadePerSecond = 160.0f;  // fade step per block × rate: 0.1 s per fade
 constexpr float kShelfCorner = 2199.05f;  // rad/s: the bass shelf near 350 Hz
 constexpr int32_t kInitialDelay = 1024;   // samples
+// "DelayL BPM" and "DelayR BPM": whole notes for the thirty-second to the
+// half note (triplet, straight, dotted), then the whole note, stored as these
+// decimals rather than the fractions they round (a synced delay truncates to
+// whole samples, so the decimals decide it).
+constexpr float kSyncNotes[16] = {0.02083333f, 0.03125f, 0.046875f, 0.04166667f, 0.0625f, 0.09375f,
+                                  0.0833333f,  0.125f,   0.1875f,   0.166667f,   0.25f,   0.375f,
+                                  0.333333f,   0.5f,     0.75f,     1.0f};
 
 }  // namespace
 
@@ -242,7 +248,7 @@ void StereoEchoEngine::applyParameter(int32_t index, float value, float n)
         break;
     case kDelayLBpm:
     case kDelayRBpm:
-        channels_[index == kDelayRBpm].setNote(EchoEngine::kTimeNotes[note]);
+        channels_[index == kDelayRBpm].setNote(kSyncNotes[note]);
         break;
     default:
         break;

@@ -101,6 +101,7 @@ int32_t SpringReverbEngine::reset()
         ch.plate->reset();
         ch.inputPeak = 0.0f;
     }
+    ticks_.recompute();
     return 0;
 }
 
@@ -109,9 +110,11 @@ void SpringReverbEngine::setSampleRate(float sampleRate, int32_t inputChannels, 
     channels_ = engineChannels(inputChannels);
     if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate) || sampleRate == sampleRate_) {
         frame_.setSampleRate(sampleRate_, channels_, channels_);
+        ticks_.set(sampleRate_, channels_);
         return;
     }
     sampleRate_ = sampleRate;
+    ticks_.set(sampleRate_, channels_);
     applyRates();
 }
 
@@ -367,6 +370,7 @@ void SpringReverbEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer
             reset();
             break;
         }
+    ticks_.injectClick(out);
 }
 
 float SpringReverbEngine::getMeterValue(int32_t kind, const void*, int32_t)

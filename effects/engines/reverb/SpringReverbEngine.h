@@ -19,6 +19,7 @@
 #include "effects/dsp/SmoothedGain.h"
 #include "effects/dsp/SoftClipper.h"
 #include "effects/dsp/StretchedImpulseConvolver.h"
+#include "effects/dsp/TickCounter.h"
 #include "effects/engines/amp/TappedDelayLine.h"
 #include "effects/engines/TableEngine.h"
 
@@ -83,6 +84,9 @@ public:
     }
     const PlateReverbEngine& plate(int32_t c) const { return *ch_[c & 1].plate; }
     int32_t predelaySamples() const { return ch_[0].predelay.delay(); }
+    // Rate, channel count and 20 s countdown (set with the rate, counted
+    // again by reset); its click ends every block and never sounds.
+    const dsp::TickCounter& tickCounter() const { return ticks_; }
 
 private:
     void applyParameter(int32_t index, float value, float position) override;
@@ -121,6 +125,7 @@ private:
     float wet_ = 0.0f;       // of the last block
     bool constructed_ = false;
     ReverbFrame frame_{0, 0.0f};  // the predelay rule
+    dsp::TickCounter ticks_;
     dsp::SoftClipper clipper_;
     Channel ch_[2];
 };

@@ -14,6 +14,7 @@
 #include "platform/vstgui/view/CTextEdit.h"
 #include "platform/vstgui/view/CTextLabel.h"
 #include "foundation/Log.h"
+#include "platform/vstgui/x11/DialogButton.h"
 #include "platform/vstgui/x11/X11Connection.h"
 #include "platform/vstgui/x11/X11Frame.h"
 #include "platform/vstgui/x11/X11Palette.h"
@@ -27,8 +28,6 @@ namespace {
 
 constexpr CColor kPanel = {236, 236, 236, 255};
 constexpr CColor kWhite = {255, 255, 255, 255};
-constexpr CColor kButtonFace = {250, 250, 250, 255};
-constexpr CColor kButtonPressed = {200, 200, 200, 255};
 constexpr CColor kStatusInk = {160, 30, 30, 255};
 constexpr size_t kMaxEntries = 20000;   // a folder listed no further than this
 constexpr int kMargin = 10;             // pixels
@@ -70,53 +69,6 @@ CTextLabel* makeLabel(const CRect& size, const char* text, CFontRef font = kNorm
 }
 
 }  // namespace
-
-// A push button with a title, drawn by the kit: it reports on release inside.
-class DialogButton : public CControl
-{
-public:
-    DialogButton(const CRect& size, CControlListener* listener, int32_t tag, const char* title)
-        : CControl(size, listener, tag), title(title)
-    {
-    }
-    void draw(CDrawContext* context) override
-    {
-        context->setFillColor(pressed ? kButtonPressed : kButtonFace);
-        context->fillRect(size);
-        context->setLineWidth(1);
-        context->setFrameColor(palette::kEdge);
-        context->drawRect(size);
-        context->setFont(kNormalFont);
-        context->setFontColor(palette::kInk);
-        context->drawString(title, size, kCenterText);
-        setDirty(false);
-    }
-    CMouseEventResult onMouseDown(CPoint&, const CButtonState& buttons) override
-    {
-        if (!(buttons & kLButton))
-            return kMouseEventNotHandled;
-        pressed = true;
-        invalid();
-        return kMouseEventHandled;
-    }
-    CMouseEventResult onMouseUp(CPoint& where, const CButtonState&) override
-    {
-        const bool inside = pressed && size.pointInside(where);
-        pressed = false;
-        invalid();
-        if (inside) {
-            ViewCallGuard keep(this);
-            if (listener)
-                listener->valueChanged(this);
-        }
-        return kMouseEventHandled;
-    }
-    CLASS_METHODS(DialogButton, CControl)
-
-private:
-    std::string title;
-    bool pressed = false;
-};
 
 // The name field: Return commits the text and then accepts the dialog.
 class NameField : public CTextEdit

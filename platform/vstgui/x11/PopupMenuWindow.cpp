@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/vstgui/draw/CBitmap.h"
@@ -111,8 +112,11 @@ public:
         if (menu->getNbEntries() == 0)
             return {};
         const CPoint at = frame.toScreen(where);
-        // Every level stays on the monitor the menu opens on.
+        // Every level stays on the monitor the menu opens on, and inside the
+        // frame's window as far as it fits there (a plug-in's menus stay
+        // over its own window in the host's).
         monitor = monitorAt(display, frame.rootWindow(), at);
+        window = frame.screenRect();
         if (!openLevel(menu, at.x, at.y, at.x))
             return {};
         if (!grab())
@@ -163,9 +167,21 @@ private:
         return true;
     }
 
-    // Opens a level with its top-left corner at x, y; when it does not fit to
-    // the right it ends at leftEdge instead. A level taller than the monitor
-    // is as tall as the monitor and scrolls.
+    // The span a level of that size keeps to along one axis: the window's
+    // part of the monitor when the level fits in it, else the monitor's.
+    static std::pair<int, int> spanFor(int size, int windowLow, int windowHigh, int monitorLow, int monitorHigh)
+    {
+        const int low = std::max(windowLow, monitorLow);
+        const int high = std::min(windowHigh, monitorHigh);
+        if (high - low >= size)
+            return {low, high};
+        return {monitorLow, monitorHigh};
+    }
+
+    // Opens a level with its top-left corner at x, y. A sub-menu that does
+    // not fit to the right ends at leftEdge instead; the first level moves
+    // left until it fits. A level taller than the monitor is as tall as the
+    // monitor and scrolls.
     bool openLevel(COptionMenu* menu, int x, int y, int leftEdge)
     {
         auto level = std::make_unique<Level>(menu);
@@ -176,12 +192,16 @@ private:
             height = monitor.height();
             level->maxScroll = std::max(0, level->layout.height() - 2 * Level::kBorder - (height - 2 * Level::kBand));
         }
-        if (x + width > monitor.right)
-            x = leftEdge - width;
-        x = std::max(static_cast<int>(monitor.left), x);
-        if (y + height > monitor.bottom)
-            y = monitor.bottom - height;
-        y = std::max(static_cast<int>(monitor.top), y);
+        const auto [left, right] = spanFor(width, static_cast<int>(window.left), static_cast<int>(window.right),
+                                           static_cast<int>(monitor.left), static_cast<int>(monitor.right));
+        const auto [top, bottom] = spanFor(height, static_cast<int>(window.top), static_cast<int>(window.bottom),
+                                           static_cast<int>(monitor.top), static_cast<int>(monitor.bottom));
+        if (x + width > right)
+            x = levels.empty() ? right - width : leftEdge - width;
+        x = std::max(left, std::min(x, right - width));
+        if (y + height > bottom)
+            y = bottom - height;
+        y = std::max(top, y);
         level->screen = CRect(x, y, x + width, y + height);
 
         XSetWindowAttributes attributes {};
@@ -525,6 +545,7 @@ private:
     Connection& conn;
     Display* display;
     CRect monitor;
+    CRect window;               // the frame's window, root space
     std::vector<std::unique_ptr<Level>> levels;
     CPoint pointer;             // root space, the last the menu saw
     bool pointerKnown = false;

@@ -192,6 +192,15 @@ CPoint X11Frame::toScreen(const CPoint& where) const
     return CPoint(x, y);
 }
 
+CRect X11Frame::screenRect() const
+{
+    XWindowAttributes attributes {};
+    if (!conn->alive() || !XGetWindowAttributes(conn->display(), win, &attributes))
+        return {};
+    const CPoint topLeft = toScreen(CPoint(0, 0));
+    return CRect(topLeft.x, topLeft.y, topLeft.x + attributes.width, topLeft.y + attributes.height);
+}
+
 // --- time and thread -------------------------------------------------------------------
 
 uint32_t X11Frame::getTicks() const

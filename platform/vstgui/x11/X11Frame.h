@@ -59,6 +59,8 @@ public:
     void setTitle(const std::string& title);
     // The frame's point on the screen.
     CPoint toScreen(const CPoint& where) const;
+    // The frame's window on the screen (root window space).
+    CRect screenRect() const;
 
     // --- nested loops ----------------------------------------------------------
     // Handles one event outside the input routing of the frame: exposure,

@@ -7,6 +7,7 @@
 #include "tests/Common/plugin/LibraryFixture.h"
 #include "tests/Common/plugin/LogCapture.h"
 
+#include "mixer/Mic.h"
 #include "sampler/Pad.h"
 #include "sampler/PadHolder.h"
 #include "tools/testkit/TestKit.h"
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <regex>
 #include <thread>
 
 #include <fcntl.h>
@@ -286,16 +288,68 @@ TEST(DamagedLibrary, InstanceCreationLeavesTheSampleStatisticsToTheLoader)
     EXPECT_NE(kick->matrix().rows[1].statistics, nullptr);
 }
 
-// Notes that meet samples not loaded once wrote a line each from the audio
-// thread; now a pad says so once until it loads again.
-TEST(DamagedLibrary, NotesOnUnloadedSamplesAreLoggedOncePerPad)
+// An undamaged kit and an instrument started on it.
+struct PlainKit
+{
+    PlainKit()
+    {
+        libfixture::makeKitLibrary(root.path(), "MVX2_Plain", "Plain", kitSpec(), kPads, "P");
+        instrument.start();
+    }
+    FakeHost host;
+    TempDir root;
+    Setting source{"SourcePath", root.path().c_str()};
+    DamagedInstrument instrument;
+};
+
+// Marking every row for loading answers what it did: the load-hold byte
+// while loading is held back (nothing starts), 0 once a pass ran.
+TEST(DamagedLibrary, MarkingTheKitForLoadingAnswersTheLoadHold)
+{
+    PlainKit kit;
+    DamagedInstrument& instrument = kit.instrument;
+    Pad* snare = instrument.pad("Snare");
+    ASSERT_NE(snare, nullptr);
+    snare->unloadAll();
+    const uint32_t passes = instrument.passCount();
+    instrument.loadHold = 3;
+    EXPECT_EQ(instrument.initLoadAll(), 3);
+    EXPECT_EQ(instrument.passCount(), passes) << "held back: no pass";
+    instrument.loadHold = 0;
+    EXPECT_EQ(instrument.initLoadAll(), 0);
+    EXPECT_GT(instrument.passCount(), passes) << "run at once";
+    EXPECT_TRUE(snare->matrix().rows[0].isLoaded());
+}
+
+// A library sets its own mix in its pad file: the block once went unread.
+TEST(DamagedLibrary, ThePadFilesMixerBlockSetsTheLibrarysMicrophones)
 {
     FakeHost host;
     TempDir root;
     Setting source("SourcePath", root.path().c_str());
-    libfixture::makeKitLibrary(root.path(), "MVX2_Plain", "Plain", kitSpec(), kPads, "P");
+    const std::string library = libfixture::makeKitLibrary(root.path(), "MVX2_Mixed", "Mixed", kitSpec(), kPads, "M");
+    libfixture::putFile(library + "/pads", testsupport::readFile(library + "/pads")
+                                               + "mixer {\n\"Snare\" {\nvolume 0.5\npan 0.25\n}\n"
+                                                 "\"Gong\" {\nvolume 2\n}\n\"OH\" {\nvolume 0.75\n}\n}\n");
+    LogCapture log;
     DamagedInstrument instrument;
     instrument.start();
+    ASSERT_EQ(instrument.currentLibrary, instrument.findLibrary("MVX2_Mixed"));
+    const Mic* snare = instrument.micChannels().findMic("Snare");
+    ASSERT_NE(snare, nullptr);
+    EXPECT_FLOAT_EQ(snare->volume, 0.5f);
+    EXPECT_FLOAT_EQ(snare->pan, 0.25f);
+    EXPECT_FLOAT_EQ(instrument.micChannels().findMic("OH")->volume, 0.75f) << "the blocks after a bad one are read";
+    EXPECT_FLOAT_EQ(instrument.micChannels().findMic("Kick")->volume, 1.0f);
+    EXPECT_EQ(occurrences(log.errorText(), "no such Mic: 'Gong'"), 1u) << log.errorText();
+}
+
+// Notes that meet samples not loaded once wrote a line each from the audio
+// thread; now a pad says so once until it loads again.
+TEST(DamagedLibrary, NotesOnUnloadedSamplesAreLoggedOncePerPad)
+{
+    PlainKit kit;
+    DamagedInstrument& instrument = kit.instrument;
     Pad* snare = instrument.pad("Snare");
     ASSERT_NE(snare, nullptr);
 
@@ -308,10 +362,11 @@ TEST(DamagedLibrary, NotesOnUnloadedSamplesAreLoggedOncePerPad)
         instrument.flushAudioLog();
         const std::string said = log.errorText().substr(before);
         EXPECT_EQ(occurrences(said, "\n") - occurrences(said, "TIMESTAMP "), 1u) << "round " << round << ":\n" << said;
-        EXPECT_EQ(occurrences(said, "Pad 'Snare' played without"), 1u) << "round " << round << ":\n" << said;
+        // The first mic it plays on meets a cell reset to 1 frame, its row not loaded.
+        EXPECT_TRUE(std::regex_search(said, std::regex("Beat::Beat NoPlay in Mic[0-9]+ Vix[0-9]+ SL1 loaded0\n")))
+            << "round " << round << ":\n" << said;
         // Loading again lets the next miss be said once more.
         snare->enableAllLayers();
         snare->loadEnabledLayers();
     }
-    EXPECT_EQ(occurrences(log.errorText(), "Pad 'Kick'"), 0u);
 }

@@ -342,6 +342,15 @@ TEST(InstrumentState, UnknownSectionsAndBadValuesAreReportedAndTheRestApplies)
     EXPECT_EQ(instrument.getHumanize(), 0) << "nothing after MV2stuffEND is read";
     EXPECT_EQ(instrument.midiInChannel.load(), -1);
     EXPECT_NE(instrument.chunk().find("MidiOutEnabled 1\n"), std::string::npos);
+
+    // A humanize level out of range is taken to the nearest level, silently.
+    for (const auto& [line, level] : {std::pair{"humanize 5\n", 2}, std::pair{"humanize 0\n", 0},
+                                      std::pair{"humanize -1\n", 0}, std::pair{"humanize 1\n", 1}}) {
+        LogCapture quiet;
+        instrument.putChunk(std::string("version 1\n") + line + "midilearn {\n}\n");
+        EXPECT_EQ(instrument.getHumanize(), level) << line << quiet.errorText();
+        EXPECT_EQ(quiet.errorText().find("humanize"), std::string::npos) << quiet.errorText();
+    }
 }
 
 TEST(InstrumentState, AVersion1MixerBlockWithoutASamplerBlockIsNotLost)
@@ -434,6 +443,68 @@ TEST(InstrumentPresets, UnknownLinesInPresetsAreReported)
     EXPECT_NE(errors.find("No such MixerPreset: 'Nope'"), std::string::npos) << errors;
     EXPECT_NE(errors.find("no such parameter 'No Such'"), std::string::npos) << errors;
     EXPECT_NE(errors.find("No such SamplerPreset command 'glitter'"), std::string::npos) << errors;
+}
+
+TEST(InstrumentPresets, ACombinedPresetSkipsWhatItDoesNotKnowWithoutAWord)
+{
+    FakeHost host;
+    StateInstallation installation;
+    // A later version's holders, which this one does not know.
+    const std::string presets = installation.root.path() + "/MVX2_Alpha/compoundpresetconf";
+    libfixture::putFile(presets, testsupport::readFile(presets)
+                                     + "\"Future Snare\" {\nversion 4\nglimmer {\nshine 1\n}\npadfuture 2 {\nx 1\n}\n"
+                                       "shade 3\nmixer {\n\"Snare\" {\nvolume 0.25\n}\n}\n}\n");
+    Setting source("SourcePath", installation.root.path().c_str());
+    StateInstrument instrument;
+    instrument.start();
+    const int index = instrument.combinedPresetHolder().presets.findIndex("Future Snare");
+    ASSERT_GE(index, 0);
+    LogCapture log;
+    instrument.combinedPresetHolder().applyPreset(index);
+    EXPECT_EQ(log.errorText(), "");
+    EXPECT_FLOAT_EQ(instrument.mic("Snare")->volume, 0.25f) << "what it knows applies";
+}
+
+// A host loads a mix program: the sound is that program, not a change of it.
+TEST(InstrumentPrograms, AMixProgramIsTheReferenceTheSoundIsComparedWith)
+{
+    FakeHost host;
+    StateInstallation installation;
+    const std::string micconf = installation.root.path() + "/MVX2_Alpha/micconf";
+    libfixture::putFile(micconf, testsupport::readFile(micconf)
+                                     + "mixes {\n\"Dry\" {\n\"Snare\" {\nvolume 0.5\n}\n}\n}\n");
+    Setting source("SourcePath", installation.root.path().c_str());
+    StateInstrument instrument;
+    instrument.start();
+    ASSERT_EQ(instrument.library(), "MVX2_Alpha");
+    auto programNamed = [&](const std::string& wanted) {
+        for (int32_t p = 1; auto name = instrument.programName(p); ++p)
+            if (wanted == *name)
+                return p;
+        return -1;
+    };
+    const int32_t program = programNamed("Alpha/MRV1 Mixer Presets/Dry");
+    ASSERT_GT(program, 0);
+
+    instrument.setProgram(program);
+    instrument.fxIdle();   // the host's idle carries the request out
+    EXPECT_FLOAT_EQ(instrument.mic("Snare")->volume, 0.5f);
+    EXPECT_TRUE(instrument.lastProgramWasMix());
+    EXPECT_TRUE(instrument.isReferenceUnchanged()) << "the preset shows as changed at once";
+    EXPECT_EQ(instrument.programDescription(0), "Alpha");
+    EXPECT_EQ(instrument.programDescription(1), "");
+    EXPECT_EQ(instrument.programDescription(2), "Dry");
+    instrument.mic("Snare")->volume = 0.25f;
+    EXPECT_FALSE(instrument.isReferenceUnchanged());
+
+    // A sampler preset after the mix is compared as a whole again.
+    instrument.setProgram(programNamed("Alpha/Rock"));
+    instrument.fxIdle();
+    EXPECT_EQ(instrument.programDescription(1), "Rock");
+    EXPECT_EQ(instrument.programDescription(2), "");
+    EXPECT_TRUE(instrument.isReferenceUnchanged());
+    instrument.mic("Kick")->volume = 0.3f;
+    EXPECT_FALSE(instrument.isReferenceUnchanged());
 }
 
 TEST(InstrumentProject, FilesAndTheDefaultProject)

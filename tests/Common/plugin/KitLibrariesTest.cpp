@@ -17,7 +17,11 @@
 #include "kit/Position.h"
 #include "mixer/Mic.h"
 #include "mixer/MicAdapter.h"
+#include "mixer/ChannelMask.h"
+#include "mixer/Mixer.h"
+#include "plugin/ParamAction.h"
 #include "plugin/PositionPresets.h"
+#include "plugin/PresetParamUser.h"
 #include "foundation/Registry.h"
 #include "tools/testkit/TestKit.h"
 #include "tests/support/TestSupport.h"
@@ -209,6 +213,12 @@ TEST(KitLibraries, SelectingALibraryRebuildsKitMicrophonesAndPresets)
     // The kit's four microphones, then the percussion microphones.
     EXPECT_EQ(instrument.micSet().getMicCount(), 4);
     EXPECT_NE(instrument.micSet().findMic("PercM-1"), nullptr);
+    // Mixer texts find the percussion overheads by their mix names.
+    for (const auto& [name, mixName] : {std::pair{"PercS-1", "1 Shot OH"}, std::pair{"PercS-2", "Shaker OH"},
+                                        std::pair{"PercS-3", "Tamb OH"}}) {
+        ASSERT_NE(instrument.micChannels().findMic(name), nullptr) << name;
+        EXPECT_EQ(instrument.getMixer().findMicByMixName(mixName), instrument.micChannels().findMic(name)) << mixName;
+    }
     EXPECT_EQ(instrument.micChannels().presets.size(), 1);
     EXPECT_EQ(instrument.samplerPresets.presets.size(), 2);
     EXPECT_EQ(instrument.presetFolderPath(), instrument.presetRootFolder() + "/PresetsMVX/MVX2_Alpha");
@@ -241,6 +251,77 @@ TEST(KitLibraries, SelectingALibraryRebuildsKitMicrophonesAndPresets)
     ASSERT_NE(shaker, nullptr);
     EXPECT_EQ(shaker->description.value_or(""), "Shaker Pad");
     EXPECT_EQ(position, instrument.positionCount() + 1);
+}
+
+// The channels a preset knob reaches: those its targets name, and all they
+// feed on the way to the outputs.
+TEST(KitLibraries, AKnobReachesTheChannelsOfItsTargetsAndWhatTheyFeed)
+{
+    StartedKit kit;
+    KitInstrument& instrument = kit.instrument;
+    Mixer& mixer = instrument.getMixer();
+    Mic* snare = instrument.micChannels().findMic("Snare");
+    ASSERT_NE(snare, nullptr);
+    // The snare mic also sends to bus pair 1, which goes to output pair 2.
+    mixer.bus(2)->setRoute(2);
+    snare->sends[1].active = 1;
+    const int snareChannel = mixer.channelIndex(snare);
+    const int output = mixer.channelIndex(snare->routeTarget());
+    const int bus = mixer.channelIndex(mixer.bus(2));
+    const int busOutput = mixer.channelIndex(mixer.bus(2)->routeTarget());
+    ASSERT_GE(output, kFirstOutputChannel);
+    ASSERT_GE(busOutput, kFirstOutputChannel);
+    ASSERT_NE(busOutput, output);
+
+    ChannelMask fed;
+    instrument.channelsFedBy(snareChannel, fed);
+    for (int c = 0; c < ChannelMask::kChannels; ++c)
+        EXPECT_EQ(fed.test(c), c == output || c == bus || c == busOutput) << c;
+
+    auto target = [](int32_t parameterId, ParamIndex index) {
+        PresetParamUser::PPTargetBox box;
+        box.parameterId = parameterId;
+        box.rangeHigh = 0.5f;
+        box.action = std::make_unique<ParamAction>(index);
+        return box;
+    };
+    PresetParamUser& knobs = instrument.presetKnobs();
+    // A send level (parameter 26) reaches its bus pair; a channel volume its channel.
+    knobs.knob(0).targets.push_back(target(26, {snareChannel, 1, 0, 0}));
+    knobs.knob(1).targets.push_back(target(19, {snareChannel, 0, 0, 0}));
+    // A pad setting (below 18) reaches the mics the position's pads play into.
+    knobs.knob(2).targets.push_back(target(8, {instrument.positionNamed("Kick"), 0, 0, 0}));
+    ChannelMask mask;
+    instrument.channelsOfKnob(0, mask);
+    for (int c = 0; c < ChannelMask::kChannels; ++c)
+        EXPECT_EQ(mask.test(c), c == bus || c == busOutput) << c;
+    instrument.channelsOfKnob(1, mask);
+    for (int c = 0; c < ChannelMask::kChannels; ++c)
+        EXPECT_EQ(mask.test(c), c == snareChannel || c == output || c == bus || c == busOutput) << c;
+    instrument.channelsOfKnob(2, mask);
+    EXPECT_TRUE(mask.test(mixer.channelIndex(instrument.micChannels().findMic("Kick"))));
+    EXPECT_TRUE(mask.test(output)) << "the kick reaches the main output";
+    instrument.channelsOfKnob(3, mask);
+    EXPECT_EQ(mask.words[0] | mask.words[1] | mask.words[2] | mask.words[3], 0u) << "no targets";
+    for (int k = 0; k < 3; ++k)
+        knobs.knob(k).targets.clear();
+}
+
+// Reading a kit's pad configuration leaves its trace in the debug log.
+TEST(KitLibraries, ThePadConfigurationIsReadWhenALibraryIsSelected)
+{
+    LogCapture log;   // before the instrument, which opens the debug log
+    StartedKit kit;
+    KitInstrument& instrument = kit.instrument;
+    const size_t before = log.debugText().size();
+    instrument.userSelectsLibrary(instrument.findLibrary("MVX2_Beta"));
+    const std::string said = log.debugText().substr(before);
+    // In this order (the configuration's own lines come between them).
+    const size_t first = said.find("ReadPadConfig\n1ReadPadConfig 0\n");
+    ASSERT_NE(first, std::string::npos) << said;
+    EXPECT_NE(said.find("R2eadPadConfig 0\n", first), std::string::npos) << said;
+    EXPECT_EQ(said.find("Re3adPadConfig"), std::string::npos) << said;
+    EXPECT_EQ(instrument.pads().padCount(), 5);
 }
 
 TEST(KitLibraries, ExchangingASnareLinksItsKeysByKeyAndArticulation)

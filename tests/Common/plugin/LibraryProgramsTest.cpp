@@ -352,26 +352,51 @@ TEST(InstrumentSettings, OpeningReadsTheSettingsAndTheSettersWriteThem)
     EXPECT_EQ(other.presetRootFolder(), "/somewhere/presets");
 }
 
+namespace {
+
+// The button the question's window answers (0: it cannot be shown).
+int gQuestionAnswer = 0;
+int gQuestionsAsked = 0;
+int answerQuestion()
+{
+    ++gQuestionsAsked;
+    return gQuestionAnswer;
+}
+
+}  // namespace
+
 TEST(InstrumentSettings, TheStereoOutputsAnswerHoldsForTheWholeProcess)
 {
     struct Row
     {
         const char* vendor;
         const char* show;      // "ShowOutputDialogOnStartup"
-        const char* answer;    // "StereoOutputs"
+        int button;            // the window's answer; -1: no window in this deliverable
+        const char* answer;    // "StereoOutputs" before
         int32_t outputs;
         const char* showAfter;
+        const char* answerAfter;
     };
     const Row rows[] = {
-        {"Twelve Tone Systems", "1", "8", 16, "1"},
-        {"Twelve Tone Systems", "1", nullptr, 32, "1"},
-        {"Twelve Tone Systems", "1", "keep", 32, "0"},
-        {"Twelve Tone Systems", nullptr, "8", 32, ""},
-        {"Test Vendor", "1", "8", 32, "1"},
+        // The window answers, and its answer is kept.
+        {"Twelve Tone Systems", "1", 1, nullptr, 16, "1", "8"},
+        {"Twelve Tone Systems", "1", 2, "8", 32, "1", "16"},
+        {"Twelve Tone Systems", "1", 3, nullptr, 32, "0", "keep"},
+        // Where it cannot be shown, the kept answer holds; with none, as the third button.
+        {"Twelve Tone Systems", "1", 0, "8", 16, "1", "8"},
+        {"Twelve Tone Systems", "1", -1, "keep", 32, "0", "keep"},
+        {"Twelve Tone Systems", "1", -1, nullptr, 32, "0", ""},
+        // Not asked.
+        {"Twelve Tone Systems", nullptr, 1, "8", 32, "", "8"},
+        {"Test Vendor", "1", 1, "8", 32, "1", "8"},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.vendor) + " " + (row.show ? row.show : "-") + " " + (row.answer ? row.answer : "-"));
+        SCOPED_TRACE(std::string(row.vendor) + " " + (row.show ? row.show : "-") + " button " +
+                     std::to_string(row.button) + " " + (row.answer ? row.answer : "-"));
         Zod2Idiz::forgetStereoOutputsAnswerForTesting();
+        Zod2Idiz::setStereoOutputsQuestion(row.button >= 0 ? &answerQuestion : nullptr);
+        gQuestionAnswer = row.button;
+        gQuestionsAsked = 0;
         FakeHost host;
         host.vendor = row.vendor;
         Setting show("ShowOutputDialogOnStartup", row.show);
@@ -380,6 +405,8 @@ TEST(InstrumentSettings, TheStereoOutputsAnswerHoldsForTheWholeProcess)
             ProgramInstrument first;
             EXPECT_EQ(first.getNumOutputs(), row.outputs);
             EXPECT_EQ(registryRead(1, "ShowOutputDialogOnStartup").value_or(""), row.showAfter);
+            EXPECT_EQ(registryRead(1, "StereoOutputs").value_or(""), row.answerAfter);
+            EXPECT_LE(gQuestionsAsked, 1);
             // A second instance is not asked and reports the same.
             registryWrite(1, "StereoOutputs", "16");
             ProgramInstrument second;
@@ -387,7 +414,9 @@ TEST(InstrumentSettings, TheStereoOutputsAnswerHoldsForTheWholeProcess)
         }
         ProgramInstrument later;
         EXPECT_EQ(later.getNumOutputs(), row.outputs);
+        EXPECT_LE(gQuestionsAsked, 1) << "once per process";
     }
+    Zod2Idiz::setStereoOutputsQuestion(nullptr);
     Zod2Idiz::forgetStereoOutputsAnswerForTesting();
 }
 

@@ -174,7 +174,8 @@ TEST_F(MidiLearn, BadLinesAreReportedAndTheRestIsRead)
     const char* text = "3 Volume 0 basic {\nix1 1\n}\n"
                        "4 Missing 0 basic {\nix1 1\n}\n"
                        "5 Pan 1 nosuchkind {\nix1 9\n}\n"
-                       "125 Pan 0 basic {\n}\n"
+                       "125 Pan 0 basic {\n}\n"   // the slot count itself: well formed, fills nothing
+                       "126 Pan 0 basic {\n}\n"
                        "-1 Pan 0 basic {\n}\n"
                        "6 Pan 1 basic {\nix1 2\n}\n";
     paramtest::withContext(text, [&](ReaderContext& ctx) { return learn.readBindingBlock(ctx); });

@@ -39,7 +39,7 @@ const char* const kRideSettings =
     " gather\n gatheroffset 12\n gatheruseoffset\n gathervol 0.7\n gatheradjust 1.3\n gatheratime 0.02\n"
     " gatherashape 0.4\n gatheraloss 0.1\n gatheraoffset 0.05\n gatheraadjust 0.2\n gatherlonger Kick 0.3\n"
     " togather_xfade 0.15\n togather_threshold 0.8\n noteoffrelay\n aftertouchrelay\n aftertoucher Crash\n"
-    " shapesensitive C 64\n wavelen 0 120\n futurehit 2 0.02 0.005\n futureveltempo 3 1.5\n"
+    " shapesensitive C 5 64\n wavelen 0 120\n futurehit 2 0.02 0.005\n futureveltempo 3 1.5\n"
     " futureveltempoblock\n futureimmediate\n autoattackoff 0\n autoattack 1.2\n autoattacktime 0.05\n"
     " autoattacklevel 0.5\n autoattackloss 0.1\n autoattackctrl 0.3\n chorusdepth 0.2\n choruslev 0.4\n loop\n"
     " solo\n mute\n faderatio 2\n fade\n fadestart 0\n blocknoteoff\n fadetime 0.15\n faderelaxtime 0.05\n"
@@ -203,6 +203,50 @@ TEST(PadSettingsFile, ReadWriteResetAndCopyGiveTheRecordedTexts)
         std::ofstream("pad_settings_written.actual.txt", std::ios::binary) << actual;
         ADD_FAILURE() << "differs from " << fixture << "; what was written is in pad_settings_written.actual.txt";
     }
+}
+
+// The shape window: an optional letter (its harmonic), then a word and the
+// length in samples, or "k" and a note whose period is the length.
+TEST(PadSettingsFile, TheShapeWindowTakesTheLengthAfterTheWordThatFollowsTheLetter)
+{
+    const testkit::KitSpec spec = settingsKit();
+    struct Case
+    {
+        const char* line;
+        int32_t letter;
+        int32_t length;
+    };
+    const Case cases[] = {
+        {" shapesensitive C 5 100\n", 2, 100},
+        {" shapesensitive p x 48\n", 'p' - 'A', 48},
+        {" shapesensitive 7 80\n", 0, 80},   // no letter: the first word stands before the length
+        {" shapesensitive C 100\n", 2, 0},   // the number after the letter is that word
+    };
+    for (const Case& c : cases) {
+        std::string config = padConfigFor(spec);
+        config.insert(config.find('\n', config.find("name \"Ride\"")) + 1, c.line);
+        LogCapture log;
+        KitRig rig(spec, config);
+        ASSERT_NE(rig.pad("Ride"), nullptr) << c.line << log.errorText();
+        EXPECT_EQ(rig.pad("Ride")->shapeLetter, c.letter) << c.line;
+        EXPECT_EQ(rig.pad("Ride")->shapeLength, c.length) << c.line;
+    }
+}
+
+// A pad given new sample files knows their lengths and levels when the call
+// returns: nothing waits for a load pass to find out.
+TEST(PadSettingsFile, NewSampleFilesAreMeasuredInTheCall)
+{
+    const testkit::KitSpec spec = settingsKit();
+    KitRig rig(spec, padConfigFor(spec));
+    Pad* ride = rig.pad("Ride");
+    ASSERT_NE(ride, nullptr);
+    const std::string crash = rig.pad("Crash")->samplePattern();
+    ASSERT_NE(crash, ride->samplePattern());
+    ASSERT_GT(ride->loadSampleFiles(&crash, false), 0);
+    EXPECT_FALSE(ride->statisticsPending());
+    EXPECT_EQ(ride->matrix().cell(0, 0).frameCount(), int32_t(spec.frames));
+    EXPECT_NE(ride->matrix().rows[0].rowStatistics(), nullptr);
 }
 
 // The table's defaults are what a new pad holds, and what a reset of its

@@ -4,6 +4,9 @@
 #include "effects/chain/SharedRes.h"
 
 #include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <typeinfo>
 
 #include <atomic>
 #include <thread>
@@ -32,6 +35,10 @@ TEST(SharedRes, OneInstanceUntilDeletedThenAFreshOne)
     EXPECT_EQ(SharedRes::getInstance(), first);
     EXPECT_TRUE(SharedRes::initialise());
     EXPECT_EQ(SharedRes::getInstance(), first);
+    // One plain version-2 look-and-feel, the same for every control while the instance lives.
+    const juce::LookAndFeel_V2& look = first->getLookAndFeel();
+    EXPECT_TRUE(typeid(look) == typeid(juce::LookAndFeel_V2));
+    EXPECT_EQ(&SharedRes::getInstance()->getLookAndFeel(), &look);
     EXPECT_TRUE(SharedRes::deleteInstance());
     EXPECT_TRUE(SharedRes::deleteInstance());
     SharedRes* second = SharedRes::getInstance();

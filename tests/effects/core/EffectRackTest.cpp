@@ -333,6 +333,20 @@ TEST_F(EffectRackTest, InputModeOneFeedsBothSidesFromTheFirstInput)
         ASSERT_NEAR(out.right[n], in.left[n], 1e-6f) << n;
 }
 
+// The rack's tick counter: 20 s at 44.1 kHz from construction; a new format
+// sets its rate and channels, and a reset counts 20 s at that rate.
+TEST_F(EffectRackTest, ItsTickCounterFollowsTheFormatAndItsReset)
+{
+    auto rack = std::make_unique<EffectRack>();
+    EXPECT_EQ(rack->tickCounter().countdown, 882000);
+    rack->setFormat(48000.0f, 2, 2);
+    EXPECT_EQ(rack->tickCounter().sampleRate, 48000.0f);
+    EXPECT_EQ(rack->tickCounter().channels, 2);
+    EXPECT_EQ(rack->tickCounter().countdown, 882000);
+    rack->reset();
+    EXPECT_EQ(rack->tickCounter().countdown, 960000);
+}
+
 TEST_F(EffectRackTest, LowAndHighChangeNothingAudible)
 {
     auto plain = makeTwentySlotRack();

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
 
 #include "effects/core/DummyEngine.h"
 #include "effects/core/EffectRack.h"
@@ -28,13 +34,28 @@ public:
     float lastValue = 0.0f;
 };
 
+// Turns the signal upside down: a change between it and a pass-through is
+// the largest step an engine change can make.
+class InvertEngine : public DelayEngine
+{
+public:
+    InvertEngine() : DelayEngine(0) {}
+    void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t) override
+    {
+        for (int32_t c = 0; c < channels && c < 2; ++c)
+            for (int k = 0; k < dsp::kBlockSize; ++k)
+                out[c][k] = -in[c][k];
+    }
+};
+
 class RackEngineManagementTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         registerLatencyEngines();
-        const EngineCreator reverb[] = {{127, [](int32_t) -> EffectEngine* { return new ReverbEngine; }}};
+        const EngineCreator reverb[] = {{127, [](int32_t) -> EffectEngine* { return new ReverbEngine; }},
+                                        {128, [](int32_t) -> EffectEngine* { return new InvertEngine; }}};
         registerEngineCreators(reverb);
         rack = std::make_unique<EffectRack>();
         rack->setFormat(44100.0f, 2, 2);
@@ -96,6 +117,32 @@ TEST_F(RackEngineManagementTest, InsertMoveAndSwapKeepTheirOrder)
     EXPECT_EQ(rack->slotCount(0), 3);
 }
 
+// A mono switch gives the engines their format again, while the rack does
+// not play; a playing rack keeps its engines as they are.
+TEST_F(RackEngineManagementTest, AMonoSwitchFormatsTheEnginesAgainUntilTheRackPlays)
+{
+    auto* engine = dynamic_cast<DelayEngine*>(rack->insertEngine(180, 0, 0, false, nullptr));
+    ASSERT_NE(engine, nullptr);
+    struct Switch
+    {
+        int32_t row, slot;
+    };
+    for (const Switch s : {Switch{0, 0}, Switch{EffectRack::kOutputRow, EffectRack::kRackSlot}}) {
+        engine->sampleRate = 0.0f;
+        engine->channels = 0;
+        rack->setMono(s.row, s.slot, 1);
+        EXPECT_EQ(rack->getSlotProperty(s.row, s.slot, 1), 1.0f) << s.row;
+        EXPECT_EQ(engine->sampleRate, 44100.0f) << s.row;
+        EXPECT_EQ(engine->channels, 2) << s.row;
+    }
+    rack->attachAudioThread();   // the host plays it
+    engine->sampleRate = 0.0f;
+    rack->setMono(0, 0, 0);
+    play();
+    EXPECT_EQ(engine->mono, 0);
+    EXPECT_EQ(engine->sampleRate, 0.0f) << "a playing rack keeps its format";
+}
+
 TEST_F(RackEngineManagementTest, ReplacingWithoutAnEngineLeavesAnEmptySlot)
 {
     rack->insertEngine(180, 1, 0, false, nullptr);
@@ -108,6 +155,53 @@ TEST_F(RackEngineManagementTest, ReplacingWithoutAnEngineLeavesAnEmptySlot)
     EXPECT_EQ(made->activeState, 0);
     EXPECT_EQ(rack->replaceEngine(185, 1, 2, false, nullptr), nullptr);  // no slot 2
     EXPECT_EQ(ids(1), (std::vector<int32_t>{94, 185}));
+}
+
+// An engine changed while the audio thread plays a sine (on an offset, so
+// that the change lands where the signal is far from 0 whatever the moment):
+// the slot's input fades out over 20 ms before the swap and back in after
+// it, so the output never steps by more than the fade's own step per block.
+// Changed at once, pass-through to inverter would step by twice the signal.
+TEST_F(RackEngineManagementTest, AnEngineChangeWhilePlayingFadesInsteadOfStepping)
+{
+    rack->insertEngine(180, EffectRack::kInputRow, 0, false, nullptr);  // a pass-through
+    rack->attachAudioThread();
+    settle(*rack);
+    constexpr float kRate = 44100.0f;
+    const int32_t total = int32_t(0.6f * kRate) / 64 * 64;
+    std::vector<float> in(static_cast<size_t>(total)), out(static_cast<size_t>(total));
+    for (int32_t n = 0; n < total; ++n)
+        in[size_t(n)] = 0.4f + 0.1f * std::sin(2.0f * 3.14159265f * 100.0f * float(n) / kRate);
+    std::atomic<int32_t> played{0};
+    std::thread control([&] {
+        while (played.load(std::memory_order_acquire) < total / 4)
+            std::this_thread::yield();
+        ASSERT_NE(rack->replaceEngine(128, EffectRack::kInputRow, 0, false, nullptr), nullptr);
+    });
+    for (int32_t at = 0; at < total; at += 64) {
+        const float* ins[2] = {in.data() + at, in.data() + at};
+        float right[64];
+        float* outs[2] = {out.data() + at, right};
+        rack->processHost(outs, ins, 64, false, nullptr, 0);
+        played.store(at + 64, std::memory_order_release);
+        // The rate at which a host plays: the change's wait is counted in
+        // milliseconds.
+        std::this_thread::sleep_for(std::chrono::microseconds(1451));
+    }
+    control.join();
+    EXPECT_EQ(rack->effectIdAt(EffectRack::kInputRow, 0), 128);
+
+    // From where the signal has long arrived (its start is a step of its own).
+    float largestStep = 0.0f;
+    for (int32_t n = total / 8; n < total; ++n)
+        largestStep = std::max(largestStep, std::fabs(out[size_t(n)] - out[size_t(n - 1)]));
+    // Before and after the change the output is the sine and its inverse.
+    const float level = std::fabs(out[size_t(total / 8)]);
+    EXPECT_GT(level, 0.25f);
+    EXPECT_LT(out[size_t(total - 1)], -0.25f);
+    std::printf("engine change under a sine: largest step %.4f\n", double(largestStep));
+    // One block's fade step (800 / 44100 of the level) plus the sine's own.
+    EXPECT_LT(largestStep, 0.03f) << "the change stepped instead of fading";
 }
 
 TEST_F(RackEngineManagementTest, RemovedEnginesDieAtTheSecondCollection)

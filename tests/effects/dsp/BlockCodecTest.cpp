@@ -5,10 +5,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "effects/dsp/BlockCodec.h"
 #include "effects/dsp/SharedRandom.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -104,6 +107,45 @@ TEST(BlockCodecTest, MonoAndDualRoundTripBitExactlyAtEveryEffort)
             EXPECT_EQ(first, all[i]);
             EXPECT_EQ(second, other);
         }
+    }
+}
+
+// At effort 0 (the descent alone) every block's pair, as its header stores
+// it, is the one the description's search gives, computed by numpy from the
+// same samples: a coordinate whose step found nothing is tried again once
+// the other has moved.
+TEST(BlockCodecTest, TheDescentTriesAStoppedCoordinateAgainAfterTheOtherMoved)
+{
+    if (!testsupport::havePythonModules("numpy scipy.signal"))
+        GTEST_SKIP() << "numpy or scipy missing";
+    constexpr int32_t kBlocks = 12;
+    // A noisy sine, as a recorded tone with its room.
+    std::vector<int32_t> x(size_t(kBlocks * kCodecBlockSamples));
+    uint32_t seed = 7;
+    for (size_t n = 0; n < x.size(); ++n) {
+        seed = dsp::lcgStep(seed);
+        const double noise = double(int32_t(seed) >> 16) * 4.0;
+        x[n] = int32_t(std::lround(1.5e6 * std::sin(0.1124 * double(n)) + noise));
+    }
+    std::string request = "coefficients c " + std::to_string(kBlocks);
+    for (int32_t v : x)
+        request += " " + std::to_string(v);
+    const auto answers = testsupport::runPythonReference(
+        testsupport::sourceDir() + "/tests/effects/dsp/data/blocks_reference.py", request + "\n");
+    ASSERT_TRUE(answers.ok()) << answers.error;
+    const std::vector<double>& expected = answers.at("c");
+    ASSERT_EQ(expected.size(), size_t(2 * kBlocks));
+
+    StereoBlockEncoder encoder;
+    encoder.setEffort(0);
+    encoder.reset();
+    std::vector<uint32_t> words(dsp::kCodecMaxBlockWords);
+    for (int32_t b = 0; b < kBlocks; ++b) {
+        ASSERT_GE(encoder.encodeMono(words.data(), x.data() + b * kCodecBlockSamples), 1);
+        const int32_t storedB = int32_t((words[0] >> 9) & 0x3Fu) - 64;
+        const int32_t storedC = int32_t((words[0] >> 15) & 0x7Fu) - 63;
+        EXPECT_EQ(storedB, int32_t(expected[size_t(2 * b)])) << "block " << b;
+        EXPECT_EQ(storedC, int32_t(expected[size_t(2 * b + 1)])) << "block " << b;
     }
 }
 

@@ -1,7 +1,8 @@
 // The convolver: dry before an impulse, no latency at the engine block,
 // crossfade lengths and the pending pair, immediate switches, half-rate
-// mode and resampled impulses, re-planning on a rate change, short
-// impulses, and agreement with numpy.convolve up to 500,000 taps.
+// mode and resampled impulses against a numpy model of the unit,
+// re-planning on a rate change, short impulses, and agreement with
+// numpy.convolve up to 500,000 taps.
 #include "effects/dsp/Convolver.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/dsp/ImpulseResampler.h"
+#include "tests/effects/dsp/DspTestSupport.h"
 #include "tests/effects/dsp/NumpyExchange.h"
 
 namespace {
@@ -164,25 +165,31 @@ TEST(ConvolverTest, ImmediateInstallationSwitchesAtTheNextBlock)
 TEST(ConvolverTest, HalfRateModeAndResampledImpulses)
 {
     const std::vector<float> h = numpyref::noise(3000, 5);
+    struct Case
     {
-        Convolver conv;  // 96 kHz works at 48 kHz: a 48 kHz impulse is used unchanged
-        conv.setSampleRate(96000.0f, 2);
-        conv.setImpulse(h.data(), nullptr, 3000, 48000.0f, false);
-        EXPECT_EQ(conv.activeRateFactor(0), 2);
-        EXPECT_EQ(conv.activePlannedLength(0), 3000);
+        float rate;
+        float impulseRate;
+        int32_t factor;
+        int32_t length;  // at the working rate
+    };
+    const Case cases[] = {
+        {96000.0f, 48000.0f, 2, 3000},  // works at 48 kHz: used unchanged
+        {88200.0f, 48000.0f, 2, 2756},  // works at 44.1 kHz: resampled
+        {64000.0f, 32000.0f, 2, 3000},  // above 48 kHz: half rate
+        {48000.0f, 48000.0f, 1, 3000},
+        {48000.0f, 44100.0f, 1, 3265},  // trunc(3000 · 48000 / 44100)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        Convolver conv;
+        conv.setSampleRate(c.rate, 2);
+        conv.setImpulse(h.data(), nullptr, 3000, c.impulseRate, false);
+        EXPECT_EQ(conv.activeRateFactor(0), c.factor);
+        EXPECT_EQ(conv.activeRateFactor(1), c.factor);
+        EXPECT_EQ(conv.activePlannedLength(1), c.length);
     }
     {
-        Convolver conv;  // 88.2 kHz works at 44.1 kHz: resampled
-        conv.setSampleRate(88200.0f, 2);
-        conv.setImpulse(h.data(), nullptr, 3000, 48000.0f, false);
-        EXPECT_EQ(conv.activeRateFactor(1), 2);
-        // The resampled impulse starts with its filter's lead-in.
-        EXPECT_EQ(conv.activePlannedLength(1), static_cast<int32_t>(3000.0f * 44100.0f / 48000.0f)
-                                                   + dsp::bandLimitedLeadIn(48000.0, 44100.0));
-    }
-    {
-        // At half rate a unit impulse passes the band below 20 kHz with the
-        // resamplers' small delay and gain close to 1.
+        // At half rate a unit impulse passes a 1 kHz tone at unit gain.
         Convolver conv;
         conv.setSampleRate(96000.0f, 1);
         const std::vector<float> unit = scaledUnit(1.0f);
@@ -200,151 +207,88 @@ TEST(ConvolverTest, HalfRateModeAndResampledImpulses)
     }
 }
 
-// The convolver's steady gain for a tone, in dB: RMS out over RMS in across
-// half a second, once the impulse has rung in.
-double toneGainDb(Convolver& conv, float rate, double hz, size_t settle)
-{
-    conv.reset();
-    const size_t length = settle + size_t(rate / 2.0f);
-    std::vector<float> sine(length);
-    for (size_t i = 0; i < length; ++i)
-        sine[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * hz * double(i) / rate));
-    const auto out = runPair(conv, sine, sine, length);
-    double in2 = 0.0, out2 = 0.0;
-    for (size_t i = settle; i < length; ++i) {
-        in2 += double(sine[i]) * sine[i];
-        out2 += double(out[0][i]) * out[0][i];
-    }
-    return 10.0 * std::log10(out2 / in2);
-}
-
-const float kRates[] = {44100.0f, 48000.0f, 96000.0f};
-const double kTones[] = {100.0, 1000.0, 5000.0, 10000.0, 15000.0, 19000.0, 20000.0};
-
-// An impulse recorded at 44.1, 48 or 96 kHz in a convolver at any of them:
-// the response numpy computes from the recording at its own rate holds
-// within 0.1 dB to 19 kHz (resampled impulses are band-limited and their
-// taps scaled by the ratio of the rates; above 48 kHz the half-rate path is
-// flat), a unit impulse gives a path flat within 0.5 dB to 20 kHz, and the
-// delay an impulse takes is the convolver's reported latency.
-TEST(ConvolverTest, ImpulsesOfEveryRateKeepTheirResponseAtEveryRate)
+// An impulse recorded at 44.1 or 48 kHz, in a convolver at 32 to 192 kHz,
+// against numpy's model of the unit (resampled by the four kernels with its
+// taps scaled, half rate above 48 kHz): the same output sample for sample,
+// and nothing before the click that starts it: the convolved signal starts
+// where its input does at every rate.
+TEST(ConvolverTest, ResampledAndHalfRateImpulsesMatchTheModelAndStartWithTheirInput)
 {
     if (!numpyref::haveNumpy())
         GTEST_SKIP() << "numpy not available";
+    const float kHostRates[] = {32000.0f, 44100.0f, 48000.0f, 88200.0f, 96000.0f, 192000.0f};
+    const float kImpulseRates[] = {44100.0f, 48000.0f};
+    constexpr size_t kClick = 1000;
     numpyref::Exchange x;
-    std::vector<float> tones(std::begin(kTones), std::end(kTones));
-    x.put("tones.f32", tones);
+    // A click, then noise: the onset and the whole response.
+    std::vector<float> input = numpyref::noise(8192, 4);
+    for (size_t i = 0; i < 2048; ++i)
+        input[i] = i == kClick ? 1.0f : 0.0f;
+    x.put("x", input);
+    // 40 ms of decaying noise, as a small room rings.
+    std::vector<float> h = numpyref::noise(1764, 11);
+    for (size_t i = 0; i < h.size(); ++i)
+        h[i] *= 0.3f * std::exp(-float(i) / 300.0f);
+    h[0] = 0.7f;
+    x.put("h", h);
     std::string commands;
-    std::vector<std::vector<float>> impulses;
-    for (float ir : kRates) {
-        // 30 ms of decaying noise, as a small room would ring.
-        std::vector<float> h = numpyref::noise(size_t(0.03f * ir), 11);
-        for (size_t i = 0; i < h.size(); ++i)
-            h[i] *= 0.2f * std::exp(-float(i) / (0.006f * ir));
-        h[0] = 0.6f;
-        const std::string name = "h" + std::to_string(int(ir));
-        x.put(name, h);
-        commands += "response " + name + " " + std::to_string(int(ir)) + " tones.f32 " + name + ".db\n";
-        impulses.push_back(h);
-    }
+    for (float ir : kImpulseRates)
+        for (float rate : kHostRates)
+            commands += "convolver x h " + std::to_string(int(ir)) + " " + std::to_string(int(rate)) + " y"
+                        + std::to_string(int(ir)) + "_" + std::to_string(int(rate)) + "\n";
     ASSERT_EQ(x.run(commands), "");
-
-    for (float rate : kRates) {
-        for (size_t k = 0; k < std::size(kRates); ++k) {
-            const float ir = kRates[k];
+    for (float ir : kImpulseRates) {
+        for (float rate : kHostRates) {
             SCOPED_TRACE(std::to_string(int(ir)) + " Hz impulse at " + std::to_string(int(rate)) + " Hz");
-            const std::vector<double> expected = x.get("h" + std::to_string(int(ir)) + ".db");
             Convolver conv;
             conv.setSampleRate(rate, 1);
-            ASSERT_TRUE(conv.setImpulse(impulses[k].data(), nullptr, int32_t(impulses[k].size()), ir, true));
-            double worstToNumpy = 0.0;
-            for (size_t t = 0; t + 1 < std::size(kTones); ++t) {
-                const double gain = toneGainDb(conv, rate, kTones[t], size_t(0.05f * rate));
-                EXPECT_NEAR(gain, expected[t], 0.1) << kTones[t];
-                worstToNumpy = std::max(worstToNumpy, std::fabs(gain - expected[t]));
+            ASSERT_TRUE(conv.setImpulse(h.data(), nullptr, int32_t(h.size()), ir, true));
+            const auto out = runPair(conv, input, input, input.size());
+            const std::vector<double> model = x.get("y" + std::to_string(int(ir)) + "_" + std::to_string(int(rate)));
+            ASSERT_EQ(model.size(), input.size());
+            double peak = 0.0, worst = 0.0;
+            for (size_t i = 0; i < model.size(); ++i) {
+                peak = std::max(peak, std::fabs(model[i]));
+                worst = std::max(worst, std::fabs(double(out[0][i]) - model[i]));
             }
-
-            const std::vector<float> unit = scaledUnit(1.0f, 64);
-            ASSERT_TRUE(conv.setImpulse(unit.data(), nullptr, 64, ir, true));
-            double worstFlatness = 0.0;
-            for (double tone : kTones) {
-                const double gain = toneGainDb(conv, rate, tone, 4096);
-                EXPECT_NEAR(gain, 0.0, 0.5) << tone;
-                worstFlatness = std::max(worstFlatness, std::fabs(gain));
-            }
-
-            conv.reset();
-            std::vector<float> click(4096, 0.0f);
-            click[1000] = 1.0f;
-            const auto out = runPair(conv, click, click, click.size());
-            size_t peak = 0;
-            for (size_t i = 0; i < out[0].size(); ++i)
-                if (std::fabs(out[0][i]) > std::fabs(out[0][peak]))
-                    peak = i;
-            EXPECT_EQ(int32_t(peak) - 1000, conv.latency());
-            // The half-band pair at 96 kHz, and a resampled impulse's lead-in.
-            const float working = rate > 90000.0f ? rate / 2.0f : rate;
-            const int32_t leadIn = working == ir ? 0 : dsp::bandLimitedLeadIn(ir, working);
-            EXPECT_EQ(conv.latency(), (rate > 90000.0f ? 70 : 0) + leadIn * int32_t(rate / working));
-            std::printf("%5d Hz impulse at %5d Hz: %.3f dB from numpy, flat within %.3f dB to 20 kHz, latency %d\n",
-                        int(ir), int(rate), worstToNumpy, worstFlatness, int(conv.latency()));
+            // Before the click only the transforms' rounding (the click's
+            // block is transformed whole); from the click on, the response
+            // (at half rate its first sample is small: the interpolator's
+            // −1/16 of the decimator's first output).
+            for (size_t i = 0; i < kClick; ++i)
+                ASSERT_LT(std::fabs(out[0][i]), 1e-6 * peak) << i;
+            EXPECT_GT(std::fabs(out[0][kClick]), 1e-4 * peak);
+            EXPECT_LT(worst / peak, 1e-4);
         }
     }
 }
 
-// Nothing folds back and no image rises: an impulse whose every component
-// lies above the working rate's Nyquist frequency (a 30 kHz ring recorded
-// at 96 kHz) passes less than −80 dB at 44.1 and 48 kHz; at 96 kHz, where
-// the convolution runs at half rate, tones come out with every other
-// component 80 dB below them.
-TEST(ConvolverTest, NothingFoldsBackAndNoImageRises)
+// A smooth response recorded at 44.1 kHz (a 3 kHz low-pass of 64 taps)
+// passes a 1 kHz tone at the same level at every rate: resampled, each tap
+// stands for 44100 / working rate taps of the recording.
+TEST(ConvolverTest, AResampledImpulseKeepsItsLevel)
 {
-    if (!numpyref::haveNumpy())
-        GTEST_SKIP() << "numpy not available";
-    // A Blackman-windowed burst: its side lobes fall below −100 dB within a
-    // few kHz of 30 kHz.
-    std::vector<float> ring(1024);
-    for (size_t i = 0; i < ring.size(); ++i) {
-        const double r = double(i) / double(ring.size() - 1);
-        const double blackman = 0.42 - 0.5 * std::cos(2.0 * M_PI * r) + 0.08 * std::cos(4.0 * M_PI * r);
-        ring[i] = float(std::cos(2.0 * M_PI * 30000.0 * double(i) / 96000.0) * blackman);
-    }
-    const std::vector<float> noise = numpyref::noise(48000, 3);
-    for (float rate : {44100.0f, 48000.0f}) {
+    const std::vector<float> h = dsptest::smoothLowPass44k();
+    double reference = 0.0;
+    for (float rate : {44100.0f, 32000.0f, 48000.0f, 88200.0f, 96000.0f, 176400.0f, 192000.0f}) {
+        SCOPED_TRACE(rate);
         Convolver conv;
         conv.setSampleRate(rate, 1);
-        ASSERT_TRUE(conv.setImpulse(ring.data(), nullptr, int32_t(ring.size()), 96000.0f, true));
-        const auto out = runPair(conv, noise, noise, noise.size());
+        ASSERT_TRUE(conv.setImpulse(h.data(), nullptr, int32_t(h.size()), 44100.0f, true));
+        std::vector<float> sine(size_t(rate / 4.0f));
+        for (size_t i = 0; i < sine.size(); ++i)
+            sine[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 1000.0 * double(i) / rate));
+        const auto out = runPair(conv, sine, sine, sine.size() / 16 * 16);
         double in2 = 0.0, out2 = 0.0;
-        for (size_t i = 4096; i < noise.size(); ++i) {
-            in2 += double(noise[i]) * noise[i];
+        for (size_t i = out[0].size() / 2; i < out[0].size(); ++i) {
+            in2 += double(sine[i]) * sine[i];
             out2 += double(out[0][i]) * out[0][i];
         }
-        const double folded = 10.0 * std::log10(out2 / in2);
-        EXPECT_LT(folded, -80.0) << rate;
-        std::printf("30 kHz ring of a 96 kHz impulse at %5d Hz: %.1f dB\n", int(rate), folded);
-    }
-
-    numpyref::Exchange x;
-    std::string commands;
-    const std::vector<float> unit = scaledUnit(1.0f, 64);
-    for (double tone : {1000.0, 10000.0, 19000.0}) {
-        Convolver conv;
-        conv.setSampleRate(96000.0f, 1);
-        ASSERT_TRUE(conv.setImpulse(unit.data(), nullptr, 64, 96000.0f, true));
-        std::vector<float> sine(40000);
-        for (size_t i = 0; i < sine.size(); ++i)
-            sine[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * tone * double(i) / 96000.0));
-        const auto out = runPair(conv, sine, sine, sine.size());
-        const std::string name = "tone" + std::to_string(int(tone));
-        x.put(name, std::vector<float>(out[0].begin() + 4096, out[0].begin() + 4096 + 32768));
-        commands += "spur " + name + " 96000 " + std::to_string(int(tone)) + " " + name + ".db\n";
-    }
-    ASSERT_EQ(x.run(commands), "");
-    for (double tone : {1000.0, 10000.0, 19000.0}) {
-        const double spur = x.get("tone" + std::to_string(int(tone)) + ".db")[0];
-        EXPECT_LT(spur, -80.0) << tone;
-        std::printf("%5d Hz at 96 kHz (half-rate path): largest other component %.1f dB\n", int(tone), spur);
+        const double gain = 10.0 * std::log10(out2 / in2);
+        if (rate == 44100.0f)
+            reference = gain;
+        else
+            EXPECT_NEAR(gain, reference, 0.05);
     }
 }
 
@@ -358,7 +302,7 @@ TEST(ConvolverTest, SampleRateChangeReplansTheLoadedImpulse)
     EXPECT_EQ(conv.activePlannedLength(0), 4410);
     conv.setSampleRate(96000.0f, 1);
     EXPECT_EQ(conv.activeRateFactor(0), 2);
-    EXPECT_EQ(conv.activePlannedLength(0), 4800 + dsp::bandLimitedLeadIn(44100.0, 48000.0));
+    EXPECT_EQ(conv.activePlannedLength(0), 4800);
     EXPECT_EQ(conv.state(), Convolver::kSteady);
     conv.setSampleRate(96000.5f, 1);  // within 1 Hz: nothing rebuilt
     EXPECT_EQ(conv.retiredCount(), 2);

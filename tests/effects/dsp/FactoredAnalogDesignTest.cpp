@@ -207,9 +207,25 @@ TEST(FactoredAnalogDesignTest, FourthOrderPairRefusesWhatItCannotPair)
 
 TEST(FactoredAnalogDesignTest, CubicBisectionAndDeflation)
 {
+    // The answer is the middle of the last bracket, no wider than 0.1: within
+    // 0.05 of the root (the last midpoint tried may lie 0.1 away).
+    struct Case
+    {
+        double roots[3];  // the first lies in the interval
+        float low, high;
+    };
+    const Case cases[] = {
+        {{2.0, 1.0, 3.0}, 1.5f, 2.7f},
+        {{-0.37, -5.0, -9.0}, -1.0f, 0.0f},
+        {{-7.77, -100.0, -300.0}, -10.0f, 0.0f},
+        {{-1234.5, -20000.0, -90000.0}, -3000.0f, 0.0f},  // a tone stack's pole, rad/s
+    };
+    for (const Case& k : cases) {
+        const double a = k.roots[0], b = k.roots[1], r = k.roots[2];
+        const dsp::CubicPolynomial cubic{float(-a * b * r), float(a * b + a * r + b * r), float(-(a + b + r)), 1.0f};
+        EXPECT_NEAR(cubic.bisectRoot(k.low, k.high), a, 0.05 + 1e-4) << a;
+    }
     dsp::CubicPolynomial c{-6.0f, 11.0f, -6.0f, 1.0f};  // (x − 1)(x − 2)(x − 3)
-    const float root = c.bisectRoot(1.5f, 2.7f);
-    EXPECT_NEAR(root, 2.0f, 0.1f);
     EXPECT_EQ(c.bisectRoot(3.5f, 9.0f), 1000.0f);  // no sign change
     dsp::CubicPolynomial d = c;
     EXPECT_FLOAT_EQ(d.deflate(1.0f), 6.0f);  // (x − 2)(x − 3) = x² − 5x + 6

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "tests/effects/dsp/DspTestSupport.h"
 #include "tests/effects/dsp/NumpyExchange.h"
 
 namespace {
@@ -92,6 +93,40 @@ TEST(StretchedImpulseConvolverTest, HalfRateAbove48kHz)
     EXPECT_GT(energy, 1.0);
 }
 
+// A smooth stored response (a 3 kHz low-pass of 64 taps) passes a 1 kHz tone
+// at the same level at every rate, full and half rate: resampled to the
+// working rate, each tap stands for 44100 / working rate stored taps.
+TEST(StretchedImpulseConvolverTest, TheResponseKeepsItsLevelAtEveryRate)
+{
+    const std::vector<float> store = dsptest::smoothLowPass44k();
+    double reference = 0.0;
+    for (float rate : {44100.0f, 32000.0f, 48000.0f, 96000.0f, 192000.0f}) {
+        SCOPED_TRACE(rate);
+        StretchedImpulseConvolver conv;
+        conv.setSampleRate(rate);
+        conv.setImpulse(store.data(), int32_t(store.size()), 1.0f, 1024);
+        const size_t count = size_t(rate / 4.0f) / 16 * 16;
+        double in2 = 0.0, out2 = 0.0;
+        float in[16], out[16];
+        for (size_t at = 0; at < count; at += 16) {
+            for (size_t k = 0; k < 16; ++k)
+                in[k] = float(0.5 * std::sin(2.0 * M_PI * 1000.0 * double(at + k) / rate));
+            conv.process(out, in);
+            if (at < count / 2)
+                continue;
+            for (size_t k = 0; k < 16; ++k) {
+                in2 += double(in[k]) * in[k];
+                out2 += double(out[k]) * out[k];
+            }
+        }
+        const double gain = 10.0 * std::log10(out2 / in2);
+        if (rate == 44100.0f)
+            reference = gain;
+        else
+            EXPECT_NEAR(gain, reference, 0.05);
+    }
+}
+
 TEST(StretchedImpulseConvolverTest, LengthsAreLimitedAndRatesRebuildOnlyWhenTheyChange)
 {
     const std::vector<float> store = springLike(12288);
@@ -118,7 +153,8 @@ TEST(StretchedImpulseConvolverTest, FastReadsStopAtTheEndOfTheStore)
     EXPECT_FLOAT_EQ(conv.ratio(), 16.0f);
     const float* h = conv.workingImpulse();
     const int32_t made = (16802 - 5) / 16;
-    EXPECT_NEAR(h[made / 2], 0.25f, 1e-6f);
+    // At 11025 Hz each tap stands for four taps of the store.
+    EXPECT_NEAR(h[made / 2], 0.25f * 4.0f, 4e-6f);
     for (int32_t i = made; i < 8192; ++i)
         ASSERT_EQ(h[i], 0.0f) << i;
 }

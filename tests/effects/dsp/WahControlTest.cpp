@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "effects/dsp/ParameterGlide.h"
+#include "effects/dsp/SharedRandom.h"
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/WahControl.h"
 
@@ -93,6 +95,36 @@ TEST(WahControlTest, OscillatorSwingsBetweenZeroAndTheLfoDepth)
     wah.setSyncDivision(8);  // a quarter note: 2 Hz at 120 BPM
     EXPECT_EQ(wah.oscillator().noteLength, 0.25f);
     EXPECT_NEAR(double(wah.oscillator().increment), 2.0 * 4294901760.0 * 16.0 / 44100.0, 2.0);
+}
+
+// The random-step oscillator after a reset draws the noise sequence from its
+// seed (state 1): its steps are the sequence's first numbers, about −0.94452
+// and −0.29703, whatever other users drew from the shared state before.
+TEST(WahControlTest, ResetStartsTheRandomStepsFromTheSeed)
+{
+    WahControl wah;
+    wah.setSampleRate(44100.0f);
+    wah.lfoDepth = 1.0f;
+    wah.oscillator().configure(Lfo::kRandomSteps, 20.0f, 0.5f);
+    wah.oscillator().increment = wah.oscillator().computeIncrement();
+    const SignalBuffer silence;
+    std::vector<float> steps[2];
+    for (std::vector<float>& seen : steps) {
+        fillSharedNoise(std::vector<float>(37).data(), 37);  // another user of the sequence
+        wah.reset();
+        float last = -10.0f;
+        for (int b = 0; b < 2000 && seen.size() < 2; ++b) {
+            // position = (o + 1) · depth · 0.5 with no envelope.
+            const float o = 2.0f * wah.processBlock(silence) - 1.0f;
+            if (o != last && b > 0)
+                seen.push_back(o);
+            last = o;
+        }
+        ASSERT_EQ(seen.size(), 2u);
+    }
+    EXPECT_NEAR(steps[0][0], -0.94452f, 1e-4f);
+    EXPECT_NEAR(steps[0][1], -0.29703f, 1e-4f);
+    EXPECT_EQ(steps[0], steps[1]);
 }
 
 TEST(WahFilterTest, BandPassAtRestCentresOnThreeHundredHertz)

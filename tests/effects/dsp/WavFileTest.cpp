@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/PythonReference.h"
 #include "tests/support/TestSupport.h"
 #include "effects/dsp/WavFile.h"
 
@@ -96,7 +97,9 @@ std::vector<uint8_t> makeWave(const WaveSpec& s)
     return b;
 }
 
-TEST(WavFileTest, WrittenFilesHaveTheHeaderSoxExpects)
+// Every layout, floats too, gets the fixed 44-byte header; sox and scipy
+// read the files (libsndfile does too, the reader of Ardour's import).
+TEST(WavFileTest, WrittenFilesHaveTheFixedHeaderThatSoxAndScipyRead)
 {
     if (!testsupport::haveProgram("soxi"))
         GTEST_SKIP() << "soxi is not installed";
@@ -134,9 +137,24 @@ TEST(WavFileTest, WrittenFilesHaveTheHeaderSoxExpects)
 
         const auto bytes = testsupport::readBytes(path);
         EXPECT_EQ(bytes.size() % 2, 0u) << "pad byte after odd data";
+        const size_t data = size_t(c.frames * c.channels * c.bytes);
+        EXPECT_EQ(bytes.size(), 44 + data + data % 2);
+        ASSERT_GE(bytes.size(), 44u);
+        EXPECT_EQ(std::string(bytes.begin() + 36, bytes.begin() + 40), "data");
+        EXPECT_EQ(u32At(bytes, 16), 16u);
+        EXPECT_EQ(u32At(bytes, 40), uint32_t(data));
+        if (testsupport::havePythonModules("scipy.io.wavfile")) {
+            const std::string scipy = testsupport::runCommand(
+                "/usr/bin/python3 -c \"import sys; from scipy.io import wavfile; r, x = wavfile.read(sys.argv[1]); "
+                "print(r, x.shape[0], x.shape[1] if x.ndim > 1 else 1)\" " + testsupport::shellQuote(path) + " 2>&1").output;
+            EXPECT_EQ(scipy, std::to_string(c.rate) + " " + std::to_string(c.frames) + " " +
+                             std::to_string(c.channels) + "\n");
+        }
+        // sox notes that a float file's format chunk has no extension size
+        // (the 44-byte header), on stderr, and reads it.
         auto soxi = [&](const char* flag) {
             return testsupport::runCommand("soxi " + std::string(flag) + " " +
-                                           testsupport::shellQuote(path) + " 2>&1")
+                                           testsupport::shellQuote(path) + " 2>/dev/null")
                 .output;
         };
         EXPECT_EQ(std::stoi(soxi("-c")), c.channels);

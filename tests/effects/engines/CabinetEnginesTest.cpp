@@ -5,11 +5,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "effects/dsp/AlignedAlloc.h"
+#include "effects/dsp/BlockMath.h"
 #include "tests/effects/engines/DriveAmpReference.h"
 #include "tests/effects/engines/EngineTestSupport.h"
 #include "tests/support/PythonReference.h"
@@ -325,6 +327,36 @@ TEST(CabinetIr, ConvolutionMatchesNumpyAtFullAndHalfRate)
             engine->getParamInfo(info);
             EXPECT_EQ(a[1], double(info.latency)) << "measured delay of the half-rate path";
         }
+    }
+}
+
+// The test cabinet as a user's WAV file reaches it, under a 1 kHz tone: the
+// same level at every host rate, full and half rate alike (its response is
+// recorded at 44.1 kHz; resampled to the convolution rate, each tap stands
+// for 44100 / rate taps of the recording).
+TEST(CabinetIr, KeepsItsLevelAtEveryRate)
+{
+    double reference = 0.0;
+    for (float rate : {44100.0f, 32000.0f, 48000.0f, 88200.0f, 96000.0f, 176400.0f, 192000.0f}) {
+        SCOPED_TRACE(rate);
+        auto engine = makeEngine(CabinetIrEngine::kEffectId);
+        prepare(*engine, rate, 2);
+        ASSERT_TRUE(enginetest::loadTestImpulse(*engine, CabinetIrEngine::kEffectId));
+        const int blocks = int(0.5f * rate) / dsp::kBlockSize;
+        dsp::SignalBuffer in[2], out[2];
+        double sum = 0.0;
+        for (int b = 0; b < blocks; ++b) {
+            in[0] = in[1] = enginetest::sineBlock(1000.0f, 0.25f, rate, b);
+            engine->process(out, in, 0);
+            if (b >= blocks / 2)
+                sum += dsp::blockSumOfSquares(out[0].samples());
+        }
+        const double level = 10.0 * std::log10(sum / double((blocks - blocks / 2) * dsp::kBlockSize));
+        std::printf("cabinet at %6.0f Hz: %.3f dB\n", double(rate), level);
+        if (rate == 44100.0f)
+            reference = level;
+        else
+            EXPECT_NEAR(level, reference, 0.1);
     }
 }
 

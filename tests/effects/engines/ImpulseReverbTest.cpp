@@ -45,13 +45,13 @@ std::vector<uint32_t> codedResponse(int32_t frames, uint32_t seed, std::vector<f
     return words;
 }
 
-std::unique_ptr<ImpulseReverbEngine> makeReverb(int32_t inputs, int32_t outputs)
+std::unique_ptr<ImpulseReverbEngine> makeReverb(int32_t inputs, int32_t outputs, float rate = 44100.0f)
 {
     auto engine = std::make_unique<ImpulseReverbEngine>();
     engine->createParamValues();
     engine->reset();
     engine->setActiveState(1);
-    engine->setSampleRate(44100.0f, inputs, outputs);
+    engine->setSampleRate(rate, inputs, outputs);
     return engine;
 }
 
@@ -102,35 +102,62 @@ TEST(ImpulseReverb, LengthCutsAndFadesWithASquareRootOrASquare)
     }
 }
 
+// At 44.1 kHz the response is the cut response itself; at 48 and 96 kHz it
+// is resampled (96 kHz convolving at half rate) as numpy's model of the
+// convolver does it. At every rate the wet path starts at exactly the
+// predelay: not a sample early or late.
 TEST(ImpulseReverb, ItsImpulseResponseIsTheCutResponseTimesAFixedGainAfterThePredelay)
 {
     if (!testsupport::havePythonModules("numpy scipy.signal"))
         GTEST_SKIP() << "numpy or scipy missing";
+    struct Case
+    {
+        float rate;
+        float predelaySeconds;
+        int32_t predelaySamples;
+    };
+    const Case cases[] = {
+        {44100.0f, 0.0f, 16},  // "Predelay" 0 still delays a block
+        {48000.0f, 0.0f, 16}, {48000.0f, 0.01f, 480}, {96000.0f, 0.0f, 16}, {96000.0f, 0.01f, 960},
+    };
     std::vector<float> left, right;
     const std::vector<uint32_t> words = codedResponse(3000, 7, &left, &right);
-    auto engine = makeReverb(2, 2);
-    engine->setData(0, words.data(), int32_t(words.size()));
-    engine->setParameter(Row::kMix, 100.0f, 0);
-    engine->setParameter(Row::kLevel, 0.0f, 0);
-    engine->setParameter(Row::kLength, 60.0f, 0);
-    engine->waitForLoad();
-    ASSERT_EQ(engine->responseFrames(), 3000);
-    settle(*engine);
-    engine->reset();
-    std::vector<float> x(4096, 0.0f);
-    x[0] = 1.0f;
-    const auto y = render(*engine, x, 2);
-
     testsupport::TempDir dir;
     ASSERT_TRUE(enginetest::writeFloat32(dir.file("h.f32"), {left, right}));
-    ASSERT_TRUE(enginetest::writeFloat32(dir.file("y.f32"), y));
-    const auto answers = testsupport::runPythonReference(
-        script(), "impulse e " + dir.file("h.f32") + " 2 3000 0.6 " + dir.file("y.f32") + " 16\n");
+    std::string requests;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        auto engine = makeReverb(2, 2, c.rate);
+        engine->setData(0, words.data(), int32_t(words.size()));
+        engine->setParameter(Row::kMix, 100.0f, 0);
+        engine->setParameter(Row::kLevel, 0.0f, 0);
+        engine->setParameter(Row::kLength, 60.0f, 0);
+        engine->setParameter(Row::kPredelay, c.predelaySeconds, 0);
+        engine->waitForLoad();
+        ASSERT_EQ(engine->responseFrames(), 3000);
+        EXPECT_EQ(engine->predelaySamples(), c.predelaySamples) << c.rate;
+        settle(*engine);
+        engine->reset();
+        std::vector<float> x(8192, 0.0f);
+        x[0] = 1.0f;
+        const auto y = render(*engine, x, 2);
+        for (int32_t n = 0; n < c.predelaySamples; ++n)
+            ASSERT_EQ(y[0][size_t(n)], 0.0f) << c.rate << " Hz, sample " << n << " comes before the predelay";
+        EXPECT_NE(y[0][size_t(c.predelaySamples)], 0.0f) << c.rate;
+        const std::string out = dir.file("y" + std::to_string(k) + ".f32");
+        ASSERT_TRUE(enginetest::writeFloat32(out, y));
+        requests += "impulse e" + std::to_string(k) + " " + dir.file("h.f32") + " 2 3000 0.6 " + out + " "
+                    + std::to_string(c.predelaySamples) + " " + testsupport::referenceNumber(c.rate) + "\n";
+    }
+    const auto answers = testsupport::runPythonReference(script(), requests);
     ASSERT_TRUE(answers.ok()) << answers.error;
-    ASSERT_EQ(answers.at("e").size(), 2u);
-    EXPECT_LT(answers.at("e")[0], -60.0);
-    EXPECT_LT(answers.at("e")[1], -60.0);
-    EXPECT_EQ(engine->predelaySamples(), 16);  // "Predelay" 0 still delays a block
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].rate);
+        const auto& a = answers.at("e" + std::to_string(k));
+        ASSERT_EQ(a.size(), 2u);
+        EXPECT_LT(a[0], -60.0);
+        EXPECT_LT(a[1], -60.0);
+    }
 }
 
 TEST(ImpulseReverb, LevelAndMixScaleWetAndDryAndOneInputFeedsBothSides)

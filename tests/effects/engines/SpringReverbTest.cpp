@@ -89,6 +89,22 @@ TEST(SpringReverb, TheCommittedGeneratorMakesTheBuiltInResponses)
     EXPECT_EQ(lines, 16);
 }
 
+// The tick counter follows the rate and counts 20 s again on reset; the
+// click at the end of every block never sounds, so the countdown stays.
+TEST(SpringReverb, ItsTickCounterFollowsTheRateAndNeverClicks)
+{
+    auto engine = makeSpring(96000.0f);  // reset at 44.1 kHz, then the rate
+    EXPECT_EQ(engine->tickCounter().sampleRate, 96000.0f);
+    EXPECT_EQ(engine->tickCounter().channels, 2);
+    EXPECT_EQ(engine->tickCounter().countdown, 882000);
+    engine->reset();
+    EXPECT_EQ(engine->tickCounter().countdown, 1920000);
+    dsp::SignalBuffer in[2] = {enginetest::constant(0.25f), enginetest::constant(-0.25f)}, out[2];
+    for (int b = 0; b < 200; ++b)
+        engine->process(out, in, 0);
+    EXPECT_EQ(engine->tickCounter().countdown, 1920000);
+}
+
 TEST(SpringReverb, FullDriveRaisesTheInputAndLowersTheWet)
 {
     auto engine = makeSpring();

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "tests/effects/engines/EngineTestSupport.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
 #include "effects/engines/delay/StereoEchoEngine.h"
 
 namespace stereo_echo_test {
@@ -58,6 +62,40 @@ TEST(StereoEcho, FreeAndSyncedTimesGiveTheSameDelay)
     EXPECT_EQ(e->channel(0).delaySamples(), 22050);
     e->setTempo(100.0f);
     EXPECT_EQ(e->channel(0).delaySamples(), int32_t(0.6f * kRate));
+}
+
+// Every note length at every tempo and rate of the table gives the delay
+// that the stored decimals give (not the exact fractions: a third is
+// 0.333333 of a whole note, and the delay truncates).
+TEST(StereoEcho, SyncedDelaysFollowTheStoredNoteDecimals)
+{
+    if (!testsupport::havePythonModules("numpy"))
+        GTEST_SKIP() << "numpy missing";
+    const float kRates[] = {44100.0f, 48000.0f, 96000.0f};
+    const float kTempos[] = {90.0f, 120.0f, 133.0f};
+    std::string requests;
+    for (float rate : kRates)
+        for (float tempo : kTempos)
+            requests += "syncdelay d" + std::to_string(int(rate)) + "_" + std::to_string(int(tempo)) + " "
+                        + testsupport::referenceNumber(rate) + " " + testsupport::referenceNumber(tempo) + "\n";
+    const auto answers = testsupport::runPythonReference(
+        testsupport::sourceDir() + "/tests/effects/engines/data/echo_reference.py", requests);
+    ASSERT_TRUE(answers.ok()) << answers.error;
+    for (float rate : kRates) {
+        for (float tempo : kTempos) {
+            const auto& expected = answers.at("d" + std::to_string(int(rate)) + "_" + std::to_string(int(tempo)));
+            ASSERT_EQ(expected.size(), 16u);
+            auto e = std::make_unique<StereoEchoEngine>();
+            enginetest::prepare(*e, rate, 2);
+            e->setParameter(kDelayLSync, 1.0f, 0);
+            e->setTempo(tempo);
+            for (int32_t note = 0; note < 16; ++note) {
+                e->setParameter(kDelayLBpm, float(note), 0);
+                EXPECT_EQ(e->channel(0).delaySamples(), int32_t(expected[size_t(note)]))
+                    << rate << " Hz, " << tempo << " BPM, note " << note;
+            }
+        }
+    }
 }
 
 TEST(StereoEcho, AChangeFadesOutWaitsAndFadesIn)

@@ -293,7 +293,9 @@ TEST(DropoutGenerator, RampsDownToAboutFifteenPercentAndHoldsThere)
     EXPECT_EQ(buffers[0][0], buffers[1][15]);
 }
 
-TEST(DropoutGenerator, HeldAndIdleTimesScaleWithTheRate)
+// Held and idle times are drawn in seconds at the rate in force; the first
+// wait is 661500 samples at any rate (15 s only at 44.1 kHz).
+TEST(DropoutGenerator, HeldAndIdleTimesScaleWithTheRateButNotTheFirstWait)
 {
     SharedStateGuard guard;
     dsp::sharedRandomState.store(12345u);
@@ -308,7 +310,7 @@ TEST(DropoutGenerator, HeldAndIdleTimesScaleWithTheRate)
         generator.setSampleRate(r.rate, 1);
         dsp::SignalBuffer buffer = constant(1.0f);
         const int first = blocksInState(generator, &buffer, DropoutGenerator::kIdle);
-        EXPECT_NEAR(first * 16.0 / r.rate, 15.0, 0.001) << r.rate;
+        EXPECT_EQ(first, 661500 / 16 + 1) << r.rate;
         int32_t holdLo = INT32_MAX, holdHi = 0, idleLo = INT32_MAX, idleHi = 0;
         for (int dropout = 0; dropout < 40; ++dropout) {
             blocksInState(generator, &buffer, DropoutGenerator::kRampingDown);

@@ -328,26 +328,6 @@ TEST_F(DefaultKit, TheLevelFollowsTheVelocityAsHydrogenPlaysTheSameRecordings)
     }
 }
 
-namespace {
-
-// One figure of sox's "stat" over frames [from, from + count) of a mono WAV.
-double soxFigure(const std::string& wav, int64_t from, int64_t count, const std::string& field)
-{
-    const auto run = testsupport::runCommand("sox " + testsupport::shellQuote(wav) + " -n trim " +
-                                             std::to_string(from) + "s " + std::to_string(count) + "s stat 2>&1");
-    const size_t at = run.output.find(field);
-    if (at == std::string::npos)
-        return std::nan("");
-    return std::stod(run.output.substr(run.output.find(':', at) + 1));
-}
-
-double decibels(double amplitude)
-{
-    return 20.0 * std::log10(std::max(amplitude, 1e-12));
-}
-
-}  // namespace
-
 // The kit's mixes are the mixer's built-in presets, after the mix the kit
 // loads with. Two bars of rock groove at 120 BPM end on a snare and kick
 // hit, rendered under each mix; sox measures the renders. "Studio" adds a
@@ -415,10 +395,10 @@ TEST_F(DefaultKit, ItsMixPresetsAreTheMixersOwnAndEachSoundsAsItsName)
         const std::string wav = work.file(mix + ".wav");
         ASSERT_TRUE(testhost::writeWavFile(wav, {instrument.out}, 44100.0, error)) << error;
         const int64_t hit = last + latency;
-        figures[mix] = {decibels(soxFigure(wav, 0, end, "Maximum amplitude")),
-                        decibels(soxFigure(wav, kStart + latency, 16 * kEighth, "RMS     amplitude")),
-                        decibels(soxFigure(wav, hit + 22050, 22050, "RMS     amplitude")),
-                        decibels(soxFigure(wav, hit + 2 * 44100, 22050, "RMS     amplitude"))};
+        figures[mix] = {testsupport::decibels(testsupport::soxFigure(wav, 0, end, "Maximum amplitude")),
+                        testsupport::decibels(testsupport::soxFigure(wav, kStart + latency, 16 * kEighth, "RMS     amplitude")),
+                        testsupport::decibels(testsupport::soxFigure(wav, hit + 22050, 22050, "RMS     amplitude")),
+                        testsupport::decibels(testsupport::soxFigure(wav, hit + 2 * 44100, 22050, "RMS     amplitude"))};
         const Figures& f = figures[mix];
         std::printf("%-7s peak %.1f dBFS, groove RMS %.1f dB, tail 0.5-1 s %.1f dB, 2-2.5 s %.1f dB\n", mix.c_str(),
                     f.peakDb, f.grooveRmsDb, f.tailDb, f.lateDb);
@@ -465,9 +445,9 @@ HitFigures playSnareHit(KitInstrument& instrument, const TempDir& work)
     EXPECT_TRUE(testhost::writeWavFile(third, {instrument.third}, 44100.0, error)) << error;
     const int64_t hit = kAt + instrument.hostLatency();
     const int64_t all = instrument.frame();
-    return {decibels(soxFigure(main, 0, all, "Maximum amplitude")),
-            decibels(soxFigure(main, hit + 22050, 22050, "RMS     amplitude")),
-            decibels(soxFigure(third, 0, all, "Maximum amplitude"))};
+    return {testsupport::decibels(testsupport::soxFigure(main, 0, all, "Maximum amplitude")),
+            testsupport::decibels(testsupport::soxFigure(main, hit + 22050, 22050, "RMS     amplitude")),
+            testsupport::decibels(testsupport::soxFigure(third, 0, all, "Maximum amplitude"))};
 }
 
 // The mix menu's load: held, read, the routing rebuilt in place, resumed.

@@ -29,6 +29,7 @@ struct EditorCrossThread
     std::atomic<uint32_t> audioStamp{0};           // the clock at the last audio block
     std::atomic<bool> windowShown{false};          // the views exist (read by the audio thread)
     std::atomic<int32_t> libraryPresetChanged{0};  // notify(3) may come from the audio thread
+    std::atomic<bool> stateApplied{false};         // a state text was read (the host's thread)
     // Raised by the audio thread, the loader or the bounce thread.
     std::atomic<bool> midiOutActivity{false};
     std::atomic<bool> audioProcessed{false};

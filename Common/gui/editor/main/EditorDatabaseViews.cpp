@@ -248,22 +248,26 @@ void Mrv2MainEditor::updateDatabaseCovers()
         follow(databaseViews->searchCover, pageShown && session->currentPage == kSearchPage && unusable);
         follow(databaseViews->browserCover, pageShown && session->currentPage == kBrowserPage && (unusable || !usable));
     }
-    if (changed) {
-        // What lies over the pages stays over the covers: the settings
-        // window, an open tap panel and the modal page.
-        if (pageViews->settingsWindow)
-            bringViewToFront(pageViews->settingsWindow);
-        if (CView* panelView =
-                isKnockseekTapPanelOpen() && tapPanel->knockseekPanel ? tapPanel->knockseekPanel->getPanel() : nullptr)
-            bringViewToFront(panelView);
-        // The modal page stays the frame's modal view: moved within the
-        // frame's children, never taken out.
-        raiseModalPage();
-    }
+    if (changed)
+        raiseViewsOverPages();   // what lies over the pages stays over the covers
     for (DatabaseDialog* cover :
          {databaseViews->searchCover, databaseViews->playStyleCover, databaseViews->browserCover})
         if (cover && cover->isVisible())
             cover->refreshStatus(false);
+}
+
+void Mrv2MainEditor::raiseViewsOverPages()
+{
+    if (pageViews->settingsWindow)
+        bringViewToFront(pageViews->settingsWindow);
+    if (CView* panelView =
+            isKnockseekTapPanelOpen() && tapPanel->knockseekPanel ? tapPanel->knockseekPanel->getPanel() : nullptr)
+        bringViewToFront(panelView);
+    if (CView* overlay = getLearnOverlay())
+        bringViewToFront(overlay);
+    // The modal page stays the frame's modal view: moved within the frame's
+    // children, never taken out.
+    raiseModalPage();
 }
 
 bool Mrv2MainEditor::databaseCommand(CControl* control, int32_t command)

@@ -126,6 +126,9 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
 {
     sharedImages->overlayGrey = kOverlayGrey;
     sharedImages->overlayAlpha = kOverlayAlpha;
+    // While MIDI learn waits for a controller, the window goes grey round the
+    // control being learned.
+    setLearnLook(kOverlayGrey, kOverlayAlpha, 0);
     setRectSize(kWindowWidth, kWindowHeight);
     savedState->orgTempoPreview = 0;
 
@@ -811,6 +814,18 @@ void Mrv2MainEditor::refreshKitDisplay()
     MVSongEditor::refreshKitDisplay();
 }
 
+void Mrv2MainEditor::rebuildViews()
+{
+    MVSongEditor::rebuildViews();
+    crossThread->stateApplied.store(true, std::memory_order_release);
+}
+
+void Mrv2MainEditor::updateAllViews()
+{
+    MVSongEditor::updateAllViews();
+    crossThread->stateApplied.store(true, std::memory_order_release);
+}
+
 void Mrv2MainEditor::showNoKit()
 {
     stopChangerThreads();
@@ -939,6 +954,8 @@ void Mrv2MainEditor::buildSongArea()
 {
     const SongArea::Context context = songAreaContext();
     songArea->buildEditMenus(context);
+    // The drums page built its articulation menu first: the block MIDI menu offers it too.
+    songArea->appendArticulationMenu(pieces->getArticulationMenu());
     songArea->buildSongViews(context);
     songArea->buildTrackLengthDialogViews(context);
     songArea->buildSongwrightPanel(context);

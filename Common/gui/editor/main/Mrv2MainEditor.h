@@ -132,6 +132,9 @@ class Mrv2MainEditor : public MVSongEditor, public ChangerWork, public SongViewE
 public:
     static constexpr int32_t kWindowWidth = 900;    // px
     static constexpr int32_t kWindowHeight = 660;   // px
+    // The left edge of the metronome button in a plug-in host (px), beside
+    // the transport; the standalone host's sits at 500.
+    static constexpr int32_t kPluginMetronomeLeft = 178;
     static constexpr const char* kVersionText = "Version 2.2.1";
     static constexpr uint8_t kOverlayGrey = 150;
     static constexpr uint8_t kOverlayAlpha = 180;
@@ -198,6 +201,10 @@ public:
     void BasicInitialize() override;
     void instrumentClosing() override { shutdown(); }
     void refreshKitDisplay() override;
+    // A state text was applied (a project, the host's restore; any thread):
+    // the next idle shows its mix, its preset and its page.
+    void rebuildViews() override;
+    void updateAllViews() override;
     void showNoKit() override;
     // Audio thread or loader: only atomics and the ring are touched.
     void showPadHit(int32_t key, int32_t flag) override;
@@ -503,9 +510,14 @@ public:
     bool isMetronomeOn() const;
     void setEditTool(int32_t tool);
     int32_t getEditTool() const { return session->editTool; }
-    // Keys: character and virtual key (7 space, 11-14 arrows); true when handled.
+    // Keys: character and virtual key (6 escape, 7 space, 11-14 arrows); true when handled.
+    // Escape closes the instrument properties while they are open.
     bool onKeyDown(int32_t character, int32_t virtualKey);
     bool onKeyUp(int32_t character, int32_t virtualKey);
+    // The frame's keys that no view took (typed into the window, or handed
+    // over by the host): the editor's own keys above; 1 taken, -1 not.
+    int32_t onFrameKeyDownLate(VstKeyCode& key) override;
+    int32_t onFrameKeyUp(VstKeyCode& key) override;
     // The browser page's lists, and which was clicked last (1 the groove browser, 2 the user
     // files): the up and down keys step through it.
     void setBrowserLists(FileSelectorBase* grooves, FileSelectorBase* userFiles)
@@ -1444,6 +1456,10 @@ private:
     void serveInsertProgress();
     void serveScanProgress();
     void updateDatabaseCovers();
+    // Brings what lies over the pages back over them after a page or cover
+    // was raised: the settings window, an open tap panel, MIDI learn's veil
+    // and the modal page.
+    void raiseViewsOverPages();
     // A user MIDI job asked for its dialog (the provider's mode: 1 adding, 2 removing).
     void databaseDialogRequested(int32_t mode);
     // The covers' and progress pages' buttons; false for another command.

@@ -20,6 +20,7 @@
 #include "platform/vstgui/view/CAnimKnob.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/FileManagerName.h"
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "gui/editor/main/EditorDatabase.h"
@@ -323,14 +324,16 @@ void Mrv2MainEditor::buildBrowserMenus()
     v.databaseMenu->addEntry(1, "Remove from Database");
     v.databaseMenu->addEntry(2, "Copy Tags...");
     v.databaseMenu->addEntry(3, "Manage Library Versions...");
+    // The folder commands are named after the program that opens folders.
+    const std::string openInFileManager = "Open in " + fileManagerName();
     v.userFolderMenu = menu(158, 4096);
     v.userFolderMenu->addEntry(159, "Remove");
     v.userFolderMenu->addSeparator();
-    v.userFolderMenu->addEntry(160, "Open in Explorer");
+    v.userFolderMenu->addEntry(160, openInFileManager.c_str());
     v.userFolderMenu->addSeparator();
     v.userFolderMenu->addEntry(161, "Manage MIDI Libraries...");
     v.libraryFolderMenu = menu(162, 4096);
-    v.libraryFolderMenu->addEntry(160, "Open in Explorer");
+    v.libraryFolderMenu->addEntry(160, openInFileManager.c_str());
     v.libraryFolderMenu->addSeparator();
     v.libraryFolderMenu->addEntry(161, "Manage MIDI Libraries...");
     v.treeMenu = menu(167, 0);
@@ -339,7 +342,7 @@ void Mrv2MainEditor::buildBrowserMenus()
     v.treeMenu->addSeparator();
     v.treeMenu->addEntry(2, "Remove");
     v.treeMenu->addSeparator();
-    v.treeMenu->addEntry(3, "Open in Explorer");
+    v.treeMenu->addEntry(3, openInFileManager.c_str());
     v.treeMenu->addSeparator();
     v.treeMenu->addEntry(5, "Manage MIDI Libraries...");
     v.optionsMenu = menu(154, 0);
@@ -352,7 +355,7 @@ void Mrv2MainEditor::buildBrowserMenus()
     v.fileMenu->addEntry(4, "Search with Tags");
     v.fileMenu->addEntry(5, "Search with Knockseek");
     v.fileMenu->addEntry(2, "Show in Browser");
-    v.fileMenu->addEntry(3, "Show in Explorer");
+    v.fileMenu->addEntry(3, ("Show in " + fileManagerName()).c_str());
     v.fileMenu->addSeparator();
     v.fileMenu->addEntry(6, "Use with Songwright");
     // A failed database cannot search.

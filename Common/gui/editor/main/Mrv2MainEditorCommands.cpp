@@ -130,7 +130,10 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
             instrument->captureKitText(presetCommands->kitSnapshot);
         return true;
     case 77:
-        libraryPresetChosen(topBar->libraryPresetMenu ? topBar->libraryPresetMenu->getCurrentId() : -1);
+        // The library's presets lie in sub-menus of the menu: the one that
+        // reports holds the choice.
+        if (auto* menu = dynamic_cast<CIdMenu*>(control))
+            libraryPresetChosen(menu->getCurrentId());
         return true;
     case 134:
     case 135:
@@ -266,7 +269,10 @@ void Mrv2MainEditor::userPresetRequested(int32_t index)
     if (!instrument)
         return;
     instrument->setUserPresetMode(true);
-    instrument->loadUserPreset(index);
+    // The next idle shows the preset's mix and name, as after the
+    // instrument's own notice of a user preset.
+    if (instrument->loadUserPreset(index))
+        presetCommands->userPresetsChanged = 1;
     markPresetChange();
 }
 
@@ -329,8 +335,8 @@ void Mrv2MainEditor::stepPreset(int32_t direction)
 {
     if (instrument && instrument->inUserPresetMode()) {
         const int32_t next = instrument->userPresetHolder().presets.selected + direction;
-        if (next >= 0 && next < instrument->userPresetHolder().presets.size())
-            instrument->loadUserPreset(next);
+        if (next >= 0 && next < instrument->userPresetHolder().presets.size() && instrument->loadUserPreset(next))
+            presetCommands->userPresetsChanged = 1;
     } else if (instrument) {
         const std::optional<int32_t> next =
             neighbourProgram(instrument->getProgram(), direction, pageViews->libraryPresetCount,

@@ -62,14 +62,23 @@ CommandGroup groupOf(int32_t command)
     return CommandGroup::kNone;
 }
 
+// The control a right click fell on: a slider reports through the value
+// field linked to it (the fader and pans of a mixer strip), so the menu
+// belongs where the slider was clicked, not on the field.
+CControl* rightClickedView(CControl* control)
+{
+    auto* field = dynamic_cast<CValEdit*>(control);
+    CControl* linked = field ? field->linkedSlider() : nullptr;
+    CRCControl* linkedState = linked ? rightClickOf(linked) : nullptr;
+    return linkedState && linkedState->rightClick ? linked : control;
+}
+
 // Where a right click fell, in frame coordinates.
 CPoint clickPoint(CControl* control, const CRCControl& rightClick)
 {
     const CRect& size = control->getViewSize();
     CPoint where(size.left + rightClick.clickX, size.top + rightClick.clickY);
-    if (CView* parent = control->getParentView())
-        static_cast<CViewContainer*>(parent)->localToFrame(where);
-    return where;
+    return control->localToFrame(where);   // from the space the control's size is in
 }
 
 }  // namespace
@@ -106,9 +115,7 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
         if (!pageViews->mixerView)
             selectionAdd(action.selection, index);
         if (rightClick) {
-            // The strip's fader carries the menu; the volume field names it.
-            CControl* fader = pageViews->mixerView ? pageViews->mixerView->stripControl(kParamMixVol, index) : nullptr;
-            learnMenu(fader ? fader : control, &action);
+            learnMenu(rightClickedView(control), &action);
             return;
         }
         action.apply(*parameter, value, 1);
@@ -160,10 +167,7 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
             return;
         ParamAction action(ParamIndex {index, 0, 0, 0});
         if (rightClick) {
-            auto* field = dynamic_cast<CValEdit*>(control);
-            CControl* linked = field ? field->linkedSlider() : nullptr;
-            CRCControl* linkedState = linked ? rightClickOf(linked) : nullptr;
-            learnMenu(linkedState && linkedState->rightClick ? linked : control, &action);
+            learnMenu(rightClickedView(control), &action);
             return;
         }
         setPosition(value, action.index());

@@ -508,7 +508,10 @@ void Mrv2MainEditor::setBrowserCollapsed(bool collapse, bool animate)
         if (collapse && session->currentPage == kMixerPage) {
             bringViewToFront(songArea->songwrightPanel);
             bringViewToFront(pageViews->pages[kMixerPage]);
-            raiseModalPage();
+            // The Songwright reopens by itself once the groove database is
+            // back: the settings window (and whatever else lies over the
+            // pages) stays over the mixer.
+            raiseViewsOverPages();
         }
         if (animate) {
             if (!conveniencesOn())

@@ -499,8 +499,7 @@ void Mrv2MainEditor::showMidiLearnMenu(CControl* control, CViewContainer* view, 
         return;
     CViewContainer* in = view ? view : frame;
     CPoint where(control->getViewSize().left, control->getViewSize().top);
-    if (auto* parent = dynamic_cast<CViewContainer*>(control->getParentView()))
-        parent->localToFrame(where);
+    control->localToFrame(where);
     int width = 0;
     if (CRCControl* clicked = rightClickOf(control))
         where.offset(clicked->clickX, clicked->clickY);

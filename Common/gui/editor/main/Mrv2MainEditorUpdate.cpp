@@ -557,6 +557,16 @@ void Mrv2MainEditor::servePresetMenus()
     if (!instrument)
         return;
     auto* userMenu = dynamic_cast<CMixPresetMenuBase*>(topBar->userPresetMenu);
+    if (crossThread->stateApplied.exchange(false, std::memory_order_acq_rel)) {
+        // The state's mix, preset and page are shown as the menus' own
+        // changes are: the mixer page is built again on the state's channels.
+        const int32_t user = instrument->userPresetHolder().presets.selected;
+        if (user >= 0 && user < instrument->userPresetHolder().presets.size())
+            presetCommands->userPresetsChanged = 1;
+        else
+            crossThread->libraryPresetChanged.store(1, std::memory_order_release);
+        showPage(session->currentPage);
+    }
     if (presetCommands->userPresetsChanged) {
         presetCommands->userPresetsChanged = 0;
         if (userMenu)

@@ -133,6 +133,8 @@ void Mrv2MainEditor::buildViews()
     buildMainMenu();
     buildPresetViews(cache);
     finishViews();
+    // The views' tooltips show once the pointer rests on them.
+    setTooltipsEnabled(true);
     crossThread->guiThread.store(std::this_thread::get_id(), std::memory_order_release);
     crossThread->windowShown.store(true, std::memory_order_release);
 }
@@ -365,6 +367,15 @@ void Mrv2MainEditor::buildTransportViews(BitmapCache& cache)
         setViewTooltip(topBar->followHostButton, "Follow Host Timeline");
         topBar->followHostButton->setAutosizeFlags(8);
         frame->addView(topBar->followHostButton);
+        // The instrument's own click, left of the transport: a plug-in host
+        // has no other switch for it.
+        CBitmap* metronome = cache.get("btn_metronome.png");
+        topBar->metronomeButton = new COnOffButton(stateRect(metronome, kPluginMetronomeLeft, 605, 2), this,
+                                                   kTagMetronome, metronome);
+        topBar->metronomeButton->setValue(instrument->isClickEnabled() ? 1.f : 0.f);
+        setViewTooltip(topBar->metronomeButton, "Set Metronome On/Off");
+        topBar->metronomeButton->setAutosizeFlags(8);
+        frame->addView(topBar->metronomeButton);
     }
 }
 
@@ -695,9 +706,11 @@ void Mrv2MainEditor::buildPresetViews(BitmapCache& cache)
         // It loads under the front lock and reports its changes with its own tag.
         if (!kitMenuLock)
             kitMenuLock = std::make_unique<InstrumentKitLock>(*instrument);
-        // In the free corner left of the transport bar, by the preset builder's
-        // hit zone: at the top it lay over the page tabs.
-        auto* kits = new CMixPresetMenuDrumKit(this, nullptr, CRect(20, 628, 190, 652), this, kTagKitPresets, nullptr,
+        // In the free corner left of the transport bar and its metronome
+        // button, by the preset builder's hit zone: at the top it lay over the
+        // page tabs.
+        auto* kits = new CMixPresetMenuDrumKit(this, nullptr, CRect(20, 628, kPluginMetronomeLeft - 6, 652), this,
+                                               kTagKitPresets, nullptr,
                                                instrument->kitPresetHolder(), kitMenuLock.get(), -1,
                                                CMixPresetMenuBase::kShowsText, std::nullopt, "User Kits");
         kits->setFont(getNamedFont("Arial", 11));

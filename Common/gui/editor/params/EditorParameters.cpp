@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "foundation/RelaxedAtomic.h"
 #include "mixer/AuxChannel.h"
 #include "platform/vstgui/view/CControl.h"
 #include "platform/vstgui/view/CParamDisplay.h"
@@ -21,18 +22,19 @@ using VSTGUI::CControl;
 
 namespace {
 
-// Engine values are single 32-bit words that host automation writes while
-// the GUI reads them: relaxed atomic accesses (each value stands alone).
+// The engine values these parameters reach are single values that host
+// automation writes while the GUI and the audio thread read them
+// (RelaxedAtomic: relaxed, each value stands alone).
 template <class T>
-void store(T& field, T value)
+void store(RelaxedAtomic<T>& field, T value)
 {
-    std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
+    field.store(value);
 }
 
 template <class T>
-T load(const T& field)
+T load(const RelaxedAtomic<T>& field)
 {
-    return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_relaxed);
+    return field.load();
 }
 
 std::shared_ptr<const ParamFunction> dB(float low, float high, bool unit)

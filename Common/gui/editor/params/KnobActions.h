@@ -41,8 +41,8 @@ public:
     std::unique_ptr<ParamAction> clone() const override;
     void write(TextStream& out) const override;
     // The first-level objects and the channels the action touches.
-    virtual bool togetherSet(SelectionWords& out) const;
-    virtual bool selectionSet(SelectionWords& out) const;
+    bool togetherSet(SelectionWords& out) const override;
+    bool selectionSet(SelectionWords& out) const override;
 
     SelectionWords selection{};
 
@@ -87,8 +87,8 @@ public:
     const char* kindName() const override { return "spads"; }
     std::unique_ptr<ParamAction> clone() const override;
     void write(TextStream& out) const override;
-    bool togetherSet(SelectionWords& out) const;
-    bool selectionSet(SelectionWords& out) const;
+    bool togetherSet(SelectionWords& out) const override;
+    bool selectionSet(SelectionWords& out) const override;
     // Hooks of the pad loop: the reference (0) and the value each target gets.
     virtual float referenceValue(MLParameterBase& parameter, float normalized, int32_t flags) const;
     virtual float valueForTarget(MLParameterBase& parameter, float normalized, float reference,

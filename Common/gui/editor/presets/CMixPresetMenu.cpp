@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/vstgui/view/CTextEdit.h"
+#include "platform/vstgui/view/FileManagerName.h"
 #include "gui/editor/EditorBase.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
@@ -250,7 +251,7 @@ void CMixPresetMenuBase::buildEntries(std::optional<ChannelMask> only)
     saveEnd = getNbEntries();
     const std::string& folder = holder.presets.folder();
     if (!(flags & kNoManageEntries) && !folder.empty()) {
-        addEntry(kManage, "Manage in Explorer");
+        addEntry(kManage, ("Manage in " + fileManagerName()).c_str());
         addEntry(kRescan, ("Rescan " + name).c_str());
         const bool folderMissing = !isDirectory(std::string_view(folder).substr(0, folder.size() - 1));
         if ((flags & kNeedsFolder) && !(flags & kNoUserSubMenu) && folderMissing)
@@ -279,6 +280,22 @@ void CMixPresetMenuBase::makeUserCurrent(int index)
     clearChecks(userSubMenu);
     setCurrentIn(userSubMenu, index);
     checkSubMenuEntry(userSubMenu, true);
+    // The check style marks the current entry: the user sub-menu's.
+    setCurrent(indexOfEntryId(*this, kUserSubMenuId));
+}
+
+void CMixPresetMenuBase::markPresetEntry()
+{
+    const int current = currentIndex();
+    if (isUserPreset(current) && userSubMenu) {
+        setCurrent(indexOfEntryId(*this, kUserSubMenuId));
+        return;
+    }
+    // As the entries are built: a built-in preset other than the first is
+    // found in the folders too.
+    if (current >= 1 && current < factoryCount() && setCurrentById(current))
+        return;
+    COptionMenu::currentIndex = -1;
 }
 
 // --- showing and choosing -----------------------------------------------------------------------------
@@ -311,6 +328,7 @@ void CMixPresetMenuBase::selectPreset(int index)
         enableSaveRange(isLoadable(index));
     } else {
         clearChecks(this);
+        COptionMenu::currentIndex = -1;   // nothing marked
         enableSaveRange(false);
     }
     showPresetName(index);
@@ -525,6 +543,7 @@ int32_t CMixPresetMenuBase::onMenuChoice(CControl* control)
             default:
                 break;
             }
+            markPresetEntry();
             return 1;
         }
         if (id < 0)

@@ -37,12 +37,12 @@ public:
     // Flags.
     static constexpr int32_t kPlainMenus = 0x01;        // no check style, no tracking
     static constexpr int32_t kNoUserSubMenu = 0x02;     // see kUserHeading
-    static constexpr int32_t kNoManageEntries = 0x04;   // no "Manage in Explorer", no "Rescan"
+    static constexpr int32_t kNoManageEntries = 0x04;   // no "Manage in <file manager>", no "Rescan"
     static constexpr int32_t kUserHeading = 0x08;       // with kNoUserSubMenu: a heading, then the commands
     static constexpr int32_t kShowsText = 0x10;
     static constexpr int32_t kAllFactory = 0x20;        // every preset counts as built-in
     static constexpr int32_t kLoadAfterDelete = 0x40;   // the first loadable preset loads after a delete
-    static constexpr int32_t kNeedsFolder = 0x80;       // "Manage in Explorer" off while the folder is missing
+    static constexpr int32_t kNeedsFolder = 0x80;       // "Manage in <file manager>" off while the folder is missing
 
     // Command ids.
     static constexpr int32_t kUserSubMenuId = 999;
@@ -103,7 +103,7 @@ public:
     int factoryCount() const;
     bool isSelectedOnly() const { return selectedOnly; }
     int32_t getFlags() const { return flags; }
-    // Entries [start, end) that "Save", "Delete" (and "Manage in Explorer") span.
+    // Entries [start, end) that "Save", "Delete" (and "Manage in <file manager>") span.
     int32_t saveRangeStart() const { return saveStart; }
     int32_t saveRangeEnd() const { return saveEnd; }
 
@@ -117,6 +117,9 @@ protected:
     void enableSaveRange(bool on);
     // The user sub-menu (and its folders) shows index as its chosen entry.
     void makeUserCurrent(int index);
+    // The entry the check style marks is the current preset's (or its
+    // sub-menu's, or none): a command chosen in the menu never stays marked.
+    void markPresetEntry();
     // Loads index as the menu's own choice does (the holder's built-in mark set meanwhile).
     void loadMarked(int index);
     void manageFolder();

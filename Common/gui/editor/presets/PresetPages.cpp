@@ -20,14 +20,15 @@ BitmapCache& presetSkin()
     return cache;
 }
 
-// The preset pages' own look: Arial 12, dark ink, centred.
+// The preset pages' own look: Arial 12, the skin's light text on the
+// pages' dark panel, centred.
 LabelStyle pageLabelStyle()
 {
     LabelStyle style;
     style.font = kNormalFont;
     style.alignment = kCenterText;
     style.antialias = 1;
-    style.fontColor = MakeCColor(30, 30, 30);
+    style.fontColor = MakeCColor(232, 234, 237);
     return style;
 }
 
@@ -98,6 +99,12 @@ PresetNamePageBase::PresetNamePageBase(EditorBase35* editor, PresetMenuCalls* me
 
 void PresetNamePageBase::layoutText(CViewContainer* box, CControlListener* listener)
 {
+    // What the field is for, over the page picture's well, in the skin's dim text.
+    auto* caption = new Label(CRect(40, 50, 297, 66), kNameCaption, kLeftText);
+    LabelStyle::applyTo(labelStyle, caption);
+    caption->setHoriAlign(kLeftText);
+    caption->setFontColor(MakeCColor(167, 174, 184));
+    box->addView(caption);
     // In the page picture's well (40, 70, 257 x 26), light text on its dark recess.
     textRect = CRect(46, 74, 291, 92);
     nameField = new CTextEdit(textRect, listener, 2, "");

@@ -62,6 +62,8 @@ protected:
 class PresetNamePageBase : public PresetPopUpBase
 {
 public:
+    static constexpr const char* kNameCaption = "Name of the new preset";
+
     PresetNamePageBase(EditorBase35* editor, PresetMenuCalls* menu);
 
     int32_t onControl(VSTGUI::CControl* control) override;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "database/RhythmMatch.h"
 #include "foundation/NamedMutex.h"
@@ -281,5 +282,57 @@ TEST(ProviderConcurrency, RapidRhythmSearchesHandTheRankingConnectionOnWithoutRa
         },
         std::chrono::seconds(30)));
     provider.stopThreads();
+    clearProviderSettings();
+}
+
+TEST(ProviderConcurrency, EditsALockKeptBackAreWrittenByTheRetryWhileTheGuiClicks)
+{
+    clearProviderSettings();
+    FakeBridge bridge;
+    testsupport::TempDir dir;
+    const std::string file = dir.file("grooves.db");
+    makeSearchableDatabase(file, "--grooves 60 --libraries 1 --folders 2 --seed 4");
+    sqliteValue(file, "UPDATE MIDIENTITY SET Favorite = 0");
+    const std::string tag = sqliteValue(file, "SELECT ID FROM TAGS WHERE ID NOT IN(SELECT TagID FROM REL_ENT_TAGS)"
+                                              " LIMIT 1");
+    ASSERT_FALSE(tag.empty());
+    SearchingProvider provider(&bridge, nullptr);
+    ASSERT_TRUE(provider.useUserDatabase(file));
+
+    // Another writer of the file on a thread of its own, holding its write
+    // lock twice for longer than a click waits.
+    std::thread other([&] {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 10000);
+        for (int hold = 0; hold < 2; ++hold)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(db);
+    });
+    // The GUI thread clicks, idles and polls while the retry writes.
+    for (int id = 1; id <= 60; ++id)
+    {
+        provider.getUserConnection()->setFavorite(std::to_string(id), "1");
+        provider.getPendingAddTagIds() = {tag};
+        provider.applyTagEditsToGroove(std::to_string(id), false, true);
+        provider.idle(0, 0);
+        provider.hasUnwrittenEdits();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    other.join();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            provider.idle(0, 0);
+            return !provider.hasUnwrittenEdits();
+        },
+        std::chrono::seconds(60)));
+    provider.stopThreads();
+    EXPECT_EQ(sqliteValue(file, "SELECT count(*) FROM MIDIENTITY WHERE Favorite = 1"), "60");
+    EXPECT_EQ(sqliteValue(file, "SELECT count(*) FROM REL_ENT_TAGS WHERE TagID = " + tag), "60");
     clearProviderSettings();
 }

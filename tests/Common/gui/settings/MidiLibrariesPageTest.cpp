@@ -10,6 +10,7 @@
 #include "gui/settings/BrowserSettingsView.h"
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/COnOffButton.h"
+#include "platform/vstgui/view/FileManagerName.h"
 #include "gui/widgets/browser/CResizableScrollView.h"
 #include "gui/widgets/Buttons.h"
 #include "gui/widgets/Label.h"
@@ -331,7 +332,7 @@ TEST_F(MidiLibrariesPageTest, TheMenusFollowTheRowAndOpenTheFolderAsAFileUri)
     window->click(dash->nameButton->getFrameRect().getCenter(), kRButton);
     EXPECT_EQ(page->getSelectedRow(), dash);
     EXPECT_EQ(shown, (std::vector<std::pair<std::string, bool>> {
-                         {"Remove", true}, {"Open in Explorer", true}, {"Sync File Changes", true}}));
+                         {"Remove", true}, {"Open in " + fileManagerName(), true}, {"Sync File Changes", true}}));
     backend.cancelPopup();
     page->selectRow(gone);
     page->openRowMenu(CPoint(10, 10));
@@ -341,7 +342,7 @@ TEST_F(MidiLibrariesPageTest, TheMenusFollowTheRowAndOpenTheFolderAsAFileUri)
     backend.cancelPopup();
     page->selectRow(page->getUserMidiRow());
     page->openRowMenu(CPoint(10, 10));
-    EXPECT_EQ(shown, (std::vector<std::pair<std::string, bool>> {{"Open in Explorer", true},
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, bool>> {{"Open in " + fileManagerName(), true},
                                                                  {"Sync File Changes", false}}));
 
     // Open: the folder as a file URI, so the name is never an option.

@@ -116,18 +116,9 @@ public:
     std::array<float*, 32> pointers{};
 };
 
-// Four drums, four layers of three takes, five microphones: enough cells that
-// the loader is still at work while the first notes play.
 testkit::KitSpec raceKit()
 {
-    testkit::KitSpec spec;
-    spec.pads = {"Kick", "Snare", "Hat", "Tom"};
-    spec.layers = 4;
-    spec.takes = 3;
-    spec.mics = {{"Kick", 0.3f, 12}, {"Snare", 0.3f, 20}, {"Tom", 0.3f, 8}, {"OH", 0.5f, 60}, {"Room", 0.25f, 400}};
-    spec.frames = 11025;
-    spec.ownFoldersOnly = true;
-    return spec;
+    return testkit::loadWhilePlayingKit(11025);
 }
 
 struct Figures

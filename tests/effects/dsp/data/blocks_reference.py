@@ -28,6 +28,15 @@ prints one line per request: its key, then numbers.
   meter <key> <ppm> <rate> <ceilingDb> <samples...>
       LevelMeter ballistics over whole 16-sample blocks: answers the value
       after each block.
+  coefficients <key> <blocks> <samples...>
+      The sample block codec's choice of the predictor pair (B, C) at search
+      effort 0 for consecutive 512-sample blocks of 24-bit integers, by the
+      coordinate descent of its description from (-40, 16): unit steps, a
+      step that finds nothing better in either direction becomes 0 and is
+      tried again from 1 in the next round, until a round ends with both
+      steps 0 or 40 costs were counted; then B is clamped to -64..-16 and C
+      to -32..64, and the next block starts there. Answers B, C of each
+      block.
 """
 import math
 import sys
@@ -227,6 +236,59 @@ def meter(ppm, rate, ceiling_db, x):
     return values
 
 
+CODE_LENGTH = [8, 8, 7, 6, 5, 4, 3, 2, 2, 3, 4, 5, 6, 7, 8, 8]  # of h = -8..7
+
+
+def codec_cost(x, b, c):
+    """Estimated bits of a block's residuals: per group of 32, the code
+    lengths of the high parts, k bits each and 4."""
+    p = -b - c - 16
+    e = np.zeros(512, dtype=np.int64)
+    e[3:] = x[3:] + ((b * x[2:-1] + c * x[1:-2] + p * x[:-3]) >> 4)
+    bits = 0
+    for g in range(16):
+        group = e[32 * g:32 * (g + 1)]
+        k = max(0, int(np.max(np.abs(group))).bit_length() - 3)
+        bits += 32 * k + 4 + sum(CODE_LENGTH[int(h) + 8] for h in (group >> k))
+    return bits
+
+
+def coefficients(blocks, samples):
+    b, c = -40, 16
+    out = []
+    for n in range(blocks):
+        x = np.array(samples[512 * n:512 * (n + 1)], dtype=np.int64)
+        best = codec_cost(x, b, c)
+        steps = [1, 1]
+        counter = 0
+        while counter < 40:
+            steps = [s if s != 0 else 1 for s in steps]
+            for axis in (0, 1):
+                step = steps[axis]
+                pair = [b, c]
+                pair[axis] += step
+                up = codec_cost(x, *pair)
+                if up < best:
+                    counter += 1
+                    best = up
+                    b, c = pair
+                    continue
+                pair[axis] -= 2 * step
+                down = codec_cost(x, *pair)
+                counter += 2
+                if down < best:
+                    best = down
+                    b, c = pair
+                    continue
+                steps[axis] = int(step / -2)
+            if steps == [0, 0]:
+                break
+        b = min(max(b, -64), -16)
+        c = min(max(c, -32), 64)
+        out += [b, c]
+    return out
+
+
 def main():
     with open(sys.argv[1], encoding="utf-8") as requests:
         for line in requests:
@@ -248,6 +310,8 @@ def main():
                 ppm, rate, ceiling = int(words[2]), float(words[3]), float(words[4])
                 x = [float(w) for w in words[5:]]
                 result = meter(ppm, rate, ceiling, x)
+            elif op == "coefficients":
+                result = coefficients(int(words[2]), [int(w) for w in words[3:]])
             else:
                 raise ValueError(op)
             print(key, " ".join(repr(float(v)) for v in result))

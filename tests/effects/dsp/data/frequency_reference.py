@@ -16,12 +16,19 @@ Each command line names scratch files (raw float32 in, raw float64 out):
   spur X RATE TONE OUT the largest spectral level of X (a Blackman-Harris
                        window over all of it) farther than 200 Hz from TONE
                        Hz, relative to the tone's peak, in dB
+  convolver X H IMPULSE_RATE RATE OUT
+                       the output of one convolver channel at RATE Hz for
+                       the input X, the impulse H recorded at IMPULSE_RATE
+                       Hz (convolver_unit.py), as long as X
 """
 import os
 import sys
 
 import numpy as np
 from scipy import signal
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import convolver_unit  # noqa: E402
 
 
 def load(folder, name):
@@ -100,6 +107,9 @@ def main():
                 freqs = np.fft.rfftfreq(len(x), 1.0 / rate)
                 away = spectrum[np.abs(freqs - tone) > 200.0]
                 save(folder, words[4], [20 * np.log10(np.max(away) / np.max(spectrum))])
+            elif op == 'convolver':
+                x, h = load(folder, words[1]), load(folder, words[2])
+                save(folder, words[5], convolver_unit.convolve(x, h, float(words[3]), float(words[4])))
             else:
                 raise SystemExit('unknown command ' + op)
 

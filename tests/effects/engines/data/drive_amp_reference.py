@@ -29,7 +29,8 @@ prints one line per request: its key, then numbers.
       below the reference's energy, and the delays of the taps.
   convolve <key> <in> <ir> <out> <rate> <half>
       numpy.convolve of the input with the response resampled from 44.1 kHz
-      (scipy.signal.resample_poly) to the convolution rate; at half rate the
+      (scipy.signal.resample_poly) to the convolution rate, its taps scaled by
+      44100 / that rate; at half rate the
       comparison is limited to 20 kHz (both low-passed). Answers the error in
       dB below the output's energy.
   harmonics <key> <file> <rate> <f0> <count>
@@ -249,7 +250,9 @@ def convolve(args):
     conv_rate = rate / 2 if half else rate
     from fractions import Fraction
     fr = Fraction(conv_rate / 44100.0).limit_denominator(2000)
-    res = signal.resample_poly(ir, fr.numerator, fr.denominator)
+    # A tap at the convolution rate stands for 44100 / rate taps of the
+    # recording: the response keeps its level.
+    res = signal.resample_poly(ir, fr.numerator, fr.denominator) * (44100.0 / conv_rate)
     if half:
         # The engine's half-band pair around the convolution at half the
         # rate; the comparison covers what that path carries (both sides

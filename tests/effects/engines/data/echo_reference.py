@@ -20,6 +20,10 @@ prints one line per request: its key, then numbers.
       Two first-order sections y = b0 x + b1 x1 + a1 y1 in series: the
       largest and smallest magnitude of their product in dB from 20 Hz to
       0.45 rate (scipy freqz).
+  syncdelay <key> <rate> <tempo>
+      The stereo echo's synced delays in samples for its sixteen note
+      lengths, from the decimals its description stores (whole notes):
+      trunc(note * 240 / tempo * rate), in single precision in that order.
 """
 import sys
 
@@ -73,6 +77,17 @@ def flat(rate, b0, b1, a1, c0, c1, d1):
     return [db.max(), db.min()]
 
 
+# The sync note lengths of "DelayL BPM" and "DelayR BPM", in whole notes,
+# stored as these decimals.
+STEREO_ECHO_NOTES = [0.02083333, 0.03125, 0.046875, 0.04166667, 0.0625, 0.09375, 0.0833333, 0.125,
+                     0.1875, 0.166667, 0.25, 0.375, 0.333333, 0.5, 0.75, 1.0]
+
+
+def syncdelay(rate, tempo):
+    f = np.float32
+    return [int(f(f(f(note) * f(240.0)) / f(tempo)) * f(rate)) for note in STEREO_ECHO_NOTES]
+
+
 def main():
     with open(sys.argv[1]) as requests:
         for line in requests:
@@ -86,6 +101,8 @@ def main():
                 values = reverse(args[0], args[1], *[int(a) for a in args[2:7]])
             elif kind == 'flat':
                 values = flat(*[float(a) for a in args])
+            elif kind == 'syncdelay':
+                values = syncdelay(float(args[0]), float(args[1]))
             else:
                 raise SystemExit('unknown request ' + kind)
             print(key, ' '.join(repr(float(v)) for v in values))

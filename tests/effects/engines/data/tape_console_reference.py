@@ -30,17 +30,24 @@ prints one line per request: its key, then numbers.
   tubecurve <key> <x> <y> <o> <w> <k3>
       The tube distortion's transfer curve (limits +-0.5) of the float32
       input: the largest difference from the float32 output.
-  impulse <key> <response> <channels> <frames> <length> <out> <delay>
+  impulse <key> <response> <channels> <frames> <length> <out> <delay> [<rate>]
       The impulse reverb's response: the float32 response (frames per
-      channel, interleaved) cut to trunc(frames * length), faded from
-      trunc(0.5 length^2 frames) with ((count - i)/count)^p, times 0.08 and
-      delayed; the error of the float32 output (interleaved, same channels)
-      in dB below the model's energy.
+      channel, interleaved, at 44.1 kHz) cut to trunc(frames * length),
+      faded from trunc(0.5 length^2 frames) with ((count - i)/count)^p,
+      times 0.08 and delayed by delay samples; at another host rate the cut
+      response convolves a click delayed by delay samples as the convolver
+      does (tests/effects/dsp/data/convolver_unit.py). The error of the
+      float32 output (interleaved, same channels) in dB below the model's
+      energy.
 """
+import os
 import sys
 
 import numpy as np
 from scipy import signal
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'dsp', 'data'))
+import convolver_unit  # noqa: E402
 
 
 def load(path):
@@ -137,8 +144,15 @@ def impulse(args):
     cut = resp[:m].copy()
     cut[d:m] *= (((count - np.arange(count)) / count) ** p)[:, None]
     want = np.zeros_like(out)
-    k = min(m, len(out) - delay)
-    want[delay:delay + k] = 0.08 * cut[:k]
+    rate = float(args[6]) if len(args) > 6 else 44100.0
+    if rate == 44100.0:
+        k = min(m, len(out) - delay)
+        want[delay:delay + k] = 0.08 * cut[:k]
+    else:
+        click = np.zeros(len(out))
+        click[delay] = 1.0
+        for c in range(ch):
+            want[:, c] = 0.08 * convolver_unit.convolve(click, cut[:, c], 44100.0, rate)
     return [err_db(out[:, c], want[:, c]) for c in range(ch)]
 
 

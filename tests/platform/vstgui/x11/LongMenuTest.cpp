@@ -183,3 +183,48 @@ TEST_F(LongMenus, AMenuOpenedNearTheMonitorsEdgeStaysOnItsMonitor)
 
 }  // namespace
 }  // namespace x11test
+
+namespace x11test {
+namespace {
+
+// A plug-in's menus stay over its window as far as they fit in it: a short
+// menu opened at the window's right edge moves left into the window (it
+// would fit the monitor as it was), one taller than the window keeps to
+// the monitor instead.
+TEST_F(LongMenus, AMenuStaysInsideTheWindowWhereverItFits)
+{
+    const CRect windowRect(0, 0, 300, 200);   // the fixture's frame, at the screen's origin
+    struct Case
+    {
+        int entries;
+        CPoint where;
+        bool fitsTheWindow;
+    };
+    for (const Case& c : {Case {4, CPoint(290, 20), true}, Case {4, CPoint(150, 190), true},
+                          Case {12, CPoint(290, 20), false}}) {
+        SCOPED_TRACE(std::to_string(c.entries) + " entries at " + std::to_string(int(c.where.x)) + ", " +
+                     std::to_string(int(c.where.y)));
+        menu = owned(new COptionMenu(CRect(10, 10, 110, 30), nullptr, 1));
+        for (int i = 1; i <= c.entries; ++i)
+            menu->addEntry(("Kit " + std::to_string(i)).c_str());
+        CRect shown;
+        runWith(c.where, [&](const CRect& rect) {
+            shown = rect;
+            return xdotool({"key", "Escape"});
+        });
+        const Layout layout(*menu);
+        EXPECT_EQ(shown.width(), layout.width());
+        EXPECT_LE(shown.right, c.fitsTheWindow ? windowRect.right : kLeftMonitor.right);
+        EXPECT_GE(shown.left, windowRect.left);
+        if (c.fitsTheWindow) {
+            EXPECT_LE(shown.bottom, windowRect.bottom);
+        } else {
+            // Taller than the window: it opens down from its point on the monitor.
+            EXPECT_EQ(shown.top, c.where.y);
+            EXPECT_LE(shown.bottom, kLeftMonitor.bottom);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace x11test

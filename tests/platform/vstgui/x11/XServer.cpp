@@ -239,6 +239,19 @@ VSTGUI::SharedPointer<VSTGUI::CBitmap> Client::capture(Window window, const VSTG
     return picture;
 }
 
+void Client::sendProtocol(Window window, const char* protocol)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(dpy, protocol, False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, window, False, NoEventMask, &event);
+    XSync(dpy, False);
+}
+
 void Client::keepIfAsked(Window window, const VSTGUI::CRect& area, const std::string& name)
 {
     if (std::getenv("MAROVIA_KEEP_PNG"))

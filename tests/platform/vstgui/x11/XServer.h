@@ -62,6 +62,10 @@ public:
     std::vector<Window> viewableWindowsNamed(const char* name);
     // Root-space rectangle of a window.
     VSTGUI::CRect rootRect(Window window);
+    // A window manager's message to the window's client (WM_PROTOCOLS with
+    // that protocol: "WM_DELETE_WINDOW" is the close box, "WM_TAKE_FOCUS").
+    void sendProtocol(Window window, const char* protocol);
+    void requestClose(Window window) { sendProtocol(window, "WM_DELETE_WINDOW"); }
     // What the server shows in the area of the window (children included).
     VSTGUI::SharedPointer<VSTGUI::CBitmap> capture(Window window, const VSTGUI::CRect& area);
     // The same, kept as <name>.png in $MAROVIA_KEEP_PNG when that is set.

@@ -72,10 +72,7 @@ TEST(BounceExport, EditedSamplesAreWrittenBackWithTheirRange)
         "data = open(sys.argv[1], 'rb').read()\n"
         "at = data.find(b'smpl')\n"
         "print(struct.unpack_from('<I', data, at + 8 + 28)[0], *struct.unpack_from('<II', data, at + 8 + 36 + 8))\n";
-    testsupport::writeFile(target.file("smpl.py"), script);
-    const auto loop = testsupport::runCommand(std::string(testsupport::kPython) + " " +
-                                              testsupport::shellQuote(target.file("smpl.py")) + " " +
-                                              testsupport::shellQuote(file));
+    const auto loop = testsupport::runPythonScript(target.file("smpl.py"), script, {file});
     ASSERT_EQ(loop.exitCode, 0) << loop.output;
     std::istringstream values(loop.output);
     int loops = 0, start = 0, last = 0;

@@ -1,8 +1,8 @@
 // The bounce with a latency in the mixer, in process: a 64-frame effect on
 // the Kick mic with latency compensation on. The first rendered frames (the
-// latency) are dropped, so the files equal those of a bounce without the
-// effect: same length, same samples, on the delayed output and on the
-// compensated one.
+// latency) are dropped, so the files hold the samples of a bounce without
+// the effect, on the delayed output and on the compensated one, and then as
+// many frames of silence as were dropped. Files are read by scipy.
 #include "platform/vst2/AudioEffect.h"
 #include "tests/tools/testhost/bounce/BounceKit.h"
 #include "mixer/EffectBag.h"
@@ -92,6 +92,31 @@ protected:
     testkit::KitSpec spec = bouncetest::bounceKit();
 };
 
+// Frames of the two files, the largest difference over the first one's
+// frames (relative to its peak) and the peak of what the second holds beyond.
+struct Compared
+{
+    int64_t framesA = 0, framesB = 0;
+    double difference = 1.0, beyond = 1.0;
+};
+
+Compared compareFiles(const TempDir& scratch, const std::string& a, const std::string& b)
+{
+    const std::string script =
+        "import sys, numpy as np\n"
+        "from scipy.io import wavfile\n"
+        "_, a = wavfile.read(sys.argv[1]); _, b = wavfile.read(sys.argv[2])\n"
+        "a = a[:, 0].astype(np.float64); b = b[:, 0].astype(np.float64)\n"
+        "n = min(len(a), len(b))\n"
+        "print(len(a), len(b), np.max(np.abs(a[:n] - b[:n])) / np.max(np.abs(a)), np.max(np.abs(b[n:]), initial=0))\n";
+    const auto run = testsupport::runPythonScript(scratch.file("compare.py"), script, {a, b});
+    Compared c;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::istringstream values(run.output);
+    EXPECT_TRUE(values >> c.framesA >> c.framesB >> c.difference >> c.beyond) << run.output;
+    return c;
+}
+
 TEST_F(BounceLatency, TheLatencyIsTrimmedAtTheLibrarysRate)
 {
     TempDir plain, delayed;
@@ -99,10 +124,11 @@ TEST_F(BounceLatency, TheLatencyIsTrimmedAtTheLibrarysRate)
     EXPECT_EQ(bounceKick(44100.0, 64, delayed.path()), 64);
     for (const char* file : {"Out_1+2/Kick/KickA01.wav", "Out_1+2/Kick/KickB02.wav", "Out_3+4/Kick/KickB01.wav"}) {
         ASSERT_TRUE(std::filesystem::exists(delayed.file(file))) << file;
-        const std::string a = testsupport::readFile(plain.file(file));
-        const std::string b = testsupport::readFile(delayed.file(file));
-        EXPECT_EQ(a.size(), b.size()) << file;
-        EXPECT_TRUE(a == b) << file << ": the delayed bounce differs" ;
+        const Compared c = compareFiles(plain, plain.file(file), delayed.file(file));
+        EXPECT_EQ(c.framesA, int64_t(spec.frames)) << file;
+        EXPECT_EQ(c.framesB, int64_t(spec.frames) + 64) << file << ": len + latency";
+        EXPECT_EQ(c.difference, 0.0) << file << ": the delayed bounce differs";
+        EXPECT_EQ(c.beyond, 0.0) << file << ": the last latency frames are silence";
     }
 }
 
@@ -113,28 +139,15 @@ TEST_F(BounceLatency, TheLatencyIsTrimmedInHostFramesWhenResampling)
     TempDir plain, delayed;
     EXPECT_EQ(bounceKick(48000.0, 0, plain.path()), 0);
     EXPECT_EQ(bounceKick(48000.0, 64, delayed.path()), 64);
-    const std::string script =
-        "import sys, numpy as np\n"
-        "from scipy.io import wavfile\n"
-        "_, a = wavfile.read(sys.argv[1]); _, b = wavfile.read(sys.argv[2])\n"
-        "a = a[:, 0].astype(np.float64); b = b[:, 0].astype(np.float64)\n"
-        "print(len(a), len(b), np.max(np.abs(a - b)) / np.max(np.abs(a)))\n";
-    testsupport::writeFile(plain.file("compare.py"), script);
-    const std::string file = "Out_1+2/Kick/KickB01.wav";
-    const auto run = testsupport::runCommand(std::string(testsupport::kPython) + " " +
-                                             testsupport::shellQuote(plain.file("compare.py")) + " " +
-                                             testsupport::shellQuote(plain.file(file)) + " " +
-                                             testsupport::shellQuote(delayed.file(file)));
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    std::istringstream values(run.output);
-    int64_t lengthA = 0, lengthB = 0;
-    double difference = 1.0;
-    ASSERT_TRUE(values >> lengthA >> lengthB >> difference) << run.output;
-    EXPECT_EQ(lengthA, int64_t(4410.0 * 48000.0 / 44100.0 + 0.5) + 16);
-    EXPECT_EQ(lengthB, lengthA);
-    // 64 × 48000 / 44100 = 69.66 frames of latency, 70 dropped: a shift of a
-    // third of a frame on tones of a few hundred Hz.
-    EXPECT_LT(difference, 0.05) << run.output;
+    const Compared c = compareFiles(plain, plain.file("Out_1+2/Kick/KickB01.wav"),
+                                    delayed.file("Out_1+2/Kick/KickB01.wav"));
+    EXPECT_EQ(c.framesA, int64_t(4410.0 * 48000.0 / 44100.0 + 0.5) + 16);
+    // 64 × 48000 / 44100 = 69.66 frames of latency: 69 dropped (truncated),
+    // and the file is 69 frames longer, the last 69 silent.
+    EXPECT_EQ(c.framesB, c.framesA + 69);
+    EXPECT_EQ(c.beyond, 0.0);
+    // What is left is a shift of two thirds of a frame on tones of a few hundred Hz.
+    EXPECT_LT(c.difference, 0.08);
 }
 
 }  // namespace

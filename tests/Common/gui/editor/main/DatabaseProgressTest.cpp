@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/Common/gui/editor/EditorHostEntry.h"
+#include "tests/Common/gui/editor/ModalPageControls.h"
 #include "tests/Common/gui/editor/StateDatabase.h"
 #include "gui/editor/main/BlockEditing.h"
 #include "platform/vstgui/view/CFrame.h"
@@ -63,14 +64,7 @@ protected:
         const Label* label = dialog ? dialog->lineLabel(n) : nullptr;
         return label ? label->getText() : "(no line)";
     }
-    CControl* pageControl(int32_t tag) const
-    {
-        auto* box = dynamic_cast<CViewContainer*>(editor()->getModalView());
-        for (int32_t i = 0; box && i < box->getNbViews(); ++i)
-            if (auto* control = dynamic_cast<CControl*>(box->getView(i)); control && control->getTag() == tag)
-                return control;
-        return nullptr;
-    }
+    CControl* pageControl(int32_t tag) const { return editortest::modalPageControl(*editor(), tag); }
     // The provider the cover reads (and the groove panel the window makes with it).
     void giveProvider()
     {

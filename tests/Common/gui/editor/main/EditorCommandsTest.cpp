@@ -15,6 +15,7 @@
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "gui/editor/presets/CMixPresetMenu.h"
+#include "platform/vstgui/view/FileManagerName.h"
 #include "mixer/AuxChannel.h"
 #include "gui/editor/mixer/CMixer.h"
 #include "mixer/Mixer.h"
@@ -216,7 +217,7 @@ TEST_F(CommandsInHost, ASavedUserPresetIsTheMixsNewReference)
         if (each && !mic)
             mic = each;
     ASSERT_NE(mic, nullptr);
-    mic->volume *= 0.5f;
+    mic->volume = mic->volume * 0.5f;
     ASSERT_FALSE(zod->isReferenceUnchanged());
     ASSERT_TRUE(editor()->saveUserPreset("Half kick"));
     EXPECT_TRUE(zod->isReferenceUnchanged());
@@ -262,7 +263,7 @@ TEST_F(CommandsInHost, TheUserPresetsSubmenuListsTheSavedPresetsAndLoadsTheOneCh
     for (int32_t i = 0; i < menu->getNbEntries(); ++i)
         if (!menu->getEntry(i)->isSeparator())
             commands.push_back(menu->getEntry(i)->getTitle());
-    EXPECT_EQ(commands, (std::vector<std::string> {"User Presets", "Save As...", "Save", "Delete", "Manage in Explorer",
+    EXPECT_EQ(commands, (std::vector<std::string> {"User Presets", "Save As...", "Save", "Delete", "Manage in " + VSTGUI::fileManagerName(),
                                                    "Rescan User Presets", "Preset Sets Routing"}));
 
     // Choosing "Loud kick" loads it, through the editor.

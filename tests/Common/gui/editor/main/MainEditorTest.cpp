@@ -278,7 +278,7 @@ TEST_F(MainEditorInHost, DrawsTheTabsAndTheFollowHostButtonInAPlugInHost)
         if (control->getTag() == Mrv2MainEditor::kTagVersion)
             version = dynamic_cast<Label*>(control);
     }
-    EXPECT_FALSE(metronome);
+    EXPECT_TRUE(metronome) << "the instrument's own metronome";
     EXPECT_TRUE(followHost);
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version->getViewSize().right, 900 - 20);
@@ -549,6 +549,47 @@ TEST_F(MainEditorInHost, InstrumentNotificationsOnlyRaiseFlagsForTheIdlePass)
     backend.advance(20);
     host.dispatch(effEditIdle);
     EXPECT_FALSE(editor()->isMidiOutLit());
+    host.dispatch(effEditClose);
+}
+
+// In a plug-in host the metronome button, left of the transport, switches
+// the instrument's own click.
+TEST_F(MainEditorInHost, TheMetronomeButtonSwitchesTheInstrumentsClick)
+{
+    ASSERT_TRUE(openThroughHost());
+    auto* window = Headless::Backend::of(editor()->getFrame());
+    ASSERT_NE(window, nullptr);
+    const int left = Mrv2MainEditor::kPluginMetronomeLeft;
+    ASSERT_FALSE(instrument()->isClickEnabled());
+    EXPECT_TRUE(probe::probePixels(*window->render(), {{left + 25, 605 + 21, skinColour("btn_metronome.png", 0), 0,
+                                                         "metronome off"}},
+                                   "plugin_metronome_off"));
+    for (bool on : {true, false}) {
+        CPoint where(left + 25, 605 + 21);
+        editor()->getFrame()->onMouseDown(where, CButtonState(kLButton));
+        editor()->getFrame()->onMouseUp(where, CButtonState(kLButton));
+        EXPECT_EQ(instrument()->isClickEnabled(), on);
+        EXPECT_TRUE(probe::probePixels(*window->render(), {{left + 25, 605 + 21, skinColour("btn_metronome.png", on ? 1 : 0),
+                                                             0, on ? "metronome on" : "metronome off again"}},
+                                       on ? "plugin_metronome_on" : "plugin_metronome_off_again"));
+    }
+    host.dispatch(effEditClose);
+}
+
+TEST_F(MainEditorInHost, TheMidiOutputLampLightsForTheNoteOffsOfAnAllNotesOff)
+{
+    ASSERT_TRUE(openThroughHost());
+    instrument()->setMidiOutEnabled(true);
+    instrument()->queueMidiOut(144, 60, 100, 0);
+    host.dispatch(effEditIdle);
+    ASSERT_TRUE(editor()->isMidiOutLit());
+    backend.advance(Mrv2MainEditor::kMidiOutLampHold + 10);
+    host.dispatch(effEditIdle);
+    ASSERT_FALSE(editor()->isMidiOutLit());
+    // Controller 123 goes out as the note-off of the held note.
+    instrument()->queueMidiOut(176, 123, 0, 0);
+    host.dispatch(effEditIdle);
+    EXPECT_TRUE(editor()->isMidiOutLit());
     host.dispatch(effEditClose);
 }
 

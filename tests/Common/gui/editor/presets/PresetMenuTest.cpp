@@ -4,8 +4,13 @@
 // name page, deletes, stepping, and the suspending menu's muted load.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <optional>
+
 #include "gui/editor/presets/CMixPresetMenu.h"
 #include "platform/vstgui/view/CTextEdit.h"
+#include "platform/vstgui/view/FileManagerName.h"
 #include "foundation/ConfigFile.h"
 #include "tests/Common/gui/editor/EditorHostEntry.h"
 #include "foundation/FileSystem.h"
@@ -55,6 +60,9 @@ public:
     std::optional<ChannelMask> handedSelection;
     std::vector<std::string>* journal = nullptr;
 };
+
+// The folder command, named after the program that opens folders here.
+const std::string kManage = "Manage in " + fileManagerName();
 
 // Built-in: 0 Init, 1 ">Legacy", a folder Rock with 2 Rock A, 3 a heading,
 // 4 Rock B; back in the main menu 5 Jazz. User presets: Brushes, Funk.
@@ -208,8 +216,7 @@ TEST_F(PresetMenus, BuiltInPresetsFoldersUserPresetsAndCommandsInOrder)
 {
     Menu* menu = addMenu(0);
     EXPECT_EQ(titles(menu), (std::vector<std::string>{"Init", ">Legacy", "Rock", "Jazz", "-", "User Presets", "-",
-                                                      "Save As...", "Save", "Delete", "Manage in Explorer",
-                                                      "Rescan User Presets"}));
+                                                      "Save As...", "Save", "Delete", kManage, "Rescan User Presets"}));
     EXPECT_EQ(titles(menu->getSubMenu(2)), (std::vector<std::string>{"Rock A", " ", "Loud ones", "Rock B"}));
     EXPECT_TRUE(menu->getSubMenu(2)->getEntry(2)->isTitle());
     EXPECT_EQ(titles(menu->getUserSubMenu()), (std::vector<std::string>{"Brushes", "Funk"}));
@@ -319,13 +326,13 @@ TEST_F(PresetMenus, OverwritingRewritesThePresetAndAFailedWriteSaysSo)
     EXPECT_EQ(message->getLines().front(), ",bCould not save the preset,");
 }
 
-TEST_F(PresetMenus, ManageInExplorerIsOffWhileTheFolderIsMissingWhenAsked)
+TEST_F(PresetMenus, ManageIsOffWhileTheFolderIsMissingWhenAsked)
 {
     holder.presets.setPresetFolder(dir.path(), "/Missing/");
-    EXPECT_FALSE(enabled(addMenu(Menu::kNeedsFolder), "Manage in Explorer"));
-    EXPECT_TRUE(enabled(addMenu(0), "Manage in Explorer"));
+    EXPECT_FALSE(enabled(addMenu(Menu::kNeedsFolder), kManage));
+    EXPECT_TRUE(enabled(addMenu(0), kManage));
     holder.presets.setPresetFolder(dir.path(), "/User/");
-    EXPECT_TRUE(enabled(addMenu(Menu::kNeedsFolder), "Manage in Explorer"));
+    EXPECT_TRUE(enabled(addMenu(Menu::kNeedsFolder), kManage));
 }
 
 TEST_F(PresetMenus, SaveAsOpensTheNamePageAndItsOkSavesUnderTheTypedName)
@@ -355,6 +362,111 @@ TEST_F(PresetMenus, RescanFindsNewFilesAndKeepsTheCurrentPreset)
     EXPECT_EQ(holder.presets.selected, 8);
     EXPECT_TRUE(menu->getUserSubMenu()->getEntry(2)->isChecked());
     EXPECT_TRUE(enabled(menu, "Delete"));
+}
+
+// A command chosen in the menu is done, not a choice: no check stays on it,
+// and the check style's mark goes back to the current preset's entry.
+TEST_F(PresetMenus, NoCommandKeepsACheckMark)
+{
+    Menu* menu = addMenu(0);
+    choose(menu, 1, {indexOf(menu, "User Presets")});   // Funk
+    for (const char* command : {"Save As...", "Save", "Rescan User Presets"}) {
+        SCOPED_TRACE(command);
+        choose(menu, indexOf(menu, command));
+        if (editor.getModalPage())
+            editor.closeModalPage();   // the name page, left with Cancel
+        EXPECT_FALSE(menu->isCheckEntry(indexOf(menu, command)));
+        EXPECT_TRUE(menu->isCheckEntry(indexOf(menu, "User Presets")));
+    }
+    // A preset saved through the name page is current; "Save As..." still unmarked.
+    choose(menu, indexOf(menu, "Save As..."));
+    auto* page = dynamic_cast<PresetNamePage*>(editor.getModalPage());
+    ASSERT_NE(page, nullptr);
+    page->getNameField()->setText("Late Night");
+    CTextEdit ok(CRect(), nullptr, 1);
+    EXPECT_EQ(page->onControl(&ok), ModalPage::kClose);
+    editor.closeModalPage();
+    EXPECT_FALSE(menu->isCheckEntry(indexOf(menu, "Save As...")));
+    EXPECT_TRUE(menu->isCheckEntry(indexOf(menu, "User Presets")));
+}
+
+// A user's preset file renamed in the file manager: the rescan shows the
+// file's name, the preset loads from it, and "Save" writes the new name
+// into it. A file holding several presets is a list and keeps their names.
+TEST_F(PresetMenus, ARenamedPresetFileNamesItsPresetAtTheRescan)
+{
+    Menu* menu = addMenu(0);
+    std::filesystem::rename(dir.file("User/Funk"), dir.file("User/Funk Loud"));
+    testsupport::writeFile(dir.file("User/Pair"), "One {\nvalue \"one\"\n}\nTwo {\nvalue \"two\"\n}\n");
+    choose(menu, indexOf(menu, "Rescan User Presets"));
+    EXPECT_EQ(titles(menu->getUserSubMenu()), (std::vector<std::string>{"Brushes", "Funk Loud", "One", "Two"}));
+
+    choose(menu, 1, {indexOf(menu, "User Presets")});   // Funk Loud
+    EXPECT_EQ(holder.value, "funk");
+    holder.value = "louder";
+    choose(menu, indexOf(menu, "Save"));
+    EXPECT_EQ(testsupport::readFile(dir.file("User/Funk Loud")).rfind("\"Funk Loud\" {", 0), 0u);
+    choose(menu, indexOf(menu, "Rescan User Presets"));
+    holder.value.clear();
+    choose(menu, 1, {indexOf(menu, "User Presets")});
+    EXPECT_EQ(holder.value, "louder");
+    choose(menu, 2, {indexOf(menu, "User Presets")});   // One
+    EXPECT_EQ(holder.value, "one");
+}
+
+// The folder command names the program that opens folders: the user's
+// choice for folders in mimeapps.list, else a system's, else an application
+// that says it opens folders; an entry of a program not installed is passed
+// over. Without any the command names the file manager plainly.
+TEST_F(PresetMenus, TheFolderCommandNamesTheProgramThatOpensFolders)
+{
+    const std::string user = dir.file("xdg/user"), config = dir.file("xdg/config"), system = dir.file("xdg/system"),
+                      systemConfig = dir.file("xdg/etc");
+    for (const std::string& folder : {user + "/applications", config, system + "/applications", systemConfig})
+        std::filesystem::create_directories(folder);
+    const auto entry = [](const std::string& path, const std::string& name) {
+        testsupport::writeFile(path, "[Desktop Entry]\nType=Application\nName=" + name + "\nName[de]=Dateien\n");
+    };
+    entry(user + "/applications/thunar.desktop", "Thunar");
+    entry(system + "/applications/org.gnome.Nautilus.desktop", "Files");
+    entry(system + "/applications/pcmanfm.desktop", "PCManFM");
+    const auto mimeapps = [](const std::string& path, const std::string& list) {
+        testsupport::writeFile(path, "[Added Associations]\ninode/directory=pcmanfm.desktop;\n"
+                                     "[Default Applications]\ninode/directory=" + list + "\n");
+    };
+    const std::vector<std::pair<const char*, std::string>> saved = {
+        {"XDG_DATA_HOME", user}, {"XDG_CONFIG_HOME", config}, {"XDG_DATA_DIRS", system},
+        {"XDG_CONFIG_DIRS", systemConfig}};
+    std::vector<std::pair<std::string, std::optional<std::string>>> before;
+    for (const auto& [name, value] : saved) {
+        const char* old = std::getenv(name);
+        before.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        setenv(name, value.c_str(), 1);
+    }
+    struct Case
+    {
+        const char* what;
+        std::function<void()> arrange;
+        const char* title;
+    };
+    const std::vector<Case> cases = {
+        {"nothing says", [] {}, "Manage in File Manager"},
+        {"an application that opens folders",
+         [&] { testsupport::writeFile(system + "/applications/mimeinfo.cache", "[MIME Cache]\ninode/directory=org.gnome.Nautilus.desktop;\n"); },
+         "Manage in Files"},
+        {"the system's choice", [&] { mimeapps(systemConfig + "/mimeapps.list", "pcmanfm.desktop;"); },
+         "Manage in PCManFM"},
+        {"the user's choice, its first program not installed",
+         [&] { mimeapps(config + "/mimeapps.list", "gone.desktop;thunar.desktop;"); }, "Manage in Thunar"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        Menu* menu = addMenu(0);
+        EXPECT_EQ(menu->getEntry(menu->getNbEntries() - 2)->getTitle(), std::string(c.title));
+    }
+    for (const auto& [name, value] : before)
+        value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
 }
 
 TEST_F(PresetMenus, SelectedOnlyTogglesAndHandsTheSelectionToTheNextLoad)
@@ -514,7 +626,7 @@ TEST_F(PresetMenus, TheCallbackMenuLeavesTheLoadToItsListenerAndKeepsItsOwnEntri
                                                 &settings, {-1, 43, 44}, 0);
     editor.getFrame()->addView(menu);
     const std::vector<std::string> expected{"Init", ">Legacy", "Rock", "Jazz", "-", "User Presets", "-",
-                                            "Save As...", "Save", "Delete", "Export to G2", "Manage in Explorer",
+                                            "Save As...", "Save", "Delete", "Export to G2", kManage,
                                             "Rescan User Presets", "-", "Preset Sets Routing"};
     EXPECT_EQ(titles(menu), expected);
     EXPECT_TRUE(menu->getEntry(indexOf(menu, "Preset Sets Routing"))->isChecked());

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,6 +30,8 @@
 #include "tests/support/TestSupport.h"
 #include "tools/testhost/TestHost.h"
 #include "tools/testkit/TestKit.h"
+#include "tools/defaultkit/DefaultKit.h"
+#include "foundation/Registry.h"
 
 namespace skintest {
 
@@ -41,12 +44,22 @@ class EditorInProductSkin : public ::testing::Test
 protected:
     void SetUp() override
     {
-        testkit::KitSpec spec;
-        spec.pads = {"Kick", "Snare", "Hihat", "Ride"};
-        spec.graphics = withKitPicture;
-        ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), spec, "MVX2_TestKit", "Test Kit"));
-        if (!knobConf.empty())
-            testsupport::writeFile(root.path() + "/MVX2_TestKit/knobconf", knobConf);
+        if (withDefaultKit) {
+            // The kit a user gets, built as the install builds it.
+            if (!std::filesystem::exists(defaultkit::kHydrogenKitFolder))
+                GTEST_SKIP() << "hydrogen-data is not installed";
+            std::string why;
+            ASSERT_TRUE(defaultkit::buildDefaultKit(defaultkit::kHydrogenKitFolder, root.path(), &why)) << why;
+            ASSERT_TRUE(registryWrite(1, "HomePath", root.path().c_str(), "SOFTWARE/Brantwick/Grandelle/Marovia"));
+            ASSERT_TRUE(registryWrite(1, "AllowUnsignedLibraries", "1", "SOFTWARE/Brantwick/Marovia2"));
+        } else {
+            testkit::KitSpec spec;
+            spec.pads = {"Kick", "Snare", "Hihat", "Ride"};
+            spec.graphics = withKitPicture;
+            ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), spec, "MVX2_TestKit", "Test Kit"));
+            if (!knobConf.empty())
+                testsupport::writeFile(root.path() + "/MVX2_TestKit/knobconf", knobConf);
+        }
         ASSERT_TRUE(host.loadEntry(mainEditorEntry)) << host.error();
         if (withGrooveLibrary) {
             // The groove library first, as the installer leaves it; then the
@@ -72,7 +85,7 @@ protected:
     }
     void TearDown() override
     {
-        if (editor() && editor()->isEditorOpen())
+        if (host.effect() && editor() && editor()->isEditorOpen())
             host.dispatch(effEditClose);
         editortest::GrooveFolders folders;
         if (withGrooveLibrary && host.effect())
@@ -129,6 +142,7 @@ protected:
     bool withKitPicture = false;   // the test kit's pad pictures (KitGraphics.h)
     bool conveniences = false;     // the instrument's developer setting
     bool withGrooveLibrary = false;   // a generated core groove library, merged before the editor shows
+    bool withDefaultKit = false;      // the default kit instead of the test kit
     std::string knobConf;          // the kit's "knobconf", when given
 };
 

@@ -92,10 +92,8 @@ std::vector<TextOnPicture> measureTexts(CFrame* frame, CViewContainer* root)
         display->setFontColor(ink);
         display->setShadowColor(shadow);
 
-        CRect rect = display->getViewSize();
-        CPoint origin(0, 0);
-        display->getParentView()->localToFrame(origin);
-        rect.offset(origin.x, origin.y);
+        // Its place in the window, however deep its containers lie.
+        CRect rect = display->getFrameRect();
         rect.bound(CRect(0, 0, inked->getWidth(), inked->getHeight()));
         std::vector<CColor> under;
         for (int y = int(rect.top); y < int(rect.bottom); ++y) {
