@@ -156,6 +156,78 @@ function(marovia_test name)
   # A JUCE assertion is a fault even when the test's own checks pass.
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "MAROVIA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     FAIL_REGULAR_EXPRESSION "JUCE Assertion failure" ${ARG_PROPERTIES})
+  marovia_guard_home(${name})
+endfunction()
+
+# marovia_guard_home(<test>)
+# Every test runs with a home, XDG folders, settings folder and session
+# folder of its own, empty, in <build>/home-guard/<test>/. The program's own
+# scratch environment (tests/support/IsolatedEnvironment.cpp) takes over as
+# it starts; whatever still lands in the guard's folders would have landed in
+# the user's real home, and the check that ends every ctest run
+# (home_guard.check) fails on it, naming the test and the files. Applied at
+# the end of the calling folder, after its own set_tests_properties. A test
+# the guard does not know stops the configuration (_marovia_guard_complete).
+function(marovia_guard_home test)
+  set_property(GLOBAL APPEND PROPERTY MAROVIA_GUARDED_TESTS ${test})
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _marovia_guard_home_now [[${test}]])")
+endfunction()
+
+function(_marovia_guard_home_now test)
+  set(root "${CMAKE_BINARY_DIR}/home-guard/${test}")
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+    "HOME=set:${root}/home"
+    "XDG_CONFIG_HOME=set:${root}/home/.config"
+    "XDG_DATA_HOME=set:${root}/home/.local/share"
+    "XDG_STATE_HOME=set:${root}/home/.local/state"
+    "XDG_CACHE_HOME=set:${root}/home/.cache"
+    "XDG_RUNTIME_DIR=set:${root}/run"
+    "MAROVIA_REGISTRY_DIR=set:${root}/settings")
+  set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED home_guard)
+endfunction()
+
+# marovia_guard_homes()
+# The guard's two ends: home_guard.prepare makes every test's folders afresh
+# before the first test, home_guard.check looks at them after the last
+# (ctest runs both with any selection of tests). Called once, from tests/.
+function(marovia_guard_homes)
+  set(script "${PROJECT_SOURCE_DIR}/tests/support/home_guard.sh")
+  set(root "${CMAKE_BINARY_DIR}/home-guard")
+  set(list "${CMAKE_BINARY_DIR}/home-guard.list")
+  add_test(NAME home_guard.prepare COMMAND sh "${script}" prepare "${root}" "${list}")
+  set_tests_properties(home_guard.prepare PROPERTIES FIXTURES_SETUP home_guard)
+  add_test(NAME home_guard.check COMMAND sh "${script}" check "${root}" "${list}")
+  set_tests_properties(home_guard.check PROPERTIES FIXTURES_CLEANUP home_guard)
+  cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL _marovia_guard_complete)
+endfunction()
+
+function(_marovia_tests_below dir out)
+  get_property(found DIRECTORY "${dir}" PROPERTY TESTS)
+  get_property(subdirectories DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory IN LISTS subdirectories)
+    _marovia_tests_below("${subdirectory}" more)
+    list(APPEND found ${more})
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# Once every folder has been read: each test of the build is guarded, and
+# the list of them is what home_guard.prepare makes folders for.
+function(_marovia_guard_complete)
+  _marovia_tests_below("${PROJECT_SOURCE_DIR}" tests)
+  get_property(guarded GLOBAL PROPERTY MAROVIA_GUARDED_TESTS)
+  set(unguarded "")
+  foreach(test IN LISTS tests)
+    if(NOT test IN_LIST guarded AND NOT test MATCHES "^home_guard\\.")
+      list(APPEND unguarded ${test})
+    endif()
+  endforeach()
+  if(unguarded)
+    message(FATAL_ERROR "Tests without a guarded home: ${unguarded}. "
+      "Make them with marovia_test or marovia_tsan_test, or call marovia_guard_home(<test>) beside add_test.")
+  endif()
+  list(JOIN guarded "\n" text)
+  file(WRITE "${CMAKE_BINARY_DIR}/home-guard.list" "${text}\n")
 endfunction()
 
 # marovia_test_compile_options(<target>)

@@ -131,13 +131,18 @@ function(marovia_tsan_test name)
     set(ARG_TSAN_OPTIONS "halt_on_error=1:abort_on_error=1")
   endif()
   find_package(GTest REQUIRED)
-  add_executable(${name} ${ARG_SOURCES})
+  # Compiled into the program, as marovia_test does: a library whose one
+  # object only registers itself would be left out by the linker, and the
+  # program would run in the user's real home.
+  add_executable(${name} ${ARG_SOURCES} "${PROJECT_SOURCE_DIR}/tests/support/IsolatedEnvironment.cpp")
+  list(REMOVE_ITEM ARG_DEPS testsupport)
   list(TRANSFORM ARG_DEPS APPEND _tsan OUTPUT_VARIABLE deps)
-  target_link_libraries(${name} PRIVATE ${deps} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${deps} testsupport_tsan GTest::gtest GTest::gtest_main Threads::Threads)
   set_target_properties(${name} PROPERTIES
     COMPILE_OPTIONS "-Wall;-Wextra;$<$<BOOL:${CMAKE_UNITY_BUILD}>:-Wno-subobject-linkage>;${MAROVIA_TSAN_OPTIONS}"
     LINK_OPTIONS "-fsanitize=thread")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "TSAN_OPTIONS=${ARG_TSAN_OPTIONS}"
     FAIL_REGULAR_EXPRESSION "JUCE Assertion failure")
+  marovia_guard_home(${name})
 endfunction()

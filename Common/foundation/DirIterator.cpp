@@ -84,7 +84,7 @@ const char* DirIterator::next()
         return nullptr;
     while (const dirent* entry = ::readdir(dir_))
     {
-        if (!matchesGlob(pattern_, entry->d_name))
+        if (!matchesGlob(pattern_, entry->d_name) || isWriteTemporaryEntry(::dirfd(dir_), entry->d_name))
             continue;
         name_ = entry->d_name;
         struct stat info {};

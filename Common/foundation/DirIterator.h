@@ -13,7 +13,8 @@ bool matchesGlob(std::string_view pattern, std::string_view name);
 
 // Lists the entries of a folder, "." and ".." included, in the order the file
 // system gives them. An empty pattern lists every entry. A missing folder
-// yields no entry.
+// yields no entry. The temporaries of our own writes are never listed
+// (isWriteTemporaryName, FileSystem.h): a write killed half-way leaves one.
 class DirIterator
 {
 public:

@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
@@ -36,11 +38,43 @@ bool copyContents(int from, int to)
     return ::fsync(to) == 0;
 }
 
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr size_t kTemporaryLetters = 6;   // mkostemp's XXXXXX
+// Of the target's name, this many bytes at most go into its temporary's: a
+// name near the file system's limit still leaves room for the rest.
+constexpr size_t kTemporaryNameBytes = 200;
+
+bool isTemplateLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool endsWithTemplateLetters(std::string_view name)
+{
+    if (name.size() < kTemporaryLetters)
+        return false;
+    for (const char c : name.substr(name.size() - kTemporaryLetters))
+        if (!isTemplateLetter(c))
+            return false;
+    return true;
+}
+
 // A new file beside the target (same folder, so the rename that follows stays
-// on one file system). Answers its descriptor and fills tempPath.
+// on one file system), named ".<name>.tmp-XXXXXX". Answers its descriptor and
+// fills tempPath.
 int createTempBeside(const std::string& target, std::string& tempPath)
 {
-    tempPath = target + ".tmpXXXXXX";
+    const size_t slash = target.rfind('/');
+    const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+    std::string_view name = std::string_view(target).substr(nameAt);
+    if (name.size() > kTemporaryNameBytes) {
+        size_t cut = kTemporaryNameBytes;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;   // never half a UTF-8 character
+        name = name.substr(0, cut);
+    }
+    tempPath = target.substr(0, nameAt) + "." + std::string(name) + std::string(kTemporaryMark)
+               + std::string(kTemporaryLetters, 'X');
     return mkostemp(tempPath.data(), O_CLOEXEC);
 }
 
@@ -335,4 +369,57 @@ bool writeFully(int fd, const void* data, size_t size)
         size -= static_cast<size_t>(n);
     }
     return true;
+}
+
+bool isWriteTemporaryName(std::string_view name)
+{
+    // ".<name>.tmp-XXXXXX": a name of one character at least between the dot
+    // and the mark.
+    const size_t tail = kTemporaryMark.size() + kTemporaryLetters;
+    return name.size() > 1 + tail && name[0] == '.' && endsWithTemplateLetters(name)
+           && name.substr(name.size() - tail, kTemporaryMark.size()) == kTemporaryMark;
+}
+
+bool isWriteTemporaryEntry(int folderFd, std::string_view name)
+{
+    if (isWriteTemporaryName(name))
+        return true;
+    // An earlier version's "<target>.tmpXXXXXX" is known by the file it was
+    // to replace, still beside it: the first save of a name killed half-way
+    // left a file no different from a preset of that name.
+    constexpr std::string_view mark = ".tmp";
+    const size_t tail = mark.size() + kTemporaryLetters;
+    if (name.size() <= tail || !endsWithTemplateLetters(name) || name.substr(name.size() - tail, mark.size()) != mark)
+        return false;
+    const std::string target(name.substr(0, name.size() - tail));
+    struct stat info {};
+    return ::fstatat(folderFd, target.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+}
+
+int removeStaleWriteTemporaries(std::string_view folder, int64_t olderThanSeconds)
+{
+    std::string native;
+    if (!toNativePath(folder, native))
+        return 0;
+    DIR* dir = ::opendir(native.c_str());
+    if (dir == nullptr)
+        return 0;
+    const time_t now = ::time(nullptr);
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        // A regular file only (never a link), untouched for long enough that
+        // no writer of another process is still at it.
+        struct stat info {};
+        if (!isWriteTemporaryEntry(::dirfd(dir), entry->d_name)
+            || ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)
+            || now - info.st_mtime < olderThanSeconds)
+            continue;
+        if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) {
+            logError("Removed %s/%s: a write that never finished (its program stopped half-way)\n", native.c_str(),
+                     entry->d_name);
+            ++removed;
+        }
+    }
+    ::closedir(dir);
+    return removed;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -75,3 +76,23 @@ std::string createFileBeside(std::string_view path);
 // temporary and leaves path as it was (false, errno telling why).
 bool finishReplacement(const std::string& temporary, std::string_view path, bool complete);
 
+// The temporaries of the writes above (replaceFile, copyFile, renameFile
+// across file systems, createFileBeside) are named ".<name>.tmp-XXXXXX"
+// beside their target (the name cut to 200 bytes): hidden, and left out of
+// every folder listing of ours (DirIterator). One outlives its write only
+// when the writing program was killed or the machine stopped.
+// True for such a name (a file name, not a path).
+bool isWriteTemporaryName(std::string_view name);
+
+// True when the entry of that name in the open folder is such a temporary,
+// or one of an earlier version ("<target>.tmpXXXXXX") beside its target.
+bool isWriteTemporaryEntry(int folderFd, std::string_view name);
+
+// A temporary untouched this long (seconds) belongs to no running write: a
+// write refreshes its file's time with every block it puts out.
+inline constexpr int64_t kStaleWriteTemporarySeconds = 3600;
+
+// Removes from one folder (not below it) the temporaries of writes that never
+// finished: regular files that isWriteTemporaryEntry takes, not modified for
+// olderThanSeconds. Each removal is logged. Answers how many went.
+int removeStaleWriteTemporaries(std::string_view folder, int64_t olderThanSeconds = kStaleWriteTemporarySeconds);

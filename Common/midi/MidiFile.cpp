@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -42,14 +41,6 @@ bool putBigEndian(BufferedFile* file, uint32_t value, int bytes)
             return false;
     }
     return true;
-}
-
-// A name beside the target for the file being written.
-std::string temporaryPathFor(const char* path)
-{
-    static std::atomic<unsigned> counter{0};
-    return std::string(path) + ".tmp" + std::to_string(getpid()) + "-"
-        + std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
 }
 
 }  // namespace
@@ -203,10 +194,14 @@ int MidiFile::Write(const char* path) const
                  static_cast<int>(tracks.size()));
         return 0;
     }
-    const std::string temporary = temporaryPathFor(path);
-    BufferedFile* file = fileOpen(temporary.c_str(), "wb");
+    // Hidden beside the target until it is whole: a write killed half-way
+    // leaves no file a folder listing takes for a groove.
+    const std::string temporary = createFileBeside(path);
+    BufferedFile* file = temporary.empty() ? nullptr : fileOpen(temporary.c_str(), "wb");
     if (file == nullptr) {
         logDebug("Could not open/create file '%s'\n", path);
+        if (!temporary.empty())
+            deleteFile(temporary);
         return 0;
     }
     bool ok = filePuts("MThd", file) == 0 && putBigEndian(file, 6, 4)
@@ -223,9 +218,8 @@ int MidiFile::Write(const char* path) const
     // On disk before it replaces the old file.
     ok = ok && fileFlush(file) == 0 && fsync(file->handle) == 0;
     ok = fileClose(file) == 0 && ok;
-    if (!ok || renameFile(temporary, path) != 0) {
+    if (!finishReplacement(temporary, path, ok)) {
         logDebug("Could not write file '%s'\n", path);
-        deleteFile(temporary);
         return 0;
     }
     return 1;

@@ -42,10 +42,12 @@ struct FolderEntry
 };
 
 // The entries of a folder without dot entries, in case-insensitive order;
-// count gets every entry the listing gave.
+// count gets every entry the listing gave. Saves killed half-way leave their
+// temporaries here: those long stale go first.
 std::vector<FolderEntry> listFolder(const std::string& folder, bool filesOnly, int* count)
 {
     std::vector<FolderEntry> entries;
+    removeStaleWriteTemporaries(nativePath(folder));
     DirIterator it(nativePath(folder), "");
     while (const char* name = it.next())
     {

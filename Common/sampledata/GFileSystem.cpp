@@ -4,6 +4,7 @@
 
 #include "foundation/DirIterator.h"
 #include "foundation/FileInfo.h"
+#include "foundation/Log.h"
 
 std::string GFSNode::name() const
 {
@@ -102,8 +103,13 @@ GFSNode* GFileSystem::findNode(std::string_view folderPath)
 GFSNode* GFileSystem::openNode(std::string_view path)
 {
     std::string normal;
-    if (!valid() || !normalise(path, normal))
+    if (!valid())
         return nullptr;
+    if (!normalise(path, normal)) {
+        logError("Path '%.*s' refused: a \".\" or \"..\" part never names a file inside\n", int(path.size()),
+                 path.data());
+        return nullptr;
+    }
     return lookup(normal);
 }
 
@@ -213,4 +219,12 @@ GFileSystem* openFileSystemAny(std::string_view path, std::string_view startFold
 GFileSystem* openFileSystemAuto(std::string_view path, std::string_view startFolder)
 {
     return openFileSystemAny(path, startFolder);
+}
+
+GFileSystem* openSoundLibrary(std::string_view location)
+{
+    GFileSystem* fs = openFileSystemAny(location);
+    if (auto* disk = dynamic_cast<OFileSystem*>(fs))
+        disk->refuseLinksOut();
+    return fs;
 }

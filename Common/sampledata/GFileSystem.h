@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -183,6 +184,10 @@ public:
     int kind() const override { return kFolder; }
     const std::string& folder() const { return folder_; }
     GFSStream* openStream(const GFSNode* node) override;
+    // From now on a path that resolves outside the folder (a symbolic link
+    // along it leads out) names nothing, as a ".." part does; each refused
+    // path is logged once. A link that stays inside is followed.
+    void refuseLinksOut();
 
 protected:
     GFSNode* lookup(const std::string& normalisedPath) override;
@@ -191,7 +196,12 @@ protected:
 
 private:
     std::string diskPath(const std::string& inside) const;
+    bool staysInside(const std::string& inside);
     std::string folder_;
+    std::string realFolder_;   // with refuseLinksOut: the folder, every link resolved
+    bool linksRefused_ = false;
+    std::mutex refusedMutex_;
+    std::vector<std::string> refused_;   // logged already
 };
 
 class ContainerFile;
@@ -227,3 +237,8 @@ GFileSystem* openFileSystem(std::string_view path, std::string_view startFolder 
 // folder and an existing file a container.
 GFileSystem* openFileSystemAny(std::string_view path, std::string_view startFolder = {});
 GFileSystem* openFileSystemAuto(std::string_view path, std::string_view startFolder = {});
+// A sound library's samples, opened as openFileSystemAny does; on disk a
+// sample or microphone folder that a symbolic link leads out of the library
+// is refused (OFileSystem::refuseLinksOut): a downloaded library names files
+// inside itself only.
+GFileSystem* openSoundLibrary(std::string_view location);

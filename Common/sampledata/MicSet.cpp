@@ -414,7 +414,7 @@ void MicSet::getProductInfo(int n, ProductInfo& out) const
 GFileSystem* MicSet::fileSystem()
 {
     if (fs_ == nullptr && !location_.empty())
-        fs_ = openFileSystemAny(location_);
+        fs_ = openSoundLibrary(location_);
     return fs_ != nullptr && fs_->valid() ? fs_ : nullptr;
 }
 

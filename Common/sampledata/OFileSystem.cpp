@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,6 +10,7 @@
 #include "foundation/BufferedFile.h"
 #include "foundation/DirIterator.h"
 #include "foundation/FileInfo.h"
+#include "foundation/Log.h"
 #include "sampledata/GFileSystem.h"
 
 namespace {
@@ -52,11 +57,40 @@ std::string OFileSystem::diskPath(const std::string& inside) const
     return inside.empty() ? folder_ : folder_ + "/" + inside;
 }
 
+void OFileSystem::refuseLinksOut()
+{
+    char real[PATH_MAX];
+    realFolder_ = ::realpath(folder_.c_str(), real) != nullptr ? std::string(real) : std::string();
+    linksRefused_ = true;
+}
+
+bool OFileSystem::staysInside(const std::string& inside)
+{
+    if (!linksRefused_ || inside.empty())
+        return true;
+    // Every link along the path resolved, the folder's own included: a
+    // library kept on another disk behind a link to its folder still counts.
+    char real[PATH_MAX];
+    const bool resolved = ::realpath(diskPath(inside).c_str(), real) != nullptr;
+    const std::string_view path = resolved ? std::string_view(real) : std::string_view();
+    const std::string_view root = realFolder_;
+    if (resolved && !root.empty() && path.size() > root.size() && path.substr(0, root.size()) == root
+        && (root == "/" || path[root.size()] == '/'))
+        return true;
+    std::lock_guard lock(refusedMutex_);
+    if (std::find(refused_.begin(), refused_.end(), inside) == refused_.end()) {
+        refused_.push_back(inside);
+        logError("Sound library at '%s': '%s' is a link that leads out of the library (to '%s'); refused\n",
+                 folder_.c_str(), inside.c_str(), resolved ? real : "nowhere");
+    }
+    return false;
+}
+
 GFSNode* OFileSystem::lookup(const std::string& normalisedPath)
 {
     // The path as given is the common case: one look-up.
     if (const FileInfo exact(diskPath(normalisedPath)); exact.exists())
-        return new GFSNode(normalisedPath, exact.isFolder(), exact.size(), -1);
+        return staysInside(normalisedPath) ? new GFSNode(normalisedPath, exact.isFolder(), exact.size(), -1) : nullptr;
     // Else each part: the exact name, else a name that differs only in ASCII
     // case (library folders made on case-insensitive systems).
     std::string resolved;
@@ -83,7 +117,7 @@ GFSNode* OFileSystem::lookup(const std::string& normalisedPath)
         resolved += resolved.empty() ? found : "/" + found;
     }
     const FileInfo info(diskPath(resolved));
-    if (!info.exists())
+    if (!info.exists() || !staysInside(resolved))
         return nullptr;
     return new GFSNode(resolved, info.isFolder(), info.size(), -1);
 }

@@ -30,7 +30,7 @@ bool SoundArchive::reopen()
 {
     if (stream_ != nullptr)
         return true;
-    GFileSystem* fs = openFileSystemAny(location_);
+    GFileSystem* fs = openSoundLibrary(location_);
     GFSNode* node = fs->valid() ? fs->openNode(pathInside_) : nullptr;
     stream_ = node != nullptr && node->isFile() ? fs->openStream(node) : nullptr;
     GFSRef::release(node);

@@ -7,7 +7,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -18,11 +17,46 @@ namespace {
 CompareVersionStringsTest compareVersionStringsTest;
 TapDetectorTest tapDetectorTest;
 
-// Within 2 % of the expected value.
-bool isNear(double value, double expected)
+// One tap, with readings of the detector's default clock (milliseconds) on
+// either side: the time the detector took lies between them, however late a
+// loaded machine woke the sleep before it.
+struct TimedTap
 {
-    return std::fabs(value - expected) <= 0.02 * std::fabs(expected);
+    juce::int64 before = 0;
+    juce::int64 after = 0;
+};
+
+TimedTap tapTimed(TapDetector& detector)
+{
+    TimedTap timed;
+    timed.before = juce::Time::currentTimeMillis();
+    detector.tap();
+    timed.after = juce::Time::currentTimeMillis();
+    return timed;
 }
+
+// Within [low, high], widened by 0.1 % for the detector's float arithmetic.
+bool isWithin(double value, double low, double high)
+{
+    return value >= low * 0.999 && value <= high * 1.001;
+}
+
+// The detector's three answers for a series from first to last over gaps
+// intervals, each against what the clock readings allow.
+struct SeriesBounds
+{
+    double shortest;   // milliseconds the series may have lasted, at least
+    double longest;    // and at most
+    int gaps;
+
+    SeriesBounds(const TimedTap& first, const TimedTap& last, int gapCount)
+        : shortest(double(last.before - first.after)), longest(double(last.after - first.before)), gaps(gapCount)
+    {
+    }
+    bool tapsPerSecond(double value) const { return isWithin(value, gaps * 1000.0 / longest, gaps * 1000.0 / shortest); }
+    bool bpm(double value) const { return isWithin(value, gaps * 60000.0 / longest, gaps * 60000.0 / shortest); }
+    bool secondsPerTap(double value) const { return isWithin(value, shortest / gaps / 1000.0, longest / gaps / 1000.0); }
+};
 
 }  // namespace
 
@@ -51,31 +85,32 @@ void TapDetectorTest::runTest()
     TapDetector detector;
     expect(!detector.isReady(), {});
 
-    detector.tap();
+    // Taps a second apart: 1 per second, 60 BPM, had the sleeps been exact.
+    const TimedTap first = tapTimed(detector);
     expect(!detector.isReady(), {});
     juce::Thread::sleep(1000);
     detector.tap();
     expect(!detector.isReady(), {});
     juce::Thread::sleep(1000);
-    detector.tap();
+    const SeriesBounds slow(first, tapTimed(detector), 2);
     expect(detector.isReady(), {});
-    expect(isNear(detector.getTapsPerSecond(), 1.0), {});
-    expect(isNear(detector.getBpm(), 60.0), {});
-    expect(isNear(detector.getSecondsPerTap(), 1.0), {});
+    expect(slow.tapsPerSecond(detector.getTapsPerSecond()), {});
+    expect(slow.bpm(detector.getBpm()), {});
+    expect(slow.secondsPerTap(detector.getSecondsPerTap()), {});
 
     // A gap over the 3000 ms maximum starts a new series with this tap.
     juce::Thread::sleep(4000);
-    detector.tap();
+    const TimedTap restart = tapTimed(detector);
     expect(!detector.isReady(), {});
     juce::Thread::sleep(100);
     detector.tap();
     expect(!detector.isReady(), {});
     juce::Thread::sleep(100);
-    detector.tap();
+    const SeriesBounds fast(restart, tapTimed(detector), 2);
     expect(detector.isReady(), {});
-    expect(isNear(detector.getTapsPerSecond(), 10.0), {});
-    expect(isNear(detector.getBpm(), 600.0), {});
-    expect(isNear(detector.getSecondsPerTap(), 0.1), {});
+    expect(fast.tapsPerSecond(detector.getTapsPerSecond()), {});
+    expect(fast.bpm(detector.getBpm()), {});
+    expect(fast.secondsPerTap(detector.getSecondsPerTap()), {});
 }
 
 MandatoryDebugUnitTest::MandatoryDebugUnitTest(const juce::String& testName) : juce::UnitTest(testName, {}) {}

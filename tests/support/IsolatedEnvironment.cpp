@@ -16,6 +16,17 @@
 
 namespace {
 
+// GCC 12's sanitizer runtime takes a block of dynamic thread-local storage
+// (that of a library opened with dlopen, such as a plug-in) whose address
+// lies 16 bytes past a page boundary for a block of a glibc older than 2.25,
+// and reads the two words before it as that block's place and size. With
+// such a block on a live thread, LeakSanitizer's exit check scans that
+// made-up range and dies ("Tracer caught signal 11") after the test passed;
+// where the block lands depends on every allocation before it, so it looks
+// like chance. Without the runtime's interception the blocks are still
+// scanned, as heap memory the thread reaches: a leak is found as before.
+constexpr const char* kAsanOptions = "intercept_tls_get_addr=0";
+
 int threadCount()
 {
     std::error_code error;
@@ -71,6 +82,12 @@ public:
         // set $DISPLAY already, whichever environment runs first.
         if (const char* display = std::getenv("DISPLAY"); display == nullptr || *display == 0)
             setenv("DISPLAY", ":65535", 1);   // no server answers there
+        // The programs a test starts (a host with the plug-in, the
+        // installer) check their leaks at exit as this one does: without
+        // the runtime's reading of dynamic thread-local storage
+        // (__asan_default_options below).
+        const char* options = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":" + kAsanOptions).c_str(), 1);
     }
     void TearDown() override
     {
@@ -85,6 +102,13 @@ private:
 [[maybe_unused]] const auto* const kIsolated = ::testing::AddGlobalTestEnvironment(new IsolatedEnvironment);
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __asan_default_options()
+{
+    return kAsanOptions;
+}
+#endif
 
 // LeakSanitizer's exit check leaves out what fontconfig keeps from loading its
 // configuration (it frees that only in FcFini, which a plug-in that shares

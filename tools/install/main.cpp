@@ -22,7 +22,9 @@
 //      "ResourcePath") into the user's own copy of the machine's settings (a
 //      per-user install changes nothing other users read);
 //   7. builds the default groove library (GrooveLibraryInstall.h) unless it
-//      is there, and sets the MIDI library folder ("MidiPath").
+//      is there, and sets the MIDI library folder ("MidiPath");
+//   8. first of all, removes the settings that test runs of earlier versions
+//      left in the user's own settings (removeSettingsOfEarlierTestRuns).
 // Running it again keeps the key, the kit and the grooves and signs again. It always works
 // on the user's real settings: a MAROVIA_REGISTRY_DIR of a development shell
 // is ignored, so that the DAW and the standalone program see what it wrote.
@@ -449,6 +451,54 @@ bool signKitWithUsersKey(const fs::path& kit, const std::string& settings, std::
     return true;
 }
 
+// A folder of the system's temporary folder that is gone: where a test
+// program's scratch home was.
+bool isMissingScratchFolder(const std::string& path)
+{
+    if (path.empty() || path[0] != '/')
+        return false;
+    std::error_code ec;
+    const fs::path place = fs::path(path).lexically_normal();
+    bool scratch = false;
+    for (const fs::path& temporary : {fs::temp_directory_path(ec), fs::path("/tmp"), fs::path("/dev/shm")}) {
+        const std::string folder = temporary.lexically_normal().string();
+        if (!folder.empty() && folder != "/" && pathStartsWith(place.string(), folder) && place.string() != folder)
+            scratch = true;
+    }
+    return scratch && !fs::exists(place, ec);
+}
+
+// Test programs of earlier versions ran in the user's own home and left
+// settings there that point into their scratch folders, deleted since: a
+// "HomePath" under a key the instrument reads first (the instrument then
+// finds no kit and plays silence), and with it the development switch
+// "AllowUnsignedLibraries" (unsigned kits accepted) and the probe's
+// "HomeWriteable". Those go, each with a line. Without such a "HomePath" an
+// "AllowUnsignedLibraries" is the user's own choice: it stays, with a note.
+void removeSettingsOfEarlierTestRuns()
+{
+    const char* const keys[] = {kLegacyKey, kProgramKey};
+    bool leftByTests = false;
+    for (const char* key : keys)
+        if (const auto home = registryRead(1, "HomePath", key); home && isMissingScratchFolder(*home)) {
+            leftByTests = true;
+            if (registryWrite(1, "HomePath", nullptr, key))
+                std::printf("Removed:      \"HomePath\" = %s of %s (a test run's scratch folder, gone)\n",
+                            home->c_str(), key);
+        }
+    for (const char* key : keys)
+        for (const char* name : {"AllowUnsignedLibraries", "HomeWriteable"})
+            if (const auto value = registryRead(1, name, key)) {
+                if (!leftByTests) {
+                    if (std::string(name) == "AllowUnsignedLibraries" && *value == "1")
+                        std::printf("Note: \"AllowUnsignedLibraries\" of %s is on: unsigned kits are accepted.\n", key);
+                } else if (registryWrite(1, name, nullptr, key)) {
+                    std::printf("Removed:      \"%s\" = %s of %s (left with that folder by a test run)\n", name,
+                                value->c_str(), key);
+                }
+            }
+}
+
 // The instrument's library folder, and what the standalone program finds the
 // plug-in and its resources by.
 bool writeSettings(const fs::path& data, const std::string& vstFolder, const std::string& settings, std::string& why)
@@ -519,6 +569,7 @@ int main(int argc, char** argv)
         || !installAaxBundle(options, home, why))
         return fail(why);
     addToArdourPluginPath(home, options.vstFolder);
+    removeSettingsOfEarlierTestRuns();
     if (!installDefaultKit(data, options.rebuildKit, why) || !signKitWithUsersKey(kit, settings, why)
         || !writeSettings(data, options.vstFolder, settings, why))
         return fail(why);

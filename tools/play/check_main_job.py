@@ -165,9 +165,12 @@ def main():
     work = args.keep or scratch.name
     os.makedirs(work, exist_ok=True)
     home = os.path.join(scratch.name, "home")
-    env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
+    # A home of its own and nothing of the caller's: no XDG folder, no
+    # settings folder a development shell moved (MAROVIA_REGISTRY_DIR).
+    env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_") and k != "MAROVIA_REGISTRY_DIR"}
     env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-               XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"))
+               XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
+               XDG_STATE_HOME=os.path.join(home, ".local/state"))
     os.makedirs(home)
 
     # The main job exactly as the README gives it: no arguments.

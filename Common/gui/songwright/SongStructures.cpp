@@ -129,6 +129,8 @@ std::string SongStructures::fileNameOf(const std::string& name)
 void SongStructures::refreshUser()
 {
     user.clear();
+    // Saves killed half-way leave their temporaries: those long stale go.
+    removeStaleWriteTemporaries(userFolder_);
     for (const auto& entry : entriesOf(userFolder_)) {
         const std::string fileName = entry.path().filename().string();
         if (!matchesGlob("*.mvs", fileName))

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -195,7 +197,8 @@ TEST(FileSystemTest, RenameAcrossFileSystemsCopiesThenReplaces)
     EXPECT_EQ(renameFile(source, dir.file("target")), 0);
     EXPECT_EQ(testsupport::readFile(dir.file("target")), "crossing");
     EXPECT_FALSE(fileExists(source));
-    EXPECT_EQ(listFolder(dir.path()), (std::set<std::string> {".", "..", "target"}));   // no temporary left
+    // No temporary left, hidden or not (the system's listing, not ours).
+    EXPECT_EQ(testsupport::listFolder(dir.path()), std::vector<std::string> {"target"});
 }
 
 TEST(FileSystemTest, CopyFileHonoursFailIfExistsAndLeavesNoTemporary)
@@ -214,7 +217,7 @@ TEST(FileSystemTest, CopyFileHonoursFailIfExistsAndLeavesNoTemporary)
     EXPECT_FALSE(copyFile(dir.file("missing"), dir.file("other"), false));
     EXPECT_FALSE(copyFile(dir.file("src"), dir.file("no/folder/x"), false));
     EXPECT_FALSE(copyFile(dir.path(), dir.file("folderCopy"), false));   // only files
-    EXPECT_EQ(listFolder(dir.path()), (std::set<std::string> {".", "..", "src", "dst", "fresh"}));
+    EXPECT_EQ(testsupport::listFolder(dir.path()), (std::vector<std::string> {"dst", "fresh", "src"}));
 }
 
 TEST(FileSystemTest, FileInfoDescribesFilesFoldersAndMissingPaths)
@@ -293,4 +296,60 @@ TEST(DirIteratorTest, ListsMatchingEntriesWithDotEntriesAndFolderBits)
 
     EXPECT_TRUE(listFolder(dir.file("missing")).empty());
     EXPECT_TRUE(listFolder(dir.file("other")).empty());   // a file is no folder
+}
+
+// A write killed half-way leaves its temporary. It is hidden, no listing of
+// ours takes it (a preset menu once showed it as a preset), and a start
+// removes the stale ones that are surely ours, never a user's look-alike.
+TEST(DirIteratorTest, TemporariesOfWritesAreNeverListedAndStaleOnesAreRemoved)
+{
+    testsupport::TempDir dir;
+    const std::string made = createFileBeside(dir.file("Rock Mix"));
+    ASSERT_FALSE(made.empty());
+    const std::string name = made.substr(dir.path().size() + 1);
+    EXPECT_EQ(name.rfind(".Rock Mix.tmp-", 0), 0u) << name;
+    EXPECT_TRUE(isWriteTemporaryName(name));
+    // A target name near the file system's limit still gets a temporary.
+    EXPECT_TRUE(replaceFile(dir.file(std::string(250, 'n')), "long"));
+
+    struct Case
+    {
+        std::string name;
+        bool ours;       // never listed
+        bool removed;    // by removeStaleWriteTemporaries once old
+    };
+    const Case cases[] = {
+        {"Rock Mix", false, false},
+        {name, true, true},
+        {".Rock Mix.tmp-Ab1Cd2", true, true},
+        {"Rock Mix.tmpXy9Zw8", true, true},         // an earlier version's, beside its target
+        {"Lonely.tmpXy9Zw8", false, false},         // no such target: maybe the user's own
+        {".Rock Mix.tmp-Ab1C", false, false},       // too few letters
+        {".Rock Mix.tmp-Ab1C_2", false, false},
+        {".tmp-Ab1Cd2", false, false},              // no name before the mark
+        {"Rock Mix.tmp-Ab1Cd2", false, false},      // not hidden
+        {"notes.tmp", false, false},
+    };
+    const time_t old = time(nullptr) - 2 * kStaleWriteTemporarySeconds;
+    for (const Case& c : cases) {
+        if (c.name != name)
+            testsupport::writeFile(dir.file(c.name), "text");
+        const struct timespec times[2] = {{old, 0}, {old, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, dir.file(c.name).c_str(), times, 0), 0) << c.name;
+    }
+    // Ours, but fresh (a write of another program still at it), or a link.
+    testsupport::writeFile(dir.file(".Fresh.tmp-Ab1Cd2"), "being written");
+    ASSERT_EQ(symlink(dir.file("Rock Mix").c_str(), dir.file(".Link.tmp-Ab1Cd2").c_str()), 0);
+
+    const std::set<std::string> listed = listFolder(dir.path());
+    for (const Case& c : cases)
+        EXPECT_EQ(listed.count(c.name), c.ours ? 0u : 1u) << c.name;
+    EXPECT_EQ(listed.count(".Fresh.tmp-Ab1Cd2") + listed.count(".Link.tmp-Ab1Cd2"), 0u);
+
+    EXPECT_EQ(removeStaleWriteTemporaries(dir.path()), 3);
+    for (const Case& c : cases)
+        EXPECT_EQ(std::filesystem::exists(dir.file(c.name)), !c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::exists(dir.file(".Fresh.tmp-Ab1Cd2")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file(".Link.tmp-Ab1Cd2")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("Rock Mix")));
 }

@@ -2,6 +2,21 @@
 // user preset files and their names.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "tests/Common/foundation/LogCapture.h"
 #include "foundation/ConfigFile.h"
 #include "foundation/FileSystem.h"
@@ -287,6 +302,73 @@ TEST_F(UserPresets, RescanReplacesOnlyFolderPresets)
     EXPECT_EQ(got[3].name, "One");
     EXPECT_EQ(got[4].name, "Two");
     EXPECT_EQ(holder.presets.selected, 1);
+}
+
+// A save killed half-way (the host crashed, or was killed) leaves the
+// temporary it wrote into. Here a real second process saves the same preset
+// over and over and is killed, 30 times, a random moment after its save made
+// a new file: the menu then holds the preset once, whole, and never a
+// cut-off copy beside it; the temporaries stay hidden and go once stale.
+TEST_F(UserPresets, SavesKilledHalfWayLeaveNoMenuEntry)
+{
+    holder.value = std::string(1 << 20, 'v');   // milliseconds to write
+    const int index = holder.storeAs("Saved");
+    ASSERT_EQ(index, 1);
+    const std::string whole = testsupport::readFile(folder() + "/Saved");
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, folder().c_str(), IN_CREATE), 0);
+    std::mt19937 random(129);
+    for (int kill = 0; kill < 30; ++kill)
+    {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            for (;;)
+                holder.savePreset(index);
+        // The next file the save makes, then up to 2 ms of its writing.
+        for (bool made = false; !made;)
+        {
+            pollfd wait{watch, POLLIN, 0};
+            ASSERT_EQ(::poll(&wait, 1, 10000), 1) << "the saving process makes no file";
+            alignas(inotify_event) char events[4096];
+            const ssize_t got = ::read(watch, events, sizeof events);
+            ASSERT_GT(got, 0);
+            for (ssize_t at = 0; at < got;)
+            {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                made = made || (event->len > 0 && std::string(event->name) != "Saved");
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 2000));
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+    ::close(watch);
+    std::vector<std::string> temporaries;
+    for (const std::string& name : testsupport::listFolder(folder()))
+        if (name != "Saved")
+            temporaries.push_back(name);
+    ASSERT_FALSE(temporaries.empty()) << "no kill met a save half-way: the test shows nothing";
+    RecordProperty("temporaries_left", static_cast<int>(temporaries.size()));
+
+    holder.presets.clear();
+    holder.presets.scanPresetFolder(folder());
+    ASSERT_EQ(holder.presets.size(), 1) << temporaries.size() << " temporaries, " << temporaries.front();
+    EXPECT_EQ(holder.presets.at(0)->name, "Saved");
+    EXPECT_TRUE(testsupport::readFile(folder() + "/Saved") == whole) << "the preset is not whole";
+
+    // An hour later (no writer touched them) the next scan removes them.
+    const time_t old = ::time(nullptr) - 2 * kStaleWriteTemporarySeconds;
+    const struct timespec times[2] = {{old, 0}, {old, 0}};
+    for (const std::string& name : temporaries)
+        ASSERT_EQ(::utimensat(AT_FDCWD, (folder() + "/" + name).c_str(), times, 0), 0);
+    holder.presets.clear();
+    holder.presets.scanPresetFolder(folder());
+    EXPECT_EQ(testsupport::listFolder(folder()), std::vector<std::string>{"Saved"});
 }
 
 TEST(EffectPresetHolder, DefaultPresetAndSlotState)

@@ -186,6 +186,53 @@ TEST(DamagedLibrary, EveryMissingItemIsNamedOnceAndNothingWaits)
     EXPECT_EQ(kick->matrix().cell(1, 2).loadedSample(), nullptr) << "the pipe is no sample";
 }
 
+// A downloaded library names files inside itself: a microphone folder or a
+// sample that a symbolic link leads out of the library is refused, named
+// once in the error log, as a ".." part is. A link that stays inside plays.
+TEST(DamagedLibrary, LinksThatLeadOutOfTheLibraryAreRefused)
+{
+    FakeHost host;
+    TempDir root, elsewhere;
+    Setting source("SourcePath", root.path().c_str());
+    const std::string library = libfixture::makeKitLibrary(root.path(), "MVX2_Linked", "Linked", kitSpec(), kPads, "L");
+    namespace fs = std::filesystem;
+    const std::string sounds = library + "/Sounds/";
+    // The overhead folder lives elsewhere, a link in its place.
+    fs::rename(sounds + "OH", elsewhere.file("OH"));
+    fs::create_symlink(elsewhere.file("OH"), sounds + "OH");
+    // One sample of the kick's microphone is a link to a file elsewhere.
+    fs::rename(sounds + "Kick/KickB1.wav", elsewhere.file("KickB1.wav"));
+    fs::create_symlink(elsewhere.file("KickB1.wav"), sounds + "Kick/KickB1.wav");
+    // One of the snare's leads to a file in another folder of the library.
+    fs::create_directory(library + "/Spare");
+    fs::rename(sounds + "Snare/SnareA1.wav", library + "/Spare/SnareA1.wav");
+    fs::create_symlink("../../Spare/SnareA1.wav", sounds + "Snare/SnareA1.wav");
+
+    LogCapture log;
+    DamagedInstrument instrument;
+    instrument.start();
+    ASSERT_GE(instrument.currentLibrary, 0);
+    const std::string errors = log.errorText();
+    const std::string prefix = "Sound library at '" + library + "': ";
+    for (const std::string& line : {
+             prefix + "'Sounds/OH' is a link that leads out of the library (to '" + elsewhere.file("OH") + "'); refused\n",
+             prefix + "'Sounds/Kick/KickB1.wav' is a link that leads out of the library (to '" +
+                 elsewhere.file("KickB1.wav") + "'); refused\n",
+         })
+        EXPECT_EQ(occurrences(errors, line), 1u) << line << "in\n" << errors;
+    EXPECT_EQ(errors.find("Snare/SnareA1.wav"), std::string::npos) << errors;
+
+    Pad* kick = instrument.pad("Kick");
+    Pad* snare = instrument.pad("Snare");
+    ASSERT_NE(kick, nullptr);
+    ASSERT_NE(snare, nullptr);
+    EXPECT_NE(kick->matrix().cell(0, 0).loadedSample(), nullptr);
+    EXPECT_EQ(kick->matrix().cell(1, 0).loadedSample(), nullptr) << "the sample linked from elsewhere";
+    for (int layer = 0; layer < 2; ++layer)
+        EXPECT_EQ(kick->matrix().cell(layer, 2).loadedSample(), nullptr) << "the overhead linked from elsewhere";
+    EXPECT_NE(snare->matrix().cell(0, 1).loadedSample(), nullptr) << "a link inside the library plays";
+}
+
 TEST(DamagedLibrary, AProductFolderThatIsAFileIsNamed)
 {
     FakeHost host;

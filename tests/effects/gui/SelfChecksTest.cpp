@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <iostream>
 
 namespace {
 
@@ -35,13 +34,8 @@ TEST_F(SelfChecks, VersionAndTapChecksPassInJucesRunner)
     runner.runTests({&qz::getCompareVersionStringsTest(), &qz::getTapDetectorTest()}, 0);
     EXPECT_GE(millisecondsSince(start), 6200.0);  // the tap check's sleeps
     ASSERT_EQ(runner.getNumResults(), 2);
-    // Two gaps of 100 ms must add up to 200 ± 4 ms: a sleep woken late on a
-    // loaded machine gets two more tries.
-    for (int retry = 0; retry < 2 && runner.getResult(1)->failures > 0; ++retry)
-    {
-        std::cerr << "the tap check missed its timing; running it again\n";
-        runner.runTests({&qz::getCompareVersionStringsTest(), &qz::getTapDetectorTest()}, 0);
-    }
+    // The tap check holds on a loaded machine at the first try: it compares
+    // the tempo with the clock read around the taps, not with its sleeps.
     EXPECT_EQ(runner.getResult(0)->unitTestName, "Compare version strings");
     EXPECT_EQ(runner.getResult(0)->passes, 10);
     EXPECT_EQ(runner.getResult(1)->unitTestName, "TapDetector");

@@ -181,3 +181,64 @@ TEST(Install, TheInstalledPlugInPlaysEveryKeyOfTheDefaultKitWithTheUsersSettings
     const std::string errors = testsupport::readFile(home.path() + "/.local/state/Brantwick/Marovia/errlog.doc");
     EXPECT_NE(errors.find("TrustedKeys refused: others may write to it"), std::string::npos) << errors;
 }
+
+// Test programs of earlier versions wrote the user's own settings: the
+// legacy key's "HomePath" into their scratch folder (deleted since), which
+// wins over the install's, the development switch beside it and the probe's
+// "HomeWriteable". The instrument played silence and took unsigned kits, and
+// installing again did not help. The install removes exactly those values,
+// says so, and keeps the user's own.
+TEST(Install, RemovesTheSettingsAnEarlierTestRunLeftInTheUsersHome)
+{
+    if (!std::filesystem::exists("/usr/share/hydrogen/data/drumkits/GMRockKit"))
+        GTEST_SKIP() << "hydrogen-data is not installed";
+    Home home;
+    const std::string settings = home.path() + "/.config/Brantwick";
+    std::filesystem::create_directories(settings);
+    const std::string gone = (std::filesystem::temp_directory_path() / "marovia-test-Gone42/libraries").string();
+    ASSERT_FALSE(std::filesystem::exists(gone));
+    testsupport::writeFile(settings + "/registry.txt",
+                           "# Marovia settings. Written by the program; edit only while it is not running.\n"
+                           "key \"SOFTWARE/Brantwick/Grandelle/Marovia\" {\n"
+                           "\"HomePath\" \"" + gone + "\"\n"
+                           "}\n"
+                           "key \"SOFTWARE/Brantwick/Marovia2\" {\n"
+                           "\"Logging\" \"1\"\n"
+                           "\"AllowUnsignedLibraries\" \"1\"\n"
+                           "\"HomeWriteable\" \"0\"\n"
+                           "}\n");
+    const auto installed = install(home);
+    ASSERT_EQ(installed.exitCode, 0) << installed.output;
+    for (const std::string said : {"Removed:      \"HomePath\" = " + gone + " of SOFTWARE/Brantwick/Grandelle/Marovia",
+                                   std::string("Removed:      \"AllowUnsignedLibraries\" = 1 of SOFTWARE/Brantwick/Marovia2"),
+                                   std::string("Removed:      \"HomeWriteable\" = 0 of SOFTWARE/Brantwick/Marovia2")})
+        EXPECT_NE(installed.output.find(said), std::string::npos) << said << "\n" << installed.output;
+    const auto read = [&](const char* key, const char* name) {
+        return testsupport::runCommand(home.env() + shellQuote(MAROVIA_SETTINGS) + " read user " + key + " " + name);
+    };
+    EXPECT_NE(read("SOFTWARE/Brantwick/Grandelle/Marovia", "HomePath").exitCode, 0);
+    EXPECT_NE(read("SOFTWARE/Brantwick/Marovia2", "AllowUnsignedLibraries").exitCode, 0);
+    EXPECT_NE(read("SOFTWARE/Brantwick/Marovia2", "HomeWriteable").exitCode, 0);
+    EXPECT_EQ(read("SOFTWARE/Brantwick/Marovia2", "Logging").output, "1\n") << "the user's own setting stays";
+
+    for (double peak : playEveryKey(home))
+        EXPECT_GT(peak, 0.01);
+    // And the kit with its signature gone is refused again.
+    const std::string signature = home.path() + "/.local/share/Brantwick/Marovia/MVX2_GMRockKit/library.manifest.sig";
+    const std::string kept = home.dir.file("library.manifest.sig");
+    std::filesystem::rename(signature, kept);
+    for (double peak : playEveryKey(home))
+        EXPECT_EQ(peak, 0.0) << "an unsigned kit plays";
+    std::filesystem::rename(kept, signature);
+
+    // A switch the user set by hand, with no test run's folder beside it,
+    // is the user's choice: it stays, and the install says what it does.
+    ASSERT_EQ(testsupport::runCommand(home.env() + shellQuote(MAROVIA_SETTINGS) +
+                                      " write user SOFTWARE/Brantwick/Marovia2 AllowUnsignedLibraries 1").exitCode, 0);
+    const auto again = install(home);
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_EQ(again.output.find("Removed:"), std::string::npos) << again.output;
+    EXPECT_NE(again.output.find("\"AllowUnsignedLibraries\" of SOFTWARE/Brantwick/Marovia2 is on"), std::string::npos)
+        << again.output;
+    EXPECT_EQ(read("SOFTWARE/Brantwick/Marovia2", "AllowUnsignedLibraries").output, "1\n");
+}

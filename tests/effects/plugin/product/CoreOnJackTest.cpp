@@ -1,7 +1,8 @@
 // The core in real time: JUCE's processor player drives it from a JACK device
 // on the run's JACK dummy server while the message thread loads one state
 // after another. Each state's marker must be heard whole from a block start,
-// and the audio callback must neither allocate nor lock nor miss a cycle.
+// and the audio callback must neither allocate nor lock nor take longer than
+// its block.
 #include "tools/testhost/AllocationCounter.h"
 #include "tests/effects/plugin/product/CoreFixture.h"
 #include "tools/testhost/LockCounter.h"
@@ -12,8 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <utility>
+#include <atomic>
+#include <cstdint>
+#include <ctime>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace testproduct {
 namespace {
@@ -26,9 +31,16 @@ public:
     {
         testhost::AllocationScope allocationScope;
         testhost::LockScope lockScope;
+        const int64_t waitsBefore = blockingWaitsSoFar();
+        const int64_t started = threadCpuNanoseconds();
         Core::processBlock(buffer, midi);
+        const int64_t spent = threadCpuNanoseconds() - started;
+        waits.fetch_add(blockingWaitsSoFar() - waitsBefore, std::memory_order_relaxed);
         locks.fetch_add(lockScope.stop(), std::memory_order_relaxed);
         allocations.fetch_add(allocationScope.stop().allocations, std::memory_order_relaxed);
+        auto& longest = longestNs[static_cast<size_t>(phase.load(std::memory_order_acquire))];
+        if (spent > longest.load(std::memory_order_relaxed))
+            longest.store(spent, std::memory_order_relaxed);
 
         const float* left = buffer.getReadPointer(0);
         const int numSamples = buffer.getNumSamples();
@@ -49,8 +61,32 @@ public:
         blocks.fetch_add(1, std::memory_order_release);
     }
 
+    // The CPU time this thread has used: unlike the wall clock it does not
+    // grow while other programs have the machine.
+    static int64_t threadCpuNanoseconds()
+    {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+
+    // The times this thread gave the processor up to wait (voluntary context
+    // switches: a sleep, a futex, a semaphore); being preempted by other
+    // programs does not count.
+    static int64_t blockingWaitsSoFar()
+    {
+        rusage usage{};
+        ::getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_nvcsw;
+    }
+
+    enum Phase : int { kWarmUp, kQuiet, kLoading, kAfter, kPhases };
+    std::atomic<int> phase{kWarmUp};
+    std::array<std::atomic<int64_t>, kPhases> longestNs{};   // the longest callback of each phase
+
     std::atomic<int64_t> allocations{0};
     std::atomic<int64_t> locks{0};
+    std::atomic<int64_t> waits{0};
     std::atomic<int> splitBlocks{0};
     std::atomic<int64_t> blocks{0};
     std::array<float, 256> heard{};
@@ -95,7 +131,13 @@ protected:
     std::unique_ptr<juce::AudioIODevice> device;
 };
 
-TEST_F(CoreOnJack, TwentyStateLoadsWhileAudioRunsSwitchAtBlockStartsWithoutAllocationLockOrExtraXruns)
+// Missed cycles are no measure here: on a busy machine the loads' own work
+// takes the processor from the audio thread and cycles go missing however
+// short the callback is. What would make a cycle miss on an idle machine is a
+// callback that waits (a lock, a sleep, a futex) or takes longer than its
+// block, and both show in the audio thread's own counts (its voluntary
+// context switches, its processor time), which other programs do not change.
+TEST_F(CoreOnJack, TwentyStateLoadsWhileAudioRunsSwitchAtBlockStartsWithoutAllocationLockOrOverlongCallback)
 {
     ASSERT_TRUE(testhost::AllocationCounter::available());
     MeasuredCore core;
@@ -105,47 +147,46 @@ TEST_F(CoreOnJack, TwentyStateLoadsWhileAudioRunsSwitchAtBlockStartsWithoutAlloc
     device->start(&player);
     ASSERT_TRUE(waitBlocks(core, 20)) << "the JACK device does not call back";
 
-    // A miss the loads cause comes back every time; one the machine causes
-    // does not (a loaded machine and a server without real-time priority miss
-    // a cycle every few hundred blocks with nothing loading). So each run of
-    // twenty loads is paired with a quiet stretch of as many blocks just
-    // before it, and one run of up to ten must miss no more cycles than its
-    // quiet stretch; allocation, locks and the block-start switch hold in all.
     constexpr int kLoads = 20;
     constexpr int kBlocksPerLoad = 4;
-    constexpr int kAttempts = 10;
+    core.phase.store(MeasuredCore::kQuiet, std::memory_order_release);
+    const int quietXruns = device->getXRunCount();
+    ASSERT_TRUE(waitBlocks(core, kLoads * kBlocksPerLoad));
+    core.phase.store(MeasuredCore::kLoading, std::memory_order_release);
+    const int loadXruns = device->getXRunCount();
     std::vector<float> expected{0.0f};
-    std::vector<std::pair<int, int>> runs;  // misses: quiet stretch, loads
-    const auto loadsMissedMore = [&] { return runs.empty() || runs.back().second > runs.back().first; };
-    int marker = 0;
-    for (int attempt = 0; attempt < kAttempts && loadsMissedMore(); ++attempt)
+    for (int i = 1; i <= kLoads; ++i)
     {
-        const int quietBefore = device->getXRunCount();
-        ASSERT_TRUE(waitBlocks(core, kLoads * kBlocksPerLoad));
-        const int xrunsBefore = device->getXRunCount();
-        for (int i = 1; i <= kLoads; ++i)
-        {
-            auto state = core.createStateXml(qz::PluginCore::kReasonOther);
-            const float value = static_cast<float>(++marker) / 64.0f;
-            state->setAttribute("marker", value);
-            juce::String error;
-            core.loadStateXml(error, *state, qz::PluginCore::kReasonOther);
-            ASSERT_TRUE(error.isEmpty()) << error;
-            ASSERT_EQ(core.getProductSetup()->getMarker(), value);
-            expected.push_back(value);
-            ASSERT_TRUE(waitBlocks(core, kBlocksPerLoad));
-        }
-        runs.emplace_back(xrunsBefore - quietBefore, device->getXRunCount() - xrunsBefore);
+        auto state = core.createStateXml(qz::PluginCore::kReasonOther);
+        const float value = static_cast<float>(i) / 64.0f;
+        state->setAttribute("marker", value);
+        juce::String error;
+        core.loadStateXml(error, *state, qz::PluginCore::kReasonOther);
+        ASSERT_TRUE(error.isEmpty()) << error;
+        ASSERT_EQ(core.getProductSetup()->getMarker(), value);
+        expected.push_back(value);
+        ASSERT_TRUE(waitBlocks(core, kBlocksPerLoad));
     }
+    core.phase.store(MeasuredCore::kAfter, std::memory_order_release);
+    const int afterXruns = device->getXRunCount();
     device->stop();
     player.setProcessor(nullptr);
 
-    EXPECT_FALSE(loadsMissedMore()) << "every run of " << kLoads << " loads missed more cycles than the quiet "
-                                    << "stretch before it; last run: " << runs.back().second << " against "
-                                    << runs.back().first;
-    RecordProperty("runs", static_cast<int>(runs.size()));
+    const double blockNs = 256.0 / 48000.0 * 1e9;
+    const int64_t quietNs = core.longestNs[MeasuredCore::kQuiet].load();
+    const int64_t loadingNs = core.longestNs[MeasuredCore::kLoading].load();
+    EXPECT_LT(double(loadingNs), blockNs) << "a callback during the loads took " << loadingNs / 1000
+                                          << " us of processor time, longer than its block; the longest before "
+                                          << "them took " << quietNs / 1000 << " us";
+    // For the record: the cycles the JACK server saw missed, which depend on
+    // the machine's load as much as on the core.
+    RecordProperty("longest_quiet_callback_us", static_cast<int>(quietNs / 1000));
+    RecordProperty("longest_loading_callback_us", static_cast<int>(loadingNs / 1000));
+    RecordProperty("xruns_quiet", loadXruns - quietXruns);
+    RecordProperty("xruns_loading", afterXruns - loadXruns);
     EXPECT_EQ(core.allocations.load(), 0);
     EXPECT_EQ(core.locks.load(), 0);
+    EXPECT_EQ(core.waits.load(), 0) << "the callback waited for something";
     EXPECT_EQ(core.splitBlocks.load(), 0) << "a state was switched inside a block";
     std::vector<float> heard(core.heard.begin(), core.heard.begin() + core.numHeard.load());
     EXPECT_EQ(heard, expected) << "every state is heard, in order";

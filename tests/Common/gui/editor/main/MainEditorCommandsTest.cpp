@@ -797,17 +797,23 @@ TEST_F(PadHitsOnKit, AHitOnAnUnloadedPieceFlashesItsNotLoadedPictureFor200Millis
     auto* window = Headless::Backend::of(editor()->getFrame());
     ASSERT_NE(window, nullptr);
     // The kick must have its samples: the loader may still be at work on a
-    // busy machine, and a kick without them rightly flashes too.
-    auto kickLoaded = [&] {
-        for (const PadEntry& entry : instrument()->positionAt(0)->padEntries)
-            for (int32_t row = 0; entry.pad && row < entry.pad->rowCount(); ++row)
-                if (entry.pad->matrix().rows[row].isLoaded())
-                    return true;
-        return false;
+    // busy machine, and a kick without them rightly flashes too. Every row of
+    // the snare is awaited as well, or the loader may load one after they are
+    // unloaded below, and the snare rightly does not flash.
+    auto loaded = [&](int position, bool everyRow) {
+        bool any = false, all = true;
+        for (const PadEntry& entry : instrument()->positionAt(position)->padEntries)
+            for (int32_t row = 0; entry.pad && row < entry.pad->rowCount(); ++row) {
+                const bool rowLoaded = entry.pad->matrix().rows[row].isLoaded();
+                any = any || rowLoaded;
+                all = all && rowLoaded;
+            }
+        return everyRow ? any && all : any;
     };
-    for (int i = 0; i < 1000 && !kickLoaded(); ++i)
+    auto ready = [&] { return loaded(0, false) && loaded(1, true); };
+    for (int i = 0; i < 1000 && !ready(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(kickLoaded()) << "the kick's samples did not load within ten seconds";
+    ASSERT_TRUE(ready()) << "the kick's and snare's samples did not load within ten seconds";
     for (const PadEntry& entry : instrument()->positionAt(1)->padEntries)
         if (entry.pad)
             entry.pad->unloadAll();
