@@ -64,14 +64,17 @@ const CColor kChosenRowText = MakeCColor(0xe8, 0xea, 0xed);
 constexpr int32_t kDoubleClickButton = 0x400;
 constexpr int32_t kDatabaseMenuDrop = 44;   // px the database menu opens below the press
 
-// A point in a container's own (child) coordinates, in the frame's.
-CPoint containerToFrame(const CViewContainer* container, const CPoint& where)
+// A point a list reports (in the space its rows' scroll view is placed in),
+// in the frame's. That place is the content of a scrolled area, such as the
+// library browser's columns, whose own scroll the parent's offset carries.
+CPoint listPointToFrame(const FileSelectorBase* list, const CPoint& where)
 {
     CPoint p = where;
-    if (container) {
-        p += container->getChildOffset();
-        container->localToFrame(p);
-    }
+    if (const CView* rows = list ? list->getScrollView() : nullptr)
+        if (const CViewContainer* place = rows->getParentView()) {
+            p += place->getChildOffset();
+            place->localToFrame(p);
+        }
     return p;
 }
 
@@ -526,7 +529,7 @@ void Mrv2MainEditor::prepareLoop(MidiLoop& target)
 void Mrv2MainEditor::rowMouseMoved(const CPoint& where, CButtonState, int32_t kind)
 {
     FileSelectorBase* list = kind == kUserFileListKind ? session->userFileSelector : session->libraryBrowser;
-    const CPoint at = containerToFrame(list ? list->getContainer() : nullptr, where);
+    const CPoint at = listPointToFrame(list, where);
     if (frame && frame->getViewSize().pointInside(at)) {
         if (kind == kLibraryBrowserKind && loop) {
             transfer->dragFromBrowser = true;
@@ -554,7 +557,7 @@ void Mrv2MainEditor::rowMouseMoved(const CPoint& where, CButtonState, int32_t ki
 void Mrv2MainEditor::rowMouseReleased(const CPoint& where, CButtonState buttons, int32_t kind)
 {
     FileSelectorBase* list = kind == kUserFileListKind ? session->userFileSelector : session->libraryBrowser;
-    const CPoint at = containerToFrame(list ? list->getContainer() : nullptr, where);
+    const CPoint at = listPointToFrame(list, where);
     transfer->dragFromUserFiles = kind == kUserFileListKind;
     transfer->dragFromBrowser = kind == kLibraryBrowserKind;
     dropGroove(at, int32_t(buttons));
@@ -569,7 +572,7 @@ void Mrv2MainEditor::rowMousePressed(const CPoint& where, CButtonState buttons, 
     const bool context = isContextPress(plain);
     BrowserPageViews& v = transfer->browserViews;
     FileSelectorBase* list = kind == kUserFileListKind ? session->userFileSelector : session->libraryBrowser;
-    const CPoint at = containerToFrame(list ? list->getContainer() : nullptr, where);
+    const CPoint at = listPointToFrame(list, where);
     if (conveniencesOn()) {
         if (context && v.databaseMenu)
             popupMenuAt(v.databaseMenu, CPoint(at.x, at.y + kDatabaseMenuDrop));

@@ -190,8 +190,6 @@ protected:
                                               PathTree* node, void* childPayload, GFileSystem* fileSystem) override;
     // The last column of the chain.
     MVPFileSelector* lastColumn();
-    // The point moved by the position of the container the column is attached to.
-    VSTGUI::CPoint toContainer(const VSTGUI::CPoint& where) const;
     // Steps the deepest column's selection keeping the chosen pieces.
     void stepKeepingPieces(int direction);
     bool selectedIsFolder() const;

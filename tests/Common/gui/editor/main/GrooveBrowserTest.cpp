@@ -33,6 +33,8 @@
 #include "foundation/StringList.h"
 #include "gui/widgets/TextViews.h"
 #include "gui/editor/main/TransferState.h"
+#include "gui/editor/main/SongArea.h"
+#include "gui/song/MRV2SongMidiTrackView.h"
 #include "gui/widgets/tree/TreeCtrl.h"
 
 namespace {
@@ -535,4 +537,44 @@ TEST_F(GrooveBrowser, ADeepPathScrollsItsLastColumnIntoViewAndTheChosenRowsStand
     ASSERT_TRUE(browser().selectPath("Funk/Verse_1.mid"));
     EXPECT_EQ(lists->getContainerSize().getWidth(), area.getWidth());
     EXPECT_EQ(editor()->frameRectOf(browser().getContainer()).left, area.left) << "the first column shows again";
+}
+
+// A groove dragged with the mouse from low in the fifth column (the lists
+// scrolled sideways to show that column, the column down to show the row) to
+// bar 3 of the song track lands under the pointer there.
+TEST_F(GrooveBrowser, AGrooveDraggedFromADeepColumnLandsUnderThePointer)
+{
+    groovelib::makeFolder(library + "/Deep/A/B/C");
+    for (int i = 10; i < 40; ++i)
+        groovelib::writeGroove(library + "/Deep/A/B/C/Groove" + std::to_string(i) + ".mid", {36, 38});
+    editor()->rebuildBrowser();
+    editor()->showPage(Mrv2MainEditor::kBrowserPage);
+    ASSERT_TRUE(browser().selectPath("Deep/A/B/C/Groove39.mid"));
+    auto* lists = dynamic_cast<CScrollView*>(editor()->getLibraryListArea());
+    ASSERT_NE(lists, nullptr);
+    ASSERT_GT(lists->getScrollOffset().x, 0) << "the lists are scrolled to their last column";
+    FileSelector* last = &browser();
+    while (last->child())
+        last = last->child();
+    ASSERT_NE(last->currentEntry(), nullptr);
+    ASSERT_GT(last->getScrollView()->getScrollOffset().y, 0) << "the column is scrolled to its last row";
+    const CRect row = editor()->frameRectOf(last->currentEntry()->getLabel());
+
+    auto* track = dynamic_cast<MRV2SongMidiTrackView*>(editor()->getSongArea().songTrackView);
+    ASSERT_NE(track, nullptr);
+    const CRect shown = editor()->frameRectOf(track->getScrollView());
+    const double beats = 8.3;
+    const CPoint target(int(shown.left + track->scrollOffset() + beats * track->getPixelsPerBeat() + 0.5),
+                        int(shown.top + 20));
+    ASSERT_TRUE(shown.pointInside(target));
+    window()->mouseDown(CPoint(int(row.left) + 40, int(row.top + row.bottom) / 2));
+    for (int step = 1; step <= 4; ++step)
+        window()->mouseMove(CPoint(int(row.left) + 40 + (target.x - int(row.left) - 40) * step / 4,
+                                   int(row.top + row.bottom) / 2 + (target.y - int(row.top + row.bottom) / 2) * step / 4),
+                            kLButton);
+    window()->mouseUp(target);
+    backend.advance(100);
+    ASSERT_EQ(song().containerCount(), 1);
+    EXPECT_EQ(song().containerAt(0)->Name, "Groove39");
+    EXPECT_NEAR(song().containerAt(0)->getStartPosition(), beats, 1.0) << "dropped at beat " << beats;
 }
