@@ -27,6 +27,7 @@
 #include "tests/Common/gui/editor/main/GrooveTransferFixture.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
 #include "midi/MvMidiPlayer.h"
+#include "foundation/FileSystem.h"
 #include "foundation/PathUtil.h"
 #include "foundation/PortableMidiPath.h"
 #include "foundation/Registry.h"
@@ -577,4 +578,71 @@ TEST_F(GrooveBrowser, AGrooveDraggedFromADeepColumnLandsUnderThePointer)
     ASSERT_EQ(song().containerCount(), 1);
     EXPECT_EQ(song().containerAt(0)->Name, "Groove39");
     EXPECT_NEAR(song().containerAt(0)->getStartPosition(), beats, 1.0) << "dropped at beat " << beats;
+}
+
+// The names of the MIDI files in a folder, sorted.
+std::vector<std::string> grooveFilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ignored))
+        if (e.path().extension() == ".mid")
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A groove dragged from the browser onto a folder row of the user MIDI tree
+// is written into that folder, not into the one the user list shows: with
+// the browser area expanded (the panel slid in by its toggle) and with the
+// Songwright open below it (the panel in its place at once).
+TEST_F(GrooveBrowser, AGrooveDroppedOnAFolderRowOfTheUserTreeGoesIntoThatFolder)
+{
+    const std::string name = "target-" + std::to_string(::getpid());
+    const std::string target = editor()->getUserMidiFolder() + "/" + name;
+    groovelib::makeFolder(target);
+    ASSERT_NE(chooseUserFolder({"Kept.mid"}), nullptr);   // the list shows userFolder
+    editor()->showPage(Mrv2MainEditor::kBrowserPage);
+    for (const bool songwrightOpen : {false, true}) {
+        SCOPED_TRACE(songwrightOpen ? "Songwright open" : "browser expanded");
+        if (songwrightOpen) {
+            const CRect button = editor()->frameRectOf(editor()->getSongArea().songwrightButton);
+            window()->click(button.getCenter());
+            backend.advance(500);
+            ASSERT_TRUE(editor()->isBrowserCollapsed());
+        } else {
+            ASSERT_FALSE(editor()->isBrowserCollapsed());
+            const CRect toggle = editor()->frameRectOf(editor()->getUserMidiToggle());
+            window()->click(toggle.getCenter());
+            backend.advance(500);
+        }
+        ASSERT_EQ(editor()->frameRectOf(editor()->getUserMidiPanel()).left,
+                  editor()->frameRectOf(editor()->getPageView(Mrv2MainEditor::kBrowserPage)).left +
+                      Mrv2MainEditor::kWindowWidth - 222)
+            << "the panel is in its place";
+        TreeCtrl* tree = editor()->transferState().browserViews.tree;
+        TreeItem* row = nullptr;
+        for (TreeItem* r : tree->getRows())
+            if (r->isVisible() && r->getItem() && fileNameOf(withoutTrailingSeparators(r->getItem()->path())) == name)
+                row = r;
+        ASSERT_NE(row, nullptr);
+        const CRect onTree = editor()->frameRectOf(row);
+
+        ASSERT_TRUE(browser().selectPath("Funk/Verse_1.mid"));
+        const CRect groove = editor()->frameRectOf(browser().mrvChild()->currentEntry()->getLabel());
+        const CPoint from(int(groove.left) + 40, int(groove.top + groove.bottom) / 2);
+        const CPoint to(int(onTree.left) + 30, int(onTree.top + onTree.bottom) / 2);
+        window()->mouseDown(from);
+        window()->mouseMove(CPoint((from.x + to.x) / 2, (from.y + to.y) / 2), kLButton);
+        window()->mouseMove(to, kLButton);
+        window()->mouseUp(to);
+        backend.advance(100);
+        EXPECT_EQ(grooveFilesIn(target), std::vector<std::string> {"Verse 1.mid"}) << "into the folder under the pointer";
+        EXPECT_EQ(grooveFilesIn(userFolder), std::vector<std::string> {"Kept.mid"}) << "not into the list's folder";
+        std::error_code ignored;
+        for (const char* written : {"/Verse 1.mid", "/Verse 1.midtrackinfo"})
+            fs::remove(target + written, ignored);
+    }
+    std::error_code ignored;
+    fs::remove_all(target, ignored);
 }
