@@ -175,6 +175,9 @@ void SongMidiTrack::recordEvent(double position, int status, int data1, int data
     if (!isRecording() || !isPlaying() || !std::isfinite(position))
         return;
     if (!live) {
+        // The idle drain writes the same take (its other side may run on a
+        // timer thread of the host).
+        std::lock_guard<std::mutex> guard(drainLock);
         takeLoopA->insertEvent(position, status, data1, data2);
         return;
     }

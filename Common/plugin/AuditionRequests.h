@@ -27,6 +27,9 @@ struct AuditionRequests
     // a request to stop it.
     std::atomic<Pad*> pendingHit{nullptr};
     std::atomic<int32_t> pendingVelocity{0};
+    // The hi-hat's pedal value (0-127) its trigger group takes before the hit
+    // plays, so that the hit sounds the opening the editor shows; -1 none.
+    std::atomic<int32_t> pendingTriggerValue{-1};
     std::atomic<Pad*> pendingRelease{nullptr};
     std::atomic<Pad*> lastAuditioned{nullptr};
     std::atomic<int32_t> stopLastRequested{0};
@@ -37,9 +40,11 @@ struct AuditionRequests
     // Message thread: a hit (velocity above 0) or a release (0) of pad for
     // the next block. A release while another release waits goes in as a
     // hit of velocity 0, so that neither is lost.
-    void post(Pad* pad, int32_t velocity)
+    void post(Pad* pad, int32_t velocity, int32_t triggerValue = -1)
     {
         if (velocity != 0 || pendingRelease.load(std::memory_order_acquire)) {
+            if (velocity != 0)
+                pendingTriggerValue.store(triggerValue, std::memory_order_release);
             pendingVelocity.store(velocity, std::memory_order_release);
             pendingHit.store(pad, std::memory_order_release);
         } else {

@@ -17,6 +17,7 @@
 #include "mixer/Mic.h"
 #include "mixer/MicAdapter.h"
 #include "sampler/Pad.h"
+#include "sampler/TransmuteGroup.h"
 #include "sampler/VoicePart.h"
 #include "plugin/Mrv2Editor.h"
 #include "foundation/Parse.h"
@@ -596,6 +597,12 @@ void Zod2Idiz::renderEngine(int32_t frames, bool noEvents, double ratio, int32_t
     if (hit) {
         const int32_t velocity = auditions->pendingVelocity.load(std::memory_order_acquire);
         if (velocity != 0) {
+            const int32_t triggerValue = auditions->pendingTriggerValue.exchange(-1, std::memory_order_acq_rel);
+            if (triggerValue >= 0)
+                if (auto* trigger = static_cast<DistributionTriggerGroup*>(
+                        hit->findGroupOfKind("DISTRIBUTIONTRIGGER", nullptr));
+                    trigger && trigger->distribution)
+                    trigger->distribution->controllerChanged(triggerValue);
             if (Pad* sounded = playPad(hit, padKey(hit), velocity, false)) {
                 queueMidiOut(144, padPublishedKey(sounded), velocity, 0);
                 char text[128];
@@ -853,9 +860,9 @@ PadHolder& Zod2Idiz::clickPadSet()
 
 // --- auditions ----------------------------------------------------------------------------
 
-void Zod2Idiz::queuePadAudition(Pad* pad, int32_t velocity)
+void Zod2Idiz::queuePadAudition(Pad* pad, int32_t velocity, int32_t triggerValue)
 {
-    auditions->post(pad, velocity);
+    auditions->post(pad, velocity, triggerValue);
 }
 
 void Zod2Idiz::requestStopAudition()

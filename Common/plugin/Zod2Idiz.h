@@ -170,8 +170,10 @@ public:
     void UnGoConstruction();
     bool constructionInProgress() const { return inConstruction != 0; }
 
-    // GUI pad auditions; velocity 0 releases.
-    void queuePadAudition(Pad* pad, int32_t velocity);
+    // GUI pad auditions; velocity 0 releases. A hit of a hi-hat trigger pad
+    // can name the pedal value (0-127) its DISTRIBUTIONTRIGGER group takes
+    // first, on the audio thread.
+    void queuePadAudition(Pad* pad, int32_t velocity, int32_t triggerValue = -1);
     // The editor's pads by index; in articulation-pad mode pads 1 to 3 play
     // articulations of three kit positions (Zod2IdizPadNotes.cpp).
     bool padNoteOn(int32_t padIndex, int32_t velocity, bool quiet) override;

@@ -65,7 +65,7 @@ public:
     // Note -1 means 44; velocity 0 is no tap. Ignored while not tapping.
     void recordTap(int velocity, int note, bool exact, double offset) override;
     // GUI thread: a tap on an on-screen pad, through the same path.
-    void recordScreenTap(int velocity, int note, bool exact, double offset);
+    void recordScreenTap(int velocity, int note, bool exact, double offset) override;
     // GUI thread, from the provider's idle step: applies the queued taps,
     // then hands the loop on once the play position has wrapped after a
     // pass with taps.

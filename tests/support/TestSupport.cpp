@@ -66,6 +66,20 @@ CommandResult runPythonScript(const std::string& scriptPath, const std::string& 
     return runCommand(line);
 }
 
+bool writePngByPython(const std::string& path, int width, int height, bool alpha, const std::string& pixel)
+{
+    const std::string script =
+        "import struct,sys,zlib\n"
+        "w,h=" + std::to_string(width) + "," + std::to_string(height) + "\n"
+        "def pixel(x,y): return " + pixel + "\n"
+        "rows=b''.join(b'\\0'+bytes(v for x in range(w) for v in pixel(x,y)) for y in range(h))\n"
+        "def chunk(t,d): return struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d)&0xffffffff)\n"
+        "open(sys.argv[1],'wb').write(b'\\x89PNG\\r\\n\\x1a\\n'+chunk(b'IHDR',struct.pack('>IIBBBBB',w,h,8," +
+        std::string(alpha ? "6" : "2") + ",0,0,0))+chunk(b'IDAT',zlib.compress(rows))+chunk(b'IEND',b''))\n";
+    writeFile(path + ".py", script);
+    return runCommand("/usr/bin/python3 " + shellQuote(path + ".py") + " " + shellQuote(path)).exitCode == 0;
+}
+
 CommandResult runCommand(const std::string& commandLine)
 {
     CommandResult result;

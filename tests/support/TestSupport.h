@@ -50,6 +50,11 @@ std::string shellQuote(const std::string& text);
 CommandResult runPythonScript(const std::string& scriptPath, const std::string& script,
                               const std::vector<std::string>& arguments);
 
+// Writes an 8-bit PNG of width x height with Python's zlib (not our drawing
+// code), RGB or, with alpha, RGBA; pixel is a Python expression of x and y
+// giving the pixel's channel values as a tuple. False when Python fails.
+bool writePngByPython(const std::string& path, int width, int height, bool alpha, const std::string& pixel);
+
 // True when the named program is on the PATH (or is an existing path).
 bool haveProgram(const std::string& name);
 

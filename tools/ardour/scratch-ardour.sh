@@ -14,6 +14,7 @@
 #
 # The other tools here:
 #   tap_sender.py GROOVE.mid PORT [bars] [bpm]  taps a groove's kick and snare into a JACK MIDI port
+#   click_levels.py KIT WINDOW MIDI_PORT AUDIO_PORT...  clicks every kit piece, compares it with a host note
 #   set_range.py SESSION.ardour SECONDS         gives a session (Ardour closed) its session range
 #   groove_onsets.py RENDER.wav BPM [beats] [groove.mid [bar [bars]]]  onsets of an export against the bars
 set -euo pipefail

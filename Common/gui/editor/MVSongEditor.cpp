@@ -65,23 +65,34 @@ void MVSongEditor::recordMidi(int32_t status, int32_t data1, int32_t data2, int3
                               bool fromHost)
 {
     // The song editor base records it first; host events bring their own
-    // note-offs, the editor's own hits get one.
-    recordLiveEvent(status, data1, data2, deltaFrames, !fromHost, realtime ? 1 : 0);
+    // note-offs, the editor's own hits get one. A host event comes on the
+    // audio thread through the track's ring; the editor's own hit (a click
+    // on a kit piece) on the GUI thread goes into the take directly.
+    if (fromHost)
+        recordLiveEvent(status, data1, data2, deltaFrames, false, realtime ? 1 : 0);
+    else if (songTrack)
+        songTrack->recordMidiInput(status, data1, data2, deltaFrames, true, false);
     if (!fromHost)
         midiEvents.fetch_add(1, std::memory_order_release);
     // A struck note is a tap while the recorder records over the playing
-    // groove player; the recorder only queues it on this thread.
+    // groove player; the recorder only queues it, on a ring of the thread
+    // the note came on.
     TapInput* recorder = tapRecorder.load(std::memory_order_acquire);
-    if (fromHost && recorder != nullptr && (status & 0xF0) == 0x90 && data2 > 0 && recorder->isTapping()) {
+    if (recorder != nullptr && (status & 0xF0) == 0x90 && data2 > 0 && recorder->isTapping()) {
         MvMidiPlayer* player = songPlug ? songPlug->previewPlayer() : nullptr;
         if (player && player->getPlayState() != MvMidiPlayer::kStopped) {
             const double rate = songPlug->getSampleRate();
             // An event marked immediate is placed where the pass stands now.
             // The player's clock leads the host by the latency: a tap struck
-            // at a frame answers what sounded there, that much earlier.
+            // at a frame answers what sounded there, that much earlier. A
+            // click answers what sounds now, which the player passed that
+            // much earlier too.
             const int32_t heard = deltaFrames - songPlug->timelineLeadFrames();
             const double beats = realtime || rate <= 0.0 ? 0.0 : heard / rate * songPlug->getPlaybackTempo() / 60.0;
-            recorder->recordTap(data2, data1, realtime, beats);
+            if (fromHost)
+                recorder->recordTap(data2, data1, realtime, beats);
+            else
+                recorder->recordScreenTap(data2, data1, realtime, beats);
         }
     }
 }

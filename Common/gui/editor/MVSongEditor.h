@@ -66,7 +66,9 @@ public:
     void PlugWorking(bool working) override;
     void midiInputLight(bool on) override;
     void showMidiInput(int32_t status, int32_t data1) override;
-    // Audio thread: the event goes into the recording song track's ring.
+    // The event goes to the recording song track and the tap recorder: from
+    // the host on the audio thread (through their rings), the editor's own
+    // hits (fromHost false) on the GUI thread.
     void recordMidi(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames, bool realtime,
                     bool fromHost) override;
     // The tap recorder that the host's note-ons reach while it records and

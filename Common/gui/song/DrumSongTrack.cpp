@@ -180,6 +180,14 @@ int DrumSongTrack::handleEntry(ReaderContext& ctx)
 
 // --- block edits ------------------------------------------------------------------------
 
+void DrumSongTrack::addLoopAt(MidiLoop* loop, double position)
+{
+    if (!loop)
+        return;
+    recordLoop(*loop, position);
+    MidiLoopBase::releaseHolder(loop);   // held by no one: deleted
+}
+
 void DrumSongTrack::recordLoop(const MidiLoop& source, double x)
 {
     const double bar = barLength();

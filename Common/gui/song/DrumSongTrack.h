@@ -50,6 +50,9 @@ public:
     virtual void setBlockEnd(int index, double position, int mode);
     virtual MidiDrumContainer* mergeBlocks(int first, int last, MidiDrumContainer* target);
     virtual void recordLoop(const MidiLoop& loop, double position);
+    // A finished take (owned from here on) becomes a drum block through
+    // recordLoop, so that the track's views show it as any other block.
+    void addLoopAt(MidiLoop* loop, double position) override;
     virtual MidiDrumContainer* blockAt(int index) const { return drumBlockAt(index); }
     // Audio thread: one host block of playback under the guard; the song
     // sequencer's call (playBlock) comes here.

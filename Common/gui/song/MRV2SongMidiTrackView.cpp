@@ -525,8 +525,12 @@ CMouseEventResult MRV2SongMidiTrackView::onMouseUp(CPoint& where, const CButtonS
     if (rubberBand)
         rubberBand->setVisible(false);
     const CMouseEventResult children = CViewContainer::onMouseUp(where, buttons);
-    if (children == kMouseEventNotHandled && !midiEditMode)
+    if (children == kMouseEventNotHandled && !midiEditMode) {
         selectBlock(-1, false);
+        // The editor follows: the kit no longer dims what no block plays.
+        if (editor)
+            editor->selectionChanged(true);
+    }
     return kMouseEventHandled;
 }
 

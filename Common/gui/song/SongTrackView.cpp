@@ -617,6 +617,12 @@ void MVSongMidiTrackView::idle()
     if (!track)
         return;
     track->recordingIdle();
+    // A recording that ended (from the buttons, the host or a parameter) left
+    // its take as a new block: its rectangle is made with the others.
+    const bool recordingNow = track->isRecording();
+    if (recordingSeen && !recordingNow)
+        rebuildRequested = true;
+    recordingSeen = recordingNow;
     if (rebuildRequested)
     {
         rebuildRequested = false;

@@ -277,6 +277,7 @@ protected:
     bool rubberBandActive = false;
     bool relayoutRequested = false;
     bool rebuildRequested = false;
+    bool recordingSeen = false;   // the track recorded at the last idle
     bool draggingLoopStart = false;
     bool draggingLoopEnd = false;
     bool draggingWholeLoop = false;

@@ -189,21 +189,18 @@ CPict::CPict(const CRect& size, CBitmap* background) : CControlPict(size, nullpt
     setMouseableArea(CRect());
 }
 
-void CPict::setAlphaValue(float alpha)
-{
-    opacity = alpha;
-    invalid();
-}
-
 void CPict::draw(CDrawContext* context)
 {
     if (value != 0.f && backgroundBitmap) {
-        if (transparent) {
-            const float alpha = float(int(opacity * 255.f + 0.5f)) / 255.f;
-            backgroundBitmap->draw(context, size, CPoint(), alpha);
-        } else {
-            backgroundBitmap->draw(context, size);
-        }
+        // The context carries the parents' alpha times this view's: the
+        // picture replaces its own share.
+        const float own = getAlphaValue();
+        const float applied = context->getGlobalAlpha();
+        const float parents = own > 0.f ? applied / own : applied;
+        const float drawn = transparent ? float(int(own * 255.f + 0.5f)) / 255.f : 1.f;
+        context->setGlobalAlpha(parents * drawn);
+        backgroundBitmap->draw(context, size);
+        context->setGlobalAlpha(applied);
     }
     setDirty(false);
 }

@@ -168,18 +168,15 @@ public:
     CLASS_METHODS(CControlPict, CControl)
 };
 
-// A static picture with its own opacity, hidden at value 0; takes no clicks.
+// A static picture, hidden at value 0; takes no clicks. Its opacity is the
+// view's alpha (set and read through it, so alpha animations start from it):
+// drawn at it in steps of 1/255 with the transparency flag, else opaque.
 class CPict : public CControlPict
 {
 public:
     CPict(const VSTGUI::CRect& size, VSTGUI::CBitmap* background);
-    void setAlphaValue(float alpha) override;
-    float getOpacity() const { return opacity; }
     void draw(VSTGUI::CDrawContext* context) override;
     CLASS_METHODS(CPict, CControlPict)
-
-private:
-    float opacity = 1.f;
 };
 
 // Draws only its background image.

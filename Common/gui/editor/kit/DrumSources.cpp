@@ -16,6 +16,14 @@ bool startsWith(const std::string& text, const char* prefix)
 void appendDrumRows(std::vector<DrumRow>& rows, const DrumListInput& input, int32_t drum, size_t& candidate)
 {
     const DrumOffer& offer = input.drums[size_t(drum)];
+    if (offer.variants.empty()) {
+        // A drum without sticks or beaters to choose is one row of its own,
+        // which plays its only way (variant 0).
+        if (drum == input.previewDrum && input.previewVariant == 0)
+            candidate = rows.size();
+        rows.push_back(DrumRow {offer.shown(), drum, 0, false});
+        return;
+    }
     rows.push_back(DrumRow {offer.shown(), -1, -1, true});
     for (size_t j = 0; j < offer.variants.size(); ++j) {
         if (drum == input.previewDrum && int32_t(j) == input.previewVariant)

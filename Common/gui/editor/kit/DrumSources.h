@@ -32,7 +32,8 @@ public:
 };
 
 // One drum a library offers: its shown text (display name, else name), its
-// group text (group name, else shown text) and its variants' shown texts.
+// group text (group name, else shown text) and its variants' shown texts
+// (none: the drum has one way of playing, listed as a row of its own).
 struct DrumOffer
 {
     std::string name;

@@ -258,8 +258,10 @@ CMouseEventResult LeadingInstrumentSign::onMouseUp(CPoint& where, const CButtonS
         if (host)
             host->onBlockSignClicked(this);
     } else {
+        // Released over the sign, the sign's tip marks the drop; released
+        // beside it (the sign held back at its parent's edge) the pointer does.
         CPoint dropped = parentPoint;
-        if (!host || !host->isInstrumentPopupVisible()) {
+        if ((!host || !host->isInstrumentPopupVisible()) && hitTest(parentPoint, buttons)) {
             dropped = parentPoint + anchorOffset;
             picture->showNormalImage();
         }

@@ -9,6 +9,7 @@
 #include "platform/vstgui/view/Animator.h"
 #include "gui/widgets/BitmapCache.h"
 #include "gui/widgets/Buttons.h"
+#include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "gui/widgets/ControlAnimations.h"
@@ -31,12 +32,20 @@ constexpr int32_t kTitleLine2Top = 195;
 constexpr int32_t kPercussionShift = 38;   // px the preview and title rise
 constexpr int32_t kVolumeShift = 5;
 constexpr int32_t kPitchShift = 12;
+constexpr int32_t kCaptionHeight = 13;     // px of a knob's caption line
 
 CRect imageRect(CBitmap* image, int32_t left, int32_t top, int32_t states)
 {
     const int32_t width = image ? image->getWidth() : 0;
     const int32_t height = image ? image->getHeight() / std::max(1, states) : 0;
     return CRect(left, top, left + width, top + height);
+}
+
+// A knob's caption: the bottom of its box, under the dial.
+CRect captionRect(const CView* knob)
+{
+    const CRect box = knob->getViewSize();
+    return CRect(box.left, box.bottom - kCaptionHeight, box.right, box.bottom);
 }
 
 void moveViewTo(CView* view, int32_t left, int32_t top)
@@ -85,22 +94,27 @@ PiecePropertyView::PiecePropertyView(CFrame* parentFrame, PiecePropertyHost* own
     mask = new CPict(imageRect(drumMask, 0, 0, 1), drumMask);
     addView(mask);
     nameLabel = new Label(CRect(20, 6, width - 36, 23), "", kLeftText);
+    nameLabel->setFont(getNamedFont("Tahoma", 14));
     nameLabel->setFontColor(kWhiteCColor);
     nameLabel->setMouseEnabled(false);
     addView(nameLabel);
 
     CBitmap* forward = images.get("forward_butt.png");
     nextButton = new CHoverKickButton(imageRect(forward, 7, 195, 3), this, kTagNextDrum, forward);
+    nextButton->setTooltipText("Choose next drum in list");
     addView(nextButton);
     CBitmap* back = images.get("back_butt.png");
     previousButton = new CHoverKickButton(imageRect(back, 7, 174, 3), this, kTagPreviousDrum, back);
+    previousButton->setTooltipText("Choose previous drum in list");
     addView(previousButton);
 
     CBitmap* knob = images.get("small_knob_special.png");
     const int32_t knobSide = knob->getWidth();
     volumeKnob = new CdBKnob(CRect(218, 33, 218 + knobSide, 33 + knobSide), this, kTagVolume, knob, tooltips);
+    volumeKnob->setTooltipText("Change volume of this instrument");
     addView(volumeKnob);
     pitchKnob = new CPitchKnob(CRect(218, 97, 218 + knobSide, 97 + knobSide), this, kTagPitch, knob, tooltips);
+    pitchKnob->setTooltipText("Pitch this instrument");
     addView(pitchKnob);
     for (CControl* k : {static_cast<CControl*>(volumeKnob), static_cast<CControl*>(pitchKnob)}) {
         CRect area = k->getViewSize();
@@ -109,8 +123,17 @@ PiecePropertyView::PiecePropertyView(CFrame* parentFrame, PiecePropertyHost* own
         k->setDefaultValue(0.5f);
         k->setValue(0.5f);
     }
+    volumeCaption = new Label(captionRect(volumeKnob), "Volume", kCenterText);
+    pitchCaption = new Label(captionRect(pitchKnob), "Pitch", kCenterText);
+    for (Label* caption : {volumeCaption, pitchCaption}) {
+        caption->setFont(getNamedFont("Tahoma", 11));
+        caption->setFontColor(kRestColour);
+        caption->setMouseEnabled(false);
+        addView(caption);
+    }
 
     kitPresetButton = new COnOffButton(imageRect(kitArrow, 224, 172, 2), this, kTagKitPreset, kitArrow);
+    kitPresetButton->setTooltipText("Load drum kit preset");
     addView(kitPresetButton);
     CBitmap* preview = images.get("preview_intrument.png");
     CBitmap* pressed = images.get("preview_intrument_down.png");
@@ -120,12 +143,14 @@ PiecePropertyView::PiecePropertyView(CFrame* parentFrame, PiecePropertyHost* own
     pressedPicture->setAlphaValue(0.f);
     addView(pressedPicture);
     previewPad = new CWideHitPad(imageRect(pressed, 44, 172, 1), this, kTagPreviewPad, nullptr);
+    previewPad->setTooltipText(kPreviewPadTooltip);   // the chosen row's text once there is one
     addView(previewPad);
 
     const int32_t padRight = int32_t(previewPad->getViewSize().right) - 5;
     titleLine1 = new Label(CRect(49, kTitleLine2Top - 7, padRight, kTitleLine2Top - 7 + 15), "", kLeftText);
     titleLine2 = new Label(CRect(49, kTitleLine2Top, padRight, kTitleLine2Top + 15), "", kLeftText);
     for (Label* line : {titleLine1, titleLine2}) {
+        line->setFont(getNamedFont("Tahoma", 11));
         line->setFontColor(kTitleColour);
         line->setShadowColor(kBlackCColor);
         line->setMouseEnabled(false);
@@ -136,6 +161,7 @@ PiecePropertyView::PiecePropertyView(CFrame* parentFrame, PiecePropertyHost* own
     addView(closeButton);
     CBitmap* mapping = images.get("view_mapping.png");
     mappingButton = new COnOffButton(imageRect(mapping, 220, 196, 2), this, kTagMapping, mapping);
+    mappingButton->setTooltipText("View mapping details");
     addView(mappingButton);
     buildSourceViews(images);
     visibleBox = CRect(kMarginLeft, kMarginTop, width - kMarginRight, drumBackground->getHeight() - kMarginBottom);
@@ -240,6 +266,8 @@ void PiecePropertyView::setPercussionLayout(bool on)
         area.inset(14, 14);
         k->setMouseableArea(area);
     }
+    volumeCaption->setViewSize(captionRect(volumeKnob));
+    pitchCaption->setViewSize(captionRect(pitchKnob));
     placeTitleLine1();
     kitPresetButton->setVisible(!on);
     showMapping(false, false);

@@ -123,6 +123,7 @@ public:
     static constexpr uint32_t kKitCheckPeriod = 1000;   // ms
     static constexpr int32_t kTitleSplitScan = 26;   // the last index a title split looks at
     static constexpr size_t kTitleOneLine = 28;      // shorter titles stay on one line
+    static constexpr const char* kPreviewPadTooltip = "Preview Pad";
     static constexpr const char* kMoveAnimation = "Move instrument properties";
     static constexpr const char* kFadeAnimation = "Preview FadeOut";
     static constexpr const char* kNoteFlashAnimation = "Note flash";
@@ -165,6 +166,8 @@ public:
     CPict* getPressedPicture() const { return pressedPicture; }
     Label* getTitleLine(int line) const { return line == 0 ? titleLine1 : titleLine2; }
     Label* getNameLabel() const { return nameLabel; }
+    // The caption under the volume (kTagVolume) or pitch knob.
+    Label* getKnobCaption(int32_t tag) const { return tag == kTagVolume ? volumeCaption : tag == kTagPitch ? pitchCaption : nullptr; }
     int32_t getIncomingNote() const { return incoming; }
     VSTGUI::COnOffButton* getKitPresetButton() const { return kitPresetButton; }
     VSTGUI::CBitmap* getBackgroundImage() const { return getBackground(); }
@@ -282,6 +285,8 @@ private:
     CHoverKickButton* closeButton = nullptr;
     CdBKnob* volumeKnob = nullptr;
     CPitchKnob* pitchKnob = nullptr;
+    Label* volumeCaption = nullptr;
+    Label* pitchCaption = nullptr;
     VSTGUI::COnOffButton* kitPresetButton = nullptr;
     VSTGUI::COnOffButton* mappingButton = nullptr;
 };

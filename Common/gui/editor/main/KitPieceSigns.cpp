@@ -98,9 +98,13 @@ int32_t KitPieces::findPieceAt(const CPoint& where) const
             views.push_back(pad);
     if (views.empty())
         return -1;
-    for (CDrumPad* view : views)
-        if (view->isVisible() && view->getMouseEnabled() && view->hitTest(where, -1))
-            return pieceOfView(view);
+    // A kit pad the chooser holds at the point (the piece views stand in it
+    // while the play style is edited).
+    if (drumChooser)
+        if (CView* hit = drumChooser->findPadAt(where))
+            for (CDrumPad* view : views)
+                if (view == hit)
+                    return pieceOfView(view);
     const CDrumPad* nearest = views.front();
     double best = std::numeric_limits<double>::max();
     for (const CDrumPad* view : views) {

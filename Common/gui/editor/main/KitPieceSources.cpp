@@ -87,8 +87,6 @@ std::optional<std::vector<DrumOffer>> KitPieces::libraryDrums(int32_t library)
         offer.group = drum->groupText();
         for (const DrumVariant& variant : drum->variants)
             offer.variants.push_back(variant.displayName ? *variant.displayName : variant.name);
-        if (offer.variants.empty())
-            offer.variants.push_back(drum->shownText());
         offers.push_back(std::move(offer));
     }
     return offers;
@@ -152,8 +150,8 @@ void KitPieces::applyPreviewVariant(bool, int32_t variant, bool audition)
                 pad = entry.pad;
                 break;
             }
-    const int32_t layers = pad ? pad->layerVector().layerCount() : 0;
-    const int32_t velocity = previewVelocity(layers);
+    // A full hit, as a click on the piece plays: its top layer is kept loaded.
+    const int32_t velocity = kFullHit;
     if (instrument)
         instrument->setPreview(variant, velocity);
     if (propertiesView)
@@ -279,7 +277,3 @@ void KitPieces::playArticulation(int32_t piece, int32_t articulation, int32_t ve
     onKitPieceClicked(piece, articulation, kLeftButton, getPieceView(piece), false, velocity);
 }
 
-int32_t KitPieces::previewVelocity(int32_t layers)
-{
-    return layers > 1 ? layers - 1 : 1;
-}

@@ -25,6 +25,11 @@
 #include "rhythmsearch/MidiNow.h"
 #include "gui/widgets/MovableViews.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/KitNoteListener.h"
+#include "gui/editor/main/SongArea.h"
+#include "midi/MidiDrumContainer.h"
+#include "midi/MidiLoop.h"
+#include "midi/MidiMessage.h"
 #include "sampler/Pad.h"
 #include "kit/Position.h"
 #include "plugin/PositionProperties.h"
@@ -237,11 +242,9 @@ float KitPieces::hihatLevel(int32_t selected, int32_t members)
     return std::clamp(level, 0.f, 1.f);
 }
 
-int32_t KitPieces::clickVelocity(int32_t velocity, int32_t layers)
+int32_t KitPieces::clickVelocity(int32_t velocity)
 {
-    if (velocity == -1)
-        velocity = layers - 1;
-    return std::max(1, velocity);
+    return velocity == -1 ? kFullHit : std::clamp(velocity, 1, 127);
 }
 
 void KitPieces::wireKitPads(BitmapCache& cache, const CPoint& sliderOrigin)
@@ -534,10 +537,76 @@ CMouseEventResult KitPieces::onPadMenu(CPad* view, int32_t articulation, bool me
     }
     // The block's context menu belongs to block editing; outside it a
     // context press asks for the piece's properties.
-    if (!isBlockEditing())
+    if (!isBlockEditing()) {
         onKitPieceClicked(piece, articulation, kRightButton, view, false, -1);
-    (void)where;
-    return kMouseEventHandled;
+        return kMouseEventHandled;
+    }
+    CIdMenu* blockMenu = editor.getSongArea().midiEditMenu;
+    if (!blockMenu || !view)
+        return kMouseEventHandled;
+    preparePieceMenu(piece, *blockMenu);
+    CPoint at = where;
+    view->localToFrame(at);
+    // The menu runs modally: the press has ended when it answers.
+    popupMenuAt(blockMenu, at);
+    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
+void KitPieces::preparePieceMenu(int32_t piece, CIdMenu& menu)
+{
+    const std::vector<int32_t> selected = selectedPieces();
+    const bool pieceHits = !isPieceDimmed(piece);
+    const bool selectionHits =
+        std::any_of(selected.begin(), selected.end(), [this](int32_t p) { return !isPieceDimmed(p); });
+    auto enable = [&](int32_t index, bool on) {
+        if (CMenuItem* item = menu.getEntry(index))
+            item->setEnabled(on);
+    };
+    enable(kPieceMenuCut, pieceHits);
+    enable(kPieceMenuCopy, pieceHits);
+    enable(kPieceMenuRemove, selectionHits);
+    enable(kPieceMenuQuantize, pieceHits);
+    if (CMenuItem* quantize = menu.getEntry(kPieceMenuQuantize))
+        if (COptionMenu* grids = quantize->getSubmenu())
+            for (int32_t i = 0; i < grids->getNbEntries(); ++i)
+                if (CMenuItem* grid = grids->getEntry(i); grid && !grid->isSeparator())
+                    grid->setEnabled(pieceHits);
+    if (!articulationMenu)
+        return;
+    if (selected.size() > 1) {
+        articulationMenu->removeAllEntry();
+        if (CMenuItem* item = articulationMenu->addEntry(0, kMultipleSelected))
+            item->setEnabled(false);
+        articulationMenu->setCurrentById(0);
+        return;
+    }
+    const int32_t used = articulationOfFirstHit(piece);
+    buildArticulationMenu(piece, used, articulationMenu);
+    articulationMenu->checkEntryById(used, true);
+    for (int32_t i = 0; !selectionHits && i < articulationMenu->getNbEntries(); ++i)
+        if (CMenuItem* item = articulationMenu->getEntry(i))
+            item->setEnabled(false);
+}
+
+int32_t KitPieces::articulationOfFirstHit(int32_t piece) const
+{
+    const MidiDrumContainer* block = editor.blockEditing().currentBlock();
+    const MidiLoop* loop = block ? block->getPlayingLoop() : nullptr;
+    Zod2Idiz* instrument = editor.getInstrument();
+    const Position* position = instrument ? instrument->positionAt(piece) : nullptr;
+    if (!loop || !position)
+        return 0;
+    KitNoteListener& listener = editor.songBlockListener();
+    for (const MidiMessage& event : loop->events) {
+        if (!event.isNoteOn() || listener.instrumentOfNote(event.data1) != piece)
+            continue;
+        // The menu's ids are the articulations' indices + 1.
+        for (size_t i = 0; i < position->padEntries.size(); ++i)
+            if (const Pad* pad = position->padEntries[i].pad; pad && pad->key() == event.data1)
+                return int32_t(i) + 1;
+        return 0;
+    }
+    return 0;
 }
 
 void KitPieces::onPadHovered(CPad* hovered)
@@ -571,12 +640,18 @@ void KitPieces::onKitPieceClicked(int32_t piece, int32_t articulation, int32_t b
 
     const Record record = currentRecord(piece);
     const PadEntry* entry = nullptr;
+    int32_t triggerValue = -1;
     CDrumPad* pieceView = getPieceView(piece);
     if (articulation < 0 && pieceView && pieceView->hitImageCount() > 1) {
         const bool alt = record.alternate;
         const int32_t first = pieceView->triggerCount(alt) > 0 ? pieceView->triggerAt(0, alt) : -1;
         if (first >= 0 && size_t(first) < record.articulations.size())
             entry = record.articulations[size_t(first)];
+        // A hi-hat trigger plays the opening shown: its group takes the
+        // middle of the selected member's pedal range first.
+        int selected = 0, members = 0;
+        if (entry && entry->pad && entry->pad->distributionSelection(&selected, &members) && members > 0)
+            triggerValue = int32_t((double(selected) + 0.5) / double(members) * 127.0);
     }
     if (!entry) {
         const size_t index = size_t(std::max(0, articulation));
@@ -595,18 +670,56 @@ void KitPieces::onKitPieceClicked(int32_t piece, int32_t articulation, int32_t b
     if (!entry || !entry->pad)
         return;
     Pad* pad = entry->pad;
+    int32_t ownIndex = 0;
+    const Pad* own = ownPadOf(piece, record, entry, ownIndex);
     instrument->lockFront();
-    const int32_t played = clickVelocity(velocity, pad->layerVector().layerCount());
+    const int32_t played = clickVelocity(velocity);
     editor.markAudition();
-    queueAudition(pad, played);
+    queueAudition(pad, played, triggerValue);
     queueAudition(pad, 0);
+    // The piece lights as a note from the host lights it.
+    editor.showPadHit(piece, ownIndex, played);
+    // The hit as a note: the song track records it while it records, the
+    // tap recorder takes it while it taps. Percussion pads 2 and 3 carry
+    // their articulation in the velocity while the articulation-pad mode is on.
+    const int32_t note = own ? own->key() : 0;
+    int32_t recorded = played;
+    if (piece >= positionCount())
+        recorded = Zod2Idiz::encodePadVelocity(played, ownIndex,
+                                               instrument->articulationPadMode >= 0 && (note == 2 || note == 3));
+    if (note > 0 && note < 128)
+        editor.recordMidi(0x90, note, recorded, 0, false, false);
     instrument->unlockFront();
 }
 
-void KitPieces::queueAudition(Pad* pad, int32_t velocity)
+const Pad* KitPieces::ownPadOf(int32_t piece, const Record& record, const PadEntry* entry, int32_t& ownIndex) const
+{
+    ownIndex = 0;
+    const auto at = std::find(record.articulations.begin(), record.articulations.end(), entry);
+    if (!record.alternate) {
+        if (at != record.articulations.end())
+            ownIndex = int32_t(at - record.articulations.begin());
+        return entry->pad;
+    }
+    // A drum of another library plays for the position's own pads: the
+    // note and the lit part are those of the own pad it plays for.
+    Zod2Idiz* instrument = editor.getInstrument();
+    const Record ownRecordOf = ownRecord(piece);
+    if (instrument)
+        for (const PositionPadKey& pair : instrument->listPositionPadKeys(piece, true))
+            if (pair.slotPad == entry->pad && pair.own)
+                for (size_t i = 0; i < ownRecordOf.articulations.size(); ++i)
+                    if (ownRecordOf.articulations[i] && ownRecordOf.articulations[i]->pad == pair.own) {
+                        ownIndex = int32_t(i);
+                        return pair.own;
+                    }
+    return entry->pad;
+}
+
+void KitPieces::queueAudition(Pad* pad, int32_t velocity, int32_t triggerValue)
 {
     // The audio thread plays it at its next block: never into voices from here.
-    editor.getInstrument()->queuePadAudition(pad, velocity);
+    editor.getInstrument()->queuePadAudition(pad, velocity, triggerValue);
     if (auditionObserver)
         auditionObserver(pad, velocity);
 }
@@ -978,6 +1091,13 @@ bool KitPieces::refreshPiecesUsedBySelection(const std::vector<bool>& played)
     }
     updateSelectionLabel(played);
     return true;
+}
+
+void KitPieces::undimPieces()
+{
+    for (int32_t piece = 0; piece < pieceTotal(); ++piece)
+        if (CDrumPad* view = getPieceView(piece); view && view->isBlackened())
+            view->setBlackened(false);
 }
 
 bool KitPieces::isPieceDimmed(int32_t piece) const

@@ -75,6 +75,9 @@ public:
     static constexpr VSTGUI::CColor kFieldTextColour = VSTGUI::MakeCColor(21, 23, 26);
     static constexpr int32_t kFieldTextInset = 8;
     static constexpr const char* kOriginalPlay = "Original Play";
+    static constexpr const char* kMultipleSelected = "Multiple Selected";
+    // The block MIDI menu a right click on a piece opens, by entry position.
+    static constexpr int32_t kPieceMenuCut = 0, kPieceMenuCopy = 1, kPieceMenuRemove = 3, kPieceMenuQuantize = 5;
     // Mouse button states as the kit reports them.
     static constexpr int32_t kLeftButton = 2;
     static constexpr int32_t kRightButton = 8;
@@ -122,8 +125,19 @@ public:
     VSTGUI::CMouseEventResult onPadMenu(CPad* view, int32_t articulation, bool menu, const VSTGUI::CPoint& where);
     void onPadPressed(CPad* view, bool additive, bool forced);
     void onPadHovered(CPad* view);
+    // The block MIDI menu for a right click on a piece in block editing:
+    // what the piece and the selection have no hits for is disabled; the
+    // articulation submenu offers the piece's articulations with the one its
+    // first hit in the current block plays checked ("Multiple Selected" for
+    // several pieces).
+    void preparePieceMenu(int32_t piece, CIdMenu& menu);
+    // The articulation menu id (index + 1, 0 "Original Play") of the piece's
+    // first hit in the current block.
+    int32_t articulationOfFirstHit(int32_t piece) const;
     // Plays (or, with a context button state, opens the properties of) a
-    // piece; velocity -1 plays the loudest layer but one.
+    // piece; velocity -1 plays a full hit. The hit lights the piece and goes
+    // to the editor's note recording (the song track while it records, the
+    // tap recorder while it taps).
     void onKitPieceClicked(int32_t piece, int32_t articulation, int32_t buttons, CPad* view, bool flag,
                            int32_t velocity);
     void setPieceSelection(CPad* view, bool additive);
@@ -148,6 +162,8 @@ public:
     // follow); refused (false) while the amount thread runs.
     bool refreshPiecesUsedBySelection(const std::vector<bool>& played);
     bool isPieceDimmed(int32_t piece) const;
+    // No block selected: every piece shows undimmed.
+    void undimPieces();
     const std::vector<int32_t>& menuIcons() const { return iconEntries; }
 
     // --- articulation menu, hi-hat levels and pictures ----------------------------------------------
@@ -162,9 +178,11 @@ public:
     // The picture (without ".png") of a percussion drum without its own: by
     // its shown name, else the k-th percussion view's default.
     static std::string percussionPicture(const std::string& shownName, int32_t k);
-    // The velocity a click plays: the given one, else the articulation's
-    // layers - 1; at least 1.
-    static int32_t clickVelocity(int32_t velocity, int32_t layers);
+    // A full hit: the velocity that plays an articulation's top layer at its
+    // recorded level.
+    static constexpr int32_t kFullHit = 127;
+    // The velocity a click plays: the given one (1 to 127), else a full hit.
+    static int32_t clickVelocity(int32_t velocity);
 
     // --- the leading-instrument and accent signs --------------------------------------------
     static constexpr int32_t kLeadingAnchorX = 63, kLeadingAnchorY = 52;
@@ -252,8 +270,6 @@ public:
     std::vector<MappingCandidate> mappingCandidates(int32_t piece) override;
     std::optional<TransformedNote> transformNote(int32_t note) override;
     void playArticulation(int32_t piece, int32_t articulation, int32_t velocity) override;
-    // The preview auditions at the loudest layer but one (1 for one layer).
-    static int32_t previewVelocity(int32_t layers);
     // The preview slot: taken when the panel opens for a piece, ended at the next opening.
     void takePreviewSlot();
     void clearPreviewSlot();
@@ -322,8 +338,11 @@ private:
     Record currentRecord(int32_t piece) const;
     Record ownRecord(int32_t piece) const;
     static int32_t findArticulation(const Record& record, const char* name);
+    // The position's own pad that an articulation of the record plays for,
+    // with its index among the position's articulations (0 when none).
+    const Pad* ownPadOf(int32_t piece, const Record& record, const PadEntry* entry, int32_t& ownIndex) const;
     int32_t kitIndexOfNote(int32_t note) const;
-    void queueAudition(Pad* pad, int32_t velocity);
+    void queueAudition(Pad* pad, int32_t velocity, int32_t triggerValue = -1);
     void markSelectedInMenu(bool exclusive);
     bool instrumentMenuVisible() const;
     int32_t selectedCount() const;

@@ -954,6 +954,8 @@ void Mrv2MainEditor::buildSongArea()
 {
     const SongArea::Context context = songAreaContext();
     songArea->buildEditMenus(context);
+    // The drums page built its articulation menu first: the block MIDI menu offers it too.
+    songArea->appendArticulationMenu(pieces->getArticulationMenu());
     songArea->buildSongViews(context);
     songArea->buildTrackLengthDialogViews(context);
     songArea->buildSongwrightPanel(context);

@@ -510,9 +510,14 @@ public:
     bool isMetronomeOn() const;
     void setEditTool(int32_t tool);
     int32_t getEditTool() const { return session->editTool; }
-    // Keys: character and virtual key (7 space, 11-14 arrows); true when handled.
+    // Keys: character and virtual key (6 escape, 7 space, 11-14 arrows); true when handled.
+    // Escape closes the instrument properties while they are open.
     bool onKeyDown(int32_t character, int32_t virtualKey);
     bool onKeyUp(int32_t character, int32_t virtualKey);
+    // The frame's keys that no view took (typed into the window, or handed
+    // over by the host): the editor's own keys above; 1 taken, -1 not.
+    int32_t onFrameKeyDownLate(VstKeyCode& key) override;
+    int32_t onFrameKeyUp(VstKeyCode& key) override;
     // The browser page's lists, and which was clicked last (1 the groove browser, 2 the user
     // files): the up and down keys step through it.
     void setBrowserLists(FileSelectorBase* grooves, FileSelectorBase* userFiles)

@@ -3,6 +3,7 @@
 // plays, browser paths of dropped grooves, note preview, the clock and the
 // groove database's state. All on the GUI thread.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/song/SongTrackView.h"
 #include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/EditorPageViews.h"
 
@@ -214,6 +215,10 @@ void Mrv2MainEditor::refreshBlockDisplay()
 void Mrv2MainEditor::refreshPiecesUsedBySelection()
 {
     session->piecesInSelection = piecesUsedBySelection();
+    // With no block selected the kit shows whole again: no piece stays
+    // dimmed for a selection that has gone.
+    if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea->songTrackView); view && view->countSelectedBlocks() == 0)
+        pieces->undimPieces();
     for (CView* pad : pageViews->kitPads)
         if (pad)
             pad->invalid();

@@ -3,6 +3,7 @@
 // tempo, time signature and track commands. The audio thread only queues
 // pad hits and stamps times; everything else runs on the GUI thread.
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/kit/PiecePropertyView.h"
 #include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/EditorCrossThread.h"
 #include "gui/editor/main/EditorUpdateState.h"
@@ -48,6 +49,7 @@ using namespace VSTGUI;
 
 namespace {
 
+constexpr int32_t kEscapeKey = 6;   // virtual key of escape
 constexpr int32_t kSpaceKey = 7;    // virtual key of the space bar
 constexpr int32_t kLeftKey = 11;
 constexpr int32_t kUpKey = 12;
@@ -177,7 +179,8 @@ void Mrv2MainEditor::showPadHit(int32_t piece, int32_t articulation, int32_t vel
     CViewContainer* drums = pageViews->pages[kDrumsPage];
     if (!drums || !drums->isVisible())
         return;
-    if (!kitLayout || size_t(piece) >= kitLayout->pads().size() || !kitLayout->pads()[size_t(piece)])
+    // A kit position or a percussion piece with its view.
+    if (!pieces->getPieceView(piece))
         return;
     crossThread->padHitRing.push(uint32_t(piece & 0xff) | uint32_t(articulation & 0xff) << 8
                                  | uint32_t(velocity & 0xff) << 16);
@@ -373,6 +376,13 @@ bool Mrv2MainEditor::onKeyDown(int32_t character, int32_t virtualKey)
 {
     if (frame && dynamic_cast<CTextEdit*>(frame->getFocusView()))
         return false;   // a text field types the key
+    if (virtualKey == kEscapeKey) {
+        PiecePropertyView* properties = pieces->getPropertiesView();
+        if (getModalPage() || !properties || !properties->isVisible())
+            return false;
+        pieces->closePieceProperties();
+        return true;
+    }
     if (character == ' ' || virtualKey == kSpaceKey) {
         if (!isStandaloneHost() || getModalPage() || crossThread->tapRecorderActive.load(std::memory_order_acquire))
             return false;
@@ -414,6 +424,16 @@ bool Mrv2MainEditor::onKeyDown(int32_t character, int32_t virtualKey)
         return true;
     }
     return false;
+}
+
+int32_t Mrv2MainEditor::onFrameKeyDownLate(VstKeyCode& key)
+{
+    return onKeyDown(key.character, key.virt) ? 1 : -1;
+}
+
+int32_t Mrv2MainEditor::onFrameKeyUp(VstKeyCode& key)
+{
+    return onKeyUp(key.character, key.virt) ? 1 : -1;
 }
 
 bool Mrv2MainEditor::onKeyUp(int32_t character, int32_t virtualKey)

@@ -133,6 +133,8 @@ void Mrv2MainEditor::buildViews()
     buildMainMenu();
     buildPresetViews(cache);
     finishViews();
+    // The views' tooltips show once the pointer rests on them.
+    setTooltipsEnabled(true);
     crossThread->guiThread.store(std::this_thread::get_id(), std::memory_order_release);
     crossThread->windowShown.store(true, std::memory_order_release);
 }

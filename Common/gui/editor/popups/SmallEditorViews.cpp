@@ -62,6 +62,17 @@ CMouseEventResult DrumChooserView::onMouseDown(CPoint& where, const CButtonState
     return result == kMouseEventNotHandled ? kMouseDownEventHandledButDontNeedMovedOrUpEvents : result;
 }
 
+CView* DrumChooserView::findPadAt(const CPoint& where) const
+{
+    for (int32_t i = 0; i < getNbViews(); ++i) {
+        CView* child = getView(i);
+        if (child && child->isVisible() && child->getAlphaValue() > 0.f && child->hitTest(where, -1) &&
+            child->getMouseEnabled() && child->isTypeOf("CPad"))
+            return child;
+    }
+    return nullptr;
+}
+
 HitCOnOffButton::HitCOnOffButton(const CRect& rect, CControlListener* listener, int32_t tag, CBitmap* image)
     : COnOffButton(rect, listener, tag, image)
 {

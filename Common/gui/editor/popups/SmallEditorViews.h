@@ -47,6 +47,10 @@ public:
     // views below the chooser.
     VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
     void* getEditor() const { return editor; }
+    // The first child, in the order added, that is a kit pad (kind "CPad"),
+    // visible, not fully transparent, mouse-enabled and hit at the point
+    // (the chooser's coordinates); none when no pad is.
+    VSTGUI::CView* findPadAt(const VSTGUI::CPoint& where) const;
 
     CLASS_METHODS(DrumChooserView, CViewContainer)
 
@@ -58,7 +62,7 @@ class HitCOnOffButton : public VSTGUI::COnOffButton
 {
 public:
     // Pixels whose alpha is below this are not part of the button.
-    static constexpr uint8_t kAlphaThreshold = 35;
+    static constexpr uint8_t kAlphaThreshold = 40;
 
     HitCOnOffButton(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag,
                     VSTGUI::CBitmap* image);

@@ -112,7 +112,7 @@ TEST_F(WidgetFrame, APictureDrawsAtItsOpacityAndNotAtValueZero)
     auto* pict = new CPict(CRect(10, 10, 210, 170), picture);
     frame->addView(pict);
     pict->setAlphaValue(0.5f);
-    EXPECT_FLOAT_EQ(pict->getOpacity(), 0.5f);
+    EXPECT_FLOAT_EQ(pict->getAlphaValue(), 0.5f);
     const CColor full = skinColour("kit_test_background.png", 0);
     auto mix = [&](uint8_t over, uint8_t under) { return uint8_t((over * 128 + under * (255 - 128) + 127) / 255); };
     const CColor half = MakeCColor(mix(full.red, widgettest::kPaper.red), mix(full.green, widgettest::kPaper.green),

@@ -106,4 +106,16 @@ TEST_F(SignFrame, AReleaseWherePressedIsAClickAndOnePixelAwayADrop)
     EXPECT_FALSE(sign->isInHand());
 }
 
+// Dragged beyond the frame's edge the sign stays 5 px inside it, away from
+// the pointer: the drop is where the pointer was let go, not the sign's tip.
+TEST_F(SignFrame, ADropBesideTheHeldBackSignIsWhereThePointerIs)
+{
+    window->mouseDown(CPoint(130, 120));
+    window->mouseMove(CPoint(700, 120), kLButton);
+    window->mouseUp(CPoint(700, 120));
+    ASSERT_FALSE(host.calls.empty());
+    EXPECT_EQ(host.calls.back(), "dropped 700,120");
+    EXPECT_FALSE(sign->hitTest(CPoint(700, 120)));
+}
+
 }  // namespace

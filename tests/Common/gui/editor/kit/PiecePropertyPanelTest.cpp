@@ -12,7 +12,6 @@
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/CScrollView.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
-#include "gui/editor/main/KitPieces.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/MovableViews.h"
 #include "gui/editor/kit/PiecePropertyView.h"
@@ -163,12 +162,6 @@ TEST_F(Panel, MappingRowsCarryTheirTextsAsTooltipsAndAScrolledOutRowLightsTheGlo
     panel.flashArticulationRow(19);
     EXPECT_EQ(panel.getHighlight()->getAlphaValue(), 1.f);
     EXPECT_EQ(panel.getHighlight()->getViewSize().top, 17 * 19);
-}
-
-TEST(PiecePreview, ThePreviewPlaysTheLoudestLayerButOne)
-{
-    for (const auto& [layers, velocity] : {std::pair {1, 1}, std::pair {5, 4}, std::pair {8, 7}, std::pair {0, 1}})
-        EXPECT_EQ(KitPieces::previewVelocity(layers), velocity) << layers;
 }
 
 }  // namespace

@@ -393,6 +393,71 @@ TEST_F(BlockEditingInEditor, TheAmountKnobChangesTheSelectedPieceOnTheAmountThre
     EXPECT_EQ(lastUndo(), "Remove MIDI");
 }
 
+// A right click on a piece while the play style is edited opens the block
+// MIDI menu for it: what its hits allow, its articulations with the one its
+// first hit plays checked, and the chosen command acts on the piece.
+TEST_F(BlockEditingInEditor, ARightClickOnAPieceOpensTheBlockMidiMenuForIt)
+{
+    MidiDrumContainer* block = addBlock(0.0);
+    select(0);
+    editor()->editPlayStyle(0);
+    auto* window = Headless::Backend::of(editor()->getFrame());
+    auto centreOf = [&](int32_t piece) { return pieces().getPieceView(piece)->getFrameRect().getCenter(); };
+    struct Shown
+    {
+        std::vector<bool> enabled;            // Cut, Copy, Remove, Quantize
+        std::vector<std::string> articulations;
+        std::vector<bool> articulationsEnabled;
+        std::vector<bool> checked;
+    };
+    Shown shown;
+    backend.setPopupObserver([&](COptionMenu* menu) {
+        shown = Shown {};
+        for (int32_t i : {0, 1, 3, 5})
+            shown.enabled.push_back(menu->getEntry(i)->isEnabled());
+        COptionMenu* articulation = menu->getSubMenu(6);
+        ASSERT_NE(articulation, nullptr);
+        for (int32_t i = 0; i < articulation->getNbEntries(); ++i) {
+            shown.articulations.push_back(articulation->getEntry(i)->getTitle());
+            shown.articulationsEnabled.push_back(articulation->getEntry(i)->isEnabled());
+            shown.checked.push_back(articulation->getEntry(i)->isChecked());
+        }
+    });
+    // The ride plays nothing in the block: nothing to cut, copy, remove or quantize.
+    backend.cancelPopup();
+    window->click(centreOf(3), kRButton);
+    ASSERT_EQ(backend.popups().size(), 1u);
+    EXPECT_EQ(backend.popups().back().titles,
+              (std::vector<std::string> {"Cut MIDI", "Copy MIDI", "Paste MIDI", "Remove MIDI", "", "Quantize",
+                                         "Articulation"}));
+    EXPECT_EQ(shown.enabled, (std::vector<bool> {false, false, false, false}));
+    EXPECT_EQ(shown.articulations, (std::vector<std::string> {"Original Play", "Tip", "Bell"}));
+    EXPECT_EQ(shown.articulationsEnabled, (std::vector<bool> {false, false, false}));
+    // The hi-hat plays: everything offered, its one articulation checked.
+    backend.cancelPopup();
+    window->click(centreOf(2), kRButton);
+    EXPECT_EQ(pieces().selectedPieces(), std::vector<int32_t>({2}));
+    EXPECT_EQ(shown.enabled, (std::vector<bool> {true, true, true, true}));
+    EXPECT_EQ(shown.articulations, (std::vector<std::string> {"Original Play", "Hit"}));
+    EXPECT_EQ(shown.checked, (std::vector<bool> {false, true}));
+    // With the kick selected too, the articulations cannot be told apart.
+    backend.cancelPopup();
+    window->click(centreOf(0), CButtonState(kLButton | kControl));
+    window->click(centreOf(2), kRButton);
+    EXPECT_EQ(pieces().selectedPieces(), std::vector<int32_t>({0, 2}));
+    EXPECT_EQ(shown.articulations, std::vector<std::string>({"Multiple Selected"}));
+    EXPECT_EQ(shown.articulationsEnabled, std::vector<bool>({false}));
+    // "Remove MIDI" on the hi-hat alone removes its hits.
+    window->click(centreOf(2), kLButton);
+    ASSERT_EQ(hitsOf(*block, kHat), 8);
+    backend.answerPopup(3);
+    window->click(centreOf(2), kRButton);
+    ASSERT_TRUE(idleUntil([&] { return !editor()->amountChangeRunning(); }));
+    EXPECT_EQ(hitsOf(*block, kHat), 0);
+    EXPECT_EQ(hitsOf(*block, kKick), 4);
+    EXPECT_EQ(lastUndo(), "Remove MIDI");
+}
+
 TEST_F(BlockEditingInEditor, WithoutARhythmNetworkMoreAndLessChangeNothingAndSaySo)
 {
     // The built-in resources without the networks' weights (W, b and c of

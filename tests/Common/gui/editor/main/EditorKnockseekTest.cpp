@@ -476,11 +476,14 @@ protected:
         }
         return condition();
     }
-    // A kit, so that the instrument plays (and takes host notes); the groove
+    // A kit, so that the instrument plays (and takes host notes), with its
+    // pictures when asked (its pieces on the drums page); the groove
     // library goes below its folder, and a new instrument's reader opens it.
-    void openOnATapKit(const testsupport::TempDir& kit)
+    void openOnATapKit(const testsupport::TempDir& kit, bool pictures = false)
     {
-        ASSERT_TRUE(testkit::installAddOnLibrary(kit.path(), testkit::KitSpec {}, "MVX2_TapKit", "Tap Kit"));
+        testkit::KitSpec spec;
+        spec.graphics = pictures;
+        ASSERT_TRUE(testkit::installAddOnLibrary(kit.path(), spec, "MVX2_TapKit", "Tap Kit"));
         host.unload();
         ASSERT_TRUE(host.loadEntry(stuckAudioEntry)) << host.error();
         ASSERT_TRUE(host.start()) << host.error();
@@ -575,6 +578,68 @@ TEST_F(TappedRhythmSearch, HostNotesWhileRecordingBecomeTheSearchedPatternWhenTa
     EXPECT_EQ(ranked.notes, 4u);
     EXPECT_TRUE(ranked.tapped);
     EXPECT_TRUE(ranked.vendor);   // the editor's catalogue reached the provider
+    host.dispatch(effEditClose);
+}
+
+// The user taps on the drums page: clicks on the kick and the snare while
+// the groove player runs the tap loop are taps as the host's notes are, and
+// "Stop Knockseek" ranks the grooves by them.
+TEST_F(TappedRhythmSearch, ClicksOnThePiecesWhileRecordingBecomeTheSearchedPatternWhenTappingStops)
+{
+    testsupport::TempDir kit;
+    ASSERT_NO_FATAL_FAILURE(openOnATapKit(kit, true));
+    while (editor()->getModalPage())
+        editor()->closeModalPage();   // a notice of the kit's first opening
+    ASSERT_EQ(editor()->getKitPads().size(), 2u);
+    std::mutex lock;
+    size_t rankedNotes = 0;
+    bool rankedTaps = false;
+    int rankings = 0;
+    provider()->setRhythmRanker([&](SQLMidiConnection&, const MidiLoop* query, const PieceVendor&,
+                                    const MidiContainer*, bool tapped, GrooveQuery, std::vector<RhythmMatch>&) {
+        std::lock_guard<std::mutex> guard(lock);
+        rankedNotes = 0;
+        for (const MidiMessage& e : query ? query->events : std::vector<MidiMessage> {})
+            rankedNotes += e.isNoteOn() ? 1 : 0;
+        rankedTaps = tapped;
+        ++rankings;
+    });
+    recorder().startTapping();
+    ASSERT_TRUE(panelShown());
+    ASSERT_TRUE(editor()->isTapCaptureOn());
+    auto* window = Headless::Backend::of(editor()->getFrame());
+    auto centreOf = [&](size_t piece) {
+        CView* pad = editor()->getKitPads()[piece];
+        CPoint at = pad->getViewSize().getCenter();
+        pad->localToFrame(at);
+        return at;
+    };
+    // Kick, snare, kick, snare, each on the beat of the loop the player runs.
+    testhost::RenderPlan beat;
+    beat.frames = 22050;
+    beat.blockSizes = {256};
+    for (size_t piece : {0u, 1u, 0u, 1u}) {
+        window->click(centreOf(piece));
+        testhost::RenderResult result;
+        ASSERT_TRUE(host.render(beat, result)) << host.error();
+        backend.advance(500);
+        host.dispatch(effEditIdle);   // the recorder takes the queued taps
+    }
+    std::vector<int> taps;
+    for (const MidiMessage& e : recorder().getRecordLoop()->events)
+        if (e.isNoteOn())
+            taps.push_back(e.data1);
+    EXPECT_EQ(taps, (std::vector<int> {36, 38, 36, 38}));
+
+    ASSERT_TRUE(taptake::pressStopKnockseek(*editor()));
+    EXPECT_TRUE(provider()->isKnockseekFromTaps());
+    ASSERT_TRUE(idleUntil([&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return rankings > 0;
+    }));
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(rankedNotes, 4u);
+    EXPECT_TRUE(rankedTaps);
     host.dispatch(effEditClose);
 }
 

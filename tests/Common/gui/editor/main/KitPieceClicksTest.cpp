@@ -6,6 +6,8 @@
 
 #include "gui/widgets/Buttons.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <thread>
@@ -18,9 +20,12 @@
 #include "gui/editor/kit/LeadingInstrumentSign.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiDrumContainer.h"
+#include "midi/MidiContainer.h"
+#include "midi/SongMidiTrack.h"
 #include "gui/song/MRV2SongMidiTrack.h"
 #include "gui/song/DrumSongTrack.h"
 #include "gui/song/DrumSongTrackView.h"
+#include "gui/song/SongTrackView.h"
 #include "midi/Accent.h"
 #include "gui/editor/kit/CDrumPad.h"
 #include "gui/editor/dialogs/EditorDialogs.h"
@@ -32,6 +37,10 @@
 #include "gui/editor/kit/PiecePropertyView.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "platform/vstgui/view/CViewContainer.h"
+#include "gui/editor/OttTextLabel.h"
+#include "platform/vst2/VstKeyCodes.h"
+#include "gui/widgets/LabelSelector.h"
+#include "gui/editor/kit/DrumSources.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
 #include "platform/vstgui/headless/HeadlessFrame.h"
 #include "tools/testkit/KitGraphics.h"
@@ -43,6 +52,8 @@
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/SongArea.h"
 #include "sampler/Pad.h"
+#include "sampler/TransmuteGroup.h"
+#include "kit/Position.h"
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
 #include "kit/KitPieceProvider.h"
@@ -71,17 +82,6 @@ TEST(KitPieceRules, HihatLevelsFallFromTheFirstMemberToTheLastAndOneMemberShowsO
     for (const Case& c : {Case {1, 4, 2.f / 3.f}, Case {0, 4, 1.f}, Case {3, 4, 0.f}, Case {0, 1, 1.f},
                           Case {0, 0, 1.f}, Case {1, 2, 0.f}})
         EXPECT_FLOAT_EQ(KitPieces::hihatLevel(c.selected, c.members), c.level) << c.selected << " of " << c.members;
-}
-
-TEST(KitPieceRules, AClickWithoutAVelocityPlaysTheLoudestLayerButOne)
-{
-    struct Case
-    {
-        int32_t velocity, layers, played;
-    };
-    for (const Case& c : {Case {-1, 1, 1}, Case {-1, 8, 7}, Case {-1, 3, 2}, Case {-1, 0, 1}, Case {90, 3, 90},
-                          Case {0, 5, 1}})
-        EXPECT_EQ(KitPieces::clickVelocity(c.velocity, c.layers), c.played) << c.velocity << " / " << c.layers;
 }
 
 TEST(KitPieceRules, APercussionDrumWithoutItsOwnPictureShowsOneByItsName)
@@ -235,6 +235,7 @@ struct KitText
     int32_t triggerKey = 61;
     int32_t controlKey = 25;
     std::string sliderCoords = "410 15";
+    std::string groups;   // group blocks after the pads
 };
 
 class KitPiecesOnLibrary : public ::testing::Test
@@ -278,7 +279,7 @@ protected:
         pad("RTip", "Ride", 46);
         pad("RRight", "Ride", 48);
         testsupport::writeFile(library + "/uberconfig", setup);
-        testsupport::writeFile(library + "/pads", pads);
+        testsupport::writeFile(library + "/pads", pads + text.groups);
         // The kit's own kit-piece layout, which the song blocks map their notes by.
         testsupport::writeFile(library + "/instrumentgroups",
                                "Product \"MVX2_TestKit\"\n"
@@ -294,12 +295,33 @@ protected:
             layout.replace(at, 24, "HihatSliderCoords " + text.sliderCoords);
             testsupport::writeFile(layoutPath, layout);
         }
+        ASSERT_NO_FATAL_FAILURE(openOnLibrary(4, conveniences));
+    }
+
+    // The instrument on the installed library, its window open, every
+    // audition noted.
+    void openOnLibrary(int32_t positions, const char* conveniences = "0")
+    {
         ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
         instrument()->setSetting("Conveniences", conveniences);
         ASSERT_TRUE(host.start()) << host.error();
         ASSERT_TRUE(open());
-        ASSERT_EQ(instrument()->positionCount(), 4);
+        ASSERT_EQ(instrument()->positionCount(), positions);
         pieces().auditionObserver = [this](Pad* pad, int32_t velocity) { auditions.push_back({pad, velocity}); };
+    }
+
+    // The test kit's own set-up: a kick and a snare of one articulation each,
+    // every velocity layer recorded, under their own and the room's microphones.
+    void installPlain()
+    {
+        spec.pads = {"Kick", "Snare"};
+        spec.graphics = true;
+        spec.ownFoldersOnly = true;
+        ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), spec, "MVX2_TestKit", "Test Kit"));
+        ASSERT_NO_FATAL_FAILURE(openOnLibrary(2));
+        ASSERT_NO_FATAL_FAILURE(waitForSamples());
+        host.dispatch(effEditIdle);
+        editor()->closeModalPage();   // the test kit's catalogue notice
     }
 
     Zod2Idiz* instrument() const
@@ -311,6 +333,50 @@ protected:
         return instrument() ? dynamic_cast<Mrv2MainEditor*>(instrument()->getEditor()) : nullptr;
     }
     KitPieces& pieces() const { return editor()->kitPieces(); }
+    Headless::HeadlessFrame* window() const { return Headless::Backend::of(editor()->getFrame()); }
+    // The middle of a piece's view, in the window.
+    CPoint centreOf(int32_t piece) const
+    {
+        CPoint at = view(piece)->getViewSize().getCenter();
+        view(piece)->localToFrame(at);
+        return at;
+    }
+    // Every pad of the kit has its samples in memory (the loader works on
+    // its own thread).
+    bool samplesLoaded() const
+    {
+        for (int32_t piece = 0; piece < instrument()->positionCount(); ++piece)
+            for (const PadEntry& entry : instrument()->positionAt(piece)->padEntries)
+                for (int32_t row = 0; entry.pad && row < entry.pad->rowCount(); ++row)
+                    if (!entry.pad->matrix().rows[row].isLoaded())
+                        return false;
+        return true;
+    }
+    void waitForSamples()
+    {
+        for (int i = 0; i < 1000 && !samplesLoaded(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(samplesLoaded()) << "the kit's samples did not load within ten seconds";
+    }
+    // The largest sample of every output over a render of the plan.
+    float peakOf(const testhost::RenderPlan& plan)
+    {
+        testhost::RenderResult result;
+        EXPECT_TRUE(host.render(plan, result)) << host.error();
+        float peak = 0.f;
+        for (const std::vector<float>& output : result.outputs)
+            for (float sample : output)
+                peak = std::max(peak, std::fabs(sample));
+        return peak;
+    }
+    static testhost::RenderPlan quarterSecond(std::vector<testhost::ScheduledEvent> midi = {})
+    {
+        testhost::RenderPlan plan;
+        plan.frames = 11025;
+        plan.blockSizes = {256};
+        plan.midi = std::move(midi);
+        return plan;
+    }
     bool open() { return host.dispatch(effEditOpen, 0, 0, nullptr) != 0; }
     void close() { host.dispatch(effEditClose); }
     CDrumPad* view(int32_t piece) const { return pieces().getPieceView(piece); }
@@ -437,7 +503,7 @@ TEST_F(KitPiecesOnLibrary, ALeftClickQueuesTheHitAndItsReleaseOnTheInstrument)
     EXPECT_EQ(pieces().onPadMenu(view(1), 0, false, const_cast<CPoint&>(centre)), kMouseEventHandled);
     ASSERT_EQ(auditions.size(), 2u);
     EXPECT_EQ(auditions[0].pad, padOf(1, 0));
-    EXPECT_EQ(auditions[0].velocity, 2);   // three layers
+    EXPECT_EQ(auditions[0].velocity, 127);   // a full hit
     EXPECT_EQ(auditions[1].pad, padOf(1, 0));
     EXPECT_EQ(auditions[1].velocity, 0);
     EXPECT_EQ(pieces().getLastPressedView(), view(1));
@@ -464,18 +530,108 @@ TEST_F(KitPiecesOnLibrary, AnAuditionNamesItsLayerOnTheStatusLineWithTheConvenie
     instrument()->setSetting("Conveniences", "0");   // it outlives the instrument
 }
 
-TEST_F(KitPiecesOnLibrary, AVelocityOfMinusOnePlaysTheLayersLessOne)
+// A click on a piece is a full hit of it: as loud as the host's note at
+// velocity 127 (within 3 dB), and the piece lights as that note lights it.
+TEST_F(KitPiecesOnLibrary, AClickOnEachPieceSoundsAndLightsAsAHostNoteOfVelocity127)
 {
-    for (auto [layers, played] : {std::pair {1, 1}, std::pair {8, 7}}) {
-        install({}, layers);
-        ASSERT_EQ(padOf(0, 0)->layerVector().layerCount(), layers);
+    ASSERT_NO_FATAL_FAILURE(installPlain());
+    for (int32_t piece = 0; piece < 2; ++piece) {
+        SCOPED_TRACE(instrument()->positionAt(piece)->name);
+        const CPoint at = centreOf(piece);
+        const auto pixel = [&] { return window()->render()->getPixel(int(at.x), int(at.y)); };
+        backend.advance(2000);
+        host.dispatch(effEditIdle);
+        const CColor resting = pixel();
         auditions.clear();
-        pieces().onKitPieceClicked(0, 0, KitPieces::kLeftButton, view(0), false, -1);
-        ASSERT_EQ(auditions.size(), 2u) << layers;
-        EXPECT_EQ(auditions[0].velocity, played) << layers;
-        close();
-        host.unload();
+        window()->click(at);
+        host.dispatch(effEditIdle);
+        const CColor clickLit = pixel();
+        const float clicked = peakOf(quarterSecond());
+        ASSERT_FALSE(auditions.empty());
+        const int32_t key = auditions.front().pad->key();
+        backend.advance(2000);
+        host.dispatch(effEditIdle);
+        const float hostHit = peakOf(quarterSecond({{64, {0x90, uint8_t(key), 127}}, {5000, {0x80, uint8_t(key), 0}}}));
+        host.dispatch(effEditIdle);
+        const CColor hostLit = pixel();
+        ASSERT_GT(hostHit, 0.f) << "note " << key;
+        ASSERT_GT(clicked, 0.f);
+        EXPECT_NEAR(20.0 * std::log10(double(clicked) / double(hostHit)), 0.0, 3.0)
+            << "click peak " << clicked << ", host note " << hostHit;
+        EXPECT_FALSE(probe::near(clickLit, resting, 8)) << "the click lit nothing";
+        EXPECT_TRUE(probe::near(clickLit, hostLit, 8)) << "lit otherwise than by the host's note";
     }
+}
+
+// Record and play pressed, the host rolling: clicks on the snare and then
+// the kick become a block of the song track with both hits, at full velocity.
+TEST_F(KitPiecesOnLibrary, ClicksWhileTheSongRecordsLandOnTheSongTrack)
+{
+    ASSERT_NO_FATAL_FAILURE(installPlain());
+    auto press = [&](int32_t tag) { window()->click(editor()->getTransportButton(tag)->getFrameRect().getCenter()); };
+    // The host rolls at 120 beats per minute: half a beat per quarter second.
+    double beat = 0.0;
+    auto rollOn = [&] {
+        testhost::RenderPlan rolling = quarterSecond();
+        testhost::TransportChange play;
+        play.playing = true;
+        play.tempo = 120.0;
+        play.position = beat;
+        rolling.transport.push_back(play);
+        peakOf(rolling);
+        beat += 0.5;
+        backend.advance(250);   // the window's clock goes with it
+    };
+    press(Mrv2MainEditor::kTagRecord);
+    press(Mrv2MainEditor::kTagPlay);
+    rollOn();
+    ASSERT_TRUE(editor()->songTrack->isRecording());
+    ASSERT_TRUE(editor()->songTrack->isPlaying());
+    window()->click(centreOf(1));
+    rollOn();
+    window()->click(centreOf(0));
+    rollOn();
+    host.dispatch(effEditIdle);
+    press(Mrv2MainEditor::kTagPlay);   // stops, and the take becomes a block
+    host.dispatch(effEditIdle);
+    // A drum block as any other, which the song track's view shows.
+    auto* track = dynamic_cast<DrumSongTrack*>(editor()->songTrack);
+    ASSERT_NE(track, nullptr);
+    ASSERT_EQ(track->containerCount(), 1);
+    const MidiDrumContainer* block = track->blockAt(0);
+    ASSERT_NE(block, nullptr);
+    std::vector<std::pair<int, int>> hits;
+    for (const MidiMessage& e : block->getPlayingLoop()->events)
+        if (e.isNoteOn())
+            hits.push_back({e.data1, e.data2});
+    EXPECT_EQ(hits, (std::vector<std::pair<int, int>> {{38, 127}, {36, 127}}));
+    backend.advance(100);   // the song view's idle
+    host.dispatch(effEditIdle);
+    auto* view = dynamic_cast<SongTrackView*>(editor()->getSongArea().songTrackView);
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(view->rectOf(block), nullptr);
+}
+
+// The hi-hat's click plays its trigger: first its group takes the middle of
+// the selected member's pedal range (member 0 of 2: 31), so the trigger plays
+// the opening the piece shows.
+TEST_F(KitPiecesOnLibrary, AHihatClickSetsItsTriggerGroupToTheShownOpening)
+{
+    KitText text;
+    text.groups = "group DISTRIBUTION hh {\n member Hihat\n member RRight\n}\n"
+                  "group hhCtrl {\n member HHCtrl\n}\n"
+                  "group hhTrig {\n member HHTrig\n}\n";
+    install(text);
+    auto* hh = dynamic_cast<DistributionGroup*>(instrument()->pads().groups().findGroup("hh"));
+    ASSERT_NE(hh, nullptr);
+    ASSERT_EQ(hh->selected, 0);
+    ASSERT_EQ(hh->lastController, -1);
+    window()->click(centreOf(2));
+    ASSERT_FALSE(auditions.empty());
+    EXPECT_EQ(auditions.front().pad, padOf(2, 1));   // "hatsTrig"
+    peakOf(quarterSecond());
+    EXPECT_EQ(hh->lastController, 31);
+    EXPECT_EQ(hh->selected, 0);
 }
 
 TEST_F(KitPiecesOnLibrary, ARightDoubleClickActsAsOneRightClickAndPlaysNothing)
@@ -637,6 +793,161 @@ TEST_F(KitPiecesOnLibrary, ARightClickOpensThePropertiesBelowThePieceAndMoveToKe
     pieces().closePieceProperties();
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(view(1)->propertiesButton()->getValue(), 0.f);
+}
+
+// --- the properties panel as the user meets it -----------------------------------------------
+
+class PropertiesOnPlainKit : public KitPiecesOnLibrary
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(installPlain());
+        window()->click(centreOf(1), kRButton);   // the snare's properties
+        panel = pieces().getPropertiesView();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->isVisible());
+    }
+    // The panel's control of a tag that takes the mouse (its pictures and
+    // labels are controls of tag 0 too).
+    static CControl* controlOf(const CViewContainer& container, int32_t tag)
+    {
+        for (int32_t i = 0; i < container.getNbViews(); ++i)
+            if (auto* control = dynamic_cast<CControl*>(container.getView(i)); control && control->getTag() == tag &&
+                                                                               control->getMouseEnabled() &&
+                                                                               !control->getMouseableArea().isEmpty())
+                return control;
+        return nullptr;
+    }
+    CControl* controlOf(int32_t tag) const { return controlOf(*panel, tag); }
+    // The tooltip the window shows once the pointer has rested on the point.
+    std::string tooltipAt(const CPoint& at)
+    {
+        window()->mouseMove(CPoint(2, 2));
+        backend.advance(100);
+        window()->mouseMove(at);
+        backend.advance(1100);
+        const auto* label = dynamic_cast<const OttTextLabel*>(editor()->getFrame()->getTooltipLabel());
+        return label && label->getText() ? label->getText() : "";
+    }
+
+    PiecePropertyView* panel = nullptr;
+};
+
+TEST_F(PropertiesOnPlainKit, EveryControlOfThePanelShowsItsTooltip)
+{
+    using P = PiecePropertyView;
+    const struct
+    {
+        int32_t tag;
+        const char* text;
+    } table[] = {{P::kTagNextDrum, "Choose next drum in list"},
+                 {P::kTagPreviousDrum, "Choose previous drum in list"},
+                 {P::kTagLibraryMenu, "Use sounds from another MVX"},
+                 {P::kTagVolume, "Change volume of this instrument"},
+                 {P::kTagPitch, "Pitch this instrument"},
+                 {P::kTagKitPreset, "Load drum kit preset"},
+                 {P::kTagMapping, "View mapping details"},
+                 {P::kTagPreviewPad, "Snare"}};   // the chosen row's text
+    for (const auto& row : table) {
+        CControl* control = controlOf(row.tag);
+        ASSERT_NE(control, nullptr) << row.text;
+        CPoint at = control->getMouseableArea().getCenter();
+        control->localToFrame(at);
+        EXPECT_EQ(tooltipAt(at), row.text);
+    }
+}
+
+TEST_F(PropertiesOnPlainKit, ThePreviewPadNamesItselfUntilARowIsChosen)
+{
+    BitmapCache images;
+    PiecePropertyView fresh(editor()->getFrame(), nullptr, nullptr, images);
+    CControl* pad = controlOf(fresh, PiecePropertyView::kTagPreviewPad);
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->getTooltipText(), "Preview Pad");
+}
+
+// The name in Tahoma 14 and the title lines in Tahoma 11, the skin's faces;
+// each knob captioned under its dial; the drum list names the snare once.
+TEST_F(PropertiesOnPlainKit, TheNameTitleAndKnobsAreLabelledInTheSkinsFacesAndTheDrumIsListedOnce)
+{
+    const struct
+    {
+        const Label* label;
+        int size;
+    } fonts[] = {{panel->getNameLabel(), 14}, {panel->getTitleLine(0), 11}, {panel->getTitleLine(1), 11}};
+    for (const auto& f : fonts) {
+        ASSERT_NE(f.label->getFont(), nullptr);
+        EXPECT_STREQ(f.label->getFont()->getName(), "Tahoma");
+        EXPECT_EQ(f.label->getFont()->getSize(), f.size);
+    }
+    const auto picture = window()->render();
+    Headless::keepIfAsked(*picture, "properties_panel_snare");
+    for (int32_t tag : {PiecePropertyView::kTagVolume, PiecePropertyView::kTagPitch}) {
+        const Label* caption = panel->getKnobCaption(tag);
+        ASSERT_NE(caption, nullptr) << tag;
+        EXPECT_STREQ(caption->getText(), tag == PiecePropertyView::kTagVolume ? "Volume" : "Pitch");
+        // Under the knob, inside the panel's drawn area, and drawn: light text on the panel.
+        const CRect knob = controlOf(tag)->getViewSize();
+        const CRect at = caption->getViewSize();
+        EXPECT_EQ(at.getCenter().x, knob.getCenter().x);
+        EXPECT_GE(at.top, knob.getCenter().y);
+        EXPECT_LE(at.bottom, knob.bottom);
+        CRect inFrame = caption->getFrameRect();
+        int light = 0;
+        for (int y = int(inFrame.top); y < int(inFrame.bottom); ++y)
+            for (int x = int(inFrame.left); x < int(inFrame.right); ++x) {
+                const CColor c = picture->getPixel(x, y);
+                light += c.red > 150 && c.green > 150 && c.blue > 150;
+            }
+        EXPECT_GT(light, 10) << "no caption drawn for " << tag;
+    }
+    std::vector<std::string> rows;
+    for (const DrumRow& row : panel->drumRows())
+        rows.push_back((row.header ? "#" : "") + row.text);
+    EXPECT_EQ(rows, (std::vector<std::string> {"None", "Snare"}));
+    ASSERT_NE(panel->getDrumList()->getCurrent(), nullptr);
+    EXPECT_EQ(panel->getDrumList()->getCurrent()->getIndex(), 1);
+}
+
+TEST_F(PropertiesOnPlainKit, EscapeClosesThePanel)
+{
+    window()->mouseMove(centreOf(0));
+    EXPECT_TRUE(window()->key(0, VKEY_ESCAPE));
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(view(1)->propertiesButton()->getValue(), 0.f);
+    // Closed, escape is not the editor's: the host gets it.
+    EXPECT_FALSE(window()->key(0, VKEY_ESCAPE));
+}
+
+// A soft hit on the preview pad (a fifth of its width in: velocity 20) sounds
+// at that velocity and shows the pressed picture at half strength, which
+// fades out over 200 ms from there.
+TEST_F(PropertiesOnPlainKit, ThePreviewPadsFadeStartsAtTheHitsStrength)
+{
+    CControl* pad = controlOf(PiecePropertyView::kTagPreviewPad);
+    ASSERT_NE(pad, nullptr);
+    const CRect area = pad->getFrameRect();
+    const CPoint soft(int(area.left) + area.getWidth() / 5, int(area.getCenter().y));
+    CPict* pressed = panel->getPressedPicture();
+    auditions.clear();
+    window()->click(soft);
+    ASSERT_FALSE(auditions.empty());
+    EXPECT_EQ(auditions.front().velocity, 20);
+    EXPECT_FLOAT_EQ(pressed->getAlphaValue(), 0.5f);
+    backend.advance(100);
+    EXPECT_NEAR(pressed->getAlphaValue(), 0.25f, 0.05f);
+    // Drawn so: the pressed picture a quarter over the resting one.
+    const CColor up = maineditortest::skinColour("preview_intrument.png");
+    const CColor down = maineditortest::skinColour("preview_intrument_down.png");
+    const CRect picture = pressed->getFrameRect();
+    const CPoint probeAt(int(picture.left) + 4, int(picture.top) + 4);
+    const CColor drawn = window()->render()->getPixel(int(probeAt.x), int(probeAt.y));
+    auto mix = [&](uint8_t over, uint8_t under) { return uint8_t(std::lround(over * 0.25 + under * 0.75)); };
+    EXPECT_TRUE(probe::near(drawn, MakeCColor(mix(down.red, up.red), mix(down.green, up.green), mix(down.blue, up.blue)), 12))
+        << int(drawn.red) << "," << int(drawn.green) << "," << int(drawn.blue);
+    backend.advance(150);
+    EXPECT_EQ(pressed->getAlphaValue(), 0.f);
 }
 
 // MIDI shown to the editor while a piece's properties are open reaches the
@@ -875,6 +1186,14 @@ TEST_F(KitPiecesOnLibrary, TheDrumsPageShowsThePanelAtItsPlaceTheSignsAtTheirPie
                                            maineditortest::skinColour("Snare-black.png"), 2, "dimmed snare"}},
                                    "drums_page_dimmed_piece"));
     EXPECT_LT(int(dimmed.red) + dimmed.green + dimmed.blue, int(played.red) + played.green + played.blue);
+    // A click on the empty track leaves no block selected: the kit shows whole again.
+    const CRect track = editor()->frameRectOf(editor()->getSongArea().songTrackView);
+    window->click(CPoint(int(track.right) - 30, int(track.top + track.bottom) / 2));
+    host.dispatch(effEditIdle);
+    ASSERT_EQ(dynamic_cast<MVSongMidiTrackView*>(editor()->getSongArea().songTrackView)->countSelectedBlocks(), 0);
+    EXPECT_FALSE(pieces().isPieceDimmed(1));
+    EXPECT_FALSE(probe::near(window->render()->getPixel(int(snare.left) + 40, int(snare.top) + 40),
+                             maineditortest::skinColour("Snare-black.png"), 2));
     (void)box;
 }
 

@@ -836,10 +836,10 @@ TEST_F(PadHitsOnKit, AHitOnAnUnloadedPieceFlashesItsNotLoadedPictureFor200Millis
     EXPECT_FALSE(shows(kick));
     backend.advance(100);
     host.dispatch(effEditIdle);
-    EXPECT_GT(snareFlash->getOpacity(), 0.f);
+    EXPECT_GT(snareFlash->getAlphaValue(), 0.f);
     backend.advance(150);
     host.dispatch(effEditIdle);
-    EXPECT_EQ(snareFlash->getOpacity(), 0.f);
+    EXPECT_EQ(snareFlash->getAlphaValue(), 0.f);
     EXPECT_FALSE(shows(snare));
 }
 

@@ -59,18 +59,8 @@ inline const VSTGUI::CColor kZoneTop {40, 200, 120, 255};      // the top 29 row
 // away its offset.
 inline void writeZonedBackground(const std::string& path, int width, int height)
 {
-    const std::string script =
-        "import struct,sys,zlib\n"
-        "w,h=" + std::to_string(width) + "," + std::to_string(height) + "\n"
-        "rows=b''.join(b'\\0'+bytes(v for x in range(w) for v in ((200 if x<101 else 40),(200 if y<29 else 40),120))"
-        " for y in range(h))\n"
-        "def chunk(t,d): return struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d)&0xffffffff)\n"
-        "open(sys.argv[1],'wb').write(b'\\x89PNG\\r\\n\\x1a\\n'+chunk(b'IHDR',struct.pack('>IIBBBBB',w,h,8,2,0,0,0))"
-        "+chunk(b'IDAT',zlib.compress(rows))+chunk(b'IEND',b''))\n";
-    testsupport::writeFile(path + ".py", script);
-    const auto result = testsupport::runCommand("/usr/bin/python3 " + testsupport::shellQuote(path + ".py") + " " +
-                                                testsupport::shellQuote(path));
-    ASSERT_EQ(result.exitCode, 0) << result.output;
+    ASSERT_TRUE(testsupport::writePngByPython(path, width, height, false,
+                                              "(200 if x<101 else 40, 200 if y<29 else 40, 120)"));
 }
 
 }  // namespace maineditortest

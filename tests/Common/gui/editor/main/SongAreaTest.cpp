@@ -22,6 +22,7 @@
 #include "tests/platform/vstgui/probe/PixelProbe.h"
 #include "tools/skingen/SkinPainter.h"
 #include "tools/skingen/SkinTable.h"
+#include "gui/editor/main/KitPieces.h"
 #include "gui/editor/main/SongArea.h"
 #include "gui/song/SongTrackView.h"
 #include "gui/song/SongViewContainer.h"
@@ -178,9 +179,12 @@ TEST_F(SongAreaInHost, BlockAndMidiEditMenusCarryTheirIdsAndStartEmpty)
     const std::vector<int32_t> songParts = {0, 1, 4, 2, 3, 5, 6, 7};
     EXPECT_EQ(idsOf(*area().songPartMenu), songParts);
     EXPECT_EQ(idsOf(*area().findMenu), (std::vector<int32_t>{0, 1, 2}));
-    const std::vector<int32_t> editIds = {3, 0, -99, 2, sep, -99};
-    EXPECT_EQ(idsOf(*area().midiEditMenu), editIds);
+    // Cut, Copy, Paste, Remove, Quantize, and the drums page's articulation menu last.
+    const std::vector<int32_t> editIds = {3, 0, -99, 2, sep, -99, -99};
+    ASSERT_EQ(idsOf(*area().midiEditMenu), editIds);
     EXPECT_EQ(area().midiEditMenu->getEntry(2)->getSubmenu(), area().notePasteMenu);
+    EXPECT_STREQ(area().midiEditMenu->getEntry(6)->getTitle(), "Articulation");
+    EXPECT_EQ(area().midiEditMenu->getEntry(6)->getSubmenu(), editor()->kitPieces().getArticulationMenu());
 
     // Every submenu is also a hidden view of the frame.
     for (CIdMenu* menu : {area().trackSubmenu, area().blockPasteMenu, area().removeNotesMenu, area().findMenu,

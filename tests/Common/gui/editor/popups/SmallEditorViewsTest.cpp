@@ -1,5 +1,6 @@
 // The editor's small views and readers: the hover label, the on/off button
-// hit only where its look is opaque, and the saved-state reader.
+// hit only where its look is opaque, the drum chooser's pad under a point,
+// and the saved-state reader.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,9 @@
 #include "platform/vstgui/headless/HeadlessFrame.h"
 #include "foundation/ReaderContext.h"
 #include "gui/editor/popups/SmallEditorViews.h"
+#include "gui/editor/kit/CPad.h"
+#include "tests/Common/gui/editor/kit/KitPictureFixture.h"
+#include "tests/support/TestSupport.h"
 
 using namespace VSTGUI;
 
@@ -59,6 +63,66 @@ TEST(HitCOnOffButton, IsHitOnlyWhereItsLookIsOpaque)
     EXPECT_TRUE(button.hitTest(CPoint(30, 30)));
     EXPECT_FALSE(button.hitTest(CPoint(11, 11)));    // a transparent corner
     EXPECT_FALSE(button.hitTest(CPoint(60, 30)));    // outside
+}
+
+// The button's look written by Python (not by our drawing code): 4 x 4
+// pixels of one look above the other, opaque but for one pixel of alpha 37
+// and one of alpha 40 in the off look.
+void writeAlphaLook(const testsupport::TempDir& folder)
+{
+    ASSERT_TRUE(testsupport::writePngByPython(folder.path() + "/alpha_look.png", 4, 8, true,
+                                              "(200, 120, 40, 37 if (x,y)==(1,1) else 40 if (x,y)==(2,2) else 255)"));
+}
+
+TEST(HitCOnOffButton, APixelOfAlphaBelowFortyLetsTheClickThrough)
+{
+    Headless::Backend backend;
+    testsupport::TempDir folder;
+    writeAlphaLook(folder);
+    BitmapCache images;
+    CBitmap* look = images.get("alpha_look.png", folder.path().c_str());
+    ASSERT_EQ(look->getHeight(), 8);
+    CFrame* frame = new CFrame(CRect(0, 0, 40, 40), nullptr, nullptr);
+    auto* below = new kittest::CountingBackground(CRect(0, 0, 40, 40));
+    frame->addView(below);
+    Clicks clicks;
+    frame->addView(new HitCOnOffButton(CRect(10, 10, 14, 14), &clicks, 5, look));
+    auto* window = Headless::Backend::of(frame);
+    window->click(CPoint(11, 11));   // alpha 37
+    EXPECT_EQ(below->presses, 1);
+    EXPECT_TRUE(clicks.tags.empty());
+    window->click(CPoint(12, 12));   // alpha 40
+    EXPECT_EQ(below->presses, 1);
+    EXPECT_EQ(clicks.tags, std::vector<int32_t>({5}));
+    frame->forget();
+}
+
+// The chooser answers the first kit pad, in the order added, that shows, is
+// hit and takes the mouse at the point; other views there do not count.
+TEST(DrumChooserView, FindsTheFirstShownMouseEnabledPadHitAtThePoint)
+{
+    Headless::Backend backend;
+    CFrame* frame = new CFrame(CRect(0, 0, 200, 200), nullptr, nullptr);
+    auto* chooser = new DrumChooserView(CRect(0, 0, 200, 200), frame, nullptr, nullptr);
+    frame->addView(chooser);
+    auto pad = [&](const CRect& r) {
+        auto* view = new CPad(r, nullptr, nullptr, frame, CPad::tagFor(0), nullptr);
+        chooser->addView(view);
+        return view;
+    };
+    chooser->addView(new CView(CRect(0, 0, 200, 200)));   // not a pad
+    CPad* hidden = pad(CRect(0, 0, 100, 100));
+    hidden->setVisible(false);
+    CPad* clear = pad(CRect(0, 0, 100, 100));
+    clear->setAlphaValue(0.f);
+    CPad* deaf = pad(CRect(0, 0, 100, 100));
+    deaf->setMouseEnabled(false);
+    CPad* first = pad(CRect(20, 20, 100, 100));
+    pad(CRect(0, 0, 120, 120));   // also hit, but added later
+    EXPECT_EQ(chooser->findPadAt(CPoint(50, 50)), first);
+    EXPECT_EQ(chooser->findPadAt(CPoint(10, 10)), chooser->getView(5));
+    EXPECT_EQ(chooser->findPadAt(CPoint(150, 150)), nullptr);
+    frame->forget();
 }
 
 struct SavedState : SavedStateParser
