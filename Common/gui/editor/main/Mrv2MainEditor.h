@@ -972,6 +972,8 @@ public:
     {
         return view && frame ? getViewRectIn(view, frame) : VSTGUI::CRect();
     }
+    // The view and every container up to the frame are visible and not transparent.
+    bool isShownInFrame(VSTGUI::CView* view) const;
     // Exports.
     void exportSongAsWave(int32_t bits);
     bool writeSongMidi(const std::string& path, bool selectedOnly, bool addToDatabase);
