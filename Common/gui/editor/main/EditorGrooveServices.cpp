@@ -108,7 +108,7 @@ void EditorGrooveServices::stopPreview()
 {
     if (MvMidiPlayer* player = previewPlayer())
         player->setPlaying(MvMidiPlayer::kStopped);
-    editor.storeActiveGrooveSource(kSourceNone);
+    editor.setActiveGrooveSource(kSourceNone);
     editor.onFileSelectionChanged();
 }
 
@@ -122,12 +122,11 @@ void EditorGrooveServices::previewSearchResult(bool start)
     if (result == nullptr)
     {
         player->setPlaying(MvMidiPlayer::kStopped);
-        editor.storeActiveGrooveSource(kSourceNone);
+        editor.setActiveGrooveSource(kSourceNone);
         editor.onFileSelectionChanged();
         return;
     }
-    editor.storeActiveGrooveSource(kSourceSearch);
-    player->setVelocityOffsetEnabled(true);
+    editor.setActiveGrooveSource(kSourceSearch);
     // The player plays a copy of ours: the provider frees its loops when it likes.
     swapPreviewLoop(player, playedLoop, result->copyRange(0.0, 0.0));
     applyPreviewTempo();
@@ -147,7 +146,7 @@ void EditorGrooveServices::applyPreviewTempo()
         player->setFixedTempo(own && provider != nullptr ? provider->getPreviewTempo() : 0.0);
         break;
     case kSourceBrowser: player->setFixedTempo(own ? editor.tempo : 0.0); break;
-    case kSourceUserMidi: break;   // the user MIDI page keeps its own tempo
+    case kSourceUserMidi: player->setFixedTempo(own ? editor.transferState().userPreviewTempo : 0.0); break;
     default: player->setFixedTempo(0.0); break;
     }
 }

@@ -1152,6 +1152,9 @@ public:
     // A fetched groove is stretched by the preview's tempo factor.
     void prepareLoop(MidiLoop& loop) override;
     void setActiveGrooveSource(int32_t source);
+    // The tempo a held browser or user MIDI groove carries: its own with the
+    // original-tempo preview, else the host's.
+    double heldGrooveTempo(double ownTempo) const;
     bool isPreviewPlaying();
     // The user MIDI list's groove plays on the preview player.
     bool hasOwnPreviewGroove() override;
@@ -1224,8 +1227,6 @@ public:
     void updateTabAreas();
     // The page the window shows, set by a caller that shows it itself.
     void rememberPage(int32_t page) { session->currentPage = page; }
-    // The groove source alone, without telling the Songwright (for its own changes).
-    void storeActiveGrooveSource(int32_t source) { session->activeGrooveSource = source; }
     void setOrgTempoPreview(int32_t on);
     void setSongwrightOpenFlag(bool open);
     // The periodic update serves the undo state again.

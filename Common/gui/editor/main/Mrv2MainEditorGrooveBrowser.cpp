@@ -391,11 +391,28 @@ bool Mrv2MainEditor::hasOwnPreviewGroove()
 
 void Mrv2MainEditor::setActiveGrooveSource(int32_t source)
 {
-    if (session->activeGrooveSource == source)
-        return;
+    const bool changed = session->activeGrooveSource != source;
     session->activeGrooveSource = source;
+    // The browser's preview velocity and tempo belong to the search results and
+    // the two file lists; the Songwright's and Knockseek's previews play as they are.
+    const bool browserOwned = source == 0 || source == kBrowserSource || source == kUserFilesSource;
+    if (auto* player = dynamic_cast<MvMidiPlayer*>(previewPlayer())) {
+        player->setVelocityOffsetEnabled(browserOwned);
+        if (!browserOwned)
+            player->setFixedTempo(0.0);
+    }
+    if (browserOwned && grooveServices)
+        grooveServices->applyPreviewTempo();
+    if (!changed)
+        return;
     if (services->songwright)
         services->songwright->previewSourceChanged(source);
+    if (SQLiteMidiBrowserView* panel = getGroovePanel(); panel && source != 4)
+        panel->resetDropZonePlayer();
+    if (MRV2FileSelector* browser = getLibraryBrowser(); browser && source != kBrowserSource)
+        browser->setPlayState(false);
+    if (MRV2FileSelector* list = getUserFileList(); list && source != kUserFilesSource && list->currentEntry())
+        list->setPlayState(false);
 }
 
 void Mrv2MainEditor::selectionChanged(int32_t kind)
