@@ -141,14 +141,10 @@ void EditorGrooveServices::applyPreviewTempo()
     if (player == nullptr)
         return;
     const bool own = editor.getOrgTempoPreview() != 0;
-    switch (editor.getActiveGrooveSource()) {
-    case kSourceSearch:
+    if (editor.getActiveGrooveSource() == kSourceSearch)
         player->setFixedTempo(own && provider != nullptr ? provider->getPreviewTempo() : 0.0);
-        break;
-    case kSourceBrowser: player->setFixedTempo(own ? editor.tempo : 0.0); break;
-    case kSourceUserMidi: player->setFixedTempo(own ? editor.transferState().userPreviewTempo : 0.0); break;
-    default: player->setFixedTempo(0.0); break;
-    }
+    else
+        editor.applyPreviewTempo();   // the two file lists' grooves and the others
 }
 
 double EditorGrooveServices::getPreviewPlayPosition()
@@ -386,6 +382,7 @@ void EditorGrooveServices::applyPreviewChange()
         if (MvMidiPlayer* player = previewPlayer(); player != nullptr && playing)
             player->setPlaying(MvMidiPlayer::kPlaying);
         break;
+    case kSourceUserMidi: editor.restartUserMidiPreview(playing); break;
     default: break;
     }
     applyPreviewTempo();

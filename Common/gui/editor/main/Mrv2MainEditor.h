@@ -1152,6 +1152,12 @@ public:
     // A fetched groove is stretched by the preview's tempo factor.
     void prepareLoop(MidiLoop& loop) override;
     void setActiveGrooveSource(int32_t source);
+    // The user MIDI selection read again with the current preview settings and
+    // handed to the preview player, which starts when start is set.
+    void restartUserMidiPreview(bool start);
+    // The preview player's own tempo for the previewed groove: its stored one
+    // with the original-tempo preview, else 0 (the host's).
+    void applyPreviewTempo();
     // The tempo a held browser or user MIDI groove carries: its own with the
     // original-tempo preview, else the host's.
     double heldGrooveTempo(double ownTempo) const;

@@ -35,6 +35,7 @@
 #include "gui/editor/kit/LeadingInstrumentSign.h"
 #include "kit/LibraryScan.h"
 #include "foundation/Log.h"
+#include "gui/browser/PreviewSettings.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
 #include "gui/widgets/fileselector/PieceSelector.h"
 #include "gui/song/MRV2SongMidiTrack.h"
@@ -277,7 +278,7 @@ void Mrv2MainEditor::buildLibraryColumns(PathTree* node)
     if (frame && pageViews->grooveBrowserView)
         if (auto* container = dynamic_cast<CViewContainer*>(pageViews->grooveBrowserView))
             fileSelector->attachTo(container);
-    getLibraryBrowser()->setLabelFlag(conveniencesOn());
+    getLibraryBrowser()->setLabelFlag(previewSettings().isModified());
 }
 
 void Mrv2MainEditor::fitLibraryBrowser()
@@ -378,6 +379,23 @@ void Mrv2MainEditor::detachBrowserLists()
 
 // --- selections and activations ----------------------------------------------------------------
 
+void Mrv2MainEditor::applyPreviewTempo()
+{
+    auto* player = dynamic_cast<MvMidiPlayer*>(previewPlayer());
+    if (!player)
+        return;
+    const bool own = getOrgTempoPreview() != 0;
+    switch (session->activeGrooveSource) {
+    case 0:   // the search result's tempo is the provider's
+        if (grooveServices)
+            grooveServices->applyPreviewTempo();
+        break;
+    case kBrowserSource: player->setFixedTempo(own ? tempo : 0.0); break;
+    case kUserFilesSource: player->setFixedTempo(own ? transfer->userPreviewTempo : 0.0); break;
+    default: player->setFixedTempo(0.0); break;
+    }
+}
+
 bool Mrv2MainEditor::isPreviewPlaying()
 {
     MidiPlayer* player = previewPlayer();
@@ -401,8 +419,8 @@ void Mrv2MainEditor::setActiveGrooveSource(int32_t source)
         if (!browserOwned)
             player->setFixedTempo(0.0);
     }
-    if (browserOwned && grooveServices)
-        grooveServices->applyPreviewTempo();
+    if (browserOwned)
+        applyPreviewTempo();
     if (!changed)
         return;
     if (services->songwright)

@@ -94,6 +94,8 @@ public:
     void setPlayPosition(float fraction);
     void flash();
     void setMarkFlag(bool on) { markFlag = on; }
+    // The selected file's label is drawn with the "* " mark.
+    bool hasMarkFlag() const { return markFlag; }
 
     void valueChanged(VSTGUI::CControl* control) override;
     void controlEndEdit(VSTGUI::CControl* control) override;

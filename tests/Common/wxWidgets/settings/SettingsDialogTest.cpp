@@ -553,6 +553,9 @@ TEST_F(SettingsDialog, ANewDeviceRefillsTheOutputChoicesWithItsChannels)
     EXPECT_EQ(entries(page.routeChoice(1)), (std::vector<std::string>{"None"}));
     for (int32_t output : {0, 1})
         EXPECT_EQ(page.routeChoice(output)->GetStringSelection(), "None") << "output " << output;
+    choosePage(1);
+    pump(200);
+    keepScreenshot(dialog.get(), "marovia64-settings-out-channels-no-channels-scale" + std::to_string(scale));
 }
 
 TEST_F(SettingsDialog, TheMidiDevicePageKeepsSelectionEqualToTicksAndOpensTheTickedInputs)

@@ -646,3 +646,54 @@ TEST_F(GrooveBrowser, AGrooveDroppedOnAFolderRowOfTheUserTreeGoesIntoThatFolder)
     std::error_code ignored;
     fs::remove_all(target, ignored);
 }
+
+// The page's preview settings reach the user MIDI list's preview as they do
+// the browser's: the original-tempo button gives the playing user groove its
+// own tempo, a new stretch plays it again stretched, and while any setting
+// differs from the default both lists mark their selected file.
+TEST_F(GrooveBrowser, TheUserListsPreviewFollowsThePreviewSettingsAndBothListsMarkTheirFile)
+{
+    editor()->showPage(Mrv2MainEditor::kBrowserPage);
+    MRV2FileSelector* list = chooseUserFolder({"Slow.mid"});
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(groovelib::writeGroove(userFolder + "/Slow.mid", {36, 38}, 84.0));
+    ASSERT_TRUE(browser().selectPath("Funk/Verse_1.mid"));
+    list->choose(list->fsEntryAt(0));
+    editor()->fileClicked(2, list, Mrv2MainEditor::kUserFileListKind);   // a double click plays it
+    auto* player = instrument()->previewPlayer();
+    ASSERT_EQ(editor()->getActiveGrooveSource(), Mrv2MainEditor::kUserFilesSource);
+    ASSERT_TRUE(editor()->isPreviewPlaying());
+    ASSERT_NE(player->currentLoop(), nullptr);
+    const double length = player->currentLoop()->length;
+    auto marked = [](MRV2FileSelector* selector) {
+        // The file's column: the deepest one with a chosen row.
+        while (selector->mrvChild() && selector->mrvChild()->currentEntry())
+            selector = selector->mrvChild();
+        FSEntry* row = selector->currentEntry();
+        auto* label = row ? dynamic_cast<MVKfsLabel*>(row->getLabel()) : nullptr;
+        return label && label->hasMarkFlag();
+    };
+    EXPECT_FALSE(marked(list));
+    EXPECT_FALSE(marked(&browser()));
+
+    const BrowserPageViews& v = editor()->transferState().browserViews;
+    window()->click(editor()->frameRectOf(v.originalTempo).getCenter());
+    EXPECT_NEAR(player->getFixedTempo(), 84.0, 1e-3) << "the user groove's own tempo";
+    EXPECT_TRUE(marked(list));
+    EXPECT_TRUE(marked(&browser()));
+
+    backend.answerPopup(0);   // "1/2x (Half Tempo)"
+    window()->click(editor()->frameRectOf(v.factorButton).getCenter());
+    ASSERT_DOUBLE_EQ(editor()->getPreviewTempoFactor(), 2.0);
+    EXPECT_TRUE(editor()->isPreviewPlaying()) << "played again";
+    EXPECT_EQ(player->currentLoop(), editor()->transferState().userPreviewLoop.get());
+    EXPECT_DOUBLE_EQ(player->currentLoop()->length, 2 * length) << "stretched";
+
+    backend.answerPopup(1);   // "1x (Default Tempo)"
+    window()->click(editor()->frameRectOf(v.factorButton).getCenter());
+    window()->click(editor()->frameRectOf(v.originalTempo).getCenter());
+    EXPECT_DOUBLE_EQ(player->getFixedTempo(), 0.0);
+    EXPECT_FALSE(marked(list));
+    EXPECT_FALSE(marked(&browser()));
+    editor()->setPreviewPlaying(0);
+}

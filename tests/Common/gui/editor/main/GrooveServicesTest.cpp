@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/Common/gui/editor/StateDatabase.h"
+#include "foundation/StringList.h"
 #include "platform/vstgui/view/CControl.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
@@ -593,6 +594,23 @@ TEST_F(GrooveServicesInWindow, AutoScrollWhileDraggingStepsByTheWallClock)
     EXPECT_NEAR((track->visibleStart() - before) / step, 1.0, 0.25) << "one step after a pause";
     track->hideDropMarkers();
     track->stopAutoScroll();
+}
+
+// Replacing the selected blocks' groove while the song loops sets the loop
+// to the selected blocks again.
+TEST_F(GrooveServicesInWindow, ReplacingLoopsLoopsTheSelectedBlocksAgain)
+{
+    MidiDrumContainer* block = addBlock("Verse", "Rock/verse.mid");
+    view()->selectBlock(0, false);
+    auto* track = dynamic_cast<MRV2SongMidiTrack*>(editor()->songTrack);
+    track->setLoopArea(8.0, 12.0);
+    track->setLoopActive(true);
+    std::unique_ptr<MidiLoop> chorus(songtest::grooveOf(4.0, {{0.0, 36}, {2.0, 38}}));
+    editor()->getSongwright()->replaceLoops(4, *chorus, StringList("C/chorus.mid", '/'), "Chorus 1", true);
+    ASSERT_EQ(track->containerAt(0)->Name, "Chorus 1");
+    EXPECT_DOUBLE_EQ(track->getLoopStart(), block->getStartPosition());
+    EXPECT_DOUBLE_EQ(track->getLoopEnd(), track->containerAt(0)->getEndPosition());
+    EXPECT_TRUE(track->isLoopActive());
 }
 
 TEST_F(GrooveServicesInWindow, TheBlockMenuHandsTheCurrentBlockToTheSongwrightAndToFind)
