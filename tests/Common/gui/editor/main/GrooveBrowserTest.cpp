@@ -681,6 +681,7 @@ TEST_F(GrooveBrowser, TheUserListsPreviewFollowsThePreviewSettingsAndBothListsMa
     EXPECT_NEAR(player->getFixedTempo(), 84.0, 1e-3) << "the user groove's own tempo";
     EXPECT_TRUE(marked(list));
     EXPECT_TRUE(marked(&browser()));
+    Headless::keepIfAsked(*window()->render(), "browser-page-preview-modified");
 
     backend.answerPopup(0);   // "1/2x (Half Tempo)"
     window()->click(editor()->frameRectOf(v.factorButton).getCenter());
