@@ -25,6 +25,7 @@
 #include "platform/vstgui/view/CTextEdit.h"
 #include "foundation/DirIterator.h"
 #include "gui/editor/main/EditorDatabase.h"
+#include "gui/editor/main/EditorGrooveServices.h"
 #include "gui/editor/main/EditorSongwrightLink.h"
 #include "foundation/FileSystem.h"
 #include "gui/widgets/tree/FileSystemProvider.h"
