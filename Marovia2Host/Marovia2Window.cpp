@@ -221,7 +221,7 @@ void Marovia2Window::showAndOpen(const std::string& path)
 void Marovia2Window::showAudioSettings(int32_t page)
 {
     hostTrace("audio settings dialog page %d", int(page));
-    AudioSettingsDialog dialog(getEngine(), *this, this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+    AudioSettingsDialog dialog(getEngine(), *this, this, wxID_ANY, "Audio/MIDI Setup", wxDefaultPosition, wxDefaultSize,
                                wxDEFAULT_DIALOG_STYLE, page);
     const int result = dialog.ShowModal();
     if (result == wxID_OK) {

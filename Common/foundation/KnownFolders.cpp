@@ -101,6 +101,17 @@ std::string homeFolder()
     return {};
 }
 
+std::string userFilesFolder()
+{
+    const std::string home = homeFolder();
+    if (home.empty())
+        return {};
+    const std::string documents = userDirsDocuments(home);
+    if (!documents.empty() && isDirectory(documents))
+        return documents;
+    return isDirectory(home + "/Documents") ? home + "/Documents" : home;
+}
+
 std::string specialFolder(SpecialFolderKind kind)
 {
     switch (kind)

@@ -23,6 +23,11 @@ std::string specialFolder(SpecialFolderKind kind);
 // when neither is known.
 std::string homeFolder();
 
+// Where a file dialog starts when the user has chosen no folder yet: the
+// documents folder when it exists, else the home folder (only read, never
+// written to); empty when neither is known.
+std::string userFilesFolder();
+
 // True when the path lies inside a folder where installed programs live
 // (/opt or /usr), where a user would not expect data to be written.
 bool isProgramFilesPath(std::string_view path);

@@ -113,9 +113,10 @@ public:
     double getBlockEnd() const { return blockEnd; }
     uint8_t clockFailureCount() const { return clockFailures; }
 
-private:
-    // The velocity a note-on plays at.
+    // The velocity a note-on of the given velocity plays at.
     int playedVelocity(int velocity) const;
+
+private:
     // Where the next pass starts (loop end reached).
     void placeNextPass(bool follow, bool firstPass);
 

@@ -1,5 +1,7 @@
 #include "wxWidgets/AudioOutputPage.h"
 
+#include <algorithm>
+
 #include "platform/vst2/AEffect.h"
 #include "wxWidgets/AudioDevicePage.h"
 #include "host/HostDialogs.h"
@@ -135,9 +137,11 @@ void AudioOutputPage::fillOutputChoices(const std::string& deviceName, bool keep
     const int count = int(channels.size());
     if (count == 0)
         ownerDialog_->showCannotOpen(deviceName);
+    // Left on the device's first channel, right on its second; an output the
+    // device has no channel for shows "None" (the last entry).
     auto selectDefault = [&](size_t i) {
         const int entry = int(i % 2);
-        routeChoices_[i]->SetSelection(entry);
+        routeChoices_[i]->SetSelection(std::min(entry, count));
         lastChannels_[i] = entry;
     };
     for (size_t i = 0; i < routeChoices_.size(); ++i) {

@@ -1,5 +1,7 @@
 #include "tests/host/FakeDeviceType.h"
 
+#include <algorithm>
+
 namespace {
 
 class FakeDevice : public juce::AudioIODevice
@@ -97,6 +99,7 @@ juce::AudioIODevice* FakeDeviceType::createDevice(const juce::String& outputName
 {
     if (outputName != deviceName_ && inputName != deviceName_)
         return nullptr;
-    const int channels = stats_->outputChannelsOverride != 0 ? stats_->outputChannelsOverride : outputChannels_;
+    const int channels =
+        stats_->outputChannelsOverride != 0 ? std::max(stats_->outputChannelsOverride, 0) : outputChannels_;
     return new FakeDevice(deviceName_, getTypeName(), stats_, channels, defaultBufferSize_);
 }

@@ -18,7 +18,7 @@ struct FakeDeviceStats
     int liveDevices = 0;
     int openDevices = 0;
     bool refuseOpen = false;              // open answers an error
-    int outputChannelsOverride = 0;       // not 0: the channel count of devices made from now on
+    int outputChannelsOverride = 0;       // not 0: the channel count of devices made from now on (below 0: none)
 };
 
 class FakeDeviceType : public juce::AudioIODeviceType

@@ -20,6 +20,7 @@
 #include "midi/MvMidiPlayer.h"
 #include "sampledata/SampleFile.h"
 #include "sampledata/SampleMemory.h"
+#include "sampler/MidiTarget.h"
 #include "midi/SongMidiTrack.h"
 #include "midi/TapInput.h"
 #include "plugin/Zod2Idiz.h"
@@ -89,10 +90,14 @@ void MVSongEditor::recordMidi(int32_t status, int32_t data1, int32_t data2, int3
             // much earlier too.
             const int32_t heard = deltaFrames - songPlug->timelineLeadFrames();
             const double beats = realtime || rate <= 0.0 ? 0.0 : heard / rate * songPlug->getPlaybackTempo() / 60.0;
+            // A key mapped onto a pad taps as the pad's own note: the
+            // search knows the kit's notes, not the player's extra keys.
+            const MidiTarget* target = data1 > 0 && data1 < 128 ? songPlug->pads().keyTarget(data1) : nullptr;
+            const int32_t note = target && target->key() > 0 ? target->key() : data1;
             if (fromHost)
-                recorder->recordTap(data2, data1, realtime, beats);
+                recorder->recordTap(data2, note, realtime, beats);
             else
-                recorder->recordScreenTap(data2, data1, realtime, beats);
+                recorder->recordScreenTap(data2, note, realtime, beats);
         }
     }
 }

@@ -274,6 +274,9 @@ void EditorSongwright::replaceLoops(int partType, const MidiLoop& loop, const St
         if (MRV2SongMidiTrackView* view = box->songView()) {
             view->createBlockViews(-1, false);
             view->updateBlockImages();
+            // A looping song keeps looping over the blocks that were replaced.
+            if (track->isLoopActive())
+                view->loopSelection();
         }
     }
 }

@@ -552,6 +552,13 @@ void SongwrightGUI::selectionChanged(CView* chosen)
         list->showSelectedPlaying(bridge.isPreviewingSongParts());
 }
 
+void SongwrightGUI::dropSelections()
+{
+    clearPlayStates();
+    selectionChanged(nullptr);
+    selectedList = -1;
+}
+
 void SongwrightGUI::clearPlayStates()
 {
     for (SongPartView* list : parts)

@@ -82,6 +82,8 @@ public:
     // A list got a selection: the others lose theirs.
     void selectionChanged(VSTGUI::CView* list);
     void clearPlayStates();
+    // No suggestion and no structure stays selected (the panel was covered).
+    void dropSelections();
     void resetSourcePlay();
     void clearLists();
 

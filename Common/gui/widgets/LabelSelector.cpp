@@ -262,6 +262,17 @@ CRect LabelSelector::rowRect(size_t i, int contentWidth) const
     return CRect(0, top, contentWidth, top + style.rowHeight);
 }
 
+CPoint LabelSelector::rowPointToPlacement(const CPoint& where) const
+{
+    CPoint p = where;
+    if (scrollView) {
+        // Content to the scroll view's own space (less the scroll offset), then to its parent's.
+        p += scrollView->getScrollContainer()->getChildOffset();
+        p += scrollView->getChildOffset();
+    }
+    return p;
+}
+
 void LabelSelector::attachView(CViewContainer* into, const CRect& rect)
 {
     if (!into)

@@ -205,6 +205,9 @@ public:
         container = nullptr;
     }
     LabelSelectorScrollView* getScrollView() const { return scrollView; }
+    // A point in its rows' space (scrolled content), in the space its scroll
+    // view is placed in; unchanged while it has none.
+    VSTGUI::CPoint rowPointToPlacement(const VSTGUI::CPoint& where) const;
 
     void select(LSEntry* entry);
     void selectByIndex(size_t n);

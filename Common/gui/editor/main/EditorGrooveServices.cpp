@@ -108,7 +108,7 @@ void EditorGrooveServices::stopPreview()
 {
     if (MvMidiPlayer* player = previewPlayer())
         player->setPlaying(MvMidiPlayer::kStopped);
-    editor.storeActiveGrooveSource(kSourceNone);
+    editor.setActiveGrooveSource(kSourceNone);
     editor.onFileSelectionChanged();
 }
 
@@ -122,12 +122,11 @@ void EditorGrooveServices::previewSearchResult(bool start)
     if (result == nullptr)
     {
         player->setPlaying(MvMidiPlayer::kStopped);
-        editor.storeActiveGrooveSource(kSourceNone);
+        editor.setActiveGrooveSource(kSourceNone);
         editor.onFileSelectionChanged();
         return;
     }
-    editor.storeActiveGrooveSource(kSourceSearch);
-    player->setVelocityOffsetEnabled(true);
+    editor.setActiveGrooveSource(kSourceSearch);
     // The player plays a copy of ours: the provider frees its loops when it likes.
     swapPreviewLoop(player, playedLoop, result->copyRange(0.0, 0.0));
     applyPreviewTempo();
@@ -142,14 +141,10 @@ void EditorGrooveServices::applyPreviewTempo()
     if (player == nullptr)
         return;
     const bool own = editor.getOrgTempoPreview() != 0;
-    switch (editor.getActiveGrooveSource()) {
-    case kSourceSearch:
+    if (editor.getActiveGrooveSource() == kSourceSearch)
         player->setFixedTempo(own && provider != nullptr ? provider->getPreviewTempo() : 0.0);
-        break;
-    case kSourceBrowser: player->setFixedTempo(own ? editor.tempo : 0.0); break;
-    case kSourceUserMidi: break;   // the user MIDI page keeps its own tempo
-    default: player->setFixedTempo(0.0); break;
-    }
+    else
+        editor.applyPreviewTempo();   // the two file lists' grooves and the others
 }
 
 double EditorGrooveServices::getPreviewPlayPosition()
@@ -387,6 +382,7 @@ void EditorGrooveServices::applyPreviewChange()
         if (MvMidiPlayer* player = previewPlayer(); player != nullptr && playing)
             player->setPlaying(MvMidiPlayer::kPlaying);
         break;
+    case kSourceUserMidi: editor.restartUserMidiPreview(playing); break;
     default: break;
     }
     applyPreviewTempo();

@@ -118,6 +118,9 @@ public:
     std::vector<std::string> chooseFolders(const std::string& title) override;
     const MountInfoList& getUserLibraries() override;
     SQLMidiDataProvider* getGrooveProvider() override { return provider; }
+    // The previewed groove's own tempo with the original-tempo preview (search
+    // result, browser page or user MIDI groove), else the host's.
+    void applyPreviewTempo();
     void restartDatabase() override;
     void askRebuildDatabase() override;
 
@@ -125,8 +128,6 @@ private:
     // A service this window lacks: one log line per service.
     void unavailable(const char* service);
     MvMidiPlayer* previewPlayer() const;
-    // The search result's own tempo with the original-tempo preview, else the song's.
-    void applyPreviewTempo();
     VSTGUI::CPoint resultListToFrame(const VSTGUI::CPoint& where) const;
     void endResultDrag();
     // A point of the pattern rectangle's parent in frame space.

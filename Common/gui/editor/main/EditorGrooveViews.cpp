@@ -14,6 +14,7 @@
 #include "gui/settings/DatabaseDialog.h"
 #include "gui/editor/main/EditorGrooveServices.h"
 #include "foundation/Log.h"
+#include "gui/widgets/fileselector/MRV2FileSelector.h"
 #include "gui/settings/MRV2SettingsView.h"
 #include "gui/widgets/Label.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
@@ -176,6 +177,8 @@ void Mrv2MainEditor::applyPreviewStretch(double factor)
         setStretch(factor);
         if (grooveServices)
             grooveServices->stretchChanged();
+        else if (session->activeGrooveSource == kUserFilesSource)
+            restartUserMidiPreview(isPreviewPlaying());
     }
     updatePreviewInfo();
 }
@@ -203,6 +206,10 @@ void Mrv2MainEditor::updatePreviewInfo()
     }
     if (pageViews->groovePanel)
         pageViews->groovePanel->updatePreviewControls();
+    // Both file lists mark their selected file while previews are not played as they are.
+    for (MRV2FileSelector* list : {getLibraryBrowser(), getUserFileList()})
+        if (list)
+            list->setLabelFlag(settings.isModified());
     if (isBuilt())
         showBrowserInfo(true);
 }

@@ -235,7 +235,7 @@ int32_t Mrv2Songwright::activeSource()
 
 void Mrv2Songwright::setActiveSource(int32_t source)
 {
-    editor.storeActiveGrooveSource(source);
+    editor.setActiveGrooveSource(source);
 }
 
 bool Mrv2Songwright::insideWindow(const CPoint& framePoint)

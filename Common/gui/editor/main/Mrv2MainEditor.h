@@ -986,6 +986,8 @@ public:
     {
         return view && frame ? getViewRectIn(view, frame) : VSTGUI::CRect();
     }
+    // The view and every container up to the frame are visible and not transparent.
+    bool isShownInFrame(VSTGUI::CView* view) const;
     // Exports.
     void exportSongAsWave(int32_t bits);
     bool writeSongMidi(const std::string& path, bool selectedOnly, bool addToDatabase);
@@ -1164,6 +1166,15 @@ public:
     // A fetched groove is stretched by the preview's tempo factor.
     void prepareLoop(MidiLoop& loop) override;
     void setActiveGrooveSource(int32_t source);
+    // The user MIDI selection read again with the current preview settings and
+    // handed to the preview player, which starts when start is set.
+    void restartUserMidiPreview(bool start);
+    // The preview player's own tempo for the previewed groove: its stored one
+    // with the original-tempo preview, else 0 (the host's).
+    void applyPreviewTempo();
+    // The tempo a held browser or user MIDI groove carries: its own with the
+    // original-tempo preview, else the host's.
+    double heldGrooveTempo(double ownTempo) const;
     bool isPreviewPlaying();
     // The user MIDI list's groove plays on the preview player.
     bool hasOwnPreviewGroove() override;
@@ -1236,8 +1247,6 @@ public:
     void updateTabAreas();
     // The page the window shows, set by a caller that shows it itself.
     void rememberPage(int32_t page) { session->currentPage = page; }
-    // The groove source alone, without telling the Songwright (for its own changes).
-    void storeActiveGrooveSource(int32_t source) { session->activeGrooveSource = source; }
     void setOrgTempoPreview(int32_t on);
     void setSongwrightOpenFlag(bool open);
     // The periodic update serves the undo state again.

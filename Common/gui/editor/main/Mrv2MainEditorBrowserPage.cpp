@@ -453,10 +453,12 @@ void Mrv2MainEditor::browserCommand(CControl* control, int32_t command, float va
             browserHistoryForward();
         break;
     case kTagOriginalTempo:
-        if (grooveServices)
+        if (grooveServices) {
             grooveServices->setOriginalTempoPreview(value > 0.f);   // the playing preview follows
-        else
+        } else {
             savedState->orgTempoPreview = value > 0.f ? 1 : 0;
+            applyPreviewTempo();
+        }
         updatePreviewInfo();
         break;
     case kTagStretchMenu:

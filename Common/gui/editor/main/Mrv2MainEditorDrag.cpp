@@ -131,6 +131,7 @@ CurrentGroove Mrv2MainEditor::getCurrentGroove()
                 groove.loop = readMidiLoop(file, &fileTempo);
                 groove.tempo = fileTempo;
             }
+            groove.tempo = heldGrooveTempo(groove.tempo);
             return groove;
         }
     }
@@ -163,8 +164,16 @@ CurrentGroove Mrv2MainEditor::getCurrentGroove()
     } else if (midiFile) {
         groove.loop = midiFile->toMidiLoop(false);
     }
-    groove.tempo = tempo;
+    groove.tempo = heldGrooveTempo(tempo);
     return groove;
+}
+
+double Mrv2MainEditor::heldGrooveTempo(double ownTempo) const
+{
+    // A held groove carries the tempo it was previewed at.
+    if (getOrgTempoPreview() != 0 && ownTempo > 0.0)
+        return ownTempo;
+    return instrument ? float(instrument->songTempo()) : 120.0;
 }
 
 // --- the internal drag ---------------------------------------------------------------------------

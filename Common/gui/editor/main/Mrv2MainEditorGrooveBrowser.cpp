@@ -25,6 +25,7 @@
 #include "platform/vstgui/view/CTextEdit.h"
 #include "foundation/DirIterator.h"
 #include "gui/editor/main/EditorDatabase.h"
+#include "gui/editor/main/EditorGrooveServices.h"
 #include "gui/editor/main/EditorSongwrightLink.h"
 #include "foundation/FileSystem.h"
 #include "gui/widgets/tree/FileSystemProvider.h"
@@ -35,6 +36,7 @@
 #include "gui/editor/kit/LeadingInstrumentSign.h"
 #include "kit/LibraryScan.h"
 #include "foundation/Log.h"
+#include "gui/browser/PreviewSettings.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
 #include "gui/widgets/fileselector/PieceSelector.h"
 #include "gui/song/MRV2SongMidiTrack.h"
@@ -64,14 +66,17 @@ const CColor kChosenRowText = MakeCColor(0xe8, 0xea, 0xed);
 constexpr int32_t kDoubleClickButton = 0x400;
 constexpr int32_t kDatabaseMenuDrop = 44;   // px the database menu opens below the press
 
-// A point in a container's own (child) coordinates, in the frame's.
-CPoint containerToFrame(const CViewContainer* container, const CPoint& where)
+// A point a list reports (in the space its rows' scroll view is placed in),
+// in the frame's. That place is the content of a scrolled area, such as the
+// library browser's columns, whose own scroll the parent's offset carries.
+CPoint listPointToFrame(const FileSelectorBase* list, const CPoint& where)
 {
     CPoint p = where;
-    if (container) {
-        p += container->getChildOffset();
-        container->localToFrame(p);
-    }
+    if (const CView* rows = list ? list->getScrollView() : nullptr)
+        if (const CViewContainer* place = rows->getParentView()) {
+            p += place->getChildOffset();
+            place->localToFrame(p);
+        }
     return p;
 }
 
@@ -268,7 +273,7 @@ void Mrv2MainEditor::buildLibraryColumns(PathTree* node)
     if (frame && pageViews->grooveBrowserView)
         if (auto* container = dynamic_cast<CViewContainer*>(pageViews->grooveBrowserView))
             fileSelector->attachTo(container);
-    getLibraryBrowser()->setLabelFlag(conveniencesOn());
+    getLibraryBrowser()->setLabelFlag(previewSettings().isModified());
 }
 
 void Mrv2MainEditor::fitLibraryBrowser()
@@ -369,6 +374,23 @@ void Mrv2MainEditor::detachBrowserLists()
 
 // --- selections and activations ----------------------------------------------------------------
 
+void Mrv2MainEditor::applyPreviewTempo()
+{
+    auto* player = dynamic_cast<MvMidiPlayer*>(previewPlayer());
+    if (!player)
+        return;
+    const bool own = getOrgTempoPreview() != 0;
+    switch (session->activeGrooveSource) {
+    case 0:   // the search result's tempo is the provider's
+        if (grooveServices)
+            grooveServices->applyPreviewTempo();
+        break;
+    case kBrowserSource: player->setFixedTempo(own ? tempo : 0.0); break;
+    case kUserFilesSource: player->setFixedTempo(own ? transfer->userPreviewTempo : 0.0); break;
+    default: player->setFixedTempo(0.0); break;
+    }
+}
+
 bool Mrv2MainEditor::isPreviewPlaying()
 {
     MidiPlayer* player = previewPlayer();
@@ -382,11 +404,28 @@ bool Mrv2MainEditor::hasOwnPreviewGroove()
 
 void Mrv2MainEditor::setActiveGrooveSource(int32_t source)
 {
-    if (session->activeGrooveSource == source)
-        return;
+    const bool changed = session->activeGrooveSource != source;
     session->activeGrooveSource = source;
+    // The browser's preview velocity and tempo belong to the search results and
+    // the two file lists; the Songwright's and Knockseek's previews play as they are.
+    const bool browserOwned = source == 0 || source == kBrowserSource || source == kUserFilesSource;
+    if (auto* player = dynamic_cast<MvMidiPlayer*>(previewPlayer())) {
+        player->setVelocityOffsetEnabled(browserOwned);
+        if (!browserOwned)
+            player->setFixedTempo(0.0);
+    }
+    if (browserOwned)
+        applyPreviewTempo();
+    if (!changed)
+        return;
     if (services->songwright)
         services->songwright->previewSourceChanged(source);
+    if (SQLiteMidiBrowserView* panel = getGroovePanel(); panel && source != 4)
+        panel->resetDropZonePlayer();
+    if (MRV2FileSelector* browser = getLibraryBrowser(); browser && source != kBrowserSource)
+        browser->setPlayState(false);
+    if (MRV2FileSelector* list = getUserFileList(); list && source != kUserFilesSource && list->currentEntry())
+        list->setPlayState(false);
 }
 
 void Mrv2MainEditor::selectionChanged(int32_t kind)
@@ -520,7 +559,7 @@ void Mrv2MainEditor::prepareLoop(MidiLoop& target)
 void Mrv2MainEditor::rowMouseMoved(const CPoint& where, CButtonState, int32_t kind)
 {
     FileSelectorBase* list = kind == kUserFileListKind ? session->userFileSelector : session->libraryBrowser;
-    const CPoint at = containerToFrame(list ? list->getContainer() : nullptr, where);
+    const CPoint at = listPointToFrame(list, where);
     if (frame && frame->getViewSize().pointInside(at)) {
         if (kind == kLibraryBrowserKind && loop) {
             transfer->dragFromBrowser = true;
@@ -548,7 +587,7 @@ void Mrv2MainEditor::rowMouseMoved(const CPoint& where, CButtonState, int32_t ki
 void Mrv2MainEditor::rowMouseReleased(const CPoint& where, CButtonState buttons, int32_t kind)
 {
     FileSelectorBase* list = kind == kUserFileListKind ? session->userFileSelector : session->libraryBrowser;
-    const CPoint at = containerToFrame(list ? list->getContainer() : nullptr, where);
+    const CPoint at = listPointToFrame(list, where);
     transfer->dragFromUserFiles = kind == kUserFileListKind;
     transfer->dragFromBrowser = kind == kLibraryBrowserKind;
     dropGroove(at, int32_t(buttons));
@@ -563,7 +602,7 @@ void Mrv2MainEditor::rowMousePressed(const CPoint& where, CButtonState buttons, 
     const bool context = isContextPress(plain);
     BrowserPageViews& v = transfer->browserViews;
     FileSelectorBase* list = kind == kUserFileListKind ? session->userFileSelector : session->libraryBrowser;
-    const CPoint at = containerToFrame(list ? list->getContainer() : nullptr, where);
+    const CPoint at = listPointToFrame(list, where);
     if (conveniencesOn()) {
         if (context && v.databaseMenu)
             popupMenuAt(v.databaseMenu, CPoint(at.x, at.y + kDatabaseMenuDrop));

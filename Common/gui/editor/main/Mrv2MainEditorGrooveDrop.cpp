@@ -32,6 +32,14 @@
 
 using namespace VSTGUI;
 
+bool Mrv2MainEditor::isShownInFrame(CView* view) const
+{
+    for (CView* at = view; at && at != frame; at = at->getParentView())
+        if (!at->isVisible() || at->getAlphaValue() <= 0.f)
+            return false;
+    return view != nullptr;
+}
+
 MRV2SongMidiTrack* Mrv2MainEditor::dropTrack()
 {
     if (!transfer->dropTrack && instrument)
@@ -123,6 +131,10 @@ bool Mrv2MainEditor::dropGroove(const CPoint& given, int32_t)
         }
     } else if (songArea->songView && songArea->songView->isVisible() && songRect.pointInside(where)) {
         used = dropGrooveOnSong(where, groove);
+    } else if (TreeCtrl* tree = transfer->browserViews.tree;
+               isShownInFrame(tree) && frameRectOf(tree).pointInside(where)) {
+        // Written into the folder under the pointer, whatever the list shows.
+        dropFileOnUserTree(where, std::string());
     } else if (pageViews->userMidiPanel && pageViews->userMidiPanel->isVisible()
                && frameRectOf(pageViews->userMidiPanel).pointInside(where) && !transfer->dragFromUserFiles
                && !savedState->browserExpanded && groove.loop) {
@@ -195,12 +207,7 @@ void Mrv2MainEditor::onBlockDragDrop(const CPoint& framePoint, int32_t)
     CurrentGroove groove = getCurrentGroove();
     MidiDrumContainer* block = view->currentBlock();
     const BrowserPageViews& v = transfer->browserViews;
-    auto shown = [this](CView* target) {
-        for (CView* at = target; at && at != frame; at = at->getParentView())
-            if (!at->isVisible() || at->getAlphaValue() <= 0.f)
-                return false;
-        return target != nullptr;
-    };
+    auto shown = [this](CView* target) { return isShownInFrame(target); };
     if (peers.overKnockseekDropZone(framePoint) && groove.loop) {
         peers.searchKnockseekWithLoop(*groove.loop, groove.portablePath, groove.name);
     } else if (block && (peers.overSongwrightDrop(framePoint) || opened)) {

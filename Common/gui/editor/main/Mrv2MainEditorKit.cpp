@@ -16,6 +16,7 @@
 #include "gui/editor/params/RightClickControls.h"
 #include "gui/editor/main/KitNoteListener.h"
 #include "gui/widgets/Label.h"
+#include "foundation/KnownFolders.h"
 #include "foundation/Log.h"
 #include "kit/MVXName.h"
 #include "sampler/Pad.h"
@@ -36,7 +37,7 @@ std::string gProjectFolder;
 std::string Mrv2MainEditor::lastProjectFolder()
 {
     std::lock_guard<std::mutex> hold(gProjectFolderLock);
-    return gProjectFolder;
+    return gProjectFolder.empty() ? userFilesFolder() : gProjectFolder;
 }
 
 void Mrv2MainEditor::setLastProjectFolder(std::string folder)

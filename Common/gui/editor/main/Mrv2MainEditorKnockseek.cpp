@@ -533,9 +533,13 @@ void Mrv2MainEditor::setBrowserCollapsed(bool collapse, bool animate)
             placeView(songArea->songwrightPanel,
                       collapse ? sharedImages->arrangerRect : sharedImages->arrangerRectClosed);
         }
-        if (!collapse && (session->activeGrooveSource == 2 || session->activeGrooveSource == 3))
+        // Covered again, the Songwright stops its preview and lets its choices go.
+        if (!collapse && (session->activeGrooveSource == 2 || session->activeGrooveSource == 3)) {
             if (MvMidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr)
                 player->setPlaying(MvMidiPlayer::kStopped);
+            if (SongwrightGUI* panel = services->songwright ? services->songwright->getPanel() : nullptr)
+                panel->dropSelections();
+        }
     }
     savedState->browserExpanded = !collapse;
     savedState->songwrightOpen = collapse;

@@ -150,25 +150,18 @@ CustomQueryResult Mrv2MainEditor::runCustomQuery()
     std::string error = "No groove database";
     std::vector<ResultRow> rows;
     if (source) {
-        // A query from a text file never runs on the connection the browser
-        // writes through: a read-only copy of it takes it.
+        // A developer's tool: the query runs on the groove database itself,
+        // in one transaction, once the connection's own statement has ended.
         source->abortAndWait();
-        SQLMidiConnection copy(source->getDatabasePath(), source->helper());
-        code = copy.open(1, 1, true);
-        if (code == 0) {
-            SQLQuery begin("BEGIN TRANSACTION;");
-            begin.execute(&copy, nullptr, nullptr);
-            SQLQuery statement(query.sql);
-            code = query.sql.find_first_not_of(' ') == std::string::npos
-                       ? 0
-                       : statement.execute(&copy, query.runOnly ? nullptr : &rows, nullptr);
-            error = copy.lastError();
-            SQLQuery commit("COMMIT TRANSACTION;");
-            commit.execute(&copy, nullptr, nullptr);
-            copy.close();
-        } else {
-            error = "The groove database could not be opened for reading";
-        }
+        SQLQuery begin("BEGIN TRANSACTION;");
+        begin.execute(source, nullptr, nullptr);
+        SQLQuery statement(query.sql);
+        code = query.sql.find_first_not_of(' ') == std::string::npos
+                   ? 0
+                   : statement.execute(source, query.runOnly ? nullptr : &rows, nullptr);
+        error = source->lastError();
+        SQLQuery commit("COMMIT TRANSACTION;");
+        commit.execute(source, nullptr, nullptr);
     }
     result.time = "0";
     if (query.show) {

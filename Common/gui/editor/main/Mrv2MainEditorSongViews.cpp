@@ -8,6 +8,7 @@
 #include "gui/editor/main/EditorPageViews.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 #include "gui/editor/main/EditorChangers.h"
@@ -155,7 +156,10 @@ void Mrv2MainEditor::showTrackLengthDialog()
 
 int32_t Mrv2MainEditor::milliseconds()
 {
-    return int32_t(clock());
+    // Wall time that never steps back, counted from the first call so that
+    // 32 bits last 24 days of a session.
+    static const std::chrono::steady_clock::time_point origin = std::chrono::steady_clock::now();
+    return int32_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - origin).count());
 }
 
 bool Mrv2MainEditor::databaseAvailable()

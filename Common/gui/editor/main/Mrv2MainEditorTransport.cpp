@@ -34,6 +34,7 @@
 #include "platform/vstgui/view/CViewContainer.h"
 #include "gui/editor/kit/KitLayout.h"
 #include "rhythmsearch/Knockseek.h"
+#include "foundation/KnownFolders.h"
 #include "foundation/Log.h"
 #include "midi/MidiProvider.h"
 #include "midi/MvMidiPlayer.h"
@@ -662,8 +663,10 @@ void Mrv2MainEditor::trackMenuCommand(CControl* control, int32_t id, bool checke
 std::string Mrv2MainEditor::lastSongFolder()
 {
     std::lock_guard<std::mutex> hold(gSongFolderLock);
+    // Until the user picks a folder the song's dialogs open where people keep
+    // their files, not in the instrument's data folder.
     if (gSongFolder.empty())
-        gSongFolder = Gorvik::writeableDocPath();
+        gSongFolder = userFilesFolder();
     return gSongFolder;
 }
 

@@ -20,6 +20,7 @@
 #include "sampledata/GFileSystem.h"
 #include "gui/widgets/fileselector/GrooveFileReader.h"
 #include "foundation/Log.h"
+#include "gui/browser/PreviewSettings.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
 #include "midi/MidiFile.h"
 #include "midi/MidiLoop.h"
@@ -105,7 +106,7 @@ void Mrv2MainEditor::rebuildUserFileList(const std::vector<std::string>& treePat
     MRV2FileSelector* list = transfer->userFileList.get();
     session->userFileSelector = list;
     list->attachTo(area);
-    list->setLabelFlag(true);
+    list->setLabelFlag(previewSettings().isModified());
     list->setVisible(session->currentPage == kBrowserPage && !conveniencesOn());
     // The file written or renamed last is selected again.
     const std::vector<std::string> selected =
@@ -123,6 +124,21 @@ void Mrv2MainEditor::rebuildUserFileList(const std::vector<std::string>& treePat
                 pageViews->userMidiPanel->addView(front);
             }
     }
+}
+
+void Mrv2MainEditor::restartUserMidiPreview(bool start)
+{
+    auto* player = dynamic_cast<MvMidiPlayer*>(previewPlayer());
+    if (!player)
+        return;
+    player->setPlaying(MvMidiPlayer::kStopped);
+    player->SetMidiLoop(nullptr);
+    playerLoop = nullptr;
+    reloadUserPreviewLoop();   // read again with the current stretch
+    player->SetMidiLoop(transfer->userPreviewLoop.get());
+    playerLoop = transfer->userPreviewLoop.get();
+    if (start && playerLoop)
+        player->setPlaying(MvMidiPlayer::kPlaying);
 }
 
 void Mrv2MainEditor::reloadUserPreviewLoop()

@@ -683,7 +683,7 @@ void MRV2FileSelector::mousePressed(const CPoint& where, CButtonState buttons)
         const double span = r.getWidth() - arrowWidth - playWidth;
         e->seekValue = inBand && span > 0 ? static_cast<float>((where.x - playWidth - r.left) / span) : -1.f;
     }
-    owner->rowMousePressed(toContainer(where), buttons, ownerId, e);
+    owner->rowMousePressed(rowPointToPlacement(where), buttons, ownerId, e);
     if (e)
         e->seekValue = 0.f;
 }

@@ -713,33 +713,22 @@ void MVPFileSelector::setColumnWidth(int width, bool tellOwner)
     FileSelector::setColumnWidth(width, tellOwner);
 }
 
-CPoint MVPFileSelector::toContainer(const CPoint& where) const
-{
-    CPoint p = where;
-    if (auto* view = getScrollView()) {
-        p.offset(view->getViewSize().left, view->getViewSize().top);
-        CPoint scroll = view->getScrollOffset();
-        p.offset(scroll.x, scroll.y);
-    }
-    return p;
-}
-
 void MVPFileSelector::mouseMoved(const CPoint& where, CButtonState buttons)
 {
     if (owner && (buttons & kAllMouseButtons))
-        owner->rowMouseMoved(toContainer(where), buttons, ownerId);
+        owner->rowMouseMoved(rowPointToPlacement(where), buttons, ownerId);
 }
 
 void MVPFileSelector::mouseReleased(const CPoint& where, CButtonState buttons)
 {
     if (owner)
-        owner->rowMouseReleased(toContainer(where), buttons, ownerId);
+        owner->rowMouseReleased(rowPointToPlacement(where), buttons, ownerId);
 }
 
 void MVPFileSelector::mousePressed(const CPoint& where, CButtonState buttons)
 {
     if (owner)
-        owner->rowMousePressed(toContainer(where), buttons, ownerId, nullptr);
+        owner->rowMousePressed(rowPointToPlacement(where), buttons, ownerId, nullptr);
 }
 
 int32_t MVPFileSelector::chosenCount()

@@ -94,6 +94,8 @@ public:
     void setPlayPosition(float fraction);
     void flash();
     void setMarkFlag(bool on) { markFlag = on; }
+    // The selected file's label is drawn with the "* " mark.
+    bool hasMarkFlag() const { return markFlag; }
 
     void valueChanged(VSTGUI::CControl* control) override;
     void controlEndEdit(VSTGUI::CControl* control) override;
@@ -190,8 +192,6 @@ protected:
                                               PathTree* node, void* childPayload, GFileSystem* fileSystem) override;
     // The last column of the chain.
     MVPFileSelector* lastColumn();
-    // The point moved by the position of the container the column is attached to.
-    VSTGUI::CPoint toContainer(const VSTGUI::CPoint& where) const;
     // Steps the deepest column's selection keeping the chosen pieces.
     void stepKeepingPieces(int direction);
     bool selectedIsFolder() const;

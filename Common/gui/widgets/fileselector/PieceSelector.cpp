@@ -169,18 +169,12 @@ void PieceSelector::mouseMoved(const CPoint& where, CButtonState buttons)
 {
     if (!owner || !(buttons & kAllMouseButtons))
         return;
-    CPoint p = where;
-    if (auto* view = getScrollView())
-        p.offset(view->getViewSize().left, view->getViewSize().top);
-    owner->rowMouseMoved(p, buttons, ownerId);
+    owner->rowMouseMoved(rowPointToPlacement(where), buttons, ownerId);
 }
 
 void PieceSelector::mouseReleased(const CPoint& where, CButtonState buttons)
 {
     if (!owner)
         return;
-    CPoint p = where;
-    if (auto* view = getScrollView())
-        p.offset(view->getViewSize().left, view->getViewSize().top);
-    owner->rowMouseReleased(p, buttons, ownerId);
+    owner->rowMouseReleased(rowPointToPlacement(where), buttons, ownerId);
 }

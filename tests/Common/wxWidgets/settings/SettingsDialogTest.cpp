@@ -546,6 +546,16 @@ TEST_F(SettingsDialog, ANewDeviceRefillsTheOutputChoicesWithItsChannels)
     EXPECT_EQ(page.routeChoice(0)->GetStringSelection(), "A");
     EXPECT_EQ(page.routeChoice(1)->GetStringSelection(), "None") << "one channel: the right output falls to None";
     EXPECT_EQ(routes(), "0->0");
+
+    // A device without output channels: both outputs say so.
+    stats["DirectSound"]->outputChannelsOverride = -1;
+    click(devicePage().resetButton());
+    EXPECT_EQ(entries(page.routeChoice(1)), (std::vector<std::string>{"None"}));
+    for (int32_t output : {0, 1})
+        EXPECT_EQ(page.routeChoice(output)->GetStringSelection(), "None") << "output " << output;
+    choosePage(1);
+    pump(200);
+    keepScreenshot(dialog.get(), "marovia64-settings-out-channels-no-channels-scale" + std::to_string(scale));
 }
 
 TEST_F(SettingsDialog, TheMidiDevicePageKeepsSelectionEqualToTicksAndOpensTheTickedInputs)

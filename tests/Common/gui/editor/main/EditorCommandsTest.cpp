@@ -10,6 +10,7 @@
 #include <map>
 #include <thread>
 
+#include "foundation/KnownFolders.h"
 #include "platform/vst2/AudioEffect.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
@@ -533,6 +534,7 @@ TEST_F(CommandsInHost, TheProjectFolderIsRememberedByEveryEditorOfTheProcess)
     editor()->openProject();
     ASSERT_EQ(backend.fileDialogs().size(), 1u);
     EXPECT_EQ(backend.fileDialogs()[0].title, "Open Project");
+    EXPECT_EQ(backend.fileDialogs()[0].initialDirectory, userFilesFolder()) << "where the user keeps files";
     ASSERT_EQ(backend.fileDialogs()[0].extensions.size(), 1u);
     EXPECT_EQ(backend.fileDialogs()[0].extensions[0].extension, "mrvp");
     EXPECT_EQ(backend.fileDialogs()[0].extensions[0].description, "Marovia 2 Project");

@@ -51,6 +51,14 @@
 #include "tests/support/TestSupport.h"
 #include "platform/vst2/VstOpcodes.h"
 #include "plugin/Zod2Idiz.h"
+#include "gui/song/DrumSongTrack.h"
+#include "tests/Common/gui/song/SongTestKit.h"
+#include "foundation/StringList.h"
+#include "gui/editor/main/EditorSongwrightLink.h"
+#include "gui/songwright/SongwrightLists.h"
+#include "gui/songwright/SongwrightGUI.h"
+#include "sampler/Pad.h"
+#include "sampler/MidiTarget.h"
 
 void useStateDatabase();
 
@@ -519,6 +527,70 @@ TEST_F(TappedRhythmSearch, HostNotesReachTheRecorderWhileTheHostsTransportIsStop
         taps += e.isNoteOn() ? 1 : 0;
     EXPECT_EQ(taps, 4u);
     recorder().stopTapping();
+}
+
+// Covering the Songwright panel again (the browser area expands) while one
+// of its suggestions is previewed leaves none of its rows selected.
+TEST_F(TappedRhythmSearch, ExpandingTheBrowserDropsTheSongwrightsSelections)
+{
+    testsupport::TempDir kit;
+    ASSERT_NO_FATAL_FAILURE(openOnATapKit(kit));
+    auto click = [&](CView* view, CPoint offset) {
+        Headless::Backend::of(editor()->getFrame())->click(editor()->frameRectOf(view).getTopLeft() + offset);
+    };
+    editor()->setBrowserCollapsed(true, true);   // the Songwright panel uncovered
+    backend.advance(400);
+    auto* panel = dynamic_cast<SongwrightGUI*>(editor()->getSongArea().songwrightPanel);
+    ASSERT_TRUE(panel && panel->isExpanded());
+    SongPartView* intros = panel->partList(0);
+    songtest::GmVendor gm;   // the test kit has no kit-piece layout of its own
+    auto* song = dynamic_cast<DrumSongTrack*>(editor()->songTrack);
+    ASSERT_TRUE(song && gm.get());
+    song->setPieceVendor(gm.get());
+    intros->fill({"One", "Two"}, {"/lib/S/One.mid", "/lib/S/Two.mid"},
+                 {StringList("S/One.mid", '/'), StringList("S/Two.mid", '/')});
+    auto* row = static_cast<SongPartEntry*>(intros->list().entryAt(1));
+    ASSERT_NE(row, nullptr);
+    click(row->partLabel(), CPoint(30, 5));
+    backend.cancelPopup();
+    if (intros->selectedEntry() != row)   // the row lies out of the window's sight in this layout
+        intros->list().select(row);
+    ASSERT_EQ(intros->selectedEntry(), row);
+    editor()->setActiveGrooveSource(Mrv2Songwright::kSourceSongParts);   // as its preview leaves it
+
+    editor()->setBrowserCollapsed(false, true);
+    backend.advance(400);
+    ASSERT_FALSE(editor()->isSongwrightOpen());
+    EXPECT_EQ(intros->selectedEntry(), nullptr);
+    intros->fill({}, {}, {});
+    song->setPieceVendor(nullptr);
+}
+
+// A key the player mapped onto the snare taps as the snare's own note.
+TEST_F(TappedRhythmSearch, AMappedKeyTapsAsThePadsOwnNote)
+{
+    testsupport::TempDir kit;
+    ASSERT_NO_FATAL_FAILURE(openOnATapKit(kit));
+    MidiTarget* snare = instrument()->pads().keyTarget(38);
+    ASSERT_TRUE(snare && snare->pad() && snare->key() == 38);
+    ASSERT_EQ(instrument()->pads().keyTarget(40), nullptr) << "the test kit leaves key 40 free";
+    instrument()->assignKey(40, snare->pad(), snare->pad()->position);
+    recorder().startTapping();
+    ASSERT_TRUE(editor()->isTapCaptureOn());
+    testhost::RenderPlan plan = taptake::tappedBarPlan();   // 36, 38, 36, 38
+    for (testhost::ScheduledEvent& e : plan.midi)
+        if (e.bytes[1] == 38)
+            e.bytes[1] = 40;
+    testhost::RenderResult result;
+    ASSERT_TRUE(host.render(plan, result)) << host.error();
+    host.dispatch(effEditIdle);
+    std::vector<int> notes;
+    for (const MidiMessage& e : recorder().getRecordLoop()->events)
+        if (e.isNoteOn())
+            notes.push_back(e.data1);
+    EXPECT_EQ(notes, (std::vector<int> {36, 38, 36, 38}));
+    recorder().stopTapping();
+    instrument()->assignKey(40, nullptr, -1);
 }
 
 TEST_F(TappedRhythmSearch, HostNotesWhileRecordingBecomeTheSearchedPatternWhenTappingStops)

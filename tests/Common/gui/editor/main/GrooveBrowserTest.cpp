@@ -27,12 +27,15 @@
 #include "tests/Common/gui/editor/main/GrooveTransferFixture.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
 #include "midi/MvMidiPlayer.h"
+#include "foundation/FileSystem.h"
 #include "foundation/PathUtil.h"
 #include "foundation/PortableMidiPath.h"
 #include "foundation/Registry.h"
 #include "foundation/StringList.h"
 #include "gui/widgets/TextViews.h"
 #include "gui/editor/main/TransferState.h"
+#include "gui/editor/main/SongArea.h"
+#include "gui/song/MRV2SongMidiTrackView.h"
 #include "gui/widgets/tree/TreeCtrl.h"
 
 namespace {
@@ -535,4 +538,163 @@ TEST_F(GrooveBrowser, ADeepPathScrollsItsLastColumnIntoViewAndTheChosenRowsStand
     ASSERT_TRUE(browser().selectPath("Funk/Verse_1.mid"));
     EXPECT_EQ(lists->getContainerSize().getWidth(), area.getWidth());
     EXPECT_EQ(editor()->frameRectOf(browser().getContainer()).left, area.left) << "the first column shows again";
+}
+
+// A groove dragged with the mouse from low in the fifth column (the lists
+// scrolled sideways to show that column, the column down to show the row) to
+// bar 3 of the song track lands under the pointer there.
+TEST_F(GrooveBrowser, AGrooveDraggedFromADeepColumnLandsUnderThePointer)
+{
+    groovelib::makeFolder(library + "/Deep/A/B/C");
+    for (int i = 10; i < 40; ++i)
+        groovelib::writeGroove(library + "/Deep/A/B/C/Groove" + std::to_string(i) + ".mid", {36, 38});
+    editor()->rebuildBrowser();
+    editor()->showPage(Mrv2MainEditor::kBrowserPage);
+    ASSERT_TRUE(browser().selectPath("Deep/A/B/C/Groove39.mid"));
+    auto* lists = dynamic_cast<CScrollView*>(editor()->getLibraryListArea());
+    ASSERT_NE(lists, nullptr);
+    ASSERT_GT(lists->getScrollOffset().x, 0) << "the lists are scrolled to their last column";
+    FileSelector* last = &browser();
+    while (last->child())
+        last = last->child();
+    ASSERT_NE(last->currentEntry(), nullptr);
+    ASSERT_GT(last->getScrollView()->getScrollOffset().y, 0) << "the column is scrolled to its last row";
+    const CRect row = editor()->frameRectOf(last->currentEntry()->getLabel());
+
+    auto* track = dynamic_cast<MRV2SongMidiTrackView*>(editor()->getSongArea().songTrackView);
+    ASSERT_NE(track, nullptr);
+    const CRect shown = editor()->frameRectOf(track->getScrollView());
+    const double beats = 8.3;
+    const CPoint target(int(shown.left + track->scrollOffset() + beats * track->getPixelsPerBeat() + 0.5),
+                        int(shown.top + 20));
+    ASSERT_TRUE(shown.pointInside(target));
+    window()->mouseDown(CPoint(int(row.left) + 40, int(row.top + row.bottom) / 2));
+    for (int step = 1; step <= 4; ++step)
+        window()->mouseMove(CPoint(int(row.left) + 40 + (target.x - int(row.left) - 40) * step / 4,
+                                   int(row.top + row.bottom) / 2 + (target.y - int(row.top + row.bottom) / 2) * step / 4),
+                            kLButton);
+    window()->mouseUp(target);
+    backend.advance(100);
+    ASSERT_EQ(song().containerCount(), 1);
+    EXPECT_EQ(song().containerAt(0)->Name, "Groove39");
+    EXPECT_NEAR(song().containerAt(0)->getStartPosition(), beats, 1.0) << "dropped at beat " << beats;
+}
+
+// The names of the MIDI files in a folder, sorted.
+std::vector<std::string> grooveFilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ignored))
+        if (e.path().extension() == ".mid")
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A groove dragged from the browser onto a folder row of the user MIDI tree
+// is written into that folder, not into the one the user list shows: with
+// the browser area expanded (the panel slid in by its toggle) and with the
+// Songwright open below it (the panel in its place at once).
+TEST_F(GrooveBrowser, AGrooveDroppedOnAFolderRowOfTheUserTreeGoesIntoThatFolder)
+{
+    const std::string name = "target-" + std::to_string(::getpid());
+    const std::string target = editor()->getUserMidiFolder() + "/" + name;
+    groovelib::makeFolder(target);
+    ASSERT_NE(chooseUserFolder({"Kept.mid"}), nullptr);   // the list shows userFolder
+    editor()->showPage(Mrv2MainEditor::kBrowserPage);
+    for (const bool songwrightOpen : {false, true}) {
+        SCOPED_TRACE(songwrightOpen ? "Songwright open" : "browser expanded");
+        if (songwrightOpen) {
+            const CRect button = editor()->frameRectOf(editor()->getSongArea().songwrightButton);
+            window()->click(button.getCenter());
+            backend.advance(500);
+            ASSERT_TRUE(editor()->isBrowserCollapsed());
+        } else {
+            ASSERT_FALSE(editor()->isBrowserCollapsed());
+            const CRect toggle = editor()->frameRectOf(editor()->getUserMidiToggle());
+            window()->click(toggle.getCenter());
+            backend.advance(500);
+        }
+        ASSERT_EQ(editor()->frameRectOf(editor()->getUserMidiPanel()).left,
+                  editor()->frameRectOf(editor()->getPageView(Mrv2MainEditor::kBrowserPage)).left +
+                      Mrv2MainEditor::kWindowWidth - 222)
+            << "the panel is in its place";
+        TreeCtrl* tree = editor()->transferState().browserViews.tree;
+        TreeItem* row = nullptr;
+        for (TreeItem* r : tree->getRows())
+            if (r->isVisible() && r->getItem() && fileNameOf(withoutTrailingSeparators(r->getItem()->path())) == name)
+                row = r;
+        ASSERT_NE(row, nullptr);
+        const CRect onTree = editor()->frameRectOf(row);
+
+        ASSERT_TRUE(browser().selectPath("Funk/Verse_1.mid"));
+        const CRect groove = editor()->frameRectOf(browser().mrvChild()->currentEntry()->getLabel());
+        const CPoint from(int(groove.left) + 40, int(groove.top + groove.bottom) / 2);
+        const CPoint to(int(onTree.left) + 30, int(onTree.top + onTree.bottom) / 2);
+        window()->mouseDown(from);
+        window()->mouseMove(CPoint((from.x + to.x) / 2, (from.y + to.y) / 2), kLButton);
+        window()->mouseMove(to, kLButton);
+        window()->mouseUp(to);
+        backend.advance(100);
+        EXPECT_EQ(grooveFilesIn(target), std::vector<std::string> {"Verse 1.mid"}) << "into the folder under the pointer";
+        EXPECT_EQ(grooveFilesIn(userFolder), std::vector<std::string> {"Kept.mid"}) << "not into the list's folder";
+        std::error_code ignored;
+        for (const char* written : {"/Verse 1.mid", "/Verse 1.midtrackinfo"})
+            fs::remove(target + written, ignored);
+    }
+    std::error_code ignored;
+    fs::remove_all(target, ignored);
+}
+
+// The page's preview settings reach the user MIDI list's preview as they do
+// the browser's: the original-tempo button gives the playing user groove its
+// own tempo, a new stretch plays it again stretched, and while any setting
+// differs from the default both lists mark their selected file.
+TEST_F(GrooveBrowser, TheUserListsPreviewFollowsThePreviewSettingsAndBothListsMarkTheirFile)
+{
+    editor()->showPage(Mrv2MainEditor::kBrowserPage);
+    MRV2FileSelector* list = chooseUserFolder({"Slow.mid"});
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(groovelib::writeGroove(userFolder + "/Slow.mid", {36, 38}, 84.0));
+    ASSERT_TRUE(browser().selectPath("Funk/Verse_1.mid"));
+    list->choose(list->fsEntryAt(0));
+    editor()->fileClicked(2, list, Mrv2MainEditor::kUserFileListKind);   // a double click plays it
+    auto* player = instrument()->previewPlayer();
+    ASSERT_EQ(editor()->getActiveGrooveSource(), Mrv2MainEditor::kUserFilesSource);
+    ASSERT_TRUE(editor()->isPreviewPlaying());
+    ASSERT_NE(player->currentLoop(), nullptr);
+    const double length = player->currentLoop()->length;
+    auto marked = [](MRV2FileSelector* selector) {
+        // The file's column: the deepest one with a chosen row.
+        while (selector->mrvChild() && selector->mrvChild()->currentEntry())
+            selector = selector->mrvChild();
+        FSEntry* row = selector->currentEntry();
+        auto* label = row ? dynamic_cast<MVKfsLabel*>(row->getLabel()) : nullptr;
+        return label && label->hasMarkFlag();
+    };
+    EXPECT_FALSE(marked(list));
+    EXPECT_FALSE(marked(&browser()));
+
+    const BrowserPageViews& v = editor()->transferState().browserViews;
+    window()->click(editor()->frameRectOf(v.originalTempo).getCenter());
+    EXPECT_NEAR(player->getFixedTempo(), 84.0, 1e-3) << "the user groove's own tempo";
+    EXPECT_TRUE(marked(list));
+    EXPECT_TRUE(marked(&browser()));
+    Headless::keepIfAsked(*window()->render(), "browser-page-preview-modified");
+
+    backend.answerPopup(0);   // "1/2x (Half Tempo)"
+    window()->click(editor()->frameRectOf(v.factorButton).getCenter());
+    ASSERT_DOUBLE_EQ(editor()->getPreviewTempoFactor(), 2.0);
+    EXPECT_TRUE(editor()->isPreviewPlaying()) << "played again";
+    EXPECT_EQ(player->currentLoop(), editor()->transferState().userPreviewLoop.get());
+    EXPECT_DOUBLE_EQ(player->currentLoop()->length, 2 * length) << "stretched";
+
+    backend.answerPopup(1);   // "1x (Default Tempo)"
+    window()->click(editor()->frameRectOf(v.factorButton).getCenter());
+    window()->click(editor()->frameRectOf(v.originalTempo).getCenter());
+    EXPECT_DOUBLE_EQ(player->getFixedTempo(), 0.0);
+    EXPECT_FALSE(marked(list));
+    EXPECT_FALSE(marked(&browser()));
+    editor()->setPreviewPlaying(0);
 }

@@ -148,6 +148,7 @@ TEST_F(TransferEditor, ABrowserGrooveIsDraggedUnderItsSafeNameWithItsPathTempoAn
     };
     const Case cases[] = {{"  a/b:c  ", "a_b_c.mid"}, {"   ", "Untitled.mid"}, {"", "Funk 03.mid"}};
     editor()->tempo = 93.0;
+    editor()->setOrgTempoPreview(1);
     editor()->loop = beatGroove(6.0, 42, 3, 4);
     editor()->current.path = temp.file("Grooves/Funk 03.mid");
     for (const Case& c : cases) {
@@ -160,7 +161,7 @@ TEST_F(TransferEditor, ABrowserGrooveIsDraggedUnderItsSafeNameWithItsPathTempoAn
         ASSERT_TRUE(r.ok);
         EXPECT_EQ(r.division, 960);
         EXPECT_EQ(r.name, editor()->browserPathForFile(temp.file("Grooves/Funk 03.mid")));
-        EXPECT_NEAR(r.tempo, 93.0, 1e-3);
+        EXPECT_NEAR(r.tempo, 93.0, 1e-3) << "previewed at its own tempo";
         EXPECT_EQ(r.numerator, 3);
         EXPECT_EQ(r.noteOns, 6);
     }
@@ -169,6 +170,12 @@ TEST_F(TransferEditor, ABrowserGrooveIsDraggedUnderItsSafeNameWithItsPathTempoAn
     ASSERT_TRUE(editor()->dragGrooveToHost());
     EXPECT_EQ(fileNameOf(backend.fileDrags().back()), "Funk 03(1).mid");
     EXPECT_TRUE(fileExists(first));
+
+    // Previewed at the host's tempo, the groove goes out at that tempo.
+    editor()->setOrgTempoPreview(0);
+    ASSERT_TRUE(editor()->dragGrooveToHost());
+    ASSERT_NE(instrument()->songTempo(), 93.0);
+    EXPECT_NEAR(readBack(backend.fileDrags().back()).tempo, instrument()->songTempo(), 1e-3);
 }
 
 }  // namespace

@@ -10,12 +10,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/Common/gui/editor/StateDatabase.h"
+#include "foundation/StringList.h"
 #include "platform/vstgui/view/CControl.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
@@ -523,6 +526,91 @@ TEST_F(GrooveServicesInWindow, TheKnockseekPatternPlaysAsACopyOnThePreviewPlayer
     EXPECT_EQ(editor()->getActiveGrooveSource(), 7);
     EXPECT_EQ(player()->currentLoop(), nullptr);
     EXPECT_EQ(play->getValue(), 0.f);
+}
+
+// The panel's velocity slider and original-tempo button shape the search
+// result's preview; the Knockseek pattern played after it plays as tapped, at
+// the host's tempo, and the result played again takes both back.
+TEST_F(GrooveServicesInWindow, ThePreviewVelocityAndTempoStayWithTheBrowsersOwnPreviews)
+{
+    auto* loop = songtest::grooveOf(8.0, {{0.0, 36}, {1.0, 38}, {2.0, 36}});
+    provider->setKnockseekPattern(std::make_unique<MidiContainer>(loop));
+    SQLiteMidiBrowserView* panel = editor()->getGroovePanel();
+    auto* velocity = dynamic_cast<CControl*>(panel->getControl(SQLiteMidiBrowserView::kVelocityTag));
+    auto* original = dynamic_cast<CControl*>(panel->getControl(SQLiteMidiBrowserView::kOriginalTempoTag));
+    auto* play = dynamic_cast<CControl*>(panel->getControl(SQLiteMidiBrowserView::kDropZonePlayTag));
+    ASSERT_TRUE(velocity && original && play);
+    auto press = [&](CControl* control, float value) {
+        control->setValue(value);
+        panel->valueChanged(control);
+    };
+    press(velocity, (30.f + 127.f) / 254.f);   // +30
+    press(original, 1.f);
+    provider->addResult();
+    provider->selectResult(true);
+    services->startPreview(1);
+    ASSERT_EQ(editor()->getActiveGrooveSource(), 0);
+    EXPECT_EQ(player()->playedVelocity(64), 94);
+    EXPECT_DOUBLE_EQ(player()->getFixedTempo(), 90.0);
+
+    press(play, 1.f);
+    ASSERT_EQ(editor()->getActiveGrooveSource(), 4);
+    EXPECT_EQ(player()->playedVelocity(64), 64) << "the pattern plays as it was tapped";
+    EXPECT_DOUBLE_EQ(player()->getFixedTempo(), 0.0) << "at the host's tempo";
+    press(play, 0.f);
+
+    services->startPreview(1);
+    EXPECT_EQ(player()->playedVelocity(64), 94);
+    EXPECT_DOUBLE_EQ(player()->getFixedTempo(), 90.0);
+    press(original, 0.f);
+    press(velocity, 127.f / 254.f);
+    services->stopPreview();
+}
+
+// The song track scrolls while a groove is held near its edge by one step
+// every 50 ms of wall time, however often the window's idle comes round.
+TEST_F(GrooveServicesInWindow, AutoScrollWhileDraggingStepsByTheWallClock)
+{
+    MRV2SongMidiTrackView* track = view();
+    ASSERT_NE(track, nullptr);
+    const double length = track->trackLength();
+    ASSERT_EQ(track->setVisibleArea(length - 32.5, length), 0);
+    std::unique_ptr<MidiLoop> loop(songtest::grooveOf(4.0, {{0.0, 36}}));
+    track->dragMidiLoop(CPoint(int(track->getWidth()) - 10, 20), loop.get(), true);
+    ASSERT_GT(track->autoScrollDirectionNow(), 0.f);
+    const double step = (track->visibleEnd() - track->visibleStart()) * MVSongMidiTrackView::kAutoScrollStep;
+    const double start = track->visibleStart();
+    const auto began = std::chrono::steady_clock::now();
+    for (int i = 0; i < 40; ++i)
+        track->idle();
+    const double elapsedMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    const double steps = (track->visibleStart() - start) / step;
+    EXPECT_LE(steps, elapsedMs / MVSongMidiTrackView::kAutoScrollPeriodMs + 1.01)
+        << "40 idles in " << elapsedMs << " ms";
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    const double before = track->visibleStart();
+    track->idle();
+    EXPECT_NEAR((track->visibleStart() - before) / step, 1.0, 0.25) << "one step after a pause";
+    track->hideDropMarkers();
+    track->stopAutoScroll();
+}
+
+// Replacing the selected blocks' groove while the song loops sets the loop
+// to the selected blocks again.
+TEST_F(GrooveServicesInWindow, ReplacingLoopsLoopsTheSelectedBlocksAgain)
+{
+    MidiDrumContainer* block = addBlock("Verse", "Rock/verse.mid");
+    view()->selectBlock(0, false);
+    auto* track = dynamic_cast<MRV2SongMidiTrack*>(editor()->songTrack);
+    track->setLoopArea(8.0, 12.0);
+    track->setLoopActive(true);
+    std::unique_ptr<MidiLoop> chorus(songtest::grooveOf(4.0, {{0.0, 36}, {2.0, 38}}));
+    editor()->getSongwright()->replaceLoops(4, *chorus, StringList("C/chorus.mid", '/'), "Chorus 1", true);
+    ASSERT_EQ(track->containerAt(0)->Name, "Chorus 1");
+    EXPECT_DOUBLE_EQ(track->getLoopStart(), block->getStartPosition());
+    EXPECT_DOUBLE_EQ(track->getLoopEnd(), track->containerAt(0)->getEndPosition());
+    EXPECT_TRUE(track->isLoopActive());
 }
 
 TEST_F(GrooveServicesInWindow, TheBlockMenuHandsTheCurrentBlockToTheSongwrightAndToFind)

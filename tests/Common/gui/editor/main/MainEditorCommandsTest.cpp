@@ -10,6 +10,8 @@
 #include <functional>
 #include <thread>
 
+#include "plugin/Gorvik.h"
+#include "foundation/KnownFolders.h"
 #include "platform/vst2/AudioEffect.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
@@ -880,7 +882,10 @@ TEST_F(TrackMenuOnKit, ImportMidiPlacesTheFilesFirstTrackOnTheSongAndRemembersIt
     testsupport::writeFile(files.file("notes.txt"), "not a groove");
     SongMidiTrack* song = instrument()->songTrack.get();
     const int blocks = song->containerCount();
+    Mrv2MainEditor::setLastSongFolder("");   // no folder chosen yet in this process
     const std::string startFolder = Mrv2MainEditor::lastSongFolder();
+    EXPECT_NE(startFolder, Gorvik::writeableDocPath()) << "not the instrument's data folder";
+    EXPECT_EQ(startFolder.rfind(homeFolder(), 0), 0u) << startFolder << " lies in the user's home";
 
     backend.cancelFileDialog();
     choose(SongArea::kImportMidi);

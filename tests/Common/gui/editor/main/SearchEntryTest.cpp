@@ -15,6 +15,7 @@
 #include "platform/vstgui/headless/HeadlessFrame.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "foundation/Registry.h"
 #include "tools/testhost/TestHost.h"
@@ -93,7 +94,7 @@ protected:
 
 }  // namespace
 
-TEST_F(QueryPage, TheQueryRunsOnAReadOnlyCopyAndItsRowsFillTheGrid)
+TEST_F(QueryPage, TheQueryRunsOnTheGrooveDatabaseAndItsRowsFillTheGrid)
 {
     ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
     writeQuery("-s\n// only options and comments\n");
@@ -111,10 +112,16 @@ TEST_F(QueryPage, TheQueryRunsOnAReadOnlyCopyAndItsRowsFillTheGrid)
     EXPECT_EQ(editor()->getQueryGrid()->getContainerSize().getWidth(),
               140 + editor()->getQueryGrid()->getViewSize().left);
 
-    // A write does not reach the database.
+    // The query runs on the groove database itself: a write is there for
+    // sqlite3 to read.
     writeQuery("INSERT INTO GENRE(Name) VALUES ('Written by a query');\n");
     result = editor()->runCustomQuery();
-    EXPECT_NE(result.status.find("readonly"), std::string::npos) << result.status;
+    EXPECT_EQ(result.status, "0 results returned");
+    SQLMidiConnection* connection = editor()->getDatabase()->provider()->getActiveConnection();
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(editortest::sqliteAnswer(connection->getDatabasePath(),
+                                       "SELECT count(*) FROM GENRE WHERE Name='Written by a query';"),
+              "1");
     host.dispatch(effEditClose);
 }
 

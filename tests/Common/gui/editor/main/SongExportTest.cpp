@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "foundation/KnownFolders.h"
 #include "mixer/AuxChannel.h"
 #include "foundation/FileSystem.h"
 #include "tests/Common/gui/editor/main/GrooveTransferFixture.h"
@@ -122,10 +123,9 @@ TEST_F(WaveExport, ASeparateOutputPlaysThroughMainWhileRenderingAndReturnsAlsoWh
     editor()->exportSongAsWave(24);
     ASSERT_FALSE(backend.fileDialogs().empty());
     EXPECT_EQ(backend.fileDialogs().back().title, "Save As");
-    // The first export starts in the documents folder, with "/" separators.
-    std::string documents = Gorvik::writeableDocPath();
-    std::replace(documents.begin(), documents.end(), '\\', '/');
-    EXPECT_EQ(backend.fileDialogs().back().initialDirectory, documents);
+    // The first export starts where the user keeps files, not in the data folder.
+    EXPECT_EQ(backend.fileDialogs().back().initialDirectory, userFilesFolder());
+    EXPECT_NE(backend.fileDialogs().back().initialDirectory, Gorvik::writeableDocPath());
     ASSERT_TRUE(editor()->isExportRunning());
     EXPECT_EQ(channel->effectiveRoute(), 0);
     editor()->abortExport();
