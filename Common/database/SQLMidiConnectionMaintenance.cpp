@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "database/GrooveIds.h"
+#include "foundation/FileSystem.h"
 #include "database/GrooveRows.h"
 #include "foundation/Log.h"
 #include "foundation/PathUtil.h"
@@ -18,16 +19,10 @@ namespace {
 
 constexpr const char* kAnyGenre = "Any";
 
-std::string forwardSlashes(std::string path)
-{
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
-}
-
 // A folder in the database's form: forward slashes and a final "/".
 std::string databaseFolder(std::string path)
 {
-    path = forwardSlashes(std::move(path));
+    path = nativePath(std::move(path));
     if (path.empty() || path.back() != '/')
         path += '/';
     return path;
@@ -77,7 +72,7 @@ int SQLMidiConnection::cleanupUnreferencedRows()
 
 void SQLMidiConnection::queueRemovePathsLike(std::string folder)
 {
-    folder = forwardSlashes(std::move(folder));
+    folder = nativePath(std::move(folder));
     if (folder.empty())
     {
         logError("Ignoring the removal of an empty folder\n");
@@ -314,7 +309,7 @@ int SQLMidiConnection::deleteGrooveByFile(std::string folderPath, std::string fi
                          " join FILENAMES on(FILENAMES.ID = MIDIENTITY.FilenameID)"
                          " join LIBRARY on(LIBRARY.ID = MIDIENTITY.LibraryID)"
                          " where PATHS.Path = ? and FILENAMES.Name = ? and LIBRARY.Path = ?)",
-                         {forwardSlashes(std::move(folderPath)), std::move(fileName), std::move(libraryPath)});
+                         {nativePath(std::move(folderPath)), std::move(fileName), std::move(libraryPath)});
 }
 
 bool SQLMidiConnection::moveFolder(std::string oldFolder, std::string newFolder)

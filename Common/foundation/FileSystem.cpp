@@ -359,12 +359,10 @@ bool writeFully(int fd, const void* data, size_t size)
     while (size > 0)
     {
         const ssize_t n = ::write(fd, bytes, size);
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)   // refused, or no progress (never wait on it for ever)
             return false;
-        }
         bytes += n;
         size -= static_cast<size_t>(n);
     }

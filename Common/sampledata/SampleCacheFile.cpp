@@ -11,6 +11,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "foundation/FileSystem.h"
+
 namespace samplecache {
 
 namespace {
@@ -75,27 +77,12 @@ uint64_t headerChecksum(const uint8_t* header, uint32_t kitBytes)
     return checksum(header, kAtHeaderChecksum) ^ (checksum(header + kAtKit, kitBytes) * 0x9E3779B97F4A7C15ull);
 }
 
-bool writeAll(int fd, const void* data, size_t n)
-{
-    const auto* p = static_cast<const uint8_t*>(data);
-    while (n > 0) {
-        const ssize_t done = ::write(fd, p, n);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        p += done;
-        n -= size_t(done);
-    }
-    return true;
-}
-
 bool writeZeros(int fd, uint64_t n)
 {
     static const uint8_t zeros[kPageBytes] = {};
     while (n > 0) {
         const size_t step = size_t(std::min<uint64_t>(n, sizeof(zeros)));
-        if (!writeAll(fd, zeros, step))
+        if (!writeFully(fd, zeros, step))
             return false;
         n -= step;
     }
@@ -193,7 +180,7 @@ bool writeSeal(const std::string& path, const FileSeal& seal, std::string* reaso
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return fail(reason, "cannot make " + temp + ": " + std::strerror(errno));
-    const bool written = writeAll(fd, bytes.data(), bytes.size());
+    const bool written = writeFully(fd, bytes.data(), bytes.size());
     if (::close(fd) != 0 || !written || ::rename(temp.c_str(), target.c_str()) != 0) {
         const std::string why = std::strerror(errno);
         ::unlink(temp.c_str());
@@ -463,7 +450,7 @@ bool write(const std::string& path, std::string_view kit, const std::vector<Sour
         for (uint32_t c = 0; c < e.channels; ++c) {
             e.offset[c] = at;
             e.checksum[c] = checksum(frames[c], size_t(bytes));
-            if (!writeAll(fd, frames[c], size_t(bytes))
+            if (!writeFully(fd, frames[c], size_t(bytes))
                 || !writeZeros(fd, MappedFile::channelBytes(e.frames, e.bits) - bytes))
                 return abandon("cannot write " + temp);
             at += MappedFile::channelBytes(e.frames, e.bits);
@@ -507,7 +494,7 @@ bool write(const std::string& path, std::string_view kit, const std::vector<Sour
             }
         }
     }
-    if (!writeAll(fd, index.data(), index.size()))
+    if (!writeFully(fd, index.data(), index.size()))
         return abandon("cannot write " + temp);
     std::vector<uint8_t> header(kPageBytes, 0);
     std::memcpy(header.data(), kMagic, sizeof(kMagic));

@@ -1,3 +1,6 @@
+// Beat (Beat.h): one sounding hit of a pad, its voice parts and their
+// gains; and PadBack::newBeat / releaseBeat, which take beats from the
+// pad's pool and give them back.
 #include "sampler/Beat.h"
 
 #include <algorithm>

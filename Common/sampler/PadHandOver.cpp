@@ -1,6 +1,7 @@
-// A pad's sounding voices handed over to another member (Member::receive),
-// and the pad's reaction to its pedals. Audio thread, inside the sampler's
-// event dispatch or a group's reaction to a hit; nothing here allocates.
+// Pad (Pad.h), continued: a pad's sounding voices handed over to another
+// member (Member::receive), and the pad's reaction to its pedals. Audio
+// thread, inside the sampler's event dispatch or a group's reaction to a
+// hit; nothing here allocates.
 #include <algorithm>
 #include <cmath>
 

@@ -1,7 +1,7 @@
-// The pad's settings: its configuration keywords (the single-value ones
-// through PadSettingTable, the others here), the settings groups that presets
-// reset and write, copying settings between pads, and the changes of samples
-// and layers that run under the pad's lock.
+// Pad (Pad.h), continued: the pad's settings: its configuration keywords
+// (the single-value ones through PadSettingTable, the others here), the
+// settings groups that presets reset and write, copying settings between
+// pads, and the changes of samples and layers that run under the pad's lock.
 #include <algorithm>
 #include <array>
 #include <climits>

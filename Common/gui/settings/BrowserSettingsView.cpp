@@ -40,12 +40,6 @@ std::string openTitle()
     return "Open in " + fileManagerName();
 }
 
-std::string withForwardSlashes(std::string path)
-{
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
-}
-
 CBitmap* rowPicture(BrowserSettingsView::UserFolderEntity::Kind kind, bool exists)
 {
     using Row = BrowserSettingsView::UserFolderEntity;
@@ -292,7 +286,7 @@ void BrowserSettingsView::rebuild()
         const std::string shown = extraFolderName(folder);
         if (shown.empty())
             continue;
-        const std::string path = withForwardSlashes(appendPathComponent(library, folder));
+        const std::string path = nativePath(appendPathComponent(library, folder));
         if (isLibraryFolder(folder) || fileExists(appendPathComponent(path, "midiDB")))
             continue;
         extraFolderRows.push_back(addRow(path, shown, UserFolderEntity::kExtraFolder, isIncluded(path)));
@@ -437,7 +431,7 @@ bool BrowserSettingsView::hasChanges() const
 
 std::string BrowserSettingsView::checkNewFolder(const std::string& chosen) const
 {
-    const std::string folder = withForwardSlashes(chosen);
+    const std::string folder = nativePath(chosen);
     // A root has no last component: it would be dropped without a word at OK.
     std::string trimmed = folder;
     while (!trimmed.empty() && trimmed.back() == '/')
@@ -466,7 +460,7 @@ void BrowserSettingsView::addUserLibrary()
         editor->showAlert(refusal);
         return;
     }
-    const std::string folder = withForwardSlashes(chosen.front());
+    const std::string folder = nativePath(chosen.front());
     std::string name = fileNameOf(folder);
     if (name.empty())
         name = chosen.front();

@@ -8,6 +8,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "gui/songwright/SongwrightLoops.h"
 #include "foundation/Log.h"
 #include "gui/song/MRV2SongMidiTrack.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
@@ -30,16 +31,6 @@ using namespace VSTGUI;
 namespace {
 
 const std::thread::id kNoThread;
-
-std::unique_ptr<MidiLoop> roundedCopyOf(const MidiLoop& loop)
-{
-    std::unique_ptr<MidiLoop> copy = loop.copyRange(0.0, loop.getRoundedLength());
-    if (!copy) {
-        copy = std::make_unique<MidiLoop>(loop.numerator, loop.denominator);
-        copy->copyFrom(loop);
-    }
-    return copy;
-}
 
 // Reads a groove file from disk: the loader thread's way (no archive).
 MidiLoop* readFromDisk(const std::string& path, double* tempo)
@@ -543,8 +534,8 @@ bool EditorSongwright::dropOnSong(const CPoint& framePoint, const MidiLoop& loop
         return false;
     MRV2SongViewContainer* container = songContainer();
     const CPoint local(at.x - box.left + container->getViewSize().left, at.y - box.top + container->getViewSize().top);
-    container->dropLoopAt(local, roundedCopyOf(loop).release(), fileNameOf(path), name, StringList(path, '/'), true,
-                          type);
+    container->dropLoopAt(local, copyOverRoundedLength(loop).release(), fileNameOf(path), name, StringList(path, '/'),
+                          true, type);
     return true;
 }
 
@@ -612,7 +603,7 @@ bool EditorSongwright::heldGroove(HeldGroove& out)
         out.path = path;
         out.browserPath = path;
         out.name = panel->getSelectedEntryName();
-        out.loop = model.getPreviewLoop() ? roundedCopyOf(*model.getPreviewLoop()) : nullptr;
+        out.loop = model.getPreviewLoop() ? copyOverRoundedLength(*model.getPreviewLoop()) : nullptr;
         out.tempo = hostTempo();
         return true;
     }
@@ -620,7 +611,7 @@ bool EditorSongwright::heldGroove(HeldGroove& out)
         out.name = source->Name;
         out.path = source->browserPathParts.join('/');
         out.browserPath = out.path;
-        out.loop = source->getPlayingLoop() ? roundedCopyOf(*source->getPlayingLoop()) : nullptr;
+        out.loop = source->getPlayingLoop() ? copyOverRoundedLength(*source->getPlayingLoop()) : nullptr;
         out.tempo = hostTempo();
         return true;
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "gui/songwright/SongwrightLoops.h"
 #include "gui/widgets/BitmapCache.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CFontDesc.h"
@@ -27,17 +28,6 @@ bool isMenuClick(CButtonState buttons)
 {
     const CButtonState b = buttons & ~kDoubleClick;
     return b == kRButton || b == (kLButton | kApple);
-}
-
-// A copy of the loop from 0 to its rounded length.
-std::unique_ptr<MidiLoop> roundedCopy(const MidiLoop& loop)
-{
-    std::unique_ptr<MidiLoop> copy = loop.copyRange(0.0, loop.getRoundedLength());
-    if (!copy) {
-        copy = std::make_unique<MidiLoop>(loop.numerator, loop.denominator);
-        copy->copyFrom(loop);
-    }
-    return copy;
 }
 
 CFontRef listFont()
@@ -294,14 +284,14 @@ void SongPartView::entrySelected(LSEntry* chosen)
     if (!entry->filePath.empty()) {
         found.reset(bridge->loadGrooveFile(entry->filePath, nullptr));
     } else if (MidiDrumContainer* source = model->getSourceBlock(); source && source->getPlayingLoop()) {
-        found = roundedCopy(*source->getPlayingLoop());
+        found = copyOverRoundedLength(*source->getPlayingLoop());
     }
     if (!found)
         return;
     loop = std::move(found);
     if (panel)
         panel->selectionChanged(this);
-    model->setPreviewLoop(kind, entry->getIndex(), roundedCopy(*loop));
+    model->setPreviewLoop(kind, entry->getIndex(), copyOverRoundedLength(*loop));
 }
 
 void SongPartView::playToggled(int32_t how)
@@ -315,7 +305,7 @@ void SongPartView::playToggled(int32_t how)
         on = row && row->playButton && row->playButton->getValue() > 0.f;
     }
     if (on)
-        model->setPreviewLoop(kind, entry ? entry->getIndex() : -1, roundedCopy(*loop));
+        model->setPreviewLoop(kind, entry ? entry->getIndex() : -1, copyOverRoundedLength(*loop));
     showSelectedPlaying(on);
     bridge->previewSongPart(on);
 }

@@ -7,6 +7,7 @@
 // signature) and handed to the system's file drag, which runs to its end
 // inside this handler. Every drag writes a new file of its own (DragFiles).
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "foundation/FileSystem.h"
 #include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/EditorUpdateState.h"
 #include "gui/editor/main/EditorPageViews.h"
@@ -38,12 +39,6 @@
 using namespace VSTGUI;
 
 namespace {
-
-std::string slashesForward(std::string text)
-{
-    std::replace(text.begin(), text.end(), '\\', '/');
-    return text;
-}
 
 // The drag file's name for a browser groove: its name made safe, else the
 // file's base name (in its display form for a groove of the MIDI library).
@@ -123,7 +118,7 @@ CurrentGroove Mrv2MainEditor::getCurrentGroove()
     if (!browserAsked && (transfer->userFileGrooveAsked || transfer->dragFromUserFiles ||
                           session->activeGrooveSource == kUserFilesSource)) {
         if (const std::string file = getSelectedUserFile(); !file.empty()) {
-            groove.portablePath = slashesForward(instrument ? instrument->toPortablePath(file) : file);
+            groove.portablePath = nativePath(instrument ? instrument->toPortablePath(file) : file);
             groove.name = fileBaseName(file);
             groove.browserPath = browserPathForFile(groove.portablePath);
             groove.browserPathParts = StringList(groove.portablePath, '/').items();
@@ -157,7 +152,7 @@ CurrentGroove Mrv2MainEditor::getCurrentGroove()
     std::string path = current.path;
     if (instrument && !path.empty())
         path = instrument->toPortablePath(path);
-    groove.portablePath = slashesForward(path);
+    groove.portablePath = nativePath(path);
     groove.name = current.name;
     if (!groove.portablePath.empty()) {
         groove.browserPath = browserPathForFile(groove.portablePath);
@@ -365,7 +360,7 @@ bool Mrv2MainEditor::dragSongwrightToHost(bool sourceBlock)
     }
     if (instrument)
         groovePath = instrument->toPortablePath(groovePath);
-    const std::string trackName = browserPathForFile(slashesForward(groovePath));
+    const std::string trackName = browserPathForFile(nativePath(groovePath));
     return dragNumberedFileToHost(
         [&](const std::string& path) { return peers.writeSongwrightDragMidi(path, trackName, sourceBlock); }, nullptr);
 }

@@ -87,12 +87,6 @@ std::string libraryRootText(std::string path)
     return path;
 }
 
-std::string entryPathText(std::string text)
-{
-    std::replace(text.begin(), text.end(), '\\', '/');
-    return text;
-}
-
 void enableMenuEntry(CIdMenu* menu, int32_t id, bool on)
 {
     for (int32_t i = 0; menu && i < menu->getNbEntries(); ++i)
@@ -624,7 +618,7 @@ void Mrv2MainEditor::rowMousePressed(const CPoint& where, CButtonState buttons, 
             auto* columns = dynamic_cast<FileSelector*>(session->libraryBrowser);
             const FileSelector* column = columnListing(columns, entry);
             const std::string path =
-                entryPathText((column ? column->getFolderPath() : std::string()) + entry->fileName);
+                nativePath((column ? column->getFolderPath() : std::string()) + entry->fileName);
             if (entry->node && entry->node->payload && v.userFolderMenu) {
                 // A folder the user added: its own menu.
                 const std::string folder = entry->node->target;

@@ -40,12 +40,6 @@ namespace {
 
 constexpr int32_t kRenameInset = 18;   // px the rename field starts right of its row
 
-std::string treeSlashes(std::string text)
-{
-    std::replace(text.begin(), text.end(), '\\', '/');
-    return text;
-}
-
 std::string treeFolderText(std::string path)
 {
     while (path.size() > 1 && (path.back() == '/' || path.back() == '\\'))
@@ -104,7 +98,7 @@ void Mrv2MainEditor::rebuildUserFileList(const std::vector<std::string>& treePat
     images.file = images.folder = sharedImages->bitmapCache.get("user_file_back.png");
     images.arrow = sharedImages->bitmapCache.get("tree_menu_pic.png");
     images.flash = sharedImages->bitmapCache.get("browser_flash.png");
-    const std::string root = treeFolderText(treeSlashes(services->userTreeProvider->getCurrentPath()));
+    const std::string root = treeFolderText(nativePath(services->userTreeProvider->getCurrentPath()));
     // The files of the folder only: its sub-folders are the tree's.
     transfer->userFileList = std::make_unique<MRV2FileSelector>(
         this, kUserFileListKind, root.c_str(), CRect(0, 0, width, int32_t(size.getHeight())), width, style, nullptr,
@@ -313,7 +307,7 @@ void Mrv2MainEditor::showInBrowser(const std::vector<std::string>& given, const 
         path.erase(0, kMidiPlaceholder.size());
     else
         path = "USER FILES/" + path.substr(kFavouritesPlaceholder.size());
-    path = treeSlashes(path);
+    path = nativePath(path);
     while (!path.empty() && path.front() == '/')
         path.erase(0, 1);
     // 8. Selected and shown.
@@ -360,8 +354,8 @@ void Mrv2MainEditor::serveBrowserLists()
     }
     if (v.tree && !transfer->folderToReopen.empty()) {
         // The tree's path of the folder: the root's name, then the folders below it.
-        const std::string root = treeFolderText(treeSlashes(getUserMidiFolder()));
-        const std::string folder = treeFolderText(treeSlashes(transfer->folderToReopen));
+        const std::string root = treeFolderText(nativePath(getUserMidiFolder()));
+        const std::string folder = treeFolderText(nativePath(transfer->folderToReopen));
         StringList treePath;
         treePath.insertBack(fileNameOf(root));
         if (pathStartsWith(folder, root))

@@ -33,12 +33,6 @@ namespace {
 
 constexpr const char* kTrackInfo = "trackinfo";
 
-std::string slashed(std::string text)
-{
-    std::replace(text.begin(), text.end(), '\\', '/');
-    return text;
-}
-
 }  // namespace
 
 bool Mrv2MainEditor::isPlainFileName(const std::string& name)
@@ -55,7 +49,7 @@ bool Mrv2MainEditor::isInsideUserMidi(const std::string& folder) const
 
 std::string Mrv2MainEditor::portableFolder(const std::string& folder)
 {
-    std::string portable = slashed(instrument ? instrument->toPortablePath(withoutTrailingSeparators(folder))
+    std::string portable = nativePath(instrument ? instrument->toPortablePath(withoutTrailingSeparators(folder))
                                               : withoutTrailingSeparators(folder));
     if (portable != kFavouritesPlaceholder && (portable.empty() || portable.back() != '/'))
         portable += '/';
@@ -97,14 +91,14 @@ std::string Mrv2MainEditor::openUserFolder() const
         folder = session->userFileSelector->getFolderPath();
     if (folder.empty())
         folder = getUserMidiFolder();
-    return withoutTrailingSeparators(slashed(folder));
+    return withoutTrailingSeparators(nativePath(folder));
 }
 
 // --- removing and moving files ---------------------------------------------------------------------
 
 int Mrv2MainEditor::removeUserFiles(const std::string& givenFolder, const std::vector<std::string>& names)
 {
-    const std::string folder = withoutTrailingSeparators(slashed(givenFolder));
+    const std::string folder = withoutTrailingSeparators(nativePath(givenFolder));
     if (!isInsideUserMidi(folder)) {
         logError("User MIDI: %s is not a user MIDI folder; nothing removed\n", folder.c_str());
         return 0;
@@ -140,8 +134,8 @@ int Mrv2MainEditor::removeSelectedUserFiles()
 int Mrv2MainEditor::moveUserFiles(const std::string& sourceGiven, const std::string& targetGiven,
                                   const std::vector<std::string>& names)
 {
-    const std::string source = withoutTrailingSeparators(slashed(sourceGiven));
-    const std::string target = withoutTrailingSeparators(slashed(targetGiven));
+    const std::string source = withoutTrailingSeparators(nativePath(sourceGiven));
+    const std::string target = withoutTrailingSeparators(nativePath(targetGiven));
     if (source == target || !isInsideUserMidi(source) || !isInsideUserMidi(target) || !isDirectory(target))
         return 0;
     UserMidiRows& rows = userMidiRows();
@@ -180,11 +174,11 @@ int Mrv2MainEditor::moveUserFiles(const std::string& sourceGiven, const std::str
 
 bool Mrv2MainEditor::addToFolder(int32_t, const std::string& folderGiven, const std::string& sourcePath)
 {
-    const std::string folder = withoutTrailingSeparators(slashed(folderGiven));
+    const std::string folder = withoutTrailingSeparators(nativePath(folderGiven));
     if (transfer->dragFromUserFiles) {
         // User files dragged onto a folder: a move out of the list's folder.
         const std::string file = getSelectedUserFile();
-        const std::string from = withoutTrailingSeparators(slashed(parentPath(file.empty() ? current.path : file)));
+        const std::string from = withoutTrailingSeparators(nativePath(parentPath(file.empty() ? current.path : file)));
         if (from == folder)
             return false;
         return moveUserFiles(from, folder, selectedUserFileNames()) > 0;
@@ -192,7 +186,7 @@ bool Mrv2MainEditor::addToFolder(int32_t, const std::string& folderGiven, const 
     CurrentGroove groove;
     if (!sourcePath.empty()) {
         groove.name = fileBaseName(sourcePath);
-        groove.portablePath = slashed(instrument ? instrument->toPortablePath(sourcePath) : sourcePath);
+        groove.portablePath = nativePath(instrument ? instrument->toPortablePath(sourcePath) : sourcePath);
         groove.browserPath = browserPathForFile(groove.portablePath);
         groove.browserPathParts = StringList(groove.portablePath, '/').items();
         MidiFile file;
@@ -230,7 +224,7 @@ void Mrv2MainEditor::folderRenamed(const std::string& oldPath, const std::string
 
 bool Mrv2MainEditor::removeUserFolder(const std::string& givenFolder)
 {
-    const std::string folder = withoutTrailingSeparators(slashed(givenFolder));
+    const std::string folder = withoutTrailingSeparators(nativePath(givenFolder));
     const std::string root = withoutTrailingSeparators(getUserMidiFolder());
     if (!isInsideUserMidi(folder) || folder == root) {
         logError("User MIDI: %s is not a folder below the user MIDI root; not removed\n", folder.c_str());
@@ -265,7 +259,7 @@ bool Mrv2MainEditor::renameUserFile(const std::string& givenFolder, const std::s
                                     const std::string& text)
 {
     transfer->renameRequested = false;
-    const std::string folder = withoutTrailingSeparators(slashed(givenFolder));
+    const std::string folder = withoutTrailingSeparators(nativePath(givenFolder));
     const std::string name = cleanRenameText(text);
     if (name.empty() || !isPlainFileName(oldName) || !isPlainFileName(name + ".mid") || !isInsideUserMidi(folder))
         return false;

@@ -39,12 +39,6 @@ namespace {
 constexpr const char* kSelectionName = "Marovia 2 Song";
 constexpr const char* kTrackInfoSuffix = "trackinfo";
 
-std::string forwardSlashed(std::string text)
-{
-    std::replace(text.begin(), text.end(), '\\', '/');
-    return text;
-}
-
 // Reads a whole text file of at most limit bytes; none when missing or larger.
 std::optional<std::string> readLimited(const std::string& path, size_t limit)
 {
@@ -197,7 +191,7 @@ std::string Mrv2MainEditor::writeLoopAsMidi(const std::string& name, std::string
     UserMidiRows& rows = userMidiRows();
     const std::string root = getUserMidiFolder();
     if (!root.empty() && rows.isUserLibraryPath(root)) {
-        const std::string parent = forwardSlashed(parentPath(path));
+        const std::string parent = nativePath(parentPath(path));
         rows.importMidiFile(path, root, fileNameOf(parent), fileBaseName(path));
     }
     return path;
@@ -254,7 +248,7 @@ void Mrv2MainEditor::addGrooveToUserMidi(const std::string& name, const std::vec
     if (path.empty())
         return;
     transfer->fileToSelect = fileNameOf(path);
-    transfer->folderToReopen = forwardSlashed(parentPath(path));
+    transfer->folderToReopen = nativePath(parentPath(path));
     transfer->userFilesChanged = true;
 }
 
@@ -302,7 +296,7 @@ bool Mrv2MainEditor::readTrackInfo(const std::string& midiPath)
     if (!services->songwrightTrack->readFromText(*text))
         return false;
     services->songwrightTrack->shiftBlocksToStart();
-    const std::string portable = forwardSlashed(instrument ? instrument->toPortablePath(midiPath) : midiPath);
+    const std::string portable = nativePath(instrument ? instrument->toPortablePath(midiPath) : midiPath);
     const StringList parts(portable, '/');
     for (int i = 0; i < services->songwrightTrack->containerCount(); ++i)
         if (MidiContainer* block = services->songwrightTrack->containerAt(i))

@@ -1,4 +1,6 @@
-// Note handling and hit playback of a pad (audio thread).
+// Pad (Pad.h): note handling and hit playback (audio thread). Its other
+// methods: PadSettings.cpp (settings, presets, sample changes under the
+// pad's lock) and PadHandOver.cpp (voices handed to another member, pedals).
 #include <algorithm>
 #include <cmath>
 
