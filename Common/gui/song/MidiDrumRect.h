@@ -86,7 +86,7 @@ public:
     int32_t getIndex() const { return index; }
     void setPixelsPerBeat(double p);
     double getPixelsPerBeat() const { return pixelsPerBeat; }
-    // Row 0's place: the bar's top and height, applied at once.
+    // Row 0's top and height; a bound bar is placed again at once.
     void setVerticalPlace(int32_t newTop, int32_t newHeight);
     // The bar's look (the block image table's entry).
     void setBarImage(VSTGUI::CBitmap* image);
