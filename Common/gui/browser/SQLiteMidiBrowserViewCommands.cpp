@@ -483,9 +483,10 @@ void SQLiteMidiBrowserView::seekDropZonePreview(const CPoint& where)
     CPoint local = where;
     reference->frameToLocal(local);
     const CRect block = reference->getViewSize();
-    const double width = block.getWidth() > 0 ? block.getWidth() : kPatternBlockWidth;
-    const double x = std::clamp(static_cast<double>(local.x - block.left), 0.0, width);
-    bridge->setPreviewPlayPosition(x / width * patternLength());
+    // The pattern spans kPatternBlockWidth pixels; the block itself reaches
+    // one pixel past the pattern's end.
+    const double x = std::clamp(static_cast<double>(local.x - block.left), 0.0, kPatternBlockWidth);
+    bridge->setPreviewPlayPosition(x / kPatternBlockWidth * patternLength());
 }
 
 void SQLiteMidiBrowserView::popupDropZoneMenu(const CPoint& where)

@@ -6,7 +6,11 @@
 
 #include "gui/widgets/BitmapCache.h"
 #include "platform/vstgui/draw/CDrawContext.h"
+#include "platform/vstgui/view/AnimationTargets.h"
+#include "platform/vstgui/view/AnimationTimingFunctions.h"
+#include "platform/vstgui/view/Animator.h"
 #include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CViewContainer.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiDrumContainerListener.h"
 #include "midi/MidiLoop.h"
@@ -39,13 +43,75 @@ void drop(CBitmap*& image)
     image = nullptr;
 }
 
+CRect kitRect(const PixelRect& r)
+{
+    return CRect(r.left, r.top, r.right, r.bottom);
+}
+
+// The kit's size animation that also tells the bar how it ended.
+class BarSizeAnimation : public Animation::ViewSizeAnimation
+{
+public:
+    BarSizeAnimation(const CRect& target, LoopRectView& bar, LoopAnimationListener* listener)
+        : ViewSizeAnimation(target), bar(bar), listener(listener)
+    {
+    }
+    void animationFinished(CView* view, const char* name, bool wasCanceled) override
+    {
+        ViewSizeAnimation::animationFinished(view, name, wasCanceled);
+        if (listener)
+            listener->animationFinished(bar, wasCanceled);
+    }
+
+private:
+    LoopRectView& bar;
+    LoopAnimationListener* listener;
+};
+
 }  // namespace
+
+bool MidiDrumRect::KitParent::isTypeOf(std::string_view className) const
+{
+    const CViewContainer* parent = owner.getParentView();
+    return parent && parent->isTypeOf(std::string(className).c_str());
+}
+
+void MidiDrumRect::KitParent::invalidRect(const PixelRect& area)
+{
+    if (CViewContainer* parent = owner.getParentView())
+        parent->invalidRect(kitRect(area));
+}
+
+void MidiDrumRect::KitParent::removeAnimations(LoopRectView&)
+{
+    if (CFrame* frame = owner.getFrame(); frame && frame->getAnimator())
+        frame->getAnimator()->removeAnimations(&owner);
+}
+
+void MidiDrumRect::KitParent::addSizeAnimation(LoopRectView& view, const char* name, const PixelRect& target,
+                                               int milliseconds, LoopAnimationListener* listener)
+{
+    CFrame* frame = owner.getFrame();
+    if (!frame || !frame->getAnimator())
+    {
+        // Not shown yet: nothing to watch move.
+        view.setViewSize(target);
+        return;
+    }
+    frame->getAnimator()->addAnimation(&owner, name, new BarSizeAnimation(kitRect(target), view, listener),
+                                       new Animation::LinearTimingFunction(static_cast<uint32_t>(milliseconds)));
+}
 
 MidiDrumRect::MidiDrumRect(MidiDrumContainer* drumBlock, double ppb, int32_t top, int32_t height, CBitmap* bar,
                            CBitmap* selectedBar, BitmapCache* source)
-    : StretchableRect(CRect(0, top, 1, top + height), bar, nullptr, nullptr, selectedBar), images(source),
-      pixelsPerBeat(ppb)
+    : MIDILoopRect(nullptr, ppb, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+      StretchableRect(CRect(0, top, 1, top + height), bar, nullptr, nullptr, selectedBar), images(source)
 {
+    // The bar's row 0 is the place the view gives; its parent is the view's.
+    this->top = top;
+    this->height = height;
+    bounds_ = PixelRect{0, top, 1, top + height};
+    setParentView(&kitParent);
     marginTop = kTopMargin;
     marginBottom = kBottomMargin;
     repeatMark = image("chord_split.png");
@@ -68,8 +134,9 @@ MidiDrumRect::MidiDrumRect(MidiDrumContainer* drumBlock, double ppb, int32_t top
 
 MidiDrumRect::~MidiDrumRect()
 {
-    if (container && container->box == this)
-        container->box = nullptr;
+    // The animator holds a reference until an animation ends, so none runs
+    // here; the bar's destructor unbinds the block.
+    setParentView(nullptr);
     drop(repeatMark);
     drop(muteIcon);
     drop(cutLeft);
@@ -96,36 +163,48 @@ MidiDrumContainer* MidiDrumRect::block() const
     return static_cast<MidiDrumContainer*>(container);
 }
 
-void MidiDrumRect::update(bool)
+bool MidiDrumRect::isTypeOf(const char* className) const
 {
-    if (!container)
-        return;
-    CRect r = size;
-    r.left = static_cast<int>(container->getStartPosition() * pixelsPerBeat + 0.5);
-    r.right = std::max(r.left + 1, static_cast<int>(container->getEndPosition() * pixelsPerBeat + 0.5));
+    return (className && std::string_view(className) == "MidiDrumRect") || StretchableRect::isTypeOf(className) ||
+           (className && MIDILoopRect::isTypeOf(className));
+}
+
+void MidiDrumRect::setViewSize(const PixelRect& bounds)
+{
+    const CRect r = kitRect(bounds);
     if (r != size)
-    {
-        dotsDirty = true;
-        setViewSize(r);
-        setMouseableArea(r);
-    }
-    invalid();
+        pictureDirty = true;
+    setViewSize(r);
+    setMouseableArea(r);
+}
+
+void MidiDrumRect::setViewSize(const CRect& rect, bool invalidate)
+{
+    StretchableRect::setViewSize(rect, invalidate);
+    bounds_ = PixelRect{size.left, size.top, size.right, size.bottom};
 }
 
 void MidiDrumRect::setSelected(bool value)
 {
     StretchableRect::setSelected(value);
-    LoopGUIBox::setSelected(value);
+    MIDILoopRect::setSelected(value);
 }
 
 void MidiDrumRect::setPixelsPerBeat(double p)
 {
     pixelsPerBeat = p;
-    dotsDirty = true;
+    pictureDirty = true;
 }
 
 void MidiDrumRect::setVerticalPlace(int32_t newTop, int32_t newHeight)
 {
+    top = newTop;
+    height = newHeight;
+    if (container)
+    {
+        update(false);
+        return;
+    }
     CRect r = size;
     r.top = newTop;
     r.bottom = newTop + newHeight;
@@ -144,13 +223,13 @@ void MidiDrumRect::setNoteImage(CBitmap* dot)
     keep(dot);
     drop(noteDot);
     noteDot = dot;
-    dotsDirty = true;
+    pictureDirty = true;
 }
 
 void MidiDrumRect::setNoteImages(const std::vector<CBitmap*>* table)
 {
     noteImages = table;
-    dotsDirty = true;
+    pictureDirty = true;
 }
 
 bool MidiDrumRect::hitsNoteArea(const CPoint& where) const
@@ -339,7 +418,7 @@ void MidiDrumRect::draw(CDrawContext* context)
         const int height = static_cast<int>(size.getHeight()) - noteTop - noteBottom;
         if (width > 0 && height > 0)
         {
-            if (dotsDirty || !dotsPicture || dotsPicture->getWidth() != width)
+            if (pictureDirty || !dotsPicture || dotsPicture->getWidth() != width)
             {
                 rebuildDots();
                 drop(dotsPicture);
@@ -355,7 +434,7 @@ void MidiDrumRect::draw(CDrawContext* context)
                         dot->draw(&pictureContext, CRect(d.x, d.y, d.x + dot->getWidth(), d.y + dot->getHeight()));
                 }
                 pictureContext.flush();
-                dotsDirty = false;
+                pictureDirty = false;
             }
             const float alpha = (dotAlpha / 255.f) * (drum->mute ? 0.5f : 1.f);
             const CRect clip = context->getClipRect();

@@ -3,14 +3,20 @@
 // each repeat), repeat marks, the powerhand label, the part type, mute and
 // cut marks and a block-properties button. The view that shows the block
 // hears its mouse events through BlockRectListener.
+//
+// Its place comes from the MIDI loop bar it is built on (edges from the
+// block's positions, at least 3 pixels wide, the row rule, the 200 ms size
+// animation); the widget kit's stretchable rectangle is the view it shows as,
+// and the bar's bounds mirror that view's size.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/vstgui/draw/CBitmap.h"
-#include "midi/LoopGUIBox.h"
+#include "midi/LoopRect.h"
 #include "gui/widgets/StretchableRect.h"
 
 class BitmapCache;
@@ -30,7 +36,7 @@ public:
                                   VSTGUI::CPoint& where) = 0;
 };
 
-class MidiDrumRect : public StretchableRect, public LoopGUIBox
+class MidiDrumRect : public MIDILoopRect, public StretchableRect
 {
 public:
     static constexpr int32_t kTopMargin = 20;      // pixels above the note area
@@ -38,24 +44,32 @@ public:
     static constexpr int32_t kHoverTop = 3;        // the top pixels take no note hits
     static constexpr uint8_t kLabelGrey = 30;
 
-    // Bounds from the block's positions; the view places it afterwards.
+    // Bounds from the block's positions (row 0 lies from top to top +
+    // height); the view places it afterwards.
     MidiDrumRect(MidiDrumContainer* block, double pixelsPerBeat, int32_t top, int32_t height, VSTGUI::CBitmap* bar,
                  VSTGUI::CBitmap* selectedBar, BitmapCache* images);
     MidiDrumRect(const MidiDrumRect&) = delete;
     ~MidiDrumRect() override;
 
-    // LoopGUIBox
-    void update(bool animate) override;
+    // The view's own members, not the bar's stand-ins of the same names.
+    using StretchableRect::getParentView;
+    using StretchableRect::getViewSize;
+    using StretchableRect::invalid;
+    using StretchableRect::isDirty;
+    using StretchableRect::setDirty;
+
+    // LoopGUIBox (update, the edges and the view come from the bar)
     void redraw() override
     {
-        dotsDirty = true;
+        pictureDirty = true;
         invalid();
     }
-    int getTop() override { return static_cast<int>(size.top); }
-    int getBottom() override { return static_cast<int>(size.bottom); }
-    int getLeft() override { return static_cast<int>(size.left); }
-    int getRight() override { return static_cast<int>(size.right); }
     void setSelected(bool value) override;
+
+    // Both sizes are one: the bar's placement sizes the view, and every
+    // change of the view's size (an animation's steps too) is the bar's.
+    void setViewSize(const PixelRect& bounds) override;
+    void setViewSize(const VSTGUI::CRect& rect, bool invalidate = true) override;
 
     void draw(VSTGUI::CDrawContext* context) override;
     VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
@@ -72,6 +86,7 @@ public:
     int32_t getIndex() const { return index; }
     void setPixelsPerBeat(double p);
     double getPixelsPerBeat() const { return pixelsPerBeat; }
+    // Row 0's top and height; a bound bar is placed again at once.
     void setVerticalPlace(int32_t newTop, int32_t newHeight);
     // The bar's look (the block image table's entry).
     void setBarImage(VSTGUI::CBitmap* image);
@@ -79,7 +94,7 @@ public:
     void setNoteImage(VSTGUI::CBitmap* image);
     // Per-note dot pictures (null for none; 128 entries).
     void setNoteImages(const std::vector<VSTGUI::CBitmap*>* table);
-    void markDotsDirty() { dotsDirty = true; }
+    void markDotsDirty() { pictureDirty = true; }
     bool isPropertiesHover() const { return buttonHover; }
     bool wasSelectedAtPress() const { return selectedAtPress; }
     // Pixels of the right edge of the properties button, relative to the block.
@@ -110,9 +125,33 @@ public:
     int32_t noteTop = kTopMargin;
     int32_t noteBottom = kBottomMargin;
 
-    CLASS_METHODS_NOCOPY(MidiDrumRect, StretchableRect)
+    bool isTypeOf(const char* className) const override;
+    const char* getClassName() const override { return "MidiDrumRect"; }
+    // Not copied (one rectangle per block); answers both bases' copy slot.
+    MidiDrumRect* newCopy() const override { return nullptr; }
 
 private:
+    // The bar's parent as the widget kit gives it: the view's real parent,
+    // its redraws and the frame's animator.
+    class KitParent : public LoopRectParent
+    {
+    public:
+        explicit KitParent(MidiDrumRect& rect) : owner(rect) {}
+        bool isTypeOf(std::string_view className) const override;
+        // This kit's scroll container shifts its children when it draws;
+        // they keep content coordinates, so placing a bar adds no offset
+        // (adding it would move a block away from its beats while scrolled).
+        int scrollOffsetX() const override { return 0; }
+        int scrollOffsetY() const override { return 0; }
+        void invalidRect(const PixelRect& area) override;
+        void removeAnimations(LoopRectView& view) override;
+        void addSizeAnimation(LoopRectView& view, const char* name, const PixelRect& target, int milliseconds,
+                              LoopAnimationListener* listener) override;
+
+    private:
+        MidiDrumRect& owner;
+    };
+
     bool overButton(const VSTGUI::CPoint& where) const;
     void rebuildDots();
     VSTGUI::CBitmap* image(const char* name);
@@ -121,7 +160,7 @@ private:
     BlockRectListener* blockListener = nullptr;
     MidiDrumContainerListener* editorListener = nullptr;
     int32_t index = -1;
-    double pixelsPerBeat;
+    KitParent kitParent{*this};
     VSTGUI::CBitmap* repeatMark = nullptr;
     VSTGUI::CBitmap* muteIcon = nullptr;
     VSTGUI::CBitmap* cutLeft = nullptr;
@@ -129,8 +168,7 @@ private:
     VSTGUI::CBitmap* buttonImages[3] = {};   // closed, open, deselected
     VSTGUI::CBitmap* noteDot = nullptr;
     const std::vector<VSTGUI::CBitmap*>* noteImages = nullptr;
-    VSTGUI::CBitmap* dotsPicture = nullptr;   // as wide as the block, as high as the note area
-    bool dotsDirty = true;
+    VSTGUI::CBitmap* dotsPicture = nullptr;   // as wide as the block, as high as the note area (pictureDirty)
     bool buttonHover = false;
     bool buttonPressed = false;
     bool selectedAtPress = false;

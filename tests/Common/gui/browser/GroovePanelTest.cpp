@@ -466,7 +466,8 @@ TEST_F(GroovePanelTest, ThePatternBlockScalesToItsLengthAndTheEmptyLabelShowsFor
         EXPECT_TRUE(panel->getControl(SQLiteMidiBrowserView::kDropZoneClearTag)->isVisible());
         EXPECT_TRUE(panel->getControl(SQLiteMidiBrowserView::kDragRectTag)->isVisible());
     }
-    EXPECT_EQ(panel->getPatternBlock()->getViewSize().getWidth(), 146);
+    // The pattern's 146 pixels and the bar's one past its end.
+    EXPECT_EQ(panel->getPatternBlock()->getViewSize().getWidth(), 147);
 
     // Play with an empty pattern goes back to off without a preview.
     auto* button = control<CControl>(SQLiteMidiBrowserView::kDropZonePlayTag);

@@ -1,8 +1,10 @@
-// The block rectangle on the colour-coded skin: repeats and their marks, cut
-// marks, the label, colliding dots, part names and hits at the block's end.
+// The block rectangle on the colour-coded skin: its place (edges, rows, the
+// narrowest block, the size animation), repeats and their marks, cut marks,
+// the label, colliding dots, part names and hits at the block's end.
 #include <gtest/gtest.h>
 
 #include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/view/Animator.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
 #include "platform/vstgui/headless/HeadlessFrame.h"
@@ -17,13 +19,16 @@ using songtest::addNote;
 
 class BlockRect : public ::testing::Test
 {
+public:
+    using Picture = SharedPointer<CBitmap>;
+
 protected:
     static constexpr double kPixelsPerBeat = 10.0;
     static constexpr int kTop = 20;
 
     BlockRect()
     {
-        frame = new CFrame(CRect(0, 0, 400, 120), nullptr, nullptr);
+        frame = new CFrame(CRect(0, 0, 400, 240), nullptr, nullptr);
         frame->setBackgroundColor(kWhiteCColor);
         window = Headless::Backend::of(frame);
     }
@@ -61,6 +66,74 @@ protected:
     SharedPointer<CBitmap> picture;
     std::vector<std::unique_ptr<MidiDrumContainer>> blocks;
 };
+
+// The bar shows exactly over [left, right) on the row at y.
+void expectBarSpan(const BlockRect::Picture& picture, int left, int right, int y)
+{
+    EXPECT_NE(picture->getPixel(left, y), kWhiteCColor) << left;
+    EXPECT_NE(picture->getPixel(right - 1, y), kWhiteCColor) << right - 1;
+    EXPECT_EQ(picture->getPixel(right, y), kWhiteCColor) << right;
+    if (left > 0)
+    {
+        EXPECT_EQ(picture->getPixel(left - 1, y), kWhiteCColor) << left - 1;
+    }
+}
+
+TEST_F(BlockRect, ThePlaceFollowsTheBlockItsRowAndIsAtLeastThreePixelsWide)
+{
+    struct Case
+    {
+        double start, end;
+        int row;
+        CRect expected;   // 10 pixels per beat, row 0 from kTop, 70 high
+    };
+    const Case cases[] = {
+        {2, 6, 0, CRect(20, kTop, 61, kTop + 70)},     // one pixel past the end
+        {2, 2, 0, CRect(20, kTop, 23, kTop + 70)},     // nothing long: 3 pixels
+        {2, 2.05, 0, CRect(20, kTop, 23, kTop + 70)},  // one pixel long: still 3
+        {2, 6, 1, CRect(20, 80, 61, 140)},
+        {2, 6, 2, CRect(20, 124, 61, 184)},
+        {2, 6, 3, CRect(20, 168, 61, 228)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.start << ".." << c.end << " row " << c.row);
+        MidiDrumContainer* b = block(8, {});
+        b->Offset = c.start;
+        b->EndTime = c.end - c.start;
+        b->row = c.row;
+        MidiDrumRect* rect = show(b);
+        EXPECT_EQ(rect->getViewSize(), c.expected);
+        EXPECT_EQ(rect->getMouseableArea(), c.expected);
+        EXPECT_EQ(rect->getRight(), c.expected.right);
+        EXPECT_EQ(rect->getBottom(), c.expected.bottom);
+        expectBarSpan(picture, c.expected.left, c.expected.right, c.expected.top + 30);
+        frame->removeView(rect);
+    }
+}
+
+TEST_F(BlockRect, AResizeMovesTheEdgeLinearlyOverTwoHundredMilliseconds)
+{
+    MidiDrumContainer* b = block(8, {});
+    MidiDrumRect* rect = show(b);
+    ASSERT_EQ(rect->getViewSize().right, 81);
+    ASSERT_TRUE(b->LoopContainer::resizeEnd(4.0));
+    EXPECT_TRUE(frame->getAnimator()->hasAnimation(rect, "Loop Size Animation"));
+    EXPECT_EQ(rect->getViewSize().right, 81);
+    backend.advance(100);
+    EXPECT_EQ(rect->getViewSize().right, 61);
+    EXPECT_EQ(rect->getMouseableArea().right, 61);
+    picture = window->render();
+    expectBarSpan(picture, 0, 61, kTop + 30);
+    backend.advance(50);
+    EXPECT_EQ(rect->getViewSize().right, 51);
+    backend.advance(50);
+    EXPECT_EQ(rect->getViewSize(), CRect(0, kTop, 41, kTop + 70));
+    EXPECT_EQ(rect->getRight(), 41);
+    EXPECT_EQ(frame->getAnimator()->getAnimationCount(), 0u);
+    picture = window->render();
+    expectBarSpan(picture, 0, 41, kTop + 30);
+}
 
 TEST_F(BlockRect, ABlockTwiceItsMaterialRepeatsTheDotsWithAMark)
 {

@@ -98,9 +98,10 @@ TEST_F(WindowPictures, TheTapPanelLiesOverTheSongAreaWithItsStripOfTwoBars)
     host.dispatch(effEditIdle);
     KnockseekPanel* panel = editor()->getKnockseekPanel();
     ASSERT_NE(panel->getTapDisplay(), nullptr);
-    // Two bars of 4/4 across the strip: 183 pixels for 8 beats.
+    // Two bars of 4/4 across the strip: 183 pixels for 8 beats, and the
+    // bar's pixel past the end.
     EXPECT_EQ(panel->getPattern()->getLength(), 8.0);
-    EXPECT_EQ(panel->getTapDisplay()->getViewSize().getWidth(), 183);
+    EXPECT_EQ(panel->getTapDisplay()->getViewSize().getWidth(), 184);
     EXPECT_DOUBLE_EQ(panel->getTapDisplay()->getPixelsPerBeat(), 22.875);
     const auto shown = window()->render();
     Headless::keepIfAsked(*shown, "knockseek_panel_open");

@@ -276,7 +276,7 @@ TEST_F(TappedSearchWindow, HostNotesTappedInTheWindowShowInTheDropZoneAndRankThe
     const CRect blockRect = rectInFrame(block);
     const CRect dropArea = rectInFrame(panel->getFilterBar());
     EXPECT_EQ(blockRect.left - dropArea.left, SQLiteMidiBrowserView::kPatternLeft);
-    EXPECT_EQ(blockRect.getWidth(), 146);
+    EXPECT_EQ(blockRect.getWidth(), 147);   // and the bar's pixel past the end
     std::vector<double> beats;
     for (const MidiMessage& e : pattern->getLoop()->events)
         if (e.isNoteOn())
