@@ -617,6 +617,13 @@ void BlockEditing::undoRedoKeepingEditState(bool undo)
         showMidiEditPanel(true);
         if (editor.getFrame())
             editor.getFrame()->bringToFront(editPopup);
+        if (CIdMenu* menu = kit.getInstrumentMenu(); menu && menu->getParentView() == editPopup)
+            editPopup->bringToFront(menu);
+        // The step may have moved the opening hit to another piece (or taken it away).
+        kit.placeAccentSign(true);
+        if (LeadingInstrumentSign* accent = kit.getAccentSign(); accent && kit.getDrumChooser() &&
+                                                                 kit.getDrumChooser()->isChild(accent))
+            kit.getDrumChooser()->bringToFront(accent);
         if (!block->transforms.empty())
             kit.showBlockSign(editor.songBlockListener().instrumentOfNote(block->transforms.front().replacementNote),
                               false, kit.getLeadingSign());
@@ -680,9 +687,30 @@ void BlockEditing::showLivePictures(bool shown)
 {
     KitPieces& kit = editor.kitPieces();
     CFrame* frame = editor.getFrame();
+    // Where a view, or the container of the frame that holds it, lies in the
+    // frame's order; -1 outside the frame.
+    auto orderInFrame = [frame](const CView* view) {
+        while (view && frame && view->getParentView() != frame)
+            view = view->getParentView();
+        if (view && frame)
+            for (int32_t i = 0; i < frame->getNbViews(); ++i)
+                if (frame->getView(i) == view)
+                    return i;
+        return int32_t(-1);
+    };
+    bool raised = false;
     auto follow = [&](CPict* picture, bool wanted, const CView* over) {
         if (!picture)
             return;
+        // Raised when shown, and again once what it lies over was raised
+        // above it (the panel shown again); the popups and menus opened
+        // since stay over it. One raised, those after it follow, so the
+        // signs' pictures stay over the kit's.
+        if (wanted && frame &&
+            (raised || !picture->isVisible() || orderInFrame(picture) < orderInFrame(over))) {
+            frame->bringToFront(picture);
+            raised = true;
+        }
         if (wanted && over) {
             // Over its sign, wherever the sign stands now.
             CPoint at = over->getViewSize().getTopLeft();
@@ -699,24 +727,28 @@ void BlockEditing::showLivePictures(bool shown)
         }
         if (picture->isVisible() == wanted)
             return;
-        if (wanted && frame)
-            frame->bringToFront(picture);
         picture->invalid();
         picture->setVisible(wanted);
         picture->invalid();
     };
-    // A sign counts as shown only when every container it lies in shows too.
-    auto onScreen = [](const CView* view) {
-        for (; view; view = view->getParentView())
+    // A sign counts as shown only when every container it lies in shows too,
+    // and not while it is dragged (its picture would lag behind it).
+    auto onScreen = [](const LeadingInstrumentSign* sign) {
+        if (!sign || sign->isInHand())
+            return false;
+        for (const CView* view = sign; view; view = view->getParentView())
             if (!view->isVisible())
                 return false;
         return true;
     };
     const LeadingInstrumentSign* leading = kit.getLeadingSign();
     const LeadingInstrumentSign* accent = kit.getAccentSign();
-    follow(specialKitPicture, shown, nullptr);
+    follow(specialKitPicture, shown, kit.getDrumChooser());
     follow(specialLeadingSign, shown && onScreen(leading), leading);
     follow(specialAccentSign, shown && onScreen(accent), accent);
+    // A notice open when the block starts playing stays over everything.
+    if (raised)
+        editor.raiseModalPage();
 }
 
 void BlockEditing::showStoppedHeader()
@@ -1198,7 +1230,7 @@ void BlockEditing::abortAmountChange()
 void BlockEditing::startAmountChange(double amount, int32_t piece, int32_t reset)
 {
     if (editPopup)
-        editor.setAmountReference(editPopup->getLastAmount() > 0.0 ? editPopup->getLastAmount() : 0.5);
+        editor.setAmountReference(editPopup->getReferenceAmount());
     editor.startAmountChange(amount, piece, reset != 0);
 }
 
@@ -1266,12 +1298,22 @@ void BlockEditing::setSoloSelectedInstruments(bool on)
 
 void BlockEditing::refreshPiecesUsedBySelection()
 {
+    // The amount thread reads the selection and rewrites the selected blocks.
+    if (amountChangeRunning())
+        return;
     editor.refreshPiecesUsedBySelection();
     std::vector<bool> played(size_t(std::max(editor.songBlockListener().instrumentCount(), 0)), false);
     for (int p : editor.getPiecesInSelection())
         if (p >= 0 && size_t(p) < played.size())
             played[size_t(p)] = true;
     editor.kitPieces().refreshPiecesUsedBySelection(played);
+    // The solo follows the selection: a block that left it plays everything
+    // again, a block that joined it plays only the selected pieces.
+    const bool solo = isBlockEditing() && editPopup && editPopup->getSoloButton() &&
+                      editPopup->getSoloButton()->getValue() > 0.f;
+    soloSelectedOn = solo;
+    if (MRV2SongMidiTrackView* view = trackView())
+        view->soloPiecesOfSelection(solo ? selectedPieces() : std::vector<int>());
 }
 
 void BlockEditing::refreshNoteHighlight()

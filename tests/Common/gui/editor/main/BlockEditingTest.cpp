@@ -19,6 +19,7 @@
 #include "platform/vst2/AudioEffect.h"
 #include "gui/editor/main/BlockEditing.h"
 #include "gui/editor/kit/CDrumPad.h"
+#include "gui/editor/dialogs/EditorDialogs.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/CViewContainer.h"
@@ -172,9 +173,15 @@ protected:
         block->type = type;
         select(0);
         editor()->editPlayStyle(0);
-        host.dispatch(effEditIdle);
-        if (editor()->getModalPage())
-            editor()->closeModalPage();   // the test library's notice
+        // The question of the searchable libraries comes with the panel, and
+        // the test library's notice waits behind it for a later pass: each
+        // answered as it shows, until a pass brings none.
+        for (int pass = 0; pass < 10; ++pass) {
+            host.dispatch(effEditIdle);
+            if (!editor()->getModalPage())
+                break;
+            editor()->closeModalPage();
+        }
         return block;
     }
     int hitsOf(const MidiDrumContainer& block, int note) const
@@ -622,6 +629,17 @@ TEST_F(BlockEditingInEditor, WhileTheEditedBlockPlaysItsPartHeadsThePanelAndItsS
                                      "playing-marks")
             .passed;
     };
+    EXPECT_TRUE(markDrawn());
+
+    // A notice open when the block starts playing stays over the lit signs.
+    song->setPlaying(false);
+    host.dispatch(effEditIdle);
+    editor()->openModalPage(new AlertDialog("A notice over the panel"));
+    song->setPlaying(true);
+    host.dispatch(effEditIdle);
+    ASSERT_TRUE(accentMark->isVisible());
+    EXPECT_FALSE(markDrawn()) << "the notice is drawn over the sign";
+    editor()->closeModalPage();
     EXPECT_TRUE(markDrawn());
 
     song->setPlaying(false);
