@@ -21,6 +21,7 @@
 #include "midi/MidiContainer.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiLoop.h"
+#include "midi/SongLimits.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "midi/MvMidiPlayer.h"
 #include "foundation/RawConfigFile.h"
@@ -258,7 +259,9 @@ TEST_F(EditorState, SingleEntriesFollowTheReadersRules)
         double value;
     };
     for (const Stretch& c : {Stretch {"0.666667", 2.0 / 3.0}, Stretch {"0.67", 2.0 / 3.0}, Stretch {"0.6", 0.6},
-                             Stretch {"0.7", 0.7}, Stretch {"", 0.0}}) {
+                             Stretch {"0.7", 0.7},
+                             // A missing number reads as 0, which no stretch can be: the nearest one kept.
+                             Stretch {"", songlimits::kMinStretch}, Stretch {"1e39", songlimits::kMaxStretch}}) {
         readEditorLines(editor, std::string("MidiStretchFactor ") + c.text + "\n");
         EXPECT_EQ(editor.getStretchFactor(), c.value) << c.text;   // exactly
     }
