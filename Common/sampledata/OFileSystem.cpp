@@ -54,9 +54,11 @@ std::string OFileSystem::diskPath(const std::string& inside) const
 
 GFSNode* OFileSystem::lookup(const std::string& normalisedPath)
 {
-    // The path as given is the common case: one look-up.
-    if (const FileInfo exact(diskPath(normalisedPath)); exact.exists())
-        return new GFSNode(normalisedPath, exact.isFolder(), exact.size(), -1);
+    // The path as given is the common case: one stat (a load looks up every
+    // sample file of the kit, twice; FileInfo's link check would double it).
+    if (struct stat exact {}; ::stat(diskPath(normalisedPath).c_str(), &exact) == 0)
+        return new GFSNode(normalisedPath, S_ISDIR(exact.st_mode), S_ISDIR(exact.st_mode) ? 0 : uint64_t(exact.st_size),
+                           -1);
     // Else each part: the exact name, else a name that differs only in ASCII
     // case (library folders made on case-insensitive systems).
     std::string resolved;
