@@ -439,6 +439,15 @@ bool write(const std::string& path, std::string_view kit, const std::vector<Sour
     if (!writeZeros(fd, kPageBytes))
         return abandon("cannot write " + temp);
     uint64_t at = kPageBytes;
+    // The frames' blocks taken in one request rather than page by page as
+    // they are written (beyond the end: what the file does not use is cut off
+    // when it is finished).
+    uint64_t frameBytes = 0;
+    for (const Source& s : samples)
+        if (s.entry.channels >= 1 && s.entry.channels <= 2)
+            frameBytes += s.entry.channels * MappedFile::channelBytes(s.entry.frames, s.entry.bits);
+    if (frameBytes > 0)
+        ::fallocate(fd, FALLOC_FL_KEEP_SIZE, off_t(kPageBytes), off_t(frameBytes));
     std::vector<uint8_t> index;
     for (const Source& s : samples) {
         Entry e = s.entry;
@@ -525,7 +534,8 @@ bool write(const std::string& path, std::string_view kit, const std::vector<Sour
     store<uint32_t>(header, kAtKitBytes, uint32_t(kit.size()));
     std::memcpy(header.data() + kAtKit, kit.data(), kit.size());
     store<uint64_t>(header, kAtHeaderChecksum, headerChecksum(header.data(), uint32_t(kit.size())));
-    if (::pwrite(fd, header.data(), header.size(), 0) != ssize_t(header.size()))
+    if (::pwrite(fd, header.data(), header.size(), 0) != ssize_t(header.size())
+        || ::ftruncate(fd, off_t(at + index.size())) != 0)
         return abandon("cannot write " + temp);
     // On the disk whole before it takes the old file's place and is sealed:
     // a seal never names a file that a crash left with pages unwritten.
