@@ -4,12 +4,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include <emmintrin.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+
+#include "sampledata/PackedKernels.h"
 
 namespace samplecache {
 
@@ -206,26 +207,9 @@ uint64_t checksum(const void* bytes, size_t size)
 {
     const auto* p = static_cast<const uint8_t*>(bytes);
     const size_t blocks = size / 32;
-    // Eight lanes of 32-bit words in 64-bit sums (two per register, four
-    // registers each for the sums and the sums of sums).
-    __m128i a[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
-    __m128i b[4] = {a[0], a[0], a[0], a[0]};
-    const __m128i zero = _mm_setzero_si128();
-    for (size_t i = 0; i < blocks; ++i) {
-        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32 * i));
-        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32 * i + 16));
-        a[0] = _mm_add_epi64(a[0], _mm_unpacklo_epi32(lo, zero));
-        a[1] = _mm_add_epi64(a[1], _mm_unpackhi_epi32(lo, zero));
-        a[2] = _mm_add_epi64(a[2], _mm_unpacklo_epi32(hi, zero));
-        a[3] = _mm_add_epi64(a[3], _mm_unpackhi_epi32(hi, zero));
-        for (int k = 0; k < 4; ++k)
-            b[k] = _mm_add_epi64(b[k], a[k]);
-    }
+    // Eight lanes of 32-bit words in 64-bit sums, and the sums of those.
     uint64_t lanes[16];
-    for (int k = 0; k < 4; ++k) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes + 2 * k), a[k]);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes + 8 + 2 * k), b[k]);
-    }
+    packedkernels::checksumLanes(p, blocks, lanes);
     uint64_t tail = 0;
     for (size_t i = blocks * 32; i < size; ++i)
         tail = tail * 257 + p[i] + 1;
