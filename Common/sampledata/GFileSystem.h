@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -202,6 +203,7 @@ private:
     bool linksRefused_ = false;
     std::mutex refusedMutex_;
     std::vector<std::string> refused_;   // logged already
+    std::map<std::string, std::string> realFolders_;   // a folder inside -> its real path ("" unresolved)
 };
 
 class ContainerFile;

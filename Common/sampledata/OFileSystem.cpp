@@ -70,9 +70,29 @@ bool OFileSystem::staysInside(const std::string& inside)
         return true;
     // Every link along the path resolved, the folder's own included: a
     // library kept on another disk behind a link to its folder still counts.
+    // A leaf that is no link lies where its folder lies: each folder is
+    // resolved once (a kit's files share a few folders), each file costs one
+    // lstat.
     char real[PATH_MAX];
-    const bool resolved = ::realpath(diskPath(inside).c_str(), real) != nullptr;
-    const std::string_view path = resolved ? std::string_view(real) : std::string_view();
+    std::string where;
+    bool resolved = false;
+    const size_t slash = inside.rfind('/');
+    struct stat leaf {};
+    if (slash != std::string::npos && ::lstat(diskPath(inside).c_str(), &leaf) == 0 && !S_ISLNK(leaf.st_mode)) {
+        const std::string parent = inside.substr(0, slash);
+        std::lock_guard lock(refusedMutex_);
+        auto known = realFolders_.find(parent);
+        if (known == realFolders_.end()) {
+            const bool found = ::realpath(diskPath(parent).c_str(), real) != nullptr;
+            known = realFolders_.emplace(parent, found ? std::string(real) : std::string()).first;
+        }
+        resolved = !known->second.empty();
+        where = known->second + inside.substr(slash);
+    } else {
+        resolved = ::realpath(diskPath(inside).c_str(), real) != nullptr;
+        where = resolved ? std::string(real) : std::string();
+    }
+    const std::string_view path = where;
     const std::string_view root = realFolder_;
     if (resolved && !root.empty() && path.size() > root.size() && path.substr(0, root.size()) == root
         && (root == "/" || path[root.size()] == '/'))
@@ -81,16 +101,21 @@ bool OFileSystem::staysInside(const std::string& inside)
     if (std::find(refused_.begin(), refused_.end(), inside) == refused_.end()) {
         refused_.push_back(inside);
         logError("Sound library at '%s': '%s' is a link that leads out of the library (to '%s'); refused\n",
-                 folder_.c_str(), inside.c_str(), resolved ? real : "nowhere");
+                 folder_.c_str(), inside.c_str(), resolved ? where.c_str() : "nowhere");
     }
     return false;
 }
 
 GFSNode* OFileSystem::lookup(const std::string& normalisedPath)
 {
-    // The path as given is the common case: one look-up.
-    if (const FileInfo exact(diskPath(normalisedPath)); exact.exists())
-        return staysInside(normalisedPath) ? new GFSNode(normalisedPath, exact.isFolder(), exact.size(), -1) : nullptr;
+    // The path as given is the common case: one stat (a load looks up every
+    // sample file of the kit, twice; FileInfo's link check would double it).
+    if (struct stat exact {}; ::stat(diskPath(normalisedPath).c_str(), &exact) == 0) {
+        if (!staysInside(normalisedPath))
+            return nullptr;
+        return new GFSNode(normalisedPath, S_ISDIR(exact.st_mode), S_ISDIR(exact.st_mode) ? 0 : uint64_t(exact.st_size),
+                           -1);
+    }
     // Else each part: the exact name, else a name that differs only in ASCII
     // case (library folders made on case-insensitive systems).
     std::string resolved;

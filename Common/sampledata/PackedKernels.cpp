@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include <emmintrin.h>
+
 #include "foundation/CpuFeatures.h"
 
 namespace packedkernels {
@@ -24,14 +26,37 @@ uint32_t sumDifferencesPlain(const uint32_t* fields, uint32_t count, uint32_t va
     return value;
 }
 
+// SSE2, which every x86-64 processor has: two lanes per register.
+void checksumLanesPlain(const uint8_t* p, size_t blocks, uint64_t lanes[16])
+{
+    __m128i a[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+    __m128i b[4] = {a[0], a[0], a[0], a[0]};
+    const __m128i zero = _mm_setzero_si128();
+    for (size_t i = 0; i < blocks; ++i) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32 * i));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32 * i + 16));
+        a[0] = _mm_add_epi64(a[0], _mm_unpacklo_epi32(lo, zero));
+        a[1] = _mm_add_epi64(a[1], _mm_unpackhi_epi32(lo, zero));
+        a[2] = _mm_add_epi64(a[2], _mm_unpacklo_epi32(hi, zero));
+        a[3] = _mm_add_epi64(a[3], _mm_unpackhi_epi32(hi, zero));
+        for (int k = 0; k < 4; ++k)
+            b[k] = _mm_add_epi64(b[k], a[k]);
+    }
+    for (int k = 0; k < 4; ++k) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes + 2 * k), a[k]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes + 8 + 2 * k), b[k]);
+    }
+}
+
 struct Kernels
 {
     void (*unpack)(const uint8_t*, uint32_t, uint32_t, unsigned, uint32_t*);
     uint32_t (*sum)(const uint32_t*, uint32_t, uint32_t, int32_t*);
+    void (*checksum)(const uint8_t*, size_t, uint64_t*);
 };
 
-constexpr Kernels kPlain{&unpackFieldsPlain, &sumDifferencesPlain};
-constexpr Kernels kAvx2{&unpackFieldsAvx2, &sumDifferencesAvx2};
+constexpr Kernels kPlain{&unpackFieldsPlain, &sumDifferencesPlain, &checksumLanesPlain};
+constexpr Kernels kAvx2{&unpackFieldsAvx2, &sumDifferencesAvx2, &checksumLanesAvx2};
 
 std::atomic<const Kernels*> chosen{nullptr};
 
@@ -55,6 +80,11 @@ void unpackFields(const uint8_t* stream, uint32_t first, uint32_t count, unsigne
 uint32_t sumDifferences(const uint32_t* fields, uint32_t count, uint32_t value, int32_t* values)
 {
     return kernels().sum(fields, count, value, values);
+}
+
+void checksumLanes(const uint8_t* bytes, size_t blocks, uint64_t lanes[16])
+{
+    kernels().checksum(bytes, blocks, lanes);
 }
 
 bool usesAvx2() { return &kernels() == &kAvx2; }

@@ -4,6 +4,7 @@
 // first call); every version gives the same integers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -28,6 +29,11 @@ void unpackFields(const uint8_t* stream, uint32_t first, uint32_t count, unsigne
 // 32-bit wrap-round; answers the last sum (value when count is 0).
 uint32_t sumDifferences(const uint32_t* fields, uint32_t count, uint32_t value, int32_t* values);
 
+// The sums of a checksum (samplecache::checksum) over `blocks` blocks of 32
+// bytes: lanes[0..7] the 64-bit sums of each of the eight 32-bit words of a
+// block, lanes[8..15] the sums of those running sums.
+void checksumLanes(const uint8_t* bytes, size_t blocks, uint64_t lanes[16]);
+
 // Whether the AVX2 versions are in use, and a choice for tests (false when
 // the processor lacks AVX2).
 bool usesAvx2();
@@ -36,5 +42,6 @@ bool useAvx2(bool on);
 // The AVX2 versions (PackedKernelsAvx2.cpp); call only where the processor has AVX2.
 void unpackFieldsAvx2(const uint8_t* stream, uint32_t first, uint32_t count, unsigned width, uint32_t* fields);
 uint32_t sumDifferencesAvx2(const uint32_t* fields, uint32_t count, uint32_t value, int32_t* values);
+void checksumLanesAvx2(const uint8_t* bytes, size_t blocks, uint64_t lanes[16]);
 
 }  // namespace packedkernels

@@ -109,6 +109,30 @@ uint32_t sumDifferencesAvx2(const uint32_t* fields, uint32_t count, uint32_t val
     return value;
 }
 
+// The same sums four lanes a register: a 256-bit register's unpacks work
+// on each 128-bit half, so the low halves hold the plain version's words 0,
+// 1 (and 2, 3) and the high halves its words 4, 5 (and 6, 7).
+void checksumLanesAvx2(const uint8_t* p, size_t blocks, uint64_t lanes[16])
+{
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i a0 = zero, a1 = zero, b0 = zero, b1 = zero;
+    for (size_t i = 0; i < blocks; ++i) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i));
+        a0 = _mm256_add_epi64(a0, _mm256_unpacklo_epi32(v, zero));
+        a1 = _mm256_add_epi64(a1, _mm256_unpackhi_epi32(v, zero));
+        b0 = _mm256_add_epi64(b0, a0);
+        b1 = _mm256_add_epi64(b1, a1);
+    }
+    auto put = [&](uint64_t* at, __m256i low, __m256i high) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(low));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 2), _mm256_castsi256_si128(high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 4), _mm256_extracti128_si256(low, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 6), _mm256_extracti128_si256(high, 1));
+    };
+    put(lanes, a0, a1);
+    put(lanes + 8, b0, b1);
+}
+
 }  // namespace packedkernels
 
 #if defined(__clang__)

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <emmintrin.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include <unistd.h>
 
 #include "foundation/FileSystem.h"
+#include "sampledata/PackedKernels.h"
 
 namespace samplecache {
 
@@ -193,26 +193,9 @@ uint64_t checksum(const void* bytes, size_t size)
 {
     const auto* p = static_cast<const uint8_t*>(bytes);
     const size_t blocks = size / 32;
-    // Eight lanes of 32-bit words in 64-bit sums (two per register, four
-    // registers each for the sums and the sums of sums).
-    __m128i a[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
-    __m128i b[4] = {a[0], a[0], a[0], a[0]};
-    const __m128i zero = _mm_setzero_si128();
-    for (size_t i = 0; i < blocks; ++i) {
-        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32 * i));
-        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32 * i + 16));
-        a[0] = _mm_add_epi64(a[0], _mm_unpacklo_epi32(lo, zero));
-        a[1] = _mm_add_epi64(a[1], _mm_unpackhi_epi32(lo, zero));
-        a[2] = _mm_add_epi64(a[2], _mm_unpacklo_epi32(hi, zero));
-        a[3] = _mm_add_epi64(a[3], _mm_unpackhi_epi32(hi, zero));
-        for (int k = 0; k < 4; ++k)
-            b[k] = _mm_add_epi64(b[k], a[k]);
-    }
+    // Eight lanes of 32-bit words in 64-bit sums, and the sums of those.
     uint64_t lanes[16];
-    for (int k = 0; k < 4; ++k) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes + 2 * k), a[k]);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes + 8 + 2 * k), b[k]);
-    }
+    packedkernels::checksumLanes(p, blocks, lanes);
     uint64_t tail = 0;
     for (size_t i = blocks * 32; i < size; ++i)
         tail = tail * 257 + p[i] + 1;
@@ -426,6 +409,15 @@ bool write(const std::string& path, std::string_view kit, const std::vector<Sour
     if (!writeZeros(fd, kPageBytes))
         return abandon("cannot write " + temp);
     uint64_t at = kPageBytes;
+    // The frames' blocks taken in one request rather than page by page as
+    // they are written (beyond the end: what the file does not use is cut off
+    // when it is finished).
+    uint64_t frameBytes = 0;
+    for (const Source& s : samples)
+        if (s.entry.channels >= 1 && s.entry.channels <= 2)
+            frameBytes += s.entry.channels * MappedFile::channelBytes(s.entry.frames, s.entry.bits);
+    if (frameBytes > 0)
+        ::fallocate(fd, FALLOC_FL_KEEP_SIZE, off_t(kPageBytes), off_t(frameBytes));
     std::vector<uint8_t> index;
     for (const Source& s : samples) {
         Entry e = s.entry;
@@ -512,7 +504,8 @@ bool write(const std::string& path, std::string_view kit, const std::vector<Sour
     store<uint32_t>(header, kAtKitBytes, uint32_t(kit.size()));
     std::memcpy(header.data() + kAtKit, kit.data(), kit.size());
     store<uint64_t>(header, kAtHeaderChecksum, headerChecksum(header.data(), uint32_t(kit.size())));
-    if (::pwrite(fd, header.data(), header.size(), 0) != ssize_t(header.size()))
+    if (::pwrite(fd, header.data(), header.size(), 0) != ssize_t(header.size())
+        || ::ftruncate(fd, off_t(at + index.size())) != 0)
         return abandon("cannot write " + temp);
     // On the disk whole before it takes the old file's place and is sealed:
     // a seal never names a file that a crash left with pages unwritten.

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #include "sampledata/ByteOrder.h"
 #include "sampledata/Farray.h"
 #include "foundation/Log.h"
@@ -253,6 +255,22 @@ void applyInfo(Farray* f, const WaveInfo& info, int userValue)
     f->userValue = userValue;
 }
 
+// Frames about to be written whole: their fresh pages mapped in by one
+// request instead of one fault each (a first load decodes the whole kit).
+void populateForWriting(void* at, size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(at) + kPage - 1) / kPage * kPage;
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(at) + bytes) / kPage * kPage;
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    static_cast<void>(at);
+    static_cast<void>(bytes);
+#endif
+}
+
 }  // namespace
 
 bool isPackedWave(std::span<const uint8_t> bytes)
@@ -314,6 +332,7 @@ SixteenBitRead readSixteenBitSample(std::span<const uint8_t> bytes, const std::s
     for (int c = 0; c < channels; ++c) {
         SixteenBitFrames& frames = c == 0 ? out.left : out.right;
         frames.resize(info.frames);
+        populateForWriting(frames.data(), frames.size() * sizeof(int16_t));
         if (isPacked) {
             const std::span<const uint32_t> offsets(packed.offsets.data() + size_t(c) * packed.blockCount,
                                                     packed.blockCount);

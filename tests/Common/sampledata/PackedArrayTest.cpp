@@ -293,5 +293,29 @@ TEST(PackedKernels, EveryVersionGivesTheSameIntegers)
             EXPECT_EQ(sums, check) << "count " << count << (on ? " AVX2" : "");
         }
     }
+
+    // A sample cache's checksum sums: word j of every 32-byte block into
+    // lane j, the running sums into lane 8 + j. Words near 2^32 make the
+    // 64-bit sums carry.
+    std::vector<uint32_t> words(8 * 300);
+    for (uint32_t& w : words)
+        w = 0xFFFFFF00u | uint32_t(rng());
+    for (size_t blocks : {size_t(0), size_t(1), size_t(3), size_t(300)}) {
+        uint64_t expected[16] = {};
+        for (size_t i = 0; i < blocks; ++i)
+            for (size_t j = 0; j < 8; ++j) {
+                expected[j] += words[8 * i + j];
+                expected[8 + j] += expected[j];
+            }
+        for (bool on : {false, true}) {
+            if (on && !avx2)
+                continue;
+            packedkernels::useAvx2(on);
+            uint64_t lanes[16];
+            packedkernels::checksumLanes(reinterpret_cast<const uint8_t*>(words.data()), blocks, lanes);
+            EXPECT_EQ(std::vector<uint64_t>(lanes, lanes + 16), std::vector<uint64_t>(expected, expected + 16))
+                << blocks << " blocks" << (on ? " AVX2" : "");
+        }
+    }
     packedkernels::useAvx2(wasAvx2);
 }

@@ -86,6 +86,20 @@ CacheMappings cacheMappings()
     return out;
 }
 
+// The same once the kernel has put back locked pages it moved: compaction
+// migrates locked pages too, and a page being moved is briefly mapped by no
+// one (smaps then leaves it out of Rss and Locked though it never left
+// memory). Read again, a few milliseconds apart, until `bytes` are resident.
+CacheMappings settledCacheMappings(uint64_t bytes)
+{
+    CacheMappings out = cacheMappings();
+    for (int tries = 0; out.resident < bytes && tries < 100; ++tries) {
+        ::usleep(5000);
+        out = cacheMappings();
+    }
+    return out;
+}
+
 // Every pad at every layer, a note every 2000 frames.
 testhost::RenderPlan everyLayer()
 {
@@ -176,14 +190,14 @@ TEST(SampleMemory, TenInstancesOfOneKitHoldItsFramesOnce)
         std::vector<std::unique_ptr<testhost::TestHost>> hosts;
         hosts.push_back(loaded(true));
         ASSERT_TRUE(hosts.back());
-        const CacheMappings one = cacheMappings();
+        const CacheMappings one = settledCacheMappings(frames);
         EXPECT_GE(one.resident, frames);
         EXPECT_LT(one.resident, frames + frames / 10);
         for (int i = 1; i < 10; ++i) {
             hosts.push_back(loaded(true));
             ASSERT_TRUE(hosts.back()) << i;
         }
-        const CacheMappings ten = cacheMappings();
+        const CacheMappings ten = settledCacheMappings(one.resident);
         EXPECT_EQ(ten.ranges.size(), one.ranges.size()) << "one mapping for all ten";
         EXPECT_EQ(ten.resident, one.resident);
         // And every one of them plays.
