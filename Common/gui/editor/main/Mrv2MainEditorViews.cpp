@@ -339,7 +339,7 @@ void Mrv2MainEditor::buildTransportViews(BitmapCache& cache)
     if (followsHost && !standalone)
         tempoField->setMouseEnabled(false);
     frame->addView(tempoField);
-    auto* tempoButton = new CTempoControlButton(tempoButtonRect, this, kTagTempoButton, tempoBorder, nullptr);
+    auto* tempoButton = new CTempoControlButton(tempoButtonRect, this, kTagTempoButton, tempoBorder, this);
     setViewTooltip(tempoButton, "Adjust the tempo of the song track");
     tempoButton->setAutosizeFlags(8);
     frame->addView(tempoButton);
