@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/vst2/AudioEffect.h"
+#include "platform/vst2/VstKeyCodes.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "platform/vstgui/view/CViewContainer.h"
