@@ -409,6 +409,13 @@ TEST_F(MainEditorInHost, TheTempoButtonShowsTheSliderOpensTheFieldAndTurnsTheTem
     window->click(button);
     EXPECT_TRUE(slider->isVisible());
     EXPECT_TRUE(tap->isVisible());
+    // Both lie whole inside the window and leave the tempo field they set in sight.
+    for (CView* shown : {static_cast<CView*>(slider), static_cast<CView*>(tap)}) {
+        const CRect r = shown->getViewSize();
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= Mrv2MainEditor::kWindowWidth &&
+                    r.bottom <= Mrv2MainEditor::kWindowHeight) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+        EXPECT_FALSE(r.rectOverlap(field->getViewSize()));
+    }
     window->click(button);   // the second press of a double click opens the field
     EXPECT_TRUE(field->isOpenForTyping());
     EXPECT_STREQ(field->getText(), "98.50");
