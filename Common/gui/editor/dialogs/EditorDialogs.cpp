@@ -411,6 +411,13 @@ CView* AboutDialog::createView(const CRect& rect, CFrame*, CControlListener* lis
     CBitmap* close = images.get("btn_close3.png");
     container->addView(new CHoverKickButton(
         CRect(631, 196, 631 + close->getWidth(), 196 + close->getHeight() / 3), listener, kDialogOk, close));
+    // The site's name and the trademark notice drawn in the picture are links.
+    for (const auto& [area, address] : {std::pair {CRect(497, 276, 607, 294), kSiteAddress},
+                                        std::pair {CRect(323, 296, 381, 314), kDisclaimerAddress}}) {
+        auto* link = new CWebLink(area, "", address, this);
+        link->setTransparency(true);
+        container->addView(link);
+    }
     auto* list = new AboutVersionScrollView(CRect(264, 375, 638, 457));
     for (const Line& line : versionLines(versions)) {
         if (line.gap)
@@ -426,6 +433,14 @@ CView* AboutDialog::createView(const CRect& rect, CFrame*, CControlListener* lis
     container->addView(new CKickButton(CRect(578, 350, 578 + copy->getWidth(), 350 + copy->getHeight() / 2), listener,
                                        kDialogCopy, copy));
     return container;
+}
+
+bool AboutDialog::shellOpen(const char* target, const char*)
+{
+    if (!editor || !target)
+        return false;
+    editor->openWebPage(target);
+    return true;
 }
 
 int32_t AboutDialog::onControl(CControl* control)

@@ -13,6 +13,7 @@
 
 #include "gui/widgets/BitmapCache.h"
 #include "gui/widgets/CDialog.h"
+#include "gui/widgets/ShellOpener.h"
 #include "platform/vstgui/draw/CRect.h"
 
 namespace VSTGUI {
@@ -170,7 +171,7 @@ private:
 };
 
 // The About page: links, the version list and its copy button.
-class AboutDialog : public ModalPage
+class AboutDialog : public ModalPage, private ShellOpener
 {
 public:
     struct Library
@@ -210,6 +211,9 @@ public:
     const std::string& lastCopied() const { return copied; }
 
 private:
+    // The page's links open through the editor.
+    bool shellOpen(const char* target, const char* workingFolder) override;
+
     DialogEditorCalls* editor;
     Versions versions;
     std::string copied;

@@ -31,6 +31,9 @@
 #include "platform/vst2/AudioEffect.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/Animator.h"
+#include "gui/widgets/ControlAnimations.h"
+#include "gui/widgets/DrumTimingFunctions.h"
 #include "gui/editor/presets/CMixPresetMenu.h"
 #include "gui/editor/presets/InstrumentPresetLoad.h"
 #include "platform/vstgui/draw/COffscreenContext.h"
@@ -761,6 +764,44 @@ void Mrv2MainEditor::changeTempoBy(int32_t tag, double delta)
     if (songTempo != 0.0)
         sequencer.setFixedTempo(changed);
     updateTempoDisplay(false, false);
+}
+
+void Mrv2MainEditor::tempoControlClicked(int32_t tag, int32_t kind)
+{
+    if (tag != kTagTempoButton || !isBuilt() || !instrument || !instrument->songSequencer || !tempoField)
+        return;
+    const double songTempo = instrument->songSequencer->getFixedTempo();
+    if (songTempo == 0.0 && !isStandaloneHost() && !instrument->hostOptions().tempoFlag) {
+        // The plug-in host sets the tempo: show the user where that is decided.
+        if (COnOffButton* follow = topBar->followHostButton) {
+            follow->setValue(0.f);
+            follow->invalid();
+            frame->getAnimator()->addAnimation(follow, "Show Velocity Animation", new ControlValueAnimation(1.f),
+                                               new BlinkTimingFunction(kFollowHostBlinkMs));
+        }
+        return;
+    }
+    if (kind == 2) {
+        const double tempo = instrument->songSequencer->currentTempo();
+        char text[48];
+        std::snprintf(text, sizeof(text), "%.2f", tempo);
+        const char* point = std::strchr(text, '.');
+        if (point && std::strspn(point + 1, "0") == std::strlen(point + 1))
+            std::snprintf(text, sizeof(text), "%i", int(tempo + 0.5));
+        tempoField->setText(text);
+        frame->setFocusView(tempoField);
+        tempoField->invalid();
+        return;
+    }
+    if (kind == 1) {
+        for (CView* view : {static_cast<CView*>(tempoSlider), static_cast<CView*>(topBar->tapTempoButton)}) {
+            if (!view)
+                continue;
+            view->setVisible(true);
+            frame->bringToFront(view);
+            view->invalid();
+        }
+    }
 }
 
 int32_t Mrv2MainEditor::timeSignatureCount()

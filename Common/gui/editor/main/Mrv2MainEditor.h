@@ -25,6 +25,7 @@
 #include "gui/editor/MVSongEditor.h"
 #include "kit/MountInfo.h"
 #include "gui/song/SongViewEditor.h"
+#include "gui/widgets/Buttons.h"
 
 namespace VSTGUI {
 class CScrollView;
@@ -127,7 +128,7 @@ struct EditorPresetCommands;
 class DropItemList;
 class MidiLoop;
 
-class Mrv2MainEditor : public MVSongEditor, public ChangerWork, public SongViewEditor
+class Mrv2MainEditor : public MVSongEditor, public ChangerWork, public SongViewEditor, public TempoControlTarget
 {
 public:
     static constexpr int32_t kWindowWidth = 900;    // px
@@ -259,6 +260,14 @@ public:
     void updateTempoDisplay(bool force, bool whole);
     // A drag of the tempo button (tag 87) by delta beats per minute.
     void changeTempoBy(int32_t tag, double delta);
+    // A click on the tempo button (tag 87): kind 1 shows the tempo slider and
+    // the tap button, kind 2 opens the tempo field for typing. While the song
+    // follows a plug-in host, the "Follow Host Timeline" button blinks instead.
+    void tempoControlClicked(int32_t tag, int32_t kind);
+    static constexpr uint32_t kFollowHostBlinkMs = 200;
+    // The tempo button's clicks and wheel turns (one notch: one beat per minute).
+    void tempoClick(int32_t tag, int32_t kind) override { tempoControlClicked(tag, kind); }
+    void tempoWheel(int32_t tag, float distance) override { changeTempoBy(tag, double(distance)); }
     static int32_t timeSignatureCount();
     static const char* timeSignatureTitle(int32_t id);
     // The chosen sound library folder becomes the instrument's.

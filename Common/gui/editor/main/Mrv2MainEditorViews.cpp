@@ -339,7 +339,7 @@ void Mrv2MainEditor::buildTransportViews(BitmapCache& cache)
     if (followsHost && !standalone)
         tempoField->setMouseEnabled(false);
     frame->addView(tempoField);
-    auto* tempoButton = new CTempoControlButton(tempoButtonRect, this, kTagTempoButton, tempoBorder, nullptr);
+    auto* tempoButton = new CTempoControlButton(tempoButtonRect, this, kTagTempoButton, tempoBorder, this);
     setViewTooltip(tempoButton, "Adjust the tempo of the song track");
     tempoButton->setAutosizeFlags(8);
     frame->addView(tempoButton);
@@ -350,6 +350,10 @@ void Mrv2MainEditor::buildTransportViews(BitmapCache& cache)
     sliderRect.offset(-65, -17);
     sliderRect.setWidth(track->getWidth());
     sliderRect.setHeight(track->getHeight());
+    // Where it would pass the window's bottom edge (its scale cut off) and
+    // cover the tempo field it sets, the slider opens above the field.
+    if (sliderRect.bottom > kWindowHeight)
+        sliderRect.offset(0, fieldRect.top - 2 - sliderRect.bottom);
     tempoSlider = new CHorizontalSlider(sliderRect, this, kTagTempoSlider, CPoint(8, 38), 207, handle, track,
                                         CPoint(), kLeft | kHorizontal);
     tempoSlider->setWheelInc(1.f / float(kMaxTempo));

@@ -11,6 +11,7 @@
 #include "platform/vstgui/view/CViewContainer.h"
 #include "gui/editor/dialogs/EditorDialogs.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
 #include "gui/widgets/Label.h"
 
 namespace {
@@ -22,8 +23,10 @@ class EditorCalls : public DialogEditorCalls
 public:
     void applyChosenSoundPath() override { ++pathsApplied; }
     void startAudioExport(int32_t bits) override { exports.push_back(bits); }
+    void openWebPage(const std::string& address) override { opened.push_back(address); }
     int pathsApplied = 0;
     std::vector<int32_t> exports;
+    std::vector<std::string> opened;
 };
 
 class DialogPages : public ::testing::Test
@@ -168,6 +171,27 @@ TEST_F(DialogPages, TheAboutListSortsAddOnsAndCopiesADashForAnEmptySection)
     EXPECT_EQ(click(page, kDialogCopy, 0.0f), ModalPage::kKeepOpen);
     EXPECT_EQ(page.lastCopied(), copied);
     EXPECT_EQ(click(page, kDialogOk, 0.0f), ModalPage::kClose);
+}
+
+TEST_F(DialogPages, TheAboutPicturesSiteNameAndTrademarkNoticeOpenTheirPages)
+{
+    EditorCalls editor;
+    AboutDialog page(&editor, {});
+    const CPoint origin = open(page)->getViewSize().getTopLeft();
+    Headless::HeadlessFrame* window = Headless::Backend::of(frame);
+    ASSERT_NE(window, nullptr);
+    auto at = [&](int32_t x, int32_t y) { return CPoint(origin.x + x, origin.y + y); };
+
+    window->click(at(552, 285));   // the site's name
+    window->click(at(352, 305));   // the trademark notice
+    window->click(at(450, 330));   // the picture between them
+    EXPECT_EQ(editor.opened, (std::vector<std::string> {AboutDialog::kSiteAddress, AboutDialog::kDisclaimerAddress}));
+
+    // A press that leaves the link before its release opens nothing.
+    window->mouseDown(at(552, 285));
+    window->mouseMove(at(552, 330), kLButton);
+    window->mouseUp(at(552, 330));
+    EXPECT_EQ(editor.opened.size(), 2u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/vst2/AudioEffect.h"
+#include "platform/vst2/VstKeyCodes.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "platform/vstgui/view/CViewContainer.h"
@@ -381,6 +382,69 @@ TEST_F(MainEditorInStandalone, ATempoDragWhileFollowingTheProgramSendsItTheNewTe
     });
     ASSERT_NE(sent, calls.end());
     EXPECT_EQ(sent->opt, 320.f);
+    host.dispatch(effEditClose);
+}
+
+TEST_F(MainEditorInHost, TheTempoButtonShowsTheSliderOpensTheFieldAndTurnsTheTempo)
+{
+    ASSERT_TRUE(openThroughHost());
+    auto* window = Headless::Backend::of(editor()->getFrame());
+    MidiProviderBase& sequencer = *instrument()->songSequencer;
+    CControl* slider = editor()->getTempoSlider();
+    CTextEdit* field = editor()->getTempoField();
+    // The button lies over the field: the field's centre is the button's.
+    const CPoint button = field->getViewSize().getCenter();
+    auto frameControl = [&](int32_t tag) -> CControl* {
+        CFrame* frame = editor()->getFrame();
+        for (int32_t i = 0; i < frame->getNbViews(); ++i)
+            if (auto* control = dynamic_cast<CControl*>(frame->getView(i)); control && control->getTag() == tag)
+                return control;
+        return nullptr;
+    };
+    CControl* tap = frameControl(Mrv2MainEditor::kTagTapTempo);
+    ASSERT_NE(tap, nullptr);
+    ASSERT_FALSE(slider->isVisible());
+
+    sequencer.setFixedTempo(98.5);
+    window->click(button);
+    EXPECT_TRUE(slider->isVisible());
+    EXPECT_TRUE(tap->isVisible());
+    // Both lie whole inside the window and leave the tempo field they set in sight.
+    for (CView* shown : {static_cast<CView*>(slider), static_cast<CView*>(tap)}) {
+        const CRect r = shown->getViewSize();
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= Mrv2MainEditor::kWindowWidth &&
+                    r.bottom <= Mrv2MainEditor::kWindowHeight) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+        EXPECT_FALSE(r.rectOverlap(field->getViewSize()));
+    }
+    window->click(button);   // the second press of a double click opens the field
+    EXPECT_TRUE(field->isOpenForTyping());
+    EXPECT_STREQ(field->getText(), "98.50");
+    window->key(0, VKEY_ESCAPE);
+    slider->setVisible(false);
+    tap->setVisible(false);
+
+    sequencer.setFixedTempo(120.0);
+    EXPECT_TRUE(window->wheel(button, 3.f));
+    EXPECT_EQ(sequencer.getFixedTempo(), 123.0);
+    EXPECT_STREQ(field->getText(), "123");
+    window->wheel(button, -1.f);
+    EXPECT_EQ(sequencer.getFixedTempo(), 122.0);
+
+    // While the plug-in host sets the tempo, a click blinks "Follow Host Timeline" and opens nothing.
+    sequencer.setFixedTempo(0.0);
+    editor()->updateTempoDisplay(true, false);
+    CControl* follow = frameControl(Mrv2MainEditor::kTagFollowHost);
+    ASSERT_NE(follow, nullptr);
+    ASSERT_EQ(follow->getValue(), 1.f);
+    window->click(button);
+    EXPECT_FALSE(slider->isVisible());
+    EXPECT_EQ(follow->getValue(), 0.f);
+    backend.advance(50);   // a quarter into the 200 ms blink
+    EXPECT_GT(follow->getValue(), 0.f);
+    EXPECT_LT(follow->getValue(), 1.f);
+    backend.advance(300);
+    EXPECT_EQ(follow->getValue(), 1.f);
+    EXPECT_EQ(sequencer.getFixedTempo(), 0.0);
     host.dispatch(effEditClose);
 }
 
