@@ -47,7 +47,7 @@ void voicePartFrames(benchmark::State& state)
             part.emplace(&cell);
             part->pitch = resampled ? float(44100.0 / kRate) : 1.0f;
         }
-        part->render(out.data(), out.data(), block, float(kRate), 1.0f);   // renderFrames into the direct buffer
+        part->render(out.data(), out.data(), block, float(kRate), 1.0f, VoicePart::changeCount());   // direct buffer
         benchmark::DoNotOptimize(out.data());
         frames += block;
     }

@@ -58,7 +58,7 @@ void partFrames(benchmark::State& state)
             part.emplace(&cell);
             part->pitch = pitch;
         }
-        part->render(out.data(), out.data(), kRenderFrames, 44100.0f, 1.0f);
+        part->render(out.data(), out.data(), kRenderFrames, 44100.0f, 1.0f, VoicePart::changeCount());
         benchmark::DoNotOptimize(out.data());
         frames += kRenderFrames;
     }
