@@ -161,6 +161,9 @@ void MvMidiPlayer::SetMidiLoop(MidiLoop* newLoop)
         if (stopped || !loop || atEnd(*loop)) {
             newLoop->cursor = MidiLoop::noCursor;
             newLoop->playStart = -newLoop->getRoundedLength();
+            // Its first pass starts at the next block: until that block is
+            // played, taps land at its start, not where the last loop was.
+            passPosition.store(0.0, std::memory_order_release);
         } else if (loopSwitched && loop->playStart > blockEnd) {
             logDebug("SetMidiLoop %d %d\n", 1, 0);
             newLoop->playStart = loop->playStart;

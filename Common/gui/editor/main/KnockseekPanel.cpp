@@ -310,11 +310,14 @@ void KnockseekPanel::restart()
     if (!recorder)
         return;
     setPlaying(false);
-    host.setSongMeter(recorder->getNumerator(), recorder->getDenominator());
     MidiPlayer* player = host.player();
     if (player)
         player->SetMidiLoop(nullptr);
     recorder->restart();
+    // The song takes the meter of the new pattern (the recorder's default),
+    // not that of the pattern it replaced: the take is read in the song's
+    // bars when it is handed on.
+    host.setSongMeter(recorder->getNumerator(), recorder->getDenominator());
     if (player)
         player->SetMidiLoop(const_cast<MidiLoop*>(recorder->getPlayLoop()));
     setPlaying(true);

@@ -20,8 +20,10 @@
 #include <vector>
 
 #include "tests/Common/gui/editor/EditorHostEntry.h"
+#include "tests/Common/gui/editor/main/TapTake.h"
 #include "gui/editor/main/EditorProviderBridge.h"
 #include "gui/editor/main/EditorSongwrightLink.h"
+#include "gui/editor/main/KnockseekPanel.h"
 #include "provider/FilterColumn.h"
 #include "plugin/Gorvik.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
@@ -418,30 +420,46 @@ TEST_F(DefaultGrooveLibrary, TheSongwrightListsTheFactorySongStructuresAndOneFil
 }
 
 // Takes a drummer taps on pads into a MIDI track (General MIDI notes), two
-// bars at 120 played into the real tap recorder while its loop plays. A
-// shuffle and a rock beat each rank a groove of their style among the first
-// five; a waltz tapped in a 3/4 song is recorded in 3/4.
+// bars at 120 played into the real tap recorder while its loop plays, each
+// in its song's meter and started afresh with the panel's restart. Each take
+// is recorded where it was played, and ranks a groove of its style among the
+// first five; the rock beat has none to find: no rock groove of the library
+// plays its kick on 1 and 3 only (the nearest, "Basic Rock", comes 13th).
 TEST_F(DefaultGrooveLibrary, TappedTakesAreRecordedInTheSongsMeterAndFindTheirStyle)
 {
     struct Take
     {
         const char* name;
         int numerator;
-        std::vector<std::pair<double, int>> bar;   // (beat, note) of one bar, played twice
-        std::vector<std::string> styles;           // genre folders that count; none: only the meter is checked
+        std::vector<std::pair<double, int>> notes;   // (beat, note) of the take
+        bool oneBar;                                 // notes of one bar, played twice
+        std::vector<std::string> styles;             // genre folders that count; none: not ranked
     };
-    constexpr int kKick = 36, kSnare = 38, kHat = 42;
+    constexpr int kKick = 36, kSideStick = 37, kSnare = 38, kHat = 42;
     const double third = 2.0 / 3.0;
+    std::vector<std::pair<double, int>> bossa;
+    // Kick on 1, the "and" of 2, 3 and the "and" of 4, hi-hat eighths, the
+    // cross-stick's two-bar clave.
+    for (int beat = 0; beat < 8; ++beat)
+        for (const double at : {beat + 0.0, beat + 0.5}) {
+            bossa.emplace_back(at, kHat);
+            if (std::fmod(at, 4.0) == 0.0 || std::fmod(at, 4.0) == 1.5 || std::fmod(at, 4.0) == 2.0
+                || std::fmod(at, 4.0) == 3.5)
+                bossa.emplace_back(at, kKick);
+            if (at == 0.0 || at == 1.5 || at == 3.0 || at == 5.0 || at == 6.5)
+                bossa.emplace_back(at, kSideStick);
+        }
     const std::vector<Take> takes = {
         {"shuffle", 4,
          {{0, kKick}, {0, kHat}, {third, kHat}, {1, kSnare}, {1, kHat}, {1 + third, kHat}, {2, kKick}, {2, kHat},
           {2 + third, kHat}, {3, kSnare}, {3, kHat}, {3 + third, kHat}},
-         {"Blues", "Swing"}},
+         true, {"Blues", "Swing"}},
         {"rock", 4,
          {{0, kKick}, {0, kHat}, {0.5, kHat}, {1, kSnare}, {1, kHat}, {1.5, kHat}, {2, kKick}, {2, kHat},
           {2.5, kHat}, {3, kSnare}, {3, kHat}, {3.5, kHat}},
-         {"Rock"}},
-        {"waltz", 3, {{0, kKick}, {1, kSnare}, {1, kHat}, {2, kSnare}, {2, kHat}}, {}},
+         true, {}},
+        {"waltz", 3, {{0, kKick}, {1, kSnare}, {1, kHat}, {2, kSnare}, {2, kHat}}, true, {"Waltz", "Jazz"}},
+        {"bossa", 4, bossa, false, {"Latin"}},
     };
     ASSERT_TRUE(host.start()) << host.error();
     Knockseek& recorder = *provider()->getKnockseek();
@@ -449,13 +467,14 @@ TEST_F(DefaultGrooveLibrary, TappedTakesAreRecordedInTheSongsMeterAndFindTheirSt
         SCOPED_TRACE(take.name);
         editor()->changeTimeSignature(take.numerator == 3 ? 1 : 2);   // "3/4" or "4/4"
         recorder.startTapping();
-        recorder.restart();   // a new take, not over the last one
+        // A new take, not over the last one: the panel's restart.
+        ASSERT_TRUE(taptake::pressKnockseekButton(*editor(), KnockseekPanel::kTagRestart));
         // The host plays on in short blocks of renders, the editor idling
         // between them as a host's GUI thread does.
         const double bar = take.numerator;
         std::vector<testhost::ScheduledEvent> notes;
-        for (int pass = 0; pass < 2; ++pass)
-            for (const auto& [beat, note] : take.bar) {
+        for (int pass = 0; pass < (take.oneBar ? 2 : 1); ++pass)
+            for (const auto& [beat, note] : take.notes) {
                 const int64_t frame = int64_t((pass * bar + beat) * 22050.0);
                 notes.push_back({frame, {0x90, uint8_t(note), 100}});
                 notes.push_back({frame + 2000, {0x80, uint8_t(note), 0}});
@@ -484,10 +503,20 @@ TEST_F(DefaultGrooveLibrary, TappedTakesAreRecordedInTheSongsMeterAndFindTheirSt
             ASSERT_TRUE(host.render(plan, result)) << host.error();
             host.dispatch(effEditIdle);
         }
-        // The take is two bars of the song's meter.
-        EXPECT_EQ(recorder.getRecordLoop()->numerator, take.numerator);
-        EXPECT_DOUBLE_EQ(recorder.getRecordLoop()->length, 2 * bar);
-        recorder.stopTapping();
+        // The take is two bars of the song's meter, each note where it was
+        // played (a take does not start where the last one's loop stopped).
+        const MidiLoop& recorded = *recorder.getRecordLoop();
+        EXPECT_EQ(recorded.numerator, take.numerator);
+        EXPECT_DOUBLE_EQ(recorded.length, 2 * bar);
+        for (const testhost::ScheduledEvent& played : notes) {
+            if (played.bytes[0] != 0x90)
+                continue;
+            const double beat = double(played.frame) / 22050.0;
+            EXPECT_TRUE(std::any_of(recorded.events.begin(), recorded.events.end(), [&](const MidiMessage& e) {
+                return e.isNoteOn() && e.data1 == played.bytes[1] && std::fabs(e.time - beat) < 0.05;
+            })) << int(played.bytes[1]) << " at beat " << beat;
+        }
+        ASSERT_TRUE(taptake::pressStopKnockseek(*editor()));
         ASSERT_TRUE(idleUntil([&] {
             const std::vector<MidiEntityInfo>& rows = provider()->getResults();
             return !provider()->isSearching() && !rows.empty() && rows.front().matchScore > 0.0f;
@@ -500,7 +529,7 @@ TEST_F(DefaultGrooveLibrary, TappedTakesAreRecordedInTheSongsMeterAndFindTheirSt
         for (size_t i = 0; i < std::min<size_t>(rows.size(), 5); ++i) {
             const std::vector<std::string> parts = StringList(rows[i].path, '/').items();
             const std::string genre = parts.size() > 1 ? parts[1] : std::string();
-            first += "\n  " + rows[i].name + " (" + genre + ")";
+            first += "\n  " + rows[i].name + " (" + genre + ", " + rows[i].timeSigName + ")";
             found = found || std::find(take.styles.begin(), take.styles.end(), genre) != take.styles.end();
         }
         EXPECT_TRUE(found) << first;

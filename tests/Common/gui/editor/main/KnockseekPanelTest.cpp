@@ -40,7 +40,7 @@ public:
     void tapRecordingChanged(MidiLoop* loop) override { recording = loop != nullptr; }
     void tapLoopUpdated(MidiLoop*) override {}
     double getTapPosition(bool) override { return position; }
-    MidiLoop* getPatternLoop() override { return nullptr; }
+    MidiLoop* getPatternLoop() override { return pattern; }
     MidiLoop* getPatternSecondLoop() override { return nullptr; }
     double getTapGrid() override { return grid; }
     void* getTapLoopLock() override { return nullptr; }
@@ -50,6 +50,7 @@ public:
     bool recording = false;
     double position = 0.0;
     double grid = 0.0;
+    MidiLoop* pattern = nullptr;   // the search pattern the recorder takes over
 };
 
 class TapPanelHost : public KnockseekPanel::Host
@@ -290,6 +291,27 @@ TEST_F(KnockseekPanelTest, RestartShowsTwoRoundsOfThePatternAcrossTheStrip)
     EXPECT_DOUBLE_EQ(panel.getTapDisplay()->getPixelsPerBeat(), 183.0 / 6.0);
     EXPECT_EQ(player.getLoop(), tapper.getPlayLoop());
     EXPECT_EQ(player.getPlayState(), MvMidiPlayer::kPlaying);
+}
+
+// The recorder went on with a 4/4 search pattern; the restart starts an empty
+// one in the song's own 3/4, and the song keeps 3/4 while it is tapped.
+TEST_F(KnockseekPanelTest, RestartOverAPatternOfAnotherMeterLeavesTheSongInTheNewPatternsMeter)
+{
+    build();
+    MidiLoop searched(4, 4, 24, 8);
+    searched.insertEvent(0.0, 0x90, 36, 100);
+    searched.insertEvent(0.05, 0x80, 36, 0);
+    searched.length = 8.0;
+    listener.pattern = &searched;
+    tapper.setDefaultMeter(3, 4);
+    tapper.startTapping();
+    ASSERT_EQ(tapper.getNumerator(), 4);
+    panel.command(nullptr, KnockseekPanel::kTagRestart, 1.f);
+    EXPECT_EQ(tapper.getNumerator(), 3);
+    EXPECT_EQ(host.numerator, 3);
+    EXPECT_EQ(host.denominator, 4);
+    tapper.stopTapping();
+    listener.pattern = nullptr;
 }
 
 TEST_F(KnockseekPanelTest, StopAndCancelActOnlyWhenPressed)

@@ -1,6 +1,6 @@
 // What the tapped-rhythm tests of the main editor share: the host's render
-// of one tapped bar and the tap panel's "Stop Knockseek" pressed through the
-// window's dispatcher.
+// of one tapped bar and the tap panel's buttons pressed through the window's
+// dispatcher.
 #pragma once
 
 #include <cstdint>
@@ -35,22 +35,29 @@ inline testhost::RenderPlan tappedBarPlan()
     return plan;
 }
 
-// Presses the tap panel's stop button as the window's dispatcher gets it
-// (modal notices closed first); false when the panel has none.
-inline bool pressStopKnockseek(Mrv2MainEditor& editor)
+// Presses one of the tap panel's buttons (its command tag) as the window's
+// dispatcher gets it (modal notices closed first); false when the panel has
+// none.
+inline bool pressKnockseekButton(Mrv2MainEditor& editor, int32_t tag)
 {
-    VSTGUI::CKickButton* stop = nullptr;
+    VSTGUI::CKickButton* pressed = nullptr;
     VSTGUI::CViewContainer* overlay = editor.getKnockseekPanel()->getPanel();
     for (int i = 0; i < overlay->getNbViews(); ++i)
-        if (auto* button = dynamic_cast<VSTGUI::CKickButton*>(overlay->getView(i)); button && button->getTag() == 138)
-            stop = button;
-    if (stop == nullptr)
+        if (auto* button = dynamic_cast<VSTGUI::CKickButton*>(overlay->getView(i)); button && button->getTag() == tag)
+            pressed = button;
+    if (pressed == nullptr)
         return false;
     while (editor.getModalPage())
         editor.closeModalPage();   // a notice of the kit's first opening
-    stop->setValue(1.f);
-    editor.valueChanged(stop);
+    pressed->setValue(1.f);
+    editor.valueChanged(pressed);
     return true;
+}
+
+// "Stop Knockseek".
+inline bool pressStopKnockseek(Mrv2MainEditor& editor)
+{
+    return pressKnockseekButton(editor, KnockseekPanel::kTagStop);
 }
 
 }  // namespace taptake
