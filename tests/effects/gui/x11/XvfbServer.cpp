@@ -42,7 +42,10 @@ void XvfbServer::start(const std::string& display, const std::string& arguments)
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
         close(fds[0]);
-        std::vector<std::string> words = {"Xvfb", display, "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp"};
+        // -noreset: without it the server resets when its last client leaves,
+        // and a test that connects during the reset is refused.
+        std::vector<std::string> words = {"Xvfb",      display, "-displayfd", std::to_string(fds[1]),
+                                          "-nolisten", "tcp",   "-noreset"};
         std::istringstream extra(arguments);
         for (std::string word; extra >> word;)
             words.push_back(word);
