@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "foundation/Log.h"
@@ -92,12 +93,24 @@ bool Thread::setPriority(Priority priority)
 
 bool Thread::applyPriority(pid_t tid) const
 {
+    // Idle is the normal policy at the background weight of nice 10 (what
+    // nice(1) gives), not SCHED_IDLE: with every core busy, a thread of that
+    // class, or at nice 19, gets so little of a processor that a kit took
+    // minutes to load during a host's busy render. At nice 10 it yields to
+    // the host's own threads and still loads in seconds.
+    const bool idle = priority_.load(std::memory_order_acquire) == Priority::Idle;
     sched_param parameters {};
     parameters.sched_priority = 0;
-    const int policy = priority_.load(std::memory_order_acquire) == Priority::Idle ? SCHED_IDLE : SCHED_OTHER;
-    if (::sched_setscheduler(tid, policy, &parameters) == 0)
+    if (::sched_setscheduler(tid, SCHED_OTHER, &parameters) != 0) {
+        logDebug("Thread: cannot set the normal scheduling policy: %s\n", std::strerror(errno));
+        return false;
+    }
+    // On Linux the nice value of a process id that names a thread is that
+    // thread's own; raising it needs no right, lowering it back may.
+    const int nice = idle ? kIdleNice : 0;
+    if (::setpriority(PRIO_PROCESS, id_t(tid), nice) == 0)
         return true;
-    logDebug("Thread: cannot set scheduling policy %d: %s\n", policy, std::strerror(errno));
+    logDebug("Thread: cannot set nice value %d: %s\n", nice, std::strerror(errno));
     return false;
 }
 

@@ -25,8 +25,10 @@ public:
     enum class Priority
     {
         Normal,
-        Idle,   // runs only when nothing else wants the processor (the sample loader)
+        Idle,   // yields to every other thread but always moves on (the sample loader)
     };
+    // The nice value of an Idle thread: the background weight.
+    static constexpr int kIdleNice = 10;
 
     Thread() = default;
     // Asks a running thread to stop and joins it. run() must poll

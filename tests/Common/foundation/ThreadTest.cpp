@@ -12,6 +12,8 @@
 
 #include <sched.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -80,9 +82,11 @@ TEST(ThreadTest, DestroyingARunningThreadAsksItToStopAndWaits)
 TEST(ThreadTest, IdlePriorityAndNameReachTheSystemThread)
 {
     std::atomic<int> policy {-1};
+    std::atomic<int> nice {-1};
     std::string name;
     FunctionThread thread([&](FunctionThread&) {
         policy = sched_getscheduler(0);
+        nice = getpriority(PRIO_PROCESS, id_t(gettid()));
         char buffer[17] = {};
         prctl(PR_GET_NAME, buffer);
         name = buffer;
@@ -92,18 +96,19 @@ TEST(ThreadTest, IdlePriorityAndNameReachTheSystemThread)
     thread.setName("MaroviaLoaderThread");
     ASSERT_TRUE(thread.start());
     thread.join();
-    EXPECT_EQ(policy, SCHED_IDLE);
+    EXPECT_EQ(policy, SCHED_OTHER);
+    EXPECT_EQ(nice, Thread::kIdleNice);
     EXPECT_EQ(name, "MaroviaLoaderTh");   // the system keeps 15 bytes
 }
 
 TEST(ThreadTest, PriorityChangesWhileRunning)
 {
     std::atomic<bool> lowered {false};
-    std::atomic<int> policy {-1};
+    std::atomic<int> nice {-1};
     FunctionThread thread([&](FunctionThread&) {
         while (!lowered)
             sleepMs(1);
-        policy = sched_getscheduler(0);
+        nice = getpriority(PRIO_PROCESS, id_t(gettid()));
         return 0;
     });
     ASSERT_TRUE(thread.start());
@@ -111,7 +116,7 @@ TEST(ThreadTest, PriorityChangesWhileRunning)
     EXPECT_TRUE(thread.setPriority(Thread::Priority::Idle));
     lowered = true;
     thread.join();
-    EXPECT_EQ(policy, SCHED_IDLE);
+    EXPECT_EQ(nice, Thread::kIdleNice);
 }
 
 TEST(LockTest, ReentrantOnOneThreadExclusiveBetweenThreads)

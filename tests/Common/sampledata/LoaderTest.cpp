@@ -1,4 +1,5 @@
 #include "sampledata/Loader.h"
+#include "foundation/Thread.h"
 #include "tests/Common/foundation/LogCapture.h"
 #include "sampledata/SampleMemory.h"
 
@@ -10,6 +11,8 @@
 #include <thread>
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +24,7 @@ public:
     {
         std::unique_lock<std::mutex> lock(mutex_);
         policy = sched_getscheduler(0);
+        nice = getpriority(PRIO_PROCESS, id_t(gettid()));
         ++entered;
         changed_.notify_all();
         changed_.wait(lock, [this] { return open || entered <= released; });
@@ -46,6 +50,7 @@ public:
     }
 
     int policy = -1;
+    int nice = -1;
     int entered = 0;
     int finished = 0;
     int released = 0;
@@ -58,7 +63,7 @@ private:
 
 }  // namespace
 
-TEST(Loader, PassRunsAtIdlePriority)
+TEST(Loader, PassRunsAtTheBackgroundWeight)
 {
     GatedPass pass;
     pass.openAll();
@@ -66,7 +71,8 @@ TEST(Loader, PassRunsAtIdlePriority)
     loader.setListener(&pass);
     ASSERT_TRUE(loader.start());
     EXPECT_TRUE(loader.waitUntilEnded());
-    EXPECT_EQ(pass.policy, SCHED_IDLE);
+    EXPECT_EQ(pass.policy, SCHED_OTHER);
+    EXPECT_EQ(pass.nice, Thread::kIdleNice);
     EXPECT_EQ(loader.passCount(), 1u);
     EXPECT_FALSE(loader.running());
 }

@@ -261,7 +261,10 @@ TEST(KitRoad, AKitInTheSampleCacheSoundsInTheFirstBlock)
             EXPECT_EQ(peak, 0.0f);
             // The loader gets there: notes sound once it has, and the pass it
             // ends writes the cache file for the next instance.
-            for (int wait = 0; wait < 4000 && peak <= 0.05f; ++wait) {
+            // The loader runs at a background weight: with every core busy
+            // it takes many times as long as alone, so the wait is generous.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            while (peak <= 0.05f && std::chrono::steady_clock::now() < deadline) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 ASSERT_TRUE(host.render(plan, result)) << host.error();
                 for (float v : result.outputs[0])
