@@ -362,8 +362,9 @@ TEST(DamagedLibrary, NotesOnUnloadedSamplesAreLoggedOncePerPad)
         instrument.flushAudioLog();
         const std::string said = log.errorText().substr(before);
         EXPECT_EQ(occurrences(said, "\n") - occurrences(said, "TIMESTAMP "), 1u) << "round " << round << ":\n" << said;
-        // The first mic it plays on meets a cell reset to 1 frame, its row not loaded.
-        EXPECT_TRUE(std::regex_search(said, std::regex("Beat::Beat NoPlay in Mic[0-9]+ Vix[0-9]+ SL1 loaded0\n")))
+        // The first mic it plays on meets a row not loaded: its cell reset to
+        // 1 frame, or already sized by the loader the first note woke.
+        EXPECT_TRUE(std::regex_search(said, std::regex("Beat::Beat NoPlay in Mic[0-9]+ Vix[0-9]+ SL[0-9]+ loaded0\n")))
             << "round " << round << ":\n" << said;
         // Loading again lets the next miss be said once more.
         snare->enableAllLayers();

@@ -267,8 +267,9 @@ TEST_F(FilterFixture, HiddenEntriesAreExactlyTheDeadEndsTheOracleFinds)
                 EXPECT_EQ(e->hidden, expected) << step.label << ": " << c->title() << " " << label;
             }
         }
-        if (cowbellChosen && holds(available.kitPieces, named("Instrument", "Cowbell")->id(kFilterInstrument)))
+        if (cowbellChosen && holds(available.kitPieces, named("Instrument", "Cowbell")->id(kFilterInstrument))) {
             EXPECT_FALSE(named("Instrument", "Cowbell")->selected) << "a piece the kit lacks loses its selection";
+        }
     }
     EXPECT_FALSE(column("Library")->entries[0]->hidden);
 }

@@ -142,8 +142,9 @@ TEST_F(SharedDatabase, TwoInstancesTaggingAndMarkingFavouritesAtOnceLoseNoEdit)
         }
         first.go();
         second.go();
-        if (c.holdMs > 0)
+        if (c.holdMs > 0) {
             EXPECT_EQ(other.wait(std::chrono::seconds(60)), 0);
+        }
         EXPECT_EQ(first.wait(std::chrono::seconds(120)), 0) << testsupport::readFile(logFolder() + "/errlog.doc");
         EXPECT_EQ(second.wait(std::chrono::seconds(120)), 0) << testsupport::readFile(logFolder() + "/errlog.doc");
 

@@ -155,8 +155,9 @@ TEST_F(MoreLess, AmountsAsPerBarTargets)
         EXPECT_EQ(engine.barTargets[0], c.target);
         EXPECT_EQ(engine.shortfall, c.shortfall);
         EXPECT_EQ(!addedHits(*b, kHat).empty(), c.played);
-        if (c.played)
+        if (c.played) {
             EXPECT_EQ(positionsOf(*b->moreLessLoop, kHat).size(), 7u);
+        }
         // The other instruments of the More/Less loop are untouched.
         EXPECT_TRUE(addedHits(*b, kKick).empty());
     }
@@ -208,8 +209,9 @@ TEST_F(MoreLess, VelocitiesOfAddedPedalAndGhostSnareHits)
     auto pedal = block(joined(every(1.0, kKick), {{0.0, kPedal, 60}}));
     change(*pedal, kPedal, 0.501);
     for (const MidiMessage& e : addedHits(*pedal, kPedal))
-        if (e.time != 0.0)
+        if (e.time != 0.0) {
             EXPECT_EQ(e.data2, 127);
+        }
 
     // One loud snare, no quiet ones: an added snare takes the ghost-note table.
     const double factors[16] = {0.38, 0.39, 0.40, 0.41, 0.38, 0.41, 0.42, 0.43,

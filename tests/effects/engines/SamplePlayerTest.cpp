@@ -87,8 +87,9 @@ TEST(SamplePlayer, NotesGiveTheirPitchAndTheSquareNoAliases)
     for (size_t i = 0; i < std::size(cases); ++i) {
         auto e = player(cases[i].waveform, SamplePlayerEngine::kFreeRunning);
         e->setParameter(kMidiNote, cases[i].note, 0);
-        if (cases[i].note == 48.0f)
+        if (cases[i].note == 48.0f) {
             EXPECT_EQ(e->harmonicCount(), 83);
+        }
         std::vector<float> y = render(*e, 20000);
         y.erase(y.begin(), y.end() - 262144);
         const std::string file = dir.file("y" + std::to_string(i) + ".f32");

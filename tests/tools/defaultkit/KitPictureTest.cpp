@@ -381,8 +381,9 @@ TEST_F(DefaultKitPicture, AClickInTheMiddleOfEachRegionSoundsItsArticulationOnIt
                                      std::to_string(point->second);
             ASSERT_LT(onset, size_t(kPictureBlock * 2 + latency)) << what << ": its microphone stays silent";
             for (size_t m = 0; m < mics.size(); ++m)
-                if (int(m) != mic)
+                if (int(m) != mic) {
                     EXPECT_EQ(energy(mics[m]), 0.0) << what << ": microphone " << m << " sounds too";
+                }
             // Every recording of the microphone: the best match must be one of
             // the articulation's own.
             std::string files;

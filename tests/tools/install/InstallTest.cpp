@@ -209,7 +209,7 @@ TEST(Install, RemovesTheSettingsAnEarlierTestRunLeftInTheUsersHome)
                            "}\n");
     const auto installed = install(home);
     ASSERT_EQ(installed.exitCode, 0) << installed.output;
-    for (const std::string said : {"Removed:      \"HomePath\" = " + gone + " of SOFTWARE/Brantwick/Grandelle/Marovia",
+    for (const std::string& said : {"Removed:      \"HomePath\" = " + gone + " of SOFTWARE/Brantwick/Grandelle/Marovia",
                                    std::string("Removed:      \"AllowUnsignedLibraries\" = 1 of SOFTWARE/Brantwick/Marovia2"),
                                    std::string("Removed:      \"HomeWriteable\" = 0 of SOFTWARE/Brantwick/Marovia2")})
         EXPECT_NE(installed.output.find(said), std::string::npos) << said << "\n" << installed.output;

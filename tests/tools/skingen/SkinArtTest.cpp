@@ -115,8 +115,9 @@ TEST(ProductSkin, FramesDifferAndOnlyTheRowsThatSaySoAreFlat)
             if (colours.size() > 1)
                 break;
         }
-        if (!flatByTable)
+        if (!flatByTable) {
             EXPECT_GT(colours.size(), 1u) << row.resource << " is one flat colour";
+        }
     }
 }
 

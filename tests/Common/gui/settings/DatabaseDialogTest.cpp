@@ -259,10 +259,12 @@ TEST_F(DatabaseDialogTest, TheErrorViewsShowTheirRowsAndClearErrorHidesThem)
         EXPECT_EQ(dialog->getRebuildButton()->isVisible(), c.rebuild) << c.status;
         EXPECT_EQ(dialog->getHintText(), c.hint) << c.status;
         EXPECT_TRUE(dialog->getSupportRow()->isVisible());
-        if (!c.hintRow)
+        if (!c.hintRow) {
             EXPECT_EQ(dialog->getSupportRow()->getViewSize().top, hintRow.top) << "the support row takes its place";
-        if (c.status == 4 || c.status == 11)
+        }
+        if (c.status == 4 || c.status == 11) {
             EXPECT_EQ(dialog->getHintRow()->getViewSize().getWidth(), hintRow.getWidth() + 200);
+        }
         EXPECT_EQ(dialog->getSupportLink()->getLink(), DatabaseDialog::kSupportAddress);
         dialog->clearError();
         for (CView* view : {dialog->getWarning(), dialog->getMessageView(), dialog->getSeparator(),

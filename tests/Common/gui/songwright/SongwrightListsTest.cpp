@@ -91,8 +91,9 @@ TEST_F(ListsFixture, StructuresAreFoundByGroupAndIndexAfterTheUserRows)
     for (const Case& c : {Case {0, {2}, 0, 0, 1}, Case {2, {1}, 0, 0, 4}, Case {2, {1}, -1, 1, 2},
                           Case {1, {2, 3}, 1, 2, 8}}) {
         structuresOf(c.users, c.groups);
-        if (c.users == 0)
+        if (c.users == 0) {
             EXPECT_EQ(wizard()->list().entryAt(0)->getText(), SongWizardView::kFactoryHeader);
+        }
         bridge.selected.clear();
         wizard()->selectStructure(c.group, c.index);
         SongPresetEntry* entry = wizard()->selectedStructure();

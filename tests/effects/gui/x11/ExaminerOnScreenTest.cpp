@@ -102,8 +102,9 @@ TEST_F(Inspector, TheSolvedLayoutPlacesEveryControlOnItsGrid)
         SCOPED_TRACE(c.element);
         const juce::Rectangle<int> expected(c.left, c.top, c.right - c.left, 20);
         EXPECT_EQ(panel.getLayoutBounds(c.element), expected);
-        if (c.control != nullptr)
+        if (c.control != nullptr) {
             EXPECT_EQ(c.control->getBounds(), expected);
+        }
     }
     // Captions are right-aligned labels; the font row is the panel's own.
     auto* caption = panel.getChild<juce::Label>("boundsCaption");

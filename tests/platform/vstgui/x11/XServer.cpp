@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <bit>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform/vstgui/headless/PixelProbes.h"
 
@@ -152,6 +154,20 @@ Client::~Client()
 Window Client::root() const
 {
     return DefaultRootWindow(dpy);
+}
+
+bool Client::waitForSelectionOwner(const char* selection, int timeoutMs)
+{
+    if (!dpy)
+        return false;
+    const Atom atom = XInternAtom(dpy, selection, False);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (XGetSelectionOwner(dpy, atom) == None) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 std::vector<Window> Client::children(Window window)

@@ -65,6 +65,9 @@ public:
     // A window manager's message to the window's client (WM_PROTOCOLS with
     // that protocol: "WM_DELETE_WINDOW" is the close box, "WM_TAKE_FOCUS").
     void sendProtocol(Window window, const char* protocol);
+    // Waits until some client owns the selection ("XdndSelection": a drag
+    // has begun); false after timeoutMs.
+    bool waitForSelectionOwner(const char* selection, int timeoutMs);
     void requestClose(Window window) { sendProtocol(window, "WM_DELETE_WINDOW"); }
     // What the server shows in the area of the window (children included).
     VSTGUI::SharedPointer<VSTGUI::CBitmap> capture(Window window, const VSTGUI::CRect& area);

@@ -321,8 +321,9 @@ TEST_F(CommandSenders, EveryRoutedCommandHasASenderTheUserReaches)
                     ADD_FAILURE() << "menu " << command << " pops up, but nothing is named as what opens it";
                 continue;
             }
-            if (opener->second->how != Opener::kElsewhere)
+            if (opener->second->how != Opener::kElsewhere) {
                 EXPECT_EQ(openedCommands.count(command), 1u)
                     << "menu " << command << " is not opened by " << opener->second->reason;
+            }
         }
 }

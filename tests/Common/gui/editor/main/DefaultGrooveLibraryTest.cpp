@@ -412,10 +412,11 @@ TEST_F(DefaultGrooveLibrary, TheSongwrightListsTheFactorySongStructuresAndOneFil
         EXPECT_TRUE(std::any_of(block->getPlayingLoop()->events.begin(), block->getPlayingLoop()->events.end(),
                                 [](const MidiMessage& e) { return e.isNoteOn(); }))
             << i;
-        if (block->type == 1)
+        if (block->type == 1) {
             EXPECT_EQ(kickAndSnare(noteOns(*block->getGrooveLoop(), source->getRoundedLength())),
                       kickAndSnare(noteOns(*source, source->getRoundedLength())))
                 << i;
+        }
     }
 }
 

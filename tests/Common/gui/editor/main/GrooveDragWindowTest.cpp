@@ -177,7 +177,9 @@ TEST(GrooveDragWindow, SongBlocksDraggedOutOfTheWindowReachAnotherProgramAsAMidi
     ASSERT_TRUE(xtest::xdotool({"mousedown", "1"}));
     host.runEditor(100);
     std::thread hand([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The hand moves once the editor's drag holds the pointer: on a busy
+        // machine the drag may begin well after the button went down.
+        xtest::Client().waitForSelectionOwner("XdndSelection", 20000);
         xtest::xdotool({"mousemove", "--sync", "1080", "300"});
         xtest::xdotool({"mousemove", "--sync", "1100", "320"});
         xtest::xdotool({"mouseup", "1"});

@@ -447,10 +447,10 @@ TEST_F(KitPiecesOnLibrary, SliderAndButtonsFollowTheHihatsArticulationsAndNotes)
     };
     const CPoint belowLeft(testkit::padLeft(2) - 68, testkit::padTop(2) + 41);
     const Case cases[] = {
-        {"no hatsCtrl", {false, 61, 25, "410 15"}, false, false, {}},
-        {"note 25 elsewhere", {true, 61, 27, "410 15"}, true, false, CPoint(410, 15)},
-        {"note 61 elsewhere", {true, 62, 25, "410 15"}, true, false, CPoint(410, 15)},
-        {"layout place 0 0", {true, 61, 25, "0 0"}, true, true, belowLeft},
+        {"no hatsCtrl", {false, 61, 25, "410 15", {}}, false, false, {}},
+        {"note 25 elsewhere", {true, 61, 27, "410 15", {}}, true, false, CPoint(410, 15)},
+        {"note 61 elsewhere", {true, 62, 25, "410 15", {}}, true, false, CPoint(410, 15)},
+        {"layout place 0 0", {true, 61, 25, "0 0", {}}, true, true, belowLeft},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -315,6 +315,9 @@ TEST(KnockseekDragWindow, TheTappedPatternPreviewsOnTheSongTrackAndReachesAnothe
         // Out of the window first; the system's drag then follows the pointer to the target.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         patternMouseTo(930, 300);
+        // The rest once the editor's drag holds the pointer: on a busy
+        // machine the drag may begin well after the pointer left.
+        xtest::Client().waitForSelectionOwner("XdndSelection", 20000);
         for (const int x : {1000, 1080, 1100}) {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
             patternMouseTo(x, 300 + (x - 1000) / 5);

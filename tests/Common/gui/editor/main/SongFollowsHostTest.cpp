@@ -230,8 +230,9 @@ protected:
             frame -= kSilentStart;
         playingAtTheEnd = song().isPlaying();
         testhost::RenderResult silence;
-        if (settle)
+        if (settle) {
             EXPECT_TRUE(host->render(planOf("0:stop", int64_t(rate())), silence)) << host->error();
+        }
         return found;
     }
 

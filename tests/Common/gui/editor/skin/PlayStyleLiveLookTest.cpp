@@ -46,8 +46,9 @@ TEST_F(PlayStyleLiveLook, TheWashAndTheLitSignsShowWhileTheEditedBlockPlays)
     EXPECT_GT(skintest::drawnPixels(*window(), *wash, CRect(0, 0, 900, 480)), 100000);
     EXPECT_EQ(skintest::drawnPixels(*window(), *wash, CRect(0, 482, 900, 660)), 0);
     for (CPict* sign : {editing.liveLeadingSign(), editing.liveAccentSign()})
-        if (sign && sign->isVisible())
+        if (sign && sign->isVisible()) {
             EXPECT_GT(skintest::drawnPixels(*window(), *sign, sign->getViewSize()), 200);
+        }
 
     song->setPlaying(false);
     idle(3);

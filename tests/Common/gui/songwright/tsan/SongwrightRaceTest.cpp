@@ -28,8 +28,9 @@ TEST(SongwrightRace, PanelPollsWhileTheLoaderFillsAndNewSourcesReplaceLoads)
         // A second source at once replaces the load just started, unless that
         // load has finished already: its results then wait to be taken first.
         ASSERT_TRUE(model.setSourceGroove(loop.get(), 120.0, "/lib/S/src.mid", "src", false));
-        if (!model.setSourceGroove(loop.get(), 120.0, "/lib/S/src.mid", "src", false))
+        if (!model.setSourceGroove(loop.get(), 120.0, "/lib/S/src.mid", "src", false)) {
             ASSERT_TRUE(model.resultsReady());
+        }
         size_t seen = 0;
         for (int i = 0; i < 20000 && !model.resultsReady(); ++i) {
             seen += model.getLabels(round % SongwrightModel::kKindCount).size();
