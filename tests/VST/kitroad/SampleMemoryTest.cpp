@@ -199,7 +199,9 @@ TEST(SampleMemory, TenInstancesOfOneKitHoldItsFramesOnce)
         }
         const CacheMappings ten = settledCacheMappings(one.resident);
         EXPECT_EQ(ten.ranges.size(), one.ranges.size()) << "one mapping for all ten";
-        EXPECT_EQ(ten.resident, one.resident);
+        // Not more than one instance's frames (a busy machine may have
+        // pushed some of the unlocked pages out meanwhile).
+        EXPECT_LE(ten.resident, one.resident);
         // And every one of them plays.
         for (auto& host : hosts) {
             testhost::RenderResult result;

@@ -87,8 +87,11 @@ TEST_F(BlockMouse, AResizeOverANeighbourWaitsForTheRunningChanger)
     view->createBlockViews(-1, false);
     // A changer thread is editing blocks; it finishes a little later.
     std::atomic<bool> changerDone{false};
+    std::atomic<bool> released{false};
     trackEditor.changer.begin();
     std::thread changer([&] {
+        while (!released)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         changerDone = true;
         trackEditor.changer.end();
@@ -97,6 +100,8 @@ TEST_F(BlockMouse, AResizeOverANeighbourWaitsForTheRunningChanger)
     window->mouseMove(rowPoint(6), kLButton);
     window->mouseMove(rowPoint(8), kLButton);
     EXPECT_FALSE(changerDone);
+    // The changer ends 50 ms after the release begins, however slow the moves were.
+    released = true;
     window->mouseUp(rowPoint(8));
     // The neighbour was removed only after the changer had finished.
     EXPECT_TRUE(changerDone);
