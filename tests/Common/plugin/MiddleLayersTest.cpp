@@ -330,6 +330,31 @@ TEST(MidiOutFilter, NothingIsSentWhenDisabledDisallowedInStateTwoOrToTheStandalo
     }
 }
 
+TEST(MidiOutFilter, RefusedWhileANoteSoundsTheNoteIsStillLetGo)
+{
+    FakeHost host;
+    LayerInstrument instrument;
+    instrument.start(44100.0f);
+    instrument.setMidiOutEnabled(true);
+    instrument.queueMidiOut(144, 60, 100, 1);
+    instrument.queueMidiOut(144, 62, 90, 2);
+    instrument.setMidiOutAllowed(false);
+    instrument.queueMidiOut(128, 60, 0, 3);     // let go
+    instrument.queueMidiOut(144, 64, 80, 4);    // nothing new
+    instrument.queueMidiOut(128, 64, 0, 5);     // never sent: not let go either
+    instrument.queueMidiOut(176, 7, 100, 6);
+    instrument.queueMidiOut(176, 123, 0, 7);    // the rest that sounds
+    instrument.block();
+    const std::vector<std::array<int, 4>> expected = {
+        {1, 144, 60, 100}, {2, 144, 62, 90}, {3, 128, 60, 0}, {7, 128, 62, 0}};
+    ASSERT_EQ(host.sent.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const FakeHost::SentEvent& e = host.sent[i];
+        EXPECT_EQ((std::array<int, 4>{e.deltaFrames, e.status, e.data1, e.data2}), expected[i]) << i;
+    }
+    EXPECT_TRUE(instrument.midiOutHeld.none());
+}
+
 // --- sample-timed parameter changes ------------------------------------------------------------
 
 class TimedInstrument : public LayerInstrument
