@@ -345,10 +345,18 @@ bool MVSongTrackPlug::selectBank(int32_t bank)
 
 void MVSongTrackPlug::queueMidiOut(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames)
 {
-    if (!midiOutEnabled.load(std::memory_order_acquire) || !midiOutAllowed.load(std::memory_order_acquire)
-        || hostIsStandalone || midiOutState.load(std::memory_order_acquire) == 2)
+    if (!midiOutEnabled.load(std::memory_order_acquire) || hostIsStandalone
+        || midiOutState.load(std::memory_order_acquire) == 2)
         return;
     const int32_t note = data1 & 0x7F;
+    if (!midiOutAllowed.load(std::memory_order_acquire)) {
+        // Refused meanwhile (the online catalogue is searched): what sounds
+        // on the receiver is still let go, nothing new starts.
+        const bool release = status == 128 || (status == 144 && data2 == 0);
+        const bool allOff = status == 176 && data1 == 123;
+        if (!allOff && !(release && midiOutHeld.test(size_t(note))))
+            return;
+    }
     if (status == 176 && data1 == 123) {
         // All notes off goes out as the note-offs of the notes held.
         for (int32_t n = 0; n < 128; ++n)

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -289,6 +290,19 @@ TEST(SongExportTail, ASongWithoutLengthExportsNothingAndProcessingGoesOn)
 
 // --- MIDI output filter ------------------------------------------------------------------------
 
+namespace {
+
+// What reached the host, each as delta frames, status, data 1, data 2.
+std::vector<std::array<int, 4>> sentEvents(const FakeHost& host)
+{
+    std::vector<std::array<int, 4>> sent;
+    for (const FakeHost::SentEvent& e : host.sent)
+        sent.push_back({e.deltaFrames, e.status, e.data1, e.data2});
+    return sent;
+}
+
+}  // namespace
+
 TEST(MidiOutFilter, AllNotesOffBecomesNoteOffsForTheHeldNotesOnly)
 {
     FakeHost host;
@@ -301,14 +315,9 @@ TEST(MidiOutFilter, AllNotesOffBecomesNoteOffsForTheHeldNotesOnly)
     instrument.queueMidiOut(176, 7, 100, 6);     // other controllers pass
     instrument.queueMidiOut(176, 123, 0, 9);
     instrument.block();
-    using E = FakeHost::SentEvent;
     const std::vector<std::array<int, 4>> expected = {
         {3, 144, 60, 100}, {4, 144, 62, 90}, {5, 144, 62, 0}, {6, 176, 7, 100}, {9, 128, 60, 0}};
-    ASSERT_EQ(host.sent.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-        const E& e = host.sent[i];
-        EXPECT_EQ((std::array<int, 4>{e.deltaFrames, e.status, e.data1, e.data2}), expected[i]) << i;
-    }
+    EXPECT_EQ(sentEvents(host), expected);
     EXPECT_TRUE(instrument.midiOutHeld.none());
 }
 
@@ -328,6 +337,28 @@ TEST(MidiOutFilter, NothingIsSentWhenDisabledDisallowedInStateTwoOrToTheStandalo
         EXPECT_TRUE(host.sent.empty()) << which;
         EXPECT_EQ(instrument.getMidiOutState(), which == kStateTwo ? 2 : 1);
     }
+}
+
+TEST(MidiOutFilter, RefusedWhileANoteSoundsTheNoteIsStillLetGo)
+{
+    FakeHost host;
+    LayerInstrument instrument;
+    instrument.start(44100.0f);
+    instrument.setMidiOutEnabled(true);
+    // Delta frames, status, data 1, data 2: two notes start while output is allowed ...
+    for (const auto& [delta, status, note, velocity] : {std::array<int, 4> {1, 144, 60, 100}, {2, 144, 62, 90}})
+        instrument.queueMidiOut(status, note, velocity, delta);
+    instrument.setMidiOutAllowed(false);
+    // ... then 60 is let go, 64 neither starts nor is let go, a controller
+    // stays back and all-notes-off lets go of 62.
+    for (const auto& [delta, status, note, velocity] : {std::array<int, 4> {3, 128, 60, 0}, {4, 144, 64, 80},
+                                                        {5, 128, 64, 0}, {6, 176, 7, 100}, {7, 176, 123, 0}})
+        instrument.queueMidiOut(status, note, velocity, delta);
+    instrument.block();
+    const std::vector<std::array<int, 4>> expected = {
+        {1, 144, 60, 100}, {2, 144, 62, 90}, {3, 128, 60, 0}, {7, 128, 62, 0}};
+    EXPECT_EQ(sentEvents(host), expected);
+    EXPECT_TRUE(instrument.midiOutHeld.none());
 }
 
 // --- sample-timed parameter changes ------------------------------------------------------------

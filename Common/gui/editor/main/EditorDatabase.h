@@ -32,6 +32,7 @@ public:
         kNoticeMountsChanged = 1u << 2,    // a user MIDI sync stored a new mount list
         kNoticeReaderRestart = 1u << 3,    // the reader starts over: views drop their rows
         kNoticeDialog = 1u << 4,           // a user MIDI job wants its progress dialog
+        kNoticeMidiOutput = 1u << 5,       // the MIDI output lamp's hint follows the output's state
     };
 
     virtual ~EditorDatabase() = default;

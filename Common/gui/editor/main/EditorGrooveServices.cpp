@@ -566,6 +566,7 @@ void EditorGrooveServices::setMidiOutEnabled(bool on)
 {
     if (editor.getInstrument() != nullptr)
         editor.getInstrument()->setMidiOutEnabled(on);
+    editor.setMidiOutputHint(on);
 }
 
 void EditorGrooveServices::showAlert(const std::string& text)

@@ -187,10 +187,21 @@ bool EditorProviderBridge::isPreviewRunning()
     return player && player->getPlayState() != MvMidiPlayer::kStopped;
 }
 
+void EditorProviderBridge::setMidiOutputAllowed(bool allowed)
+{
+    if (instrument)
+        instrument->setMidiOutAllowed(allowed);
+}
+
 bool EditorProviderBridge::isMidiOutputEnabled()
 {
-    // State 2 of the instrument's MIDI output sends nothing.
-    return instrument && instrument->getMidiOutState() != 2 && midiOutputAllowed.load(std::memory_order_acquire);
+    return instrument && instrument->isMidiOutEnabled();
+}
+
+void EditorProviderBridge::updateMidiOutputIndicator(bool enabled)
+{
+    outputIndicator.store(enabled, std::memory_order_release);
+    raise(EditorDatabase::kNoticeMidiOutput);
 }
 
 double EditorProviderBridge::getSongPosition()

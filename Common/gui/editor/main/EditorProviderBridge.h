@@ -102,9 +102,14 @@ public:
     bool isPatternPreviewing() override { return isPreviewRunning(); }
     MidiPlayer* getGroovePlayer() override;
     void haltPreview() override { stopPreview(); }
-    void setMidiOutputAllowed(bool allowed) override { midiOutputAllowed.store(allowed, std::memory_order_release); }
+    // Whether the browser's grooves may go to MIDI output (not while the
+    // online catalogue is searched): the instrument's own filter follows.
+    void setMidiOutputAllowed(bool allowed) override;
+    // The user's MIDI output setting.
     bool isMidiOutputEnabled() override;
-    void updateMidiOutputIndicator(bool enabled) override { outputIndicator.store(enabled, std::memory_order_release); }
+    // Any thread: the lamp's hint is set by the editor's next periodic update.
+    void updateMidiOutputIndicator(bool enabled) override;
+    bool midiOutputIndicator() const { return outputIndicator.load(std::memory_order_acquire); }
     bool prefersSecondIntensity() override { return false; }
     double getSongPosition() override;
     // The search preview's stretch (a factor of the groove's length), the editor's.
@@ -190,7 +195,6 @@ private:
     std::atomic<int> knockseekGrid {0};
     std::atomic<int> changes {0};
     std::atomic<double> previewStretch {1.0};
-    std::atomic<bool> midiOutputAllowed {true};
     std::atomic<bool> outputIndicator {false};
     std::atomic<KitPieceProvider*> catalogue {nullptr};
     std::atomic<PieceVendor*> songVendor {nullptr};

@@ -61,6 +61,7 @@
 #include "gui/song/SongViewEditor.h"
 #include "plugin/Zod2Idiz.h"
 #include "gui/editor/main/EditorDatabase.h"
+#include "gui/editor/main/EditorProviderBridge.h"
 #include "gui/editor/main/EditorGroovePeers.h"
 #include "gui/editor/main/EditorUserMidiRows.h"
 #include "gui/browser/LibraryManager.h"
@@ -1133,6 +1134,9 @@ void Mrv2MainEditor::serveDatabaseNotices()
         loadMounts();
     if (notices & EditorDatabase::kNoticeDialog)
         databaseDialogRequested(services->database->dialogMode());
+    if (notices & EditorDatabase::kNoticeMidiOutput)
+        if (const EditorProviderBridge* bridge = services->database->providerBridge())
+            setMidiOutputHint(bridge->midiOutputIndicator());
     if (const uint32_t meter = services->database->takeRequestedMeter()) {
         const int32_t id = timeSignatureMenuIndex(int32_t(meter >> 8), int32_t(meter & 0xff));
         if (id >= 0) {

@@ -222,6 +222,9 @@ KitNoteListener& Mrv2MainEditor::songBlockListener()
 
 void Mrv2MainEditor::setMidiOutputHint(bool active)
 {
-    constexpr int32_t kMidiOutSilent = 2;   // the instrument's MIDI-out state that sends nothing
-    setMidiOutputEnabled(active && instrument && instrument->getMidiOutState() != kMidiOutSilent);
+    // The instrument sends nothing in its MIDI-out state 2, inside the
+    // standalone program, or while the online catalogue is searched.
+    constexpr int32_t kMidiOutSilent = 2;
+    setMidiOutputEnabled(active && instrument && instrument->getMidiOutState() != kMidiOutSilent
+                         && !instrument->hostIsStandalone && instrument->isMidiOutAllowed());
 }

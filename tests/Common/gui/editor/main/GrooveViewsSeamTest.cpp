@@ -7,6 +7,8 @@
 
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/COnOffButton.h"
+#include "gui/editor/main/EditorDatabase.h"
+#include "gui/editor/main/EditorProviderBridge.h"
 #include "gui/editor/main/EditorSongwrightLink.h"
 #include "gui/editor/main/GrooveTransfer.h"
 #include "platform/vstgui/view/CKickButton.h"
@@ -175,5 +177,76 @@ TEST_F(GrooveViewsSeam, TheDropTargetsOfThePanelsAreThePanelsOwn)
     EXPECT_TRUE(editor()->dropsRefused());
     kick(editor()->getSettingsWindow()->getCancelButton());
     EXPECT_FALSE(peers.settingsViewShown());
+    host.dispatch(effEditClose);
+}
+
+namespace {
+
+// The MIDI output lamp of the window's bottom bar, where the window puts it.
+CView* midiOutputLamp(CFrame* frame)
+{
+    for (int32_t i = 0; i < frame->getNbViews(); ++i)
+        if (CView* view = frame->getView(i);
+            dynamic_cast<COnOffButton*>(view) && view->getViewSize().getTopLeft() == CPoint(851, 626))
+            return view;
+    return nullptr;
+}
+
+}  // namespace
+
+// The lamp's hint follows the MIDI output setting chosen on the settings
+// window, and the provider's word that the browser's grooves may not go out
+// (the online catalogue): the instrument then sends nothing and the settings
+// page covers its MIDI output box.
+TEST_F(GrooveViewsSeam, TheMidiOutputLampAndTheInstrumentFollowTheSettingAndTheOnlineSearch)
+{
+    ASSERT_TRUE(open());
+    idle();
+    CView* lamp = midiOutputLamp(editor()->getFrame());
+    ASSERT_NE(lamp, nullptr);
+    ASSERT_FALSE(instrument()->isMidiOutEnabled());
+    EXPECT_EQ(lamp->getTooltipText(), "MIDI output disabled");
+
+    // Ticks (or clears) the MIDI output box of the settings window and
+    // presses OK; false when the box was covered and could not be ticked.
+    auto chooseMidiOutput = [&](bool on) {
+        editor()->requestSettings(MRV2SettingsView::kMidiEventsTab);
+        idle();
+        MRV2SettingsView* window = editor()->getSettingsWindow();
+        auto* midi = window ? dynamic_cast<MidiSettingsView*>(window->getPage(MRV2SettingsView::kMidiEventsTab))
+                            : nullptr;
+        if (!midi) {
+            ADD_FAILURE() << "no MIDI page";
+            return false;
+        }
+        const bool offered = midi->getMidiOutCover() == nullptr && midi->getMidiOutBox()->getMouseEnabled();
+        if (offered) {
+            midi->getMidiOutBox()->setValue(on ? 1.f : 0.f);
+            midi->valueChanged(midi->getMidiOutBox());
+        }
+        kick(window->getOkButton());
+        idle();
+        return offered;
+    };
+    ASSERT_TRUE(chooseMidiOutput(true)) << "offered in a plug-in host";
+    EXPECT_TRUE(instrument()->isMidiOutEnabled());
+    EXPECT_EQ(lamp->getTooltipText(), "Indicates MIDI output activity");
+    ASSERT_TRUE(chooseMidiOutput(false));
+    EXPECT_FALSE(instrument()->isMidiOutEnabled());
+    EXPECT_EQ(lamp->getTooltipText(), "MIDI output disabled");
+    ASSERT_TRUE(chooseMidiOutput(true));
+
+    // What the provider says as its online search starts and ends.
+    EditorProviderBridge* bridge = editor()->getDatabase()->providerBridge();
+    ASSERT_NE(bridge, nullptr);
+    for (const bool online : {true, false}) {
+        bridge->setMidiOutputAllowed(!online);
+        bridge->updateMidiOutputIndicator(bridge->isMidiOutputEnabled());
+        idle();
+        EXPECT_EQ(instrument()->isMidiOutAllowed(), !online);
+        EXPECT_EQ(lamp->getTooltipText(), online ? "MIDI output disabled" : "Indicates MIDI output activity");
+        EXPECT_EQ(chooseMidiOutput(true), !online) << "the box is covered while the catalogue is searched";
+        EXPECT_TRUE(instrument()->isMidiOutEnabled()) << "the user's setting stays";
+    }
     host.dispatch(effEditClose);
 }
