@@ -105,7 +105,7 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
     : XPadPlug<MV2BaseClass>(audioMaster, kPrograms), clicks(std::make_unique<ClickSounds>()),
       auditions(std::make_unique<AuditionRequests>()), catalogue(std::make_unique<LibraryCatalogue>()),
       settingPresets(std::make_unique<KitSettingPresets>(kitSetup(), pads())),
-      programs(std::make_unique<ProgramList>()), midiPaths(std::make_unique<MidiFolderPaths>()),
+      programs(std::make_unique<ProgramList>()), midiPaths(std::make_unique<MidiFolderPaths>(*this, sFavouritesRoot)),
       stateContext(std::make_unique<StateTextContext>()), mixerReferences(std::make_unique<MixerReferences>())
 {
     // The kit's microphone set first: it becomes the mixer's master set.

@@ -27,8 +27,8 @@
 //                                       thread
 //   programs         ProgramList        the host's program list, humanize
 //                                       level; message thread
-//   midiPaths        MidiFolderPaths    the MIDI folders worked out; message
-//                                       thread
+//   midiPaths        MidiFolderPaths    the MIDI folders worked out and the
+//                                       portable MIDI paths; message thread
 //   stateContext     StateTextContext   what state text, preset and project
 //                                       reads and writes keep; message thread
 //   mixerReferences  MixerReferences    the mixer section's texts, references,
@@ -68,6 +68,7 @@
 #include "mixer/EffectDSP.h"
 #include "plugin/InstrumentPresetHolder.h"
 #include "plugin/InstrumentPresets.h"
+#include "plugin/MidiFolderPaths.h"
 #include "plugin/MixerChannelView.h"
 #include "foundation/LossReport.h"
 #include "kit/LibraryScan.h"
@@ -93,6 +94,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class Farray;
@@ -105,7 +107,6 @@ struct KitSettingPresets;
 struct ClickSounds;
 struct LibraryCatalogue;
 struct MixerReferences;
-struct MidiFolderPaths;
 struct ProgramList;
 struct StateTextContext;
 
@@ -309,14 +310,14 @@ public:
     std::array<InstrumentPresetHolder*, 8> settingPresetHolders();
 
     // --- MIDI folders and portable paths -------------------------------------------
-    const std::string& getMidiLibraryPath();
-    const std::string& getMyMidiFilesPath();
-    const std::string& getUserMidiPath();
-    std::string copyMidiFolder();
-    void clearMidiPathCaches();
-    std::string toPortablePath(std::string path);
+    const std::string& getMidiLibraryPath() { return midiPaths->getMidiLibraryPath(); }
+    const std::string& getMyMidiFilesPath() { return midiPaths->getMyMidiFilesPath(); }
+    const std::string& getUserMidiPath() { return midiPaths->getUserMidiPath(); }
+    std::string copyMidiFolder() { return midiPaths->copyMidiFolder(); }
+    void clearMidiPathCaches() { midiPaths->clearMidiPathCaches(); }
+    std::string toPortablePath(std::string path) { return midiPaths->toPortablePath(std::move(path)); }
     // Empty when the stored path is refused (it would leave its folder).
-    std::string fromPortablePath(std::string path);
+    std::string fromPortablePath(std::string path) { return midiPaths->fromPortablePath(std::move(path)); }
 
     // --- settings --------------------------------------------------------------------
     void setUserPresetRoutes(bool on);
@@ -531,7 +532,7 @@ protected:
     const ProgramGroup* groupOfLibrary(int32_t library, int32_t* before) const;
     // Re-reads the sampler presets of the library in force.
     void readSamplerPresets();
-    MidiFolders midiFolders();
+    MidiFolders midiFolders() { return midiPaths->midiFolders(); }
 
     // The core library, what the last library scan found (LibraryCatalogue.h):
     // message thread only.
