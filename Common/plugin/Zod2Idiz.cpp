@@ -12,6 +12,8 @@
 #include "plugin/DatabasePageCache.h"
 #include "sampledata/Farray.h"
 #include "plugin/KitPieceMatching.h"
+#include "kit/InstrumentSetup.h"
+#include "foundation/PathUtil.h"
 #include "foundation/Log.h"
 #include "mixer/MV2DSPProvider.h"
 #include "mixer/Mic.h"
@@ -87,6 +89,10 @@ Farray* loadClick(const char* name)
     return sample;
 }
 
+
+// Program 0's name for hosts not of the maker while no library gives one.
+constexpr const char* kProgramFallbackName = "Marovia";
+
 }  // namespace
 
 AudioEffect* createInstrument(audioMasterCallback audioMaster)
@@ -103,9 +109,9 @@ AudioEffect* createInstrument(audioMasterCallback audioMaster)
 
 Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
     : XPadPlug<MV2BaseClass>(audioMaster, kPrograms), clicks(std::make_unique<ClickSounds>()),
-      auditions(std::make_unique<AuditionRequests>()), catalogue(std::make_unique<LibraryCatalogue>()),
+      auditions(std::make_unique<AuditionRequests>()), catalogue(std::make_unique<LibraryCatalogue>(*this, libraryNames, packs, currentLibrary, missingLibraryName)),
       settingPresets(std::make_unique<KitSettingPresets>(kitSetup(), pads())),
-      programs(std::make_unique<ProgramList>()), midiPaths(std::make_unique<MidiFolderPaths>(*this, sFavouritesRoot)),
+      programs(std::make_unique<ProgramList>(*this, *catalogue, libraryNames, currentLibrary, conveniences, curProgram)), midiPaths(std::make_unique<MidiFolderPaths>(*this, sFavouritesRoot)),
       stateContext(std::make_unique<StateTextContext>()), mixerReferences(std::make_unique<MixerReferences>())
 {
     // The kit's microphone set first: it becomes the mixer's master set.
@@ -923,3 +929,187 @@ int32_t Zod2Idiz::decodePadVelocity(int32_t code, bool on, int32_t* index)
     return int32_t((double(step) - 0.5) * 6.35 + 0.5);
 }
 
+// --- sound libraries: the choices that rebuild the kit ----------------------------
+
+void Zod2Idiz::setLibraryRoot(const std::string& folder)
+{
+    clearMidiPathCaches();
+    cachedMvxsPath = folder;
+    int32_t found = scanLibraries();
+    if (found <= 0) {
+        // A folder chosen one level too deep: its parent is tried.
+        size_t last = std::string::npos;
+        for (size_t i = 0; i + 1 < folder.size(); ++i)
+            if (isPathSeparator(folder[i]))
+                last = i;
+        if (last != std::string::npos && last > 0) {
+            cachedMvxsPath = folder.substr(0, last);
+            found = scanLibraries();
+        }
+    }
+    logDebug("MVXPath %s\n", cachedMvxsPath.c_str());
+    if (found > 0)
+        setSetting("HomePath", cachedMvxsPath.c_str());
+}
+
+bool Zod2Idiz::selectLibraryByName(const std::string& identifier)
+{
+    const int32_t index = findLibrary(identifier);
+    if (index < 0) {
+        // The project keeps its reference: the next save writes this name
+        // again, whichever library plays in its place.
+        missingLibraryName = identifier;
+        logError("Sound library '%s' is not installed\n", identifier.c_str());
+        return false;
+    }
+    missingLibraryName.clear();
+    selectLibrary(index);
+    return true;
+}
+
+void Zod2Idiz::userSelectsLibrary(int32_t index)
+{
+    missingLibraryName.clear();
+    selectLibrary(index);
+}
+
+void Zod2Idiz::readSamplerPresets()
+{
+    const MVXName* entry = libraryAt(currentLibrary);
+    MixPresets& list = samplerPresets.presets;
+    samplerPresets.selectedIndex = 0;
+    list.clear();
+    if (!entry)
+        return;
+    list.readPresetFile(entry->folderPrefix + "samplerpresetconf", entry->configLocation());
+    if (entry->singleProgram)
+        for (int i = list.size() - 1; i >= 0; --i)
+            if (list.at(i)->key() != kRawTweaksPreset)
+                list.removePreset(i);
+    if (findPresetByKey(list, kRawTweaksPreset) < 0)
+        samplerPresets.storeCurrent(kRawTweaksPreset);
+    list.selected = 0;
+    list.builtInCount = list.size();
+    list.builtInDone = true;
+    if (conveniences)
+        list.scanPresetFolder(appendPathComponent(entry->pathName, "SamplerPresets/"));
+}
+
+// --- host programs ------------------------------------------------------------------
+
+bool Zod2Idiz::getProgramNameIndexed(int32_t, int32_t index, char* text)
+{
+    // Program 0 is the list's signature for the maker's own hosts, which
+    // watch it for changes. Other hosts show it in their preset lists: they
+    // get the name of the program in force instead.
+    if (index == 0 && !hostOptions_.makerHost && !hostIsStandalone) {
+        programName(0);   // carries out the groups' rebuild requests
+        const auto inForce = programName(curProgram >= 1 ? curProgram : 1);
+        vstStrncpy(text, inForce ? inForce->c_str() : kProgramFallbackName, kVstMaxProgNameLen);
+        return true;
+    }
+    const auto name = programName(index);
+    if (!name)
+        return false;
+    vstStrncpy(text, name->c_str(), kVstMaxProgNameLen);
+    return true;
+}
+
+void Zod2Idiz::setProgram(int32_t program)
+{
+    if (program <= 0)
+        return;
+    curProgram = program;
+    int32_t entry = program - 1;
+    if (const ProgramGroup* group = programs->groupOfEntry(entry)) {
+        if (group->library != currentLibrary)
+            requestBank(group->library);
+        requestProgram(entry);
+    }
+}
+
+int32_t Zod2Idiz::programCount()
+{
+    if (programs->userPresetMode)
+        return presets_.userPresets.presets.size();
+    return samplerPresets.presets.size() + micChannels().presets.size();
+}
+
+bool Zod2Idiz::selectBank(int32_t bank)
+{
+    // A library chosen by the host replaces one the project named but lacks.
+    missingLibraryName.clear();
+    if (bank == catalogue->programGroupCount) {
+        if (presets_.userPresets.presets.size() == 0)
+            return false;
+        programs->userPresetMode = 1;
+        if (presets_.userPresets.presets.selected != 0) {
+            GoUnActive();
+            presets_.userPresets.applyPreset(0);
+        }
+        return false;
+    }
+    programs->userPresetMode = 0;
+    if (bank >= 0 && bank < catalogue->programGroupCount) {
+        selectLibrary(bank);
+        presets_.userPresets.presets.selected = -1;
+        return true;
+    }
+    return false;
+}
+
+void Zod2Idiz::selectProgram(int32_t entry)
+{
+    programs->lastProgramIsMix = 0;
+    Mrv2Editor* view = mrvEditor();
+    if (programs->userPresetMode) {
+        programs->lastProgramKind = hostOptions_.userPresetRoutes ? 4 : 3;
+        const int32_t before = currentLibrary;
+        presets_.userPresets.applyPreset(entry);
+        setCurrentProgramEntry(samplerPresets.selectedIndex);
+        if (currentLibrary != before) {
+            if (view)
+                view->refreshKitDisplay();
+            GoActiveAction();
+            suspendWithState(1);
+        } else if (view) {
+            view->notify(5);
+        }
+        return;
+    }
+    const int32_t samplerCount = samplerPresets.presets.size();
+    const std::string libraryName = currentLibrary >= 0 ? libraryDisplayName(currentLibrary) : std::string();
+    auto presetName = [](const MixPresets& list, int32_t index) {
+        const MixPreset* preset = index >= 0 && index < list.size() ? list.at(index) : nullptr;
+        return preset != nullptr ? preset->name : std::string();
+    };
+    if (entry < samplerCount) {
+        programs->lastProgramKind = 2;
+        stateContext->referenceKind = 2;   // a mix before compared the mixer alone
+        samplerPresets.applyPreset(entry);
+        programs->programDescriptions = {libraryName, presetName(samplerPresets.presets, entry), std::string()};
+    } else {
+        programs->lastProgramKind = 5;
+        programs->lastProgramIsMix = 1;
+        const int raw = findPresetByKey(samplerPresets.presets, kRawTweaksPreset);
+        if (raw >= 0 && samplerPresets.presets.selected != raw) {
+            // The mix changes the microphones only: the drums stay as they were.
+            const std::string kit = drumKitStateText();
+            samplerPresets.applyPreset(raw);
+            restoreDrumKitState(kit);
+        }
+        micChannels().applyPreset(entry - samplerCount);
+        programs->programDescriptions = {libraryName, std::string(),
+                                         presetName(micChannels().presets, entry - samplerCount)};
+        // The mix is what the sound is compared with from now on: its
+        // mixer, not the sampler preset under it.
+        stateContext->referenceKind = 5;
+    }
+    // The user's output routing follows the sound into the new program.
+    applyRoutingSnapshot(nullptr);
+    updateMultiOutLevels();
+    setCurrentProgramEntry(entry);
+    if (view)
+        view->notify(3);
+    captureReference(mixerReferences->reference);
+}

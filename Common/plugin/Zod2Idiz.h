@@ -68,6 +68,7 @@
 #include "mixer/EffectDSP.h"
 #include "plugin/InstrumentPresetHolder.h"
 #include "plugin/InstrumentPresets.h"
+#include "plugin/LibraryCatalogue.h"
 #include "plugin/MidiFolderPaths.h"
 #include "plugin/MixerChannelView.h"
 #include "foundation/LossReport.h"
@@ -83,6 +84,7 @@
 #include "kit/SoundLibrary.h"
 #include "plugin/PadSettingPresetHolders.h"
 #include "plugin/PositionPresets.h"
+#include "plugin/ProgramList.h"
 #include "plugin/ProgramNames.h"
 #include "plugin/RenderAheadClock.h"
 
@@ -105,9 +107,7 @@ struct ProgramGroup;
 struct AuditionRequests;
 struct KitSettingPresets;
 struct ClickSounds;
-struct LibraryCatalogue;
 struct MixerReferences;
-struct ProgramList;
 struct StateTextContext;
 
 class Zod2Idiz : public XPadPlug<MV2BaseClass>, public MvMidiPlayerListener, public AudioClock, public PadLoadOwner
@@ -231,7 +231,7 @@ public:
     // --- sound libraries ------------------------------------------------------------
     // Rebuilds the library list and the MIDI packs from the add-on folder;
     // answers the libraries found, not counting a core kit at its root.
-    int32_t scanLibraries();
+    int32_t scanLibraries() { return catalogue->scanLibraries(); }
     // The editor's choice of the add-on folder; "HomePath" keeps it when
     // libraries were found.
     void setLibraryRoot(const std::string& folder);
@@ -247,44 +247,44 @@ public:
     bool selectLibraryByName(const std::string& identifier);
     // The identifier a save writes: the missing library's when the project
     // named one, else that of the library in force (empty for none).
-    std::string libraryNameForState() const;
-    int32_t defaultLibraryIndex() const;
+    std::string libraryNameForState() const { return catalogue->libraryNameForState(); }
+    int32_t defaultLibraryIndex() const { return catalogue->defaultLibraryIndex(); }
     // "MVXE_Voravovo_Edition" is looked up as "MVX2_Marovia2_Modern".
-    int32_t findLibrary(std::string_view identifier) const;
-    std::string libraryDisplayName(int32_t index) const;
-    std::string libraryPackKey(int32_t index) const;
-    bool isVersion2Library(int32_t index) const;
+    int32_t findLibrary(std::string_view identifier) const { return catalogue->findLibrary(identifier); }
+    std::string libraryDisplayName(int32_t index) const { return catalogue->libraryDisplayName(index); }
+    std::string libraryPackKey(int32_t index) const { return catalogue->libraryPackKey(index); }
+    bool isVersion2Library(int32_t index) const { return catalogue->isVersion2Library(index); }
     MVXName* libraryAt(int32_t index) const { return libraryNames.at(index); }
-    int32_t percussionLibraryIndex() const;
-    int32_t programGroupTotal() const;
-    bool newerVersionIsNeeded() const;
+    int32_t percussionLibraryIndex() const { return catalogue->percussionLibrary; }
+    int32_t programGroupTotal() const { return catalogue->programGroupCount; }
+    bool newerVersionIsNeeded() const { return catalogue->newerVersionNeeded != 0; }
     // GUI thread: the editor's prompt takes the mark once it told the user.
-    bool takeNewerVersionMark();
+    bool takeNewerVersionMark() { return catalogue->takeNewerVersionMark(); }
     // GUI thread: the library folders the last scan refused, once, for the
     // editor to tell the user (empty when it told of them already).
-    std::vector<LibraryRefusal> takeLibraryRefusals();
-    SoundLibrary& getCoreLibrary();
+    std::vector<LibraryRefusal> takeLibraryRefusals() { return catalogue->takeRefusals(); }
+    SoundLibrary& getCoreLibrary() { return catalogue->coreLibrary; }
 
     // --- host programs ---------------------------------------------------------------
     // Program 0 is the signature, program p the name p - 1 of all groups.
     bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
     // The whole name (hosts get it cut to their field); none beyond the list.
-    std::optional<std::string> programName(int32_t index);
+    std::optional<std::string> programName(int32_t index) { return programs->programName(index); }
     void setProgram(int32_t program) override;
     int32_t programCount() override;
     void selectProgram(int32_t entry) override;
     bool selectBank(int32_t bank) override;
-    void setCurrentProgramEntry(int32_t entry) override;
-    int32_t programNumberOf(int32_t entry) const;
-    void requestNamesRebuild();
-    int32_t programListChanges() const;
-    int32_t lastProgramKindNow() const;
-    bool lastProgramWasMix() const;
+    void setCurrentProgramEntry(int32_t entry) override { programs->setCurrentProgramEntry(entry); }
+    int32_t programNumberOf(int32_t entry) const { return programs->programNumberOf(entry); }
+    void requestNamesRebuild() { programs->requestNamesRebuild(); }
+    int32_t programListChanges() const { return programs->listChangeCount; }
+    int32_t lastProgramKindNow() const { return programs->lastProgramKind; }
+    bool lastProgramWasMix() const { return programs->lastProgramIsMix != 0; }
     // What the program loaded last was: 0 its library's name, 1 its sampler
     // preset (empty for a mix), 2 its mix (empty for a sampler preset).
-    const std::string& programDescription(int32_t which) const;
-    bool inUserPresetMode() const;
-    void setUserPresetMode(bool on);
+    const std::string& programDescription(int32_t which) const { return programs->programDescription(which); }
+    bool inUserPresetMode() const { return programs->userPresetMode != 0; }
+    void setUserPresetMode(bool on) { programs->userPresetMode = on ? 1 : 0; }
     // The kit's positions as the drum kit preset writes them, and read back
     // (the state code answers; a mix program keeps the drums through them).
     virtual std::string drumKitStateText();
@@ -407,7 +407,7 @@ public:
     bool setPreview(int32_t variant, int32_t velocity);
     int32_t previewPositionNow() const { return drumPreview.position; }
     // Humanize of every drum: off (0), on (1) or the libraries' own (2).
-    int32_t getHumanize() const;
+    int32_t getHumanize() const { return programs->humanizeLevel; }
     void setHumanize(int32_t level);
     void setHumanizeAll(bool on);
     // The reference set of position presets (at every library selection) and
@@ -525,11 +525,14 @@ protected:
     // Cakewalk family: a setting takes the place of the dialog.
     void askStereoOutputs();
     // (Re)builds the program groups of the libraries found by the scan.
-    void buildProgramGroups();
-    void rebuildGroup(ProgramGroup& group);
+    void buildProgramGroups() { programs->buildProgramGroups(); }
+    void rebuildGroup(ProgramGroup& group) { programs->rebuildGroup(group); }
     // The group of the library in force, null when it has none; before gets
     // the names of the groups in front of it.
-    const ProgramGroup* groupOfLibrary(int32_t library, int32_t* before) const;
+    const ProgramGroup* groupOfLibrary(int32_t library, int32_t* before) const
+    {
+        return programs->groupOfLibrary(library, before);
+    }
     // Re-reads the sampler presets of the library in force.
     void readSamplerPresets();
     MidiFolders midiFolders() { return midiPaths->midiFolders(); }
