@@ -12,6 +12,8 @@
 #include "plugin/DatabasePageCache.h"
 #include "sampledata/Farray.h"
 #include "plugin/KitPieceMatching.h"
+#include "foundation/TextStream.h"
+#include "mixer/AuxChannel.h"
 #include "kit/InstrumentSetup.h"
 #include "foundation/PathUtil.h"
 #include "foundation/Log.h"
@@ -112,7 +114,10 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
       auditions(std::make_unique<AuditionRequests>()), catalogue(std::make_unique<LibraryCatalogue>(*this, libraryNames, packs, currentLibrary, missingLibraryName)),
       settingPresets(std::make_unique<KitSettingPresets>(kitSetup(), pads())),
       programs(std::make_unique<ProgramList>(*this, *catalogue, libraryNames, currentLibrary, conveniences, curProgram)), midiPaths(std::make_unique<MidiFolderPaths>(*this, sFavouritesRoot)),
-      stateContext(std::make_unique<StateTextContext>()), mixerReferences(std::make_unique<MixerReferences>())
+      stateContext(std::make_unique<StateTextContext>()), mixerReferences(std::make_unique<MixerReferences>()),
+      mixerSection(getMixer(), micChannels(), micSet(), mixerView_, *mixerReferences, presets_.knobs, *stateContext, *this,
+                   *catalogue, currentLibrary),
+      drumProperties(*this, kitSetup(), micSet(), *catalogue, *stateContext, *this)
 {
     // The kit's microphone set first: it becomes the mixer's master set.
     getMixer().addMicSet(&micChannels());
@@ -804,6 +809,8 @@ void Zod2Idiz::midiEvent(int32_t status, int32_t data1, int32_t data2, int32_t d
     sendToSampler(s, d1, d2, deltaFrames, true);
 }
 
+// A hop of its own: the editor's recorder hears what the kit plays, after the
+// e-drum maps, before the sampler queues it.
 void Zod2Idiz::sendToSampler(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames, bool record)
 {
     if (record)
@@ -1112,4 +1119,112 @@ void Zod2Idiz::selectProgram(int32_t entry)
     if (view)
         view->notify(3);
     captureReference(mixerReferences->reference);
+}
+
+// --- the mixer section: references and the library's defaults -----------------------
+
+void Zod2Idiz::captureMixerDefaults()
+{
+    mixerSection.captureChannelDefaults();
+    captureUserMixer(mixerReferences->defaultUserMixer, nullptr);
+    mixerReferences->userMixer.clear();
+    mixerReferences->defaultHumanizeText.clear();
+    {
+        TextStream out(mixerReferences->defaultHumanizeText);
+        pads().writePadSettings(out, false, &Pad::writeDefaultHumanizeGroup);
+    }
+    if (const int32_t level = getHumanize(); level != 2)
+        setHumanizeAll(level == 1);
+}
+
+void Zod2Idiz::captureReference(std::string& text)
+{
+    text.clear();
+    TextStream out(text);
+    if (stateContext->referenceKind == 5)
+        writeMixerSection(out, true);
+    else
+        writeSamplerPreset(out, stateContext->referenceKind);
+}
+
+bool Zod2Idiz::isReferenceUnchanged()
+{
+    std::string now;
+    captureReference(now);
+    return now == mixerReferences->reference;
+}
+
+void Zod2Idiz::markUserPresetReference()
+{
+    stateContext->referenceKind = hostOptions_.userPresetRoutes ? 4 : 3;
+    captureReference(mixerReferences->reference);
+    captureUserMixer(mixerReferences->userMixer, &mixerReferences->userKnobValues);
+    for (Mic* mic : micChannels().mics())
+        if (mic != nullptr)
+            mic->volumeAtLoad = mic->volume;
+    for (int k = 0; k < 32; ++k)
+        if (AuxChannel* bus = getMixer().bus(k))
+            bus->volumeAtLoad = bus->volume;
+}
+
+void Zod2Idiz::captureKitText(std::string& text)
+{
+    text.clear();
+    TextStream out(text);
+    writeKitPresetText(out);
+}
+
+void Zod2Idiz::setKitReference(int32_t index)
+{
+    const std::string presetText = presets_.kitPresets.presets.presetText(index);
+    if (index < presets_.kitPresets.presets.builtInCount) {
+        std::string current;
+        captureKitText(current);
+        readKitPresetString(presetText, "Testing DrumKit preset");
+        mixerReferences->kitReference.clear();
+        TextStream out(mixerReferences->kitReference);
+        kitSetup().writeKitPreset(out);
+        out << "drumprops {\n}\n";
+        readKitPresetString(current, "Restoring DrumKit preset");
+    } else {
+        mixerReferences->kitReference = presetText;
+    }
+}
+
+bool Zod2Idiz::isKitUnchanged()
+{
+    if (presets_.kitPresets.presets.selected < 0)
+        return true;
+    std::string now;
+    captureKitText(now);
+    return now == mixerReferences->kitReference;
+}
+
+void Zod2Idiz::restoreDefaultHumanize()
+{
+    ConfigFile text(mixerReferences->defaultHumanizeText, "Def Humanize");
+    ReaderContext ctx(text);
+    pads().readChunk(ctx, false, &Pad::resetDefaultHumanizeGroup);
+}
+
+void Zod2Idiz::libraryRoutingChanged()
+{
+    mixerReferences->forgetReferences();
+    rebuildKitMap();
+    setUpPresetLists();
+    setUpPadPresetLists();
+}
+
+// --- the drum kit as text --------------------------------------------------------------
+
+std::string Zod2Idiz::drumKitStateText()
+{
+    std::string text;
+    captureKitText(text);
+    return text;
+}
+
+void Zod2Idiz::restoreDrumKitState(const std::string& text)
+{
+    readKitPresetString(text, "Internal drumkit");
 }

@@ -62,6 +62,8 @@
 #include "plugin/BounceState.h"
 #include "plugin/CompoundPreset.h"
 #include "plugin/DrumPreview.h"
+#include "plugin/DrumProperties.h"
+#include "plugin/DrumSlotChooser.h"
 #include "plugin/EditorLink.h"
 #include "plugin/HostOptions.h"
 #include "plugin/RoutingSnapshot.h"
@@ -70,6 +72,7 @@
 #include "plugin/InstrumentPresets.h"
 #include "plugin/LibraryCatalogue.h"
 #include "plugin/MidiFolderPaths.h"
+#include "plugin/MixerSection.h"
 #include "plugin/MixerChannelView.h"
 #include "foundation/LossReport.h"
 #include "kit/LibraryScan.h"
@@ -110,7 +113,11 @@ struct ClickSounds;
 struct MixerReferences;
 struct StateTextContext;
 
-class Zod2Idiz : public XPadPlug<MV2BaseClass>, public MvMidiPlayerListener, public AudioClock, public PadLoadOwner
+class Zod2Idiz : public XPadPlug<MV2BaseClass>,
+                 public MvMidiPlayerListener,
+                 public AudioClock,
+                 public PadLoadOwner,
+                 public DrumSlotChooser
 {
 public:
     static constexpr int32_t kPrograms = 1;
@@ -387,7 +394,7 @@ public:
     // Puts drum `drum` of library `library` into slot `slot` for kit position
     // (or extra slot) `position`; library -1 empties the slot, a negative slot
     // is the position's own. Answers 0 when the library gives no kit, else 1.
-    int32_t exchangeDrum(int32_t position, int32_t library, int32_t drum, int32_t slot);
+    int32_t exchangeDrum(int32_t position, int32_t library, int32_t drum, int32_t slot) override;
     // Every position plays its own drum again.
     void restoreOwnDrums() override;
     // The drum browser's preview of a drum for a position.
@@ -401,7 +408,7 @@ public:
     bool isKitLoadHeld() const { return loadingHeld(); }
     // A position's drum: its own (library in force, drum = position, or a
     // negative variant) or one of a library, with a variant. 0 without slots.
-    int32_t selectPositionDrum(int32_t position, int32_t library, int32_t drum, int32_t variant);
+    int32_t selectPositionDrum(int32_t position, int32_t library, int32_t drum, int32_t variant) override;
     // The preview slot's drum plays this variant; the row for the velocity is
     // loaded. False when nothing changed or the slot is empty.
     bool setPreview(int32_t variant, int32_t velocity);
@@ -614,17 +621,23 @@ public:
     static std::string projectFileBytes(const std::string& stateText);
 
     // --- drum properties ------------------------------------------------------------
-    void writeDrumProperties(TextStream& out, bool withExtraSlots);
-    void writeExtraSlotProperties(TextStream& out);
-    void writePositionProperties(TextStream& out, int32_t row);
-    int readDrumProperties(ReaderContext& ctx);
-    int readExtraSlotProperties(ReaderContext& ctx);
-    int readDrumPropertyLine(ReaderContext& ctx);
+    void writeDrumProperties(TextStream& out, bool withExtraSlots)
+    {
+        drumProperties.writeDrumProperties(out, withExtraSlots);
+    }
+    void writeExtraSlotProperties(TextStream& out) { drumProperties.writeExtraSlotProperties(out); }
+    void writePositionProperties(TextStream& out, int32_t row) { drumProperties.writePositionProperties(out, row); }
+    int readDrumProperties(ReaderContext& ctx) { return drumProperties.readDrumProperties(ctx); }
+    int readExtraSlotProperties(ReaderContext& ctx) { return drumProperties.readExtraSlotProperties(ctx); }
+    int readDrumPropertyLine(ReaderContext& ctx) { return drumProperties.readDrumPropertyLine(ctx); }
 
     // --- kit presets ----------------------------------------------------------------
-    void writeKitPresetText(TextStream& out);
-    int readKitPresetText(ReaderContext& ctx);
-    void readKitPresetString(const std::string& text, const char* name);
+    void writeKitPresetText(TextStream& out) { drumProperties.writeKitPresetText(out); }
+    int readKitPresetText(ReaderContext& ctx) { return drumProperties.readKitPresetText(ctx); }
+    void readKitPresetString(const std::string& text, const char* name)
+    {
+        drumProperties.readKitPresetString(text, name);
+    }
 
     // --- presets --------------------------------------------------------------------
     void writeSamplerPreset(TextStream& out, int32_t kind) override;
@@ -648,16 +661,28 @@ public:
     // presets: "Default" first, then the library's combined presets.
     void setUpPadPresetLists();
     // Reads a mixer text with load flags and an optional channel mask.
-    void readMixerText(RawConfigFile& text, uint8_t flags, const ChannelMask* mask);
-    int readMixerBlock(ReaderContext& ctx, uint8_t flags, const ChannelMask* mask);
+    void readMixerText(RawConfigFile& text, uint8_t flags, const ChannelMask* mask)
+    {
+        mixerSection.readMixerText(text, flags, mask);
+    }
+    int readMixerBlock(ReaderContext& ctx, uint8_t flags, const ChannelMask* mask)
+    {
+        return mixerSection.readMixerBlock(ctx, flags, mask);
+    }
 
     // --- mixer section, references, routing snapshot -----------------------------------
-    void writeMixerSection(TextStream& out, bool noRoutes);
+    void writeMixerSection(TextStream& out, bool noRoutes) { mixerSection.writeMixerSection(out, noRoutes); }
     void captureMixerDefaults();
-    void updateMultiOutLevels();
-    void captureUserMixer(std::string& text, std::array<float, 10>* values);
-    void restoreUserMixer(const std::string* text, const std::array<float, 10>* values);
-    void restoreCurrentUserMixer();
+    void updateMultiOutLevels() { mixerSection.updateMultiOutLevels(); }
+    void captureUserMixer(std::string& text, std::array<float, 10>* values)
+    {
+        mixerSection.captureUserMixer(text, values);
+    }
+    void restoreUserMixer(const std::string* text, const std::array<float, 10>* values)
+    {
+        mixerSection.restoreUserMixer(text, values);
+    }
+    void restoreCurrentUserMixer() { mixerSection.restoreCurrentUserMixer(); }
     void captureReference(std::string& text);
     bool isReferenceUnchanged();
     // The mixer channels (128 bits, the mixer's numbering) that preset knob
@@ -665,27 +690,33 @@ public:
     // name (a send's bus pair, a channel selection, the microphones a kit
     // position's pads play into), then every channel they feed through
     // routes and sends, until no more are added.
-    void channelsOfKnob(int32_t knob, ChannelMask& out);
-    void channelsFedBy(int32_t channel, ChannelMask& out);
+    void channelsOfKnob(int32_t knob, ChannelMask& out) { mixerSection.channelsOfKnob(knob, out); }
+    void channelsFedBy(int32_t channel, ChannelMask& out) { mixerSection.channelsFedBy(channel, out); }
     void markUserPresetReference();
-    void setUserPresetReference(const std::string& presetText);
+    void setUserPresetReference(const std::string& presetText) { mixerSection.setUserPresetReference(presetText); }
     void captureKitText(std::string& text);
     void setKitReference(int32_t index);
     bool isKitUnchanged();
     void restoreDefaultHumanize();
-    void takeRoutingSnapshot();
-    void applyRoutingSnapshot(RoutingSnapshot* snapshot);
+    void takeRoutingSnapshot() { mixerSection.takeRoutingSnapshot(); }
+    void applyRoutingSnapshot(RoutingSnapshot* snapshot) { mixerSection.applyRoutingSnapshot(snapshot); }
     // The library's default routing (kitMap), rebuilt for every library.
-    void rebuildKitMap();
+    void rebuildKitMap() { mixerSection.rebuildKitMap(); }
     // Left or right bus meter of a bus pair (0 to 1).
-    float busPairLevel(int32_t pair, bool right);
+    float busPairLevel(int32_t pair, bool right) { return mixerSection.busPairLevel(pair, right); }
     // The state text's channels: the mask, with every mic channel and every
     // bus pair a mic feeds (routed to an output or not).
-    ChannelMask stateChannelMask();
+    ChannelMask stateChannelMask() { return mixerSection.stateChannelMask(); }
 
     // The mixer texts, references, saved levels and routing maps the mixer
     // section compares and restores (MixerReferences.h): message thread only.
     const std::unique_ptr<MixerReferences> mixerReferences;
+    // The mixer section's operations on the mixer, the channel view and the
+    // references (MixerSection.h): message thread only.
+    MixerSection mixerSection;
+    // The drum properties and the kit preset text (DrumProperties.h):
+    // message thread only.
+    DrumProperties drumProperties;
 };
 
 // The factory: the whole instrument, answered as its effect base; null when
