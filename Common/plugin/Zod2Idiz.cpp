@@ -117,7 +117,9 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
       stateContext(std::make_unique<StateTextContext>()), mixerReferences(std::make_unique<MixerReferences>()),
       mixerSection(getMixer(), micChannels(), micSet(), mixerView_, *mixerReferences, presets_.knobs, *stateContext, *this,
                    *catalogue, currentLibrary),
-      drumProperties(*this, kitSetup(), micSet(), *catalogue, *stateContext, *this)
+      drumProperties(*this, kitSetup(), micSet(), *catalogue, *stateContext, *this),
+      samplerPresetText(samplerPresets, conveniences, presets_, drumProperties, mixerSection, getMixer(), micChannels(),
+                        pads(), kitSetup(), *stateContext, mixerView_, *settingPresets, registry())
 {
     // The kit's microphone set first: it becomes the mixer's master set.
     getMixer().addMicSet(&micChannels());
@@ -1227,4 +1229,194 @@ std::string Zod2Idiz::drumKitStateText()
 void Zod2Idiz::restoreDrumKitState(const std::string& text)
 {
     readKitPresetString(text, "Internal drumkit");
+}
+
+// --- sampler and user presets, the preset lists of a library ------------------------
+
+namespace {
+
+// The kits that users of the first instrument saved stay loadable under this title.
+constexpr const char* kEarlierUserKitsMenu = "MV1 User Presets";
+
+// The library line of a user preset: the first entry alone.
+class MvxNameReader : public ConfigFileReader
+{
+public:
+    int readEntry(ReaderContext& ctx) override
+    {
+        if (ctx.keyword() == "MVX")
+            name = ctx.nextText();
+        return 0;
+    }
+    std::string name;
+};
+
+}  // namespace
+
+bool Zod2Idiz::applySamplerPreset(RawConfigFile& source)
+{
+    // A preset that names a library preset (a user preset's "preset" line)
+    // has it applied first, from inside its own reading: the outer reading
+    // goes on in its own form afterwards, with its own lines over the
+    // library preset's.
+    const bool nested = stateContext->applyingSamplerPreset;
+    const int outerFormat = stateContext->samplerPresetFormat;
+    const bool outerNew = stateContext->readingNewSamplerPreset;
+    stateContext->applyingSamplerPreset = true;
+    const float piano16 = presets_.knobs.knobValue(16);
+    const float piano17 = presets_.knobs.knobValue(17);
+    readDefaultEngineState();
+    presets_.knobs.setKnob(16, piano16, 1);
+    presets_.knobs.setKnob(17, piano17, 1);
+    captureWorkingPositionPresets();
+    stateContext->drumPropsRead = false;
+
+    stateContext->samplerPresetFormat = -1;
+    ReaderContext ctx(source);
+    const int result = samplerPresetText.readSamplerPresetBlock(ctx);
+    stateContext->readingNewSamplerPreset = false;
+
+    captureMixerDefaults();
+    mixerReferences->multiOut = false;
+    updateMultiOutLevels();
+    if (!stateContext->drumPropsRead) {
+        initPositionProperties();
+        restoreOwnDrums();
+    }
+    if (stateContext->samplerPresetFormat == 0)
+        presets_.knobs.applyDefaults(SamplerPresetText::kKnobParameterId);
+    if (nested) {
+        stateContext->samplerPresetFormat = outerFormat;
+        stateContext->readingNewSamplerPreset = outerNew;
+        return result != 0;
+    }
+    stateContext->applyingSamplerPreset = false;
+    captureReference(mixerReferences->reference);
+    return result != 0;
+}
+
+void Zod2Idiz::writeUserPreset(TextStream& out)
+{
+    writeLibraryLine(out);
+    writeSamplerPreset(out, 0);
+}
+
+bool Zod2Idiz::readUserPreset(RawConfigFile& text)
+{
+    // What is left of the text: a preset file's reader stands after the
+    // preset's name line.
+    const std::string rest(text.text().substr(text.text().size() - text.remainingBytes()));
+    std::string name;
+    {
+        ConfigFile first(rest, text.sourceName());
+        MvxNameReader reader;
+        reader.readText(first);
+        name = reader.name;
+    }
+    if (name.empty())
+        name = kCoreKitId;
+    const int32_t index = findLibrary(name);
+    logDebug("ParseAllUserPreset mvx new%d old%d\n", int(index), int(currentLibrary));
+    if (index < 0) {
+        logError("User preset '%s': sound library '%s' is not installed; the default library plays\n",
+                 text.sourceName().c_str(), name.c_str());
+        missingLibraryName = name;
+    }
+    if (index != currentLibrary) {
+        const std::string keep = missingLibraryName;
+        selectLibrary(index);
+        missingLibraryName = keep;
+    }
+    ConfigFile body(rest, text.sourceName());
+    const bool result = applySamplerPreset(body);
+    captureUserMixer(mixerReferences->userMixer, &mixerReferences->userKnobValues);
+    if (hostOptions_.userPresetRoutes)
+        takeRoutingSnapshot();
+    else
+        applyRoutingSnapshot(nullptr);
+    return result;
+}
+
+bool Zod2Idiz::loadUserPreset(int32_t index)
+{
+    InstrumentPresetHolder& holder = presets_.userPresets;
+    if (index < 0 || index >= holder.presets.size()) {
+        logError("No user preset %d\n", index);
+        return false;
+    }
+    // Mixer, kit and pads change together: processing waits outside its block.
+    const bool nested = editorLink().raisePresetLoading();
+    bool loaded = false;
+    if (waitForAudioBlock() && suspendProcessing()) {
+        loaded = holder.applyPreset(index);
+        if (loaded)
+            holder.presets.selected = index;
+        // The preset's channels and routes are in force only with a new
+        // processing order; processing is held, so it is built in place.
+        rebuildWhenInactive();
+        resumeProcessing();
+    } else {
+        logError("The user preset was not loaded: the audio thread did not leave its block\n");
+    }
+    editorLink().lowerPresetLoading(nested);
+    return loaded;
+}
+
+bool Zod2Idiz::setUpPresetLists()
+{
+    const MVXName* entry = libraryAt(currentLibrary);
+    if (entry == nullptr)
+        return false;
+    logDebug("finished read uberconfig\n");
+    MixPresets& kits = presets_.kitPresets.presets;
+    kits.clear();
+    kits.scanPresetFolderAs(presetFolderPath() + "/DrumKitPresets/", kEarlierUserKitsMenu);
+    kits.builtInCount = kits.size();
+    kits.builtInDone = true;
+    kits.setPresetFolder(presetFolderPath(), "/DrumKitPresets_MV2/");
+    kits.scanPresetFolder();
+    logDebug("PresetPaths %s %s\n", kitPresetFolderPath().c_str(), mixPresetFolderPath().c_str());
+
+    MixPresets& mixes = micChannels().presets;
+    if (mixes.builtInCount == 0) {
+        mixes.builtInCount = mixes.size();
+        mixes.builtInDone = true;
+        mixes.setPresetFolder(mixPresetFolderPath(), std::nullopt);
+        mixes.scanPresetFolder();
+    }
+
+    MixPresets& mixer = getMixer().presets;
+    mixer.clear();
+    getMixer().storeCurrent("Default");
+    mixer.readPresetFile(entry->folderPrefix + "mixpresetconf", entry->configLocation());
+    mixer.builtInCount = mixer.size();
+    mixer.builtInDone = true;
+    return true;
+}
+
+void Zod2Idiz::setUpPadPresetLists()
+{
+    for (InstrumentPresetHolder* holder : settingPresetHolders()) {
+        holder->presets.clear();
+        holder->storeCurrent("Default");
+    }
+    MixPresets& combined = presets_.combinedPresets.presets;
+    combined.clear();
+    presets_.combinedPresets.preset.markAllPresent();
+    presets_.combinedPresets.preset.selectAll();
+    presets_.combinedPresets.storeCurrent("Default");
+    if (const MVXName* entry = libraryAt(currentLibrary)) {
+        combined.readPresetFile(entry->folderPrefix + "compoundpresetconf", entry->configLocation());
+        combined.builtInCount = combined.size();
+        combined.builtInDone = true;
+        if (conveniences) {
+            combined.setPresetFolder(entry->pathName, "/Combined/");
+            combined.scanPresetFolder();
+        }
+    }
+}
+
+std::array<InstrumentPresetHolder*, 8> Zod2Idiz::settingPresetHolders()
+{
+    return settingPresets->holders();
 }

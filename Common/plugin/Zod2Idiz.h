@@ -90,6 +90,7 @@
 #include "plugin/ProgramList.h"
 #include "plugin/ProgramNames.h"
 #include "plugin/RenderAheadClock.h"
+#include "plugin/SamplerPresetText.h"
 
 #include <array>
 #include <atomic>
@@ -640,15 +641,15 @@ public:
     }
 
     // --- presets --------------------------------------------------------------------
-    void writeSamplerPreset(TextStream& out, int32_t kind) override;
-    void writeOldSamplerPreset(TextStream& out) override;
+    void writeSamplerPreset(TextStream& out, int32_t kind) override { samplerPresetText.writeSamplerPreset(out, kind); }
+    void writeOldSamplerPreset(TextStream& out) override { samplerPresetText.writeOldSamplerPreset(out); }
     bool applySamplerPreset(RawConfigFile& source) override;
-    int readNewSamplerPresetEntry(ReaderContext& ctx);
-    int readOldSamplerPresetEntry(ReaderContext& ctx);
-    int readEngineStateEntry(ReaderContext& ctx);
-    void readDefaultEngineState();
-    void writePadsBlock(TextStream& out);
-    void resetPresetSelections();
+    int readNewSamplerPresetEntry(ReaderContext& ctx) { return samplerPresetText.readNewSamplerPresetEntry(ctx); }
+    int readOldSamplerPresetEntry(ReaderContext& ctx) { return samplerPresetText.readOldSamplerPresetEntry(ctx); }
+    int readEngineStateEntry(ReaderContext& ctx) { return samplerPresetText.readEngineStateEntry(ctx); }
+    void readDefaultEngineState() { samplerPresetText.readDefaultEngineState(); }
+    void writePadsBlock(TextStream& out) { samplerPresetText.writePadsBlock(out); }
+    void resetPresetSelections() { samplerPresetText.resetPresetSelections(); }
     // The preset lists of a library just selected: kit presets (the earlier
     // generation's as built-in ones, then the user's), the user's mixes, the
     // mixer's "Default" and the library's mixer presets.
@@ -656,7 +657,7 @@ public:
     // The setup's own pad configuration (the first it names) read into the
     // kit's pad holder when a library is selected; false when it has none or
     // it cannot be read.
-    bool readPadConfiguration();
+    bool readPadConfiguration() { return samplerPresetText.readPadConfiguration(); }
     // The lists of the eight pad and position holders and the combined
     // presets: "Default" first, then the library's combined presets.
     void setUpPadPresetLists();
@@ -717,6 +718,9 @@ public:
     // The drum properties and the kit preset text (DrumProperties.h):
     // message thread only.
     DrumProperties drumProperties;
+    // Sampler presets as text and the default engine state
+    // (SamplerPresetText.h): message thread only.
+    SamplerPresetText samplerPresetText;
 };
 
 // The factory: the whole instrument, answered as its effect base; null when
