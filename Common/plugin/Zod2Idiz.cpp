@@ -119,7 +119,8 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
                    *catalogue, currentLibrary),
       drumProperties(*this, kitSetup(), micSet(), *catalogue, *stateContext, *this),
       samplerPresetText(samplerPresets, conveniences, presets_, drumProperties, mixerSection, getMixer(), micChannels(),
-                        pads(), kitSetup(), *stateContext, mixerView_, *settingPresets, registry())
+                        pads(), kitSetup(), *stateContext, mixerView_, *settingPresets, registry()),
+      kitHumanize(*this, kitSetup(), pads(), *settingPresets, *programs)
 {
     // The kit's microphone set first: it becomes the mixer's master set.
     getMixer().addMicSet(&micChannels());

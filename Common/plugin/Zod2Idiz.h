@@ -54,6 +54,17 @@
 //                                       message thread
 //   renderAhead      RenderAheadClock   a host rendering ahead of real time
 //                                       while a kit loads; audio thread
+//   mixerSection     MixerSection       mixer texts, the user's mixer, the
+//                                       channels a knob reaches, the routing
+//                                       snapshot; message thread
+//   drumProperties   DrumProperties     drum properties, the kit preset
+//                                       text; message thread
+//   samplerPresetText SamplerPresetText sampler presets as text, the default
+//                                       engine state; message thread
+//   kitHumanize      KitHumanize        the drums' humanize; message thread
+// The library list's lookups are the catalogue's, the program names and
+// numbers the program list's, the portable MIDI paths midiPaths'; the
+// instrument's calls of these names forward to the part.
 // The editor, the settings window and the tools reach the parts they read
 // through the accessors (the names with parentheses above).
 #pragma once
@@ -75,6 +86,7 @@
 #include "plugin/MixerSection.h"
 #include "plugin/MixerChannelView.h"
 #include "foundation/LossReport.h"
+#include "plugin/KitHumanize.h"
 #include "kit/LibraryScan.h"
 #include "plugin/MV2BaseClass.h"
 #include "mixer/MV2DSPProvider.h"
@@ -416,8 +428,8 @@ public:
     int32_t previewPositionNow() const { return drumPreview.position; }
     // Humanize of every drum: off (0), on (1) or the libraries' own (2).
     int32_t getHumanize() const { return programs->humanizeLevel; }
-    void setHumanize(int32_t level);
-    void setHumanizeAll(bool on);
+    void setHumanize(int32_t level) { kitHumanize.setHumanize(level); }
+    void setHumanizeAll(bool on) { kitHumanize.setHumanizeAll(on); }
     // The reference set of position presets (at every library selection) and
     // the working set (after a sampler preset: what differs from the reference).
     void captureReferencePositionPresets();
@@ -498,7 +510,7 @@ protected:
     std::vector<Pad*> ownPadsOf(int32_t position) const;
     void buildRelayLinks(int32_t position, XPad& slot);
     void mirrorIfOtherSide(int32_t position, XPad& slot, int32_t library);
-    static void setDrumHumanize(Drum& drum, bool on);
+    static void setDrumHumanize(Drum& drum, bool on) { KitHumanize::setDrumHumanize(drum, on); }
     void loadPercussionSlots();
     static Pad* firstPadOf(const Drum& drum);
     bool loadingHeld() const;
@@ -585,8 +597,8 @@ protected:
     static std::string sFavouritesRoot;
 
     // === the state text, presets, project file and vendor codes ===================
-    // (Zod2IdizState.cpp, Zod2IdizPresets.cpp, Zod2IdizDrumProps.cpp,
-    //  Zod2IdizMixerSection.cpp, Zod2IdizProject.cpp, Zod2IdizVendor.cpp)
+    // (Zod2IdizState.cpp, Zod2IdizProject.cpp, Zod2IdizVendor.cpp; the parts
+    //  MixerSection, DrumProperties and SamplerPresetText)
 public:
     intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
     // The standalone program's codes go out only while it is the host.
@@ -721,6 +733,8 @@ public:
     // Sampler presets as text and the default engine state
     // (SamplerPresetText.h): message thread only.
     SamplerPresetText samplerPresetText;
+    // Humanize of the kit's drums (KitHumanize.h): message thread only.
+    KitHumanize kitHumanize;
 };
 
 // The factory: the whole instrument, answered as its effect base; null when
