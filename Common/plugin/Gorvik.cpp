@@ -625,6 +625,9 @@ const VstTimeInfo* Gorvik::getTransportInfo(int32_t, bool fromHost)
     return fromHost ? blockTimeInfo : nullptr;
 }
 
+// A note's way to a voice: the host's list (audio thread, before the block)
+// → midiEvent, the product's MIDI entry → the sampler's queue, where the
+// event waits for its frame of the block → the pad → a voice's parts.
 int32_t Gorvik::processEvents(VstEvents* events)
 {
     const dsp::ScopedFlushToZero flushToZero;

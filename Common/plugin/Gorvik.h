@@ -181,6 +181,8 @@ public:
     int32_t beatsToSamples(double beats, double tempo) const;
     const std::string& mvxsPath();
     const std::string& midiLibraryPath();
+    // The MIDI library may have moved: worked out again when next asked for.
+    void forgetMidiLibraryPath() { cachedMidiLibraryPath.clear(); }
     const std::string& myMidiPath();
     static void addFonts();
     bool isMakerHost() const { return hostIsMaker != 0; }

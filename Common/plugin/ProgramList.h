@@ -1,12 +1,14 @@
 // The host's program list: the program groups of the libraries found, the
 // count of list changes the signature program carries, the user-preset mode,
-// what kind of program was loaded last, and the humanize level.
+// what kind of program was loaded last, and the humanize level; the groups'
+// names as the host reads them and the program numbers it sees.
 //
 // Thread rule: the message thread only. Program and bank changes that arrive
 // on the audio thread are stored as requests by the song-track layer and
 // carried out here later, on the message thread, under the engine lock.
 #pragma once
 
+#include "kit/MVXName.h"
 #include "plugin/ProgramNames.h"
 
 #include <array>
@@ -15,8 +17,35 @@
 #include <string>
 #include <vector>
 
+class SongTrackPlug;
+struct LibraryCatalogue;
+
 struct ProgramList
 {
+    // The instrument hears which program entry is in force; the catalogue
+    // gives the number of groups, the library list their names. The library
+    // in force, the convenience mark and the host's program number are the
+    // instrument's.
+    ProgramList(SongTrackPlug& instrument, const LibraryCatalogue& catalogue, const MVXNameList& libraryNames,
+                const int32_t& currentLibrary, const uint8_t& conveniences, int32_t& curProgram)
+        : instrument(instrument), catalogue(catalogue), libraryNames(libraryNames), currentLibrary(currentLibrary),
+          conveniences(conveniences), curProgram(curProgram)
+    {
+    }
+
+    // (Re)builds the program groups of the libraries found by the scan.
+    void buildProgramGroups();
+    void rebuildGroup(ProgramGroup& group);
+    // The whole name (hosts get it cut to their field); none beyond the list.
+    // Program 0 is the signature, program p the name p - 1 of all groups.
+    std::optional<std::string> programName(int32_t index);
+    void setCurrentProgramEntry(int32_t entry);
+    int32_t programNumberOf(int32_t entry) const;
+    void requestNamesRebuild();
+    // What the program loaded last was: 0 its library's name, 1 its sampler
+    // preset (empty for a mix), 2 its mix (empty for a sampler preset).
+    const std::string& programDescription(int32_t which) const;
+
     std::vector<ProgramGroup> programGroups;
     int32_t listChangeCount = 0;
     uint8_t userPresetMode = 0;
@@ -59,4 +88,12 @@ struct ProgramList
             return group->names[size_t(entry)];
         return std::nullopt;
     }
+
+private:
+    SongTrackPlug& instrument;
+    const LibraryCatalogue& catalogue;
+    const MVXNameList& libraryNames;
+    const int32_t& currentLibrary;
+    const uint8_t& conveniences;
+    int32_t& curProgram;
 };

@@ -41,11 +41,6 @@ SongTrackPlug::~SongTrackPlug()
     }
 }
 
-int32_t SongTrackPlug::processEvents(VstEvents* events)
-{
-    return Gorvik::processEvents(events);
-}
-
 double SongTrackPlug::songTempo()
 {
     return songSequencer->currentTempo();

@@ -54,7 +54,6 @@ public:
     SongTrackPlug(audioMasterCallback audioMaster, int32_t numPrograms);
     ~SongTrackPlug() override;
 
-    int32_t processEvents(VstEvents* events) override;
     double songTempo() override;
     const VstTimeInfo* getTransportInfo(int32_t filter, bool fromHost) override;
     void beginEvents() override;

@@ -438,6 +438,8 @@ MidiTarget* XPadPlug<Base>::relayed(MidiTarget* target) const
     return to ? to : target;
 }
 
+// A hop that must stay: the extra slots' layer relays a position's note to
+// the pad a slot put in its place, below the layer that tells the editor.
 template <typename Base>
 void XPadPlug<Base>::positionNoteOn(MidiTarget* target, int32_t key, int32_t velocity, bool quiet)
 {

@@ -12,6 +12,10 @@
 #include "plugin/DatabasePageCache.h"
 #include "sampledata/Farray.h"
 #include "plugin/KitPieceMatching.h"
+#include "foundation/TextStream.h"
+#include "mixer/AuxChannel.h"
+#include "kit/InstrumentSetup.h"
+#include "foundation/PathUtil.h"
 #include "foundation/Log.h"
 #include "mixer/MV2DSPProvider.h"
 #include "mixer/Mic.h"
@@ -87,6 +91,10 @@ Farray* loadClick(const char* name)
     return sample;
 }
 
+
+// Program 0's name for hosts not of the maker while no library gives one.
+constexpr const char* kProgramFallbackName = "Marovia";
+
 }  // namespace
 
 AudioEffect* createInstrument(audioMasterCallback audioMaster)
@@ -103,10 +111,16 @@ AudioEffect* createInstrument(audioMasterCallback audioMaster)
 
 Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
     : XPadPlug<MV2BaseClass>(audioMaster, kPrograms), clicks(std::make_unique<ClickSounds>()),
-      auditions(std::make_unique<AuditionRequests>()), catalogue(std::make_unique<LibraryCatalogue>()),
+      auditions(std::make_unique<AuditionRequests>()), catalogue(std::make_unique<LibraryCatalogue>(*this, libraryNames, packs, currentLibrary, missingLibraryName)),
       settingPresets(std::make_unique<KitSettingPresets>(kitSetup(), pads())),
-      programs(std::make_unique<ProgramList>()), midiPaths(std::make_unique<MidiFolderPaths>()),
-      stateContext(std::make_unique<StateTextContext>()), mixerReferences(std::make_unique<MixerReferences>())
+      programs(std::make_unique<ProgramList>(*this, *catalogue, libraryNames, currentLibrary, conveniences, curProgram)), midiPaths(std::make_unique<MidiFolderPaths>(*this, sFavouritesRoot)),
+      stateContext(std::make_unique<StateTextContext>()), mixerReferences(std::make_unique<MixerReferences>()),
+      mixerSection(getMixer(), micChannels(), micSet(), mixerView_, *mixerReferences, presets_.knobs, *stateContext, *this,
+                   *catalogue, currentLibrary),
+      drumProperties(*this, kitSetup(), micSet(), *catalogue, *stateContext, *this),
+      samplerPresetText(samplerPresets, conveniences, presets_, drumProperties, mixerSection, getMixer(), micChannels(),
+                        pads(), kitSetup(), *stateContext, mixerView_, *settingPresets, registry()),
+      kitHumanize(*this, kitSetup(), pads(), *settingPresets, *programs)
 {
     // The kit's microphone set first: it becomes the mixer's master set.
     getMixer().addMicSet(&micChannels());
@@ -798,6 +812,8 @@ void Zod2Idiz::midiEvent(int32_t status, int32_t data1, int32_t data2, int32_t d
     sendToSampler(s, d1, d2, deltaFrames, true);
 }
 
+// A hop of its own: the editor's recorder hears what the kit plays, after the
+// e-drum maps, before the sampler queues it.
 void Zod2Idiz::sendToSampler(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames, bool record)
 {
     if (record)
@@ -923,3 +939,485 @@ int32_t Zod2Idiz::decodePadVelocity(int32_t code, bool on, int32_t* index)
     return int32_t((double(step) - 0.5) * 6.35 + 0.5);
 }
 
+// --- sound libraries: the choices that rebuild the kit ----------------------------
+
+void Zod2Idiz::setLibraryRoot(const std::string& folder)
+{
+    clearMidiPathCaches();
+    cachedMvxsPath = folder;
+    int32_t found = scanLibraries();
+    if (found <= 0) {
+        // A folder chosen one level too deep: its parent is tried.
+        size_t last = std::string::npos;
+        for (size_t i = 0; i + 1 < folder.size(); ++i)
+            if (isPathSeparator(folder[i]))
+                last = i;
+        if (last != std::string::npos && last > 0) {
+            cachedMvxsPath = folder.substr(0, last);
+            found = scanLibraries();
+        }
+    }
+    logDebug("MVXPath %s\n", cachedMvxsPath.c_str());
+    if (found > 0)
+        setSetting("HomePath", cachedMvxsPath.c_str());
+}
+
+bool Zod2Idiz::selectLibraryByName(const std::string& identifier)
+{
+    const int32_t index = findLibrary(identifier);
+    if (index < 0) {
+        // The project keeps its reference: the next save writes this name
+        // again, whichever library plays in its place.
+        missingLibraryName = identifier;
+        logError("Sound library '%s' is not installed\n", identifier.c_str());
+        return false;
+    }
+    missingLibraryName.clear();
+    selectLibrary(index);
+    return true;
+}
+
+void Zod2Idiz::userSelectsLibrary(int32_t index)
+{
+    missingLibraryName.clear();
+    selectLibrary(index);
+}
+
+void Zod2Idiz::readSamplerPresets()
+{
+    const MVXName* entry = libraryAt(currentLibrary);
+    MixPresets& list = samplerPresets.presets;
+    samplerPresets.selectedIndex = 0;
+    list.clear();
+    if (!entry)
+        return;
+    list.readPresetFile(entry->folderPrefix + "samplerpresetconf", entry->configLocation());
+    if (entry->singleProgram)
+        for (int i = list.size() - 1; i >= 0; --i)
+            if (list.at(i)->key() != kRawTweaksPreset)
+                list.removePreset(i);
+    if (findPresetByKey(list, kRawTweaksPreset) < 0)
+        samplerPresets.storeCurrent(kRawTweaksPreset);
+    list.selected = 0;
+    list.builtInCount = list.size();
+    list.builtInDone = true;
+    if (conveniences)
+        list.scanPresetFolder(appendPathComponent(entry->pathName, "SamplerPresets/"));
+}
+
+// --- host programs ------------------------------------------------------------------
+
+bool Zod2Idiz::getProgramNameIndexed(int32_t, int32_t index, char* text)
+{
+    // Program 0 is the list's signature for the maker's own hosts, which
+    // watch it for changes. Other hosts show it in their preset lists: they
+    // get the name of the program in force instead.
+    if (index == 0 && !hostOptions_.makerHost && !hostIsStandalone) {
+        programName(0);   // carries out the groups' rebuild requests
+        const auto inForce = programName(curProgram >= 1 ? curProgram : 1);
+        vstStrncpy(text, inForce ? inForce->c_str() : kProgramFallbackName, kVstMaxProgNameLen);
+        return true;
+    }
+    const auto name = programName(index);
+    if (!name)
+        return false;
+    vstStrncpy(text, name->c_str(), kVstMaxProgNameLen);
+    return true;
+}
+
+void Zod2Idiz::setProgram(int32_t program)
+{
+    if (program <= 0)
+        return;
+    curProgram = program;
+    int32_t entry = program - 1;
+    if (const ProgramGroup* group = programs->groupOfEntry(entry)) {
+        if (group->library != currentLibrary)
+            requestBank(group->library);
+        requestProgram(entry);
+    }
+}
+
+int32_t Zod2Idiz::programCount()
+{
+    if (programs->userPresetMode)
+        return presets_.userPresets.presets.size();
+    return samplerPresets.presets.size() + micChannels().presets.size();
+}
+
+bool Zod2Idiz::selectBank(int32_t bank)
+{
+    // A library chosen by the host replaces one the project named but lacks.
+    missingLibraryName.clear();
+    if (bank == catalogue->programGroupCount) {
+        if (presets_.userPresets.presets.size() == 0)
+            return false;
+        programs->userPresetMode = 1;
+        if (presets_.userPresets.presets.selected != 0) {
+            GoUnActive();
+            presets_.userPresets.applyPreset(0);
+        }
+        return false;
+    }
+    programs->userPresetMode = 0;
+    if (bank >= 0 && bank < catalogue->programGroupCount) {
+        selectLibrary(bank);
+        presets_.userPresets.presets.selected = -1;
+        return true;
+    }
+    return false;
+}
+
+void Zod2Idiz::selectProgram(int32_t entry)
+{
+    programs->lastProgramIsMix = 0;
+    Mrv2Editor* view = mrvEditor();
+    if (programs->userPresetMode) {
+        programs->lastProgramKind = hostOptions_.userPresetRoutes ? 4 : 3;
+        const int32_t before = currentLibrary;
+        presets_.userPresets.applyPreset(entry);
+        setCurrentProgramEntry(samplerPresets.selectedIndex);
+        if (currentLibrary != before) {
+            if (view)
+                view->refreshKitDisplay();
+            GoActiveAction();
+            suspendWithState(1);
+        } else if (view) {
+            view->notify(5);
+        }
+        return;
+    }
+    const int32_t samplerCount = samplerPresets.presets.size();
+    const std::string libraryName = currentLibrary >= 0 ? libraryDisplayName(currentLibrary) : std::string();
+    auto presetName = [](const MixPresets& list, int32_t index) {
+        const MixPreset* preset = index >= 0 && index < list.size() ? list.at(index) : nullptr;
+        return preset != nullptr ? preset->name : std::string();
+    };
+    if (entry < samplerCount) {
+        programs->lastProgramKind = 2;
+        stateContext->referenceKind = 2;   // a mix before compared the mixer alone
+        samplerPresets.applyPreset(entry);
+        programs->programDescriptions = {libraryName, presetName(samplerPresets.presets, entry), std::string()};
+    } else {
+        programs->lastProgramKind = 5;
+        programs->lastProgramIsMix = 1;
+        const int raw = findPresetByKey(samplerPresets.presets, kRawTweaksPreset);
+        if (raw >= 0 && samplerPresets.presets.selected != raw) {
+            // The mix changes the microphones only: the drums stay as they were.
+            const std::string kit = drumKitStateText();
+            samplerPresets.applyPreset(raw);
+            restoreDrumKitState(kit);
+        }
+        micChannels().applyPreset(entry - samplerCount);
+        programs->programDescriptions = {libraryName, std::string(),
+                                         presetName(micChannels().presets, entry - samplerCount)};
+        // The mix is what the sound is compared with from now on: its
+        // mixer, not the sampler preset under it.
+        stateContext->referenceKind = 5;
+    }
+    // The user's output routing follows the sound into the new program.
+    applyRoutingSnapshot(nullptr);
+    updateMultiOutLevels();
+    setCurrentProgramEntry(entry);
+    if (view)
+        view->notify(3);
+    captureReference(mixerReferences->reference);
+}
+
+// --- the mixer section: references and the library's defaults -----------------------
+
+void Zod2Idiz::captureMixerDefaults()
+{
+    mixerSection.captureChannelDefaults();
+    captureUserMixer(mixerReferences->defaultUserMixer, nullptr);
+    mixerReferences->userMixer.clear();
+    mixerReferences->defaultHumanizeText.clear();
+    {
+        TextStream out(mixerReferences->defaultHumanizeText);
+        pads().writePadSettings(out, false, &Pad::writeDefaultHumanizeGroup);
+    }
+    if (const int32_t level = getHumanize(); level != 2)
+        setHumanizeAll(level == 1);
+}
+
+void Zod2Idiz::captureReference(std::string& text)
+{
+    text.clear();
+    TextStream out(text);
+    if (stateContext->referenceKind == 5)
+        writeMixerSection(out, true);
+    else
+        writeSamplerPreset(out, stateContext->referenceKind);
+}
+
+bool Zod2Idiz::isReferenceUnchanged()
+{
+    std::string now;
+    captureReference(now);
+    return now == mixerReferences->reference;
+}
+
+void Zod2Idiz::markUserPresetReference()
+{
+    stateContext->referenceKind = hostOptions_.userPresetRoutes ? 4 : 3;
+    captureReference(mixerReferences->reference);
+    captureUserMixer(mixerReferences->userMixer, &mixerReferences->userKnobValues);
+    for (Mic* mic : micChannels().mics())
+        if (mic != nullptr)
+            mic->volumeAtLoad = mic->volume;
+    for (int k = 0; k < 32; ++k)
+        if (AuxChannel* bus = getMixer().bus(k))
+            bus->volumeAtLoad = bus->volume;
+}
+
+void Zod2Idiz::captureKitText(std::string& text)
+{
+    text.clear();
+    TextStream out(text);
+    writeKitPresetText(out);
+}
+
+void Zod2Idiz::setKitReference(int32_t index)
+{
+    const std::string presetText = presets_.kitPresets.presets.presetText(index);
+    if (index < presets_.kitPresets.presets.builtInCount) {
+        std::string current;
+        captureKitText(current);
+        readKitPresetString(presetText, "Testing DrumKit preset");
+        mixerReferences->kitReference.clear();
+        TextStream out(mixerReferences->kitReference);
+        kitSetup().writeKitPreset(out);
+        out << "drumprops {\n}\n";
+        readKitPresetString(current, "Restoring DrumKit preset");
+    } else {
+        mixerReferences->kitReference = presetText;
+    }
+}
+
+bool Zod2Idiz::isKitUnchanged()
+{
+    if (presets_.kitPresets.presets.selected < 0)
+        return true;
+    std::string now;
+    captureKitText(now);
+    return now == mixerReferences->kitReference;
+}
+
+void Zod2Idiz::restoreDefaultHumanize()
+{
+    ConfigFile text(mixerReferences->defaultHumanizeText, "Def Humanize");
+    ReaderContext ctx(text);
+    pads().readChunk(ctx, false, &Pad::resetDefaultHumanizeGroup);
+}
+
+void Zod2Idiz::libraryRoutingChanged()
+{
+    mixerReferences->forgetReferences();
+    rebuildKitMap();
+    setUpPresetLists();
+    setUpPadPresetLists();
+}
+
+// --- the drum kit as text --------------------------------------------------------------
+
+std::string Zod2Idiz::drumKitStateText()
+{
+    std::string text;
+    captureKitText(text);
+    return text;
+}
+
+void Zod2Idiz::restoreDrumKitState(const std::string& text)
+{
+    readKitPresetString(text, "Internal drumkit");
+}
+
+// --- sampler and user presets, the preset lists of a library ------------------------
+
+namespace {
+
+// The kits that users of the first instrument saved stay loadable under this title.
+constexpr const char* kEarlierUserKitsMenu = "MV1 User Presets";
+
+// The library line of a user preset: the first entry alone.
+class MvxNameReader : public ConfigFileReader
+{
+public:
+    int readEntry(ReaderContext& ctx) override
+    {
+        if (ctx.keyword() == "MVX")
+            name = ctx.nextText();
+        return 0;
+    }
+    std::string name;
+};
+
+}  // namespace
+
+bool Zod2Idiz::applySamplerPreset(RawConfigFile& source)
+{
+    // A preset that names a library preset (a user preset's "preset" line)
+    // has it applied first, from inside its own reading: the outer reading
+    // goes on in its own form afterwards, with its own lines over the
+    // library preset's.
+    const bool nested = stateContext->applyingSamplerPreset;
+    const int outerFormat = stateContext->samplerPresetFormat;
+    const bool outerNew = stateContext->readingNewSamplerPreset;
+    stateContext->applyingSamplerPreset = true;
+    const float piano16 = presets_.knobs.knobValue(16);
+    const float piano17 = presets_.knobs.knobValue(17);
+    readDefaultEngineState();
+    presets_.knobs.setKnob(16, piano16, 1);
+    presets_.knobs.setKnob(17, piano17, 1);
+    captureWorkingPositionPresets();
+    stateContext->drumPropsRead = false;
+
+    stateContext->samplerPresetFormat = -1;
+    ReaderContext ctx(source);
+    const int result = samplerPresetText.readSamplerPresetBlock(ctx);
+    stateContext->readingNewSamplerPreset = false;
+
+    captureMixerDefaults();
+    mixerReferences->multiOut = false;
+    updateMultiOutLevels();
+    if (!stateContext->drumPropsRead) {
+        initPositionProperties();
+        restoreOwnDrums();
+    }
+    if (stateContext->samplerPresetFormat == 0)
+        presets_.knobs.applyDefaults(SamplerPresetText::kKnobParameterId);
+    if (nested) {
+        stateContext->samplerPresetFormat = outerFormat;
+        stateContext->readingNewSamplerPreset = outerNew;
+        return result != 0;
+    }
+    stateContext->applyingSamplerPreset = false;
+    captureReference(mixerReferences->reference);
+    return result != 0;
+}
+
+void Zod2Idiz::writeUserPreset(TextStream& out)
+{
+    writeLibraryLine(out);
+    writeSamplerPreset(out, 0);
+}
+
+bool Zod2Idiz::readUserPreset(RawConfigFile& text)
+{
+    // What is left of the text: a preset file's reader stands after the
+    // preset's name line.
+    const std::string rest(text.text().substr(text.text().size() - text.remainingBytes()));
+    std::string name;
+    {
+        ConfigFile first(rest, text.sourceName());
+        MvxNameReader reader;
+        reader.readText(first);
+        name = reader.name;
+    }
+    if (name.empty())
+        name = kCoreKitId;
+    const int32_t index = findLibrary(name);
+    logDebug("ParseAllUserPreset mvx new%d old%d\n", int(index), int(currentLibrary));
+    if (index < 0) {
+        logError("User preset '%s': sound library '%s' is not installed; the default library plays\n",
+                 text.sourceName().c_str(), name.c_str());
+        missingLibraryName = name;
+    }
+    if (index != currentLibrary) {
+        const std::string keep = missingLibraryName;
+        selectLibrary(index);
+        missingLibraryName = keep;
+    }
+    ConfigFile body(rest, text.sourceName());
+    const bool result = applySamplerPreset(body);
+    captureUserMixer(mixerReferences->userMixer, &mixerReferences->userKnobValues);
+    if (hostOptions_.userPresetRoutes)
+        takeRoutingSnapshot();
+    else
+        applyRoutingSnapshot(nullptr);
+    return result;
+}
+
+bool Zod2Idiz::loadUserPreset(int32_t index)
+{
+    InstrumentPresetHolder& holder = presets_.userPresets;
+    if (index < 0 || index >= holder.presets.size()) {
+        logError("No user preset %d\n", index);
+        return false;
+    }
+    // Mixer, kit and pads change together: processing waits outside its block.
+    const bool nested = editorLink().raisePresetLoading();
+    bool loaded = false;
+    if (waitForAudioBlock() && suspendProcessing()) {
+        loaded = holder.applyPreset(index);
+        if (loaded)
+            holder.presets.selected = index;
+        // The preset's channels and routes are in force only with a new
+        // processing order; processing is held, so it is built in place.
+        rebuildWhenInactive();
+        resumeProcessing();
+    } else {
+        logError("The user preset was not loaded: the audio thread did not leave its block\n");
+    }
+    editorLink().lowerPresetLoading(nested);
+    return loaded;
+}
+
+bool Zod2Idiz::setUpPresetLists()
+{
+    const MVXName* entry = libraryAt(currentLibrary);
+    if (entry == nullptr)
+        return false;
+    logDebug("finished read uberconfig\n");
+    MixPresets& kits = presets_.kitPresets.presets;
+    kits.clear();
+    kits.scanPresetFolderAs(presetFolderPath() + "/DrumKitPresets/", kEarlierUserKitsMenu);
+    kits.builtInCount = kits.size();
+    kits.builtInDone = true;
+    kits.setPresetFolder(presetFolderPath(), "/DrumKitPresets_MV2/");
+    kits.scanPresetFolder();
+    logDebug("PresetPaths %s %s\n", kitPresetFolderPath().c_str(), mixPresetFolderPath().c_str());
+
+    MixPresets& mixes = micChannels().presets;
+    if (mixes.builtInCount == 0) {
+        mixes.builtInCount = mixes.size();
+        mixes.builtInDone = true;
+        mixes.setPresetFolder(mixPresetFolderPath(), std::nullopt);
+        mixes.scanPresetFolder();
+    }
+
+    MixPresets& mixer = getMixer().presets;
+    mixer.clear();
+    getMixer().storeCurrent("Default");
+    mixer.readPresetFile(entry->folderPrefix + "mixpresetconf", entry->configLocation());
+    mixer.builtInCount = mixer.size();
+    mixer.builtInDone = true;
+    return true;
+}
+
+void Zod2Idiz::setUpPadPresetLists()
+{
+    for (InstrumentPresetHolder* holder : settingPresetHolders()) {
+        holder->presets.clear();
+        holder->storeCurrent("Default");
+    }
+    MixPresets& combined = presets_.combinedPresets.presets;
+    combined.clear();
+    presets_.combinedPresets.preset.markAllPresent();
+    presets_.combinedPresets.preset.selectAll();
+    presets_.combinedPresets.storeCurrent("Default");
+    if (const MVXName* entry = libraryAt(currentLibrary)) {
+        combined.readPresetFile(entry->folderPrefix + "compoundpresetconf", entry->configLocation());
+        combined.builtInCount = combined.size();
+        combined.builtInDone = true;
+        if (conveniences) {
+            combined.setPresetFolder(entry->pathName, "/Combined/");
+            combined.scanPresetFolder();
+        }
+    }
+}
+
+std::array<InstrumentPresetHolder*, 8> Zod2Idiz::settingPresetHolders()
+{
+    return settingPresets->holders();
+}

@@ -27,8 +27,8 @@
 //                                       thread
 //   programs         ProgramList        the host's program list, humanize
 //                                       level; message thread
-//   midiPaths        MidiFolderPaths    the MIDI folders worked out; message
-//                                       thread
+//   midiPaths        MidiFolderPaths    the MIDI folders worked out and the
+//                                       portable MIDI paths; message thread
 //   stateContext     StateTextContext   what state text, preset and project
 //                                       reads and writes keep; message thread
 //   mixerReferences  MixerReferences    the mixer section's texts, references,
@@ -54,6 +54,17 @@
 //                                       message thread
 //   renderAhead      RenderAheadClock   a host rendering ahead of real time
 //                                       while a kit loads; audio thread
+//   mixerSection     MixerSection       mixer texts, the user's mixer, the
+//                                       channels a knob reaches, the routing
+//                                       snapshot; message thread
+//   drumProperties   DrumProperties     drum properties, the kit preset
+//                                       text; message thread
+//   samplerPresetText SamplerPresetText sampler presets as text, the default
+//                                       engine state; message thread
+//   kitHumanize      KitHumanize        the drums' humanize; message thread
+// The library list's lookups are the catalogue's, the program names and
+// numbers the program list's, the portable MIDI paths midiPaths'; the
+// instrument's calls of these names forward to the part.
 // The editor, the settings window and the tools reach the parts they read
 // through the accessors (the names with parentheses above).
 #pragma once
@@ -62,14 +73,20 @@
 #include "plugin/BounceState.h"
 #include "plugin/CompoundPreset.h"
 #include "plugin/DrumPreview.h"
+#include "plugin/DrumProperties.h"
+#include "plugin/DrumSlotChooser.h"
 #include "plugin/EditorLink.h"
 #include "plugin/HostOptions.h"
 #include "plugin/RoutingSnapshot.h"
 #include "mixer/EffectDSP.h"
 #include "plugin/InstrumentPresetHolder.h"
 #include "plugin/InstrumentPresets.h"
+#include "plugin/LibraryCatalogue.h"
+#include "plugin/MidiFolderPaths.h"
+#include "plugin/MixerSection.h"
 #include "plugin/MixerChannelView.h"
 #include "foundation/LossReport.h"
+#include "plugin/KitHumanize.h"
 #include "kit/LibraryScan.h"
 #include "plugin/MV2BaseClass.h"
 #include "mixer/MV2DSPProvider.h"
@@ -82,8 +99,10 @@
 #include "kit/SoundLibrary.h"
 #include "plugin/PadSettingPresetHolders.h"
 #include "plugin/PositionPresets.h"
+#include "plugin/ProgramList.h"
 #include "plugin/ProgramNames.h"
 #include "plugin/RenderAheadClock.h"
+#include "plugin/SamplerPresetText.h"
 
 #include <array>
 #include <atomic>
@@ -93,6 +112,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class Farray;
@@ -103,13 +123,14 @@ struct ProgramGroup;
 struct AuditionRequests;
 struct KitSettingPresets;
 struct ClickSounds;
-struct LibraryCatalogue;
 struct MixerReferences;
-struct MidiFolderPaths;
-struct ProgramList;
 struct StateTextContext;
 
-class Zod2Idiz : public XPadPlug<MV2BaseClass>, public MvMidiPlayerListener, public AudioClock, public PadLoadOwner
+class Zod2Idiz : public XPadPlug<MV2BaseClass>,
+                 public MvMidiPlayerListener,
+                 public AudioClock,
+                 public PadLoadOwner,
+                 public DrumSlotChooser
 {
 public:
     static constexpr int32_t kPrograms = 1;
@@ -230,7 +251,7 @@ public:
     // --- sound libraries ------------------------------------------------------------
     // Rebuilds the library list and the MIDI packs from the add-on folder;
     // answers the libraries found, not counting a core kit at its root.
-    int32_t scanLibraries();
+    int32_t scanLibraries() { return catalogue->scanLibraries(); }
     // The editor's choice of the add-on folder; "HomePath" keeps it when
     // libraries were found.
     void setLibraryRoot(const std::string& folder);
@@ -246,44 +267,44 @@ public:
     bool selectLibraryByName(const std::string& identifier);
     // The identifier a save writes: the missing library's when the project
     // named one, else that of the library in force (empty for none).
-    std::string libraryNameForState() const;
-    int32_t defaultLibraryIndex() const;
+    std::string libraryNameForState() const { return catalogue->libraryNameForState(); }
+    int32_t defaultLibraryIndex() const { return catalogue->defaultLibraryIndex(); }
     // "MVXE_Voravovo_Edition" is looked up as "MVX2_Marovia2_Modern".
-    int32_t findLibrary(std::string_view identifier) const;
-    std::string libraryDisplayName(int32_t index) const;
-    std::string libraryPackKey(int32_t index) const;
-    bool isVersion2Library(int32_t index) const;
+    int32_t findLibrary(std::string_view identifier) const { return catalogue->findLibrary(identifier); }
+    std::string libraryDisplayName(int32_t index) const { return catalogue->libraryDisplayName(index); }
+    std::string libraryPackKey(int32_t index) const { return catalogue->libraryPackKey(index); }
+    bool isVersion2Library(int32_t index) const { return catalogue->isVersion2Library(index); }
     MVXName* libraryAt(int32_t index) const { return libraryNames.at(index); }
-    int32_t percussionLibraryIndex() const;
-    int32_t programGroupTotal() const;
-    bool newerVersionIsNeeded() const;
+    int32_t percussionLibraryIndex() const { return catalogue->percussionLibrary; }
+    int32_t programGroupTotal() const { return catalogue->programGroupCount; }
+    bool newerVersionIsNeeded() const { return catalogue->newerVersionNeeded != 0; }
     // GUI thread: the editor's prompt takes the mark once it told the user.
-    bool takeNewerVersionMark();
+    bool takeNewerVersionMark() { return catalogue->takeNewerVersionMark(); }
     // GUI thread: the library folders the last scan refused, once, for the
     // editor to tell the user (empty when it told of them already).
-    std::vector<LibraryRefusal> takeLibraryRefusals();
-    SoundLibrary& getCoreLibrary();
+    std::vector<LibraryRefusal> takeLibraryRefusals() { return catalogue->takeRefusals(); }
+    SoundLibrary& getCoreLibrary() { return catalogue->coreLibrary; }
 
     // --- host programs ---------------------------------------------------------------
     // Program 0 is the signature, program p the name p - 1 of all groups.
     bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
     // The whole name (hosts get it cut to their field); none beyond the list.
-    std::optional<std::string> programName(int32_t index);
+    std::optional<std::string> programName(int32_t index) { return programs->programName(index); }
     void setProgram(int32_t program) override;
     int32_t programCount() override;
     void selectProgram(int32_t entry) override;
     bool selectBank(int32_t bank) override;
-    void setCurrentProgramEntry(int32_t entry) override;
-    int32_t programNumberOf(int32_t entry) const;
-    void requestNamesRebuild();
-    int32_t programListChanges() const;
-    int32_t lastProgramKindNow() const;
-    bool lastProgramWasMix() const;
+    void setCurrentProgramEntry(int32_t entry) override { programs->setCurrentProgramEntry(entry); }
+    int32_t programNumberOf(int32_t entry) const { return programs->programNumberOf(entry); }
+    void requestNamesRebuild() { programs->requestNamesRebuild(); }
+    int32_t programListChanges() const { return programs->listChangeCount; }
+    int32_t lastProgramKindNow() const { return programs->lastProgramKind; }
+    bool lastProgramWasMix() const { return programs->lastProgramIsMix != 0; }
     // What the program loaded last was: 0 its library's name, 1 its sampler
     // preset (empty for a mix), 2 its mix (empty for a sampler preset).
-    const std::string& programDescription(int32_t which) const;
-    bool inUserPresetMode() const;
-    void setUserPresetMode(bool on);
+    const std::string& programDescription(int32_t which) const { return programs->programDescription(which); }
+    bool inUserPresetMode() const { return programs->userPresetMode != 0; }
+    void setUserPresetMode(bool on) { programs->userPresetMode = on ? 1 : 0; }
     // The kit's positions as the drum kit preset writes them, and read back
     // (the state code answers; a mix program keeps the drums through them).
     virtual std::string drumKitStateText();
@@ -309,14 +330,14 @@ public:
     std::array<InstrumentPresetHolder*, 8> settingPresetHolders();
 
     // --- MIDI folders and portable paths -------------------------------------------
-    const std::string& getMidiLibraryPath();
-    const std::string& getMyMidiFilesPath();
-    const std::string& getUserMidiPath();
-    std::string copyMidiFolder();
-    void clearMidiPathCaches();
-    std::string toPortablePath(std::string path);
+    const std::string& getMidiLibraryPath() { return midiPaths->getMidiLibraryPath(); }
+    const std::string& getMyMidiFilesPath() { return midiPaths->getMyMidiFilesPath(); }
+    const std::string& getUserMidiPath() { return midiPaths->getUserMidiPath(); }
+    std::string copyMidiFolder() { return midiPaths->copyMidiFolder(); }
+    void clearMidiPathCaches() { midiPaths->clearMidiPathCaches(); }
+    std::string toPortablePath(std::string path) { return midiPaths->toPortablePath(std::move(path)); }
     // Empty when the stored path is refused (it would leave its folder).
-    std::string fromPortablePath(std::string path);
+    std::string fromPortablePath(std::string path) { return midiPaths->fromPortablePath(std::move(path)); }
 
     // --- settings --------------------------------------------------------------------
     void setUserPresetRoutes(bool on);
@@ -386,7 +407,7 @@ public:
     // Puts drum `drum` of library `library` into slot `slot` for kit position
     // (or extra slot) `position`; library -1 empties the slot, a negative slot
     // is the position's own. Answers 0 when the library gives no kit, else 1.
-    int32_t exchangeDrum(int32_t position, int32_t library, int32_t drum, int32_t slot);
+    int32_t exchangeDrum(int32_t position, int32_t library, int32_t drum, int32_t slot) override;
     // Every position plays its own drum again.
     void restoreOwnDrums() override;
     // The drum browser's preview of a drum for a position.
@@ -400,15 +421,15 @@ public:
     bool isKitLoadHeld() const { return loadingHeld(); }
     // A position's drum: its own (library in force, drum = position, or a
     // negative variant) or one of a library, with a variant. 0 without slots.
-    int32_t selectPositionDrum(int32_t position, int32_t library, int32_t drum, int32_t variant);
+    int32_t selectPositionDrum(int32_t position, int32_t library, int32_t drum, int32_t variant) override;
     // The preview slot's drum plays this variant; the row for the velocity is
     // loaded. False when nothing changed or the slot is empty.
     bool setPreview(int32_t variant, int32_t velocity);
     int32_t previewPositionNow() const { return drumPreview.position; }
     // Humanize of every drum: off (0), on (1) or the libraries' own (2).
-    int32_t getHumanize() const;
-    void setHumanize(int32_t level);
-    void setHumanizeAll(bool on);
+    int32_t getHumanize() const { return programs->humanizeLevel; }
+    void setHumanize(int32_t level) { kitHumanize.setHumanize(level); }
+    void setHumanizeAll(bool on) { kitHumanize.setHumanizeAll(on); }
     // The reference set of position presets (at every library selection) and
     // the working set (after a sampler preset: what differs from the reference).
     void captureReferencePositionPresets();
@@ -489,7 +510,7 @@ protected:
     std::vector<Pad*> ownPadsOf(int32_t position) const;
     void buildRelayLinks(int32_t position, XPad& slot);
     void mirrorIfOtherSide(int32_t position, XPad& slot, int32_t library);
-    static void setDrumHumanize(Drum& drum, bool on);
+    static void setDrumHumanize(Drum& drum, bool on) { KitHumanize::setDrumHumanize(drum, on); }
     void loadPercussionSlots();
     static Pad* firstPadOf(const Drum& drum);
     bool loadingHeld() const;
@@ -524,14 +545,17 @@ protected:
     // Cakewalk family: a setting takes the place of the dialog.
     void askStereoOutputs();
     // (Re)builds the program groups of the libraries found by the scan.
-    void buildProgramGroups();
-    void rebuildGroup(ProgramGroup& group);
+    void buildProgramGroups() { programs->buildProgramGroups(); }
+    void rebuildGroup(ProgramGroup& group) { programs->rebuildGroup(group); }
     // The group of the library in force, null when it has none; before gets
     // the names of the groups in front of it.
-    const ProgramGroup* groupOfLibrary(int32_t library, int32_t* before) const;
+    const ProgramGroup* groupOfLibrary(int32_t library, int32_t* before) const
+    {
+        return programs->groupOfLibrary(library, before);
+    }
     // Re-reads the sampler presets of the library in force.
     void readSamplerPresets();
-    MidiFolders midiFolders();
+    MidiFolders midiFolders() { return midiPaths->midiFolders(); }
 
     // The core library, what the last library scan found (LibraryCatalogue.h):
     // message thread only.
@@ -573,8 +597,8 @@ protected:
     static std::string sFavouritesRoot;
 
     // === the state text, presets, project file and vendor codes ===================
-    // (Zod2IdizState.cpp, Zod2IdizPresets.cpp, Zod2IdizDrumProps.cpp,
-    //  Zod2IdizMixerSection.cpp, Zod2IdizProject.cpp, Zod2IdizVendor.cpp)
+    // (Zod2IdizState.cpp, Zod2IdizProject.cpp, Zod2IdizVendor.cpp; the parts
+    //  MixerSection, DrumProperties and SamplerPresetText)
 public:
     intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
     // The standalone program's codes go out only while it is the host.
@@ -610,28 +634,34 @@ public:
     static std::string projectFileBytes(const std::string& stateText);
 
     // --- drum properties ------------------------------------------------------------
-    void writeDrumProperties(TextStream& out, bool withExtraSlots);
-    void writeExtraSlotProperties(TextStream& out);
-    void writePositionProperties(TextStream& out, int32_t row);
-    int readDrumProperties(ReaderContext& ctx);
-    int readExtraSlotProperties(ReaderContext& ctx);
-    int readDrumPropertyLine(ReaderContext& ctx);
+    void writeDrumProperties(TextStream& out, bool withExtraSlots)
+    {
+        drumProperties.writeDrumProperties(out, withExtraSlots);
+    }
+    void writeExtraSlotProperties(TextStream& out) { drumProperties.writeExtraSlotProperties(out); }
+    void writePositionProperties(TextStream& out, int32_t row) { drumProperties.writePositionProperties(out, row); }
+    int readDrumProperties(ReaderContext& ctx) { return drumProperties.readDrumProperties(ctx); }
+    int readExtraSlotProperties(ReaderContext& ctx) { return drumProperties.readExtraSlotProperties(ctx); }
+    int readDrumPropertyLine(ReaderContext& ctx) { return drumProperties.readDrumPropertyLine(ctx); }
 
     // --- kit presets ----------------------------------------------------------------
-    void writeKitPresetText(TextStream& out);
-    int readKitPresetText(ReaderContext& ctx);
-    void readKitPresetString(const std::string& text, const char* name);
+    void writeKitPresetText(TextStream& out) { drumProperties.writeKitPresetText(out); }
+    int readKitPresetText(ReaderContext& ctx) { return drumProperties.readKitPresetText(ctx); }
+    void readKitPresetString(const std::string& text, const char* name)
+    {
+        drumProperties.readKitPresetString(text, name);
+    }
 
     // --- presets --------------------------------------------------------------------
-    void writeSamplerPreset(TextStream& out, int32_t kind) override;
-    void writeOldSamplerPreset(TextStream& out) override;
+    void writeSamplerPreset(TextStream& out, int32_t kind) override { samplerPresetText.writeSamplerPreset(out, kind); }
+    void writeOldSamplerPreset(TextStream& out) override { samplerPresetText.writeOldSamplerPreset(out); }
     bool applySamplerPreset(RawConfigFile& source) override;
-    int readNewSamplerPresetEntry(ReaderContext& ctx);
-    int readOldSamplerPresetEntry(ReaderContext& ctx);
-    int readEngineStateEntry(ReaderContext& ctx);
-    void readDefaultEngineState();
-    void writePadsBlock(TextStream& out);
-    void resetPresetSelections();
+    int readNewSamplerPresetEntry(ReaderContext& ctx) { return samplerPresetText.readNewSamplerPresetEntry(ctx); }
+    int readOldSamplerPresetEntry(ReaderContext& ctx) { return samplerPresetText.readOldSamplerPresetEntry(ctx); }
+    int readEngineStateEntry(ReaderContext& ctx) { return samplerPresetText.readEngineStateEntry(ctx); }
+    void readDefaultEngineState() { samplerPresetText.readDefaultEngineState(); }
+    void writePadsBlock(TextStream& out) { samplerPresetText.writePadsBlock(out); }
+    void resetPresetSelections() { samplerPresetText.resetPresetSelections(); }
     // The preset lists of a library just selected: kit presets (the earlier
     // generation's as built-in ones, then the user's), the user's mixes, the
     // mixer's "Default" and the library's mixer presets.
@@ -639,21 +669,33 @@ public:
     // The setup's own pad configuration (the first it names) read into the
     // kit's pad holder when a library is selected; false when it has none or
     // it cannot be read.
-    bool readPadConfiguration();
+    bool readPadConfiguration() { return samplerPresetText.readPadConfiguration(); }
     // The lists of the eight pad and position holders and the combined
     // presets: "Default" first, then the library's combined presets.
     void setUpPadPresetLists();
     // Reads a mixer text with load flags and an optional channel mask.
-    void readMixerText(RawConfigFile& text, uint8_t flags, const ChannelMask* mask);
-    int readMixerBlock(ReaderContext& ctx, uint8_t flags, const ChannelMask* mask);
+    void readMixerText(RawConfigFile& text, uint8_t flags, const ChannelMask* mask)
+    {
+        mixerSection.readMixerText(text, flags, mask);
+    }
+    int readMixerBlock(ReaderContext& ctx, uint8_t flags, const ChannelMask* mask)
+    {
+        return mixerSection.readMixerBlock(ctx, flags, mask);
+    }
 
     // --- mixer section, references, routing snapshot -----------------------------------
-    void writeMixerSection(TextStream& out, bool noRoutes);
+    void writeMixerSection(TextStream& out, bool noRoutes) { mixerSection.writeMixerSection(out, noRoutes); }
     void captureMixerDefaults();
-    void updateMultiOutLevels();
-    void captureUserMixer(std::string& text, std::array<float, 10>* values);
-    void restoreUserMixer(const std::string* text, const std::array<float, 10>* values);
-    void restoreCurrentUserMixer();
+    void updateMultiOutLevels() { mixerSection.updateMultiOutLevels(); }
+    void captureUserMixer(std::string& text, std::array<float, 10>* values)
+    {
+        mixerSection.captureUserMixer(text, values);
+    }
+    void restoreUserMixer(const std::string* text, const std::array<float, 10>* values)
+    {
+        mixerSection.restoreUserMixer(text, values);
+    }
+    void restoreCurrentUserMixer() { mixerSection.restoreCurrentUserMixer(); }
     void captureReference(std::string& text);
     bool isReferenceUnchanged();
     // The mixer channels (128 bits, the mixer's numbering) that preset knob
@@ -661,27 +703,38 @@ public:
     // name (a send's bus pair, a channel selection, the microphones a kit
     // position's pads play into), then every channel they feed through
     // routes and sends, until no more are added.
-    void channelsOfKnob(int32_t knob, ChannelMask& out);
-    void channelsFedBy(int32_t channel, ChannelMask& out);
+    void channelsOfKnob(int32_t knob, ChannelMask& out) { mixerSection.channelsOfKnob(knob, out); }
+    void channelsFedBy(int32_t channel, ChannelMask& out) { mixerSection.channelsFedBy(channel, out); }
     void markUserPresetReference();
-    void setUserPresetReference(const std::string& presetText);
+    void setUserPresetReference(const std::string& presetText) { mixerSection.setUserPresetReference(presetText); }
     void captureKitText(std::string& text);
     void setKitReference(int32_t index);
     bool isKitUnchanged();
     void restoreDefaultHumanize();
-    void takeRoutingSnapshot();
-    void applyRoutingSnapshot(RoutingSnapshot* snapshot);
+    void takeRoutingSnapshot() { mixerSection.takeRoutingSnapshot(); }
+    void applyRoutingSnapshot(RoutingSnapshot* snapshot) { mixerSection.applyRoutingSnapshot(snapshot); }
     // The library's default routing (kitMap), rebuilt for every library.
-    void rebuildKitMap();
+    void rebuildKitMap() { mixerSection.rebuildKitMap(); }
     // Left or right bus meter of a bus pair (0 to 1).
-    float busPairLevel(int32_t pair, bool right);
+    float busPairLevel(int32_t pair, bool right) { return mixerSection.busPairLevel(pair, right); }
     // The state text's channels: the mask, with every mic channel and every
     // bus pair a mic feeds (routed to an output or not).
-    ChannelMask stateChannelMask();
+    ChannelMask stateChannelMask() { return mixerSection.stateChannelMask(); }
 
     // The mixer texts, references, saved levels and routing maps the mixer
     // section compares and restores (MixerReferences.h): message thread only.
     const std::unique_ptr<MixerReferences> mixerReferences;
+    // The mixer section's operations on the mixer, the channel view and the
+    // references (MixerSection.h): message thread only.
+    MixerSection mixerSection;
+    // The drum properties and the kit preset text (DrumProperties.h):
+    // message thread only.
+    DrumProperties drumProperties;
+    // Sampler presets as text and the default engine state
+    // (SamplerPresetText.h): message thread only.
+    SamplerPresetText samplerPresetText;
+    // Humanize of the kit's drums (KitHumanize.h): message thread only.
+    KitHumanize kitHumanize;
 };
 
 // The factory: the whole instrument, answered as its effect base; null when

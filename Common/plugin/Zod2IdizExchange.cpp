@@ -464,62 +464,6 @@ bool Zod2Idiz::setPreview(int32_t variant, int32_t velocity)
 
 // --- humanize --------------------------------------------------------------------------------------
 
-void Zod2Idiz::setDrumHumanize(Drum& drum, bool on)
-{
-    for (const PadEntry& entry : drum.pads) {
-        Pad* pad = entry.pad;
-        if (!pad)
-            continue;
-        pad->alternate = on ? 1 : 0;
-        const uint32_t pair = PadBack::kCycleTakes | PadBack::kRandom;
-        pad->flags = on ? pad->flags | pair : pad->flags & ~pair;
-        pad->flags = on ? pad->flags | PadBack::kCycleLayers : pad->flags & ~PadBack::kCycleLayers;
-        pad->askSelectionReset();
-    }
-}
-
-void Zod2Idiz::setHumanizeAll(bool on)
-{
-    for (int32_t p = 0; p < positionCount(); ++p) {
-        if (Drum* own = kitSetup().positions().at(p)->chosen())
-            setDrumHumanize(*own, on);
-        if (positionUsesXPad(p))
-            setDrumHumanize(*xpadAt(p)->firstDrum(), on);
-    }
-}
-
-void Zod2Idiz::setHumanize(int32_t level)
-{
-    level = std::clamp(level, 0, 2);
-    if (level == programs->humanizeLevel)
-        return;
-    programs->humanizeLevel = level;
-    if (level == 2) {
-        // The libraries' own humanize settings come back.
-        if (!settingPresets->kitDefaultHumanizeText.empty()) {
-            ConfigFile text(settingPresets->kitDefaultHumanizeText, "Def Humanize");
-            ReaderContext ctx(text);
-            pads().readChunk(ctx, false, &Pad::resetDefaultHumanizeGroup);
-        }
-        for (int32_t p = 0; p < positionCount(); ++p) {
-            XPad* slot = xpadAt(p);
-            const std::string* humanize = settingPresets->defaultHumanizeText(p);
-            if (!slot || slot->libraryIndex() < 0 || !slot->holder() || humanize == nullptr)
-                continue;
-            ConfigFile text(*humanize, "Def Humanize X");
-            ReaderContext ctx(text);
-            slot->holder()->readChunk(ctx, false, &Pad::resetDefaultHumanizeGroup);
-        }
-        return;
-    }
-    for (int32_t p = 0; p < positionCount(); ++p) {
-        if (Drum* own = kitSetup().positions().at(p)->chosen())
-            setDrumHumanize(*own, level != 0);
-        if (XPad* slot = xpadAt(p); slot && slot->libraryIndex() >= 0 && slot->firstDrum())
-            setDrumHumanize(*slot->firstDrum(), level != 0);
-    }
-}
-
 // --- position presets ---------------------------------------------------------------------------------
 
 void Zod2Idiz::captureReferencePositionPresets()

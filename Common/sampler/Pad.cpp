@@ -69,6 +69,8 @@ bool Pad::handlesChoke()
 
 // --- note-on / note-off ------------------------------------------------------------------
 
+// The key's target interface: the pad's velocity range and curve, before
+// noteOn decides what plays.
 Pad* Pad::noteOnFiltered(int32_t velocity, int32_t bypass)
 {
     if (velRangeOn && (velocity < velRangeLow || velocity > velRangeHigh))

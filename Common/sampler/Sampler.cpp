@@ -227,6 +227,9 @@ int32_t Sampler::noteEvent(int32_t key, int32_t value, int32_t channel, uint32_t
     return 1;
 }
 
+// The boundary in time: an event from before the block (queue A) or from the
+// block's own sequencer and player (queue B) waits here until runBlock
+// reaches its frame and dispatches it.
 void Sampler::queueEvent(uint32_t time, int32_t key, int32_t value, int32_t channel, bool insideBlock)
 {
     (insideBlock ? queueB : queueA).push(time, KeyEvent::pack(key, value, channel));

@@ -19,6 +19,10 @@ bench/) it counts:
   files         the files other than its definition's own that hold
                 definitions of its members (out of line);
   friends       its friend declarations.
+With --bodies it also counts, for the classes --only names, the methods whose
+body holds more than one line of code (comments and blank lines left out; a
+one-line forward `{ return part.call(); }` does not count) and the files that
+hold those bodies, its definition's own file among them.
 It also counts the non-static data members by how their names are spelt
 (name, name_, mName, m_name, Name), for the member-naming rule of docs/style.md.
 A class's members are data members plus methods. It prints the largest
@@ -30,6 +34,7 @@ import argparse
 import concurrent.futures
 import json
 import os
+import re
 import shlex
 import sys
 
@@ -95,6 +100,118 @@ def name_form(name):
     return "name"
 
 
+_stripped = {}
+
+
+def stripped_source(path):
+    """The file's text with comments and the insides of string and character
+    literals blanked (newlines kept), so braces can be matched."""
+    if path in _stripped:
+        return _stripped[path]
+    try:
+        text = open(path, encoding="utf-8", errors="replace").read()
+    except OSError:
+        text = ""
+    out, i, n = [], 0, len(text)
+    while i < n:
+        ch = text[i]
+        if text.startswith("//", i):
+            j = text.find("\n", i)
+            j = n if j < 0 else j
+            out.append(" " * (j - i))
+            i = j
+        elif text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            j = n if j < 0 else j + 2
+            out.append(re.sub(r"[^\n]", " ", text[i:j]))
+            i = j
+        elif text.startswith('R"', i) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
+            k = text.find("(", i)
+            delim = ")" + text[i + 2:k] + '"'
+            j = text.find(delim, k)
+            j = n if j < 0 else j + len(delim)
+            out.append(re.sub(r"[^\n]", " ", text[i:j]))
+            i = j
+        elif ch in "\"'" and not (ch == "'" and i > 0 and text[i - 1].isalnum()):
+            j = i + 1
+            while j < n and text[j] != ch and text[j] != "\n":
+                j += 2 if text[j] == "\\" else 1
+            j = min(j + 1, n)
+            out.append(ch + " " * (j - i - 2) + ch if j - i >= 2 else text[i:j])
+            i = j
+        else:
+            out.append(ch)
+            i += 1
+    _stripped[path] = "".join(out)
+    return _stripped[path]
+
+
+def balanced_end(text, i):
+    """The index just past the bracket group opening at text[i]."""
+    pairs = {"(": ")", "{": "}", "[": "]", "<": ">"}
+    stack = [pairs[text[i]]]
+    i += 1
+    while i < len(text) and stack:
+        ch = text[i]
+        if ch in "({[":
+            stack.append(pairs[ch])
+        elif ch in ")}]":
+            stack.pop()
+        i += 1
+    return i
+
+
+def body_lines(cursor):
+    """Lines of code in the body of a method defined at cursor (the parse
+    skips bodies, so the body is found in the text after the declarator);
+    None for a declaration without a body (`;`, `= default`, `= 0`)."""
+    path = cursor.extent.end.file.name if cursor.extent.end.file else None
+    if not path:
+        return None
+    text = stripped_source(path)
+    lines = text.split("\n")
+    line, col = cursor.extent.end.line, cursor.extent.end.column
+    if line > len(lines):
+        return None
+    i = sum(len(x) + 1 for x in lines[:line - 1]) + col - 1
+    n = len(text)
+    while i < n:
+        ch = text[i]
+        if ch in ";=":
+            return None
+        if ch == "{":
+            break
+        if ch in "([":
+            i = balanced_end(text, i)
+            continue
+        if ch == ":":
+            # A constructor's member initializers: name(args) or name{args}.
+            i += 1
+            while i < n:
+                while i < n and text[i] not in "({;":
+                    i += 1
+                if i >= n or text[i] == ";":
+                    return None
+                i = balanced_end(text, i)
+                j = i
+                while j < n and text[j].isspace():
+                    j += 1
+                if j < n and text[j] == ",":
+                    i = j + 1
+                    continue
+                if j < n and text[j] == "{":
+                    i = j
+                    break
+                i = j
+            break
+        i += 1
+    if i >= n or text[i] != "{":
+        return None
+    end = balanced_end(text, i)
+    inside = text[i + 1:end - 1]
+    return sum(1 for x in inside.split("\n") if x.strip())
+
+
 def qualified(c):
     parts = []
     while c is not None and c.kind != K.TRANSLATION_UNIT:
@@ -106,7 +223,7 @@ def qualified(c):
     return "::".join(reversed(parts))
 
 
-def parse(entry):
+def parse(entry, want_bodies=()):
     if not ci.Config.loaded:
         if os.path.exists(LIBCLANG):
             ci.Config.set_library_file(LIBCLANG)
@@ -117,9 +234,9 @@ def parse(entry):
     try:
         tu = index.parse(entry["file"], args=arguments(entry), options=opts)
     except ci.TranslationUnitLoadError as e:
-        return entry["file"], {}, {}, [str(e)]
+        return entry["file"], {}, {}, {}, [str(e)]
     errors = [str(d) for d in tu.diagnostics if d.severity >= ci.Diagnostic.Error][:3]
-    classes, outside = {}, {}
+    classes, outside, bodies = {}, {}, {}
 
     def visit(cursor):
         for c in cursor.get_children():
@@ -132,14 +249,19 @@ def parse(entry):
                     visit(c)
             elif c.kind in METHOD_KINDS and rel:
                 parent = c.semantic_parent
-                if parent is not None and parent.kind in CLASS_KINDS and c.lexical_parent != parent:
-                    outside.setdefault(parent.get_usr(), set()).add(rel)
+                if parent is not None and parent.kind in CLASS_KINDS:
+                    if c.lexical_parent != parent:
+                        outside.setdefault(parent.get_usr(), set()).add(rel)
+                    if want_bodies and parent.spelling in want_bodies:
+                        lines = body_lines(c)
+                        if lines is not None:
+                            bodies.setdefault(parent.get_usr(), {})[(rel, c.location.line)] = (c.spelling, lines)
 
     def record(c, rel):
         usr = c.get_usr()
         if not usr or usr in classes:
             return
-        row = {"name": qualified(c), "file": rel, "line": c.location.line,
+        row = {"usr": usr, "name": qualified(c), "file": rel, "line": c.location.line,
                "fields": 0, "statics": 0, "methods": 0, "friends": 0, "forms": {}}
         for m in c.get_children():
             if m.kind == K.FIELD_DECL:
@@ -155,7 +277,7 @@ def parse(entry):
         classes[usr] = row
 
     visit(tu.cursor)
-    return entry["file"], classes, {k: sorted(v) for k, v in outside.items()}, errors
+    return entry["file"], classes, {k: sorted(v) for k, v in outside.items()}, bodies, errors
 
 
 def main():
@@ -165,6 +287,8 @@ def main():
     ap.add_argument("--top", type=int, default=15)
     ap.add_argument("--over", type=int, default=100)
     ap.add_argument("--only", nargs="*", default=["Mrv2MainEditor", "SQLMidiDataProvider", "Zod2Idiz"])
+    ap.add_argument("--bodies", action="store_true",
+                    help="for the --only classes: methods with a body of more than one line, and their files")
     a = ap.parse_args()
     with open(os.path.join(a.build, "compile_commands.json")) as f:
         entries = json.load(f)
@@ -182,9 +306,12 @@ def main():
         elif not ours(src):
             continue
         todo.append(e)
-    classes, outside, failed = {}, {}, []
+    classes, outside, bodies, failed = {}, {}, {}, []
+    want = tuple(a.only) if a.bodies else ()
     with concurrent.futures.ProcessPoolExecutor(a.jobs) as pool:
-        for path, cls, out, errors in pool.map(parse, todo):
+        for path, cls, out, body, errors in pool.map(parse, todo, [want] * len(todo)):
+            for usr, found in body.items():
+                bodies.setdefault(usr, {}).update(found)
             for usr, row in cls.items():
                 classes.setdefault(usr, row)
             for usr, files in out.items():
@@ -223,6 +350,16 @@ def main():
             if r["name"].split("::")[-1] == name:
                 print(f"{name}:")
                 show(r)
+                if a.bodies:
+                    found = bodies.get(r["usr"], {})
+                    long = {k: v for k, v in found.items() if v[1] > 1}
+                    files = {}
+                    for (path, _), _ in long.items():
+                        files[path] = files.get(path, 0) + 1
+                    print(f"    {len(long)} methods with a body of more than one line (of {len(found)} defined), "
+                          f"in {len(files)} files:")
+                    for path, count in sorted(files.items(), key=lambda x: (-x[1], x[0])):
+                        print(f"      {count:>4}  {path}")
     for path, errors in failed:
         print(f"note: {path} parsed with errors: {errors[0]}", file=sys.stderr)
 

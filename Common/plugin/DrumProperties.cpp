@@ -2,10 +2,15 @@
 // a pitch factor, a velocity offset and a drum of another library, one line
 // per position that differs from the defaults; and the kit preset text, which
 // carries them in a "drumprops" block.
-#include "plugin/Zod2Idiz.h"
+#include "plugin/DrumProperties.h"
+
+#include "plugin/DrumSlotChooser.h"
+#include "plugin/LibraryCatalogue.h"
+#include "plugin/MV2BaseClass.h"
 
 #include "foundation/CheckedNumber.h"
 #include "foundation/ConfigFile.h"
+#include "foundation/ConfigFileReader.h"
 #include "kit/InstrumentSetup.h"
 #include "foundation/Log.h"
 #include "kit/MVXName.h"
@@ -29,11 +34,11 @@ constexpr float kFactorTolerance = 0.00001f;
 class DrumPropertiesReader : public ConfigFileReader
 {
 public:
-    explicit DrumPropertiesReader(Zod2Idiz& owner) : owner_(owner) {}
+    explicit DrumPropertiesReader(DrumProperties& owner) : owner_(owner) {}
     int readEntry(ReaderContext& ctx) override { return owner_.readDrumPropertyLine(ctx); }
 
 private:
-    Zod2Idiz& owner_;
+    DrumProperties& owner_;
 };
 
 // Splits a kit preset text into its own lines and the lines of its
@@ -83,26 +88,24 @@ void splitDrumProps(const std::string& text, std::string& kit, std::string& prop
 
 }  // namespace
 
-// --- writing -----------------------------------------------------------------------------------------
-
-void Zod2Idiz::writePositionProperties(TextStream& out, int32_t row)
+void DrumProperties::writePositionProperties(TextStream& out, int32_t row)
 {
-    const PositionProperties* props = positionRow(row);
+    const PositionProperties* props = kit.positionRow(row);
     if (props == nullptr)
         return;
-    const int32_t positions = positionCount();
-    const XPad* slot = row < positions && positionUsesXPad(row) ? xpadAt(row) : nullptr;
+    const int32_t positions = kit.positionCount();
+    const XPad* slot = row < positions && kit.positionUsesXPad(row) ? kit.xpadAt(row) : nullptr;
     const bool crossLibrary = slot != nullptr && slot->libraryIndex() >= 0;
     const bool volume = std::fabs(props->volumeFactor - 1.0f) > kFactorTolerance;
     const bool pitch = std::fabs(props->pitchFactor - 1.0f) > kFactorTolerance;
     if (!crossLibrary && !volume && !pitch && props->velocityOffset == 0)
         return;
     if (row < positions)
-        writeQuotedName(out, positionAt(row)->name);
+        writeQuotedName(out, kit.positionAt(row)->name);
     else
         writeQuotedName(out, kExtraSlotPrefix + std::to_string(row - positions));
     if (crossLibrary) {
-        const MVXName* library = libraryAt(slot->libraryIndex());
+        const MVXName* library = catalogue.libraryAt(slot->libraryIndex());
         const InstrumentSetup* setup = slot->librarySetup();
         std::string positionName, drumName;
         if (setup != nullptr && slot->drumIndex() >= 0 && size_t(slot->drumIndex()) < setup->drums().size()) {
@@ -134,48 +137,46 @@ void Zod2Idiz::writePositionProperties(TextStream& out, int32_t row)
     out << '\n';
 }
 
-void Zod2Idiz::writeDrumProperties(TextStream& out, bool withExtraSlots)
+void DrumProperties::writeDrumProperties(TextStream& out, bool withExtraSlots)
 {
-    const int32_t positions = positionCount();
+    const int32_t positions = kit.positionCount();
     for (int32_t i = 0; i < positions; ++i)
         writePositionProperties(out, i);
-    if (withExtraSlots && extraPercussionSelected)
+    if (withExtraSlots && kit.extraPercussionSelected)
         writeExtraSlotProperties(out);
 }
 
-void Zod2Idiz::writeExtraSlotProperties(TextStream& out)
+void DrumProperties::writeExtraSlotProperties(TextStream& out)
 {
-    const int32_t positions = positionCount();
-    for (int32_t s = 0; s < kExtraSlots; ++s)
+    const int32_t positions = kit.positionCount();
+    for (int32_t s = 0; s < XPadPlug<MV2BaseClass>::kExtraSlots; ++s)
         writePositionProperties(out, positions + s);
 }
 
-// --- reading -----------------------------------------------------------------------------------------
-
-int Zod2Idiz::readDrumProperties(ReaderContext& ctx)
+int DrumProperties::readDrumProperties(ReaderContext& ctx)
 {
-    stateContext->drumPropsRead = true;
-    resetPositionProperties();
-    restoreOwnDrums();
+    state.drumPropsRead = true;
+    kit.resetPositionProperties();
+    kit.restoreOwnDrums();
     DrumPropertiesReader reader(*this);
     return reader.readBlock(ctx);
 }
 
-int Zod2Idiz::readExtraSlotProperties(ReaderContext& ctx)
+int DrumProperties::readExtraSlotProperties(ReaderContext& ctx)
 {
-    resetExtraSlotProperties();
+    kit.resetExtraSlotProperties();
     DrumPropertiesReader reader(*this);
     return reader.readBlock(ctx);
 }
 
-int Zod2Idiz::readDrumPropertyLine(ReaderContext& ctx)
+int DrumProperties::readDrumPropertyLine(ReaderContext& ctx)
 {
     const std::string name = ctx.keyword();
-    const int32_t positions = positionCount();
+    const int32_t positions = kit.positionCount();
     // A kit position, or "XPerc-0" to "XPerc-2" while extra percussion is in use.
-    const int32_t row = rowOfPositionName(name);
-    if (row < 0 || positionRow(row) == nullptr) {
-        reportError(ctx, "No such position '%s'\n", name.c_str());
+    const int32_t row = kit.rowOfPositionName(name);
+    if (row < 0 || kit.positionRow(row) == nullptr) {
+        ConfigFileReader::reportError(ctx, "No such position '%s'\n", name.c_str());
         return 1;
     }
     bool volumeSet = false, pitchSet = false, velocitySet = false;
@@ -185,22 +186,22 @@ int Zod2Idiz::readDrumPropertyLine(ReaderContext& ctx)
             const std::string libraryName = ctx.nextText();
             const std::string positionName = ctx.nextText();
             const std::string drumName = ctx.nextText();
-            const int32_t library = findLibrary(libraryName);
-            MVXName* entry = libraryAt(library);
+            const int32_t library = catalogue.findLibrary(libraryName);
+            MVXName* entry = catalogue.libraryAt(library);
             if (library < 0 || entry == nullptr) {
-                reportError(ctx, "No such MVX '%s'\n", libraryName.c_str());
+                ConfigFileReader::reportError(ctx, "No such MVX '%s'\n", libraryName.c_str());
                 continue;
             }
-            InstrumentSetup* setup = entry->getSetup(&micSet());
+            InstrumentSetup* setup = entry->getSetup(&micSet);
             const int position = setup != nullptr ? setup->positions().findIndexByName(positionName) : -1;
             if (position < 0) {
-                reportError(ctx, "No such positions '%s' in '%s'\n", positionName.c_str(), libraryName.c_str());
+                ConfigFileReader::reportError(ctx, "No such positions '%s' in '%s'\n", positionName.c_str(), libraryName.c_str());
                 continue;
             }
             const Position& theirs = *setup->positions()[size_t(position)];
             const int drum = drumName.empty() ? -1 : theirs.drums.findIndexByName(drumName);
             if (drum < 0 && !drumName.empty()) {
-                reportError(ctx, "No such drum '%s' in '%s'\n", drumName.c_str(), theirs.name.c_str());
+                ConfigFileReader::reportError(ctx, "No such drum '%s' in '%s'\n", drumName.c_str(), theirs.name.c_str());
                 continue;
             }
             int32_t global = -1;
@@ -212,19 +213,19 @@ int Zod2Idiz::readDrumPropertyLine(ReaderContext& ctx)
                         global = int32_t(i);
             }
             if (global >= 0)
-                selectPositionDrum(row, library, global, 0);
+                chooser.selectPositionDrum(row, library, global, 0);
             else
-                exchangeDrum(row, library, -1, -1);
+                chooser.exchangeDrum(row, library, -1, -1);
         } else if (word == "vol") {
             // A gain of the position's pads, at most +24 dB; NaN or below 0 is
             // refused and the factor stays.
             const std::string& text = ctx.nextText();
             const double value = parseDouble(text);
             if (!(value >= 0.0)) {
-                reportError(ctx, "Illegal volume value %g\n", value);
+                ConfigFileReader::reportError(ctx, "Illegal volume value %g\n", value);
                 continue;
             }
-            setPositionVolume(row, float(checkedDouble(value, text, 0.0, kMaxPositionGain, 1.0, ctx.origin("vol"))));
+            kit.setPositionVolume(row, float(checkedDouble(value, text, 0.0, kMaxPositionGain, 1.0, ctx.origin("vol"))));
             volumeSet = true;
         } else if (word == "pitch") {
             // A pitch ratio from 0.1 to four octaves up; below 0.1 (or NaN) it
@@ -232,95 +233,65 @@ int Zod2Idiz::readDrumPropertyLine(ReaderContext& ctx)
             const std::string& text = ctx.nextText();
             const double value = parseDouble(text);
             if (!(value >= 0.1)) {
-                reportError(ctx, "Illegal pitch value %g\n", value);
+                ConfigFileReader::reportError(ctx, "Illegal pitch value %g\n", value);
                 continue;
             }
-            setPositionPitch(row, float(checkedDouble(value, text, 0.1, kMaxPositionPitch, 1.0, ctx.origin("pitch"))));
+            kit.setPositionPitch(row, float(checkedDouble(value, text, 0.1, kMaxPositionPitch, 1.0, ctx.origin("pitch"))));
             pitchSet = true;
         } else if (word == "vel") {
-            setPositionVelocity(row, ctx.nextIntWithin(-127, 127, "vel"));   // added to the velocities
+            kit.setPositionVelocity(row, ctx.nextIntWithin(-127, 127, "vel"));   // added to the velocities
             velocitySet = true;
         } else {
-            reportError(ctx, "Unknown drum property: '%s'\n", word.c_str());
+            ConfigFileReader::reportError(ctx, "Unknown drum property: '%s'\n", word.c_str());
             break;
         }
     }
     if (row >= positions) {
         if (!volumeSet)
-            setPositionVolume(row, 1.0f);
+            kit.setPositionVolume(row, 1.0f);
         if (!pitchSet)
-            setPositionPitch(row, 1.0f);
+            kit.setPositionPitch(row, 1.0f);
         if (!velocitySet)
-            setPositionVelocity(row, 0);
+            kit.setPositionVelocity(row, 0);
     }
     return 1;
 }
 
-// --- the kit preset text -----------------------------------------------------------------------------
-
-void Zod2Idiz::writeKitPresetText(TextStream& out)
+void DrumProperties::writeKitPresetText(TextStream& out)
 {
-    kitSetup().writeKitPreset(out);
-    if (positionRow(0) != nullptr && !stateContext->writingCompound) {
+    kitSetup.writeKitPreset(out);
+    if (kit.positionRow(0) != nullptr && !state.writingCompound) {
         out << "drumprops {\n";
         writeDrumProperties(out, false);
         out << "}\n";
     }
 }
 
-void Zod2Idiz::readKitPresetString(const std::string& text, const char* name)
+void DrumProperties::readKitPresetString(const std::string& text, const char* name)
 {
-    std::string kit, props;
+    std::string kitLines, props;
     bool hasProps = false;
-    splitDrumProps(text, kit, props, hasProps);
+    splitDrumProps(text, kitLines, props, hasProps);
     {
-        ConfigFile kitText(kit, name);
+        ConfigFile kitText(kitLines, name);
         ReaderContext ctx(kitText);
-        kitSetup().parseDrumFile(ctx);
+        kitSetup.parseDrumFile(ctx);
     }
     if (hasProps) {
-        if (!stateContext->applyingSamplerPreset) {
+        if (!state.applyingSamplerPreset) {
             ConfigFile propsText(props, name);
             ReaderContext ctx(propsText);
             readDrumProperties(ctx);
         }
-    } else if (positionRow(0) != nullptr && !stateContext->applyingSamplerPreset) {
-        restoreOwnDrums();
-        resetPositionProperties();
+    } else if (kit.positionRow(0) != nullptr && !state.applyingSamplerPreset) {
+        kit.restoreOwnDrums();
+        kit.resetPositionProperties();
     }
 }
 
-int Zod2Idiz::readKitPresetText(ReaderContext& ctx)
+int DrumProperties::readKitPresetText(ReaderContext& ctx)
 {
     const std::string text = ctx.captureBlock();
     readKitPresetString(text, ctx.sourceName().c_str());
     return 1;
-}
-
-std::string Zod2Idiz::drumKitStateText()
-{
-    std::string text;
-    captureKitText(text);
-    return text;
-}
-
-void Zod2Idiz::restoreDrumKitState(const std::string& text)
-{
-    readKitPresetString(text, "Internal drumkit");
-}
-
-// --- the kit preset holder -----------------------------------------------------------------------------
-
-void DrumKitPresetHolder::writeState(TextStream& out)
-{
-    owner_.writeKitPresetText(out);
-}
-
-bool DrumKitPresetHolder::readState(RawConfigFile& source)
-{
-    // A preset file's reader stands after the preset's name line.
-    const std::string_view text = source.text();
-    owner_.readKitPresetString(std::string(text.substr(text.size() - source.remainingBytes())),
-                               source.sourceName().c_str());
-    return true;
 }

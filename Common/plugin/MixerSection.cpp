@@ -1,10 +1,11 @@
-// The mixer-related state beside the mixer: the channels shown and saved, the
-// mixer section of the state and of sampler presets, the default and user
-// mixer texts, the reference texts that tell whether the sound still equals
-// its preset, the separate-output level switch and the output routing
-// snapshot that carries the user's routing into another library.
-#include "plugin/Zod2Idiz.h"
+// The mixer section: mixer texts read and written, the channels the state
+// keeps and the editor shows, the user's mixer, the channels a preset knob
+// reaches, the output-level switch and the output routing snapshot.
+#include "plugin/MixerSection.h"
 
+#include "plugin/LibraryCatalogue.h"
+#include "plugin/MV2BaseClass.h"
+#include "plugin/MixerChannelView.h"
 #include "mixer/AuxChannel.h"
 #include "mixer/ChannelMask.h"
 #include "foundation/ConfigFile.h"
@@ -48,11 +49,24 @@ bool routesToOutput(const AuxChannel& channel)
 
 }  // namespace
 
-// --- reading mixer texts -----------------------------------------------------------------------
+namespace {
 
-int Zod2Idiz::readMixerBlock(ReaderContext& ctx, uint8_t flags, const ChannelMask* mask)
+// The parameter id of a send level: its action's ix2 is the bus pair.
+constexpr int32_t kSendParameterId = 26;
+// Parameter ids below this drive pads (their instances are kit positions),
+// the others mixer channels.
+constexpr int32_t kFirstChannelParameterId = 18;
+
+void addWords(ChannelMask& out, const KnobParamAction::InstanceWords& words)
 {
-    Mixer& mixer = getMixer();
+    for (size_t w = 0; w < 4; ++w)
+        out.words[w] |= words[w];
+}
+
+}  // namespace
+
+int MixerSection::readMixerBlock(ReaderContext& ctx, uint8_t flags, const ChannelMask* mask)
+{
     mixer.setOwnerData(const_cast<ChannelMask*>(mask));
     mixer.setLoadFlags(flags);
     const int result = mixer.readBlock(ctx);
@@ -61,25 +75,23 @@ int Zod2Idiz::readMixerBlock(ReaderContext& ctx, uint8_t flags, const ChannelMas
     return result;
 }
 
-void Zod2Idiz::readMixerText(RawConfigFile& text, uint8_t flags, const ChannelMask* mask)
+void MixerSection::readMixerText(RawConfigFile& text, uint8_t flags, const ChannelMask* mask)
 {
     if (!text.hasText())
         return;
     ReaderContext ctx(text);
     readMixerBlock(ctx, flags, mask);
-    getMixer().resolveSidechains();
+    mixer.resolveSidechains();
 }
 
-// --- the mixer section ---------------------------------------------------------------------------
-
-ChannelMask Zod2Idiz::stateChannelMask()
+ChannelMask MixerSection::stateChannelMask()
 {
-    ChannelMask mask = mixerView_.mixerChannelMask;
-    for (Mic* mic : micChannels().mics())
+    ChannelMask mask = view.mixerChannelMask;
+    for (Mic* mic : mics.mics())
         if (mic != nullptr && mic->kind == Mic::kNormal)
             mask.set(mic->micIndex);
     for (int k = 0; k < 16; ++k) {
-        AuxChannel* left = getMixer().bus(2 * k);
+        AuxChannel* left = mixer.bus(2 * k);
         int direct = 0;
         if (left != nullptr && left->findFeedingMic(&direct, nullptr) != nullptr) {
             mask.set(kFirstBusChannel + 2 * k);
@@ -89,14 +101,13 @@ ChannelMask Zod2Idiz::stateChannelMask()
     return mask;
 }
 
-void Zod2Idiz::writeMixerSection(TextStream& out, bool noRoutes)
+void MixerSection::writeMixerSection(TextStream& out, bool noRoutes)
 {
-    Mixer& mixer = getMixer();
-    const ChannelMask mask = mixerReferences->writeEveryMic ? stateChannelMask() : mixerView_.mixerChannelMask;
+    const ChannelMask mask = references.writeEveryMic ? stateChannelMask() : view.mixerChannelMask;
     // The state carries everything of a channel; presets and the reference
     // leave effect slots, user names and sends out.
-    const uint8_t flags = noRoutes ? 15 : mixerReferences->writeEveryMic ? 0 : 7;
-    for (Mic* mic : micChannels().mics()) {
+    const uint8_t flags = noRoutes ? 15 : references.writeEveryMic ? 0 : 7;
+    for (Mic* mic : mics.mics()) {
         if (mic == nullptr || mic->kind != Mic::kNormal)
             continue;
         const int lead = mic->isRightPartner() ? mic->micIndex - 1 : mic->micIndex;
@@ -122,18 +133,17 @@ void Zod2Idiz::writeMixerSection(TextStream& out, bool noRoutes)
     }
 }
 
-void Zod2Idiz::captureMixerDefaults()
+void MixerSection::captureChannelDefaults()
 {
-    Mixer& mixer = getMixer();
     mixer.rebuildRouting();
-    mixerView_.clear();
-    forEachLeadMic(micChannels(), [&](Mic& mic) {
+    view.clear();
+    forEachLeadMic(mics, [&](Mic& mic) {
         if (!routesToOutput(mic))
             return;
-        mixerView_.mixerChannelMask.set(mic.micIndex);
+        view.mixerChannelMask.set(mic.micIndex);
         if (mic.rightPartner != nullptr)
-            mixerView_.mixerChannelMask.set(mic.micIndex + 1);
-        mixerView_.show(mic.micIndex);
+            view.mixerChannelMask.set(mic.micIndex + 1);
+        view.show(mic.micIndex);
     });
     for (int k = 0; k < 16; ++k) {
         AuxChannel* left = mixer.bus(2 * k);
@@ -145,33 +155,23 @@ void Zod2Idiz::captureMixerDefaults()
         left->defaultRoute = right->defaultRoute = feeding != nullptr ? feeding->defaultRoute : 0;
         if (feeding == nullptr)
             continue;
-        mixerView_.mixerChannelMask.set(kFirstBusChannel + 2 * k);
-        mixerView_.mixerChannelMask.set(kFirstBusChannel + 2 * k + 1);
-        mixerView_.show(kFirstBusChannel + 2 * k);
+        view.mixerChannelMask.set(kFirstBusChannel + 2 * k);
+        view.mixerChannelMask.set(kFirstBusChannel + 2 * k + 1);
+        view.show(kFirstBusChannel + 2 * k);
         if (left->pan == right->pan)
-            mixerView_.samePanMask.set(kFirstBusChannel + 2 * k);
+            view.samePanMask.set(kFirstBusChannel + 2 * k);
     }
-    captureUserMixer(mixerReferences->defaultUserMixer, nullptr);
-    mixerReferences->userMixer.clear();
-    mixerReferences->defaultHumanizeText.clear();
-    {
-        TextStream out(mixerReferences->defaultHumanizeText);
-        pads().writePadSettings(out, false, &Pad::writeDefaultHumanizeGroup);
-    }
-    if (const int32_t level = getHumanize(); level != 2)
-        setHumanizeAll(level == 1);
 }
 
-void Zod2Idiz::updateMultiOutLevels()
+void MixerSection::updateMultiOutLevels()
 {
-    Mixer& mixer = getMixer();
     bool separate = false;
-    for (int32_t i = 0; i < mixerView_.displayChannelCount && !separate; ++i)
-        if (auto* channel = dynamic_cast<AuxChannel*>(mixer.getChannel(mixerView_.displayChannels[size_t(i)])))
+    for (int32_t i = 0; i < view.displayChannelCount && !separate; ++i)
+        if (auto* channel = dynamic_cast<AuxChannel*>(mixer.getChannel(view.displayChannels[size_t(i)])))
             separate = channel->route != 0;
-    if (separate == mixerReferences->multiOut)
+    if (separate == references.multiOut)
         return;
-    mixerReferences->multiOut = separate;
+    references.multiOut = separate;
     OutChannel* first = mixer.output(0);
     const float level = first != nullptr ? first->volume.load() : 1.0f;
     for (int p = 0; p < 16; ++p) {
@@ -180,73 +180,53 @@ void Zod2Idiz::updateMultiOutLevels()
         if (left == nullptr || right == nullptr)
             continue;
         if (separate) {
-            mixerReferences->savedOutputLevels[size_t(p)] = {left->volume, right->volume};
+            references.savedOutputLevels[size_t(p)] = {left->volume, right->volume};
             left->volume = right->volume = level;
         } else {
-            left->volume = mixerReferences->savedOutputLevels[size_t(p)][0];
-            right->volume = mixerReferences->savedOutputLevels[size_t(p)][1];
+            left->volume = references.savedOutputLevels[size_t(p)][0];
+            right->volume = references.savedOutputLevels[size_t(p)][1];
         }
         for (EffectBag& slot : left->effectSlots)
             slot.active = separate ? 0 : 1;
     }
 }
 
-// --- user mixer -------------------------------------------------------------------------------------
-
-void Zod2Idiz::captureUserMixer(std::string& text, std::array<float, 10>* values)
+void MixerSection::captureUserMixer(std::string& text, std::array<float, 10>* values)
 {
     text = "addtoexisting\n";
     TextStream out(text);
     writeMixerSection(out, false);
     if (values != nullptr)
         for (int k = 0; k < 10; ++k)
-            if (presets_.knobs.isDefined(k))
-                (*values)[size_t(k)] = presets_.knobs.knobValue(k);
+            if (knobs.isDefined(k))
+                (*values)[size_t(k)] = knobs.knobValue(k);
 }
 
-void Zod2Idiz::restoreUserMixer(const std::string* text, const std::array<float, 10>* values)
+void MixerSection::restoreUserMixer(const std::string* text, const std::array<float, 10>* values)
 {
-    ConfigFile mixerText(text != nullptr ? *text : mixerReferences->defaultUserMixer, "Def User Mixer");
+    ConfigFile mixerText(text != nullptr ? *text : references.defaultUserMixer, "Def User Mixer");
     readMixerText(mixerText, 15, nullptr);
     for (int k = 0; k < 10; ++k) {
-        if (!presets_.knobs.isDefined(k))
+        if (!knobs.isDefined(k))
             continue;
-        presets_.knobs.setKnob(k, values != nullptr ? (*values)[size_t(k)] : presets_.knobs.knob(k).defaultValue, 1);
+        knobs.setKnob(k, values != nullptr ? (*values)[size_t(k)] : knobs.knob(k).defaultValue, 1);
     }
 }
 
-void Zod2Idiz::restoreCurrentUserMixer()
+void MixerSection::restoreCurrentUserMixer()
 {
-    if (!mixerReferences->userMixer.empty())
-        restoreUserMixer(&mixerReferences->userMixer, &mixerReferences->userKnobValues);
+    if (!references.userMixer.empty())
+        restoreUserMixer(&references.userMixer, &references.userKnobValues);
     else
         restoreUserMixer(nullptr, nullptr);
 }
 
-// --- channels a knob or a channel reaches -----------------------------------------------------------
-
-namespace {
-
-// The parameter id of a send level: its action's ix2 is the bus pair.
-constexpr int32_t kSendParameterId = 26;
-// Parameter ids below this drive pads (their instances are kit positions),
-// the others mixer channels.
-constexpr int32_t kFirstChannelParameterId = 18;
-
-void addWords(ChannelMask& out, const KnobParamAction::InstanceWords& words)
-{
-    for (size_t w = 0; w < 4; ++w)
-        out.words[w] |= words[w];
-}
-
-}  // namespace
-
-void Zod2Idiz::channelsOfKnob(int32_t knob, ChannelMask& out)
+void MixerSection::channelsOfKnob(int32_t knob, ChannelMask& out)
 {
     out.clear();
     if (knob < 0 || knob >= PresetParamUser::kKnobCount)
         return;
-    for (const PresetParamUser::PPTargetBox& target : presets_.knobs.knob(knob).targets) {
+    for (const PresetParamUser::PPTargetBox& target : knobs.knob(knob).targets) {
         if (!target.usable() || !target.action)
             continue;
         const ParamAction& action = *target.action;
@@ -265,7 +245,7 @@ void Zod2Idiz::channelsOfKnob(int32_t knob, ChannelMask& out)
                 positions.set(action.ix1);
             addWords(positions, words);
             for (int32_t p = 0; p < ChannelMask::kChannels; ++p) {
-                const Drum* drum = positions.test(p) ? drumForIndex(p) : nullptr;
+                const Drum* drum = positions.test(p) ? kit.drumForIndex(p) : nullptr;
                 if (drum == nullptr)
                     continue;
                 for (const PadEntry* entry : drum->articulations()) {
@@ -278,7 +258,7 @@ void Zod2Idiz::channelsOfKnob(int32_t knob, ChannelMask& out)
                         const MicChannel* channel = pad->micSet().mic(m);
                         const Mic* mic = MicAdapter::micOf(channel != nullptr ? channel->renderChannel() : nullptr);
                         if (mic != nullptr)
-                            out.set(getMixer().channelIndex(mic));
+                            out.set(mixer.channelIndex(mic));
                     }
                 }
             }
@@ -295,10 +275,9 @@ void Zod2Idiz::channelsOfKnob(int32_t knob, ChannelMask& out)
     out = fed;
 }
 
-void Zod2Idiz::channelsFedBy(int32_t channel, ChannelMask& out)
+void MixerSection::channelsFedBy(int32_t channel, ChannelMask& out)
 {
     out.clear();
-    Mixer& mixer = getMixer();
     out.set(channel);
     for (bool grew = true; grew;) {
         grew = false;
@@ -325,39 +304,7 @@ void Zod2Idiz::channelsFedBy(int32_t channel, ChannelMask& out)
     out.reset(channel);
 }
 
-// --- references -------------------------------------------------------------------------------------
-
-void Zod2Idiz::captureReference(std::string& text)
-{
-    text.clear();
-    TextStream out(text);
-    if (stateContext->referenceKind == 5)
-        writeMixerSection(out, true);
-    else
-        writeSamplerPreset(out, stateContext->referenceKind);
-}
-
-bool Zod2Idiz::isReferenceUnchanged()
-{
-    std::string now;
-    captureReference(now);
-    return now == mixerReferences->reference;
-}
-
-void Zod2Idiz::markUserPresetReference()
-{
-    stateContext->referenceKind = hostOptions_.userPresetRoutes ? 4 : 3;
-    captureReference(mixerReferences->reference);
-    captureUserMixer(mixerReferences->userMixer, &mixerReferences->userKnobValues);
-    for (Mic* mic : micChannels().mics())
-        if (mic != nullptr)
-            mic->volumeAtLoad = mic->volume;
-    for (int k = 0; k < 32; ++k)
-        if (AuxChannel* bus = getMixer().bus(k))
-            bus->volumeAtLoad = bus->volume;
-}
-
-void Zod2Idiz::setUserPresetReference(const std::string& presetText)
+void MixerSection::setUserPresetReference(const std::string& presetText)
 {
     std::string text = presetText;
     if (const size_t at = text.find("MVX \""); at != std::string::npos && (at == 0 || text[at - 1] == '\n')) {
@@ -374,7 +321,7 @@ void Zod2Idiz::setUserPresetReference(const std::string& presetText)
         int knob = -1;
         float value = 0.0f;
         if (std::sscanf(line.c_str(), "knob %d %f", &knob, &value) == 2 && knob >= 0 && knob <= 9)
-            mixerReferences->userKnobValues[size_t(knob)] = value;
+            references.userKnobValues[size_t(knob)] = value;
         pos = end + 1;
     }
 
@@ -388,7 +335,7 @@ void Zod2Idiz::setUserPresetReference(const std::string& presetText)
         }
         at = end + 1;
     }
-    if (mixerLine != std::string::npos && stateContext->referenceKind != 4) {
+    if (mixerLine != std::string::npos && state.referenceKind != 4) {
         std::string kept = text.substr(0, std::min(mixerLine, text.size()));
         for (size_t at = mixerLine; at < text.size();) {
             const size_t end = std::min(text.find('\n', at), text.size());
@@ -402,9 +349,9 @@ void Zod2Idiz::setUserPresetReference(const std::string& presetText)
         }
         text = kept;
     }
-    mixerReferences->userMixer = "addtoexisting\n";
+    references.userMixer = "addtoexisting\n";
     if (mixerLine != std::string::npos && mixerLine < text.size())
-        mixerReferences->userMixer += text.substr(mixerLine);
+        references.userMixer += text.substr(mixerLine);
 
     // Reference levels: every "volume" line of the mixer part.
     if (mixerLine != std::string::npos) {
@@ -419,76 +366,34 @@ void Zod2Idiz::setUserPresetReference(const std::string& presetText)
             if (first != std::string::npos && std::sscanf(line.c_str() + first, "volume %f", &value) == 1) {
                 int bus = -1;
                 if (std::sscanf(block.c_str(), "buss %d {", &bus) == 1 && bus >= 0 && bus <= 31) {
-                    if (AuxChannel* channel = getMixer().bus(bus))
+                    if (AuxChannel* channel = mixer.bus(bus))
                         channel->volumeAtLoad = value;
                 } else {
                     std::string name = block.substr(0, block.find(" {"));
                     if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
                         name = name.substr(1, name.size() - 2);
-                    if (Mic* mic = micChannels().findMic(name))
+                    if (Mic* mic = mics.findMic(name))
                         mic->volumeAtLoad = value;
                 }
             }
             at = end + 1;
         }
     }
-    mixerReferences->reference = text;
+    references.reference = text;
 }
 
-void Zod2Idiz::captureKitText(std::string& text)
+float MixerSection::busPairLevel(int32_t pair, bool right)
 {
-    text.clear();
-    TextStream out(text);
-    writeKitPresetText(out);
-}
-
-void Zod2Idiz::setKitReference(int32_t index)
-{
-    const std::string presetText = presets_.kitPresets.presets.presetText(index);
-    if (index < presets_.kitPresets.presets.builtInCount) {
-        std::string current;
-        captureKitText(current);
-        readKitPresetString(presetText, "Testing DrumKit preset");
-        mixerReferences->kitReference.clear();
-        TextStream out(mixerReferences->kitReference);
-        kitSetup().writeKitPreset(out);
-        out << "drumprops {\n}\n";
-        readKitPresetString(current, "Restoring DrumKit preset");
-    } else {
-        mixerReferences->kitReference = presetText;
-    }
-}
-
-bool Zod2Idiz::isKitUnchanged()
-{
-    if (presets_.kitPresets.presets.selected < 0)
-        return true;
-    std::string now;
-    captureKitText(now);
-    return now == mixerReferences->kitReference;
-}
-
-void Zod2Idiz::restoreDefaultHumanize()
-{
-    ConfigFile text(mixerReferences->defaultHumanizeText, "Def Humanize");
-    ReaderContext ctx(text);
-    pads().readChunk(ctx, false, &Pad::resetDefaultHumanizeGroup);
-}
-
-float Zod2Idiz::busPairLevel(int32_t pair, bool right)
-{
-    AuxChannel* bus = getMixer().bus(2 * pair + (right ? 1 : 0));
+    AuxChannel* bus = mixer.bus(2 * pair + (right ? 1 : 0));
     return bus != nullptr ? levelToMeterPosition(bus->rmsMeter) : 0.0f;
 }
 
-// --- the output routing snapshot ---------------------------------------------------------------------
-
-void Zod2Idiz::takeRoutingSnapshot()
+void MixerSection::takeRoutingSnapshot()
 {
-    RoutingSnapshot& snap = mixerReferences->referenceKitMap;
+    RoutingSnapshot& snap = references.referenceKitMap;
     snap.clear();
     snap.library = currentLibrary;
-    forEachLeadMic(micChannels(), [&](Mic& mic) {
+    forEachLeadMic(mics, [&](Mic& mic) {
         if (mic.micIndex < 0 || mic.micIndex >= RoutingSnapshot::kMicChannels)
             return;
         int direct = 0;
@@ -498,9 +403,9 @@ void Zod2Idiz::takeRoutingSnapshot()
             snap.routes[size_t(mic.micIndex + 1)] = int8_t(pair);
     });
     for (int k = 0; k < 16; ++k) {
-        if (!mixerView_.mixerChannelMask.test(kFirstBusChannel + 2 * k))
+        if (!view.mixerChannelMask.test(kFirstBusChannel + 2 * k))
             continue;
-        AuxChannel* bus = getMixer().bus(2 * k);
+        AuxChannel* bus = mixer.bus(2 * k);
         int direct = 0;
         const int pair = bus != nullptr ? bus->resolveOutput(&direct) : -1;
         if (pair < 0 || pair >= RoutingSnapshot::kOutputPairs)
@@ -513,40 +418,32 @@ void Zod2Idiz::takeRoutingSnapshot()
     }
 }
 
-void Zod2Idiz::libraryRoutingChanged()
+void MixerSection::rebuildKitMap()
 {
-    mixerReferences->forgetReferences();
-    rebuildKitMap();
-    setUpPresetLists();
-    setUpPadPresetLists();
-}
-
-void Zod2Idiz::rebuildKitMap()
-{
-    mixerReferences->resetKitMap(currentLibrary);
-    forEachLeadMic(micChannels(), [&](Mic& mic) {
+    references.resetKitMap(currentLibrary);
+    forEachLeadMic(mics, [&](Mic& mic) {
         if (mic.micIndex < 0 || mic.micIndex >= RoutingSnapshot::kMicChannels)
             return;
-        mixerReferences->kitMap.routes[size_t(mic.micIndex)] = int8_t(mic.defaultRoute);
+        references.kitMap.routes[size_t(mic.micIndex)] = int8_t(mic.defaultRoute);
         if (mic.rightPartner != nullptr && mic.micIndex + 1 < RoutingSnapshot::kMicChannels)
-            mixerReferences->kitMap.routes[size_t(mic.micIndex + 1)] = int8_t(mic.defaultRoute);
+            references.kitMap.routes[size_t(mic.micIndex + 1)] = int8_t(mic.defaultRoute);
     });
 }
 
-void Zod2Idiz::applyRoutingSnapshot(RoutingSnapshot* given)
+void MixerSection::applyRoutingSnapshot(RoutingSnapshot* given)
 {
-    if (given == nullptr && mixerReferences->referenceKitMap.library < 0) {
+    if (given == nullptr && references.referenceKitMap.library < 0) {
         takeRoutingSnapshot();
         return;
     }
-    RoutingSnapshot& snap = given != nullptr ? *given : mixerReferences->referenceKitMap;
-    MicChannelSet& set = micChannels();
+    RoutingSnapshot& snap = given != nullptr ? *given : references.referenceKitMap;
+    MicChannelSet& set = mics;
     if (snap.mappedLibrary != currentLibrary) {
         // The snapshot library's microphones (its setup is read when it is
         // not at hand).
-        MVXName* old = libraryAt(snap.library);
+        MVXName* old = catalogue.libraryAt(snap.library);
         const InstrumentSetup* oldSetup =
-            old == nullptr ? nullptr : old->loadedSetup() != nullptr ? old->loadedSetup() : old->getSetup(&micSet());
+            old == nullptr ? nullptr : old->loadedSetup() != nullptr ? old->loadedSetup() : old->getSetup(&micSet);
         if (snap.library != currentLibrary && oldSetup == nullptr) {
             takeRoutingSnapshot();
             return;
@@ -584,7 +481,7 @@ void Zod2Idiz::applyRoutingSnapshot(RoutingSnapshot* given)
         return mapped < 0 ? -1 : snap.routes[size_t(mapped)];
     };
     forEachLeadMic(set, [&](Mic& mic) {
-        if (!mixerView_.mixerChannelMask.test(mic.micIndex))
+        if (!view.mixerChannelMask.test(mic.micIndex))
             return;
         const int route = recordedRoute(mic.micIndex);
         if (route < 0)
@@ -593,8 +490,6 @@ void Zod2Idiz::applyRoutingSnapshot(RoutingSnapshot* given)
         if (auto* right = dynamic_cast<AuxChannel*>(mic.rightPartner))
             right->setRoute(route);
     });
-
-    Mixer& mixer = getMixer();
     std::array<int, RoutingSnapshot::kOutputPairs> used{};
     std::vector<int> unplaced;
     auto leastUsed = [&](auto accept) {
@@ -611,7 +506,7 @@ void Zod2Idiz::applyRoutingSnapshot(RoutingSnapshot* given)
             right->setRoute(pair);
     };
     for (int k = 0; k < 16; ++k) {
-        if (!mixerView_.mixerChannelMask.test(kFirstBusChannel + 2 * k))
+        if (!view.mixerChannelMask.test(kFirstBusChannel + 2 * k))
             continue;
         AuxChannel* bus = mixer.bus(2 * k);
         if (bus == nullptr)
