@@ -2,24 +2,13 @@
 #include "plugin/MidiFolderPaths.h"
 
 #include "plugin/Gorvik.h"
+#include "foundation/FileSystem.h"
 #include "foundation/PathUtil.h"
-
-namespace {
-
-std::string withForwardSlashes(std::string text)
-{
-    for (char& c : text)
-        if (c == '\\')
-            c = '/';
-    return text;
-}
-
-}  // namespace
 
 const std::string& MidiFolderPaths::getMidiLibraryPath()
 {
     if (midiLibraryFolder.empty())
-        midiLibraryFolder = withForwardSlashes(instrument.midiLibraryPath());
+        midiLibraryFolder = nativePath(instrument.midiLibraryPath());
     return midiLibraryFolder;
 }
 
@@ -35,7 +24,7 @@ const std::string& MidiFolderPaths::getUserMidiPath()
     if (userMidiPath.empty()) {
         if (favouritesRoot.empty())
             favouritesRoot = Gorvik::writeableDocPath();
-        userMidiPath = withForwardSlashes(appendPathComponent(favouritesRoot, "User MIDI"));
+        userMidiPath = nativePath(appendPathComponent(favouritesRoot, "User MIDI"));
     }
     return userMidiPath;
 }
