@@ -190,6 +190,8 @@ bool Mrv2MainEditor::onBlockDragMove(const CPoint& framePoint)
 
 void Mrv2MainEditor::clearDragFeedback(bool withTrackMarkers)
 {
+    if (transfer->peers)
+        transfer->peers->hideDropMarks();
     for (DragSymbol* symbol : {pageViews->grooveDragSymbol, pageViews->kitPieceDragSymbol})
         if (symbol && symbol->isVisible()) {
             symbol->setVisible(false);
@@ -210,7 +212,9 @@ void Mrv2MainEditor::onInternalDragMove(const CPoint& given)
     // 1. Left of the song area the point keeps to its edge.
     if (!transfer->fileDragInProgress && songView && point.x < songRect.left)
         point.x = songRect.left;
-    // 3. The Songwright panel's drop area hides both drag symbols.
+    // 3. The panels' drop marks follow the point; the Songwright panel's drop
+    //    area hides both drag symbols.
+    peers.updateDropMarks(point);
     if (peers.overSongwrightDrop(point))
         for (DragSymbol* symbol : {pageViews->grooveDragSymbol, pageViews->kitPieceDragSymbol})
             if (symbol)
