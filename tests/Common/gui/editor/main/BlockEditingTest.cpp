@@ -1004,6 +1004,16 @@ protected:
     }
     CControl* undoButton() const { return editor()->getSongArea().undoButton; }
     CControl* redoButton() const { return editor()->getSongArea().redoButton; }
+    // An 8-beat block whose opening hit is the ride, its ride edited: the accent sign.
+    LeadingInstrumentSign* editBlockOpenedOnTheRide()
+    {
+        MidiDrumContainer* block = addBlock(0.0, 8.0);
+        block->addAccent(Accent(0.0, 0, kRideTip, 100));
+        block->setAccentsOn(true);
+        block->rebuildLoop();
+        editPieceOfBlock(0, 3);
+        return pieces().getAccentSign();
+    }
 };
 
 TEST_F(SongEditsThroughTheViews, RemoveNotesOfAPieceRemovesExactlyItsHitsWithOneUndoStep)
@@ -1067,12 +1077,7 @@ TEST_F(SongEditsThroughTheViews, EveryMoreIsOneUndoStepThatGivesBackExactlyTheBl
 
 TEST_F(SongEditsThroughTheViews, UndoOfAnOpeningHitChangePutsItsSignBackOverTheOldPiece)
 {
-    MidiDrumContainer* block = addBlock(0.0, 8.0);
-    block->addAccent(Accent(0.0, 0, kRideTip, 100));
-    block->setAccentsOn(true);
-    block->rebuildLoop();
-    editPieceOfBlock(0, 3);
-    LeadingInstrumentSign* sign = pieces().getAccentSign();
+    LeadingInstrumentSign* sign = editBlockOpenedOnTheRide();
     ASSERT_NE(sign, nullptr);
     ASSERT_TRUE(sign->isVisible());
     const CRect overRide = sign->getViewSize();
@@ -1096,12 +1101,7 @@ TEST_F(SongEditsThroughTheViews, UndoOfAnOpeningHitChangePutsItsSignBackOverTheO
 // the song and puts it back, one "Change Accent" undo step each way.
 TEST_F(SongEditsThroughTheViews, TheOpeningHitSwitchTakesTheOpeningHitOutOfTheSongAndPutsItBack)
 {
-    MidiDrumContainer* block = addBlock(0.0, 8.0);
-    block->addAccent(Accent(0.0, 0, kRideTip, 100));
-    block->setAccentsOn(true);
-    block->rebuildLoop();
-    editPieceOfBlock(0, 3);
-    LeadingInstrumentSign* sign = pieces().getAccentSign();
+    LeadingInstrumentSign* sign = editBlockOpenedOnTheRide();
     ASSERT_NE(sign, nullptr);
     ASSERT_TRUE(sign->isVisible());
     ASSERT_TRUE(sign->getOpeningHit());
