@@ -152,6 +152,33 @@ void EditorGroovePeers::endSongwrightDropFeedback()
     }
 }
 
+// --- drop marks ----------------------------------------------------------------------------------------
+
+void EditorGroovePeers::updateDropMarks(const VSTGUI::CPoint& framePoint)
+{
+    // The drop zone shows on the search page only.
+    SQLiteMidiBrowserView* panel = editor.getGroovePanel();
+    if (panel && editor.getCurrentPage() == Mrv2MainEditor::kSearchPage && panel->isVisible())
+        panel->updateDropZoneDragHighlight(framePoint);
+    Mrv2Songwright* songwright = editor.getSongwright();
+    if (SongwrightGUI* area = songwright ? songwright->getPanel() : nullptr; area && area->isVisible())
+        area->dragOver(framePoint);
+}
+
+void EditorGroovePeers::hideDropMarks()
+{
+    // Called on every drag step over the song area: the panel is redrawn
+    // only when one of its marks was showing.
+    if (SQLiteMidiBrowserView* panel = editor.getGroovePanel()) {
+        panel->hideDragSymbols();
+        if (panel->getDropDragHighlight()->isVisible() || panel->getDropHoverHighlight()->isVisible()) {
+            panel->hideDropZoneDragHighlight();
+            panel->refreshDropZoneLabels();
+        }
+    }
+    endSongwrightDropFeedback();
+}
+
 // --- settings ------------------------------------------------------------------------------------------
 
 bool EditorGroovePeers::settingsViewShown()

@@ -33,6 +33,9 @@ public:
                              const std::string& name) override;
     void endSongwrightDropFeedback() override;
 
+    void updateDropMarks(const VSTGUI::CPoint& framePoint) override;
+    void hideDropMarks() override;
+
     // The search page's current result while one of its rows is dragged.
     bool searchListDragging() override;
     const MidiLoop* searchListLoop() override;

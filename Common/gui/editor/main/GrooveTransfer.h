@@ -74,6 +74,13 @@ public:
     // The Songwright panel's drop marks go.
     virtual void endSongwrightDropFeedback() {}
 
+    // --- drop marks of both panels ------------------------------------------------------------
+    // While a groove is dragged in the window: the search page's drop zone and
+    // the open Songwright panel's drop area show whether the frame point is over them.
+    virtual void updateDropMarks(const VSTGUI::CPoint& /*framePoint*/) {}
+    // The drag is over or left the window: both panels' drop marks go.
+    virtual void hideDropMarks() {}
+
     // --- search browser and settings ---------------------------------------------------------
     // The search list's groove is being dragged (and its loop, not owned).
     virtual bool searchListDragging() { return false; }

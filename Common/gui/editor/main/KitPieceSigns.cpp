@@ -12,6 +12,7 @@
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
 #include "gui/song/DrumSongTrackView.h"
+#include "gui/song/MRV2SongMidiTrackView.h"
 #include "gui/editor/kit/KitLayout.h"
 #include "gui/editor/main/KitPieces.h"
 #include "gui/editor/main/BlockEditing.h"
@@ -260,18 +261,28 @@ void KitPieces::onSignMenuButton(LeadingInstrumentSign* sign, bool)
 void KitPieces::onSignOpeningHit(LeadingInstrumentSign* sign, bool on)
 {
     editor.stopChangerThreads();
+    auto* track = dynamic_cast<MRV2SongMidiTrackView*>(editor.getSongArea().songTrackView);
     if (!on) {
+        // The selected blocks stop playing their opening hit (one undo step).
+        if (track)
+            track->setAccentsOnSelection(false, true);
         sign->setOpeningHit(false);
-        return;
-    }
-    // Only a piece with a playable note can open the block.
-    const Record record = currentRecord(accentPiece);
-    for (const PadEntry* entry : record.articulations)
-        if (entry && entry->pad && entry->pad->key() > 0) {
-            if (auto* track = dynamic_cast<DrumSongTrackView*>(editor.getSongArea().songTrackView))
-                track->setAccentNoteOfSelection(entry->pad->key());
-            sign->setOpeningHit(true);
-            return;
+    } else {
+        // Only a piece with a playable note can open the block.
+        int32_t note = -1;
+        const Record record = currentRecord(accentPiece);
+        for (const PadEntry* entry : record.articulations)
+            if (entry && entry->pad && entry->pad->key() > 0) {
+                note = entry->pad->key();
+                break;
+            }
+        if (note > 0 && track) {
+            track->setAccentsOnSelection(true, true);
+            track->setAccentNoteOfSelection(note);
         }
-    sign->setOpeningHit(false);
+        sign->setOpeningHit(note > 0 && track);
+    }
+    BlockEditing& edits = editor.blockEditing();
+    edits.selectInstrumentMenuEntry();
+    edits.refreshPiecesUsedBySelection();
 }

@@ -980,6 +980,9 @@ public:
     // is written as a new MIDI file and handed to the system's file drag.
     bool onBlockDragMove(const VSTGUI::CPoint& framePoint);
     void onInternalDragMove(const VSTGUI::CPoint& framePoint);
+    // The user MIDI tree marks the folder under the dragged groove, the file
+    // list its drop mark while the groove is over it.
+    void updateUserMidiDragMarks(const VSTGUI::CPoint& framePoint);
     bool dragLoop() override { return dragGrooveToHost(); }
     bool dragGrooveToHost();
     bool dragSongBlocksToHost();

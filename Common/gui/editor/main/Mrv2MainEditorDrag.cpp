@@ -33,6 +33,8 @@
 #include "foundation/PortableMidiPath.h"
 #include "gui/song/SongViewContainer.h"
 #include "foundation/StringUtil.h"
+#include "gui/widgets/StretchableRect.h"
+#include "gui/widgets/tree/TreeCtrl.h"
 #include "gui/editor/main/TransferState.h"
 #include "plugin/Zod2Idiz.h"
 
@@ -190,6 +192,15 @@ bool Mrv2MainEditor::onBlockDragMove(const CPoint& framePoint)
 
 void Mrv2MainEditor::clearDragFeedback(bool withTrackMarkers)
 {
+    if (transfer->peers)
+        transfer->peers->hideDropMarks();
+    BrowserPageViews& views = transfer->browserViews;
+    if (views.hover && views.hover->isVisible()) {
+        views.hover->invalid();
+        views.hover->setVisible(false);
+    }
+    if (views.tree)
+        views.tree->clearHighlight();
     for (DragSymbol* symbol : {pageViews->grooveDragSymbol, pageViews->kitPieceDragSymbol})
         if (symbol && symbol->isVisible()) {
             symbol->setVisible(false);
@@ -210,7 +221,9 @@ void Mrv2MainEditor::onInternalDragMove(const CPoint& given)
     // 1. Left of the song area the point keeps to its edge.
     if (!transfer->fileDragInProgress && songView && point.x < songRect.left)
         point.x = songRect.left;
-    // 3. The Songwright panel's drop area hides both drag symbols.
+    // 3. The panels' drop marks follow the point; the Songwright panel's drop
+    //    area hides both drag symbols.
+    peers.updateDropMarks(point);
     if (peers.overSongwrightDrop(point))
         for (DragSymbol* symbol : {pageViews->grooveDragSymbol, pageViews->kitPieceDragSymbol})
             if (symbol)
@@ -273,6 +286,36 @@ void Mrv2MainEditor::onInternalDragMove(const CPoint& given)
     hover(4, pageViews->userMidiToggle, point, savedState->browserExpanded && session->currentPage == kBrowserPage);
     if (trackView)
         trackView->hideDropMarkers();
+    // 6. The user MIDI panel's marks.
+    if (!getModalPage())
+        updateUserMidiDragMarks(point);
+}
+
+void Mrv2MainEditor::updateUserMidiDragMarks(const CPoint& point)
+{
+    BrowserPageViews& views = transfer->browserViews;
+    if (isShownInFrame(views.tree)) {
+        // Outside the tree the highlight goes (the tree would mark its last row).
+        if (frameRectOf(views.tree).pointInside(point))
+            views.tree->highlightAt(point);
+        else
+            views.tree->clearHighlight();
+    }
+    if (!views.hover)
+        return;
+    // The list reaches below the panel, which cuts it off.
+    CRect files = frameRectOf(views.files);
+    files.bound(frameRectOf(pageViews->userMidiPanel));
+    const bool overFiles = isShownInFrame(views.files) && files.pointInside(point);
+    if (overFiles && !transfer->dragFromUserFiles) {
+        if (session->currentPage == kBrowserPage && !savedState->browserExpanded && !views.hover->isVisible()) {
+            views.hover->setVisible(true);
+            views.hover->invalid();
+        }
+    } else if (views.hover->isVisible()) {
+        views.hover->invalid();
+        views.hover->setVisible(false);
+    }
 }
 
 // --- drags to the host ----------------------------------------------------------------------------

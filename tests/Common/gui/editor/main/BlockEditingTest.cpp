@@ -1004,6 +1004,16 @@ protected:
     }
     CControl* undoButton() const { return editor()->getSongArea().undoButton; }
     CControl* redoButton() const { return editor()->getSongArea().redoButton; }
+    // An 8-beat block whose opening hit is the ride, its ride edited: the accent sign.
+    LeadingInstrumentSign* editBlockOpenedOnTheRide()
+    {
+        MidiDrumContainer* block = addBlock(0.0, 8.0);
+        block->addAccent(Accent(0.0, 0, kRideTip, 100));
+        block->setAccentsOn(true);
+        block->rebuildLoop();
+        editPieceOfBlock(0, 3);
+        return pieces().getAccentSign();
+    }
 };
 
 TEST_F(SongEditsThroughTheViews, RemoveNotesOfAPieceRemovesExactlyItsHitsWithOneUndoStep)
@@ -1067,12 +1077,7 @@ TEST_F(SongEditsThroughTheViews, EveryMoreIsOneUndoStepThatGivesBackExactlyTheBl
 
 TEST_F(SongEditsThroughTheViews, UndoOfAnOpeningHitChangePutsItsSignBackOverTheOldPiece)
 {
-    MidiDrumContainer* block = addBlock(0.0, 8.0);
-    block->addAccent(Accent(0.0, 0, kRideTip, 100));
-    block->setAccentsOn(true);
-    block->rebuildLoop();
-    editPieceOfBlock(0, 3);
-    LeadingInstrumentSign* sign = pieces().getAccentSign();
+    LeadingInstrumentSign* sign = editBlockOpenedOnTheRide();
     ASSERT_NE(sign, nullptr);
     ASSERT_TRUE(sign->isVisible());
     const CRect overRide = sign->getViewSize();
@@ -1090,6 +1095,33 @@ TEST_F(SongEditsThroughTheViews, UndoOfAnOpeningHitChangePutsItsSignBackOverTheO
     EXPECT_EQ(blockAt(0)->accents.front().note, kRideTip);
     EXPECT_EQ(sign->getViewSize(), overRide) << "the sign is back over the ride";
     EXPECT_TRUE(sign->isVisible());
+}
+
+// The accent sign's opening-hit switch takes the block's opening hit out of
+// the song and puts it back, one "Change Accent" undo step each way.
+TEST_F(SongEditsThroughTheViews, TheOpeningHitSwitchTakesTheOpeningHitOutOfTheSongAndPutsItBack)
+{
+    LeadingInstrumentSign* sign = editBlockOpenedOnTheRide();
+    ASSERT_NE(sign, nullptr);
+    ASSERT_TRUE(sign->isVisible());
+    ASSERT_TRUE(sign->getOpeningHit());
+    const std::string opened = songNotes(-1.0, 8.0);
+    ASSERT_NE(opened.find("51:1"), std::string::npos) << opened;
+
+    clickView(sign->openingHitButton());
+    EXPECT_FALSE(blockAt(0)->accentsOn);
+    EXPECT_FALSE(sign->getOpeningHit());
+    EXPECT_EQ(lastUndo(), "Change Accent");
+    EXPECT_EQ(songNotes(-1.0, 8.0), "36:8 38:4 42:16") << "the groove as it is, no ride";
+
+    clickView(sign->openingHitButton());
+    EXPECT_TRUE(blockAt(0)->accentsOn);
+    EXPECT_TRUE(sign->getOpeningHit());
+    EXPECT_EQ(songNotes(-1.0, 8.0), opened);
+
+    clickView(undoButton());
+    EXPECT_FALSE(blockAt(0)->accentsOn) << "the undo of switching it on";
+    EXPECT_EQ(songNotes(-1.0, 8.0), "36:8 38:4 42:16");
 }
 
 TEST_F(SongEditsThroughTheViews, TheSoloOfSelectedPiecesFollowsTheSelectedBlock)

@@ -647,6 +647,77 @@ TEST_F(GrooveBrowser, AGrooveDroppedOnAFolderRowOfTheUserTreeGoesIntoThatFolder)
     fs::remove_all(target, ignored);
 }
 
+// A user groove database that takes new files.
+class AcceptingUserRows : public UserMidiRows
+{
+public:
+    bool canAddUserMidi() override { return true; }
+};
+
+// While a browser groove is dragged, the user MIDI tree marks the folder row
+// under the pointer and the file list shows its drop mark while the pointer
+// is over it; the drop puts both out.
+TEST_F(GrooveBrowser, TheUserTreeAndListMarkWhereADraggedGrooveWouldGo)
+{
+    editor()->setUserMidiRows(std::make_unique<AcceptingUserRows>());
+    ASSERT_NE(chooseUserFolder({"Kept.mid"}), nullptr);
+    editor()->showPage(Mrv2MainEditor::kBrowserPage);
+    // The user MIDI panel slid in by its toggle, and the Songwright opened
+    // below the browser: only then does the file list take a dropped groove.
+    // (The layout the last test left is the one this window opened in.)
+    const int32_t panelInPlace =
+        int32_t(editor()->frameRectOf(editor()->getPageView(Mrv2MainEditor::kBrowserPage)).left) +
+        Mrv2MainEditor::kWindowWidth - 222;
+    if (editor()->frameRectOf(editor()->getUserMidiPanel()).left != panelInPlace) {
+        window()->click(editor()->frameRectOf(editor()->getUserMidiToggle()).getCenter());
+        backend.advance(500);
+    }
+    if (!editor()->isBrowserCollapsed()) {
+        window()->click(editor()->frameRectOf(editor()->getSongArea().songwrightButton).getCenter());
+        backend.advance(500);
+    }
+    ASSERT_TRUE(editor()->isBrowserCollapsed());
+    ASSERT_EQ(editor()->frameRectOf(editor()->getUserMidiPanel()).left, panelInPlace);
+    const BrowserPageViews& v = editor()->transferState().browserViews;
+    TreeItem* row = nullptr;
+    for (TreeItem* r : v.tree->getRows())
+        if (r->isVisible() && r->getItem() && fileNameOf(withoutTrailingSeparators(r->getItem()->path())) ==
+                                                  fileNameOf(userFolder))
+            row = r;
+    ASSERT_NE(row, nullptr);
+    const CRect onTree = editor()->frameRectOf(row);
+    // The list as far as the panel shows it.
+    CRect files = editor()->frameRectOf(v.files);
+    files.bound(editor()->frameRectOf(editor()->getUserMidiPanel()));
+    const CPoint onFiles(int(files.left + files.right) / 2, int(files.bottom) - 10);
+    ASSERT_FALSE(v.hover->isVisible());
+
+    ASSERT_TRUE(browser().selectPath("Funk/Verse_1.mid"));
+    const CRect groove = editor()->frameRectOf(browser().mrvChild()->currentEntry()->getLabel());
+    const CPoint from(int(groove.left) + 40, int(groove.top + groove.bottom) / 2);
+    const CPoint toTree(int(onTree.left) + 30, int(onTree.top + onTree.bottom) / 2);
+    window()->mouseDown(from);
+    window()->mouseMove(CPoint((from.x + toTree.x) / 2, (from.y + toTree.y) / 2), kLButton);
+    EXPECT_FALSE(row->isHovered());
+    window()->mouseMove(toTree, kLButton);
+    EXPECT_TRUE(row->isHovered()) << "the folder under the pointer";
+    EXPECT_FALSE(v.hover->isVisible());
+    window()->mouseMove(onFiles, kLButton);
+    EXPECT_FALSE(row->isHovered());
+    EXPECT_TRUE(v.hover->isVisible()) << "the list takes the groove";
+    window()->mouseMove(CPoint(onFiles.x, int(files.bottom) + 5), kLButton);
+    EXPECT_FALSE(v.hover->isVisible()) << "below the panel the list is hidden";
+    window()->mouseMove(onFiles, kLButton);
+    window()->mouseUp(onFiles);
+    backend.advance(100);
+    EXPECT_FALSE(v.hover->isVisible());
+    EXPECT_FALSE(row->isHovered());
+    EXPECT_EQ(grooveFilesIn(userFolder), (std::vector<std::string> {"Kept.mid", "Verse 1.mid"})) << "the mark told true";
+    std::error_code ignored;
+    for (const char* written : {"/Verse 1.mid", "/Verse 1.midtrackinfo"})
+        fs::remove(userFolder + written, ignored);
+}
+
 // The page's preview settings reach the user MIDI list's preview as they do
 // the browser's: the original-tempo button gives the playing user groove its
 // own tempo, a new stretch plays it again stretched, and while any setting

@@ -46,6 +46,7 @@
 #include "gui/browser/SQLiteMidiBrowserView.h"
 #include "tests/Common/gui/song/SongTestKit.h"
 #include "gui/song/SongViewContainer.h"
+#include "gui/songwright/SongwrightGUI.h"
 #include "gui/songwright/SongwrightModel.h"
 #include "gui/editor/main/TransferState.h"
 #include "tools/testhost/TestHost.h"
@@ -472,6 +473,63 @@ TEST_F(GrooveServicesInWindow, AResultRowDraggedOntoTheSongBecomesABlockAndOutOf
     ASSERT_EQ(backend.fileDrags().size(), drags + 1);
     EXPECT_EQ(fileNameOf(backend.fileDrags().back()), "Groove.mid");
     EXPECT_FALSE(editor()->transferState().searchResultAsked);
+}
+
+TEST_F(GrooveServicesInWindow, ADraggedResultRowLightsTheDropTargetsUnderItAndItsDropPutsThemOut)
+{
+    provider->addResult("1", "Groove");
+    provider->selectResult(true);
+    editor()->showPage(Mrv2MainEditor::kSearchPage);
+    SQLiteMidiBrowserView* panel = editor()->getGroovePanel();
+    FadrelDataBrowser* list = panel->getResultBrowser();
+    ASSERT_NE(list, nullptr);
+    auto inList = [&](CPoint point) { return list->frameToLocal(point); };
+    auto middle = [&](CView* view) {
+        const CRect r = editor()->frameRectOf(view);
+        return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    CView* inviting = panel->getDropDragHighlight();
+    CView* hovered = panel->getDropHoverHighlight();
+    const CPoint zone = middle(inviting);
+    const CPoint beside = middle(list);
+    ASSERT_FALSE(inviting->isVisible());
+
+    // Anywhere in the window the drop zone invites the groove; over it, it lights up.
+    services->dragMove(inList(beside), kLButton);
+    EXPECT_TRUE(inviting->isVisible());
+    EXPECT_FALSE(hovered->isVisible());
+    services->dragMove(inList(zone), kLButton);
+    EXPECT_TRUE(hovered->isVisible());
+    EXPECT_FALSE(inviting->isVisible());
+    services->dragMove(inList(beside), kLButton);
+    EXPECT_TRUE(inviting->isVisible());
+    EXPECT_FALSE(hovered->isVisible());
+    // The drop, on nothing, puts the marks out.
+    services->dragDrop(inList(beside), kLButton);
+    EXPECT_FALSE(inviting->isVisible());
+    EXPECT_FALSE(hovered->isVisible());
+
+    // The open Songwright panel's drop area does the same.
+    editor()->showSongwrightArea(true);
+    SongwrightGUI* songwrightPanel = editor()->getSongwright()->getPanel();
+    ASSERT_NE(songwrightPanel, nullptr);
+    const CRect area = editor()->frameRectOf(songwrightPanel->dropArea());
+    const CPoint onArea((area.left + area.right) / 2, (area.top + area.bottom) / 2);
+    const CPoint belowArea(onArea.x, area.bottom + 20);
+    ASSERT_TRUE(editor()->frameRectOf(songwrightPanel).pointInside(belowArea));
+    services->dragMove(inList(belowArea), kLButton);
+    EXPECT_TRUE(songwrightPanel->dropShown()->isVisible());
+    EXPECT_FALSE(songwrightPanel->dropHovered()->isVisible());
+    services->dragMove(inList(onArea), kLButton);
+    EXPECT_TRUE(songwrightPanel->dropHovered()->isVisible());
+    EXPECT_FALSE(songwrightPanel->dropShown()->isVisible());
+    // Dragged out of the window, the groove goes to the host and the marks go.
+    const CRect whole = editor()->getFrame()->getViewSize();
+    services->dragMove(inList(CPoint(whole.right + 40, whole.bottom + 40)), kLButton);
+    EXPECT_FALSE(songwrightPanel->dropHovered()->isVisible());
+    EXPECT_FALSE(songwrightPanel->dropShown()->isVisible());
+    EXPECT_FALSE(inviting->isVisible());
+    songwright().abortSuggestionsLoader();
 }
 
 TEST_F(GrooveServicesInWindow, AddToUserMidiWritesTheSelectedResultAsItWasHeard)
