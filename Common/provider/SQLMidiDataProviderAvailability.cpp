@@ -17,11 +17,9 @@
 #include "provider/SQLiteMidiBrowser.h"
 #include "provider/ProviderConnections.h"
 #include "provider/ProviderResultList.h"
+#include "provider/ResultColumn.h"
 
 namespace {
-
-// The online catalogue's result column.
-constexpr int kOnlineColumnSortId = 13;
 
 using IdSet = std::unordered_set<std::string>;
 
@@ -162,7 +160,7 @@ void SQLMidiDataProvider::reloadFilterColumns(bool recordHistory)
     ResultColumn* onlineColumn = nullptr;
     for (auto& column : resultList->allResultColumns)
     {
-        if (column->sortId == kOnlineColumnSortId)
+        if (column->sortId == ResultColumn::kOnlineSortId)
             onlineColumn = column.get();
     }
     const auto shownOnline =

@@ -14,6 +14,7 @@
 #include "provider/SQLMidiDataProvider.h"
 #include "provider/SQLiteMidiBrowser.h"
 #include "provider/ProviderResultList.h"
+#include "provider/ResultColumn.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ void SQLMidiDataProvider::resetResultColumnLayout()
         std::vector<ResultColumn*>& visible = resultList->visibleResultColumns;
         visible.insert(visible.begin() + std::min<size_t>(2, visible.size()), matching);
     }
-    ResultColumn* online = bySortId(13);
+    ResultColumn* online = bySortId(ResultColumn::kOnlineSortId);
     if (onlineSearchMode && online != nullptr)
         resultList->visibleResultColumns.insert(resultList->visibleResultColumns.begin(), online);
 }
@@ -116,8 +117,12 @@ void SQLMidiDataProvider::showResultColumn(const std::string& title, int positio
 {
     if (resultList->isVisible(title))
         return;
-    // User-placed columns stay behind the fixed ones.
-    const bool online = isOnlineSearchActive();
+    // User-placed columns stay behind the fixed ones. The mode, not the
+    // catalogue's readiness, keeps the online column in front: after a
+    // catalogue error in the mode it is still there.
+    const std::vector<ResultColumn*>& shown = resultList->visibleResultColumns;
+    const bool online = isOnlineSearchActive()
+                        || (!shown.empty() && shown.front()->sortId == ResultColumn::kOnlineSortId);
     if (position < 2)
         position = online ? 3 : 2;
     else if (position == 2 && online)
