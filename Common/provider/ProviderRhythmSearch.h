@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "database/GrooveQuery.h"
 #include "rhythmsearch/Knockseek.h"
@@ -57,4 +58,8 @@ struct ProviderRhythmSearch
     GrooveQuery rankingQuery_;
     bool rankingOnlineOnly_ = false;
     bool rankingFromTaps_ = false;
+
+    // Writes the search pattern as a standard MIDI file at path, at tempo
+    // (beats per minute); false without a pattern or when the write fails.
+    bool writeKnockseekPatternFile(const std::string& path, double tempo) const;
 };

@@ -22,6 +22,7 @@
 #include "kit/PieceVendor.h"
 #include "foundation/Registry.h"
 #include "provider/SQLMainPageBridge.h"
+#include "provider/SQLiteMidiBrowser.h"
 
 namespace {
 
@@ -566,4 +567,17 @@ void SQLMidiDataProvider::noteCatalogueRefreshed()
 {
     catalogueState->catalogueReady.store(true, std::memory_order_release);
     catalogueState->catalogueRefreshNotice.store(true, std::memory_order_release);
+}
+
+void SQLMidiDataProvider::setBrowser(SQLiteMidiBrowser* view)
+{
+    browser = view;
+    browserListener = view;
+}
+
+void SQLMidiDataProvider::setBrowserHeight(int height)
+{
+    browserHeight = height;
+    if (browser != nullptr)
+        browser->applyBrowserHeight(height);
 }
