@@ -14,6 +14,8 @@
 #include "database/MidiEntityInfo.h"
 #include "provider/ResultColumn.h"
 
+class SQLMidiConnection;
+
 struct ProviderResultList
 {
     // pageRows: the rows one fetch loads.
@@ -56,6 +58,10 @@ struct ProviderResultList
     void showResultColumnById(int sortId, int position, bool onlineActive);
     // The icon columns keep their width.
     void setResultColumnWidth(int index, int width);
+
+    // The rows are ordered by the rhythm ranking's score, best first: the
+    // "Matching" column carries the mark, the active connection the order.
+    void markScoreOrder(SQLMidiConnection* active);
 
     ResultColumn* findColumn(const std::string& title) const;
     ResultColumn* findColumnById(int sortId) const;

@@ -48,7 +48,7 @@ std::string withTrailingSlash(std::string path)
 
 SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTagInterface* factoryTags)
     : SQLDataProvider(bridge, factoryTags), connections(std::make_unique<ProviderConnections>()),
-      rhythmSearch(std::make_unique<ProviderRhythmSearch>()),
+      rhythmSearch(std::make_unique<ProviderRhythmSearch>(bridge)),
       workers(std::make_unique<ProviderWorkerSlots>(handOverLock_)),
       scanProgress(std::make_unique<ProviderScanProgress>()), filterModel(std::make_unique<ProviderFilterModel>()),
       availabilityHandOver(std::make_unique<ProviderAvailabilityHandOver>()),

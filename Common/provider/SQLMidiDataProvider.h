@@ -889,9 +889,6 @@ private:
     };
     bool grooveAttributesFromDatabase(const std::string& entityId, GrooveAttributes& out);
     void grooveAttributesFromLoop(const MidiLoop& loop, GrooveAttributes& out);
-    void markScoreOrder();
-    std::unique_ptr<MidiContainer> makePatternContainer(const MidiLoop& loop, int numerator, int denominator) const;
-    void cutPatternToTwoBars(MidiContainer& pattern);
     std::unique_ptr<SQLMidiConnection> openJobConnection();
     void startUserMidiThread(std::unique_ptr<Thread> thread);
     // The user database takes the editor's file changes now; else a log line naming what waits.
