@@ -828,9 +828,6 @@ protected:
     // The online catalogue, its reports and the groove download (one part,
     // its thread rule in its header).
     std::unique_ptr<ProviderCatalogueState> catalogueState;
-    // The browser's marks: a report asks it to redraw its status or results.
-    std::atomic<bool> statusMark {false};
-    std::atomic<bool> resultMark {false};
     void createOnlineCatalogue();
     // Worker threads and the GUI thread; the GUI reads it behind the same lock.
     virtual void setOnlineStatusText(std::string text);
