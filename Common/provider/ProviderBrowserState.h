@@ -1,6 +1,8 @@
 // The groove database provider's browser state part: the saved browser
-// state waiting for the columns it applies to, the search history, and the
-// selected groove with its preview loops.
+// state with its writers, restorers and the parse of the texts waiting for
+// the columns they apply to, the search history, and the selected groove
+// with its preview loops. It reads and marks the result columns, the filter
+// columns and the rhythm pattern of the parts it is given.
 //
 // Thread rule: the GUI thread alone reads and writes it. The previous
 // preview loop lives until the next selection, after the player was told to
@@ -10,13 +12,70 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "midi/MidiLoop.h"
 #include "provider/SearchSnapshot.h"
 
+class ReaderContext;
+class SQLMidiConnection;
+class TextStream;
+struct ProviderFilterModel;
+struct ProviderResultList;
+struct ProviderRhythmSearch;
+
 struct ProviderBrowserState
 {
+    ProviderBrowserState(ProviderResultList& resultList, ProviderFilterModel& filterModel,
+                         ProviderRhythmSearch& rhythmSearch)
+        : resultList_(resultList), filterModel_(filterModel), rhythmSearch_(rhythmSearch)
+    {
+    }
+
+    // Writers of the browser's lines; a text still waiting is written as it
+    // was read.
+    void writeVisibleResultColumns(TextStream& out);
+    void writeVisibleFilterColumns(TextStream& out);
+    void writeBrowserHeight(TextStream& out, int browserHeight);
+    // Neither is written while onlineActive.
+    void writeSelectedTags(TextStream& out, bool onlineActive);
+    void writeExcludedTags(TextStream& out, bool onlineActive);
+    void writeSelectedFile(TextStream& out, const std::string& selectedEntityId);
+    // "KnockseekLoop  {" with the pattern's text and "}", or "ClearKnockseek".
+    void writeKnockseekLoop(TextStream& out);
+    void writeFavoritesOnly(TextStream& out);
+    void writeOnlineFlags(TextStream& out, bool onlineSearchMode);
+    std::string formatSelectedTags() const;
+    std::string formatExcludedTags() const;
+
+    // Restorers: a text out of range is logged and not kept.
+    void restoreVisibleResultColumns(std::string_view text);
+    void restoreVisibleFilterColumns(std::string_view text);
+    // A text without any "1" is kept empty; the excluded marks are emptied too.
+    void restoreSelectedTags(std::string_view text);
+    void restoreExcludedTags(std::string_view text);
+    // Reads the block the current line of ctx opens into a new pattern
+    // container and keeps it pending. A block that breaks the bounds, or has
+    // no events, is consumed and dropped with a log line (false).
+    bool readKnockseekLoopBlock(ReaderContext& ctx);
+    bool hasPendingBrowserState() const;
+
+    // The kept column texts applied (and freed): invalid says the text was
+    // not a layout, resetLayout that the default layout is to replace what
+    // was taken.
+    struct AppliedColumns
+    {
+        bool invalid;
+        bool resetLayout;
+    };
+    // A sort mark sets the order of activeConnection.
+    AppliedColumns applyResultColumns(SQLMidiConnection* activeConnection);
+    AppliedColumns applyFilterColumns();
+    // The visible entries' marks from the kept tag texts (the texts freed);
+    // true when a text was cut.
+    bool applyTagMarks();
+
     // Restored browser state waiting for the columns.
     std::optional<std::string> pendingResultColumns;
     std::optional<std::string> pendingFilterColumns;
@@ -35,4 +94,14 @@ struct ProviderBrowserState
     SearchSnapshot currentSnapshot;
     std::vector<SearchSnapshot> backHistory;     // oldest first
     std::vector<SearchSnapshot> forwardHistory;  // oldest first
+
+private:
+    std::string tagText(bool excludedMarks) const;
+    // Sets the marks of the visible entries from a tag text; false when the
+    // text was cut.
+    bool applyTagText(const std::string& text, bool excludedMarks);
+
+    ProviderResultList& resultList_;
+    ProviderFilterModel& filterModel_;
+    ProviderRhythmSearch& rhythmSearch_;
 };

@@ -54,7 +54,7 @@ SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTa
       availabilityHandOver(std::make_unique<ProviderAvailabilityHandOver>()),
       catalogueState(std::make_unique<ProviderCatalogueState>()),
       resultList(std::make_unique<ProviderResultList>(kPageSize)),
-      browserState(std::make_unique<ProviderBrowserState>()), queryHandOver(std::make_unique<ProviderQueryHandOver>()),
+      browserState(std::make_unique<ProviderBrowserState>(*resultList, *filterModel, *rhythmSearch)), queryHandOver(std::make_unique<ProviderQueryHandOver>()),
       editRetry(std::make_unique<ProviderEditRetry>())
 {
     rhythmSearch->midiNow.kitListener = bridge;

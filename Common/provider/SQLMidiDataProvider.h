@@ -912,10 +912,6 @@ private:
     bool finishScan(bool rebuildSearchData);
     FilterColumn* firstColumn(int kind, const char* title) const;
 
-    std::string tagText(bool excludedMarks) const;
-    // Sets the marks of the visible entries from a tag text; false when the
-    // text was cut.
-    bool applyTagText(const std::string& text, bool excludedMarks);
     void idleApplyBrowserState();
     // A copy of a rhythm pattern in a fresh container with its own 4/4 loop.
     std::unique_ptr<MidiContainer> copyPattern(const MidiContainer& pattern) const;
