@@ -910,7 +910,6 @@ private:
     // the documents and statistics of all grooves again (else the merges
     // brought them up to date).
     bool finishScan(bool rebuildSearchData);
-    FilterColumn* firstColumn(int kind, const char* title) const;
 
     void idleApplyBrowserState();
     // A copy of a rhythm pattern in a fresh container with its own 4/4 loop.
