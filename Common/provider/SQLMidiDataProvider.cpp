@@ -50,7 +50,7 @@ SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTa
     : SQLDataProvider(bridge, factoryTags), connections(std::make_unique<ProviderConnections>()),
       rhythmSearch(std::make_unique<ProviderRhythmSearch>(bridge)),
       workers(std::make_unique<ProviderWorkerSlots>(handOverLock_)),
-      scanProgress(std::make_unique<ProviderScanProgress>()), filterModel(std::make_unique<ProviderFilterModel>(bridge)),
+      scanProgress(std::make_unique<ProviderScanProgress>(bridge)), filterModel(std::make_unique<ProviderFilterModel>(bridge)),
       availabilityHandOver(std::make_unique<ProviderAvailabilityHandOver>()),
       catalogueState(std::make_unique<ProviderCatalogueState>()),
       resultList(std::make_unique<ProviderResultList>(kPageSize)),
