@@ -869,9 +869,6 @@ private:
     // list and the ranking's matches (one part, its thread rule in its header).
     std::unique_ptr<ProviderQueryHandOver> queryHandOver;
     static std::atomic<int64_t> processChangeCounter;
-    // A row record from a result row; false for a refused row.
-    bool makeRow(int columnCount, const char* const* values, MidiEntityInfo& row) const;
-    void storeRow(MidiEntityInfo row);
     void checkResultFiles(std::vector<MidiEntityInfo>& rows);
     void idleSearchFinished();
     void updateFilterBadge();

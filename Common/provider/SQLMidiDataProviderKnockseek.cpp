@@ -431,13 +431,7 @@ void SQLMidiDataProvider::rankKnockseekPattern(SQLMidiConnection* userCopy, SQLM
     if (tRankingThread != nullptr && tRankingThread->stopRequested())
         return;
     rhythmSearch->knockseekHasMatches.store(!ids.empty(), std::memory_order_release);
-    {
-        std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
-        queryHandOver->rankedIds = ids;
-        queryHandOver->rankedDistances = distances;
-        queryHandOver->knockseekMatchIds = ids;
-        queryHandOver->knockseekMatchDistances = distances;
-    }
+    queryHandOver->publishRanking(ids, distances);
     if (ranking == nullptr)
         return;
     // The rows are scored on this thread with the new ranking.
