@@ -16,6 +16,7 @@
 #include "database/GrooveDatabaseRecords.h"
 #include "provider/SQLMidiDataProvider.h"
 
+class MidiLoop;
 class SQLMainPageBridge;
 class SQLMidiConnection;
 
@@ -49,6 +50,23 @@ struct ProviderFilterModel
     void showFilterColumn(const std::string& title);
     void moveFilterColumn(int from, int to);
     std::vector<MidiLibraryInfo> getInstalledLibraryRows() const;
+
+    // The ids "Search with Tags" selects (empty: nothing of that kind).
+    struct GrooveAttributes
+    {
+        std::vector<std::string> tagIds;
+        std::vector<std::string> kitPieceIds;
+        std::string timeSignatureId, powerHandId, libraryId, resolutionId, genreId;
+    };
+    // The stored groove's attributes; false when it is not stored.
+    static bool grooveAttributesFromDatabase(SQLMidiConnection& c, const std::string& entityId,
+                                             GrooveAttributes& out);
+    // The attributes the current kit's mapping and the editor's meter find in
+    // the loop, looked up by name in c.
+    void grooveAttributesFromLoop(SQLMidiConnection& c, const MidiLoop& loop, GrooveAttributes& out) const;
+    // Selects exactly the attributes in the visible columns (one entry of a
+    // single-choice kind).
+    void selectGrooveAttributes(const GrooveAttributes& groove);
 
     std::vector<std::unique_ptr<FilterColumn>> allFilterColumns;
     std::vector<FilterColumn*> visibleFilterColumns;

@@ -874,15 +874,6 @@ private:
     void updateFilterBadge();
     void idleFirstLoad();
 
-    // The ids Search with Tags selects (empty: nothing of that kind).
-    struct GrooveAttributes
-    {
-        std::vector<std::string> tagIds;
-        std::vector<std::string> kitPieceIds;
-        std::string timeSignatureId, powerHandId, libraryId, resolutionId, genreId;
-    };
-    bool grooveAttributesFromDatabase(const std::string& entityId, GrooveAttributes& out);
-    void grooveAttributesFromLoop(const MidiLoop& loop, GrooveAttributes& out);
     std::unique_ptr<SQLMidiConnection> openJobConnection();
     void startUserMidiThread(std::unique_ptr<Thread> thread);
     // The user database takes the editor's file changes now; else a log line naming what waits.
