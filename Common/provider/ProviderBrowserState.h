@@ -18,6 +18,7 @@
 #include "midi/MidiLoop.h"
 #include "provider/SearchSnapshot.h"
 
+class MidiContainer;
 class ReaderContext;
 class SQLMidiConnection;
 class TextStream;
@@ -46,15 +47,17 @@ struct ProviderBrowserState
     void writeKnockseekLoop(TextStream& out);
     void writeFavoritesOnly(TextStream& out);
     void writeOnlineFlags(TextStream& out, bool onlineSearchMode);
-    std::string formatSelectedTags() const;
+    // The tag marks' texts: ",1" or ",0" for each entry of the visible
+    // columns, empty without any mark.
     std::string formatExcludedTags() const;
+    std::string formatSelectedTags() const;
 
-    // Restorers: a text out of range is logged and not kept.
-    void restoreVisibleResultColumns(std::string_view text);
-    void restoreVisibleFilterColumns(std::string_view text);
-    // A text without any "1" is kept empty; the excluded marks are emptied too.
-    void restoreSelectedTags(std::string_view text);
+    // Restorers: a column text out of range is logged and not kept; selected
+    // tags without any "1" are kept empty and empty the excluded marks.
     void restoreExcludedTags(std::string_view text);
+    void restoreSelectedTags(std::string_view text);
+    void restoreVisibleFilterColumns(std::string_view text);
+    void restoreVisibleResultColumns(std::string_view text);
     // Reads the block the current line of ctx opens into a new pattern
     // container and keeps it pending. A block that breaks the bounds, or has
     // no events, is consumed and dropped with a log line (false).
@@ -75,6 +78,23 @@ struct ProviderBrowserState
     // The visible entries' marks from the kept tag texts (the texts freed);
     // true when a text was cut.
     bool applyTagMarks();
+
+    // Search history (ProviderBrowserStateHistory.cpp) ---------------------------
+    // A copy of a rhythm pattern in a fresh container with its own 4/4 loop.
+    static std::unique_ptr<MidiContainer> copyPattern(const MidiContainer& pattern);
+    // The search on screen: query, the modes, the selection, the sort order
+    // of userConnection (if any), the pattern, the grid and the row count.
+    SearchSnapshot captureSearchState(GrooveQuery query, bool onlineSearchMode, int selectedRow,
+                                      const std::string& selectedEntityId,
+                                      const SQLMidiConnection* userConnection) const;
+    // Whether the snapshot describes the search on screen (now its query);
+    // id lists compare as sets.
+    bool sameSearch(const SearchSnapshot& snapshot, const GrooveQuery& now, bool onlineSearchMode) const;
+    // The snapshot's choices marked in the visible filter columns.
+    void markSnapshotFilters(const SearchSnapshot& snapshot);
+    // Marked entries shown, the pattern, favourites-only and, while
+    // onlineActive, only-online.
+    int activeFilterCount(bool onlineActive) const;
 
     // Restored browser state waiting for the columns.
     std::optional<std::string> pendingResultColumns;
