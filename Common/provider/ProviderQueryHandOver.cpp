@@ -12,6 +12,8 @@
 
 #include "database/SQLMidiConnection.h"
 #include "foundation/Log.h"
+#include "provider/FilterColumn.h"
+#include "provider/ProviderResultList.h"
 #include "provider/SQLMidiDataProvider.h"
 
 namespace {
@@ -152,5 +154,28 @@ void ProviderQueryHandOver::publishRanking(const std::vector<std::string>& ids, 
         rankedDistances = distances;
         knockseekMatchIds = ids;
         knockseekMatchDistances = distances;
+    }
+}
+
+void ProviderQueryHandOver::prepareRowContext(const ProviderResultList& resultList, const FilterValueRanges& ranges,
+                                              bool checkFiles, const SQLMidiConnection* userConnection)
+{
+    takeRankingForRows();
+    rowContext_.sortByScore = resultList.sortByScore;
+    rowContext_.scoreDescending = resultList.scoreDescending;
+    rowContext_.checkFiles = checkFiles;
+    rowContext_.intensityMin = ranges.intensityMin;
+    rowContext_.intensitySpan =
+        ranges.intensityMax - ranges.intensityMin;
+    rowContext_.intensity2Min = ranges.intensity2Min;
+    rowContext_.intensity2Span =
+        ranges.intensity2Max - ranges.intensity2Min;
+    // A copy: the query thread must not read the connection's list while
+    // the GUI thread refreshes it.
+    rowContext_.installedLibraryPaths.clear();
+    if (userConnection != nullptr)
+    {
+        for (const MidiLibraryInfo& library : userConnection->libraries)
+            rowContext_.installedLibraryPaths.push_back(library.path);
     }
 }

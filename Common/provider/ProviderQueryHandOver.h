@@ -17,6 +17,8 @@
 #include "database/MidiEntityInfo.h"
 
 class SQLMidiConnection;
+struct FilterValueRanges;
+struct ProviderResultList;
 
 struct ProviderQueryHandOver
 {
@@ -32,6 +34,11 @@ struct ProviderQueryHandOver
     void takeIncomingResults(std::vector<MidiEntityInfo>& shown);
     // GUI thread, before a query: the published ranking scores its rows.
     void takeRankingForRows();
+    // GUI thread, before a query: rowContext_ from the ranking, the result
+    // list's score order, the value ranges, whether files are checked and
+    // userConnection's installed libraries.
+    void prepareRowContext(const ProviderResultList& resultList, const FilterValueRanges& ranges, bool checkFiles,
+                           const SQLMidiConnection* userConnection);
     // Ranking thread: its matches, for the rows and the next search.
     void publishRanking(const std::vector<std::string>& ids, const std::vector<float>& distances);
     // Any thread: the matches the next search scores with (distances padded

@@ -78,3 +78,9 @@ void ProviderResultList::markScoreOrder(SQLMidiConnection* active)
             column->direction = 1;
     }
 }
+
+void ProviderResultList::setScoreOrder(bool byScore, bool descending)
+{
+    sortByScore = byScore;
+    scoreDescending = descending;
+}

@@ -62,6 +62,7 @@ struct ProviderResultList
     // The rows are ordered by the rhythm ranking's score, best first: the
     // "Matching" column carries the mark, the active connection the order.
     void markScoreOrder(SQLMidiConnection* active);
+    void setScoreOrder(bool byScore, bool descending);
 
     ResultColumn* findColumn(const std::string& title) const;
     ResultColumn* findColumnById(int sortId) const;

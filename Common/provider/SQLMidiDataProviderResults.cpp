@@ -123,56 +123,17 @@ void SQLMidiDataProvider::setKnockseekRanking(std::vector<std::string> ids, std:
 
 void SQLMidiDataProvider::setScoreOrder(bool byScore, bool descending)
 {
-    resultList->sortByScore = byScore;
-    resultList->scoreDescending = descending;
+    resultList->setScoreOrder(byScore, descending);
 }
 
 GrooveQuery SQLMidiDataProvider::withoutInstalledLibraries(GrooveQuery query)
 {
-    if (!connections->onlineConnection || !userConnection || query.libraryIds.empty())
-        return query;
-    // Catalogue libraries installed here are left out; leaving none must
-    // find nothing rather than everything. The connections' cached library
-    // lists: no SQL on the GUI thread.
-    const std::vector<MidiLibraryInfo>& installed = userConnection->libraries;
-    std::vector<std::string> kept;
-    for (const std::string& id : query.libraryIds)
-    {
-        bool local = false;
-        for (const MidiLibraryInfo& online : connections->onlineConnection->libraries)
-        {
-            if (online.id != id)
-                continue;
-            for (const MidiLibraryInfo& mine : installed)
-                local = local || mine.path == online.path;
-        }
-        if (!local)
-            kept.push_back(id);
-    }
-    query.libraryIds = kept.empty() ? std::vector<std::string> {"-1"} : kept;
-    return query;
+    return connections->withoutInstalledLibraries(std::move(query), userConnection.get());
 }
 
 void SQLMidiDataProvider::prepareRowContext()
 {
-    queryHandOver->takeRankingForRows();
-    queryHandOver->rowContext_.sortByScore = resultList->sortByScore;
-    queryHandOver->rowContext_.scoreDescending = resultList->scoreDescending;
-    queryHandOver->rowContext_.checkFiles = isOnlineSearchActive() || verifyFiles;
-    queryHandOver->rowContext_.intensityMin = filterModel->valueRanges.intensityMin;
-    queryHandOver->rowContext_.intensitySpan =
-        filterModel->valueRanges.intensityMax - filterModel->valueRanges.intensityMin;
-    queryHandOver->rowContext_.intensity2Min = filterModel->valueRanges.intensity2Min;
-    queryHandOver->rowContext_.intensity2Span =
-        filterModel->valueRanges.intensity2Max - filterModel->valueRanges.intensity2Min;
-    // A copy: the query thread must not read the connection's list while
-    // the GUI thread refreshes it.
-    queryHandOver->rowContext_.installedLibraryPaths.clear();
-    if (userConnection)
-    {
-        for (const MidiLibraryInfo& library : userConnection->libraries)
-            queryHandOver->rowContext_.installedLibraryPaths.push_back(library.path);
-    }
+    queryHandOver->prepareRowContext(*resultList, filterModel->valueRanges, isOnlineSearchActive() || verifyFiles, userConnection.get());
 }
 
 void SQLMidiDataProvider::startSearch(bool newSearch)
