@@ -3,21 +3,29 @@
 // current kit cannot play, and the search filter of the visible columns.
 #include "provider/ProviderFilterModel.h"
 
-#include "provider/ProviderAvailabilityHandOver.h"
 #include "provider/SQLMidiDataProvider.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <unordered_set>
 
 #include "kit/KitPieceProvider.h"
+#include "provider/FilterAvailability.h"
 #include "foundation/Log.h"
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
 #include "provider/SQLMainPageBridge.h"
 
 namespace {
+
+using IdSet = std::unordered_set<std::string>;
+
+IdSet setOf(const std::vector<std::string>& ids)
+{
+    return IdSet(ids.begin(), ids.end());
+}
 
 // Names shown first, in this order; the others follow in database order.
 const std::vector<std::string> kInstrumentOrder = {"Kick",  "Snare", "Hi-Hat Closed", "Hi-Hat Open",
@@ -492,4 +500,66 @@ void ProviderFilterModel::moveFilterColumn(int from, int to)
     FilterColumn* column = visibleFilterColumns[static_cast<size_t>(from)];
     visibleFilterColumns.erase(visibleFilterColumns.begin() + from);
     visibleFilterColumns.insert(visibleFilterColumns.begin() + to, column);
+}
+
+void ProviderFilterModel::applyFilterAvailability(const FilterAvailability& availability)
+{
+    const IdSet tags = setOf(availability.tags);
+    const IdSet pieces = setOf(availability.kitPieces);
+    const IdSet powerHands = setOf(availability.powerHands);
+    const IdSet libraries = setOf(availability.libraries);
+    const IdSet signs = setOf(availability.timeSignatures);
+    const IdSet resolutions = setOf(availability.resolutions);
+    const IdSet genres = setOf(availability.genres);
+    const PieceVendor* mapping = bridge_ != nullptr ? bridge_->getCurrentPieceVendor() : nullptr;
+
+    for (const auto& column : allFilterColumns) {
+        const int kind = column->kind();
+        const IdSet* available = nullptr;
+        switch (kind)
+        {
+        case kFilterInstrument: available = &pieces; break;
+        case kFilterPowerHand: available = &powerHands; break;
+        case kFilterLibrary: available = &libraries; break;
+        case kFilterSign: available = &signs; break;
+        case kFilterResolution: available = &resolutions; break;
+        case kFilterTagGroup: available = &tags; break;
+        case kFilterGenre: available = &genres; break;
+        default: break;
+        }
+        for (auto& entry : column->entries)
+        {
+            // Marked values stay visible, found or not.
+            entry->hidden = !(entry->selected || entry->excluded);
+            if (available == nullptr || available->count(entry->id(kind)) == 0)
+                continue;
+            if (kind == kFilterTagGroup)
+            {
+                const bool hitTag = std::any_of(std::begin(SQLMidiDataProvider::kHitTagNames), std::end(SQLMidiDataProvider::kHitTagNames),
+                                                [&](const char* name) { return entry->tag.name == name; });
+                if (!hitTag)
+                    entry->hidden = false;
+            }
+            else if (kind == kFilterInstrument || kind == kFilterPowerHand)
+            {
+                if (mapping == nullptr)
+                    continue;
+                const PieceParser* piece = mapping->findPieceByName(entry->nameAndId.first);
+                if (piece != nullptr && piece->name() != SQLMidiDataProvider::kNoMatchPiece)
+                {
+                    entry->hidden = false;
+                }
+                else
+                {
+                    entry->hidden = true;
+                    if (piece == nullptr)
+                        entry->selected = false;
+                }
+            }
+            else
+            {
+                entry->hidden = false;
+            }
+        }
+    }
 }

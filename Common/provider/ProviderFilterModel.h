@@ -16,6 +16,7 @@
 #include "database/GrooveDatabaseRecords.h"
 #include "provider/SQLMidiDataProvider.h"
 
+struct FilterAvailability;
 class MidiLoop;
 class SQLMainPageBridge;
 class SQLMidiConnection;
@@ -50,6 +51,11 @@ struct ProviderFilterModel
     void showFilterColumn(const std::string& title);
     void moveFilterColumn(int from, int to);
     std::vector<MidiLibraryInfo> getInstalledLibraryRows() const;
+    // Hides the entries the availability does not name (marked ones stay
+    // shown; hit tags stay hidden unless marked), and the kit pieces the
+    // current kit cannot play, clearing such a piece's selection when the
+    // kit does not know it.
+    void applyFilterAvailability(const FilterAvailability& availability);
 
     // The ids "Search with Tags" selects (empty: nothing of that kind).
     struct GrooveAttributes
