@@ -16,8 +16,18 @@
 #include "provider/FilterAvailability.h"
 #include "database/GrooveQuery.h"
 
+class SQLMidiConnection;
+
 struct ProviderAvailabilityHandOver
 {
+    // Tag reader: the values still found under tagReaderQuery_ on
+    // connection, published unless the reader is being stopped.
+    void readTags(SQLMidiConnection* connection);
+    // Any thread: a copy of the last published record (empty without one),
+    // or the record itself, shared.
+    FilterAvailability getFilterAvailability() const;
+    std::shared_ptr<const FilterAvailability> latestAvailability() const;
+
     GrooveQuery tagReaderQuery_;
     std::atomic<bool> availabilityReady{false};
     mutable std::mutex availabilityLock_;

@@ -16,8 +16,32 @@
 #include "online/OnlineMidiManager.h"
 #include "database/SQLFavoriteConnection.h"
 
+class OnlineMidiListener;
+class SQLMainPageBridge;
+
 struct ProviderCatalogueState
 {
+    // The catalogue, reporting to listener; none without the editor's data
+    // folder.
+    void createOnlineCatalogue(SQLMainPageBridge* bridge, OnlineMidiListener* listener);
+    // Connecting, updating, a refresh asked for, or refreshRunning.
+    bool isOnlineCatalogueBusy(bool refreshRunning) const;
+    // Whether a download failure is to be shown; copies its text when asked.
+    bool getDownloadMessage(std::string* text) const;
+    void setOnlineStatusText(std::string text);
+    std::string getOnlineStatusText() const;
+    std::string getCatalogueErrorText() const;
+    // A new download (the last downloaded loop dropped); false without a
+    // catalogue or when it did not start.
+    bool startGrooveDownload(const std::string& relativePath);
+    void cancelGrooveDownload();
+    // The catalogue's reports, on its threads.
+    void onCatalogueReceived();
+    void onCatalogueError(const std::string& text);
+    void onGrooveDownloaded(std::unique_ptr<MidiLoop> loop);
+    void onDownloadError(const std::string& text);
+
+
     // The online catalogue (null without a data folder) and its favourites file.
     std::unique_ptr<OnlineCatalogueBridge> catalogueBridge_;
     std::unique_ptr<OnlineMidiManager> onlineCatalogue;
@@ -45,4 +69,9 @@ struct ProviderCatalogueState
     std::string catalogueErrorText_;            // guarded by onlineTextLock_
     std::string downloadMessage_;               // guarded by onlineTextLock_
     std::unique_ptr<MidiLoop> downloadedLoop_;  // guarded by onlineTextLock_
+
+    // The browser's marks: a report asks it to redraw its status or results
+    // at the next idle step.
+    std::atomic<bool> statusMark {false};
+    std::atomic<bool> resultMark {false};
 };

@@ -1,5 +1,9 @@
 #include "provider/ProviderConnections.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <sys/stat.h>
 
 #include "foundation/Log.h"
@@ -57,4 +61,30 @@ void ProviderConnections::closeWorkerConnections()
     rankingOnUser.close();
     rankingOnOnline.close();
     missingFiles.close();
+}
+
+GrooveQuery ProviderConnections::withoutInstalledLibraries(GrooveQuery query, const SQLMidiConnection* userConnection) const
+{
+    if (!onlineConnection || userConnection == nullptr || query.libraryIds.empty())
+        return query;
+    // Catalogue libraries installed here are left out; leaving none must
+    // find nothing rather than everything. The connections' cached library
+    // lists: no SQL on the GUI thread.
+    const std::vector<MidiLibraryInfo>& installed = userConnection->libraries;
+    std::vector<std::string> kept;
+    for (const std::string& id : query.libraryIds)
+    {
+        bool local = false;
+        for (const MidiLibraryInfo& online : onlineConnection->libraries)
+        {
+            if (online.id != id)
+                continue;
+            for (const MidiLibraryInfo& mine : installed)
+                local = local || mine.path == online.path;
+        }
+        if (!local)
+            kept.push_back(id);
+    }
+    query.libraryIds = kept.empty() ? std::vector<std::string> {"-1"} : kept;
+    return query;
 }

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "database/GrooveQuery.h"
 #include "database/SQLMidiConnection.h"
 
 // One worker's read-only connection on a groove database file.
@@ -69,4 +70,8 @@ struct ProviderConnections
     }
     // Every worker connection closed; the GUI thread, with no worker running.
     void closeWorkerConnections();
+    // The query's libraries without the catalogue's libraries installed in
+    // userConnection's database; {"-1"} when that leaves none of a non-empty
+    // list. GUI thread: the connections' cached library lists.
+    GrooveQuery withoutInstalledLibraries(GrooveQuery query, const SQLMidiConnection* userConnection) const;
 };

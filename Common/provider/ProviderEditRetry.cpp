@@ -303,3 +303,63 @@ std::vector<EditRetryItem> ProviderEditRetry::finish(SQLMidiConnectionHelper* se
     nextPass_ = {};
     return settled;
 }
+
+bool ProviderEditRetry::hasUnwrittenEdits(const SQLMidiConnection* user, const SQLMidiConnection* online) const
+{
+    const auto waits = [](const SQLMidiConnection* connection) {
+        return connection != nullptr && connection->waitingEditCount() > 0;
+    };
+    return !idle() || waits(user) || waits(online);
+}
+
+void ProviderEditRetry::collectUnwrittenEdits(SQLMidiConnection* user, SQLMidiConnection* online, SQLMidiConnection* job,
+                                              const std::vector<std::string>& jobFolders)
+{
+    for (SQLMidiConnection* connection : {user, online})
+    {
+        if (connection == nullptr)
+            continue;
+        for (SQLConnection::UnwrittenEdit& run : connection->takeUnwrittenEdits())
+        {
+            EditRetryItem item;
+            item.databasePath = connection->filePath();
+            item.statements = std::move(run.statements);
+            item.fromConnection = true;
+            add(std::move(item));
+        }
+    }
+    // A folder edit's job ends with its run; what a lock kept there changes
+    // the documents of the folders' grooves. The job's connection goes with
+    // the next job, so its runs are settled here.
+    if (job != nullptr)
+    {
+        std::vector<SQLConnection::UnwrittenEdit> runs = job->takeUnwrittenEdits();
+        job->settleEdits(runs.size());
+        for (SQLConnection::UnwrittenEdit& run : runs)
+        {
+            EditRetryItem item;
+            item.databasePath = job->filePath();
+            item.statements = std::move(run.statements);
+            item.documents.folderPrefixes = jobFolders;
+            add(std::move(item));
+        }
+    }
+}
+
+void ProviderEditRetry::settleEditItems(const std::vector<EditRetryItem>& settled, SQLMidiConnection* user,
+                                        SQLMidiConnection* online)
+{
+    for (const EditRetryItem& item : settled)
+    {
+        if (!item.fromConnection)
+            continue;
+        for (SQLMidiConnection* connection : {user, online})
+        {
+            if (connection != nullptr && connection->filePath() == item.databasePath)
+            {
+                connection->settleEdits(1);
+                break;
+            }
+        }
+    }
+}

@@ -24,6 +24,7 @@
 #include "foundation/Thread.h"
 
 class SQLDataProvider;
+class SQLMidiConnection;
 class SQLMidiConnectionHelper;
 
 struct EditRetryItem
@@ -104,6 +105,18 @@ public:
     // Nothing waits and no pass runs.
     bool idle() const { return waiting_.empty() && !pass_; }
     size_t waitingCount() const { return waiting_.size(); }
+
+    // GUI thread: the runs a lock kept back on the provider's connections
+    // and on the folder edit's job connection (whose runs change the
+    // documents of jobFolders' grooves, and are settled at once) join the
+    // waiting list.
+    void collectUnwrittenEdits(SQLMidiConnection* user, SQLMidiConnection* online, SQLMidiConnection* job,
+                               const std::vector<std::string>& jobFolders);
+    // The connections stop counting the settled runs taken from them as waiting.
+    static void settleEditItems(const std::vector<EditRetryItem>& settled, SQLMidiConnection* user,
+                                SQLMidiConnection* online);
+    // Edits wait here or on either connection, or a pass runs.
+    bool hasUnwrittenEdits(const SQLMidiConnection* user, const SQLMidiConnection* online) const;
 
 private:
     // The pass joined: what it brought back waits again, first; answers what

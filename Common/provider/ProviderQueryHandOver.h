@@ -17,9 +17,36 @@
 #include "database/MidiEntityInfo.h"
 
 class SQLMidiConnection;
+struct FilterValueRanges;
+struct ProviderResultList;
 
 struct ProviderQueryHandOver
 {
+    // Query thread: a row record from a result row; false (logged) for a row
+    // of another column count than the provider's.
+    bool makeRow(int columnCount, const char* const* values, MidiEntityInfo& row) const;
+    // Query thread: the row scored and placed among the waiting rows.
+    void storeRow(MidiEntityInfo row);
+    // Query thread: the last row has arrived; no further rows are taken.
+    void onQueryDone();
+    // GUI thread: the waiting rows become shown, a copy stays waiting so
+    // that the next page is appended behind it.
+    void takeIncomingResults(std::vector<MidiEntityInfo>& shown);
+    // GUI thread, before a query: the published ranking scores its rows.
+    void takeRankingForRows();
+    // GUI thread, before a query: rowContext_ from the ranking, the result
+    // list's score order, the value ranges, whether files are checked and
+    // userConnection's installed libraries.
+    void prepareRowContext(const ProviderResultList& resultList, const FilterValueRanges& ranges, bool checkFiles,
+                           const SQLMidiConnection* userConnection);
+    // Ranking thread: its matches, for the rows and the next search.
+    void publishRanking(const std::vector<std::string>& ids, const std::vector<float>& distances);
+    // Any thread: the matches the next search scores with (distances padded
+    // to the ids with 0).
+    std::vector<std::string> getKnockseekMatchIds() const;
+    std::vector<float> getKnockseekMatchDistances() const;
+    void setKnockseekRanking(std::vector<std::string> ids, std::vector<float> distances);
+
     // What the rows of the running query are scored and checked with; copied
     // on the GUI thread before the query starts, read by the query thread.
     struct RowContext

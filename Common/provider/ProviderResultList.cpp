@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "database/SQLMidiConnection.h"
+
 MidiEntityInfo* ProviderResultList::row(int index)
 {
     return index >= 0 && index < static_cast<int>(results.size()) ? &results[static_cast<size_t>(index)] : nullptr;
@@ -61,4 +63,24 @@ void ProviderResultList::moveVisibleColumn(int from, int to)
     ResultColumn* column = visibleResultColumns[static_cast<size_t>(from)];
     visibleResultColumns.erase(visibleResultColumns.begin() + from);
     visibleResultColumns.insert(visibleResultColumns.begin() + to, column);
+}
+
+void ProviderResultList::markScoreOrder(SQLMidiConnection* active)
+{
+    sortByScore = true;
+    scoreDescending = true;
+    if (active != nullptr)
+        active->setSortOrder(ResultColumn::kScoreSortId, 1);
+    for (const auto& column : allResultColumns)
+    {
+        column->sorted = column->sortId == ResultColumn::kScoreSortId;
+        if (column->sorted)
+            column->direction = 1;
+    }
+}
+
+void ProviderResultList::setScoreOrder(bool byScore, bool descending)
+{
+    sortByScore = byScore;
+    scoreDescending = descending;
 }

@@ -1,6 +1,7 @@
 // The groove database provider's result list part: the rows on screen, the
 // selection, the page the next fetch loads, the score order of a rhythm
-// search, the idle step's page notices and the result columns.
+// search, the idle step's page notices and the result columns with their
+// layout (ProviderResultColumns.cpp).
 //
 // Thread rule: the GUI thread alone reads and writes it. Rows of a running
 // query reach it through ProviderQueryHandOver, which the idle step takes.
@@ -12,6 +13,8 @@
 
 #include "database/MidiEntityInfo.h"
 #include "provider/ResultColumn.h"
+
+class SQLMidiConnection;
 
 struct ProviderResultList
 {
@@ -41,6 +44,25 @@ struct ProviderResultList
     // The first row of the page a fetch loads: 0 for a new search, else the
     // row behind the pages already loaded.
     int advancePage(bool newSearch);
+
+    // Deletes the column records and creates the fixed set anew, in creation
+    // order; the visible list is emptied first, as it points into them.
+    void buildResultColumns();
+    // Default widths and visible columns; withPattern puts "Matching" behind
+    // the icon columns, onlineMode the online column in front of them.
+    void resetResultColumnLayout(bool withPattern, bool onlineMode);
+    // Shows the column at position, behind the fixed columns (three while
+    // onlineActive or the online column stands in front); a position past
+    // the end appends. Nothing when it is visible already.
+    void showResultColumn(const std::string& title, int position, bool onlineActive);
+    void showResultColumnById(int sortId, int position, bool onlineActive);
+    // The icon columns keep their width.
+    void setResultColumnWidth(int index, int width);
+
+    // The rows are ordered by the rhythm ranking's score, best first: the
+    // "Matching" column carries the mark, the active connection the order.
+    void markScoreOrder(SQLMidiConnection* active);
+    void setScoreOrder(bool byScore, bool descending);
 
     ResultColumn* findColumn(const std::string& title) const;
     ResultColumn* findColumnById(int sortId) const;

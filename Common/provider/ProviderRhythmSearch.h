@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "database/GrooveQuery.h"
 #include "rhythmsearch/Knockseek.h"
@@ -20,8 +21,15 @@
 #include "rhythmsearch/MidiNow.h"
 #include "provider/SQLMidiDataProvider.h"
 
+class SQLMainPageBridge;
+class SQLMidiConnection;
+
 struct ProviderRhythmSearch
 {
+    // bridge: the editor's side (its song position, tempo and tap player),
+    // or null.
+    explicit ProviderRhythmSearch(SQLMainPageBridge* bridge) : bridge_(bridge) {}
+
     // The scoring engine goes after the recorder, which the provider's
     // destructor resets first.
     MidiNow midiNow;
@@ -57,4 +65,47 @@ struct ProviderRhythmSearch
     GrooveQuery rankingQuery_;
     bool rankingOnlineOnly_ = false;
     bool rankingFromTaps_ = false;
+
+    // Beats of one bar of the meter (4 without a denominator).
+    static double barBeats(int numerator, int denominator);
+    // The grid of a grid code, beats (0: none).
+    static double knockseekGridBeats(int gridCode);
+    double getTapGrid() const;
+    // The song position, beats; with compensate moved on by the time between
+    // the position update and the tap, up to a quarter beat.
+    double getTapPosition(bool compensate) const;
+    void setTapTimes(int32_t tapEvent, int32_t positionUpdate);
+    void setKnockseekDefaultMeter(int numerator, int denominator);
+
+    // A copy of the loop in a fresh container with its own loop of the meter.
+    static std::unique_ptr<MidiContainer> makePatternContainer(const MidiLoop& loop, int numerator, int denominator);
+    // A pattern longer than two bars keeps its first two, starting at 0.
+    void cutPatternToTwoBars(MidiContainer& pattern);
+    // A copy of the container's loop (at most two bars) becomes the search
+    // pattern, its whole loop the second loop; container has a loop.
+    void takeSearchPattern(const MidiContainer& container);
+
+    // The tap recorder's loop changed: re-quantised to the grid, or cleaned
+    // up by the scoring engine reading active.
+    void tapLoopUpdated(MidiLoop* loop, SQLMidiConnection* active);
+    // Copies the raw take into the play loop and quantises it to the grid;
+    // false (nothing changed) while the player keeps the loop busy.
+    // attached: the player runs playLoop, which leaves it while its length
+    // changes.
+    bool requantizeTapLoop(MidiLoop& playLoop, const MidiLoop& rawLoop, bool attached);
+    void requantizeTapLoop();
+    // Copies the pattern and the filter the next ranking works on.
+    void prepareRanking(GrooveQuery query, bool onlineOnly);
+    // The MIDIENTITY id of the groove a song block came from, or empty.
+    static std::string findGrooveIdOfBlock(const MidiContainer& block, SQLMidiConnection& connection);
+
+    // Writes the search pattern as a standard MIDI file at path, at tempo
+    // (beats per minute); false without a pattern or when the write fails.
+    bool writeKnockseekPatternFile(const std::string& path, double tempo) const;
+
+private:
+    // The tap player's loop handed to the editor (null: let go of it).
+    void handOverPlayLoop(MidiLoop* loop);
+
+    SQLMainPageBridge* const bridge_;
 };

@@ -10,6 +10,9 @@ struct ResultColumn
     // The sort id of the column ordered by rhythm score; the provider orders
     // those rows itself.
     static constexpr int kScoreSortId = -1;
+    // The online catalogue's column: shown only in the online search mode,
+    // then in front of the two icon columns.
+    static constexpr int kOnlineSortId = 13;
     // Width of the untitled icon columns, pixels.
     static constexpr int kIconWidth = 28;
 

@@ -22,6 +22,7 @@
 #include "kit/PieceVendor.h"
 #include "foundation/Registry.h"
 #include "provider/SQLMainPageBridge.h"
+#include "provider/SQLiteMidiBrowser.h"
 
 namespace {
 
@@ -47,13 +48,13 @@ std::string withTrailingSlash(std::string path)
 
 SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTagInterface* factoryTags)
     : SQLDataProvider(bridge, factoryTags), connections(std::make_unique<ProviderConnections>()),
-      rhythmSearch(std::make_unique<ProviderRhythmSearch>()),
+      rhythmSearch(std::make_unique<ProviderRhythmSearch>(bridge)),
       workers(std::make_unique<ProviderWorkerSlots>(handOverLock_)),
-      scanProgress(std::make_unique<ProviderScanProgress>()), filterModel(std::make_unique<ProviderFilterModel>()),
+      scanProgress(std::make_unique<ProviderScanProgress>(bridge)), filterModel(std::make_unique<ProviderFilterModel>(bridge)),
       availabilityHandOver(std::make_unique<ProviderAvailabilityHandOver>()),
       catalogueState(std::make_unique<ProviderCatalogueState>()),
       resultList(std::make_unique<ProviderResultList>(kPageSize)),
-      browserState(std::make_unique<ProviderBrowserState>()), queryHandOver(std::make_unique<ProviderQueryHandOver>()),
+      browserState(std::make_unique<ProviderBrowserState>(*resultList, *filterModel, *rhythmSearch)), queryHandOver(std::make_unique<ProviderQueryHandOver>()),
       editRetry(std::make_unique<ProviderEditRetry>())
 {
     rhythmSearch->midiNow.kitListener = bridge;
@@ -566,4 +567,17 @@ void SQLMidiDataProvider::noteCatalogueRefreshed()
 {
     catalogueState->catalogueReady.store(true, std::memory_order_release);
     catalogueState->catalogueRefreshNotice.store(true, std::memory_order_release);
+}
+
+void SQLMidiDataProvider::setBrowser(SQLiteMidiBrowser* view)
+{
+    browser = view;
+    browserListener = view;
+}
+
+void SQLMidiDataProvider::setBrowserHeight(int height)
+{
+    browserHeight = height;
+    if (browser != nullptr)
+        browser->applyBrowserHeight(height);
 }

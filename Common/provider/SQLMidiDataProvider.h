@@ -828,9 +828,6 @@ protected:
     // The online catalogue, its reports and the groove download (one part,
     // its thread rule in its header).
     std::unique_ptr<ProviderCatalogueState> catalogueState;
-    // The browser's marks: a report asks it to redraw its status or results.
-    std::atomic<bool> statusMark {false};
-    std::atomic<bool> resultMark {false};
     void createOnlineCatalogue();
     // Worker threads and the GUI thread; the GUI reads it behind the same lock.
     virtual void setOnlineStatusText(std::string text);
@@ -872,26 +869,11 @@ private:
     // list and the ranking's matches (one part, its thread rule in its header).
     std::unique_ptr<ProviderQueryHandOver> queryHandOver;
     static std::atomic<int64_t> processChangeCounter;
-    // A row record from a result row; false for a refused row.
-    bool makeRow(int columnCount, const char* const* values, MidiEntityInfo& row) const;
-    void storeRow(MidiEntityInfo row);
     void checkResultFiles(std::vector<MidiEntityInfo>& rows);
     void idleSearchFinished();
     void updateFilterBadge();
     void idleFirstLoad();
 
-    // The ids Search with Tags selects (empty: nothing of that kind).
-    struct GrooveAttributes
-    {
-        std::vector<std::string> tagIds;
-        std::vector<std::string> kitPieceIds;
-        std::string timeSignatureId, powerHandId, libraryId, resolutionId, genreId;
-    };
-    bool grooveAttributesFromDatabase(const std::string& entityId, GrooveAttributes& out);
-    void grooveAttributesFromLoop(const MidiLoop& loop, GrooveAttributes& out);
-    void markScoreOrder();
-    std::unique_ptr<MidiContainer> makePatternContainer(const MidiLoop& loop, int numerator, int denominator) const;
-    void cutPatternToTwoBars(MidiContainer& pattern);
     std::unique_ptr<SQLMidiConnection> openJobConnection();
     void startUserMidiThread(std::unique_ptr<Thread> thread);
     // The user database takes the editor's file changes now; else a log line naming what waits.
@@ -916,12 +898,7 @@ private:
     // the documents and statistics of all grooves again (else the merges
     // brought them up to date).
     bool finishScan(bool rebuildSearchData);
-    FilterColumn* firstColumn(int kind, const char* title) const;
 
-    std::string tagText(bool excludedMarks) const;
-    // Sets the marks of the visible entries from a tag text; false when the
-    // text was cut.
-    bool applyTagText(const std::string& text, bool excludedMarks);
     void idleApplyBrowserState();
     // A copy of a rhythm pattern in a fresh container with its own 4/4 loop.
     std::unique_ptr<MidiContainer> copyPattern(const MidiContainer& pattern) const;

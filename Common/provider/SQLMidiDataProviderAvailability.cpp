@@ -4,7 +4,6 @@
 // rebuild of the filter columns when the active database changes, carrying
 // the user's choices over by name.
 #include <algorithm>
-#include <unordered_set>
 
 #include "foundation/Log.h"
 #include "kit/PieceParser.h"
@@ -17,18 +16,9 @@
 #include "provider/SQLiteMidiBrowser.h"
 #include "provider/ProviderConnections.h"
 #include "provider/ProviderResultList.h"
+#include "provider/ResultColumn.h"
 
 namespace {
-
-// The online catalogue's result column.
-constexpr int kOnlineColumnSortId = 13;
-
-using IdSet = std::unordered_set<std::string>;
-
-IdSet setOf(const std::vector<std::string>& ids)
-{
-    return IdSet(ids.begin(), ids.end());
-}
 
 // The name a selection is carried over by.
 const std::string& carriedName(const FilterEntry& entry, int kind)
@@ -56,99 +46,20 @@ struct SavedColumnSelection
 
 void SQLMidiDataProvider::readTags(SQLMidiConnection* connection)
 {
-    if (connection == nullptr)
-        return;
-    FilterIdSets sets = connection->getAvailableFilterIds(availabilityHandOver->tagReaderQuery_);
-    auto record = std::make_shared<FilterAvailability>();
-    record->tags = std::move(sets.tagIds);
-    record->kitPieces = std::move(sets.kitPieceIds);
-    record->powerHands = std::move(sets.powerHandIds);
-    record->libraries = std::move(sets.libraryIds);
-    record->timeSignatures = std::move(sets.timeSigIds);
-    record->resolutions = std::move(sets.resolutionIds);
-    record->genres = std::move(sets.genreIds);
-    std::lock_guard<std::mutex> guard(availabilityHandOver->availabilityLock_);
-    // A reader stopped for a newer filter keeps the old record.
-    if (availabilityHandOver->tagReaderStopping_)
-        return;
-    availabilityHandOver->filterAvailability_ = std::move(record);
-    availabilityHandOver->availabilityReady.store(true, std::memory_order_release);
+    availabilityHandOver->readTags(connection);
 }
 
 FilterAvailability SQLMidiDataProvider::getFilterAvailability() const
 {
-    std::lock_guard<std::mutex> guard(availabilityHandOver->availabilityLock_);
-    return availabilityHandOver->filterAvailability_ ? *availabilityHandOver->filterAvailability_
-                                                     : FilterAvailability();
+    return availabilityHandOver->getFilterAvailability();
 }
 
 void SQLMidiDataProvider::applyFilterAvailability()
 {
-    std::shared_ptr<const FilterAvailability> availability;
-    {
-        std::lock_guard<std::mutex> guard(availabilityHandOver->availabilityLock_);
-        availability = availabilityHandOver->filterAvailability_;
-    }
+    const std::shared_ptr<const FilterAvailability> availability = availabilityHandOver->latestAvailability();
     if (!availability)
         return;
-    const IdSet tags = setOf(availability->tags);
-    const IdSet pieces = setOf(availability->kitPieces);
-    const IdSet powerHands = setOf(availability->powerHands);
-    const IdSet libraries = setOf(availability->libraries);
-    const IdSet signs = setOf(availability->timeSignatures);
-    const IdSet resolutions = setOf(availability->resolutions);
-    const IdSet genres = setOf(availability->genres);
-    const PieceVendor* mapping = bridge != nullptr ? bridge->getCurrentPieceVendor() : nullptr;
-
-    for (const auto& column : filterModel->allFilterColumns) {
-        const int kind = column->kind();
-        const IdSet* available = nullptr;
-        switch (kind)
-        {
-        case kFilterInstrument: available = &pieces; break;
-        case kFilterPowerHand: available = &powerHands; break;
-        case kFilterLibrary: available = &libraries; break;
-        case kFilterSign: available = &signs; break;
-        case kFilterResolution: available = &resolutions; break;
-        case kFilterTagGroup: available = &tags; break;
-        case kFilterGenre: available = &genres; break;
-        default: break;
-        }
-        for (auto& entry : column->entries)
-        {
-            // Marked values stay visible, found or not.
-            entry->hidden = !(entry->selected || entry->excluded);
-            if (available == nullptr || available->count(entry->id(kind)) == 0)
-                continue;
-            if (kind == kFilterTagGroup)
-            {
-                const bool hitTag = std::any_of(std::begin(kHitTagNames), std::end(kHitTagNames),
-                                                [&](const char* name) { return entry->tag.name == name; });
-                if (!hitTag)
-                    entry->hidden = false;
-            }
-            else if (kind == kFilterInstrument || kind == kFilterPowerHand)
-            {
-                if (mapping == nullptr)
-                    continue;
-                const PieceParser* piece = mapping->findPieceByName(entry->nameAndId.first);
-                if (piece != nullptr && piece->name() != kNoMatchPiece)
-                {
-                    entry->hidden = false;
-                }
-                else
-                {
-                    entry->hidden = true;
-                    if (piece == nullptr)
-                        entry->selected = false;
-                }
-            }
-            else
-            {
-                entry->hidden = false;
-            }
-        }
-    }
+    filterModel->applyFilterAvailability(*availability);
     if (browserListener != nullptr)
         browserListener->setViewDirty();
 }
@@ -162,7 +73,7 @@ void SQLMidiDataProvider::reloadFilterColumns(bool recordHistory)
     ResultColumn* onlineColumn = nullptr;
     for (auto& column : resultList->allResultColumns)
     {
-        if (column->sortId == kOnlineColumnSortId)
+        if (column->sortId == ResultColumn::kOnlineSortId)
             onlineColumn = column.get();
     }
     const auto shownOnline =

@@ -16,67 +16,9 @@
 #include "provider/ProviderResultList.h"
 #include "provider/ProviderWorkerSlots.h"
 
-namespace {
-
-bool sameIds(GrooveQuery::IdList a, GrooveQuery::IdList b)
-{
-    std::sort(a.begin(), a.end());
-    a.erase(std::unique(a.begin(), a.end()), a.end());
-    std::sort(b.begin(), b.end());
-    b.erase(std::unique(b.begin(), b.end()), b.end());
-    return a == b;
-}
-
-bool sameEvents(const MidiContainer& a, const MidiContainer& b)
-{
-    const MidiLoop* x = a.getLoop();
-    const MidiLoop* y = b.getLoop();
-    if (x == nullptr || y == nullptr)
-        return x == y;
-    if (x->events.size() != y->events.size())
-        return false;
-    for (size_t i = 0; i < x->events.size(); ++i)
-    {
-        const MidiMessage& e = x->events[i];
-        const MidiMessage& f = y->events[i];
-        if (e.time != f.time || e.status != f.status || e.data1 != f.data1)
-            return false;
-    }
-    return true;
-}
-
-// The include and exclude lists of a filter kind.
-std::pair<const GrooveQuery::IdList*, const GrooveQuery::IdList*> listsOfKind(const GrooveQuery& query, int kind)
-{
-    switch (kind)
-    {
-    case kFilterInstrument: return {&query.kitPieceIds, &query.excludedKitPieceIds};
-    case kFilterSign: return {&query.timeSigIds, &query.excludedTimeSigIds};
-    case kFilterResolution: return {&query.resolutionIds, &query.excludedResolutionIds};
-    case kFilterLibrary: return {&query.libraryIds, &query.excludedLibraryIds};
-    case kFilterTagGroup: return {&query.tagIds, &query.excludedTagIds};
-    case kFilterPowerHand: return {&query.powerHandIds, &query.excludedPowerHandIds};
-    case kFilterGenre: return {&query.genreIds, &query.excludedGenreIds};
-    default: return {nullptr, nullptr};
-    }
-}
-
-bool holds(const GrooveQuery::IdList& ids, const std::string& id)
-{
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
-}  // namespace
-
 std::unique_ptr<MidiContainer> SQLMidiDataProvider::copyPattern(const MidiContainer& pattern) const
 {
-    auto* loop = new MidiLoop(4, 4, 24, 8);
-    if (const MidiLoop* source = pattern.getLoop())
-        loop->copyFrom(*source);
-    auto copy = std::make_unique<MidiContainer>(loop);
-    copy->Name = pattern.Name;
-    copy->browserPathParts = pattern.browserPathParts;
-    return copy;
+    return ProviderBrowserState::copyPattern(pattern);
 }
 
 void SQLMidiDataProvider::setKnockseekPattern(std::unique_ptr<MidiContainer> pattern)
@@ -106,23 +48,7 @@ void SQLMidiDataProvider::removeKnockseekPattern()
 
 SearchSnapshot SQLMidiDataProvider::captureSearchState()
 {
-    SearchSnapshot snapshot;
-    snapshot.query = currentQuery();
-    snapshot.onlineSearchMode = onlineSearchMode;
-    snapshot.searchOnlyOnline = resultList->searchOnlyOnline;
-    if (rhythmSearch->knockseekPattern)
-        snapshot.pattern = copyPattern(*rhythmSearch->knockseekPattern);
-    snapshot.selectedRow = selectedRow;
-    snapshot.selectedEntityId = selectedEntityId;
-    snapshot.favoritesOnly = filterModel->favoritesOnly;
-    if (userConnection)
-    {
-        snapshot.sortColumn = userConnection->sortColumn;
-        snapshot.sortDescending = userConnection->sortDescending;
-    }
-    snapshot.knockseekState = rhythmSearch->knockseekState;
-    snapshot.resultCount = static_cast<int32_t>(resultList->results.size());
-    return snapshot;
+    return browserState->captureSearchState(currentQuery(), onlineSearchMode, selectedRow, selectedEntityId, userConnection.get());
 }
 
 void SQLMidiDataProvider::pushHistory()
@@ -165,28 +91,7 @@ void SQLMidiDataProvider::historyForward()
 
 bool SQLMidiDataProvider::sameSearch(const SearchSnapshot& snapshot)
 {
-    if (static_cast<bool>(snapshot.pattern) != static_cast<bool>(rhythmSearch->knockseekPattern))
-        return false;
-    if (snapshot.pattern
-        && (snapshot.pattern->browserPathParts.join('/') != rhythmSearch->knockseekPattern->browserPathParts.join('/')
-            || !sameEvents(*snapshot.pattern, *rhythmSearch->knockseekPattern)))
-        return false;
-    // Lists compare as sets: the same number of entries is not the same filter.
-    const GrooveQuery now = currentQuery();
-    const GrooveQuery& then = snapshot.query;
-    const GrooveQuery::IdList GrooveQuery::*lists[] = {
-        &GrooveQuery::tagIds,        &GrooveQuery::excludedTagIds,        &GrooveQuery::libraryIds,
-        &GrooveQuery::excludedLibraryIds, &GrooveQuery::kitPieceIds,   &GrooveQuery::excludedKitPieceIds,
-        &GrooveQuery::genreIds,      &GrooveQuery::excludedGenreIds,      &GrooveQuery::timeSigIds,
-        &GrooveQuery::excludedTimeSigIds, &GrooveQuery::resolutionIds, &GrooveQuery::excludedResolutionIds,
-        &GrooveQuery::powerHandIds,  &GrooveQuery::excludedPowerHandIds};
-    for (const auto list : lists)
-    {
-        if (!sameIds(then.*list, now.*list))
-            return false;
-    }
-    return snapshot.searchOnlyOnline == resultList->searchOnlyOnline && snapshot.onlineSearchMode == onlineSearchMode
-           && snapshot.favoritesOnly == filterModel->favoritesOnly;
+    return browserState->sameSearch(snapshot, currentQuery(), onlineSearchMode);
 }
 
 void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
@@ -229,19 +134,7 @@ void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
         }
         if (browser != nullptr)
             browser->updateKnockseekDropZone(static_cast<bool>(rhythmSearch->knockseekPattern));
-        for (FilterColumn* column : filterModel->visibleFilterColumns) {
-            const auto [included, excluded] = listsOfKind(snapshot.query, column->kind());
-            if (included == nullptr)
-                continue;
-            for (auto& entry : column->entries)
-            {
-                const std::string& id = entry->id(column->kind());
-                if (holds(*included, id))
-                    entry->selected = true;
-                else if (holds(*excluded, id))
-                    entry->excluded = true;
-            }
-        }
+        browserState->markSnapshotFilters(snapshot);
         if (browser != nullptr)
             browser->updateActiveFilterBadge(activeFilterCount());
         startTagReader();
@@ -343,13 +236,5 @@ void SQLMidiDataProvider::clearAllFilters(bool refresh)
 
 int SQLMidiDataProvider::activeFilterCount() const
 {
-    int count = 0;
-    for (const FilterColumn* column : filterModel->visibleFilterColumns) {
-        for (const auto& entry : column->entries)
-            count += !entry->hidden && (entry->selected || entry->excluded) ? 1 : 0;
-    }
-    count += rhythmSearch->knockseekPattern ? 1 : 0;
-    count += filterModel->favoritesOnly ? 1 : 0;
-    count += resultList->searchOnlyOnline && isOnlineSearchActive() ? 1 : 0;
-    return count;
+    return browserState->activeFilterCount(isOnlineSearchActive());
 }

@@ -26,11 +26,6 @@ namespace
 // a finished ranking from being published.
 thread_local const Thread* tRankingThread = nullptr;
 
-double barBeats(int numerator, int denominator)
-{
-    return denominator > 0 ? numerator * 4.0 / denominator : 4.0;
-}
-
 }   // namespace
 
 void SQLMidiDataProvider::setRhythmRanker(RhythmRanker ranker)
@@ -125,8 +120,7 @@ bool SQLMidiDataProvider::takeKnockseekRecordingStopped()
 
 void SQLMidiDataProvider::setTapTimes(int32_t tapEvent, int32_t positionUpdate)
 {
-    rhythmSearch->tapEventTime.store(tapEvent, std::memory_order_release);
-    rhythmSearch->positionUpdateTime.store(positionUpdate, std::memory_order_release);
+    rhythmSearch->setTapTimes(tapEvent, positionUpdate);
 }
 
 void SQLMidiDataProvider::setRankingThread(const Thread* thread)
@@ -136,38 +130,17 @@ void SQLMidiDataProvider::setRankingThread(const Thread* thread)
 
 double SQLMidiDataProvider::knockseekGridBeats(int gridCode)
 {
-    switch (gridCode)
-    {
-    case 1: return 1.0;
-    case 2: return 0.5;
-    case 3: return 0.25;
-    case 4: return 2.0 / 3.0;
-    case 5: return 1.0 / 3.0;
-    case 6: return 1.0 / 6.0;
-    case 7: return 0.125;
-    default: return 0.0;
-    }
+    return ProviderRhythmSearch::knockseekGridBeats(gridCode);
 }
 
 double SQLMidiDataProvider::getTapGrid()
 {
-    return knockseekGridBeats(rhythmSearch->knockseekState);
+    return rhythmSearch->getTapGrid();
 }
 
 double SQLMidiDataProvider::getTapPosition(bool compensate)
 {
-    double position = bridge != nullptr ? bridge->getSongPosition() : 0.0;
-    if (compensate && bridge != nullptr)
-    {
-        const double elapsedMs =
-            static_cast<double>(rhythmSearch->tapEventTime.load(std::memory_order_acquire))
-            - static_cast<double>(rhythmSearch->positionUpdateTime.load(std::memory_order_acquire));
-        const double beats = elapsedMs * bridge->getCurrentTempo() / 60000.0;
-        // Beyond a quarter beat the update is stale, not late: no correction.
-        if (beats >= 0.0 && beats <= 0.25)
-            position += beats;
-    }
-    return position;
+    return rhythmSearch->getTapPosition(compensate);
 }
 
 MidiLoop* SQLMidiDataProvider::getPatternLoop()
@@ -199,8 +172,7 @@ void* SQLMidiDataProvider::getTapLoopLock()
 
 void SQLMidiDataProvider::setKnockseekDefaultMeter(int numerator, int denominator)
 {
-    if (rhythmSearch->knockseek)
-        rhythmSearch->knockseek->setDefaultMeter(numerator, denominator);
+    rhythmSearch->setKnockseekDefaultMeter(numerator, denominator);
 }
 
 bool SQLMidiDataProvider::stopRequested()
@@ -224,50 +196,6 @@ int SQLMidiDataProvider::mainNoteOfInstrument(int instrument)
     return bridge != nullptr ? bridge->midiNowMainNoteOfInstrument(instrument) : -1;
 }
 
-void SQLMidiDataProvider::markScoreOrder()
-{
-    resultList->sortByScore = true;
-    resultList->scoreDescending = true;
-    if (activeConnection != nullptr)
-        activeConnection->setSortOrder(ResultColumn::kScoreSortId, 1);
-    for (const auto& column : resultList->allResultColumns)
-    {
-        column->sorted = column->sortId == ResultColumn::kScoreSortId;
-        if (column->sorted)
-            column->direction = 1;
-    }
-}
-
-std::unique_ptr<MidiContainer> SQLMidiDataProvider::makePatternContainer(const MidiLoop& loop, int numerator,
-                                                                        int denominator) const
-{
-    auto* copy = new MidiLoop(numerator, denominator, 24, 8);
-    copy->copyFrom(loop);
-    copy->numerator = numerator;
-    copy->denominator = denominator;
-    return std::make_unique<MidiContainer>(copy);
-}
-
-void SQLMidiDataProvider::cutPatternToTwoBars(MidiContainer& pattern)
-{
-    MidiLoop* loop = pattern.getLoop();
-    if (loop == nullptr)
-        return;
-    const double twoBars = 2.0 * barBeats(loop->numerator, loop->denominator);
-    if (pattern.getLength() <= twoBars)
-        return;
-    pattern.EndTime = pattern.StartTime + twoBars;
-    for (MidiLoop* cut : {loop, rhythmSearch->knockseekSecondLoop.get()}) {
-        if (cut == nullptr)
-            continue;
-        std::unique_ptr<MidiLoop> range = cut->copyRange(pattern.StartTime, pattern.StartTime + twoBars);
-        if (range)
-            cut->copyFrom(*range);
-    }
-    pattern.StartTime = 0.0;
-    pattern.EndTime = twoBars;
-}
-
 void SQLMidiDataProvider::startKnockseekSearch(const MidiContainer* container, bool showBrowser, bool recordHistory)
 {
     if (bridge != nullptr && bridge->isPatternPreviewing())
@@ -284,20 +212,10 @@ void SQLMidiDataProvider::startKnockseekSearch(const MidiContainer* container, b
 
     if (container != nullptr && container->getLoop() != nullptr)
     {
-        rhythmSearch->knockseekFromTaps = false;
-        const MidiLoop& source = *container->getLoop();
-        rhythmSearch->knockseekPattern = makePatternContainer(source, source.numerator, source.denominator);
-        rhythmSearch->knockseekPattern->StartTime = container->StartTime;
-        rhythmSearch->knockseekPattern->EndTime =
-            container->EndTime > container->StartTime ? container->EndTime : source.length;
-        rhythmSearch->knockseekPattern->Name = container->Name;
-        rhythmSearch->knockseekPattern->browserPathParts = container->browserPathParts;
-        rhythmSearch->knockseekSecondLoop = std::make_unique<MidiLoop>(source.numerator, source.denominator, 24, 8);
-        rhythmSearch->knockseekSecondLoop->copyFrom(source);
-        cutPatternToTwoBars(*rhythmSearch->knockseekPattern);
+        rhythmSearch->takeSearchPattern(*container);
         if (browser != nullptr)
             browser->updateKnockseekDropZone(true);
-        markScoreOrder();
+        resultList->markScoreOrder(activeConnection);
         if (bridge != nullptr)
             bridge->selectSearchMenuEntry(0);
     }
@@ -351,7 +269,7 @@ void SQLMidiDataProvider::patternRecorded(MidiLoop* loop, MidiLoop* rawTake, boo
     {
         const int numerator = bridge != nullptr ? bridge->getTimeSignatureNumerator() : 4;
         const int denominator = bridge != nullptr ? bridge->getTimeSignatureDenominator() : 4;
-        const double bar = barBeats(loop->numerator, loop->denominator);
+        const double bar = ProviderRhythmSearch::barBeats(loop->numerator, loop->denominator);
         if (!loop->events.empty())
         {
             // The first event falls into the first bar; the take covers whole bars.
@@ -369,7 +287,7 @@ void SQLMidiDataProvider::patternRecorded(MidiLoop* loop, MidiLoop* rawTake, boo
             stopKnockseekExport();
             rhythmSearch->knockseekPattern.reset();
         }
-        rhythmSearch->knockseekPattern = makePatternContainer(*loop, numerator, denominator);
+        rhythmSearch->knockseekPattern = ProviderRhythmSearch::makePatternContainer(*loop, numerator, denominator);
         rhythmSearch->knockseekSecondLoop = std::make_unique<MidiLoop>(numerator, denominator, 24, 8);
         rhythmSearch->knockseekSecondLoop->copyFrom(rawTake != nullptr ? *rawTake : *loop);
         rhythmSearch->knockseekPattern->StartTime = 0.0;
@@ -379,12 +297,12 @@ void SQLMidiDataProvider::patternRecorded(MidiLoop* loop, MidiLoop* rawTake, boo
         for (const MidiMessage& event : loop->events)
             if (event.isNoteEvent())
                 lastNote = std::max(lastNote, event.time);
-        const double songBar = barBeats(numerator, denominator);
+        const double songBar = ProviderRhythmSearch::barBeats(numerator, denominator);
         if (lastNote >= 0.0 && lastNote < songBar)
             rhythmSearch->knockseekPattern->EndTime = songBar;
         if (browser != nullptr)
             browser->updateKnockseekDropZone(true);
-        markScoreOrder();
+        resultList->markScoreOrder(activeConnection);
         if (bridge != nullptr)
             bridge->selectSearchMenuEntry(0);
     }
@@ -439,58 +357,17 @@ void SQLMidiDataProvider::patternRecorded(MidiLoop* loop, MidiLoop* rawTake, boo
 
 void SQLMidiDataProvider::tapLoopUpdated(MidiLoop* loop)
 {
-    if (loop == nullptr || loop->events.empty() || rhythmSearch->knockseekSuspended.load(std::memory_order_acquire))
-        return;
-    if (rhythmSearch->knockseekQuantizeTaps) {
-        if (rhythmSearch->tapPlayLoop_ != nullptr)
-            requantizeTapLoop();
-        else if (rhythmSearch->knockseek && rhythmSearch->knockseek->getRecordLoop() != nullptr)
-            requantizeTapLoop(*loop, *rhythmSearch->knockseek->getRecordLoop(), false);
-        return;
-    }
-    const double tempo = bridge != nullptr ? bridge->getCurrentTempo() : 120.0;
-    rhythmSearch->midiNow.cleanUpTappedLoop(activeConnection, *loop, static_cast<float>(tempo),
-                                            bridge != nullptr ? bridge->getCurrentPieceVendor() : nullptr);
+    rhythmSearch->tapLoopUpdated(loop, activeConnection);
 }
 
 bool SQLMidiDataProvider::requantizeTapLoop(MidiLoop& playLoop, const MidiLoop& rawLoop, bool attached)
 {
-    // The player holds the loop only for one audio block: a bounded spin,
-    // then yields; the player never waits for this side.
-    for (int attempt = 0; !playLoop.tryAcquireBusy(); ++attempt)
-    {
-        if (attempt >= kTapLoopSpinLimit)
-            std::this_thread::yield();
-        if (attempt >= kTapLoopAttemptLimit)
-        {
-            logError("Tap loop busy; its quantisation is left for the next update\n");
-            return false;
-        }
-    }
-    const double oldLength = playLoop.length;
-    const double grid = getTapGrid();
-    if (attached && rawLoop.length != playLoop.length)
-    {
-        setTapPlayLoop(nullptr);
-        playLoop.copyFrom(rawLoop);
-        setTapPlayLoop(&playLoop);
-    }
-    else
-        playLoop.copyFrom(rawLoop);
-    if (grid > 0.0)
-        playLoop.quantize(grid, 0, 127, -1, 2.0 * barBeats(playLoop.numerator, playLoop.denominator));
-    playLoop.sortEvents();
-    playLoop.removeDuplicateEvents();
-    playLoop.releaseBusy();
-    rhythmSearch->tapLoopExtended =
-        playLoop.length > oldLength ? false : (playLoop.length < oldLength ? true : rhythmSearch->tapLoopExtended);
-    return true;
+    return rhythmSearch->requantizeTapLoop(playLoop, rawLoop, attached);
 }
 
 void SQLMidiDataProvider::requantizeTapLoop()
 {
-    if (rhythmSearch->tapPlayLoop_ != nullptr && rhythmSearch->tapRawLoop_ != nullptr)
-        requantizeTapLoop(*rhythmSearch->tapPlayLoop_, *rhythmSearch->tapRawLoop_);
+    rhythmSearch->requantizeTapLoop();
 }
 
 void SQLMidiDataProvider::setTapLoops(MidiLoop* playLoop, const MidiLoop* rawLoop)
@@ -501,19 +378,7 @@ void SQLMidiDataProvider::setTapLoops(MidiLoop* playLoop, const MidiLoop* rawLoo
 
 void SQLMidiDataProvider::prepareRanking()
 {
-    rhythmSearch->rankingPattern_.reset();
-    if (rhythmSearch->knockseekPattern && rhythmSearch->knockseekPattern->getLoop() != nullptr) {
-        const MidiLoop& loop = *rhythmSearch->knockseekPattern->getLoop();
-        rhythmSearch->rankingPattern_ = makePatternContainer(loop, loop.numerator, loop.denominator);
-        rhythmSearch->rankingPattern_->StartTime = rhythmSearch->knockseekPattern->StartTime;
-        rhythmSearch->rankingPattern_->EndTime = rhythmSearch->knockseekPattern->EndTime;
-        rhythmSearch->rankingPattern_->Offset = rhythmSearch->knockseekPattern->Offset;
-        rhythmSearch->rankingPattern_->Name = rhythmSearch->knockseekPattern->Name;
-        rhythmSearch->rankingPattern_->browserPathParts = rhythmSearch->knockseekPattern->browserPathParts;
-    }
-    rhythmSearch->rankingQuery_ = currentQuery();
-    rhythmSearch->rankingOnlineOnly_ = onlineSearchMode && resultList->searchOnlyOnline;
-    rhythmSearch->rankingFromTaps_ = rhythmSearch->knockseekFromTaps;
+    rhythmSearch->prepareRanking(currentQuery(), onlineSearchMode && resultList->searchOnlyOnline);
 }
 
 void SQLMidiDataProvider::rankKnockseekPattern(SQLMidiConnection* userCopy, SQLMidiConnection* onlineCopy,
@@ -566,13 +431,7 @@ void SQLMidiDataProvider::rankKnockseekPattern(SQLMidiConnection* userCopy, SQLM
     if (tRankingThread != nullptr && tRankingThread->stopRequested())
         return;
     rhythmSearch->knockseekHasMatches.store(!ids.empty(), std::memory_order_release);
-    {
-        std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
-        queryHandOver->rankedIds = ids;
-        queryHandOver->rankedDistances = distances;
-        queryHandOver->knockseekMatchIds = ids;
-        queryHandOver->knockseekMatchDistances = distances;
-    }
+    queryHandOver->publishRanking(ids, distances);
     if (ranking == nullptr)
         return;
     // The rows are scored on this thread with the new ranking.
@@ -589,11 +448,5 @@ void SQLMidiDataProvider::rankKnockseekPattern(SQLMidiConnection* userCopy, SQLM
 
 std::string SQLMidiDataProvider::findGrooveIdOfBlock(const MidiContainer& block, SQLMidiConnection& connection)
 {
-    if (block.browserPathParts.empty())
-        return {};
-    const std::string fileName = block.browserPathParts[block.browserPathParts.size() - 1];
-    std::string folder;
-    for (size_t i = 0; i + 1 < block.browserPathParts.size(); ++i)
-        folder += block.browserPathParts[i] + "/";
-    return connection.findEntityIdByFile(folder, fileName);
+    return ProviderRhythmSearch::findGrooveIdOfBlock(block, connection);
 }

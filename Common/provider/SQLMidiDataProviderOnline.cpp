@@ -20,30 +20,9 @@
 #include "provider/ProviderResultList.h"
 #include "provider/ProviderWorkerSlots.h"
 
-namespace {
-
-// The editor's services the catalogue needs, through the provider's bridge.
-class ProviderCatalogueBridge : public OnlineCatalogueBridge
-{
-public:
-    explicit ProviderCatalogueBridge(SQLMainPageBridge& bridge) : bridge_(bridge) {}
-    std::vector<MidiLibraryInfo> getLibraryRows() override { return bridge_.getLibraryRows(); }
-    std::string getMidiLibraryPath() override { return bridge_.getMidiLibraryPath(); }
-    std::string getWriteablePath() override { return bridge_.getWriteablePath(); }
-    std::string getWriteableComPath() override { return bridge_.getWriteableComPath(); }
-
-private:
-    SQLMainPageBridge& bridge_;
-};
-
-}  // namespace
-
 void SQLMidiDataProvider::createOnlineCatalogue()
 {
-    if (bridge == nullptr || bridge->getWriteablePath().empty())
-        return;
-    catalogueState->catalogueBridge_ = std::make_unique<ProviderCatalogueBridge>(*bridge);
-    catalogueState->onlineCatalogue = std::make_unique<OnlineMidiManager>(catalogueState->catalogueBridge_.get(), this);
+    catalogueState->createOnlineCatalogue(bridge, this);
 }
 
 bool SQLMidiDataProvider::isCatalogueReady() const
@@ -88,20 +67,17 @@ bool SQLMidiDataProvider::getPreviewOnDownload() const
 
 void SQLMidiDataProvider::setOnlineStatusText(std::string text)
 {
-    std::lock_guard<std::mutex> guard(catalogueState->onlineTextLock_);
-    catalogueState->onlineStatusText_ = std::move(text);
+    catalogueState->setOnlineStatusText(std::move(text));
 }
 
 std::string SQLMidiDataProvider::getOnlineStatusText() const
 {
-    std::lock_guard<std::mutex> guard(catalogueState->onlineTextLock_);
-    return catalogueState->onlineStatusText_;
+    return catalogueState->getOnlineStatusText();
 }
 
 std::string SQLMidiDataProvider::getCatalogueErrorText() const
 {
-    std::lock_guard<std::mutex> guard(catalogueState->onlineTextLock_);
-    return catalogueState->catalogueErrorText_;
+    return catalogueState->getCatalogueErrorText();
 }
 
 bool SQLMidiDataProvider::isOnlineDatabaseThreadRunning() const
@@ -111,21 +87,12 @@ bool SQLMidiDataProvider::isOnlineDatabaseThreadRunning() const
 
 bool SQLMidiDataProvider::isOnlineCatalogueBusy() const
 {
-    return catalogueState->catalogueConnecting.load(std::memory_order_acquire)
-           || catalogueState->catalogueUpdating.load(std::memory_order_acquire)
-           || catalogueState->onlineRefreshRequested.load(std::memory_order_acquire) || isOnlineDatabaseThreadRunning();
+    return catalogueState->isOnlineCatalogueBusy(isOnlineDatabaseThreadRunning());
 }
 
 bool SQLMidiDataProvider::getDownloadMessage(std::string* text) const
 {
-    if (!catalogueState->downloadMessagePending.load(std::memory_order_acquire))
-        return false;
-    if (text != nullptr)
-    {
-        std::lock_guard<std::mutex> guard(catalogueState->onlineTextLock_);
-        *text = catalogueState->downloadMessage_;
-    }
-    return true;
+    return catalogueState->getDownloadMessage(text);
 }
 
 void SQLMidiDataProvider::cancelOnlineDownload()
@@ -137,17 +104,12 @@ void SQLMidiDataProvider::cancelOnlineDownload()
 
 bool SQLMidiDataProvider::startGrooveDownload(const std::string& relativePath)
 {
-    {
-        std::lock_guard<std::mutex> guard(catalogueState->onlineTextLock_);
-        catalogueState->downloadedLoop_.reset();
-    }
-    return catalogueState->onlineCatalogue && catalogueState->onlineCatalogue->startDownload(relativePath);
+    return catalogueState->startGrooveDownload(relativePath);
 }
 
 void SQLMidiDataProvider::cancelGrooveDownload()
 {
-    if (catalogueState->onlineCatalogue)
-        catalogueState->onlineCatalogue->cancelDownload();
+    catalogueState->cancelGrooveDownload();
 }
 
 bool SQLMidiDataProvider::startOnlineRefresh()
@@ -227,28 +189,12 @@ void SQLMidiDataProvider::setOnlineSearchMode(bool on)
 
 void SQLMidiDataProvider::onCatalogueReceived()
 {
-    catalogueState->catalogueConnecting.store(false, std::memory_order_release);
-    catalogueState->catalogueFailed.store(false, std::memory_order_release);
-    {
-        std::lock_guard<std::mutex> guard(catalogueState->onlineTextLock_);
-        catalogueState->catalogueErrorText_.clear();
-        catalogueState->onlineStatusText_ = "Checking for updates...";
-    }
-    catalogueState->catalogueUpdating.store(true, std::memory_order_release);
+    catalogueState->onCatalogueReceived();
 }
 
 void SQLMidiDataProvider::onCatalogueError(const std::string& text)
 {
-    catalogueState->catalogueConnecting.store(false, std::memory_order_release);
-    catalogueState->catalogueReady.store(false, std::memory_order_release);
-    {
-        std::lock_guard<std::mutex> guard(catalogueState->onlineTextLock_);
-        catalogueState->catalogueErrorText_ = text;
-        catalogueState->onlineStatusText_ = text;
-    }
-    catalogueState->catalogueFailed.store(true, std::memory_order_release);
-    // The browser's status mark: it redraws at its next idle call.
-    statusMark.store(true, std::memory_order_release);
+    catalogueState->onCatalogueError(text);
 }
 
 void SQLMidiDataProvider::onPackDatabasesUpdated()
@@ -261,24 +207,12 @@ void SQLMidiDataProvider::onPackDatabasesUpdated()
 
 void SQLMidiDataProvider::onGrooveDownloaded(std::unique_ptr<MidiLoop> loop)
 {
-    {
-        std::lock_guard<std::mutex> guard(catalogueState->onlineTextLock_);
-        catalogueState->downloadedLoop_ = std::move(loop);
-    }
-    catalogueState->downloadMessagePending.store(false, std::memory_order_release);
-    catalogueState->downloadChanged.store(true, std::memory_order_release);
-    resultMark.store(true, std::memory_order_release);
+    catalogueState->onGrooveDownloaded(std::move(loop));
 }
 
 void SQLMidiDataProvider::onDownloadError(const std::string& text)
 {
-    {
-        std::lock_guard<std::mutex> guard(catalogueState->onlineTextLock_);
-        catalogueState->downloadMessage_ = text;
-    }
-    catalogueState->downloadMessagePending.store(true, std::memory_order_release);
-    catalogueState->downloadChanged.store(true, std::memory_order_release);
-    resultMark.store(true, std::memory_order_release);
+    catalogueState->onDownloadError(text);
 }
 
 void SQLMidiDataProvider::idleCatalogueRefreshed()
@@ -291,7 +225,7 @@ void SQLMidiDataProvider::idleCatalogueRefreshed()
             setOnlineStatusText({});
         }
     }
-    if (statusMark.exchange(false, std::memory_order_acq_rel) && browserListener != nullptr)
+    if (catalogueState->statusMark.exchange(false, std::memory_order_acq_rel) && browserListener != nullptr)
         browserListener->setViewDirty();
     if (!catalogueState->catalogueRefreshNotice.exchange(false, std::memory_order_acq_rel))
         return;
@@ -306,7 +240,7 @@ void SQLMidiDataProvider::idleCatalogueRefreshed()
 
 void SQLMidiDataProvider::idleDownloadTaken()
 {
-    if (resultMark.exchange(false, std::memory_order_acq_rel) && browserListener != nullptr)
+    if (catalogueState->resultMark.exchange(false, std::memory_order_acq_rel) && browserListener != nullptr)
         browserListener->setResultsDirty();
     if (!catalogueState->downloadChanged.exchange(false, std::memory_order_acq_rel))
         return;

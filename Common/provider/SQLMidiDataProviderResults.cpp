@@ -33,25 +33,6 @@ namespace {
 constexpr int kInsertOperation = 18;
 constexpr int kUpdateOperation = 23;
 
-double parseDecimal(const std::string& text)
-{
-    // Locale-free: the database writes '.' whatever the C locale says.
-    double value = 0.0;
-    const char* p = text.c_str();
-    bool negative = false;
-    if (*p == '-' || *p == '+')
-        negative = *p++ == '-';
-    for (; *p >= '0' && *p <= '9'; ++p)
-        value = value * 10.0 + (*p - '0');
-    if (*p == '.')
-    {
-        double scale = 0.1;
-        for (++p; *p >= '0' && *p <= '9'; ++p, scale *= 0.1)
-            value += (*p - '0') * scale;
-    }
-    return negative ? -value : value;
-}
-
 // Lists every groove of a copy of the user database and keeps those whose
 // file cannot be opened.
 class MissingFilesThread : public Thread
@@ -127,82 +108,32 @@ bool SQLMidiDataProvider::hasUserDataChanged() const
 
 std::vector<std::string> SQLMidiDataProvider::getKnockseekMatchIds() const
 {
-    std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
-    return queryHandOver->knockseekMatchIds;
+    return queryHandOver->getKnockseekMatchIds();
 }
 
 std::vector<float> SQLMidiDataProvider::getKnockseekMatchDistances() const
 {
-    std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
-    return queryHandOver->knockseekMatchDistances;
+    return queryHandOver->getKnockseekMatchDistances();
 }
 
 void SQLMidiDataProvider::setKnockseekRanking(std::vector<std::string> ids, std::vector<float> distances)
 {
-    distances.resize(ids.size(), 0.0f);
-    std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
-    queryHandOver->knockseekMatchIds = std::move(ids);
-    queryHandOver->knockseekMatchDistances = std::move(distances);
+    queryHandOver->setKnockseekRanking(std::move(ids), std::move(distances));
 }
 
 void SQLMidiDataProvider::setScoreOrder(bool byScore, bool descending)
 {
-    resultList->sortByScore = byScore;
-    resultList->scoreDescending = descending;
+    resultList->setScoreOrder(byScore, descending);
 }
 
 GrooveQuery SQLMidiDataProvider::withoutInstalledLibraries(GrooveQuery query)
 {
-    if (!connections->onlineConnection || !userConnection || query.libraryIds.empty())
-        return query;
-    // Catalogue libraries installed here are left out; leaving none must
-    // find nothing rather than everything. The connections' cached library
-    // lists: no SQL on the GUI thread.
-    const std::vector<MidiLibraryInfo>& installed = userConnection->libraries;
-    std::vector<std::string> kept;
-    for (const std::string& id : query.libraryIds)
-    {
-        bool local = false;
-        for (const MidiLibraryInfo& online : connections->onlineConnection->libraries)
-        {
-            if (online.id != id)
-                continue;
-            for (const MidiLibraryInfo& mine : installed)
-                local = local || mine.path == online.path;
-        }
-        if (!local)
-            kept.push_back(id);
-    }
-    query.libraryIds = kept.empty() ? std::vector<std::string> {"-1"} : kept;
-    return query;
+    return connections->withoutInstalledLibraries(std::move(query), userConnection.get());
 }
 
 void SQLMidiDataProvider::prepareRowContext()
 {
-    {
-        // The rhythm thread publishes its ranking under the same lock.
-        std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
-        queryHandOver->rowContext_.matchIds = queryHandOver->knockseekMatchIds;
-        queryHandOver->rowContext_.matchDistances = queryHandOver->knockseekMatchDistances;
-    }
-    queryHandOver->rowContext_.matchDistances.resize(queryHandOver->rowContext_.matchIds.size(), 0.0f);
-    queryHandOver->rowContext_.sortByScore = resultList->sortByScore;
-    queryHandOver->rowContext_.scoreDescending = resultList->scoreDescending;
-    queryHandOver->rowContext_.checkFiles = isOnlineSearchActive() || verifyFiles;
-    queryHandOver->rowContext_.intensityMin = filterModel->valueRanges.intensityMin;
-    queryHandOver->rowContext_.intensitySpan =
-        filterModel->valueRanges.intensityMax - filterModel->valueRanges.intensityMin;
-    queryHandOver->rowContext_.intensity2Min = filterModel->valueRanges.intensity2Min;
-    queryHandOver->rowContext_.intensity2Span =
-        filterModel->valueRanges.intensity2Max - filterModel->valueRanges.intensity2Min;
-    // A copy: the query thread must not read the connection's list while
-    // the GUI thread refreshes it.
-    queryHandOver->rowContext_.installedLibraryPaths.clear();
-    if (userConnection)
-    {
-        for (const MidiLibraryInfo& library : userConnection->libraries)
-            queryHandOver->rowContext_.installedLibraryPaths.push_back(library.path);
-    }
+    queryHandOver->prepareRowContext(*resultList, filterModel->valueRanges, isOnlineSearchActive() || verifyFiles, userConnection.get());
 }
 
 void SQLMidiDataProvider::startSearch(bool newSearch)
@@ -262,70 +193,12 @@ void SQLMidiDataProvider::startSearch(bool newSearch)
     connection->searchGrooves(query, true);
 }
 
-bool SQLMidiDataProvider::makeRow(int columnCount, const char* const* values, MidiEntityInfo& row) const
-{
-    if (columnCount != kRowColumnCount)
-    {
-        logError("Groove search: a row of %d columns was refused (%d expected)\n", columnCount, kRowColumnCount);
-        return false;
-    }
-    auto text = [values](int i) { return values[i] != nullptr ? std::string(values[i]) : std::string(); };
-    std::string* const fields[] = {
-        &row.entityId,    &row.name,           &row.fileName,     &row.path,          &row.pathId,
-        &row.libraryName, &row.libraryFormattedName, &row.libraryPath, &row.libraryVersion, &row.libraryId,
-        &row.headerName,  &row.headerId,       &row.powerHandName, &row.powerHandId,  &row.tempo,
-        &row.intensity,   &row.intensity2,     &row.timeSigId,    &row.timeSigName,   &row.length,
-        &row.extraInfo,   &row.favorite,       &row.resolutionId, &row.resolutionName, &row.genreId,
-        &row.genreName,   &row.kitCount};
-    for (int i = 0; i < 27; ++i)
-        *fields[i] = text(i);
-    row.noLibraryVersion = row.libraryVersion.empty();
-    const ProviderQueryHandOver::RowContext& c = queryHandOver->rowContext_;
-    row.normalizedIntensity = (std::floor(parseDecimal(row.intensity)) + 1.0 - c.intensityMin) / c.intensitySpan;
-    row.normalizedIntensity2 = (std::floor(parseDecimal(row.intensity2)) + 1.0 - c.intensity2Min) / c.intensity2Span;
-    row.matchScore = -1.0f;
-    row.fileAvailable = true;
-    // The file itself is checked on the GUI thread, where the editor's path
-    // mapping may be asked.
-    row.fileChecked = !c.checkFiles;
-    row.libraryInstalled = false;
-    return true;
-}
-
-void SQLMidiDataProvider::storeRow(MidiEntityInfo row)
-{
-    const ProviderQueryHandOver::RowContext& c = queryHandOver->rowContext_;
-    row.libraryInstalled = std::find(c.installedLibraryPaths.begin(), c.installedLibraryPaths.end(), row.libraryPath)
-                           != c.installedLibraryPaths.end();
-    std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
-    if (c.matchIds.empty())
-    {
-        queryHandOver->incomingResults.push_back(std::move(row));
-    }
-    else
-    {
-        const auto hit = std::find(c.matchIds.begin(), c.matchIds.end(), row.entityId);
-        if (hit != c.matchIds.end())
-            row.matchScore = std::max(0.0f, 100.0f - c.matchDistances[static_cast<size_t>(hit - c.matchIds.begin())]);
-        auto place = queryHandOver->incomingResults.end();
-        if (!queryHandOver->incomingResults.empty() && c.sortByScore) {
-            const float score = row.matchScore;
-            place = c.scoreDescending
-                        ? std::find_if(queryHandOver->incomingResults.begin(), queryHandOver->incomingResults.end(),
-                                       [score](const MidiEntityInfo& r) { return r.matchScore < score; })
-                        : std::find_if(queryHandOver->incomingResults.begin(), queryHandOver->incomingResults.end(),
-                                       [score](const MidiEntityInfo& r) { return r.matchScore >= score; });
-        }
-        queryHandOver->incomingResults.insert(place, std::move(row));
-    }
-}
-
 int SQLMidiDataProvider::onRow(int columnCount, const char* const* values, const char* const*)
 {
     MidiEntityInfo row;
-    if (!makeRow(columnCount, values, row))
+    if (!queryHandOver->makeRow(columnCount, values, row))
         return -1;
-    storeRow(std::move(row));
+    queryHandOver->storeRow(std::move(row));
     clearEndMarker();
     return 0;
 }
@@ -337,20 +210,12 @@ int SQLMidiDataProvider::collectRow(void*, int columnCount, char** values, char*
 
 void SQLMidiDataProvider::onQueryDone()
 {
-    // No further rows are taken until the next search clears the flag.
-    if (SQLMidiConnection* connection = queryHandOver->searchingConnection_.load(std::memory_order_acquire))
-        connection->setCancelled(true);
-    queryHandOver->queryFinished_.store(true, std::memory_order_release);
+    queryHandOver->onQueryDone();
 }
 
 void SQLMidiDataProvider::takeIncomingResults()
 {
-    {
-        std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
-        resultList->results.swap(queryHandOver->incomingResults);
-        // The next page is appended behind a copy of what is shown.
-        queryHandOver->incomingResults = resultList->results;
-    }
+    queryHandOver->takeIncomingResults(resultList->results);
     checkResultFiles(resultList->results);
 }
 

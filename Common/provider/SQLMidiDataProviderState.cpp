@@ -31,114 +31,6 @@
 
 namespace {
 
-// Sort ids a result column text may name.
-constexpr int kLowestSortId = -1;
-constexpr int kHighestSortId = 23;
-// The two icon columns every valid layout starts with.
-constexpr int kFirstSortId = 21;
-constexpr int kSecondSortId = 22;
-
-// A decimal integer at pos (an optional '-', at least one digit); false, pos
-// unchanged, otherwise. Values beyond int saturate (they fail the range tests).
-bool readInteger(std::string_view text, size_t& pos, int& value)
-{
-    size_t at = pos;
-    bool negative = false;
-    if (at < text.size() && text[at] == '-')
-    {
-        negative = true;
-        ++at;
-    }
-    const size_t digits = at;
-    long long magnitude = 0;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9')
-    {
-        magnitude = std::min<long long>(magnitude * 10 + (text[at] - '0'), static_cast<long long>(INT_MAX) + 1);
-        ++at;
-    }
-    if (at == digits)
-        return false;
-    const long long signedValue = negative ? -magnitude : magnitude;
-    value = static_cast<int>(std::clamp<long long>(signedValue, INT_MIN, INT_MAX));
-    pos = at;
-    return true;
-}
-
-bool expect(std::string_view text, size_t& pos, char c)
-{
-    if (pos >= text.size() || text[pos] != c)
-        return false;
-    ++pos;
-    return true;
-}
-
-// The widest a result column may be saved, pixels.
-constexpr int kMaxColumnWidth = 4096;
-
-// Whether a saved result column layout ("sort id,width,sort mark,direction;"
-// per column) is one and every number of it lies within its range: the text
-// comes from a host's project and is written again as it is until the
-// columns exist.
-bool resultColumnsSound(std::string_view text)
-{
-    size_t at = 0;
-    while (at < text.size())
-    {
-        int sortId = 0, width = 0, mark = 0, direction = 0;
-        if (!readInteger(text, at, sortId) || !expect(text, at, ',') || !readInteger(text, at, width)
-            || !expect(text, at, ',') || !readInteger(text, at, mark) || !expect(text, at, ',')
-            || !readInteger(text, at, direction) || !expect(text, at, ';'))
-            return false;
-        if (sortId < kLowestSortId || sortId > kHighestSortId || width < 0 || width > kMaxColumnWidth
-            || mark < 0 || mark > 1 || direction < 0 || direction > 1)
-            return false;
-    }
-    return true;
-}
-
-// The same for a saved filter column list ("kind;" per column, a tag
-// group's kind followed by "group id;").
-bool filterColumnsSound(std::string_view text)
-{
-    size_t at = 0;
-    while (at < text.size())
-    {
-        int kind = 0, groupId = 0;
-        if (!readInteger(text, at, kind) || !expect(text, at, ';'))
-            return false;
-        if (kind < kFilterInstrument || kind > kFilterGenre)
-            return false;
-        if (kind == kFilterTagGroup && (!readInteger(text, at, groupId) || !expect(text, at, ';')))
-            return false;
-        if (groupId < 0)
-            return false;
-    }
-    return true;
-}
-
-std::string_view trimmed(std::string_view line)
-{
-    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front())))
-        line.remove_prefix(1);
-    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
-        line.remove_suffix(1);
-    return line;
-}
-
-size_t tokenCount(std::string_view line)
-{
-    size_t count = 0;
-    bool inToken = false;
-    for (char c : line)
-    {
-        const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
-        if (!blank && !inToken)
-            ++count;
-        inToken = !blank;
-    }
-    return count;
-}
-
 // path lies inside root (both absolute, '/' separated).
 bool insideRoot(const std::string& path, const std::string& root)
 {
@@ -219,157 +111,79 @@ const SearchSnapshot& SQLMidiDataProvider::getCurrentSnapshot() const
 
 void SQLMidiDataProvider::writeVisibleResultColumns(TextStream& out)
 {
-    out << "VisibleResultColumns ";
-    if (browserState->pendingResultColumns) {
-        out << *browserState->pendingResultColumns;
-    } else if (resultList->allResultColumns.empty()) {
-        out << kDefaultResultColumnsText;
-    } else {
-        for (const ResultColumn* column : resultList->visibleResultColumns)
-            out << column->sortId << ',' << column->width << ',' << (column->sorted ? 1 : 0) << ','
-                << column->direction << ';';
-    }
-    out.newline();
+    browserState->writeVisibleResultColumns(out);
 }
 
 void SQLMidiDataProvider::writeVisibleFilterColumns(TextStream& out)
 {
-    out << "VisibleFilterColumns ";
-    if (browserState->pendingFilterColumns) {
-        out << *browserState->pendingFilterColumns;
-    } else if (filterModel->allFilterColumns.empty()) {
-        out << kDefaultFilterColumnsText;
-    } else {
-        for (const FilterColumn* column : filterModel->visibleFilterColumns) {
-            out << column->kind() << ';';
-            if (column->kind() == kFilterTagGroup)
-                out << column->header->groupId << ';';
-        }
-    }
-    out.newline();
+    browserState->writeVisibleFilterColumns(out);
 }
 
 void SQLMidiDataProvider::writeBrowserHeight(TextStream& out)
 {
-    out << "BrowserHeight " << browserHeight;
-    out.newline();
-}
-
-std::string SQLMidiDataProvider::tagText(bool excludedMarks) const
-{
-    std::string text;
-    bool any = false;
-    for (const FilterColumn* column : filterModel->visibleFilterColumns) {
-        for (const auto& entry : column->entries)
-        {
-            const bool marked = excludedMarks ? entry->excluded : entry->selected;
-            any = any || marked;
-            text += marked ? ",1" : ",0";
-        }
-    }
-    return any ? text : std::string();
+    browserState->writeBrowserHeight(out, browserHeight);
 }
 
 std::string SQLMidiDataProvider::formatSelectedTags() const
 {
-    return browserState->pendingSelectedTags ? *browserState->pendingSelectedTags : tagText(false);
+    return browserState->formatSelectedTags();
 }
 
 std::string SQLMidiDataProvider::formatExcludedTags() const
 {
-    return browserState->pendingExcludedTags ? *browserState->pendingExcludedTags : tagText(true);
+    return browserState->formatExcludedTags();
 }
 
 void SQLMidiDataProvider::writeSelectedTags(TextStream& out)
 {
-    if (isOnlineSearchActive())
-        return;
-    out << "SelectedTags " << formatSelectedTags();
-    out.newline();
+    browserState->writeSelectedTags(out, isOnlineSearchActive());
 }
 
 void SQLMidiDataProvider::writeExcludedTags(TextStream& out)
 {
-    if (isOnlineSearchActive())
-        return;
-    out << "ExcludedTags " << formatExcludedTags();
-    out.newline();
+    browserState->writeExcludedTags(out, isOnlineSearchActive());
 }
 
 void SQLMidiDataProvider::writeSelectedFile(TextStream& out)
 {
-    out << "SelectedFile " << selectedEntityId;
-    out.newline();
+    browserState->writeSelectedFile(out, selectedEntityId);
 }
 
 void SQLMidiDataProvider::writeKnockseekLoop(TextStream& out)
 {
-    MidiContainer* pattern = rhythmSearch->pendingKnockseekLoop ? rhythmSearch->pendingKnockseekLoop.get()
-                             : (rhythmSearch->knockseekPattern && !rhythmSearch->knockseekCleared)
-                                 ? rhythmSearch->knockseekPattern.get()
-                                 : nullptr;
-    if (pattern == nullptr)
-    {
-        out << "ClearKnockseek";
-        out.newline();
-        return;
-    }
-    out << "KnockseekLoop " << " {";
-    out.newline();
-    pattern->writeEventsText(out, -1);
-    out << "}";
-    out.newline();
+    browserState->writeKnockseekLoop(out);
 }
 
 void SQLMidiDataProvider::writeFavoritesOnly(TextStream& out)
 {
-    out << "BrowserIsFavorite " << (filterModel->favoritesOnly ? 1 : 0);
-    out.newline();
+    browserState->writeFavoritesOnly(out);
 }
 
 void SQLMidiDataProvider::writeOnlineFlags(TextStream& out)
 {
-    out << "OnlineSearchMode " << (onlineSearchMode ? 1 : 0);
-    out.newline();
-    out << "SearchOnlyOnline" << (resultList->searchOnlyOnline ? 1 : 0);
-    out.newline();
+    browserState->writeOnlineFlags(out, onlineSearchMode);
 }
 
 // Restorers ------------------------------------------------------------------
 
 void SQLMidiDataProvider::restoreVisibleResultColumns(std::string_view text)
 {
-    // A layout that is none or holds a number out of range is not kept: the
-    // one in force stays.
-    if (!resultColumnsSound(text))
-    {
-        logError("Browser state: VisibleResultColumns %.*s is out of range; the column layout stays\n",
-                 int(text.size()), text.data());
-        return;
-    }
-    browserState->pendingResultColumns = std::string(text);
+    browserState->restoreVisibleResultColumns(text);
 }
 
 void SQLMidiDataProvider::restoreVisibleFilterColumns(std::string_view text)
 {
-    if (!filterColumnsSound(text))
-    {
-        logError("Browser state: VisibleFilterColumns %.*s is out of range; the filter columns stay\n",
-                 int(text.size()), text.data());
-        return;
-    }
-    browserState->pendingFilterColumns = std::string(text);
+    browserState->restoreVisibleFilterColumns(text);
 }
 
 void SQLMidiDataProvider::restoreSelectedTags(std::string_view text)
 {
-    browserState->pendingSelectedTags = text.find('1') == std::string_view::npos ? std::string() : std::string(text);
-    restoreExcludedTags({});
+    browserState->restoreSelectedTags(text);
 }
 
 void SQLMidiDataProvider::restoreExcludedTags(std::string_view text)
 {
-    browserState->pendingExcludedTags = std::string(text);
+    browserState->restoreExcludedTags(text);
 }
 
 void SQLMidiDataProvider::restoreKnockseekLoop(std::unique_ptr<MidiContainer> pattern)
@@ -379,76 +193,12 @@ void SQLMidiDataProvider::restoreKnockseekLoop(std::unique_ptr<MidiContainer> pa
 
 bool SQLMidiDataProvider::hasPendingBrowserState() const
 {
-    return browserState->pendingResultColumns || browserState->pendingFilterColumns || browserState->pendingSelectedTags
-           || browserState->pendingExcludedTags || rhythmSearch->pendingKnockseekLoop || rhythmSearch->knockseekCleared;
+    return browserState->hasPendingBrowserState();
 }
 
 bool SQLMidiDataProvider::readKnockseekLoopBlock(ReaderContext& ctx)
 {
-    if (!ctx.opensBlock())
-    {
-        logError("KnockseekLoop without its block ignored\n");
-        return false;
-    }
-    // The block comes from a host's project file: its size is checked line
-    // by line before anything is parsed, and it is consumed whole either way.
-    std::string text;
-    std::string line;
-    int depth = 0;
-    int lines = 0;
-    size_t events = 0;
-    const char* problem = nullptr;
-    bool closed = false;
-    while (ctx.readLine(line))
-    {
-        const std::string_view content = trimmed(line);
-        if (content == "}")
-        {
-            if (depth == 0)
-            {
-                closed = true;
-                break;
-            }
-            --depth;
-        }
-        else if (!content.empty() && content.back() == '{')
-        {
-            ++depth;
-        }
-        if (problem != nullptr)
-            continue;
-        if (++lines > kMaxKnockseekBlockLines)
-            problem = "too many lines";
-        else if (line.size() > ConfigFileReader::kMaxLineBytes)
-            problem = "a line too long";
-        else if (content.starts_with("Events"))
-            events += (tokenCount(content) - 1) / 2;
-        if (problem == nullptr && events > static_cast<size_t>(kMaxKnockseekEvents))
-            problem = "too many events";
-        // A pattern names no file: a file name from outside is not opened.
-        if (problem == nullptr && !content.starts_with("FileName"))
-        {
-            text += line;
-            text += '\n';
-        }
-    }
-    if (problem == nullptr && !closed)
-        problem = "no end";
-    if (problem != nullptr)
-    {
-        logError("Restored rhythm pattern dropped: %s\n", problem);
-        return false;
-    }
-    auto pattern = std::make_unique<MidiContainer>(new MidiLoop(4, 4, 24, 8));
-    RawConfigFile source;
-    source.attachStream(text, "KnockseekLoop");
-    if (pattern->readText(source) == 0 || pattern->getLoop() == nullptr || pattern->getLoop()->events.empty())
-    {
-        logError("Restored rhythm pattern dropped: no events\n");
-        return false;
-    }
-    restoreKnockseekLoop(std::move(pattern));
-    return true;
+    return browserState->readKnockseekLoopBlock(ctx);
 }
 
 bool SQLMidiDataProvider::readBrowserStateEntry(ReaderContext& ctx)
@@ -484,170 +234,27 @@ bool SQLMidiDataProvider::readBrowserStateEntry(ReaderContext& ctx)
 
 bool SQLMidiDataProvider::applyResultColumns()
 {
-    resultList->visibleResultColumns.clear();
-    const std::string text = browserState->pendingResultColumns.value_or(std::string());
-    browserState->pendingResultColumns.reset();
-
-    bool bad = false;
-    size_t pos = 0;
-    size_t goodEnd = 0;
-    std::vector<int> taken;
-    while (pos < text.size())
-    {
-        int sortId = 0, width = 0, direction = 0;
-        size_t at = pos;
-        if (!readInteger(text, at, sortId))
-            break;
-        if (sortId < kLowestSortId || sortId > kHighestSortId)
-        {
-            bad = true;
-            break;
-        }
-        if (!expect(text, at, ',') || !readInteger(text, at, width) || !expect(text, at, ','))
-            break;
-        if (at >= text.size() || (text[at] != '0' && text[at] != '1'))
-            break;
-        const bool sortMark = text[at++] == '1';
-        if (!expect(text, at, ',') || !readInteger(text, at, direction) || !expect(text, at, ';'))
-            break;
-        pos = goodEnd = at;
-
-        ResultColumn* record = nullptr;
-        for (auto& column : resultList->allResultColumns)
-        {
-            if (column->sortId == sortId)
-            {
-                record = column.get();
-                break;
-            }
-        }
-        if (record == nullptr)
-            continue;
-        if (sortMark)
-        {
-            // The list sorts by one column.
-            for (auto& column : resultList->allResultColumns)
-            {
-                if (column.get() != record)
-                    column->sorted = false;
-            }
-            record->sorted = !(record->sorted && record->direction == 1);
-            if (activeConnection != nullptr)
-                activeConnection->setSortOrder(sortId, direction);
-        }
-        record->width = width;
-        record->direction = direction;
-        resultList->visibleResultColumns.push_back(record);
-        taken.push_back(sortId);
-    }
-    const bool complete = !text.empty() && goodEnd == text.size();
-
-    std::vector<int> sorted = taken;
-    std::sort(sorted.begin(), sorted.end());
-    const bool invalid = taken.size() < 3 || taken[0] != kFirstSortId || taken[1] != kSecondSortId || bad
-                         || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
-    if (!complete || invalid)
+    const ProviderBrowserState::AppliedColumns applied = browserState->applyResultColumns(activeConnection);
+    if (applied.resetLayout)
         resetResultColumnLayout();
     if (browser != nullptr)
         browser->updateResultColumnsMenu();
-    return invalid;
+    return applied.invalid;
 }
 
 bool SQLMidiDataProvider::applyFilterColumns()
 {
-    filterModel->visibleFilterColumns.clear();
-    const std::string text = browserState->pendingFilterColumns.value_or(std::string());
-    browserState->pendingFilterColumns.reset();
-
-    bool bad = false;
-    size_t pos = 0;
-    size_t goodEnd = 0;
-    std::vector<std::pair<int, int>> taken;   // kind, tag group id (0 for other kinds)
-    while (pos < text.size())
-    {
-        int kind = 0;
-        size_t at = pos;
-        if (!readInteger(text, at, kind) || !expect(text, at, ';'))
-            break;
-        if (kind < kFilterInstrument || kind > kFilterGenre)
-        {
-            bad = true;
-            break;
-        }
-        int groupId = 0;
-        if (kind == kFilterTagGroup && (!readInteger(text, at, groupId) || !expect(text, at, ';')))
-            break;
-        pos = goodEnd = at;
-        for (const auto& column : filterModel->allFilterColumns) {
-            if (column->kind() != kind)
-                continue;
-            if (kind == kFilterTagGroup && std::atoi(column->header->groupId.c_str()) != groupId)
-                continue;
-            filterModel->visibleFilterColumns.push_back(column.get());
-            taken.emplace_back(kind, kind == kFilterTagGroup ? groupId : 0);
-            break;
-        }
-    }
-    const bool complete = !text.empty() && goodEnd == text.size();
-    std::vector<std::pair<int, int>> sorted = taken;
-    std::sort(sorted.begin(), sorted.end());
-    const bool invalid = bad || taken.empty() || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
-    if (!complete || invalid)
+    const ProviderBrowserState::AppliedColumns applied = browserState->applyFilterColumns();
+    if (applied.resetLayout)
         resetVisibleFilterColumns();
     if (browser != nullptr)
         browser->updateFilterColumnsMenu();
-    return invalid;
-}
-
-bool SQLMidiDataProvider::applyTagText(const std::string& text, bool excludedMarks)
-{
-    if (text.empty())
-        return false;
-    size_t pos = 0;
-    for (const FilterColumn* column : filterModel->visibleFilterColumns) {
-        for (const auto& entry : column->entries)
-        {
-            if (pos + 1 >= text.size() || text[pos] != ',')
-                return true;
-            const char mark = text[pos + 1];
-            pos += 2;
-            if (mark == '1')
-            {
-                if (!excludedMarks)
-                    entry->selected = true;
-                else if (!entry->selected)
-                    entry->excluded = true;
-            }
-            if (pos == text.size())
-                return false;
-            if (mark != '0' && mark != '1')
-                break;   // the rest of this column keeps no mark
-        }
-    }
-    // Marks left over: the text does not fit these columns.
-    return true;
+    return applied.invalid;
 }
 
 void SQLMidiDataProvider::applyTagSelection()
 {
-    for (FilterColumn* column : filterModel->visibleFilterColumns) {
-        for (auto& entry : column->entries)
-        {
-            entry->selected = false;
-            entry->hidden = false;
-            entry->excluded = false;
-        }
-    }
-    bool cut = false;
-    if (browserState->pendingSelectedTags) {
-        cut = applyTagText(*browserState->pendingSelectedTags, false) || cut;
-        browserState->pendingSelectedTags.reset();
-    }
-    if (browserState->pendingExcludedTags) {
-        cut = applyTagText(*browserState->pendingExcludedTags, true) || cut;
-        browserState->pendingExcludedTags.reset();
-    }
-    if (cut)
+    if (browserState->applyTagMarks())
     {
         logError("A restored tag selection was cut: all filters cleared\n");
         clearAllFilters(false);

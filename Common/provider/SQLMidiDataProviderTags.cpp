@@ -153,60 +153,17 @@ void SQLMidiDataProvider::runJob(uint64_t argument)
 
 bool SQLMidiDataProvider::hasUnwrittenEdits() const
 {
-    const auto waits = [](const SQLMidiConnection* connection) {
-        return connection != nullptr && connection->waitingEditCount() > 0;
-    };
-    return !editRetry->idle() || waits(userConnection.get()) || waits(connections->onlineConnection.get());
+    return editRetry->hasUnwrittenEdits(userConnection.get(), connections->onlineConnection.get());
 }
 
 void SQLMidiDataProvider::collectUnwrittenEdits()
 {
-    for (SQLMidiConnection* connection : {userConnection.get(), connections->onlineConnection.get()})
-    {
-        if (connection == nullptr)
-            continue;
-        for (SQLConnection::UnwrittenEdit& run : connection->takeUnwrittenEdits())
-        {
-            EditRetryItem item;
-            item.databasePath = connection->filePath();
-            item.statements = std::move(run.statements);
-            item.fromConnection = true;
-            editRetry->add(std::move(item));
-        }
-    }
-    // A folder edit's job ends with its run; what a lock kept there changes
-    // the documents of the folders' grooves. The job's connection goes with
-    // the next job, so its runs are settled here.
-    if (SQLMidiConnection* job = jobConnection())
-    {
-        std::vector<SQLConnection::UnwrittenEdit> runs = job->takeUnwrittenEdits();
-        job->settleEdits(runs.size());
-        for (SQLConnection::UnwrittenEdit& run : runs)
-        {
-            EditRetryItem item;
-            item.databasePath = job->filePath();
-            item.statements = std::move(run.statements);
-            item.documents.folderPrefixes = folderTagEdit.folders;
-            editRetry->add(std::move(item));
-        }
-    }
+    editRetry->collectUnwrittenEdits(userConnection.get(), connections->onlineConnection.get(), jobConnection(), folderTagEdit.folders);
 }
 
 void SQLMidiDataProvider::settleEditItems(std::vector<EditRetryItem> settled)
 {
-    for (const EditRetryItem& item : settled)
-    {
-        if (!item.fromConnection)
-            continue;
-        for (SQLMidiConnection* connection : {userConnection.get(), connections->onlineConnection.get()})
-        {
-            if (connection != nullptr && connection->filePath() == item.databasePath)
-            {
-                connection->settleEdits(1);
-                break;
-            }
-        }
-    }
+    ProviderEditRetry::settleEditItems(settled, userConnection.get(), connections->onlineConnection.get());
 }
 
 void SQLMidiDataProvider::idleEditRetry()

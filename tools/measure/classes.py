@@ -19,10 +19,12 @@ bench/) it counts:
   files         the files other than its definition's own that hold
                 definitions of its members (out of line);
   friends       its friend declarations.
-With --bodies it also counts, for the classes --only names, the methods whose
-body holds more than one line of code (comments and blank lines left out; a
-one-line forward `{ return part.call(); }` does not count) and the files that
-hold those bodies, its definition's own file among them.
+With --bodies it also counts, for the --only classes, the methods whose body
+holds more than one line (blank and comment-only lines left out; a body on the
+line of its braces is one line), and the files those bodies are in: the
+measure of a class's own behaviour, one-line forwards left out. Bodies are
+skipped by the parser, so they are read from the source text behind each
+definition's signature.
 It also counts the non-static data members by how their names are spelt
 (name, name_, mName, m_name, Name), for the member-naming rule of docs/style.md.
 A class's members are data members plus methods. It prints the largest
@@ -34,7 +36,6 @@ import argparse
 import concurrent.futures
 import json
 import os
-import re
 import shlex
 import sys
 
@@ -100,118 +101,6 @@ def name_form(name):
     return "name"
 
 
-_stripped = {}
-
-
-def stripped_source(path):
-    """The file's text with comments and the insides of string and character
-    literals blanked (newlines kept), so braces can be matched."""
-    if path in _stripped:
-        return _stripped[path]
-    try:
-        text = open(path, encoding="utf-8", errors="replace").read()
-    except OSError:
-        text = ""
-    out, i, n = [], 0, len(text)
-    while i < n:
-        ch = text[i]
-        if text.startswith("//", i):
-            j = text.find("\n", i)
-            j = n if j < 0 else j
-            out.append(" " * (j - i))
-            i = j
-        elif text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            out.append(re.sub(r"[^\n]", " ", text[i:j]))
-            i = j
-        elif text.startswith('R"', i) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
-            k = text.find("(", i)
-            delim = ")" + text[i + 2:k] + '"'
-            j = text.find(delim, k)
-            j = n if j < 0 else j + len(delim)
-            out.append(re.sub(r"[^\n]", " ", text[i:j]))
-            i = j
-        elif ch in "\"'" and not (ch == "'" and i > 0 and text[i - 1].isalnum()):
-            j = i + 1
-            while j < n and text[j] != ch and text[j] != "\n":
-                j += 2 if text[j] == "\\" else 1
-            j = min(j + 1, n)
-            out.append(ch + " " * (j - i - 2) + ch if j - i >= 2 else text[i:j])
-            i = j
-        else:
-            out.append(ch)
-            i += 1
-    _stripped[path] = "".join(out)
-    return _stripped[path]
-
-
-def balanced_end(text, i):
-    """The index just past the bracket group opening at text[i]."""
-    pairs = {"(": ")", "{": "}", "[": "]", "<": ">"}
-    stack = [pairs[text[i]]]
-    i += 1
-    while i < len(text) and stack:
-        ch = text[i]
-        if ch in "({[":
-            stack.append(pairs[ch])
-        elif ch in ")}]":
-            stack.pop()
-        i += 1
-    return i
-
-
-def body_lines(cursor):
-    """Lines of code in the body of a method defined at cursor (the parse
-    skips bodies, so the body is found in the text after the declarator);
-    None for a declaration without a body (`;`, `= default`, `= 0`)."""
-    path = cursor.extent.end.file.name if cursor.extent.end.file else None
-    if not path:
-        return None
-    text = stripped_source(path)
-    lines = text.split("\n")
-    line, col = cursor.extent.end.line, cursor.extent.end.column
-    if line > len(lines):
-        return None
-    i = sum(len(x) + 1 for x in lines[:line - 1]) + col - 1
-    n = len(text)
-    while i < n:
-        ch = text[i]
-        if ch in ";=":
-            return None
-        if ch == "{":
-            break
-        if ch in "([":
-            i = balanced_end(text, i)
-            continue
-        if ch == ":":
-            # A constructor's member initializers: name(args) or name{args}.
-            i += 1
-            while i < n:
-                while i < n and text[i] not in "({;":
-                    i += 1
-                if i >= n or text[i] == ";":
-                    return None
-                i = balanced_end(text, i)
-                j = i
-                while j < n and text[j].isspace():
-                    j += 1
-                if j < n and text[j] == ",":
-                    i = j + 1
-                    continue
-                if j < n and text[j] == "{":
-                    i = j
-                    break
-                i = j
-            break
-        i += 1
-    if i >= n or text[i] != "{":
-        return None
-    end = balanced_end(text, i)
-    inside = text[i + 1:end - 1]
-    return sum(1 for x in inside.split("\n") if x.strip())
-
-
 def qualified(c):
     parts = []
     while c is not None and c.kind != K.TRANSLATION_UNIT:
@@ -223,7 +112,88 @@ def qualified(c):
     return "::".join(reversed(parts))
 
 
-def parse(entry, want_bodies=()):
+def _skip_space(text, i):
+    """Index of the first character at or after i that is no space or comment."""
+    n = len(text)
+    while i < n:
+        if text[i].isspace():
+            i += 1
+        elif text.startswith("//", i):
+            j = text.find("\n", i)
+            i = n if j < 0 else j + 1
+        elif text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            i = n if j < 0 else j + 2
+        else:
+            break
+    return i
+
+
+def _matching(text, i):
+    """Index just past the bracket group opening at text[i], strings, characters and comments skipped."""
+    close = {"(": ")", "{": "}", "[": "]"}
+    stack = [close[text[i]]]
+    i += 1
+    n = len(text)
+    while i < n and stack:
+        ch = text[i]
+        if ch in "\"'":
+            quote, i = ch, i + 1
+            while i < n and text[i] != quote:
+                i += 2 if text[i] == "\\" else 1
+            i += 1
+            continue
+        if text.startswith("//", i) or text.startswith("/*", i):
+            i = _skip_space(text, i)
+            continue
+        if ch in close:
+            stack.append(close[ch])
+        elif stack and ch == stack[-1]:
+            stack.pop()
+        i += 1
+    return i
+
+
+def body_lines(text, offset):
+    """Lines of the function body that follows a signature ending at offset, or None without a body."""
+    i = _skip_space(text, offset)
+    if i < len(text) and text[i] == ":":
+        # A constructor's initialiser list: name(...) or name{...}, comma-separated.
+        i += 1
+        while True:
+            i = _skip_space(text, i)
+            while i < len(text) and (text[i].isalnum() or text[i] in "_:<>,. " and text[i] not in ",{("):
+                i += 1
+            if i >= len(text) or text[i] not in "({":
+                return None
+            i = _skip_space(text, _matching(text, i))
+            if i < len(text) and text[i] == ",":
+                i += 1
+                continue
+            break
+    if i >= len(text) or text[i] != "{":
+        return None
+    end = _matching(text, i)
+    inner = text[i + 1:end - 1]
+    lines = 0
+    for line in inner.split("\n"):
+        stripped = line.strip()
+        if stripped and not stripped.startswith(("//", "/*", "*")):
+            lines += 1
+    return lines
+
+
+_TEXTS = {}
+
+
+def _text(path):
+    if path not in _TEXTS:
+        with open(os.path.join(ROOT, path), encoding="utf-8", errors="replace") as f:
+            _TEXTS[path] = f.read()
+    return _TEXTS[path]
+
+
+def parse(entry, bodies_of=()):
     if not ci.Config.loaded:
         if os.path.exists(LIBCLANG):
             ci.Config.set_library_file(LIBCLANG)
@@ -234,9 +204,18 @@ def parse(entry, want_bodies=()):
     try:
         tu = index.parse(entry["file"], args=arguments(entry), options=opts)
     except ci.TranslationUnitLoadError as e:
-        return entry["file"], {}, {}, {}, [str(e)]
+        return entry["file"], {}, {}, [str(e)]
     errors = [str(d) for d in tu.diagnostics if d.severity >= ci.Diagnostic.Error][:3]
     classes, outside, bodies = {}, {}, {}
+
+    def measure(c, rel, parent):
+        """Records the body size of a method of a class --bodies asks about."""
+        if parent.spelling not in bodies_of:
+            return
+        text = _text(rel)
+        lines = body_lines(text, c.extent.end.offset)
+        if lines is not None:
+            bodies.setdefault(parent.get_usr(), {})[(c.get_usr(), rel)] = lines
 
     def visit(cursor):
         for c in cursor.get_children():
@@ -249,19 +228,16 @@ def parse(entry, want_bodies=()):
                     visit(c)
             elif c.kind in METHOD_KINDS and rel:
                 parent = c.semantic_parent
-                if parent is not None and parent.kind in CLASS_KINDS:
-                    if c.lexical_parent != parent:
-                        outside.setdefault(parent.get_usr(), set()).add(rel)
-                    if want_bodies and parent.spelling in want_bodies:
-                        lines = body_lines(c)
-                        if lines is not None:
-                            bodies.setdefault(parent.get_usr(), {})[(rel, c.location.line)] = (c.spelling, lines)
+                if parent is not None and parent.kind in CLASS_KINDS and c.lexical_parent != parent:
+                    outside.setdefault(parent.get_usr(), set()).add(rel)
+                    if bodies_of:
+                        measure(c, rel, parent)
 
     def record(c, rel):
         usr = c.get_usr()
         if not usr or usr in classes:
             return
-        row = {"usr": usr, "name": qualified(c), "file": rel, "line": c.location.line,
+        row = {"name": qualified(c), "file": rel, "line": c.location.line,
                "fields": 0, "statics": 0, "methods": 0, "friends": 0, "forms": {}}
         for m in c.get_children():
             if m.kind == K.FIELD_DECL:
@@ -272,12 +248,14 @@ def parse(entry, want_bodies=()):
                 row["statics"] += 1
             elif m.kind in METHOD_KINDS:
                 row["methods"] += 1
+                if bodies_of:
+                    measure(m, rel, c)
             elif m.kind == K.FRIEND_DECL:
                 row["friends"] += 1
         classes[usr] = row
 
     visit(tu.cursor)
-    return entry["file"], classes, {k: sorted(v) for k, v in outside.items()}, bodies, errors
+    return entry["file"], classes, {k: sorted(v) for k, v in outside.items()}, errors, bodies
 
 
 def main():
@@ -288,7 +266,7 @@ def main():
     ap.add_argument("--over", type=int, default=100)
     ap.add_argument("--only", nargs="*", default=["Mrv2MainEditor", "SQLMidiDataProvider", "Zod2Idiz"])
     ap.add_argument("--bodies", action="store_true",
-                    help="for the --only classes: methods with a body of more than one line, and their files")
+                    help="count the --only classes' methods with more than a one-line body, and their files")
     a = ap.parse_args()
     with open(os.path.join(a.build, "compile_commands.json")) as f:
         entries = json.load(f)
@@ -306,12 +284,12 @@ def main():
         elif not ours(src):
             continue
         todo.append(e)
-    classes, outside, bodies, failed = {}, {}, {}, []
-    want = tuple(a.only) if a.bodies else ()
+    classes, outside, failed, bodies = {}, {}, [], {}
+    bodies_of = tuple(a.only) if a.bodies else ()
     with concurrent.futures.ProcessPoolExecutor(a.jobs) as pool:
-        for path, cls, out, body, errors in pool.map(parse, todo, [want] * len(todo)):
-            for usr, found in body.items():
-                bodies.setdefault(usr, {}).update(found)
+        for path, cls, out, errors, found in pool.map(parse, todo, [bodies_of] * len(todo)):
+            for usr, methods in found.items():
+                bodies.setdefault(usr, {}).update(methods)
             for usr, row in cls.items():
                 classes.setdefault(usr, row)
             for usr, files in out.items():
@@ -320,6 +298,7 @@ def main():
                 failed.append((path, errors))
     rows = []
     for usr, r in classes.items():
+        r["usr"] = usr
         r["data"] = r["fields"] + r["statics"]
         r["members"] = r["data"] + r["methods"]
         r["files"] = len(outside.get(usr, set()) - {r["file"]})
@@ -329,6 +308,17 @@ def main():
     def show(r):
         print(f"  {r['name']:<46} {r['data']:>5} data ({r['statics']} static) {r['methods']:>5} methods "
               f"{r['files']:>4} other files {r['friends']:>3} friends  {r['file']}:{r['line']}")
+        if a.bodies:
+            # A method defined in the class and again out of line is one
+            # method: its largest body counts.
+            largest, where = {}, {}
+            for (method, path), lines in bodies.get(r["usr"], {}).items():
+                if lines >= largest.get(method, -1):
+                    largest[method], where[method] = lines, path
+            long = [m for m, n in largest.items() if n > 1]
+            files = sorted({where[m] for m in long})
+            print(f"    bodies: {len(largest)} defined, {len(long)} of more than one line, in {len(files)} files: "
+                  + ", ".join(f"{f} ({sum(1 for m in long if where[m] == f)})" for f in files))
 
     print(f"{len(todo)} translation units, {len(rows)} classes of this tree's product code")
     print(f"largest {a.top} by members (data members + methods):")
@@ -350,16 +340,6 @@ def main():
             if r["name"].split("::")[-1] == name:
                 print(f"{name}:")
                 show(r)
-                if a.bodies:
-                    found = bodies.get(r["usr"], {})
-                    long = {k: v for k, v in found.items() if v[1] > 1}
-                    files = {}
-                    for (path, _), _ in long.items():
-                        files[path] = files.get(path, 0) + 1
-                    print(f"    {len(long)} methods with a body of more than one line (of {len(found)} defined), "
-                          f"in {len(files)} files:")
-                    for path, count in sorted(files.items(), key=lambda x: (-x[1], x[0])):
-                        print(f"      {count:>4}  {path}")
     for path, errors in failed:
         print(f"note: {path} parsed with errors: {errors[0]}", file=sys.stderr)
 

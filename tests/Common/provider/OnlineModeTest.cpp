@@ -20,6 +20,7 @@
 #include "foundation/StringCipher.h"
 #include "provider/ProviderWorkerSlots.h"
 #include "provider/ProviderResultList.h"
+#include "provider/ResultColumn.h"
 
 using namespace providertest;
 
@@ -199,6 +200,36 @@ TEST_F(OnlineMode, AFailedCatalogueLeavesTheModeOffWithItsText)
     EXPECT_TRUE(provider->isCatalogueConnecting());
     EXPECT_FALSE(provider->isCatalogueFailed());
     ASSERT_TRUE(idleUntil([&] { return provider->isCatalogueFailed(); }));
+}
+
+// A catalogue error in the mode leaves the mode on and its column at the front,
+// while the catalogue is no longer ready: a column the user or the rhythm
+// search shows still goes behind all three fixed columns.
+TEST_F(OnlineMode, ACatalogueErrorInTheModeKeepsShownColumnsBehindTheFixedOnes)
+{
+    server->setRoutes({{"/catalogue", {.body = catalogue("")}}, {"/pack", {.status = 404}}});
+    provider->buildResultColumns();
+    provider->resetResultColumnLayout();
+    provider->setOnlineSearchMode(true);
+    ASSERT_TRUE(idleUntil([&] { return provider->isOnlineSearchMode(); }));
+    provider->onCatalogueError("Server temporarily unavailable.");
+    ASSERT_TRUE(provider->isOnlineSearchMode());
+    auto sortIds = [&] {
+        std::vector<int> ids;
+        for (const ResultColumn* column : provider->getVisibleResultColumns())
+            ids.push_back(column->sortId);
+        return ids;
+    };
+    ASSERT_EQ(sortIds().front(), 13);
+    for (int position : {-1, 0, 2})
+    {
+        provider->showResultColumnById(ResultColumn::kScoreSortId, position);
+        const std::vector<int> ids = sortIds();
+        EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 4),
+                  (std::vector<int> {13, 21, 22, ResultColumn::kScoreSortId}))
+            << "position " << position;
+        provider->hideResultColumnById(ResultColumn::kScoreSortId);
+    }
 }
 
 TEST_F(OnlineMode, SwitchingOffDuringWorkStopsItAndEmptiesTheText)

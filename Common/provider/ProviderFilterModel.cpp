@@ -1,22 +1,31 @@
-// The filter model of the groove browser: filter columns built from the
+// The filter model part of the groove browser: filter columns built from the
 // active groove database, their visibility and order, the entries the
 // current kit cannot play, and the search filter of the visible columns.
-#include "provider/ProviderAvailabilityHandOver.h"
 #include "provider/ProviderFilterModel.h"
+
 #include "provider/SQLMidiDataProvider.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <unordered_set>
 
 #include "kit/KitPieceProvider.h"
+#include "provider/FilterAvailability.h"
 #include "foundation/Log.h"
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
 #include "provider/SQLMainPageBridge.h"
 
 namespace {
+
+using IdSet = std::unordered_set<std::string>;
+
+IdSet setOf(const std::vector<std::string>& ids)
+{
+    return IdSet(ids.begin(), ids.end());
+}
 
 // Names shown first, in this order; the others follow in database order.
 const std::vector<std::string> kInstrumentOrder = {"Kick",  "Snare", "Hi-Hat Closed", "Hi-Hat Open",
@@ -130,130 +139,51 @@ int priorityInMapping(const PieceVendor* mapping, const std::string& name)
 
 } // namespace
 
-const std::vector<std::unique_ptr<FilterColumn>>& SQLMidiDataProvider::getAllFilterColumns() const
+std::vector<MidiLibraryInfo> ProviderFilterModel::getInstalledLibraryRows() const
 {
-    return filterModel->allFilterColumns;
+    std::lock_guard<std::mutex> guard(installedLock);
+    return installedLibraryRows_;
 }
 
-const std::vector<FilterColumn*>& SQLMidiDataProvider::getVisibleFilterColumns() const
-{
-    return filterModel->visibleFilterColumns;
-}
-
-const std::vector<MidiLibraryInfo>& SQLMidiDataProvider::getLibraryRows() const
-{
-    return filterModel->libraryRows;
-}
-
-const std::vector<IdNamePair>& SQLMidiDataProvider::getTimeSignatureRows() const
-{
-    return filterModel->timeSignatureRows;
-}
-
-const std::vector<IdNamePair>& SQLMidiDataProvider::getResolutionRows() const
-{
-    return filterModel->resolutionRows;
-}
-
-const FilterValueRanges& SQLMidiDataProvider::getValueRanges() const
-{
-    return filterModel->valueRanges;
-}
-
-bool SQLMidiDataProvider::isFavoritesOnly() const
-{
-    return filterModel->favoritesOnly;
-}
-
-void SQLMidiDataProvider::setFavoritesOnly(bool value)
-{
-    filterModel->favoritesOnly = value;
-}
-
-bool SQLMidiDataProvider::isAvailabilityReady() const
-{
-    return availabilityHandOver->availabilityReady.load(std::memory_order_acquire);
-}
-
-const std::vector<SQLMidiDataProvider::TagSelection>& SQLMidiDataProvider::getSelectedTags() const
-{
-    return filterModel->selectedTags;
-}
-
-std::vector<std::string>& SQLMidiDataProvider::getPendingAddTagIds()
-{
-    return filterModel->pendingAddTagIds;
-}
-
-std::vector<std::string>& SQLMidiDataProvider::getPendingRemoveTagIds()
-{
-    return filterModel->pendingRemoveTagIds;
-}
-
-bool SQLMidiDataProvider::hasTagSearchTempoRange() const
-{
-    return filterModel->tagSearchMinTempo > 0;
-}
-
-int SQLMidiDataProvider::getTagSearchMinTempo() const
-{
-    return filterModel->tagSearchMinTempo;
-}
-
-int SQLMidiDataProvider::getTagSearchMaxTempo() const
-{
-    return filterModel->tagSearchMaxTempo;
-}
-
-std::vector<MidiLibraryInfo> SQLMidiDataProvider::getInstalledLibraryRows() const
-{
-    std::lock_guard<std::mutex> guard(filterModel->installedLock);
-    return filterModel->installedLibraryRows_;
-}
-
-void SQLMidiDataProvider::buildFilterColumns()
+bool ProviderFilterModel::buildFilterColumns(SQLMidiConnection* active, SQLMidiConnection* user)
 {
     // Which columns were shown, so that the new ones take their place: the
     // visible list never points at a deleted column.
     std::vector<std::pair<int, std::string>> shown;
-    for (const FilterColumn* column : filterModel->visibleFilterColumns)
+    for (const FilterColumn* column : visibleFilterColumns)
         shown.emplace_back(column->kind(), column->title());
-    filterModel->visibleFilterColumns.clear();
-    filterModel->allFilterColumns.clear();
-    filterModel->libraryRows.clear();
-    filterModel->timeSignatureRows.clear();
-    filterModel->resolutionRows.clear();
+    visibleFilterColumns.clear();
+    allFilterColumns.clear();
+    libraryRows.clear();
+    timeSignatureRows.clear();
+    resolutionRows.clear();
 
-    SQLMidiConnection* active = activeConnection;
-    SQLMidiConnection* user = userConnection.get();
     const std::vector<MidiLibraryInfo> noLibraries;
     std::vector<MidiLibraryInfo> libraries = active != nullptr ? active->libraries : noLibraries;
 
     // Libraries.
+    bool noLibrary = false;
     if (libraries.empty())
     {
         // The placeholder has no grooves, so the Library column never shows
         // it: the failure state tells the user.
         MidiLibraryInfo placeholder;
-        placeholder.id = kPlaceholderLibraryId;
-        placeholder.name = kPlaceholderLibraryName;
+        placeholder.id = SQLMidiDataProvider::kPlaceholderLibraryId;
+        placeholder.name = SQLMidiDataProvider::kPlaceholderLibraryName;
         placeholder.hasGrooves = false;
         libraries.push_back(placeholder);
-        databaseFailed.store(true, std::memory_order_release);
-        setStatusIfClear(dbstatus::kNoDatabaseInstalled);
-        setErrorText(dbstatus::kNoDatabaseInstalledText);
-        logError("The groove database holds no library\n");
+        noLibrary = true;
     }
     for (const MidiLibraryInfo& library : libraries)
     {
         if (!library.hasGrooves || library.noVersion)
             continue;
         size_t at = 0;
-        for (size_t i = 0; i < filterModel->libraryRows.size(); ++i) {
-            if (lessIgnoringCase(filterModel->libraryRows[i].formattedName, library.formattedName))
+        for (size_t i = 0; i < libraryRows.size(); ++i) {
+            if (lessIgnoringCase(libraryRows[i].formattedName, library.formattedName))
                 at = i + 1;
         }
-        filterModel->libraryRows.insert(filterModel->libraryRows.begin() + static_cast<std::ptrdiff_t>(at), library);
+        libraryRows.insert(libraryRows.begin() + static_cast<std::ptrdiff_t>(at), library);
     }
     const MidiLibraryInfo* userMidi = nullptr;
     for (const MidiLibraryInfo& library : libraries)
@@ -264,33 +194,33 @@ void SQLMidiDataProvider::buildFilterColumns()
     for (const MidiLibraryInfo& library : libraries)
     {
         if (library.hasGrooves && library.noVersion && &library != userMidi)
-            filterModel->libraryRows.push_back(library);
+            libraryRows.push_back(library);
     }
     if (userMidi != nullptr)
-        filterModel->libraryRows.push_back(*userMidi);
+        libraryRows.push_back(*userMidi);
 
     const std::vector<MidiLibraryInfo>& userLibraries = user != nullptr ? user->libraries : noLibraries;
     {
-        std::lock_guard<std::mutex> guard(filterModel->installedLock);
-        filterModel->installedLibraryRows_ = userLibraries;
+        std::lock_guard<std::mutex> guard(installedLock);
+        installedLibraryRows_ = userLibraries;
     }
     auto libraryColumn = std::make_unique<FilterColumn>(kFilterLibrary, "Library");
-    for (const MidiLibraryInfo& library : filterModel->libraryRows) {
+    for (const MidiLibraryInfo& library : libraryRows) {
         FilterEntry& entry = libraryColumn->addEntry();
         entry.library = library;
         entry.notInUserDatabase = !std::any_of(userLibraries.begin(), userLibraries.end(),
                                                [&](const MidiLibraryInfo& own) { return own.name == library.name; });
     }
-    filterModel->allFilterColumns.push_back(std::move(libraryColumn));
+    allFilterColumns.push_back(std::move(libraryColumn));
 
     // Instruments.
     const std::vector<KitPieceInfo> pieces =
         active != nullptr ? active->getKitPieces({}) : std::vector<KitPieceInfo>();
     const std::vector<KitPieceInfo> usedPieces = user != nullptr ? user->getUsedKitPieces() : std::vector<KitPieceInfo>();
-    filterModel->allFilterColumns.push_back(
+    allFilterColumns.push_back(
         pieceColumn(kFilterInstrument, "Instrument", preferredFirst(pieces, kInstrumentOrder, pieceName), usedPieces));
 
-    KitPieceProvider* catalogue = bridge != nullptr ? bridge->getKitPieceProvider() : nullptr;
+    KitPieceProvider* catalogue = bridge_ != nullptr ? bridge_->getKitPieceProvider() : nullptr;
     if (catalogue != nullptr)
     {
         // Power hands: the usual leading pieces, then by the mapping's
@@ -312,7 +242,7 @@ void SQLMidiDataProvider::buildFilterColumns()
         }
         while (!remaining.empty())
         {
-            int lowest = kPowerHandPriorityBound;
+            int lowest = SQLMidiDataProvider::kPowerHandPriorityBound;
             size_t chosen = 0;
             bool any = false;
             for (size_t i = 0; i < remaining.size(); ++i)
@@ -329,13 +259,13 @@ void SQLMidiDataProvider::buildFilterColumns()
         }
         const std::vector<KitPieceInfo> usedPowerHands =
             user != nullptr ? user->getUsedPowerHands() : std::vector<KitPieceInfo>();
-        filterModel->allFilterColumns.push_back(pieceColumn(kFilterPowerHand, "Power Hand", ordered, usedPowerHands));
+        allFilterColumns.push_back(pieceColumn(kFilterPowerHand, "Power Hand", ordered, usedPowerHands));
 
         // Time signatures.
         const std::vector<IdNamePair> userSigns = user != nullptr ? user->getTimeSignatures() : std::vector<IdNamePair>();
-        filterModel->timeSignatureRows = preferredFirst(
+        timeSignatureRows = preferredFirst(
             active != nullptr ? active->getTimeSignatures() : std::vector<IdNamePair>(), kSignOrder, secondOf);
-        filterModel->allFilterColumns.push_back(pairColumn(kFilterSign, "Sign", filterModel->timeSignatureRows,
+        allFilterColumns.push_back(pairColumn(kFilterSign, "Sign", timeSignatureRows,
                                                            userSigns, &FilterEntry::timeSignature, false));
 
         // Tag groups.
@@ -371,15 +301,15 @@ void SQLMidiDataProvider::buildFilterColumns()
                     !std::any_of(own->tags.begin(), own->tags.end(),
                                  [&](const TagInfo& t) { return t.name == tag.name; });
             }
-            filterModel->allFilterColumns.push_back(std::move(tagColumn));
+            allFilterColumns.push_back(std::move(tagColumn));
         }
 
         // Resolutions.
         const std::vector<IdNamePair> userResolutions =
             user != nullptr ? user->getResolutions() : std::vector<IdNamePair>();
-        filterModel->resolutionRows = preferredFirst(
+        resolutionRows = preferredFirst(
             active != nullptr ? active->getResolutions() : std::vector<IdNamePair>(), kResolutionOrder, secondOf);
-        filterModel->allFilterColumns.push_back(pairColumn(kFilterResolution, "Resolution", filterModel->resolutionRows,
+        allFilterColumns.push_back(pairColumn(kFilterResolution, "Resolution", resolutionRows,
                                                            userResolutions, &FilterEntry::resolution, false));
 
         // Genres, (name, id): byte order, the base genre first.
@@ -391,34 +321,35 @@ void SQLMidiDataProvider::buildFilterColumns()
                                         [](const IdNamePair& genre) { return genre.first == kFrontGenre; });
         if (front != genres.end())
             std::rotate(genres.begin(), front, front + 1);
-        filterModel->allFilterColumns.push_back(
+        allFilterColumns.push_back(
             pairColumn(kFilterGenre, "Genre", genres, userGenres, &FilterEntry::nameAndId, true));
     }
 
     for (const auto& [kind, title] : shown)
     {
-        for (const auto& column : filterModel->allFilterColumns) {
+        for (const auto& column : allFilterColumns) {
             if (column->kind() == kind && column->title() == title)
             {
-                filterModel->visibleFilterColumns.push_back(column.get());
+                visibleFilterColumns.push_back(column.get());
                 break;
             }
         }
     }
+    return noLibrary;
 }
 
-FilterColumn* SQLMidiDataProvider::firstColumn(int kind, const char* title) const
+FilterColumn* ProviderFilterModel::firstColumn(int kind, const char* title) const
 {
-    for (const auto& column : filterModel->allFilterColumns) {
+    for (const auto& column : allFilterColumns) {
         if (column->kind() == kind && (title == nullptr || column->title() == title))
             return column.get();
     }
     return nullptr;
 }
 
-void SQLMidiDataProvider::resetVisibleFilterColumns()
+void ProviderFilterModel::resetVisibleFilterColumns()
 {
-    filterModel->visibleFilterColumns.clear();
+    visibleFilterColumns.clear();
     const std::pair<int, const char*> defaults[] = {
         {kFilterLibrary, nullptr},           {kFilterGenre, nullptr},     {kFilterTagGroup, "Type"},
         {kFilterTagGroup, "Play Style"},     {kFilterPowerHand, nullptr}, {kFilterSign, nullptr},
@@ -426,14 +357,14 @@ void SQLMidiDataProvider::resetVisibleFilterColumns()
     for (const auto& [kind, title] : defaults)
     {
         if (FilterColumn* column = firstColumn(kind, title))
-            filterModel->visibleFilterColumns.push_back(column);
+            visibleFilterColumns.push_back(column);
     }
 }
 
-GrooveQuery SQLMidiDataProvider::currentQuery()
+GrooveQuery ProviderFilterModel::currentQuery() const
 {
     GrooveQuery query;
-    for (const FilterColumn* column : filterModel->visibleFilterColumns) {
+    for (const FilterColumn* column : visibleFilterColumns) {
         GrooveQuery::IdList* selected = nullptr;
         GrooveQuery::IdList* excluded = nullptr;
         switch (column->kind())
@@ -456,10 +387,10 @@ GrooveQuery SQLMidiDataProvider::currentQuery()
             if (entry->selected)
                 selected->push_back(entry->id(column->kind()));
         }
-        if (column->kind() == kFilterSign && bridge != nullptr)
+        if (column->kind() == kFilterSign && bridge_ != nullptr)
         {
-            const std::string sign = std::to_string(bridge->getTimeSignatureNumerator()) + "/" +
-                                     std::to_string(bridge->getTimeSignatureDenominator());
+            const std::string sign = std::to_string(bridge_->getTimeSignatureNumerator()) + "/" +
+                                     std::to_string(bridge_->getTimeSignatureDenominator());
             for (const auto& entry : column->entries)
             {
                 if (entry->timeSignature.second == sign)
@@ -467,37 +398,35 @@ GrooveQuery SQLMidiDataProvider::currentQuery()
             }
         }
     }
-    query.favoritesOnly = filterModel->favoritesOnly;
-    if (filterModel->tagSearchMinTempo > 0) {
-        query.minTempo = std::to_string(filterModel->tagSearchMinTempo);
-        query.maxTempo = std::to_string(filterModel->tagSearchMaxTempo);
+    query.favoritesOnly = favoritesOnly;
+    if (tagSearchMinTempo > 0) {
+        query.minTempo = std::to_string(tagSearchMinTempo);
+        query.maxTempo = std::to_string(tagSearchMaxTempo);
     }
-    if (bridge != nullptr)
+    if (bridge_ != nullptr)
     {
-        const double tempo = bridge->getCurrentTempo();
+        const double tempo = bridge_->getCurrentTempo();
         // Truncated toward zero; a tempo no integer can hold gives none.
         if (std::isfinite(tempo) && std::fabs(tempo) < static_cast<double>(std::numeric_limits<int>::max()))
             query.tempo = std::to_string(static_cast<int>(tempo));
         else
             logError("Groove search: editor tempo %g is out of range; no reference tempo\n", tempo);
-        query.folderPaths = bridge->getFolderRestriction();
+        query.folderPaths = bridge_->getFolderRestriction();
     }
     return query;
 }
 
-bool SQLMidiDataProvider::markUnplayableKitPieces()
+bool ProviderFilterModel::markUnplayableKitPieces()
 {
-    if (!isDatabaseAvailable())
-        return false;
-    const PieceVendor* mapping = bridge != nullptr ? bridge->getCurrentPieceVendor() : nullptr;
+    const PieceVendor* mapping = bridge_ != nullptr ? bridge_->getCurrentPieceVendor() : nullptr;
     bool selectedHidden = false;
-    for (const auto& column : filterModel->allFilterColumns) {
+    for (const auto& column : allFilterColumns) {
         if (column->kind() != kFilterInstrument && column->kind() != kFilterPowerHand)
             continue;
         for (const auto& entry : column->entries)
         {
             const PieceParser* piece = mapping != nullptr ? mapping->findPieceByName(entry->nameAndId.first) : nullptr;
-            entry->hidden = piece == nullptr || piece->name() == kNoMatchPiece;
+            entry->hidden = piece == nullptr || piece->name() == SQLMidiDataProvider::kNoMatchPiece;
             if (entry->selected && entry->hidden)
                 selectedHidden = true;
         }
@@ -505,76 +434,132 @@ bool SQLMidiDataProvider::markUnplayableKitPieces()
     return selectedHidden;
 }
 
-void SQLMidiDataProvider::loadValueRanges()
+void ProviderFilterModel::loadValueRanges(SQLMidiConnection* activeConnection)
 {
     if (activeConnection == nullptr)
         return;
     const ValueRanges stored = activeConnection->getValueRanges();
-    filterModel->valueRanges.intensityMin = std::floor(stored.minIntensity);
-    filterModel->valueRanges.intensityMax = std::floor(stored.maxIntensity) + 1.0;
-    filterModel->valueRanges.intensity2Min = std::floor(stored.minIntensity2);
-    filterModel->valueRanges.intensity2Max = std::floor(stored.maxIntensity2) + 1.0;
-    filterModel->valueRanges.tempoMin = std::floor(stored.minTempo);
-    filterModel->valueRanges.tempoMax = std::floor(stored.maxTempo) + 1.0;
+    valueRanges.intensityMin = std::floor(stored.minIntensity);
+    valueRanges.intensityMax = std::floor(stored.maxIntensity) + 1.0;
+    valueRanges.intensity2Min = std::floor(stored.minIntensity2);
+    valueRanges.intensity2Max = std::floor(stored.maxIntensity2) + 1.0;
+    valueRanges.tempoMin = std::floor(stored.minTempo);
+    valueRanges.tempoMax = std::floor(stored.maxTempo) + 1.0;
 }
 
-bool SQLMidiDataProvider::toggleFilterEntryExcluded(int column, int row, bool requery)
+bool ProviderFilterModel::toggleFilterEntryExcluded(int column, int row)
 {
-    if (column < 0 || static_cast<size_t>(column) >= filterModel->visibleFilterColumns.size())
+    if (column < 0 || static_cast<size_t>(column) >= visibleFilterColumns.size())
         return false;
-    FilterEntry* entry = filterModel->visibleFilterColumns[static_cast<size_t>(column)]->visibleEntry(row);
+    FilterEntry* entry = visibleFilterColumns[static_cast<size_t>(column)]->visibleEntry(row);
     if (entry == nullptr)
         return false;
     entry->excluded = !entry->excluded;
     entry->selected = false;
-    if (requery)
-        resetResultsAndRequery(true);
     return true;
 }
 
-void SQLMidiDataProvider::hideFilterColumn(const std::string& title, bool requery)
+int ProviderFilterModel::hideFilterColumn(const std::string& title, bool countChosen)
 {
-    const auto found = std::find_if(filterModel->visibleFilterColumns.begin(), filterModel->visibleFilterColumns.end(),
+    const auto found = std::find_if(visibleFilterColumns.begin(), visibleFilterColumns.end(),
                                     [&](const FilterColumn* column) { return column->title() == title; });
-    if (found == filterModel->visibleFilterColumns.end())
-        return;
+    if (found == visibleFilterColumns.end())
+        return 0;
     int chosen = 0;
     for (const auto& entry : (*found)->entries)
     {
-        if (requery && entry->selected && !entry->hidden)
+        if (countChosen && entry->selected && !entry->hidden)
             ++chosen;
         entry->selected = false;
         entry->excluded = false;
     }
-    filterModel->visibleFilterColumns.erase(found);
-    if (requery && chosen > 0)
-    {
-        startTagReader();
-        refreshResults(false);
-    }
+    visibleFilterColumns.erase(found);
+    return chosen;
 }
 
-void SQLMidiDataProvider::showFilterColumn(const std::string& title)
+void ProviderFilterModel::showFilterColumn(const std::string& title)
 {
-    for (const FilterColumn* column : filterModel->visibleFilterColumns) {
+    for (const FilterColumn* column : visibleFilterColumns) {
         if (column->title() == title)
             return;
     }
-    for (const auto& column : filterModel->allFilterColumns) {
+    for (const auto& column : allFilterColumns) {
         if (column->title() == title)
         {
-            filterModel->visibleFilterColumns.push_back(column.get());
+            visibleFilterColumns.push_back(column.get());
             return;
         }
     }
 }
 
-void SQLMidiDataProvider::moveFilterColumn(int from, int to)
+void ProviderFilterModel::moveFilterColumn(int from, int to)
 {
-    const int count = static_cast<int>(filterModel->visibleFilterColumns.size());
+    const int count = static_cast<int>(visibleFilterColumns.size());
     if (from < 0 || from >= count || to < 0 || to >= count || from == to)
         return;
-    FilterColumn* column = filterModel->visibleFilterColumns[static_cast<size_t>(from)];
-    filterModel->visibleFilterColumns.erase(filterModel->visibleFilterColumns.begin() + from);
-    filterModel->visibleFilterColumns.insert(filterModel->visibleFilterColumns.begin() + to, column);
+    FilterColumn* column = visibleFilterColumns[static_cast<size_t>(from)];
+    visibleFilterColumns.erase(visibleFilterColumns.begin() + from);
+    visibleFilterColumns.insert(visibleFilterColumns.begin() + to, column);
+}
+
+void ProviderFilterModel::applyFilterAvailability(const FilterAvailability& availability)
+{
+    const IdSet tags = setOf(availability.tags);
+    const IdSet pieces = setOf(availability.kitPieces);
+    const IdSet powerHands = setOf(availability.powerHands);
+    const IdSet libraries = setOf(availability.libraries);
+    const IdSet signs = setOf(availability.timeSignatures);
+    const IdSet resolutions = setOf(availability.resolutions);
+    const IdSet genres = setOf(availability.genres);
+    const PieceVendor* mapping = bridge_ != nullptr ? bridge_->getCurrentPieceVendor() : nullptr;
+
+    for (const auto& column : allFilterColumns) {
+        const int kind = column->kind();
+        const IdSet* available = nullptr;
+        switch (kind)
+        {
+        case kFilterInstrument: available = &pieces; break;
+        case kFilterPowerHand: available = &powerHands; break;
+        case kFilterLibrary: available = &libraries; break;
+        case kFilterSign: available = &signs; break;
+        case kFilterResolution: available = &resolutions; break;
+        case kFilterTagGroup: available = &tags; break;
+        case kFilterGenre: available = &genres; break;
+        default: break;
+        }
+        for (auto& entry : column->entries)
+        {
+            // Marked values stay visible, found or not.
+            entry->hidden = !(entry->selected || entry->excluded);
+            if (available == nullptr || available->count(entry->id(kind)) == 0)
+                continue;
+            if (kind == kFilterTagGroup)
+            {
+                const bool hitTag = std::any_of(std::begin(SQLMidiDataProvider::kHitTagNames), std::end(SQLMidiDataProvider::kHitTagNames),
+                                                [&](const char* name) { return entry->tag.name == name; });
+                if (!hitTag)
+                    entry->hidden = false;
+            }
+            else if (kind == kFilterInstrument || kind == kFilterPowerHand)
+            {
+                if (mapping == nullptr)
+                    continue;
+                const PieceParser* piece = mapping->findPieceByName(entry->nameAndId.first);
+                if (piece != nullptr && piece->name() != SQLMidiDataProvider::kNoMatchPiece)
+                {
+                    entry->hidden = false;
+                }
+                else
+                {
+                    entry->hidden = true;
+                    if (piece == nullptr)
+                        entry->selected = false;
+                }
+            }
+            else
+            {
+                entry->hidden = false;
+            }
+        }
+    }
 }
