@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "database/GrooveIds.h"
+#include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 #include "provider/ProviderThreads.h"
 #include "database/SQLFavoriteConnection.h"
@@ -19,14 +20,6 @@ namespace
 
 constexpr const char* kAddPreparedSavepoint = "AddMidiPrepared";
 constexpr const char* kRemoveFoldersSavepoint = "REMOVE_FOLDERS";
-
-std::string withForwardSlashes(std::string path)
-{
-    for (char& c : path)
-        if (c == '\\')
-            c = '/';
-    return path;
-}
 
 }   // namespace
 
@@ -95,7 +88,7 @@ bool SQLMidiDataProvider::insertUserLibrary(SQLMidiConnection& connection, const
 {
     // The name is kept as the user wrote it.
     connection.queueQuery(std::make_unique<SQLQuery>("INSERT INTO LIBRARY(Name, FormattedName, Path) values(?,?,?)",
-                                                     std::vector<std::string> {name, name, withForwardSlashes(path)}));
+                                                     std::vector<std::string> {name, name, nativePath(path)}));
     connection.savepoint(kAddPreparedSavepoint);
     const int result = connection.executeQueue();
     connection.release(kAddPreparedSavepoint);
@@ -124,7 +117,7 @@ bool SQLMidiDataProvider::importUserMidiFolderJob(const std::string& folder, con
     // file may hold marks a failed scan left there for restoring.
     const std::vector<FavoriteEntry> marks = c->getFavoriteFilesWithParents();
 
-    const std::string slashed = withForwardSlashes(folder);
+    const std::string slashed = nativePath(folder);
     c->removeLibraryByPath(slashed);
     if (folder != slashed)
         c->removeLibraryByPath(folder);
@@ -214,7 +207,7 @@ bool SQLMidiDataProvider::syncUserMidiFoldersJob(std::vector<MountInfo>& mounts,
     }
     for (const MountInfo& mount : mounts)
     {
-        const std::string slashed = withForwardSlashes(mount.path);
+        const std::string slashed = nativePath(mount.path);
         c->removeLibraryByPath(slashed);
         if (!insertUserLibrary(*c, mount.name, mount.path))
             return false;
