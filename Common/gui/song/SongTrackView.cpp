@@ -1250,6 +1250,13 @@ double MVSongMidiTrackView::timeAtPixel(int32_t x)
     return snapTime(c, 0);
 }
 
+double MVSongMidiTrackView::timeAtFramePoint(const CPoint& framePoint)
+{
+    CPoint local = framePoint;
+    frameToLocal(local);
+    return timeAtPixel(static_cast<int32_t>(local.x - getViewSize().left));
+}
+
 // --- time bar (this layer's part) --------------------------------------------------------------
 
 CMouseEventResult MVSongMidiTrackView::onTimeBarMouseDown(CPoint& where, double t, const CButtonState& buttons,
