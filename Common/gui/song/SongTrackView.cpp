@@ -508,9 +508,9 @@ void MVSongMidiTrackView::onPlayStateChanged(bool playing)
         return;
     if (playing)
     {
+        // The track's own position: handed back to the editor it would only
+        // send the standalone program a second "play from here" as it starts.
         playStartPosition = track->getPlayHeadPosition();
-        if (editor)
-            editor->setSongPosition(playStartPosition);
         if (track->isLoopActive())
             track->setRelocated(playStartPosition > track->getLoopEnd());
     }

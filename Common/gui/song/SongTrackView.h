@@ -248,6 +248,8 @@ public:
     bool hasRubberBand() const { return rubberBandActive; }
     StretchableRect* dropMarker(int i) const { return dropMarkers[i]; }
     StretchableRect* insertLine() const { return insertMarker; }
+    // The two rectangles that show the recorded range while the track records.
+    MidiDrumRect* recordingRect(int i) const { return recordingRects[i]; }
 
 protected:
     double gridStepBeats() const;
