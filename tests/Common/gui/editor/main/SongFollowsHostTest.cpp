@@ -514,20 +514,22 @@ TEST_F(SongFollowsHost, AStopLetsGoOfTheRecordedRangeAndReturnsToWherePlayLastSt
         for (int pass = 0; pass < 3; ++pass)
             host->dispatch(effEditIdle);
     };
+    // The host plays a plan; the editor's idle passes follow.
+    const auto roll = [&](const std::string& transport, int64_t frames) {
+        testhost::RenderResult result;
+        ASSERT_TRUE(host->render(planOf(transport, frames), result));
+        for (int pass = 0; pass < 3; ++pass)
+            host->dispatch(effEditIdle);
+    };
     const auto shown = [&] {
         return view->recordingRect(0) && view->recordingRect(0)->isVisible();
     };
-    testhost::RenderResult result;
     // 1. Recording while the host rolls; the host stops.
     press(Mrv2MainEditor::kTagRecord);
     ASSERT_TRUE(song().isRecording());
-    ASSERT_TRUE(host->render(planOf("0:tempo=120,pos=8,play", int64_t(kRate)), result));
-    for (int pass = 0; pass < 3; ++pass)
-        host->dispatch(effEditIdle);
+    roll("0:tempo=120,pos=8,play", int64_t(kRate));
     ASSERT_TRUE(shown()) << "the range shows while the song records";
-    ASSERT_TRUE(host->render(planOf("0:tempo=120,pos=10,stop", 4096), result));
-    for (int pass = 0; pass < 3; ++pass)
-        host->dispatch(effEditIdle);
+    roll("0:tempo=120,pos=10,stop", 4096);
     EXPECT_FALSE(song().isPlaying());
     EXPECT_FALSE(song().isRecording());
     EXPECT_FALSE(shown()) << "after the host's stop";
@@ -537,14 +539,10 @@ TEST_F(SongFollowsHost, AStopLetsGoOfTheRecordedRangeAndReturnsToWherePlayLastSt
     ASSERT_TRUE(song().isRecording());
     press(Mrv2MainEditor::kTagPlay);
     ASSERT_TRUE(song().isPlaying());
-    ASSERT_TRUE(host->render(planOf("0:tempo=120,stop", int64_t(kRate)), result));
-    for (int pass = 0; pass < 3; ++pass)
-        host->dispatch(effEditIdle);
+    roll("0:tempo=120,stop", int64_t(kRate));
     ASSERT_TRUE(shown()) << "the range shows while the song records";
     press(Mrv2MainEditor::kTagPlay);
-    ASSERT_TRUE(host->render(planOf("0:tempo=120,stop", 4096), result));
-    for (int pass = 0; pass < 3; ++pass)
-        host->dispatch(effEditIdle);
+    roll("0:tempo=120,stop", 4096);
     EXPECT_FALSE(song().isPlaying());
     EXPECT_FALSE(song().isRecording());
     EXPECT_FALSE(shown()) << "after the play button paused the song";
@@ -553,18 +551,16 @@ TEST_F(SongFollowsHost, AStopLetsGoOfTheRecordedRangeAndReturnsToWherePlayLastSt
     // the Stop button returns to first; standing there, Stop goes to the start.
     press(Mrv2MainEditor::kTagPlay);
     ASSERT_TRUE(song().isPlaying());
-    ASSERT_TRUE(host->render(planOf("0:tempo=120,stop", int64_t(kRate)), result));
+    roll("0:tempo=120,stop", int64_t(kRate));
     const VSTGUI::CRect scroll = editor()->frameRectOf(view->getScrollView());
     const VSTGUI::CRect ruler = editor()->frameRectOf(view->getTimeBar());
     window->click(VSTGUI::CPoint(int(scroll.left + view->scrollOffset() + 12.0 * view->getPixelsPerBeat() + 0.5),
                                  int(ruler.top + ruler.bottom) / 2));
     backend.advance(1000);
-    ASSERT_TRUE(host->render(planOf("0:tempo=120,stop", int64_t(kRate)), result));
-    for (int pass = 0; pass < 3; ++pass)
-        host->dispatch(effEditIdle);
+    roll("0:tempo=120,stop", int64_t(kRate));
     ASSERT_GT(song().getPlayHeadPosition(), 12.5) << "played on from the clicked beat";
     press(Mrv2MainEditor::kTagStop);
-    ASSERT_TRUE(host->render(planOf("0:tempo=120,stop", 4096), result));   // the stop is played out
+    roll("0:tempo=120,stop", 4096);   // the stop is played out
     EXPECT_FALSE(song().isPlaying());
     EXPECT_DOUBLE_EQ(song().getPlayHeadPosition(), 12.0) << "back to the clicked beat";
     press(Mrv2MainEditor::kTagStop);
