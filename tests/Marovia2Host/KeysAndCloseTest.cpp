@@ -163,4 +163,31 @@ TEST_F(Marovia64Test, ThePlugInsExitClosesAtTheNextIdleAndCancelKeepsTheProgram)
     waitExit(pid);
 }
 
+// Settings > Audio/MIDI Setup... from the keyboard, as a user opens it once
+// the window has the focus: Alt+S opens the menu, A its first item. The
+// dialog is found by its title and the title read back by xdotool.
+TEST_F(Marovia64Test, TheSettingsMenuOpensTheAudioAndMidiSetupUnderItsTitle)
+{
+    const pid_t pid = start({}, {"MAROVIA_TESTSYNTH_KEYS=refuse"});
+    const Window window = waitForWindow("Untitled - Marovia");
+    ASSERT_NE(window, None);
+    ASSERT_TRUE(waitForTrace("host: audio settings"));
+    focus(window);
+    ASSERT_TRUE(xtest::xdotool({"key", "alt+s"}));
+    settle();
+    ASSERT_TRUE(xtest::xdotool({"key", "a"}));
+    EXPECT_TRUE(waitForTrace("host: audio settings dialog page", 5000));
+    const Window dialog = waitForWindow("Audio/MIDI Setup", 5000);
+    ASSERT_NE(dialog, None) << "no window of that title\n" << testsupport::readFile(traceFile_);
+    std::string title;
+    ASSERT_EQ(xtest::run({"xdotool", "getwindowname", std::to_string(dialog)}, &title), 0);
+    EXPECT_EQ(title, "Audio/MIDI Setup\n");
+    focus(dialog);
+    ASSERT_TRUE(xtest::xdotool({"key", "Escape"}));
+    settle();
+    EXPECT_EQ(waitForWindow("Audio/MIDI Setup", 500), None) << "Escape closes it";
+    kill(pid, SIGTERM);
+    waitExit(pid);
+}
+
 }  // namespace

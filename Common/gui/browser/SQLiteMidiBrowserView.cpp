@@ -46,6 +46,7 @@ constexpr int32_t kFilterBrowserStyle = 0x288;
 constexpr int32_t kResultBrowserStyle = 0x38c;
 constexpr int32_t kBrowserScrollbarWidth = 8;
 constexpr int kStatusTextHeight = 24;
+constexpr int kStatusLineHeight = 12;   // px, one line of a status text
 
 // A button's rectangle at (x, y): the image's width, one of its frames high.
 CRect panelButtonRect(CBitmap* image, int x, int y, int frames)
@@ -403,9 +404,16 @@ void SQLiteMidiBrowserView::buildStatusViews()
     onlineSpinner->setVisible(false);
     onlineSpinner->setMouseEnabled(false);
     addView(onlineSpinner);
+    // One line level with the spinner, as wide as the bar leaves before the
+    // active-filter badge: a message such as "Connection initialization
+    // failed." reads whole, and a longer one ends in "..." rather than
+    // running down over the filter bar.
     const int onlineTextLeft = static_cast<int>(onlineSpinner->getViewSize().right) + 4;
-    onlineStatusText = new CTextDisplay(CRect(onlineTextLeft, 2, onlineTextLeft + 120, 2 + kStatusTextHeight), this,
-                                        statusStyle, 12, 12, 0, 0, nullptr);
+    const int onlineTextRight = static_cast<int>(badgePicture->getViewSize().left) - 6;
+    const int onlineTextTop = 6 + (frameSize - kStatusLineHeight) / 2;
+    onlineStatusText = new CTextDisplay(
+        CRect(onlineTextLeft, onlineTextTop, std::max(onlineTextRight, onlineTextLeft + 120), onlineTextTop + kStatusLineHeight),
+        this, statusStyle, kStatusLineHeight, kStatusLineHeight, 0, 0, nullptr);
     onlineStatusText->setVisible(false);
     addView(onlineStatusText);
 

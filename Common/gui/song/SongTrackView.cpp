@@ -508,9 +508,9 @@ void MVSongMidiTrackView::onPlayStateChanged(bool playing)
         return;
     if (playing)
     {
+        // The track's own position: handed back to the editor it would only
+        // send the standalone program a second "play from here" as it starts.
         playStartPosition = track->getPlayHeadPosition();
-        if (editor)
-            editor->setSongPosition(playStartPosition);
         if (track->isLoopActive())
             track->setRelocated(playStartPosition > track->getLoopEnd());
     }
@@ -1248,6 +1248,13 @@ double MVSongMidiTrackView::timeAtPixel(int32_t x)
             return snapBlockTime(c, length);
     }
     return snapTime(c, 0);
+}
+
+double MVSongMidiTrackView::timeAtFramePoint(const CPoint& framePoint)
+{
+    CPoint local = framePoint;
+    frameToLocal(local);
+    return timeAtPixel(static_cast<int32_t>(local.x - getViewSize().left));
 }
 
 // --- time bar (this layer's part) --------------------------------------------------------------

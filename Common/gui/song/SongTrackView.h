@@ -190,7 +190,10 @@ public:
     void hideSplitLine();
     // The loop a drop carries (not owned), for the snapping of timeAtPixel.
     void setDraggedLoop(MidiLoop* loop) { draggedLoop = loop; }
-    double timeAtPixel(int32_t x);
+    double timeAtPixel(int32_t x);   // x in this view's own coordinates
+    // timeAtPixel for a point of the frame. frameToLocal alone gives the point
+    // in the parent's coordinates, this view's left edge too far right.
+    double timeAtFramePoint(const VSTGUI::CPoint& framePoint);
 
     // TimeBarListener (this layer's part)
     VSTGUI::CMouseEventResult onTimeBarMouseDown(VSTGUI::CPoint& where, double time,
@@ -245,6 +248,8 @@ public:
     bool hasRubberBand() const { return rubberBandActive; }
     StretchableRect* dropMarker(int i) const { return dropMarkers[i]; }
     StretchableRect* insertLine() const { return insertMarker; }
+    // The two rectangles that show the recorded range while the track records.
+    MidiDrumRect* recordingRect(int i) const { return recordingRects[i]; }
 
 protected:
     double gridStepBeats() const;

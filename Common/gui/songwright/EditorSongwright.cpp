@@ -562,9 +562,7 @@ void EditorSongwright::dropStructure(const CPoint& framePoint)
     MRV2SongViewContainer* container = songContainer();
     MRV2SongMidiTrackView* view = container ? container->songView() : nullptr;
     if (view && box.pointInside(framePoint)) {
-        CPoint local = framePoint;
-        view->frameToLocal(local);
-        const double time = std::max(0.0, view->timeAtPixel(static_cast<int32_t>(local.x)));
+        const double time = std::max(0.0, view->timeAtFramePoint(framePoint));
         track->addUndoStep(0, false, kAddLoopsUndo);
         std::vector<double> starts;
         for (int i = 0; i < from->containerCount(); ++i)

@@ -164,10 +164,8 @@ bool Mrv2MainEditor::dropMidiFile(const CPoint& where, const std::string& path, 
     const bool onSong = songArea->songView && songRect.pointInside(where) && !(view && view->isDraggingBlocks());
     // 1. Track information first: the blocks as they were, the MIDI data unread.
     if (onSong && view && track && readTrackInfo(path)) {
-        CPoint local = where;
-        view->frameToLocal(local);
         if (!track->isRecording() && services->songwrightTrack)
-            track->addBlocksFrom(*services->songwrightTrack, view->timeAtPixel(int32_t(local.x)));
+            track->addBlocksFrom(*services->songwrightTrack, view->timeAtFramePoint(where));
         view->invalid();
         view->hideDropMarkers();
         return true;

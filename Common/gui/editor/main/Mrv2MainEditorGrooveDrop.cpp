@@ -91,9 +91,7 @@ bool Mrv2MainEditor::insertDraggedBlocksAt(const CPoint& where)
     if (view && song && track && !song->isRecording()) {
         auto* player = dynamic_cast<MvMidiPlayer*>(previewPlayer());
         track->stretchAllBlocks(previewTempoFactor, player ? player->getVelocityOffset() : 0);
-        CPoint local = where;
-        view->frameToLocal(local);
-        const double at = view->timeAtPixel(int32_t(local.x));
+        const double at = view->timeAtFramePoint(where);
         // Where each block will start: the inserted ones are selected there.
         std::vector<double> starts;
         for (int i = 0; i < track->containerCount(); ++i)

@@ -261,6 +261,10 @@ void Mrv2MainEditor::applyPlayState(bool play, bool fromTrack)
     if (!isEditorOpen() || !isBuilt())
         return;
     updateState->fileSelectionChanged = true;
+    // The view keeps where playback started (the first rewind goes there) and
+    // lets go of the recorded range on a stop.
+    if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea->songTrackView))
+        view->onPlayStateChanged(play);
     if (topBar->playButton)
         topBar->playButton->setValue(play ? 1.f : 0.f);
     if (!play && topBar->recordButton)
@@ -296,8 +300,14 @@ bool Mrv2MainEditor::stopAndRewind(bool deferDisplay)
     setSongPlaying(false, deferDisplay);
     if (!crossThread->windowShown.load(std::memory_order_acquire))
         return false;
-    if (!previewPlayed)
-        rewindSong(deferDisplay);
+    if (!previewPlayed) {
+        // The view rewinds on the GUI thread; host automation moves the track only.
+        auto* view = onGuiThread() && isBuilt() ? dynamic_cast<MVSongMidiTrackView*>(songArea->songTrackView) : nullptr;
+        if (view)
+            view->returnToStart(deferDisplay);
+        else
+            rewindSong(deferDisplay);
+    }
     if (onGuiThread())
         updateState->fileSelectionChanged = true;
     return true;

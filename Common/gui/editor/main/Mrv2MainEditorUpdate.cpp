@@ -687,6 +687,8 @@ void Mrv2MainEditor::serveTransportState()
             updateState->undoStateChanged = true;
         if (!playing)
             song->setControllerRecorded(false);
+        if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea->songTrackView))
+            view->onPlayStateChanged(playing);
         if (topBar->stopButton && topBar->stopButton->getValue() != 0.f) {
             topBar->stopButton->setValue(0.f);
             topBar->stopButton->invalid();

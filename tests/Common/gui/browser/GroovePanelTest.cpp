@@ -3,6 +3,9 @@
 // online status with the spinners' pace, and the paging of results.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "gui/widgets/Buttons.h"
 #include "platform/vstgui/view/CAnimKnob.h"
 #include "gui/widgets/CIdMenu.h"
@@ -635,6 +638,39 @@ TEST_F(GroovePanelTest, AnOnlineErrorIsShownOnceAndSwitchesTheOnlineToggleOff)
     provider.clearCatalogueFailure();
     poll(600);
     EXPECT_FALSE(text->isVisible());
+}
+
+// Pressing the online switch without a way to the web shop: the catalogue's
+// failure stands in the top bar on one line, clear of the controls there.
+TEST_F(GroovePanelTest, TheOnlineFailureIsOneLineInTheTopBarClearOfItsControls)
+{
+    makePanel();
+    auto* online = control<CControl>(SQLiteMidiBrowserView::kOnlineTag);
+    window->click(online->getViewSize().getCenter());
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int32_t now = 0;
+    while (!provider.isCatalogueFailed() && std::chrono::steady_clock::now() < until)
+    {
+        poll(now += 100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    poll(now += 100);
+    CTextDisplay* text = panel->getOnlineStatusText();
+    ASSERT_TRUE(text->isVisible());
+    EXPECT_EQ(text->getText(), "Connection initialization failed.");
+    EXPECT_EQ(online->getValue(), 0.f);
+    EXPECT_EQ(text->usedRows(), 1) << "on one line";
+    EXPECT_LE(text->rowTextWidth(0), text->getViewSize().getWidth());
+    const CRect shown = text->getViewSize();
+    EXPECT_GE(shown.top, 0);
+    EXPECT_LE(shown.bottom, SQLiteMidiBrowserView::kTopBarHeight) << "inside the top bar";
+    for (int32_t tag : {SQLiteMidiBrowserView::kOnlineTag, SQLiteMidiBrowserView::kClearAllTag,
+                        SQLiteMidiBrowserView::kSearchOptionsTag, SQLiteMidiBrowserView::kVelocityTag})
+    {
+        CRect other = panel->getControl(tag)->getViewSize();
+        EXPECT_FALSE(other.rectOverlap(shown)) << "over the control " << tag;
+    }
+    EXPECT_LE(shown.right, 900 - 158) << "left of the active-filter badge";
 }
 
 TEST_F(GroovePanelTest, ScrollingPastNinetyFivePercentAsksForTheNextPageWithoutAPattern)

@@ -33,9 +33,11 @@
 #include "foundation/Registry.h"
 #include "foundation/StringList.h"
 #include "gui/widgets/TextViews.h"
+#include "gui/widgets/DropItems.h"
 #include "gui/editor/main/TransferState.h"
 #include "gui/editor/main/SongArea.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
+#include "gui/song/TimeBar.h"
 #include "gui/widgets/tree/TreeCtrl.h"
 
 namespace {
@@ -578,6 +580,58 @@ TEST_F(GrooveBrowser, AGrooveDraggedFromADeepColumnLandsUnderThePointer)
     ASSERT_EQ(song().containerCount(), 1);
     EXPECT_EQ(song().containerAt(0)->Name, "Groove39");
     EXPECT_NEAR(song().containerAt(0)->getStartPosition(), beats, 1.0) << "dropped at beat " << beats;
+}
+
+// A user file written with its track information (the blocks it came from)
+// lands under the pointer, within half a grid step, whether it is dragged
+// from the user list or dropped from outside the window; the pointers lie
+// just below an odd beat, where a drop a few pixels late rounds up a step.
+TEST_F(GrooveBrowser, AUserFileWithItsTrackInformationLandsUnderThePointer)
+{
+    chooseUserFolder({});
+    addBlock(2.0, 8.0, "Two Bars", true);
+    const std::string file = editor()->writeSelectionAsMidi(userFolder + "/");
+    ASSERT_FALSE(file.empty());
+    ASSERT_TRUE(fileExists(file + "trackinfo"));
+    MRV2FileSelector* list = chooseUserFolder({});
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->entryCount(), 1u);
+    editor()->showPage(Mrv2MainEditor::kBrowserPage);
+    const CRect toggle = editor()->frameRectOf(editor()->getUserMidiToggle());
+    window()->click(toggle.getCenter());
+    backend.advance(500);
+    auto* track = dynamic_cast<MRV2SongMidiTrackView*>(editor()->getSongArea().songTrackView);
+    ASSERT_NE(track, nullptr);
+    ASSERT_NE(track->getTimeBar(), nullptr);
+    const double step = track->getTimeBar()->getGridStep() / track->getPixelsPerBeat();   // beats between grid lines
+    for (const bool fromOutside : {false, true})
+        for (const double beats : {10.75, 14.8}) {
+            SCOPED_TRACE((fromOutside ? "dropped from outside at beat " : "dragged from the user list to beat ") +
+                         std::to_string(beats));
+            song().clearAll();
+            track->createBlockViews(-1, false);
+            const CRect shown = editor()->frameRectOf(track->getScrollView());
+            const CPoint target(int(shown.left + track->scrollOffset() + beats * track->getPixelsPerBeat() + 0.5),
+                                int(shown.top + 20));
+            if (fromOutside) {
+                DropItemList items;
+                items.append(DropItem {file, 0, 0, DropItem::kPlainFile});
+                EXPECT_TRUE(editor()->dropItems(target, items));
+            } else {
+                list->choose(list->fsEntryAt(0));
+                const CRect row = editor()->frameRectOf(list->currentEntry()->getLabel());
+                const CPoint from(int(row.left) + 40, int(row.top + row.bottom) / 2);
+                window()->mouseDown(from);
+                for (int i = 1; i <= 4; ++i)
+                    window()->mouseMove(CPoint(from.x + (target.x - from.x) * i / 4, from.y + (target.y - from.y) * i / 4),
+                                        kLButton);
+                window()->mouseUp(target);
+                backend.advance(100);
+            }
+            ASSERT_EQ(song().containerCount(), 1);
+            EXPECT_EQ(song().containerAt(0)->Name, "Two Bars");
+            EXPECT_NEAR(song().containerAt(0)->getStartPosition(), beats, step / 2) << "grid step " << step;
+        }
 }
 
 // The names of the MIDI files in a folder, sorted.

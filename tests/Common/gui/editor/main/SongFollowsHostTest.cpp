@@ -19,6 +19,9 @@
 #include "tests/Common/gui/editor/EditorHostEntry.h"
 #include "tests/Common/gui/editor/GeneratedGrooveLibrary.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "platform/vstgui/view/CControl.h"
+#include "gui/song/MidiDrumRect.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "gui/song/MVSongMidiTrack.h"
 #include "midi/MidiLoop.h"
@@ -489,6 +492,80 @@ TEST_F(SongFollowsHost, TheSongViewsPlayHeadFollowsThePlayingPosition)
         const int32_t x = int32_t(to * view->getPixelsPerBeat() + 0.5);
         EXPECT_EQ(marker->getPosition(), x - marker->halfWidth()) << to;
     }
+}
+
+// The recorded range shows while the song records and is gone once the
+// song stops: stopped by the host's transport, and paused with the
+// instrument's own play button while the host does not roll. The Stop
+// button returns to where playback last started or the ruler was clicked.
+TEST_F(SongFollowsHost, AStopLetsGoOfTheRecordedRangeAndReturnsToWherePlayLastStarted)
+{
+    ASSERT_NE(host->dispatch(effEditOpen, 0, 0, nullptr), 0);
+    MRV2SongMidiTrackView* view = editor()->getSongArea().songView->songView();
+    ASSERT_NE(view, nullptr);
+    auto* window = VSTGUI::Headless::Backend::of(editor()->getFrame());
+    ASSERT_NE(window, nullptr);
+    const auto press = [&](int32_t tag) {
+        VSTGUI::CControl* button = editor()->getTransportButton(tag);
+        ASSERT_NE(button, nullptr);
+        while (editor()->getModalPage())
+            editor()->closeModalPage();   // the test kit's notice of its first opening
+        window->click(button->getFrameRect().getCenter());
+        backend.advance(1000);   // the next press is one of its own, not the second of a double click
+        for (int pass = 0; pass < 3; ++pass)
+            host->dispatch(effEditIdle);
+    };
+    // The host plays a plan; the editor's idle passes follow.
+    const auto roll = [&](const std::string& transport, int64_t frames) {
+        testhost::RenderResult result;
+        ASSERT_TRUE(host->render(planOf(transport, frames), result));
+        for (int pass = 0; pass < 3; ++pass)
+            host->dispatch(effEditIdle);
+    };
+    const auto shown = [&] {
+        return view->recordingRect(0) && view->recordingRect(0)->isVisible();
+    };
+    // 1. Recording while the host rolls; the host stops.
+    press(Mrv2MainEditor::kTagRecord);
+    ASSERT_TRUE(song().isRecording());
+    roll("0:tempo=120,pos=8,play", int64_t(kRate));
+    ASSERT_TRUE(shown()) << "the range shows while the song records";
+    roll("0:tempo=120,pos=10,stop", 4096);
+    EXPECT_FALSE(song().isPlaying());
+    EXPECT_FALSE(song().isRecording());
+    EXPECT_FALSE(shown()) << "after the host's stop";
+
+    // 2. The instrument's own play button starts and pauses the song.
+    press(Mrv2MainEditor::kTagRecord);
+    ASSERT_TRUE(song().isRecording());
+    press(Mrv2MainEditor::kTagPlay);
+    ASSERT_TRUE(song().isPlaying());
+    roll("0:tempo=120,stop", int64_t(kRate));
+    ASSERT_TRUE(shown()) << "the range shows while the song records";
+    press(Mrv2MainEditor::kTagPlay);
+    roll("0:tempo=120,stop", 4096);
+    EXPECT_FALSE(song().isPlaying());
+    EXPECT_FALSE(song().isRecording());
+    EXPECT_FALSE(shown()) << "after the play button paused the song";
+
+    // 3. A click on the ruler while the song plays makes that beat the place
+    // the Stop button returns to first; standing there, Stop goes to the start.
+    press(Mrv2MainEditor::kTagPlay);
+    ASSERT_TRUE(song().isPlaying());
+    roll("0:tempo=120,stop", int64_t(kRate));
+    const VSTGUI::CRect scroll = editor()->frameRectOf(view->getScrollView());
+    const VSTGUI::CRect ruler = editor()->frameRectOf(view->getTimeBar());
+    window->click(VSTGUI::CPoint(int(scroll.left + view->scrollOffset() + 12.0 * view->getPixelsPerBeat() + 0.5),
+                                 int(ruler.top + ruler.bottom) / 2));
+    backend.advance(1000);
+    roll("0:tempo=120,stop", int64_t(kRate));
+    ASSERT_GT(song().getPlayHeadPosition(), 12.5) << "played on from the clicked beat";
+    press(Mrv2MainEditor::kTagStop);
+    roll("0:tempo=120,stop", 4096);   // the stop is played out
+    EXPECT_FALSE(song().isPlaying());
+    EXPECT_DOUBLE_EQ(song().getPlayHeadPosition(), 12.0) << "back to the clicked beat";
+    press(Mrv2MainEditor::kTagStop);
+    EXPECT_DOUBLE_EQ(song().getPlayHeadPosition(), 0.0) << "standing there: to the start";
 }
 
 // The first note after the kit was chosen comes while its samples are still
