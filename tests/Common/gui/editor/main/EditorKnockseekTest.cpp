@@ -176,6 +176,24 @@ TEST_F(EditorKnockseek, TheSongTakesTheRecordersTempoTimesTheFactorAndGetsItsOwn
     host.dispatch(effEditClose);
 }
 
+// The tap panel takes the preview over from the browser: the pattern plays
+// as tapped, not with the browser's preview velocity, and the browser's
+// groove no longer shows that it plays.
+TEST_F(EditorKnockseek, TappingTakesThePreviewOverFromTheBrowsersSettings)
+{
+    ASSERT_TRUE(open());
+    player().setVelocityOffset(30);   // the browser's preview velocity, +30
+    editor()->setActiveGrooveSource(Mrv2MainEditor::kBrowserSource);   // as the browser's play leaves it
+    ASSERT_EQ(player().playedVelocity(64), 94);
+    recorder().startTapping();
+    ASSERT_TRUE(panelShown());
+    EXPECT_EQ(editor()->getActiveGrooveSource(), 5);
+    EXPECT_EQ(player().playedVelocity(64), 64);
+    recorder().stopTapping();
+    EXPECT_EQ(editor()->getActiveGrooveSource(), 7);
+    host.dispatch(effEditClose);
+}
+
 // The provider listens exactly while the panel is open, and its export skip
 // is cleared when the panel closes; the search page's menu shows 0 while a
 // Knockseek search runs and 2 once it ended; the browser page, shown while
