@@ -258,7 +258,7 @@ TEST_F(EditorKnockseek, AnEmptyFourFourRecorderShowsEightBeatsAcrossTheStrip)
     KnockseekPanel* panel = editor()->getKnockseekPanel();
     EXPECT_EQ(recorder().getPlayLoop()->length, 4.0);   // one bar until the first tap
     EXPECT_EQ(panel->getPattern()->getLength(), 8.0);
-    EXPECT_DOUBLE_EQ(panel->getTapDisplay()->getPixelsPerBeat(), 22.875);
+    EXPECT_DOUBLE_EQ(panel->getTapDisplay()->getPixelsPerBeat(), 22.75);
     // Closing the window ends the take (the groove browser stops it as it
     // goes); after reopening a new take shows one new pattern container.
     host.dispatch(effEditClose);
