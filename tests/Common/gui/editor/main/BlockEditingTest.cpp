@@ -20,6 +20,7 @@
 #include "gui/editor/main/BlockEditing.h"
 #include "gui/editor/kit/CDrumPad.h"
 #include "gui/editor/dialogs/EditorDialogs.h"
+#include "platform/vstgui/headless/PixelProbes.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/CViewContainer.h"
@@ -1211,8 +1212,10 @@ TEST_F(SongEditsThroughTheViews, UndoAndRedoDrawEachBlockInTheLookOfItsSelection
 {
     addBlock(0.0, 8.0);
     addBlock(8.0, 8.0);
-    auto lookPixels = [&] {
+    auto lookPixels = [&](const char* keep = nullptr) {
         SharedPointer<CBitmap> picture = window()->render();
+        if (keep)
+            Headless::keepIfAsked(*picture, keep);
         std::vector<uint32_t> pixels;
         for (int32_t i = 0; i < 2; ++i) {
             const CRect r = view()->rectOf(blockAt(i))->getFrameRect();
@@ -1228,14 +1231,14 @@ TEST_F(SongEditsThroughTheViews, UndoAndRedoDrawEachBlockInTheLookOfItsSelection
     ASSERT_NE(editing[0], editing[1]);
     ASSERT_NE(editing[1], untouched[1]);
     clickView(undoButton());
-    EXPECT_EQ(lookPixels(), editing) << "after undo while editing";
+    EXPECT_EQ(lookPixels("undone_while_editing"), editing) << "after undo while editing";
     clickView(pieces().getClosePlayStyleButton());
     ASSERT_FALSE(editor()->isBlockEditing());
     const std::vector<uint32_t> closed = lookPixels();   // selected, the other as never edited
     EXPECT_EQ(closed[1], untouched[1]);
     ASSERT_NE(closed[0], untouched[0]);
     clickView(redoButton());
-    EXPECT_EQ(lookPixels(), closed) << "after redo";
+    EXPECT_EQ(lookPixels("redone_after_editing"), closed) << "after redo";
     clickView(undoButton());
     EXPECT_EQ(lookPixels(), closed) << "after undo";
 }
