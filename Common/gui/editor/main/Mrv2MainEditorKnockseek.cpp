@@ -585,5 +585,5 @@ void Mrv2MainEditor::leaveSongPartPreview()
         player->setPlaying(MvMidiPlayer::kStopped);
         player->SetMidiLoop(nullptr);
     }
-    setActiveGrooveSource(kDefaultGrooveSource);
+    session->activeGrooveSource = kDefaultGrooveSource;
 }
