@@ -40,7 +40,6 @@ using namespace VSTGUI;
 
 namespace {
 
-constexpr int32_t kPasteAllId = 7;
 constexpr uint32_t kWholeTrack = 0;
 
 int32_t currentIdOf(CControl* control)
@@ -789,7 +788,7 @@ void BlockEditing::command(CControl* control, int32_t commandTag)
             return;
         stopAndWaitForChangers();
         track->addUndoStep(kWholeTrack, false, kPasteUndo);
-        track->pasteClipboard(view->currentPlayHead(), 1, id == kPasteAllId ? -1 : id, -1.0);
+        track->pasteClipboard(view->currentPlayHead(), 1, id == SongArea::kPasteAll ? -1 : id, -1.0);
         view->createBlockViews(-1, true);
         view->refreshAllBlocks();
         return;
@@ -854,7 +853,7 @@ void BlockEditing::command(CControl* control, int32_t commandTag)
     case SongArea::kTagMidiEditMenu: midiEditMenuCommand(id); return;
     case SongArea::kTagNotePaste: {
         const std::vector<int32_t> saved = selectedPieces();
-        pasteSelectedInstrumentsMidi(id == kPasteAllId ? -1 : id);
+        pasteSelectedInstrumentsMidi(id == SongArea::kPasteAll ? -1 : id);
         refreshBlockEditing(true);
         refreshPiecesUsedBySelection();
         reselect(saved);
