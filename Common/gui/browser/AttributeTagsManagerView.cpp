@@ -144,6 +144,10 @@ void AttributeTagsManagerView::valueChanged(CControl* control)
     if (found == roles.end())
         return;
     const Role role = found->second;
+    // A kick button reports a click with its value 1 and then its return to
+    // 0: only the click acts.
+    if (role.control != kNameField && control->getValue() == 0.f)
+        return;
     switch (role.control)
     {
     case kNameField:

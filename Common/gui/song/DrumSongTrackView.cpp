@@ -46,6 +46,15 @@ CBitmap* DrumSongTrackView::blockImage(int type, int look) const
     return i < blockImageTable.size() ? blockImageTable[i] : blockImages[1];
 }
 
+int DrumSongTrackView::lookOf(const MidiContainer& block, bool selected) const
+{
+    if (selected)
+        return block.mute ? kLookSelectedMuted : kLookSelected;
+    if (midiEditMode)
+        return block.mute ? kLookDimmedMuted : kLookDimmed;
+    return block.mute ? kLookMuted : kLookNormal;
+}
+
 void DrumSongTrackView::createBlockViews(int32_t index, bool animate)
 {
     if (!track)
@@ -53,10 +62,8 @@ void DrumSongTrackView::createBlockViews(int32_t index, bool animate)
     forEachBlockRect(
         index,
         [&](MidiDrumContainer& block) {
-            const int look = midiEditMode ? (block.mute ? kLookDimmedMuted : kLookDimmed)
-                                          : (block.mute ? kLookMuted : kLookNormal);
             auto* rect = new MidiDrumRect(nullptr, beatPixels, blockOffset - 2, getHeight() - blockOffset,
-                                          blockImage(block.type, look), nullptr, images);
+                                          blockImage(block.type, lookOf(block, false)), nullptr, images);
             rect->setNoteImage(noteDotImage);
             rect->setMargins(3, MidiDrumRect::kTopMargin, 3, MidiDrumRect::kBottomMargin);
             rect->setBlockListener(this);
@@ -72,6 +79,10 @@ void DrumSongTrackView::createBlockViews(int32_t index, bool animate)
     for (MidiDrumRect* rect : rects)
     {
         const bool selected = rect->container && rect->container->isSelected();
+        // Rebuilt rectangles (an undo replaces every block) look as their
+        // block's state says: a selected block is never drawn dimmed.
+        if (rect->container)
+            rect->setBarImage(blockImage(rect->container->type, lookOf(*rect->container, selected)));
         rect->setNoteImages(selected && !noteHighlights.empty() ? &noteHighlights : nullptr);
         rect->darkLabelText = selected;
         rect->StretchableRect::setSelected(selected);

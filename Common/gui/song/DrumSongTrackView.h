@@ -89,6 +89,8 @@ public:
 
     DrumSongTrack* drumTrack() const;
     VSTGUI::CBitmap* blockImage(int type, int look) const;
+    // The look a rectangle made or rebuilt now shows for its block.
+    int lookOf(const MidiContainer& block, bool selected) const;
     int32_t getTypesPerLook() const { return typesPerLook; }
     void setNoteHighlights(std::vector<VSTGUI::CBitmap*> table) { noteHighlights = std::move(table); }
 

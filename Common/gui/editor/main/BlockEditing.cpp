@@ -40,22 +40,6 @@ using namespace VSTGUI;
 
 namespace {
 
-constexpr int32_t kTagBlockMenu = 73;
-constexpr int32_t kTagTrackOptions = 74;
-constexpr int32_t kTagBlockPaste = 96;
-constexpr int32_t kTagNotePaste = 97;
-constexpr int32_t kTagRemoveNotes = 98;
-constexpr int32_t kTagSongPart = 99;
-constexpr int32_t kTagQuantize = 100;
-constexpr int32_t kTagChangeTempo = 101;
-constexpr int32_t kTagArticulation = 102;
-constexpr int32_t kTagInstrumentMenu = 103;
-constexpr int32_t kTagAccentNote = 104;
-constexpr int32_t kTagClose = 105;
-constexpr int32_t kTagMidiEditMenu = 122;
-constexpr int32_t kTagNoteQuantize = 123;
-constexpr int32_t kTagFind = 125;
-constexpr int32_t kPasteAllId = 7;
 constexpr uint32_t kWholeTrack = 0;
 
 int32_t currentIdOf(CControl* control)
@@ -791,24 +775,24 @@ void BlockEditing::command(CControl* control, int32_t commandTag)
     const int32_t id = currentIdOf(control);
     auto* track = view ? dynamic_cast<MRV2SongMidiTrack*>(view->drumTrack()) : nullptr;
     switch (commandTag) {
-    case kTagTrackOptions:
+    case SongArea::kTagTrackMenuButton:
         if (control && control->getValue() != 0.f)
             trackOptionsPressed(control);
         return;
-    case kTagBlockMenu:
+    case SongArea::kTagBlockMenu:
         blockMenuCommand(id);
         editor.resetReportingControl(control);
         return;
-    case kTagBlockPaste:
+    case SongArea::kTagBlockPaste:
         if (!track || !view)
             return;
         stopAndWaitForChangers();
         track->addUndoStep(kWholeTrack, false, kPasteUndo);
-        track->pasteClipboard(view->currentPlayHead(), 1, id == kPasteAllId ? -1 : id, -1.0);
+        track->pasteClipboard(view->currentPlayHead(), 1, id == SongArea::kPasteAll ? -1 : id, -1.0);
         view->createBlockViews(-1, true);
         view->refreshAllBlocks();
         return;
-    case kTagRemoveNotes:
+    case SongArea::kTagRemoveNotes:
         if (!view || id == CIdMenu::kNoId)
             return;
         stopAndWaitForChangers();
@@ -816,13 +800,13 @@ void BlockEditing::command(CControl* control, int32_t commandTag)
         if (isBlockEditing())
             refreshBlockEditing(true);
         return;
-    case kTagSongPart:
+    case SongArea::kTagSongPart:
         if (view && id >= 0 && id < MRV2SongMidiTrackView::kPartTypes) {
             stopAndWaitForChangers();
             view->setPartTypeOfSelection(id);
         }
         return;
-    case kTagQuantize: {
+    case SongArea::kTagQuantize: {
         if (!view || !track)
             return;
         stopAndWaitForChangers();
@@ -836,7 +820,7 @@ void BlockEditing::command(CControl* control, int32_t commandTag)
             reselect(saved);
         return;
     }
-    case kTagChangeTempo: {
+    case SongArea::kTagChangeTempo: {
         if (!view)
             return;
         stopAndWaitForChangers();
@@ -845,11 +829,11 @@ void BlockEditing::command(CControl* control, int32_t commandTag)
             view->changeTempoOfSelection(factor);
         return;
     }
-    case kTagFind:
+    case SongArea::kTagFind:
         if (MidiDrumContainer* block = view ? view->currentBlock() : nullptr; block && id >= 0 && id <= 2)
             editor.searchFromBlock(id, *block);
         return;
-    case kTagInstrumentMenu: {
+    case KitPieces::kTagInstrumentMenu: {
         auto* menu = dynamic_cast<CIdMenu*>(control);
         if (menu) {
             menu->checkOnly(-1);
@@ -863,19 +847,19 @@ void BlockEditing::command(CControl* control, int32_t commandTag)
             setSoloSelectedInstruments(true);
         return;
     }
-    case kTagClose: resetBlockEditing(); return;
-    case kTagArticulation: articulationCommand(id); return;
-    case kTagAccentNote: accentNoteCommand(id); return;
-    case kTagMidiEditMenu: midiEditMenuCommand(id); return;
-    case kTagNotePaste: {
+    case KitPieces::kTagClosePlayStyle: resetBlockEditing(); return;
+    case KitPieces::kTagArticulationMenu: articulationCommand(id); return;
+    case KitPieces::kTagAccentNoteMenu: accentNoteCommand(id); return;
+    case SongArea::kTagMidiEditMenu: midiEditMenuCommand(id); return;
+    case SongArea::kTagNotePaste: {
         const std::vector<int32_t> saved = selectedPieces();
-        pasteSelectedInstrumentsMidi(id == kPasteAllId ? -1 : id);
+        pasteSelectedInstrumentsMidi(id == SongArea::kPasteAll ? -1 : id);
         refreshBlockEditing(true);
         refreshPiecesUsedBySelection();
         reselect(saved);
         return;
     }
-    case kTagNoteQuantize: {
+    case SongArea::kTagNoteQuantize: {
         if (!view || !track)
             return;
         stopAndWaitForChangers();

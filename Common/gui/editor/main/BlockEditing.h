@@ -45,7 +45,6 @@ public:
     static constexpr int32_t kPopupTop = 428;
     static constexpr int32_t kPopupMouseLeft = 120;
     static constexpr int32_t kPopupMouseRight = 780;
-    static constexpr int32_t kTagArticulationMenu = 102;
     // The panel's close button, and its look while an edited block plays.
     static constexpr const char* kCloseImage = "btn_close.png";
     static constexpr const char* kPlayingCloseImage = "btn_close2.png";

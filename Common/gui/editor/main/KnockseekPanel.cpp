@@ -246,7 +246,7 @@ void KnockseekPanel::fitStrip(double length)
     pattern->EndTime = pattern->StartTime + length;
     pattern->resizeEnd = double(float(pattern->getLength()));
     if (tapDisplay && pattern->getLength() > 0.0)
-        tapDisplay->setPixelsPerBeat(kStripPixels / pattern->getLength());
+        tapDisplay->setPixelsPerBeat(kStripScalePixels / pattern->getLength());
 }
 
 void KnockseekPanel::showPattern(bool resetScale)

@@ -54,6 +54,9 @@ public:
     static constexpr int32_t kTagPosition = 89;
     static constexpr int32_t kAlphaThreshold = 20;
     static constexpr double kStripPixels = 183.0;   // the pattern strip's width
+    // The block rectangle draws its end one pixel past its length: the
+    // pattern spans one pixel less, so the whole picture fits the strip.
+    static constexpr double kStripScalePixels = kStripPixels - 1.0;
     static constexpr double kFirstScale = 15.0;     // pixels per beat until the first restart
     static constexpr float kKnobStep = 0.1f;
     static constexpr int32_t kKnobMouseInset = 14;
@@ -129,7 +132,7 @@ private:
     // The pattern container takes copies of the recorder's loops; false
     // without a recorder or a pattern.
     bool copyRecorderLoops();
-    // The strip shows `length` beats across its 183 pixels.
+    // The strip shows `length` beats across its 183 pixels (the last one the end's).
     void fitStrip(double length);
     void clearChosen(int32_t id);
     void refreshClearMenu();

@@ -317,7 +317,9 @@ void Mrv2MainEditor::showKnockseekTapPanel(MidiLoop* loop)
             shrinkBrowser();
             showDrumsUnderTapPanel(true);
         }
-        session->activeGrooveSource = kTapPanelGrooveSource;
+        // The tap pattern plays as tapped: the browser's preview settings and
+        // the other panels' play states go with the source.
+        setActiveGrooveSource(kTapPanelGrooveSource);
         sequencer->restart.store(1, std::memory_order_release);
         if (tapPanel->knockseekPanel)
             tapPanel->knockseekPanel->layOutForOpening();
@@ -411,7 +413,7 @@ void Mrv2MainEditor::showKnockseekTapPanel(MidiLoop* loop)
     setKnockseekListening(loop != nullptr);
     setTapRecorderActive(loop != nullptr);
     if (!loop && session->activeGrooveSource == kTapPanelGrooveSource)
-        session->activeGrooveSource = kDefaultGrooveSource;
+        setActiveGrooveSource(kDefaultGrooveSource);
 }
 
 void Mrv2MainEditor::knockseekCommand(CControl* control, int32_t command, float value)

@@ -11,6 +11,7 @@
 #include "platform/vstgui/view/CTextEdit.h"
 #include "tests/Common/gui/browser/EditRecorder.h"
 #include "tests/Common/gui/widgets/WidgetFixture.h"
+#include "platform/vst2/VstKeyCodes.h"
 
 using namespace VSTGUI;
 
@@ -23,6 +24,7 @@ class AttributeManagerTest : public widgettest::WidgetFrame
 protected:
     AttributeManagerTest()
     {
+        frame->setSize(900, 600);   // the whole card, as the tag page shows it
         manager = new AttributeTagsManagerView(CPoint(-60, -217), frame, &owner, 0);
         frame->addView(manager);
         manager->setValues({{"3", "Rock"}, {"7", "Jazz"}, {"12x", "Odd"}, {"3000", "Big"}});
@@ -65,19 +67,25 @@ TEST_F(AttributeManagerTest, RowsCarryTheTagsOfTheirIdsAndStackUnderEachOther)
     EXPECT_EQ(manager->getList()->getScrollContainer()->getNbViews(), 3);
 }
 
-TEST_F(AttributeManagerTest, EachControlActsForItsOwnValueEvenBeyondTheTagRange)
+// Clicked and typed in the window: each control acts once per click, for its
+// own value, also for an id whose tag reads as another kind of control.
+TEST_F(AttributeManagerTest, EachClickActsOnceForTheControlsOwnValueEvenBeyondTheTagRange)
 {
-    manager->valueChanged(listControl(3));   // remove of genre 7
+    manager->setVisible(true);
+    auto centre = [&](CView* view) { return view->getFrameRect().getCenter(); };
+    window->click(centre(listControl(3)));   // remove of genre 7
     // Genre 3000's name field has tag 3000, which reads as the remove button
     // of id 952; it must still rename 3000.
-    static_cast<CTextEdit*>(listControl(6))->setText("Renamed");
-    manager->valueChanged(listControl(6));
-    manager->valueChanged(listControl(7));
-    manager->valueChanged(listControl(8));
+    window->click(centre(listControl(6)));
+    for (int i = 0; i < 6; ++i)
+        window->key(0, VKEY_BACK);
+    window->typeText("Renamed");
+    window->key(0, VKEY_RETURN);
+    window->click(centre(listControl(7)));
+    window->click(centre(listControl(8)));   // "New": one genre per click
     EXPECT_EQ(owner.calls, (std::vector<std::string> {"remove 0 7", "rename 0 3000 Renamed", "remove 0 3000", "new 0"}));
 
-    manager->setVisible(true);
-    manager->valueChanged(static_cast<CControl*>(manager->getView(0)));   // the close button
+    window->click(centre(manager->getView(0)));   // the close button
     EXPECT_FALSE(manager->isVisible());
     EXPECT_EQ(owner.calls.size(), 4u);
 }

@@ -190,7 +190,7 @@ TEST_F(TagEditViewTest, GenreMenuAnswersTheChosenGenreAndOpensItsManager)
     ASSERT_EQ(rows->getNbViews(), 7);
     auto* removeSeven = static_cast<CControl*>(rows->getView(5));
     EXPECT_EQ(removeSeven->getTag(), 2055);
-    view->getAttributeManager()->valueChanged(removeSeven);
+    window->click(centreOf(removeSeven));
     EXPECT_EQ(owner.calls, std::vector<std::string> {"remove 0 7"});
 
     // The owner selects the common genre of the grooves, or "-1" when they
@@ -436,6 +436,6 @@ TEST_F(SoundTagEditViewTest, TheSoundsVariantAddsItsMenusManagersAndSizeFields)
     }
     // Each manager reports its own kind.
     auto* newTool = static_cast<CControl*>(view->getToolManager()->getList()->getScrollContainer()->getView(2));
-    view->getToolManager()->valueChanged(newTool);
+    window->click(centreOf(newTool));
     EXPECT_EQ(owner.calls, std::vector<std::string> {"new 2"});
 }

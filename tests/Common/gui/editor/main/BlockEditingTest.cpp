@@ -20,6 +20,7 @@
 #include "gui/editor/main/BlockEditing.h"
 #include "gui/editor/kit/CDrumPad.h"
 #include "gui/editor/dialogs/EditorDialogs.h"
+#include "platform/vstgui/headless/PixelProbes.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/CViewContainer.h"
@@ -1191,11 +1192,17 @@ TEST_F(SongEditsThroughTheViews, TheVelocityKnobMovesAPiecesHitsTogetherAndEachT
     // Turned well up: the loudest hit stops at 127 and the ghosts stay 21 below.
     // The song after every notch that moved the knob (a notch past its end
     // moves nothing and records nothing).
+    // The test library's notice is answered first, as clickView does: a
+    // notch over an open notice goes to the notice, not the knob.
+    while (editor()->getModalPage())
+        editor()->closeModalPage();
     std::vector<std::string> states {kickVelocities()};
     for (int i = 0; i < 5; ++i) {
         const float before = knob->getValue();
         window()->wheel(centreOf(knob), 1.f);
         settle();
+        if (i == 0)
+            EXPECT_FLOAT_EQ(knob->getValue(), before + 0.05f) << "the first notch turns the knob";
         if (knob->getValue() != before)
             states.push_back(kickVelocities());
     }
@@ -1228,4 +1235,42 @@ TEST_F(SongEditsThroughTheViews, MoreOnAPieceChosenByAClickOnItAddsItsHits)
     EXPECT_EQ(songNotes(), "36:8 38:6 42:16");
     EXPECT_DOUBLE_EQ(blockAt(0)->getIntensity(1), 0.501);
     EXPECT_TRUE(popup->getMoreButton()->isVisible()) << "more can still be asked for";
+}
+// Undo and redo rebuild every block's rectangle: the edited block is drawn
+// as before the edit (selected, not dimmed), and the others as their state
+// says. Probed in the window's picture (the test skin gives each look of a
+// block its own colour) at the bar's bottom right, where no hit is drawn.
+TEST_F(SongEditsThroughTheViews, UndoAndRedoDrawEachBlockInTheLookOfItsSelection)
+{
+    addBlock(0.0, 8.0);
+    addBlock(8.0, 8.0);
+    auto lookPixels = [&](const char* keep = nullptr) {
+        SharedPointer<CBitmap> picture = window()->render();
+        if (keep)
+            Headless::keepIfAsked(*picture, keep);
+        std::vector<uint32_t> pixels;
+        for (int32_t i = 0; i < 2; ++i) {
+            const CRect r = view()->rectOf(blockAt(i))->getFrameRect();
+            const CColor c = picture->getPixel(int(r.right) - 4, int(r.bottom) - 4);
+            pixels.push_back(uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue);
+        }
+        return pixels;
+    };
+    const std::vector<uint32_t> untouched = lookPixels();
+    editPieceOfBlock(0, 1);
+    clickView(editing().popup()->getMoreButton());
+    const std::vector<uint32_t> editing = lookPixels();   // edited and selected, the other dimmed
+    ASSERT_NE(editing[0], editing[1]);
+    ASSERT_NE(editing[1], untouched[1]);
+    clickView(undoButton());
+    EXPECT_EQ(lookPixels("undone_while_editing"), editing) << "after undo while editing";
+    clickView(pieces().getClosePlayStyleButton());
+    ASSERT_FALSE(editor()->isBlockEditing());
+    const std::vector<uint32_t> closed = lookPixels();   // selected, the other as never edited
+    EXPECT_EQ(closed[1], untouched[1]);
+    ASSERT_NE(closed[0], untouched[0]);
+    clickView(redoButton());
+    EXPECT_EQ(lookPixels("redone_after_editing"), closed) << "after redo";
+    clickView(undoButton());
+    EXPECT_EQ(lookPixels(), closed) << "after undo";
 }

@@ -14,6 +14,7 @@
 
 #include "tests/Common/gui/editor/EditorHostEntry.h"
 #include "tests/Common/gui/editor/GeneratedGrooveLibrary.h"
+#include "tests/Common/gui/widgets/fileselector/GrooveLibrary.h"
 #include "tests/Common/gui/editor/StateDatabase.h"
 #include "platform/vstgui/view/Animator.h"
 #include "platform/vstgui/view/CFrame.h"
@@ -57,6 +58,7 @@
 #include "gui/editor/main/EditorSongwrightLink.h"
 #include "gui/songwright/SongwrightLists.h"
 #include "gui/songwright/SongwrightGUI.h"
+#include "gui/songwright/SongwrightRows.h"
 #include "sampler/Pad.h"
 #include "sampler/MidiTarget.h"
 
@@ -176,6 +178,24 @@ TEST_F(EditorKnockseek, TheSongTakesTheRecordersTempoTimesTheFactorAndGetsItsOwn
     host.dispatch(effEditClose);
 }
 
+// The tap panel takes the preview over from the browser: the pattern plays
+// as tapped, not with the browser's preview velocity, and the browser's
+// groove no longer shows that it plays.
+TEST_F(EditorKnockseek, TappingTakesThePreviewOverFromTheBrowsersSettings)
+{
+    ASSERT_TRUE(open());
+    player().setVelocityOffset(30);   // the browser's preview velocity, +30
+    editor()->setActiveGrooveSource(Mrv2MainEditor::kBrowserSource);   // as the browser's play leaves it
+    ASSERT_EQ(player().playedVelocity(64), 94);
+    recorder().startTapping();
+    ASSERT_TRUE(panelShown());
+    EXPECT_EQ(editor()->getActiveGrooveSource(), 5);
+    EXPECT_EQ(player().playedVelocity(64), 64);
+    recorder().stopTapping();
+    EXPECT_EQ(editor()->getActiveGrooveSource(), 7);
+    host.dispatch(effEditClose);
+}
+
 // The provider listens exactly while the panel is open, and its export skip
 // is cleared when the panel closes; the search page's menu shows 0 while a
 // Knockseek search runs and 2 once it ended; the browser page, shown while
@@ -240,7 +260,7 @@ TEST_F(EditorKnockseek, AnEmptyFourFourRecorderShowsEightBeatsAcrossTheStrip)
     KnockseekPanel* panel = editor()->getKnockseekPanel();
     EXPECT_EQ(recorder().getPlayLoop()->length, 4.0);   // one bar until the first tap
     EXPECT_EQ(panel->getPattern()->getLength(), 8.0);
-    EXPECT_DOUBLE_EQ(panel->getTapDisplay()->getPixelsPerBeat(), 22.875);
+    EXPECT_DOUBLE_EQ(panel->getTapDisplay()->getPixelsPerBeat(), 22.75);
     // Closing the window ends the take (the groove browser stops it as it
     // goes); after reopening a new take shows one new pattern container.
     host.dispatch(effEditClose);
@@ -529,37 +549,49 @@ TEST_F(TappedRhythmSearch, HostNotesReachTheRecorderWhileTheHostsTransportIsStop
     recorder().stopTapping();
 }
 
-// Covering the Songwright panel again (the browser area expands) while one
-// of its suggestions is previewed leaves none of its rows selected.
+// Covering the Songwright panel again (its button pressed again: the browser
+// area expands) while one of its suggestions is previewed leaves none of its
+// rows selected.
 TEST_F(TappedRhythmSearch, ExpandingTheBrowserDropsTheSongwrightsSelections)
 {
     testsupport::TempDir kit;
     ASSERT_NO_FATAL_FAILURE(openOnATapKit(kit));
+    Headless::HeadlessFrame* window = Headless::Backend::of(editor()->getFrame());
     auto click = [&](CView* view, CPoint offset) {
-        Headless::Backend::of(editor()->getFrame())->click(editor()->frameRectOf(view).getTopLeft() + offset);
+        while (editor()->getModalPage())
+            editor()->closeModalPage();   // the test kit's notices
+        window->click(editor()->frameRectOf(view).getTopLeft() + offset);
+        backend.advance(400);
+        host.dispatch(effEditIdle);
     };
-    editor()->setBrowserCollapsed(true, true);   // the Songwright panel uncovered
-    backend.advance(400);
+    CControl* button = editor()->getSongArea().songwrightButton;
+    ASSERT_NE(button, nullptr);
+    if (editor()->isSongwrightOpen())
+        click(button, CPoint(5, 5));
+    ASSERT_FALSE(editor()->isSongwrightOpen());
+    click(button, CPoint(5, 5));   // the Songwright panel uncovered
     auto* panel = dynamic_cast<SongwrightGUI*>(editor()->getSongArea().songwrightPanel);
     ASSERT_TRUE(panel && panel->isExpanded());
+    ASSERT_TRUE(editor()->isSongwrightOpen());
     SongPartView* intros = panel->partList(0);
     songtest::GmVendor gm;   // the test kit has no kit-piece layout of its own
     auto* song = dynamic_cast<DrumSongTrack*>(editor()->songTrack);
     ASSERT_TRUE(song && gm.get());
     song->setPieceVendor(gm.get());
-    intros->fill({"One", "Two"}, {"/lib/S/One.mid", "/lib/S/Two.mid"},
+    const std::string groove = kit.file("One.mid");
+    ASSERT_TRUE(groovelib::writeGroove(groove, {36, 38}, 120.0));
+    intros->fill({"One", "Two"}, {groove, kit.file("Two.mid")},
                  {StringList("S/One.mid", '/'), StringList("S/Two.mid", '/')});
-    auto* row = static_cast<SongPartEntry*>(intros->list().entryAt(1));
+    auto* row = static_cast<SongPartEntry*>(intros->list().entryAt(0));
     ASSERT_NE(row, nullptr);
-    click(row->partLabel(), CPoint(30, 5));
-    backend.cancelPopup();
-    if (intros->selectedEntry() != row)   // the row lies out of the window's sight in this layout
-        intros->list().select(row);
+    click(row->partLabel(), CPoint(30, 5));   // chosen
     ASSERT_EQ(intros->selectedEntry(), row);
-    editor()->setActiveGrooveSource(Mrv2Songwright::kSourceSongParts);   // as its preview leaves it
+    ASSERT_NE(row->partLabel()->playButton, nullptr);
+    const CRect play = editor()->frameRectOf(row->partLabel()->playButton);
+    click(row->partLabel()->playButton, CPoint(play.getWidth() / 2, play.getHeight() / 2));   // and previewed
+    ASSERT_EQ(editor()->getActiveGrooveSource(), Mrv2Songwright::kSourceSongParts);
 
-    editor()->setBrowserCollapsed(false, true);
-    backend.advance(400);
+    click(button, CPoint(5, 5));
     ASSERT_FALSE(editor()->isSongwrightOpen());
     EXPECT_EQ(intros->selectedEntry(), nullptr);
     intros->fill({}, {}, {});

@@ -28,6 +28,7 @@
 #include "foundation/FileSystem.h"
 #include "gui/editor/main/EditorSongwrightLink.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
+#include "gui/song/DrumSongTrack.h"
 #include "gui/song/MRV2SongMidiTrack.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "midi/MidiDrumContainer.h"
@@ -47,7 +48,10 @@
 #include "tests/Common/gui/song/SongTestKit.h"
 #include "gui/song/SongViewContainer.h"
 #include "gui/songwright/SongwrightGUI.h"
+#include "gui/songwright/SongwrightLists.h"
 #include "gui/songwright/SongwrightModel.h"
+#include "gui/songwright/SongwrightRows.h"
+#include "tests/Common/gui/widgets/fileselector/GrooveLibrary.h"
 #include "gui/editor/main/TransferState.h"
 #include "tools/testhost/TestHost.h"
 #include "tests/support/TestSupport.h"
@@ -654,8 +658,9 @@ TEST_F(GrooveServicesInWindow, AutoScrollWhileDraggingStepsByTheWallClock)
     track->stopAutoScroll();
 }
 
-// Replacing the selected blocks' groove while the song loops sets the loop
-// to the selected blocks again.
+// Replacing the selected blocks' groove with a Songwright suggestion (its
+// row's menu, "Replace Selected Blocks on Track") while the song loops sets
+// the loop to the selected blocks again.
 TEST_F(GrooveServicesInWindow, ReplacingLoopsLoopsTheSelectedBlocksAgain)
 {
     MidiDrumContainer* block = addBlock("Verse", "Rock/verse.mid");
@@ -663,12 +668,56 @@ TEST_F(GrooveServicesInWindow, ReplacingLoopsLoopsTheSelectedBlocksAgain)
     auto* track = dynamic_cast<MRV2SongMidiTrack*>(editor()->songTrack);
     track->setLoopArea(8.0, 12.0);
     track->setLoopActive(true);
-    std::unique_ptr<MidiLoop> chorus(songtest::grooveOf(4.0, {{0.0, 36}, {2.0, 38}}));
-    editor()->getSongwright()->replaceLoops(4, *chorus, StringList("C/chorus.mid", '/'), "Chorus 1", true);
+
+    Headless::HeadlessFrame* window = Headless::Backend::of(editor()->getFrame());
+    auto click = [&](CView* view, CButtonState buttons = kLButton) {
+        while (editor()->getModalPage())
+            editor()->closeModalPage();
+        ASSERT_TRUE(view->isVisible());
+        const CRect r = editor()->frameRectOf(view);
+        window->click(CPoint(r.left + 20, r.top + r.getHeight() / 2), buttons);
+        backend.advance(400);
+        host.dispatch(effEditIdle);
+    };
+    CControl* button = editor()->getSongArea().songwrightButton;
+    if (!editor()->isSongwrightOpen())
+        click(button);
+    ASSERT_TRUE(editor()->isSongwrightOpen());
+    auto* panel = dynamic_cast<SongwrightGUI*>(editor()->getSongArea().songwrightPanel);
+    ASSERT_NE(panel, nullptr);
+    testsupport::TempDir grooves;
+    const std::string chorus = grooves.file("chorus.mid");
+    ASSERT_TRUE(groovelib::writeGroove(chorus, {36, 38}, 120.0));
+    songtest::GmVendor gm;   // the suggestions are drawn by a kit-piece layout
+    auto* song = dynamic_cast<DrumSongTrack*>(editor()->songTrack);
+    PieceVendor* own = song->getPieceVendor();
+    if (!own)
+        song->setPieceVendor(gm.get());
+    SongPartView* choruses = panel->partList(3);
+    choruses->fill({"Chorus 1"}, {chorus}, {StringList("C/chorus.mid", '/')});
+    auto* row = static_cast<SongPartEntry*>(choruses->list().entryAt(0));
+    ASSERT_NE(row, nullptr);
+    click(row->partLabel());
+    ASSERT_EQ(choruses->selectedEntry(), row);
+    backend.setPopupObserver([this](COptionMenu* menu) {
+        for (int32_t i = 0; i < menu->getNbEntries(); ++i)
+            if (menu->getEntry(i)->getTitle() == std::string("Replace Selected Blocks on Track")) {
+                backend.answerPopup(i);
+                return;
+            }
+        ADD_FAILURE() << "no entry to replace the selected blocks";
+        backend.cancelPopup();
+    });
+    click(row->partLabel(), kRButton);
+    backend.setPopupObserver(nullptr);
+
     ASSERT_EQ(track->containerAt(0)->Name, "Chorus 1");
     EXPECT_DOUBLE_EQ(track->getLoopStart(), block->getStartPosition());
     EXPECT_DOUBLE_EQ(track->getLoopEnd(), track->containerAt(0)->getEndPosition());
     EXPECT_TRUE(track->isLoopActive());
+    choruses->fill({}, {}, {});
+    if (!own)
+        song->setPieceVendor(nullptr);
 }
 
 TEST_F(GrooveServicesInWindow, TheBlockMenuHandsTheCurrentBlockToTheSongwrightAndToFind)

@@ -288,7 +288,7 @@ TEST_F(KnockseekPanelTest, RestartShowsTwoRoundsOfThePatternAcrossTheStrip)
     // An empty 3/4 pattern is one bar of 3 beats: two rounds are shown.
     const double length = panel.getPattern()->getLength();
     EXPECT_EQ(length, 6.0);
-    EXPECT_DOUBLE_EQ(panel.getTapDisplay()->getPixelsPerBeat(), 183.0 / 6.0);
+    EXPECT_DOUBLE_EQ(panel.getTapDisplay()->getPixelsPerBeat(), 182.0 / 6.0);
     EXPECT_EQ(player.getLoop(), tapper.getPlayLoop());
     EXPECT_EQ(player.getPlayState(), MvMidiPlayer::kPlaying);
 }

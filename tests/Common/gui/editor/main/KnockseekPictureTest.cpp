@@ -98,11 +98,14 @@ TEST_F(WindowPictures, TheTapPanelLiesOverTheSongAreaWithItsStripOfTwoBars)
     host.dispatch(effEditIdle);
     KnockseekPanel* panel = editor()->getKnockseekPanel();
     ASSERT_NE(panel->getTapDisplay(), nullptr);
-    // Two bars of 4/4 across the strip: 183 pixels for 8 beats, and the
-    // bar's pixel past the end.
+    // Two bars of 4/4 across the strip: 182 pixels for 8 beats, and the
+    // bar's pixel past the end, so that the strip's picture is drawn whole
+    // and as it is (a rectangle of another width stretches it, and the
+    // strip's own edge would cut its last column off).
     EXPECT_EQ(panel->getPattern()->getLength(), 8.0);
-    EXPECT_EQ(panel->getTapDisplay()->getViewSize().getWidth(), 184);
-    EXPECT_DOUBLE_EQ(panel->getTapDisplay()->getPixelsPerBeat(), 22.875);
+    EXPECT_EQ(editor()->frameRectOf(panel->getTapDisplay()), editor()->frameRectOf(panel->getLoopContainer()));
+    EXPECT_EQ(panel->getTapDisplay()->getViewSize().getWidth(), 183);   // "knockseek_loop_bg.png"
+    EXPECT_DOUBLE_EQ(panel->getTapDisplay()->getPixelsPerBeat(), 22.75);
     const auto shown = window()->render();
     Headless::keepIfAsked(*shown, "knockseek_panel_open");
 
@@ -115,9 +118,9 @@ TEST_F(WindowPictures, TheTapPanelLiesOverTheSongAreaWithItsStripOfTwoBars)
     // rectangle's bar leaves its note margins out of the picture).
     EXPECT_TRUE(probe::probePixels(*shown,
                                    {{302, 530, skinColour("knockseek_loop_bg.png"), 0, "strip at its start"},
-                                    {476, 530, skinColour("knockseek_loop_bg.png"), 0, "strip at its end"}},
+                                    {477, 530, skinColour("knockseek_loop_bg.png"), 0, "strip's last column"}},
                                    "knockseek_strip"));
-    // The kick's dot lies at beat 2: 295 + 2 x 22.875.
+    // The kick's dot lies at beat 2: 295 + 2 x 22.75.
     const CColor blob = skinColour("midi_blob.png");
     int left = -1;
     for (int x = 295; x < 478 && left < 0; ++x)
@@ -127,7 +130,7 @@ TEST_F(WindowPictures, TheTapPanelLiesOverTheSongAreaWithItsStripOfTwoBars)
                 break;
             }
     ASSERT_GE(left, 0) << "no tap drawn";
-    EXPECT_NEAR(left, 295 + 2 * 22.875, 3.0);
+    EXPECT_NEAR(left, 295 + 2 * 22.75, 3.0);
 
     recorder->stopTapping();
     EXPECT_FALSE(panel->getPanel()->isVisible());

@@ -35,7 +35,11 @@
 #include "tests/Common/gui/editor/main/ReadyProvider.h"
 #include "tests/Common/database/OtherProcess.h"
 #include "provider/SessionDatabaseMutex.h"
+#include "gui/browser/AttributeTagsManagerView.h"
+#include "gui/browser/SQLEditLabel.h"
 #include "gui/browser/TagEditContainer.h"
+#include "gui/widgets/browser/CResizableScrollView.h"
+#include "platform/vst2/VstKeyCodes.h"
 #include "gui/browser/SQLLabel.h"
 #include "gui/browser/SQLTagButton.h"
 #include "platform/vstgui/view/CScrollView.h"
@@ -110,6 +114,54 @@ protected:
     {
         return sql("SELECT group_concat(TagID) FROM (SELECT TagID FROM REL_ENT_TAGS WHERE EntID=" +
                    std::to_string(groove) + " ORDER BY TagID);");
+    }
+    Headless::HeadlessFrame* window() const { return Headless::Backend::of(editor()->getFrame()); }
+    CPoint centreOf(CView* view) const { return editor()->frameRectOf(view).getCenter(); }
+    SQLTagButton* tagButton(SQLEditLabel* label, const std::string& id) const
+    {
+        for (SQLTagButton* button : label->getButtons())
+            if (button->getTagInfo().id == id)
+                return button;
+        return nullptr;
+    }
+    // The genre manager's control of a tag (name field: the id; remove: id + 2048).
+    static CControl* managerControl(AttributeTagsManagerView* manager, int32_t tag)
+    {
+        CViewContainer* rows = manager->getList()->getScrollContainer();
+        for (int32_t i = 0; i < rows->getNbViews(); ++i)
+            if (auto* control = dynamic_cast<CControl*>(rows->getView(i)); control && control->getTag() == tag)
+                return control;
+        return nullptr;
+    }
+    // The manager's list scrolled by the wheel until the control is in sight, then clicked.
+    void clickInList(AttributeTagsManagerView* manager, int32_t tag)
+    {
+        CControl* control = managerControl(manager, tag);
+        ASSERT_NE(control, nullptr) << tag;
+        const CRect list = editor()->frameRectOf(manager->getList());
+        for (int i = 0; i < 200; ++i) {
+            const CRect r = editor()->frameRectOf(control);
+            if (r.top >= list.top && r.bottom <= list.bottom)
+                break;
+            window()->wheel(list.getCenter(), r.top < list.top ? 1.f : -1.f);
+        }
+        const CRect r = editor()->frameRectOf(control);
+        ASSERT_TRUE(r.top >= list.top && r.bottom <= list.bottom) << "out of sight: " << tag;
+        window()->click(r.getCenter());
+    }
+    // A right click on a tag button or a group's header, the menu's entry,
+    // the old name erased and the new one typed and committed.
+    void renameInPlace(CView* target, int32_t entry, const std::string& name)
+    {
+        ASSERT_NE(target, nullptr);
+        backend.answerPopup(entry);
+        const CRect r = editor()->frameRectOf(target);
+        auto* label = dynamic_cast<SQLEditLabel*>(target);
+        window()->click(label ? CPoint(r.left + 60, r.top + 5) : r.getCenter(), kRButton);
+        for (int i = 0; i < 16; ++i)
+            window()->key(0, VKEY_BACK);
+        window()->typeText(name);
+        window()->key(0, VKEY_RETURN);
     }
     void press(CControl* control)
     {
@@ -369,31 +421,50 @@ TEST_F(TagEditPage, ThePagesRequestsAreCarriedOutOnceAtTheNextUpdate)
               "New Tag");
     EXPECT_NE(page->findEditLabel(sql("SELECT ID FROM TAGGROUP WHERE Name='New Group';")), nullptr);
 
-    // Renames are data, however they are spelled.
-    page->getListener()->onRenameTag(group, TagInfo {"801", "T1", true}, "Rock'n'Roll\"; DROP TABLE TAGS; --");
+    // Renames are data, however they are spelled: typed into the page's
+    // in-place editor that a tag's and a group's menus open.
+    SQLEditLabel* feel = page->findEditLabel(group);
+    ASSERT_NE(feel, nullptr);
+    ASSERT_NO_FATAL_FAILURE(renameInPlace(tagButton(feel, "801"), 0, "Rock'n'Roll\"; DROP TABLE TAGS; --"));
     EXPECT_EQ(sql("SELECT Name FROM TAGS WHERE ID=801;"), "Rock'n'Roll\"; DROP TABLE TAGS; --");
-    page->getListener()->onRenameTagGroup(group, "Feel's");
+    ASSERT_NO_FATAL_FAILURE(renameInPlace(feel, 0, "Feel's"));
     EXPECT_EQ(sql("SELECT Name FROM TAGGROUP WHERE ID=1;"), "Feel's");
 
-    // A deletion: the tag the page holds, at the next update.
-    page->setPendingTagId("803");
-    page->getListener()->onDeleteTag(TagInfo {"803", "T3", true});
+    // A deletion from the tag's menu: at the next update.
+    backend.answerPopup(1);   // "Delete Tag"
+    window()->click(centreOf(tagButton(feel, "803")), kRButton);
     EXPECT_EQ(sql("SELECT count(*) FROM TAGS WHERE ID=803;"), "1");
     idle();
     EXPECT_EQ(sql("SELECT count(*) FROM TAGS WHERE ID=803;"), "0");
 
-    // Genres: new, renamed, deleted (its grooves go to 'Any').
-    page->getListener()->onNewAttribute(0);
+    // Genres, in the manager that "Manage Genres..." opens: one new genre per
+    // click, renamed, and one deleted (its grooves go to 'Any').
+    CIdMenu* genres = page->getGenreMenu();
+    int32_t manage = -1;
+    for (int32_t i = 0; i < genres->getNbEntries(); ++i)
+        if (genres->getEntry(i)->getTitle() == std::string("Manage Genres..."))
+            manage = i;
+    ASSERT_GE(manage, 0);
+    backend.answerPopup(manage);
+    window()->click(centreOf(genres));
+    AttributeTagsManagerView* manager = page->getAttributeManager();
+    ASSERT_TRUE(manager->isVisible());
+    ASSERT_NO_FATAL_FAILURE(clickInList(manager, AttributeTagsManagerView::kNewTag));
+    EXPECT_EQ(sql("SELECT count(*) FROM GENRE WHERE Name='New Genre';"), "1");
     const std::string genre = sql("SELECT ID FROM GENRE WHERE Name='New Genre';");
     ASSERT_FALSE(genre.empty());
-    page->getListener()->onRenameAttribute(0, std::stoll(genre), "Nu Groove's");
+    idle();   // the manager and the page's genre list follow at the update
+    ASSERT_NO_FATAL_FAILURE(clickInList(manager, std::stoi(genre)));
+    for (int i = 0; i < 12; ++i)
+        window()->key(0, VKEY_BACK);
+    window()->typeText("Nu Groove's");
+    window()->key(0, VKEY_RETURN);
     EXPECT_EQ(sql("SELECT Name FROM GENRE WHERE ID=" + genre + ";"), "Nu Groove's");
-    idle();
     bool listed = false;
-    for (int32_t i = 0; i < page->getGenreMenu()->getNbEntries(); ++i)
-        listed |= page->getGenreMenu()->getId(i) == std::stoi(genre);
-    EXPECT_TRUE(listed);   // the page's genre list follows at the update
-    page->getListener()->onRemoveAttribute(0, 72);
+    for (int32_t i = 0; i < genres->getNbEntries(); ++i)
+        listed |= genres->getId(i) == std::stoi(genre);
+    EXPECT_TRUE(listed);
+    ASSERT_NO_FATAL_FAILURE(clickInList(manager, 72 + 2048));   // the remove button of 'Test B'
     EXPECT_EQ(sql("SELECT count(*) FROM GENRE WHERE ID=72;"), "0");
     EXPECT_EQ(sql("SELECT GenreID FROM MIDIENTITY WHERE ID=1004;"), sql("SELECT ID FROM GENRE WHERE Name='Any';"));
 }
@@ -407,8 +478,10 @@ TEST_F(TagEditPage, RenamesThatMeetAnotherProgramsWriteLockAreWrittenOnceItLetsG
     dbtest::OtherProcess other([&](const std::function<void()>& ready) { return dbtest::holdWriteLock(db, 1500, ready); });
     other.go();
     ASSERT_TRUE(other.waitReady(std::chrono::seconds(10)));
-    page->getListener()->onRenameTagGroup("1", "Feel");
-    page->getListener()->onRenameTag("1", TagInfo {"801", "T1", true}, "Steady");
+    SQLEditLabel* label = page->findEditLabel("1");
+    ASSERT_NE(label, nullptr);
+    ASSERT_NO_FATAL_FAILURE(renameInPlace(label, 0, "Feel"));
+    ASSERT_NO_FATAL_FAILURE(renameInPlace(tagButton(label, "801"), 0, "Steady"));
     ASSERT_EQ(other.wait(std::chrono::seconds(10)), 0);
 
     // Kept and retried: both names arrive without another edit.
