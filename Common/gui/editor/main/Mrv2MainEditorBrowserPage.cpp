@@ -497,7 +497,7 @@ void Mrv2MainEditor::browserCommand(CControl* control, int32_t command, float va
     case kTagUserMidiToggle:
         slideUserMidiPanel(value != 0.f);
         break;
-    case 167:
+    case kTagUserFolderMenu:
         if (auto* menu = dynamic_cast<CIdMenu*>(control))
             userFolderMenuChosen(menu->getCurrentId());
         break;
