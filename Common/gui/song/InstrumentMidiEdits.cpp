@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "gui/song/DrumSongTrack.h"
+#include "songtrack/DrumSongTrack.h"
 #include "gui/song/DrumSongTrackView.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiDrumContainerListener.h"

@@ -23,7 +23,7 @@
 #include "midi/SongMidiTrack.h"
 #include "gui/widgets/MovableViews.h"
 #include "gui/songwright/SongwrightBridge.h"
-#include "gui/songwright/SongStructures.h"
+#include "songwright/SongStructures.h"
 #include "gui/songwright/SongwrightLists.h"
 
 using namespace VSTGUI;

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "gui/songwright/SongwrightLoops.h"
+#include "songwright/SongwrightLoops.h"
 #include "gui/widgets/BitmapCache.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CFontDesc.h"
@@ -15,7 +15,7 @@
 #include "gui/widgets/MovableViews.h"
 #include "gui/songwright/SongwrightBridge.h"
 #include "gui/songwright/SongwrightGUI.h"
-#include "gui/songwright/SongwrightModel.h"
+#include "songwright/SongwrightModel.h"
 
 using namespace VSTGUI;
 

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "gui/song/BlockAmountChanger.h"
+#include "songtrack/BlockAmountChanger.h"
 #include "platform/vstgui/draw/CRect.h"
 #include "gui/editor/main/ChangerThreads.h"
 #include "gui/editor/main/EditorServices.h"

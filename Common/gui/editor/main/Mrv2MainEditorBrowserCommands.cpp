@@ -25,7 +25,7 @@
 #include "gui/browser/LibraryManager.h"
 #include "foundation/Log.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
-#include "gui/song/MRV2SongMidiTrack.h"
+#include "songtrack/MRV2SongMidiTrack.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiLoop.h"
 #include "midi/MvMidiPlayer.h"

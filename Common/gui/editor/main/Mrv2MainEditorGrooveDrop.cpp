@@ -15,7 +15,7 @@
 #include "gui/widgets/tree/FileSystemProvider.h"
 #include "gui/editor/main/KitNoteListener.h"
 #include "foundation/Log.h"
-#include "gui/song/MRV2SongMidiTrack.h"
+#include "songtrack/MRV2SongMidiTrack.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiFile.h"

@@ -19,7 +19,7 @@
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/draw/COffscreenContext.h"
 #include "gui/editor/dialogs/CheckForUpdatesDialog.h"
-#include "gui/song/DrumSongTrack.h"
+#include "songtrack/DrumSongTrack.h"
 #include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/dialogs/EditorDialogs.h"
 #include "gui/widgets/fileselector/FileSelector.h"

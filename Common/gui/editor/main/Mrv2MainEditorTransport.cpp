@@ -23,7 +23,7 @@
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/song/DrumSongTrackView.h"
 #include "plugin/Gorvik.h"
-#include "gui/song/MVSongMidiTrack.h"
+#include "songtrack/MVSongMidiTrack.h"
 #include "midi/MidiFile.h"
 #include "midi/MidiLoop.h"
 #include "gui/widgets/CIdMenu.h"

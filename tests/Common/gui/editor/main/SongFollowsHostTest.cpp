@@ -20,7 +20,7 @@
 #include "tests/Common/gui/editor/GeneratedGrooveLibrary.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
-#include "gui/song/MVSongMidiTrack.h"
+#include "songtrack/MVSongMidiTrack.h"
 #include "midi/MidiLoop.h"
 #include "midi/MvMidiPlayer.h"
 #include "sampler/MidiTarget.h"
