@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """The largest classes of the product's code, by data members and methods.
 
-    tools/measure/classes.py BUILD_DIR [--jobs N] [--top N] [--over N] [--only NAME...]
+    tools/measure/classes.py BUILD_DIR [--jobs N] [--top N] [--over N] [--only NAME...] [--bodies]
 
 Reads the build's compile_commands.json (configure with
 CMAKE_EXPORT_COMPILE_COMMANDS, as every configuration of this tree does) and
 parses every translation unit of the product and its tools (not tests/ or
-bench/) with libclang, function bodies skipped: a unity build's batches are
+bench/) with libclang, function bodies skipped (but with --bodies): a unity build's batches are
 parsed as they are compiled, so each header is read a few times, not once per
 file. Debian's python3-clang-14 provides the bindings
 (`apt-get install python3-clang-14`).
@@ -24,6 +24,12 @@ It also counts the non-static data members by how their names are spelt
 A class's members are data members plus methods. It prints the largest
 classes, the number of classes with more than --over members (100), and the
 rows of the classes --only names.
+
+With --bodies it counts instead what a class defines: its methods whose body
+holds more than one line of code (a one-line forward, in the class or out of
+it, does not count; a line of code is one that holds more than braces and
+comments), and the files those definitions are in, its own header included.
+It prints the classes by that count, most first, and the --only rows.
 """
 
 import argparse
@@ -111,15 +117,17 @@ def parse(entry):
         if os.path.exists(LIBCLANG):
             ci.Config.set_library_file(LIBCLANG)
     index = ci.Index.create()
-    opts = (ci.TranslationUnit.PARSE_SKIP_FUNCTION_BODIES |
-            ci.TranslationUnit.PARSE_INCOMPLETE)
+    # Counting bodies needs them parsed: a skipped body leaves a declaration.
+    opts = ci.TranslationUnit.PARSE_INCOMPLETE
+    if not entry.get("bodies"):
+        opts |= ci.TranslationUnit.PARSE_SKIP_FUNCTION_BODIES
     os.chdir(entry["directory"])
     try:
         tu = index.parse(entry["file"], args=arguments(entry), options=opts)
     except ci.TranslationUnitLoadError as e:
-        return entry["file"], {}, {}, [str(e)]
+        return entry["file"], {}, {}, {}, [str(e)]
     errors = [str(d) for d in tu.diagnostics if d.severity >= ci.Diagnostic.Error][:3]
-    classes, outside = {}, {}
+    classes, outside, bodies = {}, {}, {}
 
     def visit(cursor):
         for c in cursor.get_children():
@@ -134,6 +142,10 @@ def parse(entry):
                 parent = c.semantic_parent
                 if parent is not None and parent.kind in CLASS_KINDS and c.lexical_parent != parent:
                     outside.setdefault(parent.get_usr(), set()).add(rel)
+                if parent is not None and parent.kind in CLASS_KINDS and c.is_definition():
+                    lines = body_lines(loc.name, c.extent)
+                    key = (rel, c.extent.start.line)
+                    bodies.setdefault(parent.get_usr(), {})[key] = lines
 
     def record(c, rel):
         usr = c.get_usr()
@@ -155,7 +167,32 @@ def parse(entry):
         classes[usr] = row
 
     visit(tu.cursor)
-    return entry["file"], classes, {k: sorted(v) for k, v in outside.items()}, errors
+    return entry["file"], classes, {k: sorted(v) for k, v in outside.items()}, bodies, errors
+
+
+SOURCE_LINES = {}
+
+
+def body_lines(path, extent):
+    """The lines of code in a definition's body: the lines after its first
+    opening brace up to its last closing one that hold more than braces,
+    blanks and comments."""
+    if path not in SOURCE_LINES:
+        with open(path, errors="replace") as f:
+            SOURCE_LINES[path] = f.read().split("\n")
+    text = "\n".join(SOURCE_LINES[path][extent.start.line - 1:extent.end.line])
+    # the part of the first line before the extent starts is not ours
+    text = text[extent.start.column - 1:]
+    open_at = text.find("{")
+    close_at = text.rfind("}")
+    if open_at < 0 or close_at <= open_at:
+        return 0
+    count = 0
+    for line in text[open_at + 1:close_at].split("\n"):
+        code = line.split("//")[0].strip().strip("{}").strip()
+        if code:
+            count += 1
+    return count
 
 
 def main():
@@ -165,6 +202,8 @@ def main():
     ap.add_argument("--top", type=int, default=15)
     ap.add_argument("--over", type=int, default=100)
     ap.add_argument("--only", nargs="*", default=["Mrv2MainEditor", "SQLMidiDataProvider", "Zod2Idiz"])
+    ap.add_argument("--bodies", action="store_true",
+                    help="count the methods with more than a one-line body and the files they are in")
     a = ap.parse_args()
     with open(os.path.join(a.build, "compile_commands.json")) as f:
         entries = json.load(f)
@@ -181,16 +220,21 @@ def main():
                 continue
         elif not ours(src):
             continue
-        todo.append(e)
-    classes, outside, failed = {}, {}, []
+        todo.append(dict(e, bodies=a.bodies))
+    classes, outside, bodies, failed = {}, {}, {}, []
     with concurrent.futures.ProcessPoolExecutor(a.jobs) as pool:
-        for path, cls, out, errors in pool.map(parse, todo):
+        for path, cls, out, body, errors in pool.map(parse, todo):
             for usr, row in cls.items():
                 classes.setdefault(usr, row)
             for usr, files in out.items():
                 outside.setdefault(usr, set()).update(files)
+            for usr, defs in body.items():
+                bodies.setdefault(usr, {}).update(defs)
             if errors:
                 failed.append((path, errors))
+    if a.bodies:
+        show_bodies(classes, bodies, a)
+        return
     rows = []
     for usr, r in classes.items():
         r["data"] = r["fields"] + r["statics"]
@@ -225,6 +269,33 @@ def main():
                 show(r)
     for path, errors in failed:
         print(f"note: {path} parsed with errors: {errors[0]}", file=sys.stderr)
+
+
+def show_bodies(classes, bodies, a):
+    rows = []
+    for usr, r in classes.items():
+        defs = bodies.get(usr, {})
+        long = {key for key, lines in defs.items() if lines > 1}
+        r["long"] = len(long)
+        r["long_files"] = len({rel for rel, _ in long})
+        r["short"] = len(defs) - len(long)
+        rows.append(r)
+    rows.sort(key=lambda r: (-r["long"], r["name"]))
+
+    def show(r):
+        print(f"  {r['name']:<46} {r['long']:>5} methods with more than a one-line body in {r['long_files']:>3} files"
+              f" ({r['short']} of one line or none)  {r['file']}:{r['line']}")
+
+    print(f"{len(rows)} classes of this tree's product code; largest {a.top} by methods with more than a one-line body:")
+    for r in rows[:a.top]:
+        show(r)
+    print(f"classes with more than 80 such methods or in more than 4 files: "
+          f"{sum(1 for r in rows if r['long'] > 80 or r['long_files'] > 4)}")
+    for name in a.only:
+        for r in rows:
+            if r["name"].split("::")[-1] == name:
+                print(f"{name}:")
+                show(r)
 
 
 if __name__ == "__main__":
