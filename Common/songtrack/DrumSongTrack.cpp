@@ -7,7 +7,6 @@
 #include "midi/BlockEvent.h"
 #include "songtrack/DrumSongTrackEditor.h"
 #include "foundation/Log.h"
-#include "midi/MidiDrumContainerListener.h"
 #include "kit/PieceVendor.h"
 #include "foundation/ReaderContext.h"
 #include "midi/SongLimits.h"

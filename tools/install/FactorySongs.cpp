@@ -11,7 +11,6 @@
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiFile.h"
 #include "midi/MidiLoop.h"
-#include "kit/PieceVendor.h"
 #include "foundation/PortableMidiPath.h"
 #include "songwright/SongStructures.h"
 #include "foundation/StringList.h"

@@ -9,7 +9,6 @@
 #include "midi/MidiDrumContainerListener.h"
 #include "gui/song/MidiDrumRect.h"
 #include "midi/MidiLoop.h"
-#include "kit/PieceVendor.h"
 #include "midi/SongTrack.h"
 
 namespace instrumentmidi {

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "gui/widgets/BitmapCache.h"
-#include "platform/vstgui/draw/CDrawContext.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "songtrack/MVSongMidiTrack.h"
 #include "gui/song/SongTrackView.h"

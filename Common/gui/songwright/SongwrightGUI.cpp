@@ -20,7 +20,6 @@
 #include "midi/MidiDrumContainer.h"
 #include "gui/song/MidiDrumRect.h"
 #include "midi/MidiLoop.h"
-#include "midi/SongMidiTrack.h"
 #include "gui/widgets/MovableViews.h"
 #include "gui/songwright/SongwrightBridge.h"
 #include "songwright/SongStructures.h"

@@ -7,7 +7,6 @@
 #include "gui/widgets/BitmapCache.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CFontDesc.h"
-#include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/draw/CNinePartTiledBitmap.h"
 #include "platform/vstgui/view/CScrollView.h"
 #include "midi/MidiDrumContainer.h"

@@ -40,7 +40,6 @@
 #include "gui/widgets/TextViews.h"
 #include "gui/editor/main/TransferState.h"
 #include "gui/widgets/tree/TreeCtrl.h"
-#include "plugin/Zod2Idiz.h"
 
 using namespace VSTGUI;
 

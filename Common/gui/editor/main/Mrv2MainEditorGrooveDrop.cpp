@@ -18,7 +18,6 @@
 #include "songtrack/MRV2SongMidiTrack.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "midi/MidiDrumContainer.h"
-#include "midi/MidiFile.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiProvider.h"
 #include "midi/MvMidiPlayer.h"

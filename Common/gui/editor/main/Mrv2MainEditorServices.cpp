@@ -28,7 +28,6 @@
 #include "foundation/GrooveNames.h"
 #include "kit/HelpTarget.h"
 #include "kit/KitPieceProvider.h"
-#include "gui/editor/main/KitPieces.h"
 #include "gui/editor/main/LibraryVersions.h"
 #include "gui/editor/main/EditorTagEditing.h"
 #include "gui/editor/main/GrooveTagGathering.h"

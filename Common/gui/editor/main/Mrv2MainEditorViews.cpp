@@ -43,7 +43,6 @@
 #include "gui/editor/main/EditorTagEditing.h"
 #include "gui/editor/main/BlockEditing.h"
 #include "gui/editor/EditorViewSupport.h"
-#include "gui/editor/main/TransferState.h"
 #include "foundation/Parse.h"
 #include "gui/editor/kit/PadListener.h"
 #include "foundation/PathUtil.h"
