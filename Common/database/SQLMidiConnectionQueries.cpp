@@ -8,7 +8,6 @@
 #include "database/GrooveRows.h"
 #include "foundation/Log.h"
 #include "database/SQLMidiConnection.h"
-#include "database/SQLQuery.h"
 
 using groovedb::column;
 

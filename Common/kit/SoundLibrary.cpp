@@ -1,7 +1,6 @@
 #include "kit/SoundLibrary.h"
 
 #include "kit/InstrumentSetup.h"
-#include "sampledata/MicSet.h"
 
 SoundLibrary::SoundLibrary(std::string name, std::optional<std::string> secondName, int flag, int productCount,
                            SoundLibrary* mostDerived)

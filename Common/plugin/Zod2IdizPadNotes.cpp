@@ -4,7 +4,6 @@
 // pads 2 and 3 carry the articulation in their velocity. Audio thread.
 #include "plugin/Zod2Idiz.h"
 
-#include "sampler/Pad.h"
 #include "kit/Position.h"
 
 Pad* Zod2Idiz::articulationPad(int32_t padIndex, int32_t articulation)

@@ -12,7 +12,6 @@
 #include "foundation/Log.h"
 #include "foundation/Lock.h"
 #include "midi/MidiDrumContainer.h"
-#include "midi/MidiDrumContainerListener.h"
 #include "midi/MidiLoop.h"
 #include "rhythmsearch/MidiNowListener.h"
 #include "kit/PieceParser.h"

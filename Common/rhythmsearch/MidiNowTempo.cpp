@@ -8,8 +8,6 @@
 
 #include "foundation/Log.h"
 #include "midi/MidiLoop.h"
-#include "kit/PieceVendor.h"
-#include "database/SQLMidiConnection.h"
 
 namespace {
 

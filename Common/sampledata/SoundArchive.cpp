@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "sampledata/ByteOrder.h"
-#include "sampledata/Farray.h"
 #include "sampledata/GFileSystem.h"
 #include "foundation/Log.h"
 #include "sampledata/WaveFormat.h"

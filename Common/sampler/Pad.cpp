@@ -6,7 +6,6 @@
 
 #include "sampler/AudioRetirer.h"
 #include "foundation/AudioThreadLog.h"
-#include "sampledata/Farray.h"
 #include "sampler/HitInfo.h"
 #include "sampler/KeyEventQueue.h"
 #include "sampledata/MicSet.h"

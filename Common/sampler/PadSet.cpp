@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "sampledata/Farray.h"
-#include "sampledata/MicSet.h"
 #include "sampler/Pad.h"
 #include "sampler/PadHolder.h"
 

@@ -12,11 +12,11 @@
 // structure file keeps) and ends.
 #include "tests/fuzz/FuzzSupport.h"
 
-#include "gui/song/MRV2SongMidiTrack.h"
+#include "songtrack/MRV2SongMidiTrack.h"
 #include "midi/BlockEvent.h"
 #include "tests/Common/midi/ScriptedPlug.h"
 #include "midi/SongLimits.h"
-#include "tests/Common/gui/song/SongTestKit.h"
+#include "tests/Common/songtrack/SongTestKit.h"
 #include "foundation/TextStream.h"
 
 #include <cmath>

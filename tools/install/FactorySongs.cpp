@@ -5,15 +5,14 @@
 #include <memory>
 #include <system_error>
 
-#include "gui/song/DrumSongTrack.h"
+#include "songtrack/DrumSongTrack.h"
 #include "foundation/GrooveNames.h"
 #include "kit/KitPieceProvider.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiFile.h"
 #include "midi/MidiLoop.h"
-#include "kit/PieceVendor.h"
 #include "foundation/PortableMidiPath.h"
-#include "gui/songwright/SongStructures.h"
+#include "songwright/SongStructures.h"
 #include "foundation/StringList.h"
 #include "foundation/StringUtil.h"
 

@@ -2,6 +2,7 @@
 """Which translation units a change of one header rebuilds.
 
     tools/measure/includers.py BUILD_DIR HEADER [HEADER...]
+    tools/measure/includers.py --over N [TREE]
 
 Reads the build's compile_commands.json, follows the quoted includes of every
 source file of this tree (each resolved as the compiler does: the including
@@ -11,6 +12,12 @@ source files include it directly and how many reach it through other headers,
 split into product and test code, and how many of the build's compiled units
 (unity batches when the build has them) include it. Headers outside the tree
 and angle-bracket includes are not followed: no outside header includes ours.
+
+With --over N it needs no build: it reads every product file (source or
+header, not tests/ or bench/) of TREE (this tree by default) and lists each
+header that more than N of them include directly, most first, with the
+foundation's headers (Common/foundation/) marked. Includes resolve as the
+build's do: the including file's folder, then Common/, then the tree's root.
 """
 import json
 import os
@@ -77,7 +84,51 @@ def matches(path, header):
     return path.endswith(os.sep + header) if not os.path.isabs(header) else path == os.path.realpath(header)
 
 
+PRODUCT_ROOTS = ("Common", "platform", "effects", "VST", "host", "Marovia2Host", "resources", "tools")
+
+
+def over(limit, tree):
+    tree = os.path.realpath(tree)
+    graph = Graph()
+    dirs = (os.path.join(tree, "Common"), tree)
+    direct = {}
+    for top in PRODUCT_ROOTS:
+        for folder, subdirs, files in os.walk(os.path.join(tree, top)):
+            subdirs[:] = [d for d in subdirs if d != "build" and not d.startswith(".")]
+            for name in files:
+                if not name.endswith((".cpp", ".cc", ".h", ".hpp")):
+                    continue
+                path = os.path.join(folder, name)
+                for header in set(h for h in graph_includes(graph, path, dirs, tree)):
+                    direct.setdefault(header, set()).add(path)
+    rows = sorted(((len(v), os.path.relpath(h, tree)) for h, v in direct.items() if len(v) > limit),
+                  key=lambda r: (-r[0], r[1]))
+    print("| header | product files including it | foundation |")
+    print("|---|---|---|")
+    for count, header in rows:
+        print("| %s | %d | %s |" % (header, count, "yes" if header.startswith("Common/foundation/") else ""))
+
+
+def graph_includes(graph, path, dirs, tree):
+    # Graph.includes keeps headers of this tree; TREE may be another checkout.
+    if tree == ROOT:
+        return graph.includes(path, dirs)
+    with open(path, errors="replace") as f:
+        names = QUOTED.findall(f.read())
+    out = []
+    for name in names:
+        for d in (os.path.dirname(path),) + dirs:
+            candidate = os.path.realpath(os.path.join(d, name))
+            if os.path.isfile(candidate):
+                out.append(candidate)
+                break
+    return [h for h in out if h.startswith(tree + os.sep)]
+
+
 def main():
+    if len(sys.argv) >= 3 and sys.argv[1] == "--over":
+        over(int(sys.argv[2]), sys.argv[3] if len(sys.argv) > 3 else ROOT)
+        return
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     build, headers = sys.argv[1], sys.argv[2:]

@@ -6,7 +6,6 @@
 #include "platform/vst2/AudioEffect.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
-#include "sampler/Pad.h"
 #include "kit/PosHolder.h"
 #include "tools/testsignal/ScriptText.h"
 #include "tools/testhost/TestHost.h"

@@ -15,7 +15,7 @@
 #include "gui/editor/EditorPages.h"
 #include "sampledata/Farray.h"
 #include "foundation/Log.h"
-#include "gui/song/MVSongMidiTrack.h"
+#include "songtrack/MVSongMidiTrack.h"
 #include "midi/MidiProvider.h"
 #include "midi/MvMidiPlayer.h"
 #include "sampledata/SampleFile.h"

@@ -8,7 +8,7 @@
 #include "gui/widgets/BitmapCache.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
-#include "gui/song/DrumSongTrack.h"
+#include "songtrack/DrumSongTrack.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiDrumContainerListener.h"
 #include "kit/PieceParser.h"

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "gui/song/DrumSongTrack.h"
+#include "songtrack/DrumSongTrack.h"
 #include "gui/song/DrumSongTrackView.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiDrumContainerListener.h"
 #include "gui/song/MidiDrumRect.h"
 #include "midi/MidiLoop.h"
-#include "kit/PieceVendor.h"
 #include "midi/SongTrack.h"
 
 namespace instrumentmidi {

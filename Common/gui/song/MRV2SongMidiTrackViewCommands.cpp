@@ -8,10 +8,10 @@
 #include <set>
 
 #include "gui/widgets/CIdMenu.h"
-#include "gui/song/ChangerSignal.h"
-#include "gui/song/DrumSongTrack.h"
-#include "gui/song/DrumSongTrackEditor.h"
-#include "gui/song/MRV2SongMidiTrack.h"
+#include "songtrack/ChangerSignal.h"
+#include "songtrack/DrumSongTrack.h"
+#include "songtrack/DrumSongTrackEditor.h"
+#include "songtrack/MRV2SongMidiTrack.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiDrumContainerListener.h"
 #include "gui/song/MidiDrumRect.h"

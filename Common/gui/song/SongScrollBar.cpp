@@ -5,9 +5,8 @@
 #include <cmath>
 
 #include "gui/widgets/BitmapCache.h"
-#include "platform/vstgui/draw/CDrawContext.h"
 #include "platform/vstgui/view/CFrame.h"
-#include "gui/song/MVSongMidiTrack.h"
+#include "songtrack/MVSongMidiTrack.h"
 #include "gui/song/SongTrackView.h"
 #include "gui/song/TimeBar.h"
 

@@ -8,7 +8,7 @@
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
 #include "foundation/Log.h"
-#include "gui/song/MVSongMidiTrack.h"
+#include "songtrack/MVSongMidiTrack.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiLoop.h"
 #include "gui/song/SongScrollBar.h"

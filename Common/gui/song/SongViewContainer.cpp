@@ -4,7 +4,7 @@
 #include "gui/widgets/BitmapCache.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
-#include "gui/song/MVSongMidiTrack.h"
+#include "songtrack/MVSongMidiTrack.h"
 #include "midi/MidiLoop.h"
 #include "gui/song/SongScrollBar.h"
 #include "gui/song/SongViewEditor.h"

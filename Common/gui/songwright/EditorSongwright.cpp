@@ -8,9 +8,9 @@
 #include <thread>
 #include <unistd.h>
 
-#include "gui/songwright/SongwrightLoops.h"
+#include "songwright/SongwrightLoops.h"
 #include "foundation/Log.h"
-#include "gui/song/MRV2SongMidiTrack.h"
+#include "songtrack/MRV2SongMidiTrack.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiFile.h"
@@ -19,10 +19,10 @@
 #include "midi/MidiTrack.h"
 #include "midi/MvMidiPlayer.h"
 #include "foundation/PathUtil.h"
-#include "gui/songwright/SongLoopReplace.h"
-#include "gui/songwright/SongStructureFill.h"
+#include "songwright/SongLoopReplace.h"
+#include "songwright/SongStructureFill.h"
 #include "gui/song/SongViewContainer.h"
-#include "gui/songwright/SongwrightDatabase.h"
+#include "songwright/SongwrightDatabase.h"
 #include "gui/songwright/SongwrightGUI.h"
 #include "gui/songwright/SongwrightLists.h"
 

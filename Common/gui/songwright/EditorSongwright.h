@@ -18,9 +18,9 @@
 
 #include "platform/vstgui/draw/CRect.h"
 #include "gui/browser/MidiDragRect.h"
-#include "gui/songwright/SongStructures.h"
+#include "songwright/SongStructures.h"
 #include "gui/songwright/SongwrightBridge.h"
-#include "gui/songwright/SongwrightModel.h"
+#include "songwright/SongwrightModel.h"
 
 class MidiPlayer;
 class MRV2SongMidiTrack;

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/vstgui/draw/CPoint.h"
-#include "gui/songwright/SongStructures.h"
-#include "gui/songwright/SongwrightModel.h"
+#include "songwright/SongStructures.h"
+#include "songwright/SongwrightModel.h"
 #include "foundation/StringList.h"
 #include "platform/vstgui/view/ViewTypes.h"
 

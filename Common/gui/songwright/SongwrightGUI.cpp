@@ -20,10 +20,9 @@
 #include "midi/MidiDrumContainer.h"
 #include "gui/song/MidiDrumRect.h"
 #include "midi/MidiLoop.h"
-#include "midi/SongMidiTrack.h"
 #include "gui/widgets/MovableViews.h"
 #include "gui/songwright/SongwrightBridge.h"
-#include "gui/songwright/SongStructures.h"
+#include "songwright/SongStructures.h"
 #include "gui/songwright/SongwrightLists.h"
 
 using namespace VSTGUI;

@@ -15,7 +15,7 @@
 #include "platform/vstgui/view/CControlListener.h"
 #include "platform/vstgui/draw/CPoint.h"
 #include "platform/vstgui/view/CViewContainer.h"
-#include "gui/songwright/SongwrightModel.h"
+#include "songwright/SongwrightModel.h"
 #include "platform/vstgui/view/ViewTypes.h"
 
 namespace VSTGUI {

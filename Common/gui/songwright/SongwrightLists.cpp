@@ -3,11 +3,10 @@
 
 #include <algorithm>
 
-#include "gui/songwright/SongwrightLoops.h"
+#include "songwright/SongwrightLoops.h"
 #include "gui/widgets/BitmapCache.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CFontDesc.h"
-#include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/draw/CNinePartTiledBitmap.h"
 #include "platform/vstgui/view/CScrollView.h"
 #include "midi/MidiDrumContainer.h"
@@ -15,7 +14,7 @@
 #include "gui/widgets/MovableViews.h"
 #include "gui/songwright/SongwrightBridge.h"
 #include "gui/songwright/SongwrightGUI.h"
-#include "gui/songwright/SongwrightModel.h"
+#include "songwright/SongwrightModel.h"
 
 using namespace VSTGUI;
 

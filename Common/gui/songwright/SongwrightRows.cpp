@@ -6,7 +6,6 @@
 #include "gui/widgets/BitmapCache.h"
 #include "gui/widgets/Buttons.h"
 #include "platform/vstgui/draw/CBitmap.h"
-#include "platform/vstgui/draw/CDrawContext.h"
 #include "gui/widgets/CPosView.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "midi/MidiContainer.h"

@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "platform/vstgui/draw/CBitmap.h"
-#include "platform/vstgui/draw/CDrawContext.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/ValueTooltip.h"
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effects/engines/eq/AnalogBandPrototype.h"
 
 namespace amp {
 

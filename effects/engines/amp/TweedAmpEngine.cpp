@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "effects/engines/amp/TriodeCircuit.h"
-#include "effects/engines/eq/AnalogBandPrototype.h"
 
 float TweedAmpEngine::volumeFactorFor(float volume)
 {

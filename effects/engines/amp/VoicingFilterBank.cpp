@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "foundation/Log.h"
-#include "effects/engines/eq/AnalogBandPrototype.h"
 
 namespace amp {
 

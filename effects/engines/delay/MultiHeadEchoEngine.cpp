@@ -6,7 +6,6 @@
 
 #include "effects/engines/EngineSupport.h"
 #include "effects/core/RelaxedAccess.h"
-#include "effects/engines/eq/AnalogBandPrototype.h"
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/core/params/EchoParams.h"
 

@@ -8,7 +8,6 @@
 #include "foundation/Log.h"
 #include "effects/engines/ModulationRegisters.h"
 #include "foundation/Resources.h"
-#include "effects/engines/eq/AnalogBandPrototype.h"
 #include "effects/dsp/SignalBuffer.h"
 
 namespace {

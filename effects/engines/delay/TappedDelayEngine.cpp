@@ -7,7 +7,6 @@
 #include "effects/engines/EngineSupport.h"
 #include "effects/engines/delay/FiniteInput.h"
 #include "effects/engines/ModulationRegisters.h"
-#include "effects/engines/eq/AnalogBandPrototype.h"
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/core/params/EchoParams.h"
 

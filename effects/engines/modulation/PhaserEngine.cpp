@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effects/dsp/BlockMath.h"
 #include "effects/dsp/DspConstants.h"
 #include "effects/engines/EngineSupport.h"
 #include "effects/engines/modulation/ModulatedDelayCore.h"

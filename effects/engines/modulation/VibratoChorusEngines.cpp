@@ -11,7 +11,6 @@
 #include "effects/engines/modulation/ModulatedDelayCore.h"
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/engines/modulation/SyncedLfo.h"
-#include "effects/engines/eq/AnalogBandPrototype.h"
 #include "effects/core/params/StereoEffectParams.h"
 
 VibratoChorusEngine::VibratoChorusEngine(const EngineParamSpec* rows, int32_t rowCount)

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <new>
 
-#include "effects/dsp/BlockMath.h"
 #include "effects/engines/EngineSupport.h"
 #include "effects/core/params/NoiseReductionParams.h"
 

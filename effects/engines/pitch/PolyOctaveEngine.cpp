@@ -8,7 +8,6 @@
 #include "effects/engines/EngineSupport.h"
 #include "effects/dsp/LevelMeter.h"
 #include "effects/engines/ModulationRegisters.h"
-#include "effects/engines/eq/AnalogBandPrototype.h"
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/core/params/ModulationParams.h"
 

@@ -4,11 +4,9 @@
 #include <cmath>
 
 #include "effects/dsp/BlockMath.h"
-#include "effects/dsp/DspConstants.h"
 #include "effects/engines/EngineSupport.h"
 #include "effects/dsp/Prewarp.h"
 #include "effects/dsp/SignalBuffer.h"
-#include "effects/engines/eq/AnalogBandPrototype.h"
 #include "effects/core/params/ReverbParams.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "effects/dsp/Prewarp.h"
-#include "effects/engines/eq/AnalogBandPrototype.h"
 
 namespace reverb {
 

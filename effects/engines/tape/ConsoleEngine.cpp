@@ -5,9 +5,7 @@
 #include <new>
 
 #include "effects/dsp/BlockMath.h"
-#include "effects/dsp/DspConstants.h"
 #include "effects/engines/EngineSupport.h"
-#include "effects/dsp/FiniteState.h"
 #include "effects/engines/tape/InverseSection.h"
 #include "effects/dsp/Prewarp.h"
 #include "effects/core/params/TapeConsoleParams.h"

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "platform/vstgui/draw/CBitmap.h"
-#include "platform/vstgui/draw/CDrawContext.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "foundation/Log.h"

@@ -5,7 +5,6 @@
 
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CDrawContext.h"
-#include "platform/vstgui/view/CFrame.h"
 
 namespace VSTGUI {
 

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/vstgui/draw/CBitmap.h"
-#include "platform/vstgui/draw/CDrawContext.h"
 
 namespace VSTGUI {
 

@@ -2,7 +2,6 @@
 #include "gui/editor/kit/KeyButtons.h"
 
 #include "platform/vstgui/draw/CBitmap.h"
-#include "platform/vstgui/draw/CDrawContext.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/editor/EditorViewSupport.h"
 #include "platform/vstgui/view/CViewContainer.h"

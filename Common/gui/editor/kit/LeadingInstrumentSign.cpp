@@ -2,7 +2,6 @@
 #include "gui/editor/kit/LeadingInstrumentSign.h"
 
 #include "platform/vstgui/draw/CBitmap.h"
-#include "platform/vstgui/draw/CDrawContext.h"
 #include "gui/editor/popups/SmallEditorViews.h"
 
 using namespace VSTGUI;

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "platform/vstgui/draw/CBitmap.h"
-#include "platform/vstgui/draw/CDrawContext.h"
 
 using namespace VSTGUI;
 

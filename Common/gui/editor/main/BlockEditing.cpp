@@ -17,7 +17,7 @@
 #include "gui/editor/main/KitPieces.h"
 #include "gui/editor/kit/LeadingInstrumentSign.h"
 #include "foundation/Log.h"
-#include "gui/song/MRV2SongMidiTrack.h"
+#include "songtrack/MRV2SongMidiTrack.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "midi/MidiDrumContainer.h"
 #include "gui/song/MidiDrumRect.h"

@@ -14,7 +14,7 @@
 
 #include "gui/editor/popups/ArticulationPopup.h"
 #include "gui/editor/popups/MidiEditPopUp.h"
-#include "gui/song/PercussionVariations.h"
+#include "songtrack/PercussionVariations.h"
 #include "gui/editor/popups/PlayStylePanel.h"
 
 namespace VSTGUI {

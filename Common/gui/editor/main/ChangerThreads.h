@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "gui/song/ChangerSignal.h"
+#include "songtrack/ChangerSignal.h"
 #include "foundation/Thread.h"
 
 // What the changer threads run, implemented by the editor. Both calls run on

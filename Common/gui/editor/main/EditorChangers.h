@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "gui/song/BlockAmountChanger.h"
-#include "gui/song/BlockWorkCopies.h"
+#include "songtrack/BlockAmountChanger.h"
+#include "songtrack/BlockWorkCopies.h"
 #include "gui/editor/main/ChangerThreads.h"
 
 class PieceSelection;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "gui/editor/GrooveBase.h"
-#include "gui/song/PercussionVariations.h"
+#include "songtrack/PercussionVariations.h"
 #include "foundation/PortableMidiPath.h"
 
 class SQLMidiConnection;

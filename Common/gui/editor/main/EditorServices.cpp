@@ -5,7 +5,7 @@
 #include "gui/editor/main/SongTrackLink.h"
 #include "gui/editor/main/UserTreeListener.h"
 #include "gui/editor/params/KnobActions.h"
-#include "gui/song/MRV2SongMidiTrack.h"
+#include "songtrack/MRV2SongMidiTrack.h"
 #include "gui/widgets/tree/FileSystemProvider.h"
 #include "plugin/EditorLink.h"
 

@@ -22,7 +22,6 @@
 #include "rhythmsearch/MidiNow.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/SongArea.h"
-#include "sampler/Pad.h"
 #include "kit/Position.h"
 #include "gui/editor/popups/SmallEditorViews.h"
 #include "plugin/Zod2Idiz.h"

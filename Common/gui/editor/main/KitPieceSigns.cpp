@@ -21,7 +21,6 @@
 #include "sampler/Pad.h"
 #include "kit/Position.h"
 #include "gui/editor/popups/SmallEditorViews.h"
-#include "plugin/Zod2Idiz.h"
 
 using namespace VSTGUI;
 

@@ -15,7 +15,7 @@
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "platform/vstgui/view/CViewContainer.h"
-#include "gui/song/DrumSongTrack.h"
+#include "songtrack/DrumSongTrack.h"
 #include "gui/editor/EditorViewSupport.h"
 #include "gui/editor/kit/KitLayout.h"
 #include "gui/editor/popups/MidiEditPopUp.h"

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "gui/song/BlockAmountChanger.h"
+#include "songtrack/BlockAmountChanger.h"
 #include "platform/vstgui/draw/CRect.h"
 #include "gui/editor/main/ChangerThreads.h"
 #include "gui/editor/main/EditorServices.h"
@@ -198,6 +198,31 @@ public:
         kTagSaveKitLayout = 124,
         kTagReloadLibrary = 144,
         kTagSearchMissingFiles = 85,
+        // Mixer, kit and presets.
+        kTagCombinedPresetChanged = 32,   // the combined preset menu changed the mix
+        kTagRelativeVolume = 37,          // a strip's relative volume (a channel pair's)
+        kTagStripOutput = 38,             // a strip's output menu
+        kTagKitChanged = 40,
+        kTagKitSnapshot = 44,             // the kit-preset menu applied a kit: the setup snapshot
+        kTagPieceProperties = 67,         // a piece's properties button
+        kTagSoundLibraryMenu = 76,
+        kTagPresetBuilder = 126,
+        // The library browser, its menus and the database pages.
+        kTagGrooveMenu = 110,
+        kTagDatabaseMenu = 111,
+        kTagRemoveFoldersConfirmed = 113,
+        kTagRemoveFoldersCancelled = 114,
+        kTagBrowserOptions = 153,
+        kTagUserLibraryFolderMenu = 158,
+        kTagUserAreaMenu = 162,
+        kTagCopyTagsOk = 163,
+        kTagCopyTagsCancel = 164,
+        kTagLibraryVersionsClose = 165,
+        kTagUserFolderMenu = 167,
+        kTagUserFileMenu = 168,
+        kTagCoverRebuild = 175,           // the database status covers' rebuild button
+        kTagRebuildConfirmed = 176,
+        kTagRebuildCancelled = 177,
     };
 
     explicit Mrv2MainEditor(Zod2Idiz* instrument);
@@ -505,9 +530,18 @@ public:
     // bits 11-17, sub bits 18-24, top the rest (negative for a negative tag).
     void valueChanged(VSTGUI::CControl* control, int32_t command, int32_t index, int32_t sub, int32_t top);
     using MVSongEditor::valueChanged;
-    static constexpr float kAllSoloOff = 0.5f;
+    static constexpr float kAllSoloOff = 0.5f;   // a solo, mute or phase value that clears every channel
+    // The handlers the route table (EditorCommandRoutes.h) names, one per part
+    // of the window, all taking a control's report the same way.
+    void parameterCommand(VSTGUI::CControl* control, int32_t command, int32_t index, int32_t sub, float value);
+    void routeMixerKitPresets(VSTGUI::CControl* control, int32_t command, int32_t index, int32_t sub, float value);
+    void routeTransport(VSTGUI::CControl* control, int32_t command, int32_t index, int32_t sub, float value);
+    void routeSongBlocks(VSTGUI::CControl* control, int32_t command, int32_t index, int32_t sub, float value);
+    void routeBrowser(VSTGUI::CControl* control, int32_t command, int32_t index, int32_t sub, float value);
+    void routeKnockseek(VSTGUI::CControl* control, int32_t command, int32_t index, int32_t sub, float value);
+    void routeMainMenu(VSTGUI::CControl* control, int32_t command, int32_t index, int32_t sub, float value);
     // The tail of an action whose button popped up a menu: the button goes dark.
-    void resetReportingControl(VSTGUI::CControl* control);   // a solo, mute or phase value that clears every channel
+    void resetReportingControl(VSTGUI::CControl* control);
 
     // --- transport, keys and instrument notifications (Mrv2MainEditorTransport.cpp) ------------
     // Audio thread: the instrument played a hit (k 1-3 trigger pads, 4 and

@@ -15,6 +15,8 @@
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
 #include "gui/editor/main/EditorDatabase.h"
+#include "gui/editor/main/KnockseekPanel.h"
+#include "gui/settings/DatabaseDialog.h"
 #include "gui/editor/dialogs/EditorDialogs.h"
 #include "gui/editor/main/EditorSongwrightLink.h"
 #include "gui/widgets/fileselector/FileSelector.h"
@@ -23,7 +25,7 @@
 #include "gui/browser/LibraryManager.h"
 #include "foundation/Log.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
-#include "gui/song/MRV2SongMidiTrack.h"
+#include "songtrack/MRV2SongMidiTrack.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiLoop.h"
 #include "midi/MvMidiPlayer.h"
@@ -94,14 +96,14 @@ bool Mrv2MainEditor::browserMenuCommand(CControl* control, int32_t command, floa
     SQLMidiDataProvider* provider = grooveProvider();
     BrowserPageViews& v = transfer->browserViews;
     switch (command) {
-    case 47:   // the user MIDI import cover's cancel button
-    case 178:  // the removal cover's
+    case DatabaseDialog::kCancelAddTag:   // the user MIDI import cover's cancel button
+    case DatabaseDialog::kCancelRemoveTag:  // the removal cover's
         return databaseCommand(control, command);
-    case 64:
+    case kTagUpdateDatabase:
         if (value != 0.f)
             startDatabaseRebuild();
         return true;
-    case 65:
+    case kTagExportTags:
         if (value != 0.f && provider && provider->getUserConnection())
             exportLibraryDatabases(*provider->getUserConnection());
         return true;
@@ -109,12 +111,12 @@ bool Mrv2MainEditor::browserMenuCommand(CControl* control, int32_t command, floa
         if (value != 0.f && provider)
             provider->showMissingFiles();
         return true;
-    case 89:
+    case KnockseekPanel::kTagPosition:
         seekPreview(value);
         return true;
-    case 110: grooveMenuChosen(id); return true;
-    case 111: databaseMenuChosen(id); return true;
-    case 113:
+    case kTagGrooveMenu: grooveMenuChosen(id); return true;
+    case kTagDatabaseMenu: databaseMenuChosen(id); return true;
+    case kTagRemoveFoldersConfirmed:
         if (provider)
             provider->removeFoldersFromDatabase();
         closeModalPage();
@@ -123,17 +125,17 @@ bool Mrv2MainEditor::browserMenuCommand(CControl* control, int32_t command, floa
         closeModalPage();
         removeSelectedResultsFromDatabase();
         return true;
-    case 114:
+    case kTagRemoveFoldersCancelled:
     case kTagRemoveCancelled:
-    case 163:
-    case 164:
-    case 165:
-    case 177: closeModalPage(); return true;
-    case 152:
-    case 175:
+    case kTagCopyTagsOk:
+    case kTagCopyTagsCancel:
+    case kTagLibraryVersionsClose:
+    case kTagRebuildCancelled: closeModalPage(); return true;
+    case kTagAdvancedMenu:
+    case kTagCoverRebuild:
         askRebuildDatabase();
         return true;
-    case 153:
+    case kTagBrowserOptions:
         if (value != 0.f && v.optionsMenu && control) {
             v.optionsMenu->getEntry(0)->setEnabled(!services->database ||
                                                    services->database->getErrorState() != EditorDatabase::kNoLibraryError);
@@ -141,13 +143,13 @@ bool Mrv2MainEditor::browserMenuCommand(CControl* control, int32_t command, floa
         }
         resetReportingControl(control);
         return true;
-    case 154:
+    case kTagManageLibraries:
         if (id == 0)
             requestSettings(1);
         return true;
-    case 158:
-    case 162: libraryFolderMenuChosen(command, id); return true;
-    case 168: userFileMenuChosen(id); return true;
+    case kTagUserLibraryFolderMenu:
+    case kTagUserAreaMenu: libraryFolderMenuChosen(command, id); return true;
+    case kTagUserFileMenu: userFileMenuChosen(id); return true;
     case kRemoveUserFolderTag:
     case kRemoveUserFilesTag:
     case kRemoveBrowserFolderTag: confirmationAnswered(command); return true;
@@ -161,7 +163,7 @@ bool Mrv2MainEditor::browserMenuCommand(CControl* control, int32_t command, floa
         }
         transfer->renameRequested = false;
         return true;
-    case 176:
+    case kTagRebuildConfirmed:
         if (control && control->getValue() == 0.f) {
             closeModalPage();
             if (services->songwright)
@@ -233,13 +235,13 @@ void Mrv2MainEditor::databaseMenuChosen(int32_t id)
     SQLMidiConnection* user = provider ? provider->getUserConnection() : nullptr;
     switch (id) {
     case 1:
-        openModalPage(new OkCancelDialog(113, 114, "Are you sure you want to remove selected folders from database?",
+        openModalPage(new OkCancelDialog(kTagRemoveFoldersConfirmed, kTagRemoveFoldersCancelled, "Are you sure you want to remove selected folders from database?",
                                          std::string()));
         break;
-    case 2: openModalPage(new TagsManager(user ? user->cloneConnection(0) : nullptr, 163, 164)); break;
+    case 2: openModalPage(new TagsManager(user ? user->cloneConnection(0) : nullptr, kTagCopyTagsOk, kTagCopyTagsCancel)); break;
     case 3: {
         libraryVersions = std::make_unique<InstalledVersions>(*this, user);
-        openModalPage(new LibraryManager(user ? user->cloneConnection(0) : nullptr, libraryVersions.get(), 165));
+        openModalPage(new LibraryManager(user ? user->cloneConnection(0) : nullptr, libraryVersions.get(), kTagLibraryVersionsClose));
         break;
     }
     case 0: editTagsOfSelection(true); break;
@@ -257,7 +259,7 @@ void Mrv2MainEditor::libraryFolderMenuChosen(int32_t command, int32_t id)
     }
     if (id != 159 && id != 160)
         return;
-    if (command == 162) {
+    if (command == kTagUserAreaMenu) {
         std::string library = instrument ? instrument->getMidiLibraryPath() : std::string();
         if (!library.empty() && library.back() != '/' && library.back() != '\\')
             library += '/';

@@ -40,7 +40,6 @@
 #include "gui/widgets/TextViews.h"
 #include "gui/editor/main/TransferState.h"
 #include "gui/widgets/tree/TreeCtrl.h"
-#include "plugin/Zod2Idiz.h"
 
 using namespace VSTGUI;
 
@@ -497,7 +496,7 @@ void Mrv2MainEditor::browserCommand(CControl* control, int32_t command, float va
     case kTagUserMidiToggle:
         slideUserMidiPanel(value != 0.f);
         break;
-    case 167:
+    case kTagUserFolderMenu:
         if (auto* menu = dynamic_cast<CIdMenu*>(control))
             userFolderMenuChosen(menu->getCurrentId());
         break;

@@ -75,7 +75,7 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
     const bool released = value == 0.0f;
     switch (command) {
     case kTagMixPresetChanged:
-    case 32:
+    case kTagCombinedPresetChanged:
         // The mix or combined preset menu changed the mix.
         refreshMixerView();
         if (instrument)
@@ -83,7 +83,7 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
         refreshPresetBuilder();
         refreshAfterKitChange();
         return true;
-    case 40:
+    case kTagKitChanged:
         refreshAfterKitChange();
         return true;
     case kTagPreviousMixPreset:
@@ -94,58 +94,58 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
     case kTagSecondInputs:
         setSecondInputBypass(index, value);
         return true;
-    case 106:
+    case kTagKitPresets:
         kitPresetApplied();
         return true;
     case kTagSaveKitLayout:
         if (value != 0.f)
             saveKitLayout();
         return true;
-    case 126:
+    case kTagPresetBuilder:
         togglePresetBuilder();
         return true;
     case kTagAudiencePerspective:
         setAudiencePerspective(value != 0.0f);
         return true;
-    case 37:
+    case kTagRelativeVolume:
         applyRelativeVolume(index);
         return true;
-    case 38:
+    case kTagStripOutput:
         stripOutputChosen(index, control ? static_cast<CIdMenu*>(control)->getCurrentId() : CIdMenu::kNoId);
         return true;
-    case 41:
+    case kTagUserPresets:
         // The menu has made the chosen preset the holder's current one.
         userPresetRequested(instrument ? instrument->userPresetHolder().presets.selected : -1);
         return true;
-    case 42:
+    case kTagUserPresetList:
         userPresetListChanged();
         return true;
-    case 43:
+    case kTagUserPresetSaved:
         if (instrument)
             instrument->markUserPresetReference();
         refreshMixerView();
         return true;
-    case 44:
+    case kTagKitSnapshot:
         if (instrument)
             instrument->captureKitText(presetCommands->kitSnapshot);
         return true;
-    case 77:
+    case kTagLibraryPresets:
         // The library's presets lie in sub-menus of the menu: the one that
         // reports holds the choice.
         if (auto* menu = dynamic_cast<CIdMenu*>(control))
             libraryPresetChosen(menu->getCurrentId());
         return true;
-    case 134:
-    case 135:
+    case kTagPreviousPreset:
+    case kTagNextPreset:
         if (released)
-            stepPreset(command == 134 ? -1 : 1);
+            stepPreset(command == kTagPreviousPreset ? -1 : 1);
         return true;
-    case 76:
+    case kTagSoundLibraryMenu:
         if (index == 0) {
             presetCommands->chosenLibrary = control ? static_cast<CIdMenu*>(control)->getCurrentId() : -1;
         } else {
             if (control)
-                control->setTag(76);
+                control->setTag(kTagSoundLibraryMenu);
             if (instrument && presetCommands->chosenLibrary >= 0
                 && presetCommands->chosenLibrary != instrument->currentLibrary)
                 reloadSoundLibrary(presetCommands->chosenLibrary);
@@ -163,31 +163,31 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
             instrument->GoActive();
         }
         return true;
-    case 173:
+    case kMemoryRetryTag:
         memoryPageAnswered();
         return true;
-    case 174:
+    case kTagMemoryIcon:
         if (released)
             updateState->memoryPageRequested = true;
         return true;
-    case 67:
-    case 68: {
-        // 67 asks for the piece's properties; the hit pad over a piece (68)
-        // passes on the buttons of its click.
+    case kTagPieceProperties:
+    case KitPieces::kTagPiece: {
+        // The properties button asks for the piece's properties; the hit pad
+        // over a piece passes on the buttons of its click.
         const auto* hitPad = dynamic_cast<const CHitPad*>(control);
-        const int32_t buttons = command == 68 && hitPad ? hitPad->getLastButtons() : KitPieces::kRightButton;
+        const int32_t buttons = command == KitPieces::kTagPiece && hitPad ? hitPad->getLastButtons() : KitPieces::kRightButton;
         pieces->onKitPieceClicked(index, sub, buttons, pieces->getPieceView(index), false, -1);
         return true;
     }
-    case 69:
+    case KitPieces::kTagPercussionSwitch:
         percussionSwitched(index, value);
         return true;
-    case 147:
+    case KitPieces::kTagHihatSlider:
         hiHatSliderMoved(index, sub, value);
         return true;
-    case 148:
-    case 149:
-        hiHatButtonChosen(command == 149);
+    case KitPieces::kTagClosedHihat:
+    case KitPieces::kTagOpenHihat:
+        hiHatButtonChosen(command == KitPieces::kTagOpenHihat);
         return true;
     default:
         return false;

@@ -1,7 +1,8 @@
 // The main window's command dispatcher: every control of the window reports
-// here with its tag split into command, index, sub and top. Controls bound
-// to editor parameters change their parameter (or, on a right click, open
-// the MIDI-learn menu for it); every other command goes to its group.
+// here with its tag split into command, index, sub and top, and the route
+// table hands the report to its part's handler. Controls bound to editor
+// parameters change their parameter (or, on a right click, open the
+// MIDI-learn menu for it).
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/EditorPageViews.h"
 
@@ -51,9 +52,15 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
 {
     if (!control)
         return;
+    if (const CommandRoute* route = commandRouteOf(command))
+        (this->*route->handler)(control, command, index, sub, control->getValue());
+}
+
+void Mrv2MainEditor::parameterCommand(CControl* control, int32_t command, int32_t index, int32_t /*sub*/,
+                                      float value)
+{
     CRCControl* rightClickState = rightClickOf(control);
     const bool rightClick = rightClickState && rightClickState->rightClick;
-    const float value = control->getValue();
 
     MLParameterBase* parameter = nullptr;
     auto learnMenu = [&](CControl* target, const ParamAction* action) {
@@ -69,7 +76,7 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
     };
 
     switch (command) {
-    case 1: {   // channel volume, every linked strip moving by the same amount
+    case kParamMixVol: {   // channel volume, every linked strip moving by the same amount
         if (!(parameter = findParameter(command)))
             return;
         MicRelPAction action(nullptr, ParamIndex {index, 0, 0, 0});
@@ -84,9 +91,9 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
         action.apply(*parameter, value, 1);
         return;
     }
-    case 2:
-    case 3:
-    case 4: {   // solo, mute, phase
+    case kParamMixSolo:
+    case kParamMixMute:
+    case kParamMixPhase: {   // solo, mute, phase
         if (!(parameter = findParameter(command)))
             return;
         MicPAction action(nullptr, ParamIndex {index, 0, 0, 0});
@@ -107,7 +114,7 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
         action.apply(*parameter, value, 1);
         return;
     }
-    case 5: {   // fade of the channel a strip shows
+    case kParamFade: {   // fade of the channel a strip shows
         if (!(parameter = findParameter(command)))
             return;
         const int32_t channel = pageViews->mixerView ? pageViews->mixerView->channelOfStrip(index) : index;
@@ -124,8 +131,8 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
         action.apply(*parameter, value, 1);
         return;
     }
-    case 6:
-    case 7: {   // pans, only while the mixer page exists
+    case kParamMixPan:
+    case kParamMixPanRight: {   // pans, only while the mixer page exists
         if (!pageViews->mixerView || !(parameter = findParameter(command)))
             return;
         ParamAction action(ParamIndex {index, 0, 0, 0});
@@ -136,7 +143,7 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
         setPosition(value, action.index());
         return;
     }
-    case 29: {   // the host slots' relay knobs
+    case kParamRelay: {   // the host slots' relay knobs
         if (!(parameter = findParameter(command)))
             return;
         ParamAction action(ParamIndex {index, 0, 0, 0});
@@ -150,11 +157,11 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
         showTooltipAtView(control, text, nullptr);
         return;
     }
-    case 51:   // song play
-    case 52:   // stop and rewind (on the press only)
-    case 55:   // song record
-    case 54: {   // loop song track
-        if (command == 52 && value == 0.f)
+    case kTagPlay:
+    case kTagStop:   // on the press only
+    case kTagRecord:
+    case kTagLoop: {
+        if (command == kTagStop && value == 0.f)
             return;
         if (!(parameter = findParameter(command)))
             return;
@@ -163,10 +170,10 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
             learnMenu(control, &action);
             return;
         }
-        setPosition(command == 54 ? value : 1.f, action.index());
+        setPosition(command == kTagLoop ? value : 1.f, action.index());
         return;
     }
-    case 107: {   // master volume
+    case kTagMasterVolume: {
         if (!(parameter = findParameter(command)))
             return;
         if (rightClick) {
@@ -183,33 +190,46 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
     }
     default: break;
     }
+}
 
-    // Pad, output, bleed, send and effect parameters (8-27) belong to their
-    // own views and are never commands here.
-    switch (commandGroupOf(command)) {
-    case CommandGroup::kMixerKitPresets: mixerKitPresetCommand(control, command, index, sub); break;
-    case CommandGroup::kTransport: transportCommand(control, command, value); break;
-    case CommandGroup::kMainMenu:
-        if (!mainMenuCommand(control, command, index, value) && !settingsCommand(control, command))
-            browserMenuCommand(control, command, value);
-        break;
-    case CommandGroup::kKnockseek: knockseekCommand(control, command, value); break;
-    case CommandGroup::kSongBlocks: blockEdits->command(control, command); break;
-    case CommandGroup::kBrowser:
-        if (command == kTagRunQuery && value > 0.f) {
-            runCustomQuery();
-            break;
-        }
-        if ((command == kTagMountsOpenSettings || command == kTagMountsNotNow) && value == 0.f) {
-            answerMountsQuestion(command == kTagMountsOpenSettings);
-            break;
-        }
-        if (!databaseCommand(control, command))
-            browserCommand(control, command, value);
-        break;
-    case CommandGroup::kParameter:   // answered above
-    case CommandGroup::kNone: break;
+void Mrv2MainEditor::routeMixerKitPresets(CControl* control, int32_t command, int32_t index, int32_t sub, float)
+{
+    mixerKitPresetCommand(control, command, index, sub);
+}
+
+void Mrv2MainEditor::routeTransport(CControl* control, int32_t command, int32_t, int32_t, float value)
+{
+    transportCommand(control, command, value);
+}
+
+void Mrv2MainEditor::routeSongBlocks(CControl* control, int32_t command, int32_t, int32_t, float)
+{
+    blockEdits->command(control, command);
+}
+
+void Mrv2MainEditor::routeKnockseek(CControl* control, int32_t command, int32_t, int32_t, float value)
+{
+    knockseekCommand(control, command, value);
+}
+
+void Mrv2MainEditor::routeMainMenu(CControl* control, int32_t command, int32_t index, int32_t, float value)
+{
+    if (!mainMenuCommand(control, command, index, value) && !settingsCommand(control, command))
+        browserMenuCommand(control, command, value);
+}
+
+void Mrv2MainEditor::routeBrowser(CControl* control, int32_t command, int32_t, int32_t, float value)
+{
+    if (command == kTagRunQuery && value > 0.f) {
+        runCustomQuery();
+        return;
     }
+    if ((command == kTagMountsOpenSettings || command == kTagMountsNotNow) && value == 0.f) {
+        answerMountsQuestion(command == kTagMountsOpenSettings);
+        return;
+    }
+    if (!databaseCommand(control, command))
+        browserCommand(control, command, value);
 }
 
 // The tail of an action whose button popped up a menu.

@@ -18,7 +18,7 @@
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/DropItems.h"
 #include "foundation/Log.h"
-#include "gui/song/MRV2SongMidiTrack.h"
+#include "songtrack/MRV2SongMidiTrack.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "midi/MidiContainer.h"
 #include "midi/MidiFile.h"

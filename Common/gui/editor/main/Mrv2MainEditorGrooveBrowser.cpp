@@ -39,7 +39,7 @@
 #include "gui/browser/PreviewSettings.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
 #include "gui/widgets/fileselector/PieceSelector.h"
-#include "gui/song/MRV2SongMidiTrack.h"
+#include "songtrack/MRV2SongMidiTrack.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "midi/MidiLoop.h"
 #include "gui/browser/SQLiteMidiBrowserView.h"

@@ -27,7 +27,7 @@
 #include "platform/vstgui/view/COnOffButton.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "gui/widgets/ControlAnimations.h"
-#include "gui/song/DrumSongTrack.h"
+#include "songtrack/DrumSongTrack.h"
 #include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/main/KitPieces.h"
 #include "rhythmsearch/Knockseek.h"

@@ -15,7 +15,6 @@
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/CScrollView.h"
 #include "platform/vstgui/view/CScrollbar.h"
-#include "platform/vstgui/view/CTextEdit.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/dialogs/EditorDialogs.h"
@@ -30,7 +29,6 @@
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "database/SQLQuery.h"
-#include "plugin/Zod2Idiz.h"
 
 using namespace VSTGUI;
 

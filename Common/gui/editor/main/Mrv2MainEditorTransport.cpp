@@ -23,7 +23,7 @@
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/song/DrumSongTrackView.h"
 #include "plugin/Gorvik.h"
-#include "gui/song/MVSongMidiTrack.h"
+#include "songtrack/MVSongMidiTrack.h"
 #include "midi/MidiFile.h"
 #include "midi/MidiLoop.h"
 #include "gui/widgets/CIdMenu.h"
@@ -523,8 +523,8 @@ void Mrv2MainEditor::transportCommand(CControl* control, int32_t command, float 
     MVMidiProvider* sequencer = instrument->songSequencer.get();
     SongMidiTrack* song = instrument->songTrack.get();
     switch (command) {
-    case 78: setSongTempo(std::max(1.0, std::round(double(value) * kSliderTempoRange))); break;
-    case 86:
+    case kTagTempoSlider: setSongTempo(std::max(1.0, std::round(double(value) * kSliderTempoRange))); break;
+    case kTagTempoField:
         if (auto* field = dynamic_cast<CTextEdit*>(control)) {
             // Held as a float, as the field's number always was.
             const float typed = float(parseDouble(field->getText()));
@@ -534,7 +534,7 @@ void Mrv2MainEditor::transportCommand(CControl* control, int32_t command, float 
                 logDebug("Tempo \"%s\" ignored\n", field->getText());
         }
         break;
-    case 79:   // follow the host's timeline
+    case kTagFollowHost:   // follow the host's timeline
         if (!sequencer)
             break;
         if (value > 0.f) {
@@ -551,52 +551,52 @@ void Mrv2MainEditor::transportCommand(CControl* control, int32_t command, float 
         }
         updateTempoDisplay(true, false);
         break;
-    case 146:
+    case kTagTapTempo:
         if (value != 0.f && (isStandaloneHost() || (sequencer && sequencer->getFixedTempo() != 0.0)))
             tapTempo();
         break;
-    case 88:
+    case kTagMetronome:
         // The standalone program's metronome, or in a plug-in host the instrument's own.
         if (isStandaloneHost())
             instrument->sendToStandalone("metr", nullptr, value > 0.f ? 1.f : 0.f);
         else
             instrument->setClickEnabled(value > 0.f);
         break;
-    case 182:
+    case kTagAudioInactive:
         if (value != 0.f)
             instrument->sendToStandalone("aset", nullptr, 1.f);
         break;
-    case 91:
+    case kTagTimeSignatureButton:
         if (value != 0.f) {
             if (CIdMenu* menu = getTimeSignatureMenu())
                 menu->takeFocus();
             resetReportingControl(control);
         }
         break;
-    case 90:
+    case kTagTimeSignature:
         if (auto* menu = dynamic_cast<CIdMenu*>(control))
             changeTimeSignature(menu->getCurrentId());
         break;
-    case 92:
+    case SongArea::kTagTrackSubmenu:
         if (auto* menu = dynamic_cast<CIdMenu*>(control))
             trackMenuCommand(control, menu->getCurrentId(), menu->isCheckEntry(menu->getCurrentIndex()));
         break;
-    case 117: setEditTool(1); break;
-    case 118: setEditTool(0); break;
-    case 120:
-    case 121:
+    case SongArea::kTagSplitTool: setEditTool(1); break;
+    case SongArea::kTagArrowTool: setEditTool(0); break;
+    case SongArea::kTagUndo:
+    case SongArea::kTagRedo:
         // Block editing keeps its pieces and panel across the step.
         if (value != 0.f && song && song->editDepthNow() == 0)
-            blockEdits->undoRedoKeepingEditState(command == 120);
+            blockEdits->undoRedoKeepingEditState(command == SongArea::kTagUndo);
         break;
-    case 131:
+    case SongArea::kTagTrackLengthOk:
         if (songLengthField)
             if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea->songTrackView))
                 view->setTrackLength(barsToBeats(parseDouble(songLengthField->getText())));
         hideSongLengthField();
         break;
-    case 132: hideSongLengthField(); break;
-    case 157:
+    case SongArea::kTagTrackLengthCancel: hideSongLengthField(); break;
+    case SongArea::kTagSongwright:
         // While block editing covers the kit, the Songwright stays as it is.
         if (isBlockEditOverlayShown())
             resetReportingControl(control);

@@ -49,7 +49,7 @@
 #include "platform/vstgui/view/AnimationTimingFunctions.h"
 #include "platform/vstgui/view/Animator.h"
 #include "midi/MidiProvider.h"
-#include "gui/song/MVSongMidiTrack.h"
+#include "songtrack/MVSongMidiTrack.h"
 #include "midi/MvMidiPlayer.h"
 #include "midi/SongMidiTrack.h"
 #include "gui/song/SongTrackView.h"

@@ -20,7 +20,7 @@
 #include "foundation/FileSystem.h"
 #include "gui/widgets/tree/FileSystemProvider.h"
 #include "foundation/Log.h"
-#include "gui/song/MRV2SongMidiTrack.h"
+#include "songtrack/MRV2SongMidiTrack.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiFile.h"

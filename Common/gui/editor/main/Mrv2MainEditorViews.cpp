@@ -43,7 +43,6 @@
 #include "gui/editor/main/EditorTagEditing.h"
 #include "gui/editor/main/BlockEditing.h"
 #include "gui/editor/EditorViewSupport.h"
-#include "gui/editor/main/TransferState.h"
 #include "foundation/Parse.h"
 #include "gui/editor/kit/PadListener.h"
 #include "foundation/PathUtil.h"
@@ -265,14 +264,14 @@ void Mrv2MainEditor::buildBrowserViews(BitmapCache& cache)
     pageViews->browserTopSlide->setAutosizeFlags(4);
     browser->addView(pageViews->browserTopSlide);
     CBitmap* options = cache.get("user_files_settings_btn.png");
-    auto* optionsButton = new CHoverOnOffButton(stateRect(options, 638, 4, 4), this, 153, options);
+    auto* optionsButton = new CHoverOnOffButton(stateRect(options, 638, 4, 4), this, kTagBrowserOptions, options);
     setViewTooltip(optionsButton, "Browser options");
     optionsButton->setAutosizeFlags(4);
     optionsButton->setVisible(false);
     browser->addView(optionsButton);
     pageViews->browserOptionsButton = optionsButton;
     CBitmap* toggle = cache.get("show_hide_user_files_btn.png");
-    auto* toggleButton = new COnOffButton(stateRect(toggle, kWindowWidth - 219, 4, 6), this, 156, toggle);
+    auto* toggleButton = new COnOffButton(stateRect(toggle, kWindowWidth - 219, 4, 6), this, kTagUserMidiToggle, toggle);
     setViewTooltip(toggleButton, "Show/hide User MIDI");
     toggleButton->setAutosizeFlags(4);
     browser->addView(toggleButton);

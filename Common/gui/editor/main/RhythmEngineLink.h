@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "gui/song/BlockAmountChanger.h"
+#include "songtrack/BlockAmountChanger.h"
 #include "rhythmsearch/MidiNow.h"
 #include "rhythmsearch/MidiNowListener.h"
 

@@ -14,7 +14,7 @@
 #include "platform/vstgui/view/CTextEdit.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "foundation/Log.h"
-#include "gui/song/MVSongMidiTrack.h"
+#include "songtrack/MVSongMidiTrack.h"
 #include "gui/widgets/MovableViews.h"
 #include "midi/SongMidiTrack.h"
 #include "gui/song/SongTrackView.h"

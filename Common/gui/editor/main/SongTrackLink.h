@@ -8,7 +8,7 @@
 #include <atomic>
 #include <string>
 
-#include "gui/song/DrumSongTrackEditor.h"
+#include "songtrack/DrumSongTrackEditor.h"
 
 class Mrv2MainEditor;
 class Zod2Idiz;

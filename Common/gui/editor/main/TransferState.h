@@ -16,7 +16,7 @@
 #include "gui/editor/main/DragFiles.h"
 #include "gui/editor/main/GrooveTransfer.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
-#include "gui/song/MRV2SongMidiTrack.h"
+#include "songtrack/MRV2SongMidiTrack.h"
 #include "midi/MidiLoop.h"
 #include "gui/widgets/TextViews.h"
 

@@ -2,7 +2,6 @@
 #include "gui/editor/popups/ArticulationPopup.h"
 
 #include "platform/vstgui/draw/CBitmap.h"
-#include "platform/vstgui/draw/CDrawContext.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "gui/widgets/StretchableRect.h"
 

@@ -8,7 +8,6 @@
 #include "platform/vstgui/view/Animator.h"
 #include "gui/widgets/Buttons.h"
 #include "platform/vstgui/draw/CBitmap.h"
-#include "platform/vstgui/draw/CDrawContext.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CPosView.h"
 #include "gui/widgets/fileselector/PieceSelector.h"

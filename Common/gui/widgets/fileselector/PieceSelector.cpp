@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "sampledata/GFileSystem.h"
 #include "gui/widgets/fileselector/GrooveFileReader.h"
 #include "midi/MidiFile.h"
 #include "midi/MidiLoop.h"

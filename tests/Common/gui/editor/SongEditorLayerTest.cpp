@@ -28,7 +28,7 @@
 #include "foundation/Log.h"
 #include "tests/Common/midi/LoopTestUtil.h"
 #include "gui/editor/MVSongEditor.h"
-#include "gui/song/MVSongMidiTrack.h"
+#include "songtrack/MVSongMidiTrack.h"
 #include "sampledata/SampleMemory.h"
 #include "midi/SongMidiTrack.h"
 #include "tools/testhost/TestHost.h"

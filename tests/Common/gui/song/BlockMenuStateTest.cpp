@@ -10,7 +10,7 @@
 #include "gui/widgets/CIdMenu.h"
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
-#include "tests/Common/gui/song/SongTestKit.h"
+#include "tests/Common/songtrack/SongTestKit.h"
 
 namespace {
 

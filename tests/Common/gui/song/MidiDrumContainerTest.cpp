@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "tests/Common/gui/song/SongTestKit.h"
+#include "tests/Common/songtrack/SongTestKit.h"
 
 using namespace songtest;
 

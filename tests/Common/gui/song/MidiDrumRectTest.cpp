@@ -10,7 +10,7 @@
 #include "platform/vstgui/headless/HeadlessFrame.h"
 #include "gui/song/MidiDrumRect.h"
 #include "tests/Common/gui/widgets/SkinColours.h"
-#include "tests/Common/gui/song/SongTestKit.h"
+#include "tests/Common/songtrack/SongTestKit.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
 #include "platform/vstgui/headless/HeadlessFrame.h"
-#include "gui/song/MRV2SongMidiTrack.h"
+#include "songtrack/MRV2SongMidiTrack.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "tests/Common/midi/ScriptedPlug.h"
 #include "gui/song/SongScrollBar.h"
-#include "tests/Common/gui/song/SongTestKit.h"
+#include "tests/Common/songtrack/SongTestKit.h"
 #include "gui/song/SongViewContainer.h"
 #include "gui/song/SongViewEditor.h"
 

@@ -16,7 +16,7 @@
 #include "tests/Common/gui/song/SongViewFixture.h"
 #include "gui/songwright/SongwrightGUI.h"
 #include "gui/songwright/SongwrightLists.h"
-#include "tests/Common/gui/songwright/SongwrightTestKit.h"
+#include "tests/Common/songwright/SongwrightTestKit.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

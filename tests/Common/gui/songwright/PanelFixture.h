@@ -13,12 +13,12 @@
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
 #include "platform/vstgui/headless/HeadlessFrame.h"
-#include "gui/song/MRV2SongMidiTrack.h"
+#include "songtrack/MRV2SongMidiTrack.h"
 #include "tests/Common/midi/ScriptedPlug.h"
 #include "gui/songwright/SongwrightBridge.h"
 #include "gui/songwright/SongwrightGUI.h"
 #include "gui/songwright/SongwrightLists.h"
-#include "tests/Common/gui/songwright/SongwrightTestKit.h"
+#include "tests/Common/songwright/SongwrightTestKit.h"
 
 namespace swpanel {
 

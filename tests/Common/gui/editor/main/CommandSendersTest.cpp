@@ -97,7 +97,6 @@ constexpr Elsewhere kSentElsewhere[] = {
     {116, "the remove question of the result rows: built when it opens"},
     {127, "the database insert progress page: opened by the provider's user MIDI import"},
     {128, "the database insert progress page: opened by the provider's user MIDI import"},
-    {129, "the database insert progress page: opened by the provider's user MIDI import"},
     {143, "the Knockseek recorder's tap pads: sent by the recorder's own view while it records"},
     {145, "the sound-library name label: the window's labels are given no listener (\"About Marovia\" opens the page)"},
     {147, "the hi-hat pedal slider: built only for a hi-hat with a \"hatsCtrl\" articulation"},

@@ -14,7 +14,7 @@
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/COptionMenu.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
-#include "gui/song/MRV2SongMidiTrack.h"
+#include "songtrack/MRV2SongMidiTrack.h"
 #include "midi/MidiProvider.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/SongArea.h"

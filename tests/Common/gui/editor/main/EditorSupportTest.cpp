@@ -10,7 +10,7 @@
 #include "kit/DrumStick.h"
 #include "kit/DrumStickVector.h"
 #include "gui/editor/main/EditorSupport.h"
-#include "gui/song/MRV2SongMidiTrack.h"
+#include "songtrack/MRV2SongMidiTrack.h"
 #include "database/SQLMidiConnection.h"
 #include "tests/support/TestSupport.h"
 

@@ -18,7 +18,7 @@
 #include "tests/Common/gui/editor/EditorHostEntry.h"
 #include "gui/editor/main/GrooveTransfer.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
-#include "gui/song/MRV2SongMidiTrack.h"
+#include "songtrack/MRV2SongMidiTrack.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiFile.h"
 #include "midi/MidiLoop.h"

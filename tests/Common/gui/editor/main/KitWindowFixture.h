@@ -14,7 +14,7 @@
 #include "gui/editor/main/KitNoteListener.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/SongArea.h"
-#include "gui/song/MRV2SongMidiTrack.h"
+#include "songtrack/MRV2SongMidiTrack.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "gui/song/SongViewContainer.h"
 #include "midi/MidiDrumContainer.h"

@@ -24,7 +24,7 @@
 #include "gui/song/MidiDrumRect.h"
 #include "midi/MidiLoop.h"
 #include "midi/MvMidiPlayer.h"
-#include "tests/Common/gui/song/SongTestKit.h"
+#include "tests/Common/songtrack/SongTestKit.h"
 
 namespace {
 

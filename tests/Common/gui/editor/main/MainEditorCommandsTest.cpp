@@ -28,7 +28,7 @@
 #include "kit/LibraryScan.h"
 #include "tests/Common/foundation/LogCapture.h"
 #include "tests/Common/gui/editor/main/MainEditorTestSupport.h"
-#include "gui/song/MVSongMidiTrack.h"
+#include "songtrack/MVSongMidiTrack.h"
 #include "midi/MidiLoop.h"
 #include "midi/MvMidiPlayer.h"
 #include "midi/MidiProvider.h"

@@ -13,8 +13,8 @@
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiLoop.h"
 #include "tests/Common/gui/editor/main/PercussionGrooveLibrary.h"
-#include "gui/song/PercussionVariations.h"
-#include "tests/Common/gui/song/SongTestKit.h"
+#include "songtrack/PercussionVariations.h"
+#include "tests/Common/songtrack/SongTestKit.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "midi/MidiLoop.h"
 #include "database/SQLMidiConnection.h"
 #include "provider/ProviderResultList.h"
-#include "tests/Common/gui/song/SongTestKit.h"
+#include "tests/Common/songtrack/SongTestKit.h"
 
 namespace editortest {
 

@@ -17,7 +17,7 @@
 #include "tests/Common/gui/editor/EditorHostEntry.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
 #include "platform/vstgui/headless/HeadlessFrame.h"
-#include "gui/song/MVSongMidiTrack.h"
+#include "songtrack/MVSongMidiTrack.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "tests/platform/vstgui/probe/PixelProbe.h"
 #include "tools/skingen/SkinPainter.h"

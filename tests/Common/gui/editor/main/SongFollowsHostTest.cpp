@@ -23,7 +23,7 @@
 #include "platform/vstgui/view/CControl.h"
 #include "gui/song/MidiDrumRect.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
-#include "gui/song/MVSongMidiTrack.h"
+#include "songtrack/MVSongMidiTrack.h"
 #include "midi/MidiLoop.h"
 #include "midi/MvMidiPlayer.h"
 #include "sampler/MidiTarget.h"

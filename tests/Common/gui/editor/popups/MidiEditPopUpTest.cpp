@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "platform/vstgui/view/CKickButton.h"
-#include "gui/song/MRV2SongMidiTrack.h"
+#include "songtrack/MRV2SongMidiTrack.h"
 #include "gui/editor/popups/MidiEditPopUp.h"
 #include "gui/widgets/MultiStateButtons.h"
 #include "tests/Common/midi/ScriptedPlug.h"
-#include "tests/Common/gui/song/SongTestKit.h"
+#include "tests/Common/songtrack/SongTestKit.h"
 
 namespace {
 

@@ -47,7 +47,7 @@
 #include "plugin/Zod2Idiz.h"
 #include "gui/editor/kit/CDrumPad.h"
 #include "gui/settings/DatabaseDialog.h"
-#include "gui/song/DrumSongTrack.h"
+#include "songtrack/DrumSongTrack.h"
 #include "gui/editor/main/KitPieces.h"
 #include "gui/editor/main/KnockseekPanel.h"
 #include "gui/editor/main/SongArea.h"

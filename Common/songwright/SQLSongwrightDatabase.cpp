@@ -1,0 +1,138 @@
+#include "songwright/SQLSongwrightDatabase.h"
+
+#include <utility>
+
+#include "foundation/Log.h"
+#include "rhythmsearch/RhythmSearch.h"
+#include "database/SQLMidiConnection.h"
+#include "database/SQLQuery.h"
+
+std::unique_ptr<SQLSongwrightDatabase> SQLSongwrightDatabase::cloneReadOnly(SQLMidiConnection& source)
+{
+    auto copy = std::make_unique<SQLMidiConnection>(source.getDatabasePath(), source.helper());
+    const int code = copy->open(1, 1, true);
+    if (code != 0)
+    {
+        logError("Songwright: cannot open a read-only connection to %s (%i)\n", source.getDatabasePath().c_str(),
+                 code);
+        return nullptr;
+    }
+    copy->copyStateFrom(source);
+    // A listener the provider set for its own next run belongs to that run:
+    // the loader's questions would hand it their rows from the loader thread.
+    copy->nextListener = nullptr;
+    return std::make_unique<SQLSongwrightDatabase>(std::move(copy));
+}
+
+SQLSongwrightDatabase::SQLSongwrightDatabase(std::unique_ptr<SQLMidiConnection> c) : connection(std::move(c))
+{
+    tags.beat = connection->beatTagId;
+    tags.fill = connection->fillTagId;
+    tags.ending = connection->endingTagId;
+    tags.straight = connection->straightTagId;
+    tags.swing = connection->swingTagId;
+    tags.softHits = connection->softHitsTagId;
+    tags.mediumHits = connection->mediumHitsTagId;
+    tags.hardHits = connection->hardHitsTagId;
+    tags.shuffle = connection->shuffleTagId;
+}
+
+SQLSongwrightDatabase::~SQLSongwrightDatabase()
+{
+    if (connection)
+        connection->close();
+}
+
+void SQLSongwrightDatabase::checkReadable(bool answered)
+{
+    // The connection answers a failed read (a writer's lock among them,
+    // which it does not log) like a read that found nothing; an empty answer
+    // is told apart by reading the schema once more.
+    if (answered)
+        return;
+    SQLQuery probe("SELECT 1 FROM sqlite_master LIMIT 1");
+    std::vector<ResultRow> rows;
+    const int code = probe.execute(connection.get(), &rows, nullptr);
+    if (code == 0)
+    {
+        unreadableReported = false;
+        return;
+    }
+    if (!unreadableReported)
+        logError("Songwright: the groove database %s cannot be read (%i: %s): suggestions stay empty\n",
+                 connection->getDatabasePath().c_str(), code, connection->lastError().c_str());
+    unreadableReported = true;
+}
+
+std::string SQLSongwrightDatabase::findEntityIdByFile(const std::string& folderPath, const std::string& fileName)
+{
+    std::string id = connection->findEntityIdByFile(folderPath, fileName);
+    checkReadable(!id.empty());
+    return id;
+}
+
+std::string SQLSongwrightDatabase::findHeaderIdByName(const std::string& name)
+{
+    std::string id = connection->findHeaderIdByName(name);
+    checkReadable(!id.empty());
+    return id;
+}
+
+std::vector<MidiLibraryInfo> SQLSongwrightDatabase::libraries()
+{
+    std::vector<MidiLibraryInfo> list = connection->getLibraries();
+    checkReadable(!list.empty());
+    return list;
+}
+
+std::vector<RhythmMatch> SQLSongwrightDatabase::searchByRhythm(const MidiLoop* loop, const PieceVendor* vendor,
+                                                               const MidiContainer* block, const GrooveQuery& filter)
+{
+    std::vector<RhythmMatch> results;
+    if (loop == nullptr || vendor == nullptr)
+        return results;
+    searchGroovesByRhythm(*connection, loop, *vendor, block, false, filter, results, -1);
+    return results;
+}
+
+std::vector<MidiEntityInfo> SQLSongwrightDatabase::similarGrooves(const std::string& entityId, int mode, int rowCount)
+{
+    std::vector<MidiEntityInfo> rows = connection->getCandidatesByIntensity(entityId, mode, rowCount);
+    checkReadable(!rows.empty());
+    return rows;
+}
+
+MidiEntityDetails SQLSongwrightDatabase::entityDetails(const std::string& entityId)
+{
+    MidiEntityDetails details = connection->getEntityInfo(entityId);
+    checkReadable(!details.info.entityId.empty());
+    return details;
+}
+
+std::vector<std::string> SQLSongwrightDatabase::endingHeaderIds()
+{
+    std::vector<std::string> ids = connection->getEndingHeaderIds();
+    checkReadable(!ids.empty());
+    return ids;
+}
+
+std::vector<MidiEntityInfo> SQLSongwrightDatabase::fullTextRows(const GrooveQuery& filter, int limit)
+{
+    if (limit <= 0)
+        return {};
+    std::vector<MidiEntityInfo> rows = connection->searchGrooveRows(filter, limit);
+    checkReadable(!rows.empty());
+    return rows;
+}
+
+bool SQLSongwrightDatabase::hasBeatTag(const std::string& entityId)
+{
+    const bool tagged = connection->hasBeatTag(entityId);
+    checkReadable(tagged);
+    return tagged;
+}
+
+MidiEntityInfo SQLSongwrightDatabase::fallbackEnding()
+{
+    return connection->defaultGroove;
+}
