@@ -1201,8 +1201,9 @@ TEST_F(SongEditsThroughTheViews, TheVelocityKnobMovesAPiecesHitsTogetherAndEachT
         const float before = knob->getValue();
         window()->wheel(centreOf(knob), 1.f);
         settle();
-        if (i == 0)
+        if (i == 0) {
             EXPECT_FLOAT_EQ(knob->getValue(), before + 0.05f) << "the first notch turns the knob";
+        }
         if (knob->getValue() != before)
             states.push_back(kickVelocities());
     }
