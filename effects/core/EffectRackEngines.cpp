@@ -295,7 +295,10 @@ void EffectRack::publishFaded(std::unique_ptr<RackLayout> layout, int32_t row, i
     // The new engine is built already: the slot's input fades out over 20
     // ms, the audio thread takes the new layout over while the slot hears
     // silence, and the input fades in again. Without audio the wait gives up
-    // after about 60 ms and the change goes ahead.
+    // after about 60 ms and the change goes ahead. Once a block confirmed the
+    // mute, audio runs: the wait for it to take the new layout over allows
+    // late blocks of a busy machine (a second at most), since fading in before
+    // would let the change step.
     EffectChain::SlotFade& f = slotFades_[size_t(row)];
     f.slot.store(slot, std::memory_order_relaxed);
     const bool muted = f.fade.fadeOutAndWait();
@@ -303,7 +306,7 @@ void EffectRack::publishFaded(std::unique_ptr<RackLayout> layout, int32_t row, i
     if (muted) {
         const uint64_t version = latest_.load(std::memory_order_relaxed)->version;
         using Clock = std::chrono::steady_clock;
-        const auto giveUp = Clock::now() + std::chrono::milliseconds(dsp::ChainFade::kTimeoutMs);
+        const auto giveUp = Clock::now() + std::chrono::milliseconds(dsp::ChainFade::kMaxWaitMs);
         while (adoptedVersion_.load(std::memory_order_acquire) < version && Clock::now() < giveUp)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -27,13 +27,27 @@ bool ChainFade::fadeOutAndWait()
     } while (!control_.compare_exchange_weak(word, wanted, std::memory_order_acq_rel,
                                              std::memory_order_acquire));
 
+    // Gives up when the audio side has not moved the fade for kTimeoutMs (no
+    // audio runs), not after a fixed time: on a busy machine the blocks of a
+    // running host may come late, and a change that went ahead unconfirmed
+    // would step instead of fading.
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
+    auto lastProgress = start;
+    float lastGain = gain_.load(std::memory_order_relaxed);
     bool acknowledged = (wanted & kAckBit) != 0;
     while (!acknowledged) {
         std::this_thread::sleep_until(Clock::now() + std::chrono::milliseconds(kPollMs));
         acknowledged = (control_.load(std::memory_order_acquire) & kAckBit) != 0;
-        if (!acknowledged && Clock::now() - start > std::chrono::milliseconds(kTimeoutMs))
+        if (acknowledged)
+            break;
+        const auto now = Clock::now();
+        if (const float g = gain_.load(std::memory_order_relaxed); g != lastGain) {
+            lastGain = g;
+            lastProgress = now;
+        }
+        if (now - lastProgress > std::chrono::milliseconds(kTimeoutMs)
+            || now - start > std::chrono::milliseconds(kMaxWaitMs))
             break;
     }
     waiters_.fetch_sub(1, std::memory_order_relaxed);

@@ -16,18 +16,20 @@ namespace dsp {
 //
 // The change of a slot may go ahead once fadeOutAndWait answers true: the
 // audio thread has then returned gain 0 for a block and will keep returning
-// 0 until the last holder releases. When no audio runs, the wait gives up
-// after about 60 ms and answers false; the fade-out stays requested, so the
-// first blocks after that still fade the slot out before the release fades
-// it in, and the caller knows that no block has confirmed the mute.
+// 0 until the last holder releases. When no audio runs (the fade does not
+// move for about 60 ms), the wait gives up and answers false; the fade-out
+// stays requested, so the first blocks after that still fade the slot out
+// before the release fades it in, and the caller knows that no block has
+// confirmed the mute.
 class ChainFade
 {
 public:
     enum State : int32_t { kIdle = 0, kFadingOut = 1, kFadingIn = 2 };
 
-    // How long fadeOutAndWait waits for the audio side at most, and how often
-    // it looks.
+    // How long fadeOutAndWait waits while the audio side does not move the
+    // fade, how long it waits at most while it does, and how often it looks.
     static constexpr int32_t kTimeoutMs = 60;
+    static constexpr int32_t kMaxWaitMs = 1000;
     static constexpr int32_t kPollMs = 2;
 
     ChainFade() = default;
@@ -40,8 +42,9 @@ public:
     float sampleRate() const { return sampleRate_.load(std::memory_order_relaxed); }
 
     // Control thread, before it changes a slot: takes a hold, asks for the
-    // fade-out and waits until the audio side acknowledges the mute (true) or
-    // about 60 ms have passed (false). Every call needs its release.
+    // fade-out and waits until the audio side acknowledges the mute (true), or
+    // the fade has not moved for about 60 ms, or a second has passed (false).
+    // Every call needs its release.
     bool fadeOutAndWait();
 
     // Control thread, after the change: gives a hold back; the last one

@@ -146,4 +146,26 @@ TEST(ChainFadeTest, AcknowledgedChangesSeeOnlyMutedBlocks)
     EXPECT_EQ(fade.gain(), 1.0f);
 }
 
+// Blocks that come late (a busy machine: 56 blocks 2 ms apart make a fade of
+// over 110 ms) still confirm the mute: the wait gives up only when the fade
+// stops moving.
+TEST(ChainFadeTest, ASlowAudioSideStillConfirmsTheMute)
+{
+    ChainFade fade;
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        while (!stop) {
+            fade.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(fade.fadeOutAndWait());
+    EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(ChainFade::kTimeoutMs));
+    EXPECT_TRUE(fade.muted());
+    fade.release();
+    stop = true;
+    audio.join();
+}
+
 }  // namespace
