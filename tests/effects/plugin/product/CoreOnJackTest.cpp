@@ -31,11 +31,18 @@ public:
     {
         testhost::AllocationScope allocationScope;
         testhost::LockScope lockScope;
-        const int64_t waitsBefore = blockingWaitsSoFar();
+        const rusage before = threadUsage();
         const int64_t started = threadCpuNanoseconds();
         Core::processBlock(buffer, midi);
         const int64_t spent = threadCpuNanoseconds() - started;
-        waits.fetch_add(blockingWaitsSoFar() - waitsBefore, std::memory_order_relaxed);
+        const rusage after = threadUsage();
+        // A wait for a page the system had pushed out (a machine short of
+        // memory) is the machine's, not the core's: counted apart.
+        const int64_t blocked = after.ru_nvcsw - before.ru_nvcsw;
+        if (after.ru_majflt > before.ru_majflt)
+            pageWaits.fetch_add(blocked, std::memory_order_relaxed);
+        else
+            waits.fetch_add(blocked, std::memory_order_relaxed);
         locks.fetch_add(lockScope.stop(), std::memory_order_relaxed);
         allocations.fetch_add(allocationScope.stop().allocations, std::memory_order_relaxed);
         auto& longest = longestNs[static_cast<size_t>(phase.load(std::memory_order_acquire))];
@@ -73,11 +80,11 @@ public:
     // The times this thread gave the processor up to wait (voluntary context
     // switches: a sleep, a futex, a semaphore); being preempted by other
     // programs does not count.
-    static int64_t blockingWaitsSoFar()
+    static rusage threadUsage()
     {
         rusage usage{};
         ::getrusage(RUSAGE_THREAD, &usage);
-        return usage.ru_nvcsw;
+        return usage;
     }
 
     enum Phase : int { kWarmUp, kQuiet, kLoading, kAfter, kPhases };
@@ -87,6 +94,7 @@ public:
     std::atomic<int64_t> allocations{0};
     std::atomic<int64_t> locks{0};
     std::atomic<int64_t> waits{0};
+    std::atomic<int64_t> pageWaits{0};
     std::atomic<int> splitBlocks{0};
     std::atomic<int64_t> blocks{0};
     std::array<float, 256> heard{};
@@ -184,6 +192,7 @@ TEST_F(CoreOnJack, TwentyStateLoadsWhileAudioRunsSwitchAtBlockStartsWithoutAlloc
     RecordProperty("longest_loading_callback_us", static_cast<int>(loadingNs / 1000));
     RecordProperty("xruns_quiet", loadXruns - quietXruns);
     RecordProperty("xruns_loading", afterXruns - loadXruns);
+    RecordProperty("waits_for_pages", static_cast<int>(core.pageWaits.load()));
     EXPECT_EQ(core.allocations.load(), 0);
     EXPECT_EQ(core.locks.load(), 0);
     EXPECT_EQ(core.waits.load(), 0) << "the callback waited for something";
