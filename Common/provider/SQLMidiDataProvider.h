@@ -486,6 +486,9 @@ public:
     void showResultColumnById(int sortId, int position);
     void setResultColumnWidth(int index, int width);
     void moveResultColumn(int from, int to);
+    // Leading visible columns that stay in place: two, three while the online
+    // column stands in front.
+    int getFixedResultColumnCount() const;
     const std::vector<std::unique_ptr<ResultColumn>>& getAllResultColumns() const;
     const std::vector<ResultColumn*>& getVisibleResultColumns() const;
     // The online catalogue is the active connection and ready.
