@@ -250,7 +250,7 @@ TEST_F(OnlineMode, SwitchingOffDuringWorkStopsItAndEmptiesTheText)
 // Adding a file to the user database switches the browser to it: work the
 // catalogue still does stops too, so nothing stays busy (a spinner for ever)
 // and no later refresh turns the online search on behind the user's back.
-TEST_F(OnlineMode, AddingAFileWhileTheCatalogueConnectsStopsTheCatalogue)
+TEST_F(OnlineMode, AddingUserMidiWhileTheCatalogueConnectsStopsTheCatalogue)
 {
     registryWrite(1, "OnlineLowSpeedTime", "30");
     server->setRoutes({{"/catalogue", {.body = catalogue(""), .stall = 30}}});
@@ -269,6 +269,17 @@ TEST_F(OnlineMode, AddingAFileWhileTheCatalogueConnectsStopsTheCatalogue)
         provider->idle(0, 0);
     EXPECT_FALSE(provider->isOnlineSearchMode());
     EXPECT_FALSE(provider->isOnlineCatalogueBusy());
+
+    // The same for a sync of the user MIDI folders.
+    provider->setOnlineSearchMode(true);
+    ASSERT_TRUE(provider->isCatalogueConnecting());
+    provider->syncUserMidiFolders({}, {});
+    EXPECT_FALSE(provider->isOnlineCatalogueBusy());
+    EXPECT_EQ(provider->getOnlineStatusText(), "");
+    ASSERT_TRUE(onlinetest::waitFor([&] {
+        provider->idle(0, 0);
+        return !provider->isUserMidiThreadRunning();
+    }, 10000));
 }
 
 TEST_F(OnlineMode, WithTheCatalogueReadyAndAnotherInstanceHoldingTheDatabaseTheModeStartsAtOnce)
