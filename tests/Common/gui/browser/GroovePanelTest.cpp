@@ -661,9 +661,19 @@ TEST_F(GroovePanelTest, TheOnlineSwitchGoesOffWhenTheCatalogueEndsItsWorkWithout
     provider.idle(0, 0);
     ASSERT_FALSE(provider.isOnlineCatalogueBusy());
     ASSERT_FALSE(provider.isOnlineSearchMode());
+    const CPoint centre = online->getViewSize().getCenter();
+    auto probeSwitch = [&](int32_t frame, const char* what) {
+        const auto report = window->probe(
+            {{static_cast<int>(centre.x), static_cast<int>(centre.y),
+              skinColour("btn_show_online_midi_disabled.png", frame), 1, what}},
+            "online-switch");
+        EXPECT_TRUE(report.passed) << report.failures << report.keptPicture;
+    };
+    probeSwitch(1, "switch on while the catalogue works");
     poll(300);
     EXPECT_EQ(online->getValue(), 0.f);
     EXPECT_FALSE(panel->getOnlineStatusText()->isVisible());
+    probeSwitch(0, "switch off after the work");
 }
 
 // Pressing the online switch without a way to the web shop: the catalogue's
