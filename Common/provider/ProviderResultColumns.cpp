@@ -95,22 +95,25 @@ void ProviderResultList::showResultColumn(const std::string& title, int position
 {
     if (isVisible(title))
         return;
-    // User-placed columns stay behind the fixed ones. The mode, not the
-    // catalogue's readiness, keeps the online column in front: after a
-    // catalogue error in the mode it is still there.
-    const bool online = onlineActive
-                        || (!visibleResultColumns.empty()
-                            && visibleResultColumns.front()->sortId == ResultColumn::kOnlineSortId);
-    if (position < 2)
-        position = online ? 3 : 2;
-    else if (position == 2 && online)
-        position = 3;
+    const int fixed = fixedColumnCount(onlineActive);
+    if (position < fixed)
+        position = fixed;
     if (ResultColumn* column = findColumn(title))
     {
         std::vector<ResultColumn*>& visible = visibleResultColumns;
         const size_t at = std::min(static_cast<size_t>(position), visible.size());
         visible.insert(visible.begin() + static_cast<std::ptrdiff_t>(at), column);
     }
+}
+
+int ProviderResultList::fixedColumnCount(bool onlineActive) const
+{
+    // The mode, not the catalogue's readiness, keeps the online column in
+    // front: after a catalogue error in the mode it is still there.
+    const bool online = onlineActive
+                        || (!visibleResultColumns.empty()
+                            && visibleResultColumns.front()->sortId == ResultColumn::kOnlineSortId);
+    return online ? 3 : 2;
 }
 
 void ProviderResultList::showResultColumnById(int sortId, int position, bool onlineActive)

@@ -56,6 +56,9 @@ struct ProviderResultList
     // the end appends. Nothing when it is visible already.
     void showResultColumn(const std::string& title, int position, bool onlineActive);
     void showResultColumnById(int sortId, int position, bool onlineActive);
+    // The columns no user placement goes before: the play and favourite icons,
+    // and the online column while onlineActive or while it stands in front.
+    int fixedColumnCount(bool onlineActive) const;
     // The icon columns keep their width.
     void setResultColumnWidth(int index, int width);
 

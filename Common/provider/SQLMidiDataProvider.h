@@ -486,6 +486,9 @@ public:
     void showResultColumnById(int sortId, int position);
     void setResultColumnWidth(int index, int width);
     void moveResultColumn(int from, int to);
+    // Leading visible columns that stay in place: two, three while the online
+    // column stands in front.
+    int getFixedResultColumnCount() const;
     const std::vector<std::unique_ptr<ResultColumn>>& getAllResultColumns() const;
     const std::vector<ResultColumn*>& getVisibleResultColumns() const;
     // The online catalogue is the active connection and ready.
@@ -719,8 +722,9 @@ public:
     // as above); the derived search data follow. SQLite's code, 0 when done;
     // 1 while the user database is not ready.
     int runUserMidiStatement(const std::string& sql, const std::vector<std::string>& values);
-    // Back to the local database: the online refresh stopped, the mode left
-    // and the filters reloaded. Job starters call it before a user-MIDI job.
+    // Back to the local database as the online switch's off step does: the
+    // catalogue's work and refresh stopped, the mode left and the filters
+    // reloaded. Job starters call it before a user-MIDI job.
     void leaveOnlineSearchMode();
     bool isOnlineModeOffRequested() const;
 

@@ -49,6 +49,11 @@ void SQLMidiDataProvider::setResultColumnWidth(int index, int width)
     resultList->setResultColumnWidth(index, width);
 }
 
+int SQLMidiDataProvider::getFixedResultColumnCount() const
+{
+    return resultList->fixedColumnCount(isOnlineSearchActive());
+}
+
 void SQLMidiDataProvider::moveResultColumn(int from, int to)
 {
     resultList->moveVisibleColumn(from, to);

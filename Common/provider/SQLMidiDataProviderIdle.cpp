@@ -32,9 +32,12 @@ void SQLMidiDataProvider::idle(int a, int b)
     if (workers->onlineModeOffRequested.exchange(false, std::memory_order_acq_rel))
         leaveOnlineSearchMode();
 
-    if (isReopenPending() && !loadPending.load(std::memory_order_acquire) && isDatabaseReady())
+    if (isReopenPending() && !loadPending.load(std::memory_order_acquire) && isDatabaseReady()
+        && !catalogueState->catalogueConnecting.load(std::memory_order_acquire)
+        && !catalogueState->catalogueUpdating.load(std::memory_order_acquire))
     {
-        // A running catalogue refresh holds the database; the reopen waits.
+        // A catalogue that connects or updates is followed by a refresh, and
+        // a running refresh holds the database; the reopen waits for both.
         if (!workers->isRunning(&ProviderWorkerSlots::onlineDatabaseThread))
         {
             setReopenPending(false);

@@ -217,14 +217,11 @@ void SQLMidiDataProvider::applyTagEditsToGroove(const std::string& entityId, boo
 
 void SQLMidiDataProvider::leaveOnlineSearchMode()
 {
-    std::unique_ptr<Thread> refresh = workers->take(&ProviderWorkerSlots::onlineDatabaseThread);
-    if (refresh && connections->onlineConnection)
-        connections->onlineConnection->interruptAndStopExecute();
-    stopAndDelete(refresh);
-    if (!onlineSearchMode)
-        return;
-    onlineSearchMode = false;
-    reloadFilterColumns(false);
+    // The switch's own off step: catalogue work under way stops with its
+    // flags and text, so nothing stays busy and no ending refresh turns the
+    // online search on again.
+    if (onlineSearchMode || isOnlineCatalogueBusy())
+        setOnlineSearchMode(false);
 }
 
 bool SQLMidiDataProvider::registerUserMidiFile(const MidiFile& file, const std::string& filePath,

@@ -11,6 +11,7 @@
 #include "provider/ProviderThreads.h"
 #include "database/SQLFavoriteConnection.h"
 #include "provider/SQLMainPageBridge.h"
+#include "provider/SQLiteMidiBrowser.h"
 #include "database/SQLQuery.h"
 #include "foundation/StringUtil.h"
 #include "provider/ProviderWorkerSlots.h"
@@ -74,8 +75,11 @@ void SQLMidiDataProvider::syncUserMidiFolders(std::vector<MountInfo> mounts, std
 {
     if (!isDatabaseUsable())
         return;
-    if (onlineSearchMode || workers->isRunning(&ProviderWorkerSlots::onlineDatabaseThread))
-        leaveOnlineSearchMode();
+    // Also while the catalogue connects or updates: its refresh would copy
+    // the user database the sync is changing.
+    leaveOnlineSearchMode();
+    if (browser != nullptr)
+        browser->updateOnlineButton(isOnlineSearchActive());
     auto connection = openJobConnection();
     if (!connection)
         return;

@@ -180,9 +180,10 @@ void SQLiteDataBrowserHelper::onResultColumnsMenuChoice(int32_t id)
     }
     else
     {
-        // The two fixed columns, the columns a rhythm search and the online
-        // mode add, and one more always stay.
-        const size_t minimum = 3 + (isKnockseekSearch() ? 1 : 0) + (provider->isOnlineSearchActive() ? 1 : 0);
+        // The fixed columns, the column a rhythm search adds, and one more
+        // always stay.
+        const size_t minimum =
+            static_cast<size_t>(provider->getFixedResultColumnCount()) + 1 + (isKnockseekSearch() ? 1 : 0);
         if (visible.size() > minimum)
             provider->hideResultColumn(title);
     }

@@ -189,7 +189,7 @@ int32_t SQLiteDataBrowserHelper::getColumnCount(FadrelDataBrowser*)
 
 int32_t SQLiteDataBrowserHelper::getFixedColumnCount(FadrelDataBrowser*)
 {
-    return provider->isOnlineSearchActive() ? 3 : 2;
+    return provider->getFixedResultColumnCount();
 }
 
 bool SQLiteDataBrowserHelper::getColumnWidthRange(int32_t column, int& minimum, int& maximum, FadrelDataBrowser*)
@@ -476,7 +476,8 @@ void SQLiteDataBrowserHelper::seekInSelectedRow(const CPoint& where, int32_t row
     if (services == nullptr || !services->isPreviewPlaying() || row != provider->getSelectedRow() || view == nullptr)
         return;
     const double loopLength = services->getPreviewLoopLength();
-    const int32_t nameColumn = provider->isOnlineSearchActive() ? 3 : 2;
+    // The name follows the fixed columns.
+    const int32_t nameColumn = provider->getFixedResultColumnCount();
     if (loopLength <= 0.0 || column != nameColumn)
         return;
     const CRect cell = view->getCellRect(row, column);
@@ -875,6 +876,5 @@ void SQLiteDataBrowserHelper::selectionChanged(FadrelDataBrowser* view)
 
 void SQLiteDataBrowserHelper::moveColumn(int32_t from, int32_t to, FadrelDataBrowser*)
 {
-    const int32_t lowest = provider->isOnlineSearchActive() ? 3 : 2;
-    provider->moveResultColumn(from, std::max(to, lowest));
+    provider->moveResultColumn(from, std::max(to, provider->getFixedResultColumnCount()));
 }

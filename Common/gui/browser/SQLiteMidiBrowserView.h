@@ -290,6 +290,8 @@ private:
     bool resultsRedrawPending = false;
     bool onlineErrorPending = false;
     bool onlineErrorSeen = false;
+    // The catalogue worked at the last tick: the switch showed on for it.
+    bool onlineWasBusy = false;
 
     // Child views (owned by the view tree).
     CHoverKickButtonWithText* clearAllButton = nullptr;

@@ -2,6 +2,7 @@
 // info view, the import, online and download status with their spinners, the
 // paging of results and the reopening of the databases.
 #include <algorithm>
+#include <utility>
 
 #include "gui/browser/BrowserHolder.h"
 #include "gui/browser/BrowserTexts.h"
@@ -139,7 +140,14 @@ void SQLiteMidiBrowserView::updateOnlineStatus(int32_t now)
         onlineErrorPending = true;
     onlineErrorSeen = failed;
 
-    if (provider->isOnlineCatalogueBusy())
+    const bool busy = provider->isOnlineCatalogueBusy();
+    // The switch shows on while the catalogue works or the search is online;
+    // work that ended without the mode (a failure, another instance holding
+    // the database) leaves it off.
+    if (std::exchange(onlineWasBusy, busy) && !busy)
+        updateOnlineToggle();
+
+    if (busy)
     {
         setOnlineText(provider->getOnlineStatusText());
         if (!onlineStatusText->isVisible())

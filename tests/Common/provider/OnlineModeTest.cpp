@@ -16,6 +16,7 @@
 #include "provider/ProviderCatalogueState.h"
 #include "tests/Common/provider/ProviderFakes.h"
 #include "foundation/Registry.h"
+#include "midi/MidiFile.h"
 #include "database/SQLFavoriteConnection.h"
 #include "foundation/StringCipher.h"
 #include "provider/ProviderWorkerSlots.h"
@@ -244,6 +245,41 @@ TEST_F(OnlineMode, SwitchingOffDuringWorkStopsItAndEmptiesTheText)
     EXPECT_FALSE(provider->isOnlineCatalogueBusy());
     EXPECT_EQ(provider->getOnlineStatusText(), "");
     EXPECT_FALSE(provider->isOnlineSearchMode());
+}
+
+// Adding a file to the user database switches the browser to it: work the
+// catalogue still does stops too, so nothing stays busy (a spinner for ever)
+// and no later refresh turns the online search on behind the user's back.
+TEST_F(OnlineMode, AddingUserMidiWhileTheCatalogueConnectsStopsTheCatalogue)
+{
+    registryWrite(1, "OnlineLowSpeedTime", "30");
+    server->setRoutes({{"/catalogue", {.body = catalogue(""), .stall = 30}}});
+    provider->setOnlineSearchMode(true);
+    ASSERT_TRUE(onlinetest::waitFor([&] { return !server->requests().empty(); }, 10000));
+    const std::string file = bridge.writeable + "/rock1.mid";
+    std::filesystem::copy_file("/usr/share/mma/lib/pflib/rock1.mid", file);
+    MidiFile midi;
+    ASSERT_EQ(midi.Read(file.c_str()), 1);
+    const auto before = std::chrono::steady_clock::now();
+    provider->registerUserMidiFile(midi, file, "User MIDI", "Mine", "rock1", true, nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
+    EXPECT_FALSE(provider->isOnlineCatalogueBusy());
+    EXPECT_EQ(provider->getOnlineStatusText(), "");
+    for (int i = 0; i < 10; ++i)
+        provider->idle(0, 0);
+    EXPECT_FALSE(provider->isOnlineSearchMode());
+    EXPECT_FALSE(provider->isOnlineCatalogueBusy());
+
+    // The same for a sync of the user MIDI folders.
+    provider->setOnlineSearchMode(true);
+    ASSERT_TRUE(provider->isCatalogueConnecting());
+    provider->syncUserMidiFolders({}, {});
+    EXPECT_FALSE(provider->isOnlineCatalogueBusy());
+    EXPECT_EQ(provider->getOnlineStatusText(), "");
+    ASSERT_TRUE(onlinetest::waitFor([&] {
+        provider->idle(0, 0);
+        return !provider->isUserMidiThreadRunning();
+    }, 10000));
 }
 
 TEST_F(OnlineMode, WithTheCatalogueReadyAndAnotherInstanceHoldingTheDatabaseTheModeStartsAtOnce)

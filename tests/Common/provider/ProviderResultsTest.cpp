@@ -17,6 +17,7 @@
 #include "online/OnlineMidiManager.h"
 #include "tests/Common/provider/GrooveScripts.h"
 #include "tests/Common/provider/ProviderFakes.h"
+#include "provider/ProviderCatalogueState.h"
 #include "provider/ProviderScanProgress.h"
 #include "provider/ProviderThreads.h"
 #include "database/SQLMidiConnection.h"
@@ -100,6 +101,7 @@ public:
         return titles;
     }
 
+    using SQLMidiDataProvider::catalogueState;
     using SQLMidiDataProvider::scanProgress;
     using SQLMidiDataProvider::userConnection;
 
@@ -306,6 +308,26 @@ TEST_F(GeneratedResults, AReopenWaitsForTheCatalogueRefresh)
         provider->idle(0, 0);
         return !provider->isReopenPending();
     }));
+}
+
+// While the catalogue connects or brings its pack databases up to date, the
+// refresh that follows needs the databases as they are: the reopen waits.
+TEST_F(GeneratedResults, AReopenWaitsWhileTheCatalogueConnectsOrUpdates)
+{
+    for (std::atomic<bool> ProviderCatalogueState::*work :
+         {&ProviderCatalogueState::catalogueConnecting, &ProviderCatalogueState::catalogueUpdating})
+    {
+        ((*provider->catalogueState).*work).store(true);
+        provider->setReopenPending(true);
+        for (int i = 0; i < 20; ++i)
+            provider->idle(0, 0);
+        EXPECT_TRUE(provider->isReopenPending());
+        ((*provider->catalogueState).*work).store(false);
+        EXPECT_TRUE(waitFor([&] {
+            provider->idle(0, 0);
+            return !provider->isReopenPending();
+        }));
+    }
 }
 
 // The filter columns are read on this thread right after an interrupt (a

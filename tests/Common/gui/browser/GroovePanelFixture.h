@@ -72,6 +72,13 @@ public:
         setOnlineStatusText(text);
     }
     void clearCatalogueFailure() { catalogueState->catalogueFailed.store(false); }
+    // Another instance holds the groove database: no catalogue refresh starts.
+    bool testDatabaseMutex(bool& heldHere) override
+    {
+        heldHere = false;
+        return otherInstanceHoldsDatabase;
+    }
+    bool otherInstanceHoldsDatabase = false;
     void setDatabaseReady(bool ready) { databaseReady.store(ready); }
     void setPreviewLoop(MidiLoop* loop) { browserState->previewLoop.reset(loop); }
     void addHistory() { browserState->backHistory.push_back(SearchSnapshot()); }

@@ -640,6 +640,42 @@ TEST_F(GroovePanelTest, AnOnlineErrorIsShownOnceAndSwitchesTheOnlineToggleOff)
     EXPECT_FALSE(text->isVisible());
 }
 
+// The switch shows on while the catalogue works or the online search is on:
+// when the catalogue's work ends without the mode (another instance holds the
+// groove database, so its refresh cannot start) the switch goes off.
+TEST_F(GroovePanelTest, TheOnlineSwitchGoesOffWhenTheCatalogueEndsItsWorkWithoutTheMode)
+{
+    makePanel();
+    auto* online = control<CControl>(SQLiteMidiBrowserView::kOnlineTag);
+    provider.otherInstanceHoldsDatabase = true;
+    provider.setCatalogueBusy(true, "Connecting...");
+    window->click(online->getViewSize().getCenter());   // busy: the press changes nothing in the provider
+    ASSERT_EQ(online->getValue(), 1.f);
+    ASSERT_TRUE(provider.isCatalogueConnecting());
+    provider.onCatalogueReceived();
+    provider.idle(0, 0);
+    poll(200);
+    EXPECT_EQ(panel->getOnlineStatusText()->getText(), "Checking for updates...");
+    EXPECT_EQ(online->getValue(), 1.f);
+    provider.onPackDatabasesUpdated();
+    provider.idle(0, 0);
+    ASSERT_FALSE(provider.isOnlineCatalogueBusy());
+    ASSERT_FALSE(provider.isOnlineSearchMode());
+    const CPoint centre = online->getViewSize().getCenter();
+    auto probeSwitch = [&](int32_t frame, const char* what) {
+        const auto report = window->probe(
+            {{static_cast<int>(centre.x), static_cast<int>(centre.y),
+              skinColour("btn_show_online_midi_disabled.png", frame), 1, what}},
+            "online-switch");
+        EXPECT_TRUE(report.passed) << report.failures << report.keptPicture;
+    };
+    probeSwitch(1, "switch on while the catalogue works");
+    poll(300);
+    EXPECT_EQ(online->getValue(), 0.f);
+    EXPECT_FALSE(panel->getOnlineStatusText()->isVisible());
+    probeSwitch(0, "switch off after the work");
+}
+
 // Pressing the online switch without a way to the web shop: the catalogue's
 // failure stands in the top bar on one line, clear of the controls there.
 TEST_F(GroovePanelTest, TheOnlineFailureIsOneLineInTheTopBarClearOfItsControls)

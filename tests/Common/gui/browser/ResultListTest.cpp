@@ -8,6 +8,7 @@
 #include "foundation/GrooveNames.h"
 #include "midi/MidiContainer.h"
 #include "midi/MidiLoop.h"
+#include "provider/ResultColumn.h"
 #include "tests/support/TestSupport.h"
 
 using namespace VSTGUI;
@@ -343,4 +344,69 @@ TEST_F(ResultListTest, SeekingKeysAndFavouritesOnTheList)
     const std::string moved = provider.getVisibleResultColumns()[4]->title;
     helper.moveColumn(4, 0, results);
     EXPECT_EQ(provider.getVisibleResultColumns()[2]->title, moved);
+}
+
+// After a catalogue error in the online mode the web-shop column still stands
+// in front though the catalogue is no longer ready: the list keeps three fixed
+// columns for dragging, seeking in the name and the columns menu's minimum.
+TEST_F(ResultListTest, AfterACatalogueErrorInTheOnlineModeTheListKeepsThreeFixedColumns)
+{
+    for (int i = 0; i < 4; ++i)
+        provider.addResult("groove " + std::to_string(i));
+    provider.setOnlineSearchFlag(true);
+    provider.resetResultColumnLayout();
+    ASSERT_EQ(provider.getVisibleResultColumns().front()->sortId, ResultColumn::kOnlineSortId);
+    ASSERT_FALSE(provider.isOnlineSearchActive());
+    auto* results = new FadrelDataBrowser(CRect(0, 0, 400, 200), frame, &helper, 908, 8);
+    frame->addView(results);
+    panel.results = results;
+    auto sortIds = [&] {
+        std::vector<int> ids;
+        for (const ResultColumn* column : provider.getVisibleResultColumns())
+            ids.push_back(column->sortId);
+        return ids;
+    };
+    const std::vector<int> before = sortIds();
+
+    // The name stands in column 3: a click in its bottom strip seeks.
+    const int32_t name = columnOf(provider, 0);
+    ASSERT_EQ(name, 3);
+    helper.cellMouseDown(CPoint(1, 1), kLButton, 1, name, results);
+    services.playing = true;
+    services.loopLength = 8.0;
+    const CRect cell = results->getCellRect(1, name);
+    helper.cellMouseDown(CPoint(cell.left + cell.getWidth() / 2, cell.bottom - 2), kLButton, 1, name, results);
+    EXPECT_EQ(services.seeks.size(), 1u);
+    for (double beats : services.seeks)
+        EXPECT_NEAR(beats, 4.0, 2 * 8.0 / cell.getWidth()) << "half way through the 8-beat loop";
+
+    // Its header dragged onto the third fixed column stays behind it; dragged
+    // onto the next column it moves there.
+    const CRect from = results->getCellRect(0, name);
+    const CRect onto = results->getCellRect(0, 2);
+    ASSERT_LT(from.right + 10, 400);
+    const int header = static_cast<int>(from.top) - 6;
+    auto drag = [&](int fromX, int toX) {
+        window->mouseDown(CPoint(fromX, header), kLButton);
+        window->mouseMove(CPoint((fromX + toX) / 2, header), kLButton);
+        window->mouseMove(CPoint(toX, header), kLButton);
+        window->mouseUp(CPoint(toX, header), kLButton);
+    };
+    drag(static_cast<int>(from.getCenter().x), static_cast<int>(onto.left) + 3);
+    EXPECT_EQ(sortIds(), before);
+    drag(static_cast<int>(from.getCenter().x), static_cast<int>(from.right) + 8);
+    EXPECT_EQ(columnOf(provider, 0), 4);
+
+    // Unchecking every column in the menu leaves the three fixed ones and one more.
+    auto* options = new CIdMenu(CRect(0, 0, 10, 10), nullptr, 0);
+    panel.options = options;
+    helper.updateResultColumnsMenu();
+    CIdMenu* menu = helper.getResultColumnsMenu();
+    ASSERT_NE(menu, nullptr);
+    for (int round = 0; round < 12; ++round)
+        for (int32_t i = 0; i < 10; ++i)
+            if (menu->getEntry(i)->isChecked())
+                helper.onResultColumnsMenuChoice(menu->getId(i));
+    EXPECT_EQ(provider.getVisibleResultColumns().size(), 4u);
+    options->forget();
 }
