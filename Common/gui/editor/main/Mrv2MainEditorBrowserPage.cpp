@@ -15,6 +15,7 @@
 #include "platform/vstgui/view/Animator.h"
 #include "platform/vstgui/view/AnimationTargets.h"
 #include "platform/vstgui/view/AnimationTimingFunctions.h"
+#include "gui/widgets/ControlAnimations.h"
 #include "gui/editor/main/BrowserHistory.h"
 #include "gui/widgets/Buttons.h"
 #include "platform/vstgui/view/CAnimKnob.h"
@@ -523,7 +524,10 @@ void Mrv2MainEditor::slideUserMidiPanel(bool minimize)
         target.left = target.right;
     else
         target.left = session->windowWidth - 222;
-    frame->getAnimator()->addAnimation(pageViews->userMidiPanel, name, new Animation::ViewSizeAnimation(target),
+    // The editor hears every step, so the browser's lists end at the panel
+    // all through the slide.
+    frame->getAnimator()->addAnimation(pageViews->userMidiPanel, name,
+                                       new ViewSizeAnimationWithListener(target, true, this),
                                        new Animation::PowerTimingFunction(kSlideTime, 3));
 }
 
