@@ -232,6 +232,9 @@ void Mrv2MainEditor::buildUserMidiPanelViews(BitmapCache& cache)
     v.tree = new TreeCtrl(CRect(0, 0, width, treeHeight + 9), frame, services->userTreeProvider.get(), 8,
                           TreeCtrl::Margins {2, 0, 2, 0}, 8);
     v.tree->setTransparency(true);
+    // A click on the folder already chosen lists it again: files another
+    // program wrote there since show up.
+    v.tree->reselectNotifies = true;
     pageViews->userMidiPanel->addView(v.tree);
     v.tree->rebuild();
     CBitmap* divider = cache.get("fav_resizer.png");

@@ -600,6 +600,36 @@ TEST_F(GrooveBrowser, TheUserMidiPanelSlidInOverAnExpandedBrowserEndsItsListsAtT
     EXPECT_EQ(editor()->frameRectOf(lists).right, fullRight) << "slid out, the lists take the page again";
 }
 
+// A file another program writes into the folder the list shows appears once
+// that folder is clicked in the tree: the click lists the folder anew.
+TEST_F(GrooveBrowser, AFileWrittenIntoTheListedFolderAppearsWhenItsFolderIsClickedInTheTree)
+{
+    MRV2FileSelector* list = chooseUserFolder({"One.mid"});
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->entryCount(), 1u);
+    editor()->showPage(Mrv2MainEditor::kBrowserPage);
+    if (!editor()->isBrowserCollapsed()) {
+        window()->click(editor()->frameRectOf(editor()->getUserMidiToggle()).getCenter());
+        backend.advance(600);
+    }
+    groovelib::writeGroove(userFolder + "/Two.mid", {42});
+    TreeCtrl* tree = editor()->transferState().browserViews.tree;
+    TreeItem* row = nullptr;
+    for (TreeItem* r : tree->getRows())
+        if (r->isVisible() && r->getItem() &&
+            fileNameOf(withoutTrailingSeparators(r->getItem()->path())) == fileNameOf(userFolder))
+            row = r;
+    ASSERT_NE(row, nullptr);
+    window()->click(editor()->frameRectOf(row).getCenter());
+    backend.advance(300);
+    list = editor()->getUserFileList();
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < list->entryCount(); ++i)
+        names.push_back(list->fsEntryAt(i)->componentName());
+    EXPECT_EQ(names, (std::vector<std::string> {"One.mid", "Two.mid"}));
+}
+
 // A groove dragged with the mouse from low in the fifth column (the lists
 // scrolled sideways to show that column, the column down to show the row) to
 // bar 3 of the song track lands under the pointer there.
