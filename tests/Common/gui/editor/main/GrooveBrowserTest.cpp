@@ -601,33 +601,51 @@ TEST_F(GrooveBrowser, TheUserMidiPanelSlidInOverAnExpandedBrowserEndsItsListsAtT
 }
 
 // A file another program writes into the folder the list shows appears once
-// that folder is clicked in the tree: the click lists the folder anew.
+// that folder is clicked in the tree, the root's row as a folder's below it:
+// the click lists the folder anew.
 TEST_F(GrooveBrowser, AFileWrittenIntoTheListedFolderAppearsWhenItsFolderIsClickedInTheTree)
 {
-    MRV2FileSelector* list = chooseUserFolder({"One.mid"});
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->entryCount(), 1u);
+    ASSERT_NE(chooseUserFolder({"One.mid"}), nullptr);
     editor()->showPage(Mrv2MainEditor::kBrowserPage);
     if (!editor()->isBrowserCollapsed()) {
         window()->click(editor()->frameRectOf(editor()->getUserMidiToggle()).getCenter());
         backend.advance(600);
     }
-    groovelib::writeGroove(userFolder + "/Two.mid", {42});
     TreeCtrl* tree = editor()->transferState().browserViews.tree;
-    TreeItem* row = nullptr;
-    for (TreeItem* r : tree->getRows())
-        if (r->isVisible() && r->getItem() &&
-            fileNameOf(withoutTrailingSeparators(r->getItem()->path())) == fileNameOf(userFolder))
-            row = r;
-    ASSERT_NE(row, nullptr);
-    window()->click(editor()->frameRectOf(row).getCenter());
-    backend.advance(300);
-    list = editor()->getUserFileList();
-    ASSERT_NE(list, nullptr);
-    std::vector<std::string> names;
-    for (size_t i = 0; i < list->entryCount(); ++i)
-        names.push_back(list->fsEntryAt(i)->componentName());
-    EXPECT_EQ(names, (std::vector<std::string> {"One.mid", "Two.mid"}));
+    auto rowOf = [&](const std::string& folder) -> TreeItem* {
+        for (TreeItem* r : tree->getRows())
+            if (r->isVisible() && r->getItem() &&
+                fileNameOf(withoutTrailingSeparators(r->getItem()->path())) == fileNameOf(folder))
+                return r;
+        return nullptr;
+    };
+    auto listed = [&]() {
+        std::vector<std::string> names;
+        if (MRV2FileSelector* list = editor()->getUserFileList())
+            for (size_t i = 0; i < list->entryCount(); ++i)
+                names.push_back(list->fsEntryAt(i)->componentName());
+        return names;
+    };
+    const std::string root = editor()->getUserMidiFolder();
+    const std::string stray = "Written Outside " + std::to_string(::getpid()) + ".mid";
+    for (const std::string& folder : {userFolder, root}) {
+        SCOPED_TRACE(folder);
+        TreeItem* row = rowOf(folder);
+        ASSERT_NE(row, nullptr);
+        window()->click(editor()->frameRectOf(row).getCenter());
+        backend.advance(300);
+        const std::vector<std::string> before = listed();
+        ASSERT_EQ(std::count(before.begin(), before.end(), stray), 0);
+        groovelib::writeGroove(folder + "/" + stray, {42});
+        backend.advance(1000);   // a click of its own, not a double click
+        window()->click(editor()->frameRectOf(rowOf(folder)).getCenter());
+        backend.advance(300);
+        const std::vector<std::string> after = listed();
+        EXPECT_EQ(std::count(after.begin(), after.end(), stray), 1);
+        EXPECT_EQ(after.size(), before.size() + 1);
+        std::error_code ignored;
+        fs::remove(folder + "/" + stray, ignored);
+    }
 }
 
 // A groove dragged with the mouse from low in the fifth column (the lists
