@@ -525,8 +525,14 @@ void Mrv2MainEditor::slideUserMidiPanel(bool minimize)
     CRect target = r;
     if (minimize)
         target.left = target.right;
-    else
+    else {
+        // Back to its resting place: from outside the page (the expanded
+        // browser's) the panel would keep its far right edge and be drawn
+        // half outside the page.
         target.left = session->windowWidth - 222;
+        if (CViewContainer* page = pageViews->pages[kBrowserPage])
+            target.right = std::max(target.left, page->getViewSize().getWidth() - 1);
+    }
     // The editor hears every step, so the browser's lists end at the panel
     // all through the slide.
     frame->getAnimator()->addAnimation(pageViews->userMidiPanel, name,

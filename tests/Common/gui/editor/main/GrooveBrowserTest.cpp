@@ -597,7 +597,11 @@ TEST_F(GrooveBrowser, TheUserMidiPanelSlidInOverAnExpandedBrowserEndsItsListsAtT
 
     window()->click(editor()->frameRectOf(editor()->getUserMidiToggle()).getCenter());
     backend.advance(600);
-    EXPECT_EQ(editor()->frameRectOf(lists).right, fullRight) << "slid out, the lists take the page again";
+    const CRect out = editor()->frameRectOf(editor()->getUserMidiPanel());
+    EXPECT_EQ(out.getWidth(), 0) << "slid out";
+    EXPECT_EQ(editor()->frameRectOf(lists).right, out.left - 2) << "slid out, the lists take the page again";
+    EXPECT_GE(editor()->frameRectOf(lists).right, fullRight - 2);
+    EXPECT_EQ(panel.right, pageRect.right - 1) << "in, the panel ended at the page's edge";
 }
 
 // A file another program writes into the folder the list shows appears once
