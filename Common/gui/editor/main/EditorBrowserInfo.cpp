@@ -78,20 +78,34 @@ void Mrv2MainEditor::fitInfoBar()
     bar->invalid();
 }
 
+bool Mrv2MainEditor::followUserMidiPanel(CView* view)
+{
+    if (!view || view != pageViews->userMidiPanel || !isBuilt())
+        return false;
+    placeUserMidiPanel(int32_t(view->getViewSize().left));
+    return true;
+}
+
 void Mrv2MainEditor::animationTicked(CView* view, const char*, float)
 {
+    if (followUserMidiPanel(view))
+        return;
     if (view && view == pageViews->grooveBrowserView)
         fitInfoBar();
 }
 
 void Mrv2MainEditor::animationStarted(CView* view, const char*)
 {
+    if (followUserMidiPanel(view))
+        return;
     if (view && view == pageViews->pages[kBrowserPage] && isBuilt())
         layoutBrowserArea(false);
 }
 
 void Mrv2MainEditor::animationFinished(CView* view, const char*, bool)
 {
+    if (followUserMidiPanel(view))
+        return;
     // The file browser page has collapsed or expanded: its lists follow.
     if (view && view == pageViews->pages[kBrowserPage]) {
         if (isBuilt())   // not while the window's views are taken down

@@ -1496,6 +1496,9 @@ public:
     void animationStarted(VSTGUI::CView* view, const char* name) override;
     void animationTicked(VSTGUI::CView* view, const char* name, float position) override;
     void animationFinished(VSTGUI::CView* view, const char* name, bool wasCancelled) override;
+    // While the user MIDI panel slides, the split follows its left edge; true
+    // when the view is that panel.
+    bool followUserMidiPanel(VSTGUI::CView* view);
     SQLiteMidiBrowserView* getGroovePanel() const;
     EditorGrooveServices* getGrooveServices() const { return grooveServices.get(); }
     MRV2SettingsView* getSettingsWindow() const;

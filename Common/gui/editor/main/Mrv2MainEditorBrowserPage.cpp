@@ -15,6 +15,7 @@
 #include "platform/vstgui/view/Animator.h"
 #include "platform/vstgui/view/AnimationTargets.h"
 #include "platform/vstgui/view/AnimationTimingFunctions.h"
+#include "gui/widgets/ControlAnimations.h"
 #include "gui/editor/main/BrowserHistory.h"
 #include "gui/widgets/Buttons.h"
 #include "platform/vstgui/view/CAnimKnob.h"
@@ -231,6 +232,9 @@ void Mrv2MainEditor::buildUserMidiPanelViews(BitmapCache& cache)
     v.tree = new TreeCtrl(CRect(0, 0, width, treeHeight + 9), frame, services->userTreeProvider.get(), 8,
                           TreeCtrl::Margins {2, 0, 2, 0}, 8);
     v.tree->setTransparency(true);
+    // A click on the folder already chosen lists it again: files another
+    // program wrote there since show up.
+    v.tree->reselectNotifies = true;
     pageViews->userMidiPanel->addView(v.tree);
     v.tree->rebuild();
     CBitmap* divider = cache.get("fav_resizer.png");
@@ -521,9 +525,18 @@ void Mrv2MainEditor::slideUserMidiPanel(bool minimize)
     CRect target = r;
     if (minimize)
         target.left = target.right;
-    else
+    else {
+        // Back to its resting place: from outside the page (the expanded
+        // browser's) the panel would keep its far right edge and be drawn
+        // half outside the page.
         target.left = session->windowWidth - 222;
-    frame->getAnimator()->addAnimation(pageViews->userMidiPanel, name, new Animation::ViewSizeAnimation(target),
+        if (CViewContainer* page = pageViews->pages[kBrowserPage])
+            target.right = std::max(target.left, page->getViewSize().getWidth() - 1);
+    }
+    // The editor hears every step, so the browser's lists end at the panel
+    // all through the slide.
+    frame->getAnimator()->addAnimation(pageViews->userMidiPanel, name,
+                                       new ViewSizeAnimationWithListener(target, true, this),
                                        new Animation::PowerTimingFunction(kSlideTime, 3));
 }
 

@@ -489,13 +489,19 @@ void Mrv2MainEditor::placeUserMidiPanel(int32_t x)
     pageViews->userMidiPanel->setViewSize(panel);
     pageViews->userMidiPanel->setMouseableArea(panel);
 
-    sharedImages->userFileTreeRect.right = x + sharedImages->userFileTreeRect.left - 3;
+    // A panel minimized from outside the page ends further right still: the
+    // lists stop where the expanded browser's do, at the page's width + 1.
+    const int32_t split = std::min(x, int32_t(browser->getViewSize().getWidth()) + 1);
+    sharedImages->userFileTreeRect.right = split + sharedImages->userFileTreeRect.left - 3;
     if (pageViews->grooveBrowserView) {
         CRect groove = pageViews->grooveBrowserView->getViewSize();
         groove.right = sharedImages->userFileTreeRect.right;
         pageViews->grooveBrowserView->setViewSize(groove);
         pageViews->grooveBrowserView->setMouseableArea(groove);
         fitLibraryBrowser();
+        // Narrower by less than a column the columns stay, but the chosen one
+        // must stay in sight.
+        fitLibraryBrowserContent();
     }
     const int pageRight = int(browser->getViewSize().getWidth()) - 3;
     if (pageViews->userMidiToggle) {

@@ -25,6 +25,7 @@
 #include "tests/Common/gui/widgets/fileselector/GrooveLibrary.h"
 #include "platform/vstgui/headless/HeadlessFrame.h"
 #include "tests/Common/gui/editor/main/GrooveTransferFixture.h"
+#include "tests/Common/gui/editor/main/MainEditorTestSupport.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
 #include "midi/MvMidiPlayer.h"
 #include "foundation/FileSystem.h"
@@ -540,6 +541,115 @@ TEST_F(GrooveBrowser, ADeepPathScrollsItsLastColumnIntoViewAndTheChosenRowsStand
     ASSERT_TRUE(browser().selectPath("Funk/Verse_1.mid"));
     EXPECT_EQ(lists->getContainerSize().getWidth(), area.getWidth());
     EXPECT_EQ(editor()->frameRectOf(browser().getContainer()).left, area.left) << "the first column shows again";
+}
+
+// With the browser expanded the user MIDI panel waits outside the page; its
+// toggle slides it in over columns that reach the page's right edge. The
+// lists then end at the panel (their bar too), and nothing of them is drawn
+// inside it; sliding it out again gives the lists the page's width back.
+TEST_F(GrooveBrowser, TheUserMidiPanelSlidInOverAnExpandedBrowserEndsItsListsAtThePanel)
+{
+    groovelib::makeFolder(library + "/Deep/A/B/C");
+    for (int i = 10; i < 40; ++i)
+        groovelib::writeGroove(library + "/Deep/A/B/C/Groove" + std::to_string(i) + ".mid", {36, 38});
+    editor()->setBrowserCollapsed(false, false);
+    host.dispatch(effEditClose);
+    ASSERT_TRUE(host.dispatch(effEditOpen, 0, 0, nullptr) != 0);
+    editor()->rebuildBrowser();
+    editor()->showPage(Mrv2MainEditor::kBrowserPage);
+    ASSERT_TRUE(browser().selectPath("Deep/A/B/C/Groove10.mid"));
+    CViewContainer* page = editor()->getPageView(Mrv2MainEditor::kBrowserPage);
+    auto* lists = dynamic_cast<CScrollView*>(editor()->getLibraryListArea());
+    ASSERT_NE(lists, nullptr);
+    const CRect pageRect = editor()->frameRectOf(page);
+    const int32_t fullRight = int32_t(editor()->frameRectOf(lists).right);
+    ASSERT_GT(fullRight, pageRect.right - 20) << "the expanded browser's lists take the page's width";
+
+    const CRect toggle = editor()->frameRectOf(editor()->getUserMidiToggle());
+    window()->click(toggle.getCenter());
+    backend.advance(600);
+    const CRect panel = editor()->frameRectOf(editor()->getUserMidiPanel());
+    ASSERT_EQ(panel.left, pageRect.left + Mrv2MainEditor::kWindowWidth - 222) << "the panel slid in";
+    const CRect area = editor()->frameRectOf(lists);
+    EXPECT_EQ(area.right, panel.left - 2) << "the lists end at the panel";
+    ASSERT_NE(lists->getHorizontalScrollbar(), nullptr);
+    EXPECT_LE(editor()->frameRectOf(lists->getHorizontalScrollbar()).right, panel.left) << "and so does their bar";
+    EXPECT_EQ(browser().getWidthLeft() % 200, 0);
+    EXPECT_LE(browser().getWidthLeft(), area.getWidth()) << "the columns are laid out for the narrower lists";
+    FileSelector* last = &browser();
+    while (last->child())
+        last = last->child();
+    ASSERT_NE(last->currentEntry(), nullptr);
+    const CRect chosen = editor()->frameRectOf(last->currentEntry()->getLabel());
+    EXPECT_GE(chosen.left, area.left) << "the chosen groove stays whole in the lists";
+    EXPECT_LE(chosen.right, area.right);
+
+    // Inside the panel, below the tree's rows and beside the deepest column's
+    // rows: the page's own background, not a groove row.
+    const CRect tree = editor()->frameRectOf(editor()->transferState().browserViews.tree);
+    const int y = int(tree.bottom) - 12;
+    SharedPointer<CBitmap> picture = window()->render();
+    std::vector<Headless::PixelExpect> probes;
+    for (const int x : {int(panel.left) + 20, int(panel.left) + 100, int(panel.left) + 180})
+        probes.push_back({x, y, maineditortest::browserPageColour(pageRect, x, y), 2, "panel at x " + std::to_string(x)});
+    const Headless::ProbeReport report = Headless::checkPixels(*picture, probes, "user-midi-panel-over-lists");
+    EXPECT_TRUE(report.passed) << report.failures << report.keptPicture;
+
+    window()->click(editor()->frameRectOf(editor()->getUserMidiToggle()).getCenter());
+    backend.advance(600);
+    const CRect out = editor()->frameRectOf(editor()->getUserMidiPanel());
+    EXPECT_EQ(out.getWidth(), 0) << "slid out";
+    EXPECT_EQ(editor()->frameRectOf(lists).right, out.left - 2) << "slid out, the lists take the page again";
+    EXPECT_GE(editor()->frameRectOf(lists).right, fullRight - 2);
+    EXPECT_EQ(panel.right, pageRect.right - 1) << "in, the panel ended at the page's edge";
+}
+
+// A file another program writes into the folder the list shows appears once
+// that folder is clicked in the tree, the root's row as a folder's below it:
+// the click lists the folder anew.
+TEST_F(GrooveBrowser, AFileWrittenIntoTheListedFolderAppearsWhenItsFolderIsClickedInTheTree)
+{
+    ASSERT_NE(chooseUserFolder({"One.mid"}), nullptr);
+    editor()->showPage(Mrv2MainEditor::kBrowserPage);
+    if (!editor()->isBrowserCollapsed()) {
+        window()->click(editor()->frameRectOf(editor()->getUserMidiToggle()).getCenter());
+        backend.advance(600);
+    }
+    TreeCtrl* tree = editor()->transferState().browserViews.tree;
+    auto rowOf = [&](const std::string& folder) -> TreeItem* {
+        for (TreeItem* r : tree->getRows())
+            if (r->isVisible() && r->getItem() &&
+                fileNameOf(withoutTrailingSeparators(r->getItem()->path())) == fileNameOf(folder))
+                return r;
+        return nullptr;
+    };
+    auto listed = [&]() {
+        std::vector<std::string> names;
+        if (MRV2FileSelector* list = editor()->getUserFileList())
+            for (size_t i = 0; i < list->entryCount(); ++i)
+                names.push_back(list->fsEntryAt(i)->componentName());
+        return names;
+    };
+    const std::string root = editor()->getUserMidiFolder();
+    const std::string stray = "Written Outside " + std::to_string(::getpid()) + ".mid";
+    for (const std::string& folder : {userFolder, root}) {
+        SCOPED_TRACE(folder);
+        TreeItem* row = rowOf(folder);
+        ASSERT_NE(row, nullptr);
+        window()->click(editor()->frameRectOf(row).getCenter());
+        backend.advance(300);
+        const std::vector<std::string> before = listed();
+        ASSERT_EQ(std::count(before.begin(), before.end(), stray), 0);
+        groovelib::writeGroove(folder + "/" + stray, {42});
+        backend.advance(1000);   // a click of its own, not a double click
+        window()->click(editor()->frameRectOf(rowOf(folder)).getCenter());
+        backend.advance(300);
+        const std::vector<std::string> after = listed();
+        EXPECT_EQ(std::count(after.begin(), after.end(), stray), 1);
+        EXPECT_EQ(after.size(), before.size() + 1);
+        std::error_code ignored;
+        fs::remove(folder + "/" + stray, ignored);
+    }
 }
 
 // A groove dragged with the mouse from low in the fifth column (the lists

@@ -209,7 +209,8 @@ TEST_F(EditorInProductSkin, TheUserMidiTogglesLightFollowsWhetherThePanelShows)
     CViewContainer* panel = editor()->getUserMidiPanel();
     CViewContainer* page = editor()->getPageView(Mrv2MainEditor::kBrowserPage);
     ASSERT_TRUE(toggle && panel && page);
-    const CRect button = editor()->frameRectOf(toggle);
+    // The toggle rides on the panel's left edge: pressed and read where it is.
+    CRect button = editor()->frameRectOf(toggle);
     const CRect pageArea = editor()->frameRectOf(page);
     const CColor accent = MakeCColor(0xf0, 0xa5, 0x3c);   // the skin's one accent: what is on is lit in it
     const auto litPixels = [&] {
@@ -227,6 +228,7 @@ TEST_F(EditorInProductSkin, TheUserMidiTogglesLightFollowsWhetherThePanelShows)
             window()->mouseMove(CPoint(20, 300));   // the pointer away: no hover look
             backend.advance(400);                   // the slide's 350 ms
             idle(5);
+            button = editor()->frameRectOf(toggle);
         }
         const bool shows = std::string(after) == "the first press";
         Headless::keepIfAsked(*window()->render(), std::string("skin_user_midi_toggle_") + (shows ? "shown" : "hidden"));
