@@ -170,8 +170,11 @@ void NonlinearReverbEngine::applyParameter(int32_t index, float value, float n)
         wet_.setValue(kWetScale * std::pow(10.0f, value / 20.0f));
         break;
     case kDecay:
-        decayN_.store(n, std::memory_order_release);
-        requests_.request();
+        // The same Decay again (a host re-sending its automation, a state
+        // loaded over the same value) keeps the playing cut: a new one would
+        // switch in at once and cut the tail off.
+        if (decayN_.exchange(n, std::memory_order_acq_rel) != n)
+            requests_.request();
         break;
     case kPredelay:
         predelaySeconds_ = value;

@@ -108,6 +108,36 @@ TEST(NonlinearReverb, ImpulseResponseIsTheCutResponseAfterPredelayAndHighCut)
     EXPECT_LT(a.at("e")[0], -60.0);
 }
 
+// A host sending the Decay it already has (automation read back, a state
+// over the same value) leaves the tail playing: a new cut would switch in at
+// once and cut it off.
+TEST(NonlinearReverb, TheSameDecayAgainKeepsTheTailPlaying)
+{
+    auto tail = [](bool resend) {
+        NonlinearReverbEngine engine;
+        prepare(engine, kRate, 1);
+        engine.setParameter(NonlinearReverbEngine::kDecay, 3.0f, 0);
+        engine.waitForRebuild();
+        dsp::SignalBuffer in[1], out[1];
+        std::vector<float> y;
+        for (int b = 0; b < 400; ++b) {
+            in[0].clear();
+            if (b == 0)
+                in[0][0] = 1.0f;
+            if (b == 100 && resend) {
+                engine.setParameter(NonlinearReverbEngine::kDecay, 3.0f, 0);
+                engine.waitForRebuild();
+            }
+            engine.process(out, in, 0);
+            y.insert(y.end(), out[0].samples(), out[0].samples() + 16);
+        }
+        return y;
+    };
+    const std::vector<float> plain = tail(false);
+    ASSERT_GT(*std::max_element(plain.begin() + 1600, plain.end()), 1e-4f) << "the tail still sounds";
+    EXPECT_EQ(tail(true), plain);
+}
+
 TEST(NonlinearReverb, TheCommittedGeneratorMakesTheBuiltInResponse)
 {
     const float* r = NonlinearReverbEngine::response();
