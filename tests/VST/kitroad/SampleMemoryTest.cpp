@@ -89,11 +89,12 @@ CacheMappings cacheMappings()
 // The same once the kernel has put back locked pages it moved: compaction
 // migrates locked pages too, and a page being moved is briefly mapped by no
 // one (smaps then leaves it out of Rss and Locked though it never left
-// memory). Read again, a few milliseconds apart, until `bytes` are resident.
-CacheMappings settledCacheMappings(uint64_t bytes)
+// memory). Read again, a few milliseconds apart, until `bytes` are resident
+// (or locked).
+CacheMappings settledCacheMappings(uint64_t bytes, uint64_t CacheMappings::*counted = &CacheMappings::resident)
 {
     CacheMappings out = cacheMappings();
-    for (int tries = 0; out.resident < bytes && tries < 100; ++tries) {
+    for (int tries = 0; out.*counted < bytes && tries < 100; ++tries) {
         ::usleep(5000);
         out = cacheMappings();
     }
@@ -269,7 +270,8 @@ TEST(SampleMemory, UnderMemoryPressureTheAudioThreadTakesNoMajorFault)
                 forbidden = std::make_unique<NoMemoryLocking>();
             auto host = loaded(true);
             ASSERT_TRUE(host);
-            const CacheMappings before = cacheMappings();
+            const CacheMappings before =
+                locking ? settledCacheMappings(kitFrameBytes(spec), &CacheMappings::locked) : cacheMappings();
             EXPECT_EQ(before.locked >= kitFrameBytes(spec), locking) << before.locked;
             // One render first, so that the code the render runs is resident
             // and can be held there; only the frames then meet the pressure.
@@ -283,7 +285,8 @@ TEST(SampleMemory, UnderMemoryPressureTheAudioThreadTakesNoMajorFault)
             EXPECT_GT(*std::max_element(result.outputs[0].begin(), result.outputs[0].end()), 0.05f);
             if (locking) {
                 EXPECT_EQ(result.processMajorFaults, 0);
-                EXPECT_GE(cacheMappings().locked, kitFrameBytes(spec)) << "the frames stayed locked";
+                EXPECT_GE(settledCacheMappings(kitFrameBytes(spec), &CacheMappings::locked).locked, kitFrameBytes(spec))
+                    << "the frames stayed locked";
             } else {
                 EXPECT_GT(result.processMajorFaults, 0) << "the pressure reached the frames";
             }
