@@ -746,9 +746,13 @@ public:
     bool isImportRemovingFiles() const { return isRemovingFolders(); }
     int getAddedFileCount() const { return getImportedFileCount(); }
     // Asks the browser panel to reopen the user and online databases at its
-    // next status poll; the panel clears the request when it does.
+    // next status poll; the panel clears the request when it does. A
+    // finished user MIDI job asks as well: its reopen clears the changed mark.
     void requestDatabaseReopen() { databaseReopenRequested.store(true, std::memory_order_release); }
-    bool needsDatabaseReopen() const { return databaseReopenRequested.load(std::memory_order_acquire); }
+    bool needsDatabaseReopen() const
+    {
+        return databaseReopenRequested.load(std::memory_order_acquire) || hasUserDataChanged();
+    }
     void clearDatabaseReopenRequest() { databaseReopenRequested.store(false, std::memory_order_release); }
     // Clears every filter: tag marks, the rhythm pattern, the sort order,
     // favourites-only and the web-shop filter; with refresh the search runs again.

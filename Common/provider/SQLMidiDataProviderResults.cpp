@@ -103,7 +103,8 @@ void SQLMidiDataProvider::rememberSortOrder()
 
 bool SQLMidiDataProvider::hasUserDataChanged() const
 {
-    return !isUserMidiThreadRunning() && userDataChanged.load(std::memory_order_acquire);
+    return !isUserMidiThreadRunning() && !isUserMidiRemoveThreadRunning() &&
+           userDataChanged.load(std::memory_order_acquire);
 }
 
 std::vector<std::string> SQLMidiDataProvider::getKnockseekMatchIds() const

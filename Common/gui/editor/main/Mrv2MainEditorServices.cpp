@@ -36,6 +36,7 @@
 #include "gui/editor/params/RightClickControls.h"
 #include "foundation/Log.h"
 #include "kit/MVXName.h"
+#include "kit/MVXPack.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiFile.h"
 #include "midi/MidiLoop.h"
@@ -375,10 +376,18 @@ void Mrv2MainEditor::serveUpdateCheck()
             for (int32_t k = 0; k < instrument->libraryCount(); ++k)
                 if (const MVXName* library = instrument->libraryAt(k))
                     sounds.push_back({library->name, library->versionText});
+        std::vector<online::InstalledItem> packs;
+        if (instrument)
+            for (const MVXPack* pack : instrument->packs.items())
+                packs.push_back({pack->identifier(), pack->versionText});
+        // The installed libraries only: not the browser's rows, which hold
+        // the user's own folders and, while searching online, the catalogue.
         std::vector<online::InstalledItem> grooves;
-        for (const MidiLibraryInfo& row : libraryList())
-            grooves.push_back({row.name, row.version});
-        runUpdateCheck(*dialog, sounds, {}, grooves);
+        if (SQLMidiDataProvider* provider = services->database ? services->database->provider() : nullptr)
+            for (const MidiLibraryInfo& row : provider->getInstalledLibraryRows())
+                if (!row.noVersion)
+                    grooves.push_back({row.name, row.version});
+        runUpdateCheck(*dialog, sounds, packs, grooves);
         return;
     }
     dialog->idle();
