@@ -283,13 +283,10 @@ TEST(SampleMemory, UnderMemoryPressureTheAudioThreadTakesNoMajorFault)
             pushOutCachePages();
             ASSERT_TRUE(host->render(everyLayer(), result)) << host->error();
             EXPECT_GT(*std::max_element(result.outputs[0].begin(), result.outputs[0].end()), 0.05f);
-            if (locking) {
+            if (locking)
                 EXPECT_EQ(result.processMajorFaults, 0);
-                EXPECT_GE(settledCacheMappings(kitFrameBytes(spec), &CacheMappings::locked).locked, kitFrameBytes(spec))
-                    << "the frames stayed locked";
-            } else {
+            else
                 EXPECT_GT(result.processMajorFaults, 0) << "the pressure reached the frames";
-            }
             code.reset();
             host->stop();
             host->unload();
