@@ -9,7 +9,10 @@
 #include "provider/ProviderQueryHandOver.h"
 #include "provider/ProviderResultList.h"
 #include "provider/ProviderRhythmSearch.h"
+#include "provider/ProviderOnlineDatabase.h"
 #include "provider/ProviderScanProgress.h"
+#include "provider/ProviderUserMidiFiles.h"
+#include "provider/ProviderPaths.h"
 #include "provider/ProviderWorkerSlots.h"
 #include "foundation/DirIterator.h"
 #include "foundation/ConfigFile.h"
@@ -36,14 +39,6 @@ bool registryValueStartsWith(const char* name, char first)
     return value.has_value() && !value->empty() && value->front() == first;
 }
 
-std::string withTrailingSlash(std::string path)
-{
-    path = SQLMidiDataProvider::forwardSlashes(std::move(path));
-    if (path.empty() || path.back() != '/')
-        path.push_back('/');
-    return path;
-}
-
 } // namespace
 
 SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTagInterface* factoryTags)
@@ -53,8 +48,23 @@ SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTa
       scanProgress(std::make_unique<ProviderScanProgress>(bridge)), filterModel(std::make_unique<ProviderFilterModel>(bridge)),
       availabilityHandOver(std::make_unique<ProviderAvailabilityHandOver>()),
       catalogueState(std::make_unique<ProviderCatalogueState>()),
+      onlineRefresh(std::make_unique<ProviderOnlineRefresh>(
+          *connections, *catalogueState, bridge, [this](std::string text) { setOnlineStatusText(std::move(text)); },
+          [this] { reopenOnlineDatabase(); })),
+      onlineDatabase(std::make_unique<ProviderOnlineDatabase>(
+          ProviderOnlineDatabase::References{*connections, *catalogueState, *onlineRefresh, bridge, activeConnection,
+                                             userConnection, this, databaseFailed, waitedForOtherInstance},
+          ProviderOnlineDatabase::Hooks{[this](int code) { setStatusIfClear(code); },
+                                        [this] { reopenUserDatabase(); },
+                                        [this](const std::string& path, bool skipCheck) {
+                                            return openOnlineDatabase(path, skipCheck);
+                                        }})),
       resultList(std::make_unique<ProviderResultList>(kPageSize)),
       browserState(std::make_unique<ProviderBrowserState>(*resultList, *filterModel, *rhythmSearch)), queryHandOver(std::make_unique<ProviderQueryHandOver>()),
+      userMidiFiles(std::make_unique<ProviderUserMidiFiles>(
+          userConnection, bridge, workers->onlineModeOffRequested,
+          ProviderUserMidiFiles::Hooks{[this] { return isUserDatabaseReady(); }, [this] { leaveOnlineSearchMode(); },
+                                       [this] { resetResultsAndRequery(false); }})),
       editRetry(std::make_unique<ProviderEditRetry>())
 {
     rhythmSearch->midiNow.kitListener = bridge;
@@ -78,24 +88,18 @@ SQLMidiDataProvider::~SQLMidiDataProvider()
 
 void SQLMidiDataProvider::writeRegistryFlag(const char* name, const char* value)
 {
-    if (!registryWrite(kUserScope, name, value))
-        logError("Could not write the setting %s\n", name);
+    providerpaths::writeRegistryFlag(name, value);
 }
 
 std::string SQLMidiDataProvider::forwardSlashes(std::string path)
 {
-    for (char& c : path)
-    {
-        if (c == '\\')
-            c = '/';
-    }
-    return path;
+    return nativePath(path);
 }
 
 std::string SQLMidiDataProvider::coreLibraryDatabasePath() const
 {
     const std::string comPath = bridge != nullptr ? bridge->getWriteableComPath() : std::string();
-    return withTrailingSlash(comPath) + "Database/" + kCoreLibraryFolder + "/midiDB";
+    return providerpaths::withTrailingSlash(comPath) + "Database/" + kCoreLibraryFolder + "/midiDB";
 }
 
 int SQLMidiDataProvider::coreLibraryDatabaseVersion()

@@ -26,6 +26,7 @@
 #include "provider/ResultColumn.h"
 #include "provider/SQLDataProvider.h"
 #include "provider/FilterAvailability.h"
+#include "provider/ProviderOnlineRefresh.h"
 #include "provider/SearchSnapshot.h"
 
 class Knockseek;
@@ -50,6 +51,8 @@ struct ProviderResultList;
 struct ProviderRhythmSearch;
 struct ProviderScanProgress;
 struct ProviderWorkerSlots;
+class ProviderOnlineDatabase;
+class ProviderUserMidiFiles;
 struct EditRetryItem;
 class ProviderEditRetry;
 class PieceVendor;
@@ -273,9 +276,6 @@ public:
     // Body of the OnlineDatabaseThread: brings the online catalogue database
     // in step with the user database, the libraries and the catalogue's packs.
     virtual void refreshOnlineDatabase();
-    // The OnlineDatabaseThread running on the calling thread (its stop
-    // request ends the refresh).
-    static void setRefreshThread(const Thread* thread);
     virtual void rankKnockseekPattern(SQLMidiConnection* userCopy, SQLMidiConnection* onlineCopy, bool rankOnUser);
     // After a failed job: the job's savepoint rolled back and released, the
     // operation no longer cancelled, and the database marked changed, so it
@@ -532,7 +532,7 @@ public:
     // A new connection on the online database's file.
     void reopenOnlineDatabase();
     // Registry value: "0" while a refresh rewrites the online database.
-    static constexpr const char* kLastOnlineScanValue = "LastOnlineScanSuccessful";
+    static constexpr const char* kLastOnlineScanValue = ProviderOnlineRefresh::kLastOnlineScanValue;
 
     void setBrowser(SQLiteMidiBrowser* view);
     void setBrowserHeight(int height);
@@ -832,6 +832,11 @@ protected:
     // The online catalogue, its reports and the groove download (one part,
     // its thread rule in its header).
     std::unique_ptr<ProviderCatalogueState> catalogueState;
+    // The online refresh's steps (one part, its thread rule in its header).
+    std::unique_ptr<ProviderOnlineRefresh> onlineRefresh;
+    // The online catalogue database's open, close, reopen and refresh (one
+    // part, its thread rule in its header).
+    std::unique_ptr<ProviderOnlineDatabase> onlineDatabase;
     void createOnlineCatalogue();
     // Worker threads and the GUI thread; the GUI reads it behind the same lock.
     virtual void setOnlineStatusText(std::string text);
@@ -872,6 +877,9 @@ private:
     // What the running query reads, the rows it delivers, the missing-file
     // list and the ranking's matches (one part, its thread rule in its header).
     std::unique_ptr<ProviderQueryHandOver> queryHandOver;
+    // A single file's registration and the user MIDI files' moves and
+    // removals (one part, its thread rule in its header).
+    std::unique_ptr<ProviderUserMidiFiles> userMidiFiles;
     static std::atomic<int64_t> processChangeCounter;
     void checkResultFiles(std::vector<MidiEntityInfo>& rows);
     void idleSearchFinished();
@@ -880,8 +888,6 @@ private:
 
     std::unique_ptr<SQLMidiConnection> openJobConnection();
     void startUserMidiThread(std::unique_ptr<Thread> thread);
-    // The user database takes the editor's file changes now; else a log line naming what waits.
-    bool userFilesWritable(const char* what);
     bool insertUserLibrary(SQLMidiConnection& connection, const std::string& name, const std::string& path);
     // The next phase of a user-MIDI job; false (no phase) once cancelled.
     bool enterPhaseUnlessCancelled(int phase);
@@ -909,12 +915,6 @@ private:
     void removeKnockseekPattern();
     void stopKnockseekExport();
     void cancelDownloadState();
-    // Steps of the online refresh.
-    bool refreshUserMidiFolders(SQLMidiConnection& user, bool& changed);
-    bool mergeLibrariesAndPacks(SQLMidiConnection& user, bool& changed, bool& indexesDropped);
-    bool removePacksGoneFromCatalogue(SQLMidiConnection& user, bool& changed);
-    bool finishOnlineRefresh(SQLMidiConnection& user, bool indexesDropped);
-    void writeLibraryParents();
     bool onlineRefreshStopped() const;
     // Whether the snapshot describes the search on screen.
     bool sameSearch(const SearchSnapshot& snapshot);
