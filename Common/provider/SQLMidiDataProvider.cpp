@@ -9,6 +9,7 @@
 #include "provider/ProviderQueryHandOver.h"
 #include "provider/ProviderResultList.h"
 #include "provider/ProviderRhythmSearch.h"
+#include "provider/ProviderImportWalk.h"
 #include "provider/ProviderOnlineDatabase.h"
 #include "provider/ProviderScanProgress.h"
 #include "provider/ProviderUserMidiFiles.h"
@@ -65,6 +66,11 @@ SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTa
           userConnection, bridge, workers->onlineModeOffRequested,
           ProviderUserMidiFiles::Hooks{[this] { return isUserDatabaseReady(); }, [this] { leaveOnlineSearchMode(); },
                                        [this] { resetResultsAndRequery(false); }})),
+      importWalk(std::make_unique<ProviderImportWalk>(
+          ProviderImportWalk::References{bridge, factoryTags, *scanProgress, *filterModel, *userMidiFiles, cancelled,
+                                         walkAborted, importedFileCount, countedFileCount},
+          ProviderImportWalk::Hooks{[this] { return jobConnection(); }, [this] { endBackgroundOperation(); },
+                                    [this] { return isOperationCancelled(); }})),
       editRetry(std::make_unique<ProviderEditRetry>())
 {
     rhythmSearch->midiNow.kitListener = bridge;

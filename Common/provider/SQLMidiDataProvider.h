@@ -53,6 +53,7 @@ struct ProviderScanProgress;
 struct ProviderWorkerSlots;
 class ProviderOnlineDatabase;
 class ProviderUserMidiFiles;
+class ProviderImportWalk;
 struct EditRetryItem;
 class ProviderEditRetry;
 class PieceVendor;
@@ -880,6 +881,9 @@ private:
     // A single file's registration and the user MIDI files' moves and
     // removals (one part, its thread rule in its header).
     std::unique_ptr<ProviderUserMidiFiles> userMidiFiles;
+    // The library walk, the user folder walk and the file count (one part,
+    // its thread rule in its header).
+    std::unique_ptr<ProviderImportWalk> importWalk;
     static std::atomic<int64_t> processChangeCounter;
     void checkResultFiles(std::vector<MidiEntityInfo>& rows);
     void idleSearchFinished();
@@ -893,10 +897,6 @@ private:
     bool enterPhaseUnlessCancelled(int phase);
     // Phases 2 to 5 of an add; false when a cancel came first.
     bool finishUserMidiAdd(SQLMidiConnection& connection, const std::vector<MountInfo>* allMounts);
-    void importMidiFolderAt(std::string path, const std::string& innerPath, PieceVendor* vendor, int depth);
-    bool importUserMidiFolderAt(std::string folder, const std::string& libraryPath, const std::string& libraryName,
-                                SQLMidiConnection* connection, int depth);
-    int countMidiFilesAt(std::string folder, std::atomic<int>* counter, int depth);
     void applyLibraryFixes(const std::string& library, std::string& header, std::string& name) const;
     void setCurrentImportFolder(std::string folder);
     void loadInstrumentGroupsBelow(const std::string& folder, int depth);
