@@ -71,6 +71,12 @@ SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTa
                                          walkAborted, importedFileCount, countedFileCount},
           ProviderImportWalk::Hooks{[this] { return jobConnection(); }, [this] { endBackgroundOperation(); },
                                     [this] { return isOperationCancelled(); }})),
+      userMidiJobs(std::make_unique<ProviderUserMidiJobs>(
+          ProviderUserMidiJobs::References{userConnection, bridge, *importWalk, *scanProgress, importedFileCount,
+                                           countedFileCount, userDataChanged, workers->removingFolders, searchFlag},
+          ProviderUserMidiJobs::Hooks{[this](int phase) { setProgressPhase(phase); },
+                                      [this](bool running) { setOperationRunning(running); },
+                                      [this] { return isOperationCancelled(); }})),
       editRetry(std::make_unique<ProviderEditRetry>())
 {
     rhythmSearch->midiNow.kitListener = bridge;

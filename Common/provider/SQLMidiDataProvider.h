@@ -27,6 +27,7 @@
 #include "provider/SQLDataProvider.h"
 #include "provider/FilterAvailability.h"
 #include "provider/ProviderOnlineRefresh.h"
+#include "provider/ProviderUserMidiJobs.h"
 #include "provider/SearchSnapshot.h"
 
 class Knockseek;
@@ -74,8 +75,8 @@ public:
     // The open code of a failed integrity check (SQLITE_CORRUPT).
     static constexpr int kIntegrityCheckFailed = 11;
     // Savepoints of the user-MIDI add and removal jobs.
-    static constexpr const char* kUserAddSavepoint = "USER_ADD";
-    static constexpr const char* kRemoveUserSavepoint = "REMOVE_USER";
+    static constexpr const char* kUserAddSavepoint = ProviderUserMidiJobs::kUserAddSavepoint;
+    static constexpr const char* kRemoveUserSavepoint = ProviderUserMidiJobs::kRemoveUserSavepoint;
     // The kit mapping's name for notes that match no instrument; never playable.
     static constexpr const char* kNoMatchPiece = "(nomatch)";
     // Registry value of the user's program key: "0" while a library scan
@@ -884,19 +885,16 @@ private:
     // The library walk, the user folder walk and the file count (one part,
     // its thread rule in its header).
     std::unique_ptr<ProviderImportWalk> importWalk;
+    // The user-MIDI jobs' bodies and their connection (one part, its thread
+    // rule in its header).
+    std::unique_ptr<ProviderUserMidiJobs> userMidiJobs;
     static std::atomic<int64_t> processChangeCounter;
     void checkResultFiles(std::vector<MidiEntityInfo>& rows);
     void idleSearchFinished();
     void updateFilterBadge();
     void idleFirstLoad();
 
-    std::unique_ptr<SQLMidiConnection> openJobConnection();
     void startUserMidiThread(std::unique_ptr<Thread> thread);
-    bool insertUserLibrary(SQLMidiConnection& connection, const std::string& name, const std::string& path);
-    // The next phase of a user-MIDI job; false (no phase) once cancelled.
-    bool enterPhaseUnlessCancelled(int phase);
-    // Phases 2 to 5 of an add; false when a cancel came first.
-    bool finishUserMidiAdd(SQLMidiConnection& connection, const std::vector<MountInfo>* allMounts);
     void applyLibraryFixes(const std::string& library, std::string& header, std::string& name) const;
     void setCurrentImportFolder(std::string folder);
     void loadInstrumentGroupsBelow(const std::string& folder, int depth);
