@@ -10,6 +10,7 @@
 #include "provider/ProviderResultList.h"
 #include "provider/ProviderRhythmSearch.h"
 #include "provider/ProviderImportWalk.h"
+#include "provider/ProviderLibraryScan.h"
 #include "provider/ProviderOnlineDatabase.h"
 #include "provider/ProviderScanProgress.h"
 #include "provider/ProviderUserMidiFiles.h"
@@ -77,6 +78,10 @@ SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTa
           ProviderUserMidiJobs::Hooks{[this](int phase) { setProgressPhase(phase); },
                                       [this](bool running) { setOperationRunning(running); },
                                       [this] { return isOperationCancelled(); }})),
+      libraryScan(std::make_unique<ProviderLibraryScan>(
+          ProviderLibraryScan::References{userConnection, favoritesConnection, bridge, *scanProgress, *connections,
+                                          progressPhase},
+          ProviderLibraryScan::Hooks{[this] { return isStopRequested(); }, [this] { reopenUserDatabase(); }})),
       editRetry(std::make_unique<ProviderEditRetry>())
 {
     rhythmSearch->midiNow.kitListener = bridge;

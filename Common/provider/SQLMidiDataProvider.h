@@ -55,6 +55,7 @@ struct ProviderWorkerSlots;
 class ProviderOnlineDatabase;
 class ProviderUserMidiFiles;
 class ProviderImportWalk;
+class ProviderLibraryScan;
 struct EditRetryItem;
 class ProviderEditRetry;
 class PieceVendor;
@@ -888,6 +889,8 @@ private:
     // The user-MIDI jobs' bodies and their connection (one part, its thread
     // rule in its header).
     std::unique_ptr<ProviderUserMidiJobs> userMidiJobs;
+    // The library scan (one part, its thread rule in its header).
+    std::unique_ptr<ProviderLibraryScan> libraryScan;
     static std::atomic<int64_t> processChangeCounter;
     void checkResultFiles(std::vector<MidiEntityInfo>& rows);
     void idleSearchFinished();
@@ -898,14 +901,6 @@ private:
     void applyLibraryFixes(const std::string& library, std::string& header, std::string& name) const;
     void setCurrentImportFolder(std::string folder);
     void loadInstrumentGroupsBelow(const std::string& folder, int depth);
-    // The scan's merge of one library: its favourites kept in the favourites
-    // file, then the old copy replaced as one unit (with its search data
-    // when updateSearchData); false when the merge failed.
-    bool replaceLibrary(const std::string& databasePath, const std::string& libraryName, bool updateSearchData);
-    // The scan's final steps; false when a stop ended them. rebuildSearchData:
-    // the documents and statistics of all grooves again (else the merges
-    // brought them up to date).
-    bool finishScan(bool rebuildSearchData);
 
     void idleApplyBrowserState();
     // A copy of a rhythm pattern in a fresh container with its own 4/4 loop.
