@@ -235,3 +235,27 @@ void ProviderRhythmSearch::setTapTimes(int32_t tapEvent, int32_t positionUpdate)
     tapEventTime.store(tapEvent, std::memory_order_release);
     positionUpdateTime.store(positionUpdate, std::memory_order_release);
 }
+
+void ProviderRhythmSearch::markBusy(bool value)
+{
+    if (bridge_ != nullptr)
+        bridge_->midiNowMarkBusy(value);
+}
+
+void ProviderRhythmSearch::setTapPlayLoop(MidiLoop* loop)
+{
+    if (bridge_ != nullptr)
+        bridge_->setTapPlayLoop(loop);
+}
+
+void ProviderRhythmSearch::tapRecordingChanged(MidiLoop* loop)
+{
+    if (bridge_ != nullptr)
+        bridge_->tapRecordingChanged(loop);
+}
+
+void ProviderRhythmSearch::setTapLoops(MidiLoop* playLoop, const MidiLoop* rawLoop)
+{
+    tapPlayLoop_ = playLoop;
+    tapRawLoop_ = rawLoop;
+}

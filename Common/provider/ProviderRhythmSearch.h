@@ -75,6 +75,13 @@ struct ProviderRhythmSearch
     // the position update and the tap, up to a quarter beat.
     double getTapPosition(bool compensate) const;
     void setTapTimes(int32_t tapEvent, int32_t positionUpdate);
+    // The recorder's and the rhythm engine's reports handed to the editor,
+    // on the thread that reports them (nothing without the editor).
+    void markBusy(bool value);
+    void setTapPlayLoop(MidiLoop* loop);
+    void tapRecordingChanged(MidiLoop* loop);
+    // The recorder's loops (GUI thread).
+    void setTapLoops(MidiLoop* playLoop, const MidiLoop* rawLoop);
     void setKnockseekDefaultMeter(int numerator, int denominator);
 
     // A copy of the loop in a fresh container with its own loop of the meter.

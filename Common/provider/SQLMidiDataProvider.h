@@ -907,7 +907,6 @@ private:
     std::unique_ptr<MidiContainer> copyPattern(const MidiContainer& pattern) const;
     void removeKnockseekPattern();
     void stopKnockseekExport();
-    void cancelDownloadState();
     bool onlineRefreshStopped() const;
     // Whether the snapshot describes the search on screen.
     bool sameSearch(const SearchSnapshot& snapshot);

@@ -196,7 +196,7 @@ void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
         bridge->haltPreview();
     } else if (catalogueState->downloadingGroove) {
         cancelGrooveDownload();
-        cancelDownloadState();
+        catalogueState->cancelDownloadState();
     }
 }
 

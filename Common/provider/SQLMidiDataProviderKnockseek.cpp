@@ -155,14 +155,12 @@ MidiLoop* SQLMidiDataProvider::getPatternSecondLoop()
 
 void SQLMidiDataProvider::setTapPlayLoop(MidiLoop* loop)
 {
-    if (bridge != nullptr)
-        bridge->setTapPlayLoop(loop);
+    rhythmSearch->setTapPlayLoop(loop);
 }
 
 void SQLMidiDataProvider::tapRecordingChanged(MidiLoop* loop)
 {
-    if (bridge != nullptr)
-        bridge->tapRecordingChanged(loop);
+    rhythmSearch->tapRecordingChanged(loop);
 }
 
 void* SQLMidiDataProvider::getTapLoopLock()
@@ -182,8 +180,7 @@ bool SQLMidiDataProvider::stopRequested()
 
 void SQLMidiDataProvider::markBusy(bool value)
 {
-    if (bridge != nullptr)
-        bridge->midiNowMarkBusy(value);
+    rhythmSearch->markBusy(value);
 }
 
 int SQLMidiDataProvider::instrumentOfNote(int note)
@@ -372,8 +369,7 @@ void SQLMidiDataProvider::requantizeTapLoop()
 
 void SQLMidiDataProvider::setTapLoops(MidiLoop* playLoop, const MidiLoop* rawLoop)
 {
-    rhythmSearch->tapPlayLoop_ = playLoop;
-    rhythmSearch->tapRawLoop_ = rawLoop;
+    rhythmSearch->setTapLoops(playLoop, rawLoop);
 }
 
 void SQLMidiDataProvider::prepareRanking()

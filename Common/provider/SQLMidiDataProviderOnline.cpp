@@ -97,9 +97,7 @@ bool SQLMidiDataProvider::getDownloadMessage(std::string* text) const
 
 void SQLMidiDataProvider::cancelOnlineDownload()
 {
-    if (catalogueState->onlineCatalogue)
-        catalogueState->onlineCatalogue->cancelDownload();
-    cancelDownloadState();
+    catalogueState->cancelOnlineDownload();
 }
 
 bool SQLMidiDataProvider::startGrooveDownload(const std::string& relativePath)

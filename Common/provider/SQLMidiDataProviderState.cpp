@@ -299,13 +299,6 @@ void SQLMidiDataProvider::idleApplyBrowserState()
 
 // Farewell and selection -------------------------------------------------------
 
-void SQLMidiDataProvider::cancelDownloadState()
-{
-    catalogueState->downloadingGroove = false;
-    catalogueState->downloadMessagePending.store(false, std::memory_order_release);
-    catalogueState->downloadChanged.store(false, std::memory_order_release);
-}
-
 void SQLMidiDataProvider::stopBrowserActivity()
 {
     if (rhythmSearch->knockseek && rhythmSearch->knockseek->isTapping()) {
@@ -314,7 +307,7 @@ void SQLMidiDataProvider::stopBrowserActivity()
     }
     if (catalogueState->downloadingGroove) {
         cancelGrooveDownload();
-        cancelDownloadState();
+        catalogueState->cancelDownloadState();
     }
 }
 
@@ -366,7 +359,7 @@ void SQLMidiDataProvider::selectResult(bool userAction)
         return;
     if (catalogueState->downloadingGroove) {
         cancelGrooveDownload();
-        cancelDownloadState();
+        catalogueState->cancelDownloadState();
     }
     // The player lets go of the loops about to be freed before they are.
     if (MidiPlayer* player = bridge != nullptr ? bridge->getGroovePlayer() : nullptr)
