@@ -149,3 +149,9 @@ void ProviderCatalogueState::cancelOnlineDownload()
         onlineCatalogue->cancelDownload();
     cancelDownloadState();
 }
+
+void ProviderCatalogueState::noteCatalogueRefreshed()
+{
+    catalogueReady.store(true, std::memory_order_release);
+    catalogueRefreshNotice.store(true, std::memory_order_release);
+}

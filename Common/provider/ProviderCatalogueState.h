@@ -39,6 +39,8 @@ struct ProviderCatalogueState
     void cancelDownloadState();
     // The catalogue's download stopped, and its state with it.
     void cancelOnlineDownload();
+    // The online refresh ended without a stop (its thread).
+    void noteCatalogueRefreshed();
     // The catalogue's reports, on its threads.
     void onCatalogueReceived();
     void onCatalogueError(const std::string& text);

@@ -11,6 +11,7 @@
 #include "foundation/Log.h"
 #include "provider/ProviderImportWalk.h"
 #include "provider/ProviderScanProgress.h"
+#include "provider/ProviderWorkerSlots.h"
 #include "provider/SQLMainPageBridge.h"
 
 namespace
@@ -25,7 +26,8 @@ ProviderUserMidiJobs::ProviderUserMidiJobs(const References& references, Hooks h
     : userConnection_(references.userConnection), bridge_(references.bridge), importWalk_(references.importWalk),
       scanProgress_(references.scanProgress), importedFileCount_(references.importedFileCount),
       countedFileCount_(references.countedFileCount), userDataChanged_(references.userDataChanged),
-      removingFolders_(references.removingFolders), searchFlag_(references.searchFlag), hooks_(std::move(hooks))
+      workers_(references.workers), progressPhase_(references.progressPhase), searchFlag_(references.searchFlag),
+      hooks_(std::move(hooks))
 {
 }
 
@@ -160,9 +162,9 @@ bool ProviderUserMidiJobs::syncUserMidiFoldersJob(std::vector<MountInfo>& mounts
 
     for (const std::string& path : vanished)
     {
-        removingFolders_.store(true, std::memory_order_release);
+        workers_.removingFolders.store(true, std::memory_order_release);
         c->removeLibraryByPath(path);
-        removingFolders_.store(false, std::memory_order_release);
+        workers_.removingFolders.store(false, std::memory_order_release);
         if (hooks_.operationCancelled())
             return false;
     }
@@ -266,3 +268,52 @@ bool ProviderUserMidiJobs::removeFoldersFromDatabase()
     return ok;
 }
 
+
+void ProviderUserMidiJobs::prepareUserMidiStop()
+{
+    if (progressPhase_.load(std::memory_order_acquire) < kFirstUninterruptibleImportPhase)
+        interruptUserMidiConnection();
+}
+
+bool ProviderUserMidiJobs::interruptUserMidiConnection()
+{
+    return workers_.withJobConnection(ProviderWorkerSlots::Job::kAdd, [this](SQLMidiConnection& connection) {
+        hooks_.setOperationRunning(false);
+        connection.interruptAndStopExecute();
+    });
+}
+
+void ProviderUserMidiJobs::prepareUserMidiRemoveStop()
+{
+    if (progressPhase_.load(std::memory_order_acquire) > kLastInterruptibleRemovePhase)
+        return;
+    hooks_.setOperationRunning(false);
+    workers_.withJobConnection(ProviderWorkerSlots::Job::kRemove,
+                               [](SQLMidiConnection& connection) { connection.interruptAndStopExecute(); });
+}
+
+void ProviderUserMidiJobs::cancelUserMidiImport()
+{
+    if (workers_.exists(&ProviderWorkerSlots::userMidiThread) && progressPhase_.load(std::memory_order_acquire) <= 4)
+        interruptUserMidiConnection();
+}
+
+void ProviderUserMidiJobs::rollbackUserMidiAdd(SQLMidiConnection& connection)
+{
+    connection.rollbackTo(kUserAddSavepoint);
+    connection.release(kUserAddSavepoint);
+    userDataChanged_.store(true, std::memory_order_release);
+    hooks_.setOperationRunning(true);
+}
+
+void ProviderUserMidiJobs::rollbackUserMidiRemove(SQLMidiConnection* connection)
+{
+    SQLMidiConnection* c = connection != nullptr ? connection : userConnection_.get();
+    if (c != nullptr)
+    {
+        c->rollbackTo(kRemoveUserSavepoint);
+        c->release(kRemoveUserSavepoint);
+    }
+    hooks_.setOperationRunning(true);
+    userDataChanged_.store(true, std::memory_order_release);
+}

@@ -24,6 +24,7 @@ class ProviderImportWalk;
 class SQLMainPageBridge;
 class SQLMidiConnection;
 struct ProviderScanProgress;
+struct ProviderWorkerSlots;
 
 class ProviderUserMidiJobs
 {
@@ -38,7 +39,9 @@ public:
         std::atomic<int>& importedFileCount;
         std::atomic<int>& countedFileCount;
         std::atomic<bool>& userDataChanged;
-        std::atomic<bool>& removingFolders;
+        // The job threads, their published connections and the removal flag.
+        ProviderWorkerSlots& workers;
+        std::atomic<int>& progressPhase;
         std::atomic<bool>& searchFlag;
     };
     struct Hooks
@@ -50,6 +53,10 @@ public:
     // Savepoints of the user-MIDI add and removal jobs.
     static constexpr const char* kUserAddSavepoint = "USER_ADD";
     static constexpr const char* kRemoveUserSavepoint = "REMOVE_USER";
+    // An import is interrupted only before this phase; a removal only up to
+    // kLastInterruptibleRemovePhase.
+    static constexpr int kFirstUninterruptibleImportPhase = 5;
+    static constexpr int kLastInterruptibleRemovePhase = 3;
 
     ProviderUserMidiJobs(const References& references, Hooks hooks);
 
@@ -67,7 +74,21 @@ public:
     // a failure.
     bool removeFoldersFromDatabase();
 
+    // Prepares a job for its stop: clears the operation and interrupts the
+    // connection it writes through, in the early phases only (GUI thread).
+    void prepareUserMidiStop();
+    void prepareUserMidiRemoveStop();
+    // Stops an import in its early phases; the thread is not joined.
+    void cancelUserMidiImport();
+    // After a failed job: its savepoint rolled back and released, the
+    // operation no longer cancelled, the database marked changed (the job's
+    // thread).
+    void rollbackUserMidiAdd(SQLMidiConnection& connection);
+    void rollbackUserMidiRemove(SQLMidiConnection* connection);
+
 private:
+    // Interrupts the published import connection, if any; whether there was one.
+    bool interruptUserMidiConnection();
     bool insertUserLibrary(SQLMidiConnection& connection, const std::string& name, const std::string& path);
     // The next phase of a user-MIDI job; false (no phase) once cancelled.
     bool enterPhaseUnlessCancelled(int phase);
@@ -81,7 +102,8 @@ private:
     std::atomic<int>& importedFileCount_;
     std::atomic<int>& countedFileCount_;
     std::atomic<bool>& userDataChanged_;
-    std::atomic<bool>& removingFolders_;
+    ProviderWorkerSlots& workers_;
+    std::atomic<int>& progressPhase_;
     std::atomic<bool>& searchFlag_;
     Hooks hooks_;
 };

@@ -10,21 +10,17 @@
 #include "provider/ProviderResultList.h"
 #include "provider/ProviderRhythmSearch.h"
 #include "provider/ProviderImportWalk.h"
+#include "provider/ProviderKitPieces.h"
 #include "provider/ProviderLibraryScan.h"
 #include "provider/ProviderOnlineDatabase.h"
 #include "provider/ProviderScanProgress.h"
 #include "provider/ProviderUserMidiFiles.h"
 #include "provider/ProviderPaths.h"
 #include "provider/ProviderWorkerSlots.h"
-#include "foundation/DirIterator.h"
-#include "foundation/ConfigFile.h"
-#include "foundation/FileInfo.h"
 #include "foundation/FileSystem.h"
-#include "kit/KitPieceProvider.h"
 #include "database/LibraryDatabaseCheck.h"
 #include "foundation/Log.h"
 #include "kit/PieceParser.h"
-#include "kit/PieceVendor.h"
 #include "foundation/Registry.h"
 #include "provider/SQLMainPageBridge.h"
 #include "provider/SQLiteMidiBrowser.h"
@@ -74,7 +70,7 @@ SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTa
                                     [this] { return isOperationCancelled(); }})),
       userMidiJobs(std::make_unique<ProviderUserMidiJobs>(
           ProviderUserMidiJobs::References{userConnection, bridge, *importWalk, *scanProgress, importedFileCount,
-                                           countedFileCount, userDataChanged, workers->removingFolders, searchFlag},
+                                           countedFileCount, userDataChanged, *workers, progressPhase, searchFlag},
           ProviderUserMidiJobs::Hooks{[this](int phase) { setProgressPhase(phase); },
                                       [this](bool running) { setOperationRunning(running); },
                                       [this] { return isOperationCancelled(); }})),
@@ -82,6 +78,7 @@ SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTa
           ProviderLibraryScan::References{userConnection, favoritesConnection, bridge, *scanProgress, *connections,
                                           progressPhase},
           ProviderLibraryScan::Hooks{[this] { return isStopRequested(); }, [this] { reopenUserDatabase(); }})),
+      kitPieces(std::make_unique<ProviderKitPieces>(userConnection, bridge)),
       editRetry(std::make_unique<ProviderEditRetry>())
 {
     rhythmSearch->midiNow.kitListener = bridge;
@@ -370,86 +367,17 @@ void SQLMidiDataProvider::setConnectionOption(int option)
 
 void SQLMidiDataProvider::addKitPieceTree(const PieceParser* piece)
 {
-    if (piece == nullptr || !userConnection)
-        return;
-    // queueInsertKitPiece binds the name and skips an empty one.
-    if (piece->noteCount() > 0)
-        userConnection->queueInsertKitPiece(piece->name());
-    for (size_t i = 0; i < piece->childCount(); ++i)
-        addKitPieceTree(piece->child(i));
+    kitPieces->addKitPieceTree(piece);
 }
 
 void SQLMidiDataProvider::loadKitPieces()
 {
-    if (!userConnection || bridge == nullptr)
-        return;
-    KitPieceProvider* catalogue = bridge->getKitPieceProvider();
-    const PieceVendor* vendor = catalogue != nullptr ? catalogue->getVendor(0) : nullptr;
-    if (vendor == nullptr)
-        return;
-    for (size_t i = 0; i < vendor->pieceCount(); ++i)
-        addKitPieceTree(vendor->getPiece(static_cast<int64_t>(i)));
-    userConnection->runPendingSql(false);
-    userConnection->loadKitPieces(vendor);
+    kitPieces->loadKitPieces();
 }
 
 void SQLMidiDataProvider::loadInstrumentGroups(const std::string& folder)
 {
-    loadInstrumentGroupsBelow(folder, 0);
-}
-
-void SQLMidiDataProvider::loadInstrumentGroupsBelow(const std::string& folder, int depth)
-{
-    if (depth > kMaxFolderDepth)
-    {
-        logError("Instrument groups: %s lies deeper than %d folders; not searched\n", folder.c_str(),
-                 kMaxFolderDepth);
-        return;
-    }
-    DirIterator listing(folder, "");
-    while (const char* entry = listing.next())
-    {
-        const std::string name = entry;
-        if (name == "MY MIDIFILES" || name == "." || name == ".." || name == ".svn")
-            continue;
-        if (listing.isFolder())
-        {
-            // Links to folders are not followed: a link loop would never end.
-            if ((listing.attributes() & kFileAttributeLink) != 0)
-                continue;
-            std::string sub = folder;
-            if (!sub.empty() && sub.back() != '/' && sub.back() != '\\')
-                sub.push_back('/');
-            loadInstrumentGroupsBelow(sub + name, depth + 1);
-        }
-        else if (name == "instrumentgroups")
-        {
-            ConfigFile file;
-            if (file.open(name, folder))
-            {
-                auto* vendor = new PieceVendor();
-                vendor->readText(file);
-                for (size_t i = 0; i < vendor->pieceCount(); ++i)
-                    addKitPieceTree(vendor->getPiece(static_cast<int64_t>(i)));
-                vendor->release();
-            }
-            file.close();
-        }
-    }
-}
-
-void SQLMidiDataProvider::prepareUserMidiStop()
-{
-    if (progressPhase.load(std::memory_order_acquire) < kFirstUninterruptibleImportPhase)
-        interruptUserMidiConnection();
-}
-
-bool SQLMidiDataProvider::interruptUserMidiConnection()
-{
-    return workers->withJobConnection(ProviderWorkerSlots::Job::kAdd, [this](SQLMidiConnection& connection) {
-        setOperationRunning(false);
-        connection.interruptAndStopExecute();
-    });
+    kitPieces->loadInstrumentGroups(folder);
 }
 
 void SQLMidiDataProvider::publishUserMidiConnection(SQLMidiConnection* connection)
@@ -472,15 +400,6 @@ void SQLMidiDataProvider::withdrawUserMidiRemoveConnection(SQLMidiConnection* co
     workers->withdrawJobConnection(ProviderWorkerSlots::Job::kRemove, connection);
 }
 
-void SQLMidiDataProvider::prepareUserMidiRemoveStop()
-{
-    if (progressPhase.load(std::memory_order_acquire) > kLastInterruptibleRemovePhase)
-        return;
-    setOperationRunning(false);
-    workers->withJobConnection(ProviderWorkerSlots::Job::kRemove,
-                               [](SQLMidiConnection& connection) { connection.interruptAndStopExecute(); });
-}
-
 void SQLMidiDataProvider::stopThreads()
 {
     stopReaderThreads();
@@ -494,10 +413,10 @@ void SQLMidiDataProvider::stopThreads()
     stopAndDelete(taken.knockseekExportThread);
     stopAndDelete(taken.missingFilesThread);
     if (taken.userMidiThread)
-        prepareUserMidiStop();
+        userMidiJobs->prepareUserMidiStop();
     stopAndDelete(taken.userMidiThread);
     if (taken.userMidiRemoveThread)
-        prepareUserMidiRemoveStop();
+        userMidiJobs->prepareUserMidiRemoveStop();
     stopAndDelete(taken.userMidiRemoveThread);
     // Every worker is joined: their connections can go.
     connections->closeWorkerConnections();
@@ -536,11 +455,26 @@ void SQLMidiDataProvider::interruptQueries()
     stop(tags);
     stop(knockseek);
     if (userMidi != nullptr)
-        prepareUserMidiStop();
+        userMidiJobs->prepareUserMidiStop();
     stop(userMidi);
     if (userMidiRemove != nullptr)
-        prepareUserMidiRemoveStop();
+        userMidiJobs->prepareUserMidiRemoveStop();
     stop(userMidiRemove);
+}
+
+void SQLMidiDataProvider::cancelUserMidiImport()
+{
+    userMidiJobs->cancelUserMidiImport();
+}
+
+void SQLMidiDataProvider::rollbackUserMidiAdd(SQLMidiConnection& connection)
+{
+    userMidiJobs->rollbackUserMidiAdd(connection);
+}
+
+void SQLMidiDataProvider::rollbackUserMidiRemove(SQLMidiConnection* connection)
+{
+    userMidiJobs->rollbackUserMidiRemove(connection);
 }
 
 bool SQLMidiDataProvider::isUserMidiThreadRunning() const
@@ -558,36 +492,9 @@ bool SQLMidiDataProvider::isDatabaseUsable()
     return SQLDataProvider::isDatabaseUsable() && !isUserMidiThreadRunning() && !isUserMidiRemoveThreadRunning();
 }
 
-void SQLMidiDataProvider::cancelUserMidiImport()
-{
-    if (workers->exists(&ProviderWorkerSlots::userMidiThread) && progressPhase.load(std::memory_order_acquire) <= 4)
-        interruptUserMidiConnection();
-}
-
-void SQLMidiDataProvider::rollbackUserMidiAdd(SQLMidiConnection& connection)
-{
-    connection.rollbackTo(kUserAddSavepoint);
-    connection.release(kUserAddSavepoint);
-    userDataChanged.store(true, std::memory_order_release);
-    setOperationRunning(true);
-}
-
-void SQLMidiDataProvider::rollbackUserMidiRemove(SQLMidiConnection* connection)
-{
-    SQLMidiConnection* c = connection != nullptr ? connection : userConnection.get();
-    if (c != nullptr)
-    {
-        c->rollbackTo(kRemoveUserSavepoint);
-        c->release(kRemoveUserSavepoint);
-    }
-    setOperationRunning(true);
-    userDataChanged.store(true, std::memory_order_release);
-}
-
 void SQLMidiDataProvider::noteCatalogueRefreshed()
 {
-    catalogueState->catalogueReady.store(true, std::memory_order_release);
-    catalogueState->catalogueRefreshNotice.store(true, std::memory_order_release);
+    catalogueState->noteCatalogueRefreshed();
 }
 
 void SQLMidiDataProvider::setBrowser(SQLiteMidiBrowser* view)

@@ -56,6 +56,7 @@ class ProviderOnlineDatabase;
 class ProviderUserMidiFiles;
 class ProviderImportWalk;
 class ProviderLibraryScan;
+class ProviderKitPieces;
 struct EditRetryItem;
 class ProviderEditRetry;
 class PieceVendor;
@@ -785,15 +786,6 @@ protected:
     // their status said they were corrupt) and reopened.
     void wipeDatabases(int statusAtRestart) override;
 
-    // A user-MIDI import is interrupted only before this phase; a removal
-    // only up to kLastInterruptibleRemovePhase.
-    static constexpr int kFirstUninterruptibleImportPhase = 5;
-    static constexpr int kLastInterruptibleRemovePhase = 3;
-
-    // Prepares a user-MIDI job for its stop: clears the operation and
-    // interrupts the connection it writes through, in the early phases only.
-    void prepareUserMidiStop();
-    void prepareUserMidiRemoveStop();
     static bool isRunning(const std::unique_ptr<Thread>& thread)
     {
         return thread && thread->state() == Thread::kRunning;
@@ -809,9 +801,6 @@ protected:
     // jobs and the missing-file list, and the connections the jobs write
     // through (one part, its thread rule in its header).
     std::unique_ptr<ProviderWorkerSlots> workers;
-    // Interrupts the published user-MIDI connection, if any; whether there
-    // was one.
-    bool interruptUserMidiConnection();
     bool onlineSearchMode = false;
     int browserHeight = kInitialBrowserHeight;
     bool verifyFiles = false;
@@ -891,6 +880,8 @@ private:
     std::unique_ptr<ProviderUserMidiJobs> userMidiJobs;
     // The library scan (one part, its thread rule in its header).
     std::unique_ptr<ProviderLibraryScan> libraryScan;
+    // The kit-piece table's fill (one part, its thread rule in its header).
+    std::unique_ptr<ProviderKitPieces> kitPieces;
     static std::atomic<int64_t> processChangeCounter;
     void checkResultFiles(std::vector<MidiEntityInfo>& rows);
     void idleSearchFinished();
@@ -900,7 +891,6 @@ private:
     void startUserMidiThread(std::unique_ptr<Thread> thread);
     void applyLibraryFixes(const std::string& library, std::string& header, std::string& name) const;
     void setCurrentImportFolder(std::string folder);
-    void loadInstrumentGroupsBelow(const std::string& folder, int depth);
 
     void idleApplyBrowserState();
     // A copy of a rhythm pattern in a fresh container with its own 4/4 loop.

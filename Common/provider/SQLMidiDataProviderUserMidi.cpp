@@ -104,7 +104,7 @@ void SQLMidiDataProvider::removeUserMidiFolder(const std::string& folder)
 void SQLMidiDataProvider::cancelUserMidiRemove()
 {
     if (workers->exists(&ProviderWorkerSlots::userMidiRemoveThread))
-        prepareUserMidiRemoveStop();
+        userMidiJobs->prepareUserMidiRemoveStop();
 }
 
 void SQLMidiDataProvider::removeGroovesFromDatabase(const std::vector<std::string>& ids)
