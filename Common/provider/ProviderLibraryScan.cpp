@@ -337,3 +337,18 @@ void ProviderLibraryScan::saveFavoritesToFavoritesDatabase(int schemaVersion)
     favoritesConnection_->addFavorites(userConnection_->getFavoriteFilesWithParents());
 }
 
+
+std::string ProviderLibraryScan::coreLibraryDatabasePath() const
+{
+    const std::string comPath = bridge_ != nullptr ? bridge_->getWriteableComPath() : std::string();
+    return providerpaths::withTrailingSlash(comPath) + "Database/" + SQLMidiDataProvider::kCoreLibraryFolder + "/midiDB";
+}
+
+int ProviderLibraryScan::coreLibraryDatabaseVersion()
+{
+    const std::string path = coreLibraryDatabasePath();
+    if (!fileExists(path))
+        return 0;
+    // Installed from outside: only its header is read, on a hardened handle.
+    return groovedb::inspectLibraryDatabase(path, groovedb::kLibraryInspectSeconds).schemaVersion;
+}

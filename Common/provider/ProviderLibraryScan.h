@@ -52,6 +52,10 @@ public:
     std::string findLibraryDatabaseToMerge(const std::string& name, int64_t* grooves);
     // Copies the favourite marks of the user database into its favourites file.
     void saveFavoritesToFavoritesDatabase(int schemaVersion);
+    // The core library database's file, and its schema version (0 without
+    // the file, -1 when unreadable).
+    std::string coreLibraryDatabasePath() const;
+    int coreLibraryDatabaseVersion();
 
 private:
     // One library's merge: its favourites kept in the favourites file, then

@@ -112,17 +112,12 @@ std::string SQLMidiDataProvider::forwardSlashes(std::string path)
 
 std::string SQLMidiDataProvider::coreLibraryDatabasePath() const
 {
-    const std::string comPath = bridge != nullptr ? bridge->getWriteableComPath() : std::string();
-    return providerpaths::withTrailingSlash(comPath) + "Database/" + kCoreLibraryFolder + "/midiDB";
+    return libraryScan->coreLibraryDatabasePath();
 }
 
 int SQLMidiDataProvider::coreLibraryDatabaseVersion()
 {
-    const std::string path = coreLibraryDatabasePath();
-    if (!fileExists(path))
-        return 0;
-    // Installed from outside: only its header is read, on a hardened handle.
-    return groovedb::inspectLibraryDatabase(path, groovedb::kLibraryInspectSeconds).schemaVersion;
+    return libraryScan->coreLibraryDatabaseVersion();
 }
 
 void SQLMidiDataProvider::openAndScan(bool openOnly)
@@ -353,10 +348,7 @@ std::string SQLMidiDataProvider::getOnlineDatabasePath() const
 
 void SQLMidiDataProvider::saveSortOrderAndRefresh()
 {
-    if (activeConnection == nullptr)
-        return;
-    savedSortColumn.store(activeConnection->sortColumn, std::memory_order_release);
-    savedSortDescending.store(activeConnection->sortDescending, std::memory_order_release);
+    rememberSortOrder();
 }
 
 void SQLMidiDataProvider::setConnectionOption(int option)

@@ -221,30 +221,7 @@ void SQLMidiDataProvider::takeIncomingResults()
 
 void SQLMidiDataProvider::checkResultFiles(std::vector<MidiEntityInfo>& rows)
 {
-    if (bridge == nullptr)
-        return;
-    for (MidiEntityInfo& row : rows)
-    {
-        if (row.fileChecked)
-            continue;
-        row.fileChecked = true;
-        const std::string path = bridge->getResultPath(row);
-        std::vector<std::string> parts;
-        size_t start = 0;
-        for (size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1)
-            parts.push_back(path.substr(start, slash - start));
-        parts.push_back(path.substr(start));
-        row.fileAvailable = bridge->filePartsExist(parts);
-    }
-    // The copy the next page is appended to keeps the answers.
-    std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
-    if (queryHandOver->incomingResults.size() == rows.size()) {
-        for (size_t i = 0; i < rows.size(); ++i)
-        {
-            queryHandOver->incomingResults[i].fileAvailable = rows[i].fileAvailable;
-            queryHandOver->incomingResults[i].fileChecked = true;
-        }
-    }
+    queryHandOver->checkResultFiles(rows, bridge);
 }
 
 void SQLMidiDataProvider::refreshResults(bool viewOnly)

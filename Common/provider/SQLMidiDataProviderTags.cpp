@@ -2,10 +2,8 @@
 // and the retry of edits a lock kept back; the user MIDI files' entry calls
 // (ProviderUserMidiFiles does the work).
 #include <algorithm>
-#include <charconv>
 
 #include "foundation/Log.h"
-#include "provider/ForegroundWork.h"
 #include "provider/ProviderFilterModel.h"
 #include "provider/SQLMainPageBridge.h"
 #include "database/SQLMidiConnection.h"
@@ -13,7 +11,6 @@
 #include "provider/ProviderConnections.h"
 #include "provider/ProviderEditRetry.h"
 #include "provider/ProviderUserMidiFiles.h"
-#include "database/SQLiteLockWait.h"
 
 void SQLMidiDataProvider::onTagSelected(const std::string& groupTitle, const std::string& tagName)
 {
@@ -121,32 +118,7 @@ void SQLMidiDataProvider::refreshIndexAfterTagEdits()
 
 void SQLMidiDataProvider::applyTagEditsToGroove(const std::string& entityId, bool isFactory, bool execute)
 {
-    if (!userConnection)
-    {
-        logError("Tag edits of groove %s: no user database\n", entityId.c_str());
-        return;
-    }
-    ForegroundWork work(*userConnection);
-    for (const std::string& tagId : filterModel->pendingAddTagIds)
-        userConnection->queueAddTagToGroove(entityId, tagId, isFactory ? "1" : "0");
-    for (const std::string& tagId : filterModel->pendingRemoveTagIds)
-        userConnection->queueRemoveTagFromGroove(entityId, tagId);
-    if (execute)
-    {
-        // Refused by a lock, the edits wait on the connection for the retry.
-        const int code = userConnection->runPendingSql(false);
-        if (code != 0 && !groovedb::isLockRefusal(code))
-            logError("Tag edits of groove %s failed (%i)\n", entityId.c_str(), code);
-    }
-    int64_t id = 0;
-    const char* end = entityId.data() + entityId.size();
-    const auto parsed = std::from_chars(entityId.data(), end, id);
-    if (entityId.empty() || parsed.ec != std::errc() || parsed.ptr != end)
-    {
-        logError("Tag edits: '%s' is no groove id; its search document is not refreshed\n", entityId.c_str());
-        return;
-    }
-    pendingIndexRefresh.grooveIds.push_back(id);
+    filterModel->applyTagEditsToGroove(userConnection.get(), entityId, isFactory, execute, pendingIndexRefresh);
 }
 
 void SQLMidiDataProvider::leaveOnlineSearchMode()
