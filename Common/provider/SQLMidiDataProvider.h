@@ -666,11 +666,6 @@ public:
     // A copy of the last published availability.
     FilterAvailability getFilterAvailability() const;
     bool isAvailabilityReady() const;
-    bool isTagReaderRunning() const
-    {
-        std::lock_guard<std::mutex> guard(handOverLock_);
-        return isRunning(tagReaderThread);
-    }
 
     // Tags and tag edits (GUI thread) ----------------------------------------
     struct TagSelection
@@ -786,10 +781,6 @@ protected:
     // their status said they were corrupt) and reopened.
     void wipeDatabases(int statusAtRestart) override;
 
-    static bool isRunning(const std::unique_ptr<Thread>& thread)
-    {
-        return thread && thread->state() == Thread::kRunning;
-    }
 
     // The online connection and the read-only connections of the workers
     // that only read (one part, its thread rule in its header).

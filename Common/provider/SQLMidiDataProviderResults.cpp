@@ -339,33 +339,8 @@ void SQLMidiDataProvider::rebuildSearchIndex()
 
 void SQLMidiDataProvider::refreshDocuments(const FullTextRefresh& changes, bool wholeIndex)
 {
-    if (!userConnection)
-        return;
-    // Behind edits that wait, the documents wait too: written now, they
-    // would miss those edits.
-    const bool behindEdits = userConnection->waitingEditCount() > 0;
-    int code = 0;
-    if (!behindEdits)
-    {
-        suppressCallbacks.store(true, std::memory_order_release);
-        code = wholeIndex ? userConnection->rebuildFullText() : userConnection->refreshFullText(changes);
-        suppressCallbacks.store(false, std::memory_order_release);
-    }
-    if (behindEdits || groovedb::isLockRefusal(code))
-    {
-        // Another program writes the file: the documents follow later,
-        // after the edits that wait.
-        collectUnwrittenEdits();
-        EditRetryItem refresh;
-        refresh.databasePath = userConnection->filePath();
-        refresh.documents = changes;
-        refresh.wholeIndex = wholeIndex;
-        editRetry->add(std::move(refresh));
-    }
-    else if (code != 0)
-    {
-        logError("The search index could not be brought up to date (%i)\n", code);
-    }
+    editRetry->refreshDocuments(userConnection.get(), suppressCallbacks, changes, wholeIndex,
+                                [this] { collectUnwrittenEdits(); });
 }
 
 void SQLMidiDataProvider::showMissingFiles()
