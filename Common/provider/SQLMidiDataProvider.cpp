@@ -1,27 +1,38 @@
+// SQLMidiDataProvider's databases and workers: construction, the user
+// database opened, checked, closed and reopened on the reader thread, the
+// library scan's reports and the reader's restart with rebuild, the user-MIDI
+// jobs' starters and cancels, and the stops of every worker.
 #include "provider/SQLMidiDataProvider.h"
 
+#include <memory>
+#include <utility>
+
+#include "database/GrooveIds.h"
+#include "database/LibraryDatabaseCheck.h"
+#include "database/SQLFavoriteConnection.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "foundation/Registry.h"
+#include "kit/PieceParser.h"
 #include "provider/ProviderAvailabilityHandOver.h"
 #include "provider/ProviderBrowserState.h"
 #include "provider/ProviderCatalogueState.h"
 #include "provider/ProviderConnections.h"
 #include "provider/ProviderEditRetry.h"
 #include "provider/ProviderFilterModel.h"
-#include "provider/ProviderQueryHandOver.h"
-#include "provider/ProviderResultList.h"
-#include "provider/ProviderRhythmSearch.h"
 #include "provider/ProviderImportWalk.h"
 #include "provider/ProviderKitPieces.h"
 #include "provider/ProviderLibraryScan.h"
 #include "provider/ProviderOnlineDatabase.h"
-#include "provider/ProviderScanProgress.h"
-#include "provider/ProviderUserMidiFiles.h"
 #include "provider/ProviderPaths.h"
+#include "provider/ProviderQueryHandOver.h"
+#include "provider/ProviderResultList.h"
+#include "provider/ProviderRhythmSearch.h"
+#include "provider/ProviderScanProgress.h"
+#include "provider/ProviderThreads.h"
+#include "provider/ProviderUserMidiFiles.h"
+#include "provider/ProviderUserMidiJobs.h"
 #include "provider/ProviderWorkerSlots.h"
-#include "foundation/FileSystem.h"
-#include "database/LibraryDatabaseCheck.h"
-#include "foundation/Log.h"
-#include "kit/PieceParser.h"
-#include "foundation/Registry.h"
 #include "provider/SQLMainPageBridge.h"
 #include "provider/SQLiteMidiBrowser.h"
 
@@ -500,4 +511,295 @@ void SQLMidiDataProvider::setBrowserHeight(int height)
     browserHeight = height;
     if (browser != nullptr)
         browser->applyBrowserHeight(height);
+}
+
+bool SQLMidiDataProvider::hasLibraryChangesFound() const
+{
+    return scanProgress->libraryChangesFound.load(std::memory_order_acquire);
+}
+
+bool SQLMidiDataProvider::isLibraryNeedingNewerProgram() const
+{
+    return scanProgress->libraryNeedsNewerProgram.load(std::memory_order_acquire);
+}
+
+int SQLMidiDataProvider::getLibrariesToMerge() const
+{
+    return scanProgress->librariesToMerge.load(std::memory_order_acquire);
+}
+
+int SQLMidiDataProvider::getLibrariesMerged() const
+{
+    return scanProgress->librariesMerged.load(std::memory_order_acquire);
+}
+
+bool SQLMidiDataProvider::isScanningForChanges() const
+{
+    return scanProgress->scanningForChanges.load(std::memory_order_acquire);
+}
+
+bool SQLMidiDataProvider::isOnlineRefreshAfterLoad() const
+{
+    return scanProgress->onlineRefreshAfterLoad.load(std::memory_order_acquire);
+}
+
+void SQLMidiDataProvider::setReopenPending(bool pending)
+{
+    scanProgress->reopenPending.store(pending, std::memory_order_release);
+}
+
+bool SQLMidiDataProvider::isReopenPending() const
+{
+    return scanProgress->reopenPending.load(std::memory_order_acquire);
+}
+
+std::string SQLMidiDataProvider::getCurrentLibraryName() const
+{
+    return scanProgress->getCurrentLibraryName();
+}
+
+void SQLMidiDataProvider::setCurrentLibraryName(std::string name)
+{
+    scanProgress->setCurrentLibraryName(std::move(name));
+}
+
+std::string SQLMidiDataProvider::findLibraryDatabaseToMerge(const std::string& name, int64_t* grooves)
+{
+    return libraryScan->findLibraryDatabaseToMerge(name, grooves);
+}
+
+SQLMidiDataProvider::ScanOutcome SQLMidiDataProvider::scanLibraries(bool forceRebuild)
+{
+    return libraryScan->scanLibraries(forceRebuild);
+}
+
+void SQLMidiDataProvider::saveFavoritesToFavoritesDatabase(int schemaVersion)
+{
+    libraryScan->saveFavoritesToFavoritesDatabase(schemaVersion);
+}
+
+bool SQLMidiDataProvider::restartDatabaseReader(bool rebuild, bool openOnly)
+{
+    if (rebuild && !canShowResults())
+        return false;
+    if (bridge != nullptr)
+        bridge->prepareReaderRestart();
+    if (rebuild)
+        scanProgress->onlineRefreshAfterLoad.store(true, std::memory_order_release);
+    interruptQueries();
+    // A rebuild numbers every groove anew: what waits is written now or not
+    // at all.
+    if (rebuild)
+        finishEditRetry("the groove database is rebuilt");
+
+    Thread* online = workers->runningThread(&ProviderWorkerSlots::onlineDatabaseThread);
+    if (online != nullptr)
+    {
+        if (connections->onlineConnection)
+            connections->onlineConnection->interruptAndStopExecute();
+        online->requestStop();
+        online->join();
+    }
+    if (userConnection)
+        userConnection->interruptAndStopExecute();
+    if (connections->onlineConnection)
+        connections->onlineConnection->interruptAndStopExecute();
+
+    // The wipe of a rebuild waits for the new reader to hold the database
+    // mutex: another instance may be scanning the same files now.
+    const int statusAtRestart = getStatus();
+
+    databaseFailed.store(false, std::memory_order_release);
+    status.store(dbstatus::kNoError, std::memory_order_release);
+    setErrorText(std::string());
+    setCurrentLibraryName(std::string());
+    progressPhase.store(0, std::memory_order_release);
+    scanProgress->librariesToMerge.store(0, std::memory_order_release);
+    scanProgress->librariesMerged.store(0, std::memory_order_release);
+    scanProgress->scanningForChanges.store(true, std::memory_order_release);
+
+    // The running reader ends before the new one starts.
+    std::unique_ptr<Thread> previous;
+    {
+        std::lock_guard<std::mutex> guard(handOverLock_);
+        previous = std::move(databaseReaderThread);
+    }
+    if (previous)
+    {
+        SQLDataProvider::stopRequested.store(true, std::memory_order_release);
+        stopAndDelete(previous);
+    }
+    SQLDataProvider::stopRequested.store(false, std::memory_order_release);
+    if (userConnection)
+        userConnection->abortRequested.store(false, std::memory_order_release);
+    loadPending.store(true, std::memory_order_release);
+    databaseReady.store(false, std::memory_order_release);
+
+    auto reader = std::make_unique<DatabaseReaderThread>(*this, openOnly, rebuild, statusAtRestart);
+    reader->setName("GrooveDbReader");
+    const bool started = reader->start();
+    if (!started)
+        logError("Could not start the groove database reader\n");
+    std::lock_guard<std::mutex> guard(handOverLock_);
+    databaseReaderThread = std::move(reader);
+    return started;
+}
+
+void SQLMidiDataProvider::wipeDatabases(int statusAtRestart)
+{
+    const std::string userPath =
+        (bridge != nullptr ? bridge->getWriteablePath() : std::string()) + "/MidiDB";
+    if (!userConnection)
+        replaceUserConnection(std::make_unique<SQLMidiConnection>(userPath, bridge));
+    if (userConnection->handle() == nullptr && userConnection->open(0, 2, true) != 0)
+        logError("Rebuild: the groove database %s cannot be opened as it is\n", userPath.c_str());
+    if (!favoritesConnection)
+    {
+        favoritesConnection = std::make_unique<SQLFavoriteConnection>(userPath + "_fav");
+        if (favoritesConnection->open(0, 0, false) != 0)
+        {
+            logError("Rebuild: the favourites database %s_fav cannot be opened\n", userPath.c_str());
+            favoritesConnection.reset();
+        }
+    }
+    saveFavoritesToFavoritesDatabase(SQLConnection::kSchemaVersion);
+
+    logDebug("Rebuilding the groove databases (status %d)\n", statusAtRestart);
+    userConnection->dropSchema(statusAtRestart == dbstatus::kUserDatabaseCorrupt);
+    const bool onlineCorrupt = statusAtRestart == dbstatus::kOnlineDatabaseCorrupt;
+    if (connections->onlineConnection && (connections->onlineConnection->handle() != nullptr || onlineCorrupt))
+        connections->onlineConnection->dropSchema(onlineCorrupt);
+    scanProgress->libraryChangesFound.store(false, std::memory_order_release);
+    reopenUserDatabase();
+}
+
+void SQLMidiDataProvider::setProgressPhase(int phase)
+{
+    progressPhase.store(phase, std::memory_order_release);
+}
+
+bool SQLMidiDataProvider::importUserMidiFolderJob(const std::string& folder, const std::string& libraryName,
+                                                  SQLMidiConnection* connection)
+{
+    return userMidiJobs->importUserMidiFolderJob(folder, libraryName, connection);
+}
+
+bool SQLMidiDataProvider::syncUserMidiFoldersJob(std::vector<MountInfo>& mounts,
+                                                 const std::vector<MountInfo>& allMounts,
+                                                 SQLMidiConnection* connection)
+{
+    return userMidiJobs->syncUserMidiFoldersJob(mounts, allMounts, connection);
+}
+
+bool SQLMidiDataProvider::removeUserMidiFolderJob(const std::string& folder, SQLMidiConnection* connection)
+{
+    return userMidiJobs->removeUserMidiFolderJob(folder, connection);
+}
+
+bool SQLMidiDataProvider::removeFoldersFromDatabase()
+{
+    return userMidiJobs->removeFoldersFromDatabase();
+}
+
+void SQLMidiDataProvider::startUserMidiThread(std::unique_ptr<Thread> thread)
+{
+    if (bridge != nullptr)
+        bridge->showDatabaseDialog(1, true);
+    std::unique_ptr<Thread> previous = workers->take(&ProviderWorkerSlots::userMidiThread);
+    previous.reset();   // waits for it
+    progressPhase.store(0, std::memory_order_release);
+    if (!workers->installAndStart(&ProviderWorkerSlots::userMidiThread, std::move(thread), "UserMIDI"))
+        logError("Could not start the user MIDI import\n");
+}
+
+void SQLMidiDataProvider::addUserMidiFolder(const std::string& folder, const std::string& libraryName)
+{
+    if (!isDatabaseUsable())
+        return;
+    auto connection = userMidiJobs->openJobConnection();
+    if (!connection)
+        return;
+    startUserMidiThread(std::make_unique<UserMIDIThread>(*this, std::move(connection), folder, libraryName));
+}
+
+void SQLMidiDataProvider::addDefaultUserMidiFolder()
+{
+    if (bridge != nullptr)
+        addUserMidiFolder(bridge->getUserMidiPath(), "User MIDI");
+}
+
+void SQLMidiDataProvider::syncUserMidiFolders(std::vector<MountInfo> mounts, std::vector<MountInfo> allMounts)
+{
+    if (!isDatabaseUsable())
+        return;
+    // Also while the catalogue connects or updates: its refresh would copy
+    // the user database the sync is changing.
+    leaveOnlineSearchMode();
+    if (browser != nullptr)
+        browser->updateOnlineButton(isOnlineSearchActive());
+    auto connection = userMidiJobs->openJobConnection();
+    if (!connection)
+        return;
+    startUserMidiThread(
+        std::make_unique<UserMIDIThread>(*this, std::move(connection), std::move(mounts), std::move(allMounts)));
+}
+
+void SQLMidiDataProvider::removeUserMidiFolder(const std::string& folder)
+{
+    auto connection = userMidiJobs->openJobConnection();
+    if (!connection)
+        return;
+    std::unique_ptr<Thread> previous = workers->take(&ProviderWorkerSlots::userMidiRemoveThread);
+    previous.reset();
+    progressPhase.store(0, std::memory_order_release);
+    if (!workers->installAndStart(&ProviderWorkerSlots::userMidiRemoveThread,
+                                  std::make_unique<UserMIDIRemoveThread>(*this, std::move(connection), folder),
+                                  "UserMIDIRemove"))
+        logError("Could not start the user MIDI removal\n");
+    if (bridge != nullptr)
+        bridge->showDatabaseDialog(2, true);
+}
+
+void SQLMidiDataProvider::cancelUserMidiRemove()
+{
+    if (workers->exists(&ProviderWorkerSlots::userMidiRemoveThread))
+        userMidiJobs->prepareUserMidiRemoveStop();
+}
+
+void SQLMidiDataProvider::removeGroovesFromDatabase(const std::vector<std::string>& ids)
+{
+    if (!userConnection)
+        return;
+    pendingIndexRefresh = {};
+    for (const std::string& id : ids)
+    {
+        if (!groovedb::isDecimalId(id))
+        {
+            logError("Groove removal: '%s' is no groove id\n", id.c_str());
+            continue;
+        }
+        userConnection->appendDeleteById("MIDIENTITY", id);
+        userConnection->runPendingSql(false);
+        pendingIndexRefresh.grooveIds.push_back(std::stoll(id));
+    }
+    if (!pendingIndexRefresh.grooveIds.empty())
+        refreshSearchIndex();
+    pendingIndexRefresh = {};
+    startTagReader();
+    refreshResults(false);
+}
+
+void SQLMidiDataProvider::removeGrooveFromDatabase(const std::string& id)
+{
+    removeGroovesFromDatabase({id});
+}
+
+bool SQLMidiDataProvider::isRemovingFolders() const
+{
+    return workers->removingFolders.load(std::memory_order_acquire);
+}
+
+bool SQLMidiDataProvider::isOnlineModeOffRequested() const
+{
+    return workers->onlineModeOffRequested.load(std::memory_order_acquire);
 }

@@ -438,12 +438,7 @@ public:
     int collectRow(void* context, int columnCount, char** values, char** names) override;
     // The provider takes the user connection's change hook, so the
     // connection's own insert count is kept from here.
-    int onRowChanged(int operation, const char* database, const char* table, int64_t rowId) override
-    {
-        if (SQLMidiConnection* connection = userConnection.get())
-            connection->onRowChanged(operation, database, table, rowId);
-        return onTableChange(operation, database, table, rowId);
-    }
+    int onRowChanged(int operation, const char* database, const char* table, int64_t rowId) override;
     void onExecuteDone() override { onQueryDone(); }
     int onTableChange(int operation, const char* database, const char* table, int64_t rowId);
     // The last row has arrived: the list is handed over at the next idle step.
