@@ -123,7 +123,8 @@ void ProviderImportWalk::importMidiFolderAt(std::string path, const std::string&
     }
     if (depth > SQLMidiDataProvider::kMaxFolderDepth)
     {
-        logError("Library import: %s lies deeper than %d folders; not walked\n", path.c_str(), SQLMidiDataProvider::kMaxFolderDepth);
+        logError("Library import: %s lies deeper than %d folders; not walked\n", path.c_str(),
+                 SQLMidiDataProvider::kMaxFolderDepth);
         return;
     }
     path = nativePath(std::move(path));
@@ -304,7 +305,8 @@ bool ProviderImportWalk::importUserMidiFolderAt(std::string folder, const std::s
     }
     if (depth > SQLMidiDataProvider::kMaxFolderDepth)
     {
-        logError("User MIDI import: %s lies deeper than %d folders; not walked\n", folder.c_str(), SQLMidiDataProvider::kMaxFolderDepth);
+        logError("User MIDI import: %s lies deeper than %d folders; not walked\n", folder.c_str(),
+                 SQLMidiDataProvider::kMaxFolderDepth);
         return false;
     }
     const std::string library = withoutTrailingSeparators(nativePath(bridge_->getMidiLibraryPath()));

@@ -341,7 +341,8 @@ void ProviderLibraryScan::saveFavoritesToFavoritesDatabase(int schemaVersion)
 std::string ProviderLibraryScan::coreLibraryDatabasePath() const
 {
     const std::string comPath = bridge_ != nullptr ? bridge_->getWriteableComPath() : std::string();
-    return providerpaths::withTrailingSlash(comPath) + "Database/" + SQLMidiDataProvider::kCoreLibraryFolder + "/midiDB";
+    return providerpaths::withTrailingSlash(comPath) + "Database/" + SQLMidiDataProvider::kCoreLibraryFolder
+           + "/midiDB";
 }
 
 int ProviderLibraryScan::coreLibraryDatabaseVersion()

@@ -176,7 +176,8 @@ void ProviderOnlineDatabase::refreshOnlineDatabase()
         logError("Online refresh skipped: the databases are not open\n");
         return;
     }
-    const std::optional<std::string> lastRefresh = registryRead(providerpaths::kUserScope, ProviderOnlineRefresh::kLastOnlineScanValue);
+    const std::optional<std::string> lastRefresh =
+        registryRead(providerpaths::kUserScope, ProviderOnlineRefresh::kLastOnlineScanValue);
     const bool lastRefreshFailed = lastRefresh && !lastRefresh->empty() && lastRefresh->front() == '0';
     const std::string writeable = providerpaths::withTrailingSlash(bridge_->getWriteablePath());
     const std::string userPath = writeable + "MidiDB";
