@@ -15,6 +15,7 @@
 #include "midi/MidiFile.h"
 #include "midi/MidiLoop.h"
 #include "provider/SQLMainPageBridge.h"
+#include "provider/SQLiteMidiBrowser.h"
 
 namespace {
 
@@ -258,4 +259,18 @@ void ProviderRhythmSearch::setTapLoops(MidiLoop* playLoop, const MidiLoop* rawLo
 {
     tapPlayLoop_ = playLoop;
     tapRawLoop_ = rawLoop;
+}
+
+void ProviderRhythmSearch::removeKnockseekPattern(SQLiteMidiBrowser* browser)
+{
+    if (!knockseekPattern)
+        return;
+    if (bridge_ != nullptr && (bridge_->isPatternPreviewing() || bridge_->isPreviewRunning()))
+        bridge_->stopPatternPreview();
+    knockseekPattern.reset();
+    knockseekState = SQLMidiDataProvider::kDefaultKnockseekState;
+    if (bridge_ != nullptr)
+        bridge_->setKnockseekState(SQLMidiDataProvider::kDefaultKnockseekState);
+    if (browser != nullptr)
+        browser->updateKnockseekDropZone(false);
 }

@@ -23,6 +23,7 @@
 
 class SQLMainPageBridge;
 class SQLMidiConnection;
+class SQLiteMidiBrowser;
 
 struct ProviderRhythmSearch
 {
@@ -82,6 +83,10 @@ struct ProviderRhythmSearch
     void tapRecordingChanged(MidiLoop* loop);
     // The recorder's loops (GUI thread).
     void setTapLoops(MidiLoop* playLoop, const MidiLoop* rawLoop);
+    // The search pattern dropped (its preview stopped), the grid back to the
+    // default, the browser's drop zone emptied (browser may be null). GUI
+    // thread.
+    void removeKnockseekPattern(SQLiteMidiBrowser* browser);
     void setKnockseekDefaultMeter(int numerator, int denominator);
 
     // A copy of the loop in a fresh container with its own loop of the meter.

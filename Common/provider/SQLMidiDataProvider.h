@@ -869,7 +869,6 @@ private:
     // The kit-piece table's fill (one part, its thread rule in its header).
     std::unique_ptr<ProviderKitPieces> kitPieces;
     static std::atomic<int64_t> processChangeCounter;
-    void checkResultFiles(std::vector<MidiEntityInfo>& rows);
     void idleSearchFinished();
     void updateFilterBadge();
     void idleFirstLoad();
@@ -881,9 +880,7 @@ private:
     void idleApplyBrowserState();
     // A copy of a rhythm pattern in a fresh container with its own 4/4 loop.
     std::unique_ptr<MidiContainer> copyPattern(const MidiContainer& pattern) const;
-    void removeKnockseekPattern();
     void stopKnockseekExport();
-    bool onlineRefreshStopped() const;
     // Whether the snapshot describes the search on screen.
     bool sameSearch(const SearchSnapshot& snapshot);
     std::atomic<bool> databaseReopenRequested{false};

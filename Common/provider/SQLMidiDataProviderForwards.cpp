@@ -254,11 +254,6 @@ std::string SQLMidiDataProvider::getCurrentImportFolder() const
     return scanProgress->getCurrentImportFolder();
 }
 
-bool SQLMidiDataProvider::onlineRefreshStopped() const
-{
-    return onlineRefresh->onlineRefreshStopped();
-}
-
 int SQLMidiDataProvider::openOnlineDatabase(const std::string& path, bool skipCheck)
 {
     return onlineDatabase->openOnlineDatabase(path, skipCheck);

@@ -228,12 +228,7 @@ void SQLMidiDataProvider::onQueryDone()
 void SQLMidiDataProvider::takeIncomingResults()
 {
     queryHandOver->takeIncomingResults(resultList->results);
-    checkResultFiles(resultList->results);
-}
-
-void SQLMidiDataProvider::checkResultFiles(std::vector<MidiEntityInfo>& rows)
-{
-    queryHandOver->checkResultFiles(rows, bridge);
+    queryHandOver->checkResultFiles(resultList->results, bridge);
 }
 
 void SQLMidiDataProvider::refreshResults(bool viewOnly)

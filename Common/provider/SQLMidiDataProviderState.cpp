@@ -290,7 +290,7 @@ void SQLMidiDataProvider::idleApplyBrowserState()
         rhythmSearch->knockseekCleared = false;
         if (rhythmSearch->knockseekPattern) {
             resultList->sortByScore = false;
-            removeKnockseekPattern();
+            rhythmSearch->removeKnockseekPattern(browser);
         }
     }
     if (browserState->pendingSelectedTags || browserState->pendingExcludedTags)
@@ -443,20 +443,6 @@ void SQLMidiDataProvider::stopKnockseekExport()
 {
     std::unique_ptr<Thread> ranking = workers->take(&ProviderWorkerSlots::knockseekExportThread);
     stopAndDelete(ranking);
-}
-
-void SQLMidiDataProvider::removeKnockseekPattern()
-{
-    if (!rhythmSearch->knockseekPattern)
-        return;
-    if (bridge != nullptr && (bridge->isPatternPreviewing() || bridge->isPreviewRunning()))
-        bridge->stopPatternPreview();
-    rhythmSearch->knockseekPattern.reset();
-    rhythmSearch->knockseekState = kDefaultKnockseekState;
-    if (bridge != nullptr)
-        bridge->setKnockseekState(kDefaultKnockseekState);
-    if (browser != nullptr)
-        browser->updateKnockseekDropZone(false);
 }
 
 SearchSnapshot SQLMidiDataProvider::captureSearchState()
@@ -623,7 +609,7 @@ void SQLMidiDataProvider::clearAllFilters(bool refresh)
             entry->hidden = false;
         }
     }
-    removeKnockseekPattern();
+    rhythmSearch->removeKnockseekPattern(browser);
     resultList->sortByScore = false;
     resultList->scoreDescending = true;
     const int column = savedSortColumn.load(std::memory_order_acquire);
