@@ -1,22 +1,23 @@
 // The library scan: installed MIDI libraries reach the user groove database,
-// each replaced whole or not at all, and the reader's restart with rebuild.
-#include "provider/ProviderScanProgress.h"
-#include "provider/SQLMidiDataProvider.h"
+// each replaced whole or not at all, then the scan's final steps.
+#include "provider/ProviderLibraryScan.h"
 
-#include <memory>
 #include <utility>
+#include <vector>
 
-#include "foundation/FileSystem.h"
-#include "sampledata/GFileSystem.h"
 #include "database/LibraryDatabaseCheck.h"
+#include "database/SQLFavoriteConnection.h"
+#include "database/SQLMidiConnection.h"
+#include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 #include "foundation/Parse.h"
 #include "foundation/PathUtil.h"
 #include "foundation/Stopwatch.h"
-#include "database/SQLFavoriteConnection.h"
-#include "provider/SQLMainPageBridge.h"
 #include "provider/ProviderConnections.h"
-#include "provider/ProviderWorkerSlots.h"
+#include "provider/ProviderPaths.h"
+#include "provider/ProviderScanProgress.h"
+#include "provider/SQLMainPageBridge.h"
+#include "sampledata/GFileSystem.h"
 
 namespace {
 
@@ -43,68 +44,23 @@ struct Candidate
 
 } // namespace
 
-bool SQLMidiDataProvider::hasLibraryChangesFound() const
+ProviderLibraryScan::ProviderLibraryScan(const References& references, Hooks hooks)
+    : userConnection_(references.userConnection), favoritesConnection_(references.favoritesConnection),
+      bridge_(references.bridge), scanProgress_(references.scanProgress), connections_(references.connections),
+      progressPhase_(references.progressPhase), hooks_(std::move(hooks))
 {
-    return scanProgress->libraryChangesFound.load(std::memory_order_acquire);
 }
 
-bool SQLMidiDataProvider::isLibraryNeedingNewerProgram() const
+std::string ProviderLibraryScan::findLibraryDatabaseToMerge(const std::string& name, int64_t* grooves)
 {
-    return scanProgress->libraryNeedsNewerProgram.load(std::memory_order_acquire);
-}
-
-int SQLMidiDataProvider::getLibrariesToMerge() const
-{
-    return scanProgress->librariesToMerge.load(std::memory_order_acquire);
-}
-
-int SQLMidiDataProvider::getLibrariesMerged() const
-{
-    return scanProgress->librariesMerged.load(std::memory_order_acquire);
-}
-
-bool SQLMidiDataProvider::isScanningForChanges() const
-{
-    return scanProgress->scanningForChanges.load(std::memory_order_acquire);
-}
-
-bool SQLMidiDataProvider::isOnlineRefreshAfterLoad() const
-{
-    return scanProgress->onlineRefreshAfterLoad.load(std::memory_order_acquire);
-}
-
-void SQLMidiDataProvider::setReopenPending(bool pending)
-{
-    scanProgress->reopenPending.store(pending, std::memory_order_release);
-}
-
-bool SQLMidiDataProvider::isReopenPending() const
-{
-    return scanProgress->reopenPending.load(std::memory_order_acquire);
-}
-
-std::string SQLMidiDataProvider::getCurrentLibraryName() const
-{
-    std::lock_guard<std::mutex> guard(scanProgress->nameLock);
-    return scanProgress->currentLibraryName_;
-}
-
-void SQLMidiDataProvider::setCurrentLibraryName(std::string name)
-{
-    std::lock_guard<std::mutex> guard(scanProgress->nameLock);
-    scanProgress->currentLibraryName_ = std::move(name);
-}
-
-std::string SQLMidiDataProvider::findLibraryDatabaseToMerge(const std::string& name, int64_t* grooves)
-{
-    if (bridge == nullptr || !userConnection || name.empty())
+    if (bridge_ == nullptr || !userConnection_ || name.empty())
         return {};
     const std::string shared =
-        appendPathComponent(appendPathComponent(appendPathComponent(forwardSlashes(bridge->getWriteableComPath()), "Database"),
+        appendPathComponent(appendPathComponent(appendPathComponent(nativePath(bridge_->getWriteableComPath()), "Database"),
                                                 name),
                             "midiDB");
     const std::string inFolder =
-        appendPathComponent(appendPathComponent(forwardSlashes(bridge->getMidiLibraryPath()), name), "midiDB");
+        appendPathComponent(appendPathComponent(nativePath(bridge_->getMidiLibraryPath()), name), "midiDB");
 
     const auto inspect = [&](const std::string& path) {
         Candidate candidate;
@@ -116,7 +72,7 @@ std::string SQLMidiDataProvider::findLibraryDatabaseToMerge(const std::string& n
         const groovedb::LibraryDatabaseCheck look = groovedb::inspectLibraryDatabase(path, groovedb::kLibraryInspectSeconds);
         if (look.schemaVersion > SQLConnection::kSchemaVersion)
         {
-            scanProgress->libraryNeedsNewerProgram.store(true, std::memory_order_release);
+            scanProgress_.libraryNeedsNewerProgram.store(true, std::memory_order_release);
             logError("Library database %s needs a newer program (schema %d)\n", path.c_str(), look.schemaVersion);
             return candidate;
         }
@@ -143,7 +99,7 @@ std::string SQLMidiDataProvider::findLibraryDatabaseToMerge(const std::string& n
     const Candidate fromShared = inspect(shared);
     const Candidate fromFolder = inspect(inFolder);
 
-    const MidiLibraryInfo known = userConnection->getLibraryByPath(name);
+    const MidiLibraryInfo known = userConnection_->getLibraryByPath(name);
     const bool isKnown = !known.name.empty() || !known.id.empty();
     const Version userVersion = parseVersionNumber(known.version);
     const auto newer = [&](const Candidate& candidate) {
@@ -172,10 +128,10 @@ std::string SQLMidiDataProvider::findLibraryDatabaseToMerge(const std::string& n
     return {};
 }
 
-bool SQLMidiDataProvider::replaceLibrary(const std::string& databasePath, const std::string& libraryName,
+bool ProviderLibraryScan::replaceLibrary(const std::string& databasePath, const std::string& libraryName,
                                          bool updateSearchData)
 {
-    SQLMidiConnection* user = userConnection.get();
+    SQLMidiConnection* user = userConnection_.get();
     {
         std::string formatted = libraryName;
         const groovedb::LibraryDatabaseCheck look =
@@ -185,14 +141,14 @@ bool SQLMidiDataProvider::replaceLibrary(const std::string& databasePath, const 
             if (row.path == libraryName)
                 formatted = row.formattedName;
         }
-        setCurrentLibraryName(formatted);
+        scanProgress_.setCurrentLibraryName(formatted);
     }
 
     // The favourites of the copy being replaced wait in the favourites file
     // until the final steps mark them again; the old copy keeps its own
     // marks should the merge fail.
     const MidiLibraryInfo old = user->getLibraryByPath(libraryName);
-    if (!old.id.empty() && favoritesConnection && favoritesConnection->addFavorites(user->getFavoriteFiles(old.id)) != 0)
+    if (!old.id.empty() && favoritesConnection_ && favoritesConnection_->addFavorites(user->getFavoriteFiles(old.id)) != 0)
     {
         // Replaced now, the copy would take its favourites along.
         logError("Library %s is not merged while its favourites cannot be kept; the installed copy stays\n",
@@ -206,14 +162,14 @@ bool SQLMidiDataProvider::replaceLibrary(const std::string& databasePath, const 
     // under way too: such a merge judged nothing of the file and runs again.
     bool merged = user->replaceLibraryFromDatabase(databasePath, libraryName, updateSearchData);
     for (int again = 0; !merged && again < kInterruptedMergeRetries && user->lastMergeInterrupted()
-                        && !isStopRequested();
+                        && !hooks_.stopRequested();
          ++again)
     {
         logError("The merge of library %s was interrupted; it runs again\n", libraryName.c_str());
         sleepMs(kInterruptedMergePauseMs);
         merged = user->replaceLibraryFromDatabase(databasePath, libraryName, updateSearchData);
     }
-    if (!merged && isStopRequested())
+    if (!merged && hooks_.stopRequested())
     {
         logError("The scan stopped before library %s was merged; the next start merges it\n", libraryName.c_str());
         return false;
@@ -224,26 +180,26 @@ bool SQLMidiDataProvider::replaceLibrary(const std::string& databasePath, const 
                  databasePath.c_str());
         return false;
     }
-    scanProgress->librariesMerged.fetch_add(1, std::memory_order_acq_rel);
+    scanProgress_.librariesMerged.fetch_add(1, std::memory_order_acq_rel);
     return true;
 }
 
-SQLMidiDataProvider::ScanOutcome SQLMidiDataProvider::scanLibraries(bool forceRebuild)
+SQLMidiDataProvider::ScanOutcome ProviderLibraryScan::scanLibraries(bool forceRebuild)
 {
-    scanProgress->libraryChangesFound.store(forceRebuild, std::memory_order_release);
-    SQLMidiConnection* user = userConnection.get();
-    if (user == nullptr || bridge == nullptr)
+    scanProgress_.libraryChangesFound.store(forceRebuild, std::memory_order_release);
+    SQLMidiConnection* user = userConnection_.get();
+    if (user == nullptr || bridge_ == nullptr)
     {
         logError("Library scan: the groove database is not open\n");
-        scanProgress->scanningForChanges.store(false, std::memory_order_release);
-        return ScanOutcome::kNotRun;
+        scanProgress_.scanningForChanges.store(false, std::memory_order_release);
+        return SQLMidiDataProvider::ScanOutcome::kNotRun;
     }
     user->libraries = user->getLibraries();
 
     // Listing: library folders and container files of the MIDI library folder.
     std::vector<std::pair<std::string, std::string>> mergeList;   // (database path, library name)
     int64_t arriving = 0;   // the grooves of the files to merge; -1 when one is unknown
-    const std::string libraryFolder = forwardSlashes(bridge->getMidiLibraryPath());
+    const std::string libraryFolder = nativePath(bridge_->getMidiLibraryPath());
     {
         FileSystemPtr fs(openFileSystem(libraryFolder, ""));
         // A path that opens as a container is no library folder: nothing listed.
@@ -277,7 +233,7 @@ SQLMidiDataProvider::ScanOutcome SQLMidiDataProvider::scanLibraries(bool forceRe
                     if (!path.empty())
                     {
                         arriving = grooves < 0 || arriving < 0 ? -1 : arriving + grooves;
-                        scanProgress->librariesToMerge.fetch_add(1, std::memory_order_acq_rel);
+                        scanProgress_.librariesToMerge.fetch_add(1, std::memory_order_acq_rel);
                         mergeList.emplace_back(path, name);
                     }
                 }
@@ -287,7 +243,7 @@ SQLMidiDataProvider::ScanOutcome SQLMidiDataProvider::scanLibraries(bool forceRe
     }
 
     const bool changes = !mergeList.empty();
-    scanProgress->libraryChangesFound.store(changes, std::memory_order_release);
+    scanProgress_.libraryChangesFound.store(changes, std::memory_order_release);
     // Merges that leave most grooves as they were update the search data of
     // what they bring, with the sort indexes in place; the first libraries
     // of a database, or most of its grooves, are faster merged without the
@@ -297,40 +253,40 @@ SQLMidiDataProvider::ScanOutcome SQLMidiDataProvider::scanLibraries(bool forceRe
     {
         // Marked unfinished before the first change, so that a crash from
         // here on makes the next start rebuild the derived data.
-        writeRegistryFlag(kLastScanValue, "0");
+        providerpaths::writeRegistryFlag(SQLMidiDataProvider::kLastScanValue, "0");
         if (rebuildAll)
             user->dropSortIndexes();
     }
-    scanProgress->scanningForChanges.store(false, std::memory_order_release);
+    scanProgress_.scanningForChanges.store(false, std::memory_order_release);
 
     bool failed = false;
     for (const auto& [path, name] : mergeList)
     {
         if (!replaceLibrary(path, name, !rebuildAll))
             failed = true;
-        if (isStopRequested())
-            return ScanOutcome::kStopped;
+        if (hooks_.stopRequested())
+            return SQLMidiDataProvider::ScanOutcome::kStopped;
     }
 
-    if (forceRebuild && scanProgress->librariesToMerge.load(std::memory_order_acquire) == 0) {
+    if (forceRebuild && scanProgress_.librariesToMerge.load(std::memory_order_acquire) == 0) {
         user->libraries = user->getLibraries();
-        scanProgress->librariesToMerge.store(static_cast<int>(user->libraries.size()), std::memory_order_release);
+        scanProgress_.librariesToMerge.store(static_cast<int>(user->libraries.size()), std::memory_order_release);
     }
 
     if (changes || forceRebuild)
     {
         if (!finishScan(rebuildAll))
-            return ScanOutcome::kStopped;
+            return SQLMidiDataProvider::ScanOutcome::kStopped;
     }
-    return failed ? ScanOutcome::kFailed : ScanOutcome::kCompleted;
+    return failed ? SQLMidiDataProvider::ScanOutcome::kFailed : SQLMidiDataProvider::ScanOutcome::kCompleted;
 }
 
-bool SQLMidiDataProvider::finishScan(bool rebuildSearchData)
+bool ProviderLibraryScan::finishScan(bool rebuildSearchData)
 {
-    if (isStopRequested())
+    if (hooks_.stopRequested())
         return false;
-    SQLMidiConnection* user = userConnection.get();
-    SQLMidiConnection* online = connections->onlineConnection.get();
+    SQLMidiConnection* user = userConnection_.get();
+    SQLMidiConnection* online = connections_.onlineConnection.get();
     user->cleanupUnreferencedRows();
 
     // Favourites: those of the online catalogue's grooves first, then the
@@ -338,140 +294,62 @@ bool SQLMidiDataProvider::finishScan(bool rebuildSearchData)
     // are written: a failed marking must not lose them.
     if (online != nullptr && online->handle() != nullptr)
         user->markFavorites(online->getFavoriteFilesWithParents());
-    if (favoritesConnection)
+    if (favoritesConnection_)
     {
-        const std::vector<FavoriteEntry> kept = favoritesConnection->getFavorites();
+        const std::vector<FavoriteEntry> kept = favoritesConnection_->getFavorites();
         if (user->markFavorites(kept) == 0)
-            favoritesConnection->removeAllFavorites();
+            favoritesConnection_->removeAllFavorites();
         else
             logError("Favourites could not be marked; they stay in the favourites file\n");
     }
 
     // Indexes a database lacks are made either way.
-    progressPhase.fetch_add(1, std::memory_order_acq_rel);
+    progressPhase_.fetch_add(1, std::memory_order_acq_rel);
     user->createSortIndexes();
-    if (isStopRequested())
+    if (hooks_.stopRequested())
         return false;
-    progressPhase.fetch_add(1, std::memory_order_acq_rel);
+    progressPhase_.fetch_add(1, std::memory_order_acq_rel);
     if (rebuildSearchData)
         user->rebuildFullText();
-    if (isStopRequested())
+    if (hooks_.stopRequested())
         return false;
     // The planner's statistics of a database that changed in a small part
     // still hold; they are made again with the rest, or when there are none.
-    progressPhase.fetch_add(2, std::memory_order_acq_rel);
+    progressPhase_.fetch_add(2, std::memory_order_acq_rel);
     if (rebuildSearchData || !user->hasStatistics())
         user->analyze();
-    if (isStopRequested())
+    if (hooks_.stopRequested())
         return false;
-    progressPhase.fetch_add(1, std::memory_order_acq_rel);
+    progressPhase_.fetch_add(1, std::memory_order_acq_rel);
     user->checkpointLog();
-    reopenUserDatabase();
-    writeRegistryFlag(kLastScanValue, "1");
+    hooks_.reopenUserDatabase();
+    providerpaths::writeRegistryFlag(SQLMidiDataProvider::kLastScanValue, "1");
     return true;
 }
 
-void SQLMidiDataProvider::saveFavoritesToFavoritesDatabase(int schemaVersion)
+void ProviderLibraryScan::saveFavoritesToFavoritesDatabase(int schemaVersion)
 {
-    if (!userConnection || !favoritesConnection)
+    if (!userConnection_ || !favoritesConnection_)
         return;
     // Marks are carried back by library path, so they are kept with the path
     // whatever the schema: a library name would match no groove afterwards.
     (void)schemaVersion;
-    favoritesConnection->addFavorites(userConnection->getFavoriteFilesWithParents());
+    favoritesConnection_->addFavorites(userConnection_->getFavoriteFilesWithParents());
 }
 
-bool SQLMidiDataProvider::restartDatabaseReader(bool rebuild, bool openOnly)
+
+std::string ProviderLibraryScan::coreLibraryDatabasePath() const
 {
-    if (rebuild && !canShowResults())
-        return false;
-    if (bridge != nullptr)
-        bridge->prepareReaderRestart();
-    if (rebuild)
-        scanProgress->onlineRefreshAfterLoad.store(true, std::memory_order_release);
-    interruptQueries();
-    // A rebuild numbers every groove anew: what waits is written now or not
-    // at all.
-    if (rebuild)
-        finishEditRetry("the groove database is rebuilt");
-
-    Thread* online = workers->runningThread(&ProviderWorkerSlots::onlineDatabaseThread);
-    if (online != nullptr)
-    {
-        if (connections->onlineConnection)
-            connections->onlineConnection->interruptAndStopExecute();
-        online->requestStop();
-        online->join();
-    }
-    if (userConnection)
-        userConnection->interruptAndStopExecute();
-    if (connections->onlineConnection)
-        connections->onlineConnection->interruptAndStopExecute();
-
-    // The wipe of a rebuild waits for the new reader to hold the database
-    // mutex: another instance may be scanning the same files now.
-    const int statusAtRestart = getStatus();
-
-    databaseFailed.store(false, std::memory_order_release);
-    status.store(dbstatus::kNoError, std::memory_order_release);
-    setErrorText(std::string());
-    setCurrentLibraryName(std::string());
-    progressPhase.store(0, std::memory_order_release);
-    scanProgress->librariesToMerge.store(0, std::memory_order_release);
-    scanProgress->librariesMerged.store(0, std::memory_order_release);
-    scanProgress->scanningForChanges.store(true, std::memory_order_release);
-
-    // The running reader ends before the new one starts.
-    std::unique_ptr<Thread> previous;
-    {
-        std::lock_guard<std::mutex> guard(handOverLock_);
-        previous = std::move(databaseReaderThread);
-    }
-    if (previous)
-    {
-        SQLDataProvider::stopRequested.store(true, std::memory_order_release);
-        stopAndDelete(previous);
-    }
-    SQLDataProvider::stopRequested.store(false, std::memory_order_release);
-    if (userConnection)
-        userConnection->abortRequested.store(false, std::memory_order_release);
-    loadPending.store(true, std::memory_order_release);
-    databaseReady.store(false, std::memory_order_release);
-
-    auto reader = std::make_unique<DatabaseReaderThread>(*this, openOnly, rebuild, statusAtRestart);
-    reader->setName("GrooveDbReader");
-    const bool started = reader->start();
-    if (!started)
-        logError("Could not start the groove database reader\n");
-    std::lock_guard<std::mutex> guard(handOverLock_);
-    databaseReaderThread = std::move(reader);
-    return started;
+    const std::string comPath = bridge_ != nullptr ? bridge_->getWriteableComPath() : std::string();
+    return providerpaths::withTrailingSlash(comPath) + "Database/" + SQLMidiDataProvider::kCoreLibraryFolder
+           + "/midiDB";
 }
 
-void SQLMidiDataProvider::wipeDatabases(int statusAtRestart)
+int ProviderLibraryScan::coreLibraryDatabaseVersion()
 {
-    const std::string userPath =
-        (bridge != nullptr ? bridge->getWriteablePath() : std::string()) + "/MidiDB";
-    if (!userConnection)
-        replaceUserConnection(std::make_unique<SQLMidiConnection>(userPath, bridge));
-    if (userConnection->handle() == nullptr && userConnection->open(0, 2, true) != 0)
-        logError("Rebuild: the groove database %s cannot be opened as it is\n", userPath.c_str());
-    if (!favoritesConnection)
-    {
-        favoritesConnection = std::make_unique<SQLFavoriteConnection>(userPath + "_fav");
-        if (favoritesConnection->open(0, 0, false) != 0)
-        {
-            logError("Rebuild: the favourites database %s_fav cannot be opened\n", userPath.c_str());
-            favoritesConnection.reset();
-        }
-    }
-    saveFavoritesToFavoritesDatabase(SQLConnection::kSchemaVersion);
-
-    logDebug("Rebuilding the groove databases (status %d)\n", statusAtRestart);
-    userConnection->dropSchema(statusAtRestart == dbstatus::kUserDatabaseCorrupt);
-    const bool onlineCorrupt = statusAtRestart == dbstatus::kOnlineDatabaseCorrupt;
-    if (connections->onlineConnection && (connections->onlineConnection->handle() != nullptr || onlineCorrupt))
-        connections->onlineConnection->dropSchema(onlineCorrupt);
-    scanProgress->libraryChangesFound.store(false, std::memory_order_release);
-    reopenUserDatabase();
+    const std::string path = coreLibraryDatabasePath();
+    if (!fileExists(path))
+        return 0;
+    // Installed from outside: only its header is read, on a hardened handle.
+    return groovedb::inspectLibraryDatabase(path, groovedb::kLibraryInspectSeconds).schemaVersion;
 }

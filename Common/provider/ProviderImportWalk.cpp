@@ -1,35 +1,37 @@
-// The two MIDI import walks of the groove database provider: the library walk
-// over the ticked MIDI library folders (plain folders and containers) and the
-// walk of a user's own MIDI folder, with the header rule both share.
-#include "provider/ProviderFilterModel.h"
-#include "provider/ProviderScanProgress.h"
-#include "provider/SQLMidiDataProvider.h"
+// The import walks: the library walk over the ticked MIDI library folders
+// (plain folders and containers), the walk of a user's own MIDI folder, and
+// the count of the MIDI files below a folder.
+#include "provider/ProviderImportWalk.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
 #include <memory>
-#include <strings.h>
+#include <utility>
+#include <vector>
 
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "database/SQLMidiConnection.h"
 #include "foundation/BufferedFile.h"
-#include "foundation/ConfigFile.h"
 #include "foundation/DirIterator.h"
 #include "foundation/FileInfo.h"
-#include "sampledata/GFileSystem.h"
+#include "foundation/FileSystem.h"
 #include "foundation/GrooveNames.h"
-#include "kit/KitPieceProvider.h"
 #include "foundation/Log.h"
-#include "midi/MidiFile.h"
 #include "foundation/PathUtil.h"
 #include "foundation/PortableMidiPath.h"
+#include "foundation/StringUtil.h"
+#include "kit/KitPieceProvider.h"
 #include "kit/PieceVendor.h"
+#include "midi/MidiFile.h"
+#include "provider/ProviderFilterModel.h"
+#include "provider/ProviderScanProgress.h"
+#include "provider/ProviderUserMidiFiles.h"
 #include "provider/SQLFactoryTagInterface.h"
 #include "provider/SQLMainPageBridge.h"
-#include "foundation/StringUtil.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "sampledata/GFileSystem.h"
 
 namespace
 {
@@ -76,79 +78,64 @@ bool parseMidiBytes(const std::vector<uint8_t>& bytes, MidiFile& file)
 
 }   // namespace
 
-std::string SQLMidiDataProvider::variationGrooveName(const std::string& displayName, const std::string& relativePath)
+ProviderImportWalk::ProviderImportWalk(const References& references, Hooks hooks)
+    : bridge_(references.bridge), factoryTags_(references.factoryTags), scanProgress_(references.scanProgress),
+      filterModel_(references.filterModel), userMidiFiles_(references.userMidiFiles),
+      cancelled_(references.cancelled), walkAborted_(references.walkAborted),
+      importedFileCount_(references.importedFileCount), countedFileCount_(references.countedFileCount),
+      hooks_(std::move(hooks))
 {
-    return ProviderScanProgress::variationGrooveName(displayName, relativePath);
 }
 
-void SQLMidiDataProvider::applyLibraryFixes(const std::string& library, std::string& header, std::string& name) const
+void ProviderImportWalk::importLibraryMidiFolders()
 {
-    scanProgress->applyLibraryFixes(library, header, name);
-}
-
-void SQLMidiDataProvider::setLibraryFixes(std::vector<LibraryFix> fixes)
-{
-    scanProgress->libraryFixes = std::move(fixes);
-}
-
-std::vector<SQLMidiDataProvider::LibraryFix> SQLMidiDataProvider::parseLibraryFixes(const std::string& table)
-{
-    return ProviderScanProgress::parseLibraryFixes(table);
-}
-
-std::string SQLMidiDataProvider::resolveLibraryFolderEntry(const std::string& entry) const
-{
-    return scanProgress->resolveLibraryFolderEntry(entry);
-}
-
-void SQLMidiDataProvider::importLibraryMidiFolders()
-{
-    if (bridge == nullptr)
+    if (bridge_ == nullptr)
         return;
     std::vector<std::string> folders;
-    bridge->getMidiLibraryFolders(folders);
+    bridge_->getMidiLibraryFolders(folders);
     for (const std::string& entry : folders)
     {
-        if (walkAborted.load(std::memory_order_acquire))
+        if (walkAborted_.load(std::memory_order_acquire))
             break;
-        const std::string path = resolveLibraryFolderEntry(entry);
+        const std::string path = scanProgress_.resolveLibraryFolderEntry(entry);
         if (path.empty())
             continue;
         importMidiFolder(path, std::string(), nullptr);
     }
 }
 
-void SQLMidiDataProvider::importMidiFolder(const std::string& path, const std::string& innerPath,
+void ProviderImportWalk::importMidiFolder(const std::string& path, const std::string& innerPath,
                                            PieceVendor* vendor)
 {
     importMidiFolderAt(path, innerPath, vendor, 0);
 }
 
-void SQLMidiDataProvider::importMidiFolderAt(std::string path, const std::string& innerPath, PieceVendor* vendor,
+void ProviderImportWalk::importMidiFolderAt(std::string path, const std::string& innerPath, PieceVendor* vendor,
                                              int depth)
 {
-    if (cancelled.load(std::memory_order_acquire))
+    if (cancelled_.load(std::memory_order_acquire))
     {
-        if (SQLMidiConnection* connection = jobConnection())
+        if (SQLMidiConnection* connection = hooks_.jobConnection())
             connection->abortRequested.store(true, std::memory_order_release);
-        walkAborted.store(true, std::memory_order_release);
-        endBackgroundOperation();
+        walkAborted_.store(true, std::memory_order_release);
+        hooks_.endBackgroundOperation();
         return;
     }
-    if (depth > kMaxFolderDepth)
+    if (depth > SQLMidiDataProvider::kMaxFolderDepth)
     {
-        logError("Library import: %s lies deeper than %d folders; not walked\n", path.c_str(), kMaxFolderDepth);
+        logError("Library import: %s lies deeper than %d folders; not walked\n", path.c_str(),
+                 SQLMidiDataProvider::kMaxFolderDepth);
         return;
     }
-    path = forwardSlashes(std::move(path));
-    const std::string userMidi = forwardSlashes(bridge->getUserMidiPath());
-    const std::string myMidi = forwardSlashes(bridge->getMyMidiFilesPath());
+    path = nativePath(std::move(path));
+    const std::string userMidi = nativePath(bridge_->getUserMidiPath());
+    const std::string myMidi = nativePath(bridge_->getMyMidiFilesPath());
     const bool belowUser = !userMidi.empty() && path.compare(0, userMidi.size(), userMidi) == 0;
     const bool belowMy = !myMidi.empty() && path.compare(0, myMidi.size(), myMidi) == 0;
     const bool libraryFolder = !belowUser && !belowMy;
     path = withoutTrailingSeparators(path);
 
-    PieceVendor* found = findInstrumentGroups(path, vendor == nullptr, std::string());
+    PieceVendor* found = scanProgress_.findInstrumentGroups(path, vendor == nullptr, std::string());
     PieceVendor* mapping = found != nullptr ? found : vendor;
     if (mapping == nullptr)
     {
@@ -160,7 +147,7 @@ void SQLMidiDataProvider::importMidiFolderAt(std::string path, const std::string
     // Released however the walk of this folder ends.
     const std::unique_ptr<PieceVendor, void (*)(PieceVendor*)> hold(mapping, [](PieceVendor* v) { v->release(); });
 
-    KitPieceProvider* catalogue = bridge->getKitPieceProvider();
+    KitPieceProvider* catalogue = bridge_->getKitPieceProvider();
     if (catalogue == nullptr)
         return;
 
@@ -193,7 +180,7 @@ void SQLMidiDataProvider::importMidiFolderAt(std::string path, const std::string
     while (fs->next() != nullptr)
         entries.push_back({fs->name(), fs->isFolder()});
 
-    const std::string library = withoutTrailingSeparators(forwardSlashes(bridge->getMidiLibraryPath()));
+    const std::string library = withoutTrailingSeparators(nativePath(bridge_->getMidiLibraryPath()));
     const std::string root = libraryFolder ? library : (belowMy ? withoutTrailingSeparators(myMidi)
                                                                 : withoutTrailingSeparators(userMidi));
     for (const Entry& entry : entries)
@@ -223,14 +210,14 @@ void SQLMidiDataProvider::importMidiFolderAt(std::string path, const std::string
                 continue;
             }
             importMidiFolderAt(inContainer ? path : fsPath, inContainer ? inner : std::string(), mapping, depth + 1);
-            if (walkAborted.load(std::memory_order_acquire))
+            if (walkAborted_.load(std::memory_order_acquire))
                 return;
             continue;
         }
         if (!isMidiFileName(fileName) && !isMidiFileName(fsPath))
             continue;
 
-        std::string header = grooveHeaderOf(fsPath);
+        std::string header = ProviderScanProgress::grooveHeaderOf(fsPath);
         MidiFile file;
         std::vector<uint8_t> bytes;
         const bool read = fs->readFile(inContainer ? inner : entry.name, bytes) && parseMidiBytes(bytes, file);
@@ -260,7 +247,7 @@ void SQLMidiDataProvider::importMidiFolderAt(std::string path, const std::string
         std::string name = display;
         if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".mid") == 0)
             name.resize(name.size() - 4);
-        name = variationGrooveName(name, relative);
+        name = ProviderScanProgress::variationGrooveName(name, relative);
 
         if (header.empty() && !relative.empty())
         {
@@ -282,61 +269,52 @@ void SQLMidiDataProvider::importMidiFolderAt(std::string path, const std::string
         else
             storedPath = std::string(kFavouritesPlaceholder) + relative;
 
-        applyLibraryFixes(libraryName, header, name);
+        scanProgress_.applyLibraryFixes(libraryName, header, name);
 
-        const std::string prio = factoryTagInterface != nullptr ? factoryTagInterface->getPrio() : std::string();
-        const std::string genre = factoryTagInterface != nullptr ? factoryTagInterface->getGenreId() : std::string();
-        const bool flag = factoryTagInterface != nullptr && factoryTagInterface->getFlag();
-        if (SQLMidiConnection* connection = jobConnection())
+        const std::string prio = factoryTags_ != nullptr ? factoryTags_->getPrio() : std::string();
+        const std::string genre = factoryTags_ != nullptr ? factoryTags_->getGenreId() : std::string();
+        const bool flag = factoryTags_ != nullptr && factoryTags_->getFlag();
+        if (SQLMidiConnection* connection = hooks_.jobConnection())
             connection->addLibraryGroove(name, storedPath, fileName, libraryName, std::string(), header, genre, file,
-                                         *mapping, *catalogue, flag, filterModel->pendingAddTagIds,
-                                         filterModel->pendingRemoveTagIds, true, std::string(), prio);
-        importedFileCount.fetch_add(1, std::memory_order_acq_rel);
-        if (factoryTagInterface != nullptr)
-            factoryTagInterface->markChanged();
+                                         *mapping, *catalogue, flag, filterModel_.pendingAddTagIds,
+                                         filterModel_.pendingRemoveTagIds, true, std::string(), prio);
+        importedFileCount_.fetch_add(1, std::memory_order_acq_rel);
+        if (factoryTags_ != nullptr)
+            factoryTags_->markChanged();
     }
 }
 
-PieceVendor* SQLMidiDataProvider::findInstrumentGroups(std::string path, bool searchUpward,
-                                                       const std::string& innerPath)
-{
-    return scanProgress->findInstrumentGroups(std::move(path), searchUpward, innerPath);
-}
 
-std::string SQLMidiDataProvider::grooveHeaderOf(const std::string& filePath)
-{
-    return ProviderScanProgress::grooveHeaderOf(filePath);
-}
-
-bool SQLMidiDataProvider::importUserMidiFolder(std::string folder, const std::string& libraryPath,
+bool ProviderImportWalk::importUserMidiFolder(std::string folder, const std::string& libraryPath,
                                                const std::string& libraryName, SQLMidiConnection* connection)
 {
     return importUserMidiFolderAt(std::move(folder), libraryPath, libraryName, connection, 0);
 }
 
-bool SQLMidiDataProvider::importUserMidiFolderAt(std::string folder, const std::string& libraryPath,
+bool ProviderImportWalk::importUserMidiFolderAt(std::string folder, const std::string& libraryPath,
                                                  const std::string& libraryName, SQLMidiConnection* connection,
                                                  int depth)
 {
     if (!endsWithSeparator(folder))
         folder += '/';
-    KitPieceProvider* catalogue = bridge != nullptr ? bridge->getKitPieceProvider() : nullptr;
+    KitPieceProvider* catalogue = bridge_ != nullptr ? bridge_->getKitPieceProvider() : nullptr;
     if (catalogue == nullptr || catalogue->vendorCount() == 0 || catalogue->getVendor(0) == nullptr)
     {
         logError("ERROR Finding GM Extended Kitpiece file.\n");
         return false;
     }
-    if (depth > kMaxFolderDepth)
+    if (depth > SQLMidiDataProvider::kMaxFolderDepth)
     {
-        logError("User MIDI import: %s lies deeper than %d folders; not walked\n", folder.c_str(), kMaxFolderDepth);
+        logError("User MIDI import: %s lies deeper than %d folders; not walked\n", folder.c_str(),
+                 SQLMidiDataProvider::kMaxFolderDepth);
         return false;
     }
-    const std::string library = withoutTrailingSeparators(forwardSlashes(bridge->getMidiLibraryPath()));
+    const std::string library = withoutTrailingSeparators(nativePath(bridge_->getMidiLibraryPath()));
     bool added = false;
     DirIterator listing(folder, "");
     while (const char* entry = listing.next())
     {
-        if (cancelled.load(std::memory_order_acquire))
+        if (cancelled_.load(std::memory_order_acquire))
             return false;
         const std::string name = entry;
         if (name.empty() || name.front() == '.')
@@ -349,7 +327,7 @@ bool SQLMidiDataProvider::importUserMidiFolderAt(std::string folder, const std::
                 logError("User MIDI import: %s is a link; not followed\n", full.c_str());
                 continue;
             }
-            setCurrentImportFolder(folder);
+            scanProgress_.setCurrentImportFolder(folder);
             if (importUserMidiFolderAt(full, libraryPath, libraryName, connection, depth + 1))
                 added = true;
             continue;
@@ -362,13 +340,13 @@ bool SQLMidiDataProvider::importUserMidiFolderAt(std::string folder, const std::
             logError("ERROR opening file %s\n", full.c_str());
             continue;
         }
-        const std::string slashed = forwardSlashes(folder);
+        const std::string slashed = nativePath(folder);
         const bool inLibrary = !library.empty() && pathStartsWith(slashed, library);
         std::string grooveName, header;
         if (inLibrary)
         {
             grooveName = capitalizeGrooveName(grooveDisplayName(name), 1);
-            header = capitalizeGrooveName(grooveHeaderOf(full), 1);
+            header = capitalizeGrooveName(ProviderScanProgress::grooveHeaderOf(full), 1);
         }
         else
         {
@@ -383,32 +361,32 @@ bool SQLMidiDataProvider::importUserMidiFolderAt(std::string folder, const std::
                 last = last.substr(slash + 1);
             header = inLibrary ? capitalizeGrooveName(grooveDisplayName(last), 1) : last;
         }
-        if (registerUserMidiFile(file, full, libraryPath, header, grooveName, false, connection))
+        if (userMidiFiles_.registerUserMidiFile(file, full, libraryPath, header, grooveName, false, connection))
         {
             added = true;
             if (connection != nullptr)
                 connection->runPendingSql(false);
         }
-        importedFileCount.fetch_add(1, std::memory_order_acq_rel);
+        importedFileCount_.fetch_add(1, std::memory_order_acq_rel);
     }
-    return added && !cancelled.load(std::memory_order_acquire);
+    return added && !cancelled_.load(std::memory_order_acquire);
 }
 
-int SQLMidiDataProvider::countMidiFiles(std::string folder, std::atomic<int>* counter)
+int ProviderImportWalk::countMidiFiles(std::string folder, std::atomic<int>* counter)
 {
-    return countMidiFilesAt(std::move(folder), counter != nullptr ? counter : &countedFileCount, 0);
+    return countMidiFilesAt(std::move(folder), counter != nullptr ? counter : &countedFileCount_, 0);
 }
 
-int SQLMidiDataProvider::countMidiFilesAt(std::string folder, std::atomic<int>* counter, int depth)
+int ProviderImportWalk::countMidiFilesAt(std::string folder, std::atomic<int>* counter, int depth)
 {
-    if (depth > kMaxFolderDepth)
+    if (depth > SQLMidiDataProvider::kMaxFolderDepth)
         return counter->load(std::memory_order_acquire);
     if (!endsWithSeparator(folder))
         folder += '/';
     DirIterator listing(folder, "");
     while (const char* entry = listing.next())
     {
-        if (isOperationCancelled())
+        if (hooks_.operationCancelled())
             break;
         const std::string name = entry;
         if (name.empty() || name.front() == '.')
@@ -424,17 +402,3 @@ int SQLMidiDataProvider::countMidiFilesAt(std::string folder, std::atomic<int>* 
     return counter->load(std::memory_order_acquire);
 }
 
-void SQLMidiDataProvider::setCurrentImportFolder(std::string folder)
-{
-    scanProgress->setCurrentImportFolder(std::move(folder));
-}
-
-const std::vector<SQLMidiDataProvider::LibraryFix>& SQLMidiDataProvider::getLibraryFixes() const
-{
-    return scanProgress->libraryFixes;
-}
-
-std::string SQLMidiDataProvider::getCurrentImportFolder() const
-{
-    return scanProgress->getCurrentImportFolder();
-}
