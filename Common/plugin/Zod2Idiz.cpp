@@ -120,7 +120,7 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
       drumProperties(*this, kitSetup(), micSet(), *catalogue, *stateContext, *this),
       samplerPresetText(samplerPresets, conveniences, presets_, drumProperties, mixerSection, getMixer(), micChannels(),
                         pads(), kitSetup(), *stateContext, mixerView_, *settingPresets, registry()),
-      kitHumanize(*this, kitSetup(), pads(), *settingPresets, *programs)
+      kitHumanize(*this, kitSetup(), pads(), *settingPresets, *programs), articulationPads(*this, *this)
 {
     // The kit's microphone set first: it becomes the mixer's master set.
     getMixer().addMicSet(&micChannels());
@@ -909,34 +909,6 @@ void Zod2Idiz::raiseVoiceCut()
 void Zod2Idiz::clearAudition()
 {
     auditions->clear();
-}
-
-int32_t Zod2Idiz::encodePadVelocity(int32_t velocity, int32_t index, bool on)
-{
-    if (velocity == 0)
-        return 0;
-    if (!on)
-        return velocity;
-    if (velocity >= 127)
-        return index * 21 + 20;
-    return index * 21 + int32_t(double(velocity) / 6.35) + 1;
-}
-
-int32_t Zod2Idiz::decodePadVelocity(int32_t code, bool on, int32_t* index)
-{
-    if (!on) {
-        if (index)
-            *index = 0;
-        return code;
-    }
-    if (index)
-        *index = code / 21;
-    const int32_t step = code % 21;
-    if (step == 0)
-        return 0;
-    if (step == 20)
-        return 127;
-    return int32_t((double(step) - 0.5) * 6.35 + 0.5);
 }
 
 // --- sound libraries: the choices that rebuild the kit ----------------------------

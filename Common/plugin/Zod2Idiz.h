@@ -62,6 +62,8 @@
 //   samplerPresetText SamplerPresetText sampler presets as text, the default
 //                                       engine state; message thread
 //   kitHumanize      KitHumanize        the drums' humanize; message thread
+//   articulationPads ArticulationPads   the editor's pads by index, the
+//                                       articulation pads; audio thread
 // The library list's lookups are the catalogue's, the program names and
 // numbers the program list's, the portable MIDI paths midiPaths'; the
 // instrument's calls of these names forward to the part.
@@ -74,6 +76,7 @@
 #include "plugin/CompoundPreset.h"
 #include "plugin/DrumPreview.h"
 #include "plugin/DrumProperties.h"
+#include "plugin/ArticulationPads.h"
 #include "plugin/DrumSlotChooser.h"
 #include "plugin/EditorLink.h"
 #include "plugin/HostOptions.h"
@@ -100,6 +103,7 @@
 #include "plugin/PadSettingPresetHolders.h"
 #include "plugin/PositionPresets.h"
 #include "plugin/ProgramList.h"
+#include "plugin/PadVoices.h"
 #include "plugin/ProgramNames.h"
 #include "plugin/RenderAheadClock.h"
 #include "plugin/SamplerPresetText.h"
@@ -130,7 +134,8 @@ class Zod2Idiz : public XPadPlug<MV2BaseClass>,
                  public MvMidiPlayerListener,
                  public AudioClock,
                  public PadLoadOwner,
-                 public DrumSlotChooser
+                 public DrumSlotChooser,
+                 public PadVoices
 {
 public:
     static constexpr int32_t kPrograms = 1;
@@ -196,29 +201,47 @@ public:
     // first, on the audio thread.
     void queuePadAudition(Pad* pad, int32_t velocity, int32_t triggerValue = -1);
     // The editor's pads by index; in articulation-pad mode pads 1 to 3 play
-    // articulations of three kit positions (Zod2IdizPadNotes.cpp).
-    bool padNoteOn(int32_t padIndex, int32_t velocity, bool quiet) override;
-    bool padNoteOff(int32_t padIndex, int32_t velocity, bool quiet) override;
+    // articulations of three kit positions (ArticulationPads.h).
+    bool padNoteOn(int32_t padIndex, int32_t velocity, bool quiet) override
+    {
+        return articulationPads.padNoteOn(padIndex, velocity, quiet);
+    }
+    bool padNoteOff(int32_t padIndex, int32_t velocity, bool quiet) override
+    {
+        return articulationPads.padNoteOff(padIndex, velocity, quiet);
+    }
     // The pad of an articulation of a kit position; null when either is missing.
-    Pad* positionPad(int32_t position, int32_t articulation);
+    Pad* positionPad(int32_t position, int32_t articulation)
+    {
+        return articulationPads.positionPad(position, articulation);
+    }
     // The pad of articulation pad 1 to 3 for an articulation; null when the
     // position or the articulation does not exist.
-    Pad* articulationPad(int32_t padIndex, int32_t articulation);
+    Pad* articulationPad(int32_t padIndex, int32_t articulation)
+    {
+        return articulationPads.articulationPad(padIndex, articulation);
+    }
     // A note whose layerless pad the editor flashes with every hit (-1: none).
     int32_t secondHitNote() const;
     void setSecondHitNote(int32_t note);
     // The song stopped in the standalone program: the voices of the
     // articulation pads' second and third positions fade out at once.
-    void cutArticulationVoices();
+    void cutArticulationVoices() { articulationPads.cutArticulationVoices(); }
     int32_t voiceCutPendingNow() const;
     void requestStopAudition();
     // The editor stopped the song in the standalone program: the next block
     // cuts the articulation pads' voices (any thread).
     void raiseVoiceCut();
     void clearAudition();
-    static int32_t encodePadVelocity(int32_t velocity, int32_t index, bool on);
+    static int32_t encodePadVelocity(int32_t velocity, int32_t index, bool on)
+    {
+        return ArticulationPads::encodePadVelocity(velocity, index, on);
+    }
     // Answers the velocity; index gets the articulation.
-    static int32_t decodePadVelocity(int32_t code, bool on, int32_t* index);
+    static int32_t decodePadVelocity(int32_t code, bool on, int32_t* index)
+    {
+        return ArticulationPads::decodePadVelocity(code, on, index);
+    }
 
     // Stores the tempo in force and tells the mixer's effects.
     void passTempo(float bpm);
@@ -392,9 +415,9 @@ protected:
     // or release a pad with its key, stop its voices, its published key and a
     // text of its last layer, and the metronome's click key played on the
     // click sounds.
-    virtual Pad* playPad(Pad* pad, int32_t key, int32_t velocity, bool quiet);
-    virtual Pad* releasePad(Pad* pad, int32_t key, int32_t velocity, bool quiet);
-    virtual void stopPadVoices(Pad* pad, float fadeSeconds);
+    Pad* playPad(Pad* pad, int32_t key, int32_t velocity, bool quiet) override;
+    Pad* releasePad(Pad* pad, int32_t key, int32_t velocity, bool quiet) override;
+    void stopPadVoices(Pad* pad, float fadeSeconds) override;
     virtual int32_t padKey(Pad* pad);
     virtual int32_t padPublishedKey(Pad* pad);
     virtual bool padStatusText(Pad* pad, char* text, size_t size);
@@ -735,6 +758,9 @@ public:
     SamplerPresetText samplerPresetText;
     // Humanize of the kit's drums (KitHumanize.h): message thread only.
     KitHumanize kitHumanize;
+    // The editor's pads by index and the articulation pads
+    // (ArticulationPads.h): audio thread.
+    ArticulationPads articulationPads;
 };
 
 // The factory: the whole instrument, answered as its effect base; null when
