@@ -120,7 +120,8 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
       drumProperties(*this, kitSetup(), micSet(), *catalogue, *stateContext, *this),
       samplerPresetText(samplerPresets, conveniences, presets_, drumProperties, mixerSection, getMixer(), micChannels(),
                         pads(), kitSetup(), *stateContext, mixerView_, *settingPresets, registry()),
-      kitHumanize(*this, kitSetup(), pads(), *settingPresets, *programs), articulationPads(*this, *this)
+      kitHumanize(*this, kitSetup(), pads(), *settingPresets, *programs), articulationPads(*this, *this),
+      vendorCodes(*this, *clicks)
 {
     // The kit's microphone set first: it becomes the mixer's master set.
     getMixer().addMicSet(&micChannels());

@@ -64,6 +64,8 @@
 //   kitHumanize      KitHumanize        the drums' humanize; message thread
 //   articulationPads ArticulationPads   the editor's pads by index, the
 //                                       articulation pads; audio thread
+//   vendorCodes      VendorCodes        the standalone program's vendor
+//                                       codes; message thread
 // The library list's lookups are the catalogue's, the program names and
 // numbers the program list's, the portable MIDI paths midiPaths'; the
 // instrument's calls of these names forward to the part.
@@ -107,6 +109,7 @@
 #include "plugin/ProgramNames.h"
 #include "plugin/RenderAheadClock.h"
 #include "plugin/SamplerPresetText.h"
+#include "plugin/VendorCodes.h"
 
 #include <array>
 #include <atomic>
@@ -620,16 +623,24 @@ protected:
     static std::string sFavouritesRoot;
 
     // === the state text, presets, project file and vendor codes ===================
-    // (Zod2IdizState.cpp, Zod2IdizProject.cpp, Zod2IdizVendor.cpp; the parts
+    // (Zod2IdizState.cpp, Zod2IdizProject.cpp; the parts VendorCodes,
     //  MixerSection, DrumProperties and SamplerPresetText)
 public:
-    intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
+    // The base logs the call and answers the mouse wheel of other hosts; the
+    // standalone program's codes are the vendor codes' (VendorCodes.h).
+    intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override
+    {
+        return vendorCodes.vendorSpecific(Gorvik::vendorSpecific(index, value, ptr, opt), index, value, ptr, opt);
+    }
     // The standalone program's codes go out only while it is the host.
-    intptr_t sendToStandalone(const char* code, void* ptr, float opt);
+    intptr_t sendToStandalone(const char* code, void* ptr, float opt)
+    {
+        return vendorCodes.sendToStandalone(code, ptr, opt);
+    }
     // The song starts or stops; under the standalone program through its
     // transport ('splp' from the song's position, 'stop').
-    void setSongPlaying(bool play);
-    static constexpr size_t kHostTextBound = 64;   // 'vers' and 'bldn' texts, bytes
+    void setSongPlaying(bool play) { vendorCodes.setSongPlaying(play); }
+    static constexpr size_t kHostTextBound = VendorCodes::kHostTextBound;
 
     // --- the state text -------------------------------------------------------------
     void writeState(TextStream& out) override;
@@ -761,6 +772,8 @@ public:
     // The editor's pads by index and the articulation pads
     // (ArticulationPads.h): audio thread.
     ArticulationPads articulationPads;
+    // The standalone program's vendor codes (VendorCodes.h): message thread.
+    VendorCodes vendorCodes;
 };
 
 // The factory: the whole instrument, answered as its effect base; null when
