@@ -121,7 +121,7 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
       samplerPresetText(samplerPresets, conveniences, presets_, drumProperties, mixerSection, getMixer(), micChannels(),
                         pads(), kitSetup(), *stateContext, mixerView_, *settingPresets, registry()),
       kitHumanize(*this, kitSetup(), pads(), *settingPresets, *programs), articulationPads(*this, *this),
-      vendorCodes(*this, *clicks)
+      vendorCodes(*this, *clicks), projectFile(*this, *stateContext)
 {
     // The kit's microphone set first: it becomes the mixer's master set.
     getMixer().addMicSet(&micChannels());
@@ -582,6 +582,18 @@ void Zod2Idiz::render(float** inputs, float** outputs, int32_t frames)
     // carry may leave the block without an engine block of its own).
     scheduleClick(frames, rateRatio());
     G2Plug::render(inputs, outputs, frames);
+}
+
+void Zod2Idiz::resetForRender()
+{
+    stopAllVoicesAll();
+    Mixer& mixer = getMixer();
+    if (allocatedFrames_ > 0)
+        mixer.clearAll(allocatedFrames_);
+    mixer.reset();
+    resetResamplers();
+    carryCount = 0;
+    engineRestarted();
 }
 
 void Zod2Idiz::pieceRendered(int32_t hostFrames, int32_t engineFrames)

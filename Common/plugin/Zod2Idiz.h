@@ -36,6 +36,8 @@
 //                                       thread
 //   bounce()         BounceState        an offline bounce of pads (its tool's
 //                                       thread while processing is suspended)
+//   offlineBounce    OfflineBounce      the start, run and end of a bounce;
+//                                       message thread and the tool's thread
 //   presets_         InstrumentPresets  the user, kit and combined preset
 //                                       holders and the preset knobs (reached
 //                                       through userPresetHolder(),
@@ -66,6 +68,8 @@
 //                                       articulation pads; audio thread
 //   vendorCodes      VendorCodes        the standalone program's vendor
 //                                       codes; message thread
+//   projectFile      ProjectFile        project files, the default project;
+//                                       message thread
 // The library list's lookups are the catalogue's, the program names and
 // numbers the program list's, the portable MIDI paths midiPaths'; the
 // instrument's calls of these names forward to the part.
@@ -94,6 +98,7 @@
 #include "plugin/KitHumanize.h"
 #include "kit/LibraryScan.h"
 #include "plugin/MV2BaseClass.h"
+#include "plugin/OfflineBounce.h"
 #include "mixer/MV2DSPProvider.h"
 #include "sampledata/MicSet.h"
 #include "sampler/PadBack.h"
@@ -107,6 +112,7 @@
 #include "plugin/ProgramList.h"
 #include "plugin/PadVoices.h"
 #include "plugin/ProgramNames.h"
+#include "plugin/ProjectFile.h"
 #include "plugin/RenderAheadClock.h"
 #include "plugin/SamplerPresetText.h"
 #include "plugin/VendorCodes.h"
@@ -341,7 +347,7 @@ public:
     virtual void libraryRoutingChanged();
     // The user's default project, read when the instrument becomes ready
     // without a state (the project code answers).
-    virtual bool loadDefaultProject();
+    virtual bool loadDefaultProject() { return projectFile.loadDefaultProject(); }
     // A user preset is the instrument's whole state with its library choice
     // (the state code answers).
     virtual void writeUserPreset(TextStream& out);
@@ -505,28 +511,34 @@ public:
     // PadLoadOwner: rows wait for the loader (any thread).
     void rowsRequested(PadBack& pad) override;
 
-    // --- offline bounce of pads (Zod2IdizBounce.cpp) ---------------------------------------
+    // --- offline bounce of pads (OfflineBounce.h) -------------------------------------------
     // Nothing in the product starts a bounce; a tool calls startBounce or
     // startBounceSelection, then runBounce on a thread other than the host's
     // audio thread, then resumeAfterBounce.
-    void startBounce(const std::string& folder, int32_t bits, int32_t options);
+    void startBounce(const std::string& folder, int32_t bits, int32_t options)
+    {
+        offlineBounce.startBounce(folder, bits, options);
+    }
     // As startBounce, and stores what to bounce: the pad, else the pad
     // entries of the kit position, else (both null) the whole kit.
     void startBounceSelection(const std::string& folder, int32_t bits, int32_t options, Position* selection,
-                              Pad* pad);
+                              Pad* pad)
+    {
+        offlineBounce.startBounceSelection(folder, bits, options, selection, pad);
+    }
     // Takes the instrument out of processing, keeping the host's rate and block size.
-    void suspendForBounce();
+    void suspendForBounce() { offlineBounce.suspendForBounce(); }
     // Restores rate and block size, clears the run's marks, processing back on.
-    void resumeAfterBounce();
-    void runBounce();
+    void resumeAfterBounce() { offlineBounce.resumeAfterBounce(); }
+    void runBounce() { offlineBounce.runBounce(); }
     // Stops every voice, clears the block buffers, mixer histories and effects
     // and resets the resamplers: a render starts from silence.
     virtual void resetForRender();
     // Renders one block for an offline run (null pointers: outputs not wanted).
     void renderOffline(float** outputs, int32_t frames) { render(nullptr, outputs, frames); }
     // The editor's progress and status hooks.
-    void editorProgress(float fraction);
-    void editorStatusText(const char* text);
+    void editorProgress(float fraction) { offlineBounce.editorProgress(fraction); }
+    void editorStatusText(const char* text) { offlineBounce.editorStatusText(text); }
     BounceState& bounce() { return bounceState; }
     const BounceState& bounce() const { return bounceState; }
 
@@ -566,6 +578,8 @@ protected:
     // taken by the audio thread once per block.
     const std::unique_ptr<AuditionRequests> auditions;
     BounceState bounceState;
+    // The start, run and end of an offline bounce (OfflineBounce.h).
+    OfflineBounce offlineBounce{*this, bounceState};
 
     // The stereo-outputs question, asked once per process in hosts of the
     // Cakewalk family: a setting takes the place of the dialog.
@@ -623,8 +637,8 @@ protected:
     static std::string sFavouritesRoot;
 
     // === the state text, presets, project file and vendor codes ===================
-    // (Zod2IdizState.cpp, Zod2IdizProject.cpp; the parts VendorCodes,
-    //  MixerSection, DrumProperties and SamplerPresetText)
+    // (Zod2IdizState.cpp; the parts VendorCodes, ProjectFile, MixerSection,
+    //  DrumProperties and SamplerPresetText)
 public:
     // The base logs the call and answers the mouse wheel of other hosts; the
     // standalone program's codes are the vendor codes' (VendorCodes.h).
@@ -657,15 +671,18 @@ public:
     // (StateTextContext.h): message thread only.
     const std::unique_ptr<StateTextContext> stateContext;
 
-    // --- project file and default project --------------------------------------------
+    // --- project file and default project (ProjectFile.h) ----------------------------
     // Written to a temporary file renamed into place; false (with a log line)
     // when it could not be written.
-    bool saveProject(const std::string& path);
-    bool openProject(const std::string& path);
-    bool saveDefaultProject();
-    std::string defaultProjectPath() const;
+    bool saveProject(const std::string& path) { return projectFile.saveProject(path); }
+    bool openProject(const std::string& path) { return projectFile.openProject(path); }
+    bool saveDefaultProject() { return projectFile.saveDefaultProject(); }
+    std::string defaultProjectPath() const { return ProjectFile::defaultProjectPath(); }
     // The project file's bytes for a state text.
-    static std::string projectFileBytes(const std::string& stateText);
+    static std::string projectFileBytes(const std::string& stateText)
+    {
+        return ProjectFile::projectFileBytes(stateText);
+    }
 
     // --- drum properties ------------------------------------------------------------
     void writeDrumProperties(TextStream& out, bool withExtraSlots)
@@ -774,6 +791,8 @@ public:
     ArticulationPads articulationPads;
     // The standalone program's vendor codes (VendorCodes.h): message thread.
     VendorCodes vendorCodes;
+    // Project files and the default project (ProjectFile.h): message thread.
+    ProjectFile projectFile;
 };
 
 // The factory: the whole instrument, answered as its effect base; null when
