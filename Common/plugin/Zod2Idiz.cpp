@@ -121,7 +121,9 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
       samplerPresetText(samplerPresets, conveniences, presets_, drumProperties, mixerSection, getMixer(), micChannels(),
                         pads(), kitSetup(), *stateContext, mixerView_, *settingPresets, registry()),
       kitHumanize(*this, kitSetup(), pads(), *settingPresets, *programs), articulationPads(*this, *this),
-      vendorCodes(*this, *clicks), projectFile(*this, *stateContext)
+      vendorCodes(*this, *clicks), projectFile(*this, *stateContext),
+      presetReferences(*mixerReferences, *stateContext, mixerSection, *this, drumProperties, presets_, kitSetup(), pads(),
+                       micChannels(), getMixer(), hostOptions_, *programs, kitHumanize)
 {
     // The kit's microphone set first: it becomes the mixer's master set.
     getMixer().addMicSet(&micChannels());
@@ -1110,90 +1112,6 @@ void Zod2Idiz::selectProgram(int32_t entry)
 }
 
 // --- the mixer section: references and the library's defaults -----------------------
-
-void Zod2Idiz::captureMixerDefaults()
-{
-    mixerSection.captureChannelDefaults();
-    captureUserMixer(mixerReferences->defaultUserMixer, nullptr);
-    mixerReferences->userMixer.clear();
-    mixerReferences->defaultHumanizeText.clear();
-    {
-        TextStream out(mixerReferences->defaultHumanizeText);
-        pads().writePadSettings(out, false, &Pad::writeDefaultHumanizeGroup);
-    }
-    if (const int32_t level = getHumanize(); level != 2)
-        setHumanizeAll(level == 1);
-}
-
-void Zod2Idiz::captureReference(std::string& text)
-{
-    text.clear();
-    TextStream out(text);
-    if (stateContext->referenceKind == 5)
-        writeMixerSection(out, true);
-    else
-        writeSamplerPreset(out, stateContext->referenceKind);
-}
-
-bool Zod2Idiz::isReferenceUnchanged()
-{
-    std::string now;
-    captureReference(now);
-    return now == mixerReferences->reference;
-}
-
-void Zod2Idiz::markUserPresetReference()
-{
-    stateContext->referenceKind = hostOptions_.userPresetRoutes ? 4 : 3;
-    captureReference(mixerReferences->reference);
-    captureUserMixer(mixerReferences->userMixer, &mixerReferences->userKnobValues);
-    for (Mic* mic : micChannels().mics())
-        if (mic != nullptr)
-            mic->volumeAtLoad = mic->volume;
-    for (int k = 0; k < 32; ++k)
-        if (AuxChannel* bus = getMixer().bus(k))
-            bus->volumeAtLoad = bus->volume;
-}
-
-void Zod2Idiz::captureKitText(std::string& text)
-{
-    text.clear();
-    TextStream out(text);
-    writeKitPresetText(out);
-}
-
-void Zod2Idiz::setKitReference(int32_t index)
-{
-    const std::string presetText = presets_.kitPresets.presets.presetText(index);
-    if (index < presets_.kitPresets.presets.builtInCount) {
-        std::string current;
-        captureKitText(current);
-        readKitPresetString(presetText, "Testing DrumKit preset");
-        mixerReferences->kitReference.clear();
-        TextStream out(mixerReferences->kitReference);
-        kitSetup().writeKitPreset(out);
-        out << "drumprops {\n}\n";
-        readKitPresetString(current, "Restoring DrumKit preset");
-    } else {
-        mixerReferences->kitReference = presetText;
-    }
-}
-
-bool Zod2Idiz::isKitUnchanged()
-{
-    if (presets_.kitPresets.presets.selected < 0)
-        return true;
-    std::string now;
-    captureKitText(now);
-    return now == mixerReferences->kitReference;
-}
-
-void Zod2Idiz::restoreDefaultHumanize()
-{
-    ConfigFile text(mixerReferences->defaultHumanizeText, "Def Humanize");
-    ReaderContext ctx(text);
-    pads().readChunk(ctx, false, &Pad::resetDefaultHumanizeGroup);
-}
 
 void Zod2Idiz::libraryRoutingChanged()
 {

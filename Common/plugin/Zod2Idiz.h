@@ -70,6 +70,8 @@
 //                                       codes; message thread
 //   projectFile      ProjectFile        project files, the default project;
 //                                       message thread
+//   presetReferences PresetReferences   the references a changed preset is
+//                                       told by; message thread
 // The library list's lookups are the catalogue's, the program names and
 // numbers the program list's, the portable MIDI paths midiPaths'; the
 // instrument's calls of these names forward to the part.
@@ -109,6 +111,7 @@
 #include "kit/SoundLibrary.h"
 #include "plugin/PadSettingPresetHolders.h"
 #include "plugin/PositionPresets.h"
+#include "plugin/PresetReferences.h"
 #include "plugin/ProgramList.h"
 #include "plugin/PadVoices.h"
 #include "plugin/ProgramNames.h"
@@ -736,7 +739,8 @@ public:
 
     // --- mixer section, references, routing snapshot -----------------------------------
     void writeMixerSection(TextStream& out, bool noRoutes) { mixerSection.writeMixerSection(out, noRoutes); }
-    void captureMixerDefaults();
+    // The references a changed preset is told by (PresetReferences.h).
+    void captureMixerDefaults() { presetReferences.captureMixerDefaults(); }
     void updateMultiOutLevels() { mixerSection.updateMultiOutLevels(); }
     void captureUserMixer(std::string& text, std::array<float, 10>* values)
     {
@@ -747,8 +751,8 @@ public:
         mixerSection.restoreUserMixer(text, values);
     }
     void restoreCurrentUserMixer() { mixerSection.restoreCurrentUserMixer(); }
-    void captureReference(std::string& text);
-    bool isReferenceUnchanged();
+    void captureReference(std::string& text) { presetReferences.captureReference(text); }
+    bool isReferenceUnchanged() { return presetReferences.isReferenceUnchanged(); }
     // The mixer channels (128 bits, the mixer's numbering) that preset knob
     // `knob` reaches, and those a channel feeds: the channels its targets
     // name (a send's bus pair, a channel selection, the microphones a kit
@@ -756,12 +760,12 @@ public:
     // routes and sends, until no more are added.
     void channelsOfKnob(int32_t knob, ChannelMask& out) { mixerSection.channelsOfKnob(knob, out); }
     void channelsFedBy(int32_t channel, ChannelMask& out) { mixerSection.channelsFedBy(channel, out); }
-    void markUserPresetReference();
+    void markUserPresetReference() { presetReferences.markUserPresetReference(); }
     void setUserPresetReference(const std::string& presetText) { mixerSection.setUserPresetReference(presetText); }
-    void captureKitText(std::string& text);
-    void setKitReference(int32_t index);
-    bool isKitUnchanged();
-    void restoreDefaultHumanize();
+    void captureKitText(std::string& text) { presetReferences.captureKitText(text); }
+    void setKitReference(int32_t index) { presetReferences.setKitReference(index); }
+    bool isKitUnchanged() { return presetReferences.isKitUnchanged(); }
+    void restoreDefaultHumanize() { presetReferences.restoreDefaultHumanize(); }
     void takeRoutingSnapshot() { mixerSection.takeRoutingSnapshot(); }
     void applyRoutingSnapshot(RoutingSnapshot* snapshot) { mixerSection.applyRoutingSnapshot(snapshot); }
     // The library's default routing (kitMap), rebuilt for every library.
@@ -793,6 +797,9 @@ public:
     VendorCodes vendorCodes;
     // Project files and the default project (ProjectFile.h): message thread.
     ProjectFile projectFile;
+    // The preset, kit and mixer references the editor's changed mark is told
+    // by (PresetReferences.h): message thread only.
+    PresetReferences presetReferences;
 };
 
 // The factory: the whole instrument, answered as its effect base; null when
