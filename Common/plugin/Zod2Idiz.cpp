@@ -123,7 +123,9 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
       kitHumanize(*this, kitSetup(), pads(), *settingPresets, *programs), articulationPads(*this, *this),
       vendorCodes(*this, *clicks), projectFile(*this, *stateContext),
       presetReferences(*mixerReferences, *stateContext, mixerSection, *this, drumProperties, presets_, kitSetup(), pads(),
-                       micChannels(), getMixer(), hostOptions_, *programs, kitHumanize)
+                       micChannels(), getMixer(), hostOptions_, *programs, kitHumanize),
+      libraryPresetLists(libraryNames, currentLibrary, conveniences, presetFolderPath(), kitPresetFolderPath(),
+                         mixPresetFolderPath(), samplerPresets, presets_, *settingPresets, micChannels(), getMixer())
 {
     // The kit's microphone set first: it becomes the mixer's master set.
     getMixer().addMicSet(&micChannels());
@@ -970,28 +972,6 @@ void Zod2Idiz::userSelectsLibrary(int32_t index)
     selectLibrary(index);
 }
 
-void Zod2Idiz::readSamplerPresets()
-{
-    const MVXName* entry = libraryAt(currentLibrary);
-    MixPresets& list = samplerPresets.presets;
-    samplerPresets.selectedIndex = 0;
-    list.clear();
-    if (!entry)
-        return;
-    list.readPresetFile(entry->folderPrefix + "samplerpresetconf", entry->configLocation());
-    if (entry->singleProgram)
-        for (int i = list.size() - 1; i >= 0; --i)
-            if (list.at(i)->key() != kRawTweaksPreset)
-                list.removePreset(i);
-    if (findPresetByKey(list, kRawTweaksPreset) < 0)
-        samplerPresets.storeCurrent(kRawTweaksPreset);
-    list.selected = 0;
-    list.builtInCount = list.size();
-    list.builtInDone = true;
-    if (conveniences)
-        list.scanPresetFolder(appendPathComponent(entry->pathName, "SamplerPresets/"));
-}
-
 // --- host programs ------------------------------------------------------------------
 
 bool Zod2Idiz::getProgramNameIndexed(int32_t, int32_t index, char* text)
@@ -1139,9 +1119,6 @@ void Zod2Idiz::restoreDrumKitState(const std::string& text)
 
 namespace {
 
-// The kits that users of the first instrument saved stay loadable under this title.
-constexpr const char* kEarlierUserKitsMenu = "MV1 User Presets";
-
 // The library line of a user preset: the first entry alone.
 class MvxNameReader : public ConfigFileReader
 {
@@ -1264,60 +1241,6 @@ bool Zod2Idiz::loadUserPreset(int32_t index)
     }
     editorLink().lowerPresetLoading(nested);
     return loaded;
-}
-
-bool Zod2Idiz::setUpPresetLists()
-{
-    const MVXName* entry = libraryAt(currentLibrary);
-    if (entry == nullptr)
-        return false;
-    logDebug("finished read uberconfig\n");
-    MixPresets& kits = presets_.kitPresets.presets;
-    kits.clear();
-    kits.scanPresetFolderAs(presetFolderPath() + "/DrumKitPresets/", kEarlierUserKitsMenu);
-    kits.builtInCount = kits.size();
-    kits.builtInDone = true;
-    kits.setPresetFolder(presetFolderPath(), "/DrumKitPresets_MV2/");
-    kits.scanPresetFolder();
-    logDebug("PresetPaths %s %s\n", kitPresetFolderPath().c_str(), mixPresetFolderPath().c_str());
-
-    MixPresets& mixes = micChannels().presets;
-    if (mixes.builtInCount == 0) {
-        mixes.builtInCount = mixes.size();
-        mixes.builtInDone = true;
-        mixes.setPresetFolder(mixPresetFolderPath(), std::nullopt);
-        mixes.scanPresetFolder();
-    }
-
-    MixPresets& mixer = getMixer().presets;
-    mixer.clear();
-    getMixer().storeCurrent("Default");
-    mixer.readPresetFile(entry->folderPrefix + "mixpresetconf", entry->configLocation());
-    mixer.builtInCount = mixer.size();
-    mixer.builtInDone = true;
-    return true;
-}
-
-void Zod2Idiz::setUpPadPresetLists()
-{
-    for (InstrumentPresetHolder* holder : settingPresetHolders()) {
-        holder->presets.clear();
-        holder->storeCurrent("Default");
-    }
-    MixPresets& combined = presets_.combinedPresets.presets;
-    combined.clear();
-    presets_.combinedPresets.preset.markAllPresent();
-    presets_.combinedPresets.preset.selectAll();
-    presets_.combinedPresets.storeCurrent("Default");
-    if (const MVXName* entry = libraryAt(currentLibrary)) {
-        combined.readPresetFile(entry->folderPrefix + "compoundpresetconf", entry->configLocation());
-        combined.builtInCount = combined.size();
-        combined.builtInDone = true;
-        if (conveniences) {
-            combined.setPresetFolder(entry->pathName, "/Combined/");
-            combined.scanPresetFolder();
-        }
-    }
 }
 
 std::array<InstrumentPresetHolder*, 8> Zod2Idiz::settingPresetHolders()

@@ -72,6 +72,8 @@
 //                                       message thread
 //   presetReferences PresetReferences   the references a changed preset is
 //                                       told by; message thread
+//   libraryPresetLists LibraryPresetLists the preset lists of the library in
+//                                       force; message thread
 // The library list's lookups are the catalogue's, the program names and
 // numbers the program list's, the portable MIDI paths midiPaths'; the
 // instrument's calls of these names forward to the part.
@@ -93,6 +95,7 @@
 #include "plugin/InstrumentPresetHolder.h"
 #include "plugin/InstrumentPresets.h"
 #include "plugin/LibraryCatalogue.h"
+#include "plugin/LibraryPresetLists.h"
 #include "plugin/MidiFolderPaths.h"
 #include "plugin/MixerSection.h"
 #include "plugin/MixerChannelView.h"
@@ -597,7 +600,7 @@ protected:
         return programs->groupOfLibrary(library, before);
     }
     // Re-reads the sampler presets of the library in force.
-    void readSamplerPresets();
+    void readSamplerPresets() { libraryPresetLists.readSamplerPresets(); }
     MidiFolders midiFolders() { return midiPaths->midiFolders(); }
 
     // The core library, what the last library scan found (LibraryCatalogue.h):
@@ -719,14 +722,14 @@ public:
     // The preset lists of a library just selected: kit presets (the earlier
     // generation's as built-in ones, then the user's), the user's mixes, the
     // mixer's "Default" and the library's mixer presets.
-    bool setUpPresetLists();
+    bool setUpPresetLists() { return libraryPresetLists.setUpPresetLists(); }
     // The setup's own pad configuration (the first it names) read into the
     // kit's pad holder when a library is selected; false when it has none or
     // it cannot be read.
     bool readPadConfiguration() { return samplerPresetText.readPadConfiguration(); }
     // The lists of the eight pad and position holders and the combined
     // presets: "Default" first, then the library's combined presets.
-    void setUpPadPresetLists();
+    void setUpPadPresetLists() { libraryPresetLists.setUpPadPresetLists(); }
     // Reads a mixer text with load flags and an optional channel mask.
     void readMixerText(RawConfigFile& text, uint8_t flags, const ChannelMask* mask)
     {
@@ -800,6 +803,9 @@ public:
     // The preset, kit and mixer references the editor's changed mark is told
     // by (PresetReferences.h): message thread only.
     PresetReferences presetReferences;
+    // The preset lists of the library in force (LibraryPresetLists.h):
+    // message thread only.
+    LibraryPresetLists libraryPresetLists;
 };
 
 // The factory: the whole instrument, answered as its effect base; null when
