@@ -125,7 +125,8 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
       presetReferences(*mixerReferences, *stateContext, mixerSection, *this, drumProperties, presets_, kitSetup(), pads(),
                        micChannels(), getMixer(), hostOptions_, *programs, kitHumanize),
       libraryPresetLists(libraryNames, currentLibrary, conveniences, presetFolderPath(), kitPresetFolderPath(),
-                         mixPresetFolderPath(), samplerPresets, presets_, *settingPresets, micChannels(), getMixer())
+                         mixPresetFolderPath(), samplerPresets, presets_, *settingPresets, micChannels(), getMixer()),
+      percussionSlots(*this, *catalogue)
 {
     // The kit's microphone set first: it becomes the mixer's master set.
     getMixer().addMicSet(&micChannels());

@@ -74,6 +74,8 @@
 //                                       told by; message thread
 //   libraryPresetLists LibraryPresetLists the preset lists of the library in
 //                                       force; message thread
+//   percussionSlots  PercussionSlots    the extra percussion slots and their
+//                                       pad settings; message thread
 // The library list's lookups are the catalogue's, the program names and
 // numbers the program list's, the portable MIDI paths midiPaths'; the
 // instrument's calls of these names forward to the part.
@@ -117,6 +119,7 @@
 #include "plugin/PresetReferences.h"
 #include "plugin/ProgramList.h"
 #include "plugin/PadVoices.h"
+#include "plugin/PercussionSlots.h"
 #include "plugin/ProgramNames.h"
 #include "plugin/ProjectFile.h"
 #include "plugin/RenderAheadClock.h"
@@ -482,8 +485,8 @@ public:
     // sampler preset.
     void readKnobConfiguration();
     // The extra percussion pads' settings as text, and read back.
-    std::string percussionStateText();
-    void readPercussionState(RawConfigFile& text);
+    std::string percussionStateText() { return percussionSlots.percussionStateText(); }
+    void readPercussionState(RawConfigFile& text) { percussionSlots.readPercussionState(text); }
     // The engine state of the kit as the library selection built it.
     const std::string& defaultEngineState() const;
     // The last load pass stopped at the sample memory limit (the error log
@@ -555,7 +558,7 @@ protected:
     void buildRelayLinks(int32_t position, XPad& slot);
     void mirrorIfOtherSide(int32_t position, XPad& slot, int32_t library);
     static void setDrumHumanize(Drum& drum, bool on) { KitHumanize::setDrumHumanize(drum, on); }
-    void loadPercussionSlots();
+    void loadPercussionSlots() { percussionSlots.loadPercussionSlots(); }
     static Pad* firstPadOf(const Drum& drum);
     bool loadingHeld() const;
     // Marked rows are loaded: at once, or by the loader thread.
@@ -806,6 +809,8 @@ public:
     // The preset lists of the library in force (LibraryPresetLists.h):
     // message thread only.
     LibraryPresetLists libraryPresetLists;
+    // The extra percussion slots (PercussionSlots.h): message thread only.
+    PercussionSlots percussionSlots;
 };
 
 // The factory: the whole instrument, answered as its effect base; null when
