@@ -72,6 +72,13 @@ void PresetReferences::captureKitText(std::string& text)
     drumProperties.writeKitPresetText(out);
 }
 
+std::string PresetReferences::drumKitStateText()
+{
+    std::string text;
+    captureKitText(text);
+    return text;
+}
+
 void PresetReferences::setKitReference(int32_t index)
 {
     const std::string presetText = presets.kitPresets.presets.presetText(index);

@@ -4,7 +4,8 @@
 // levels at load taken when a preset is saved, and the library's defaults a
 // sampler preset starts from. Holds the instrument's captureMixerDefaults,
 // captureReference, isReferenceUnchanged, markUserPresetReference,
-// captureKitText, setKitReference, isKitUnchanged and restoreDefaultHumanize.
+// captureKitText, drumKitStateText, setKitReference, isKitUnchanged and
+// restoreDefaultHumanize.
 //
 // Thread rule: the message thread only (library selection, presets, the
 // state text, the editor's preset commands).
@@ -51,6 +52,8 @@ public:
     // channel's level become the reference.
     void markUserPresetReference();
     void captureKitText(std::string& text);
+    // The kit's positions as the drum kit preset writes them.
+    std::string drumKitStateText();
     void setKitReference(int32_t index);
     bool isKitUnchanged();
     void restoreDefaultHumanize();

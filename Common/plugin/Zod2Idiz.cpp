@@ -126,7 +126,7 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
                        micChannels(), getMixer(), hostOptions_, *programs, kitHumanize),
       libraryPresetLists(libraryNames, currentLibrary, conveniences, presetFolderPath(), kitPresetFolderPath(),
                          mixPresetFolderPath(), samplerPresets, presets_, *settingPresets, micChannels(), getMixer()),
-      percussionSlots(*this, *catalogue)
+      percussionSlots(*this, *catalogue), settingSwitches(*this, hostOptions_)
 {
     // The kit's microphone set first: it becomes the mixer's master set.
     getMixer().addMicSet(&micChannels());
@@ -358,25 +358,6 @@ void Zod2Idiz::open()
     // tracks are added at once.
     if (!initialized)
         Initialized();
-}
-
-void Zod2Idiz::setUserPresetRoutes(bool on)
-{
-    hostOptions_.userPresetRoutes = on ? 1 : 0;
-    setSetting("UserPresetRouts", on ? "1" : "0");
-}
-
-void Zod2Idiz::setTransportStopsAll(bool on)
-{
-    hostOptions_.stopSongOnHostStop = on ? 1 : 0;
-    setSetting("TransportStopsAll", on ? "0" : "1");
-}
-
-void Zod2Idiz::setMidiInChannel(int32_t channel)
-{
-    midiInChannel.store(channel, std::memory_order_release);
-    if (hostIsStandalone)
-        hostVendorSpecific(vstFourCC("brwk"), vstFourCC("mich"), nullptr, float(channel + 1));
 }
 
 void Zod2Idiz::Initialized()
@@ -1103,13 +1084,6 @@ void Zod2Idiz::libraryRoutingChanged()
 }
 
 // --- the drum kit as text --------------------------------------------------------------
-
-std::string Zod2Idiz::drumKitStateText()
-{
-    std::string text;
-    captureKitText(text);
-    return text;
-}
 
 void Zod2Idiz::restoreDrumKitState(const std::string& text)
 {

@@ -76,6 +76,8 @@
 //                                       force; message thread
 //   percussionSlots  PercussionSlots    the extra percussion slots and their
 //                                       pad settings; message thread
+//   settingSwitches  SettingSwitches    the settings window's switches;
+//                                       message thread
 // The library list's lookups are the catalogue's, the program names and
 // numbers the program list's, the portable MIDI paths midiPaths'; the
 // instrument's calls of these names forward to the part.
@@ -124,6 +126,7 @@
 #include "plugin/ProjectFile.h"
 #include "plugin/RenderAheadClock.h"
 #include "plugin/SamplerPresetText.h"
+#include "plugin/SettingSwitches.h"
 #include "plugin/VendorCodes.h"
 
 #include <array>
@@ -348,7 +351,7 @@ public:
     void setUserPresetMode(bool on) { programs->userPresetMode = on ? 1 : 0; }
     // The kit's positions as the drum kit preset writes them, and read back
     // (the state code answers; a mix program keeps the drums through them).
-    virtual std::string drumKitStateText();
+    virtual std::string drumKitStateText() { return presetReferences.drumKitStateText(); }
     virtual void restoreDrumKitState(const std::string& text);
     // A library selection has rebuilt the mixer: the mixer section resets
     // its comparison state and takes the library's default output routing
@@ -381,9 +384,10 @@ public:
     std::string fromPortablePath(std::string path) { return midiPaths->fromPortablePath(std::move(path)); }
 
     // --- settings --------------------------------------------------------------------
-    void setUserPresetRoutes(bool on);
-    void setTransportStopsAll(bool on);
-    void setMidiInChannel(int32_t channel);
+    // The settings window's switches (SettingSwitches.h).
+    void setUserPresetRoutes(bool on) { settingSwitches.setUserPresetRoutes(on); }
+    void setTransportStopsAll(bool on) { settingSwitches.setTransportStopsAll(on); }
+    void setMidiInChannel(int32_t channel) { settingSwitches.setMidiInChannel(channel); }
 
     // --- e-drums (the settings window): the selected mapping by its position
     // ("None" at 0, then the mappings) and the pedal curve (0-based, -1 none).
@@ -811,6 +815,8 @@ public:
     LibraryPresetLists libraryPresetLists;
     // The extra percussion slots (PercussionSlots.h): message thread only.
     PercussionSlots percussionSlots;
+    // The settings window's switches (SettingSwitches.h): message thread.
+    SettingSwitches settingSwitches;
 };
 
 // The factory: the whole instrument, answered as its effect base; null when
