@@ -38,10 +38,6 @@
 #include <cstring>
 #include <new>
 
-int32_t Zod2Idiz::sOutputChannelCount = 32;
-int32_t Zod2Idiz::sOutputDialogChoice = 0;
-uint8_t Zod2Idiz::sShowOutputDialog = 0;
-Zod2Idiz::StereoOutputsQuestion Zod2Idiz::sStereoOutputsQuestion = nullptr;
 std::string Zod2Idiz::sFavouritesRoot;
 
 namespace {
@@ -126,7 +122,8 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
                        micChannels(), getMixer(), hostOptions_, *programs, kitHumanize),
       libraryPresetLists(libraryNames, currentLibrary, conveniences, presetFolderPath(), kitPresetFolderPath(),
                          mixPresetFolderPath(), samplerPresets, presets_, *settingPresets, micChannels(), getMixer()),
-      percussionSlots(*this, *catalogue), settingSwitches(*this, hostOptions_)
+      percussionSlots(*this, *catalogue), settingSwitches(*this, hostOptions_),
+      stereoOutputs(*this, hostIsCakewalk)
 {
     // The kit's microphone set first: it becomes the mixer's master set.
     getMixer().addMicSet(&micChannels());
@@ -155,7 +152,7 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
     if (audioMaster) {
         setNumInputs(0);
         askStereoOutputs();
-        setNumOutputs(sOutputChannelCount);
+        setNumOutputs(StereoOutputs::outputChannels());
         canProcessReplacing(true);
         isSynth(true);
         setUniqueID(vstFourCC("gvke"));
@@ -177,43 +174,6 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
 bool Zod2Idiz::databaseCacheConfigured()
 {
     return gPageCache != nullptr;
-}
-
-void Zod2Idiz::askStereoOutputs()
-{
-    // Asked once per process, by the first instance in a Cakewalk-family
-    // host, when "ShowOutputDialogOnStartup" is on: the deliverable's modal
-    // question. Its answer is kept as the setting "StereoOutputs" ("8", "16"
-    // or "keep"), which answers for it where it cannot be shown (the AAX
-    // wrapper, a host without a display); with neither, it counts as
-    // "16 (Keep This Setting)".
-    if (!hostIsCakewalk || sOutputDialogChoice != 0 || liveInstances() != 1)
-        return;
-    if (auto show = getSetting("ShowOutputDialogOnStartup"); show && parseInt(*show) != 0)
-        sShowOutputDialog = 1;
-    if (!sShowOutputDialog)
-        return;
-    sOutputDialogChoice = sOutputChannelCount;
-    int button = sStereoOutputsQuestion != nullptr ? sStereoOutputsQuestion() : 0;
-    if (button >= 1 && button <= 3) {
-        setSetting("StereoOutputs", button == 1 ? "8" : button == 2 ? "16" : "keep");
-    } else if (const auto stored = getSetting("StereoOutputs")) {
-        button = *stored == "keep" ? 3 : parseInt(*stored) == 8 ? 1 : parseInt(*stored) == 16 ? 2 : 0;
-        if (button == 0)
-            logError("Setting StereoOutputs '%s' is neither 8, 16 nor keep: the outputs stay\n", stored->c_str());
-    }
-    if (button == 1)
-        sOutputDialogChoice = 16;
-    else if (button == 2)
-        sOutputDialogChoice = 32;
-    else
-        sShowOutputDialog = 0;
-    if (!sShowOutputDialog) {
-        // For the current user; a machine-wide value goes.
-        registryWrite(5, "ShowOutputDialogOnStartup", "0");
-    } else {
-        sOutputChannelCount = sOutputDialogChoice;
-    }
 }
 
 Zod2Idiz::~Zod2Idiz()
@@ -270,7 +230,7 @@ void Zod2Idiz::getParameterName(int32_t index, char* text)
 
 int32_t Zod2Idiz::outputCount()
 {
-    return sOutputChannelCount;
+    return StereoOutputs::outputChannels();
 }
 
 // --- opening ----------------------------------------------------------------------

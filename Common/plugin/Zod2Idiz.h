@@ -78,6 +78,8 @@
 //                                       pad settings; message thread
 //   settingSwitches  SettingSwitches    the settings window's switches;
 //                                       message thread
+//   stereoOutputs    StereoOutputs      the stereo-outputs question and its
+//                                       process-wide answer; opening thread
 // The library list's lookups are the catalogue's, the program names and
 // numbers the program list's, the portable MIDI paths midiPaths'; the
 // instrument's calls of these names forward to the part.
@@ -127,6 +129,7 @@
 #include "plugin/RenderAheadClock.h"
 #include "plugin/SamplerPresetText.h"
 #include "plugin/SettingSwitches.h"
+#include "plugin/StereoOutputs.h"
 #include "plugin/VendorCodes.h"
 
 #include <array>
@@ -274,21 +277,16 @@ public:
     const Farray* clickSample(int i) const;
     int32_t scheduledClickKey() const;
 
-    static int32_t outputChannels() { return sOutputChannelCount; }
-    // The stereo-outputs question as the deliverable shows it (a modal
-    // window of the widget kit in the VST2 plug-in): the button chosen, 1
-    // "8", 2 "16" (also the window's close box) or 3 "16 (Keep This
-    // Setting)"; 0 when it cannot be shown. None installed: never shown.
-    using StereoOutputsQuestion = int (*)();
-    static void setStereoOutputsQuestion(StereoOutputsQuestion question) { sStereoOutputsQuestion = question; }
+    static int32_t outputChannels() { return StereoOutputs::outputChannels(); }
+    // The stereo-outputs question as the deliverable shows it (StereoOutputs.h).
+    using StereoOutputsQuestion = StereoOutputs::StereoOutputsQuestion;
+    static void setStereoOutputsQuestion(StereoOutputsQuestion question)
+    {
+        StereoOutputs::setStereoOutputsQuestion(question);
+    }
     // The stereo-outputs question is answered once per process; tests start
     // a new "process" with this.
-    static void forgetStereoOutputsAnswerForTesting()
-    {
-        sOutputChannelCount = 32;
-        sOutputDialogChoice = 0;
-        sShowOutputDialog = 0;
-    }
+    static void forgetStereoOutputsAnswerForTesting() { StereoOutputs::forgetStereoOutputsAnswerForTesting(); }
     // Whether the process's database page cache is in place.
     static bool databaseCacheConfigured();
 
@@ -596,7 +594,7 @@ protected:
 
     // The stereo-outputs question, asked once per process in hosts of the
     // Cakewalk family: a setting takes the place of the dialog.
-    void askStereoOutputs();
+    void askStereoOutputs() { stereoOutputs.askStereoOutputs(); }
     // (Re)builds the program groups of the libraries found by the scan.
     void buildProgramGroups() { programs->buildProgramGroups(); }
     void rebuildGroup(ProgramGroup& group) { programs->rebuildGroup(group); }
@@ -643,10 +641,6 @@ protected:
     // The mixer's effect provider (effect chains), made when the instrument opens.
     std::unique_ptr<MV2DSPProvider> dspProvider;
 
-    static int32_t sOutputChannelCount;
-    static int32_t sOutputDialogChoice;
-    static uint8_t sShowOutputDialog;
-    static StereoOutputsQuestion sStereoOutputsQuestion;
     static std::string sFavouritesRoot;
 
     // === the state text, presets, project file and vendor codes ===================
@@ -817,6 +811,8 @@ public:
     PercussionSlots percussionSlots;
     // The settings window's switches (SettingSwitches.h): message thread.
     SettingSwitches settingSwitches;
+    // The stereo-outputs question (StereoOutputs.h): the opening thread.
+    StereoOutputs stereoOutputs;
 };
 
 // The factory: the whole instrument, answered as its effect base; null when
