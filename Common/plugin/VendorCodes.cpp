@@ -1,14 +1,14 @@
-// The vendor-specific codes between the instrument and the maker's standalone
-// program (index 'brwk'): what the instrument answers, and the codes it sends
-// while the standalone program is its host.
-#include "plugin/Zod2Idiz.h"
+// The vendor-specific codes of the instrument and the standalone program.
+#include "plugin/VendorCodes.h"
 
 #include "plugin/ClickSounds.h"
 #include "foundation/ConfigFile.h"
 #include "foundation/Log.h"
 #include "mixer/GainLaws.h"
 #include "mixer/Mic.h"
+#include "plugin/MV2BaseClass.h"
 #include "plugin/Mrv2Editor.h"
+#include "plugin/XPad.h"
 #include "midi/SongMidiTrack.h"
 
 #include <algorithm>
@@ -35,55 +35,53 @@ std::string boundedHostText(const void* ptr, size_t bound)
 
 }  // namespace
 
-intptr_t Zod2Idiz::sendToStandalone(const char* code, void* ptr, float opt)
+intptr_t VendorCodes::sendToStandalone(const char* code, void* ptr, float opt)
 {
-    if (!hostIsStandalone || std::strlen(code) != 4)
+    if (!kit.hostIsStandalone || std::strlen(code) != 4)
         return 0;
     const int32_t value = int32_t(uint32_t(uint8_t(code[0])) << 24 | uint32_t(uint8_t(code[1])) << 16
                                   | uint32_t(uint8_t(code[2])) << 8 | uint32_t(uint8_t(code[3])));
-    return hostVendorSpecific(kBrwk, value, ptr, opt);
+    return kit.hostVendorSpecific(kBrwk, value, ptr, opt);
 }
 
-void Zod2Idiz::setSongPlaying(bool play)
+void VendorCodes::setSongPlaying(bool play)
 {
     // The standalone program owns the transport: the song follows it, so the
     // program is told to play from the song's position, or to stop.
-    if (hostIsStandalone) {
+    if (kit.hostIsStandalone) {
         if (play) {
-            songSequencer->setFixedTempo(0.0);
-            sendToStandalone("splp", nullptr, float(songTrack->getPlayHeadPosition()));
+            kit.songSequencer->setFixedTempo(0.0);
+            sendToStandalone("splp", nullptr, float(kit.songTrack->getPlayHeadPosition()));
         } else {
             sendToStandalone("stop", nullptr, 0.0f);
         }
     }
     if (play)
-        startSongPlayback();
+        kit.startSongPlayback();
     else
-        stopSongPlayback();
+        kit.stopSongPlayback();
 }
 
-intptr_t Zod2Idiz::vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt)
+intptr_t VendorCodes::vendorSpecific(intptr_t base, int32_t index, intptr_t value, void* ptr, float opt)
 {
-    // The base logs the call and answers the mouse wheel of other hosts.
-    const intptr_t base = Gorvik::vendorSpecific(index, value, ptr, opt);
     if (index != kBrwk)
         return base;
     auto is = [value](const char(&code)[5]) { return value == intptr_t(vstFourCC(code)); };
 
     if (is("vers")) {
         if (ptr != nullptr)
-            hostVersion = boundedHostText(ptr, kHostTextBound);
+            kit.hostVersion = boundedHostText(ptr, kHostTextBound);
         return 1;
     }
     if (is("bldn")) {
         if (ptr != nullptr)
-            hostBuild = boundedHostText(ptr, kHostTextBound);
+            kit.hostBuild = boundedHostText(ptr, kHostTextBound);
         return 1;
     }
     if (is("cl1v")) {
         // The click sounds' fader: one float the audio thread reads per block,
         // within what a channel text may carry (NaN changes nothing).
-        if (Mic* click = clicks->channels.mic(0); click != nullptr && opt == opt)
+        if (Mic* click = clicks.channels.mic(0); click != nullptr && opt == opt)
             click->volume.store(std::clamp(opt, 0.0f, kMaxTextGain));
         return 1;
     }
@@ -92,11 +90,11 @@ intptr_t Zod2Idiz::vendorSpecific(int32_t index, intptr_t value, void* ptr, floa
     if (is("clr1")) {
         ConfigFile empty;
         if (empty.open("empty")) {
-            const bool wasActive = isActive();
-            if (!wasActive || GoUnActive()) {
-                applyChunk(empty);
+            const bool wasActive = kit.isActive();
+            if (!wasActive || kit.GoUnActive()) {
+                kit.applyChunk(empty);
                 if (wasActive)
-                    GoActive();
+                    kit.GoActive();
             } else {
                 logError("The empty state was not applied: the audio thread did not leave its block\n");
             }
@@ -109,7 +107,7 @@ intptr_t Zod2Idiz::vendorSpecific(int32_t index, intptr_t value, void* ptr, floa
     if (is("metr")) {
         // The standalone program clicks itself: its state only shows on the
         // editor's button, and the instrument's own click stays as it is.
-        if (Mrv2Editor* view = mrvEditor())
+        if (Mrv2Editor* view = kit.mrvEditor())
             view->showMetronome(opt > 0.0f);
         return 1;
     }
@@ -121,7 +119,7 @@ intptr_t Zod2Idiz::vendorSpecific(int32_t index, intptr_t value, void* ptr, floa
             logError("vendorSpecific 'mich' with channel %g refused (0 to 16)\n", double(opt));
             return 1;
         }
-        midiInChannel.store(channel, std::memory_order_release);
+        kit.midiInChannel.store(channel, std::memory_order_release);
         return 1;
     }
     if (is("strt")) {
@@ -134,7 +132,7 @@ intptr_t Zod2Idiz::vendorSpecific(int32_t index, intptr_t value, void* ptr, floa
     }
     if (is("trln")) {
         // The song's end in beats: the end of its last block, -1 without one.
-        const float end = songTrack && songTrack->containerCount() > 0 ? float(songTrack->getTrackEnd()) : -1.0f;
+        const float end = kit.songTrack && kit.songTrack->containerCount() > 0 ? float(kit.songTrack->getTrackEnd()) : -1.0f;
         return sendToStandalone("trln", nullptr, end);
     }
     return 0;

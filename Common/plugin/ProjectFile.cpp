@@ -1,12 +1,11 @@
-// Project files ("mrvpV 1 1", "size n", the state text, a NUL byte) and the
-// user's default project (the state text alone). Files are written beside
-// their target and renamed into place: a failed save leaves the old file.
-#include "plugin/Zod2Idiz.h"
+// Project files and the user's default project.
+#include "plugin/ProjectFile.h"
 
 #include "foundation/ConfigFile.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 #include "foundation/Parse.h"
+#include "plugin/Gorvik.h"
 #include "plugin/StateTextContext.h"
 #include "foundation/TextStream.h"
 
@@ -31,7 +30,7 @@ bool saveFile(const std::string& path, const std::string& bytes, const char* wha
 
 }  // namespace
 
-std::string Zod2Idiz::projectFileBytes(const std::string& stateText)
+std::string ProjectFile::projectFileBytes(const std::string& stateText)
 {
     std::string bytes = "mrvpV 1 1\nsize ";
     bytes += std::to_string(stateText.size() + 1);
@@ -41,17 +40,17 @@ std::string Zod2Idiz::projectFileBytes(const std::string& stateText)
     return bytes;
 }
 
-bool Zod2Idiz::saveProject(const std::string& path)
+bool ProjectFile::saveProject(const std::string& path)
 {
     std::string text;
     {
         TextStream out(text);
-        writeState(out);
+        instrument.writeState(out);
     }
     return saveFile(path, projectFileBytes(text), "Project");
 }
 
-bool Zod2Idiz::openProject(const std::string& path)
+bool ProjectFile::openProject(const std::string& path)
 {
     ConfigFile file;
     if (!file.attachFile(path) || !file.hasText()) {
@@ -95,38 +94,38 @@ bool Zod2Idiz::openProject(const std::string& path)
     if (declared > 0)
         text.resize(size_t(declared - 1));
     ConfigFile state(text, path);
-    const bool wasActive = isActive();
-    if (wasActive && !GoUnActive()) {
+    const bool wasActive = instrument.isActive();
+    if (wasActive && !instrument.GoUnActive()) {
         logError("Project '%s' not opened: the audio thread did not leave its block\n", path.c_str());
         return false;
     }
-    const bool read = applyChunk(state);
+    const bool read = instrument.applyChunk(state);
     if (wasActive)
-        GoActive();
+        instrument.GoActive();
     return read;
 }
 
-std::string Zod2Idiz::defaultProjectPath() const
+std::string ProjectFile::defaultProjectPath()
 {
-    return writeablePath() + kDefaultProjectName;
+    return Gorvik::writeablePath() + kDefaultProjectName;
 }
 
-bool Zod2Idiz::loadDefaultProject()
+bool ProjectFile::loadDefaultProject()
 {
     ConfigFile file;
     if (!file.attachFile(defaultProjectPath()) || !file.hasText())
         return false;
-    return applyChunk(file);
+    return instrument.applyChunk(file);
 }
 
-bool Zod2Idiz::saveDefaultProject()
+bool ProjectFile::saveDefaultProject()
 {
     std::string text;
-    stateContext->savingDefaultProject = true;
+    stateContext.savingDefaultProject = true;
     {
         TextStream out(text);
-        writeState(out);
+        instrument.writeState(out);
     }
-    stateContext->savingDefaultProject = false;
+    stateContext.savingDefaultProject = false;
     return saveFile(defaultProjectPath(), text, "Default project");
 }
