@@ -739,8 +739,11 @@ bool SQLMidiDataProvider::syncUserFolder(const std::string& path, const std::str
         logError("User MIDI: %s is not synchronised while the database is busy\n", path.c_str());
         return false;
     }
-    if (onlineSearchMode || isOnlineDatabaseThreadRunning())
-        leaveOnlineSearchMode();
+    // As for the whole folder list: also while the catalogue connects or
+    // updates, since its refresh would copy the grooves being rewritten.
+    leaveOnlineSearchMode();
+    if (browser != nullptr)
+        browser->updateOnlineButton(isOnlineSearchActive());
     addUserMidiFolder(path, name);
     return true;
 }
