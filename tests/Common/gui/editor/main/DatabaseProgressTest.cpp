@@ -66,6 +66,14 @@ protected:
         return label ? label->getText() : "(no line)";
     }
     CControl* pageControl(int32_t tag) const { return editortest::modalPageControl(*editor(), tag); }
+    // A user MIDI job that asks for its dialog: the covers take its kind.
+    DatabaseDialog* startAddingUserMidi()
+    {
+        database()->setUserMidiImport(true);
+        database()->requestDialog(DatabaseDialog::kAddingUserMidi);
+        idle();
+        return editor()->getBrowserCover();
+    }
     // The provider the cover reads (and the groove panel the window makes with it).
     void giveProvider()
     {
@@ -254,10 +262,7 @@ TEST_F(DatabaseProgressInWindow, TheCoversCancelButtonStopsTheJobAndGoes)
 {
     giveProvider();
     editor()->showPage(Mrv2MainEditor::kBrowserPage);
-    database()->setUserMidiImport(true);
-    database()->requestDialog(DatabaseDialog::kAddingUserMidi);
-    idle();
-    DatabaseDialog* cover = editor()->getBrowserCover();
+    DatabaseDialog* cover = startAddingUserMidi();
     ASSERT_NE(cover, nullptr);
     ASSERT_TRUE(cover->isVisible());
     CKickButton* cancel = cover->getCancelButton();
@@ -354,10 +359,7 @@ TEST_F(DatabaseProgressInWindow, TheBrowserCoverAndItsTextsFitTheUserMidiPanel)
     };
 
     // Adding user MIDI: the title and every step.
-    database()->setUserMidiImport(true);
-    database()->requestDialog(DatabaseDialog::kAddingUserMidi);
-    idle();
-    DatabaseDialog* cover = editor()->getBrowserCover();
+    DatabaseDialog* cover = startAddingUserMidi();
     ASSERT_NE(cover, nullptr);
     ASSERT_TRUE(cover->isVisible());
     ASSERT_EQ(cover->getTitleText(), "Updating MIDI Information");

@@ -172,6 +172,25 @@ protected:
         return editor()->getUserFileList();
     }
 
+    // The browser page with the user MIDI panel slid in by its toggle.
+    void showUserMidiPanel()
+    {
+        editor()->showPage(Mrv2MainEditor::kBrowserPage);
+        if (!editor()->isBrowserCollapsed()) {
+            window()->click(editor()->frameRectOf(editor()->getUserMidiToggle()).getCenter());
+            backend.advance(600);
+        }
+    }
+    // The user MIDI tree's visible row of the folder of that name.
+    TreeItem* userTreeRow(const std::string& folderName) const
+    {
+        for (TreeItem* r : editor()->transferState().browserViews.tree->getRows())
+            if (r->isVisible() && r->getItem() &&
+                fileNameOf(withoutTrailingSeparators(r->getItem()->path())) == folderName)
+                return r;
+        return nullptr;
+    }
+
     testsupport::TempDir place;
     std::string library;
     std::string userFolder;
@@ -610,19 +629,8 @@ TEST_F(GrooveBrowser, TheUserMidiPanelSlidInOverAnExpandedBrowserEndsItsListsAtT
 TEST_F(GrooveBrowser, AFileWrittenIntoTheListedFolderAppearsWhenItsFolderIsClickedInTheTree)
 {
     ASSERT_NE(chooseUserFolder({"One.mid"}), nullptr);
-    editor()->showPage(Mrv2MainEditor::kBrowserPage);
-    if (!editor()->isBrowserCollapsed()) {
-        window()->click(editor()->frameRectOf(editor()->getUserMidiToggle()).getCenter());
-        backend.advance(600);
-    }
-    TreeCtrl* tree = editor()->transferState().browserViews.tree;
-    auto rowOf = [&](const std::string& folder) -> TreeItem* {
-        for (TreeItem* r : tree->getRows())
-            if (r->isVisible() && r->getItem() &&
-                fileNameOf(withoutTrailingSeparators(r->getItem()->path())) == fileNameOf(folder))
-                return r;
-        return nullptr;
-    };
+    showUserMidiPanel();
+    auto rowOf = [&](const std::string& folder) { return userTreeRow(fileNameOf(folder)); };
     auto listed = [&]() {
         std::vector<std::string> names;
         if (MRV2FileSelector* list = editor()->getUserFileList())
@@ -940,14 +948,9 @@ namespace {
 // row, and the list's area shows the panel's background.
 TEST_F(GrooveBrowser, AnEmptyUserFolderListsNoRow)
 {
-    MRV2FileSelector* list = chooseUserFolder({});
-    ASSERT_NE(list, nullptr);
-    editor()->showPage(Mrv2MainEditor::kBrowserPage);
-    if (!editor()->isBrowserCollapsed()) {
-        window()->click(editor()->frameRectOf(editor()->getUserMidiToggle()).getCenter());
-        backend.advance(600);
-    }
-    list = editor()->getUserFileList();
+    ASSERT_NE(chooseUserFolder({}), nullptr);
+    showUserMidiPanel();
+    MRV2FileSelector* list = editor()->getUserFileList();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->entryCount(), 0u);
     // Where a first row would stand, and lower down: the page's background.
@@ -978,16 +981,8 @@ TEST_F(GrooveBrowser, MidiFilesDroppedFromOutsideOnATreeFolderAllGoIntoIt)
     const std::string target = editor()->getUserMidiFolder() + "/" + name;
     groovelib::makeFolder(target);
     ASSERT_NE(chooseUserFolder({"Kept.mid"}), nullptr);
-    editor()->showPage(Mrv2MainEditor::kBrowserPage);
-    if (!editor()->isBrowserCollapsed()) {
-        window()->click(editor()->frameRectOf(editor()->getUserMidiToggle()).getCenter());
-        backend.advance(600);
-    }
-    TreeCtrl* tree = editor()->transferState().browserViews.tree;
-    TreeItem* row = nullptr;
-    for (TreeItem* r : tree->getRows())
-        if (r->isVisible() && r->getItem() && fileNameOf(withoutTrailingSeparators(r->getItem()->path())) == name)
-            row = r;
+    showUserMidiPanel();
+    TreeItem* row = userTreeRow(name);
     ASSERT_NE(row, nullptr);
     const std::string notes = place.file("Notes.txt");
     testsupport::writeFile(notes, "not a groove");
