@@ -471,7 +471,9 @@ int ProviderFilterModel::hideFilterColumn(const std::string& title, bool countCh
     int chosen = 0;
     for (const auto& entry : (*found)->entries)
     {
-        if (countChosen && entry->selected && !entry->hidden)
+        // An exclusion narrows the results as much as a selection does:
+        // either one gone means a new search.
+        if (countChosen && (entry->selected || entry->excluded) && !entry->hidden)
             ++chosen;
         entry->selected = false;
         entry->excluded = false;

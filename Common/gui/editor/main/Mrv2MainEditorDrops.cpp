@@ -206,8 +206,14 @@ bool Mrv2MainEditor::dropMidiFile(const CPoint& where, const std::string& path, 
         peers.setSongwrightSource(*groove, grooveTempo, path, name);
         return true;
     }
-    if (pageViews->userMidiPanel && pageViews->userMidiPanel->isVisible()
-        && frameRectOf(pageViews->userMidiPanel).pointInside(where)) {
+    // A folder of the user MIDI tree takes the file itself; below the tree,
+    // the list writes it into the folder it shows.
+    const BrowserPageViews& v = transfer->browserViews;
+    if (isShownInFrame(v.tree) && v.tree->getAlphaValue() > 0.f && frameRectOf(v.tree).pointInside(where)) {
+        dropFileOnUserTree(where, path);
+        return false;
+    }
+    if (session->userFileSelector && isShownInFrame(v.files) && frameRectOf(v.files).pointInside(where)) {
         const std::string portable = instrument ? instrument->toPortablePath(path) : path;
         if (session->currentPage == kBrowserPage && !savedState->browserExpanded && !transfer->dragFromUserFiles)
             addGrooveToUserMidi(name, StringList(path, '/').items(), browserPathForFile(portable), groove.get(),
