@@ -626,7 +626,7 @@ void EditorUpdatePass::flashNotLoaded(CDrumPad* view)
     flash->invalid();
     if (editor.frame && editor.frame->getAnimator())
         editor.frame->getAnimator()->addAnimation(flash, "FadeOut", new Animation::AlphaValueAnimation(0.f),
-                                           new Animation::LinearTimingFunction(Mrv2MainEditor::kNotLoadedFlash));
+                                                  new Animation::LinearTimingFunction(Mrv2MainEditor::kNotLoadedFlash));
 }
 
 void EditorUpdatePass::showPadHitsOnPieces()

@@ -444,8 +444,8 @@ void MainPages::shrinkBrowser()
     // A restore still on its way ends where it was going, and the browser
     // slides out from there.
     endSlide(editor.frame, {{browser, "Restore browser"},
-                     {views.pages[kSearchPage], "Restore search browser"},
-                     {views.browserFrame, "Restore browser BG"}});
+                            {views.pages[kSearchPage], "Restore search browser"},
+                            {views.browserFrame, "Restore browser BG"}});
     if (browser->getViewSize().top <= 0 || isSliding())
         return;   // out of the window, or on its way
     CRect target = browser->getViewSize();
@@ -467,8 +467,8 @@ void MainPages::restoreBrowser()
     // Tapping may end before the browser has slid out: that slide ends out
     // of the window and the browser comes back from there.
     endSlide(editor.frame, {{browser, "Shrink browser"},
-                     {views.pages[kSearchPage], "Shrink search browser"},
-                     {views.browserFrame, "Shrink browser BG"}});
+                            {views.pages[kSearchPage], "Shrink search browser"},
+                            {views.browserFrame, "Shrink browser BG"}});
     if (browser->getViewSize().top >= 0 || isSliding())
         return;
     CRect target = browser->getViewSize();

@@ -369,7 +369,7 @@ void MainViewBuilder::buildTransportViews(BitmapCache& cache)
     editor.tempoSlider->setWheelInc(1.f / float(kMaxTempo));
     editor.tempoSlider->setDefaultValue(0.375f);   // 120 beats per minute
     editor.tempoSlider->setMouseableArea(CRect(sliderRect.left + 8, sliderRect.top + 40, sliderRect.right + 8,
-                                        sliderRect.top + 40 + handle->getHeight()));
+                                               sliderRect.top + 40 + handle->getHeight()));
     editor.tempoSlider->setAutosizeFlags(8);
     editor.tempoSlider->setVisible(false);   // shown by the tempo button
     editor.frame->addView(editor.tempoSlider);
@@ -627,7 +627,7 @@ void MainViewBuilder::buildKitPads(BitmapCache& cache)
     editor.pieces->buildPercussionPads(cache);
     const std::string library = editor.soundLibraryFolder();
     editor.pieces->buildBlockEditingViews(cache, library.empty() ? std::string()
-                                                          : appendPathComponent(library, KitLayout::kImageFolder));
+                                                                 : appendPathComponent(library, KitLayout::kImageFolder));
     editor.pieces->buildNotLoadedFlashes();
     editor.pieces->buildPropertiesView(cache);
     editor.blockEdits->buildViews(cache);
