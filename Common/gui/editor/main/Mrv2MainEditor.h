@@ -22,6 +22,11 @@
 #include "gui/editor/main/ChangerThreads.h"
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/EditorUpdatePass.h"
+#include "gui/editor/main/MainPages.h"
+#include "gui/editor/main/MainViewBuilder.h"
+#include "gui/editor/main/SongFiles.h"
+#include "gui/editor/main/SongViewCalls.h"
 #include "gui/editor/MVSongEditor.h"
 #include "kit/MountInfo.h"
 #include "gui/song/SongViewEditor.h"
@@ -55,7 +60,6 @@ class CMixer;
 class CRCAnimKnob;
 class DialogEditorCalls;
 class EditorTagEditing;
-class MixerPageHost;
 class FileSelectorBase;
 class FSEntry;
 class LibraryVersionSource;
@@ -473,9 +477,6 @@ public:
     VSTGUI::CBitmap* getDrumOptionUnloadedImage() const;
     DragSymbol* getGrooveDragSymbol() const;
     DragSymbol* getKitPieceDragSymbol() const;
-    // The library preset tree from the instrument's program names (index 0
-    // carries the count from its seventh character on).
-    void buildLibraryPresetMenu();
     // Plays the play button's 21-frame animation while the song plays.
     void updatePlayAnimation();
     void setPresetChanged(bool changed);
@@ -492,9 +493,7 @@ public:
     void hideBrowserPage();
     void showSearchPage();
     void hideSearchPage();
-    void showDrumsPage();
     void hideDrumsPage();
-    void showQueryPage();
     void hideQueryPage();
     // With "Conveniences": the tag edit, update database and export buttons
     // to the front, in this order.
@@ -502,13 +501,8 @@ public:
     // The browser page's picture, a nine-part one so that it fits the page
     // at either height.
     static constexpr const char* kBrowserPageImage = "browser_bg2.png";
-    // With "Conveniences": the search panel's result list goes to the page
-    // that shows (the browser page's tag editor works on its rows).
-    void moveResultHolder(VSTGUI::CViewContainer* to);
     void shrinkBrowser();
     void restoreBrowser();
-    // The pieces' properties buttons, hidden while the browser is out of the window.
-    void showPadOptionButtons(bool shown);
     void placeUserMidiPanel(int32_t x);
     // The "Show/hide User MIDI" toggle lit (value 1) while the user MIDI
     // panel is out of sight, unlit while it shows: its next press brings
@@ -678,21 +672,14 @@ public:
     // The fraction a piece view gets for layer k of n (a single layer: 1).
     static float layerFraction(int32_t layers, int32_t layer);
     bool isAudioInactiveShown() const;
-    // A hit on a piece whose samples are not loaded: its not-loaded picture
-    // shows and fades out over kNotLoadedFlash.
-    void flashNotLoaded(CDrumPad* view);
     void armDeferredAction(int32_t action);
     void requestMemoryWarning();
     // The start-up prompts: the sound-library path question, the "not
     // working" notice for the current library, the sound-library prompt.
     void requestSetPathPrompt(std::string chosenPath);
-    // "Use path anyway": the path the question was asked for becomes the library folder.
-    void applyPendingSoundPath();
     void requestLibraryPrompt();
     void requestSoundPrompt();
     bool wasUpdatePromptShown() const;
-    // The alert for the libraries that need a newer program, empty when none does.
-    std::string excludedLibrariesText() const;
     // The alert of library folders the scan refused; empty for none.
     static std::string refusedLibrariesText(const std::vector<LibraryRefusal>& refused);
     static constexpr int32_t kMemoryRetryTag = 173;
@@ -892,8 +879,6 @@ public:
     // The folders the provider limits its queries to: the browser's selected
     // paths (with "Conveniences", on the browser page) in portable form, else "/".
     std::vector<std::string> searchScopePaths();
-    // The periodic update hands the scope to the provider's bridge when it changed.
-    void serveSearchScope();
     void confirmRemoveFromDatabase();
     // The answer kTagRemoveConfirmed: the selected result rows (those selected
     // together, else the selected one) leave the groove database.
@@ -1386,22 +1371,7 @@ private:
     void serveDatabaseNotices();
     void checkMemoryWarning();
     // Construction steps.
-    void resetWindowState();
-    void buildBackground(BitmapCache& cache, const std::string& skinFolder);
     void buildScrollbarDrawers();
-    void buildBrowserViews(BitmapCache& cache);
-    void buildTopBarViews(BitmapCache& cache);
-    void buildDragSymbols(BitmapCache& cache);
-    void buildTransportViews(BitmapCache& cache);
-    void buildVolumeAndLamps(BitmapCache& cache);
-    void buildKitPads(BitmapCache& cache);
-    void buildVersionLabel();
-    // With "Conveniences": reload the library, save the kit layout, the
-    // audience perspective switch.
-    void buildLayoutTools(BitmapCache& cache);
-    void buildMainMenu();
-    void buildPresetViews(BitmapCache& cache);
-    void finishViews();
     void releaseRegisteredSubmenus();
     // The images that outlive the window (note images, alert symbol) and the
     // layout rectangles from image sizes: made at the first opening, so a
@@ -1413,38 +1383,14 @@ private:
     void serveAudioNotices();
 
     // Dispatcher, transport and update state.
-    std::unique_ptr<DialogEditorCalls> dialogCalls;   // what the notices ask of this editor
-    std::unique_ptr<class PresetFrontLock> kitMenuLock;   // the "User Kits" menu loads under it
-    std::unique_ptr<class PresetMenuSettings> userPresetSettings;   // the "User Presets" menu's routing setting
-    void servePresetMenus();
-    void serveDatabaseLock();
     DialogEditorCalls* notices();
     bool pageTabCommand(VSTGUI::CControl* control, int32_t command);
     void serveInstrumentHits();
     void decodeInstrumentHit(int32_t key, int32_t velocity);
-    void showPadHitsOnPieces();
-    void serveAudioIndicator();
-    void serveDeferredAction(int32_t action, uint32_t ticks);
-    void servePadTriggerTimers();
-    bool servePromptChain();
-    void serveProgramChanges();
-    void serveTransportState();
-    void serveUndoState();
-    // The preview's play state and position on the panel that has the preview
-    // (activeGrooveSource): the search results, the library browser, the
-    // pattern drop zone, the Songwright's sources or the user file list.
-    MRV2FileSelector* listOfSource(int32_t source) const;
-    void serveFileSelection();
-    void serveSongwrightAvailability();
     // The intensity sort of the user database follows the original-tempo
     // preview: the second intensity while grooves preview in their own tempo.
     static constexpr int32_t kIntensitySortColumn = 4;
     static constexpr int32_t kSecondIntensitySortColumn = 5;
-    void serveIntensitySort();
-    void redrawSelectedResult();
-    // beats: the place in the pass the fraction songPosition stands for.
-    void showSongPositionOnPanel(double beats);
-    void serveExportProgress();
     void rewindSong(bool deferDisplay);
 
 
@@ -1468,15 +1414,34 @@ private:
 
     // Mixer, kit and preset commands.
     void markPresetChange();
-    void createMixerView();
-    void removeMixerView();
-    std::unique_ptr<MixerPageHost> mixerHost;  // the page's view of this editor
     std::unique_ptr<KitNoteListener> kitListener;
     std::unique_ptr<KitPieces> pieces;
     std::unique_ptr<TransferState> transfer;   // drags, drops, exports and user MIDI files
 
     // Per opening.
     std::unique_ptr<KitLayout> kitLayout;
+
+    // --- the parts that hold the pages' and views' behaviour ---------------------------------
+    // Declared after the data parts they are given, so that those exist when
+    // they are made (and still exist when they go). Each is a friend: its
+    // bodies still call the editor's other panels, which have no parts yet.
+    friend class MainPages;
+    // The pages, their tabs and slides, the mixer page's view (MainPages.h).
+    MainPages mainPages{*this, *pageViews, *session, *savedState, *songArea, *sharedImages};
+    friend class EditorUpdatePass;
+    // The periodic update's steps (EditorUpdatePass.h).
+    EditorUpdatePass updatePass{*this, *updateState, *crossThread, *session, *savedState, *pageViews, *topBar,
+                                *databaseViews, *presetCommands, *songArea};
+    friend class MainViewBuilder;
+    // The view tree of each opening and what its top bar shows (MainViewBuilder.h).
+    MainViewBuilder viewBuilder{*this, *pageViews, *topBar, *sharedImages, *session,
+                                *savedState, *updateState, *crossThread, *songArea, *databaseViews};
+    friend class SongViewCalls;
+    // What the song track views ask, answered (SongViewCalls.h).
+    SongViewCalls songViews{*this, *songArea, *session, *pageViews, *changers};
+    friend class SongFiles;
+    // The song's MIDI and WAVE exports and the project open (SongFiles.h).
+    SongFiles songFiles{*this};
 
     // --- the groove browser panel and the settings window (EditorGrooveViews.cpp) ---
 public:
