@@ -121,12 +121,14 @@ static_assert(EditorSession::kControllerSlots == Mrv2MainEditor::kControllerSlot
 
 Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
     : MVSongEditor(instrument), instrument(instrument), crossThread(std::make_unique<EditorCrossThread>()),
-      changers(std::make_unique<EditorChangers>()), topBar(std::make_unique<EditorTopBar>()),
-      databaseViews(std::make_unique<EditorDatabaseViews>()), tapPanel(std::make_unique<EditorTapPanel>()),
-      updateState(std::make_unique<EditorUpdateState>()), pageViews(std::make_unique<EditorPageViews>()),
-      savedState(std::make_unique<EditorSavedState>()), presetCommands(std::make_unique<EditorPresetCommands>()),
+      topBar(std::make_unique<EditorTopBar>()), databaseViews(std::make_unique<EditorDatabaseViews>()),
+      tapPanel(std::make_unique<EditorTapPanel>()), updateState(std::make_unique<EditorUpdateState>()),
+      pageViews(std::make_unique<EditorPageViews>()), savedState(std::make_unique<EditorSavedState>()),
       session(std::make_unique<EditorSession>()), sharedImages(std::make_unique<EditorImages>()),
-      songArea(std::make_unique<SongArea>()), services(std::make_unique<EditorServices>())
+      songArea(std::make_unique<SongArea>()),
+      services(std::make_unique<EditorServices>(EditorServices::Window{
+          this->instrument, *session, *this, [this](ModalPage* page) { openModalPage(page); },
+          [this](const std::string& path, GFileSystem** container) { return openInContainer(path, container); }}))
 {
     sharedImages->overlayGrey = kOverlayGrey;
     sharedImages->overlayAlpha = kOverlayAlpha;
@@ -139,6 +141,19 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
     sharedImages->userFileTreeRect = CRect(1, 29, 676, 442);
     pieces = std::make_unique<KitPieces>(*this);
     blockEdits = std::make_unique<BlockEditing>(*this);
+    changers = std::make_unique<EditorChangers>(EditorChangers::Window{
+        *this, *songArea, *blockEdits, *pieces, *session, [this]() -> KitNoteListener& { return songBlockListener(); },
+        [this] { return std::max(pieceCount() - (this->instrument && this->instrument->xpadCount() > 0 ? 3 : 0), 0); },
+        [this] { showAlert(kNoRhythmNetworkAlert); }});
+    presetCommands = std::make_unique<EditorPresetCommands>(EditorPresetCommands::Window{
+        this->instrument, *topBar, *pageViews, *updateState, *pieces, *blockEdits, kitLayout,
+        [this](bool changed) { setPresetChanged(changed); }, [this] { updateLibraryLabel(); },
+        [this](int32_t output) { setAllChannelOutputs(output); },
+        [this](int32_t index) { return libraryProgramName(index); }, [this] { computeExpectedMemory(true); },
+        [this] { return pieceCount(); },
+        [this](double amount, int32_t piece) { startAmountChange(amount, piece, false); },
+        [this] { return isEditorOpen() && isBuilt(); }, [this] { setSoloSelectedInstruments(true); },
+        [this] { return currentTicks(); }});
     transfer = std::make_unique<TransferState>();
     transfer->peers = std::make_unique<EditorGroovePeers>(*this);
     transfer->rows = std::make_unique<EditorUserMidiRows>(*this);
@@ -1186,278 +1201,87 @@ void Mrv2MainEditor::serveAudioNotices()
     crossThread->playerStopped.store(false, std::memory_order_relaxed);
 }
 
-// --- changer threads -------------------------------------------------------------------------
-
-namespace {
-
-// One changer of a kind at a time: a request while one exists is dropped.
-template <class ChangerThread, class... Args>
-void startChanger(std::unique_ptr<ChangerThread>& slot, const char* kind, Args... args)
-{
-    if (slot)
-        return;
-    slot = std::make_unique<ChangerThread>(args...);
-    if (!slot->start()) {
-        logDebug("%s change: the thread did not start\n", kind);
-        slot.reset();
-    }
-}
-
-}  // namespace
-
-std::vector<MidiDrumContainer*> Mrv2MainEditor::selectedSongBlocks() const
-{
-    MRV2SongMidiTrackView* view = songArea->songView ? songArea->songView->songView() : nullptr;
-    return view ? view->selectedBlocks() : std::vector<MidiDrumContainer*>();
-}
+// --- changer threads (EditorChangers) ------------------------------------------------------
 
 RhythmEngineLink& Mrv2MainEditor::amountRhythm()
 {
-    if (!changers->amountEngine)
-        changers->amountEngine = std::make_unique<RhythmEngineLink>(songBlockListener());
-    return *changers->amountEngine;
+    return changers->amountRhythm();
 }
-
 RhythmEngineLink& Mrv2MainEditor::roomRhythm()
 {
-    if (!changers->roomEngine)
-        changers->roomEngine = std::make_unique<RhythmEngineLink>(songBlockListener());
-    return *changers->roomEngine;
+    return changers->roomRhythm();
 }
-
 BlockAmountChanger::Context Mrv2MainEditor::amountChangerContext()
 {
-    BlockAmountChanger::Context context;
-    // The rhythm network of the blocks' meter when there is one (loaded here,
-    // on the GUI thread, before the amount thread starts); without it the
-    // drums keep their hits (startAmountChange refuses).
-    const std::vector<MidiDrumContainer*> blocks = selectedSongBlocks();
-    if (!blocks.empty() && blocks.front() && amountRhythm().loadFor(*blocks.front()))
-        context.engine = changers->amountEngine.get();
-    context.percussion = blockEdits->preparedPercussionVariations();
-    context.drumViews = std::max(pieceCount() - (instrument && instrument->xpadCount() > 0 ? 3 : 0), 0);
-    context.selectedPieces =
-        changers->kitPieceSelection ? changers->kitPieceSelection->getSelectedPieceIndices() : pieces->selectedPieces();
-    context.referenceAmount = changers->amountReference;
-    return context;
+    return changers->amountChangerContext();
 }
-
 void Mrv2MainEditor::startAmountChange(double amount, int32_t index, bool flag)
 {
-    if (changers->amountThread)
-        return;   // a running or uncollected change drops the request
-    changers->amountContext = amountChangerContext();
-    const std::vector<MidiDrumContainer*> blocks = selectedSongBlocks();
-    if (!changers->amountContext.engine && !blocks.empty() && changesDrums(changers->amountContext, index)) {
-        // New hits come only from the rhythm network of the block's meter.
-        const MidiLoop* loop = blocks.front() ? blocks.front()->getPlayingLoop() : nullptr;
-        const int numerator = loop ? loop->numerator : 0;
-        const int denominator = loop ? loop->denominator : 0;
-        logError("More/Less: no rhythm network for %d/%d; the block is unchanged\n", numerator, denominator);
-        blockEdits->amountRefused();
-        showAlert(kNoRhythmNetworkAlert);
-        return;
-    }
-    changers->amountCopies.take(blocks);
-    startChanger(changers->amountThread, "Amount", static_cast<ChangerWork*>(this), amount, index, flag);
-    if (!changers->amountThread)
-        changers->amountCopies.clear();
+    changers->startAmountChange(amount, index, flag);
 }
-
-bool Mrv2MainEditor::changesDrums(const BlockAmountChanger::Context& context, int32_t index)
-{
-    if (index < 0)
-        return true;
-    const std::vector<int32_t>& pieces = context.selectedPieces;
-    if (pieces.empty())
-        return index < context.drumViews;
-    return std::any_of(pieces.begin(), pieces.end(), [&](int32_t piece) { return piece < context.drumViews; });
-}
-
 void Mrv2MainEditor::startVelocityChange(double factor)
 {
-    if (changers->velocityThread)
-        return;
-    changers->velocityCopies.take(selectedSongBlocks());
-    changers->velocityPieces =
-        changers->kitPieceSelection ? changers->kitPieceSelection->getSelectedPieceIndices() : pieces->selectedPieces();
-    startChanger(changers->velocityThread, "Velocity", static_cast<ChangerWork*>(this), factor);
-    if (!changers->velocityThread)
-        changers->velocityCopies.clear();
+    changers->startVelocityChange(factor);
 }
-
-// --- the changers part -----------------------------------------------------------------------
-
 bool Mrv2MainEditor::amountChangeRunning() const
 {
     return changers->amountThread != nullptr;
 }
-
 bool Mrv2MainEditor::velocityChangeRunning() const
 {
     return changers->velocityThread != nullptr;
 }
-
 void Mrv2MainEditor::setKitPieceSelection(PieceSelection* selection)
 {
     changers->kitPieceSelection = selection;
 }
-
 void Mrv2MainEditor::setAmountReference(double amount)
 {
     changers->amountReference = amount;
 }
-
 int32_t Mrv2MainEditor::blocksTakenFromChanges() const
 {
     return changers->changedBlocksTaken;
 }
-
 int32_t Mrv2MainEditor::changerHitCount() const
 {
     return changers->changerHits;
 }
-
 int32_t Mrv2MainEditor::lastAmountSteps() const
 {
     return changers->collectedAmountSteps;
 }
-
 int32_t Mrv2MainEditor::velocityChangesCollected() const
 {
     return changers->collectedVelocityChanges;
 }
-
 AmountChangerThread* Mrv2MainEditor::amountWorker() const
 {
     return changers->amountThread.get();
 }
-
 VelocityChangerThread* Mrv2MainEditor::velocityWorker() const
 {
     return changers->velocityThread.get();
 }
-
 void Mrv2MainEditor::stopChangerThreads()
 {
-    for (Thread* thread :
-         {static_cast<Thread*>(changers->amountThread.get()), static_cast<Thread*>(changers->velocityThread.get())})
-        if (thread) {
-            thread->requestStop();
-            thread->join();
-        }
-    // Joined threads that were asked to stop report nothing.
-    changers->amountThread.reset();
-    changers->velocityThread.reset();
-    changers->amountCopies.clear();
-    changers->velocityCopies.clear();
-    amountDone.store(false, std::memory_order_relaxed);
-    velocityDone.store(false, std::memory_order_relaxed);
-    amountResult.store(0, std::memory_order_relaxed);
+    changers->stopChangerThreads();
 }
-
-void Mrv2MainEditor::swapInChangedBlocks(BlockWorkCopies& copies)
-{
-    MRV2SongMidiTrackView* view = songArea->songView ? songArea->songView->songView() : nullptr;
-    MVSongMidiTrack* track = view ? view->getTrack() : nullptr;
-    changers->changedBlocksTaken +=
-        copies.swapIn([track](const MidiDrumContainer* block) { return track && track->indexOf(block) >= 0; }, track);
-    if (view) {
-        view->updateBlockImages();
-        view->invalid();
-    }
-}
-
 void Mrv2MainEditor::collectChangerThreads()
 {
-    if (velocityDone.exchange(false, std::memory_order_acquire)) {
-        const bool stopped = changers->velocityThread && changers->velocityThread->stopRequested();
-        if (changers->velocityThread)
-            changers->velocityThread->join();
-        changers->velocityThread.reset();
-        if (!stopped) {
-            swapInChangedBlocks(changers->velocityCopies);
-            ++changers->collectedVelocityChanges;
-        }
-        changers->velocityCopies.clear();
-        // The popup may start the next change, with copies of its own.
-        if (!stopped)
-            blockEdits->velocityCollected();
-    }
-    if (amountDone.exchange(false, std::memory_order_acquire)) {
-        const bool stopped = changers->amountThread && changers->amountThread->stopRequested();
-        if (changers->amountThread)
-            changers->amountThread->join();
-        changers->amountThread.reset();
-        if (!stopped) {
-            swapInChangedBlocks(changers->amountCopies);
-            changers->collectedAmountSteps = amountResult.load(std::memory_order_relaxed);
-            if (changers->changerSignRefresh && changers->changerFocus >= 0)
-                session->signPieceIndex = changers->changerFocus;
-        }
-        const bool signRefresh = changers->changerSignRefresh;
-        const int32_t focus = changers->changerFocus;
-        changers->amountCopies.clear();
-        changers->changerSignRefresh = false;
-            amountResult.store(0, std::memory_order_relaxed);
-        // The popup may start the next change at once: this one is wholly
-        // collected first, so the next keeps the copies it takes.
-        if (!stopped)
-            blockEdits->amountCollected(changers->collectedAmountSteps, signRefresh, focus);
-    }
+    changers->collectChangerThreads();
 }
-
 int32_t Mrv2MainEditor::computeAmountSteps(const Thread& thread, double amount, int32_t index, bool flag)
 {
-    BlockAmountChanger::Context context = changers->amountContext;
-    context.aborted = [&thread] { return thread.stopRequested(); };
-    // The engine stops at the next bar or hit when the change is asked to.
-    if (changers->amountEngine && context.engine == changers->amountEngine.get())
-        changers->amountEngine->aborted = context.aborted;
-    const std::vector<MidiDrumContainer*>& blocks = changers->amountCopies.copies();
-    const std::vector<int32_t> pieces = context.selectedPieces;
-    context.countHits = [&blocks, pieces, engine = context.engine] {
-        // Distinct eighth-of-a-beat positions, as the track view counts them.
-        int32_t hits = 0;
-        for (const MidiDrumContainer* block : blocks)
-            for (const int32_t piece : pieces)
-                if (engine && block->getPlayingLoop())
-                    hits += engine->countGridOnsets(piece, *block->getPlayingLoop(), 0, block->StartTime,
-                                                    block->EndTime);
-        // The accent's hit is left out.
-        for (const MidiDrumContainer* block : blocks)
-            if (block->accentsOn && !block->accents.empty() && block->getListener() &&
-                std::find(pieces.begin(), pieces.end(),
-                          block->getListener()->instrumentOfNote(block->accents.front().note)) != pieces.end())
-                --hits;
-        return hits;
-    };
-    BlockAmountChanger changer(context);
-    changer.focusedPiece = changers->changerFocus;
-    const int32_t result = changer.computeAmountChange(blocks, amount, index, flag ? 1 : 0);
-    changers->changerHits = changer.hitCount;
-    changers->changerFocus = changer.focusedPiece;
-    changers->changerSignRefresh = changer.signRefresh;
-    return result;
+    return changers->computeAmountSteps(thread, amount, index, flag);
 }
-
 void Mrv2MainEditor::applyVelocityFactor(const Thread& thread, float factor)
 {
-    for (MidiDrumContainer* block : changers->velocityCopies.copies()) {
-        if (thread.stopRequested())
-            return;
-        for (const int32_t piece : changers->velocityPieces)
-            block->setInstrumentVelocity(factor, piece);
-        block->rebuildLoop();
-    }
+    changers->applyVelocityFactor(thread, factor);
 }
-
 void Mrv2MainEditor::finishVelocityChange(const Thread& thread)
 {
-    // The song view settles for 100 ms before the popup reads the notes.
-    for (int waited = 0; waited < 100 && !thread.stopRequested(); waited += 10)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    velocityDone.store(true, std::memory_order_release);
+    changers->finishVelocityChange(thread);
 }
 
 static_assert(EditorPageViews::kControllerSlots == Mrv2MainEditor::kControllerSlots);

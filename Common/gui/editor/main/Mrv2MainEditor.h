@@ -115,7 +115,7 @@ struct CustomQueryResult
     std::vector<std::vector<std::string>> cells;   // texts cut to 128 bytes
 };
 struct TransferState;
-struct EditorChangers;
+class EditorChangers;
 struct EditorTopBar;
 struct EditorDatabaseViews;
 struct EditorTapPanel;
@@ -124,7 +124,7 @@ struct EditorUpdateState;
 struct EditorPageViews;
 struct EditorSavedState;
 struct EditorImages;
-struct EditorPresetCommands;
+class EditorPresetCommands;
 class DropItemList;
 class MidiLoop;
 
@@ -1368,7 +1368,6 @@ private:
     void resumeKnockseekListening();
     // Update check and settings requests.
     void serveUpdateCheck();
-    std::unique_ptr<TextMeasurer> updateMeasurer;
     std::unique_ptr<MidiNow> rhythmEngine;
     std::unique_ptr<class EditorTagEditing> tagEditing;
     void buildQueryPage();
@@ -1453,11 +1452,6 @@ private:
 
     std::unique_ptr<SongArea> songArea;  // SongArea.h: the song area's views of one opening
 
-    // The changer threads' helpers (the threads and their state are the changers part).
-    std::vector<MidiDrumContainer*> selectedSongBlocks() const;
-    void swapInChangedBlocks(BlockWorkCopies& copies);
-    // Whether a change of piece index (-1 every piece) reaches a drum, which needs the engine.
-    static bool changesDrums(const BlockAmountChanger::Context& context, int32_t index);
     std::unique_ptr<BlockEditing> blockEdits;
 
     // The host parameters the editor registers at its start.
