@@ -10,6 +10,7 @@
 #include "gui/editor/main/EditorDatabaseViews.h"
 #include "gui/editor/main/EditorTopBar.h"
 #include "gui/editor/main/EditorChangers.h"
+#include "gui/editor/main/EditorTempoDisplay.h"
 #include "gui/editor/main/KitPieces.h"
 #include "gui/editor/main/KitNoteListener.h"
 #include "rhythmsearch/Knockseek.h"
@@ -118,18 +119,27 @@ Mrv2Editor* createMrv2Editor(Zod2Idiz* instrument)
 
 static_assert(EditorSession::kTapHistory == Mrv2MainEditor::kTapHistory);
 static_assert(EditorSession::kControllerSlots == Mrv2MainEditor::kControllerSlots);
+static_assert(EditorCrossThread::kMidiOutLampHold == Mrv2MainEditor::kMidiOutLampHold);
+static_assert(EditorSavedState::kFirstPage == Mrv2MainEditor::kMixerPage);
+static_assert(EditorSavedState::kLastSavedPage == Mrv2MainEditor::kSearchPage);
+static_assert(EditorTempoDisplay::kTempoButtonTag == Mrv2MainEditor::kTagTempoButton);
+static_assert(EditorTempoDisplay::kMaxTempo == Mrv2MainEditor::kMaxTempo);
+static_assert(EditorTempoDisplay::kFollowHostBlinkMs == Mrv2MainEditor::kFollowHostBlinkMs);
 
 Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
     : MVSongEditor(instrument), instrument(instrument), crossThread(std::make_unique<EditorCrossThread>()),
       topBar(std::make_unique<EditorTopBar>()), databaseViews(std::make_unique<EditorDatabaseViews>()),
       tapPanel(std::make_unique<EditorTapPanel>()), updateState(std::make_unique<EditorUpdateState>()),
-      pageViews(std::make_unique<EditorPageViews>()), savedState(std::make_unique<EditorSavedState>()),
-      session(std::make_unique<EditorSession>()), sharedImages(std::make_unique<EditorImages>()),
-      songArea(std::make_unique<SongArea>()),
+      pageViews(std::make_unique<EditorPageViews>()), session(std::make_unique<EditorSession>()),
+      sharedImages(std::make_unique<EditorImages>()), songArea(std::make_unique<SongArea>()),
       services(std::make_unique<EditorServices>(EditorServices::Window{
           this->instrument, *session, *this, [this](ModalPage* page) { openModalPage(page); },
           [this](const std::string& path, GFileSystem** container) { return openInContainer(path, container); }}))
 {
+    savedState = std::make_unique<EditorSavedState>(
+        EditorSavedState::Window{this->instrument, songTrack, stretch, *session, *services, *songArea,
+                                 [this] { return isEditorOpen() && isBuilt(); }, [this] { showTimeSignature(); },
+                                 [this] { updateLoopButton(); }, [this] { updateUndoRedoButtons(); }});
     sharedImages->overlayGrey = kOverlayGrey;
     sharedImages->overlayAlpha = kOverlayAlpha;
     // While MIDI learn waits for a controller, the window goes grey round the
@@ -154,6 +164,9 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
         [this](double amount, int32_t piece) { startAmountChange(amount, piece, false); },
         [this] { return isEditorOpen() && isBuilt(); }, [this] { setSoloSelectedInstruments(true); },
         [this] { return currentTicks(); }});
+    tempoDisplay = std::make_unique<EditorTempoDisplay>(EditorTempoDisplay::Window{
+        this->instrument, frame, tempoField, tempoSlider, shownTempo, shownFixedTempo, *topBar,
+        [this] { return isBuilt(); }, [this]() -> const Knockseek* { return tapRecorderOfProvider(); }});
     transfer = std::make_unique<TransferState>();
     transfer->peers = std::make_unique<EditorGroovePeers>(*this);
     transfer->rows = std::make_unique<EditorUserMidiRows>(*this);
@@ -722,102 +735,22 @@ bool Mrv2MainEditor::isStandaloneHost() const
 
 std::string Mrv2MainEditor::tempoText(double tempo, bool whole)
 {
-    char text[48];
-    if (whole) {
-        std::snprintf(text, sizeof(text), "%i", int(tempo + 0.5));
-        return text;
-    }
-    std::snprintf(text, sizeof(text), "%.2f", tempo);
-    const std::string fixed = text;
-    if (fixed.size() >= 3 && fixed.find(".00") != std::string::npos)
-        std::snprintf(text, sizeof(text), "%i", int(tempo + 0.5));
-    else
-        std::snprintf(text, sizeof(text), "%i...", int(tempo));
-    return text;
+    return EditorTempoDisplay::tempoText(tempo, whole);
 }
 
 void Mrv2MainEditor::updateTempoDisplay(bool force, bool whole)
 {
-    if (!isBuilt() || !tempoField || !instrument || !instrument->songSequencer)
-        return;
-    // The song's tempo in force: its own, or the host's while it follows the
-    // host (a fixed tempo of 0); the tap recorder's while a take runs.
-    const double fixedTempo = instrument->songSequencer->getFixedTempo();
-    double tempo = instrument->songSequencer->currentTempo();
-    if (const Knockseek* recorder = tapRecorderOfProvider(); recorder && recorder->isTapping())
-        tempo = double(recorder->tempo.load(std::memory_order_relaxed));
-    if (tempo == shownTempo && fixedTempo == shownFixedTempo && !force)
-        return;
-    tempoField->setText(tempoText(tempo, whole).c_str());
-    tempoField->invalid();
-    shownTempo = tempo;
-    shownFixedTempo = fixedTempo;
-    if (tempoSlider) {
-        tempoSlider->setValue(float(std::min(tempo, kMaxTempo) / kMaxTempo));
-        tempoSlider->invalid();
-    }
-    if (topBar->followHostButton) {
-        topBar->followHostButton->setValue(fixedTempo == 0.0 ? 1.f : 0.f);
-        topBar->followHostButton->invalid();
-    }
+    tempoDisplay->updateTempoDisplay(force, whole);
 }
 
 void Mrv2MainEditor::changeTempoBy(int32_t tag, double delta)
 {
-    if (tag != kTagTempoButton || !instrument || !instrument->songSequencer)
-        return;
-    MidiProviderBase& sequencer = *instrument->songSequencer;
-    const double songTempo = sequencer.getFixedTempo();
-    double tempo = songTempo;
-    if (songTempo == 0.0) {
-        if (!isStandaloneHost())
-            return;   // the song follows the plug-in host's tempo
-        tempo = sequencer.currentTempo();
-    }
-    const double changed = std::clamp(std::trunc(tempo + delta), 1.0, kMaxTempo);
-    if (isStandaloneHost())
-        instrument->sendToStandalone("temp", nullptr, float(changed));
-    if (songTempo != 0.0)
-        sequencer.setFixedTempo(changed);
-    updateTempoDisplay(false, false);
+    tempoDisplay->changeTempoBy(tag, delta);
 }
 
 void Mrv2MainEditor::tempoControlClicked(int32_t tag, int32_t kind)
 {
-    if (tag != kTagTempoButton || !isBuilt() || !instrument || !instrument->songSequencer || !tempoField)
-        return;
-    const double songTempo = instrument->songSequencer->getFixedTempo();
-    if (songTempo == 0.0 && !isStandaloneHost() && !instrument->hostOptions().tempoFlag) {
-        // The plug-in host sets the tempo: show the user where that is decided.
-        if (COnOffButton* follow = topBar->followHostButton) {
-            follow->setValue(0.f);
-            follow->invalid();
-            frame->getAnimator()->addAnimation(follow, "Show Velocity Animation", new ControlValueAnimation(1.f),
-                                               new BlinkTimingFunction(kFollowHostBlinkMs));
-        }
-        return;
-    }
-    if (kind == 2) {
-        const double tempo = instrument->songSequencer->currentTempo();
-        char text[48];
-        std::snprintf(text, sizeof(text), "%.2f", tempo);
-        const char* point = std::strchr(text, '.');
-        if (point && std::strspn(point + 1, "0") == std::strlen(point + 1))
-            std::snprintf(text, sizeof(text), "%i", int(tempo + 0.5));
-        tempoField->setText(text);
-        frame->setFocusView(tempoField);
-        tempoField->invalid();
-        return;
-    }
-    if (kind == 1) {
-        for (CView* view : {static_cast<CView*>(tempoSlider), static_cast<CView*>(topBar->tapTempoButton)}) {
-            if (!view)
-                continue;
-            view->setVisible(true);
-            frame->bringToFront(view);
-            view->invalid();
-        }
-    }
+    tempoDisplay->tempoControlClicked(tag, kind);
 }
 
 int32_t Mrv2MainEditor::timeSignatureCount()
@@ -896,12 +829,7 @@ void Mrv2MainEditor::showPadHit(int32_t key, int32_t flag)
 
 void Mrv2MainEditor::setStatusText(const char* text)
 {
-    if (!text || crossThread->statusBusy.exchange(true, std::memory_order_acquire))
-        return;   // the GUI is reading it: this text is skipped, the next one shows
-    std::strncpy(crossThread->statusBuffer, text, sizeof(crossThread->statusBuffer) - 1);
-    crossThread->statusBuffer[sizeof(crossThread->statusBuffer) - 1] = '\0';
-    crossThread->statusPending.store(true, std::memory_order_relaxed);
-    crossThread->statusBusy.store(false, std::memory_order_release);
+    crossThread->setStatusText(text);
 }
 
 void Mrv2MainEditor::showProgress(float fraction)
@@ -911,10 +839,7 @@ void Mrv2MainEditor::showProgress(float fraction)
 
 void Mrv2MainEditor::notify(int32_t code)
 {
-    if (code == 4)
-        crossThread->midiOutActivity.store(true, std::memory_order_release);
-    else if (code == 3)
-        crossThread->libraryPresetChanged.store(1, std::memory_order_release);
+    crossThread->notify(code);
 }
 
 void Mrv2MainEditor::audioTap(float** /*outputs*/, int32_t /*frames*/)
@@ -1168,37 +1093,9 @@ void Mrv2MainEditor::serveDatabaseNotices()
         showPage(kBrowserPage);
 }
 
-namespace {
-
-// A lamp lights at activity and goes out after its hold time without any.
-void updateLamp(bool activity, uint32_t now, uint32_t& litAt, bool& lit, COnOffButton* lamp)
-{
-    if (activity) {
-        litAt = now;
-        lit = true;
-    } else if (lit && now - litAt > Mrv2MainEditor::kMidiOutLampHold) {
-        lit = false;
-    }
-    if (lamp && lamp->getValue() != (lit ? 1.f : 0.f)) {
-        lamp->setValue(lit ? 1.f : 0.f);
-        lamp->invalid();
-    }
-}
-
-}  // namespace
-
 void Mrv2MainEditor::serveAudioNotices()
 {
-    const uint32_t now = currentTicks();
-    updateLamp(crossThread->midiOutActivity.exchange(false, std::memory_order_acq_rel), now, updateState->midiOutLitAt,
-               updateState->midiOutLit, topBar->midiOutLamp);
-    if (!crossThread->statusBusy.exchange(true, std::memory_order_acquire)) {
-        if (crossThread->statusPending.exchange(false, std::memory_order_relaxed))
-            updateState->statusText = crossThread->statusBuffer;
-        crossThread->statusBusy.store(false, std::memory_order_release);
-    }
-    updateState->progressShown = crossThread->progress.load(std::memory_order_acquire);
-    crossThread->playerStopped.store(false, std::memory_order_relaxed);
+    crossThread->serveAudioNotices(*updateState, topBar->midiOutLamp, currentTicks());
 }
 
 // --- changer threads (EditorChangers) ------------------------------------------------------

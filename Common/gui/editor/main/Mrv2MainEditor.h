@@ -116,6 +116,7 @@ struct CustomQueryResult
 };
 struct TransferState;
 class EditorChangers;
+class EditorTempoDisplay;
 struct EditorTopBar;
 struct EditorDatabaseViews;
 struct EditorTapPanel;
@@ -1350,10 +1351,6 @@ private:
     // they were, so that they go in the same order.)
     // (The images and drawers kept across openings, EditorImages.h, are held
     // below, where their cache was, so that they go in the same order.)
-    // Saved state.
-    void readSongTrackEntry(ReaderContext& ctx);
-    void songTrackReplaced();
-    void keepStateEntry(ReaderContext& ctx, std::string& into);
     // Preset builder panel.
     void buildPresetBuilder();
     void forgetPresetBuilder();
@@ -1446,6 +1443,9 @@ private:
     void serveExportProgress();
     void rewindSong(bool deferDisplay);
 
+    // --- the parts the editor's own entry calls forward to ----------------------------------
+    // The top bar's tempo field, slider and follow-host button; GUI thread.
+    std::unique_ptr<EditorTempoDisplay> tempoDisplay;  // EditorTempoDisplay.h
 
     // The images and drawers kept across openings; GUI thread.
     std::unique_ptr<EditorImages> sharedImages;  // EditorImages.h
@@ -1461,7 +1461,6 @@ private:
     std::unique_ptr<EditorServices> services;  // EditorServices.h
 
     // Mixer, kit and preset commands.
-    void markPresetChange();
     void createMixerView();
     void removeMixerView();
     std::unique_ptr<MixerPageHost> mixerHost;  // the page's view of this editor

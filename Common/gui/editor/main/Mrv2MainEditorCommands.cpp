@@ -49,11 +49,6 @@ void Mrv2MainEditor::stripOutputChosen(int32_t strip, int32_t id)
 
 // --- library and user presets -------------------------------------------------------------------------
 
-void Mrv2MainEditor::markPresetChange()
-{
-    presetCommands->markPresetChange();
-}
-
 void Mrv2MainEditor::userPresetRequested(int32_t index)
 {
     presetCommands->userPresetRequested(index);
