@@ -299,3 +299,25 @@ void EditorSavedState::applyPendingState()
     MVSaveReader reader(*this);
     reader.readText(source);
 }
+
+// --- the settings -------------------------------------------------------------------------------
+
+void EditorSavedState::loadEditorSettings()
+{
+    if (!window.instrument)
+        return;
+    if (auto text = window.instrument->getSetting("OrgTempoPreview"); text && !readOrgTempoPreview(*text))
+        logDebug("OrgTempoPreview \"%s\" ignored\n", text->c_str());
+    // The browser collapses exactly while the Songwright is open: a session
+    // that ended with the panel open starts with it open.
+    if (auto text = window.instrument->getSetting("BrowserExpanded"); text && !readBrowserExpanded(*text))
+        logDebug("BrowserExpanded \"%s\" ignored\n", text->c_str());
+}
+
+void EditorSavedState::saveEditorSettings()
+{
+    if (!window.instrument)
+        return;
+    window.instrument->setSetting("OrgTempoPreview", orgTempoPreviewText().c_str());
+    window.instrument->setSetting("BrowserExpanded", browserExpandedText());
+}

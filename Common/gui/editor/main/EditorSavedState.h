@@ -63,6 +63,10 @@ struct EditorSavedState
     void readSongTrackEntry(ReaderContext& ctx);
     void songTrackReplaced();
     void applyPendingState();
+    // "OrgTempoPreview" (one digit) and "BrowserExpanded" (one character) from
+    // and into the instrument's settings.
+    void loadEditorSettings();
+    void saveEditorSettings();
 
     // The settings' texts: one digit, and one character ('0' collapsed); a text
     // of another length or a digit out of range leaves the field as it is

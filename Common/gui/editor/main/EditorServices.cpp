@@ -31,6 +31,13 @@
 #include "plugin/Zod2Idiz.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "sampledata/GFileSystem.h"
+#include "gui/song/MRV2SongMidiTrackView.h"
+#include "gui/song/SongViewContainer.h"
+#include "kit/PieceVendor.h"
+#include "midi/MidiDrumContainer.h"
+#include "rhythmsearch/MidiNow.h"
+#include "songtrack/DrumSongTrack.h"
+#include "songtrack/MVSongMidiTrack.h"
 
 using namespace VSTGUI;
 
@@ -349,4 +356,36 @@ std::vector<std::string> EditorServices::selectedBrowserPaths()
     for (std::string& path : paths)
         std::replace(path.begin(), path.end(), '\\', '/');
     return paths;
+}
+
+void EditorServices::copyBlockToClipboard(SongMidiTrack* songTrack, MRV2SongViewContainer* songView,
+                                          const MidiDrumContainer& block)
+{
+    auto* track = dynamic_cast<DrumSongTrack*>(songTrack);
+    if (!track)
+        return;
+    track->clearClipboard();
+    track->appendToClipboard(const_cast<MidiDrumContainer&>(block), false);
+    if (MRV2SongMidiTrackView* view = songView ? songView->songView() : nullptr)
+        view->rebuildPasteMenus();
+}
+
+MidiDrumContainer* EditorServices::firstClipboardBlock(SongMidiTrack* songTrack)
+{
+    auto* track = dynamic_cast<MVSongMidiTrack*>(songTrack);
+    return track && !track->clipboard.empty() ? track->clipboard.front().get() : nullptr;
+}
+
+bool EditorServices::kitIsLatinPercussion(SongMidiTrack* songTrack)
+{
+    auto* track = dynamic_cast<DrumSongTrack*>(songTrack);
+    const PieceVendor* vendor = track ? track->getPieceVendor() : nullptr;
+    return vendor && vendor->productName().find("Latin Percussion") != std::string::npos;
+}
+
+bool EditorServices::loadKnockseekWeightsFor(const MidiLoop& loop, bool latinPercussion)
+{
+    if (!rhythmEngine)
+        rhythmEngine = std::make_unique<MidiNow>();
+    return rhythmEngine->loadWeightsForLoop(loop, latinPercussion);
 }

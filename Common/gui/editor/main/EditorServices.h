@@ -32,6 +32,11 @@ class SongTrackLink;
 class UserFileSystemProvider;
 class UserTreeListener;
 class DialogEditorCalls;
+class MidiDrumContainer;
+class MidiLoop;
+class MidiNow;
+class MRV2SongViewContainer;
+class SongMidiTrack;
 class GFSNode;
 class GFileSystem;
 class ModalPage;
@@ -106,10 +111,18 @@ struct EditorServices
     void serveUpdateCheck(ModalPage* page, bool& checkPending);
     // The installed MIDI libraries' versions into the groove database's LIBRARY rows.
     void updateLibraryVersions();
+    // The song track's clipboard holds the block alone (the paste menus follow).
+    static void copyBlockToClipboard(SongMidiTrack* songTrack, MRV2SongViewContainer* songView,
+                                     const MidiDrumContainer& block);
+    static MidiDrumContainer* firstClipboardBlock(SongMidiTrack* songTrack);
+    static bool kitIsLatinPercussion(SongMidiTrack* songTrack);
+    // The rhythm weights of the groove's kit (a Latin percussion kit's own).
+    bool loadKnockseekWeightsFor(const MidiLoop& loop, bool latinPercussion);
 
 private:
     Window window;
     Zod2Idiz* const& instrument;  // window's, by its short name
     EditorSession& session;
     std::unique_ptr<TextMeasurer> updateMeasurer;  // the update dialog's texts
+    std::unique_ptr<MidiNow> rhythmEngine;         // the rhythm weights Knockseek asks for
 };

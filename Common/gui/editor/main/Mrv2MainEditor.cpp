@@ -11,6 +11,7 @@
 #include "gui/editor/main/EditorTopBar.h"
 #include "gui/editor/main/EditorChangers.h"
 #include "gui/editor/main/EditorTempoDisplay.h"
+#include "gui/editor/main/EditorPresetBuilder.h"
 #include "gui/editor/main/KitPieces.h"
 #include "gui/editor/main/KitNoteListener.h"
 #include "rhythmsearch/Knockseek.h"
@@ -122,6 +123,7 @@ static_assert(EditorSession::kControllerSlots == Mrv2MainEditor::kControllerSlot
 static_assert(EditorCrossThread::kMidiOutLampHold == Mrv2MainEditor::kMidiOutLampHold);
 static_assert(EditorSavedState::kFirstPage == Mrv2MainEditor::kMixerPage);
 static_assert(EditorSavedState::kLastSavedPage == Mrv2MainEditor::kSearchPage);
+static_assert(EditorPresetBuilder::kTagBuilderToggle == Mrv2MainEditor::kTagPresetBuilder);
 static_assert(EditorTempoDisplay::kTempoButtonTag == Mrv2MainEditor::kTagTempoButton);
 static_assert(EditorTempoDisplay::kMaxTempo == Mrv2MainEditor::kMaxTempo);
 static_assert(EditorTempoDisplay::kFollowHostBlinkMs == Mrv2MainEditor::kFollowHostBlinkMs);
@@ -167,6 +169,9 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
     tempoDisplay = std::make_unique<EditorTempoDisplay>(EditorTempoDisplay::Window{
         this->instrument, frame, tempoField, tempoSlider, shownTempo, shownFixedTempo, *topBar,
         [this] { return isBuilt(); }, [this]() -> const Knockseek* { return tapRecorderOfProvider(); }});
+    presetBuilder = std::make_unique<EditorPresetBuilder>(EditorPresetBuilder::Window{
+        this->instrument, frame, *pageViews, *session, sharedImages->bitmapCache, this, kWindowHeight,
+        [this] { return std::make_unique<PresetBuilderHost>(*this, *this->instrument); }});
     transfer = std::make_unique<TransferState>();
     transfer->peers = std::make_unique<EditorGroovePeers>(*this);
     transfer->rows = std::make_unique<EditorUserMidiRows>(*this);
@@ -710,22 +715,12 @@ void Mrv2MainEditor::shutdownWorkers()
 
 void Mrv2MainEditor::loadEditorSettings()
 {
-    if (!instrument)
-        return;
-    if (auto text = instrument->getSetting("OrgTempoPreview"); text && !savedState->readOrgTempoPreview(*text))
-        logDebug("OrgTempoPreview \"%s\" ignored\n", text->c_str());
-    // The browser collapses exactly while the Songwright is open: a session
-    // that ended with the panel open starts with it open.
-    if (auto text = instrument->getSetting("BrowserExpanded"); text && !savedState->readBrowserExpanded(*text))
-        logDebug("BrowserExpanded \"%s\" ignored\n", text->c_str());
+    savedState->loadEditorSettings();
 }
 
 void Mrv2MainEditor::saveEditorSettings()
 {
-    if (!instrument)
-        return;
-    instrument->setSetting("OrgTempoPreview", savedState->orgTempoPreviewText().c_str());
-    instrument->setSetting("BrowserExpanded", savedState->browserExpandedText());
+    savedState->saveEditorSettings();
 }
 
 bool Mrv2MainEditor::isStandaloneHost() const

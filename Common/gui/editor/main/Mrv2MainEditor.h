@@ -117,6 +117,7 @@ struct CustomQueryResult
 struct TransferState;
 class EditorChangers;
 class EditorTempoDisplay;
+class EditorPresetBuilder;
 struct EditorTopBar;
 struct EditorDatabaseViews;
 struct EditorTapPanel;
@@ -1354,7 +1355,6 @@ private:
     // Preset builder panel.
     void buildPresetBuilder();
     void forgetPresetBuilder();
-    std::unique_ptr<class PresetBuilderHost> builderHost;
     // Knockseek tap panel.
     void buildKnockseekPanel(BitmapCache& cache);
     void knockseekCommand(VSTGUI::CControl* control, int32_t command, float value);
@@ -1365,7 +1365,6 @@ private:
     void resumeKnockseekListening();
     // Update check and settings requests.
     void serveUpdateCheck();
-    std::unique_ptr<MidiNow> rhythmEngine;
     std::unique_ptr<class EditorTagEditing> tagEditing;
     void buildQueryPage();
     void showCustomQueryResult(const CustomQueryResult& result);
@@ -1446,6 +1445,8 @@ private:
     // --- the parts the editor's own entry calls forward to ----------------------------------
     // The top bar's tempo field, slider and follow-host button; GUI thread.
     std::unique_ptr<EditorTempoDisplay> tempoDisplay;  // EditorTempoDisplay.h
+    // The preset builder panel and its host, kept across openings; GUI thread.
+    std::unique_ptr<EditorPresetBuilder> presetBuilder;  // EditorPresetBuilder.h
 
     // The images and drawers kept across openings; GUI thread.
     std::unique_ptr<EditorImages> sharedImages;  // EditorImages.h

@@ -10,9 +10,11 @@
 #include "gui/editor/main/KitPieces.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "gui/editor/main/BlockEditing.h"
+#include "gui/editor/kit/CDrumPad.h"
 #include "gui/editor/main/EditorCommandRoutes.h"
 #include "platform/vstgui/view/CControl.h"
 #include "gui/editor/mixer/CMixer.h"
@@ -31,6 +33,7 @@
 #include "midi/MvMidiPlayer.h"
 #include "rhythmsearch/Knockseek.h"
 #include "plugin/Zod2Idiz.h"
+#include "platform/vst2/VstFileType.h"
 
 using namespace VSTGUI;
 
@@ -455,4 +458,25 @@ bool Mrv2MainEditor::mainMenuCommand(CControl* control, int32_t command, int32_t
     default:
         return pageTabCommand(control, command);
     }
+}
+
+// The main menu's "Save Project As": the standalone program saves its own
+// project; elsewhere the file dialog writes the whole state to a project file.
+void Mrv2MainEditor::saveProjectAs()
+{
+    if (!instrument)
+        return;
+    if (isStandaloneHost()) {
+        instrument->sendToStandalone("save", nullptr, 0.0f);  // the program saves its own project
+        return;
+    }
+    const VstFileType project(kProjectTypeName, "", kProjectExtension, kProjectExtension);
+    const std::string start = lastProjectFolder();
+    const std::vector<std::string> chosen =
+        runFileSelector(kSaveProjectTitle, 1, &project, 1, start.empty() ? nullptr : start.c_str());
+    if (chosen.empty() || chosen.front().empty())
+        return;
+    if (!instrument->saveProject(chosen.front()))
+        logError("The project '%s' could not be saved\n", chosen.front().c_str());
+    setLastProjectFolder(std::filesystem::path(chosen.front()).parent_path().string());
 }

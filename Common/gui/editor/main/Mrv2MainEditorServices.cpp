@@ -116,19 +116,12 @@ void Mrv2MainEditor::adoptGrooveSettingsForEmptySong(const MidiLoop* loop, doubl
 
 void Mrv2MainEditor::copyBlockToClipboard(const MidiDrumContainer& block)
 {
-    auto* track = dynamic_cast<DrumSongTrack*>(songTrack);
-    if (!track)
-        return;
-    track->clearClipboard();
-    track->appendToClipboard(const_cast<MidiDrumContainer&>(block), false);
-    if (MRV2SongMidiTrackView* view = songArea->songView ? songArea->songView->songView() : nullptr)
-        view->rebuildPasteMenus();
+    EditorServices::copyBlockToClipboard(songTrack, songArea->songView, block);
 }
 
 MidiDrumContainer* Mrv2MainEditor::firstClipboardBlock() const
 {
-    auto* track = dynamic_cast<MVSongMidiTrack*>(songTrack);
-    return track && !track->clipboard.empty() ? track->clipboard.front().get() : nullptr;
+    return EditorServices::firstClipboardBlock(songTrack);
 }
 
 int32_t Mrv2MainEditor::indexOfUserMidiFolder(const std::string& path) const
@@ -233,10 +226,7 @@ void Mrv2MainEditor::gatherTagInfoForResults()
 
 void Mrv2MainEditor::editTagsOfSelection(bool folders)
 {
-    if (folders)
-        gatherTagInfoForFolders();
-    else
-        gatherTagInfoForResults();
+    folders ? gatherTagInfoForFolders() : gatherTagInfoForResults();
 }
 
 // --- the MIDI learn menu ------------------------------------------------------------------------------
@@ -295,14 +285,10 @@ void Mrv2MainEditor::showPresetChangedIcon(bool show)
 
 bool Mrv2MainEditor::kitIsLatinPercussion()
 {
-    auto* track = dynamic_cast<DrumSongTrack*>(songTrack);
-    const PieceVendor* vendor = track ? track->getPieceVendor() : nullptr;
-    return vendor && vendor->productName().find("Latin Percussion") != std::string::npos;
+    return EditorServices::kitIsLatinPercussion(songTrack);
 }
 
 bool Mrv2MainEditor::loadKnockseekWeightsFor(const MidiLoop& loop)
 {
-    if (!rhythmEngine)
-        rhythmEngine = std::make_unique<MidiNow>();
-    return rhythmEngine->loadWeightsForLoop(loop, kitIsLatinPercussion());
+    return services->loadKnockseekWeightsFor(loop, kitIsLatinPercussion());
 }

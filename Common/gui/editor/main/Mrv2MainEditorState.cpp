@@ -1,16 +1,9 @@
 // The editor's block of the instrument's saved state (the song track, the
 // groove browser's and search page's settings, the preview settings, the
 // Songwright source and the visible page), which the saved state part reads
-// and writes (EditorSavedState); and the "Save Project As" command that
-// writes the whole state to a project file.
+// and writes (EditorSavedState).
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/EditorSavedState.h"
-
-#include <filesystem>
-
-#include "foundation/Log.h"
-#include "platform/vst2/VstFileType.h"
-#include "plugin/Zod2Idiz.h"
 
 // --- writing ------------------------------------------------------------------------------------
 
@@ -34,25 +27,4 @@ int Mrv2MainEditor::readStateEntry(ReaderContext& ctx)
 void Mrv2MainEditor::applyPendingState()
 {
     savedState->applyPendingState();
-}
-
-// --- project save -------------------------------------------------------------------------------
-
-void Mrv2MainEditor::saveProjectAs()
-{
-    if (!instrument)
-        return;
-    if (isStandaloneHost()) {
-        instrument->sendToStandalone("save", nullptr, 0.0f);   // the program saves its own project
-        return;
-    }
-    const VstFileType project(kProjectTypeName, "", kProjectExtension, kProjectExtension);
-    const std::string start = lastProjectFolder();
-    const std::vector<std::string> chosen =
-        runFileSelector(kSaveProjectTitle, 1, &project, 1, start.empty() ? nullptr : start.c_str());
-    if (chosen.empty() || chosen.front().empty())
-        return;
-    if (!instrument->saveProject(chosen.front()))
-        logError("The project '%s' could not be saved\n", chosen.front().c_str());
-    setLastProjectFolder(std::filesystem::path(chosen.front()).parent_path().string());
 }
