@@ -25,10 +25,10 @@ namespace {
 
 // Reads the editor's block: every entry, nested "Editor" blocks included,
 // goes to the saved state.
-class MVSaveReader : public ConfigFileReader
+class EditorBlockReader : public ConfigFileReader
 {
 public:
-    explicit MVSaveReader(EditorSavedState& state) : state(state) {}
+    explicit EditorBlockReader(EditorSavedState& state) : state(state) {}
     int readEntry(ReaderContext& ctx) override { return state.readStateEntry(ctx); }
 
 private:
@@ -133,7 +133,7 @@ int EditorSavedState::readStateBlock(ReaderContext& ctx, int32_t, int32_t, int32
         ConfigFileReader::reportError(ctx, "Editor without its block ignored\n");
         return 1;
     }
-    MVSaveReader reader(*this);
+    EditorBlockReader reader(*this);
     reader.readBlock(ctx);
     return 1;
 }
@@ -176,7 +176,7 @@ int EditorSavedState::readStateEntry(ReaderContext& ctx)
     }
     if (key == "Editor") {
         if (ctx.opensBlock()) {
-            MVSaveReader reader(*this);
+            EditorBlockReader reader(*this);
             reader.readBlock(ctx);
         }
         return 1;
@@ -296,7 +296,7 @@ void EditorSavedState::applyPendingState()
     pendingStateText.clear();
     RawConfigFile source;
     source.attachStream(text, "Editor");
-    MVSaveReader reader(*this);
+    EditorBlockReader reader(*this);
     reader.readText(source);
 }
 

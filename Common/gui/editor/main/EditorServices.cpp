@@ -43,7 +43,7 @@ using namespace VSTGUI;
 
 namespace {
 
-bool startsWith(std::string_view text, std::string_view prefix)
+bool startsWithText(std::string_view text, std::string_view prefix)
 {
     return text.substr(0, prefix.size()) == prefix;
 }
@@ -118,7 +118,7 @@ std::vector<std::string> EditorServices::storedFolderPaths()
     std::vector<std::string> paths = selectedBrowserPaths();
     for (std::string& path : paths) {
         // Stored folder paths carry the placeholder of their root.
-        if (startsWith(path, "MY MIDIFILES/"))
+        if (startsWithText(path, "MY MIDIFILES/"))
             path = "_MRV2MYMIDIFILES_" + path.substr(13);
         else if (path.find("User Midi/") == std::string::npos)
             path = "_MRV2MIDI_" + path;
@@ -205,7 +205,8 @@ bool EditorServices::openWithShell(const std::string& text)
     // Texts come from the provider and the online catalogue: web and mail
     // addresses go to the desktop's opener as one argument, local files only
     // when they are ours; nothing ever reaches a shell.
-    const bool web = startsWith(text, "https://") || startsWith(text, "http://") || startsWith(text, "mailto:");
+    const bool web =
+        startsWithText(text, "https://") || startsWithText(text, "http://") || startsWithText(text, "mailto:");
     if (web) {
         const bool plain =
             std::none_of(text.begin(), text.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; });
