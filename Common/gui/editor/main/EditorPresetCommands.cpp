@@ -321,3 +321,29 @@ void EditorPresetCommands::hiHatSliderMoved(int32_t piece, int32_t articulation,
     window.instrument->queuePadAudition(pad, 0);
     hiHatAuditionStarted(piece);
 }
+
+// --- the changed-preset sign and the MIDI learn presets -------------------------------------------
+
+void EditorPresetCommands::showPresetChangedIcon(bool show)
+{
+    if (!window.topBar.presetChangedSign || window.topBar.presetChangedSign->isVisible() == show)
+        return;
+    if (show) {
+        window.topBar.presetChangedSign->setVisible(true);
+        window.topBar.presetChangedSign->invalid();
+    } else {
+        window.topBar.presetChangedSign->invalid();
+        window.topBar.presetChangedSign->setVisible(false);
+    }
+}
+
+void EditorPresetCommands::learnPresetChosen(CControl* control)
+{
+    auto* menu = dynamic_cast<CMixPresetMenuBase*>(control);
+    if (!menu || !window.instrument)
+        return;
+    const int32_t index = menu->getCurrentId();
+    if (index >= 0 && index < window.instrument->midiLearnPresets.presets.size()
+        && window.instrument->midiLearnPresets.applyPreset(index))
+        menu->selectPreset(index);
+}

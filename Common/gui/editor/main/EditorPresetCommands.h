@@ -25,6 +25,9 @@ class Zod2Idiz;
 struct EditorPageViews;
 struct EditorTopBar;
 struct EditorUpdateState;
+namespace VSTGUI {
+class CControl;
+}  // namespace VSTGUI
 
 class EditorPresetCommands
 {
@@ -71,6 +74,10 @@ public:
     void hiHatButtonChosen(bool open);
     void percussionSwitched(int32_t index, float value);
     void hiHatSliderMoved(int32_t piece, int32_t articulation, float value);
+    // The top bar's sign that the mix differs from the preset's.
+    void showPresetChangedIcon(bool show);
+    // The MIDI learn presets menu chose a preset: applied, then shown as chosen.
+    void learnPresetChosen(VSTGUI::CControl* control);
     // Names agree up to and including the first "/" of current (whole without one).
     static bool sameProgramCategory(std::string_view current, std::string_view other);
     // The neighbouring program of the same category; never program 0.

@@ -1176,6 +1176,61 @@ void Mrv2MainEditor::finishVelocityChange(const Thread& thread)
     changers->finishVelocityChange(thread);
 }
 
+// --- what the groove panels, the settings and MIDI learn ask of the window ----------------------------
+
+void Mrv2MainEditor::adoptGrooveSettingsForEmptySong(const MidiLoop* loop, double tempo)
+{
+    if (!loop || !(tempo > 0.0) || !instrument || !songTrack)
+        return;
+    if (!isStandaloneHost() && instrument->songSequencer->getFixedTempo() == 0.0)
+        return;  // the host's tempo rules
+    if (songTrack->containerCount() > 0)
+        return;
+    if (savedState->orgTempoPreview != 0)
+        setSongTempo(tempo);
+    setSongTimeSignature(loop->denominator, loop->numerator);
+    if (timeSignatureMenu)
+        timeSignatureMenu->invalid();
+}
+
+void Mrv2MainEditor::setUserMidiFolders(const std::vector<std::string>& folders)
+{
+    bool changed = false;
+    for (bool removed = true; removed;) {
+        removed = false;
+        for (size_t i = 0; i < session->mountList.size(); ++i) {
+            const MountInfo& mount = session->mountList[i];
+            if (std::find(folders.begin(), folders.end(), mount.path) != folders.end())
+                continue;
+            folderTree.remove(mount.name);
+            session->mountList.remove(&mount);
+            removed = changed = true;
+            break;  // the list changed: from its head again
+        }
+    }
+    for (const std::string& folder : folders)
+        if (indexOfUserMidiFolder(folder) < 0)
+            changed = addUserFolder(folder) || changed;
+    if (changed)
+        session->databaseChanged = true;
+}
+
+EditorTagEditing& Mrv2MainEditor::tagEditor()
+{
+    if (!tagEditing)
+        tagEditing = std::make_unique<EditorTagEditing>(*this);
+    return *tagEditing;
+}
+
+COptionMenu* Mrv2MainEditor::learnPresetsMenu()
+{
+    if (!sharedImages->learnPresets && instrument)
+        sharedImages->learnPresets =
+            new CMixPresetMenu(this, nullptr, CRect(), this, kTagLearnPresets, nullptr, instrument->midiLearnPresets,
+                               CMixPresetMenuBase::kNoUserSubMenu, std::nullopt, "User Presets");
+    return sharedImages->learnPresets;
+}
+
 static_assert(EditorPageViews::kControllerSlots == Mrv2MainEditor::kControllerSlots);
 static_assert(EditorPageViews::kWindowWidth == Mrv2MainEditor::kWindowWidth);
 static_assert(EditorPageViews::kPageCount == Mrv2MainEditor::kQueryPage + 1);

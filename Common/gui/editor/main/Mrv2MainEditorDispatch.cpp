@@ -480,3 +480,23 @@ void Mrv2MainEditor::saveProjectAs()
         logError("The project '%s' could not be saved\n", chosen.front().c_str());
     setLastProjectFolder(std::filesystem::path(chosen.front()).parent_path().string());
 }
+
+// --- the MIDI learn menu a right click opens ----------------------------------------------------------
+
+void Mrv2MainEditor::showMidiLearnMenu(CControl* control, CViewContainer* view, int32_t tag, const ParamAction* action)
+{
+    if (!control || !frame)
+        return;
+    CViewContainer* in = view ? view : frame;
+    CPoint where(control->getViewSize().left, control->getViewSize().top);
+    control->localToFrame(where);
+    int width = 0;
+    if (CRCControl* clicked = rightClickOf(control))
+        where.offset(clicked->clickX, clicked->clickY);
+    else
+        width = kLearnMenuWidth;
+    (void)in;
+    std::unique_ptr<ParamAction> owned =
+        action ? action->clone() : std::make_unique<ParamAction>(ParamIndex{0, 0, 0, 0});
+    showLearnMenu(control, ActionBinding(std::move(owned), findParameter(tag), tag, 0), where, {}, width);
+}
