@@ -90,7 +90,9 @@ struct EditorServices
     void removeSelectedResultsFromDatabase();
     bool grooveFileExists(const std::vector<std::string>& parts);
     bool canReadMidiFile(const std::string& path);
+    // The program's data: the source or home folder, else the writeable one.
     std::string dataFolder() const;
+    // A result row's file as a real path.
     std::string fullPathOfRow(const MidiEntityInfo& row);
     // Web and mail addresses (http, https, mailto) and existing files of our
     // own folders go to the desktop's opener; anything else is refused.
