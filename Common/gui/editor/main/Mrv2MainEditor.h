@@ -119,7 +119,9 @@ struct CustomQueryResult
     std::vector<std::vector<std::string>> cells;   // texts cut to 128 bytes
 };
 struct TransferState;
-struct EditorChangers;
+class EditorChangers;
+class EditorTempoDisplay;
+class EditorPresetBuilder;
 struct EditorTopBar;
 struct EditorDatabaseViews;
 struct EditorTapPanel;
@@ -128,7 +130,7 @@ struct EditorUpdateState;
 struct EditorPageViews;
 struct EditorSavedState;
 struct EditorImages;
-struct EditorPresetCommands;
+class EditorPresetCommands;
 class DropItemList;
 class MidiLoop;
 
@@ -1335,14 +1337,9 @@ private:
     // they were, so that they go in the same order.)
     // (The images and drawers kept across openings, EditorImages.h, are held
     // below, where their cache was, so that they go in the same order.)
-    // Saved state.
-    void readSongTrackEntry(ReaderContext& ctx);
-    void songTrackReplaced();
-    void keepStateEntry(ReaderContext& ctx, std::string& into);
     // Preset builder panel.
     void buildPresetBuilder();
     void forgetPresetBuilder();
-    std::unique_ptr<class PresetBuilderHost> builderHost;
     // Knockseek tap panel.
     void buildKnockseekPanel(BitmapCache& cache);
     void knockseekCommand(VSTGUI::CControl* control, int32_t command, float value);
@@ -1353,8 +1350,6 @@ private:
     void resumeKnockseekListening();
     // Update check and settings requests.
     void serveUpdateCheck();
-    std::unique_ptr<TextMeasurer> updateMeasurer;
-    std::unique_ptr<MidiNow> rhythmEngine;
     std::unique_ptr<class EditorTagEditing> tagEditing;
     void buildQueryPage();
     void showCustomQueryResult(const CustomQueryResult& result);
@@ -1393,17 +1388,17 @@ private:
     static constexpr int32_t kSecondIntensitySortColumn = 5;
     void rewindSong(bool deferDisplay);
 
+    // --- the parts the editor's own entry calls forward to ----------------------------------
+    // The top bar's tempo field, slider and follow-host button; GUI thread.
+    std::unique_ptr<EditorTempoDisplay> tempoDisplay;  // EditorTempoDisplay.h
+    // The preset builder panel and its host, kept across openings; GUI thread.
+    std::unique_ptr<EditorPresetBuilder> presetBuilder;  // EditorPresetBuilder.h
 
     // The images and drawers kept across openings; GUI thread.
     std::unique_ptr<EditorImages> sharedImages;  // EditorImages.h
 
     std::unique_ptr<SongArea> songArea;  // SongArea.h: the song area's views of one opening
 
-    // The changer threads' helpers (the threads and their state are the changers part).
-    std::vector<MidiDrumContainer*> selectedSongBlocks() const;
-    void swapInChangedBlocks(BlockWorkCopies& copies);
-    // Whether a change of piece index (-1 every piece) reaches a drum, which needs the engine.
-    static bool changesDrums(const BlockAmountChanger::Context& context, int32_t index);
     std::unique_ptr<BlockEditing> blockEdits;
 
     // The host parameters the editor registers at its start.
@@ -1413,7 +1408,6 @@ private:
     std::unique_ptr<EditorServices> services;  // EditorServices.h
 
     // Mixer, kit and preset commands.
-    void markPresetChange();
     std::unique_ptr<KitNoteListener> kitListener;
     std::unique_ptr<KitPieces> pieces;
     std::unique_ptr<TransferState> transfer;   // drags, drops, exports and user MIDI files
