@@ -22,6 +22,7 @@
 #include "gui/editor/main/ChangerThreads.h"
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/UserMidiPanel.h"
 #include "gui/editor/MVSongEditor.h"
 #include "kit/MountInfo.h"
 #include "gui/song/SongViewEditor.h"
@@ -1047,23 +1048,14 @@ public:
                              const std::string& browserPath, const MidiLoop* loop, float tempo);
     bool copyMidiFileWithTrackInfo(const std::string& source, const std::string& folder, const std::string& name);
     bool readTrackInfo(const std::string& midiPath);
-    static constexpr int kMaxNameSuffix = 127;            // "(1)" … "(127)"
-    static constexpr size_t kTrackInfoLimit = 8u << 20;   // bytes of a track information file read
-    static constexpr int kMaxTrackInfoBlocks = 4096;
-    // folder + name + ".mid", else the first free "(n)" name; empty when all are taken.
-    static std::string uniqueMidiPath(const std::string& folder, const std::string& name);
-    // The whole text is well formed: balanced blocks, top-level blocks numbered 0, 1, …
-    static bool isTrackInfoText(const std::string& text);
+    static constexpr size_t kTrackInfoLimit = UserMidiPanel::kTrackInfoLimit;
     // Shutdown: the drag files this editor made go.
     void finishTransfers();
     // The user MIDI folders (Mrv2MainEditorUserFolders.cpp). Files are named
     // by their real file names; nothing outside the user MIDI root is touched.
-    static constexpr int32_t kTreeHeightMin = 100;   // px of the tree above the divider
-    static constexpr int32_t kTreeHeightMax = 280;
-    static constexpr int32_t kTagUserFolderDivider = 166;
-    static constexpr int32_t kUserFilesSource = 6;   // activeGrooveSource of the user file list
+    static constexpr int32_t kTagUserFolderDivider = UserMidiPanel::kTagUserFolderDivider;
+    static constexpr int32_t kUserFilesSource = UserMidiPanel::kUserFilesSource;
     static bool isPlainFileName(const std::string& name);
-    bool isInsideUserMidi(const std::string& folder) const;
     // A folder in portable form with "/" separators, ending with "/".
     std::string portableFolder(const std::string& folder);
     // The LIKE pattern of a folder and everything below it ('%', '_' and '\' escaped).
@@ -1080,7 +1072,6 @@ public:
     // trailing blanks, no extension.
     static std::string cleanRenameText(const std::string& text);
     bool renameUserFile(const std::string& folder, const std::string& oldName, const std::string& text);
-    static int32_t dividerTop(int32_t y);
     int32_t onDividerMoved(int32_t tag, int32_t y);
     // Drops onto the window (Mrv2MainEditorDrops.cpp).
     static constexpr size_t kDroppedMidiLimit = 16u << 20;   // bytes of a dropped MIDI file read
@@ -1552,6 +1543,12 @@ private:
     void forgetGrooveViews();
     std::unique_ptr<EditorGrooveServices> grooveServices;
     std::unique_ptr<SQLiteDataBrowserHelper> grooveDataSource;
+
+    // --- the user MIDI panel's part (UserMidiPanel.h): its folders, files and
+    // mounts; made at its first use; GUI thread ---
+    UserMidiPanel& userMidiPart() const;
+    mutable std::unique_ptr<UserMidiPanel::Host> userMidiHost;
+    mutable std::unique_ptr<UserMidiPanel> userMidi;
 };
 
 // The factory the instrument's constructor reaches through setEditorFactory.
