@@ -116,6 +116,24 @@ public:
     static int32_t dividerTop(int32_t y);
     int32_t onDividerMoved(int32_t tag, int32_t y);
 
+    // --- the user library folders ("mounts") kept in the writeable folder's
+    // "Mounts"; every mount is also a folder of the groove browser -------------------------
+    // The "Add User Library Path" command: the folder chooser, then the
+    // chosen folder's checks.
+    void addUserLibraryPath();
+    bool addUserLibraryPath(std::string chosen);
+    // Folders are compared by their canonical paths: a trailing separator or
+    // a symbolic link names the same folder.
+    bool addUserFolder(const std::string& path);
+    bool isMountedPath(const std::string& path) const;
+    void loadMounts();
+    // The writeable folder's "Mounts" (empty while no instrument runs).
+    static std::string mountsFolder();
+    // Writes each library of the MIDI library folder that the user groove
+    // database lists into Database/<folder>/midiDB of the documents folder;
+    // answers how many were written.
+    int exportLibraryDatabases(SQLMidiConnection& userDatabase);
+
 private:
     UserMidiRows& userMidiRows();
     const std::string& getUserMidiFolder() const;
