@@ -22,6 +22,7 @@
 #include "gui/editor/main/ChangerThreads.h"
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/EditorTransport.h"
 #include "gui/editor/main/UserMidiPanel.h"
 #include "gui/editor/MVSongEditor.h"
 #include "kit/MountInfo.h"
@@ -561,7 +562,6 @@ public:
     // automation) ends here. Any thread: off the GUI thread only the track changes and the
     // views follow at the next idle pass.
     void setSongPlaying(bool play, bool fromTrack);
-    void applyPlayState(bool play, bool fromTrack);
     bool stopAndRewind(bool deferDisplay);
     void stopPlayback();
     void setMetronomeButton(bool on);
@@ -652,10 +652,6 @@ public:
     int32_t tapTempo();
     void changeTimeSignature(int32_t id);
     void trackMenuCommand(VSTGUI::CControl* control, int32_t id, bool checked);
-    // "Import MIDI File...": the chosen file's first track as a block at the play head.
-    bool importSongMidi();
-    // "Export Song as MIDI File...": the whole song into the chosen file.
-    bool exportSongMidi();
     // The folder the song file dialogs start in, one for the process: the
     // documents folder until a file was chosen.
     static std::string lastSongFolder();
@@ -1412,7 +1408,6 @@ private:
     DialogEditorCalls* notices();
     bool pageTabCommand(VSTGUI::CControl* control, int32_t command);
     void serveInstrumentHits();
-    void decodeInstrumentHit(int32_t key, int32_t velocity);
     void showPadHitsOnPieces();
     void serveAudioIndicator();
     void serveDeferredAction(int32_t action, uint32_t ticks);
@@ -1436,7 +1431,6 @@ private:
     // beats: the place in the pass the fraction songPosition stands for.
     void showSongPositionOnPanel(double beats);
     void serveExportProgress();
-    void rewindSong(bool deferDisplay);
 
 
     // The images and drawers kept across openings; GUI thread.
@@ -1549,6 +1543,11 @@ private:
     UserMidiPanel& userMidiPart() const;
     mutable std::unique_ptr<UserMidiPanel::Host> userMidiHost;
     mutable std::unique_ptr<UserMidiPanel> userMidi;
+
+    // --- the transport's part (EditorTransport.h): play, stop, keys, pad hits, the
+    // transport bar's commands; made with the editor, before any thread reaches it ---
+    std::unique_ptr<EditorTransport> makeTransport();
+    std::unique_ptr<EditorTransport> transportPart = makeTransport();
 };
 
 // The factory the instrument's constructor reaches through setEditorFactory.
