@@ -23,6 +23,7 @@
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorSession.h"
 #include "gui/editor/main/EditorTransport.h"
+#include "gui/editor/main/KnockseekTapPanel.h"
 #include "gui/editor/main/UserMidiPanel.h"
 #include "gui/editor/MVSongEditor.h"
 #include "kit/MountInfo.h"
@@ -1548,6 +1549,11 @@ private:
     // transport bar's commands; made with the editor, before any thread reaches it ---
     std::unique_ptr<EditorTransport> makeTransport();
     std::unique_ptr<EditorTransport> transportPart = makeTransport();
+
+    // --- the tap panel's part (KnockseekTapPanel.h): the Knockseek panel's behaviour
+    // over the tap panel's data, the song's tempo and meter the provider sets; GUI thread ---
+    std::unique_ptr<KnockseekTapPanel> makeTapPanel();
+    std::unique_ptr<KnockseekTapPanel> tapPart = makeTapPanel();
 };
 
 // The factory the instrument's constructor reaches through setEditorFactory.

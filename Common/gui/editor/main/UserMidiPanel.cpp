@@ -131,22 +131,23 @@ bool UserMidiPanel::isTrackInfoText(const std::string& text)
 // --- writers ---------------------------------------------------------------------------------------
 
 MidiDrumContainer* UserMidiPanel::newGrooveBlock(const MidiLoop& groove, const std::string& name,
-                                                  const StringList& pathParts)
+                                                 const StringList& pathParts)
 {
     // The groove over its whole beats, once as played and once as edited.
     const double length = std::ceil(groove.length > 0.0 ? groove.length : groove.getRoundedLength());
     auto* playing = groove.copyRange(0.0, length).release();
     auto* edited = groove.copyRange(0.0, length).release();
-    auto* block = new MidiDrumContainer(&host.songBlockListener(), playing, edited,
-                                        services.songwrightTrack ? services.songwrightTrack->getPieceVendor() : nullptr);
+    auto* block =
+        new MidiDrumContainer(&host.songBlockListener(), playing, edited,
+                              services.songwrightTrack ? services.songwrightTrack->getPieceVendor() : nullptr);
     block->setBrowserPathParts(pathParts);
     block->setName(name);
     return block;
 }
 
-std::string UserMidiPanel::writeLoopAsMidi(const std::string& name, std::string folder,
-                                            const std::string& browserPath, const MidiLoop* groove, float grooveTempo,
-                                            const std::vector<std::string>& pathParts)
+std::string UserMidiPanel::writeLoopAsMidi(const std::string& name, std::string folder, const std::string& browserPath,
+                                           const MidiLoop* groove, float grooveTempo,
+                                           const std::vector<std::string>& pathParts)
 {
     if (!groove)
         return {};
@@ -232,7 +233,7 @@ std::string UserMidiPanel::writeSelectionAsMidi(const std::string& folder)
 }
 
 void UserMidiPanel::addGrooveToUserMidi(const std::string& name, const std::vector<std::string>& pathParts,
-                                         const std::string& browserPath, const MidiLoop* groove, float grooveTempo)
+                                        const std::string& browserPath, const MidiLoop* groove, float grooveTempo)
 {
     if (!groove || !userMidiRows().canAddUserMidi())
         return;
@@ -245,7 +246,7 @@ void UserMidiPanel::addGrooveToUserMidi(const std::string& name, const std::vect
     auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView);
     const bool selection = view && (view->isDraggingBlocks() || view->isSeveralBlocksExport());
     const std::string path = selection ? writeSelectionAsMidi(folder)
-                                 : writeLoopAsMidi(name, folder, browserPath, groove, grooveTempo, pathParts);
+                                       : writeLoopAsMidi(name, folder, browserPath, groove, grooveTempo, pathParts);
     if (path.empty())
         return;
     transfer.fileToSelect = fileNameOf(path);
@@ -267,7 +268,7 @@ void UserMidiPanel::addToUserMidi(MidiDrumContainer& block, const std::string& b
 }
 
 bool UserMidiPanel::copyMidiFileWithTrackInfo(const std::string& source, const std::string& folder,
-                                               const std::string& name)
+                                              const std::string& name)
 {
     std::string base = folder;
     if (base.empty() || (base.back() != '/' && base.back() != '\\'))

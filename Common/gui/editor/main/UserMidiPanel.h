@@ -61,16 +61,15 @@ public:
     };
 
     // grooveLayer: the browser's folders and their tree the mounts join.
-    UserMidiPanel(Host& host, EditorSession& session, EditorServices& services,
-                  TransferState& transfer, SongArea& songArea, GrooveBase& grooveLayer)
-        : host(host), session(session), services(services), transfer(transfer),
-          songArea(songArea), grooveLayer(grooveLayer)
-    {
-    }
+    UserMidiPanel(Host& host, EditorSession& session, EditorServices& services, TransferState& transfer,
+                  SongArea& songArea, GrooveBase& grooveLayer)
+        : host(host), session(session), services(services), transfer(transfer), songArea(songArea),
+          grooveLayer(grooveLayer)
+    {}
 
     // --- user MIDI files and their track information ---------------------------------------
-    static constexpr int kMaxNameSuffix = 127;            // "(1)" … "(127)"
-    static constexpr size_t kTrackInfoLimit = 8u << 20;   // bytes of a track information file read
+    static constexpr int kMaxNameSuffix = 127;           // "(1)" … "(127)"
+    static constexpr size_t kTrackInfoLimit = 8u << 20;  // bytes of a track information file read
     static constexpr int kMaxTrackInfoBlocks = 4096;
     // A user MIDI file's path + this: its track information file.
     static constexpr const char* kTrackInfoSuffix = "trackinfo";
@@ -91,10 +90,10 @@ public:
 
     // --- the user MIDI folders. Files are named by their real file names; nothing
     // outside the user MIDI root is touched ---------------------------------------------------
-    static constexpr int32_t kTreeHeightMin = 100;   // px of the tree above the divider
+    static constexpr int32_t kTreeHeightMin = 100;  // px of the tree above the divider
     static constexpr int32_t kTreeHeightMax = 280;
     static constexpr int32_t kTagUserFolderDivider = 166;
-    static constexpr int32_t kUserFilesSource = 6;   // activeGrooveSource of the user file list
+    static constexpr int32_t kUserFilesSource = 6;  // activeGrooveSource of the user file list
     static bool isPlainFileName(const std::string& name);
     bool isInsideUserMidi(const std::string& folder) const;
     // A folder in portable form with "/" separators, ending with "/".

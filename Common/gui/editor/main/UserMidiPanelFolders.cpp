@@ -34,8 +34,8 @@
 
 bool UserMidiPanel::isPlainFileName(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
-           name.find('\0') == std::string::npos;
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos
+           && name.find('\0') == std::string::npos;
 }
 
 bool UserMidiPanel::isInsideUserMidi(const std::string& folder) const
@@ -48,7 +48,7 @@ std::string UserMidiPanel::portableFolder(const std::string& folder)
 {
     Zod2Idiz* instrument = host.instrument();
     std::string portable = nativePath(instrument ? instrument->toPortablePath(withoutTrailingSeparators(folder))
-                                              : withoutTrailingSeparators(folder));
+                                                 : withoutTrailingSeparators(folder));
     if (portable != kFavouritesPlaceholder && (portable.empty() || portable.back() != '/'))
         portable += '/';
     return portable;
@@ -74,8 +74,10 @@ std::vector<std::string> UserMidiPanel::selectedUserFileNames() const
         return names;
     for (size_t i = 0; i < session.userFileSelector->entryCount(); ++i) {
         const FSEntry* entry = session.userFileSelector->fsEntryAt(i);
-        const bool selected = entry && ((entry->getLabel() && entry->getLabel()->showsSelected()) ||
-                                        (session.userFileSelector->selectedCount() == 0 && entry == session.userFileSelector->currentEntry()));
+        const bool selected = entry
+                              && ((entry->getLabel() && entry->getLabel()->showsSelected())
+                                  || (session.userFileSelector->selectedCount() == 0
+                                      && entry == session.userFileSelector->currentEntry()));
         if (selected && !entry->folder && !entry->fileName.empty())
             names.push_back(entry->fileName);
     }
@@ -130,7 +132,7 @@ int UserMidiPanel::removeSelectedUserFiles()
 }
 
 int UserMidiPanel::moveUserFiles(const std::string& sourceGiven, const std::string& targetGiven,
-                                  const std::vector<std::string>& names)
+                                 const std::vector<std::string>& names)
 {
     const std::string source = withoutTrailingSeparators(nativePath(sourceGiven));
     const std::string target = withoutTrailingSeparators(nativePath(targetGiven));
@@ -255,8 +257,7 @@ std::string UserMidiPanel::cleanRenameText(const std::string& text)
     return name;
 }
 
-bool UserMidiPanel::renameUserFile(const std::string& givenFolder, const std::string& oldName,
-                                    const std::string& text)
+bool UserMidiPanel::renameUserFile(const std::string& givenFolder, const std::string& oldName, const std::string& text)
 {
     transfer.renameRequested = false;
     const std::string folder = withoutTrailingSeparators(nativePath(givenFolder));
@@ -266,7 +267,7 @@ bool UserMidiPanel::renameUserFile(const std::string& givenFolder, const std::st
     const std::string from = folder + "/" + oldName;
     const std::string to = folder + "/" + name + ".mid";
     if (from == to || renameNoReplace(from, to) != 0)
-        return false;   // an existing file is never replaced
+        return false;  // an existing file is never replaced
     UserMidiRows& rows = userMidiRows();
     if (rows.isUserLibraryPath(getUserMidiFolder())) {
         rows.moveUserFile(portableFolder(folder), portableFolder(folder), oldName, name + ".mid");

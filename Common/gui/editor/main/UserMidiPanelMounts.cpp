@@ -1,4 +1,4 @@
-// The main editor's user MIDI folders ("mounts") kept in the writeable
+// The user library folders ("mounts") the user MIDI panel keeps in the writeable
 // folder's "Mounts", and the export of each library's grooves from the user
 // groove database into a database file of its own.
 #include "gui/editor/main/UserMidiPanel.h"
@@ -50,7 +50,8 @@ void UserMidiPanel::loadMounts()
     folders.erase(std::remove_if(folders.begin(), folders.end(),
                                  [this](const GrooveBase::Folder& folder) {
                                      for (size_t i = 0; i < session.mountList.size(); ++i)
-                                         if (session.mountList[i].name == folder.name && session.mountList[i].path == folder.path)
+                                         if (session.mountList[i].name == folder.name
+                                             && session.mountList[i].path == folder.path)
                                              return true;
                                      return false;
                                  }),
@@ -146,7 +147,8 @@ int UserMidiPanel::exportLibraryDatabases(SQLMidiConnection& userDatabase)
         const std::string folder = appendPathComponent(databases, name);
         std::filesystem::create_directories(folder, kind);
         session.libraryExportRunning = true;
-        const LibraryExportResult result = userDatabase.exportLibraryDatabase(appendPathComponent(folder, "midiDB"), name);
+        const LibraryExportResult result =
+            userDatabase.exportLibraryDatabase(appendPathComponent(folder, "midiDB"), name);
         session.libraryExportRunning = false;
         exported += result.ok;
     }
