@@ -1237,8 +1237,6 @@ public:
     // "Show in Browser": a favourites groove in the user MIDI list, a mounted
     // groove or a library groove in the library browser, else the system's file browser.
     void showInBrowser(const std::vector<std::string>& parts, const std::string& fileName);
-    // The mounts read again and the browser built anew, keeping its selection.
-    void rebuildBrowserSelector();
     // The commands of the browser's menus, dialogs and covers (Mrv2MainEditorBrowserCommands.cpp);
     // false for a command that is none of them.
     bool browserMenuCommand(VSTGUI::CControl* control, int32_t command, float value);
@@ -1264,7 +1262,6 @@ public:
     // The user MIDI tree's "New Folder": a unique folder inside the tree's
     // current folder, selected and in name editing.
     static constexpr const char* kNewFolderName = "New Folder";
-    void addRequestedFolder();
 
     // --- what the editor's helpers reach (the kit pieces, block editing, tag editing, the
     // groove services and the Songwright link hold a reference to the editor) ---------------
@@ -1542,7 +1539,6 @@ private:
     // --- the user MIDI panel's part (UserMidiPanel.h): its folders, files and
     // mounts; made at its first use; GUI thread ---
     UserMidiPanel& userMidiPart() const;
-    mutable std::unique_ptr<UserMidiPanel::Host> userMidiHost;
     mutable std::unique_ptr<UserMidiPanel> userMidi;
 
     // --- the transport's part (EditorTransport.h): play, stop, keys, pad hits, the

@@ -78,6 +78,15 @@ std::string_view nextToken(std::string_view line, size_t& at)
 
 }  // namespace
 
+UserMidiPanel::UserMidiPanel(std::unique_ptr<Host> host, EditorSession& session, EditorServices& services,
+                             TransferState& transfer, SongArea& songArea, EditorPageViews& pageViews,
+                             GrooveBase& grooveLayer)
+    : hostPart(std::move(host)), host(*hostPart), session(session), services(services), transfer(transfer),
+      songArea(songArea), pageViews(pageViews), grooveLayer(grooveLayer)
+{}
+
+UserMidiPanel::~UserMidiPanel() = default;
+
 // --- names -----------------------------------------------------------------------------------------
 
 std::string UserMidiPanel::uniqueMidiPath(const std::string& folder, const std::string& name)

@@ -5,18 +5,22 @@
 //
 // It holds the main editor's methods of the same names; the editor keeps
 // one-line forwards for its callers. What it needs of the editor window
-// (the preview, the current groove, the song's MIDI writer, alerts and the
-// folder chooser) comes through Host, which the editor answers.
+// (the preview, the current groove, the pages, the song's MIDI writer, alerts
+// and the folder chooser) comes through Host, which the editor answers.
 //
 // GUI thread only, as the panel's views and the user groove database calls are.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class BitmapCache;
 class GrooveBase;
+class MRV2FileSelector;
+class MidiPlayer;
 class MidiDrumContainer;
 class MidiDrumContainerListener;
 class MidiLoop;
@@ -27,9 +31,15 @@ class StringList;
 class UserMidiRows;
 class Zod2Idiz;
 struct CurrentGroove;
+struct EditorPageViews;
 struct EditorServices;
 struct EditorSession;
 struct TransferState;
+namespace VSTGUI {
+class CControlListener;
+class CFrame;
+struct CPoint;
+}  // namespace VSTGUI
 
 class UserMidiPanel
 {
@@ -53,19 +63,40 @@ public:
         // The song track the window shows.
         virtual SongMidiTrack* shownSongTrack() = 0;
         virtual bool writeSongMidi(const std::string& path, bool selectedOnly, bool addToDatabase) = 0;
-        // The selected user file's path, empty without one.
-        virtual std::string selectedUserFile() = 0;
+        // The groove layer's list changed size (kind as the groove layer counts lists).
+        virtual void listChanged(int32_t kind) = 0;
+        // The images kept across openings.
+        virtual BitmapCache& images() = 0;
+        // A preview setting differs from the default.
+        virtual bool previewModified() = 0;
+        virtual bool conveniencesOn() = 0;
+        virtual bool isPreviewPlaying() = 0;
+        virtual MidiPlayer* previewPlayer() = 0;
+        // The loop the groove layer handed the preview player.
+        virtual void setPlayerLoop(MidiLoop* loop) = 0;
+        virtual double previewTempoFactor() = 0;
+        // The library browser's groove.
+        virtual MidiLoop* browserLoop() = 0;
+        // The window's frame while it is open, and the listener of the rename field.
+        virtual VSTGUI::CFrame* frame() = 0;
+        virtual VSTGUI::CControlListener* controlListener() = 0;
+        virtual void leaveBlockEditing() = 0;
+        virtual bool isEditorOpen() = 0;
+        virtual void showPage(int32_t page) = 0;
+        virtual MRV2FileSelector* userFileList() = 0;
+        virtual MRV2FileSelector* libraryBrowser() = 0;
+        // The system's file browser at path.
+        virtual bool showFileInExplorer(const char* path) = 0;
+        virtual void rebuildBrowser() = 0;
         virtual void showAlert(const char* text) = 0;
         // The folder chooser: the chosen folder, empty when cancelled.
         virtual std::vector<std::string> chooseFolder(const char* title) = 0;
     };
 
     // grooveLayer: the browser's folders and their tree the mounts join.
-    UserMidiPanel(Host& host, EditorSession& session, EditorServices& services, TransferState& transfer,
-                  SongArea& songArea, GrooveBase& grooveLayer)
-        : host(host), session(session), services(services), transfer(transfer), songArea(songArea),
-          grooveLayer(grooveLayer)
-    {}
+    UserMidiPanel(std::unique_ptr<Host> host, EditorSession& session, EditorServices& services, TransferState& transfer,
+                  SongArea& songArea, EditorPageViews& pageViews, GrooveBase& grooveLayer);
+    ~UserMidiPanel();
 
     // --- user MIDI files and their track information ---------------------------------------
     static constexpr int kMaxNameSuffix = 127;           // "(1)" … "(127)"
@@ -133,14 +164,42 @@ public:
     // answers how many were written.
     int exportLibraryDatabases(SQLMidiConnection& userDatabase);
 
+    // --- the panel's file list and tree as the browser page shows them -------------------------
+    // A groove file (portable or real path) read as a loop, from a container too; none when unreadable.
+    std::unique_ptr<MidiLoop> readMidiLoop(const std::string& path, float* tempo);
+    // The selected user file's path, empty without one.
+    std::string getSelectedUserFile();
+    // Rebuilds the file list for a tree path (names from the root).
+    void rebuildUserFileList(const std::vector<std::string>& treePath);
+    // The user MIDI selection read again with the current preview settings and
+    // handed to the preview player, which starts when start is set.
+    void restartUserMidiPreview(bool start);
+    void reloadUserPreviewLoop();
+    // The user MIDI tree's events (1 selection, 2 opening; a context press opens its menu).
+    bool folderEvent(int32_t tag, int32_t kind, const VSTGUI::CPoint& where, int32_t buttons);
+    void showRenameField();
+    // "Show in Browser": a favourites groove in the user MIDI list, a mounted
+    // groove or a library groove in the library browser, else the system's file browser.
+    void showInBrowser(const std::vector<std::string>& parts, const std::string& fileName);
+    // The mounts read again and the browser built anew, keeping its selection.
+    void rebuildBrowserSelector();
+    // The periodic update's part: a browser rebuild, a missing user MIDI root,
+    // the user file list after a file was written, moved or renamed.
+    void serveBrowserLists();
+    // The user MIDI tree's "New Folder": a unique folder inside the tree's
+    // current folder, selected and in name editing.
+    void addRequestedFolder();
+
 private:
     UserMidiRows& userMidiRows();
     const std::string& getUserMidiFolder() const;
 
+    std::unique_ptr<Host> hostPart;
     Host& host;
     EditorSession& session;
     EditorServices& services;
     TransferState& transfer;
     SongArea& songArea;
+    EditorPageViews& pageViews;
     GrooveBase& grooveLayer;
 };

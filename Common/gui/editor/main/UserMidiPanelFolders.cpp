@@ -178,7 +178,7 @@ bool UserMidiPanel::addToFolder(int32_t, const std::string& folderGiven, const s
     const std::string folder = withoutTrailingSeparators(nativePath(folderGiven));
     if (transfer.dragFromUserFiles) {
         // User files dragged onto a folder: a move out of the list's folder.
-        const std::string file = host.selectedUserFile();
+        const std::string file = getSelectedUserFile();
         const std::string from =
             withoutTrailingSeparators(nativePath(parentPath(file.empty() ? host.currentGroovePath() : file)));
         if (from == folder)
