@@ -93,7 +93,8 @@ public:
         virtual std::vector<std::string> chooseFolder(const char* title) = 0;
     };
 
-    // grooveLayer: the browser's folders and their tree the mounts join.
+    // grooveLayer: the editor's groove layer, whose folders and tree the mounts join
+    // and which listens to the user file list.
     UserMidiPanel(std::unique_ptr<Host> host, EditorSession& session, EditorServices& services, TransferState& transfer,
                   SongArea& songArea, EditorPageViews& pageViews, GrooveBase& grooveLayer);
     ~UserMidiPanel();
