@@ -27,6 +27,9 @@
 #include "gui/editor/main/MainViewBuilder.h"
 #include "gui/editor/main/SongFiles.h"
 #include "gui/editor/main/SongViewCalls.h"
+#include "gui/editor/main/EditorTransport.h"
+#include "gui/editor/main/KnockseekTapPanel.h"
+#include "gui/editor/main/UserMidiPanel.h"
 #include "gui/editor/MVSongEditor.h"
 #include "kit/MountInfo.h"
 #include "gui/song/SongViewEditor.h"
@@ -556,7 +559,6 @@ public:
     // automation) ends here. Any thread: off the GUI thread only the track changes and the
     // views follow at the next idle pass.
     void setSongPlaying(bool play, bool fromTrack);
-    void applyPlayState(bool play, bool fromTrack);
     bool stopAndRewind(bool deferDisplay);
     void stopPlayback();
     void setMetronomeButton(bool on);
@@ -647,10 +649,6 @@ public:
     int32_t tapTempo();
     void changeTimeSignature(int32_t id);
     void trackMenuCommand(VSTGUI::CControl* control, int32_t id, bool checked);
-    // "Import MIDI File...": the chosen file's first track as a block at the play head.
-    bool importSongMidi();
-    // "Export Song as MIDI File...": the whole song into the chosen file.
-    bool exportSongMidi();
     // The folder the song file dialogs start in, one for the process: the
     // documents folder until a file was chosen.
     static std::string lastSongFolder();
@@ -1034,23 +1032,14 @@ public:
                              const std::string& browserPath, const MidiLoop* loop, float tempo);
     bool copyMidiFileWithTrackInfo(const std::string& source, const std::string& folder, const std::string& name);
     bool readTrackInfo(const std::string& midiPath);
-    static constexpr int kMaxNameSuffix = 127;            // "(1)" … "(127)"
-    static constexpr size_t kTrackInfoLimit = 8u << 20;   // bytes of a track information file read
-    static constexpr int kMaxTrackInfoBlocks = 4096;
-    // folder + name + ".mid", else the first free "(n)" name; empty when all are taken.
-    static std::string uniqueMidiPath(const std::string& folder, const std::string& name);
-    // The whole text is well formed: balanced blocks, top-level blocks numbered 0, 1, …
-    static bool isTrackInfoText(const std::string& text);
+    static constexpr size_t kTrackInfoLimit = UserMidiPanel::kTrackInfoLimit;
     // Shutdown: the drag files this editor made go.
     void finishTransfers();
     // The user MIDI folders (Mrv2MainEditorUserFolders.cpp). Files are named
     // by their real file names; nothing outside the user MIDI root is touched.
-    static constexpr int32_t kTreeHeightMin = 100;   // px of the tree above the divider
-    static constexpr int32_t kTreeHeightMax = 280;
-    static constexpr int32_t kTagUserFolderDivider = 166;
-    static constexpr int32_t kUserFilesSource = 6;   // activeGrooveSource of the user file list
+    static constexpr int32_t kTagUserFolderDivider = UserMidiPanel::kTagUserFolderDivider;
+    static constexpr int32_t kUserFilesSource = UserMidiPanel::kUserFilesSource;
     static bool isPlainFileName(const std::string& name);
-    bool isInsideUserMidi(const std::string& folder) const;
     // A folder in portable form with "/" separators, ending with "/".
     std::string portableFolder(const std::string& folder);
     // The LIKE pattern of a folder and everything below it ('%', '_' and '\' escaped).
@@ -1067,7 +1056,6 @@ public:
     // trailing blanks, no extension.
     static std::string cleanRenameText(const std::string& text);
     bool renameUserFile(const std::string& folder, const std::string& oldName, const std::string& text);
-    static int32_t dividerTop(int32_t y);
     int32_t onDividerMoved(int32_t tag, int32_t y);
     // Drops onto the window (Mrv2MainEditorDrops.cpp).
     static constexpr size_t kDroppedMidiLimit = 16u << 20;   // bytes of a dropped MIDI file read
@@ -1236,8 +1224,6 @@ public:
     // "Show in Browser": a favourites groove in the user MIDI list, a mounted
     // groove or a library groove in the library browser, else the system's file browser.
     void showInBrowser(const std::vector<std::string>& parts, const std::string& fileName);
-    // The mounts read again and the browser built anew, keeping its selection.
-    void rebuildBrowserSelector();
     // The commands of the browser's menus, dialogs and covers (Mrv2MainEditorBrowserCommands.cpp);
     // false for a command that is none of them.
     bool browserMenuCommand(VSTGUI::CControl* control, int32_t command, float value);
@@ -1263,7 +1249,6 @@ public:
     // The user MIDI tree's "New Folder": a unique folder inside the tree's
     // current folder, selected and in name editing.
     static constexpr const char* kNewFolderName = "New Folder";
-    void addRequestedFolder();
 
     // --- what the editor's helpers reach (the kit pieces, block editing, tag editing, the
     // groove services and the Songwright link hold a reference to the editor) ---------------
@@ -1381,12 +1366,10 @@ private:
     DialogEditorCalls* notices();
     bool pageTabCommand(VSTGUI::CControl* control, int32_t command);
     void serveInstrumentHits();
-    void decodeInstrumentHit(int32_t key, int32_t velocity);
     // The intensity sort of the user database follows the original-tempo
     // preview: the second intensity while grooves preview in their own tempo.
     static constexpr int32_t kIntensitySortColumn = 4;
     static constexpr int32_t kSecondIntensitySortColumn = 5;
-    void rewindSong(bool deferDisplay);
 
     // --- the parts the editor's own entry calls forward to ----------------------------------
     // The top bar's tempo field, slider and follow-host button; GUI thread.
@@ -1511,6 +1494,21 @@ private:
     void forgetGrooveViews();
     std::unique_ptr<EditorGrooveServices> grooveServices;
     std::unique_ptr<SQLiteDataBrowserHelper> grooveDataSource;
+
+    // --- the user MIDI panel's part (UserMidiPanel.h): its folders, files and
+    // mounts; made at its first use; GUI thread ---
+    UserMidiPanel& userMidiPart() const;
+    mutable std::unique_ptr<UserMidiPanel> userMidi;
+
+    // --- the transport's part (EditorTransport.h): play, stop, keys, pad hits, the
+    // transport bar's commands; made with the editor, before any thread reaches it ---
+    std::unique_ptr<EditorTransport> makeTransport();
+    std::unique_ptr<EditorTransport> transportPart = makeTransport();
+
+    // --- the tap panel's part (KnockseekTapPanel.h): the Knockseek panel's behaviour
+    // over the tap panel's data, the song's tempo and meter the provider sets; GUI thread ---
+    std::unique_ptr<KnockseekTapPanel> makeTapPanel();
+    std::unique_ptr<KnockseekTapPanel> tapPart = makeTapPanel();
 };
 
 // The factory the instrument's constructor reaches through setEditorFactory.
