@@ -353,6 +353,11 @@ TEST(DamagedLibrary, NotesOnUnloadedSamplesAreLoggedOncePerPad)
     Pad* snare = instrument.pad("Snare");
     ASSERT_NE(snare, nullptr);
 
+    // The loader the notes wake would race the test's own unloads and loads
+    // (a busy machine's loader finished the first round's rows after the
+    // second round's unload): it is held back, and its pass has ended.
+    instrument.raiseHold();
+    instrument.waitUntilEnded();
     LogCapture log;
     for (int round = 0; round < 2; ++round) {
         snare->unloadAll();
