@@ -38,10 +38,6 @@
 #include <cstring>
 #include <new>
 
-int32_t Zod2Idiz::sOutputChannelCount = 32;
-int32_t Zod2Idiz::sOutputDialogChoice = 0;
-uint8_t Zod2Idiz::sShowOutputDialog = 0;
-Zod2Idiz::StereoOutputsQuestion Zod2Idiz::sStereoOutputsQuestion = nullptr;
 std::string Zod2Idiz::sFavouritesRoot;
 
 namespace {
@@ -120,7 +116,14 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
       drumProperties(*this, kitSetup(), micSet(), *catalogue, *stateContext, *this),
       samplerPresetText(samplerPresets, conveniences, presets_, drumProperties, mixerSection, getMixer(), micChannels(),
                         pads(), kitSetup(), *stateContext, mixerView_, *settingPresets, registry()),
-      kitHumanize(*this, kitSetup(), pads(), *settingPresets, *programs)
+      kitHumanize(*this, kitSetup(), pads(), *settingPresets, *programs), articulationPads(*this, *this),
+      vendorCodes(*this, *clicks), projectFile(*this, *stateContext),
+      presetReferences(*mixerReferences, *stateContext, mixerSection, *this, drumProperties, presets_, kitSetup(), pads(),
+                       micChannels(), getMixer(), hostOptions_, *programs, kitHumanize),
+      libraryPresetLists(libraryNames, currentLibrary, conveniences, presetFolderPath(), kitPresetFolderPath(),
+                         mixPresetFolderPath(), samplerPresets, presets_, *settingPresets, micChannels(), getMixer()),
+      percussionSlots(*this, *catalogue), settingSwitches(*this, hostOptions_),
+      stereoOutputs(*this, hostIsCakewalk)
 {
     // The kit's microphone set first: it becomes the mixer's master set.
     getMixer().addMicSet(&micChannels());
@@ -149,7 +152,7 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
     if (audioMaster) {
         setNumInputs(0);
         askStereoOutputs();
-        setNumOutputs(sOutputChannelCount);
+        setNumOutputs(StereoOutputs::outputChannels());
         canProcessReplacing(true);
         isSynth(true);
         setUniqueID(vstFourCC("gvke"));
@@ -171,43 +174,6 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
 bool Zod2Idiz::databaseCacheConfigured()
 {
     return gPageCache != nullptr;
-}
-
-void Zod2Idiz::askStereoOutputs()
-{
-    // Asked once per process, by the first instance in a Cakewalk-family
-    // host, when "ShowOutputDialogOnStartup" is on: the deliverable's modal
-    // question. Its answer is kept as the setting "StereoOutputs" ("8", "16"
-    // or "keep"), which answers for it where it cannot be shown (the AAX
-    // wrapper, a host without a display); with neither, it counts as
-    // "16 (Keep This Setting)".
-    if (!hostIsCakewalk || sOutputDialogChoice != 0 || liveInstances() != 1)
-        return;
-    if (auto show = getSetting("ShowOutputDialogOnStartup"); show && parseInt(*show) != 0)
-        sShowOutputDialog = 1;
-    if (!sShowOutputDialog)
-        return;
-    sOutputDialogChoice = sOutputChannelCount;
-    int button = sStereoOutputsQuestion != nullptr ? sStereoOutputsQuestion() : 0;
-    if (button >= 1 && button <= 3) {
-        setSetting("StereoOutputs", button == 1 ? "8" : button == 2 ? "16" : "keep");
-    } else if (const auto stored = getSetting("StereoOutputs")) {
-        button = *stored == "keep" ? 3 : parseInt(*stored) == 8 ? 1 : parseInt(*stored) == 16 ? 2 : 0;
-        if (button == 0)
-            logError("Setting StereoOutputs '%s' is neither 8, 16 nor keep: the outputs stay\n", stored->c_str());
-    }
-    if (button == 1)
-        sOutputDialogChoice = 16;
-    else if (button == 2)
-        sOutputDialogChoice = 32;
-    else
-        sShowOutputDialog = 0;
-    if (!sShowOutputDialog) {
-        // For the current user; a machine-wide value goes.
-        registryWrite(5, "ShowOutputDialogOnStartup", "0");
-    } else {
-        sOutputChannelCount = sOutputDialogChoice;
-    }
 }
 
 Zod2Idiz::~Zod2Idiz()
@@ -264,7 +230,7 @@ void Zod2Idiz::getParameterName(int32_t index, char* text)
 
 int32_t Zod2Idiz::outputCount()
 {
-    return sOutputChannelCount;
+    return StereoOutputs::outputChannels();
 }
 
 // --- opening ----------------------------------------------------------------------
@@ -352,25 +318,6 @@ void Zod2Idiz::open()
     // tracks are added at once.
     if (!initialized)
         Initialized();
-}
-
-void Zod2Idiz::setUserPresetRoutes(bool on)
-{
-    hostOptions_.userPresetRoutes = on ? 1 : 0;
-    setSetting("UserPresetRouts", on ? "1" : "0");
-}
-
-void Zod2Idiz::setTransportStopsAll(bool on)
-{
-    hostOptions_.stopSongOnHostStop = on ? 1 : 0;
-    setSetting("TransportStopsAll", on ? "0" : "1");
-}
-
-void Zod2Idiz::setMidiInChannel(int32_t channel)
-{
-    midiInChannel.store(channel, std::memory_order_release);
-    if (hostIsStandalone)
-        hostVendorSpecific(vstFourCC("brwk"), vstFourCC("mich"), nullptr, float(channel + 1));
 }
 
 void Zod2Idiz::Initialized()
@@ -581,6 +528,18 @@ void Zod2Idiz::render(float** inputs, float** outputs, int32_t frames)
     // carry may leave the block without an engine block of its own).
     scheduleClick(frames, rateRatio());
     G2Plug::render(inputs, outputs, frames);
+}
+
+void Zod2Idiz::resetForRender()
+{
+    stopAllVoicesAll();
+    Mixer& mixer = getMixer();
+    if (allocatedFrames_ > 0)
+        mixer.clearAll(allocatedFrames_);
+    mixer.reset();
+    resetResamplers();
+    carryCount = 0;
+    engineRestarted();
 }
 
 void Zod2Idiz::pieceRendered(int32_t hostFrames, int32_t engineFrames)
@@ -911,34 +870,6 @@ void Zod2Idiz::clearAudition()
     auditions->clear();
 }
 
-int32_t Zod2Idiz::encodePadVelocity(int32_t velocity, int32_t index, bool on)
-{
-    if (velocity == 0)
-        return 0;
-    if (!on)
-        return velocity;
-    if (velocity >= 127)
-        return index * 21 + 20;
-    return index * 21 + int32_t(double(velocity) / 6.35) + 1;
-}
-
-int32_t Zod2Idiz::decodePadVelocity(int32_t code, bool on, int32_t* index)
-{
-    if (!on) {
-        if (index)
-            *index = 0;
-        return code;
-    }
-    if (index)
-        *index = code / 21;
-    const int32_t step = code % 21;
-    if (step == 0)
-        return 0;
-    if (step == 20)
-        return 127;
-    return int32_t((double(step) - 0.5) * 6.35 + 0.5);
-}
-
 // --- sound libraries: the choices that rebuild the kit ----------------------------
 
 void Zod2Idiz::setLibraryRoot(const std::string& folder)
@@ -981,28 +912,6 @@ void Zod2Idiz::userSelectsLibrary(int32_t index)
 {
     missingLibraryName.clear();
     selectLibrary(index);
-}
-
-void Zod2Idiz::readSamplerPresets()
-{
-    const MVXName* entry = libraryAt(currentLibrary);
-    MixPresets& list = samplerPresets.presets;
-    samplerPresets.selectedIndex = 0;
-    list.clear();
-    if (!entry)
-        return;
-    list.readPresetFile(entry->folderPrefix + "samplerpresetconf", entry->configLocation());
-    if (entry->singleProgram)
-        for (int i = list.size() - 1; i >= 0; --i)
-            if (list.at(i)->key() != kRawTweaksPreset)
-                list.removePreset(i);
-    if (findPresetByKey(list, kRawTweaksPreset) < 0)
-        samplerPresets.storeCurrent(kRawTweaksPreset);
-    list.selected = 0;
-    list.builtInCount = list.size();
-    list.builtInDone = true;
-    if (conveniences)
-        list.scanPresetFolder(appendPathComponent(entry->pathName, "SamplerPresets/"));
 }
 
 // --- host programs ------------------------------------------------------------------
@@ -1126,90 +1035,6 @@ void Zod2Idiz::selectProgram(int32_t entry)
 
 // --- the mixer section: references and the library's defaults -----------------------
 
-void Zod2Idiz::captureMixerDefaults()
-{
-    mixerSection.captureChannelDefaults();
-    captureUserMixer(mixerReferences->defaultUserMixer, nullptr);
-    mixerReferences->userMixer.clear();
-    mixerReferences->defaultHumanizeText.clear();
-    {
-        TextStream out(mixerReferences->defaultHumanizeText);
-        pads().writePadSettings(out, false, &Pad::writeDefaultHumanizeGroup);
-    }
-    if (const int32_t level = getHumanize(); level != 2)
-        setHumanizeAll(level == 1);
-}
-
-void Zod2Idiz::captureReference(std::string& text)
-{
-    text.clear();
-    TextStream out(text);
-    if (stateContext->referenceKind == 5)
-        writeMixerSection(out, true);
-    else
-        writeSamplerPreset(out, stateContext->referenceKind);
-}
-
-bool Zod2Idiz::isReferenceUnchanged()
-{
-    std::string now;
-    captureReference(now);
-    return now == mixerReferences->reference;
-}
-
-void Zod2Idiz::markUserPresetReference()
-{
-    stateContext->referenceKind = hostOptions_.userPresetRoutes ? 4 : 3;
-    captureReference(mixerReferences->reference);
-    captureUserMixer(mixerReferences->userMixer, &mixerReferences->userKnobValues);
-    for (Mic* mic : micChannels().mics())
-        if (mic != nullptr)
-            mic->volumeAtLoad = mic->volume;
-    for (int k = 0; k < 32; ++k)
-        if (AuxChannel* bus = getMixer().bus(k))
-            bus->volumeAtLoad = bus->volume;
-}
-
-void Zod2Idiz::captureKitText(std::string& text)
-{
-    text.clear();
-    TextStream out(text);
-    writeKitPresetText(out);
-}
-
-void Zod2Idiz::setKitReference(int32_t index)
-{
-    const std::string presetText = presets_.kitPresets.presets.presetText(index);
-    if (index < presets_.kitPresets.presets.builtInCount) {
-        std::string current;
-        captureKitText(current);
-        readKitPresetString(presetText, "Testing DrumKit preset");
-        mixerReferences->kitReference.clear();
-        TextStream out(mixerReferences->kitReference);
-        kitSetup().writeKitPreset(out);
-        out << "drumprops {\n}\n";
-        readKitPresetString(current, "Restoring DrumKit preset");
-    } else {
-        mixerReferences->kitReference = presetText;
-    }
-}
-
-bool Zod2Idiz::isKitUnchanged()
-{
-    if (presets_.kitPresets.presets.selected < 0)
-        return true;
-    std::string now;
-    captureKitText(now);
-    return now == mixerReferences->kitReference;
-}
-
-void Zod2Idiz::restoreDefaultHumanize()
-{
-    ConfigFile text(mixerReferences->defaultHumanizeText, "Def Humanize");
-    ReaderContext ctx(text);
-    pads().readChunk(ctx, false, &Pad::resetDefaultHumanizeGroup);
-}
-
 void Zod2Idiz::libraryRoutingChanged()
 {
     mixerReferences->forgetReferences();
@@ -1220,13 +1045,6 @@ void Zod2Idiz::libraryRoutingChanged()
 
 // --- the drum kit as text --------------------------------------------------------------
 
-std::string Zod2Idiz::drumKitStateText()
-{
-    std::string text;
-    captureKitText(text);
-    return text;
-}
-
 void Zod2Idiz::restoreDrumKitState(const std::string& text)
 {
     readKitPresetString(text, "Internal drumkit");
@@ -1235,9 +1053,6 @@ void Zod2Idiz::restoreDrumKitState(const std::string& text)
 // --- sampler and user presets, the preset lists of a library ------------------------
 
 namespace {
-
-// The kits that users of the first instrument saved stay loadable under this title.
-constexpr const char* kEarlierUserKitsMenu = "MV1 User Presets";
 
 // The library line of a user preset: the first entry alone.
 class MvxNameReader : public ConfigFileReader
@@ -1361,60 +1176,6 @@ bool Zod2Idiz::loadUserPreset(int32_t index)
     }
     editorLink().lowerPresetLoading(nested);
     return loaded;
-}
-
-bool Zod2Idiz::setUpPresetLists()
-{
-    const MVXName* entry = libraryAt(currentLibrary);
-    if (entry == nullptr)
-        return false;
-    logDebug("finished read uberconfig\n");
-    MixPresets& kits = presets_.kitPresets.presets;
-    kits.clear();
-    kits.scanPresetFolderAs(presetFolderPath() + "/DrumKitPresets/", kEarlierUserKitsMenu);
-    kits.builtInCount = kits.size();
-    kits.builtInDone = true;
-    kits.setPresetFolder(presetFolderPath(), "/DrumKitPresets_MV2/");
-    kits.scanPresetFolder();
-    logDebug("PresetPaths %s %s\n", kitPresetFolderPath().c_str(), mixPresetFolderPath().c_str());
-
-    MixPresets& mixes = micChannels().presets;
-    if (mixes.builtInCount == 0) {
-        mixes.builtInCount = mixes.size();
-        mixes.builtInDone = true;
-        mixes.setPresetFolder(mixPresetFolderPath(), std::nullopt);
-        mixes.scanPresetFolder();
-    }
-
-    MixPresets& mixer = getMixer().presets;
-    mixer.clear();
-    getMixer().storeCurrent("Default");
-    mixer.readPresetFile(entry->folderPrefix + "mixpresetconf", entry->configLocation());
-    mixer.builtInCount = mixer.size();
-    mixer.builtInDone = true;
-    return true;
-}
-
-void Zod2Idiz::setUpPadPresetLists()
-{
-    for (InstrumentPresetHolder* holder : settingPresetHolders()) {
-        holder->presets.clear();
-        holder->storeCurrent("Default");
-    }
-    MixPresets& combined = presets_.combinedPresets.presets;
-    combined.clear();
-    presets_.combinedPresets.preset.markAllPresent();
-    presets_.combinedPresets.preset.selectAll();
-    presets_.combinedPresets.storeCurrent("Default");
-    if (const MVXName* entry = libraryAt(currentLibrary)) {
-        combined.readPresetFile(entry->folderPrefix + "compoundpresetconf", entry->configLocation());
-        combined.builtInCount = combined.size();
-        combined.builtInDone = true;
-        if (conveniences) {
-            combined.setPresetFolder(entry->pathName, "/Combined/");
-            combined.scanPresetFolder();
-        }
-    }
 }
 
 std::array<InstrumentPresetHolder*, 8> Zod2Idiz::settingPresetHolders()

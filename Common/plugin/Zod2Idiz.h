@@ -36,6 +36,8 @@
 //                                       thread
 //   bounce()         BounceState        an offline bounce of pads (its tool's
 //                                       thread while processing is suspended)
+//   offlineBounce    OfflineBounce      the start, run and end of a bounce;
+//                                       message thread and the tool's thread
 //   presets_         InstrumentPresets  the user, kit and combined preset
 //                                       holders and the preset knobs (reached
 //                                       through userPresetHolder(),
@@ -62,6 +64,22 @@
 //   samplerPresetText SamplerPresetText sampler presets as text, the default
 //                                       engine state; message thread
 //   kitHumanize      KitHumanize        the drums' humanize; message thread
+//   articulationPads ArticulationPads   the editor's pads by index, the
+//                                       articulation pads; audio thread
+//   vendorCodes      VendorCodes        the standalone program's vendor
+//                                       codes; message thread
+//   projectFile      ProjectFile        project files, the default project;
+//                                       message thread
+//   presetReferences PresetReferences   the references a changed preset is
+//                                       told by; message thread
+//   libraryPresetLists LibraryPresetLists the preset lists of the library in
+//                                       force; message thread
+//   percussionSlots  PercussionSlots    the extra percussion slots and their
+//                                       pad settings; message thread
+//   settingSwitches  SettingSwitches    the settings window's switches;
+//                                       message thread
+//   stereoOutputs    StereoOutputs      the stereo-outputs question and its
+//                                       process-wide answer; opening thread
 // The library list's lookups are the catalogue's, the program names and
 // numbers the program list's, the portable MIDI paths midiPaths'; the
 // instrument's calls of these names forward to the part.
@@ -74,6 +92,7 @@
 #include "plugin/CompoundPreset.h"
 #include "plugin/DrumPreview.h"
 #include "plugin/DrumProperties.h"
+#include "plugin/ArticulationPads.h"
 #include "plugin/DrumSlotChooser.h"
 #include "plugin/EditorLink.h"
 #include "plugin/HostOptions.h"
@@ -82,6 +101,7 @@
 #include "plugin/InstrumentPresetHolder.h"
 #include "plugin/InstrumentPresets.h"
 #include "plugin/LibraryCatalogue.h"
+#include "plugin/LibraryPresetLists.h"
 #include "plugin/MidiFolderPaths.h"
 #include "plugin/MixerSection.h"
 #include "plugin/MixerChannelView.h"
@@ -89,6 +109,7 @@
 #include "plugin/KitHumanize.h"
 #include "kit/LibraryScan.h"
 #include "plugin/MV2BaseClass.h"
+#include "plugin/OfflineBounce.h"
 #include "mixer/MV2DSPProvider.h"
 #include "sampledata/MicSet.h"
 #include "sampler/PadBack.h"
@@ -99,10 +120,17 @@
 #include "kit/SoundLibrary.h"
 #include "plugin/PadSettingPresetHolders.h"
 #include "plugin/PositionPresets.h"
+#include "plugin/PresetReferences.h"
 #include "plugin/ProgramList.h"
+#include "plugin/PadVoices.h"
+#include "plugin/PercussionSlots.h"
 #include "plugin/ProgramNames.h"
+#include "plugin/ProjectFile.h"
 #include "plugin/RenderAheadClock.h"
 #include "plugin/SamplerPresetText.h"
+#include "plugin/SettingSwitches.h"
+#include "plugin/StereoOutputs.h"
+#include "plugin/VendorCodes.h"
 
 #include <array>
 #include <atomic>
@@ -130,7 +158,8 @@ class Zod2Idiz : public XPadPlug<MV2BaseClass>,
                  public MvMidiPlayerListener,
                  public AudioClock,
                  public PadLoadOwner,
-                 public DrumSlotChooser
+                 public DrumSlotChooser,
+                 public PadVoices
 {
 public:
     static constexpr int32_t kPrograms = 1;
@@ -196,29 +225,47 @@ public:
     // first, on the audio thread.
     void queuePadAudition(Pad* pad, int32_t velocity, int32_t triggerValue = -1);
     // The editor's pads by index; in articulation-pad mode pads 1 to 3 play
-    // articulations of three kit positions (Zod2IdizPadNotes.cpp).
-    bool padNoteOn(int32_t padIndex, int32_t velocity, bool quiet) override;
-    bool padNoteOff(int32_t padIndex, int32_t velocity, bool quiet) override;
+    // articulations of three kit positions (ArticulationPads.h).
+    bool padNoteOn(int32_t padIndex, int32_t velocity, bool quiet) override
+    {
+        return articulationPads.padNoteOn(padIndex, velocity, quiet);
+    }
+    bool padNoteOff(int32_t padIndex, int32_t velocity, bool quiet) override
+    {
+        return articulationPads.padNoteOff(padIndex, velocity, quiet);
+    }
     // The pad of an articulation of a kit position; null when either is missing.
-    Pad* positionPad(int32_t position, int32_t articulation);
+    Pad* positionPad(int32_t position, int32_t articulation)
+    {
+        return articulationPads.positionPad(position, articulation);
+    }
     // The pad of articulation pad 1 to 3 for an articulation; null when the
     // position or the articulation does not exist.
-    Pad* articulationPad(int32_t padIndex, int32_t articulation);
+    Pad* articulationPad(int32_t padIndex, int32_t articulation)
+    {
+        return articulationPads.articulationPad(padIndex, articulation);
+    }
     // A note whose layerless pad the editor flashes with every hit (-1: none).
     int32_t secondHitNote() const;
     void setSecondHitNote(int32_t note);
     // The song stopped in the standalone program: the voices of the
     // articulation pads' second and third positions fade out at once.
-    void cutArticulationVoices();
+    void cutArticulationVoices() { articulationPads.cutArticulationVoices(); }
     int32_t voiceCutPendingNow() const;
     void requestStopAudition();
     // The editor stopped the song in the standalone program: the next block
     // cuts the articulation pads' voices (any thread).
     void raiseVoiceCut();
     void clearAudition();
-    static int32_t encodePadVelocity(int32_t velocity, int32_t index, bool on);
+    static int32_t encodePadVelocity(int32_t velocity, int32_t index, bool on)
+    {
+        return ArticulationPads::encodePadVelocity(velocity, index, on);
+    }
     // Answers the velocity; index gets the articulation.
-    static int32_t decodePadVelocity(int32_t code, bool on, int32_t* index);
+    static int32_t decodePadVelocity(int32_t code, bool on, int32_t* index)
+    {
+        return ArticulationPads::decodePadVelocity(code, on, index);
+    }
 
     // Stores the tempo in force and tells the mixer's effects.
     void passTempo(float bpm);
@@ -230,21 +277,16 @@ public:
     const Farray* clickSample(int i) const;
     int32_t scheduledClickKey() const;
 
-    static int32_t outputChannels() { return sOutputChannelCount; }
-    // The stereo-outputs question as the deliverable shows it (a modal
-    // window of the widget kit in the VST2 plug-in): the button chosen, 1
-    // "8", 2 "16" (also the window's close box) or 3 "16 (Keep This
-    // Setting)"; 0 when it cannot be shown. None installed: never shown.
-    using StereoOutputsQuestion = int (*)();
-    static void setStereoOutputsQuestion(StereoOutputsQuestion question) { sStereoOutputsQuestion = question; }
+    static int32_t outputChannels() { return StereoOutputs::outputChannels(); }
+    // The stereo-outputs question as the deliverable shows it (StereoOutputs.h).
+    using StereoOutputsQuestion = StereoOutputs::StereoOutputsQuestion;
+    static void setStereoOutputsQuestion(StereoOutputsQuestion question)
+    {
+        StereoOutputs::setStereoOutputsQuestion(question);
+    }
     // The stereo-outputs question is answered once per process; tests start
     // a new "process" with this.
-    static void forgetStereoOutputsAnswerForTesting()
-    {
-        sOutputChannelCount = 32;
-        sOutputDialogChoice = 0;
-        sShowOutputDialog = 0;
-    }
+    static void forgetStereoOutputsAnswerForTesting() { StereoOutputs::forgetStereoOutputsAnswerForTesting(); }
     // Whether the process's database page cache is in place.
     static bool databaseCacheConfigured();
 
@@ -307,7 +349,7 @@ public:
     void setUserPresetMode(bool on) { programs->userPresetMode = on ? 1 : 0; }
     // The kit's positions as the drum kit preset writes them, and read back
     // (the state code answers; a mix program keeps the drums through them).
-    virtual std::string drumKitStateText();
+    virtual std::string drumKitStateText() { return presetReferences.drumKitStateText(); }
     virtual void restoreDrumKitState(const std::string& text);
     // A library selection has rebuilt the mixer: the mixer section resets
     // its comparison state and takes the library's default output routing
@@ -315,7 +357,7 @@ public:
     virtual void libraryRoutingChanged();
     // The user's default project, read when the instrument becomes ready
     // without a state (the project code answers).
-    virtual bool loadDefaultProject();
+    virtual bool loadDefaultProject() { return projectFile.loadDefaultProject(); }
     // A user preset is the instrument's whole state with its library choice
     // (the state code answers).
     virtual void writeUserPreset(TextStream& out);
@@ -340,9 +382,10 @@ public:
     std::string fromPortablePath(std::string path) { return midiPaths->fromPortablePath(std::move(path)); }
 
     // --- settings --------------------------------------------------------------------
-    void setUserPresetRoutes(bool on);
-    void setTransportStopsAll(bool on);
-    void setMidiInChannel(int32_t channel);
+    // The settings window's switches (SettingSwitches.h).
+    void setUserPresetRoutes(bool on) { settingSwitches.setUserPresetRoutes(on); }
+    void setTransportStopsAll(bool on) { settingSwitches.setTransportStopsAll(on); }
+    void setMidiInChannel(int32_t channel) { settingSwitches.setMidiInChannel(channel); }
 
     // --- e-drums (the settings window): the selected mapping by its position
     // ("None" at 0, then the mappings) and the pedal curve (0-based, -1 none).
@@ -392,9 +435,9 @@ protected:
     // or release a pad with its key, stop its voices, its published key and a
     // text of its last layer, and the metronome's click key played on the
     // click sounds.
-    virtual Pad* playPad(Pad* pad, int32_t key, int32_t velocity, bool quiet);
-    virtual Pad* releasePad(Pad* pad, int32_t key, int32_t velocity, bool quiet);
-    virtual void stopPadVoices(Pad* pad, float fadeSeconds);
+    Pad* playPad(Pad* pad, int32_t key, int32_t velocity, bool quiet) override;
+    Pad* releasePad(Pad* pad, int32_t key, int32_t velocity, bool quiet) override;
+    void stopPadVoices(Pad* pad, float fadeSeconds) override;
     virtual int32_t padKey(Pad* pad);
     virtual int32_t padPublishedKey(Pad* pad);
     virtual bool padStatusText(Pad* pad, char* text, size_t size);
@@ -444,8 +487,8 @@ public:
     // sampler preset.
     void readKnobConfiguration();
     // The extra percussion pads' settings as text, and read back.
-    std::string percussionStateText();
-    void readPercussionState(RawConfigFile& text);
+    std::string percussionStateText() { return percussionSlots.percussionStateText(); }
+    void readPercussionState(RawConfigFile& text) { percussionSlots.readPercussionState(text); }
     // The engine state of the kit as the library selection built it.
     const std::string& defaultEngineState() const;
     // The last load pass stopped at the sample memory limit (the error log
@@ -479,28 +522,34 @@ public:
     // PadLoadOwner: rows wait for the loader (any thread).
     void rowsRequested(PadBack& pad) override;
 
-    // --- offline bounce of pads (Zod2IdizBounce.cpp) ---------------------------------------
+    // --- offline bounce of pads (OfflineBounce.h) -------------------------------------------
     // Nothing in the product starts a bounce; a tool calls startBounce or
     // startBounceSelection, then runBounce on a thread other than the host's
     // audio thread, then resumeAfterBounce.
-    void startBounce(const std::string& folder, int32_t bits, int32_t options);
+    void startBounce(const std::string& folder, int32_t bits, int32_t options)
+    {
+        offlineBounce.startBounce(folder, bits, options);
+    }
     // As startBounce, and stores what to bounce: the pad, else the pad
     // entries of the kit position, else (both null) the whole kit.
     void startBounceSelection(const std::string& folder, int32_t bits, int32_t options, Position* selection,
-                              Pad* pad);
+                              Pad* pad)
+    {
+        offlineBounce.startBounceSelection(folder, bits, options, selection, pad);
+    }
     // Takes the instrument out of processing, keeping the host's rate and block size.
-    void suspendForBounce();
+    void suspendForBounce() { offlineBounce.suspendForBounce(); }
     // Restores rate and block size, clears the run's marks, processing back on.
-    void resumeAfterBounce();
-    void runBounce();
+    void resumeAfterBounce() { offlineBounce.resumeAfterBounce(); }
+    void runBounce() { offlineBounce.runBounce(); }
     // Stops every voice, clears the block buffers, mixer histories and effects
     // and resets the resamplers: a render starts from silence.
     virtual void resetForRender();
     // Renders one block for an offline run (null pointers: outputs not wanted).
     void renderOffline(float** outputs, int32_t frames) { render(nullptr, outputs, frames); }
     // The editor's progress and status hooks.
-    void editorProgress(float fraction);
-    void editorStatusText(const char* text);
+    void editorProgress(float fraction) { offlineBounce.editorProgress(fraction); }
+    void editorStatusText(const char* text) { offlineBounce.editorStatusText(text); }
     BounceState& bounce() { return bounceState; }
     const BounceState& bounce() const { return bounceState; }
 
@@ -511,7 +560,7 @@ protected:
     void buildRelayLinks(int32_t position, XPad& slot);
     void mirrorIfOtherSide(int32_t position, XPad& slot, int32_t library);
     static void setDrumHumanize(Drum& drum, bool on) { KitHumanize::setDrumHumanize(drum, on); }
-    void loadPercussionSlots();
+    void loadPercussionSlots() { percussionSlots.loadPercussionSlots(); }
     static Pad* firstPadOf(const Drum& drum);
     bool loadingHeld() const;
     // Marked rows are loaded: at once, or by the loader thread.
@@ -540,10 +589,12 @@ protected:
     // taken by the audio thread once per block.
     const std::unique_ptr<AuditionRequests> auditions;
     BounceState bounceState;
+    // The start, run and end of an offline bounce (OfflineBounce.h).
+    OfflineBounce offlineBounce{*this, bounceState};
 
     // The stereo-outputs question, asked once per process in hosts of the
     // Cakewalk family: a setting takes the place of the dialog.
-    void askStereoOutputs();
+    void askStereoOutputs() { stereoOutputs.askStereoOutputs(); }
     // (Re)builds the program groups of the libraries found by the scan.
     void buildProgramGroups() { programs->buildProgramGroups(); }
     void rebuildGroup(ProgramGroup& group) { programs->rebuildGroup(group); }
@@ -554,7 +605,7 @@ protected:
         return programs->groupOfLibrary(library, before);
     }
     // Re-reads the sampler presets of the library in force.
-    void readSamplerPresets();
+    void readSamplerPresets() { libraryPresetLists.readSamplerPresets(); }
     MidiFolders midiFolders() { return midiPaths->midiFolders(); }
 
     // The core library, what the last library scan found (LibraryCatalogue.h):
@@ -590,23 +641,27 @@ protected:
     // The mixer's effect provider (effect chains), made when the instrument opens.
     std::unique_ptr<MV2DSPProvider> dspProvider;
 
-    static int32_t sOutputChannelCount;
-    static int32_t sOutputDialogChoice;
-    static uint8_t sShowOutputDialog;
-    static StereoOutputsQuestion sStereoOutputsQuestion;
     static std::string sFavouritesRoot;
 
     // === the state text, presets, project file and vendor codes ===================
-    // (Zod2IdizState.cpp, Zod2IdizProject.cpp, Zod2IdizVendor.cpp; the parts
-    //  MixerSection, DrumProperties and SamplerPresetText)
+    // (Zod2IdizState.cpp; the parts VendorCodes, ProjectFile, MixerSection,
+    //  DrumProperties and SamplerPresetText)
 public:
-    intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
+    // The base logs the call and answers the mouse wheel of other hosts; the
+    // standalone program's codes are the vendor codes' (VendorCodes.h).
+    intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override
+    {
+        return vendorCodes.vendorSpecific(Gorvik::vendorSpecific(index, value, ptr, opt), index, value, ptr, opt);
+    }
     // The standalone program's codes go out only while it is the host.
-    intptr_t sendToStandalone(const char* code, void* ptr, float opt);
+    intptr_t sendToStandalone(const char* code, void* ptr, float opt)
+    {
+        return vendorCodes.sendToStandalone(code, ptr, opt);
+    }
     // The song starts or stops; under the standalone program through its
     // transport ('splp' from the song's position, 'stop').
-    void setSongPlaying(bool play);
-    static constexpr size_t kHostTextBound = 64;   // 'vers' and 'bldn' texts, bytes
+    void setSongPlaying(bool play) { vendorCodes.setSongPlaying(play); }
+    static constexpr size_t kHostTextBound = VendorCodes::kHostTextBound;
 
     // --- the state text -------------------------------------------------------------
     void writeState(TextStream& out) override;
@@ -623,15 +678,18 @@ public:
     // (StateTextContext.h): message thread only.
     const std::unique_ptr<StateTextContext> stateContext;
 
-    // --- project file and default project --------------------------------------------
+    // --- project file and default project (ProjectFile.h) ----------------------------
     // Written to a temporary file renamed into place; false (with a log line)
     // when it could not be written.
-    bool saveProject(const std::string& path);
-    bool openProject(const std::string& path);
-    bool saveDefaultProject();
-    std::string defaultProjectPath() const;
+    bool saveProject(const std::string& path) { return projectFile.saveProject(path); }
+    bool openProject(const std::string& path) { return projectFile.openProject(path); }
+    bool saveDefaultProject() { return projectFile.saveDefaultProject(); }
+    std::string defaultProjectPath() const { return ProjectFile::defaultProjectPath(); }
     // The project file's bytes for a state text.
-    static std::string projectFileBytes(const std::string& stateText);
+    static std::string projectFileBytes(const std::string& stateText)
+    {
+        return ProjectFile::projectFileBytes(stateText);
+    }
 
     // --- drum properties ------------------------------------------------------------
     void writeDrumProperties(TextStream& out, bool withExtraSlots)
@@ -665,14 +723,14 @@ public:
     // The preset lists of a library just selected: kit presets (the earlier
     // generation's as built-in ones, then the user's), the user's mixes, the
     // mixer's "Default" and the library's mixer presets.
-    bool setUpPresetLists();
+    bool setUpPresetLists() { return libraryPresetLists.setUpPresetLists(); }
     // The setup's own pad configuration (the first it names) read into the
     // kit's pad holder when a library is selected; false when it has none or
     // it cannot be read.
     bool readPadConfiguration() { return samplerPresetText.readPadConfiguration(); }
     // The lists of the eight pad and position holders and the combined
     // presets: "Default" first, then the library's combined presets.
-    void setUpPadPresetLists();
+    void setUpPadPresetLists() { libraryPresetLists.setUpPadPresetLists(); }
     // Reads a mixer text with load flags and an optional channel mask.
     void readMixerText(RawConfigFile& text, uint8_t flags, const ChannelMask* mask)
     {
@@ -685,7 +743,8 @@ public:
 
     // --- mixer section, references, routing snapshot -----------------------------------
     void writeMixerSection(TextStream& out, bool noRoutes) { mixerSection.writeMixerSection(out, noRoutes); }
-    void captureMixerDefaults();
+    // The references a changed preset is told by (PresetReferences.h).
+    void captureMixerDefaults() { presetReferences.captureMixerDefaults(); }
     void updateMultiOutLevels() { mixerSection.updateMultiOutLevels(); }
     void captureUserMixer(std::string& text, std::array<float, 10>* values)
     {
@@ -696,8 +755,8 @@ public:
         mixerSection.restoreUserMixer(text, values);
     }
     void restoreCurrentUserMixer() { mixerSection.restoreCurrentUserMixer(); }
-    void captureReference(std::string& text);
-    bool isReferenceUnchanged();
+    void captureReference(std::string& text) { presetReferences.captureReference(text); }
+    bool isReferenceUnchanged() { return presetReferences.isReferenceUnchanged(); }
     // The mixer channels (128 bits, the mixer's numbering) that preset knob
     // `knob` reaches, and those a channel feeds: the channels its targets
     // name (a send's bus pair, a channel selection, the microphones a kit
@@ -705,12 +764,12 @@ public:
     // routes and sends, until no more are added.
     void channelsOfKnob(int32_t knob, ChannelMask& out) { mixerSection.channelsOfKnob(knob, out); }
     void channelsFedBy(int32_t channel, ChannelMask& out) { mixerSection.channelsFedBy(channel, out); }
-    void markUserPresetReference();
+    void markUserPresetReference() { presetReferences.markUserPresetReference(); }
     void setUserPresetReference(const std::string& presetText) { mixerSection.setUserPresetReference(presetText); }
-    void captureKitText(std::string& text);
-    void setKitReference(int32_t index);
-    bool isKitUnchanged();
-    void restoreDefaultHumanize();
+    void captureKitText(std::string& text) { presetReferences.captureKitText(text); }
+    void setKitReference(int32_t index) { presetReferences.setKitReference(index); }
+    bool isKitUnchanged() { return presetReferences.isKitUnchanged(); }
+    void restoreDefaultHumanize() { presetReferences.restoreDefaultHumanize(); }
     void takeRoutingSnapshot() { mixerSection.takeRoutingSnapshot(); }
     void applyRoutingSnapshot(RoutingSnapshot* snapshot) { mixerSection.applyRoutingSnapshot(snapshot); }
     // The library's default routing (kitMap), rebuilt for every library.
@@ -735,6 +794,25 @@ public:
     SamplerPresetText samplerPresetText;
     // Humanize of the kit's drums (KitHumanize.h): message thread only.
     KitHumanize kitHumanize;
+    // The editor's pads by index and the articulation pads
+    // (ArticulationPads.h): audio thread.
+    ArticulationPads articulationPads;
+    // The standalone program's vendor codes (VendorCodes.h): message thread.
+    VendorCodes vendorCodes;
+    // Project files and the default project (ProjectFile.h): message thread.
+    ProjectFile projectFile;
+    // The preset, kit and mixer references the editor's changed mark is told
+    // by (PresetReferences.h): message thread only.
+    PresetReferences presetReferences;
+    // The preset lists of the library in force (LibraryPresetLists.h):
+    // message thread only.
+    LibraryPresetLists libraryPresetLists;
+    // The extra percussion slots (PercussionSlots.h): message thread only.
+    PercussionSlots percussionSlots;
+    // The settings window's switches (SettingSwitches.h): message thread.
+    SettingSwitches settingSwitches;
+    // The stereo-outputs question (StereoOutputs.h): the opening thread.
+    StereoOutputs stereoOutputs;
 };
 
 // The factory: the whole instrument, answered as its effect base; null when

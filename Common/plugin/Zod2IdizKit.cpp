@@ -182,58 +182,6 @@ Pad* Zod2Idiz::firstPadOf(const Drum& drum)
     return nullptr;
 }
 
-std::string Zod2Idiz::percussionStateText()
-{
-    std::string text;
-    TextStream out(text);
-    const int32_t positions = positionCount();
-    for (int32_t i = 0; i < kExtraSlots; ++i)
-        if (XPad* slot = xpadAt(positions + i); slot && slot->holder()) {
-            out << "perc " << i << " {\n";
-            slot->holder()->writeAllSettings(out, 1);
-            out << "}\n";
-        }
-    return text;
-}
-
-namespace {
-
-// The percussion state: one block of pad settings per extra slot.
-class PercussionStateReader : public ConfigFileReader
-{
-public:
-    PercussionStateReader(std::function<PadHolder*(int)> holderOf) : holderOf_(std::move(holderOf)) {}
-    int readEntry(ReaderContext& ctx) override
-    {
-        if (ctx.keyword() == "perc" && ctx.opensBlock()) {
-            if (PadHolder* holder = holderOf_(ctx.nextInt())) {
-                holder->readPadSettings(ctx);
-                return 1;
-            }
-        } else {
-            reportError(ctx, " unknown percussion state entry '%s'\n", ctx.keyword().c_str());
-        }
-        if (ctx.opensBlock())
-            ctx.skipBlock();
-        return 1;
-    }
-
-private:
-    std::function<PadHolder*(int)> holderOf_;
-};
-
-}  // namespace
-
-void Zod2Idiz::readPercussionState(RawConfigFile& text)
-{
-    const int32_t positions = positionCount();
-    PercussionStateReader reader([this, positions](int i) -> PadHolder* {
-        XPad* slot = i >= 0 && i < kExtraSlots ? xpadAt(positions + i) : nullptr;
-        return slot ? slot->holder() : nullptr;
-    });
-    reader.readText(text);
-}
-
 void Zod2Idiz::readKnobConfiguration()
 {
     if (samplerPresets.presets.size() > 0)
@@ -355,33 +303,6 @@ void Zod2Idiz::rebuildKit(int32_t arg)
         getXPad(positions + kExtraSlots);
         if (catalogue->percussionLibrary >= 0)
             loadPercussionSlots();
-    }
-}
-
-void Zod2Idiz::loadPercussionSlots()
-{
-    MVXName* library = libraryAt(catalogue->percussionLibrary);
-    InstrumentSetup* setup = library ? library->getSetup(&micSet()) : nullptr;
-    if (!setup) {
-        logError("The percussion library gives no kit: no percussion pieces\n");
-        catalogue->percussionLibrary = -1;
-        return;
-    }
-    setup->flaggedForLoading = true;
-    const int32_t positions = positionCount();
-    const bool many = setup->drums().size() > 21;
-    const int32_t drums[] = {many ? 4 : 0, many ? 12 : 1, many ? 21 : 2};
-    const char* descriptions[] = {"One Shot Pad", "Shaker Pad", "Tambourine Pad"};
-    std::vector<bool> every(size_t(micSet().createdMicCount()), true);
-    for (int32_t i = 0; i < kExtraSlots; ++i) {
-        XPad* slot = getXPad(positions + i);
-        slot->setLibrary(catalogue->percussionLibrary, setup);
-        if (!slot->loadDrum(drums[i]))
-            continue;
-        slot->firstDrum()->description = descriptions[i];
-        // The percussion library's microphones meet the kit's percussion
-        // microphones by name.
-        slot->mapMicrophones(every);
     }
 }
 

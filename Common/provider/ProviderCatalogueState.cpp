@@ -135,3 +135,23 @@ void ProviderCatalogueState::onDownloadError(const std::string& text)
     downloadChanged.store(true, std::memory_order_release);
     resultMark.store(true, std::memory_order_release);
 }
+
+void ProviderCatalogueState::cancelDownloadState()
+{
+    downloadingGroove = false;
+    downloadMessagePending.store(false, std::memory_order_release);
+    downloadChanged.store(false, std::memory_order_release);
+}
+
+void ProviderCatalogueState::cancelOnlineDownload()
+{
+    if (onlineCatalogue)
+        onlineCatalogue->cancelDownload();
+    cancelDownloadState();
+}
+
+void ProviderCatalogueState::noteCatalogueRefreshed()
+{
+    catalogueReady.store(true, std::memory_order_release);
+    catalogueRefreshNotice.store(true, std::memory_order_release);
+}

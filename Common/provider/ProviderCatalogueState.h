@@ -35,6 +35,12 @@ struct ProviderCatalogueState
     // catalogue or when it did not start.
     bool startGrooveDownload(const std::string& relativePath);
     void cancelGrooveDownload();
+    // The download's state back to none (no message, no change pending).
+    void cancelDownloadState();
+    // The catalogue's download stopped, and its state with it.
+    void cancelOnlineDownload();
+    // The online refresh ended without a stop (its thread).
+    void noteCatalogueRefreshed();
     // The catalogue's reports, on its threads.
     void onCatalogueReceived();
     void onCatalogueError(const std::string& text);

@@ -363,3 +363,36 @@ void ProviderEditRetry::settleEditItems(const std::vector<EditRetryItem>& settle
         }
     }
 }
+
+void ProviderEditRetry::refreshDocuments(SQLMidiConnection* userConnection, std::atomic<bool>& suppressCallbacks,
+                                         const FullTextRefresh& changes, bool wholeIndex,
+                                         const std::function<void()>& collectUnwrittenEdits)
+{
+    if (!userConnection)
+        return;
+    // Behind edits that wait, the documents wait too: written now, they
+    // would miss those edits.
+    const bool behindEdits = userConnection->waitingEditCount() > 0;
+    int code = 0;
+    if (!behindEdits)
+    {
+        suppressCallbacks.store(true, std::memory_order_release);
+        code = wholeIndex ? userConnection->rebuildFullText() : userConnection->refreshFullText(changes);
+        suppressCallbacks.store(false, std::memory_order_release);
+    }
+    if (behindEdits || groovedb::isLockRefusal(code))
+    {
+        // Another program writes the file: the documents follow later,
+        // after the edits that wait.
+        collectUnwrittenEdits();
+        EditRetryItem refresh;
+        refresh.databasePath = userConnection->filePath();
+        refresh.documents = changes;
+        refresh.wholeIndex = wholeIndex;
+        add(std::move(refresh));
+    }
+    else if (code != 0)
+    {
+        logError("The search index could not be brought up to date (%i)\n", code);
+    }
+}

@@ -14,7 +14,9 @@
 // waits; the GUI thread reads them only after the pass has been joined.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +117,13 @@ public:
     // The connections stop counting the settled runs taken from them as waiting.
     static void settleEditItems(const std::vector<EditRetryItem>& settled, SQLMidiConnection* user,
                                 SQLMidiConnection* online);
+    // GUI thread: the documents of the changes, or every groove's, brought
+    // up to date on the user connection (its callbacks suppressed meanwhile);
+    // behind edits that wait, or refused by another program's lock, they
+    // wait here for a pass, the connections' kept edits collected first.
+    void refreshDocuments(SQLMidiConnection* userConnection, std::atomic<bool>& suppressCallbacks,
+                          const FullTextRefresh& changes, bool wholeIndex,
+                          const std::function<void()>& collectUnwrittenEdits);
     // Edits wait here or on either connection, or a pass runs.
     bool hasUnwrittenEdits(const SQLMidiConnection* user, const SQLMidiConnection* online) const;
 

@@ -6,6 +6,7 @@
 #include "provider/SQLMidiDataProvider.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -13,6 +14,8 @@
 
 #include "kit/KitPieceProvider.h"
 #include "provider/FilterAvailability.h"
+#include "provider/ForegroundWork.h"
+#include "database/SQLiteLockWait.h"
 #include "foundation/Log.h"
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
@@ -468,7 +471,9 @@ int ProviderFilterModel::hideFilterColumn(const std::string& title, bool countCh
     int chosen = 0;
     for (const auto& entry : (*found)->entries)
     {
-        if (countChosen && entry->selected && !entry->hidden)
+        // An exclusion narrows the results as much as a selection does:
+        // either one gone means a new search.
+        if (countChosen && (entry->selected || entry->excluded) && !entry->hidden)
             ++chosen;
         entry->selected = false;
         entry->excluded = false;
@@ -562,4 +567,35 @@ void ProviderFilterModel::applyFilterAvailability(const FilterAvailability& avai
             }
         }
     }
+}
+
+void ProviderFilterModel::applyTagEditsToGroove(SQLMidiConnection* userConnection, const std::string& entityId,
+                                                bool isFactory, bool execute, FullTextRefresh& pendingIndexRefresh)
+{
+    if (!userConnection)
+    {
+        logError("Tag edits of groove %s: no user database\n", entityId.c_str());
+        return;
+    }
+    ForegroundWork work(*userConnection);
+    for (const std::string& tagId : pendingAddTagIds)
+        userConnection->queueAddTagToGroove(entityId, tagId, isFactory ? "1" : "0");
+    for (const std::string& tagId : pendingRemoveTagIds)
+        userConnection->queueRemoveTagFromGroove(entityId, tagId);
+    if (execute)
+    {
+        // Refused by a lock, the edits wait on the connection for the retry.
+        const int code = userConnection->runPendingSql(false);
+        if (code != 0 && !groovedb::isLockRefusal(code))
+            logError("Tag edits of groove %s failed (%i)\n", entityId.c_str(), code);
+    }
+    int64_t id = 0;
+    const char* end = entityId.data() + entityId.size();
+    const auto parsed = std::from_chars(entityId.data(), end, id);
+    if (entityId.empty() || parsed.ec != std::errc() || parsed.ptr != end)
+    {
+        logError("Tag edits: '%s' is no groove id; its search document is not refreshed\n", entityId.c_str());
+        return;
+    }
+    pendingIndexRefresh.grooveIds.push_back(id);
 }

@@ -86,6 +86,11 @@ struct ProviderFilterModel
     std::vector<SQLMidiDataProvider::TagSelection> selectedTags;
     std::vector<std::string> pendingAddTagIds;
     std::vector<std::string> pendingRemoveTagIds;
+    // The pending tag edits queued on one groove of the user database (run
+    // now with execute; a lock's refusal leaves them waiting for the edit
+    // retry), its id added to the documents to refresh. GUI thread.
+    void applyTagEditsToGroove(SQLMidiConnection* userConnection, const std::string& entityId, bool isFactory,
+                               bool execute, FullTextRefresh& pendingIndexRefresh);
     // Tempo range of "Search with Tags", beats per minute; 0: none.
     int tagSearchMinTempo = 0;
     int tagSearchMaxTempo = 0;

@@ -14,6 +14,7 @@
 #include "foundation/Log.h"
 #include "provider/FilterColumn.h"
 #include "provider/ProviderResultList.h"
+#include "provider/SQLMainPageBridge.h"
 #include "provider/SQLMidiDataProvider.h"
 
 namespace {
@@ -177,5 +178,33 @@ void ProviderQueryHandOver::prepareRowContext(const ProviderResultList& resultLi
     {
         for (const MidiLibraryInfo& library : userConnection->libraries)
             rowContext_.installedLibraryPaths.push_back(library.path);
+    }
+}
+
+void ProviderQueryHandOver::checkResultFiles(std::vector<MidiEntityInfo>& rows, SQLMainPageBridge* bridge)
+{
+    if (bridge == nullptr)
+        return;
+    for (MidiEntityInfo& row : rows)
+    {
+        if (row.fileChecked)
+            continue;
+        row.fileChecked = true;
+        const std::string path = bridge->getResultPath(row);
+        std::vector<std::string> parts;
+        size_t start = 0;
+        for (size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1)
+            parts.push_back(path.substr(start, slash - start));
+        parts.push_back(path.substr(start));
+        row.fileAvailable = bridge->filePartsExist(parts);
+    }
+    // The copy the next page is appended to keeps the answers.
+    std::lock_guard<std::mutex> guard(incomingLock_);
+    if (incomingResults.size() == rows.size()) {
+        for (size_t i = 0; i < rows.size(); ++i)
+        {
+            incomingResults[i].fileAvailable = rows[i].fileAvailable;
+            incomingResults[i].fileChecked = true;
+        }
     }
 }

@@ -15,6 +15,7 @@
 #include "midi/MidiFile.h"
 #include "midi/MidiLoop.h"
 #include "provider/SQLMainPageBridge.h"
+#include "provider/SQLiteMidiBrowser.h"
 
 namespace {
 
@@ -234,4 +235,42 @@ void ProviderRhythmSearch::setTapTimes(int32_t tapEvent, int32_t positionUpdate)
 {
     tapEventTime.store(tapEvent, std::memory_order_release);
     positionUpdateTime.store(positionUpdate, std::memory_order_release);
+}
+
+void ProviderRhythmSearch::markBusy(bool value)
+{
+    if (bridge_ != nullptr)
+        bridge_->midiNowMarkBusy(value);
+}
+
+void ProviderRhythmSearch::setTapPlayLoop(MidiLoop* loop)
+{
+    if (bridge_ != nullptr)
+        bridge_->setTapPlayLoop(loop);
+}
+
+void ProviderRhythmSearch::tapRecordingChanged(MidiLoop* loop)
+{
+    if (bridge_ != nullptr)
+        bridge_->tapRecordingChanged(loop);
+}
+
+void ProviderRhythmSearch::setTapLoops(MidiLoop* playLoop, const MidiLoop* rawLoop)
+{
+    tapPlayLoop_ = playLoop;
+    tapRawLoop_ = rawLoop;
+}
+
+void ProviderRhythmSearch::removeKnockseekPattern(SQLiteMidiBrowser* browser)
+{
+    if (!knockseekPattern)
+        return;
+    if (bridge_ != nullptr && (bridge_->isPatternPreviewing() || bridge_->isPreviewRunning()))
+        bridge_->stopPatternPreview();
+    knockseekPattern.reset();
+    knockseekState = SQLMidiDataProvider::kDefaultKnockseekState;
+    if (bridge_ != nullptr)
+        bridge_->setKnockseekState(SQLMidiDataProvider::kDefaultKnockseekState);
+    if (browser != nullptr)
+        browser->updateKnockseekDropZone(false);
 }

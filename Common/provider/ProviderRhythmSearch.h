@@ -23,6 +23,7 @@
 
 class SQLMainPageBridge;
 class SQLMidiConnection;
+class SQLiteMidiBrowser;
 
 struct ProviderRhythmSearch
 {
@@ -75,6 +76,17 @@ struct ProviderRhythmSearch
     // the position update and the tap, up to a quarter beat.
     double getTapPosition(bool compensate) const;
     void setTapTimes(int32_t tapEvent, int32_t positionUpdate);
+    // The recorder's and the rhythm engine's reports handed to the editor,
+    // on the thread that reports them (nothing without the editor).
+    void markBusy(bool value);
+    void setTapPlayLoop(MidiLoop* loop);
+    void tapRecordingChanged(MidiLoop* loop);
+    // The recorder's loops (GUI thread).
+    void setTapLoops(MidiLoop* playLoop, const MidiLoop* rawLoop);
+    // The search pattern dropped (its preview stopped), the grid back to the
+    // default, the browser's drop zone emptied (browser may be null). GUI
+    // thread.
+    void removeKnockseekPattern(SQLiteMidiBrowser* browser);
     void setKnockseekDefaultMeter(int numerator, int denominator);
 
     // A copy of the loop in a fresh container with its own loop of the meter.

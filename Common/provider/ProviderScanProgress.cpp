@@ -292,3 +292,15 @@ std::string ProviderScanProgress::getCurrentImportFolder() const
     std::lock_guard<std::mutex> guard(nameLock);
     return currentImportFolder_;
 }
+
+void ProviderScanProgress::setCurrentLibraryName(std::string name)
+{
+    std::lock_guard<std::mutex> guard(nameLock);
+    currentLibraryName_ = std::move(name);
+}
+
+std::string ProviderScanProgress::getCurrentLibraryName() const
+{
+    std::lock_guard<std::mutex> guard(nameLock);
+    return currentLibraryName_;
+}

@@ -38,6 +38,9 @@ struct ProviderScanProgress
     PieceVendor* findInstrumentGroups(std::string path, bool searchUpward, const std::string& innerPath) const;
     void setCurrentImportFolder(std::string folder);
     std::string getCurrentImportFolder() const;
+    // The library the scan merges now (its formatted name).
+    void setCurrentLibraryName(std::string name);
+    std::string getCurrentLibraryName() const;
 
     std::atomic<bool> libraryChangesFound {false};
     std::atomic<bool> libraryNeedsNewerProgram {false};

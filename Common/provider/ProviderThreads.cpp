@@ -2,6 +2,7 @@
 
 #include "database/SQLMidiConnection.h"
 #include "database/SQLiteLockWait.h"
+#include "provider/ProviderOnlineRefresh.h"
 #include "provider/SQLMidiDataProvider.h"
 
 namespace {
@@ -116,9 +117,9 @@ int OnlineDatabaseThread::run()
     groovedb::LockWaitScope wait(groovedb::kWorkerLockWaitMs);
     if (!provider_.takeDatabaseMutex(this))
         return 1;
-    SQLMidiDataProvider::setRefreshThread(this);
+    ProviderOnlineRefresh::setRefreshThread(this);
     provider_.refreshOnlineDatabase();
-    SQLMidiDataProvider::setRefreshThread(nullptr);
+    ProviderOnlineRefresh::setRefreshThread(nullptr);
     if (!stopRequested())
         provider_.noteCatalogueRefreshed();
     provider_.releaseDatabaseMutex();

@@ -252,3 +252,9 @@ void SQLDataProvider::noteDatabaseMutexWait()
     if (!heldHere)
         waitedForOtherInstance.store(true, std::memory_order_release);
 }
+
+bool SQLDataProvider::isTagReaderRunning() const
+{
+    std::lock_guard<std::mutex> guard(handOverLock_);
+    return isRunning(tagReaderThread);
+}

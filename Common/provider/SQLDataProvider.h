@@ -103,6 +103,8 @@ public:
     bool hasWaitedForOtherInstance() const { return waitedForOtherInstance.load(std::memory_order_acquire); }
     int getCountedFileCount() const { return countedFileCount.load(std::memory_order_acquire); }
     int getImportedFileCount() const { return importedFileCount.load(std::memory_order_acquire); }
+    // The tag reader runs now (any thread).
+    bool isTagReaderRunning() const;
 
 protected:
     friend class DatabaseReaderThread;
@@ -116,6 +118,10 @@ protected:
     void setErrorText(std::string text);
     // Sets the stop flag of the thread, joins and deletes it.
     static void stopAndDelete(std::unique_ptr<Thread>& thread);
+    static bool isRunning(const std::unique_ptr<Thread>& thread)
+    {
+        return thread && thread->state() == Thread::kRunning;
+    }
     // Stops the background operation, the reader (with stopRequested) and the
     // tag reader.
     void stopReaderThreads();

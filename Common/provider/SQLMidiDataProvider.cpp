@@ -1,26 +1,38 @@
+// SQLMidiDataProvider's databases and workers: construction, the user
+// database opened, checked, closed and reopened on the reader thread, the
+// library scan's reports and the reader's restart with rebuild, the user-MIDI
+// jobs' starters and cancels, and the stops of every worker.
 #include "provider/SQLMidiDataProvider.h"
 
+#include <memory>
+#include <utility>
+
+#include "database/GrooveIds.h"
+#include "database/LibraryDatabaseCheck.h"
+#include "database/SQLFavoriteConnection.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "foundation/Registry.h"
+#include "kit/PieceParser.h"
 #include "provider/ProviderAvailabilityHandOver.h"
 #include "provider/ProviderBrowserState.h"
 #include "provider/ProviderCatalogueState.h"
 #include "provider/ProviderConnections.h"
 #include "provider/ProviderEditRetry.h"
 #include "provider/ProviderFilterModel.h"
+#include "provider/ProviderImportWalk.h"
+#include "provider/ProviderKitPieces.h"
+#include "provider/ProviderLibraryScan.h"
+#include "provider/ProviderOnlineDatabase.h"
+#include "provider/ProviderPaths.h"
 #include "provider/ProviderQueryHandOver.h"
 #include "provider/ProviderResultList.h"
 #include "provider/ProviderRhythmSearch.h"
 #include "provider/ProviderScanProgress.h"
+#include "provider/ProviderThreads.h"
+#include "provider/ProviderUserMidiFiles.h"
+#include "provider/ProviderUserMidiJobs.h"
 #include "provider/ProviderWorkerSlots.h"
-#include "foundation/DirIterator.h"
-#include "foundation/ConfigFile.h"
-#include "foundation/FileInfo.h"
-#include "foundation/FileSystem.h"
-#include "kit/KitPieceProvider.h"
-#include "database/LibraryDatabaseCheck.h"
-#include "foundation/Log.h"
-#include "kit/PieceParser.h"
-#include "kit/PieceVendor.h"
-#include "foundation/Registry.h"
 #include "provider/SQLMainPageBridge.h"
 #include "provider/SQLiteMidiBrowser.h"
 
@@ -36,14 +48,6 @@ bool registryValueStartsWith(const char* name, char first)
     return value.has_value() && !value->empty() && value->front() == first;
 }
 
-std::string withTrailingSlash(std::string path)
-{
-    path = SQLMidiDataProvider::forwardSlashes(std::move(path));
-    if (path.empty() || path.back() != '/')
-        path.push_back('/');
-    return path;
-}
-
 } // namespace
 
 SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTagInterface* factoryTags)
@@ -53,8 +57,39 @@ SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTa
       scanProgress(std::make_unique<ProviderScanProgress>(bridge)), filterModel(std::make_unique<ProviderFilterModel>(bridge)),
       availabilityHandOver(std::make_unique<ProviderAvailabilityHandOver>()),
       catalogueState(std::make_unique<ProviderCatalogueState>()),
+      onlineRefresh(std::make_unique<ProviderOnlineRefresh>(
+          *connections, *catalogueState, bridge, [this](std::string text) { setOnlineStatusText(std::move(text)); },
+          [this] { reopenOnlineDatabase(); })),
+      onlineDatabase(std::make_unique<ProviderOnlineDatabase>(
+          ProviderOnlineDatabase::References{*connections, *catalogueState, *onlineRefresh, bridge, activeConnection,
+                                             userConnection, this, databaseFailed, waitedForOtherInstance},
+          ProviderOnlineDatabase::Hooks{[this](int code) { setStatusIfClear(code); },
+                                        [this] { reopenUserDatabase(); },
+                                        [this](const std::string& path, bool skipCheck) {
+                                            return openOnlineDatabase(path, skipCheck);
+                                        }})),
       resultList(std::make_unique<ProviderResultList>(kPageSize)),
       browserState(std::make_unique<ProviderBrowserState>(*resultList, *filterModel, *rhythmSearch)), queryHandOver(std::make_unique<ProviderQueryHandOver>()),
+      userMidiFiles(std::make_unique<ProviderUserMidiFiles>(
+          userConnection, bridge, workers->onlineModeOffRequested,
+          ProviderUserMidiFiles::Hooks{[this] { return isUserDatabaseReady(); }, [this] { leaveOnlineSearchMode(); },
+                                       [this] { resetResultsAndRequery(false); }})),
+      importWalk(std::make_unique<ProviderImportWalk>(
+          ProviderImportWalk::References{bridge, factoryTags, *scanProgress, *filterModel, *userMidiFiles, cancelled,
+                                         walkAborted, importedFileCount, countedFileCount},
+          ProviderImportWalk::Hooks{[this] { return jobConnection(); }, [this] { endBackgroundOperation(); },
+                                    [this] { return isOperationCancelled(); }})),
+      userMidiJobs(std::make_unique<ProviderUserMidiJobs>(
+          ProviderUserMidiJobs::References{userConnection, bridge, *importWalk, *scanProgress, importedFileCount,
+                                           countedFileCount, userDataChanged, *workers, progressPhase, searchFlag},
+          ProviderUserMidiJobs::Hooks{[this](int phase) { setProgressPhase(phase); },
+                                      [this](bool running) { setOperationRunning(running); },
+                                      [this] { return isOperationCancelled(); }})),
+      libraryScan(std::make_unique<ProviderLibraryScan>(
+          ProviderLibraryScan::References{userConnection, favoritesConnection, bridge, *scanProgress, *connections,
+                                          progressPhase},
+          ProviderLibraryScan::Hooks{[this] { return isStopRequested(); }, [this] { reopenUserDatabase(); }})),
+      kitPieces(std::make_unique<ProviderKitPieces>(userConnection, bridge)),
       editRetry(std::make_unique<ProviderEditRetry>())
 {
     rhythmSearch->midiNow.kitListener = bridge;
@@ -78,33 +113,22 @@ SQLMidiDataProvider::~SQLMidiDataProvider()
 
 void SQLMidiDataProvider::writeRegistryFlag(const char* name, const char* value)
 {
-    if (!registryWrite(kUserScope, name, value))
-        logError("Could not write the setting %s\n", name);
+    providerpaths::writeRegistryFlag(name, value);
 }
 
 std::string SQLMidiDataProvider::forwardSlashes(std::string path)
 {
-    for (char& c : path)
-    {
-        if (c == '\\')
-            c = '/';
-    }
-    return path;
+    return nativePath(path);
 }
 
 std::string SQLMidiDataProvider::coreLibraryDatabasePath() const
 {
-    const std::string comPath = bridge != nullptr ? bridge->getWriteableComPath() : std::string();
-    return withTrailingSlash(comPath) + "Database/" + kCoreLibraryFolder + "/midiDB";
+    return libraryScan->coreLibraryDatabasePath();
 }
 
 int SQLMidiDataProvider::coreLibraryDatabaseVersion()
 {
-    const std::string path = coreLibraryDatabasePath();
-    if (!fileExists(path))
-        return 0;
-    // Installed from outside: only its header is read, on a hardened handle.
-    return groovedb::inspectLibraryDatabase(path, groovedb::kLibraryInspectSeconds).schemaVersion;
+    return libraryScan->coreLibraryDatabaseVersion();
 }
 
 void SQLMidiDataProvider::openAndScan(bool openOnly)
@@ -335,10 +359,7 @@ std::string SQLMidiDataProvider::getOnlineDatabasePath() const
 
 void SQLMidiDataProvider::saveSortOrderAndRefresh()
 {
-    if (activeConnection == nullptr)
-        return;
-    savedSortColumn.store(activeConnection->sortColumn, std::memory_order_release);
-    savedSortDescending.store(activeConnection->sortDescending, std::memory_order_release);
+    rememberSortOrder();
 }
 
 void SQLMidiDataProvider::setConnectionOption(int option)
@@ -349,86 +370,17 @@ void SQLMidiDataProvider::setConnectionOption(int option)
 
 void SQLMidiDataProvider::addKitPieceTree(const PieceParser* piece)
 {
-    if (piece == nullptr || !userConnection)
-        return;
-    // queueInsertKitPiece binds the name and skips an empty one.
-    if (piece->noteCount() > 0)
-        userConnection->queueInsertKitPiece(piece->name());
-    for (size_t i = 0; i < piece->childCount(); ++i)
-        addKitPieceTree(piece->child(i));
+    kitPieces->addKitPieceTree(piece);
 }
 
 void SQLMidiDataProvider::loadKitPieces()
 {
-    if (!userConnection || bridge == nullptr)
-        return;
-    KitPieceProvider* catalogue = bridge->getKitPieceProvider();
-    const PieceVendor* vendor = catalogue != nullptr ? catalogue->getVendor(0) : nullptr;
-    if (vendor == nullptr)
-        return;
-    for (size_t i = 0; i < vendor->pieceCount(); ++i)
-        addKitPieceTree(vendor->getPiece(static_cast<int64_t>(i)));
-    userConnection->runPendingSql(false);
-    userConnection->loadKitPieces(vendor);
+    kitPieces->loadKitPieces();
 }
 
 void SQLMidiDataProvider::loadInstrumentGroups(const std::string& folder)
 {
-    loadInstrumentGroupsBelow(folder, 0);
-}
-
-void SQLMidiDataProvider::loadInstrumentGroupsBelow(const std::string& folder, int depth)
-{
-    if (depth > kMaxFolderDepth)
-    {
-        logError("Instrument groups: %s lies deeper than %d folders; not searched\n", folder.c_str(),
-                 kMaxFolderDepth);
-        return;
-    }
-    DirIterator listing(folder, "");
-    while (const char* entry = listing.next())
-    {
-        const std::string name = entry;
-        if (name == "MY MIDIFILES" || name == "." || name == ".." || name == ".svn")
-            continue;
-        if (listing.isFolder())
-        {
-            // Links to folders are not followed: a link loop would never end.
-            if ((listing.attributes() & kFileAttributeLink) != 0)
-                continue;
-            std::string sub = folder;
-            if (!sub.empty() && sub.back() != '/' && sub.back() != '\\')
-                sub.push_back('/');
-            loadInstrumentGroupsBelow(sub + name, depth + 1);
-        }
-        else if (name == "instrumentgroups")
-        {
-            ConfigFile file;
-            if (file.open(name, folder))
-            {
-                auto* vendor = new PieceVendor();
-                vendor->readText(file);
-                for (size_t i = 0; i < vendor->pieceCount(); ++i)
-                    addKitPieceTree(vendor->getPiece(static_cast<int64_t>(i)));
-                vendor->release();
-            }
-            file.close();
-        }
-    }
-}
-
-void SQLMidiDataProvider::prepareUserMidiStop()
-{
-    if (progressPhase.load(std::memory_order_acquire) < kFirstUninterruptibleImportPhase)
-        interruptUserMidiConnection();
-}
-
-bool SQLMidiDataProvider::interruptUserMidiConnection()
-{
-    return workers->withJobConnection(ProviderWorkerSlots::Job::kAdd, [this](SQLMidiConnection& connection) {
-        setOperationRunning(false);
-        connection.interruptAndStopExecute();
-    });
+    kitPieces->loadInstrumentGroups(folder);
 }
 
 void SQLMidiDataProvider::publishUserMidiConnection(SQLMidiConnection* connection)
@@ -451,15 +403,6 @@ void SQLMidiDataProvider::withdrawUserMidiRemoveConnection(SQLMidiConnection* co
     workers->withdrawJobConnection(ProviderWorkerSlots::Job::kRemove, connection);
 }
 
-void SQLMidiDataProvider::prepareUserMidiRemoveStop()
-{
-    if (progressPhase.load(std::memory_order_acquire) > kLastInterruptibleRemovePhase)
-        return;
-    setOperationRunning(false);
-    workers->withJobConnection(ProviderWorkerSlots::Job::kRemove,
-                               [](SQLMidiConnection& connection) { connection.interruptAndStopExecute(); });
-}
-
 void SQLMidiDataProvider::stopThreads()
 {
     stopReaderThreads();
@@ -473,10 +416,10 @@ void SQLMidiDataProvider::stopThreads()
     stopAndDelete(taken.knockseekExportThread);
     stopAndDelete(taken.missingFilesThread);
     if (taken.userMidiThread)
-        prepareUserMidiStop();
+        userMidiJobs->prepareUserMidiStop();
     stopAndDelete(taken.userMidiThread);
     if (taken.userMidiRemoveThread)
-        prepareUserMidiRemoveStop();
+        userMidiJobs->prepareUserMidiRemoveStop();
     stopAndDelete(taken.userMidiRemoveThread);
     // Every worker is joined: their connections can go.
     connections->closeWorkerConnections();
@@ -515,11 +458,26 @@ void SQLMidiDataProvider::interruptQueries()
     stop(tags);
     stop(knockseek);
     if (userMidi != nullptr)
-        prepareUserMidiStop();
+        userMidiJobs->prepareUserMidiStop();
     stop(userMidi);
     if (userMidiRemove != nullptr)
-        prepareUserMidiRemoveStop();
+        userMidiJobs->prepareUserMidiRemoveStop();
     stop(userMidiRemove);
+}
+
+void SQLMidiDataProvider::cancelUserMidiImport()
+{
+    userMidiJobs->cancelUserMidiImport();
+}
+
+void SQLMidiDataProvider::rollbackUserMidiAdd(SQLMidiConnection& connection)
+{
+    userMidiJobs->rollbackUserMidiAdd(connection);
+}
+
+void SQLMidiDataProvider::rollbackUserMidiRemove(SQLMidiConnection* connection)
+{
+    userMidiJobs->rollbackUserMidiRemove(connection);
 }
 
 bool SQLMidiDataProvider::isUserMidiThreadRunning() const
@@ -537,36 +495,9 @@ bool SQLMidiDataProvider::isDatabaseUsable()
     return SQLDataProvider::isDatabaseUsable() && !isUserMidiThreadRunning() && !isUserMidiRemoveThreadRunning();
 }
 
-void SQLMidiDataProvider::cancelUserMidiImport()
-{
-    if (workers->exists(&ProviderWorkerSlots::userMidiThread) && progressPhase.load(std::memory_order_acquire) <= 4)
-        interruptUserMidiConnection();
-}
-
-void SQLMidiDataProvider::rollbackUserMidiAdd(SQLMidiConnection& connection)
-{
-    connection.rollbackTo(kUserAddSavepoint);
-    connection.release(kUserAddSavepoint);
-    userDataChanged.store(true, std::memory_order_release);
-    setOperationRunning(true);
-}
-
-void SQLMidiDataProvider::rollbackUserMidiRemove(SQLMidiConnection* connection)
-{
-    SQLMidiConnection* c = connection != nullptr ? connection : userConnection.get();
-    if (c != nullptr)
-    {
-        c->rollbackTo(kRemoveUserSavepoint);
-        c->release(kRemoveUserSavepoint);
-    }
-    setOperationRunning(true);
-    userDataChanged.store(true, std::memory_order_release);
-}
-
 void SQLMidiDataProvider::noteCatalogueRefreshed()
 {
-    catalogueState->catalogueReady.store(true, std::memory_order_release);
-    catalogueState->catalogueRefreshNotice.store(true, std::memory_order_release);
+    catalogueState->noteCatalogueRefreshed();
 }
 
 void SQLMidiDataProvider::setBrowser(SQLiteMidiBrowser* view)
@@ -580,4 +511,295 @@ void SQLMidiDataProvider::setBrowserHeight(int height)
     browserHeight = height;
     if (browser != nullptr)
         browser->applyBrowserHeight(height);
+}
+
+bool SQLMidiDataProvider::hasLibraryChangesFound() const
+{
+    return scanProgress->libraryChangesFound.load(std::memory_order_acquire);
+}
+
+bool SQLMidiDataProvider::isLibraryNeedingNewerProgram() const
+{
+    return scanProgress->libraryNeedsNewerProgram.load(std::memory_order_acquire);
+}
+
+int SQLMidiDataProvider::getLibrariesToMerge() const
+{
+    return scanProgress->librariesToMerge.load(std::memory_order_acquire);
+}
+
+int SQLMidiDataProvider::getLibrariesMerged() const
+{
+    return scanProgress->librariesMerged.load(std::memory_order_acquire);
+}
+
+bool SQLMidiDataProvider::isScanningForChanges() const
+{
+    return scanProgress->scanningForChanges.load(std::memory_order_acquire);
+}
+
+bool SQLMidiDataProvider::isOnlineRefreshAfterLoad() const
+{
+    return scanProgress->onlineRefreshAfterLoad.load(std::memory_order_acquire);
+}
+
+void SQLMidiDataProvider::setReopenPending(bool pending)
+{
+    scanProgress->reopenPending.store(pending, std::memory_order_release);
+}
+
+bool SQLMidiDataProvider::isReopenPending() const
+{
+    return scanProgress->reopenPending.load(std::memory_order_acquire);
+}
+
+std::string SQLMidiDataProvider::getCurrentLibraryName() const
+{
+    return scanProgress->getCurrentLibraryName();
+}
+
+void SQLMidiDataProvider::setCurrentLibraryName(std::string name)
+{
+    scanProgress->setCurrentLibraryName(std::move(name));
+}
+
+std::string SQLMidiDataProvider::findLibraryDatabaseToMerge(const std::string& name, int64_t* grooves)
+{
+    return libraryScan->findLibraryDatabaseToMerge(name, grooves);
+}
+
+SQLMidiDataProvider::ScanOutcome SQLMidiDataProvider::scanLibraries(bool forceRebuild)
+{
+    return libraryScan->scanLibraries(forceRebuild);
+}
+
+void SQLMidiDataProvider::saveFavoritesToFavoritesDatabase(int schemaVersion)
+{
+    libraryScan->saveFavoritesToFavoritesDatabase(schemaVersion);
+}
+
+bool SQLMidiDataProvider::restartDatabaseReader(bool rebuild, bool openOnly)
+{
+    if (rebuild && !canShowResults())
+        return false;
+    if (bridge != nullptr)
+        bridge->prepareReaderRestart();
+    if (rebuild)
+        scanProgress->onlineRefreshAfterLoad.store(true, std::memory_order_release);
+    interruptQueries();
+    // A rebuild numbers every groove anew: what waits is written now or not
+    // at all.
+    if (rebuild)
+        finishEditRetry("the groove database is rebuilt");
+
+    Thread* online = workers->runningThread(&ProviderWorkerSlots::onlineDatabaseThread);
+    if (online != nullptr)
+    {
+        if (connections->onlineConnection)
+            connections->onlineConnection->interruptAndStopExecute();
+        online->requestStop();
+        online->join();
+    }
+    if (userConnection)
+        userConnection->interruptAndStopExecute();
+    if (connections->onlineConnection)
+        connections->onlineConnection->interruptAndStopExecute();
+
+    // The wipe of a rebuild waits for the new reader to hold the database
+    // mutex: another instance may be scanning the same files now.
+    const int statusAtRestart = getStatus();
+
+    databaseFailed.store(false, std::memory_order_release);
+    status.store(dbstatus::kNoError, std::memory_order_release);
+    setErrorText(std::string());
+    setCurrentLibraryName(std::string());
+    progressPhase.store(0, std::memory_order_release);
+    scanProgress->librariesToMerge.store(0, std::memory_order_release);
+    scanProgress->librariesMerged.store(0, std::memory_order_release);
+    scanProgress->scanningForChanges.store(true, std::memory_order_release);
+
+    // The running reader ends before the new one starts.
+    std::unique_ptr<Thread> previous;
+    {
+        std::lock_guard<std::mutex> guard(handOverLock_);
+        previous = std::move(databaseReaderThread);
+    }
+    if (previous)
+    {
+        SQLDataProvider::stopRequested.store(true, std::memory_order_release);
+        stopAndDelete(previous);
+    }
+    SQLDataProvider::stopRequested.store(false, std::memory_order_release);
+    if (userConnection)
+        userConnection->abortRequested.store(false, std::memory_order_release);
+    loadPending.store(true, std::memory_order_release);
+    databaseReady.store(false, std::memory_order_release);
+
+    auto reader = std::make_unique<DatabaseReaderThread>(*this, openOnly, rebuild, statusAtRestart);
+    reader->setName("GrooveDbReader");
+    const bool started = reader->start();
+    if (!started)
+        logError("Could not start the groove database reader\n");
+    std::lock_guard<std::mutex> guard(handOverLock_);
+    databaseReaderThread = std::move(reader);
+    return started;
+}
+
+void SQLMidiDataProvider::wipeDatabases(int statusAtRestart)
+{
+    const std::string userPath =
+        (bridge != nullptr ? bridge->getWriteablePath() : std::string()) + "/MidiDB";
+    if (!userConnection)
+        replaceUserConnection(std::make_unique<SQLMidiConnection>(userPath, bridge));
+    if (userConnection->handle() == nullptr && userConnection->open(0, 2, true) != 0)
+        logError("Rebuild: the groove database %s cannot be opened as it is\n", userPath.c_str());
+    if (!favoritesConnection)
+    {
+        favoritesConnection = std::make_unique<SQLFavoriteConnection>(userPath + "_fav");
+        if (favoritesConnection->open(0, 0, false) != 0)
+        {
+            logError("Rebuild: the favourites database %s_fav cannot be opened\n", userPath.c_str());
+            favoritesConnection.reset();
+        }
+    }
+    saveFavoritesToFavoritesDatabase(SQLConnection::kSchemaVersion);
+
+    logDebug("Rebuilding the groove databases (status %d)\n", statusAtRestart);
+    userConnection->dropSchema(statusAtRestart == dbstatus::kUserDatabaseCorrupt);
+    const bool onlineCorrupt = statusAtRestart == dbstatus::kOnlineDatabaseCorrupt;
+    if (connections->onlineConnection && (connections->onlineConnection->handle() != nullptr || onlineCorrupt))
+        connections->onlineConnection->dropSchema(onlineCorrupt);
+    scanProgress->libraryChangesFound.store(false, std::memory_order_release);
+    reopenUserDatabase();
+}
+
+void SQLMidiDataProvider::setProgressPhase(int phase)
+{
+    progressPhase.store(phase, std::memory_order_release);
+}
+
+bool SQLMidiDataProvider::importUserMidiFolderJob(const std::string& folder, const std::string& libraryName,
+                                                  SQLMidiConnection* connection)
+{
+    return userMidiJobs->importUserMidiFolderJob(folder, libraryName, connection);
+}
+
+bool SQLMidiDataProvider::syncUserMidiFoldersJob(std::vector<MountInfo>& mounts,
+                                                 const std::vector<MountInfo>& allMounts,
+                                                 SQLMidiConnection* connection)
+{
+    return userMidiJobs->syncUserMidiFoldersJob(mounts, allMounts, connection);
+}
+
+bool SQLMidiDataProvider::removeUserMidiFolderJob(const std::string& folder, SQLMidiConnection* connection)
+{
+    return userMidiJobs->removeUserMidiFolderJob(folder, connection);
+}
+
+bool SQLMidiDataProvider::removeFoldersFromDatabase()
+{
+    return userMidiJobs->removeFoldersFromDatabase();
+}
+
+void SQLMidiDataProvider::startUserMidiThread(std::unique_ptr<Thread> thread)
+{
+    if (bridge != nullptr)
+        bridge->showDatabaseDialog(1, true);
+    std::unique_ptr<Thread> previous = workers->take(&ProviderWorkerSlots::userMidiThread);
+    previous.reset();   // waits for it
+    progressPhase.store(0, std::memory_order_release);
+    if (!workers->installAndStart(&ProviderWorkerSlots::userMidiThread, std::move(thread), "UserMIDI"))
+        logError("Could not start the user MIDI import\n");
+}
+
+void SQLMidiDataProvider::addUserMidiFolder(const std::string& folder, const std::string& libraryName)
+{
+    if (!isDatabaseUsable())
+        return;
+    auto connection = userMidiJobs->openJobConnection();
+    if (!connection)
+        return;
+    startUserMidiThread(std::make_unique<UserMIDIThread>(*this, std::move(connection), folder, libraryName));
+}
+
+void SQLMidiDataProvider::addDefaultUserMidiFolder()
+{
+    if (bridge != nullptr)
+        addUserMidiFolder(bridge->getUserMidiPath(), "User MIDI");
+}
+
+void SQLMidiDataProvider::syncUserMidiFolders(std::vector<MountInfo> mounts, std::vector<MountInfo> allMounts)
+{
+    if (!isDatabaseUsable())
+        return;
+    // Also while the catalogue connects or updates: its refresh would copy
+    // the user database the sync is changing.
+    leaveOnlineSearchMode();
+    if (browser != nullptr)
+        browser->updateOnlineButton(isOnlineSearchActive());
+    auto connection = userMidiJobs->openJobConnection();
+    if (!connection)
+        return;
+    startUserMidiThread(
+        std::make_unique<UserMIDIThread>(*this, std::move(connection), std::move(mounts), std::move(allMounts)));
+}
+
+void SQLMidiDataProvider::removeUserMidiFolder(const std::string& folder)
+{
+    auto connection = userMidiJobs->openJobConnection();
+    if (!connection)
+        return;
+    std::unique_ptr<Thread> previous = workers->take(&ProviderWorkerSlots::userMidiRemoveThread);
+    previous.reset();
+    progressPhase.store(0, std::memory_order_release);
+    if (!workers->installAndStart(&ProviderWorkerSlots::userMidiRemoveThread,
+                                  std::make_unique<UserMIDIRemoveThread>(*this, std::move(connection), folder),
+                                  "UserMIDIRemove"))
+        logError("Could not start the user MIDI removal\n");
+    if (bridge != nullptr)
+        bridge->showDatabaseDialog(2, true);
+}
+
+void SQLMidiDataProvider::cancelUserMidiRemove()
+{
+    if (workers->exists(&ProviderWorkerSlots::userMidiRemoveThread))
+        userMidiJobs->prepareUserMidiRemoveStop();
+}
+
+void SQLMidiDataProvider::removeGroovesFromDatabase(const std::vector<std::string>& ids)
+{
+    if (!userConnection)
+        return;
+    pendingIndexRefresh = {};
+    for (const std::string& id : ids)
+    {
+        if (!groovedb::isDecimalId(id))
+        {
+            logError("Groove removal: '%s' is no groove id\n", id.c_str());
+            continue;
+        }
+        userConnection->appendDeleteById("MIDIENTITY", id);
+        userConnection->runPendingSql(false);
+        pendingIndexRefresh.grooveIds.push_back(std::stoll(id));
+    }
+    if (!pendingIndexRefresh.grooveIds.empty())
+        refreshSearchIndex();
+    pendingIndexRefresh = {};
+    startTagReader();
+    refreshResults(false);
+}
+
+void SQLMidiDataProvider::removeGrooveFromDatabase(const std::string& id)
+{
+    removeGroovesFromDatabase({id});
+}
+
+bool SQLMidiDataProvider::isRemovingFolders() const
+{
+    return workers->removingFolders.load(std::memory_order_acquire);
+}
+
+bool SQLMidiDataProvider::isOnlineModeOffRequested() const
+{
+    return workers->onlineModeOffRequested.load(std::memory_order_acquire);
 }

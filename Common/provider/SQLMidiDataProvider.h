@@ -26,6 +26,8 @@
 #include "provider/ResultColumn.h"
 #include "provider/SQLDataProvider.h"
 #include "provider/FilterAvailability.h"
+#include "provider/ProviderOnlineRefresh.h"
+#include "provider/ProviderUserMidiJobs.h"
 #include "provider/SearchSnapshot.h"
 
 class Knockseek;
@@ -50,6 +52,11 @@ struct ProviderResultList;
 struct ProviderRhythmSearch;
 struct ProviderScanProgress;
 struct ProviderWorkerSlots;
+class ProviderOnlineDatabase;
+class ProviderUserMidiFiles;
+class ProviderImportWalk;
+class ProviderLibraryScan;
+class ProviderKitPieces;
 struct EditRetryItem;
 class ProviderEditRetry;
 class PieceVendor;
@@ -70,8 +77,8 @@ public:
     // The open code of a failed integrity check (SQLITE_CORRUPT).
     static constexpr int kIntegrityCheckFailed = 11;
     // Savepoints of the user-MIDI add and removal jobs.
-    static constexpr const char* kUserAddSavepoint = "USER_ADD";
-    static constexpr const char* kRemoveUserSavepoint = "REMOVE_USER";
+    static constexpr const char* kUserAddSavepoint = ProviderUserMidiJobs::kUserAddSavepoint;
+    static constexpr const char* kRemoveUserSavepoint = ProviderUserMidiJobs::kRemoveUserSavepoint;
     // The kit mapping's name for notes that match no instrument; never playable.
     static constexpr const char* kNoMatchPiece = "(nomatch)";
     // Registry value of the user's program key: "0" while a library scan
@@ -273,9 +280,6 @@ public:
     // Body of the OnlineDatabaseThread: brings the online catalogue database
     // in step with the user database, the libraries and the catalogue's packs.
     virtual void refreshOnlineDatabase();
-    // The OnlineDatabaseThread running on the calling thread (its stop
-    // request ends the refresh).
-    static void setRefreshThread(const Thread* thread);
     virtual void rankKnockseekPattern(SQLMidiConnection* userCopy, SQLMidiConnection* onlineCopy, bool rankOnUser);
     // After a failed job: the job's savepoint rolled back and released, the
     // operation no longer cancelled, and the database marked changed, so it
@@ -434,12 +438,7 @@ public:
     int collectRow(void* context, int columnCount, char** values, char** names) override;
     // The provider takes the user connection's change hook, so the
     // connection's own insert count is kept from here.
-    int onRowChanged(int operation, const char* database, const char* table, int64_t rowId) override
-    {
-        if (SQLMidiConnection* connection = userConnection.get())
-            connection->onRowChanged(operation, database, table, rowId);
-        return onTableChange(operation, database, table, rowId);
-    }
+    int onRowChanged(int operation, const char* database, const char* table, int64_t rowId) override;
     void onExecuteDone() override { onQueryDone(); }
     int onTableChange(int operation, const char* database, const char* table, int64_t rowId);
     // The last row has arrived: the list is handed over at the next idle step.
@@ -532,7 +531,7 @@ public:
     // A new connection on the online database's file.
     void reopenOnlineDatabase();
     // Registry value: "0" while a refresh rewrites the online database.
-    static constexpr const char* kLastOnlineScanValue = "LastOnlineScanSuccessful";
+    static constexpr const char* kLastOnlineScanValue = ProviderOnlineRefresh::kLastOnlineScanValue;
 
     void setBrowser(SQLiteMidiBrowser* view);
     void setBrowserHeight(int height);
@@ -662,11 +661,6 @@ public:
     // A copy of the last published availability.
     FilterAvailability getFilterAvailability() const;
     bool isAvailabilityReady() const;
-    bool isTagReaderRunning() const
-    {
-        std::lock_guard<std::mutex> guard(handOverLock_);
-        return isRunning(tagReaderThread);
-    }
 
     // Tags and tag edits (GUI thread) ----------------------------------------
     struct TagSelection
@@ -746,9 +740,13 @@ public:
     bool isImportRemovingFiles() const { return isRemovingFolders(); }
     int getAddedFileCount() const { return getImportedFileCount(); }
     // Asks the browser panel to reopen the user and online databases at its
-    // next status poll; the panel clears the request when it does.
+    // next status poll; the panel clears the request when it does. A
+    // finished user MIDI job asks as well: its reopen clears the changed mark.
     void requestDatabaseReopen() { databaseReopenRequested.store(true, std::memory_order_release); }
-    bool needsDatabaseReopen() const { return databaseReopenRequested.load(std::memory_order_acquire); }
+    bool needsDatabaseReopen() const
+    {
+        return databaseReopenRequested.load(std::memory_order_acquire) || hasUserDataChanged();
+    }
     void clearDatabaseReopenRequest() { databaseReopenRequested.store(false, std::memory_order_release); }
     // Clears every filter: tag marks, the rhythm pattern, the sort order,
     // favourites-only and the web-shop filter; with refresh the search runs again.
@@ -782,19 +780,6 @@ protected:
     // their status said they were corrupt) and reopened.
     void wipeDatabases(int statusAtRestart) override;
 
-    // A user-MIDI import is interrupted only before this phase; a removal
-    // only up to kLastInterruptibleRemovePhase.
-    static constexpr int kFirstUninterruptibleImportPhase = 5;
-    static constexpr int kLastInterruptibleRemovePhase = 3;
-
-    // Prepares a user-MIDI job for its stop: clears the operation and
-    // interrupts the connection it writes through, in the early phases only.
-    void prepareUserMidiStop();
-    void prepareUserMidiRemoveStop();
-    static bool isRunning(const std::unique_ptr<Thread>& thread)
-    {
-        return thread && thread->state() == Thread::kRunning;
-    }
 
     // The online connection and the read-only connections of the workers
     // that only read (one part, its thread rule in its header).
@@ -806,9 +791,6 @@ protected:
     // jobs and the missing-file list, and the connections the jobs write
     // through (one part, its thread rule in its header).
     std::unique_ptr<ProviderWorkerSlots> workers;
-    // Interrupts the published user-MIDI connection, if any; whether there
-    // was one.
-    bool interruptUserMidiConnection();
     bool onlineSearchMode = false;
     int browserHeight = kInitialBrowserHeight;
     bool verifyFiles = false;
@@ -832,6 +814,11 @@ protected:
     // The online catalogue, its reports and the groove download (one part,
     // its thread rule in its header).
     std::unique_ptr<ProviderCatalogueState> catalogueState;
+    // The online refresh's steps (one part, its thread rule in its header).
+    std::unique_ptr<ProviderOnlineRefresh> onlineRefresh;
+    // The online catalogue database's open, close, reopen and refresh (one
+    // part, its thread rule in its header).
+    std::unique_ptr<ProviderOnlineDatabase> onlineDatabase;
     void createOnlineCatalogue();
     // Worker threads and the GUI thread; the GUI reads it behind the same lock.
     virtual void setOnlineStatusText(std::string text);
@@ -872,50 +859,32 @@ private:
     // What the running query reads, the rows it delivers, the missing-file
     // list and the ranking's matches (one part, its thread rule in its header).
     std::unique_ptr<ProviderQueryHandOver> queryHandOver;
+    // A single file's registration and the user MIDI files' moves and
+    // removals (one part, its thread rule in its header).
+    std::unique_ptr<ProviderUserMidiFiles> userMidiFiles;
+    // The library walk, the user folder walk and the file count (one part,
+    // its thread rule in its header).
+    std::unique_ptr<ProviderImportWalk> importWalk;
+    // The user-MIDI jobs' bodies and their connection (one part, its thread
+    // rule in its header).
+    std::unique_ptr<ProviderUserMidiJobs> userMidiJobs;
+    // The library scan (one part, its thread rule in its header).
+    std::unique_ptr<ProviderLibraryScan> libraryScan;
+    // The kit-piece table's fill (one part, its thread rule in its header).
+    std::unique_ptr<ProviderKitPieces> kitPieces;
     static std::atomic<int64_t> processChangeCounter;
-    void checkResultFiles(std::vector<MidiEntityInfo>& rows);
     void idleSearchFinished();
     void updateFilterBadge();
     void idleFirstLoad();
 
-    std::unique_ptr<SQLMidiConnection> openJobConnection();
     void startUserMidiThread(std::unique_ptr<Thread> thread);
-    // The user database takes the editor's file changes now; else a log line naming what waits.
-    bool userFilesWritable(const char* what);
-    bool insertUserLibrary(SQLMidiConnection& connection, const std::string& name, const std::string& path);
-    // The next phase of a user-MIDI job; false (no phase) once cancelled.
-    bool enterPhaseUnlessCancelled(int phase);
-    // Phases 2 to 5 of an add; false when a cancel came first.
-    bool finishUserMidiAdd(SQLMidiConnection& connection, const std::vector<MountInfo>* allMounts);
-    void importMidiFolderAt(std::string path, const std::string& innerPath, PieceVendor* vendor, int depth);
-    bool importUserMidiFolderAt(std::string folder, const std::string& libraryPath, const std::string& libraryName,
-                                SQLMidiConnection* connection, int depth);
-    int countMidiFilesAt(std::string folder, std::atomic<int>* counter, int depth);
     void applyLibraryFixes(const std::string& library, std::string& header, std::string& name) const;
     void setCurrentImportFolder(std::string folder);
-    void loadInstrumentGroupsBelow(const std::string& folder, int depth);
-    // The scan's merge of one library: its favourites kept in the favourites
-    // file, then the old copy replaced as one unit (with its search data
-    // when updateSearchData); false when the merge failed.
-    bool replaceLibrary(const std::string& databasePath, const std::string& libraryName, bool updateSearchData);
-    // The scan's final steps; false when a stop ended them. rebuildSearchData:
-    // the documents and statistics of all grooves again (else the merges
-    // brought them up to date).
-    bool finishScan(bool rebuildSearchData);
 
     void idleApplyBrowserState();
     // A copy of a rhythm pattern in a fresh container with its own 4/4 loop.
     std::unique_ptr<MidiContainer> copyPattern(const MidiContainer& pattern) const;
-    void removeKnockseekPattern();
     void stopKnockseekExport();
-    void cancelDownloadState();
-    // Steps of the online refresh.
-    bool refreshUserMidiFolders(SQLMidiConnection& user, bool& changed);
-    bool mergeLibrariesAndPacks(SQLMidiConnection& user, bool& changed, bool& indexesDropped);
-    bool removePacksGoneFromCatalogue(SQLMidiConnection& user, bool& changed);
-    bool finishOnlineRefresh(SQLMidiConnection& user, bool indexesDropped);
-    void writeLibraryParents();
-    bool onlineRefreshStopped() const;
     // Whether the snapshot describes the search on screen.
     bool sameSearch(const SearchSnapshot& snapshot);
     std::atomic<bool> databaseReopenRequested{false};

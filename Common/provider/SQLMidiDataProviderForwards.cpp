@@ -3,13 +3,16 @@
 #include "provider/SQLMidiDataProvider.h"
 
 #include <string>
+#include <utility>
 
-#include "provider/DatabaseStatus.h"
 #include "provider/ProviderAvailabilityHandOver.h"
 #include "provider/ProviderFilterModel.h"
+#include "provider/ProviderImportWalk.h"
+#include "provider/ProviderOnlineDatabase.h"
+#include "provider/ProviderOnlineRefresh.h"
 #include "provider/ProviderResultList.h"
-#include "foundation/Log.h"
 #include "provider/ProviderRhythmSearch.h"
+#include "provider/ProviderScanProgress.h"
 #include "provider/SQLMainPageBridge.h"
 
 // Result columns ----------------------------------------------------------------
@@ -148,16 +151,6 @@ std::vector<MidiLibraryInfo> SQLMidiDataProvider::getInstalledLibraryRows() cons
     return filterModel->getInstalledLibraryRows();
 }
 
-void SQLMidiDataProvider::buildFilterColumns()
-{
-    if (!filterModel->buildFilterColumns(activeConnection, userConnection.get()))
-        return;
-    databaseFailed.store(true, std::memory_order_release);
-    setStatusIfClear(dbstatus::kNoDatabaseInstalled);
-    setErrorText(dbstatus::kNoDatabaseInstalledText);
-    logError("The groove database holds no library\n");
-}
-
 void SQLMidiDataProvider::resetVisibleFilterColumns()
 {
     filterModel->resetVisibleFilterColumns();
@@ -178,24 +171,6 @@ void SQLMidiDataProvider::loadValueRanges()
     filterModel->loadValueRanges(activeConnection);
 }
 
-bool SQLMidiDataProvider::toggleFilterEntryExcluded(int column, int row, bool requery)
-{
-    if (!filterModel->toggleFilterEntryExcluded(column, row))
-        return false;
-    if (requery)
-        resetResultsAndRequery(true);
-    return true;
-}
-
-void SQLMidiDataProvider::hideFilterColumn(const std::string& title, bool requery)
-{
-    if (filterModel->hideFilterColumn(title, requery) > 0)
-    {
-        startTagReader();
-        refreshResults(false);
-    }
-}
-
 void SQLMidiDataProvider::showFilterColumn(const std::string& title)
 {
     filterModel->showFilterColumn(title);
@@ -204,4 +179,102 @@ void SQLMidiDataProvider::showFilterColumn(const std::string& title)
 void SQLMidiDataProvider::moveFilterColumn(int from, int to)
 {
     filterModel->moveFilterColumn(from, to);
+}
+
+std::string SQLMidiDataProvider::variationGrooveName(const std::string& displayName, const std::string& relativePath)
+{
+    return ProviderScanProgress::variationGrooveName(displayName, relativePath);
+}
+
+void SQLMidiDataProvider::applyLibraryFixes(const std::string& library, std::string& header, std::string& name) const
+{
+    scanProgress->applyLibraryFixes(library, header, name);
+}
+
+void SQLMidiDataProvider::setLibraryFixes(std::vector<LibraryFix> fixes)
+{
+    scanProgress->libraryFixes = std::move(fixes);
+}
+
+std::vector<SQLMidiDataProvider::LibraryFix> SQLMidiDataProvider::parseLibraryFixes(const std::string& table)
+{
+    return ProviderScanProgress::parseLibraryFixes(table);
+}
+
+std::string SQLMidiDataProvider::resolveLibraryFolderEntry(const std::string& entry) const
+{
+    return scanProgress->resolveLibraryFolderEntry(entry);
+}
+
+void SQLMidiDataProvider::importLibraryMidiFolders()
+{
+    importWalk->importLibraryMidiFolders();
+}
+
+void SQLMidiDataProvider::importMidiFolder(const std::string& path, const std::string& innerPath,
+                                           PieceVendor* vendor)
+{
+    importWalk->importMidiFolder(path, innerPath, vendor);
+}
+
+PieceVendor* SQLMidiDataProvider::findInstrumentGroups(std::string path, bool searchUpward,
+                                                       const std::string& innerPath)
+{
+    return scanProgress->findInstrumentGroups(std::move(path), searchUpward, innerPath);
+}
+
+std::string SQLMidiDataProvider::grooveHeaderOf(const std::string& filePath)
+{
+    return ProviderScanProgress::grooveHeaderOf(filePath);
+}
+
+bool SQLMidiDataProvider::importUserMidiFolder(std::string folder, const std::string& libraryPath,
+                                               const std::string& libraryName, SQLMidiConnection* connection)
+{
+    return importWalk->importUserMidiFolder(std::move(folder), libraryPath, libraryName, connection);
+}
+
+int SQLMidiDataProvider::countMidiFiles(std::string folder, std::atomic<int>* counter)
+{
+    return importWalk->countMidiFiles(std::move(folder), counter);
+}
+
+void SQLMidiDataProvider::setCurrentImportFolder(std::string folder)
+{
+    scanProgress->setCurrentImportFolder(std::move(folder));
+}
+
+const std::vector<SQLMidiDataProvider::LibraryFix>& SQLMidiDataProvider::getLibraryFixes() const
+{
+    return scanProgress->libraryFixes;
+}
+
+std::string SQLMidiDataProvider::getCurrentImportFolder() const
+{
+    return scanProgress->getCurrentImportFolder();
+}
+
+int SQLMidiDataProvider::openOnlineDatabase(const std::string& path, bool skipCheck)
+{
+    return onlineDatabase->openOnlineDatabase(path, skipCheck);
+}
+
+void SQLMidiDataProvider::saveOnlineFavorites(int schemaVersion)
+{
+    onlineDatabase->saveOnlineFavorites(schemaVersion);
+}
+
+void SQLMidiDataProvider::closeOnlineDatabases()
+{
+    onlineDatabase->closeOnlineDatabases();
+}
+
+void SQLMidiDataProvider::reopenOnlineDatabase()
+{
+    onlineDatabase->reopenOnlineDatabase();
+}
+
+void SQLMidiDataProvider::refreshOnlineDatabase()
+{
+    onlineDatabase->refreshOnlineDatabase();
 }

@@ -1,28 +1,40 @@
 // The provider's result search: a filter becomes a search on the active
 // connection's query thread, rows arrive there one by one, are scored and
-// ordered, and the finished list is handed to the GUI thread by the idle step.
+// ordered, and the finished list is handed to the GUI thread by the idle step,
+// which also picks up the tag reader's filter availability, builds the
+// columns after the first load and applies a restored browser state. The tag
+// buttons' selection and the tag editor's edits start searches again.
+#include "provider/SQLMidiDataProvider.h"
+
 #include <algorithm>
 #include <cmath>
+#include <fcntl.h>
 #include <functional>
 #include <string_view>
-#include <fcntl.h>
 #include <unistd.h>
 
+#include "database/SQLMidiConnection.h"
+#include "database/SQLiteLockWait.h"
 #include "foundation/Log.h"
+#include "provider/DatabaseStatus.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
 #include "provider/ProviderAvailabilityHandOver.h"
+#include "provider/ProviderBrowserState.h"
+#include "provider/ProviderCatalogueState.h"
 #include "provider/ProviderConnections.h"
 #include "provider/ProviderEditRetry.h"
 #include "provider/ProviderFilterModel.h"
 #include "provider/ProviderQueryHandOver.h"
 #include "provider/ProviderResultList.h"
 #include "provider/ProviderRhythmSearch.h"
+#include "provider/ProviderScanProgress.h"
 #include "provider/ProviderThreads.h"
+#include "provider/ProviderUserMidiFiles.h"
 #include "provider/ProviderWorkerSlots.h"
+#include "provider/ResultColumn.h"
 #include "provider/SQLFactoryTagInterface.h"
 #include "provider/SQLMainPageBridge.h"
-#include "database/SQLMidiConnection.h"
-#include "database/SQLiteLockWait.h"
-#include "provider/SQLMidiDataProvider.h"
 #include "provider/SQLiteMidiBrowser.h"
 
 std::atomic<int64_t> SQLMidiDataProvider::processChangeCounter {0};
@@ -103,7 +115,8 @@ void SQLMidiDataProvider::rememberSortOrder()
 
 bool SQLMidiDataProvider::hasUserDataChanged() const
 {
-    return !isUserMidiThreadRunning() && userDataChanged.load(std::memory_order_acquire);
+    return !isUserMidiThreadRunning() && !isUserMidiRemoveThreadRunning() &&
+           userDataChanged.load(std::memory_order_acquire);
 }
 
 std::vector<std::string> SQLMidiDataProvider::getKnockseekMatchIds() const
@@ -216,35 +229,7 @@ void SQLMidiDataProvider::onQueryDone()
 void SQLMidiDataProvider::takeIncomingResults()
 {
     queryHandOver->takeIncomingResults(resultList->results);
-    checkResultFiles(resultList->results);
-}
-
-void SQLMidiDataProvider::checkResultFiles(std::vector<MidiEntityInfo>& rows)
-{
-    if (bridge == nullptr)
-        return;
-    for (MidiEntityInfo& row : rows)
-    {
-        if (row.fileChecked)
-            continue;
-        row.fileChecked = true;
-        const std::string path = bridge->getResultPath(row);
-        std::vector<std::string> parts;
-        size_t start = 0;
-        for (size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1)
-            parts.push_back(path.substr(start, slash - start));
-        parts.push_back(path.substr(start));
-        row.fileAvailable = bridge->filePartsExist(parts);
-    }
-    // The copy the next page is appended to keeps the answers.
-    std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
-    if (queryHandOver->incomingResults.size() == rows.size()) {
-        for (size_t i = 0; i < rows.size(); ++i)
-        {
-            queryHandOver->incomingResults[i].fileAvailable = rows[i].fileAvailable;
-            queryHandOver->incomingResults[i].fileChecked = true;
-        }
-    }
+    queryHandOver->checkResultFiles(resultList->results, bridge);
 }
 
 void SQLMidiDataProvider::refreshResults(bool viewOnly)
@@ -332,6 +317,13 @@ void SQLMidiDataProvider::startTagReader()
     tagReaderThread = std::move(thread);
 }
 
+int SQLMidiDataProvider::onRowChanged(int operation, const char* database, const char* table, int64_t rowId)
+{
+    if (SQLMidiConnection* connection = userConnection.get())
+        connection->onRowChanged(operation, database, table, rowId);
+    return onTableChange(operation, database, table, rowId);
+}
+
 int SQLMidiDataProvider::onTableChange(int operation, const char*, const char* table, int64_t)
 {
     if ((operation != kInsertOperation && operation != kUpdateOperation) || table == nullptr
@@ -362,33 +354,8 @@ void SQLMidiDataProvider::rebuildSearchIndex()
 
 void SQLMidiDataProvider::refreshDocuments(const FullTextRefresh& changes, bool wholeIndex)
 {
-    if (!userConnection)
-        return;
-    // Behind edits that wait, the documents wait too: written now, they
-    // would miss those edits.
-    const bool behindEdits = userConnection->waitingEditCount() > 0;
-    int code = 0;
-    if (!behindEdits)
-    {
-        suppressCallbacks.store(true, std::memory_order_release);
-        code = wholeIndex ? userConnection->rebuildFullText() : userConnection->refreshFullText(changes);
-        suppressCallbacks.store(false, std::memory_order_release);
-    }
-    if (behindEdits || groovedb::isLockRefusal(code))
-    {
-        // Another program writes the file: the documents follow later,
-        // after the edits that wait.
-        collectUnwrittenEdits();
-        EditRetryItem refresh;
-        refresh.databasePath = userConnection->filePath();
-        refresh.documents = changes;
-        refresh.wholeIndex = wholeIndex;
-        editRetry->add(std::move(refresh));
-    }
-    else if (code != 0)
-    {
-        logError("The search index could not be brought up to date (%i)\n", code);
-    }
+    editRetry->refreshDocuments(userConnection.get(), suppressCallbacks, changes, wholeIndex,
+                                [this] { collectUnwrittenEdits(); });
 }
 
 void SQLMidiDataProvider::showMissingFiles()
@@ -481,4 +448,463 @@ const std::vector<std::unique_ptr<ResultColumn>>& SQLMidiDataProvider::getAllRes
 const std::vector<ResultColumn*>& SQLMidiDataProvider::getVisibleResultColumns() const
 {
     return resultList->visibleResultColumns;
+}
+
+void SQLMidiDataProvider::idle(int a, int b)
+{
+    // The tap recorder's own idle check takes no arguments.
+    (void)a;
+    (void)b;
+    if (rhythmSearch->knockseek)
+        rhythmSearch->knockseek->idle();
+    idleEditRetry();
+
+    if (availabilityHandOver->availabilityReady.exchange(false, std::memory_order_acq_rel))
+        applyFilterAvailability();
+    // A user-MIDI worker registered a file while the online search was on.
+    if (workers->onlineModeOffRequested.exchange(false, std::memory_order_acq_rel))
+        leaveOnlineSearchMode();
+
+    if (isReopenPending() && !loadPending.load(std::memory_order_acquire) && isDatabaseReady()
+        && !catalogueState->catalogueConnecting.load(std::memory_order_acquire)
+        && !catalogueState->catalogueUpdating.load(std::memory_order_acquire))
+    {
+        // A catalogue that connects or updates is followed by a refresh, and
+        // a running refresh holds the database; the reopen waits for both.
+        if (!workers->isRunning(&ProviderWorkerSlots::onlineDatabaseThread))
+        {
+            setReopenPending(false);
+            restartDatabaseReader(false, true);
+        }
+    }
+
+    if (queryHandOver->missingFilesReady_.exchange(false, std::memory_order_acq_rel)) {
+        {
+            std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
+            resultList->results = std::move(queryHandOver->missingFiles_);
+            queryHandOver->missingFiles_.clear();
+            queryHandOver->incomingResults = resultList->results;
+        }
+        selectedRow = -1;
+        refreshResults(true);
+    }
+
+    idleSearchFinished();
+
+    if (resultList->morePagesPending && activeConnection != nullptr && !activeConnection->isExecuting())
+    {
+        resultList->morePagesPending = false;
+        resultList->loadingNextPage = true;
+        startSearch(false);
+        if (browserListener != nullptr)
+            browserListener->setResultsDirty();
+    }
+
+    if (loadPending.load(std::memory_order_acquire) && isDatabaseReady() && !isDatabaseFailed())
+        idleFirstLoad();
+
+    // The online catalogue: a finished refresh switches the mode on, a
+    // finished download becomes the selection's loop.
+    idleCatalogueRefreshed();
+    idleDownloadTaken();
+
+    // The browser state restored before the columns existed.
+    if (isDatabaseReady() && !loadPending.load(std::memory_order_acquire) && !isDatabaseFailed())
+        idleApplyBrowserState();
+}
+
+void SQLMidiDataProvider::idleSearchFinished()
+{
+    if (!isDatabaseUsable() || activeConnection == nullptr)
+        return;
+    bool heldHere = false;
+    if (testDatabaseMutex(heldHere) && !heldHere)
+        return;
+    if (!queryHandOver->queryFinished_.load(std::memory_order_acquire) || !activeConnection->isCancelled())
+        return;
+    queryHandOver->queryFinished_.store(false, std::memory_order_release);
+    // The rows are handed over here, on the thread that reads them.
+    takeIncomingResults();
+    activeConnection->setCancelled(false);
+    refreshResults(true);
+    searchFlag.store(false, std::memory_order_release);
+
+    int found = -1;
+    for (size_t i = 0; i < resultList->results.size() && !selectedEntityId.empty(); ++i)
+    {
+        if (resultList->results[i].entityId == selectedEntityId)
+        {
+            found = static_cast<int>(i);
+            break;
+        }
+    }
+    if (found >= 0)
+    {
+        selectedRow = found;
+        if (browser != nullptr)
+            browser->scrollToRow(found, !resultList->loadingNextPage);
+    }
+    else if (!resultList->loadingNextPage && browser != nullptr)
+    {
+        browser->scrollToTop();
+    }
+    resultList->loadingNextPage = false;
+    if (resultList->restoreRowCount >= 1)
+    {
+        resultList->morePagesPending = true;
+        resultList->restoreRowCount -= resultList->pageSize;
+    }
+}
+
+void SQLMidiDataProvider::idleFirstLoad()
+{
+    if (searchFlag.load(std::memory_order_acquire) && activeConnection != nullptr)
+        activeConnection->abortAndWait();
+    searchFlag.store(false, std::memory_order_release);
+
+    buildResultColumns();
+    resetResultColumnLayout();
+    buildFilterColumns();
+    resetVisibleFilterColumns();
+    loadValueRanges();
+    if (browser != nullptr)
+    {
+        browser->updateFilterColumnsMenu();
+        browser->updateResultColumnsMenu();
+        browser->applyBrowserHeight(browserHeight);
+    }
+    loadPending.store(false, std::memory_order_release);
+    if (bridge != nullptr)
+        bridge->onDatabaseLoaded();
+    markUnplayableKitPieces();
+    browserState->currentSnapshot = captureSearchState();
+    if (hasLibraryChangesFound())
+    {
+        resetVisibleFilterColumns();
+        resetResultColumnLayout();
+    }
+    if (scanProgress->onlineRefreshAfterLoad.exchange(false, std::memory_order_acq_rel) && !isDatabaseNewer()
+        && !isDatabaseFailed() && connections->onlineConnection && catalogueState->onlineCatalogue
+        && catalogueState->onlineCatalogue->getState() > OnlineMidiManager::kRequesting) {
+        // The refresh a rescan asked for runs once the catalogue's pack list
+        // is known; the search mode stays as the user left it.
+        catalogueState->refreshKeepsMode_ = true;
+        connections->onlineConnection->abortAndWait();
+        std::unique_ptr<Thread> previous = workers->take(&ProviderWorkerSlots::onlineDatabaseThread);
+        stopAndDelete(previous);
+        auto thread = std::make_unique<OnlineDatabaseThread>(*this);
+        thread->start();
+        workers->install(&ProviderWorkerSlots::onlineDatabaseThread, std::move(thread));
+    }
+    resetResultsAndRequery(false);
+}
+
+namespace {
+
+// The name a selection is carried over by.
+const std::string& carriedName(const FilterEntry& entry, int kind)
+{
+    switch (kind)
+    {
+    case kFilterLibrary: return entry.library.name;
+    case kFilterSign: return entry.timeSignature.second;
+    case kFilterResolution: return entry.resolution.second;
+    case kFilterTagGroup: return entry.tag.name;
+    default: return entry.nameAndId.first;   // kit pieces, power hands, genres
+    }
+}
+
+struct SavedColumnSelection
+{
+    size_t position = 0;
+    bool found = false;
+    int kind = 0;
+    std::string title;
+    std::vector<std::string> names;
+};
+
+}  // namespace
+
+void SQLMidiDataProvider::readTags(SQLMidiConnection* connection)
+{
+    availabilityHandOver->readTags(connection);
+}
+
+FilterAvailability SQLMidiDataProvider::getFilterAvailability() const
+{
+    return availabilityHandOver->getFilterAvailability();
+}
+
+void SQLMidiDataProvider::applyFilterAvailability()
+{
+    const std::shared_ptr<const FilterAvailability> availability = availabilityHandOver->latestAvailability();
+    if (!availability)
+        return;
+    filterModel->applyFilterAvailability(*availability);
+    if (browserListener != nullptr)
+        browserListener->setViewDirty();
+}
+
+void SQLMidiDataProvider::reloadFilterColumns(bool recordHistory)
+{
+    interruptQueries();
+    if (userConnection)
+        userConnection->setCancelled(false);
+
+    ResultColumn* onlineColumn = nullptr;
+    for (auto& column : resultList->allResultColumns)
+    {
+        if (column->sortId == ResultColumn::kOnlineSortId)
+            onlineColumn = column.get();
+    }
+    const auto shownOnline =
+        std::find(resultList->visibleResultColumns.begin(), resultList->visibleResultColumns.end(), onlineColumn);
+    if (bridge != nullptr)
+    {
+        bridge->setMidiOutputAllowed(!onlineSearchMode);
+        bridge->updateMidiOutputIndicator(bridge->isMidiOutputEnabled());
+    }
+    if (onlineSearchMode && onlineColumn != nullptr && shownOnline == resultList->visibleResultColumns.end())
+        resultList->visibleResultColumns.insert(resultList->visibleResultColumns.begin(), onlineColumn);
+    else if (!onlineSearchMode && shownOnline != resultList->visibleResultColumns.end())
+        resultList->visibleResultColumns.erase(shownOnline);
+
+    if (onlineSearchMode && !connections->onlineConnection)
+        logError("No online catalogue database: the filters stay on the user database\n");
+    setActiveConnection(onlineSearchMode && connections->onlineConnection);
+
+    // The choices by name: ids differ between the databases.
+    std::vector<SavedColumnSelection> saved;
+    for (size_t position = 0; position < filterModel->visibleFilterColumns.size(); ++position) {
+        const FilterColumn* column = filterModel->visibleFilterColumns[position];
+        SavedColumnSelection selection;
+        selection.position = position;
+        selection.kind = column->kind();
+        selection.title = column->title();
+        for (const auto& entry : column->entries)
+        {
+            if (entry->selected && !entry->hidden)
+                selection.names.push_back(carriedName(*entry, column->kind()));
+        }
+        saved.push_back(std::move(selection));
+    }
+
+    buildFilterColumns();
+    loadValueRanges();
+
+    std::vector<FilterColumn*> places(saved.size(), nullptr);
+    bool usable = !saved.empty();
+    for (const auto& column : filterModel->allFilterColumns) {
+        const auto record = std::find_if(saved.begin(), saved.end(), [&](const SavedColumnSelection& s) {
+            return !s.found && s.kind == column->kind() && s.title == column->title();
+        });
+        if (record == saved.end())
+            continue;
+        record->found = true;
+        for (auto& entry : column->entries)
+        {
+            if (std::find(record->names.begin(), record->names.end(), carriedName(*entry, column->kind()))
+                != record->names.end())
+                entry->selected = true;
+        }
+        places[record->position] = column.get();
+    }
+    // A column the other database lacks leaves its place empty: the browser
+    // gets the default columns rather than a hole.
+    usable = usable && std::none_of(places.begin(), places.end(), [](const FilterColumn* c) { return c == nullptr; });
+    if (usable)
+        filterModel->visibleFilterColumns = places;
+    else
+        resetVisibleFilterColumns();
+
+    bool anyLibrary = false;
+    {
+        std::lock_guard<std::mutex> guard(availabilityHandOver->availabilityLock_);
+        anyLibrary =
+            availabilityHandOver->filterAvailability_ && !availabilityHandOver->filterAvailability_->libraries.empty();
+    }
+    if (anyLibrary)
+        applyFilterAvailability();
+    if (activeConnection != nullptr)
+        activeConnection->searchQueryStale = true;
+    resetResultsAndRequery(recordHistory);
+    if (browser != nullptr)
+        browser->updateOnlineButton(isOnlineSearchActive());
+}
+
+void SQLMidiDataProvider::onTagSelected(const std::string& groupTitle, const std::string& tagName)
+{
+    filterModel->selectedTags.push_back({std::string(), tagName, std::string(), groupTitle});
+    if (userConnection)
+        userConnection->interruptAndStopExecute();
+    startTagReader();
+    refreshResults(false);
+}
+
+void SQLMidiDataProvider::onTagDeselected(const std::string& groupTitle, const std::string& tagName)
+{
+    filterModel->selectedTags.erase(
+        std::remove_if(filterModel->selectedTags.begin(), filterModel->selectedTags.end(),
+                       [&](const TagSelection& tag) { return tag.tagName == tagName && tag.groupTitle == groupTitle; }),
+        filterModel->selectedTags.end());
+    if (userConnection)
+        userConnection->interruptAndStopExecute();
+    startTagReader();
+    refreshResults(false);
+}
+
+void SQLMidiDataProvider::clearSelectedTags(bool refresh)
+{
+    filterModel->selectedTags.clear();
+    if (refresh)
+    {
+        startTagReader();
+        refreshResults(false);
+    }
+}
+
+bool SQLMidiDataProvider::startFolderTagEdit(const std::vector<std::string>& folderPaths, bool isFactory)
+{
+    if (!userConnection)
+    {
+        logError("Tag edits of folders: no user database\n");
+        return false;
+    }
+    // Before the edit is stored: a running folder edit reads it on its thread.
+    if (isJobRunning())
+    {
+        logError("Tag edits of folders: a background job is running already\n");
+        return false;
+    }
+    folderTagEdit = {folderPaths, filterModel->pendingAddTagIds, filterModel->pendingRemoveTagIds, isFactory};
+    if (startJob(kFolderTagEditJob) == nullptr)
+        return false;
+    for (const std::string& folder : folderPaths)
+        pendingIndexRefresh.folderPrefixes.push_back(folder);
+    return true;
+}
+
+void SQLMidiDataProvider::runJob(uint64_t argument)
+{
+    if (argument != kFolderTagEditJob)
+    {
+        TagInfoProvider::runJob(argument);
+        return;
+    }
+    // Queued only: the job's end runs the queue in one go, unless it was
+    // cancelled meanwhile.
+    const FolderTagEdit& edit = folderTagEdit;
+    SQLMidiConnection& connection = *jobConnection();
+    if (!edit.addTagIds.empty()
+        && connection.queueTagGroovesInFolders(edit.folders, edit.addTagIds, edit.isFactory) != 0)
+        logError("Tagging the grooves of %zu folders: refused\n", edit.folders.size());
+    if (!edit.removeTagIds.empty() && connection.queueUntagGroovesInFolders(edit.folders, edit.removeTagIds) != 0)
+        logError("Untagging the grooves of %zu folders: refused\n", edit.folders.size());
+}
+
+bool SQLMidiDataProvider::hasUnwrittenEdits() const
+{
+    return editRetry->hasUnwrittenEdits(userConnection.get(), connections->onlineConnection.get());
+}
+
+void SQLMidiDataProvider::collectUnwrittenEdits()
+{
+    editRetry->collectUnwrittenEdits(userConnection.get(), connections->onlineConnection.get(), jobConnection(), folderTagEdit.folders);
+}
+
+void SQLMidiDataProvider::settleEditItems(std::vector<EditRetryItem> settled)
+{
+    ProviderEditRetry::settleEditItems(settled, userConnection.get(), connections->onlineConnection.get());
+}
+
+void SQLMidiDataProvider::idleEditRetry()
+{
+    collectUnwrittenEdits();
+    settleEditItems(editRetry->step(*this, bridge));
+}
+
+void SQLMidiDataProvider::finishEditRetry(const char* why)
+{
+    collectUnwrittenEdits();
+    settleEditItems(editRetry->finish(bridge, why));
+}
+
+void SQLMidiDataProvider::refreshIndexAfterTagEdits()
+{
+    if (!pendingIndexRefresh.grooveIds.empty() || !pendingIndexRefresh.folderPrefixes.empty())
+        refreshSearchIndex();
+    pendingIndexRefresh = {};
+}
+
+void SQLMidiDataProvider::applyTagEditsToGroove(const std::string& entityId, bool isFactory, bool execute)
+{
+    filterModel->applyTagEditsToGroove(userConnection.get(), entityId, isFactory, execute, pendingIndexRefresh);
+}
+
+void SQLMidiDataProvider::leaveOnlineSearchMode()
+{
+    // The switch's own off step: catalogue work under way stops with its
+    // flags and text, so nothing stays busy and no ending refresh turns the
+    // online search on again.
+    if (onlineSearchMode || isOnlineCatalogueBusy())
+        setOnlineSearchMode(false);
+}
+
+bool SQLMidiDataProvider::registerUserMidiFile(const MidiFile& file, const std::string& filePath,
+                                               const std::string& libraryPath, const std::string& header,
+                                               const std::string& name, bool commit,
+                                               SQLMidiConnection* connection)
+{
+    return userMidiFiles->registerUserMidiFile(file, filePath, libraryPath, header, name, commit, connection);
+}
+
+bool SQLMidiDataProvider::moveUserMidiFile(const std::string& oldFolder, const std::string& newFolder,
+                                           const std::string& oldName, const std::string& newName,
+                                           const std::string& libraryPath, const std::string& header)
+{
+    return userMidiFiles->moveUserMidiFile(oldFolder, newFolder, oldName, newName, libraryPath, header);
+}
+
+bool SQLMidiDataProvider::removeUserMidiFile(const std::string& folder, const std::string& name,
+                                             const std::string& libraryPath)
+{
+    return userMidiFiles->removeUserMidiFile(folder, name, libraryPath);
+}
+
+bool SQLMidiDataProvider::moveUserMidiFolder(const std::string& oldFolder, const std::string& newFolder)
+{
+    return userMidiFiles->moveUserMidiFolder(oldFolder, newFolder);
+}
+
+int SQLMidiDataProvider::runUserMidiStatement(const std::string& sql, const std::vector<std::string>& values)
+{
+    return userMidiFiles->runUserMidiStatement(sql, values);
+}
+
+void SQLMidiDataProvider::buildFilterColumns()
+{
+    if (!filterModel->buildFilterColumns(activeConnection, userConnection.get()))
+        return;
+    databaseFailed.store(true, std::memory_order_release);
+    setStatusIfClear(dbstatus::kNoDatabaseInstalled);
+    setErrorText(dbstatus::kNoDatabaseInstalledText);
+    logError("The groove database holds no library\n");
+}
+
+void SQLMidiDataProvider::hideFilterColumn(const std::string& title, bool requery)
+{
+    if (filterModel->hideFilterColumn(title, requery) > 0)
+    {
+        startTagReader();
+        refreshResults(false);
+    }
+}
+
+bool SQLMidiDataProvider::toggleFilterEntryExcluded(int column, int row, bool requery)
+{
+    if (!filterModel->toggleFilterEntryExcluded(column, row))
+        return false;
+    if (requery)
+        resetResultsAndRequery(true);
+    return true;
 }

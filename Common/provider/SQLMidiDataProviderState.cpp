@@ -1,33 +1,42 @@
-// The browser's lines in the editor's saved state: their writers, the
-// restorers that keep the texts until the columns exist, and the appliers the
-// idle step runs then; the browser's farewell; the selection of a result row
-// with its two generations of preview loops.
+// The browser's side of the provider: its lines in the editor's saved state,
+// the selection of a result row with its preview loops, the search history
+// and the clearing of every filter, "Search with Tags", and what the groove
+// browser panel, the database status views and the settings window ask.
+#include "provider/SQLMidiDataProvider.h"
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 
+#include "database/SQLMidiConnection.h"
+#include "database/SQLQuery.h"
 #include "foundation/ConfigFileReader.h"
 #include "foundation/GrooveNames.h"
 #include "foundation/Log.h"
 #include "foundation/Parse.h"
+#include "foundation/PathUtil.h"
+#include "foundation/PortableMidiPath.h"
+#include "foundation/RawConfigFile.h"
+#include "foundation/ReaderContext.h"
+#include "foundation/TextStream.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
 #include "midi/MidiContainer.h"
 #include "midi/MidiLoop.h"
 #include "midi/MvMidiPlayer.h"
-#include "foundation/PortableMidiPath.h"
+#include "provider/DatabaseStatus.h"
+#include "provider/FilterColumn.h"
 #include "provider/ProviderBrowserState.h"
 #include "provider/ProviderCatalogueState.h"
-#include "provider/FilterColumn.h"
 #include "provider/ProviderFilterModel.h"
-#include "provider/ProviderRhythmSearch.h"
-#include "foundation/RawConfigFile.h"
-#include "foundation/ReaderContext.h"
-#include "provider/SQLMainPageBridge.h"
-#include "database/SQLMidiConnection.h"
-#include "provider/SQLMidiDataProvider.h"
-#include "provider/SQLiteMidiBrowser.h"
-#include "foundation/TextStream.h"
 #include "provider/ProviderResultList.h"
+#include "provider/ProviderRhythmSearch.h"
+#include "provider/ProviderWorkerSlots.h"
+#include "provider/SQLMainPageBridge.h"
+#include "provider/SQLiteMidiBrowser.h"
 
 namespace {
 
@@ -281,7 +290,7 @@ void SQLMidiDataProvider::idleApplyBrowserState()
         rhythmSearch->knockseekCleared = false;
         if (rhythmSearch->knockseekPattern) {
             resultList->sortByScore = false;
-            removeKnockseekPattern();
+            rhythmSearch->removeKnockseekPattern(browser);
         }
     }
     if (browserState->pendingSelectedTags || browserState->pendingExcludedTags)
@@ -299,13 +308,6 @@ void SQLMidiDataProvider::idleApplyBrowserState()
 
 // Farewell and selection -------------------------------------------------------
 
-void SQLMidiDataProvider::cancelDownloadState()
-{
-    catalogueState->downloadingGroove = false;
-    catalogueState->downloadMessagePending.store(false, std::memory_order_release);
-    catalogueState->downloadChanged.store(false, std::memory_order_release);
-}
-
 void SQLMidiDataProvider::stopBrowserActivity()
 {
     if (rhythmSearch->knockseek && rhythmSearch->knockseek->isTapping()) {
@@ -314,7 +316,7 @@ void SQLMidiDataProvider::stopBrowserActivity()
     }
     if (catalogueState->downloadingGroove) {
         cancelGrooveDownload();
-        cancelDownloadState();
+        catalogueState->cancelDownloadState();
     }
 }
 
@@ -366,7 +368,7 @@ void SQLMidiDataProvider::selectResult(bool userAction)
         return;
     if (catalogueState->downloadingGroove) {
         cancelGrooveDownload();
-        cancelDownloadState();
+        catalogueState->cancelDownloadState();
     }
     // The player lets go of the loops about to be freed before they are.
     if (MidiPlayer* player = bridge != nullptr ? bridge->getGroovePlayer() : nullptr)
@@ -425,4 +427,334 @@ void SQLMidiDataProvider::selectResult(bool userAction)
     }
     row.fileAvailable = false;
     verifyFiles = true;
+}
+
+std::unique_ptr<MidiContainer> SQLMidiDataProvider::copyPattern(const MidiContainer& pattern) const
+{
+    return ProviderBrowserState::copyPattern(pattern);
+}
+
+void SQLMidiDataProvider::setKnockseekPattern(std::unique_ptr<MidiContainer> pattern)
+{
+    rhythmSearch->knockseekPattern = std::move(pattern);
+}
+
+void SQLMidiDataProvider::stopKnockseekExport()
+{
+    std::unique_ptr<Thread> ranking = workers->take(&ProviderWorkerSlots::knockseekExportThread);
+    stopAndDelete(ranking);
+}
+
+SearchSnapshot SQLMidiDataProvider::captureSearchState()
+{
+    return browserState->captureSearchState(currentQuery(), onlineSearchMode, selectedRow, selectedEntityId, userConnection.get());
+}
+
+void SQLMidiDataProvider::pushHistory()
+{
+    browserState->backHistory.push_back(std::move(browserState->currentSnapshot));
+    if (browserState->backHistory.size() > kMaxHistory)
+        browserState->backHistory.erase(browserState->backHistory.begin(),
+                                        browserState->backHistory.end() - static_cast<std::ptrdiff_t>(kMaxHistory));
+    browserState->forwardHistory.clear();
+    browserState->currentSnapshot = captureSearchState();
+    if (browser != nullptr)
+        browser->updateHistoryButtons(!browserState->backHistory.empty(), !browserState->forwardHistory.empty());
+}
+
+void SQLMidiDataProvider::historyBack()
+{
+    if (browserState->backHistory.empty())
+        return;
+    browserState->forwardHistory.push_back(std::move(browserState->currentSnapshot));
+    SearchSnapshot snapshot = std::move(browserState->backHistory.back());
+    browserState->backHistory.pop_back();
+    restoreSearchState(snapshot);
+    browserState->currentSnapshot = std::move(snapshot);
+    if (browser != nullptr)
+        browser->updateHistoryButtons(!browserState->backHistory.empty(), !browserState->forwardHistory.empty());
+}
+
+void SQLMidiDataProvider::historyForward()
+{
+    if (browserState->forwardHistory.empty())
+        return;
+    browserState->backHistory.push_back(std::move(browserState->currentSnapshot));
+    SearchSnapshot snapshot = std::move(browserState->forwardHistory.back());
+    browserState->forwardHistory.pop_back();
+    restoreSearchState(snapshot);
+    browserState->currentSnapshot = std::move(snapshot);
+    if (browser != nullptr)
+        browser->updateHistoryButtons(!browserState->backHistory.empty(), !browserState->forwardHistory.empty());
+}
+
+bool SQLMidiDataProvider::sameSearch(const SearchSnapshot& snapshot)
+{
+    return browserState->sameSearch(snapshot, currentQuery(), onlineSearchMode);
+}
+
+void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
+{
+    // No row of the old search may arrive after the filters changed.
+    if (searchFlag.load(std::memory_order_acquire))
+    {
+        if (activeConnection != nullptr)
+            activeConnection->abortAndWait();
+        stopKnockseekExport();
+        if (userConnection)
+            userConnection->setCancelled(false);
+    }
+    const bool changed = !sameSearch(snapshot);
+    if (changed)
+    {
+        clearAllFilters(false);
+        resultList->searchOnlyOnline = snapshot.searchOnlyOnline;
+        if (snapshot.onlineSearchMode != onlineSearchMode)
+        {
+            onlineSearchMode = snapshot.onlineSearchMode;
+            reloadFilterColumns(false);
+        }
+        filterModel->favoritesOnly = snapshot.favoritesOnly;
+        rhythmSearch->knockseekPattern.reset();
+        if (snapshot.pattern)
+        {
+            rhythmSearch->knockseekPattern = copyPattern(*snapshot.pattern);
+            rhythmSearch->knockseekState = snapshot.knockseekState;
+            if (bridge != nullptr)
+                bridge->setKnockseekState(rhythmSearch->knockseekState);
+            if (MidiLoop* loop = rhythmSearch->knockseekPattern->getLoop()) {
+                const double grid = SQLMidiDataProvider::knockseekGridBeats(rhythmSearch->knockseekState);
+                const int denominator = loop->denominator > 0 ? loop->denominator : 4;
+                if (grid > 0.0)
+                    loop->quantize(grid, 0, 127, -1, 8.0 * loop->numerator / denominator);
+                loop->sortEvents();
+                loop->removeDuplicateEvents();
+            }
+        }
+        if (browser != nullptr)
+            browser->updateKnockseekDropZone(static_cast<bool>(rhythmSearch->knockseekPattern));
+        browserState->markSnapshotFilters(snapshot);
+        if (browser != nullptr)
+            browser->updateActiveFilterBadge(activeFilterCount());
+        startTagReader();
+    }
+    for (auto& column : resultList->allResultColumns)
+    {
+        if (column->sortId == snapshot.sortColumn)
+        {
+            column->sorted = true;
+            column->direction = snapshot.sortDescending;
+            if (column->sortId == ResultColumn::kScoreSortId)
+            {
+                resultList->sortByScore = true;
+                resultList->scoreDescending = snapshot.sortDescending != 0;
+            }
+        }
+        else
+        {
+            column->sorted = false;
+        }
+    }
+    refreshResults(!changed);
+    if (selectedEntityId != snapshot.selectedEntityId)
+    {
+        selectedEntityId = snapshot.selectedEntityId;
+        selectedRow = snapshot.selectedRow;
+        catalogueState->downloadMessagePending.store(false, std::memory_order_release);
+    }
+    if (snapshot.resultCount > resultList->pageSize)
+        resultList->restoreRowCount = snapshot.resultCount - resultList->pageSize;
+    if (changed)
+        return;   // the new search selects when it has loaded
+
+    selectedRow = -1;
+    for (size_t i = 0; i < resultList->results.size() && !selectedEntityId.empty(); ++i)
+    {
+        if (resultList->results[i].entityId == selectedEntityId)
+        {
+            selectedRow = static_cast<int>(i);
+            catalogueState->downloadMessagePending.store(false, std::memory_order_release);
+            break;
+        }
+    }
+    if (selectedRow < 0)
+        selectedEntityId.clear();
+    if (selectedRow >= 0)
+    {
+        if (browser != nullptr)
+            browser->scrollToRow(selectedRow, true);
+        const bool previewing = bridge != nullptr && bridge->isPreviewRunning();
+        if (onlineSearchMode && !resultList->results[static_cast<size_t>(selectedRow)].libraryInstalled && !previewing
+            && !catalogueState->downloadingGroove)
+            return;
+        selectResult(true);
+        return;
+    }
+    if (bridge != nullptr && bridge->isPreviewRunning())
+    {
+        bridge->haltPreview();
+    } else if (catalogueState->downloadingGroove) {
+        cancelGrooveDownload();
+        catalogueState->cancelDownloadState();
+    }
+}
+
+void SQLMidiDataProvider::clearAllFilters(bool refresh)
+{
+    for (auto& column : filterModel->allFilterColumns) {
+        for (auto& entry : column->entries)
+        {
+            entry->selected = false;
+            entry->excluded = false;
+            entry->hidden = false;
+        }
+    }
+    rhythmSearch->removeKnockseekPattern(browser);
+    resultList->sortByScore = false;
+    resultList->scoreDescending = true;
+    const int column = savedSortColumn.load(std::memory_order_acquire);
+    const int descending = savedSortDescending.load(std::memory_order_acquire);
+    if (activeConnection != nullptr)
+        activeConnection->setSortOrder(column, descending);
+    for (ResultColumn* visible : resultList->visibleResultColumns)
+    {
+        visible->sorted = visible->sortId == column;
+        if (visible->sorted)
+            visible->direction = descending;
+    }
+    filterModel->favoritesOnly = false;
+    resultList->searchOnlyOnline = false;
+    filterModel->selectedTags.clear();
+    filterModel->tagSearchMinTempo = filterModel->tagSearchMaxTempo = 0;
+    if (refresh)
+    {
+        startTagReader();
+        refreshResults(false);
+    }
+}
+
+int SQLMidiDataProvider::activeFilterCount() const
+{
+    return browserState->activeFilterCount(isOnlineSearchActive());
+}
+
+bool SQLMidiDataProvider::searchWithTagsOf(const std::string& path, const MidiLoop* fallbackLoop)
+{
+    if (activeConnection == nullptr || bridge == nullptr)
+        return false;
+    rhythmSearch->knockseekHasMatches.store(false, std::memory_order_release);
+    if (browser != nullptr)
+        browser->resetDropZonePlayer();
+    patternRecorded(nullptr, nullptr, true);
+    searchFlag.store(true, std::memory_order_release);
+    stopKnockseekExport();
+    activeConnection->abortAndWait();
+    if (userConnection)
+        userConnection->setCancelled(false);
+    activeConnection->setCancelled(false);
+
+    const std::string fileName = fileNameOf(path);
+    std::string folder = parentPath(path);
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    folder = bridge->makePortablePath(folder);
+    if (folder.empty() || (folder.back() != '/' && folder.back() != '\\'))
+        folder += '/';
+
+    ProviderFilterModel::GrooveAttributes groove;
+    std::string entityId;
+    if (!path.empty())
+        entityId = activeConnection->findEntityIdByFile(folder, fileName);
+    if (entityId.empty() || !ProviderFilterModel::grooveAttributesFromDatabase(*activeConnection, entityId, groove))
+    {
+        std::string filePath = folder + fileName;
+        std::unique_ptr<MidiLoop> loaded;
+        if (!path.empty())
+            loaded.reset(bridge->loadGrooveFile(filePath, nullptr));
+        const MidiLoop* loop = loaded ? loaded.get() : fallbackLoop;
+        if (loop == nullptr)
+        {
+            logError("Search with Tags: %s is neither in the database nor readable\n", path.c_str());
+            return false;
+        }
+        groove = ProviderFilterModel::GrooveAttributes();
+        filterModel->grooveAttributesFromLoop(*activeConnection, *loop, groove);
+    }
+
+    rhythmSearch->knockseekHasMatches.store(false, std::memory_order_release);
+    resultList->sortByScore = false;
+    resultList->scoreDescending = false;
+    bridge->showBrowserPage();
+    std::unique_ptr<MidiContainer> pattern = std::move(rhythmSearch->knockseekPattern);
+    const int minTempo = filterModel->tagSearchMinTempo, maxTempo = filterModel->tagSearchMaxTempo;
+    clearAllFilters(false);
+    rhythmSearch->knockseekPattern = std::move(pattern);
+    filterModel->tagSearchMinTempo = minTempo;
+    filterModel->tagSearchMaxTempo = maxTempo;
+
+    filterModel->selectGrooveAttributes(groove);
+    resetResultsAndRequery(true);
+    return true;
+}
+
+bool SQLMidiDataProvider::isDatabaseIdle()
+{
+    return isDatabaseAvailable() && !isUserMidiThreadRunning() && !isUserMidiRemoveThreadRunning();
+}
+
+bool SQLMidiDataProvider::isUserDatabaseReady()
+{
+    // Usable already means: open, not changed by a finished job, no job running.
+    return userConnection != nullptr && isDatabaseUsable();
+}
+
+bool SQLMidiDataProvider::canRebuildDatabase()
+{
+    const int code = getStatus();
+    if (code == dbstatus::kUserDatabaseCorrupt || code == dbstatus::kOnlineDatabaseCorrupt)
+        return true;
+    return isDatabaseIdle() && !isReopenPending() && !needsDatabaseReopen();
+}
+
+bool SQLMidiDataProvider::isRollingBack() const
+{
+    return (isUserMidiThreadRunning() || isUserMidiRemoveThreadRunning()) && isOperationCancelled();
+}
+
+bool SQLMidiDataProvider::searchWithTagsOf(const std::string& path, const MidiLoop* fallbackLoop, int minTempo,
+                                           int maxTempo)
+{
+    const bool range = minTempo > 0 && maxTempo >= minTempo;
+    filterModel->tagSearchMinTempo = range ? minTempo : 0;
+    filterModel->tagSearchMaxTempo = range ? maxTempo : 0;
+    const bool started = searchWithTagsOf(path, fallbackLoop);
+    if (!started)
+        filterModel->tagSearchMinTempo = filterModel->tagSearchMaxTempo = 0;
+    return started;
+}
+
+bool SQLMidiDataProvider::syncUserFolder(const std::string& path, const std::string& name)
+{
+    if (!isUserDatabaseReady())
+    {
+        logError("User MIDI: %s is not synchronised while the database is busy\n", path.c_str());
+        return false;
+    }
+    // As for the whole folder list: also while the catalogue connects or
+    // updates, since its refresh would copy the grooves being rewritten.
+    leaveOnlineSearchMode();
+    if (browser != nullptr)
+        browser->updateOnlineButton(isOnlineSearchActive());
+    addUserMidiFolder(path, name);
+    return true;
+}
+
+bool SQLMidiDataProvider::applyUserMounts(std::vector<MountInfo> allLibraries, std::vector<MountInfo> enabledFolders)
+{
+    if (!isUserDatabaseReady())
+    {
+        logError("User MIDI: the folder settings are not applied while the database is busy\n");
+        return false;
+    }
+    syncUserMidiFolders(std::move(enabledFolders), std::move(allLibraries));
+    return true;
 }

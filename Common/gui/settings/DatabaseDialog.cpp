@@ -25,7 +25,6 @@ const CColor kGrey = MakeCColor(0x7F, 0x7F, 0x7F);
 constexpr const char* kRestoreHint = "Restoring the factory database may solve the problem.";
 constexpr const char* kSupportText = "If the problem persists, please contact ";
 constexpr const char* kSupportLinkText = "Brantwick Support";
-constexpr int kTextLeft = 70;
 constexpr int kStepsTop = 80;
 constexpr int kRowHeight = 24;
 constexpr int kWiderHint = 200;   // pixels added to the hint row for the hints that replace its text
@@ -185,10 +184,11 @@ DatabaseDialog::DatabaseDialog(DatabaseDialogHost* host, SQLMidiDataProvider* gr
                                     ? "Updating MIDI Information"
                                     : "Loading MIDI Information";
     LabelStyle titleStyle = dialogTextStyle(kLightGrey);
-    titleStyle.sizeIndex = 5;
+    titleStyle.sizeIndex = layout.titleSizeIndex;
     titleStyle.textFace = 1;
-    title = new CTextDisplay(CRect(kTextLeft, 30, width - 40, 30 + kRowHeight), this, titleStyle, 18, 18, 0, 0,
-                             nullptr);
+    const int down = layout.top;
+    title = new CTextDisplay(CRect(layout.textLeft, down + 30, width - layout.rightMargin, down + 30 + kRowHeight),
+                             this, titleStyle, 18, 18, 0, 0, nullptr);
     setDisplayText(title, heading.c_str());
     addView(title);
 
@@ -198,13 +198,13 @@ DatabaseDialog::DatabaseDialog(DatabaseDialogHost* host, SQLMidiDataProvider* gr
     const std::vector<std::string> steps = layout.steps ? stepTextsOf(kind) : std::vector<std::string>();
     for (size_t i = 0; i < steps.size(); ++i)
     {
-        const int top = kStepsTop + static_cast<int>(i) * layout.stepPitch;
-        auto* stepIcon = new COnOffButton(imageRectAt(icon, kTextLeft, top, 2), nullptr, -1, icon);
+        const int top = down + kStepsTop + static_cast<int>(i) * layout.stepPitch;
+        auto* stepIcon = new COnOffButton(imageRectAt(icon, layout.stepsLeft, top, 2), nullptr, -1, icon);
         stepIcon->setMouseEnabled(false);
         addView(stepIcon);
         stepIcons.push_back(stepIcon);
         const int textLeft = static_cast<int>(stepIcon->getViewSize().right) + 10;
-        auto* text = new CTextDisplay(CRect(textLeft, top, width - 40, top + 20), this,
+        auto* text = new CTextDisplay(CRect(textLeft, top, width - layout.rightMargin, top + 20), this,
                                       dialogTextStyle(i == 0 ? kLightGrey : kGrey), 16, 16, 0, 0, nullptr);
         setDisplayText(text, steps[i].c_str());
         addView(text);
@@ -215,10 +215,11 @@ DatabaseDialog::DatabaseDialog(DatabaseDialogHost* host, SQLMidiDataProvider* gr
             text->setVisible(false);
         }
     }
-    int spinnerLeft = kTextLeft;
+    int spinnerLeft = layout.stepsLeft;
     if (steps.empty() && layout.centredWaiting)
         spinnerLeft = (width - spinnerSize) / 2;
-    animation = new CAnimKnob(CRect(spinnerLeft, kStepsTop, spinnerLeft + spinnerSize, kStepsTop + spinnerSize),
+    const int spinnerTop = down + kStepsTop;
+    animation = new CAnimKnob(CRect(spinnerLeft, spinnerTop, spinnerLeft + spinnerSize, spinnerTop + spinnerSize),
                               nullptr, -1, spinner);
     animation->setMouseEnabled(false);
     addView(animation);
@@ -234,7 +235,7 @@ DatabaseDialog::DatabaseDialog(DatabaseDialogHost* host, SQLMidiDataProvider* gr
     }
 
     CBitmap* line = image("cover-generic_separator_line.png");
-    separator = new CPictView(CRect(40, 60, 40 + line->getWidth(), 60 + line->getHeight()));
+    separator = new CPictView(CRect(40, down + 60, 40 + line->getWidth(), down + 60 + line->getHeight()));
     separator->setBackground(line);
     separator->setMouseEnabled(false);
     separator->setVisible(false);
@@ -249,8 +250,8 @@ DatabaseDialog::DatabaseDialog(DatabaseDialogHost* host, SQLMidiDataProvider* gr
     warning->setVisible(false);
     addView(warning);
 
-    message = new CTextDisplay(CRect(kTextLeft, 70, width - 40, 110), this, dialogTextStyle(kLightGrey), 16, 16, 0,
-                               0, nullptr);
+    message = new CTextDisplay(CRect(layout.textLeft, down + 70, width - layout.rightMargin, down + 110), this,
+                               dialogTextStyle(kLightGrey), 16, 16, 0, 0, nullptr);
     message->setVisible(false);
     addView(message);
 
@@ -258,7 +259,7 @@ DatabaseDialog::DatabaseDialog(DatabaseDialogHost* host, SQLMidiDataProvider* gr
     CBitmap* rebuildImage = image("rebuild_db_butt.png");
     const int hintWidth = textWidthOf(kRestoreHint) + 4;
     const int rebuildWidth = rebuildImage->getWidth();
-    hintRowRect = CRect(kTextLeft, 120, kTextLeft + 14 + hintWidth + 8 + rebuildWidth, 120 + 40);
+    hintRowRect = CRect(layout.textLeft, down + 120, layout.textLeft + 14 + hintWidth + 8 + rebuildWidth, down + 160);
     hintRow = new CViewContainer(hintRowRect, frame);
     hintRow->setTransparency(true);
     auto* hintDot = new CPictView(CRect(0, 8, dot->getWidth(), 8 + dot->getHeight()));
@@ -275,7 +276,7 @@ DatabaseDialog::DatabaseDialog(DatabaseDialogHost* host, SQLMidiDataProvider* gr
     addView(hintRow);
 
     const int supportWidth = textWidthOf(kSupportText);
-    supportRow = new CViewContainer(CRect(kTextLeft, 170, width - 20, 170 + kRowHeight), frame);
+    supportRow = new CViewContainer(CRect(layout.textLeft, down + 170, width - 20, down + 170 + kRowHeight), frame);
     supportRow->setTransparency(true);
     auto* supportDot = new CPictView(CRect(0, 8, dot->getWidth(), 8 + dot->getHeight()));
     supportDot->setBackground(dot);
@@ -332,6 +333,11 @@ const std::string& DatabaseDialog::getMessageText() const
 const std::string& DatabaseDialog::getHintText() const
 {
     return hint->getText();
+}
+
+CView* DatabaseDialog::getTitleView() const
+{
+    return title;
 }
 
 CView* DatabaseDialog::getMessageView() const
@@ -619,6 +625,15 @@ DatabaseDialog::Layout browserLayout()
 {
     DatabaseDialog::Layout layout;
     layout.fullErrorView = false;
+    // The user MIDI panel is about 200 pixels wide and its toggle rides on
+    // its top left corner: the rows start lower, the title in the normal
+    // size, the warning sign, the title and the message near the panel's
+    // left edge, the steps nearer still.
+    layout.textLeft = 36;
+    layout.stepsLeft = 12;
+    layout.rightMargin = 6;
+    layout.top = 30;
+    layout.titleSizeIndex = 4;
     return layout;
 }
 

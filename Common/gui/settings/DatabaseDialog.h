@@ -74,6 +74,11 @@ public:
         bool centredWaiting = false;   // kind 3: the animation centred
         std::string title;             // empty: the kind's title
         bool steps = true;             // the kind's steps are shown
+        int textLeft = 70;             // left edge of title, message, hint and support rows (pixels)
+        int stepsLeft = 70;            // left edge of the step icons and the animation (pixels)
+        int rightMargin = 40;          // the texts end this far inside the right edge (pixels)
+        int top = 0;                   // every row this far lower (pixels)
+        int titleSizeIndex = 5;        // the title's font (LabelStyle size index), bold
     };
 
     ~DatabaseDialog() override;
@@ -106,6 +111,7 @@ public:
     VSTGUI::CView* getWarning() const { return warning; }
     VSTGUI::CView* getSeparator() const { return separator; }
     VSTGUI::CView* getMessageView() const;
+    VSTGUI::CView* getTitleView() const;
     VSTGUI::CViewContainer* getHintRow() const { return hintRow; }
     VSTGUI::CViewContainer* getSupportRow() const { return supportRow; }
     CWebLink* getSupportLink() const { return supportLink; }

@@ -280,6 +280,29 @@ TEST_F(OnlineMode, AddingUserMidiWhileTheCatalogueConnectsStopsTheCatalogue)
         provider->idle(0, 0);
         return !provider->isUserMidiThreadRunning();
     }, 10000));
+
+    // And for the settings page's "Sync File Changes" of one folder, whose
+    // grooves the catalogue's refresh would otherwise copy half written; the
+    // browser's online button goes off with it.
+    ASSERT_TRUE(idleUntil([&] { return provider->isUserDatabaseReady(); }));
+    FakeBrowser browser;
+    provider->setBrowser(&browser);
+    provider->setOnlineSearchMode(true);
+    ASSERT_TRUE(provider->isCatalogueConnecting());
+    browser.calls.clear();
+    const std::string folder = bridge.writeable + "/Mine";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file("/usr/share/mma/lib/pflib/rock1.mid", folder + "/rock1.mid");
+    EXPECT_TRUE(provider->syncUserFolder(folder, "Mine"));
+    EXPECT_FALSE(provider->isOnlineCatalogueBusy());
+    EXPECT_EQ(provider->getOnlineStatusText(), "");
+    EXPECT_NE(std::find(browser.calls.begin(), browser.calls.end(), "updateOnlineButton 0"), browser.calls.end());
+    ASSERT_TRUE(onlinetest::waitFor([&] {
+        provider->idle(0, 0);
+        return !provider->isUserMidiThreadRunning();
+    }, 10000));
+    EXPECT_FALSE(provider->isOnlineSearchMode());
+    provider->setBrowser(nullptr);
 }
 
 TEST_F(OnlineMode, WithTheCatalogueReadyAndAnotherInstanceHoldingTheDatabaseTheModeStartsAtOnce)

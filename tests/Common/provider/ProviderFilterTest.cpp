@@ -442,14 +442,19 @@ TEST_F(ProviderFilter, HidingAColumnDropsItsChoices)
     EXPECT_FALSE(entry("Sign", "4/4").selected);
     EXPECT_FALSE(entry("Sign", "3/4").excluded);
     EXPECT_EQ(provider.calls, (std::vector<std::string> {"tags", "refresh 0"}));
-    // Only excluded or hidden choices: no new search.
+    // Only a hidden choice: no new search.
     provider.calls.clear();
-    entry("Genre", "Rock").excluded = true;
     entry("Genre", "Ballad").selected = true;
     entry("Genre", "Ballad").hidden = true;
     provider.hideFilterColumn("Genre", true);
     EXPECT_TRUE(provider.calls.empty());
     EXPECT_EQ(visible(), "Library, Type, Play Style, Power Hand");
+    // Only an exclusion: the grooves it left out come back.
+    provider.showFilterColumn("Genre");
+    entry("Genre", "Rock").excluded = true;
+    provider.hideFilterColumn("Genre", true);
+    EXPECT_FALSE(entry("Genre", "Rock").excluded);
+    EXPECT_EQ(provider.calls, (std::vector<std::string> {"tags", "refresh 0"}));
 }
 
 TEST_F(ProviderFilter, ARebuildKeepsTheVisibleColumnsOnTheNewOnes)

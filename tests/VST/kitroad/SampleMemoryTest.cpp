@@ -89,11 +89,12 @@ CacheMappings cacheMappings()
 // The same once the kernel has put back locked pages it moved: compaction
 // migrates locked pages too, and a page being moved is briefly mapped by no
 // one (smaps then leaves it out of Rss and Locked though it never left
-// memory). Read again, a few milliseconds apart, until `bytes` are resident.
-CacheMappings settledCacheMappings(uint64_t bytes)
+// memory). Read again, a few milliseconds apart, until `bytes` are resident
+// (or locked).
+CacheMappings settledCacheMappings(uint64_t bytes, uint64_t CacheMappings::*counted = &CacheMappings::resident)
 {
     CacheMappings out = cacheMappings();
-    for (int tries = 0; out.resident < bytes && tries < 100; ++tries) {
+    for (int tries = 0; out.*counted < bytes && tries < 100; ++tries) {
         ::usleep(5000);
         out = cacheMappings();
     }
@@ -173,6 +174,43 @@ private:
     __user_cap_data_struct saved_[2] = {};
 };
 
+// The process's own code and read-only data (every file mapping but the
+// sample cache's) held in memory while it lives, as far as they are resident
+// now: a machine short of memory also takes code pages of the plug-in and
+// the host, and a major fault on one of those inside processReplacing is
+// not what the frames' locking answers for. The system call itself, as the
+// product does: AddressSanitizer replaces mlock with a call that does nothing.
+class LockedCode
+{
+public:
+    LockedCode()
+    {
+        const std::string folder = cacheFolder();
+        std::ifstream maps("/proc/self/maps");
+        for (std::string line; std::getline(maps, line);) {
+            const size_t path = line.find('/');
+            if (path == std::string::npos || line.find(folder) != std::string::npos)
+                continue;
+            const size_t dash = line.find('-');
+            const uintptr_t begin = std::stoull(line.substr(0, dash), nullptr, 16);
+            const uintptr_t end = std::stoull(line.substr(dash + 1), nullptr, 16);
+            // A user's RLIMIT_MEMLOCK may refuse: that range stays as it was.
+            if (::syscall(SYS_mlock2, begin, end - begin, MLOCK_ONFAULT) == 0)
+                ranges_.emplace_back(begin, end);
+        }
+    }
+    ~LockedCode()
+    {
+        for (const auto& [begin, end] : ranges_)
+            ::syscall(SYS_munlock, begin, end - begin);
+    }
+    LockedCode(const LockedCode&) = delete;
+    LockedCode& operator=(const LockedCode&) = delete;
+
+private:
+    std::vector<std::pair<uintptr_t, uintptr_t>> ranges_;
+};
+
 }  // namespace
 
 TEST(SampleMemory, TenInstancesOfOneKitHoldItsFramesOnce)
@@ -232,16 +270,24 @@ TEST(SampleMemory, UnderMemoryPressureTheAudioThreadTakesNoMajorFault)
                 forbidden = std::make_unique<NoMemoryLocking>();
             auto host = loaded(true);
             ASSERT_TRUE(host);
-            const CacheMappings before = cacheMappings();
+            const CacheMappings before =
+                locking ? settledCacheMappings(kitFrameBytes(spec), &CacheMappings::locked) : cacheMappings();
             EXPECT_EQ(before.locked >= kitFrameBytes(spec), locking) << before.locked;
-            pushOutCachePages();
+            // One render first, so that the code the render runs is resident
+            // and can be held there; only the frames then meet the pressure.
             testhost::RenderResult result;
+            ASSERT_TRUE(host->render(everyLayer(), result)) << host->error();
+            std::unique_ptr<LockedCode> code;
+            if (locking)
+                code = std::make_unique<LockedCode>();
+            pushOutCachePages();
             ASSERT_TRUE(host->render(everyLayer(), result)) << host->error();
             EXPECT_GT(*std::max_element(result.outputs[0].begin(), result.outputs[0].end()), 0.05f);
             if (locking)
                 EXPECT_EQ(result.processMajorFaults, 0);
             else
                 EXPECT_GT(result.processMajorFaults, 0) << "the pressure reached the frames";
+            code.reset();
             host->stop();
             host->unload();
         }

@@ -5,9 +5,16 @@
 // before its done flag (release); the GUI thread reads them after that flag
 // (acquire). The rhythm engines are the amount worker's and the GUI
 // thread's own (the room test), never shared between the two.
+//
+// The part holds the editor's changer methods (startAmountChange,
+// startVelocityChange, stopChangerThreads, collectChangerThreads and the
+// worker bodies computeAmountSteps, applyVelocityFactor,
+// finishVelocityChange); the editor keeps them as forwards, since a derived
+// editor may put its own worker bodies in.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,11 +22,49 @@
 #include "songtrack/BlockWorkCopies.h"
 #include "gui/editor/main/ChangerThreads.h"
 
+class BlockEditing;
+class KitNoteListener;
+class KitPieces;
+class MidiDrumContainer;
 class PieceSelection;
 class RhythmEngineLink;
+class SongArea;
+struct EditorSession;
 
-struct EditorChangers
+class EditorChangers
 {
+public:
+    // What a change reaches of the window besides its own state.
+    struct Window
+    {
+        ChangerWork& work;                                // the editor's worker bodies and done flags
+        SongArea& songArea;                               // the selected blocks and the track they live on
+        BlockEditing& blockEdits;                         // the percussion variations; the popup hears the results
+        KitPieces& pieces;                                // the selected pieces when no piece selection is set
+        EditorSession& session;                           // the sign piece a collected change focuses
+        std::function<KitNoteListener&()> blockListener;  // the song blocks' kit (made on first use)
+        std::function<int32_t()> drumViews;               // kit pieces that are drums
+        std::function<void()> noRhythmNetwork;            // tells the user More/Less cannot work
+    };
+    explicit EditorChangers(Window window);
+
+    void startAmountChange(double amount, int32_t index, bool flag);
+    void startVelocityChange(double factor);
+    // Asks running threads to stop and joins them.
+    void stopChangerThreads();
+    // GUI thread, idle pass: a finished change's copies swapped in.
+    void collectChangerThreads();
+    // The worker bodies (worker thread).
+    int32_t computeAmountSteps(const Thread& thread, double amount, int32_t index, bool flag);
+    void applyVelocityFactor(const Thread& thread, float factor);
+    void finishVelocityChange(const Thread& thread);
+    BlockAmountChanger::Context amountChangerContext();
+    RhythmEngineLink& amountRhythm();
+    RhythmEngineLink& roomRhythm();
+    std::vector<MidiDrumContainer*> selectedSongBlocks() const;
+    // Whether a change of piece index (-1 every piece) reaches a drum, which needs the engine.
+    static bool changesDrums(const BlockAmountChanger::Context& context, int32_t index);
+
     std::unique_ptr<AmountChangerThread> amountThread;
     std::unique_ptr<VelocityChangerThread> velocityThread;
     int32_t collectedAmountSteps = 0;
@@ -40,4 +85,10 @@ struct EditorChangers
     // The rhythm engines: the amount thread's, and the GUI's for the room test.
     std::unique_ptr<RhythmEngineLink> amountEngine;
     std::unique_ptr<RhythmEngineLink> roomEngine;
+
+private:
+    std::vector<int32_t> selectedPieceIndices() const;
+    void swapInChangedBlocks(BlockWorkCopies& copies);
+
+    Window window;
 };

@@ -4,6 +4,10 @@
 // atomics, two single-producer rings and the status text's buffer taken
 // with a try flag live here, so no one blocks: a field that needs a lock or
 // is used on the GUI thread alone belongs to another part of the editor.
+//
+// The part holds the editor's setStatusText and notify (any thread: atomics
+// and the try flag only) and serveAudioNotices (the GUI thread's idle pass);
+// the editor keeps them as forwards, as the instrument calls them there.
 #pragma once
 
 #include <atomic>
@@ -12,8 +16,24 @@
 
 #include "gui/editor/main/PadHitRing.h"
 
+struct EditorUpdateState;
+namespace VSTGUI {
+class COnOffButton;
+}  // namespace VSTGUI
+
 struct EditorCrossThread
 {
+    static constexpr uint32_t kMidiOutLampHold = 1000;  // ms the MIDI output lamp stays lit after activity
+
+    // Any thread: a text taken only when the GUI is not reading the last one
+    // (that text is skipped, the next one shows).
+    void setStatusText(const char* text);
+    // Any thread: 3 the library preset changed, 4 MIDI output activity.
+    void notify(int32_t code);
+    // GUI thread: the MIDI output lamp (now: the editor's ms clock), the
+    // status text and the progress into what the update shows.
+    void serveAudioNotices(EditorUpdateState& shown, VSTGUI::COnOffButton* midiOutLamp, uint32_t now);
+
     // The transport: the song's start, a change made off the GUI thread, and
     // the transport parameters' flags (MIDI learn or host automation).
     std::atomic<double> playStartPosition{0.0};      // beats where the song last started

@@ -4,16 +4,70 @@
 // wait for the instrument's pads or for the Songwright model, and the
 // browser path the state named. The GUI thread and the state block's reader
 // and writer (the host's state calls) use it; the audio thread never does.
+//
+// The part holds the editor's state block (writeStateBlock, readStateBlock,
+// readStateEntry, keepStateEntry, readSongTrackEntry, songTrackReplaced,
+// applyPendingState); the editor keeps each as a forward, as the instrument
+// and the tests reach them there. The block is read on the thread that
+// applies the state (host or GUI). The song track is rewritten only once the
+// audio thread was seen leaving it (MVSongMidiTrack::readFromText); entries
+// that arrive before the instrument has pads are kept and applied once it has them.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 
+struct EditorServices;
+class ReaderContext;
+class SongArea;
+class SongMidiTrack;
 class SongwrightModel;
+class TextStream;
+class Zod2Idiz;
+struct EditorSession;
 
 struct EditorSavedState
 {
+    // The pages a saved "VisibleTab" may name (the mixer to the search page).
+    static constexpr int kFirstPage = 0;
+    static constexpr int kLastSavedPage = 3;
+
+    // What the state block reaches: the editor's instrument and song track
+    // pointers and preview stretch (the groove layer's), its session, services
+    // and song area, and the song views' refreshes.
+    struct Window
+    {
+        Zod2Idiz* const& instrument;
+        SongMidiTrack* const& songTrack;
+        double& stretch;
+        EditorSession& session;
+        EditorServices& services;
+        SongArea& songArea;
+        std::function<bool()> windowShown;  // the window is open and built
+        std::function<void()> showTimeSignature;
+        std::function<void()> updateLoopButton;
+        std::function<void()> updateUndoRedoButtons;
+    };
+    explicit EditorSavedState(Window window);
+
+    // The editor's block of the instrument's state ("Editor { " … "}").
+    void writeStateBlock(TextStream& out, int32_t a, int32_t b, int32_t c);
+    int readStateBlock(ReaderContext& ctx, int32_t a, int32_t b, int32_t c);
+    // One entry of the block (nested "Editor" blocks too); always 1, so a bad
+    // entry never stops the instrument's reader.
+    int readStateEntry(ReaderContext& ctx);
+    // The entry as a line of its own, its block as it came.
+    static void keepStateEntry(ReaderContext& ctx, std::string& into);
+    void readSongTrackEntry(ReaderContext& ctx);
+    void songTrackReplaced();
+    void applyPendingState();
+    // "OrgTempoPreview" (one digit) and "BrowserExpanded" (one character) from
+    // and into the instrument's settings.
+    void loadEditorSettings();
+    void saveEditorSettings();
+
     // The settings' texts: one digit, and one character ('0' collapsed); a text
     // of another length or a digit out of range leaves the field as it is
     // (false). A collapsed browser opens the Songwright with it.
@@ -42,4 +96,7 @@ struct EditorSavedState
     std::string keptSongwrightText;              // "Songwright" entries kept while no model takes them
     std::string selectedBrowserPath;             // kept until the groove browser exists
     SongwrightModel* songwrightModel = nullptr;  // not owned
+
+private:
+    Window window;
 };

@@ -9,7 +9,80 @@
 #include "gui/widgets/tree/FileSystemProvider.h"
 #include "plugin/EditorLink.h"
 
-EditorServices::EditorServices() = default;
+#include <algorithm>
+#include <filesystem>
+#include <string_view>
+
+#include "database/SQLMidiConnection.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Log.h"
+#include "foundation/PathUtil.h"
+#include "foundation/Registry.h"
+#include "gui/editor/dialogs/CheckForUpdatesDialog.h"
+#include "gui/editor/dialogs/EditorDialogs.h"
+#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/LibraryVersions.h"
+#include "gui/widgets/fileselector/FileSelector.h"
+#include "kit/HelpTarget.h"
+#include "kit/MVXName.h"
+#include "kit/MVXPack.h"
+#include "midi/MidiFile.h"
+#include "online/UpdateCheck.h"
+#include "platform/vstgui/draw/COffscreenContext.h"
+#include "plugin/Zod2Idiz.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "sampledata/GFileSystem.h"
+#include "gui/song/MRV2SongMidiTrackView.h"
+#include "gui/song/SongViewContainer.h"
+#include "kit/PieceVendor.h"
+#include "midi/MidiDrumContainer.h"
+#include "rhythmsearch/MidiNow.h"
+#include "songtrack/DrumSongTrack.h"
+#include "songtrack/MVSongMidiTrack.h"
+
+using namespace VSTGUI;
+
+namespace {
+
+bool startsWithText(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// A path lies inside a folder (both made absolute, symbolic links resolved).
+bool liesInside(const std::string& path, const std::string& folder)
+{
+    if (folder.empty())
+        return false;
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(path, error);
+    if (error)
+        return false;
+    const std::filesystem::path root = std::filesystem::weakly_canonical(folder, error);
+    if (error)
+        return false;
+    const std::string a = real.string();
+    const std::string b = root.string();
+    return a.size() > b.size() && a.compare(0, b.size(), b) == 0 && a[b.size()] == '/';
+}
+
+// Measures the update dialog's texts in the editor's font engine.
+class ContextMeasurer : public TextMeasurer
+{
+public:
+    int textWidth(std::string_view text, const CFontRef& font) override
+    {
+        COffscreenContext context(1, 1);
+        context.setFont(font);
+        return context.getStringWidth(text);
+    }
+};
+
+}  // namespace
+
+EditorServices::EditorServices(Window window)
+    : window(std::move(window)), instrument(this->window.instrument), session(this->window.session)
+{}
 
 EditorServices::~EditorServices()
 {
@@ -27,4 +100,302 @@ EditorServices::~EditorServices()
     database.reset();
     userTreeProvider.reset();
     userTreeListener.reset();
+}
+
+// --- what the provider, the browser and the main menu ask -----------------------------------
+
+std::vector<std::string> EditorServices::searchScopePaths(bool onBrowserPage)
+{
+    std::vector<std::string> paths;
+    if (session.conveniences && onBrowserPage)
+        paths = storedFolderPaths();
+    if (paths.empty())
+        paths.push_back("/");
+    return paths;
+}
+
+std::vector<std::string> EditorServices::storedFolderPaths()
+{
+    std::vector<std::string> paths = selectedBrowserPaths();
+    for (std::string& path : paths) {
+        // Stored folder paths carry the placeholder of their root.
+        if (startsWithText(path, "MY MIDIFILES/"))
+            path = "_MRV2MYMIDIFILES_" + path.substr(13);
+        else if (path.find("User Midi/") == std::string::npos)
+            path = "_MRV2MIDI_" + path;
+        if (instrument)
+            path = instrument->toPortablePath(path);
+    }
+    return paths;
+}
+
+void EditorServices::confirmRemoveFromDatabase(int32_t removeConfirmed, int32_t removeCancelled)
+{
+    window.openPage(new OkCancelDialog(removeConfirmed, removeCancelled,
+                                       "Are you sure you want to remove selected file from database?", ""));
+}
+
+void EditorServices::removeSelectedResultsFromDatabase()
+{
+    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    if (!provider)
+        return;
+    std::vector<int> rows = provider->getSelectedRows();
+    if (rows.empty())
+        rows.push_back(provider->getSelectedRow());
+    std::vector<std::string> ids;
+    for (int row : rows)
+        if (const MidiEntityInfo* entry = provider->getResultRow(row))
+            ids.push_back(entry->entityId);
+    if (ids.empty())
+        return;
+    provider->removeGroovesFromDatabase(ids);
+}
+
+bool EditorServices::grooveFileExists(const std::vector<std::string>& parts)
+{
+    if (parts.empty() || !instrument)
+        return false;
+    std::string joined;
+    for (size_t i = 0; i < parts.size(); ++i)
+        joined += (i ? "/" : "") + parts[i];
+    const std::string path = instrument->fromPortablePath(joined);
+    if (!path.empty() && fileExists(path))
+        return true;
+    GFileSystem* container = nullptr;
+    if (GFSNode* node = window.openInContainer(path.empty() ? joined : path, &container)) {
+        node->release();
+        if (container)
+            container->release();
+        return true;
+    }
+    const std::string again = path.empty() ? std::string() : instrument->fromPortablePath(path);
+    return !again.empty() && fileExists(again);
+}
+
+bool EditorServices::canReadMidiFile(const std::string& path)
+{
+    GFileSystem* container = nullptr;
+    if (GFSNode* node = window.openInContainer(path, &container)) {
+        node->release();
+        if (container)
+            container->release();
+        return true;
+    }
+    MidiFile file;
+    return file.Read(path.c_str()) == 1;
+}
+
+std::string EditorServices::dataFolder() const
+{
+    if (!Gorvik::sourcePath().empty())
+        return Gorvik::sourcePath();
+    if (!Gorvik::homePath().empty())
+        return Gorvik::homePath();
+    return instrument ? instrument->writeablePath() : std::string();
+}
+
+std::string EditorServices::fullPathOfRow(const MidiEntityInfo& row)
+{
+    const std::string folder = instrument ? instrument->fromPortablePath(row.path) : row.path;
+    return appendPathComponent(folder, row.fileName);
+}
+
+bool EditorServices::openWithShell(const std::string& text)
+{
+    // Texts come from the provider and the online catalogue: web and mail
+    // addresses go to the desktop's opener as one argument, local files only
+    // when they are ours; nothing ever reaches a shell.
+    const bool web =
+        startsWithText(text, "https://") || startsWithText(text, "http://") || startsWithText(text, "mailto:");
+    if (web) {
+        const bool plain =
+            std::none_of(text.begin(), text.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; });
+        if (!plain) {
+            logError("Shell open refused: the address '%s' holds blanks or control characters\n", text.c_str());
+            return false;
+        }
+        return window.shell.shellOpen(text.c_str(), nullptr);
+    }
+    const bool ours =
+        !text.empty() && text.find("://") == std::string::npos && instrument && std::filesystem::is_regular_file(text)
+        && (liesInside(text, instrument->writeablePath()) || liesInside(text, instrument->getMidiLibraryPath())
+            || liesInside(text, instrument->getUserMidiPath()) || liesInside(text, dataFolder()));
+    if (!ours) {
+        logError("Shell open refused: '%s' is no web or mail address and no file of ours\n", text.c_str());
+        return false;
+    }
+    return window.shell.shellOpen(text.c_str(), nullptr);
+}
+
+int32_t EditorServices::indexOfUserMidiFolder(const std::string& path) const
+{
+    for (size_t i = 0; i < session.mountList.size(); ++i)
+        if (session.mountList[i].path == path)
+            return int32_t(i);
+    return -1;
+}
+
+std::vector<MidiLibraryInfo> EditorServices::libraryList() const
+{
+    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    return provider ? provider->getLibraryRows() : std::vector<MidiLibraryInfo>();
+}
+
+bool EditorServices::askRebuildDatabase()
+{
+    if (!database)
+        return false;
+    const int32_t status = database->getErrorState();
+    const bool idle = !database->isDatabaseLoading() && !database->isUserMidiThreadRunning()
+                      && !database->isUserMidiRemovalRunning() && database->isDatabaseAvailable();
+    if (!idle && status != 1 && status != 2)
+        return false;
+    window.openPage(new RebuildDatabaseDialog());
+    return true;
+}
+
+bool EditorServices::reloadDatabases()
+{
+    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    if (!provider || database->isDatabaseLoading() || database->isUserMidiThreadRunning()
+        || database->isUserMidiRemovalRunning() || !database->isDatabaseAvailable())
+        return false;
+    provider->reopenUserDatabase();
+    provider->reopenOnlineDatabase();
+    return true;
+}
+
+bool EditorServices::openManual(const char* manualName)
+{
+    const std::optional<std::string> folder = registryReadString("HostPath64");
+    if (!folder || folder->empty())
+        return false;  // no program folder known: nothing to open
+    const std::string manual = appendPathComponent(*folder, manualName);
+    return window.shell.shellOpen(manual.c_str(), folder->c_str());
+}
+
+void EditorServices::openLibraryHelp(int32_t library, int32_t item)
+{
+    logDebug("MVXHelp %d %d\n", int(library), int(item));
+    const MVXName* entry = instrument ? instrument->libraryAt(library) : nullptr;
+    if (!entry || item < 0 || size_t(item) >= entry->helpItems.size())
+        return;
+    logDebug("2MVXHelp %s %s %s\n", entry->name.c_str(), entry->helpItems[size_t(item)].name.c_str(),
+             entry->helpItems[size_t(item)].target.c_str());
+    // Only secure pages and plain files of the library itself are opened.
+    const HelpTarget target = helpTargetToOpen(*entry, item);
+    if (target.kind == HelpTarget::Kind::none)
+        return;
+    const char* folder = target.workingFolder.empty() ? nullptr : target.workingFolder.c_str();
+    logDebug("2MVXHelp open %s %s\n", target.target.c_str(), folder ? folder : "");
+    window.shell.shellOpen(target.target.c_str(), folder);
+}
+
+void EditorServices::openAboutPage(DialogEditorCalls* notices, const char* versionText)
+{
+    AboutDialog::Versions versions;
+    versions.versionText =
+        std::string(versionText) + ((instrument && instrument->hostIsStandalone) ? " [64-bit]" : " [64-bit VST]");
+    if (instrument)
+        for (int32_t k = 0; k < instrument->libraryCount(); ++k)
+            if (const MVXName* library = instrument->libraryAt(k))
+                versions.ownLibraries.push_back(
+                    {library->displayName(),
+                     library->versionText.empty() ? std::optional<std::string>() : library->versionText, false});
+    for (const MidiLibraryInfo& row : libraryList())
+        versions.midiLibraries.push_back({row.formattedName.empty() ? row.name : row.formattedName,
+                                          row.version.empty() ? std::optional<std::string>() : row.version, false});
+    window.openPage(new AboutDialog(notices, std::move(versions)));
+}
+
+void EditorServices::openUpdateCheck(const char* versionText, bool& checkPending)
+{
+    if (!updateMeasurer)
+        updateMeasurer = std::make_unique<ContextMeasurer>();
+    window.openPage(new CheckForUpdatesDialog(&window.shell, updateMeasurer.get(), versionText));
+    checkPending = true;
+}
+
+void EditorServices::serveUpdateCheck(ModalPage* page, bool& checkPending)
+{
+    auto* dialog = dynamic_cast<CheckForUpdatesDialog*>(page);
+    if (!dialog) {
+        checkPending = false;
+        return;
+    }
+    if (checkPending) {
+        // The check starts from the idle call after the dialog opened.
+        checkPending = false;
+        std::vector<online::InstalledItem> sounds;
+        if (instrument)
+            for (int32_t k = 0; k < instrument->libraryCount(); ++k)
+                if (const MVXName* library = instrument->libraryAt(k))
+                    sounds.push_back({library->name, library->versionText});
+        std::vector<online::InstalledItem> packs;
+        if (instrument)
+            for (const MVXPack* pack : instrument->packs.items())
+                packs.push_back({pack->identifier(), pack->versionText});
+        // The installed libraries only: not the browser's rows, which hold
+        // the user's own folders and, while searching online, the catalogue.
+        std::vector<online::InstalledItem> grooves;
+        if (SQLMidiDataProvider* provider = database ? database->provider() : nullptr)
+            for (const MidiLibraryInfo& row : provider->getInstalledLibraryRows())
+                if (!row.noVersion)
+                    grooves.push_back({row.name, row.version});
+        runUpdateCheck(*dialog, sounds, packs, grooves);
+        return;
+    }
+    dialog->idle();
+}
+
+void EditorServices::updateLibraryVersions()
+{
+    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    SQLMidiConnection* connection = provider ? provider->getActiveConnection() : nullptr;
+    if (!connection || !instrument)
+        return;
+    applyMidiLibraryVersions(*connection, scanMidiLibraryVersions(instrument->getMidiLibraryPath()));
+}
+
+std::vector<std::string> EditorServices::selectedBrowserPaths()
+{
+    std::vector<std::string> paths;
+    if (auto* columns = dynamic_cast<FileSelector*>(session.libraryBrowser))
+        paths = columns->selectedPaths({}, false);
+    for (std::string& path : paths)
+        std::replace(path.begin(), path.end(), '\\', '/');
+    return paths;
+}
+
+void EditorServices::copyBlockToClipboard(SongMidiTrack* songTrack, MRV2SongViewContainer* songView,
+                                          const MidiDrumContainer& block)
+{
+    auto* track = dynamic_cast<DrumSongTrack*>(songTrack);
+    if (!track)
+        return;
+    track->clearClipboard();
+    track->appendToClipboard(const_cast<MidiDrumContainer&>(block), false);
+    if (MRV2SongMidiTrackView* view = songView ? songView->songView() : nullptr)
+        view->rebuildPasteMenus();
+}
+
+MidiDrumContainer* EditorServices::firstClipboardBlock(SongMidiTrack* songTrack)
+{
+    auto* track = dynamic_cast<MVSongMidiTrack*>(songTrack);
+    return track && !track->clipboard.empty() ? track->clipboard.front().get() : nullptr;
+}
+
+bool EditorServices::kitIsLatinPercussion(SongMidiTrack* songTrack)
+{
+    auto* track = dynamic_cast<DrumSongTrack*>(songTrack);
+    const PieceVendor* vendor = track ? track->getPieceVendor() : nullptr;
+    return vendor && vendor->productName().find("Latin Percussion") != std::string::npos;
+}
+
+bool EditorServices::loadKnockseekWeightsFor(const MidiLoop& loop, bool latinPercussion)
+{
+    if (!rhythmEngine)
+        rhythmEngine = std::make_unique<MidiNow>();
+    return rhythmEngine->loadWeightsForLoop(loop, latinPercussion);
 }

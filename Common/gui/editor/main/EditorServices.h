@@ -8,10 +8,20 @@
 // made or dropped only under databaseHandOver, which the instrument's idle
 // thread takes while it polls the database; every other field is the GUI
 // thread's. The destructor drops them in the order written there.
+//
+// The services also answer what the provider, the browser and the main menu
+// ask of the editor that needs only these objects and the instrument (the
+// groove files and paths, the search scope, the database's removal, rebuild
+// and reload, the manual, the libraries' help, the about page and the update
+// check); the editor keeps each under the same name as a forward.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 class EditorDatabase;
 class IdleHook;
@@ -21,10 +31,36 @@ class PadFlagsSource;
 class SongTrackLink;
 class UserFileSystemProvider;
 class UserTreeListener;
+class DialogEditorCalls;
+class MidiDrumContainer;
+class MidiLoop;
+class MidiNow;
+class MRV2SongViewContainer;
+class SongMidiTrack;
+class GFSNode;
+class GFileSystem;
+class ModalPage;
+class ShellOpener;
+class TextMeasurer;
+class Zod2Idiz;
+struct EditorSession;
+struct MidiEntityInfo;
+struct MidiLibraryInfo;
 
 struct EditorServices
 {
-    EditorServices();
+    // What the services reach of the editor: its instrument pointer (null
+    // once it shut down), its session, the desktop's opener it is, the
+    // window's modal page and the groove containers of its libraries.
+    struct Window
+    {
+        Zod2Idiz* const& instrument;
+        EditorSession& session;
+        ShellOpener& shell;
+        std::function<void(ModalPage*)> openPage;
+        std::function<GFSNode*(const std::string&, GFileSystem**)> openInContainer;
+    };
+    explicit EditorServices(Window window);
     ~EditorServices();
     EditorServices(const EditorServices&) = delete;
     EditorServices& operator=(const EditorServices&) = delete;
@@ -40,4 +76,55 @@ struct EditorServices
     std::unique_ptr<Mrv2Songwright> songwright;           // reads both tracks and the database
     std::unique_ptr<IdleHook> instrumentIdleHook;
     std::unique_ptr<PadFlagsSource> padFlagsSource;
+
+    // The folders the provider limits its queries to: the browser's selected
+    // paths (with "Conveniences", on the browser page) in portable form, else "/".
+    std::vector<std::string> searchScopePaths(bool onBrowserPage);
+    // The file browser's selected paths, '/' separated, and the same as
+    // stored folder paths (with the placeholder of their root, portable).
+    std::vector<std::string> selectedBrowserPaths();
+    std::vector<std::string> storedFolderPaths();
+    void confirmRemoveFromDatabase(int32_t removeConfirmed, int32_t removeCancelled);
+    // The selected result rows (those selected together, else the selected
+    // one) leave the groove database.
+    void removeSelectedResultsFromDatabase();
+    bool grooveFileExists(const std::vector<std::string>& parts);
+    bool canReadMidiFile(const std::string& path);
+    // The program's data: the source or home folder, else the writeable one.
+    std::string dataFolder() const;
+    // A result row's file as a real path.
+    std::string fullPathOfRow(const MidiEntityInfo& row);
+    // Web and mail addresses (http, https, mailto) and existing files of our
+    // own folders go to the desktop's opener; anything else is refused.
+    bool openWithShell(const std::string& text);
+    // By exact comparison of the whole path; -1 when absent.
+    int32_t indexOfUserMidiFolder(const std::string& path) const;
+    std::vector<MidiLibraryInfo> libraryList() const;
+    // The rebuild question while the provider may rebuild; false otherwise.
+    bool askRebuildDatabase();
+    // The user and online databases opened again while the provider is idle.
+    bool reloadDatabases();
+    // The manual in the folder of the setting "HostPath64"; nothing without the setting.
+    bool openManual(const char* manualName);
+    void openLibraryHelp(int32_t library, int32_t item);
+    void openAboutPage(DialogEditorCalls* notices, const char* versionText);
+    // The update dialog; the check starts at the next idle call (checkPending).
+    void openUpdateCheck(const char* versionText, bool& checkPending);
+    void serveUpdateCheck(ModalPage* page, bool& checkPending);
+    // The installed MIDI libraries' versions into the groove database's LIBRARY rows.
+    void updateLibraryVersions();
+    // The song track's clipboard holds the block alone (the paste menus follow).
+    static void copyBlockToClipboard(SongMidiTrack* songTrack, MRV2SongViewContainer* songView,
+                                     const MidiDrumContainer& block);
+    static MidiDrumContainer* firstClipboardBlock(SongMidiTrack* songTrack);
+    static bool kitIsLatinPercussion(SongMidiTrack* songTrack);
+    // The rhythm weights of the groove's kit (a Latin percussion kit's own).
+    bool loadKnockseekWeightsFor(const MidiLoop& loop, bool latinPercussion);
+
+private:
+    Window window;
+    Zod2Idiz* const& instrument;  // window's, by its short name
+    EditorSession& session;
+    std::unique_ptr<TextMeasurer> updateMeasurer;  // the update dialog's texts
+    std::unique_ptr<MidiNow> rhythmEngine;         // the rhythm weights Knockseek asks for
 };

@@ -215,8 +215,15 @@ bool FileDrops::dropMidiFile(const CPoint& where, const std::string& path, bool 
         peers.setSongwrightSource(*groove, grooveTempo, path, name);
         return true;
     }
-    if (pageViews.userMidiPanel && pageViews.userMidiPanel->isVisible()
-        && editor.frameRectOf(pageViews.userMidiPanel).pointInside(where)) {
+    // A folder of the user MIDI tree takes the file itself; below the tree,
+    // the list writes it into the folder it shows.
+    const BrowserPageViews& v = editor.transferState().browserViews;
+    if (editor.isShownInFrame(v.tree) && v.tree->getAlphaValue() > 0.f
+        && editor.frameRectOf(v.tree).pointInside(where)) {
+        dropFileOnUserTree(where, path);
+        return false;
+    }
+    if (session.userFileSelector && editor.isShownInFrame(v.files) && editor.frameRectOf(v.files).pointInside(where)) {
         const std::string portable = editor.instrument ? editor.getInstrument()->toPortablePath(path) : path;
         if (session.currentPage == Mrv2MainEditor::kBrowserPage && !savedState.browserExpanded
             && !editor.transferState().dragFromUserFiles)

@@ -236,6 +236,10 @@ void LibraryBrowserPage::buildUserMidiPanelViews(BitmapCache& cache)
     // A click on the folder already chosen lists it again: files another
     // program wrote there since show up.
     v.tree->reselectNotifies = true;
+    // Files dropped from outside reach the tree through the window's drop,
+    // which hands it every MIDI file of the drag; the tree itself would take
+    // only the first item, whatever it is.
+    v.tree->acceptDrops = false;
     pageViews.userMidiPanel->addView(v.tree);
     v.tree->rebuild();
     CBitmap* divider = cache.get("fav_resizer.png");
@@ -252,7 +256,10 @@ void LibraryBrowserPage::buildUserMidiPanelViews(BitmapCache& cache)
     // The file list below the divider.
     const CRect files(0, d.bottom, width, height);
     FileSelectorStyle style;
-    v.files = new CViewContainer(files, cache.get("user_file_back.png"));
+    // Transparent: the list's rows carry the row picture themselves, an
+    // empty folder shows no row.
+    v.files = new CViewContainer(files);
+    v.files->setTransparency(true);
     pageViews.userMidiPanel->addView(v.files);
     CBitmap* hover = cache.get("tree_hover_pic.png");
     v.hover = new StretchableRect(CRect(files.left, files.top - 2, files.right - 2, files.bottom), hover);

@@ -10,6 +10,8 @@
 #include "gui/editor/main/EditorDatabaseViews.h"
 #include "gui/editor/main/EditorTopBar.h"
 #include "gui/editor/main/EditorChangers.h"
+#include "gui/editor/main/EditorTempoDisplay.h"
+#include "gui/editor/main/EditorPresetBuilder.h"
 #include "gui/editor/main/KitPieces.h"
 #include "gui/editor/main/KitNoteListener.h"
 #include "rhythmsearch/Knockseek.h"
@@ -118,16 +120,28 @@ Mrv2Editor* createMrv2Editor(Zod2Idiz* instrument)
 
 static_assert(EditorSession::kTapHistory == Mrv2MainEditor::kTapHistory);
 static_assert(EditorSession::kControllerSlots == Mrv2MainEditor::kControllerSlots);
+static_assert(EditorCrossThread::kMidiOutLampHold == Mrv2MainEditor::kMidiOutLampHold);
+static_assert(EditorSavedState::kFirstPage == Mrv2MainEditor::kMixerPage);
+static_assert(EditorSavedState::kLastSavedPage == Mrv2MainEditor::kSearchPage);
+static_assert(EditorPresetBuilder::kTagBuilderToggle == Mrv2MainEditor::kTagPresetBuilder);
+static_assert(EditorTempoDisplay::kTempoButtonTag == Mrv2MainEditor::kTagTempoButton);
+static_assert(EditorTempoDisplay::kMaxTempo == Mrv2MainEditor::kMaxTempo);
+static_assert(EditorTempoDisplay::kFollowHostBlinkMs == Mrv2MainEditor::kFollowHostBlinkMs);
 
 Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
     : MVSongEditor(instrument), instrument(instrument), crossThread(std::make_unique<EditorCrossThread>()),
-      changers(std::make_unique<EditorChangers>()), topBar(std::make_unique<EditorTopBar>()),
-      databaseViews(std::make_unique<EditorDatabaseViews>()), tapPanel(std::make_unique<EditorTapPanel>()),
-      updateState(std::make_unique<EditorUpdateState>()), pageViews(std::make_unique<EditorPageViews>()),
-      savedState(std::make_unique<EditorSavedState>()), presetCommands(std::make_unique<EditorPresetCommands>()),
-      session(std::make_unique<EditorSession>()), sharedImages(std::make_unique<EditorImages>()),
-      songArea(std::make_unique<SongArea>()), services(std::make_unique<EditorServices>())
+      topBar(std::make_unique<EditorTopBar>()), databaseViews(std::make_unique<EditorDatabaseViews>()),
+      tapPanel(std::make_unique<EditorTapPanel>()), updateState(std::make_unique<EditorUpdateState>()),
+      pageViews(std::make_unique<EditorPageViews>()), session(std::make_unique<EditorSession>()),
+      sharedImages(std::make_unique<EditorImages>()), songArea(std::make_unique<SongArea>()),
+      services(std::make_unique<EditorServices>(EditorServices::Window{
+          this->instrument, *session, *this, [this](ModalPage* page) { openModalPage(page); },
+          [this](const std::string& path, GFileSystem** container) { return openInContainer(path, container); }}))
 {
+    savedState = std::make_unique<EditorSavedState>(
+        EditorSavedState::Window{this->instrument, songTrack, stretch, *session, *services, *songArea,
+                                 [this] { return isEditorOpen() && isBuilt(); }, [this] { showTimeSignature(); },
+                                 [this] { updateLoopButton(); }, [this] { updateUndoRedoButtons(); }});
     sharedImages->overlayGrey = kOverlayGrey;
     sharedImages->overlayAlpha = kOverlayAlpha;
     // While MIDI learn waits for a controller, the window goes grey round the
@@ -139,6 +153,25 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
     sharedImages->userFileTreeRect = CRect(1, 29, 676, 442);
     pieces = std::make_unique<KitPieces>(*this);
     blockEdits = std::make_unique<BlockEditing>(*this);
+    changers = std::make_unique<EditorChangers>(EditorChangers::Window{
+        *this, *songArea, *blockEdits, *pieces, *session, [this]() -> KitNoteListener& { return songBlockListener(); },
+        [this] { return std::max(pieceCount() - (this->instrument && this->instrument->xpadCount() > 0 ? 3 : 0), 0); },
+        [this] { showAlert(kNoRhythmNetworkAlert); }});
+    presetCommands = std::make_unique<EditorPresetCommands>(EditorPresetCommands::Window{
+        this->instrument, *topBar, *pageViews, *updateState, *pieces, *blockEdits, kitLayout,
+        [this](bool changed) { setPresetChanged(changed); }, [this] { updateLibraryLabel(); },
+        [this](int32_t output) { setAllChannelOutputs(output); },
+        [this](int32_t index) { return libraryProgramName(index); }, [this] { computeExpectedMemory(true); },
+        [this] { return pieceCount(); },
+        [this](double amount, int32_t piece) { startAmountChange(amount, piece, false); },
+        [this] { return isEditorOpen() && isBuilt(); }, [this] { setSoloSelectedInstruments(true); },
+        [this] { return currentTicks(); }});
+    tempoDisplay = std::make_unique<EditorTempoDisplay>(EditorTempoDisplay::Window{
+        this->instrument, frame, tempoField, tempoSlider, shownTempo, shownFixedTempo, *topBar,
+        [this] { return isBuilt(); }, [this]() -> const Knockseek* { return tapRecorderOfProvider(); }});
+    presetBuilder = std::make_unique<EditorPresetBuilder>(EditorPresetBuilder::Window{
+        this->instrument, frame, *pageViews, *session, sharedImages->bitmapCache, this, kWindowHeight,
+        [this] { return std::make_unique<PresetBuilderHost>(*this, *this->instrument); }});
     transfer = std::make_unique<TransferState>();
     transfer->peers = std::make_unique<EditorGroovePeers>(*this);
     transfer->rows = std::make_unique<EditorUserMidiRows>(*this);
@@ -682,22 +715,12 @@ void Mrv2MainEditor::shutdownWorkers()
 
 void Mrv2MainEditor::loadEditorSettings()
 {
-    if (!instrument)
-        return;
-    if (auto text = instrument->getSetting("OrgTempoPreview"); text && !savedState->readOrgTempoPreview(*text))
-        logDebug("OrgTempoPreview \"%s\" ignored\n", text->c_str());
-    // The browser collapses exactly while the Songwright is open: a session
-    // that ended with the panel open starts with it open.
-    if (auto text = instrument->getSetting("BrowserExpanded"); text && !savedState->readBrowserExpanded(*text))
-        logDebug("BrowserExpanded \"%s\" ignored\n", text->c_str());
+    savedState->loadEditorSettings();
 }
 
 void Mrv2MainEditor::saveEditorSettings()
 {
-    if (!instrument)
-        return;
-    instrument->setSetting("OrgTempoPreview", savedState->orgTempoPreviewText().c_str());
-    instrument->setSetting("BrowserExpanded", savedState->browserExpandedText());
+    savedState->saveEditorSettings();
 }
 
 bool Mrv2MainEditor::isStandaloneHost() const
@@ -707,102 +730,22 @@ bool Mrv2MainEditor::isStandaloneHost() const
 
 std::string Mrv2MainEditor::tempoText(double tempo, bool whole)
 {
-    char text[48];
-    if (whole) {
-        std::snprintf(text, sizeof(text), "%i", int(tempo + 0.5));
-        return text;
-    }
-    std::snprintf(text, sizeof(text), "%.2f", tempo);
-    const std::string fixed = text;
-    if (fixed.size() >= 3 && fixed.find(".00") != std::string::npos)
-        std::snprintf(text, sizeof(text), "%i", int(tempo + 0.5));
-    else
-        std::snprintf(text, sizeof(text), "%i...", int(tempo));
-    return text;
+    return EditorTempoDisplay::tempoText(tempo, whole);
 }
 
 void Mrv2MainEditor::updateTempoDisplay(bool force, bool whole)
 {
-    if (!isBuilt() || !tempoField || !instrument || !instrument->songSequencer)
-        return;
-    // The song's tempo in force: its own, or the host's while it follows the
-    // host (a fixed tempo of 0); the tap recorder's while a take runs.
-    const double fixedTempo = instrument->songSequencer->getFixedTempo();
-    double tempo = instrument->songSequencer->currentTempo();
-    if (const Knockseek* recorder = tapRecorderOfProvider(); recorder && recorder->isTapping())
-        tempo = double(recorder->tempo.load(std::memory_order_relaxed));
-    if (tempo == shownTempo && fixedTempo == shownFixedTempo && !force)
-        return;
-    tempoField->setText(tempoText(tempo, whole).c_str());
-    tempoField->invalid();
-    shownTempo = tempo;
-    shownFixedTempo = fixedTempo;
-    if (tempoSlider) {
-        tempoSlider->setValue(float(std::min(tempo, kMaxTempo) / kMaxTempo));
-        tempoSlider->invalid();
-    }
-    if (topBar->followHostButton) {
-        topBar->followHostButton->setValue(fixedTempo == 0.0 ? 1.f : 0.f);
-        topBar->followHostButton->invalid();
-    }
+    tempoDisplay->updateTempoDisplay(force, whole);
 }
 
 void Mrv2MainEditor::changeTempoBy(int32_t tag, double delta)
 {
-    if (tag != kTagTempoButton || !instrument || !instrument->songSequencer)
-        return;
-    MidiProviderBase& sequencer = *instrument->songSequencer;
-    const double songTempo = sequencer.getFixedTempo();
-    double tempo = songTempo;
-    if (songTempo == 0.0) {
-        if (!isStandaloneHost())
-            return;   // the song follows the plug-in host's tempo
-        tempo = sequencer.currentTempo();
-    }
-    const double changed = std::clamp(std::trunc(tempo + delta), 1.0, kMaxTempo);
-    if (isStandaloneHost())
-        instrument->sendToStandalone("temp", nullptr, float(changed));
-    if (songTempo != 0.0)
-        sequencer.setFixedTempo(changed);
-    updateTempoDisplay(false, false);
+    tempoDisplay->changeTempoBy(tag, delta);
 }
 
 void Mrv2MainEditor::tempoControlClicked(int32_t tag, int32_t kind)
 {
-    if (tag != kTagTempoButton || !isBuilt() || !instrument || !instrument->songSequencer || !tempoField)
-        return;
-    const double songTempo = instrument->songSequencer->getFixedTempo();
-    if (songTempo == 0.0 && !isStandaloneHost() && !instrument->hostOptions().tempoFlag) {
-        // The plug-in host sets the tempo: show the user where that is decided.
-        if (COnOffButton* follow = topBar->followHostButton) {
-            follow->setValue(0.f);
-            follow->invalid();
-            frame->getAnimator()->addAnimation(follow, "Show Velocity Animation", new ControlValueAnimation(1.f),
-                                               new BlinkTimingFunction(kFollowHostBlinkMs));
-        }
-        return;
-    }
-    if (kind == 2) {
-        const double tempo = instrument->songSequencer->currentTempo();
-        char text[48];
-        std::snprintf(text, sizeof(text), "%.2f", tempo);
-        const char* point = std::strchr(text, '.');
-        if (point && std::strspn(point + 1, "0") == std::strlen(point + 1))
-            std::snprintf(text, sizeof(text), "%i", int(tempo + 0.5));
-        tempoField->setText(text);
-        frame->setFocusView(tempoField);
-        tempoField->invalid();
-        return;
-    }
-    if (kind == 1) {
-        for (CView* view : {static_cast<CView*>(tempoSlider), static_cast<CView*>(topBar->tapTempoButton)}) {
-            if (!view)
-                continue;
-            view->setVisible(true);
-            frame->bringToFront(view);
-            view->invalid();
-        }
-    }
+    tempoDisplay->tempoControlClicked(tag, kind);
 }
 
 int32_t Mrv2MainEditor::timeSignatureCount()
@@ -881,12 +824,7 @@ void Mrv2MainEditor::showPadHit(int32_t key, int32_t flag)
 
 void Mrv2MainEditor::setStatusText(const char* text)
 {
-    if (!text || crossThread->statusBusy.exchange(true, std::memory_order_acquire))
-        return;   // the GUI is reading it: this text is skipped, the next one shows
-    std::strncpy(crossThread->statusBuffer, text, sizeof(crossThread->statusBuffer) - 1);
-    crossThread->statusBuffer[sizeof(crossThread->statusBuffer) - 1] = '\0';
-    crossThread->statusPending.store(true, std::memory_order_relaxed);
-    crossThread->statusBusy.store(false, std::memory_order_release);
+    crossThread->setStatusText(text);
 }
 
 void Mrv2MainEditor::showProgress(float fraction)
@@ -896,10 +834,7 @@ void Mrv2MainEditor::showProgress(float fraction)
 
 void Mrv2MainEditor::notify(int32_t code)
 {
-    if (code == 4)
-        crossThread->midiOutActivity.store(true, std::memory_order_release);
-    else if (code == 3)
-        crossThread->libraryPresetChanged.store(1, std::memory_order_release);
+    crossThread->notify(code);
 }
 
 void Mrv2MainEditor::audioTap(float** /*outputs*/, int32_t /*frames*/)
@@ -1153,311 +1088,147 @@ void Mrv2MainEditor::serveDatabaseNotices()
         showPage(kBrowserPage);
 }
 
-namespace {
-
-// A lamp lights at activity and goes out after its hold time without any.
-void updateLamp(bool activity, uint32_t now, uint32_t& litAt, bool& lit, COnOffButton* lamp)
-{
-    if (activity) {
-        litAt = now;
-        lit = true;
-    } else if (lit && now - litAt > Mrv2MainEditor::kMidiOutLampHold) {
-        lit = false;
-    }
-    if (lamp && lamp->getValue() != (lit ? 1.f : 0.f)) {
-        lamp->setValue(lit ? 1.f : 0.f);
-        lamp->invalid();
-    }
-}
-
-}  // namespace
-
 void Mrv2MainEditor::serveAudioNotices()
 {
-    const uint32_t now = currentTicks();
-    updateLamp(crossThread->midiOutActivity.exchange(false, std::memory_order_acq_rel), now, updateState->midiOutLitAt,
-               updateState->midiOutLit, topBar->midiOutLamp);
-    if (!crossThread->statusBusy.exchange(true, std::memory_order_acquire)) {
-        if (crossThread->statusPending.exchange(false, std::memory_order_relaxed))
-            updateState->statusText = crossThread->statusBuffer;
-        crossThread->statusBusy.store(false, std::memory_order_release);
-    }
-    updateState->progressShown = crossThread->progress.load(std::memory_order_acquire);
-    crossThread->playerStopped.store(false, std::memory_order_relaxed);
+    crossThread->serveAudioNotices(*updateState, topBar->midiOutLamp, currentTicks());
 }
 
-// --- changer threads -------------------------------------------------------------------------
-
-namespace {
-
-// One changer of a kind at a time: a request while one exists is dropped.
-template <class ChangerThread, class... Args>
-void startChanger(std::unique_ptr<ChangerThread>& slot, const char* kind, Args... args)
-{
-    if (slot)
-        return;
-    slot = std::make_unique<ChangerThread>(args...);
-    if (!slot->start()) {
-        logDebug("%s change: the thread did not start\n", kind);
-        slot.reset();
-    }
-}
-
-}  // namespace
-
-std::vector<MidiDrumContainer*> Mrv2MainEditor::selectedSongBlocks() const
-{
-    MRV2SongMidiTrackView* view = songArea->songView ? songArea->songView->songView() : nullptr;
-    return view ? view->selectedBlocks() : std::vector<MidiDrumContainer*>();
-}
+// --- changer threads (EditorChangers) ------------------------------------------------------
 
 RhythmEngineLink& Mrv2MainEditor::amountRhythm()
 {
-    if (!changers->amountEngine)
-        changers->amountEngine = std::make_unique<RhythmEngineLink>(songBlockListener());
-    return *changers->amountEngine;
+    return changers->amountRhythm();
 }
-
 RhythmEngineLink& Mrv2MainEditor::roomRhythm()
 {
-    if (!changers->roomEngine)
-        changers->roomEngine = std::make_unique<RhythmEngineLink>(songBlockListener());
-    return *changers->roomEngine;
+    return changers->roomRhythm();
 }
-
 BlockAmountChanger::Context Mrv2MainEditor::amountChangerContext()
 {
-    BlockAmountChanger::Context context;
-    // The rhythm network of the blocks' meter when there is one (loaded here,
-    // on the GUI thread, before the amount thread starts); without it the
-    // drums keep their hits (startAmountChange refuses).
-    const std::vector<MidiDrumContainer*> blocks = selectedSongBlocks();
-    if (!blocks.empty() && blocks.front() && amountRhythm().loadFor(*blocks.front()))
-        context.engine = changers->amountEngine.get();
-    context.percussion = blockEdits->preparedPercussionVariations();
-    context.drumViews = std::max(pieceCount() - (instrument && instrument->xpadCount() > 0 ? 3 : 0), 0);
-    context.selectedPieces =
-        changers->kitPieceSelection ? changers->kitPieceSelection->getSelectedPieceIndices() : pieces->selectedPieces();
-    context.referenceAmount = changers->amountReference;
-    return context;
+    return changers->amountChangerContext();
 }
-
 void Mrv2MainEditor::startAmountChange(double amount, int32_t index, bool flag)
 {
-    if (changers->amountThread)
-        return;   // a running or uncollected change drops the request
-    changers->amountContext = amountChangerContext();
-    const std::vector<MidiDrumContainer*> blocks = selectedSongBlocks();
-    if (!changers->amountContext.engine && !blocks.empty() && changesDrums(changers->amountContext, index)) {
-        // New hits come only from the rhythm network of the block's meter.
-        const MidiLoop* loop = blocks.front() ? blocks.front()->getPlayingLoop() : nullptr;
-        const int numerator = loop ? loop->numerator : 0;
-        const int denominator = loop ? loop->denominator : 0;
-        logError("More/Less: no rhythm network for %d/%d; the block is unchanged\n", numerator, denominator);
-        blockEdits->amountRefused();
-        showAlert(kNoRhythmNetworkAlert);
-        return;
-    }
-    changers->amountCopies.take(blocks);
-    startChanger(changers->amountThread, "Amount", static_cast<ChangerWork*>(this), amount, index, flag);
-    if (!changers->amountThread)
-        changers->amountCopies.clear();
+    changers->startAmountChange(amount, index, flag);
 }
-
-bool Mrv2MainEditor::changesDrums(const BlockAmountChanger::Context& context, int32_t index)
-{
-    if (index < 0)
-        return true;
-    const std::vector<int32_t>& pieces = context.selectedPieces;
-    if (pieces.empty())
-        return index < context.drumViews;
-    return std::any_of(pieces.begin(), pieces.end(), [&](int32_t piece) { return piece < context.drumViews; });
-}
-
 void Mrv2MainEditor::startVelocityChange(double factor)
 {
-    if (changers->velocityThread)
-        return;
-    changers->velocityCopies.take(selectedSongBlocks());
-    changers->velocityPieces =
-        changers->kitPieceSelection ? changers->kitPieceSelection->getSelectedPieceIndices() : pieces->selectedPieces();
-    startChanger(changers->velocityThread, "Velocity", static_cast<ChangerWork*>(this), factor);
-    if (!changers->velocityThread)
-        changers->velocityCopies.clear();
+    changers->startVelocityChange(factor);
 }
-
-// --- the changers part -----------------------------------------------------------------------
-
 bool Mrv2MainEditor::amountChangeRunning() const
 {
     return changers->amountThread != nullptr;
 }
-
 bool Mrv2MainEditor::velocityChangeRunning() const
 {
     return changers->velocityThread != nullptr;
 }
-
 void Mrv2MainEditor::setKitPieceSelection(PieceSelection* selection)
 {
     changers->kitPieceSelection = selection;
 }
-
 void Mrv2MainEditor::setAmountReference(double amount)
 {
     changers->amountReference = amount;
 }
-
 int32_t Mrv2MainEditor::blocksTakenFromChanges() const
 {
     return changers->changedBlocksTaken;
 }
-
 int32_t Mrv2MainEditor::changerHitCount() const
 {
     return changers->changerHits;
 }
-
 int32_t Mrv2MainEditor::lastAmountSteps() const
 {
     return changers->collectedAmountSteps;
 }
-
 int32_t Mrv2MainEditor::velocityChangesCollected() const
 {
     return changers->collectedVelocityChanges;
 }
-
 AmountChangerThread* Mrv2MainEditor::amountWorker() const
 {
     return changers->amountThread.get();
 }
-
 VelocityChangerThread* Mrv2MainEditor::velocityWorker() const
 {
     return changers->velocityThread.get();
 }
-
 void Mrv2MainEditor::stopChangerThreads()
 {
-    for (Thread* thread :
-         {static_cast<Thread*>(changers->amountThread.get()), static_cast<Thread*>(changers->velocityThread.get())})
-        if (thread) {
-            thread->requestStop();
-            thread->join();
-        }
-    // Joined threads that were asked to stop report nothing.
-    changers->amountThread.reset();
-    changers->velocityThread.reset();
-    changers->amountCopies.clear();
-    changers->velocityCopies.clear();
-    amountDone.store(false, std::memory_order_relaxed);
-    velocityDone.store(false, std::memory_order_relaxed);
-    amountResult.store(0, std::memory_order_relaxed);
+    changers->stopChangerThreads();
 }
-
-void Mrv2MainEditor::swapInChangedBlocks(BlockWorkCopies& copies)
-{
-    MRV2SongMidiTrackView* view = songArea->songView ? songArea->songView->songView() : nullptr;
-    MVSongMidiTrack* track = view ? view->getTrack() : nullptr;
-    changers->changedBlocksTaken +=
-        copies.swapIn([track](const MidiDrumContainer* block) { return track && track->indexOf(block) >= 0; }, track);
-    if (view) {
-        view->updateBlockImages();
-        view->invalid();
-    }
-}
-
 void Mrv2MainEditor::collectChangerThreads()
 {
-    if (velocityDone.exchange(false, std::memory_order_acquire)) {
-        const bool stopped = changers->velocityThread && changers->velocityThread->stopRequested();
-        if (changers->velocityThread)
-            changers->velocityThread->join();
-        changers->velocityThread.reset();
-        if (!stopped) {
-            swapInChangedBlocks(changers->velocityCopies);
-            ++changers->collectedVelocityChanges;
-        }
-        changers->velocityCopies.clear();
-        // The popup may start the next change, with copies of its own.
-        if (!stopped)
-            blockEdits->velocityCollected();
-    }
-    if (amountDone.exchange(false, std::memory_order_acquire)) {
-        const bool stopped = changers->amountThread && changers->amountThread->stopRequested();
-        if (changers->amountThread)
-            changers->amountThread->join();
-        changers->amountThread.reset();
-        if (!stopped) {
-            swapInChangedBlocks(changers->amountCopies);
-            changers->collectedAmountSteps = amountResult.load(std::memory_order_relaxed);
-            if (changers->changerSignRefresh && changers->changerFocus >= 0)
-                session->signPieceIndex = changers->changerFocus;
-        }
-        const bool signRefresh = changers->changerSignRefresh;
-        const int32_t focus = changers->changerFocus;
-        changers->amountCopies.clear();
-        changers->changerSignRefresh = false;
-            amountResult.store(0, std::memory_order_relaxed);
-        // The popup may start the next change at once: this one is wholly
-        // collected first, so the next keeps the copies it takes.
-        if (!stopped)
-            blockEdits->amountCollected(changers->collectedAmountSteps, signRefresh, focus);
-    }
+    changers->collectChangerThreads();
 }
-
 int32_t Mrv2MainEditor::computeAmountSteps(const Thread& thread, double amount, int32_t index, bool flag)
 {
-    BlockAmountChanger::Context context = changers->amountContext;
-    context.aborted = [&thread] { return thread.stopRequested(); };
-    // The engine stops at the next bar or hit when the change is asked to.
-    if (changers->amountEngine && context.engine == changers->amountEngine.get())
-        changers->amountEngine->aborted = context.aborted;
-    const std::vector<MidiDrumContainer*>& blocks = changers->amountCopies.copies();
-    const std::vector<int32_t> pieces = context.selectedPieces;
-    context.countHits = [&blocks, pieces, engine = context.engine] {
-        // Distinct eighth-of-a-beat positions, as the track view counts them.
-        int32_t hits = 0;
-        for (const MidiDrumContainer* block : blocks)
-            for (const int32_t piece : pieces)
-                if (engine && block->getPlayingLoop())
-                    hits += engine->countGridOnsets(piece, *block->getPlayingLoop(), 0, block->StartTime,
-                                                    block->EndTime);
-        // The accent's hit is left out.
-        for (const MidiDrumContainer* block : blocks)
-            if (block->accentsOn && !block->accents.empty() && block->getListener() &&
-                std::find(pieces.begin(), pieces.end(),
-                          block->getListener()->instrumentOfNote(block->accents.front().note)) != pieces.end())
-                --hits;
-        return hits;
-    };
-    BlockAmountChanger changer(context);
-    changer.focusedPiece = changers->changerFocus;
-    const int32_t result = changer.computeAmountChange(blocks, amount, index, flag ? 1 : 0);
-    changers->changerHits = changer.hitCount;
-    changers->changerFocus = changer.focusedPiece;
-    changers->changerSignRefresh = changer.signRefresh;
-    return result;
+    return changers->computeAmountSteps(thread, amount, index, flag);
 }
-
 void Mrv2MainEditor::applyVelocityFactor(const Thread& thread, float factor)
 {
-    for (MidiDrumContainer* block : changers->velocityCopies.copies()) {
-        if (thread.stopRequested())
-            return;
-        for (const int32_t piece : changers->velocityPieces)
-            block->setInstrumentVelocity(factor, piece);
-        block->rebuildLoop();
-    }
+    changers->applyVelocityFactor(thread, factor);
 }
-
 void Mrv2MainEditor::finishVelocityChange(const Thread& thread)
 {
-    // The song view settles for 100 ms before the popup reads the notes.
-    for (int waited = 0; waited < 100 && !thread.stopRequested(); waited += 10)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    velocityDone.store(true, std::memory_order_release);
+    changers->finishVelocityChange(thread);
+}
+
+// --- what the groove panels, the settings and MIDI learn ask of the window ----------------------------
+
+void Mrv2MainEditor::adoptGrooveSettingsForEmptySong(const MidiLoop* loop, double tempo)
+{
+    if (!loop || !(tempo > 0.0) || !instrument || !songTrack)
+        return;
+    if (!isStandaloneHost() && instrument->songSequencer->getFixedTempo() == 0.0)
+        return;  // the host's tempo rules
+    if (songTrack->containerCount() > 0)
+        return;
+    if (savedState->orgTempoPreview != 0)
+        setSongTempo(tempo);
+    setSongTimeSignature(loop->denominator, loop->numerator);
+    if (timeSignatureMenu)
+        timeSignatureMenu->invalid();
+}
+
+void Mrv2MainEditor::setUserMidiFolders(const std::vector<std::string>& folders)
+{
+    bool changed = false;
+    for (bool removed = true; removed;) {
+        removed = false;
+        for (size_t i = 0; i < session->mountList.size(); ++i) {
+            const MountInfo& mount = session->mountList[i];
+            if (std::find(folders.begin(), folders.end(), mount.path) != folders.end())
+                continue;
+            folderTree.remove(mount.name);
+            session->mountList.remove(&mount);
+            removed = changed = true;
+            break;  // the list changed: from its head again
+        }
+    }
+    for (const std::string& folder : folders)
+        if (indexOfUserMidiFolder(folder) < 0)
+            changed = addUserFolder(folder) || changed;
+    if (changed)
+        session->databaseChanged = true;
+}
+
+EditorTagEditing& Mrv2MainEditor::tagEditor()
+{
+    if (!tagEditing)
+        tagEditing = std::make_unique<EditorTagEditing>(*this);
+    return *tagEditing;
+}
+
+COptionMenu* Mrv2MainEditor::learnPresetsMenu()
+{
+    if (!sharedImages->learnPresets && instrument)
+        sharedImages->learnPresets =
+            new CMixPresetMenu(this, nullptr, CRect(), this, kTagLearnPresets, nullptr, instrument->midiLearnPresets,
+                               CMixPresetMenuBase::kNoUserSubMenu, std::nullopt, "User Presets");
+    return sharedImages->learnPresets;
 }
 
 static_assert(EditorPageViews::kControllerSlots == Mrv2MainEditor::kControllerSlots);

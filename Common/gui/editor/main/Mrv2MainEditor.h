@@ -29,6 +29,14 @@
 #include "gui/editor/main/HostDrag.h"
 #include "gui/editor/main/LibraryBrowserPage.h"
 #include "gui/editor/main/SearchPageEntry.h"
+#include "gui/editor/main/EditorUpdatePass.h"
+#include "gui/editor/main/MainPages.h"
+#include "gui/editor/main/MainViewBuilder.h"
+#include "gui/editor/main/SongFiles.h"
+#include "gui/editor/main/SongViewCalls.h"
+#include "gui/editor/main/EditorTransport.h"
+#include "gui/editor/main/KnockseekTapPanel.h"
+#include "gui/editor/main/UserMidiPanel.h"
 #include "gui/editor/MVSongEditor.h"
 #include "kit/MountInfo.h"
 #include "gui/song/SongViewEditor.h"
@@ -62,7 +70,6 @@ class CMixer;
 class CRCAnimKnob;
 class DialogEditorCalls;
 class EditorTagEditing;
-class MixerPageHost;
 class FileSelectorBase;
 class FSEntry;
 class LibraryVersionSource;
@@ -107,7 +114,9 @@ struct MidiEntityInfo;
 struct MidiLibraryInfo;
 
 struct TransferState;
-struct EditorChangers;
+class EditorChangers;
+class EditorTempoDisplay;
+class EditorPresetBuilder;
 struct EditorTopBar;
 struct EditorDatabaseViews;
 struct EditorTapPanel;
@@ -116,7 +125,7 @@ struct EditorUpdateState;
 struct EditorPageViews;
 struct EditorSavedState;
 struct EditorImages;
-struct EditorPresetCommands;
+class EditorPresetCommands;
 class DropItemList;
 class MidiLoop;
 
@@ -465,9 +474,6 @@ public:
     VSTGUI::CBitmap* getDrumOptionUnloadedImage() const;
     DragSymbol* getGrooveDragSymbol() const;
     DragSymbol* getKitPieceDragSymbol() const;
-    // The library preset tree from the instrument's program names (index 0
-    // carries the count from its seventh character on).
-    void buildLibraryPresetMenu();
     // Plays the play button's 21-frame animation while the song plays.
     void updatePlayAnimation();
     void setPresetChanged(bool changed);
@@ -484,9 +490,7 @@ public:
     void hideBrowserPage();
     void showSearchPage();
     void hideSearchPage();
-    void showDrumsPage();
     void hideDrumsPage();
-    void showQueryPage();
     void hideQueryPage();
     // With "Conveniences": the tag edit, update database and export buttons
     // to the front, in this order.
@@ -494,13 +498,8 @@ public:
     // The browser page's picture, a nine-part one so that it fits the page
     // at either height.
     static constexpr const char* kBrowserPageImage = "browser_bg2.png";
-    // With "Conveniences": the search panel's result list goes to the page
-    // that shows (the browser page's tag editor works on its rows).
-    void moveResultHolder(VSTGUI::CViewContainer* to);
     void shrinkBrowser();
     void restoreBrowser();
-    // The pieces' properties buttons, hidden while the browser is out of the window.
-    void showPadOptionButtons(bool shown);
     void placeUserMidiPanel(int32_t x);
     // The "Show/hide User MIDI" toggle lit (value 1) while the user MIDI
     // panel is out of sight, unlit while it shows: its next press brings
@@ -552,7 +551,6 @@ public:
     // automation) ends here. Any thread: off the GUI thread only the track changes and the
     // views follow at the next idle pass.
     void setSongPlaying(bool play, bool fromTrack);
-    void applyPlayState(bool play, bool fromTrack);
     bool stopAndRewind(bool deferDisplay);
     void stopPlayback();
     void setMetronomeButton(bool on);
@@ -643,10 +641,6 @@ public:
     int32_t tapTempo();
     void changeTimeSignature(int32_t id);
     void trackMenuCommand(VSTGUI::CControl* control, int32_t id, bool checked);
-    // "Import MIDI File...": the chosen file's first track as a block at the play head.
-    bool importSongMidi();
-    // "Export Song as MIDI File...": the whole song into the chosen file.
-    bool exportSongMidi();
     // The folder the song file dialogs start in, one for the process: the
     // documents folder until a file was chosen.
     static std::string lastSongFolder();
@@ -670,21 +664,14 @@ public:
     // The fraction a piece view gets for layer k of n (a single layer: 1).
     static float layerFraction(int32_t layers, int32_t layer);
     bool isAudioInactiveShown() const;
-    // A hit on a piece whose samples are not loaded: its not-loaded picture
-    // shows and fades out over kNotLoadedFlash.
-    void flashNotLoaded(CDrumPad* view);
     void armDeferredAction(int32_t action);
     void requestMemoryWarning();
     // The start-up prompts: the sound-library path question, the "not
     // working" notice for the current library, the sound-library prompt.
     void requestSetPathPrompt(std::string chosenPath);
-    // "Use path anyway": the path the question was asked for becomes the library folder.
-    void applyPendingSoundPath();
     void requestLibraryPrompt();
     void requestSoundPrompt();
     bool wasUpdatePromptShown() const;
-    // The alert for the libraries that need a newer program, empty when none does.
-    std::string excludedLibrariesText() const;
     // The alert of library folders the scan refused; empty for none.
     static std::string refusedLibrariesText(const std::vector<LibraryRefusal>& refused);
     static constexpr int32_t kMemoryRetryTag = 173;
@@ -884,8 +871,6 @@ public:
     // The folders the provider limits its queries to: the browser's selected
     // paths (with "Conveniences", on the browser page) in portable form, else "/".
     std::vector<std::string> searchScopePaths();
-    // The periodic update hands the scope to the provider's bridge when it changed.
-    void serveSearchScope();
     void confirmRemoveFromDatabase();
     // The answer kTagRemoveConfirmed: the selected result rows (those selected
     // together, else the selected one) leave the groove database.
@@ -1032,23 +1017,14 @@ public:
                              const std::string& browserPath, const MidiLoop* loop, float tempo);
     bool copyMidiFileWithTrackInfo(const std::string& source, const std::string& folder, const std::string& name);
     bool readTrackInfo(const std::string& midiPath);
-    static constexpr int kMaxNameSuffix = 127;            // "(1)" … "(127)"
-    static constexpr size_t kTrackInfoLimit = 8u << 20;   // bytes of a track information file read
-    static constexpr int kMaxTrackInfoBlocks = 4096;
-    // folder + name + ".mid", else the first free "(n)" name; empty when all are taken.
-    static std::string uniqueMidiPath(const std::string& folder, const std::string& name);
-    // The whole text is well formed: balanced blocks, top-level blocks numbered 0, 1, …
-    static bool isTrackInfoText(const std::string& text);
+    static constexpr size_t kTrackInfoLimit = UserMidiPanel::kTrackInfoLimit;
     // Shutdown: the drag files this editor made go.
     void finishTransfers();
     // The user MIDI folders (Mrv2MainEditorUserFolders.cpp). Files are named
     // by their real file names; nothing outside the user MIDI root is touched.
-    static constexpr int32_t kTreeHeightMin = 100;   // px of the tree above the divider
-    static constexpr int32_t kTreeHeightMax = 280;
-    static constexpr int32_t kTagUserFolderDivider = 166;
-    static constexpr int32_t kUserFilesSource = 6;   // activeGrooveSource of the user file list
+    static constexpr int32_t kTagUserFolderDivider = UserMidiPanel::kTagUserFolderDivider;
+    static constexpr int32_t kUserFilesSource = UserMidiPanel::kUserFilesSource;
     static bool isPlainFileName(const std::string& name);
-    bool isInsideUserMidi(const std::string& folder) const;
     // A folder in portable form with "/" separators, ending with "/".
     std::string portableFolder(const std::string& folder);
     // The LIKE pattern of a folder and everything below it ('%', '_' and '\' escaped).
@@ -1065,7 +1041,6 @@ public:
     // trailing blanks, no extension.
     static std::string cleanRenameText(const std::string& text);
     bool renameUserFile(const std::string& folder, const std::string& oldName, const std::string& text);
-    static int32_t dividerTop(int32_t y);
     int32_t onDividerMoved(int32_t tag, int32_t y);
     // Drops onto the window (Mrv2MainEditorDrops.cpp).
     static constexpr size_t kDroppedMidiLimit = 16u << 20;   // bytes of a dropped MIDI file read
@@ -1207,8 +1182,6 @@ public:
     // "Show in Browser": a favourites groove in the user MIDI list, a mounted
     // groove or a library groove in the library browser, else the system's file browser.
     void showInBrowser(const std::vector<std::string>& parts, const std::string& fileName);
-    // The mounts read again and the browser built anew, keeping its selection.
-    void rebuildBrowserSelector();
     // The commands of the browser's menus, dialogs and covers (Mrv2MainEditorBrowserCommands.cpp);
     // false for a command that is none of them.
     bool browserMenuCommand(VSTGUI::CControl* control, int32_t command, float value);
@@ -1224,7 +1197,6 @@ public:
     // The user MIDI tree's "New Folder": a unique folder inside the tree's
     // current folder, selected and in name editing.
     static constexpr const char* kNewFolderName = "New Folder";
-    void addRequestedFolder();
 
     // --- what the editor's helpers reach (the kit pieces, block editing, tag editing, the
     // groove services and the Songwright link hold a reference to the editor) ---------------
@@ -1298,14 +1270,9 @@ private:
     // they were, so that they go in the same order.)
     // (The images and drawers kept across openings, EditorImages.h, are held
     // below, where their cache was, so that they go in the same order.)
-    // Saved state.
-    void readSongTrackEntry(ReaderContext& ctx);
-    void songTrackReplaced();
-    void keepStateEntry(ReaderContext& ctx, std::string& into);
     // Preset builder panel.
     void buildPresetBuilder();
     void forgetPresetBuilder();
-    std::unique_ptr<class PresetBuilderHost> builderHost;
     // Knockseek tap panel.
     void buildKnockseekPanel(BitmapCache& cache);
     void knockseekCommand(VSTGUI::CControl* control, int32_t command, float value);
@@ -1316,8 +1283,6 @@ private:
     void resumeKnockseekListening();
     // Update check and settings requests.
     void serveUpdateCheck();
-    std::unique_ptr<TextMeasurer> updateMeasurer;
-    std::unique_ptr<MidiNow> rhythmEngine;
     std::unique_ptr<class EditorTagEditing> tagEditing;
     void buildQueryPage();
     // Init steps.
@@ -1333,22 +1298,7 @@ private:
     void serveDatabaseNotices();
     void checkMemoryWarning();
     // Construction steps.
-    void resetWindowState();
-    void buildBackground(BitmapCache& cache, const std::string& skinFolder);
     void buildScrollbarDrawers();
-    void buildBrowserViews(BitmapCache& cache);
-    void buildTopBarViews(BitmapCache& cache);
-    void buildDragSymbols(BitmapCache& cache);
-    void buildTransportViews(BitmapCache& cache);
-    void buildVolumeAndLamps(BitmapCache& cache);
-    void buildKitPads(BitmapCache& cache);
-    void buildVersionLabel();
-    // With "Conveniences": reload the library, save the kit layout, the
-    // audience perspective switch.
-    void buildLayoutTools(BitmapCache& cache);
-    void buildMainMenu();
-    void buildPresetViews(BitmapCache& cache);
-    void finishViews();
     void releaseRegisteredSubmenus();
     // The images that outlive the window (note images, alert symbol) and the
     // layout rectangles from image sizes: made at the first opening, so a
@@ -1360,51 +1310,25 @@ private:
     void serveAudioNotices();
 
     // Dispatcher, transport and update state.
-    std::unique_ptr<DialogEditorCalls> dialogCalls;   // what the notices ask of this editor
-    std::unique_ptr<class PresetFrontLock> kitMenuLock;   // the "User Kits" menu loads under it
-    std::unique_ptr<class PresetMenuSettings> userPresetSettings;   // the "User Presets" menu's routing setting
-    void servePresetMenus();
-    void serveDatabaseLock();
     DialogEditorCalls* notices();
     bool pageTabCommand(VSTGUI::CControl* control, int32_t command);
     void serveInstrumentHits();
-    void decodeInstrumentHit(int32_t key, int32_t velocity);
-    void showPadHitsOnPieces();
-    void serveAudioIndicator();
-    void serveDeferredAction(int32_t action, uint32_t ticks);
-    void servePadTriggerTimers();
-    bool servePromptChain();
-    void serveProgramChanges();
-    void serveTransportState();
-    void serveUndoState();
-    // The preview's play state and position on the panel that has the preview
-    // (activeGrooveSource): the search results, the library browser, the
-    // pattern drop zone, the Songwright's sources or the user file list.
-    MRV2FileSelector* listOfSource(int32_t source) const;
-    void serveFileSelection();
-    void serveSongwrightAvailability();
     // The intensity sort of the user database follows the original-tempo
     // preview: the second intensity while grooves preview in their own tempo.
     static constexpr int32_t kIntensitySortColumn = 4;
     static constexpr int32_t kSecondIntensitySortColumn = 5;
-    void serveIntensitySort();
-    void redrawSelectedResult();
-    // beats: the place in the pass the fraction songPosition stands for.
-    void showSongPositionOnPanel(double beats);
-    void serveExportProgress();
-    void rewindSong(bool deferDisplay);
 
+    // --- the parts the editor's own entry calls forward to ----------------------------------
+    // The top bar's tempo field, slider and follow-host button; GUI thread.
+    std::unique_ptr<EditorTempoDisplay> tempoDisplay;  // EditorTempoDisplay.h
+    // The preset builder panel and its host, kept across openings; GUI thread.
+    std::unique_ptr<EditorPresetBuilder> presetBuilder;  // EditorPresetBuilder.h
 
     // The images and drawers kept across openings; GUI thread.
     std::unique_ptr<EditorImages> sharedImages;  // EditorImages.h
 
     std::unique_ptr<SongArea> songArea;  // SongArea.h: the song area's views of one opening
 
-    // The changer threads' helpers (the threads and their state are the changers part).
-    std::vector<MidiDrumContainer*> selectedSongBlocks() const;
-    void swapInChangedBlocks(BlockWorkCopies& copies);
-    // Whether a change of piece index (-1 every piece) reaches a drum, which needs the engine.
-    static bool changesDrums(const BlockAmountChanger::Context& context, int32_t index);
     std::unique_ptr<BlockEditing> blockEdits;
 
     // The host parameters the editor registers at its start.
@@ -1414,16 +1338,34 @@ private:
     std::unique_ptr<EditorServices> services;  // EditorServices.h
 
     // Mixer, kit and preset commands.
-    void markPresetChange();
-    void createMixerView();
-    void removeMixerView();
-    std::unique_ptr<MixerPageHost> mixerHost;  // the page's view of this editor
     std::unique_ptr<KitNoteListener> kitListener;
     std::unique_ptr<KitPieces> pieces;
     std::unique_ptr<TransferState> transfer;   // drags, drops, exports and user MIDI files
 
     // Per opening.
     std::unique_ptr<KitLayout> kitLayout;
+
+    // --- the parts that hold the pages' and views' behaviour ---------------------------------
+    // Declared after the data parts they are given, so that those exist when
+    // they are made (and still exist when they go). Each is a friend: its
+    // bodies still call the editor's other panels, which have no parts yet.
+    friend class MainPages;
+    // The pages, their tabs and slides, the mixer page's view (MainPages.h).
+    MainPages mainPages{*this, *pageViews, *session, *savedState, *songArea, *sharedImages};
+    friend class EditorUpdatePass;
+    // The periodic update's steps (EditorUpdatePass.h).
+    EditorUpdatePass updatePass{*this, *updateState, *crossThread, *session, *savedState, *pageViews, *topBar,
+                                *databaseViews, *presetCommands, *songArea};
+    friend class MainViewBuilder;
+    // The view tree of each opening and what its top bar shows (MainViewBuilder.h).
+    MainViewBuilder viewBuilder{*this, *pageViews, *topBar, *sharedImages, *session,
+                                *savedState, *updateState, *crossThread, *songArea, *databaseViews};
+    friend class SongViewCalls;
+    // What the song track views ask, answered (SongViewCalls.h).
+    SongViewCalls songViews{*this, *songArea, *session, *pageViews, *changers};
+    friend class SongFiles;
+    // The song's MIDI and WAVE exports and the project open (SongFiles.h).
+    SongFiles songFiles{*this};
 
     // --- the groove browser panel and the settings window (EditorGrooveViews.cpp) ---
 public:
@@ -1499,6 +1441,21 @@ private:
     void forgetGrooveViews();
     std::unique_ptr<EditorGrooveServices> grooveServices;
     std::unique_ptr<SQLiteDataBrowserHelper> grooveDataSource;
+
+    // --- the user MIDI panel's part (UserMidiPanel.h): its folders, files and
+    // mounts; made at its first use; GUI thread ---
+    UserMidiPanel& userMidiPart() const;
+    mutable std::unique_ptr<UserMidiPanel> userMidi;
+
+    // --- the transport's part (EditorTransport.h): play, stop, keys, pad hits, the
+    // transport bar's commands; made with the editor, before any thread reaches it ---
+    std::unique_ptr<EditorTransport> makeTransport();
+    std::unique_ptr<EditorTransport> transportPart = makeTransport();
+
+    // --- the tap panel's part (KnockseekTapPanel.h): the Knockseek panel's behaviour
+    // over the tap panel's data, the song's tempo and meter the provider sets; GUI thread ---
+    std::unique_ptr<KnockseekTapPanel> makeTapPanel();
+    std::unique_ptr<KnockseekTapPanel> tapPart = makeTapPanel();
 
     // --- the library browser page's parts: each holds the behaviour of its share of the page
     // and is given the editor's parts it works on. They come after every other member, so that

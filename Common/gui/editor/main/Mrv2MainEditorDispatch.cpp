@@ -5,11 +5,16 @@
 // MIDI-learn menu for it).
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorPresetCommands.h"
+#include "gui/editor/main/EditorUpdateState.h"
+#include "gui/editor/main/KitPieces.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "gui/editor/main/BlockEditing.h"
+#include "gui/editor/kit/CDrumPad.h"
 #include "gui/editor/main/EditorCommandRoutes.h"
 #include "platform/vstgui/view/CControl.h"
 #include "gui/editor/mixer/CMixer.h"
@@ -17,10 +22,18 @@
 #include "gui/editor/params/EditorParameters.h"
 #include "gui/editor/params/KnobActions.h"
 #include "foundation/Log.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Registry.h"
 #include "plugin/MLParameterBase.h"
 #include "plugin/ParamAction.h"
 #include "gui/editor/params/RightClickControls.h"
 #include "gui/widgets/ValueEdits.h"
+#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CIdMenu.h"
+#include "midi/MvMidiPlayer.h"
+#include "rhythmsearch/Knockseek.h"
+#include "plugin/Zod2Idiz.h"
+#include "platform/vst2/VstFileType.h"
 
 using namespace VSTGUI;
 
@@ -239,4 +252,251 @@ void Mrv2MainEditor::resetReportingControl(CControl* control)
         return;
     control->setValue(0.f);
     control->invalid();
+}
+
+// --- the mixer, kit and preset commands (EditorPresetCommands) ------------------------------------
+
+bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, int32_t index, int32_t sub)
+{
+    const float value = control ? control->getValue() : 0.0f;
+    const bool released = value == 0.0f;
+    switch (command) {
+    case kTagMixPresetChanged:
+    case kTagCombinedPresetChanged:
+        // The mix or combined preset menu changed the mix.
+        refreshMixerView();
+        if (instrument)
+            instrument->updateMultiOutLevels();
+        refreshPresetBuilder();
+        refreshAfterKitChange();
+        return true;
+    case kTagKitChanged:
+        refreshAfterKitChange();
+        return true;
+    case kTagPreviousMixPreset:
+    case kTagNextMixPreset:
+        if (released)
+            stepMixPreset(command == kTagPreviousMixPreset ? -1 : 1);
+        return true;
+    case kTagSecondInputs:
+        setSecondInputBypass(index, value);
+        return true;
+    case kTagKitPresets:
+        kitPresetApplied();
+        return true;
+    case kTagSaveKitLayout:
+        if (value != 0.f)
+            saveKitLayout();
+        return true;
+    case kTagPresetBuilder:
+        togglePresetBuilder();
+        return true;
+    case kTagAudiencePerspective:
+        setAudiencePerspective(value != 0.0f);
+        return true;
+    case kTagRelativeVolume:
+        applyRelativeVolume(index);
+        return true;
+    case kTagStripOutput:
+        stripOutputChosen(index, control ? static_cast<CIdMenu*>(control)->getCurrentId() : CIdMenu::kNoId);
+        return true;
+    case kTagUserPresets:
+        // The menu has made the chosen preset the holder's current one.
+        userPresetRequested(instrument ? instrument->userPresetHolder().presets.selected : -1);
+        return true;
+    case kTagUserPresetList:
+        userPresetListChanged();
+        return true;
+    case kTagUserPresetSaved:
+        if (instrument)
+            instrument->markUserPresetReference();
+        refreshMixerView();
+        return true;
+    case kTagKitSnapshot:
+        if (instrument)
+            instrument->captureKitText(presetCommands->kitSnapshot);
+        return true;
+    case kTagLibraryPresets:
+        // The library's presets lie in sub-menus of the menu: the one that
+        // reports holds the choice.
+        if (auto* menu = dynamic_cast<CIdMenu*>(control))
+            libraryPresetChosen(menu->getCurrentId());
+        return true;
+    case kTagPreviousPreset:
+    case kTagNextPreset:
+        if (released)
+            stepPreset(command == kTagPreviousPreset ? -1 : 1);
+        return true;
+    case kTagSoundLibraryMenu:
+        if (index == 0) {
+            presetCommands->chosenLibrary = control ? static_cast<CIdMenu*>(control)->getCurrentId() : -1;
+        } else {
+            if (control)
+                control->setTag(kTagSoundLibraryMenu);
+            if (instrument && presetCommands->chosenLibrary >= 0
+                && presetCommands->chosenLibrary != instrument->currentLibrary)
+                reloadSoundLibrary(presetCommands->chosenLibrary);
+            presetCommands->chosenLibrary = -1;
+        }
+        return true;
+    case kTagReloadLibrary:
+        if (released && instrument) {
+            if (MvMidiPlayer* player = instrument->previewPlayer())
+                player->SetMidiLoop(nullptr);
+            // A Knockseek recording ends before its library goes.
+            if (Knockseek* tapper = tapRecorderOfProvider(); tapper && tapper->isTapping())
+                tapper->stopTapping();
+            reloadSoundLibrary(instrument->currentLibrary);
+            instrument->GoActive();
+        }
+        return true;
+    case kMemoryRetryTag:
+        memoryPageAnswered();
+        return true;
+    case kTagMemoryIcon:
+        if (released)
+            updateState->memoryPageRequested = true;
+        return true;
+    case kTagPieceProperties:
+    case KitPieces::kTagPiece: {
+        // The properties button asks for the piece's properties; the hit pad
+        // over a piece passes on the buttons of its click.
+        const auto* hitPad = dynamic_cast<const CHitPad*>(control);
+        const int32_t buttons =
+            command == KitPieces::kTagPiece && hitPad ? hitPad->getLastButtons() : KitPieces::kRightButton;
+        pieces->onKitPieceClicked(index, sub, buttons, pieces->getPieceView(index), false, -1);
+        return true;
+    }
+    case KitPieces::kTagPercussionSwitch:
+        percussionSwitched(index, value);
+        return true;
+    case KitPieces::kTagHihatSlider:
+        hiHatSliderMoved(index, sub, value);
+        return true;
+    case KitPieces::kTagClosedHihat:
+    case KitPieces::kTagOpenHihat:
+        hiHatButtonChosen(command == KitPieces::kTagOpenHihat);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// --- the page buttons, the main menu, the libraries' help and the settings menus -------------
+
+bool Mrv2MainEditor::mainMenuCommand(CControl* control, int32_t command, int32_t index, float value)
+{
+    switch (command) {
+    case kTagQueryTab:
+        if (value > 0.f)
+            showPage(kQueryPage);
+        return true;
+    case kTagMainMenu: {
+        auto* menu = dynamic_cast<CIdMenu*>(control);
+        if (!menu)
+            return true;
+        const int32_t id = menu->getCurrentId();
+        switch (id) {
+        case 1:
+            if (debugLogOpen())
+                closeDebugLog();
+            else
+                openDebugLog();
+            menu->checkEntryById(1, debugLogOpen());
+            return true;
+        case 2:
+            pageViews->showSoundName = !pageViews->showSoundName;
+            menu->checkEntryById(2, pageViews->showSoundName);
+            return true;
+        case 3:
+            openAboutPage();
+            break;
+        case 4:
+            openManual();
+            break;
+        case 5:
+            shellOpen(kSupportAddress, nullptr);
+            break;
+        case 6:
+            openUpdateCheck();
+            break;
+        case 93:
+            requestProjectOpen();
+            break;
+        case 94:
+            saveProjectAs();
+            break;
+        case 95:
+            if (instrument)
+                instrument->saveDefaultProject();
+            break;
+        default:
+            return true;  // nothing, not even the check
+        }
+        // A command leaves no check: neither its own mark nor the check
+        // style's mark of the current entry.
+        menu->checkEntryById(id, false);
+        menu->setValue(-1.f);
+        return true;
+    }
+    case kTagLibraryAbout:
+        if (auto* menu = dynamic_cast<CIdMenu*>(control))
+            openLibraryHelp(index, menu->getCurrentId());
+        return true;
+    case kTagVersion:
+        openAboutPage();
+        return true;
+    case kTagManageLibraries:
+        requestSettings(1);
+        return true;
+    case kTagSonarMenu:
+        if (auto* menu = dynamic_cast<CIdMenu*>(control)) {
+            const bool on = menu->getNbEntries() > 0 && menu->isCheckEntry(0);
+            registryWrite(5, "ShowOutputDialogOnStartup", on ? "1" : "0");
+        }
+        return true;
+    default:
+        return pageTabCommand(control, command);
+    }
+}
+
+// The main menu's "Save Project As": the standalone program saves its own
+// project; elsewhere the file dialog writes the whole state to a project file.
+void Mrv2MainEditor::saveProjectAs()
+{
+    if (!instrument)
+        return;
+    if (isStandaloneHost()) {
+        instrument->sendToStandalone("save", nullptr, 0.0f);  // the program saves its own project
+        return;
+    }
+    const VstFileType project(kProjectTypeName, "", kProjectExtension, kProjectExtension);
+    const std::string start = lastProjectFolder();
+    const std::vector<std::string> chosen =
+        runFileSelector(kSaveProjectTitle, 1, &project, 1, start.empty() ? nullptr : start.c_str());
+    if (chosen.empty() || chosen.front().empty())
+        return;
+    if (!instrument->saveProject(chosen.front()))
+        logError("The project '%s' could not be saved\n", chosen.front().c_str());
+    setLastProjectFolder(std::filesystem::path(chosen.front()).parent_path().string());
+}
+
+// --- the MIDI learn menu a right click opens ----------------------------------------------------------
+
+void Mrv2MainEditor::showMidiLearnMenu(CControl* control, CViewContainer* view, int32_t tag, const ParamAction* action)
+{
+    if (!control || !frame)
+        return;
+    CViewContainer* in = view ? view : frame;
+    CPoint where(control->getViewSize().left, control->getViewSize().top);
+    control->localToFrame(where);
+    int width = 0;
+    if (CRCControl* clicked = rightClickOf(control))
+        where.offset(clicked->clickX, clicked->clickY);
+    else
+        width = kLearnMenuWidth;
+    (void)in;
+    std::unique_ptr<ParamAction> owned =
+        action ? action->clone() : std::make_unique<ParamAction>(ParamIndex{0, 0, 0, 0});
+    showLearnMenu(control, ActionBinding(std::move(owned), findParameter(tag), tag, 0), where, {}, width);
 }

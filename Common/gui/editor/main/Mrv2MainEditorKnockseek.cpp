@@ -1,10 +1,8 @@
-// The Knockseek tap panel in the main window: it opens when the groove
-// database provider's tap recorder starts tapping and closes when it stops;
-// while it is open the song takes the recorder's tempo (times the panel's
-// factor) and meter, host note-ons reach the recorder and the tapped loop
-// plays on the groove player. Also the song's tempo and meter as the
-// provider's bridge sets them, and the browser area that collapses to
-// uncover the Songwright panel. GUI thread only.
+// The main editor's side of the Knockseek tap panel: what the panel view
+// and the groove database provider's bridge ask of the window
+// (KnockseekPanelHost), the entry calls the tap panel's part answers
+// (KnockseekTapPanel.h), and the browser area that collapses to uncover the
+// Songwright panel. GUI thread only.
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/EditorUpdateState.h"
@@ -33,6 +31,7 @@
 #include "rhythmsearch/Knockseek.h"
 #include "gui/editor/main/KnockseekPanel.h"
 #include "gui/editor/main/KnockseekPanelHost.h"
+#include "gui/editor/main/KnockseekTapPanel.h"
 #include "foundation/Log.h"
 #include "midi/MidiProvider.h"
 #include "midi/MvMidiPlayer.h"
@@ -181,29 +180,62 @@ void KnockseekPanelHost::selectSearchMenuEntry(int id)
     editor.selectSearchMenuEntry(id);
 }
 
+// --- the tap panel's part ------------------------------------------------------------------------
+
+std::unique_ptr<KnockseekTapPanel> Mrv2MainEditor::makeTapPanel()
+{
+    // A local class has the editor's own access: its base layers' frame and
+    // hooks answer the tap panel's questions.
+    class Host final : public KnockseekTapPanel::Host
+    {
+    public:
+        explicit Host(Mrv2MainEditor& editor) : editor(editor) {}
+        Zod2Idiz* instrument() override { return editor.instrument; }
+        SongMidiTrack* shownSongTrack() override { return editor.songTrack; }
+        CFrame* frame() override { return editor.frame; }
+        CControlListener* controlListener() override { return &editor; }
+        bool isBuilt() override { return editor.isBuilt(); }
+        bool isEditorOpen() override { return editor.isEditorOpen(); }
+        bool isStandaloneHost() override { return editor.isStandaloneHost(); }
+        bool isSongPlaying() override { return editor.isSongPlaying(); }
+        bool audioThreadLeft() override { return editor.audioThreadLeft(); }
+        void showAlert(const char* text) override { editor.showAlert(text); }
+        void shrinkBrowser() override { editor.shrinkBrowser(); }
+        void restoreBrowser() override { editor.restoreBrowser(); }
+        void showDrumsUnderTapPanel(bool shown) override { editor.showDrumsUnderTapPanel(shown); }
+        void setActiveGrooveSource(int32_t source) override { editor.setActiveGrooveSource(source); }
+        void updateTempoDisplay(bool force, bool whole) override { editor.updateTempoDisplay(force, whole); }
+        void showTimeSignature() override { editor.showTimeSignature(); }
+        void bringViewToFront(CView* view) override { editor.bringViewToFront(view); }
+        void setTapRecorderActive(bool on) override { editor.setTapRecorderActive(on); }
+        void setTapRecorder(Knockseek* recorder) override { editor.setTapRecorder(recorder); }
+        void animateArea(CView* view, const char* name, const CRect& target) override
+        {
+            ::animateArea(editor.frame, view, name, target);
+        }
+        std::unique_ptr<KnockseekPanelHost> makePanelHost() override
+        {
+            return std::make_unique<KnockseekPanelHost>(editor);
+        }
+        KitPieces& pieces() override { return *editor.pieces; }
+
+    private:
+        Mrv2MainEditor& editor;
+    };
+    return std::make_unique<KnockseekTapPanel>(std::make_unique<Host>(*this), *tapPanel, *services, *session,
+                                               *savedState, *sharedImages, *songArea, *transportPart);
+}
+
 // --- the panel in the window --------------------------------------------------------------------
 
 Knockseek* Mrv2MainEditor::tapRecorderOfProvider() const
 {
-    SQLMidiDataProvider* provider = services->database ? services->database->provider() : nullptr;
-    return provider ? provider->getKnockseek() : nullptr;
+    return tapPart->tapRecorderOfProvider();
 }
 
 void Mrv2MainEditor::buildKnockseekPanel(BitmapCache& cache)
 {
-    if (!tapPanel->knockseekHost)
-        tapPanel->knockseekHost = std::make_unique<KnockseekPanelHost>(*this);
-    if (!tapPanel->knockseekPanel)
-        tapPanel->knockseekPanel = std::make_unique<KnockseekPanel>(*tapPanel->knockseekHost);
-    if (services->database)
-        services->database->setWindowServices(tapPanel->knockseekHost.get());
-    tapPanel->knockseekPanel->build(frame, this, cache, &sharedImages->noteImages);
-    if (tapPanel->tapPanelOpen && tapPanel->knockseekPanel->getPanel()) {
-        // Still tapping from the last opening: the panel shows again.
-        tapPanel->knockseekPanel->layOutForOpening();
-        tapPanel->knockseekPanel->getPanel()->setVisible(true);
-        showDrumsUnderTapPanel(true);
-    }
+    tapPart->buildKnockseekPanel(cache);
 }
 
 bool Mrv2MainEditor::isKnockseekTapPanelOpen() const
@@ -213,45 +245,27 @@ bool Mrv2MainEditor::isKnockseekTapPanelOpen() const
 
 void Mrv2MainEditor::setSearchMenu(CIdMenu* menu)
 {
-    tapPanel->searchMenu = menu;
-    if (tapPanel->searchMenu && tapPanel->searchMenuEntry >= 0)
-        tapPanel->searchMenu->setCurrentById(tapPanel->searchMenuEntry);
+    tapPart->setSearchMenu(menu);
 }
 
 void Mrv2MainEditor::selectSearchMenuEntry(int32_t id)
 {
-    tapPanel->searchMenuEntry = id;
-    if (!tapPanel->searchMenu)
-        return;
-    tapPanel->searchMenu->setCurrentById(id);
-    tapPanel->searchMenu->invalid();
+    tapPart->selectSearchMenuEntry(id);
 }
 
 void Mrv2MainEditor::setKnockseekListening(bool on)
 {
-    tapPanel->knockseekListening = on;
-    if (SQLMidiDataProvider* provider = services->database ? services->database->provider() : nullptr)
-        provider->setKnockseekListening(on);
-    // Taps need a tempo to be placed by.
-    const double tempo = instrument ? instrument->songTempo() : 0.0;
-    const int denominator = songTrack ? songTrack->denominator : 4;
-    tapPanel->tapCaptureOn = on && tempo * denominator * 0.25 != 0.0;
-    setTapRecorder(tapPanel->tapCaptureOn ? tapRecorderOfProvider() : nullptr);
+    tapPart->setKnockseekListening(on);
 }
 
 void Mrv2MainEditor::clearKnockseekExportSkip()
 {
-    // A take stopped from the panel set it so that its ranking does
-    // nothing; the next search is the user's again.
-    if (SQLMidiDataProvider* provider = services->database ? services->database->provider() : nullptr)
-        provider->setKnockseekSuspended(false);
+    tapPart->clearKnockseekExportSkip();
 }
 
 void Mrv2MainEditor::resumeKnockseekListening()
 {
-    SQLMidiDataProvider* provider = services->database ? services->database->provider() : nullptr;
-    if (provider && provider->isKnockseekListening())
-        setKnockseekListening(true);
+    tapPart->resumeKnockseekListening();
 }
 
 bool Mrv2MainEditor::audioThreadLeft()
@@ -286,212 +300,34 @@ double Mrv2MainEditor::getTapSavedTempo() const
 
 void Mrv2MainEditor::showKnockseekTapPanel(MidiLoop* loop)
 {
-    Knockseek* recorder = tapRecorderOfProvider();
-    MvMidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr;
-    MidiProviderBase* sequencer = instrument ? instrument->songSequencer.get() : nullptr;
-    if (!instrument || !recorder || !sequencer || !songTrack)
-        return;
-    const bool open = isEditorOpen() && isBuilt();
-    const bool link = isStandaloneHost();
-    CViewContainer* songwright = songArea->songwrightPanel;
-    const float factor = tapPanel->knockseekPanel ? tapPanel->knockseekPanel->getTempoFactor() : 1.0f;
-
-    if (loop) {
-        if (tapPanel->tapPanelOpen)
-            return;
-        if (isSongPlaying()) {
-            setSongPlaying(false, false);
-            // The host's program stops its transport with the song: the tap
-            // loop may only go to the player once the audio thread left.
-            if (link && !audioThreadLeft()) {
-                logError("Knockseek: the audio thread did not leave its block; tapping was cancelled\n");
-                if (tapPanel->knockseekHost)
-                    tapPanel->knockseekHost->cancelRecording();
-                showAlert("Knockseek could not start: the audio did not stop in time.");
-                return;
-            }
-        }
-        if (open) {
-            if (!savedState->browserExpanded)
-                animateArea(frame, songwright, "Collapse Songwright", sharedImages->arrangerRectClosed);
-            shrinkBrowser();
-            showDrumsUnderTapPanel(true);
-        }
-        // The tap pattern plays as tapped: the browser's preview settings and
-        // the other panels' play states go with the source.
-        setActiveGrooveSource(kTapPanelGrooveSource);
-        sequencer->restart.store(1, std::memory_order_release);
-        if (tapPanel->knockseekPanel)
-            tapPanel->knockseekPanel->layOutForOpening();
-        // The song's settings go with the recorder and come back at closing.
-        tapPanel->tapSavedTempo = instrument->songTempo();
-        recorder->tempo.store(float(tapPanel->tapSavedTempo), std::memory_order_relaxed);
-        tapPanel->tapSavedFollowsHost = sequencer->getFixedTempo() == 0.0;
-        tapPanel->tapSavedNumerator = songTrack->numerator;
-        tapPanel->tapSavedDenominator = songTrack->denominator;
-        tapPanel->tapPanelOpen = true;
-        if (tapPanel->tapSavedFollowsHost && factor == 1.0f) {
-            sequencer->setFixedTempo(0.0);
-            if (player)
-                player->setFixedTempo(0.0);
-        } else {
-            setSongTempo(tapPanel->tapSavedTempo * double(factor));
-        }
-        songTrack->numerator = recorder->getNumerator();
-        songTrack->denominator = recorder->getDenominator();
-        if (open)
-            for (COnOffButton* button : {pieces->getOpenHihatButton(), pieces->getClosedHihatButton()})
-                if (button) {
-                    button->setVisible(true);
-                    button->invalid();
-                }
-    } else {
-        if (!tapPanel->tapPanelOpen)
-            return;
-        tapPanel->tapPanelOpen = false;
-        if (!open) {
-            // Nothing to show: the settings come back without messages.
-            if (player) {
-                player->setPlaying(MvMidiPlayer::kStopped);
-                player->SetMidiLoop(nullptr);
-                player->setAlwaysFollowClock(false);
-            }
-            setKnockseekListening(false);
-            setTapRecorderActive(false);
-            clearKnockseekExportSkip();
-            if (!tapPanel->tapSavedFollowsHost && tapPanel->tapSavedTempo >= 1.0 && tapPanel->tapSavedTempo <= 999.0)
-                sequencer->setFixedTempo(tapPanel->tapSavedTempo);
-            else if (tapPanel->tapSavedFollowsHost)
-                sequencer->setFixedTempo(0.0);
-            songTrack->numerator = tapPanel->tapSavedNumerator;
-            songTrack->denominator = tapPanel->tapSavedDenominator;
-            return;
-        }
-        restoreBrowser();
-        showDrumsUnderTapPanel(false);
-        if (!savedState->browserExpanded)
-            animateArea(frame, songwright, "Expand Songwright", sharedImages->arrangerRect);
-        if (link)
-            instrument->sendToStandalone("temp", nullptr, float(tapPanel->tapSavedTempo));
-        if (tapPanel->tapSavedFollowsHost || link)
-            sequencer->setFixedTempo(0.0);
-        else
-            setSongTempo(tapPanel->tapSavedTempo);
-        songTrack->numerator = tapPanel->tapSavedNumerator;
-        songTrack->denominator = tapPanel->tapSavedDenominator;
-        for (COnOffButton* button : {pieces->getOpenHihatButton(), pieces->getClosedHihatButton()})
-            if (button) {
-                button->invalid();
-                button->setVisible(false);
-            }
-        clearKnockseekExportSkip();
-    }
-
-    // Both ways.
-    if (link) {
-        instrument->sendToStandalone("tsnm", nullptr, float(songTrack->numerator));
-        instrument->sendToStandalone("tsdn", nullptr, float(songTrack->denominator));
-    }
-    if (open) {
-        showTimeSignature();
-        if (CViewContainer* panel = tapPanel->knockseekPanel ? tapPanel->knockseekPanel->getPanel() : nullptr) {
-            panel->invalid();
-            panel->setVisible(loop != nullptr);
-            if (loop)
-                bringViewToFront(panel);
-            panel->invalid();
-        }
-    }
-    if (player) {
-        if (!loop)
-            player->setPlaying(MvMidiPlayer::kStopped);
-        player->SetMidiLoop(loop);
-        player->setAlwaysFollowClock(loop != nullptr);
-        if (loop)
-            player->setPlaying(MvMidiPlayer::kPlaying);
-    }
-    setKnockseekListening(loop != nullptr);
-    setTapRecorderActive(loop != nullptr);
-    if (!loop && session->activeGrooveSource == kTapPanelGrooveSource)
-        setActiveGrooveSource(kDefaultGrooveSource);
+    tapPart->showKnockseekTapPanel(loop);
 }
 
 void Mrv2MainEditor::knockseekCommand(CControl* control, int32_t command, float value)
 {
-    if (!tapPanel->knockseekPanel || !tapPanel->knockseekPanel->command(control, command, value))
-        logDebug("Knockseek command %d: nothing to do\n", int(command));
+    tapPart->knockseekCommand(control, command, value);
 }
 
 void Mrv2MainEditor::serveKnockseekPanel()
 {
-    if (services->database)
-        if (auto* track = dynamic_cast<DrumSongTrack*>(songTrack))
-            services->database->setSongPieceVendor(track->getPieceVendor());
-    if (tapPanel->knockseekPanel && isBuilt())
-        tapPanel->knockseekPanel->refresh();
+    tapPart->serveKnockseekPanel();
 }
 
 // --- song tempo and meter ------------------------------------------------------------------------
 
 void Mrv2MainEditor::setSongTempo(double bpm)
 {
-    if (!instrument || !instrument->songSequencer)
-        return;
-    MidiProviderBase& sequencer = *instrument->songSequencer;
-    const Knockseek* recorder = tapRecorderOfProvider();
-    const bool recording = recorder && recorder->isTapping();
-    double sent = bpm;
-    if (!std::isfinite(bpm) || bpm > 999.0 || bpm < 1.0) {
-        // Refused: a linked host still hears the tempo in force.
-        sent = sequencer.getFixedTempo() != 0.0 ? sequencer.getFixedTempo() : sequencer.currentTempo();
-    } else if (sequencer.getFixedTempo() == 0.0 && !recording) {
-        // The song follows the host and goes on following it; a linked host
-        // (the standalone program) is told the new tempo.
-    } else {
-        sequencer.setFixedTempo(bpm);
-        if (MvMidiPlayer* player = instrument->previewPlayer()) {
-            if (recording)
-                player->setFixedTempo(0.0);   // the tap loop follows the song
-            else if (savedState->orgTempoPreview == 0)
-                player->setFixedTempo(bpm);
-        }
-    }
-    if (isStandaloneHost())
-        instrument->sendToStandalone("temp", nullptr, float(sent));
-    updateTempoDisplay(true, false);
+    tapPart->setSongTempo(bpm);
 }
 
 bool Mrv2MainEditor::acceptsSongMeter(int numerator, int denominator)
 {
-    if (denominator == 4)
-        return numerator >= 2 && numerator <= 7;
-    if (denominator == 8)
-        return numerator >= 5 && numerator <= 12 && numerator != 10;
-    return false;
+    return KnockseekTapPanel::acceptsSongMeter(numerator, denominator);
 }
 
 void Mrv2MainEditor::setSongTimeSignature(int denominator, int numerator)
 {
-    if (!songTrack || !acceptsSongMeter(numerator, denominator))
-        return;
-    songTrack->numerator = numerator;
-    songTrack->denominator = denominator;
-    // Taps are placed in the song's meter, as with the time signature menu;
-    // a new take starts in it.
-    if (Knockseek* recorder = tapRecorderOfProvider()) {
-        recorder->setMeter(numerator, denominator);
-        recorder->setDefaultMeter(numerator, denominator);
-    }
-    if (isStandaloneHost()) {
-        instrument->sendToStandalone("tsnm", nullptr, float(numerator));
-        instrument->sendToStandalone("tsdn", nullptr, float(denominator));
-    }
-    if (isEditorOpen() && isBuilt()) {
-        showTimeSignature();
-        // The time bar's grid (where drops snap to) follows the meter.
-        if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea->songTrackView))
-            view->updateTimeSignature();
-    }
+    tapPart->setSongTimeSignature(denominator, numerator);
 }
 
 // --- the browser area and the Songwright panel ------------------------------------------------------

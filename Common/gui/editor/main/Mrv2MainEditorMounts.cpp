@@ -1,151 +1,41 @@
-// The main editor's user MIDI folders ("mounts") kept in the writeable
-// folder's "Mounts", and the export of each library's grooves from the user
-// groove database into a database file of its own.
+// The main editor's entry calls for the user library folders ("mounts") and
+// the libraries' database export, answered by its user MIDI panel
+// (UserMidiPanel.h).
 #include "gui/editor/main/Mrv2MainEditor.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <set>
-
-#include "plugin/Gorvik.h"
-#include "foundation/Log.h"
-#include "foundation/PathUtil.h"
-#include "database/SQLMidiConnection.h"
-#include "plugin/Zod2Idiz.h"
-
-namespace {
-
-// The folder's canonical path when it exists, else the text with "/"
-// separators and without trailing ones.
-std::string canonicalFolder(std::string path)
-{
-    std::replace(path.begin(), path.end(), '\\', '/');
-    std::error_code error;
-    const std::filesystem::path real = std::filesystem::canonical(std::filesystem::path(path), error);
-    if (!error)
-        return real.string();
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
-}  // namespace
+#include "gui/editor/main/UserMidiPanel.h"
 
 std::string Mrv2MainEditor::mountsFolder()
 {
-    // Without a writeable folder (no instrument runs) there is none: never
-    // "Mounts" in the working directory.
-    const std::string writeable = Gorvik::writeablePath();
-    return writeable.empty() ? std::string() : appendPathComponent(writeable, "Mounts");
+    return UserMidiPanel::mountsFolder();
 }
 
 void Mrv2MainEditor::loadMounts()
 {
-    // The browser forgets the mounts it showed, then takes the stored ones.
-    for (size_t i = 0; i < session->mountList.size(); ++i)
-        folderTree.remove(session->mountList[i].name);
-    folders.erase(std::remove_if(folders.begin(), folders.end(),
-                                 [this](const Folder& folder) {
-                                     for (size_t i = 0; i < session->mountList.size(); ++i)
-                                         if (session->mountList[i].name == folder.name && session->mountList[i].path == folder.path)
-                                             return true;
-                                     return false;
-                                 }),
-                  folders.end());
-    session->mountList = MountInfoList();
-    session->mountList.AddFromPath(mountsFolder());
-    for (size_t i = 0; i < session->mountList.size(); ++i) {
-        const MountInfo& mount = session->mountList[i];
-        folders.push_back({mount.name, mount.path});
-        folderTree.insert(mount.name, mount.path.c_str(), const_cast<MountInfo*>(&mount), PathTree::kAmongFolders,
-                          nullptr);
-    }
+    userMidiPart().loadMounts();
 }
 
 void Mrv2MainEditor::addUserLibraryPath()
 {
-    const std::vector<std::string> chosen = runFileSelector("Add User Library Path", 3, nullptr, 0, nullptr);
-    if (!chosen.empty())
-        addUserLibraryPath(chosen.front());
+    userMidiPart().addUserLibraryPath();
 }
 
 bool Mrv2MainEditor::addUserLibraryPath(std::string chosen)
 {
-    if (chosen.empty())
-        return false;
-    std::replace(chosen.begin(), chosen.end(), '\\', '/');
-    if (instrument) {
-        const std::string library = canonicalFolder(instrument->getMidiLibraryPath());
-        const std::string folder = canonicalFolder(chosen);
-        if (!library.empty() && (pathStartsWith(library, folder) || pathStartsWith(folder, library))) {
-            showAlert("Cannot add path.\nBrantwick MIDI packs are located here.");
-            return false;
-        }
-    }
-    if (!addUserFolder(chosen))
-        return false;
-    session->databaseChanged = true;
-    return true;
+    return userMidiPart().addUserLibraryPath(std::move(chosen));
 }
 
 bool Mrv2MainEditor::addUserFolder(const std::string& path)
 {
-    // An editor whose instrument has not opened yet reads the stored mounts first.
-    if (session->mountList.storageFolder().empty())
-        loadMounts();
-    const std::string name = pathLastComponent(canonicalFolder(path));
-    if (name.empty()) {
-        showAlert("The folder could not be added.");
-        return false;
-    }
-    if (isMountedPath(path)) {
-        showAlert("The folder is already in the browser.");
-        return false;
-    }
-    auto mount = std::make_unique<MountInfo>(name, path);
-    MountInfo* added = mount.get();
-    if (!session->mountList.add(std::move(mount))) {
-        logDebug("The mount of \"%s\" could not be stored\n", path.c_str());
-        session->mountList.remove(added);
-        return false;
-    }
-    folders.push_back({added->name, added->path});
-    folderTree.insert(added->name, added->path.c_str(), added, PathTree::kAmongFolders, nullptr);
-    return true;
+    return userMidiPart().addUserFolder(path);
 }
 
 bool Mrv2MainEditor::isMountedPath(const std::string& path) const
 {
-    const std::string canonical = canonicalFolder(path);
-    for (size_t i = 0; i < session->mountList.size(); ++i)
-        if (canonicalFolder(session->mountList[i].path) == canonical)
-            return true;
-    return false;
+    return userMidiPart().isMountedPath(path);
 }
 
 int Mrv2MainEditor::exportLibraryDatabases(SQLMidiConnection& userDatabase)
 {
-    if (!instrument)
-        return 0;
-    std::set<std::string> known;
-    for (const MidiLibraryInfo& library : userDatabase.getLibraries())
-        known.insert(library.path);
-    const std::string databases = appendPathComponent(Gorvik::writeableDocPath(), "Database");
-    int exported = 0;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(instrument->getMidiLibraryPath(), error)) {
-        const std::string name = entry.path().filename().string();
-        std::error_code kind;
-        if (name == "." || name == ".." || !entry.is_directory(kind) || !known.count(name))
-            continue;
-        const std::string folder = appendPathComponent(databases, name);
-        std::filesystem::create_directories(folder, kind);
-        session->libraryExportRunning = true;
-        const LibraryExportResult result = userDatabase.exportLibraryDatabase(appendPathComponent(folder, "midiDB"), name);
-        session->libraryExportRunning = false;
-        exported += result.ok;
-    }
-    if (error)
-        logDebug("The MIDI library folder could not be listed: %s\n", error.message().c_str());
-    return exported;
+    return userMidiPart().exportLibraryDatabases(userDatabase);
 }

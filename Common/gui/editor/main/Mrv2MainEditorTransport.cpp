@@ -1,86 +1,90 @@
-// The main window's song transport (play, stop, rewind, position), its keys,
-// the instrument's pad hits and program changes, and the transport bar's
-// tempo, time signature and track commands. The audio thread only queues
-// pad hits and stamps times; everything else runs on the GUI thread.
+// The main editor's song transport, keys and instrument notifications: the
+// audio thread's calls stay here (they queue pad hits and stamp times into
+// the cross-thread part only); the rest is the transport's (EditorTransport.h)
+// and reaches it through one-line forwards.
 #include "gui/editor/main/Mrv2MainEditor.h"
-#include "gui/editor/kit/PiecePropertyView.h"
-#include "gui/editor/main/SongArea.h"
-#include "gui/editor/main/EditorCrossThread.h"
-#include "gui/editor/main/EditorUpdateState.h"
-#include "gui/editor/main/EditorPageViews.h"
-#include "gui/editor/main/EditorSavedState.h"
-#include "gui/editor/main/EditorTopBar.h"
-#include "gui/editor/main/BlockEditing.h"
-#include "gui/editor/main/KitPieces.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <mutex>
-
-#include "platform/vstgui/view/CFrame.h"
-#include "gui/song/DrumSongTrackView.h"
-#include "plugin/Gorvik.h"
-#include "songtrack/MVSongMidiTrack.h"
-#include "midi/MidiFile.h"
-#include "midi/MidiLoop.h"
-#include "gui/widgets/CIdMenu.h"
-#include "platform/vstgui/view/COnOffButton.h"
-#include "platform/vstgui/view/CTextEdit.h"
 #include "gui/editor/dialogs/EditorDialogs.h"
-#include "gui/widgets/fileselector/FileSelector.h"
-#include "platform/vstgui/view/CViewContainer.h"
-#include "gui/editor/kit/KitLayout.h"
-#include "rhythmsearch/Knockseek.h"
-#include "foundation/KnownFolders.h"
-#include "foundation/Log.h"
-#include "midi/MidiProvider.h"
-#include "midi/MvMidiPlayer.h"
-#include "sampler/Pad.h"
-#include "foundation/Parse.h"
-#include "kit/Position.h"
-#include "midi/SongMidiTrack.h"
-#include "gui/song/SongTrackView.h"
-#include "platform/vst2/VstFileType.h"
-#include "plugin/Zod2Idiz.h"
+#include "gui/editor/main/BlockEditing.h"
+#include "gui/editor/main/EditorCrossThread.h"
+#include "gui/editor/main/EditorTransport.h"
+#include "gui/editor/main/KitPieces.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CTextEdit.h"
 
 using namespace VSTGUI;
 
 namespace {
-
-constexpr int32_t kEscapeKey = 6;   // virtual key of escape
-constexpr int32_t kSpaceKey = 7;    // virtual key of the space bar
-constexpr int32_t kLeftKey = 11;
-constexpr int32_t kUpKey = 12;
-constexpr int32_t kRightKey = 13;
-constexpr int32_t kDownKey = 14;
-
-// The folder of the last song file dialog: one for every editor of the process.
-std::mutex gSongFolderLock;
-std::string gSongFolder;
-
-// Numerator and denominator of the time signature menu's ids.
-constexpr int32_t kMeters[][2] = {{2, 4}, {3, 4}, {4, 4}, {5, 4}, {6, 4}, {7, 4},
-                                  {5, 8}, {6, 8}, {7, 8}, {9, 8}, {11, 8}, {12, 8}};
 
 uint32_t packInstrumentHit(int32_t key, int32_t velocity)
 {
     return uint32_t(key & 0xffff) | uint32_t(velocity & 0xffff) << 16;
 }
 
-bool positionHasLayers(const Position& position)
-{
-    for (const PadEntry& entry : position.padEntries)
-        if (entry.pad && entry.pad->layerVector().layerCount() > 0)
-            return true;
-    return false;
-}
-
 }  // namespace
 
-// --- pad hits ----------------------------------------------------------------------------------
+std::unique_ptr<EditorTransport> Mrv2MainEditor::makeTransport()
+{
+    // A local class has the editor's own access: its base layers' protected
+    // views and hooks answer the transport's questions.
+    class Host final : public EditorTransport::Host
+    {
+    public:
+        explicit Host(Mrv2MainEditor& editor) : editor(editor) {}
+        Zod2Idiz* instrument() override { return editor.instrument; }
+        bool isBuilt() override { return editor.isBuilt(); }
+        bool isEditorOpen() override { return editor.isEditorOpen(); }
+        bool isOpened() override { return editor.opened; }
+        uint32_t currentTicks() override { return editor.currentTicks(); }
+        uint32_t clock() override { return editor.clock(); }
+        void hiHatNotePlayed(int32_t piece) override { editor.hiHatNotePlayed(piece); }
+        bool onGuiThread() override { return editor.onGuiThread(); }
+        bool isStandaloneHost() override { return editor.isStandaloneHost(); }
+        double songEnd() override { return editor.songEnd(); }
+        void moveSongPosition(double beats) override { editor.SongEditorBase::setSongPosition(beats); }
+        MidiPlayer* previewPlayer() override { return editor.previewPlayer(); }
+        bool hasPreviewGroove() override { return editor.loop || editor.hasOwnPreviewGroove(); }
+        void playGroovePreview(int32_t state) override { editor.MVSongEditor::setPreviewPlaying(state); }
+        void onFileSelectionChanged() override { editor.onFileSelectionChanged(); }
+        bool textFieldHasFocus() override
+        {
+            return editor.frame && dynamic_cast<CTextEdit*>(editor.frame->getFocusView());
+        }
+        bool hasModalPage() override { return editor.getModalPage() != nullptr; }
+        bool conveniencesOn() override { return editor.conveniencesOn(); }
+        void setSongTempo(double bpm) override { editor.setSongTempo(bpm); }
+        Knockseek* tapRecorder() override { return editor.tapRecorderOfProvider(); }
+        CTextEdit* tempoField() override { return editor.tempoField; }
+        void updateTempoDisplay(bool force, bool whole) override { editor.updateTempoDisplay(force, whole); }
+        CIdMenu* timeSignatureMenu() override { return editor.getTimeSignatureMenu(); }
+        void resetReportingControl(CControl* control) override { editor.resetReportingControl(control); }
+        CTextEdit* songLengthField() override { return editor.songLengthField; }
+        void showSongLengthField(const CPoint& corner) override { editor.showSongLengthField(corner); }
+        void hideSongLengthField() override { editor.hideSongLengthField(); }
+        bool isBlockEditOverlayShown() override { return editor.isBlockEditOverlayShown(); }
+        void showSongwrightArea(bool show, bool animated) override { editor.showSongwrightArea(show, animated); }
+        void openExportWaveDialog() override { editor.openModalPage(new ExportWaveDialog(editor.notices())); }
+        SongMidiTrack* shownSongTrack() override { return editor.songTrack; }
+        std::vector<std::string> runFileSelector(const char* title, int32_t style, const VstFileType* types,
+                                                 int32_t count, const char* initialPath) override
+        {
+            return editor.runFileSelector(title, style, types, count, initialPath);
+        }
+        bool writeSongMidi(const std::string& path, bool selectedOnly, bool addToDatabase) override
+        {
+            return editor.writeSongMidi(path, selectedOnly, addToDatabase);
+        }
+        KitPieces& pieces() override { return *editor.pieces; }
+        BlockEditing& blockEditing() override { return *editor.blockEdits; }
+
+    private:
+        Mrv2MainEditor& editor;
+    };
+    return std::make_unique<EditorTransport>(std::make_unique<Host>(*this), *crossThread, *updateState, *session,
+                                             *topBar, *songArea, *pageViews, *savedState);
+}
+
+// --- the audio thread's and any thread's notifications -------------------------------------------
 
 void Mrv2MainEditor::onPadHitFromInstrument(int32_t key, int32_t velocity)
 {
@@ -100,93 +104,6 @@ void Mrv2MainEditor::showMidiInput(int32_t status, int32_t data1)
         pieces->setIncomingNote(128 + (data1 & 0x7F));
 }
 
-void Mrv2MainEditor::serveInstrumentHits()
-{
-    crossThread->instrumentHits.drain(
-        [this](uint32_t entry) { decodeInstrumentHit(int16_t(entry & 0xffff), int16_t(entry >> 16)); });
-}
-
-int32_t Mrv2MainEditor::pieceCount() const
-{
-    if (!instrument)
-        return 0;
-    return instrument->positionCount() + (instrument->xpadCount() > 0 ? 3 : 0);
-}
-
-void Mrv2MainEditor::decodeInstrumentHit(int32_t key, int32_t velocity)
-{
-    if (!instrument || !isBuilt() || !isEditorOpen())
-        return;
-    const int32_t positions = instrument->positionCount();
-    if (key >= 1 && key <= 3) {
-        // The trigger pads behind the kit's positions; a release of a held
-        // trigger fires after as long as it was held.
-        const double now = double(currentTicks());
-        double& timer = updateState->padTriggerTimers[size_t(key - 1)];
-        if (velocity != 0 || timer == -1.0 || session->auditionFlag) {
-            showPadHit(positions + key - 1, 0, velocity);
-        } else {
-            const double armed = -timer;
-            timer = armed > now ? now : now + (now - armed);
-        }
-        session->auditionFlag = false;
-        return;
-    }
-    auto padOfKey = [&](int32_t note) -> const Pad* {
-        const MidiTarget* target = note >= 0 && note < 128 ? instrument->pads().keyTarget(note) : nullptr;
-        const Pad* pad = target ? const_cast<MidiTarget*>(target)->pad() : nullptr;
-        return pad && pad->position >= 0 && pad->position < positions ? pad : nullptr;
-    };
-    const Pad* pad = padOfKey(key);
-    if (!pad)
-        return;
-    const Position* position = instrument->positionAt(pad->position);
-    int32_t shownPiece = -1;
-    if (position && (positionHasLayers(*position) || velocity == -2)) {
-        const int index = position->indexOfPad(pad);
-        if (index < 0)
-            return;
-        showPadHit(pad->position, index, velocity);
-        shownPiece = pad->position;
-    }
-    // The second hit note's pad flashes along when its position has nothing to play.
-    const int32_t second = instrument->secondHitNote();
-    if (key != second && velocity != -2) {
-        const Pad* secondPad = padOfKey(second);
-        const Position* secondPosition = secondPad ? instrument->positionAt(secondPad->position) : nullptr;
-        if (secondPosition && !positionHasLayers(*secondPosition)) {
-            const int secondIndex = secondPosition->indexOfPad(secondPad);
-            if (secondIndex < 0)
-                return;
-            showPadHit(secondPad->position, secondIndex, velocity);
-            shownPiece = secondPad->position;
-        }
-    }
-    if (shownPiece >= 0)
-        hiHatNotePlayed(shownPiece);
-}
-
-void Mrv2MainEditor::showPadHit(int32_t piece, int32_t articulation, int32_t velocity)
-{
-    const int32_t n = pieceCount();
-    if (n <= 0)
-        return;
-    if (piece >= n)
-        piece -= n;
-    if (piece >= n || piece < 0)
-        return;
-    if (!isBuilt() || !isEditorOpen())
-        return;
-    CViewContainer* drums = pageViews->pages[kDrumsPage];
-    if (!drums || !drums->isVisible())
-        return;
-    // A kit position or a percussion piece with its view.
-    if (!pieces->getPieceView(piece))
-        return;
-    crossThread->padHitRing.push(uint32_t(piece & 0xff) | uint32_t(articulation & 0xff) << 8
-                                 | uint32_t(velocity & 0xff) << 16);
-}
-
 void Mrv2MainEditor::onProgramChange()
 {
     // May come from a host thread: the idle pass rebuilds the views.
@@ -201,240 +118,61 @@ void Mrv2MainEditor::stampAudioTime()
         crossThread->audioStamp.store(currentTicks(), std::memory_order_release);
 }
 
-// --- transport -----------------------------------------------------------------------------------
+// --- what the transport answers ---------------------------------------------------------------------
+
+void Mrv2MainEditor::serveInstrumentHits()
+{
+    transportPart->serveInstrumentHits();
+}
+
+int32_t Mrv2MainEditor::pieceCount() const
+{
+    return transportPart->pieceCount();
+}
+
+void Mrv2MainEditor::showPadHit(int32_t piece, int32_t articulation, int32_t velocity)
+{
+    transportPart->showPadHit(piece, articulation, velocity);
+}
 
 void Mrv2MainEditor::setSongPlaying(bool play, bool fromTrack)
 {
-    SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
-    if (!song)
-        return;
-    if (song->isPlaybackSuspended())
-        play = false;   // the track is being rebuilt
-    const bool gui = onGuiThread();
-    if (gui) {
-        session->activeGrooveSource = kDefaultGrooveSource;
-        updateState->fileSelectionChanged = true;
-    }
-    if (play) {
-        crossThread->playStartPosition.store(song->getPlayHeadPosition(), std::memory_order_relaxed);
-        crossThread->playStartKnown.store(true, std::memory_order_relaxed);
-    }
-    if (isStandaloneHost()) {
-        // The track's blocks are the GUI's: the end is checked there only.
-        const double end = gui ? songEnd() : -1.0;
-        if (play && end >= 0.0 && song->getPlayHeadPosition() >= end && !song->isLoopActive())
-            play = false;
-        // The program owns the transport: 'splp' from the position, or 'stop'.
-        instrument->setSongPlaying(play);
-        applyPlayState(play, fromTrack);
-        if (!play)
-            instrument->raiseVoiceCut();
-    } else {
-        applyPlayState(play, fromTrack);
-    }
-    if (!gui)
-        return;   // the idle pass stops the groove player with the views
-    if (MvMidiPlayer* player = instrument->previewPlayer())
-        player->setPlaying(MvMidiPlayer::kStopped);
-}
-
-void Mrv2MainEditor::applyPlayState(bool play, bool fromTrack)
-{
-    SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
-    if (!song)
-        return;
-    song->setPlaying(play);   // a start also takes back a stop still pending
-    if (!onGuiThread()) {
-        // Host automation: recording, undo state, buttons and the groove player are the
-        // GUI's; the idle pass brings them in line with the track.
-        crossThread->transportShownPending.store(true, std::memory_order_release);
-        return;
-    }
-    if (!play && song->isRecording()) {
-        song->setRecording(false);
-        updateState->undoStateChanged = true;
-    } else if (play && song->isRecording()) {
-        updateState->undoStateChanged = true;
-    }
-    if (!play)
-        song->setControllerRecorded(false);
-    if (!isEditorOpen() || !isBuilt())
-        return;
-    updateState->fileSelectionChanged = true;
-    // The view keeps where playback started (the first rewind goes there) and
-    // lets go of the recorded range on a stop.
-    if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea->songTrackView))
-        view->onPlayStateChanged(play);
-    if (topBar->playButton)
-        topBar->playButton->setValue(play ? 1.f : 0.f);
-    if (!play && topBar->recordButton)
-        topBar->recordButton->setValue(0.f);
-    for (CControl* button : {topBar->playButton, topBar->recordButton})
-        if (button)
-            button->invalid();
-    if (!fromTrack && topBar->stopButton) {
-        topBar->stopButton->setValue(0.f);
-        topBar->stopButton->invalid();
-    }
-    updateState->playAnimationActive = false;
-}
-
-void Mrv2MainEditor::rewindSong(bool /*deferDisplay*/)
-{
-    SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
-    if (!song)
-        return;
-    // Back to where playback started; standing there, or once the song has already been
-    // rewound to it, to the loop start or 0.
-    const double start = crossThread->playStartPosition.load(std::memory_order_relaxed);
-    double target = song->isLoopActive() ? song->getLoopStart() : 0.0;
-    if (crossThread->playStartKnown.exchange(false, std::memory_order_relaxed) && song->getPlayHeadPosition() != start)
-        target = start;
-    SongEditorBase::setSongPosition(target);
+    transportPart->setSongPlaying(play, fromTrack);
 }
 
 bool Mrv2MainEditor::stopAndRewind(bool deferDisplay)
 {
-    MvMidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr;
-    const bool previewPlayed = player && player->getPlayState() != MvMidiPlayer::kStopped;
-    setSongPlaying(false, deferDisplay);
-    if (!crossThread->windowShown.load(std::memory_order_acquire))
-        return false;
-    if (!previewPlayed) {
-        // The view rewinds on the GUI thread; host automation moves the track only.
-        auto* view = onGuiThread() && isBuilt() ? dynamic_cast<MVSongMidiTrackView*>(songArea->songTrackView) : nullptr;
-        if (view)
-            view->returnToStart(deferDisplay);
-        else
-            rewindSong(deferDisplay);
-    }
-    if (onGuiThread())
-        updateState->fileSelectionChanged = true;
-    return true;
+    return transportPart->stopAndRewind(deferDisplay);
 }
 
 void Mrv2MainEditor::setPreviewPlaying(int32_t state)
 {
-    MidiPlayer* player = previewPlayer();
-    const bool running = player && player->getPlayState() != MvMidiPlayer::kStopped;
-    // The song and a groove never play at once.
-    if (player && state != 0 && !running && (loop || hasOwnPreviewGroove()))
-        stopPlayback();
-    MVSongEditor::setPreviewPlaying(state);
-    onFileSelectionChanged();
+    transportPart->setPreviewPlaying(state);
 }
 
 void Mrv2MainEditor::stopPlayback()
 {
-    SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
-    if (song && song->isPlaying()) {
-        if (isStandaloneHost()) {
-            instrument->sendToStandalone("stop", nullptr, 0.f);
-            instrument->raiseVoiceCut();
-        }
-        song->setPlaying(false);
-        if (song->isRecording()) {
-            song->setRecording(false);
-            updateState->undoStateChanged = true;
-        }
-        song->setControllerRecorded(false);
-        if (isEditorOpen() && isBuilt()) {
-            updateState->fileSelectionChanged = true;
-            for (CControl* button : {topBar->playButton, topBar->recordButton, topBar->stopButton})
-                if (button) {
-                    button->setValue(0.f);
-                    button->invalid();
-                }
-            updateState->playAnimationActive = false;
-        }
-    }
-    if (song)
-        song->setPlayHeadPosition(0.0);
-    if (MvMidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr)
-        player->restartPass();
-    session->songPosition = 0.0;
+    transportPart->stopPlayback();
 }
 
 void Mrv2MainEditor::setMetronomeButton(bool on)
 {
-    if (!isEditorOpen() || !topBar->metronomeButton)
-        return;
-    topBar->metronomeButton->setValue(on ? 1.f : 0.f);
-    topBar->metronomeButton->invalid();
+    transportPart->setMetronomeButton(on);
 }
 
 bool Mrv2MainEditor::isMetronomeOn() const
 {
-    return opened && topBar->metronomeButton && topBar->metronomeButton->getValue() > 0.f;
+    return transportPart->isMetronomeOn();
 }
 
 void Mrv2MainEditor::setEditTool(int32_t tool)
 {
-    session->editTool = tool;
-    if (CControl* arrow = songArea->arrowToolButton) {
-        arrow->setValue(tool == 0 ? 1.f : 0.f);
-        arrow->invalid();
-    }
-    if (CControl* split = songArea->splitToolButton) {
-        split->setValue(tool == 1 ? 1.f : 0.f);
-        split->invalid();
-    }
+    transportPart->setEditTool(tool);
 }
-
-// --- keys ------------------------------------------------------------------------------------------
 
 bool Mrv2MainEditor::onKeyDown(int32_t character, int32_t virtualKey)
 {
-    if (frame && dynamic_cast<CTextEdit*>(frame->getFocusView()))
-        return false;   // a text field types the key
-    if (virtualKey == kEscapeKey) {
-        PiecePropertyView* properties = pieces->getPropertiesView();
-        if (getModalPage() || !properties || !properties->isVisible())
-            return false;
-        pieces->closePieceProperties();
-        return true;
-    }
-    if (character == ' ' || virtualKey == kSpaceKey) {
-        if (!isStandaloneHost() || getModalPage() || crossThread->tapRecorderActive.load(std::memory_order_acquire))
-            return false;
-        SongMidiTrack* song = instrument->songTrack.get();
-        if (instrument->songSequencer && instrument->songSequencer->isPlaying()) {
-            if (topBar->stopButton) {
-                CPoint where(topBar->stopButton->getViewSize().left + 1, topBar->stopButton->getViewSize().top + 1);
-                topBar->stopButton->onMouseDown(where, CButtonState(2));
-            }
-        } else if (song && (!song->isPlaying() || song->isStopPending())) {
-            setSongPlaying(true, false);
-        }
-        return isEditorOpen();
-    }
-    if (virtualKey < kLeftKey || virtualKey > kDownKey)
-        return false;
-    if (session->currentPage == kBrowserPage) {
-        FileSelectorBase* list = session->lastClickedKind == 1 ? session->libraryBrowser
-                                 : session->lastClickedKind == 2 ? session->userFileSelector
-                                                        : nullptr;
-        if (list && virtualKey == kUpKey)
-            list->selectPrevious();
-        else if (list && virtualKey == kDownKey)
-            list->selectNext();
-        return true;
-    }
-    if (session->currentPage == kDrumsPage && conveniencesOn() && pageViews->lastPressedPieceView) {
-        const int dx = virtualKey == kLeftKey ? -1 : virtualKey == kRightKey ? 1 : 0;
-        const int dy = virtualKey == kUpKey ? -1 : virtualKey == kDownKey ? 1 : 0;
-        CView* piece = pageViews->lastPressedPieceView;
-        piece->invalid();   // the old place
-        CRect size = piece->getViewSize();
-        size.offset(dx, dy);
-        piece->setViewSize(size);
-        CRect mouse = piece->getMouseableArea();
-        mouse.offset(dx, dy);
-        piece->setMouseableArea(mouse);
-        piece->invalid();
-        return true;
-    }
-    return false;
+    return transportPart->onKeyDown(character, virtualKey);
 }
 
 int32_t Mrv2MainEditor::onFrameKeyDownLate(VstKeyCode& key)
@@ -449,288 +187,40 @@ int32_t Mrv2MainEditor::onFrameKeyUp(VstKeyCode& key)
 
 bool Mrv2MainEditor::onKeyUp(int32_t character, int32_t virtualKey)
 {
-    if (frame && dynamic_cast<CTextEdit*>(frame->getFocusView()))
-        return false;
-    if ((character == ' ' || virtualKey == kSpaceKey) && isStandaloneHost() && !getModalPage()
-        && !crossThread->tapRecorderActive.load(std::memory_order_acquire)) {
-        if (topBar->stopButton) {
-            CPoint where(topBar->stopButton->getViewSize().left + 1, topBar->stopButton->getViewSize().top + 1);
-            topBar->stopButton->onMouseUp(where, CButtonState(2));
-        }
-        return true;
-    }
-    return false;
+    return transportPart->onKeyUp(character, virtualKey);
 }
-
-// --- tempo, time signature and track commands ----------------------------------------------------
 
 int32_t Mrv2MainEditor::tapTempo()
 {
-    std::rotate(session->tapTimes.rbegin(), session->tapTimes.rbegin() + 1, session->tapTimes.rend());
-    session->tapTimes[0] = clock();
-    uint32_t sum = 0;
-    uint32_t count = 0;
-    for (size_t i = 0; i + 1 < session->tapTimes.size(); ++i) {
-        const uint32_t interval = session->tapTimes[i] - session->tapTimes[i + 1];
-        if (interval - 11u > 6988u)   // below 11 ms or above 6999 ms ends the series
-            break;
-        sum += interval;
-        ++count;
-    }
-    if (count == 0)
-        return 0;
-    const int32_t tempo = std::clamp(int32_t(60000u / (sum / count)), 1, 999);
-    setSongTempo(tempo);
-    return tempo;
+    return transportPart->tapTempo();
 }
 
 void Mrv2MainEditor::changeTimeSignature(int32_t id)
 {
-    SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
-    if (!song)
-        return;
-    song->addUndoStep(3, false, "");
-    if (id >= 0 && id < int32_t(std::size(kMeters))) {
-        song->numerator = kMeters[id][0];
-        song->denominator = kMeters[id][1];
-    }
-    if (isStandaloneHost()) {
-        instrument->sendToStandalone("tsnm", nullptr, float(song->numerator));
-        instrument->sendToStandalone("tsdn", nullptr, float(song->denominator));
-    }
-    // Taps are placed in the song's meter (a recording under way goes on in
-    // it, a new take starts in it).
-    if (Knockseek* recorder = tapRecorderOfProvider()) {
-        recorder->setMeter(song->numerator, song->denominator);
-        recorder->setDefaultMeter(song->numerator, song->denominator);
-    }
-    if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea->songTrackView))
-        view->updateTimeSignature();
+    transportPart->changeTimeSignature(id);
 }
 
 double Mrv2MainEditor::barsToBeats(double bars) const
 {
-    const SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
-    if (!song || song->denominator <= 0)
-        return 0.0;
-    return bars * song->numerator * 4.0 / song->denominator;
+    return transportPart->barsToBeats(bars);
 }
 
 void Mrv2MainEditor::transportCommand(CControl* control, int32_t command, float value)
 {
-    if (!instrument)
-        return;
-    MVMidiProvider* sequencer = instrument->songSequencer.get();
-    SongMidiTrack* song = instrument->songTrack.get();
-    switch (command) {
-    case kTagTempoSlider: setSongTempo(std::max(1.0, std::round(double(value) * kSliderTempoRange))); break;
-    case kTagTempoField:
-        if (auto* field = dynamic_cast<CTextEdit*>(control)) {
-            // Held as a float, as the field's number always was.
-            const float typed = float(parseDouble(field->getText()));
-            if (typed > 0.f)
-                setSongTempo(double(typed));
-            else
-                logDebug("Tempo \"%s\" ignored\n", field->getText());
-        }
-        break;
-    case kTagFollowHost:   // follow the host's timeline
-        if (!sequencer)
-            break;
-        if (value > 0.f) {
-            sequencer->setFixedTempo(0.0);
-            if (savedState->orgTempoPreview == 0)
-                if (MvMidiPlayer* player = instrument->previewPlayer())
-                    player->setFixedTempo(0.0);
-            if (tempoField)
-                tempoField->setMouseEnabled(false);
-        } else {
-            sequencer->setFixedTempo(instrument->getPlaybackTempo());
-            if (tempoField)
-                tempoField->setMouseEnabled(true);
-        }
-        updateTempoDisplay(true, false);
-        break;
-    case kTagTapTempo:
-        if (value != 0.f && (isStandaloneHost() || (sequencer && sequencer->getFixedTempo() != 0.0)))
-            tapTempo();
-        break;
-    case kTagMetronome:
-        // The standalone program's metronome, or in a plug-in host the instrument's own.
-        if (isStandaloneHost())
-            instrument->sendToStandalone("metr", nullptr, value > 0.f ? 1.f : 0.f);
-        else
-            instrument->setClickEnabled(value > 0.f);
-        break;
-    case kTagAudioInactive:
-        if (value != 0.f)
-            instrument->sendToStandalone("aset", nullptr, 1.f);
-        break;
-    case kTagTimeSignatureButton:
-        if (value != 0.f) {
-            if (CIdMenu* menu = getTimeSignatureMenu())
-                menu->takeFocus();
-            resetReportingControl(control);
-        }
-        break;
-    case kTagTimeSignature:
-        if (auto* menu = dynamic_cast<CIdMenu*>(control))
-            changeTimeSignature(menu->getCurrentId());
-        break;
-    case SongArea::kTagTrackSubmenu:
-        if (auto* menu = dynamic_cast<CIdMenu*>(control))
-            trackMenuCommand(control, menu->getCurrentId(), menu->isCheckEntry(menu->getCurrentIndex()));
-        break;
-    case SongArea::kTagSplitTool: setEditTool(1); break;
-    case SongArea::kTagArrowTool: setEditTool(0); break;
-    case SongArea::kTagUndo:
-    case SongArea::kTagRedo:
-        // Block editing keeps its pieces and panel across the step.
-        if (value != 0.f && song && song->editDepthNow() == 0)
-            blockEdits->undoRedoKeepingEditState(command == SongArea::kTagUndo);
-        break;
-    case SongArea::kTagTrackLengthOk:
-        if (songLengthField)
-            if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea->songTrackView))
-                view->setTrackLength(barsToBeats(parseDouble(songLengthField->getText())));
-        hideSongLengthField();
-        break;
-    case SongArea::kTagTrackLengthCancel: hideSongLengthField(); break;
-    case SongArea::kTagSongwright:
-        // While block editing covers the kit, the Songwright stays as it is.
-        if (isBlockEditOverlayShown())
-            resetReportingControl(control);
-        else
-            showSongwrightArea(value > 0.f, true);
-        break;
-    default: break;
-    }
+    transportPart->transportCommand(control, command, value);
 }
 
 void Mrv2MainEditor::trackMenuCommand(CControl* control, int32_t id, bool checked)
 {
-    SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
-    auto* menu = dynamic_cast<CIdMenu*>(control);
-    auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea->songTrackView);
-    if (!song)
-        return;
-    const auto clearCheck = [menu] {
-        if (menu)
-            menu->checkEntry(menu->getCurrentIndex(), false);
-    };
-    const auto showGrid = [&](int32_t entry, int32_t other, int32_t grid) {
-        if (menu) {
-            menu->checkEntryById(other, false);
-            menu->checkEntryById(entry, true);
-        }
-        if (view)
-            view->setGridResolution(grid);
-        else
-            song->gridResolution = grid;
-    };
-    switch (id) {
-    case SongArea::kShowStraight: showGrid(SongArea::kShowStraight, SongArea::kShowTriplets, 32); break;
-    case SongArea::kShowTriplets: showGrid(SongArea::kShowTriplets, SongArea::kShowStraight, 24); break;
-    case SongArea::kStartAtBarZero:
-        if (view)
-            view->setStartNumber(checked ? 0 : 1);
-        else
-            song->startNumber = checked ? 0 : 1;
-        break;
-    case SongArea::kSetLength:
-        clearCheck();
-        // At the corner of the menu that the "Track options" button pops up.
-        if (songArea->blockMenu)
-            showSongLengthField(songArea->blockMenu->getViewSize().getTopLeft());
-        break;
-    case SongArea::kAlwaysLoopSelected:
-        session->alwaysLoopSelected = checked;
-        if (auto* own = dynamic_cast<MVSongMidiTrack*>(song))
-            own->loopSelectedBlocks = checked;
-        if (checked && view)
-            view->loopSelection();
-        if (instrument)
-            instrument->setSetting("alwaysLoopSelected", checked ? "1" : "0");
-        break;
-    case SongArea::kExportWave:
-        // The export form; the export it starts is the song export's own.
-        clearCheck();
-        if (isEditorOpen() && isBuilt())
-            openModalPage(new ExportWaveDialog(notices()));
-        break;
-    case SongArea::kImportMidi:
-        clearCheck();
-        importSongMidi();
-        break;
-    case SongArea::kExportMidi:
-        clearCheck();
-        exportSongMidi();
-        break;
-    default: break;
-    }
+    transportPart->trackMenuCommand(control, id, checked);
 }
 
 std::string Mrv2MainEditor::lastSongFolder()
 {
-    std::lock_guard<std::mutex> hold(gSongFolderLock);
-    // Until the user picks a folder the song's dialogs open where people keep
-    // their files, not in the instrument's data folder.
-    if (gSongFolder.empty())
-        gSongFolder = userFilesFolder();
-    return gSongFolder;
+    return EditorTransport::lastSongFolder();
 }
 
 void Mrv2MainEditor::setLastSongFolder(std::string folder)
 {
-    std::lock_guard<std::mutex> hold(gSongFolderLock);
-    gSongFolder = std::move(folder);
-}
-
-bool Mrv2MainEditor::exportSongMidi()
-{
-    if (!songTrack || songTrack->containerCount() == 0)
-        return false;   // nothing to write: no dialog
-    const VstFileType type("MIDI file", "", "mid", "mid");
-    const std::string start = lastSongFolder();
-    const std::vector<std::string> chosen =
-        runFileSelector("Save As", 1, &type, 1, start.empty() ? nullptr : start.c_str());
-    if (chosen.empty() || chosen.front().empty())
-        return false;
-    setLastSongFolder(std::filesystem::path(chosen.front()).parent_path().string());
-    return writeSongMidi(chosen.front(), false, false);
-}
-
-bool Mrv2MainEditor::importSongMidi()
-{
-    const VstFileType types[] = {
-        VstFileType("MIDI file", "", "mid", "mid"),
-        VstFileType("MIDI file", "", "midi", "midi"),
-        VstFileType("SMF file", "", "smf", "smf"),
-    };
-    const std::string start = lastSongFolder();
-    const std::vector<std::string> chosen =
-        runFileSelector("Import MIDI", 0, types, 3, start.empty() ? nullptr : start.c_str());
-    if (chosen.empty() || chosen.front().empty())
-        return false;
-    const std::filesystem::path path(chosen.front());
-    std::string extension = path.extension().string();
-    for (char& c : extension)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (extension != ".mid" && extension != ".midi" && extension != ".smf") {
-        logError("Import MIDI: '%s' is not a MIDI file\n", chosen.front().c_str());
-        return false;
-    }
-    setLastSongFolder(path.parent_path().string());
-    MidiFile file;
-    std::unique_ptr<MidiLoop> loop;
-    if (file.Read(chosen.front().c_str()))
-        loop = file.toMidiLoop(false);
-    auto* view = dynamic_cast<DrumSongTrackView*>(songArea->songTrackView);
-    if (!loop || loop->events.empty() || !view) {
-        logError("Import MIDI: '%s' gave no groove\n", chosen.front().c_str());
-        return false;
-    }
-    const std::string fileName = path.filename().string();
-    view->insertLoopAtPlayHead(loop.release(), fileName, path.stem().string());
-    return true;
+    EditorTransport::setLastSongFolder(std::move(folder));
 }

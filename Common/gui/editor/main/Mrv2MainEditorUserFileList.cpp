@@ -1,398 +1,58 @@
-// The user MIDI panel's file list and tree as the browser page shows them:
-// the list rebuilt for the folder chosen in the tree, the preview groove of
-// its selected file, the tree's events with its context menu, the in-place
-// rename field of a file; "Show in Browser" for a groove of any of the
-// browser's places, and the browser built anew when the mounts change.
+// The main editor's entry calls for the user MIDI panel's file list and tree
+// (the list, its preview groove, the tree's events, the rename field, "Show
+// in Browser", the browser built anew), answered by its user MIDI panel
+// (UserMidiPanel.h), and the tree's listener.
 #include "gui/editor/main/Mrv2MainEditor.h"
-#include "gui/editor/main/EditorPageViews.h"
-#include "gui/editor/main/EditorImages.h"
 
-#include <algorithm>
-
-#include "gui/editor/main/BlockEditing.h"
-#include "gui/widgets/CDialog.h"
-#include "platform/vstgui/draw/CFontDesc.h"
-#include "platform/vstgui/view/CFrame.h"
-#include "gui/widgets/CIdMenu.h"
-#include "platform/vstgui/view/CTextEdit.h"
-#include "foundation/FileSystem.h"
-#include "gui/widgets/tree/FileSystemProvider.h"
-#include "gui/widgets/fileselector/GrooveFileReader.h"
-#include "foundation/Log.h"
-#include "gui/browser/PreviewSettings.h"
-#include "gui/widgets/fileselector/MRV2FileSelector.h"
-#include "midi/MidiLoop.h"
-#include "midi/MvMidiPlayer.h"
-#include "foundation/PathUtil.h"
-#include "foundation/PortableMidiPath.h"
-#include "gui/widgets/StretchableRect.h"
-#include "foundation/StringList.h"
-#include "gui/editor/main/TransferState.h"
-#include "gui/widgets/tree/TreeCtrl.h"
+#include "gui/editor/main/UserMidiPanel.h"
 #include "gui/editor/main/UserTreeListener.h"
-#include "plugin/Zod2Idiz.h"
+#include "midi/MidiLoop.h"
 
 using namespace VSTGUI;
 
-namespace {
-
-constexpr int32_t kRenameInset = 18;   // px the rename field starts right of its row
-
-std::string treeFolderText(std::string path)
+std::unique_ptr<MidiLoop> Mrv2MainEditor::readMidiLoop(const std::string& path, float* grooveTempo)
 {
-    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\'))
-        path.pop_back();
-    return path;
-}
-
-bool isTreeContextPress(int32_t buttons)
-{
-    return buttons == 8 || buttons == 1032 || buttons == 130 || buttons == 1154;
-}
-
-}  // namespace
-
-// --- reading grooves -----------------------------------------------------------------------------
-
-std::unique_ptr<MidiLoop> Mrv2MainEditor::readMidiLoop(const std::string& given, float* grooveTempo)
-{
-    const std::string path = instrument ? instrument->fromPortablePath(given) : given;
-    return GrooveBase::readGrooveLoop(folders, path, grooveTempo);
+    return userMidiPart().readMidiLoop(path, grooveTempo);
 }
 
 std::string Mrv2MainEditor::getSelectedUserFile() const
 {
-    const FSEntry* entry = session->userFileSelector ? session->userFileSelector->currentEntry() : nullptr;
-    if (!entry || entry->folder || !isPlainFileName(entry->fileName))
-        return {};
-    return openUserFolder() + "/" + entry->fileName;
+    return userMidiPart().getSelectedUserFile();
 }
-
-// --- the file list -------------------------------------------------------------------------------
 
 void Mrv2MainEditor::rebuildUserFileList(const std::vector<std::string>& treePath)
 {
-    const std::vector<std::string> previous = transfer->userFolderPaths;
-    transfer->userFolderPaths = treePath;
-    listChanged(kUserFileListKind);
-    BrowserPageViews& v = transfer->browserViews;
-    // The old list leaves the panel with its views.
-    session->userFileSelector = nullptr;
-    transfer->userFileList.reset();
-    transfer->lastClickedEntry = nullptr;
-    auto* area = v.files;
-    if (!area || !services->userTreeProvider)
-        return;
-    const CRect size = area->getViewSize();
-    const int32_t width = int32_t(size.getWidth());
-    FileSelectorStyle style;
-    style.list.rowHeight = 16;
-    style.extensions = std::vector<std::string> {"mid", "MID", "midi", "MIDI"};
-    style.naturalOrder = true;
-    style.fileLeftInset = 18;
-    style.draggable = true;
-    MRV2FileSelector::Images images;
-    images.play = sharedImages->bitmapCache.get("browser_play2.png");
-    images.file = images.folder = sharedImages->bitmapCache.get("user_file_back.png");
-    images.arrow = sharedImages->bitmapCache.get("tree_menu_pic.png");
-    images.flash = sharedImages->bitmapCache.get("browser_flash.png");
-    const std::string root = treeFolderText(nativePath(services->userTreeProvider->getCurrentPath()));
-    // The files of the folder only: its sub-folders are the tree's.
-    transfer->userFileList = std::make_unique<MRV2FileSelector>(
-        this, kUserFileListKind, root.c_str(), CRect(0, 0, width, int32_t(size.getHeight())), width, style, nullptr,
-        nullptr, images, std::vector<std::string> {}, nullptr, nullptr, nullptr, nullptr, width, true);
-    MRV2FileSelector* list = transfer->userFileList.get();
-    session->userFileSelector = list;
-    list->attachTo(area);
-    list->setLabelFlag(previewSettings().isModified());
-    list->setVisible(session->currentPage == kBrowserPage && !conveniencesOn());
-    // The file written or renamed last is selected again.
-    const std::vector<std::string> selected =
-        v.tree ? v.tree->getSelectedPath().items() : std::vector<std::string> {};
-    if (transfer->userFolderPaths == selected && !transfer->fileToSelect.empty() &&
-        list->selectFileByName(transfer->fileToSelect)) {
-        if (transfer->userFilesChanged || treePath != previous)
-            reloadUserPreviewLoop();
-    }
-    list->setPlayState(isPreviewPlaying() && session->activeGrooveSource == kUserFilesSource);
-    if (pageViews->userMidiPanel) {
-        for (CView* front : {static_cast<CView*>(v.divider), static_cast<CView*>(v.hover)})
-            if (front) {
-                pageViews->userMidiPanel->removeView(front, false);
-                pageViews->userMidiPanel->addView(front);
-            }
-    }
+    userMidiPart().rebuildUserFileList(treePath);
 }
 
 void Mrv2MainEditor::restartUserMidiPreview(bool start)
 {
-    auto* player = dynamic_cast<MvMidiPlayer*>(previewPlayer());
-    if (!player)
-        return;
-    player->setPlaying(MvMidiPlayer::kStopped);
-    player->SetMidiLoop(nullptr);
-    playerLoop = nullptr;
-    reloadUserPreviewLoop();   // read again with the current stretch
-    player->SetMidiLoop(transfer->userPreviewLoop.get());
-    playerLoop = transfer->userPreviewLoop.get();
-    if (start && playerLoop)
-        player->setPlaying(MvMidiPlayer::kPlaying);
+    userMidiPart().restartUserMidiPreview(start);
 }
 
 void Mrv2MainEditor::reloadUserPreviewLoop()
 {
-    if (!session->userFileSelector)
-        return;
-    MidiPlayer* player = previewPlayer();
-    MidiLoop* old = transfer->userPreviewLoop.get();
-    const bool playerHadIt = old && player && player->currentLoop() == old;
-    if (playerHadIt) {
-        player->SetMidiLoop(nullptr);
-        playerLoop = nullptr;
-    }
-    float grooveTempo = 120.f;
-    std::unique_ptr<MidiLoop> fresh;
-    if (const std::string path = getSelectedUserFile(); !path.empty())
-        fresh = readMidiLoop(path, &grooveTempo);
-    if (fresh && previewTempoFactor != 1.0)
-        fresh->stretch(previewTempoFactor);
-    transfer->userPreviewLoop = std::move(fresh);
-    transfer->userPreviewTempo = grooveTempo;
-    if (playerHadIt && transfer->userPreviewLoop) {
-        player->SetMidiLoop(transfer->userPreviewLoop.get());
-        playerLoop = transfer->userPreviewLoop.get();
-    }
+    userMidiPart().reloadUserPreviewLoop();
 }
 
-// --- the tree ----------------------------------------------------------------------------------------
-
-bool Mrv2MainEditor::folderEvent(int32_t, int32_t, const CPoint& where, int32_t buttons)
+bool Mrv2MainEditor::folderEvent(int32_t tag, int32_t kind, const CPoint& where, int32_t buttons)
 {
-    if (!services->userTreeProvider || !isDirectory(services->userTreeProvider->getCurrentPath())) {
-        transfer->userMidiRootRequested = true;
-        return false;
-    }
-    BrowserPageViews& v = transfer->browserViews;
-    if (isTreeContextPress(buttons)) {
-        transfer->renameRequested = false;
-        transfer->addFolderRequested = false;
-        const TreeDataItem* item = services->userTreeProvider->getCurrentItem();
-        const bool belowRoot = item && item->level > 0;
-        if (v.treeMenu) {
-            if (belowRoot)
-                v.treeMenu->enableEntries(1, 4);
-            else
-                v.treeMenu->disableEntries(1, 4);
-        }
-        if (v.tree)
-            v.tree->highlightAt(where);
-        if (v.treeMenu)
-            popupMenuAt(v.treeMenu, where);
-        if (v.tree) {
-            v.tree->clearHighlight();
-            if (transfer->renameRequested)
-                v.tree->beginRename();
-        }
-        transfer->renameRequested = false;
-        return !transfer->addFolderRequested;
-    }
-    rebuildUserFileList(v.tree ? v.tree->getSelectedPath().items() : std::vector<std::string> {});
-    return true;
+    return userMidiPart().folderEvent(tag, kind, where, buttons);
 }
 
 void Mrv2MainEditor::showRenameField()
 {
-    const FSEntry* entry = session->userFileSelector ? session->userFileSelector->currentEntry() : nullptr;
-    if (!entry || !entry->getLabel() || !frame)
-        return;
-    BrowserPageViews& v = transfer->browserViews;
-    const CRect row = entry->getLabel()->getFrameRect();
-    const CRect place(row.left + kRenameInset, row.top + 1, row.right, row.bottom);
-    const std::string text = fileBaseName(transfer->fileToSelect);
-    if (v.renameField) {
-        frame->removeView(v.renameField, false);
-        frame->addView(v.renameField);
-        v.renameField->setViewSize(place);
-        v.renameField->setMouseableArea(place);
-        v.renameField->getTextField()->setViewSize(CRect(0, 0, place.getWidth(), place.getHeight()));
-        v.renameField->getTextField()->setText(text.c_str());
-        v.renameField->setVisible(true);
-    } else {
-        v.renameField = new RenameFileDialog(text.c_str(), this, kRenameUserFileTag, place, frame, nullptr);
-        v.renameField->setFont(getNamedFont("Tahoma", 11));
-        frame->addView(v.renameField);
-    }
-    v.renameField->beginTyping();
+    userMidiPart().showRenameField();
 }
 
-// --- Show in Browser and the browser's rebuild ---------------------------------------------------------
-
-void Mrv2MainEditor::showInBrowser(const std::vector<std::string>& given, const std::string& fileName)
+void Mrv2MainEditor::showInBrowser(const std::vector<std::string>& parts, const std::string& fileName)
 {
-    // 1. The browser's preview stops, and block editing ends.
-    if (session->activeGrooveSource == kBrowserSource) {
-        setPreviewPlaying(0);
-        if (MidiPlayer* player = previewPlayer(); player && player->currentLoop() == loop.get()) {
-            player->SetMidiLoop(nullptr);
-            playerLoop = nullptr;
-        }
-        session->activeGrooveSource = kDefaultGrooveSource;
-    }
-    if (blockEdits)
-        blockEdits->leaveBlockEditing();
-    StringList parts;
-    for (const std::string& part : given)
-        parts.insertBack(part);
-    if (parts.empty() && fileName.empty())
-        return;
-    BrowserPageViews& v = transfer->browserViews;
-    // 3. A favourites groove: its folder in the user MIDI tree, the file in the list.
-    if (!parts.empty() && parts[0] == kFavouritesPlaceholder) {
-        if (isEditorOpen())
-            showPage(kBrowserPage);
-        std::vector<std::string> rest(parts.begin() + 1, parts.end());
-        std::string file = fileName;
-        if (!rest.empty()) {
-            file = rest.back();
-            rest.pop_back();
-        }
-        StringList treePath;
-        treePath.insertBack(fileNameOf(treeFolderText(getUserMidiFolder())));
-        for (const std::string& part : rest)
-            treePath.insertBack(part);
-        if (v.tree && v.tree->openPath(treePath, false, false, true))
-            folderEvent(1, 1, CPoint(), 2);
-        if (MRV2FileSelector* list = getUserFileList(); list && list->selectFileByName(file))
-            list->flashSelection();
-        return;
-    }
-    MRV2FileSelector* browser = getLibraryBrowser();
-    const std::string remembered = browser ? browser->path() : std::string();
-    const std::string joined = parts.join('/');
-    auto showInSystem = [&](const std::string& path) {
-        showFileInExplorer((instrument ? instrument->fromPortablePath(path) : path).c_str());
-    };
-    // 5. A groove of a folder the user added.
-    for (size_t i = 0; i < session->mountList.size(); ++i) {
-        const MountInfo& mount = session->mountList[i];
-        if (mount.path.empty() || !pathStartsWith(joined, mount.path))
-            continue;
-        std::string inside = joined.substr(std::min(joined.size(), mount.path.size()));
-        while (!inside.empty() && inside.front() == '/')
-            inside.erase(0, 1);
-        if (browser && browser->selectPath(inside.empty() ? mount.name : mount.name + "/" + inside)) {
-            showPage(kBrowserPage);
-            browser->flashSelection();
-        } else {
-            if (browser && !remembered.empty())
-                browser->selectPath(remembered);
-            showInSystem(joined);
-        }
-        return;
-    }
-    // 6. Outside the library's places: the system's file browser.
-    const bool placed = joined.rfind(kMidiPlaceholder, 0) == 0 || joined.rfind(kMyMidiFilesPlaceholder, 0) == 0 ||
-                        joined.rfind(kFavouritesPlaceholder, 0) == 0;
-    if (parts.empty() || !placed) {
-        showInSystem(joined.empty() ? fileName : joined);
-        return;
-    }
-    // 7. The browser's own path of the groove.
-    std::string path = joined;
-    if (path.rfind(kMyMidiFilesPlaceholder, 0) == 0)
-        path = std::string(MRV2FileSelector::kMyMidiFiles) + path.substr(kMyMidiFilesPlaceholder.size());
-    else if (path.rfind(kMidiPlaceholder, 0) == 0)
-        path.erase(0, kMidiPlaceholder.size());
-    else
-        path = "USER FILES/" + path.substr(kFavouritesPlaceholder.size());
-    path = nativePath(path);
-    while (!path.empty() && path.front() == '/')
-        path.erase(0, 1);
-    // 8. Selected and shown.
-    if (!browser || !(browser->selectPath(path) || browser->selectByName(path)))
-        return;
-    showPage(kBrowserPage);
-    browser->flashSelection();
-}
-
-void Mrv2MainEditor::rebuildBrowserSelector()
-{
-    loadMounts();
-    transfer->browserRebuildPending = false;
-    MRV2FileSelector* old = getLibraryBrowser();
-    const std::string remembered = old ? old->path() : std::string();
-    rebuildBrowser(nullptr);
-    if (session->currentPage == kSearchPage || (session->currentPage == kBrowserPage && isEditorOpen()))
-        showPage(session->currentPage);
-    if (MRV2FileSelector* browser = getLibraryBrowser(); browser && !remembered.empty())
-        browser->selectPath(remembered);
+    userMidiPart().showInBrowser(parts, fileName);
 }
 
 void Mrv2MainEditor::serveBrowserLists()
 {
-    if (!transfer)
-        return;
-    if (transfer->browserRebuildPending)
-        rebuildBrowserSelector();
-    BrowserPageViews& v = transfer->browserViews;
-    const bool rootServed = transfer->userMidiRootRequested;
-    if (transfer->userMidiRootRequested) {
-        transfer->userMidiRootRequested = false;
-        makeDirectories(getUserMidiFolder(), 0, 1);
-        if (v.tree) {
-            v.tree->rebuild();
-            v.tree->selectFirst();
-        }
-    }
-    if (!transfer->userFilesChanged) {
-        // The folder menu's "New Folder", when nothing else was served.
-        if (!rootServed && transfer->addFolderRequested)
-            addRequestedFolder();
-        return;
-    }
-    if (v.tree && !transfer->folderToReopen.empty()) {
-        // The tree's path of the folder: the root's name, then the folders below it.
-        const std::string root = treeFolderText(nativePath(getUserMidiFolder()));
-        const std::string folder = treeFolderText(nativePath(transfer->folderToReopen));
-        StringList treePath;
-        treePath.insertBack(fileNameOf(root));
-        if (pathStartsWith(folder, root))
-            for (const std::string& part : StringList(folder.substr(std::min(folder.size(), root.size())), '/'))
-                if (!part.empty())
-                    treePath.insertBack(part);
-        v.tree->openPath(treePath, true, false, true);
-        transfer->folderToReopen.clear();
-    }
-    rebuildUserFileList(v.tree ? v.tree->getSelectedPath().items() : transfer->userFolderPaths);
-    if (MRV2FileSelector* list = getUserFileList(); list && list->currentEntry())
-        list->flashSelection();
-    transfer->userFilesChanged = false;
-}
-
-void Mrv2MainEditor::addRequestedFolder()
-{
-    // Served once whatever comes of it: a folder that cannot be made is not
-    // tried again at every update.
-    transfer->addFolderRequested = false;
-    BrowserPageViews& v = transfer->browserViews;
-    TreeDataItem* parent = services->userTreeProvider ? services->userTreeProvider->getCurrentItem() : nullptr;
-    const std::string name = parent ? services->userTreeProvider->createUniqueFolder(parent, kNewFolderName) : std::string();
-    if (name.empty()) {
-        logDebug("No new folder could be made in '%s'\n", parent ? parent->path().c_str() : "");
-        return;
-    }
-    // A folder that was empty had no rows below it to open.
-    parent->leaf = false;
-    if (!v.tree)
-        return;
-    // The parent's rows are read again, then the new folder is selected and
-    // its name opened for editing; the file list shows the empty folder.
-    StringList path = v.tree->getSelectedPath();
-    v.tree->openPath(path, true, false, true);
-    path.insertBack(name);
-    v.tree->openPath(path, false, false, true);
-    rebuildUserFileList(v.tree->getSelectedPath().items());
-    v.tree->beginRename();
+    userMidiPart().serveBrowserLists();
 }
 
 // --- the tree's listener -------------------------------------------------------------------------------

@@ -1,306 +1,113 @@
-// The user's own grooves in the user MIDI folders. A groove or the selected
-// song blocks become a MIDI file with a track information file beside it
-// (its path + "trackinfo": the song-block settings as the song track writes
-// them), so that putting the file back on the song track restores the blocks
-// as they were. Files are named after the groove with "(1)" … "(127)" when the
-// name is taken; nothing is ever written over a user's file.
-//
-// The track information file lies beside a file the user (or anyone) put
-// there: it is read with a size limit and checked whole before the transfer
-// track takes it, so a malformed file is ignored, never half applied.
+// The main editor's entry calls for the user's own grooves in the user MIDI
+// folders, answered by its user MIDI panel (UserMidiPanel.h).
 #include "gui/editor/main/Mrv2MainEditor.h"
-#include "gui/editor/main/SongArea.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cmath>
-#include <fstream>
-#include <optional>
-
-#include "foundation/FileSystem.h"
-#include "gui/widgets/tree/FileSystemProvider.h"
-#include "foundation/Log.h"
-#include "songtrack/MRV2SongMidiTrack.h"
-#include "gui/song/MRV2SongMidiTrackView.h"
-#include "midi/MidiDrumContainer.h"
-#include "midi/MidiFile.h"
-#include "midi/MidiLoop.h"
-#include "midi/MidiTrack.h"
+#include "gui/editor/main/UserMidiPanel.h"
+#include "gui/browser/PreviewSettings.h"
+#include "gui/editor/main/BlockEditing.h"
+#include "gui/editor/main/GrooveTransfer.h"
 #include "gui/editor/main/KitNoteListener.h"
-#include "foundation/PathUtil.h"
-#include "foundation/StringList.h"
-#include "foundation/StringUtil.h"
-#include "foundation/TextStream.h"
-#include "gui/editor/main/TransferState.h"
-#include "plugin/Zod2Idiz.h"
+#include "midi/MidiLoop.h"
 
-namespace {
-
-constexpr const char* kSelectionName = "Marovia 2 Song";
-constexpr const char* kTrackInfoSuffix = "trackinfo";
-
-// Reads a whole text file of at most limit bytes; none when missing or larger.
-std::optional<std::string> readLimited(const std::string& path, size_t limit)
+UserMidiPanel& Mrv2MainEditor::userMidiPart() const
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string text;
-    text.resize(limit + 1);
-    in.read(text.data(), std::streamsize(limit + 1));
-    const size_t got = size_t(in.gcount());
-    if (got > limit) {
-        logError("Track information %s: larger than %zu bytes, ignored\n", path.c_str(), limit);
-        return std::nullopt;
-    }
-    text.resize(got);
-    return text;
-}
-
-// The next token of a line (a quoted text counts as one, its escapes kept).
-std::string_view nextToken(std::string_view line, size_t& at)
-{
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r'))
-        ++at;
-    const size_t start = at;
-    if (at < line.size() && line[at] == '"') {
-        for (++at; at < line.size() && line[at] != '"'; ++at)
-            if (line[at] == '\\')
-                ++at;
-        at = std::min(line.size(), at + 1);
-    } else {
-        while (at < line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '\r')
-            ++at;
-    }
-    return line.substr(start, at - start);
-}
-
-}  // namespace
-
-// --- names -----------------------------------------------------------------------------------------
-
-std::string Mrv2MainEditor::uniqueMidiPath(const std::string& folder, const std::string& name)
-{
-    std::string candidate = folder + name + ".mid";
-    for (int n = 1; fileExists(candidate); ++n) {
-        if (n > kMaxNameSuffix)
-            return {};
-        candidate = folder + name + "(" + std::to_string(n) + ").mid";
-    }
-    return candidate;
-}
-
-bool Mrv2MainEditor::isTrackInfoText(const std::string& text)
-{
-    // Keyword lines; blocks open with "{" at a line's end and close with a
-    // line "}". At the top level the blocks are "MidiLoop n {" numbered 0, 1, …
-    int depth = 0;
-    int blocks = 0;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string_view line(text.data() + start, end - start);
-        size_t at = 0;
-        const std::string_view key = nextToken(line, at);
-        std::string_view last = key;
-        for (std::string_view token = nextToken(line, at); !token.empty(); token = nextToken(line, at))
-            last = token;
-        if (key == "}") {
-            if (--depth < 0)
-                return false;
-        } else if (!key.empty()) {
-            if (depth == 0 && key == "MidiLoop") {
-                size_t p = 0;
-                nextToken(line, p);
-                const std::string number(nextToken(line, p));
-                if (number != std::to_string(blocks) || blocks >= kMaxTrackInfoBlocks)
-                    return false;
-                ++blocks;
-            }
-            if (last == "{" || (last.size() > 1 && last.back() == '{' && last.front() != '"'))
-                ++depth;
+    // A local class has the editor's own access: its groove layer's preview
+    // loop and its frame answer the panel's questions.
+    class Host final : public UserMidiPanel::Host
+    {
+    public:
+        explicit Host(Mrv2MainEditor& editor) : editor(editor) {}
+        Zod2Idiz* instrument() override { return editor.instrument; }
+        void setPreviewPlaying(int32_t state) override { editor.setPreviewPlaying(state); }
+        CurrentGroove currentGroove() override { return editor.getCurrentGroove(); }
+        std::string currentGroovePath() override { return editor.current.path; }
+        std::string browserPathForFile(const std::string& portablePath) override
+        {
+            return editor.browserPathForFile(portablePath);
         }
-        start = end + 1;
-    }
-    return depth == 0;
-}
+        MidiDrumContainerListener& songBlockListener() override { return editor.songBlockListener(); }
+        SongMidiTrack* shownSongTrack() override { return editor.songTrack; }
+        bool writeSongMidi(const std::string& path, bool selectedOnly, bool addToDatabase) override
+        {
+            return editor.writeSongMidi(path, selectedOnly, addToDatabase);
+        }
+        void listChanged(int32_t kind) override { editor.listChanged(kind); }
+        BitmapCache& images() override { return editor.images(); }
+        bool previewModified() override { return editor.previewSettings().isModified(); }
+        bool conveniencesOn() override { return editor.conveniencesOn(); }
+        bool isPreviewPlaying() override { return editor.isPreviewPlaying(); }
+        MidiPlayer* previewPlayer() override { return editor.previewPlayer(); }
+        void setPlayerLoop(MidiLoop* loop) override { editor.playerLoop = loop; }
+        double previewTempoFactor() override { return editor.previewTempoFactor; }
+        MidiLoop* browserLoop() override { return editor.loop.get(); }
+        VSTGUI::CFrame* frame() override { return editor.frame; }
+        VSTGUI::CControlListener* controlListener() override { return &editor; }
+        void leaveBlockEditing() override
+        {
+            if (editor.blockEdits)
+                editor.blockEdits->leaveBlockEditing();
+        }
+        bool isEditorOpen() override { return editor.isEditorOpen(); }
+        void showPage(int32_t page) override { editor.showPage(page); }
+        MRV2FileSelector* userFileList() override { return editor.getUserFileList(); }
+        MRV2FileSelector* libraryBrowser() override { return editor.getLibraryBrowser(); }
+        bool showFileInExplorer(const char* path) override { return editor.showFileInExplorer(path); }
+        void rebuildBrowser() override { editor.rebuildBrowser(nullptr); }
+        void showAlert(const char* text) override { editor.showAlert(text); }
+        std::vector<std::string> chooseFolder(const char* title) override
+        {
+            return editor.runFileSelector(title, 3, nullptr, 0, nullptr);
+        }
 
-// --- writers ---------------------------------------------------------------------------------------
+    private:
+        Mrv2MainEditor& editor;
+    };
+    // Made at its first call (the transfer state it works on is made in the
+    // constructor's body); the editor's const queries reach it too.
+    if (!userMidi) {
+        auto& editor = const_cast<Mrv2MainEditor&>(*this);
+        userMidi = std::make_unique<UserMidiPanel>(std::make_unique<Host>(editor), *session, *services, *transfer,
+                                                   *songArea, *pageViews, editor);
+    }
+    return *userMidi;
+}
 
 MidiDrumContainer* Mrv2MainEditor::newGrooveBlock(const MidiLoop& groove, const std::string& name,
                                                   const StringList& pathParts)
 {
-    // The groove over its whole beats, once as played and once as edited.
-    const double length = std::ceil(groove.length > 0.0 ? groove.length : groove.getRoundedLength());
-    auto* playing = groove.copyRange(0.0, length).release();
-    auto* edited = groove.copyRange(0.0, length).release();
-    auto* block = new MidiDrumContainer(&songBlockListener(), playing, edited,
-                                        services->songwrightTrack ? services->songwrightTrack->getPieceVendor() : nullptr);
-    block->setBrowserPathParts(pathParts);
-    block->setName(name);
-    return block;
+    return userMidiPart().newGrooveBlock(groove, name, pathParts);
 }
 
 std::string Mrv2MainEditor::writeLoopAsMidi(const std::string& name, std::string folder,
                                             const std::string& browserPath, const MidiLoop* groove, float grooveTempo,
                                             const std::vector<std::string>& pathParts)
 {
-    if (!groove)
-        return {};
-    const std::string safe = makeSafeFileName(name);
-    if (folder.empty() || (folder.back() != '/' && folder.back() != '\\'))
-        folder += '/';
-    const std::string path = uniqueMidiPath(folder, safe);
-    if (path.empty()) {
-        logError("User MIDI: no free name for \"%s\" in %s\n", safe.c_str(), folder.c_str());
-        return {};
-    }
-    // The block the track information describes.
-    StringList parts;
-    for (const std::string& part : pathParts)
-        parts.insertBack(part);
-    MidiDrumContainer* block = newGrooveBlock(*groove, safe, parts);
-    if (services->songwrightTrack) {
-        services->songwrightTrack->clearAll();
-        services->songwrightTrack->insertBlock(block, 0);
-        transfer->transferTrackChanged = false;
-        std::string text;
-        {
-            TextStream out(text);
-            services->songwrightTrack->writeText(out, -1, -1);
-        }
-        if (!replaceFile(path + kTrackInfoSuffix, text))
-            logError("User MIDI: no track information for %s\n", path.c_str());
-    } else {
-        delete block;
-    }
-
-    MidiFile file(MidiFile::kNewFileDivision);
-    MidiTrack& track = *file[0];
-    track.setName(browserPath);
-    track.tempo = grooveTempo;
-    track.numerator = groove->numerator;
-    track.denominator = groove->denominator;
-    track.setFromMidiLoop(*groove, file.division);
-    if (file.Write(path.c_str()) != 1) {
-        logError("User MIDI: could not write %s\n", path.c_str());
-        return {};
-    }
-    UserMidiRows& rows = userMidiRows();
-    const std::string root = getUserMidiFolder();
-    if (!root.empty() && rows.isUserLibraryPath(root)) {
-        const std::string parent = nativePath(parentPath(path));
-        rows.importMidiFile(path, root, fileNameOf(parent), fileBaseName(path));
-    }
-    return path;
+    return userMidiPart().writeLoopAsMidi(name, std::move(folder), browserPath, groove, grooveTempo, pathParts);
 }
 
 std::string Mrv2MainEditor::writeSelectionAsMidi(const std::string& folder)
 {
-    auto* track = dynamic_cast<MVSongMidiTrack*>(songTrack);
-    if (!track)
-        return {};
-    std::string name = kSelectionName;
-    const MidiContainer* only = nullptr;
-    int selected = 0;
-    for (int i = 0; i < track->containerCount(); ++i)
-        if (const MidiContainer* block = track->containerAt(i); block && block->isSelected()) {
-            only = block;
-            ++selected;
-        }
-    if (selected == 1 && only)
-        name = makeSafeFileName(only->Name);
-    const std::string path = uniqueMidiPath(folder, name);
-    if (path.empty())
-        return {};
-    writeSongMidi(path, true, true);
-    if (!fileExists(path))
-        return {};
-    std::string text;
-    {
-        TextStream out(text);
-        track->writeSelectedOnly = true;
-        track->writeText(out, -1, -1);
-        track->writeSelectedOnly = false;
-    }
-    if (!replaceFile(path + kTrackInfoSuffix, text))
-        logError("User MIDI: no track information for %s\n", path.c_str());
-    return path;
+    return userMidiPart().writeSelectionAsMidi(folder);
 }
 
 void Mrv2MainEditor::addGrooveToUserMidi(const std::string& name, const std::vector<std::string>& pathParts,
                                          const std::string& browserPath, const MidiLoop* groove, float grooveTempo)
 {
-    if (!groove || !userMidiRows().canAddUserMidi())
-        return;
-    std::string folder = services->userTreeProvider ? services->userTreeProvider->getCurrentPath() : std::string();
-    if (folder.empty())
-        folder = getUserMidiFolder();
-    if (folder.empty())
-        return;
-    folder += '/';
-    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea->songTrackView);
-    const bool selection = view && (view->isDraggingBlocks() || view->isSeveralBlocksExport());
-    const std::string path = selection ? writeSelectionAsMidi(folder)
-                                 : writeLoopAsMidi(name, folder, browserPath, groove, grooveTempo, pathParts);
-    if (path.empty())
-        return;
-    transfer->fileToSelect = fileNameOf(path);
-    transfer->folderToReopen = nativePath(parentPath(path));
-    transfer->userFilesChanged = true;
+    userMidiPart().addGrooveToUserMidi(name, pathParts, browserPath, groove, grooveTempo);
 }
 
 void Mrv2MainEditor::addToUserMidi(MidiDrumContainer& block, const std::string& browserPath, bool severalBlocks)
 {
-    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea->songTrackView);
-    const bool exporting = view && view->isSeveralBlocksExport();
-    if (view && severalBlocks)
-        view->setSelectionExport(true);
-    const float songTempo = instrument ? float(instrument->getPlaybackTempo()) : 120.f;
-    addGrooveToUserMidi(block.Name, block.browserPathParts.items(), browserPath, block.getPlayingLoop(), songTempo);
-    if (view)
-        view->setSelectionExport(exporting);
+    userMidiPart().addToUserMidi(block, browserPath, severalBlocks);
 }
 
 bool Mrv2MainEditor::copyMidiFileWithTrackInfo(const std::string& source, const std::string& folder,
                                                const std::string& name)
 {
-    std::string base = folder;
-    if (base.empty() || (base.back() != '/' && base.back() != '\\'))
-        base += '/';
-    const std::string target = uniqueMidiPath(base, name);
-    if (target.empty() || !copyFile(source, target, true))
-        return false;
-    if (fileExists(source + kTrackInfoSuffix))
-        copyFile(source + kTrackInfoSuffix, target + kTrackInfoSuffix, false);
-    transfer->lastCopiedPath = target;
-    return true;
+    return userMidiPart().copyMidiFileWithTrackInfo(source, folder, name);
 }
 
 bool Mrv2MainEditor::readTrackInfo(const std::string& midiPath)
 {
-    std::string path = midiPath + kTrackInfoSuffix;
-    if (instrument)
-        path = instrument->fromPortablePath(path);
-    if (path.empty() || !services->songwrightTrack)
-        return false;
-    const std::optional<std::string> text = readLimited(path, kTrackInfoLimit);
-    if (!text || text->empty())
-        return false;
-    if (!isTrackInfoText(*text)) {
-        logError("Track information %s is malformed; ignored\n", path.c_str());
-        return false;
-    }
-    if (!services->songwrightTrack->readFromText(*text))
-        return false;
-    services->songwrightTrack->shiftBlocksToStart();
-    const std::string portable = nativePath(instrument ? instrument->toPortablePath(midiPath) : midiPath);
-    const StringList parts(portable, '/');
-    for (int i = 0; i < services->songwrightTrack->containerCount(); ++i)
-        if (MidiContainer* block = services->songwrightTrack->containerAt(i))
-            block->setBrowserPathParts(parts);
-    transfer->transferTrackChanged = false;
-    return true;
+    return userMidiPart().readTrackInfo(midiPath);
 }

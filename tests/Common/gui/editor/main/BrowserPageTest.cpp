@@ -185,7 +185,9 @@ TEST_F(BrowserPage, ThePageWithTheUserMidiPanelOpenAndAGrooveDraggedOverTheSongT
           maineditortest::browserPageColour(pageRect, int(pageRect.left) + 875, int(pageRect.top) + 400), 2,
           "its right edge"},
          {int(divider.left) + 100, int(divider.top) + 8, skinColour("fav_resizer.png"), 2, "divider at 150"},
-         {int(files.left) + 100, int(files.top) + 4, skinColour("user_file_back.png"), 2, "file list below it"},
+         {int(files.left) + 100, int(files.top) + 4,
+          maineditortest::browserPageColour(pageRect, int(files.left) + 100, int(files.top) + 4), 2,
+          "the empty file list below it: no row"},
          {int(marker.left) + 2, int(marker.top) + 1, skinColour("red_marker.png"), 2, "drop marker"}},
         "browser_page_user_midi_and_drop_marker"));
     EXPECT_LT(tree.top, divider.top);

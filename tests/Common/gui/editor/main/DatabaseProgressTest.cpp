@@ -21,6 +21,7 @@
 #include "gui/editor/main/EditorProviderBridge.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
 #include "gui/widgets/Label.h"
+#include "gui/widgets/TextViews.h"
 #include "tests/Common/gui/editor/main/MainEditorTestSupport.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "tests/platform/vstgui/probe/PixelProbe.h"
@@ -65,6 +66,14 @@ protected:
         return label ? label->getText() : "(no line)";
     }
     CControl* pageControl(int32_t tag) const { return editortest::modalPageControl(*editor(), tag); }
+    // A user MIDI job that asks for its dialog: the covers take its kind.
+    DatabaseDialog* startAddingUserMidi()
+    {
+        database()->setUserMidiImport(true);
+        database()->requestDialog(DatabaseDialog::kAddingUserMidi);
+        idle();
+        return editor()->getBrowserCover();
+    }
     // The provider the cover reads (and the groove panel the window makes with it).
     void giveProvider()
     {
@@ -253,10 +262,7 @@ TEST_F(DatabaseProgressInWindow, TheCoversCancelButtonStopsTheJobAndGoes)
 {
     giveProvider();
     editor()->showPage(Mrv2MainEditor::kBrowserPage);
-    database()->setUserMidiImport(true);
-    database()->requestDialog(DatabaseDialog::kAddingUserMidi);
-    idle();
-    DatabaseDialog* cover = editor()->getBrowserCover();
+    DatabaseDialog* cover = startAddingUserMidi();
     ASSERT_NE(cover, nullptr);
     ASSERT_TRUE(cover->isVisible());
     CKickButton* cancel = cover->getCancelButton();
@@ -299,6 +305,83 @@ TEST_F(DatabaseProgressInWindow, TheCoversCancelButtonStopsTheJobAndGoes)
     EXPECT_FALSE(cancel->isVisible());
     provider->endImport();
     database()->setUserMidiImport(false);
+}
+
+// The cover over the user MIDI panel slid into the browser page, while user
+// MIDI is added and once the database failed: the whole cover and each of
+// its texts lie inside the panel, none cut at the page's right edge, none
+// under the panel's toggle.
+TEST_F(DatabaseProgressInWindow, TheBrowserCoverAndItsTextsFitTheUserMidiPanel)
+{
+    giveProvider();
+    editor()->showPage(Mrv2MainEditor::kBrowserPage);
+    editor()->placeUserMidiPanel(Mrv2MainEditor::kWindowWidth - 222);
+    const CColor coverColour = editortest::skinColour(Mrv2MainEditor::kBrowserCoverPicture);
+    auto checkWhole = [&](DatabaseDialog* cover, const std::vector<CView*>& parts, const char* name) {
+        SharedPointer<CBitmap> picture = Headless::Backend::of(editor()->getFrame())->render();
+        ASSERT_TRUE(picture);
+        Headless::keepIfAsked(*picture, name);
+        CRect seen = editor()->getUserMidiPanel()->getFrameRect();
+        seen.bound(editor()->getPageView(Mrv2MainEditor::kBrowserPage)->getFrameRect());
+        const CRect place = cover->getFrameRect();
+        EXPECT_GE(place.left, seen.left);
+        EXPECT_LE(place.right, seen.right) << "the cover runs past the page's edge";
+        EXPECT_LE(place.bottom, seen.bottom) << "the cover runs past the panel's foot";
+        const CPoint origin = place.getTopLeft();
+        // The user MIDI toggle rides on the panel's left edge, over the cover.
+        const CRect toggle = editor()->frameRectOf(editor()->getUserMidiToggle());
+        for (CView* part : parts) {
+            ASSERT_NE(part, nullptr);
+            ASSERT_TRUE(part->isVisible());
+            CRect area = part->getViewSize();
+            area.offset(origin.x, origin.y);
+            SCOPED_TRACE(testing::Message() << name << ": the view at " << area.left << ", " << area.top);
+            EXPECT_GE(area.left, seen.left);
+            EXPECT_LE(area.right, seen.right);
+            CRect underToggle = area;
+            EXPECT_TRUE(underToggle.bound(toggle).isEmpty()) << "under the toggle";
+            auto* text = dynamic_cast<CTextDisplay*>(part);
+            if (!text)
+                continue;
+            // Every line of the text has a row of its view: no line is cut
+            // short with "...".
+            const size_t rows = size_t(area.getHeight()) / size_t(text->getLineSpacing());
+            EXPECT_LE(text->getLines().size(), std::max<size_t>(rows, 1)) << "\"" << text->getText() << "\" wrapped";
+            // The ink ends inside the view and inside the page: the words are
+            // whole, not cut at the view's or the page's edge.
+            CRect inArea = area;
+            inArea.bound(seen);
+            ASSERT_GT(inArea.getWidth(), 0);
+            const CRect ink = Headless::inkBounds(*picture, inArea, coverColour, 8);
+            ASSERT_FALSE(ink.isEmpty());
+            EXPECT_LT(ink.right, inArea.right - 1) << "cut at " << inArea.right;
+        }
+    };
+
+    // Adding user MIDI: the title and every step.
+    DatabaseDialog* cover = startAddingUserMidi();
+    ASSERT_NE(cover, nullptr);
+    ASSERT_TRUE(cover->isVisible());
+    ASSERT_EQ(cover->getTitleText(), "Updating MIDI Information");
+    std::vector<CView*> parts {cover->getTitleView()};
+    for (size_t i = 0; i < cover->stepCount(); ++i)
+        parts.push_back(cover->getStepView(i));
+    checkWhole(cover, parts, "browser-cover-adding");
+    database()->setUserMidiImport(false);
+
+    // Failed: the warning, the title and the message.
+    provider->setStatus(5);
+    database()->setState(StateDatabase::State::kFailed);
+    idle();
+    editor()->showPage(Mrv2MainEditor::kBrowserPage);
+    idle();
+    cover = editor()->getBrowserCover();
+    ASSERT_NE(cover, nullptr);
+    ASSERT_TRUE(cover->isVisible());
+    ASSERT_EQ(cover->getTitleText(), "MIDI Database Error");
+    checkWhole(cover, {cover->getWarning(), cover->getTitleView(), cover->getMessageView()}, "browser-cover-failed");
+    provider->setStatus(0);
+    database()->setState(StateDatabase::State::kUsable);
 }
 
 }  // namespace

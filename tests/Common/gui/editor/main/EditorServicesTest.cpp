@@ -15,6 +15,7 @@
 #include "tests/Common/gui/editor/LingeringWorkers.h"
 #include "tests/Common/gui/editor/GeneratedGrooveLibrary.h"
 #include "tests/Common/gui/editor/StateDatabase.h"
+#include "tests/Common/online/HttpsHarness.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
 #include "gui/editor/dialogs/CheckForUpdatesDialog.h"
@@ -28,6 +29,7 @@
 #include "foundation/PathUtil.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "foundation/Registry.h"
+#include "foundation/StringCipher.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "provider/SessionDatabaseMutex.h"
 #include "tools/testhost/TestHost.h"
@@ -184,6 +186,117 @@ TEST_F(ServicesTest, TheMainMenuTogglesLoggingAndOpensTheUpdateCheck)
     EXPECT_TRUE(dialog->isFinished());
     editor()->closeModalPage();
     host.dispatch(effEditClose);
+}
+
+// An instrument on the real groove database: a kit with an add-on MIDI pack
+// beside it, the generated core groove library, and a folder of the user's
+// own that the settings page would add.
+class InstalledGrooves : public ServicesTest
+{
+protected:
+    void SetUp() override
+    {
+        editortest::usePrivateRuntimeFolder(runtime);
+        Mrv2MainEditor::setDatabaseFactory(nullptr);
+        ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), testkit::KitSpec {}, "MVX2_UpdateKit", "Update Kit"));
+        std::filesystem::create_directories(root.file("MMVX_RockPack"));
+        testsupport::writeFile(root.file("MMVX_RockPack/library.manifest"),
+                               "id \"MMVX_RockPack\"\nname \"Rock Pack\"\nversion \"1.3\"\n");
+        ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
+        ASSERT_TRUE(host.start()) << host.error();
+        editortest::installGeneratedCoreLibrary(instrument()->getMidiLibraryPath());
+        folders.midiLibrary = instrument()->getMidiLibraryPath();
+        host.unload();
+        ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
+        ASSERT_TRUE(host.start()) << host.error();
+        ASSERT_TRUE(open());
+        ASSERT_TRUE(idleUntil([&] {
+            provider = editor()->getDatabase()->provider();
+            return provider != nullptr && provider->isDatabaseUsable();
+        }));
+        std::filesystem::create_directories(mine);
+        std::filesystem::copy_file("/usr/share/mma/lib/pflib/rock1.mid", mine + "/rock1.mid");
+    }
+    void TearDown() override
+    {
+        host.dispatch(effEditClose);
+        host.unload();
+        editortest::removeGeneratedCoreLibrary(folders);
+        editortest::forgetInstalledKit();
+        useStateDatabase();
+    }
+    template <class Condition>
+    bool idleUntil(Condition condition)
+    {
+        for (int i = 0; i < 2000 && !condition(); ++i) {
+            backend.advance(20);
+            host.dispatch(effEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return condition();
+    }
+    bool browserLists(const std::string& name) const
+    {
+        for (const MidiLibraryInfo& row : provider->getLibraryRows())
+            if (row.name == name)
+                return true;
+        return false;
+    }
+
+    testsupport::TempDir runtime, root;
+    const std::string mine = root.file("Mine");
+    editortest::GrooveFolders folders;
+    SQLMidiDataProvider* provider = nullptr;
+};
+
+// A user MIDI job ends with the browser reopening the databases: the added
+// folder is listed and the database is usable again, and so after its removal.
+TEST_F(InstalledGrooves, AfterAUserFolderIsAddedOrRemovedTheBrowserListsItsGroovesAgain)
+{
+    provider->addUserMidiFolder(mine, "Mine");
+    EXPECT_TRUE(idleUntil([&] { return provider->isDatabaseUsable() && browserLists("Mine"); }))
+        << "changed " << provider->isUserDataChanged() << ", running " << provider->isUserMidiThreadRunning();
+    EXPECT_TRUE(browserLists("Library 1"));
+
+    provider->removeUserMidiFolder(mine);
+    EXPECT_TRUE(idleUntil([&] { return provider->isDatabaseUsable() && !browserLists("Mine"); }))
+        << "changed " << provider->isUserDataChanged() << ", running " << provider->isUserMidiRemoveThreadRunning();
+    EXPECT_TRUE(browserLists("Library 1"));
+}
+
+// The update check asks the service about what is installed: the add-on MIDI
+// packs as well as the sound and MIDI libraries, but not the user's own MIDI
+// folders, which the browser lists beside the libraries.
+TEST_F(InstalledGrooves, TheUpdateCheckAsksAboutTheInstalledPacksAndLibrariesButNotTheUsersFolders)
+{
+    onlinetest::HttpsServer server(onlinetest::certificates().ipCert, onlinetest::certificates().ipKey);
+    ASSERT_TRUE(server.running());
+    server.setRoutes({{"/update", {.body = "<BW_ServerResponse result=\"BW_INPUT_ERROR\"/>"}}});
+    registryWrite(1, "OnlineCAFile", onlinetest::certificates().caFile.c_str());
+    setEndpoint("UpdateAddress", server.url("/update"));
+    setEndpoint("UpdatePrefix", "client=test");
+    provider->addUserMidiFolder(mine, "Mine");
+    ASSERT_TRUE(idleUntil([&] { return provider->isDatabaseUsable() && browserLists("Mine"); }));
+    while (editor()->getModalPage())
+        editor()->closeModalPage();
+
+    CIdMenu* menu = editor()->getMainMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->setCurrentById(6);
+    editor()->mainMenuCommand(menu, Mrv2MainEditor::kTagMainMenu, 0, 0.f);
+    auto* dialog = dynamic_cast<CheckForUpdatesDialog*>(editor()->getModalPage());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(idleUntil([&] { return dialog->isFinished(); }));
+    const auto requests = server.requests();
+    clearEndpoints();
+    registryWrite(1, "OnlineCAFile", nullptr);
+    ASSERT_EQ(requests.size(), 1u);
+    const std::string& body = requests[0].body;
+    EXPECT_NE(body.find("=MMVX_RockPack&version"), std::string::npos) << body;
+    EXPECT_NE(body.find("=1.3&type"), std::string::npos) << body;
+    EXPECT_NE(body.find("=Marovia%2FMidi%2FLibrary%201&"), std::string::npos) << body;
+    EXPECT_EQ(body.find("Mine"), std::string::npos) << body;
+    editor()->closeModalPage();
 }
 
 TEST_F(ServicesTest, HelpItemsOpenSecurePagesAndPlainFilesOfTheLibraryOnly)

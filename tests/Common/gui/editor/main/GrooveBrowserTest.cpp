@@ -172,6 +172,25 @@ protected:
         return editor()->getUserFileList();
     }
 
+    // The browser page with the user MIDI panel slid in by its toggle.
+    void showUserMidiPanel()
+    {
+        editor()->showPage(Mrv2MainEditor::kBrowserPage);
+        if (!editor()->isBrowserCollapsed()) {
+            window()->click(editor()->frameRectOf(editor()->getUserMidiToggle()).getCenter());
+            backend.advance(600);
+        }
+    }
+    // The user MIDI tree's visible row of the folder of that name.
+    TreeItem* userTreeRow(const std::string& folderName) const
+    {
+        for (TreeItem* r : editor()->transferState().browserViews.tree->getRows())
+            if (r->isVisible() && r->getItem() &&
+                fileNameOf(withoutTrailingSeparators(r->getItem()->path())) == folderName)
+                return r;
+        return nullptr;
+    }
+
     testsupport::TempDir place;
     std::string library;
     std::string userFolder;
@@ -610,19 +629,8 @@ TEST_F(GrooveBrowser, TheUserMidiPanelSlidInOverAnExpandedBrowserEndsItsListsAtT
 TEST_F(GrooveBrowser, AFileWrittenIntoTheListedFolderAppearsWhenItsFolderIsClickedInTheTree)
 {
     ASSERT_NE(chooseUserFolder({"One.mid"}), nullptr);
-    editor()->showPage(Mrv2MainEditor::kBrowserPage);
-    if (!editor()->isBrowserCollapsed()) {
-        window()->click(editor()->frameRectOf(editor()->getUserMidiToggle()).getCenter());
-        backend.advance(600);
-    }
-    TreeCtrl* tree = editor()->transferState().browserViews.tree;
-    auto rowOf = [&](const std::string& folder) -> TreeItem* {
-        for (TreeItem* r : tree->getRows())
-            if (r->isVisible() && r->getItem() &&
-                fileNameOf(withoutTrailingSeparators(r->getItem()->path())) == fileNameOf(folder))
-                return r;
-        return nullptr;
-    };
+    showUserMidiPanel();
+    auto rowOf = [&](const std::string& folder) { return userTreeRow(fileNameOf(folder)); };
     auto listed = [&]() {
         std::vector<std::string> names;
         if (MRV2FileSelector* list = editor()->getUserFileList())
@@ -933,3 +941,62 @@ TEST_F(GrooveBrowser, TheUserListsPreviewFollowsThePreviewSettingsAndBothListsMa
     EXPECT_FALSE(marked(&browser()));
     editor()->setPreviewPlaying(0);
 }
+
+namespace {
+
+// A user folder holding no MIDI file, chosen in the tree, lists nothing: no
+// row, and the list's area shows the panel's background.
+TEST_F(GrooveBrowser, AnEmptyUserFolderListsNoRow)
+{
+    ASSERT_NE(chooseUserFolder({}), nullptr);
+    showUserMidiPanel();
+    MRV2FileSelector* list = editor()->getUserFileList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->entryCount(), 0u);
+    // Where a first row would stand, and lower down: the page's background.
+    const CRect area = editor()->frameRectOf(editor()->transferState().browserViews.files);
+    const CRect pageRect = editor()->frameRectOf(editor()->getPageView(Mrv2MainEditor::kBrowserPage));
+    SharedPointer<CBitmap> picture = window()->render();
+    std::vector<Headless::PixelExpect> probes;
+    for (const int dy : {4, 8, 13, 40})
+        for (const int dx : {10, 100, 180}) {
+            const int x = int(area.left) + dx, y = int(area.top) + dy;
+            probes.push_back({x, y, maineditortest::browserPageColour(pageRect, x, y), 2,
+                              "list area at " + std::to_string(dx) + ", " + std::to_string(dy)});
+        }
+    const Headless::ProbeReport report = Headless::checkPixels(*picture, probes, "empty-user-folder");
+    EXPECT_TRUE(report.passed) << report.failures << report.keptPicture;
+}
+
+}  // namespace
+
+namespace {
+
+// Files dragged in from the file manager onto a folder row of the user MIDI
+// tree: every MIDI file of the drag is written into that folder, anything
+// else is left out.
+TEST_F(GrooveBrowser, MidiFilesDroppedFromOutsideOnATreeFolderAllGoIntoIt)
+{
+    const std::string name = "outside-" + std::to_string(::getpid());
+    const std::string target = editor()->getUserMidiFolder() + "/" + name;
+    groovelib::makeFolder(target);
+    ASSERT_NE(chooseUserFolder({"Kept.mid"}), nullptr);
+    showUserMidiPanel();
+    TreeItem* row = userTreeRow(name);
+    ASSERT_NE(row, nullptr);
+    const std::string notes = place.file("Notes.txt");
+    testsupport::writeFile(notes, "not a groove");
+    const std::string first = place.file("Outside One.mid");
+    const std::string second = place.file("Outside Two.mid");
+    groovelib::writeGroove(first, {36, 38});
+    groovelib::writeGroove(second, {42});
+    const CRect onTree = editor()->frameRectOf(row);
+    window()->dropFiles(CPoint(onTree.left + 30, (onTree.top + onTree.bottom) / 2), {notes, first, second});
+    backend.advance(100);
+    EXPECT_EQ(grooveFilesIn(target), (std::vector<std::string> {"Outside One.mid", "Outside Two.mid"}));
+    EXPECT_EQ(grooveFilesIn(userFolder), std::vector<std::string> {"Kept.mid"});
+    std::error_code ignored;
+    fs::remove_all(target, ignored);
+}
+
+}  // namespace

@@ -387,7 +387,12 @@ protected:
         constexpr int64_t kAt = 4096;
         plan.midi.push_back({kAt, {0x99, 38, 110}});
         testhost::RenderResult result;
+        // Rendered as a host bounces, offline: the instrument then waits for
+        // the kit's samples. A busy machine's loader may not have streamed
+        // them all yet, and the hit would sound another take's tail.
+        host.setOffline(true);
         EXPECT_TRUE(host.render(plan, result)) << host.error();
+        host.setOffline(false);
         std::string error;
         const std::string wav = root.file(name + ".wav");
         EXPECT_TRUE(testhost::writeWavFile(wav, {result.outputs.at(0)}, 44100.0, error)) << error;

@@ -1,0 +1,324 @@
+// The Knockseek tap panel's behaviour in the main window, and the song's
+// tempo and meter as the groove database provider's bridge sets them. GUI
+// thread only.
+#include "gui/editor/main/KnockseekTapPanel.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorImages.h"
+#include "gui/editor/main/EditorSavedState.h"
+#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/EditorTapPanel.h"
+#include "gui/editor/main/EditorTransport.h"
+#include "gui/editor/main/SongArea.h"
+
+#include <cmath>
+
+#include "gui/editor/main/EditorDatabase.h"
+#include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/KnockseekPanel.h"
+#include "gui/editor/main/KnockseekPanelHost.h"
+#include "foundation/Log.h"
+#include "gui/song/SongTrackView.h"
+#include "midi/MidiProvider.h"
+#include "midi/MvMidiPlayer.h"
+#include "midi/SongMidiTrack.h"
+#include "platform/vstgui/view/COnOffButton.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "plugin/Zod2Idiz.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "rhythmsearch/Knockseek.h"
+#include "songtrack/DrumSongTrack.h"
+#include "gui/widgets/CIdMenu.h"
+
+using namespace VSTGUI;
+
+KnockseekTapPanel::KnockseekTapPanel(std::unique_ptr<Host> host, EditorTapPanel& tapPanel, EditorServices& services,
+                                     EditorSession& session, EditorSavedState& savedState, EditorImages& sharedImages,
+                                     SongArea& songArea, EditorTransport& transport)
+    : host(std::move(host)), tapPanel(tapPanel), services(services), session(session), savedState(savedState),
+      sharedImages(sharedImages), songArea(songArea), transport(transport)
+{}
+
+KnockseekTapPanel::~KnockseekTapPanel() = default;
+
+Knockseek* KnockseekTapPanel::tapRecorderOfProvider()
+{
+    SQLMidiDataProvider* provider = services.database ? services.database->provider() : nullptr;
+    return provider ? provider->getKnockseek() : nullptr;
+}
+
+void KnockseekTapPanel::buildKnockseekPanel(BitmapCache& cache)
+{
+    if (!tapPanel.knockseekHost)
+        tapPanel.knockseekHost = host->makePanelHost();
+    if (!tapPanel.knockseekPanel)
+        tapPanel.knockseekPanel = std::make_unique<KnockseekPanel>(*tapPanel.knockseekHost);
+    if (services.database)
+        services.database->setWindowServices(tapPanel.knockseekHost.get());
+    tapPanel.knockseekPanel->build(host->frame(), host->controlListener(), cache, &sharedImages.noteImages);
+    if (tapPanel.tapPanelOpen && tapPanel.knockseekPanel->getPanel()) {
+        // Still tapping from the last opening: the panel shows again.
+        tapPanel.knockseekPanel->layOutForOpening();
+        tapPanel.knockseekPanel->getPanel()->setVisible(true);
+        host->showDrumsUnderTapPanel(true);
+    }
+}
+
+void KnockseekTapPanel::setSearchMenu(CIdMenu* menu)
+{
+    tapPanel.searchMenu = menu;
+    if (tapPanel.searchMenu && tapPanel.searchMenuEntry >= 0)
+        tapPanel.searchMenu->setCurrentById(tapPanel.searchMenuEntry);
+}
+
+void KnockseekTapPanel::selectSearchMenuEntry(int32_t id)
+{
+    tapPanel.searchMenuEntry = id;
+    if (!tapPanel.searchMenu)
+        return;
+    tapPanel.searchMenu->setCurrentById(id);
+    tapPanel.searchMenu->invalid();
+}
+
+void KnockseekTapPanel::setKnockseekListening(bool on)
+{
+    Zod2Idiz* instrument = host->instrument();
+    SongMidiTrack* songTrack = host->shownSongTrack();
+    tapPanel.knockseekListening = on;
+    if (SQLMidiDataProvider* provider = services.database ? services.database->provider() : nullptr)
+        provider->setKnockseekListening(on);
+    // Taps need a tempo to be placed by.
+    const double tempo = instrument ? instrument->songTempo() : 0.0;
+    const int denominator = songTrack ? songTrack->denominator : 4;
+    tapPanel.tapCaptureOn = on && tempo * denominator * 0.25 != 0.0;
+    host->setTapRecorder(tapPanel.tapCaptureOn ? tapRecorderOfProvider() : nullptr);
+}
+
+void KnockseekTapPanel::clearKnockseekExportSkip()
+{
+    // A take stopped from the panel set it so that its ranking does
+    // nothing; the next search is the user's again.
+    if (SQLMidiDataProvider* provider = services.database ? services.database->provider() : nullptr)
+        provider->setKnockseekSuspended(false);
+}
+
+void KnockseekTapPanel::resumeKnockseekListening()
+{
+    SQLMidiDataProvider* provider = services.database ? services.database->provider() : nullptr;
+    if (provider && provider->isKnockseekListening())
+        setKnockseekListening(true);
+}
+
+void KnockseekTapPanel::showKnockseekTapPanel(MidiLoop* loop)
+{
+    Zod2Idiz* instrument = host->instrument();
+    SongMidiTrack* songTrack = host->shownSongTrack();
+    Knockseek* recorder = tapRecorderOfProvider();
+    MvMidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr;
+    MidiProviderBase* sequencer = instrument ? instrument->songSequencer.get() : nullptr;
+    if (!instrument || !recorder || !sequencer || !songTrack)
+        return;
+    const bool open = host->isEditorOpen() && host->isBuilt();
+    const bool link = host->isStandaloneHost();
+    CViewContainer* songwright = songArea.songwrightPanel;
+    const float factor = tapPanel.knockseekPanel ? tapPanel.knockseekPanel->getTempoFactor() : 1.0f;
+
+    if (loop) {
+        if (tapPanel.tapPanelOpen)
+            return;
+        if (host->isSongPlaying()) {
+            transport.setSongPlaying(false, false);
+            // The host's program stops its transport with the song: the tap
+            // loop may only go to the player once the audio thread left.
+            if (link && !host->audioThreadLeft()) {
+                logError("Knockseek: the audio thread did not leave its block; tapping was cancelled\n");
+                if (tapPanel.knockseekHost)
+                    tapPanel.knockseekHost->cancelRecording();
+                host->showAlert("Knockseek could not start: the audio did not stop in time.");
+                return;
+            }
+        }
+        if (open) {
+            if (!savedState.browserExpanded)
+                host->animateArea(songwright, "Collapse Songwright", sharedImages.arrangerRectClosed);
+            host->shrinkBrowser();
+            host->showDrumsUnderTapPanel(true);
+        }
+        // The tap pattern plays as tapped: the browser's preview settings and
+        // the other panels' play states go with the source.
+        host->setActiveGrooveSource(Mrv2MainEditor::kTapPanelGrooveSource);
+        sequencer->restart.store(1, std::memory_order_release);
+        if (tapPanel.knockseekPanel)
+            tapPanel.knockseekPanel->layOutForOpening();
+        // The song's settings go with the recorder and come back at closing.
+        tapPanel.tapSavedTempo = instrument->songTempo();
+        recorder->tempo.store(float(tapPanel.tapSavedTempo), std::memory_order_relaxed);
+        tapPanel.tapSavedFollowsHost = sequencer->getFixedTempo() == 0.0;
+        tapPanel.tapSavedNumerator = songTrack->numerator;
+        tapPanel.tapSavedDenominator = songTrack->denominator;
+        tapPanel.tapPanelOpen = true;
+        if (tapPanel.tapSavedFollowsHost && factor == 1.0f) {
+            sequencer->setFixedTempo(0.0);
+            if (player)
+                player->setFixedTempo(0.0);
+        } else {
+            setSongTempo(tapPanel.tapSavedTempo * double(factor));
+        }
+        songTrack->numerator = recorder->getNumerator();
+        songTrack->denominator = recorder->getDenominator();
+        if (open)
+            for (COnOffButton* button : {host->pieces().getOpenHihatButton(), host->pieces().getClosedHihatButton()})
+                if (button) {
+                    button->setVisible(true);
+                    button->invalid();
+                }
+    } else {
+        if (!tapPanel.tapPanelOpen)
+            return;
+        tapPanel.tapPanelOpen = false;
+        if (!open) {
+            // Nothing to show: the settings come back without messages.
+            if (player) {
+                player->setPlaying(MvMidiPlayer::kStopped);
+                player->SetMidiLoop(nullptr);
+                player->setAlwaysFollowClock(false);
+            }
+            setKnockseekListening(false);
+            host->setTapRecorderActive(false);
+            clearKnockseekExportSkip();
+            if (!tapPanel.tapSavedFollowsHost && tapPanel.tapSavedTempo >= 1.0 && tapPanel.tapSavedTempo <= 999.0)
+                sequencer->setFixedTempo(tapPanel.tapSavedTempo);
+            else if (tapPanel.tapSavedFollowsHost)
+                sequencer->setFixedTempo(0.0);
+            songTrack->numerator = tapPanel.tapSavedNumerator;
+            songTrack->denominator = tapPanel.tapSavedDenominator;
+            return;
+        }
+        host->restoreBrowser();
+        host->showDrumsUnderTapPanel(false);
+        if (!savedState.browserExpanded)
+            host->animateArea(songwright, "Expand Songwright", sharedImages.arrangerRect);
+        if (link)
+            instrument->sendToStandalone("temp", nullptr, float(tapPanel.tapSavedTempo));
+        if (tapPanel.tapSavedFollowsHost || link)
+            sequencer->setFixedTempo(0.0);
+        else
+            setSongTempo(tapPanel.tapSavedTempo);
+        songTrack->numerator = tapPanel.tapSavedNumerator;
+        songTrack->denominator = tapPanel.tapSavedDenominator;
+        for (COnOffButton* button : {host->pieces().getOpenHihatButton(), host->pieces().getClosedHihatButton()})
+            if (button) {
+                button->invalid();
+                button->setVisible(false);
+            }
+        clearKnockseekExportSkip();
+    }
+
+    // Both ways.
+    if (link) {
+        instrument->sendToStandalone("tsnm", nullptr, float(songTrack->numerator));
+        instrument->sendToStandalone("tsdn", nullptr, float(songTrack->denominator));
+    }
+    if (open) {
+        host->showTimeSignature();
+        if (CViewContainer* panel = tapPanel.knockseekPanel ? tapPanel.knockseekPanel->getPanel() : nullptr) {
+            panel->invalid();
+            panel->setVisible(loop != nullptr);
+            if (loop)
+                host->bringViewToFront(panel);
+            panel->invalid();
+        }
+    }
+    if (player) {
+        if (!loop)
+            player->setPlaying(MvMidiPlayer::kStopped);
+        player->SetMidiLoop(loop);
+        player->setAlwaysFollowClock(loop != nullptr);
+        if (loop)
+            player->setPlaying(MvMidiPlayer::kPlaying);
+    }
+    setKnockseekListening(loop != nullptr);
+    host->setTapRecorderActive(loop != nullptr);
+    if (!loop && session.activeGrooveSource == Mrv2MainEditor::kTapPanelGrooveSource)
+        host->setActiveGrooveSource(Mrv2MainEditor::kDefaultGrooveSource);
+}
+
+void KnockseekTapPanel::knockseekCommand(CControl* control, int32_t command, float value)
+{
+    if (!tapPanel.knockseekPanel || !tapPanel.knockseekPanel->command(control, command, value))
+        logDebug("Knockseek command %d: nothing to do\n", int(command));
+}
+
+void KnockseekTapPanel::serveKnockseekPanel()
+{
+    SongMidiTrack* songTrack = host->shownSongTrack();
+    if (services.database)
+        if (auto* track = dynamic_cast<DrumSongTrack*>(songTrack))
+            services.database->setSongPieceVendor(track->getPieceVendor());
+    if (tapPanel.knockseekPanel && host->isBuilt())
+        tapPanel.knockseekPanel->refresh();
+}
+
+void KnockseekTapPanel::setSongTempo(double bpm)
+{
+    Zod2Idiz* instrument = host->instrument();
+    if (!instrument || !instrument->songSequencer)
+        return;
+    MidiProviderBase& sequencer = *instrument->songSequencer;
+    const Knockseek* recorder = tapRecorderOfProvider();
+    const bool recording = recorder && recorder->isTapping();
+    double sent = bpm;
+    if (!std::isfinite(bpm) || bpm > 999.0 || bpm < 1.0) {
+        // Refused: a linked host still hears the tempo in force.
+        sent = sequencer.getFixedTempo() != 0.0 ? sequencer.getFixedTempo() : sequencer.currentTempo();
+    } else if (sequencer.getFixedTempo() == 0.0 && !recording) {
+        // The song follows the host and goes on following it; a linked host
+        // (the standalone program) is told the new tempo.
+    } else {
+        sequencer.setFixedTempo(bpm);
+        if (MvMidiPlayer* player = instrument->previewPlayer()) {
+            if (recording)
+                player->setFixedTempo(0.0);  // the tap loop follows the song
+            else if (savedState.orgTempoPreview == 0)
+                player->setFixedTempo(bpm);
+        }
+    }
+    if (host->isStandaloneHost())
+        instrument->sendToStandalone("temp", nullptr, float(sent));
+    host->updateTempoDisplay(true, false);
+}
+
+bool KnockseekTapPanel::acceptsSongMeter(int numerator, int denominator)
+{
+    if (denominator == 4)
+        return numerator >= 2 && numerator <= 7;
+    if (denominator == 8)
+        return numerator >= 5 && numerator <= 12 && numerator != 10;
+    return false;
+}
+
+void KnockseekTapPanel::setSongTimeSignature(int denominator, int numerator)
+{
+    Zod2Idiz* instrument = host->instrument();
+    SongMidiTrack* songTrack = host->shownSongTrack();
+    if (!songTrack || !acceptsSongMeter(numerator, denominator))
+        return;
+    songTrack->numerator = numerator;
+    songTrack->denominator = denominator;
+    // Taps are placed in the song's meter, as with the time signature menu;
+    // a new take starts in it.
+    if (Knockseek* recorder = tapRecorderOfProvider()) {
+        recorder->setMeter(numerator, denominator);
+        recorder->setDefaultMeter(numerator, denominator);
+    }
+    if (host->isStandaloneHost()) {
+        instrument->sendToStandalone("tsnm", nullptr, float(numerator));
+        instrument->sendToStandalone("tsdn", nullptr, float(denominator));
+    }
+    if (host->isEditorOpen() && host->isBuilt()) {
+        host->showTimeSignature();
+        // The time bar's grid (where drops snap to) follows the meter.
+        if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView))
+            view->updateTimeSignature();
+    }
+}

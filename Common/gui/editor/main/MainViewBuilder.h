@@ -1,0 +1,102 @@
+// The main window's view tree, built anew at every opening in a fresh frame:
+// background and drums page, pages, top bar with the loading meter and the
+// menus, transport, kit pads from the library's layout text, and the finish;
+// then what the built top bar and transport show (the play animation, the
+// changed-preset sign, the MIDI output lamp's hint). It fills the views of
+// one opening (EditorPageViews, EditorTopBar), which the frame owns; GUI
+// thread only.
+//
+// It holds the editor besides: the editor is every control's listener and
+// the frame's owner, and the build runs the other panels' build steps (the
+// groove panel, the tap panel, the song area, the preset builder).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class BitmapCache;
+class Mrv2MainEditor;
+class PresetFrontLock;
+class PresetMenuSettings;
+class SongArea;
+struct EditorCrossThread;
+struct EditorDatabaseViews;
+struct EditorImages;
+struct EditorPageViews;
+struct EditorSavedState;
+struct EditorSession;
+struct EditorTopBar;
+struct EditorUpdateState;
+namespace VSTGUI {
+class CControl;
+}  // namespace VSTGUI
+
+class MainViewBuilder
+{
+public:
+    MainViewBuilder(Mrv2MainEditor& editor, EditorPageViews& views, EditorTopBar& topBar, EditorImages& images,
+                    EditorSession& session, EditorSavedState& savedState, EditorUpdateState& updateState,
+                    EditorCrossThread& crossThread, SongArea& songArea, EditorDatabaseViews& databaseViews);
+    ~MainViewBuilder();
+    MainViewBuilder(const MainViewBuilder&) = delete;
+    MainViewBuilder& operator=(const MainViewBuilder&) = delete;
+
+    void buildViews();
+    // The current sound library's folder; empty without one (the editor's
+    // soundLibraryFolder, which a derived editor may answer itself).
+    std::string soundLibraryFolder() const;
+    // The title line of a library that requires a newer program, empty when
+    // this version suffices.
+    static std::string requirementTitle(const std::optional<std::string>& required);
+    // Made once per editor; every opening's lists draw with the same ones.
+    void buildScrollbarDrawers();
+    // The instrument's MIDI output flag: the output lamp's tooltip follows it.
+    void setMidiOutputEnabled(bool on);
+    void releaseRegisteredSubmenus();
+    // Plays the play button's 21-frame animation while the song plays.
+    void updatePlayAnimation();
+    void setPresetChanged(bool changed);
+    // The top bar's library label: the chosen user preset's name, else the library's.
+    void updateLibraryLabel();
+    // The MIDI output lamp's hint: active only while the instrument's MIDI
+    // output sends (its state 2 sends nothing).
+    void setMidiOutputHint(bool active);
+    VSTGUI::CControl* getTransportButton(int32_t tag) const;
+    // The transport's buttons and the master volume fader.
+    void transportChanged(VSTGUI::CControl* control, int32_t tag);
+
+private:
+    void resetWindowState();
+    void buildBackground(BitmapCache& cache, const std::string& skin);
+    void buildBrowserViews(BitmapCache& cache);
+    void buildTopBarViews(BitmapCache& cache);
+    void buildDragSymbols(BitmapCache& cache);
+    void buildTransportViews(BitmapCache& cache);
+    void buildVolumeAndLamps(BitmapCache& cache);
+    void buildKitPads(BitmapCache& cache);
+    void buildVersionLabel();
+    // With "Conveniences": reload the library, save the kit layout, the
+    // audience perspective switch.
+    void buildLayoutTools(BitmapCache& cache);
+    void buildMainMenu();
+    void buildPresetViews(BitmapCache& cache);
+    // The library preset tree from the instrument's program names (index 0
+    // carries the count from its seventh character on).
+    void buildLibraryPresetMenu();
+    void finishViews();
+
+    Mrv2MainEditor& editor;
+    EditorPageViews& views;
+    EditorTopBar& topBar;
+    EditorImages& images;
+    EditorSession& session;
+    EditorSavedState& savedState;
+    EditorUpdateState& updateState;
+    EditorCrossThread& crossThread;
+    SongArea& songArea;
+    EditorDatabaseViews& databaseViews;
+    std::unique_ptr<PresetFrontLock> kitMenuLock;   // the "User Kits" menu loads under it
+    std::unique_ptr<PresetMenuSettings> userPresetSettings;   // the "User Presets" menu's routing setting
+};

@@ -1,0 +1,176 @@
+// The song and the project as files (SongFiles.h).
+#include "gui/editor/main/SongFiles.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+
+#include <algorithm>
+
+#include "mixer/AuxChannel.h"
+#include "midi/LoopContainer.h"
+#include "foundation/Log.h"
+#include "midi/MidiContainer.h"
+#include "midi/MidiFile.h"
+#include "midi/MidiLoopL.h"
+#include "midi/MidiProvider.h"
+#include "midi/MidiTrack.h"
+#include "mixer/Mixer.h"
+#include "foundation/PathUtil.h"
+#include "midi/SongMidiTrack.h"
+#include "foundation/StringList.h"
+#include "gui/editor/main/TransferState.h"
+#include "plugin/Zod2Idiz.h"
+#include "platform/vst2/VstFileType.h"
+#include "foundation/KnownFolders.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+
+namespace {
+
+constexpr const char* kSongTrackName = "Marovia 2 Song";
+
+// The folder of the last opened project: one for every editor of the process.
+std::mutex gProjectFolderLock;
+std::string gProjectFolder;
+
+// Whether a mixer channel plays through an output other than the main pair.
+bool anyChannelOnOwnOutput(Zod2Idiz& instrument)
+{
+    Mixer& mixer = instrument.getMixer();
+    for (int32_t i = 0; i < instrument.mixerView().displayChannelCount; ++i)
+        if (auto* channel =
+                dynamic_cast<AuxChannel*>(mixer.getChannel(instrument.mixerView().displayChannels[size_t(i)])))
+            if (channel->effectiveRoute() != 0)
+                return true;
+    return false;
+}
+
+}  // namespace
+
+bool SongFiles::writeSongMidi(const std::string& path, bool selectedOnly, bool addToDatabase)
+{
+    if (!editor.songTrack)
+        return false;
+    const std::unique_ptr<MidiLoopL> song = editor.songTrack->buildTrackLoop(-1, selectedOnly);
+    if (!song)
+        return false;
+
+    std::string trackName = kSongTrackName;
+    if (selectedOnly) {
+        const LoopContainer* only = nullptr;
+        int selected = 0;
+        for (int i = 0; i < editor.songTrack->containerCount(); ++i)
+            if (const MidiContainer* block = editor.songTrack->containerAt(i); block && block->isSelected()) {
+                only = block;
+                ++selected;
+            }
+        if (selected == 1 && only) {
+            trackName = only->browserPathParts.empty() ? only->Name
+                                                       : editor.browserPathForFile(only->browserPathParts.join('/'));
+        }
+    }
+    MidiFile file(MidiFile::kNewFileDivision);
+    MidiTrack& track = *file[0];
+    track.setName(trackName);
+    double songTempo = 120.0;
+    if (editor.instrument && editor.instrument->songSequencer) {
+        const double fixed = editor.instrument->songSequencer->getFixedTempo();
+        songTempo = fixed > 0.0 ? fixed : editor.instrument->songSequencer->currentTempo();
+    }
+    track.tempo = songTempo;
+    track.numerator = editor.songTrack->numerator;
+    track.denominator = editor.songTrack->denominator;
+    track.setFromMidiLoopL(*song, file.division);
+    if (file.Write(path.c_str()) != 1) {
+        logError("Song MIDI: could not write \"%s\"\n", path.c_str());
+        return false;
+    }
+    if (!addToDatabase)
+        return true;
+    UserMidiRows& rows = editor.userMidiRows();
+    const std::string root = editor.getUserMidiFolder();
+    if (!rows.canAddUserMidi() || root.empty() || !rows.isUserLibraryPath(root))
+        return true;
+    std::string parent = parentPath(path);
+    std::replace(parent.begin(), parent.end(), '\\', '/');
+    return rows.importMidiFile(path, root, fileNameOf(parent), fileBaseName(path));
+}
+
+void SongFiles::exportSongAsWave(int32_t bits)
+{
+    if (!editor.songTrack || editor.songTrack->containerCount() == 0 || !editor.instrument)
+        return;
+    const VstFileType type("WAVE file", "", "wav", "wav");
+    // The song's file dialogs share one folder: the MIDI export and import start there too.
+    std::string folder = editor.lastSongFolder();
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    const std::vector<std::string> chosen = editor.runFileSelector("Save As", 1, &type, 1, folder.c_str());
+    if (chosen.empty() || chosen.front().empty())
+        return;
+    // The routing is kept whole, so it comes back exactly, also after a
+    // failed or cancelled export.
+    TransferState& state = *editor.transfer;
+    state.outputsRerouted = anyChannelOnOwnOutput(*editor.instrument);
+    if (state.outputsRerouted) {
+        editor.instrument->takeRoutingSnapshot();
+        editor.setAllChannelOutputs(-2);
+    }
+    editor.exportBits = bits == 24 ? 24 : 16;
+    editor.startExport(chosen.front());
+    std::string done = editor.getLastExportFolder();
+    std::replace(done.begin(), done.end(), '\\', '/');
+    if (!done.empty())
+        editor.setLastSongFolder(done);
+    if (!editor.isExportRunning())
+        restoreExportRouting();   // it could not start
+}
+
+void SongFiles::restoreExportRouting()
+{
+    TransferState& state = *editor.transfer;
+    if (!state.outputsRerouted || !editor.instrument)
+        return;
+    state.outputsRerouted = false;
+    editor.instrument->applyRoutingSnapshot(nullptr);   // the snapshot taken as the export began
+    // The export's "main output" waits as a pending route of each channel
+    // until the audio thread takes it: the snapshot's route replaces it.
+    Mixer& mixer = editor.instrument->getMixer();
+    for (int32_t i = 0; i < editor.instrument->mixerView().displayChannelCount; ++i) {
+        OutChannel* partner = nullptr;
+        OutChannel* channel = mixer.getAnyChannel(editor.instrument->mixerView().displayChannels[size_t(i)], &partner);
+        for (OutChannel* each : {channel, partner})
+            if (auto* aux = dynamic_cast<AuxChannel*>(each))
+                aux->setPendingRoute(aux->route);
+    }
+    mixer.prepareOrder();
+}
+
+void SongFiles::openProject()
+{
+    if (editor.isStandaloneHost()) {
+        editor.instrument->sendToStandalone("load", nullptr, 0.0f);   // the host runs its own dialog
+        return;
+    }
+    const VstFileType project(Mrv2MainEditor::kProjectTypeName, "", Mrv2MainEditor::kProjectExtension,
+                              Mrv2MainEditor::kProjectExtension);
+    const std::string start = lastProjectFolder();
+    const std::vector<std::string> chosen = editor.runFileSelector(Mrv2MainEditor::kOpenProjectTitle, 0, &project, 1,
+                                                                   start.empty() ? nullptr : start.c_str());
+    if (chosen.empty() || chosen.front().empty())
+        return;
+    if (editor.instrument && !editor.instrument->openProject(chosen.front()))
+        logError("The project '%s' could not be opened\n", chosen.front().c_str());
+    setLastProjectFolder(std::filesystem::path(chosen.front()).parent_path().string());
+}
+
+std::string SongFiles::lastProjectFolder()
+{
+    std::lock_guard<std::mutex> hold(gProjectFolderLock);
+    return gProjectFolder.empty() ? userFilesFolder() : gProjectFolder;
+}
+
+void SongFiles::setLastProjectFolder(std::string folder)
+{
+    std::lock_guard<std::mutex> hold(gProjectFolderLock);
+    gProjectFolder = std::move(folder);
+}

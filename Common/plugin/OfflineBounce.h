@@ -1,0 +1,47 @@
+// The instrument's side of the offline bounce of pads: taking the instrument
+// out of processing and back, and the run over a pad, a kit position or the
+// whole kit. Nothing in the product starts a bounce; a tool calls startBounce
+// or startBounceSelection, then runBounce on a thread other than the host's
+// audio thread, then resumeAfterBounce. Holds the instrument's operations of
+// these names and its editor progress and status hooks.
+//
+// It is given the whole instrument: every pad is rendered through the
+// instrument's signal path (BouncePad plays, resets and renders the
+// instrument itself), so no narrower part would do.
+//
+// Thread rule: the start and resume operations on the message thread; the
+// run on the tool's thread while processing is suspended; cancel from any
+// thread (BounceState's atomics).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class Pad;
+class Position;
+class Zod2Idiz;
+struct BounceState;
+
+class OfflineBounce
+{
+public:
+    OfflineBounce(Zod2Idiz& instrument, BounceState& state) : instrument(instrument), state(state) {}
+
+    void startBounce(const std::string& folder, int32_t bits, int32_t options);
+    // As startBounce, and stores what to bounce: the pad, else the pad
+    // entries of the kit position, else (both null) the whole kit.
+    void startBounceSelection(const std::string& folder, int32_t bits, int32_t options, Position* selection,
+                              Pad* pad);
+    // Takes the instrument out of processing, keeping the host's rate and block size.
+    void suspendForBounce();
+    // Restores rate and block size, clears the run's marks, processing back on.
+    void resumeAfterBounce();
+    void runBounce();
+    // The editor's progress and status hooks (nothing without an editor).
+    void editorProgress(float fraction);
+    void editorStatusText(const char* text);
+
+private:
+    Zod2Idiz& instrument;
+    BounceState& state;
+};

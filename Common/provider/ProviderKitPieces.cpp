@@ -1,0 +1,91 @@
+// The kit-piece table of the user groove database, from the default
+// mapping or from the library folders' "instrumentgroups" files.
+#include "provider/ProviderKitPieces.h"
+
+#include "database/SQLMidiConnection.h"
+#include "foundation/ConfigFile.h"
+#include "foundation/DirIterator.h"
+#include "foundation/FileInfo.h"
+#include "foundation/Log.h"
+#include "kit/KitPieceProvider.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
+#include "provider/SQLMainPageBridge.h"
+#include "provider/SQLMidiDataProvider.h"
+
+ProviderKitPieces::ProviderKitPieces(const std::unique_ptr<SQLMidiConnection>& userConnection,
+                                     SQLMainPageBridge* bridge)
+    : userConnection_(userConnection), bridge_(bridge)
+{
+}
+
+void ProviderKitPieces::addKitPieceTree(const PieceParser* piece)
+{
+    if (piece == nullptr || !userConnection_)
+        return;
+    // queueInsertKitPiece binds the name and skips an empty one.
+    if (piece->noteCount() > 0)
+        userConnection_->queueInsertKitPiece(piece->name());
+    for (size_t i = 0; i < piece->childCount(); ++i)
+        addKitPieceTree(piece->child(i));
+}
+
+void ProviderKitPieces::loadKitPieces()
+{
+    if (!userConnection_ || bridge_ == nullptr)
+        return;
+    KitPieceProvider* catalogue = bridge_->getKitPieceProvider();
+    const PieceVendor* vendor = catalogue != nullptr ? catalogue->getVendor(0) : nullptr;
+    if (vendor == nullptr)
+        return;
+    for (size_t i = 0; i < vendor->pieceCount(); ++i)
+        addKitPieceTree(vendor->getPiece(static_cast<int64_t>(i)));
+    userConnection_->runPendingSql(false);
+    userConnection_->loadKitPieces(vendor);
+}
+
+void ProviderKitPieces::loadInstrumentGroups(const std::string& folder)
+{
+    loadInstrumentGroupsBelow(folder, 0);
+}
+
+void ProviderKitPieces::loadInstrumentGroupsBelow(const std::string& folder, int depth)
+{
+    if (depth > SQLMidiDataProvider::kMaxFolderDepth)
+    {
+        logError("Instrument groups: %s lies deeper than %d folders; not searched\n", folder.c_str(),
+                 SQLMidiDataProvider::kMaxFolderDepth);
+        return;
+    }
+    DirIterator listing(folder, "");
+    while (const char* entry = listing.next())
+    {
+        const std::string name = entry;
+        if (name == "MY MIDIFILES" || name == "." || name == ".." || name == ".svn")
+            continue;
+        if (listing.isFolder())
+        {
+            // Links to folders are not followed: a link loop would never end.
+            if ((listing.attributes() & kFileAttributeLink) != 0)
+                continue;
+            std::string sub = folder;
+            if (!sub.empty() && sub.back() != '/' && sub.back() != '\\')
+                sub.push_back('/');
+            loadInstrumentGroupsBelow(sub + name, depth + 1);
+        }
+        else if (name == "instrumentgroups")
+        {
+            ConfigFile file;
+            if (file.open(name, folder))
+            {
+                auto* vendor = new PieceVendor();
+                vendor->readText(file);
+                for (size_t i = 0; i < vendor->pieceCount(); ++i)
+                    addKitPieceTree(vendor->getPiece(static_cast<int64_t>(i)));
+                vendor->release();
+            }
+            file.close();
+        }
+    }
+}
+
