@@ -37,9 +37,8 @@
 using namespace VSTGUI;
 
 FileDrops::FileDrops(Mrv2MainEditor& editor, EditorSession& session, EditorPageViews& pageViews,
-                     EditorServices& services, EditorSavedState& savedState, SongArea& songArea)
-    : editor(editor), session(session), pageViews(pageViews), services(services), savedState(savedState),
-      songArea(songArea)
+                     EditorServices& services, SongArea& songArea)
+    : editor(editor), session(session), pageViews(pageViews), services(services), songArea(songArea)
 {}
 
 bool FileDrops::readDroppedGroove(const std::string& path, std::unique_ptr<MidiLoop>& groove, double& grooveTempo)
@@ -195,7 +194,7 @@ bool FileDrops::dropMidiFile(const CPoint& where, const std::string& path, bool 
                                      ? editor.getInstrument()->songSequencer->getFixedTempo()
                                      : 0.0;
         if ((standalone || songTempo != 0.0) && track->containerCount() == 1) {
-            if (savedState.orgTempoPreview)
+            if (editor.savedState->orgTempoPreview)
                 editor.setSongTempo(double(float(grooveTempo)));
             editor.setSongTimeSignature(groove->denominator, groove->numerator);
         }
@@ -225,7 +224,7 @@ bool FileDrops::dropMidiFile(const CPoint& where, const std::string& path, bool 
     }
     if (session.userFileSelector && editor.isShownInFrame(v.files) && editor.frameRectOf(v.files).pointInside(where)) {
         const std::string portable = editor.instrument ? editor.getInstrument()->toPortablePath(path) : path;
-        if (session.currentPage == Mrv2MainEditor::kBrowserPage && !savedState.browserExpanded
+        if (session.currentPage == Mrv2MainEditor::kBrowserPage && !editor.savedState->browserExpanded
             && !editor.transferState().dragFromUserFiles)
             editor.addGrooveToUserMidi(name, StringList(path, '/').items(), editor.browserPathForFile(portable),
                                        groove.get(), float(grooveTempo));

@@ -32,7 +32,6 @@ class MidiLoop;
 class Mrv2MainEditor;
 class SongArea;
 struct EditorPageViews;
-struct EditorSavedState;
 struct EditorServices;
 struct EditorSession;
 
@@ -40,7 +39,7 @@ class FileDrops
 {
 public:
     FileDrops(Mrv2MainEditor& editor, EditorSession& session, EditorPageViews& pageViews, EditorServices& services,
-              EditorSavedState& savedState, SongArea& songArea);
+              SongArea& songArea);
     FileDrops(const FileDrops&) = delete;
     FileDrops& operator=(const FileDrops&) = delete;
 
@@ -65,6 +64,5 @@ private:
     EditorSession& session;
     EditorPageViews& pageViews;
     EditorServices& services;
-    EditorSavedState& savedState;
     SongArea& songArea;
 };

@@ -34,9 +34,8 @@
 using namespace VSTGUI;
 
 GrooveDrop::GrooveDrop(Mrv2MainEditor& editor, EditorSession& session, EditorPageViews& pageViews,
-                       EditorServices& services, EditorSavedState& savedState, SongArea& songArea)
-    : editor(editor), session(session), pageViews(pageViews), services(services), savedState(savedState),
-      songArea(songArea)
+                       EditorServices& services, SongArea& songArea)
+    : editor(editor), session(session), pageViews(pageViews), services(services), songArea(songArea)
 {}
 
 bool GrooveDrop::isShownInFrame(CView* view) const
@@ -142,7 +141,7 @@ bool GrooveDrop::dropGroove(const CPoint& given, int32_t)
         editor.dropFileOnUserTree(where, std::string());
     } else if (pageViews.userMidiPanel && pageViews.userMidiPanel->isVisible()
                && editor.frameRectOf(pageViews.userMidiPanel).pointInside(where)
-               && !editor.transferState().dragFromUserFiles && !savedState.browserExpanded && groove.loop) {
+               && !editor.transferState().dragFromUserFiles && !editor.savedState->browserExpanded && groove.loop) {
         editor.addGrooveToUserMidi(groove.name, groove.browserPathParts, groove.browserPath, groove.loop.get(),
                                    float(groove.tempo));
     }
@@ -165,7 +164,7 @@ bool GrooveDrop::dropGrooveOnSong(const CPoint& where, CurrentGroove& groove)
                                 || (editor.getInstrument()->songSequencer
                                     && editor.getInstrument()->songSequencer->getFixedTempo() != 0.0));
     if (givesTempo && editor.songTrack && editor.songTrack->containerCount() == 0) {
-        if (savedState.orgTempoPreview)
+        if (editor.savedState->orgTempoPreview)
             editor.setSongTempo(groove.tempo);
         editor.setSongTimeSignature(groove.loop->denominator, groove.loop->numerator);
     }
@@ -224,7 +223,7 @@ void GrooveDrop::onBlockDragDrop(const CPoint& framePoint, int32_t)
     } else if (shown(v.tree) && editor.frameRectOf(v.tree).pointInside(framePoint) && !overlay) {
         editor.dropFileOnUserTree(framePoint, std::string());
     } else if (block && groove.loop && shown(session.userFileSelector ? v.files : nullptr)
-               && !savedState.browserExpanded && editor.frameRectOf(v.files).pointInside(framePoint)) {
+               && !editor.savedState->browserExpanded && editor.frameRectOf(v.files).pointInside(framePoint)) {
         editor.addGrooveToUserMidi(groove.name, groove.browserPathParts, groove.browserPath, groove.loop.get(),
                                    float(groove.tempo));
     }

@@ -29,7 +29,6 @@ class MRV2SongMidiTrack;
 class Mrv2MainEditor;
 class SongArea;
 struct EditorPageViews;
-struct EditorSavedState;
 struct EditorServices;
 struct EditorSession;
 
@@ -37,7 +36,7 @@ class GrooveDrop
 {
 public:
     GrooveDrop(Mrv2MainEditor& editor, EditorSession& session, EditorPageViews& pageViews, EditorServices& services,
-               EditorSavedState& savedState, SongArea& songArea);
+               SongArea& songArea);
     GrooveDrop(const GrooveDrop&) = delete;
     GrooveDrop& operator=(const GrooveDrop&) = delete;
 
@@ -62,6 +61,5 @@ private:
     EditorSession& session;
     EditorPageViews& pageViews;
     EditorServices& services;
-    EditorSavedState& savedState;
     SongArea& songArea;
 };

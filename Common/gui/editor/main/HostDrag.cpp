@@ -58,9 +58,9 @@ std::string grooveDragName(const CurrentGroove& groove)
 }  // namespace
 
 HostDrag::HostDrag(Mrv2MainEditor& editor, EditorSession& session, EditorPageViews& pageViews, EditorServices& services,
-                   EditorUpdateState& updateState, EditorSavedState& savedState, SongArea& songArea)
+                   EditorUpdateState& updateState, SongArea& songArea)
     : editor(editor), session(session), pageViews(pageViews), services(services), updateState(updateState),
-      savedState(savedState), songArea(songArea)
+      songArea(songArea)
 {}
 
 void HostDrag::finishTransfers()
@@ -269,7 +269,7 @@ void HostDrag::onInternalDragMove(const CPoint& given)
     hover(1, pageViews.pageTabs[Mrv2MainEditor::kSearchPage], point, true);
     hover(3, pageViews.pageTabs[Mrv2MainEditor::kBrowserPage], point, true);
     hover(4, pageViews.userMidiToggle, point,
-          savedState.browserExpanded && session.currentPage == Mrv2MainEditor::kBrowserPage);
+          editor.savedState->browserExpanded && session.currentPage == Mrv2MainEditor::kBrowserPage);
     if (trackView)
         trackView->hideDropMarkers();
     // 6. The user MIDI panel's marks.
@@ -294,7 +294,7 @@ void HostDrag::updateUserMidiDragMarks(const CPoint& point)
     files.bound(editor.frameRectOf(pageViews.userMidiPanel));
     const bool overFiles = editor.isShownInFrame(views.files) && files.pointInside(point);
     if (overFiles && !editor.transferState().dragFromUserFiles) {
-        if (session.currentPage == Mrv2MainEditor::kBrowserPage && !savedState.browserExpanded
+        if (session.currentPage == Mrv2MainEditor::kBrowserPage && !editor.savedState->browserExpanded
             && !views.hover->isVisible()) {
             views.hover->setVisible(true);
             views.hover->invalid();

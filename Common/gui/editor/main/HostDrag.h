@@ -25,7 +25,6 @@ struct CPoint;
 class Mrv2MainEditor;
 class SongArea;
 struct EditorPageViews;
-struct EditorSavedState;
 struct EditorServices;
 struct EditorSession;
 struct EditorUpdateState;
@@ -34,7 +33,7 @@ class HostDrag
 {
 public:
     HostDrag(Mrv2MainEditor& editor, EditorSession& session, EditorPageViews& pageViews, EditorServices& services,
-             EditorUpdateState& updateState, EditorSavedState& savedState, SongArea& songArea);
+             EditorUpdateState& updateState, SongArea& songArea);
     HostDrag(const HostDrag&) = delete;
     HostDrag& operator=(const HostDrag&) = delete;
 
@@ -67,6 +66,5 @@ private:
     EditorPageViews& pageViews;
     EditorServices& services;
     EditorUpdateState& updateState;
-    EditorSavedState& savedState;
     SongArea& songArea;
 };

@@ -56,9 +56,9 @@ constexpr std::pair<int32_t, double> kFactors[] = {{4, 2.0}, {2, 1.0}, {0, 0.5},
 
 LibraryBrowserPage::LibraryBrowserPage(Mrv2MainEditor& editor, EditorSession& session, EditorPageViews& pageViews,
                                        EditorServices& services, EditorImages& sharedImages,
-                                       EditorUpdateState& updateState, EditorSavedState& savedState)
+                                       EditorUpdateState& updateState)
     : editor(editor), session(session), pageViews(pageViews), services(services), sharedImages(sharedImages),
-      updateState(updateState), savedState(savedState)
+      updateState(updateState)
 {}
 
 // --- rules of the page ------------------------------------------------------------------------------
@@ -98,7 +98,7 @@ void LibraryBrowserPage::buildBrowserPageViews(BitmapCache& cache)
     CBitmap* original = cache.get("preview_original_tempo.png");
     v.originalTempo =
         new COnOffButton(stateRect(original, 66, 4, 2), &editor, Mrv2MainEditor::kTagOriginalTempo, original);
-    v.originalTempo->setValue(savedState.orgTempoPreview ? 1.f : 0.f);
+    v.originalTempo->setValue(editor.savedState->orgTempoPreview ? 1.f : 0.f);
     editor.setViewTooltip(v.originalTempo, "Play the MIDI file in its original tempo");
     page->addView(v.originalTempo);
     CBitmap* factorPicture = cache.get(PreviewSettings::tempoPictureOf(editor.previewTempoFactor));
@@ -468,7 +468,7 @@ void LibraryBrowserPage::browserCommand(CControl* control, int32_t command, floa
         if (editor.grooveServices) {
             editor.grooveServices->setOriginalTempoPreview(value > 0.f);  // the playing preview follows
         } else {
-            savedState.orgTempoPreview = value > 0.f ? 1 : 0;
+            editor.savedState->orgTempoPreview = value > 0.f ? 1 : 0;
             editor.applyPreviewTempo();
         }
         editor.updatePreviewInfo();
@@ -502,7 +502,7 @@ void LibraryBrowserPage::browserCommand(CControl* control, int32_t command, floa
         if (value != 0.f) {
             if (auto* player = dynamic_cast<MvMidiPlayer*>(editor.previewPlayer()))
                 player->setVelocityOffset(0);
-            savedState.orgTempoPreview = 0;
+            editor.savedState->orgTempoPreview = 0;
             editor.applyPreviewStretch(1.0);
         }
         break;

@@ -26,7 +26,6 @@ class BitmapCache;
 class Mrv2MainEditor;
 struct EditorImages;
 struct EditorPageViews;
-struct EditorSavedState;
 struct EditorServices;
 struct EditorSession;
 struct EditorUpdateState;
@@ -35,8 +34,7 @@ class LibraryBrowserPage
 {
 public:
     LibraryBrowserPage(Mrv2MainEditor& editor, EditorSession& session, EditorPageViews& pageViews,
-                       EditorServices& services, EditorImages& sharedImages, EditorUpdateState& updateState,
-                       EditorSavedState& savedState);
+                       EditorServices& services, EditorImages& sharedImages, EditorUpdateState& updateState);
     LibraryBrowserPage(const LibraryBrowserPage&) = delete;
     LibraryBrowserPage& operator=(const LibraryBrowserPage&) = delete;
 
@@ -71,5 +69,4 @@ private:
     EditorServices& services;
     EditorImages& sharedImages;
     EditorUpdateState& updateState;
-    EditorSavedState& savedState;
 };

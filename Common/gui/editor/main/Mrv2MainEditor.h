@@ -1468,16 +1468,16 @@ private:
         std::make_unique<SearchPageEntry>(*this, *pageViews, *services, *sharedImages, *updateState);
     friend class HostDrag;
     // Grooves dragged inside the window and out of it to the host.
-    std::unique_ptr<HostDrag> hostDrag = std::make_unique<HostDrag>(*this, *session, *pageViews, *services,
-                                                                    *updateState, *savedState, *songArea);
+    std::unique_ptr<HostDrag> hostDrag =
+        std::make_unique<HostDrag>(*this, *session, *pageViews, *services, *updateState, *songArea);
     friend class FileDrops;
     // Files dropped onto the window from outside, and our own drags brought back.
     std::unique_ptr<FileDrops> fileDrops =
-        std::make_unique<FileDrops>(*this, *session, *pageViews, *services, *savedState, *songArea);
+        std::make_unique<FileDrops>(*this, *session, *pageViews, *services, *songArea);
     friend class GrooveDrop;
     // A groove of the editor's own panels dropped inside the window.
     std::unique_ptr<GrooveDrop> grooveDrop =
-        std::make_unique<GrooveDrop>(*this, *session, *pageViews, *services, *savedState, *songArea);
+        std::make_unique<GrooveDrop>(*this, *session, *pageViews, *services, *songArea);
     friend class BrowserCommands;
     // The commands of the browser's menus, dialogs and covers.
     std::unique_ptr<BrowserCommands> browserCommands =
@@ -1485,7 +1485,7 @@ private:
     friend class LibraryBrowserPage;
     // The browser page's row, history, info bar, user MIDI panel and menus, and their commands.
     std::unique_ptr<LibraryBrowserPage> libraryPage = std::make_unique<LibraryBrowserPage>(
-        *this, *session, *pageViews, *services, *sharedImages, *updateState, *savedState);
+        *this, *session, *pageViews, *services, *sharedImages, *updateState);
     friend class GrooveBrowserActions;
     // The library browser's building and the reports of the browser page's two lists.
     std::unique_ptr<GrooveBrowserActions> grooveActions = std::make_unique<GrooveBrowserActions>(
