@@ -10,7 +10,6 @@
 #include "foundation/Lock.h"
 #include "kit/MVXPack.h"
 #include "midi/MidiProvider.h"
-#include "midi/MvMidiPlayer.h"
 #include "plugin/ParamG2Plug.h"
 #include "midi/SongMidiTrack.h"
 #include "plugin/SongSequencerPlug.h"

@@ -24,7 +24,7 @@
 #include "provider/ProviderFilterModel.h"
 #include "provider/ProviderResultList.h"
 #include "provider/ProviderRhythmSearch.h"
-#include "provider/SQLMidiDataProvider.h"
+#include "provider/ProviderTypes.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ void ProviderBrowserState::writeVisibleResultColumns(TextStream& out)
     if (pendingResultColumns) {
         out << *pendingResultColumns;
     } else if (resultList_.allResultColumns.empty()) {
-        out << SQLMidiDataProvider::kDefaultResultColumnsText;
+        out << ProviderTypes::kDefaultResultColumnsText;
     } else {
         for (const ResultColumn* column : resultList_.visibleResultColumns)
             out << column->sortId << ',' << column->width << ',' << (column->sorted ? 1 : 0) << ','
@@ -159,7 +159,7 @@ void ProviderBrowserState::writeVisibleFilterColumns(TextStream& out)
     if (pendingFilterColumns) {
         out << *pendingFilterColumns;
     } else if (filterModel_.allFilterColumns.empty()) {
-        out << SQLMidiDataProvider::kDefaultFilterColumnsText;
+        out << ProviderTypes::kDefaultFilterColumnsText;
     } else {
         for (const FilterColumn* column : filterModel_.visibleFilterColumns) {
             out << column->kind() << ';';
@@ -331,13 +331,13 @@ bool ProviderBrowserState::readKnockseekLoopBlock(ReaderContext& ctx)
         }
         if (problem != nullptr)
             continue;
-        if (++lines > SQLMidiDataProvider::kMaxKnockseekBlockLines)
+        if (++lines > ProviderTypes::kMaxKnockseekBlockLines)
             problem = "too many lines";
         else if (line.size() > ConfigFileReader::kMaxLineBytes)
             problem = "a line too long";
         else if (content.starts_with("Events"))
             events += (tokenCount(content) - 1) / 2;
-        if (problem == nullptr && events > static_cast<size_t>(SQLMidiDataProvider::kMaxKnockseekEvents))
+        if (problem == nullptr && events > static_cast<size_t>(ProviderTypes::kMaxKnockseekEvents))
             problem = "too many events";
         // A pattern names no file: a file name from outside is not opened.
         if (problem == nullptr && !content.starts_with("FileName"))

@@ -3,7 +3,7 @@
 // current kit cannot play, and the search filter of the visible columns.
 #include "provider/ProviderFilterModel.h"
 
-#include "provider/SQLMidiDataProvider.h"
+#include "provider/ProviderTypes.h"
 
 #include <algorithm>
 #include <charconv>
@@ -171,8 +171,8 @@ bool ProviderFilterModel::buildFilterColumns(SQLMidiConnection* active, SQLMidiC
         // The placeholder has no grooves, so the Library column never shows
         // it: the failure state tells the user.
         MidiLibraryInfo placeholder;
-        placeholder.id = SQLMidiDataProvider::kPlaceholderLibraryId;
-        placeholder.name = SQLMidiDataProvider::kPlaceholderLibraryName;
+        placeholder.id = ProviderTypes::kPlaceholderLibraryId;
+        placeholder.name = ProviderTypes::kPlaceholderLibraryName;
         placeholder.hasGrooves = false;
         libraries.push_back(placeholder);
         noLibrary = true;
@@ -245,7 +245,7 @@ bool ProviderFilterModel::buildFilterColumns(SQLMidiConnection* active, SQLMidiC
         }
         while (!remaining.empty())
         {
-            int lowest = SQLMidiDataProvider::kPowerHandPriorityBound;
+            int lowest = ProviderTypes::kPowerHandPriorityBound;
             size_t chosen = 0;
             bool any = false;
             for (size_t i = 0; i < remaining.size(); ++i)
@@ -429,7 +429,7 @@ bool ProviderFilterModel::markUnplayableKitPieces()
         for (const auto& entry : column->entries)
         {
             const PieceParser* piece = mapping != nullptr ? mapping->findPieceByName(entry->nameAndId.first) : nullptr;
-            entry->hidden = piece == nullptr || piece->name() == SQLMidiDataProvider::kNoMatchPiece;
+            entry->hidden = piece == nullptr || piece->name() == ProviderTypes::kNoMatchPiece;
             if (entry->selected && entry->hidden)
                 selectedHidden = true;
         }
@@ -540,7 +540,7 @@ void ProviderFilterModel::applyFilterAvailability(const FilterAvailability& avai
                 continue;
             if (kind == kFilterTagGroup)
             {
-                const bool hitTag = std::any_of(std::begin(SQLMidiDataProvider::kHitTagNames), std::end(SQLMidiDataProvider::kHitTagNames),
+                const bool hitTag = std::any_of(std::begin(ProviderTypes::kHitTagNames), std::end(ProviderTypes::kHitTagNames),
                                                 [&](const char* name) { return entry->tag.name == name; });
                 if (!hitTag)
                     entry->hidden = false;
@@ -550,7 +550,7 @@ void ProviderFilterModel::applyFilterAvailability(const FilterAvailability& avai
                 if (mapping == nullptr)
                     continue;
                 const PieceParser* piece = mapping->findPieceByName(entry->nameAndId.first);
-                if (piece != nullptr && piece->name() != SQLMidiDataProvider::kNoMatchPiece)
+                if (piece != nullptr && piece->name() != ProviderTypes::kNoMatchPiece)
                 {
                     entry->hidden = false;
                 }

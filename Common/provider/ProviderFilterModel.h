@@ -14,7 +14,7 @@
 
 #include "provider/FilterColumn.h"
 #include "database/GrooveDatabaseRecords.h"
-#include "provider/SQLMidiDataProvider.h"
+#include "provider/ProviderTypes.h"
 
 struct FilterAvailability;
 class MidiLoop;
@@ -83,7 +83,7 @@ struct ProviderFilterModel
     bool favoritesOnly = false;
 
     // Tags.
-    std::vector<SQLMidiDataProvider::TagSelection> selectedTags;
+    std::vector<ProviderTypes::TagSelection> selectedTags;
     std::vector<std::string> pendingAddTagIds;
     std::vector<std::string> pendingRemoveTagIds;
     // The pending tag edits queued on one groove of the user database (run

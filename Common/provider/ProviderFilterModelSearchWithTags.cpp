@@ -14,6 +14,7 @@
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
 #include "midi/MidiLoop.h"
+#include "provider/ProviderTypes.h"
 #include "provider/SQLMainPageBridge.h"
 
 namespace
@@ -106,7 +107,7 @@ void ProviderFilterModel::grooveAttributesFromLoop(SQLMidiConnection& c, const M
             int best = 0;
             for (size_t k = 0; k < hand->childCount(); ++k)
             {
-                const int hits = hand->child(k)->countHits(loop, SQLMidiDataProvider::kPowerHandMinVelocity, 0.0, -1.0);
+                const int hits = hand->child(k)->countHits(loop, ProviderTypes::kPowerHandMinVelocity, 0.0, -1.0);
                 if (hits > best)
                 {
                     best = hits;

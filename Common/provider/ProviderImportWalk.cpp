@@ -30,7 +30,7 @@
 #include "provider/ProviderUserMidiFiles.h"
 #include "provider/SQLFactoryTagInterface.h"
 #include "provider/SQLMainPageBridge.h"
-#include "provider/SQLMidiDataProvider.h"
+#include "provider/ProviderTypes.h"
 #include "sampledata/GFileSystem.h"
 
 namespace
@@ -121,10 +121,10 @@ void ProviderImportWalk::importMidiFolderAt(std::string path, const std::string&
         hooks_.endBackgroundOperation();
         return;
     }
-    if (depth > SQLMidiDataProvider::kMaxFolderDepth)
+    if (depth > ProviderTypes::kMaxFolderDepth)
     {
         logError("Library import: %s lies deeper than %d folders; not walked\n", path.c_str(),
-                 SQLMidiDataProvider::kMaxFolderDepth);
+                 ProviderTypes::kMaxFolderDepth);
         return;
     }
     path = nativePath(std::move(path));
@@ -303,10 +303,10 @@ bool ProviderImportWalk::importUserMidiFolderAt(std::string folder, const std::s
         logError("ERROR Finding GM Extended Kitpiece file.\n");
         return false;
     }
-    if (depth > SQLMidiDataProvider::kMaxFolderDepth)
+    if (depth > ProviderTypes::kMaxFolderDepth)
     {
         logError("User MIDI import: %s lies deeper than %d folders; not walked\n", folder.c_str(),
-                 SQLMidiDataProvider::kMaxFolderDepth);
+                 ProviderTypes::kMaxFolderDepth);
         return false;
     }
     const std::string library = withoutTrailingSeparators(nativePath(bridge_->getMidiLibraryPath()));
@@ -379,7 +379,7 @@ int ProviderImportWalk::countMidiFiles(std::string folder, std::atomic<int>* cou
 
 int ProviderImportWalk::countMidiFilesAt(std::string folder, std::atomic<int>* counter, int depth)
 {
-    if (depth > SQLMidiDataProvider::kMaxFolderDepth)
+    if (depth > ProviderTypes::kMaxFolderDepth)
         return counter->load(std::memory_order_acquire);
     if (!endsWithSeparator(folder))
         folder += '/';

@@ -11,7 +11,7 @@
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
 #include "provider/SQLMainPageBridge.h"
-#include "provider/SQLMidiDataProvider.h"
+#include "provider/ProviderTypes.h"
 
 ProviderKitPieces::ProviderKitPieces(const std::unique_ptr<SQLMidiConnection>& userConnection,
                                      SQLMainPageBridge* bridge)
@@ -51,10 +51,10 @@ void ProviderKitPieces::loadInstrumentGroups(const std::string& folder)
 
 void ProviderKitPieces::loadInstrumentGroupsBelow(const std::string& folder, int depth)
 {
-    if (depth > SQLMidiDataProvider::kMaxFolderDepth)
+    if (depth > ProviderTypes::kMaxFolderDepth)
     {
         logError("Instrument groups: %s lies deeper than %d folders; not searched\n", folder.c_str(),
-                 SQLMidiDataProvider::kMaxFolderDepth);
+                 ProviderTypes::kMaxFolderDepth);
         return;
     }
     DirIterator listing(folder, "");

@@ -16,6 +16,7 @@
 #include "provider/ProviderConnections.h"
 #include "provider/ProviderPaths.h"
 #include "provider/ProviderScanProgress.h"
+#include "provider/ProviderTypes.h"
 #include "provider/SQLMainPageBridge.h"
 #include "sampledata/GFileSystem.h"
 
@@ -184,7 +185,7 @@ bool ProviderLibraryScan::replaceLibrary(const std::string& databasePath, const 
     return true;
 }
 
-SQLMidiDataProvider::ScanOutcome ProviderLibraryScan::scanLibraries(bool forceRebuild)
+ProviderTypes::ScanOutcome ProviderLibraryScan::scanLibraries(bool forceRebuild)
 {
     scanProgress_.libraryChangesFound.store(forceRebuild, std::memory_order_release);
     SQLMidiConnection* user = userConnection_.get();
@@ -192,7 +193,7 @@ SQLMidiDataProvider::ScanOutcome ProviderLibraryScan::scanLibraries(bool forceRe
     {
         logError("Library scan: the groove database is not open\n");
         scanProgress_.scanningForChanges.store(false, std::memory_order_release);
-        return SQLMidiDataProvider::ScanOutcome::kNotRun;
+        return ProviderTypes::ScanOutcome::kNotRun;
     }
     user->libraries = user->getLibraries();
 
@@ -253,7 +254,7 @@ SQLMidiDataProvider::ScanOutcome ProviderLibraryScan::scanLibraries(bool forceRe
     {
         // Marked unfinished before the first change, so that a crash from
         // here on makes the next start rebuild the derived data.
-        providerpaths::writeRegistryFlag(SQLMidiDataProvider::kLastScanValue, "0");
+        providerpaths::writeRegistryFlag(ProviderTypes::kLastScanValue, "0");
         if (rebuildAll)
             user->dropSortIndexes();
     }
@@ -265,7 +266,7 @@ SQLMidiDataProvider::ScanOutcome ProviderLibraryScan::scanLibraries(bool forceRe
         if (!replaceLibrary(path, name, !rebuildAll))
             failed = true;
         if (hooks_.stopRequested())
-            return SQLMidiDataProvider::ScanOutcome::kStopped;
+            return ProviderTypes::ScanOutcome::kStopped;
     }
 
     if (forceRebuild && scanProgress_.librariesToMerge.load(std::memory_order_acquire) == 0) {
@@ -276,9 +277,9 @@ SQLMidiDataProvider::ScanOutcome ProviderLibraryScan::scanLibraries(bool forceRe
     if (changes || forceRebuild)
     {
         if (!finishScan(rebuildAll))
-            return SQLMidiDataProvider::ScanOutcome::kStopped;
+            return ProviderTypes::ScanOutcome::kStopped;
     }
-    return failed ? SQLMidiDataProvider::ScanOutcome::kFailed : SQLMidiDataProvider::ScanOutcome::kCompleted;
+    return failed ? ProviderTypes::ScanOutcome::kFailed : ProviderTypes::ScanOutcome::kCompleted;
 }
 
 bool ProviderLibraryScan::finishScan(bool rebuildSearchData)
@@ -323,7 +324,7 @@ bool ProviderLibraryScan::finishScan(bool rebuildSearchData)
     progressPhase_.fetch_add(1, std::memory_order_acq_rel);
     user->checkpointLog();
     hooks_.reopenUserDatabase();
-    providerpaths::writeRegistryFlag(SQLMidiDataProvider::kLastScanValue, "1");
+    providerpaths::writeRegistryFlag(ProviderTypes::kLastScanValue, "1");
     return true;
 }
 
@@ -341,7 +342,7 @@ void ProviderLibraryScan::saveFavoritesToFavoritesDatabase(int schemaVersion)
 std::string ProviderLibraryScan::coreLibraryDatabasePath() const
 {
     const std::string comPath = bridge_ != nullptr ? bridge_->getWriteableComPath() : std::string();
-    return providerpaths::withTrailingSlash(comPath) + "Database/" + SQLMidiDataProvider::kCoreLibraryFolder
+    return providerpaths::withTrailingSlash(comPath) + "Database/" + ProviderTypes::kCoreLibraryFolder
            + "/midiDB";
 }
 

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "provider/SQLMidiDataProvider.h"
+#include "provider/ProviderTypes.h"
 
 class SQLFavoriteConnection;
 class SQLMainPageBridge;
@@ -46,7 +46,7 @@ public:
 
     ProviderLibraryScan(const References& references, Hooks hooks);
 
-    SQLMidiDataProvider::ScanOutcome scanLibraries(bool forceRebuild);
+    ProviderTypes::ScanOutcome scanLibraries(bool forceRebuild);
     // The library database to merge for the library folder or container
     // named name, or empty when none is newer than the user database's copy.
     std::string findLibraryDatabaseToMerge(const std::string& name, int64_t* grooves);

@@ -15,7 +15,7 @@
 #include "provider/FilterColumn.h"
 #include "provider/ProviderResultList.h"
 #include "provider/SQLMainPageBridge.h"
-#include "provider/SQLMidiDataProvider.h"
+#include "provider/ProviderTypes.h"
 
 namespace {
 
@@ -62,9 +62,9 @@ void ProviderQueryHandOver::setKnockseekRanking(std::vector<std::string> ids, st
 
 bool ProviderQueryHandOver::makeRow(int columnCount, const char* const* values, MidiEntityInfo& row) const
 {
-    if (columnCount != SQLMidiDataProvider::kRowColumnCount)
+    if (columnCount != ProviderTypes::kRowColumnCount)
     {
-        logError("Groove search: a row of %d columns was refused (%d expected)\n", columnCount, SQLMidiDataProvider::kRowColumnCount);
+        logError("Groove search: a row of %d columns was refused (%d expected)\n", columnCount, ProviderTypes::kRowColumnCount);
         return false;
     }
     auto text = [values](int i) { return values[i] != nullptr ? std::string(values[i]) : std::string(); };

@@ -14,6 +14,7 @@
 #include "midi/MidiContainer.h"
 #include "midi/MidiFile.h"
 #include "midi/MidiLoop.h"
+#include "provider/ProviderTypes.h"
 #include "provider/SQLMainPageBridge.h"
 #include "provider/SQLiteMidiBrowser.h"
 
@@ -169,9 +170,9 @@ bool ProviderRhythmSearch::requantizeTapLoop(MidiLoop& playLoop, const MidiLoop&
     // then yields; the player never waits for this side.
     for (int attempt = 0; !playLoop.tryAcquireBusy(); ++attempt)
     {
-        if (attempt >= SQLMidiDataProvider::kTapLoopSpinLimit)
+        if (attempt >= ProviderTypes::kTapLoopSpinLimit)
             std::this_thread::yield();
-        if (attempt >= SQLMidiDataProvider::kTapLoopAttemptLimit)
+        if (attempt >= ProviderTypes::kTapLoopAttemptLimit)
         {
             logError("Tap loop busy; its quantisation is left for the next update\n");
             return false;
@@ -268,9 +269,9 @@ void ProviderRhythmSearch::removeKnockseekPattern(SQLiteMidiBrowser* browser)
     if (bridge_ != nullptr && (bridge_->isPatternPreviewing() || bridge_->isPreviewRunning()))
         bridge_->stopPatternPreview();
     knockseekPattern.reset();
-    knockseekState = SQLMidiDataProvider::kDefaultKnockseekState;
+    knockseekState = ProviderTypes::kDefaultKnockseekState;
     if (bridge_ != nullptr)
-        bridge_->setKnockseekState(SQLMidiDataProvider::kDefaultKnockseekState);
+        bridge_->setKnockseekState(ProviderTypes::kDefaultKnockseekState);
     if (browser != nullptr)
         browser->updateKnockseekDropZone(false);
 }

@@ -19,7 +19,7 @@
 #include "midi/MidiContainer.h"
 #include "midi/MidiLoop.h"
 #include "rhythmsearch/MidiNow.h"
-#include "provider/SQLMidiDataProvider.h"
+#include "provider/ProviderTypes.h"
 
 class SQLMainPageBridge;
 class SQLMidiConnection;
@@ -40,7 +40,7 @@ struct ProviderRhythmSearch
     // second loop and its grid.
     std::unique_ptr<MidiContainer> knockseekPattern;
     std::unique_ptr<MidiLoop> knockseekSecondLoop;
-    int knockseekState = SQLMidiDataProvider::kDefaultKnockseekState;
+    int knockseekState = ProviderTypes::kDefaultKnockseekState;
     bool knockseekRecordingStopped = false;
     bool knockseekFromTaps = false;
     bool knockseekQuantizeTaps = true;
@@ -61,7 +61,7 @@ struct ProviderRhythmSearch
 
     // The rhythm engine's search, supplied by the editor, and what the running
     // ranking reads.
-    SQLMidiDataProvider::RhythmRanker rhythmRanker_;
+    ProviderTypes::RhythmRanker rhythmRanker_;
     std::unique_ptr<MidiContainer> rankingPattern_;
     GrooveQuery rankingQuery_;
     bool rankingOnlineOnly_ = false;

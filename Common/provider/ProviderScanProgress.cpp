@@ -20,6 +20,7 @@
 #include "foundation/StringUtil.h"
 #include "kit/PieceVendor.h"
 #include "provider/SQLMainPageBridge.h"
+#include "provider/SQLMidiDataProvider.h"
 #include "sampledata/GFileSystem.h"
 
 namespace {
@@ -75,7 +76,7 @@ std::string ProviderScanProgress::variationGrooveName(const std::string& display
 
 void ProviderScanProgress::applyLibraryFixes(const std::string& library, std::string& header, std::string& name) const
 {
-    for (const SQLMidiDataProvider::LibraryFix& fix : libraryFixes) {
+    for (const ProviderTypes::LibraryFix& fix : libraryFixes) {
         const bool libraryMatches = fix.library.empty() || fix.library == library;
         if (!libraryMatches)
             continue;
@@ -102,9 +103,9 @@ void ProviderScanProgress::applyLibraryFixes(const std::string& library, std::st
     }
 }
 
-std::vector<SQLMidiDataProvider::LibraryFix> ProviderScanProgress::parseLibraryFixes(const std::string& table)
+std::vector<ProviderTypes::LibraryFix> ProviderScanProgress::parseLibraryFixes(const std::string& table)
 {
-    std::vector<SQLMidiDataProvider::LibraryFix> fixes;
+    std::vector<ProviderTypes::LibraryFix> fixes;
     size_t start = 0;
     while (start < table.size()) {
         const size_t end = std::min(table.find(';', start), table.size());
@@ -158,7 +159,7 @@ PieceVendor* ProviderScanProgress::findInstrumentGroups(std::string path, bool s
 {
     const std::string library =
         withoutTrailingSeparators(SQLMidiDataProvider::forwardSlashes(bridge_->getMidiLibraryPath()));
-    for (int level = 0; level <= SQLMidiDataProvider::kMaxFolderDepth && !path.empty(); ++level) {
+    for (int level = 0; level <= ProviderTypes::kMaxFolderDepth && !path.empty(); ++level) {
         std::unique_ptr<GFileSystem> fs(openFileSystemAuto(path));
         if (fs && fs->valid() && fs->enter(innerPath)) {
             const bool container = fs->kind() == GFileSystem::kContainer;

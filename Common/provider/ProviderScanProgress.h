@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "provider/SQLMidiDataProvider.h"
+#include "provider/ProviderTypes.h"
 
 class PieceVendor;
 class SQLMainPageBridge;
@@ -28,7 +28,7 @@ struct ProviderScanProgress
     // The section title a library's title folders give the file's folder.
     static std::string grooveHeaderOf(const std::string& filePath);
     // Rows of a bad shape are logged and left out.
-    static std::vector<SQLMidiDataProvider::LibraryFix> parseLibraryFixes(const std::string& table);
+    static std::vector<ProviderTypes::LibraryFix> parseLibraryFixes(const std::string& table);
     void applyLibraryFixes(const std::string& library, std::string& header, std::string& name) const;
     // The ticked entry as a path below the MIDI library folder ("&" kept for
     // a container), or empty when it would lead elsewhere.
@@ -55,7 +55,7 @@ struct ProviderScanProgress
     std::string currentImportFolder_;   // guarded by nameLock
 
     // Empty unless set: the fixes of the factory libraries are a setting.
-    std::vector<SQLMidiDataProvider::LibraryFix> libraryFixes;
+    std::vector<ProviderTypes::LibraryFix> libraryFixes;
 
 private:
     SQLMainPageBridge* const bridge_;

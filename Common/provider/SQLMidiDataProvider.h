@@ -27,6 +27,7 @@
 #include "provider/SQLDataProvider.h"
 #include "provider/FilterAvailability.h"
 #include "provider/ProviderOnlineRefresh.h"
+#include "provider/ProviderTypes.h"
 #include "provider/ProviderUserMidiJobs.h"
 #include "provider/SearchSnapshot.h"
 
@@ -65,25 +66,19 @@ class SQLFavoriteConnection;
 class SQLMidiDataProvider : public SQLDataProvider,
                             public MidiNowListener,
                             public KnockseekListener,
-                            public OnlineMidiListener
+                            public OnlineMidiListener,
+                            public ProviderTypes
 {
 public:
-    // The build's core MIDI library folder below "Database".
-    static constexpr const char* kCoreLibraryFolder = "01_@MAROVIA_2_GROOVES";
+    // The constants and small types its parts share (the scan outcome, the
+    // tag selection, the folder depth, ...) are ProviderTypes'.
     // Initial height of the browser, pixels.
     static constexpr int kInitialBrowserHeight = 166;
-    // Deepest folder level the instrument-group walk descends to.
-    static constexpr int kMaxFolderDepth = 32;
     // The open code of a failed integrity check (SQLITE_CORRUPT).
     static constexpr int kIntegrityCheckFailed = 11;
     // Savepoints of the user-MIDI add and removal jobs.
     static constexpr const char* kUserAddSavepoint = ProviderUserMidiJobs::kUserAddSavepoint;
     static constexpr const char* kRemoveUserSavepoint = ProviderUserMidiJobs::kRemoveUserSavepoint;
-    // The kit mapping's name for notes that match no instrument; never playable.
-    static constexpr const char* kNoMatchPiece = "(nomatch)";
-    // Registry value of the user's program key: "0" while a library scan
-    // runs, "1" once one has finished.
-    static constexpr const char* kLastScanValue = "LastScanSuccessful";
 
     // Opens nothing; the editor then starts the reader.
     SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTagInterface* factoryTags);
@@ -139,19 +134,10 @@ public:
     bool isRemovingFolders() const;
 
     // Rhythm search ------------------------------------------------------------
-    // Ranks the grooves that pass the filter by their rhythm distance to the
-    // query loop (the rhythm engine's search, supplied by the editor).
-    using RhythmRanker = std::function<void(SQLMidiConnection&, const MidiLoop*, const PieceVendor&,
-                                            const MidiContainer*, bool tapped, GrooveQuery,
-                                            std::vector<RhythmMatch>&)>;
     void setRhythmRanker(RhythmRanker ranker);
     // At most this many grooves are ranked, each nearer than the distance.
     static constexpr size_t kMaxRankedGrooves = 100;
     static constexpr float kMaxRankedDistance = 100.0f;
-    // Attempts on the tap loop's busy flag: spinning, then yielding, then
-    // giving up until the next update.
-    static constexpr int kTapLoopSpinLimit = 64;
-    static constexpr int kTapLoopAttemptLimit = 4096;
     // The grid of a grid code, beats (0: none).
     static double knockseekGridBeats(int gridCode);
     // Makes a copy of the container's loop the search pattern (at most two
@@ -212,8 +198,6 @@ public:
     std::vector<float> getKnockseekMatchDistances() const;
 
     // Search with Tags ---------------------------------------------------------
-    // Power-hand candidates count note-ons above this velocity.
-    static constexpr int kPowerHandMinVelocity = 40;
     // Selects exactly the groove's attributes in the visible filter columns
     // and searches again. The groove is looked up in the active database
     // ('\\' or '/' separated path), else derived from its file or from the
@@ -221,16 +205,6 @@ public:
     bool searchWithTagsOf(const std::string& path, const MidiLoop* fallbackLoop);
 
     // MIDI import walks -------------------------------------------------------
-    // A header or name rewrite for a factory library: a header equal to
-    // header becomes newHeader; in names, the number after padWord below 10
-    // is written with a leading 0. An empty library matches every library.
-    struct LibraryFix
-    {
-        std::string library;
-        std::string header;
-        std::string newHeader;
-        std::string padWord;
-    };
     // The library walk over the folders ticked in the folder selector, on
     // the background operation's thread. Entries that resolve outside the
     // MIDI library folder are refused.
@@ -307,14 +281,6 @@ public:
     bool isReopening() const { return reopening.load(std::memory_order_acquire); }
 
     // Library scan ------------------------------------------------------------
-    // How the library scan ended.
-    enum class ScanOutcome
-    {
-        kCompleted,   // every library merged: the scan succeeded
-        kFailed,      // a merge failed (the old copy stays); the next start scans again
-        kStopped,     // a stop or cancel ended it early
-        kNotRun,      // nothing was scanned: the scan is not marked done
-    };
     // Brings the user database in step with the installed MIDI libraries:
     // each library that is new or has a newer database is replaced as one
     // unit, favourites are carried over, then the sort indexes, full-text
@@ -352,11 +318,6 @@ public:
     bool isReopenPending() const;
 
     // Filter model (GUI thread) ---------------------------------------------
-    // The library shown when the active database has none.
-    static constexpr const char* kPlaceholderLibraryId = "BAD_ID";
-    static constexpr const char* kPlaceholderLibraryName = "No Library";
-    // Smallest priority bound of the power-hand order.
-    static constexpr int kPowerHandPriorityBound = 666;
 
     // The search filter of the visible columns and the editor's tempo, time
     // signature and folder restriction.
@@ -396,9 +357,6 @@ public:
     // Result search (GUI thread unless said otherwise) ----------------------
     // Rows per page of results.
     static constexpr int kPageSize = 200;
-    // Columns of a result row: the 27 of the record, then TEMPODIFF and
-    // TIMESIGDIFF.
-    static constexpr int kRowColumnCount = 29;
     // Every this many groove changes the editor is told its data changed.
     static constexpr int kChangeNoticeInterval = 100;
 
@@ -540,12 +498,6 @@ public:
     // The rhythm search pattern; present while a rhythm search is active.
     void setKnockseekPattern(std::unique_ptr<MidiContainer> pattern);
     MidiContainer* getKnockseekPattern() const;
-    // Grid of the rhythm search (0 none, 1 quarter, 2 eighth, 3 sixteenth,
-    // 4 quarter triplet, 5 eighth triplet, 6 sixteenth triplet, 7 32nd).
-    // Thirty-seconds, the resolution of the stored patterns: an eighth-note
-    // grid moves every tapped sixteenth off the pattern it was meant to
-    // find, and a sixteenth grid every 32nd of a roll or a swung note.
-    static constexpr int kDefaultKnockseekState = 7;
     int getKnockseekState() const;
     void setKnockseekState(int state);
     // Writes the rhythm search pattern as a standard MIDI file at path;
@@ -556,16 +508,6 @@ public:
     static std::string forwardSlashes(std::string path);
 
     // Browser state in the editor's saved state (GUI thread) -----------------
-    // Written when no result column exists yet.
-    static constexpr const char* kDefaultResultColumnsText =
-        "21,28,0,0;22,28,0,0;0,185,0,0;11,200,0,0;4,150,0,0;6,130,0,0;7,45,0,0;8,46,0,0;3,45,0,0;";
-    // Written when no filter column exists yet: Library, Genre, tag groups 1
-    // and 2, Power Hand, Sign.
-    static constexpr const char* kDefaultFilterColumnsText = "4;7;5;1;5;2;6;2;";
-    // Bounds of a restored rhythm pattern block; a block beyond them is
-    // dropped whole.
-    static constexpr int kMaxKnockseekBlockLines = 1024;
-    static constexpr int kMaxKnockseekEvents = 8192;
 
     void writeVisibleResultColumns(TextStream& out);
     void writeVisibleFilterColumns(TextStream& out);
@@ -649,8 +591,6 @@ public:
     int getRestoreRowCount() const;
 
     // Filter availability and reload ------------------------------------------
-    // Tag names that stay hidden unless the user marked them.
-    static constexpr const char* kHitTagNames[] = {"Soft Hits", "Medium Hits", "Hard Hits"};
     // Body of the tag reader: the values still found under the filter the
     // reader was started with, published for the idle step.
     void readTags(SQLMidiConnection* connection) override;
@@ -663,13 +603,6 @@ public:
     bool isAvailabilityReady() const;
 
     // Tags and tag edits (GUI thread) ----------------------------------------
-    struct TagSelection
-    {
-        std::string unused1;
-        std::string tagName;
-        std::string unused2;
-        std::string groupTitle;
-    };
     void onTagSelected(const std::string& groupTitle, const std::string& tagName);
     void onTagDeselected(const std::string& groupTitle, const std::string& tagName);
     void clearSelectedTags(bool refresh);

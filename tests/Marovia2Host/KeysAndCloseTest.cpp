@@ -109,7 +109,7 @@ TEST_F(Marovia64Test, KeysThePlugInDoesNotUseReachTheMenus)
                 ASSERT_NE(dialog, None) << accelerator.keys;
                 focus(dialog);
                 ASSERT_TRUE(xtest::xdotool({"key", "Escape"}));
-                settle();
+                ASSERT_TRUE(waitForWindowGone(accelerator.dialog)) << accelerator.keys;
                 focus(window);
             }
         }

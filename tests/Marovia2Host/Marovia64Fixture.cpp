@@ -193,12 +193,37 @@ void Marovia64Test::requestClose(Window window)
     client_->requestClose(window);
 }
 
+bool Marovia64Test::waitForWindowGone(const std::string& title, int milliseconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!client_->viewableWindowsNamed(title.c_str()).empty()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return true;
+}
+
 void Marovia64Test::focus(Window window)
 {
     // As a window manager gives the focus: GTK then puts it on a window of its
-    // own beside the editor's, so keys reach GTK wherever the pointer is.
+    // own beside the editor's, so keys reach GTK wherever the pointer is. A
+    // key sent before GTK has answered goes elsewhere, so wait for the focus
+    // to rest on a window of the same connection (the server gives each
+    // client one range of ids: the bits above its resource mask).
+    Display* dpy = client_->display();
+    constexpr unsigned long kResourceMask = 0x1fffff;
     client_->sendProtocol(window, "WM_TAKE_FOCUS");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        Window focused = None;
+        int revert = 0;
+        XGetInputFocus(dpy, &focused, &revert);
+        if (focused != None && focused != PointerRoot && (focused & ~kResourceMask) == (window & ~kResourceMask))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 std::string Marovia64Test::standardError(pid_t pid) const

@@ -60,8 +60,11 @@ protected:
     std::vector<JournalCall> journal() const;
     // A mapped top-level window with this title; None after the deadline.
     Window waitForWindow(const std::string& title, int milliseconds = 20000);
+    // True once no mapped top-level window has this title; false after the deadline.
+    bool waitForWindowGone(const std::string& title, int milliseconds = 20000);
     // The window manager's close request (there is none on Xvfb: the test sends it).
     void requestClose(Window window);
+    // Gives the window the focus and waits until its program has taken it.
     void focus(Window window);
     std::string standardError(pid_t pid) const;
     std::string hive(const char* which) const;   // the text of the user or machine hive

@@ -166,6 +166,15 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
         [this](double amount, int32_t piece) { startAmountChange(amount, piece, false); },
         [this] { return isEditorOpen() && isBuilt(); }, [this] { setSoloSelectedInstruments(true); },
         [this] { return currentTicks(); }});
+    mainPages = std::make_unique<MainPages>(*this, *pageViews, *session, *savedState, *songArea, *sharedImages);
+    updatePass = std::make_unique<EditorUpdatePass>(*this, *updateState, *crossThread, *session, *savedState,
+                                                    *pageViews, *topBar, *databaseViews, *presetCommands, *songArea);
+    viewBuilder = std::make_unique<MainViewBuilder>(*this, *pageViews, *topBar, *sharedImages, *session, *savedState,
+                                                    *updateState, *crossThread, *songArea, *databaseViews);
+    songViews = std::make_unique<SongViewCalls>(*this, *songArea, *session, *pageViews, *changers);
+    songFiles = std::make_unique<SongFiles>(*this);
+    transportPart = makeTransport();
+    tapPart = makeTapPanel();
     tempoDisplay = std::make_unique<EditorTempoDisplay>(EditorTempoDisplay::Window{
         this->instrument, frame, tempoField, tempoSlider, shownTempo, shownFixedTempo, *topBar,
         [this] { return isBuilt(); }, [this]() -> const Knockseek* { return tapRecorderOfProvider(); }});

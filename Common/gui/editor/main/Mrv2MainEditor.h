@@ -1346,26 +1346,24 @@ private:
     std::unique_ptr<KitLayout> kitLayout;
 
     // --- the parts that hold the pages' and views' behaviour ---------------------------------
-    // Declared after the data parts they are given, so that those exist when
-    // they are made (and still exist when they go). Each is a friend: its
-    // bodies still call the editor's other panels, which have no parts yet.
+    // Made at the end of the constructor, once the data parts they are given
+    // exist; declared after those, so that they go first. Each is a friend:
+    // its bodies still call the editor's other panels.
     friend class MainPages;
     // The pages, their tabs and slides, the mixer page's view (MainPages.h).
-    MainPages mainPages{*this, *pageViews, *session, *savedState, *songArea, *sharedImages};
+    std::unique_ptr<MainPages> mainPages;
     friend class EditorUpdatePass;
     // The periodic update's steps (EditorUpdatePass.h).
-    EditorUpdatePass updatePass{*this, *updateState, *crossThread, *session, *savedState, *pageViews, *topBar,
-                                *databaseViews, *presetCommands, *songArea};
+    std::unique_ptr<EditorUpdatePass> updatePass;
     friend class MainViewBuilder;
     // The view tree of each opening and what its top bar shows (MainViewBuilder.h).
-    MainViewBuilder viewBuilder{*this, *pageViews, *topBar, *sharedImages, *session,
-                                *savedState, *updateState, *crossThread, *songArea, *databaseViews};
+    std::unique_ptr<MainViewBuilder> viewBuilder;
     friend class SongViewCalls;
     // What the song track views ask, answered (SongViewCalls.h).
-    SongViewCalls songViews{*this, *songArea, *session, *pageViews, *changers};
+    std::unique_ptr<SongViewCalls> songViews;
     friend class SongFiles;
     // The song's MIDI and WAVE exports and the project open (SongFiles.h).
-    SongFiles songFiles{*this};
+    std::unique_ptr<SongFiles> songFiles;
 
     // --- the groove browser panel and the settings window (EditorGrooveViews.cpp) ---
 public:
@@ -1448,14 +1446,14 @@ private:
     mutable std::unique_ptr<UserMidiPanel> userMidi;
 
     // --- the transport's part (EditorTransport.h): play, stop, keys, pad hits, the
-    // transport bar's commands; made with the editor, before any thread reaches it ---
+    // transport bar's commands; made in the editor's constructor, before any thread reaches it ---
     std::unique_ptr<EditorTransport> makeTransport();
-    std::unique_ptr<EditorTransport> transportPart = makeTransport();
+    std::unique_ptr<EditorTransport> transportPart;
 
     // --- the tap panel's part (KnockseekTapPanel.h): the Knockseek panel's behaviour
     // over the tap panel's data, the song's tempo and meter the provider sets; GUI thread ---
     std::unique_ptr<KnockseekTapPanel> makeTapPanel();
-    std::unique_ptr<KnockseekTapPanel> tapPart = makeTapPanel();
+    std::unique_ptr<KnockseekTapPanel> tapPart;
 
     // --- the library browser page's parts: each holds the behaviour of its share of the page
     // and is given the editor's parts it works on. They come after every other member, so that

@@ -5,15 +5,15 @@
 
 bool Mrv2MainEditor::writeSongMidi(const std::string& path, bool selectedOnly, bool addToDatabase)
 {
-    return songFiles.writeSongMidi(path, selectedOnly, addToDatabase);
+    return songFiles->writeSongMidi(path, selectedOnly, addToDatabase);
 }
 
 void Mrv2MainEditor::exportSongAsWave(int32_t bits)
 {
-    songFiles.exportSongAsWave(bits);
+    songFiles->exportSongAsWave(bits);
 }
 
 void Mrv2MainEditor::restoreExportRouting()
 {
-    songFiles.restoreExportRouting();
+    songFiles->restoreExportRouting();
 }

@@ -30,32 +30,32 @@ using namespace VSTGUI;
 
 bool Mrv2MainEditor::refreshAfterKitChange()
 {
-    return mainPages.refreshAfterKitChange();
+    return mainPages->refreshAfterKitChange();
 }
 
 void Mrv2MainEditor::refreshControllerSlots()
 {
-    mainPages.refreshControllerSlots();
+    mainPages->refreshControllerSlots();
 }
 
 void Mrv2MainEditor::readControllerValues()
 {
-    mainPages.readControllerValues();
+    mainPages->readControllerValues();
 }
 
 void Mrv2MainEditor::updateLibraryLabel()
 {
-    viewBuilder.updateLibraryLabel();
+    viewBuilder->updateLibraryLabel();
 }
 
 void Mrv2MainEditor::setMidiOutputHint(bool active)
 {
-    viewBuilder.setMidiOutputHint(active);
+    viewBuilder->setMidiOutputHint(active);
 }
 
 void Mrv2MainEditor::openProject()
 {
-    songFiles.openProject();
+    songFiles->openProject();
 }
 
 std::string Mrv2MainEditor::lastProjectFolder()

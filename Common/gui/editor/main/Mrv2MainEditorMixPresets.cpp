@@ -5,5 +5,5 @@
 
 bool Mrv2MainEditor::setSecondInputBypass(int32_t strip, float value)
 {
-    return mainPages.setSecondInputBypass(strip, value);
+    return mainPages->setSecondInputBypass(strip, value);
 }

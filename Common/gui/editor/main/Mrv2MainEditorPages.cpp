@@ -5,85 +5,85 @@
 
 void Mrv2MainEditor::showPage(int32_t page)
 {
-    mainPages.showPage(page);
+    mainPages->showPage(page);
 }
 
 void Mrv2MainEditor::updateTabAreas()
 {
-    mainPages.updateTabAreas();
+    mainPages->updateTabAreas();
 }
 
 void Mrv2MainEditor::showMixerPage(bool rebuild)
 {
-    mainPages.showMixerPage(rebuild);
+    mainPages->showMixerPage(rebuild);
 }
 
 void Mrv2MainEditor::hideMixerPage(bool remove)
 {
-    mainPages.hideMixerPage(remove);
+    mainPages->hideMixerPage(remove);
 }
 
 void Mrv2MainEditor::showBrowserPage()
 {
-    mainPages.showBrowserPage();
+    mainPages->showBrowserPage();
 }
 
 void Mrv2MainEditor::hideBrowserPage()
 {
-    mainPages.hideBrowserPage();
+    mainPages->hideBrowserPage();
 }
 
 void Mrv2MainEditor::showSearchPage()
 {
-    mainPages.showSearchPage();
+    mainPages->showSearchPage();
 }
 
 void Mrv2MainEditor::hideSearchPage()
 {
-    mainPages.hideSearchPage();
+    mainPages->hideSearchPage();
 }
 
 void Mrv2MainEditor::hideDrumsPage()
 {
-    mainPages.hideDrumsPage();
+    mainPages->hideDrumsPage();
 }
 
 void Mrv2MainEditor::hideQueryPage()
 {
-    mainPages.hideQueryPage();
+    mainPages->hideQueryPage();
 }
 
 void Mrv2MainEditor::showDrumsUnderTapPanel(bool shown)
 {
-    mainPages.showDrumsUnderTapPanel(shown);
+    mainPages->showDrumsUnderTapPanel(shown);
 }
 
 void Mrv2MainEditor::shrinkBrowser()
 {
-    mainPages.shrinkBrowser();
+    mainPages->shrinkBrowser();
 }
 
 void Mrv2MainEditor::restoreBrowser()
 {
-    mainPages.restoreBrowser();
+    mainPages->restoreBrowser();
 }
 
 bool Mrv2MainEditor::isSliding() const
 {
-    return mainPages.isSliding();
+    return mainPages->isSliding();
 }
 
 void Mrv2MainEditor::showUserMidiPanelHidden(bool hidden)
 {
-    mainPages.showUserMidiPanelHidden(hidden);
+    mainPages->showUserMidiPanelHidden(hidden);
 }
 
 void Mrv2MainEditor::placeUserMidiPanel(int32_t x)
 {
-    mainPages.placeUserMidiPanel(x);
+    mainPages->placeUserMidiPanel(x);
 }
 
 void Mrv2MainEditor::setAllChannelOutputs(int32_t output)
 {
-    mainPages.setAllChannelOutputs(output);
+    mainPages->setAllChannelOutputs(output);
 }

@@ -12,42 +12,42 @@ using namespace VSTGUI;
 
 void Mrv2MainEditor::setSongPosition(double beats)
 {
-    songViews.setSongPosition(beats);
+    songViews->setSongPosition(beats);
 }
 
 void Mrv2MainEditor::refreshSelection()
 {
-    songViews.refreshSelection();
+    songViews->refreshSelection();
 }
 
 void Mrv2MainEditor::selectionChanged(bool byUser)
 {
-    songViews.selectionChanged(byUser);
+    songViews->selectionChanged(byUser);
 }
 
 void Mrv2MainEditor::editPlayStyle(int blockIndex)
 {
-    songViews.editPlayStyle(blockIndex);
+    songViews->editPlayStyle(blockIndex);
 }
 
 void Mrv2MainEditor::leaveEditMode()
 {
-    songViews.leaveEditMode();
+    songViews->leaveEditMode();
 }
 
 std::vector<int> Mrv2MainEditor::selectedPieceIndices()
 {
-    return songViews.selectedPieceIndices();
+    return songViews->selectedPieceIndices();
 }
 
 void Mrv2MainEditor::refreshPopupHits()
 {
-    songViews.refreshPopupHits();
+    songViews->refreshPopupHits();
 }
 
 void Mrv2MainEditor::previewNote(int note, int velocity)
 {
-    songViews.previewNote(note, velocity);
+    songViews->previewNote(note, velocity);
 }
 
 int32_t Mrv2MainEditor::milliseconds()
@@ -57,27 +57,27 @@ int32_t Mrv2MainEditor::milliseconds()
 
 bool Mrv2MainEditor::databaseWritable()
 {
-    return songViews.databaseWritable();
+    return songViews->databaseWritable();
 }
 
 std::vector<int> Mrv2MainEditor::piecesUsedBySelection()
 {
-    return songViews.piecesUsedBySelection();
+    return songViews->piecesUsedBySelection();
 }
 
 void Mrv2MainEditor::fillRemoveNotesMenu(CIdMenu& menu)
 {
-    songViews.fillRemoveNotesMenu(menu);
+    songViews->fillRemoveNotesMenu(menu);
 }
 
 void Mrv2MainEditor::refreshPiecesUsedBySelection()
 {
-    songViews.refreshPiecesUsedBySelection();
+    songViews->refreshPiecesUsedBySelection();
 }
 
 void Mrv2MainEditor::retargetMidiEditPopUp()
 {
-    songViews.retargetMidiEditPopUp();
+    songViews->retargetMidiEditPopUp();
 }
 
 void Mrv2MainEditor::startStopPlayback()
@@ -163,7 +163,7 @@ bool Mrv2MainEditor::isBlockEditing()
 
 void Mrv2MainEditor::refreshBlockDisplay()
 {
-    songViews.refreshBlockDisplay();
+    songViews->refreshBlockDisplay();
 }
 
 void Mrv2MainEditor::refreshBridge()

@@ -13,7 +13,7 @@ using namespace VSTGUI;
 
 void Mrv2MainEditor::showSongwrightArea(bool show, bool animated)
 {
-    mainPages.showSongwrightArea(show, animated);
+    mainPages->showSongwrightArea(show, animated);
 }
 
 void Mrv2MainEditor::useWithSongwright(MidiDrumContainer& block)

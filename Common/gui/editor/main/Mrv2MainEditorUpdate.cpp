@@ -5,7 +5,7 @@
 
 void Mrv2MainEditor::periodicUpdate()
 {
-    updatePass.periodicUpdate();
+    updatePass->periodicUpdate();
 }
 
 std::string Mrv2MainEditor::refusedLibrariesText(const std::vector<LibraryRefusal>& refused)
@@ -25,20 +25,20 @@ float Mrv2MainEditor::layerFraction(int32_t layers, int32_t layer)
 
 bool Mrv2MainEditor::isAudioInactiveShown() const
 {
-    return updatePass.isAudioInactiveShown();
+    return updatePass->isAudioInactiveShown();
 }
 
 void Mrv2MainEditor::armDeferredAction(int32_t action)
 {
-    updatePass.armDeferredAction(action);
+    updatePass->armDeferredAction(action);
 }
 
 bool Mrv2MainEditor::isUserHoldingView() const
 {
-    return updatePass.isUserHoldingView();
+    return updatePass->isUserHoldingView();
 }
 
 DialogEditorCalls* Mrv2MainEditor::notices()
 {
-    return updatePass.notices();
+    return updatePass->notices();
 }

@@ -12,12 +12,12 @@ using namespace VSTGUI;
 
 void Mrv2MainEditor::buildViews()
 {
-    viewBuilder.buildViews();
+    viewBuilder->buildViews();
 }
 
 std::string Mrv2MainEditor::soundLibraryFolder() const
 {
-    return viewBuilder.soundLibraryFolder();
+    return viewBuilder->soundLibraryFolder();
 }
 
 std::string Mrv2MainEditor::requirementTitle(const std::optional<std::string>& required)
@@ -27,37 +27,37 @@ std::string Mrv2MainEditor::requirementTitle(const std::optional<std::string>& r
 
 void Mrv2MainEditor::buildScrollbarDrawers()
 {
-    viewBuilder.buildScrollbarDrawers();
+    viewBuilder->buildScrollbarDrawers();
 }
 
 void Mrv2MainEditor::setMidiOutputEnabled(bool on)
 {
-    viewBuilder.setMidiOutputEnabled(on);
+    viewBuilder->setMidiOutputEnabled(on);
 }
 
 void Mrv2MainEditor::releaseRegisteredSubmenus()
 {
-    viewBuilder.releaseRegisteredSubmenus();
+    viewBuilder->releaseRegisteredSubmenus();
 }
 
 void Mrv2MainEditor::updatePlayAnimation()
 {
-    viewBuilder.updatePlayAnimation();
+    viewBuilder->updatePlayAnimation();
 }
 
 void Mrv2MainEditor::setPresetChanged(bool changed)
 {
-    viewBuilder.setPresetChanged(changed);
+    viewBuilder->setPresetChanged(changed);
 }
 
 CControl* Mrv2MainEditor::getTransportButton(int32_t tag) const
 {
-    return viewBuilder.getTransportButton(tag);
+    return viewBuilder->getTransportButton(tag);
 }
 
 void Mrv2MainEditor::transportChanged(CControl* control, int32_t tag)
 {
-    viewBuilder.transportChanged(control, tag);
+    viewBuilder->transportChanged(control, tag);
 }
 
 std::optional<std::string> Mrv2MainEditor::libraryProgramName(int32_t index)
