@@ -22,6 +22,13 @@
 #include "gui/editor/main/ChangerThreads.h"
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/BrowserCommands.h"
+#include "gui/editor/main/FileDrops.h"
+#include "gui/editor/main/GrooveBrowserActions.h"
+#include "gui/editor/main/GrooveDrop.h"
+#include "gui/editor/main/HostDrag.h"
+#include "gui/editor/main/LibraryBrowserPage.h"
+#include "gui/editor/main/SearchPageEntry.h"
 #include "gui/editor/main/EditorUpdatePass.h"
 #include "gui/editor/main/MainPages.h"
 #include "gui/editor/main/MainViewBuilder.h"
@@ -106,21 +113,6 @@ class TextMeasurer;
 struct MidiEntityInfo;
 struct MidiLibraryInfo;
 
-// The developer's query file read into one statement, and what it showed.
-struct CustomQueryText
-{
-    std::string sql;
-    bool runOnly = false;   // "-r": no rows collected
-    bool show = false;      // "-s": the grid is built
-};
-struct CustomQueryResult
-{
-    bool ran = false;
-    std::string time;
-    std::string status;   // "<n> results returned" or the database's error
-    std::vector<std::string> header;
-    std::vector<std::vector<std::string>> cells;   // texts cut to 128 bytes
-};
 struct TransferState;
 class EditorChangers;
 class EditorTempoDisplay;
@@ -999,17 +991,10 @@ public:
     // is written as a new MIDI file and handed to the system's file drag.
     bool onBlockDragMove(const VSTGUI::CPoint& framePoint);
     void onInternalDragMove(const VSTGUI::CPoint& framePoint);
-    // The user MIDI tree marks the folder under the dragged groove, the file
-    // list its drop mark while the groove is over it.
-    void updateUserMidiDragMarks(const VSTGUI::CPoint& framePoint);
     bool dragLoop() override { return dragGrooveToHost(); }
     bool dragGrooveToHost();
-    bool dragSongBlocksToHost();
     bool dragKnockseekToHost();
     bool dragSongwrightToHost(bool sourceBlock);
-    // A numbered drag file: written by write, handed to the system's drag, afterDrag run once it ended.
-    bool dragNumberedFileToHost(const std::function<bool(const std::string&)>& write,
-                                const std::function<void()>& afterDrag);
     void clearDragFeedback(bool withTrackMarkers);
     bool isFileDragInProgress() const;
     // A view's rectangle in the frame's coordinates (empty without the view or the frame).
@@ -1069,9 +1054,6 @@ public:
     // The file (empty: the current groove or the dragged blocks) goes to the
     // user MIDI tree's folder highlighted or under the frame point.
     void dropFileOnUserTree(const VSTGUI::CPoint& framePoint, const std::string& path);
-    void dropGrooveAt(const VSTGUI::CPoint& where, CurrentGroove& groove);
-    std::string hostProductName();
-    static bool readDroppedGroove(const std::string& path, std::unique_ptr<MidiLoop>& groove, double& tempo);
     void prepareDropFeedback();
     bool dropsRefused();
     // The browser page's row, history, info bar, user MIDI panel and menus
@@ -1099,29 +1081,18 @@ public:
     // Button state 8 or 130, with or without the double-click bit.
     static bool isContextPress(int32_t buttons);
     void buildBrowserPageViews(BitmapCache& cache);
-    void buildTagToolsRow(BitmapCache& cache);
-    void buildUserMidiPanelViews(BitmapCache& cache);
-    void buildBrowserMenus();
     // The divider moved (or the tree's height changed): the tree, the file list, the corner and the hover mark follow.
     void placeUserMidiPanelViews();
     void browserCommand(VSTGUI::CControl* control, int32_t command, float value);
-    void slideUserMidiPanel(bool minimize);
     void userFolderMenuChosen(int32_t id);
-    std::string currentBrowserFolder() const;
-    void noteBrowserFolderChange(bool keepCurrent);
-    void openBrowserFolder(const std::string& folder);
-    void browserHistoryBack();
-    void browserHistoryForward();
     void updateHistoryButtons();
     double previewTempoFactor = 1.0;   // the preview's length factor (1/2, 2/3, 1, 3/2, 2)
     // A groove of the editor's own panels dragged and dropped inside the window
     // (Mrv2MainEditorGrooveDrop.cpp); the scratch drop track gathers several files.
     void moveGrooveDrag(const VSTGUI::CPoint& where, int32_t buttons);
     bool dropGroove(const VSTGUI::CPoint& where, int32_t buttons);
-    bool dropGrooveOnSong(const VSTGUI::CPoint& where, CurrentGroove& groove);
     void addHeldGrooveToUserMidi();
     MRV2SongMidiTrack* dropTrack();
-    bool fillDropTrack(const std::string& folder, const std::vector<std::string>& names);
     // The drop track's blocks onto the song track at the point (one "Add
     // Loops" step), selected there; nothing is inserted while the song
     // track records, but its markers go in every case.
@@ -1145,18 +1116,12 @@ public:
     // container libraries and the "User Libraries" node (node: the tree to
     // show, none for the editor's own); also lists the installed libraries.
     void rebuildBrowser(PathTree* node = nullptr);
-    // The library browser's columns anew over the browser area (steps 4 to 6 of a rebuild).
-    void buildLibraryColumns(PathTree* node);
     // The columns follow the browser area's width (whole columns), keeping what is open.
     void fitLibraryBrowser();
     // The height of the bar along the lists' bottom that scrolls the columns sideways.
     static constexpr int kBrowserScrollbarHeight = 8;
     // The columns' height: the lists' height above that bar, in whole rows.
     int32_t libraryColumnsHeight() const;
-    // A column asks for extra pixels of width beyond the lists' own (below 1:
-    // none). The content widens, scrolled to its end so that the new column
-    // shows; it never narrows here.
-    void widenLibraryBrowser(int32_t extra);
     // After a choice the content ends with the last open column (at least the
     // lists' own width), and the chosen column stays in view.
     void fitLibraryBrowserContent();
@@ -1165,7 +1130,6 @@ public:
     MRV2FileSelector* getUserFileList() const;
     // (library name, version) of every library with a groove database.
     const std::vector<std::pair<std::string, std::string>>& getInstalledMidiLibraries() const;
-    int32_t browserColumnWidth();
     // The library browser's rows, its columns' scroll bars, and how much of
     // an area's height its columns take: whole rows.
     static constexpr int32_t kLibraryRowHeight = 20;
@@ -1193,14 +1157,9 @@ public:
     // The preview player's own tempo for the previewed groove: its stored one
     // with the original-tempo preview, else 0 (the host's).
     void applyPreviewTempo();
-    // The tempo a held browser or user MIDI groove carries: its own with the
-    // original-tempo preview, else the host's.
-    double heldGrooveTempo(double ownTempo) const;
     bool isPreviewPlaying();
     // The user MIDI list's groove plays on the preview player.
     bool hasOwnPreviewGroove() override;
-    // The browser's location goes into its history (not while a location is opened again).
-    void recordBrowserLocation();
     bool reopeningLocation = false;
     // The confirmation of tag 169 (user folder), 170 (user files) or 172 (browser folder) at a frame point.
     void showRemoveConfirmation(const VSTGUI::CPoint& where, int32_t tag);
@@ -1220,27 +1179,16 @@ public:
     // The user MIDI tree's events (1 selection, 2 opening; a context press opens menu 167).
     bool folderEvent(int32_t tag, int32_t kind, const VSTGUI::CPoint& where, int32_t buttons);
     void showRenameField();
-    void copyUserFilesToClipboard(MRV2SongMidiTrack& track);
     // "Show in Browser": a favourites groove in the user MIDI list, a mounted
     // groove or a library groove in the library browser, else the system's file browser.
     void showInBrowser(const std::vector<std::string>& parts, const std::string& fileName);
     // The commands of the browser's menus, dialogs and covers (Mrv2MainEditorBrowserCommands.cpp);
     // false for a command that is none of them.
     bool browserMenuCommand(VSTGUI::CControl* control, int32_t command, float value);
-    void grooveMenuChosen(int32_t id);
     void databaseMenuChosen(int32_t id);
-    void libraryFolderMenuChosen(int32_t command, int32_t id);
-    void userFileMenuChosen(int32_t id);
-    void confirmationAnswered(int32_t tag);
-    void seekPreview(float fraction);
-    // Command 64: its page shows now, the rebuild runs at the next periodic update.
-    void startDatabaseRebuild();
     void serveDatabaseRebuild();
     // The groove as a new song block over its whole beats (the caller owns it).
     MidiDrumContainer* newGrooveBlock(const MidiLoop& groove, const std::string& name, const StringList& pathParts);
-    void copyGrooveToClipboard(const CurrentGroove& groove);
-    // The browser's groove (browser) or the selected user file's, whatever panel is active.
-    CurrentGroove askedGroove(bool browser);
     SQLMidiDataProvider* grooveProvider() const;
     std::unique_ptr<LibraryVersionSource> libraryVersions;
     // The periodic update's part: a browser rebuild, a missing user MIDI root,
@@ -1337,7 +1285,6 @@ private:
     void serveUpdateCheck();
     std::unique_ptr<class EditorTagEditing> tagEditing;
     void buildQueryPage();
-    void showCustomQueryResult(const CustomQueryResult& result);
     // Init steps.
     void registerParameters();
     void installKnobActions();
@@ -1507,6 +1454,40 @@ private:
     // over the tap panel's data, the song's tempo and meter the provider sets; GUI thread ---
     std::unique_ptr<KnockseekTapPanel> makeTapPanel();
     std::unique_ptr<KnockseekTapPanel> tapPart;
+
+    // --- the library browser page's parts: each holds the behaviour of its share of the page
+    // and is given the editor's parts it works on. They come after every other member, so that
+    // those exist when the parts are made and outlive them. They call the window's entry calls
+    // through the editor, which makes them friends for the members it keeps private.
+private:
+    friend class SearchPageEntry;
+    // The search page's entry question and the developer's query page.
+    std::unique_ptr<SearchPageEntry> searchEntry =
+        std::make_unique<SearchPageEntry>(*this, *pageViews, *services, *sharedImages, *updateState);
+    friend class HostDrag;
+    // Grooves dragged inside the window and out of it to the host.
+    std::unique_ptr<HostDrag> hostDrag =
+        std::make_unique<HostDrag>(*this, *session, *pageViews, *services, *updateState, *songArea);
+    friend class FileDrops;
+    // Files dropped onto the window from outside, and our own drags brought back.
+    std::unique_ptr<FileDrops> fileDrops =
+        std::make_unique<FileDrops>(*this, *session, *pageViews, *services, *songArea);
+    friend class GrooveDrop;
+    // A groove of the editor's own panels dropped inside the window.
+    std::unique_ptr<GrooveDrop> grooveDrop =
+        std::make_unique<GrooveDrop>(*this, *session, *pageViews, *services, *songArea);
+    friend class BrowserCommands;
+    // The commands of the browser's menus, dialogs and covers.
+    std::unique_ptr<BrowserCommands> browserCommands =
+        std::make_unique<BrowserCommands>(*this, *session, *pageViews, *services, *songArea);
+    friend class LibraryBrowserPage;
+    // The browser page's row, history, info bar, user MIDI panel and menus, and their commands.
+    std::unique_ptr<LibraryBrowserPage> libraryPage = std::make_unique<LibraryBrowserPage>(
+        *this, *session, *pageViews, *services, *sharedImages, *updateState);
+    friend class GrooveBrowserActions;
+    // The library browser's building and the reports of the browser page's two lists.
+    std::unique_ptr<GrooveBrowserActions> grooveActions = std::make_unique<GrooveBrowserActions>(
+        *this, *session, *pageViews, *services, *sharedImages, *updateState, *songArea, *topBar);
 };
 
 // The factory the instrument's constructor reaches through setEditorFactory.

@@ -1,79 +1,15 @@
-// The browser page's own row and panels: the preview controls (original
-// tempo, tempo factor and its menu, velocity), the history buttons, the info
-// bar, the loading animation, the user MIDI panel's folder tree, divider and
-// file list, the context menus of grooves, folders and user files; and the
-// commands of these controls.
+// The editor's entry calls of the library browser page's row, history,
+// info bar, user MIDI panel and menus, which LibraryBrowserPage answers, and
+// the page's rules for column widths and the velocity slider.
 #include "gui/editor/main/Mrv2MainEditor.h"
-#include "gui/editor/main/EditorUpdateState.h"
-#include "gui/editor/main/EditorPageViews.h"
-#include "gui/editor/main/EditorSavedState.h"
-#include "gui/editor/main/EditorImages.h"
 
-#include <algorithm>
-#include <cmath>
-
-#include "platform/vstgui/view/Animator.h"
-#include "platform/vstgui/view/AnimationTargets.h"
-#include "platform/vstgui/view/AnimationTimingFunctions.h"
-#include "gui/widgets/ControlAnimations.h"
-#include "gui/editor/main/BrowserHistory.h"
-#include "gui/widgets/Buttons.h"
-#include "platform/vstgui/view/CAnimKnob.h"
-#include "platform/vstgui/draw/CFontDesc.h"
-#include "platform/vstgui/view/CFrame.h"
-#include "platform/vstgui/view/FileManagerName.h"
-#include "gui/widgets/CIdMenu.h"
-#include "platform/vstgui/view/COnOffButton.h"
-#include "gui/editor/main/EditorDatabase.h"
-#include "gui/editor/EditorViewSupport.h"
-#include "gui/widgets/fileselector/FileSelector.h"
-#include "gui/widgets/tree/FileSystemProvider.h"
-#include "gui/editor/main/EditorGrooveServices.h"
-#include "gui/widgets/Label.h"
-#include "foundation/Log.h"
-#include "gui/widgets/MovableViews.h"
-#include "gui/widgets/MultiStateButtons.h"
-#include "midi/MvMidiPlayer.h"
-#include "gui/browser/PreviewSettings.h"
-#include "foundation/PathUtil.h"
-#include "gui/widgets/StretchableRect.h"
-#include "foundation/StringList.h"
-#include "gui/widgets/TextViews.h"
-#include "gui/editor/main/TransferState.h"
-#include "gui/widgets/tree/TreeCtrl.h"
+#include "gui/editor/main/LibraryBrowserPage.h"
 
 using namespace VSTGUI;
-
-namespace {
-
-using editorviews::stateRect;
-
-// The stretch menu's ids and the length factors they stand for.
-constexpr std::pair<int32_t, double> kFactors[] = {{4, 2.0}, {2, 1.0}, {0, 0.5}, {3, 1.5}, {1, 2.0 / 3.0}};
-
-}  // namespace
-
-// --- rules of the page ------------------------------------------------------------------------------
 
 int32_t Mrv2MainEditor::wholeColumnWidth(int32_t area, int32_t column)
 {
     return column > 0 ? area / column * column : area;
-}
-
-int32_t Mrv2MainEditor::stretchMenuId(double factor)
-{
-    for (const auto& [id, value] : kFactors)
-        if (id != 0 && std::abs(value - factor) < 1e-9)
-            return id;
-    return 0;
-}
-
-double Mrv2MainEditor::stretchFactorOfId(int32_t id)
-{
-    for (const auto& [entry, value] : kFactors)
-        if (entry == id)
-            return value;
-    return 1.0;
 }
 
 int32_t Mrv2MainEditor::velocityOffsetOf(float sliderValue)
@@ -86,494 +22,47 @@ float Mrv2MainEditor::velocitySliderValueOf(int32_t offset)
     return float(offset + 127) / 254.f;
 }
 
-bool Mrv2MainEditor::isContextPress(int32_t buttons)
+int32_t Mrv2MainEditor::stretchMenuId(double factor)
 {
-    const int32_t plain = buttons & ~0x400;   // the double-click bit changes nothing
-    return plain == 8 || plain == 130;
+    return LibraryBrowserPage::stretchMenuId(factor);
 }
 
-// --- the views ---------------------------------------------------------------------------------------
+double Mrv2MainEditor::stretchFactorOfId(int32_t id)
+{
+    return LibraryBrowserPage::stretchFactorOfId(id);
+}
+
+bool Mrv2MainEditor::isContextPress(int32_t buttons)
+{
+    return LibraryBrowserPage::isContextPress(buttons);
+}
 
 void Mrv2MainEditor::buildBrowserPageViews(BitmapCache& cache)
 {
-    CViewContainer* page = pageViews->pages[kBrowserPage];
-    if (!page)
-        return;
-    BrowserPageViews& v = transfer->browserViews;
-    v = BrowserPageViews {};
-    // The preview row.
-    CBitmap* original = cache.get("preview_original_tempo.png");
-    v.originalTempo = new COnOffButton(stateRect(original, 66, 4, 2), this, kTagOriginalTempo, original);
-    v.originalTempo->setValue(savedState->orgTempoPreview ? 1.f : 0.f);
-    setViewTooltip(v.originalTempo, "Play the MIDI file in its original tempo");
-    page->addView(v.originalTempo);
-    CBitmap* factorPicture = cache.get(PreviewSettings::tempoPictureOf(previewTempoFactor));
-    v.factorPicture = new CPict(stateRect(factorPicture, 246, 4, 1), factorPicture);
-    page->addView(v.factorPicture);
-    CBitmap* dropdown = cache.get("tempo_dropdown.png");
-    const int32_t pictureRight = int32_t(v.factorPicture->getViewSize().right);
-    v.factorButton = new COnOffButton(stateRect(dropdown, pictureRight, 4, 2), this, kTagStretchButton, dropdown);
-    v.factorButton->setMouseableArea(CRect(246, 4, v.factorButton->getViewSize().right, 28));
-    setViewTooltip(v.factorButton, "Select a tempo stretch factor");
-    page->addView(v.factorButton);
-    v.factorMenu = new CIdMenu(CRect(246, 4, 300, 28), this, kTagStretchMenu, nullptr, nullptr, 4096 + 1024);
-    v.factorMenu->addEntry(4, "1/2x (Half Tempo)");
-    v.factorMenu->addEntry(2, "1x (Default Tempo)");
-    v.factorMenu->addEntry(0, "2x (Double Tempo)");
-    v.factorMenu->addSeparator();
-    v.factorMenu->addEntry(3, "2/3x (4/4 -> 6/8)");
-    v.factorMenu->addEntry(1, "3/2x (6/8 -> 4/4)");
-    v.factorMenu->setMouseableArea(CRect());
-    v.factorMenu->setCurrentById(stretchMenuId(previewTempoFactor));
-    page->addView(v.factorMenu);
-    CBitmap* velocityBack = cache.get("velocity_bg.png");
-    const int32_t velocityLeft = int32_t(v.factorButton->getViewSize().right) + 46;
-    v.velocity = new VelocitySlider(stateRect(velocityBack, velocityLeft, 7, 1), this, kTagVelocitySlider, CPoint(4, 10),
-                                    91, cache.get("velocity_handle.png"), velocityBack, cache.get("vel_value_left.png"),
-                                    cache.get("vel_value_right.png"));
-    MidiPlayer* player = previewPlayer();
-    auto* mvPlayer = dynamic_cast<MvMidiPlayer*>(player);
-    v.velocity->setValue(velocitySliderValueOf(mvPlayer ? mvPlayer->getVelocityOffset() : 0));
-    setViewTooltip(v.velocity, "Adjust the velocity of the selected MIDI file");
-    page->addView(v.velocity);
-    if (conveniencesOn()) {
-        // The developer's search for grooves whose files are gone, 170 px right of the slider.
-        CBitmap* missing = cache.get("searchMissingFilesButt.png");
-        page->addView(new CKickButton(stateRect(missing, velocityLeft + 170, 7, 2), this, kTagSearchMissingFiles, missing));
-    }
-    // History.
-    CBitmap* back = cache.get("history_back_butt.png");
-    v.historyBack = new CHoverKickButton(stateRect(back, 4, 4, 3), this, kTagHistoryBack, back);
-    setViewTooltip(v.historyBack, "Go back to previous browser state");
-    v.historyBack->setVisible(false);
-    page->addView(v.historyBack);
-    CBitmap* forward = cache.get("history_forward_butt.png");
-    v.historyForward = new CHoverKickButton(stateRect(forward, 30, 4, 3), this, kTagHistoryForward, forward);
-    setViewTooltip(v.historyForward, "Go forward to next browser state");
-    v.historyForward->setVisible(false);
-    page->addView(v.historyForward);
-    if (conveniencesOn())
-        buildTagToolsRow(cache);
-    // The info bar, collapsed until the info shows.
-    CBitmap* info = cache.get("browser_info_bg.png");
-    v.infoBar = new CViewContainer(
-        CRect(sharedImages->userFileTreeRect.left, 29, sharedImages->userFileTreeRect.left + 874, 29), info);
-    page->addView(v.infoBar);
-    v.infoLabel = new Label(CRect(12, 5, 886, 20), "", kLeftText);
-    v.infoLabel->setFont(getNamedFont("Tahoma", 11));
-    v.infoLabel->setFontColor(kBlackCColor);
-    v.infoBar->addView(v.infoLabel);
-    CBitmap* reset = cache.get("browser_info_reset_butt.png");
-    v.infoBar->addView(new CKickButton(stateRect(reset, 312, 2, 2), this, kTagInfoReset, reset));
-    CBitmap* end = cache.get("browser_info_bg_small.png");
-    v.infoBar->addView(new CPict(stateRect(end, session->windowWidth - 225, 0, 1), end));
-    // The lists start below the strip while a preview setting is changed.
-    updateState->browserInfoAnimating = updateState->browserInfoPending = false;
-    showBrowserInfo(false);
-    // The loading animation (created, never shown).
-    CBitmap* loading = cache.get("loading_animation.png");
-    v.loading = new CAnimKnob(CRect(430, 220, 470, 260), nullptr, 0, loading);
-    v.loading->setMouseableArea(CRect());
-    v.loading->setVisible(false);
-    frame->addView(v.loading);
-    buildUserMidiPanelViews(cache);
-    buildBrowserMenus();
-    updateHistoryButtons();
-    // The library browser outlives the window: built once, attached at every opening.
-    if (!fileSelector)
-        rebuildBrowser(nullptr);
-    else if (auto* area = dynamic_cast<CViewContainer*>(pageViews->grooveBrowserView))
-        fileSelector->attachTo(area);
-    session->libraryBrowser = fileSelector.get();
-    // A press anywhere closes the transient views it misses.
-    frame->registerMouseObserver(this);
-}
-
-void Mrv2MainEditor::buildTagToolsRow(BitmapCache& cache)
-{
-    // In the frame from (44, 0), one after the other without gaps.
-    BrowserPageViews& v = transfer->browserViews;
-    CBitmap* tagEdit = cache.get("tageditButton.png");
-    v.tagEditButton = new COnOffButton(stateRect(tagEdit, 44, 0, 2), this, kTagTagEditButton, tagEdit);
-    setViewTooltip(v.tagEditButton, "Open/close the tag browser");
-    v.tagEditButton->setVisible(false);
-    frame->addView(v.tagEditButton);
-    CBitmap* update = cache.get("updateDatabaseButton.png");
-    const int32_t updateLeft = int32_t(v.tagEditButton->getViewSize().right);
-    v.updateDatabaseButton = new CKickButton(stateRect(update, updateLeft, 0, 2), this, kTagUpdateDatabase, update);
-    setViewTooltip(v.updateDatabaseButton, "Click when finished tagging to update database");
-    frame->addView(v.updateDatabaseButton);
-    CBitmap* exportImage = cache.get("exportButton.png");
-    const int32_t exportLeft = int32_t(v.updateDatabaseButton->getViewSize().right);
-    v.exportTagsButton =
-        new CKickButtonWithText(stateRect(exportImage, exportLeft, 0, 2), this, kTagExportTags, exportImage, "Export");
-    frame->addView(v.exportTagsButton);
+    libraryPage->buildBrowserPageViews(cache);
 }
 
 void Mrv2MainEditor::raiseConvenienceButtons()
 {
-    if (!conveniencesOn() || !transfer)
-        return;
-    const BrowserPageViews& v = transfer->browserViews;
-    for (CView* button : {static_cast<CView*>(v.tagEditButton), static_cast<CView*>(v.updateDatabaseButton),
-                          static_cast<CView*>(v.exportTagsButton)})
-        if (button)
-            bringViewToFront(button);
-}
-
-void Mrv2MainEditor::buildUserMidiPanelViews(BitmapCache& cache)
-{
-    BrowserPageViews& v = transfer->browserViews;
-    if (!pageViews->userMidiPanel || !services->userTreeProvider)
-        return;
-    const int32_t width = int32_t(pageViews->userMidiPanel->getViewSize().getWidth());
-    const int32_t height = int32_t(pageViews->userMidiPanel->getViewSize().getHeight());
-    const int32_t treeHeight = transfer->treeHeight;
-    v.tree = new TreeCtrl(CRect(0, 0, width, treeHeight + 9), frame, services->userTreeProvider.get(), 8,
-                          TreeCtrl::Margins {2, 0, 2, 0}, 8);
-    v.tree->setTransparency(true);
-    // A click on the folder already chosen lists it again: files another
-    // program wrote there since show up.
-    v.tree->reselectNotifies = true;
-    // Files dropped from outside reach the tree through the window's drop,
-    // which hands it every MIDI file of the drag; the tree itself would take
-    // only the first item, whatever it is.
-    v.tree->acceptDrops = false;
-    pageViews->userMidiPanel->addView(v.tree);
-    v.tree->rebuild();
-    CBitmap* divider = cache.get("fav_resizer.png");
-    transfer->dividerRelay = std::make_unique<DividerRelay>(*this);
-    v.divider = new CDivider(stateRect(divider, 0, treeHeight, 1), transfer->dividerRelay.get(), kTagUserFolderDivider,
-                             divider);
-    v.divider->setOrientation(1);
-    const CRect d = v.divider->getViewSize();
-    v.divider->setMouseableArea(CRect(d.left, d.bottom - 8, d.right, d.bottom));
-    pageViews->userMidiPanel->addView(v.divider);
-    CBitmap* corner = cache.get("favorites_extra.png");
-    v.corner = new CPict(stateRect(corner, -1, treeHeight - 10, 1), corner);
-    pageViews->userMidiPanel->addView(v.corner);
-    // The file list below the divider.
-    const CRect files(0, d.bottom, width, height);
-    FileSelectorStyle style;
-    // Transparent: the list's rows carry the row picture themselves, an
-    // empty folder shows no row.
-    v.files = new CViewContainer(files);
-    v.files->setTransparency(true);
-    pageViews->userMidiPanel->addView(v.files);
-    CBitmap* hover = cache.get("tree_hover_pic.png");
-    v.hover = new StretchableRect(CRect(files.left, files.top - 2, files.right - 2, files.bottom), hover);
-    v.hover->setMouseEnabled(false);
-    v.hover->setVisible(false);
-    pageViews->userMidiPanel->addView(v.hover);
-    // The tree opens the folder it showed before (else its root) and the
-    // file list shows that folder.
-    StringList names;
-    for (const std::string& name : transfer->userFolderPaths)
-        names.insertBack(name);
-    if (names.empty())
-        names.insertBack(fileNameOf(getUserMidiFolder()));
-    v.tree->openPath(names, false, false, true);
-    rebuildUserFileList(v.tree->getSelectedPath().items());
-}
-
-void DividerRelay::dividerMoved(CDivider*, int32_t id, const CPoint& topLeft)
-{
-    editor.onDividerMoved(id, int32_t(topLeft.y));
-    editor.placeUserMidiPanelViews();
+    libraryPage->raiseConvenienceButtons();
 }
 
 void Mrv2MainEditor::placeUserMidiPanelViews()
 {
-    BrowserPageViews& v = transfer->browserViews;
-    if (!v.divider || !pageViews->userMidiPanel)
-        return;
-    const int32_t top = transfer->treeHeight;
-    auto place = [](CView* view, const CRect& r) {
-        if (!view)
-            return;
-        view->invalid();
-        view->setViewSize(r);
-        view->setMouseableArea(r);
-        view->invalid();
-    };
-    CRect d = v.divider->getViewSize();
-    d.offset(0, top - d.top);
-    place(v.divider, d);
-    v.divider->setMouseableArea(CRect(d.left, d.bottom - 8, d.right, d.bottom));
-    const int32_t height = int32_t(pageViews->userMidiPanel->getViewSize().getHeight());
-    const int32_t width = int32_t(pageViews->userMidiPanel->getViewSize().getWidth());
-    if (v.tree)
-        place(v.tree, CRect(0, 0, width, top + 9));
-    const CRect files(0, d.bottom, width, height);
-    place(v.files, files);
-    if (transfer->userFileList)
-        transfer->userFileList->setColumnHeight(int(files.getHeight()));
-    place(v.hover, CRect(files.left, files.top - 2, files.right - 2, files.bottom));
-    if (v.corner) {
-        CRect c = v.corner->getViewSize();
-        c.offset(0, d.bottom - 13 - c.top);
-        place(v.corner, c);
-    }
-}
-
-void Mrv2MainEditor::buildBrowserMenus()
-{
-    BrowserPageViews& v = transfer->browserViews;
-    auto menu = [&](int32_t tag, int32_t style) {
-        auto* m = new CIdMenu(CRect(), this, tag, nullptr, nullptr, style);
-        m->setVisible(false);
-        frame->addView(m);
-        return m;
-    };
-    v.grooveMenu = menu(110, 0);
-    v.grooveMenu->addEntry(0, "Copy");
-    v.grooveMenu->addSeparator();
-    v.grooveMenu->addEntry(1, "Search with Tags");
-    v.grooveMenu->addEntry(2, "Search with Knockseek");
-    v.grooveMenu->addSeparator();
-    v.grooveMenu->addEntry(3, "Use with Songwright");
-    v.grooveMenu->addSeparator();
-    v.grooveMenu->addEntry(4, "Add to User MIDI");
-    v.databaseMenu = menu(111, 0);
-    v.databaseMenu->addEntry(0, "Add to Database/Edit Tags");
-    v.databaseMenu->addEntry(1, "Remove from Database");
-    v.databaseMenu->addEntry(2, "Copy Tags...");
-    v.databaseMenu->addEntry(3, "Manage Library Versions...");
-    // The folder commands are named after the program that opens folders.
-    const std::string openInFileManager = "Open in " + fileManagerName();
-    v.userFolderMenu = menu(158, 4096);
-    v.userFolderMenu->addEntry(159, "Remove");
-    v.userFolderMenu->addSeparator();
-    v.userFolderMenu->addEntry(160, openInFileManager.c_str());
-    v.userFolderMenu->addSeparator();
-    v.userFolderMenu->addEntry(161, "Manage MIDI Libraries...");
-    v.libraryFolderMenu = menu(162, 4096);
-    v.libraryFolderMenu->addEntry(160, openInFileManager.c_str());
-    v.libraryFolderMenu->addSeparator();
-    v.libraryFolderMenu->addEntry(161, "Manage MIDI Libraries...");
-    v.treeMenu = menu(167, 0);
-    v.treeMenu->addEntry(0, "Add Folder");
-    v.treeMenu->addEntry(1, "Rename");
-    v.treeMenu->addSeparator();
-    v.treeMenu->addEntry(2, "Remove");
-    v.treeMenu->addSeparator();
-    v.treeMenu->addEntry(3, openInFileManager.c_str());
-    v.treeMenu->addSeparator();
-    v.treeMenu->addEntry(5, "Manage MIDI Libraries...");
-    v.optionsMenu = menu(154, 0);
-    v.optionsMenu->addEntry(0, "Manage MIDI Libraries...");
-    v.fileMenu = menu(168, 0);
-    v.fileMenu->addEntry(7, "Copy");
-    v.fileMenu->addEntry(0, "Rename");
-    v.fileMenu->addEntry(1, "Remove");
-    v.fileMenu->addSeparator();
-    v.fileMenu->addEntry(4, "Search with Tags");
-    v.fileMenu->addEntry(5, "Search with Knockseek");
-    v.fileMenu->addEntry(2, "Show in Browser");
-    v.fileMenu->addEntry(3, ("Show in " + fileManagerName()).c_str());
-    v.fileMenu->addSeparator();
-    v.fileMenu->addEntry(6, "Use with Songwright");
-    // A failed database cannot search.
-    if (services->database && services->database->hasDatabaseFailed()) {
-        for (CIdMenu* m : {v.grooveMenu, v.fileMenu})
-            for (int32_t i = 0; i < m->getNbEntries(); ++i) {
-                const int32_t id = m->getId(i);
-                const bool search = m == v.grooveMenu ? (id == 1 || id == 2 || id == 3) : (id == 4 || id == 5 || id == 6);
-                if (search)
-                    m->disableEntries(i, i + 1);
-            }
-    }
-}
-
-// --- history -------------------------------------------------------------------------------------------
-
-std::string Mrv2MainEditor::currentBrowserFolder() const
-{
-    auto* columns = dynamic_cast<FileSelector*>(session->libraryBrowser);
-    if (!columns)
-        return {};
-    const std::vector<std::string> paths = columns->selectedPaths({}, false);
-    std::string folder = paths.empty() ? std::string() : paths.front();
-    while (!folder.empty() && folder.back() == '/')
-        folder.pop_back();
-    return folder;
-}
-
-void Mrv2MainEditor::noteBrowserFolderChange(bool keepCurrent)
-{
-    transfer->history.noteChange(currentBrowserFolder(), keepCurrent);
-    updateHistoryButtons();
-}
-
-void Mrv2MainEditor::openBrowserFolder(const std::string& folder)
-{
-    transfer->history.navigating = true;
-    if (session->libraryBrowser) {
-        if (folder.empty())
-            session->libraryBrowser->deselectAll();
-        else
-            session->libraryBrowser->selectPath(folder);
-    }
-    transfer->history.navigating = false;
-}
-
-void Mrv2MainEditor::browserHistoryBack()
-{
-    if (session->currentPage != kBrowserPage)
-        return;
-    if (const std::optional<std::string> folder = transfer->history.back())
-        openBrowserFolder(*folder);
-    updateHistoryButtons();
-}
-
-void Mrv2MainEditor::browserHistoryForward()
-{
-    if (session->currentPage != kBrowserPage)
-        return;
-    if (const std::optional<std::string> folder = transfer->history.forward())
-        openBrowserFolder(*folder);
-    updateHistoryButtons();
+    libraryPage->placeUserMidiPanelViews();
 }
 
 void Mrv2MainEditor::updateHistoryButtons()
 {
-    BrowserPageViews& v = transfer->browserViews;
-    if (!v.historyBack || !v.historyForward)
-        return;
-    if (session->currentPage == kBrowserPage) {
-        v.historyForward->setVisible(transfer->history.canGoForward());
-        v.historyBack->setVisible(transfer->history.canGoBack());
-    }
-    v.historyForward->invalid();
-    v.historyBack->invalid();
+    libraryPage->updateHistoryButtons();
 }
-
-// --- commands ------------------------------------------------------------------------------------------
 
 void Mrv2MainEditor::browserCommand(CControl* control, int32_t command, float value)
 {
-    BrowserPageViews& v = transfer->browserViews;
-    switch (command) {
-    case kTagHistoryBack:
-        if (value != 0.f)
-            browserHistoryBack();
-        break;
-    case kTagHistoryForward:
-        if (value != 0.f)
-            browserHistoryForward();
-        break;
-    case kTagOriginalTempo:
-        if (grooveServices) {
-            grooveServices->setOriginalTempoPreview(value > 0.f);   // the playing preview follows
-        } else {
-            savedState->orgTempoPreview = value > 0.f ? 1 : 0;
-            applyPreviewTempo();
-        }
-        updatePreviewInfo();
-        break;
-    case kTagStretchMenu:
-        if (auto* menu = dynamic_cast<CIdMenu*>(control))
-            applyPreviewStretch(stretchFactorOfId(menu->getCurrentId()));
-        break;
-    case kTagStretchButton:
-        if (value != 0.f && v.factorMenu) {
-            v.factorMenu->setCurrentById(stretchMenuId(previewTempoFactor));
-            v.factorMenu->popup();
-        }
-        if (control) {
-            control->setValue(0.f);
-            control->invalid();
-        }
-        break;
-    case kTagVelocitySlider: {
-        const int32_t offset = velocityOffsetOf(value);
-        if (control) {
-            control->setValue(velocitySliderValueOf(offset));
-            control->invalid();
-        }
-        if (auto* player = dynamic_cast<MvMidiPlayer*>(previewPlayer()))
-            player->setVelocityOffset(offset);
-        updatePreviewInfo();
-        break;
-    }
-    case kTagInfoReset:
-        if (value != 0.f) {
-            if (auto* player = dynamic_cast<MvMidiPlayer*>(previewPlayer()))
-                player->setVelocityOffset(0);
-            savedState->orgTempoPreview = 0;
-            applyPreviewStretch(1.0);
-        }
-        break;
-    case kTagUserMidiToggle:
-        slideUserMidiPanel(value != 0.f);
-        break;
-    case kTagUserFolderMenu:
-        if (auto* menu = dynamic_cast<CIdMenu*>(control))
-            userFolderMenuChosen(menu->getCurrentId());
-        break;
-    default:
-        if (!browserMenuCommand(control, command, value))
-            logDebug("Browser command %d: its panel is not part of this window\n", int(command));
-        break;
-    }
-}
-
-void Mrv2MainEditor::slideUserMidiPanel(bool minimize)
-{
-    if (!pageViews->userMidiPanel || !frame)
-        return;
-    CRect r = pageViews->userMidiPanel->getViewSize();
-    if (minimize && r.getWidth() <= 100) {
-        showUserMidiPanelHidden(false);   // too narrow to minimize: it stays, and so does the toggle's look
-        return;
-    }
-    showUserMidiPanelHidden(minimize);
-    const char* name = minimize ? "Minimize User MIDI" : "Restore User MIDI";
-    CRect target = r;
-    if (minimize)
-        target.left = target.right;
-    else {
-        // Back to its resting place: from outside the page (the expanded
-        // browser's) the panel would keep its far right edge and be drawn
-        // half outside the page.
-        target.left = session->windowWidth - 222;
-        if (CViewContainer* page = pageViews->pages[kBrowserPage])
-            target.right = std::max(target.left, page->getViewSize().getWidth() - 1);
-    }
-    // The editor hears every step, so the browser's lists end at the panel
-    // all through the slide.
-    frame->getAnimator()->addAnimation(pageViews->userMidiPanel, name,
-                                       new ViewSizeAnimationWithListener(target, true, this),
-                                       new Animation::PowerTimingFunction(kSlideTime, 3));
+    libraryPage->browserCommand(control, command, value);
 }
 
 void Mrv2MainEditor::userFolderMenuChosen(int32_t id)
 {
-    BrowserPageViews& v = transfer->browserViews;
-    switch (id) {
-    case 0:
-        transfer->addFolderRequested = true;
-        break;
-    case 1:
-        // The tree starts the rename once its menu has closed (folderEvent).
-        transfer->renameRequested = true;
-        break;
-    case 2:
-        // The confirmation stands left of the selected folder's row.
-        transfer->addFolderRequested = false;
-        transfer->removeFolderRequested = true;
-        if (v.tree)
-            showRemoveConfirmation(v.tree->getSelectedRowRect().getTopLeft(), kRemoveUserFolderTag);
-        break;
-    case 3:
-        shellOpen(openUserFolder().c_str(), nullptr);
-        break;
-    case 5:
-        transfer->settingsPageRequested = 1;
-        requestSettings(1);
-        break;
-    default:
-        break;
-    }
-    transfer->lastFolderMenuId = id;
+    libraryPage->userFolderMenuChosen(id);
 }

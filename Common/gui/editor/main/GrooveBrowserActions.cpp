@@ -1,0 +1,784 @@
+// The groove browser's actions: the library browser built over the MIDI
+// library folder (the mounts, the container libraries and the "User
+// Libraries" node beside the folders on disk, the libraries that have a
+// groove database), and the reports of its two lists, the library browser
+// (kind 1) and the user MIDI list (kind 2): selections and activations that
+// fetch and preview a groove, drags inside the window and out of it, drops,
+// presses with their context menus and seeks in a playing row, the removal
+// confirmations, and the transient views that a press anywhere else closes.
+#include "gui/editor/main/GrooveBrowserActions.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/EditorUpdateState.h"
+#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorImages.h"
+#include "gui/editor/main/EditorTopBar.h"
+#include "gui/editor/main/EditorTagEditing.h"
+
+#include <algorithm>
+
+#include "gui/editor/main/BlockEditing.h"
+#include "gui/widgets/CDialog.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "gui/editor/kit/CDrumPad.h"
+#include "gui/widgets/CIdMenu.h"
+#include "platform/vstgui/view/CScrollView.h"
+#include "platform/vstgui/view/CTextEdit.h"
+#include "foundation/DirIterator.h"
+#include "gui/editor/main/EditorDatabase.h"
+#include "gui/editor/main/EditorGrooveServices.h"
+#include "gui/editor/main/EditorSongwrightLink.h"
+#include "foundation/FileSystem.h"
+#include "gui/widgets/tree/FileSystemProvider.h"
+#include "sampledata/GFileSystem.h"
+#include "plugin/Gorvik.h"
+#include "gui/editor/main/KitPieceCatalogue.h"
+#include "gui/editor/main/KitPieces.h"
+#include "gui/editor/kit/LeadingInstrumentSign.h"
+#include "kit/LibraryScan.h"
+#include "foundation/Log.h"
+#include "gui/browser/PreviewSettings.h"
+#include "gui/widgets/fileselector/MRV2FileSelector.h"
+#include "gui/widgets/fileselector/PieceSelector.h"
+#include "songtrack/MRV2SongMidiTrack.h"
+#include "gui/song/MRV2SongMidiTrackView.h"
+#include "midi/MidiLoop.h"
+#include "gui/browser/SQLiteMidiBrowserView.h"
+#include "gui/widgets/TextViews.h"
+#include "gui/browser/WebshopPopup.h"
+#include "midi/MvMidiPlayer.h"
+#include "gui/editor/MvSongFrame.h"
+#include "foundation/PathUtil.h"
+#include "gui/editor/kit/PiecePropertyView.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "foundation/StringList.h"
+#include "gui/editor/main/TransferState.h"
+#include "gui/widgets/tree/TreeCtrl.h"
+#include "plugin/Zod2Idiz.h"
+#include "gui/editor/popups/ArticulationPopup.h"
+
+using namespace VSTGUI;
+
+namespace {
+
+// The name on a chosen row of the library browser (the skin's text colour).
+const CColor kChosenRowText = MakeCColor(0xe8, 0xea, 0xed);
+
+constexpr int32_t kDoubleClickButton = 0x400;
+constexpr int32_t kDatabaseMenuDrop = 44;  // px the database menu opens below the press
+
+// A point a list reports (in the space its rows' scroll view is placed in),
+// in the frame's. That place is the content of a scrolled area, such as the
+// library browser's columns, whose own scroll the parent's offset carries.
+CPoint listPointToFrame(const FileSelectorBase* list, const CPoint& where)
+{
+    CPoint p = where;
+    if (const CView* rows = list ? list->getScrollView() : nullptr)
+        if (const CViewContainer* place = rows->getParentView()) {
+            p += place->getChildOffset();
+            place->localToFrame(p);
+        }
+    return p;
+}
+
+std::string libraryRootText(std::string path)
+{
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\'))
+        path.pop_back();
+    return path;
+}
+
+void enableMenuEntry(CIdMenu* menu, int32_t id, bool on)
+{
+    for (int32_t i = 0; menu && i < menu->getNbEntries(); ++i)
+        if (menu->getId(i) == id)
+            menu->getEntry(i)->setEnabled(on);
+}
+
+CMenuItem* menuEntryOf(CIdMenu* menu, int32_t id)
+{
+    for (int32_t i = 0; menu && i < menu->getNbEntries(); ++i)
+        if (menu->getId(i) == id)
+            return menu->getEntry(i);
+    return nullptr;
+}
+
+// The path parts of a location; a location lies at or below folder when its
+// parts begin with the folder's.
+bool liesAtOrBelow(const std::string& location, const std::string& folder)
+{
+    const std::vector<std::string> parts = StringList(location, '/').items();
+    const std::vector<std::string> head = StringList(folder, '/').items();
+    return head.size() <= parts.size() && std::equal(head.begin(), head.end(), parts.begin());
+}
+
+// The press misses the view (no view, or an invisible one, is missed).
+bool pressMisses(const Mrv2MainEditor& editor, CView* view, const CPoint& where)
+{
+    return !view || !view->isVisible() || !editor.frameRectOf(view).pointInside(where);
+}
+
+// The column of a library browser chain that lists the entry.
+const FileSelector* columnListing(const FileSelector* columns, const void* entry)
+{
+    for (const FileSelector* column = columns; column; column = column->child())
+        for (size_t i = 0; i < column->entryCount(); ++i)
+            if (column->entryAt(i) == entry)
+                return column;
+    return nullptr;
+}
+
+}  // namespace
+
+GrooveBrowserActions::GrooveBrowserActions(Mrv2MainEditor& editor, EditorSession& session, EditorPageViews& pageViews,
+                                           EditorServices& services, EditorImages& sharedImages,
+                                           EditorUpdateState& updateState, SongArea& songArea, EditorTopBar& topBar)
+    : editor(editor), session(session), pageViews(pageViews), services(services), sharedImages(sharedImages),
+      updateState(updateState), songArea(songArea), topBar(topBar)
+{}
+
+// --- building the library browser ------------------------------------------------------------
+
+int32_t GrooveBrowserActions::browserColumnWidth()
+{
+    // A column is as wide as its rows' picture.
+    CBitmap* row = sharedImages.bitmapCache.get("browser_folder_back.png");
+    return row && row->getWidth() > 0 ? int32_t(row->getWidth()) : 200;
+}
+
+void GrooveBrowserActions::rebuildBrowser(PathTree* node)
+{
+    // 1. The mounts, each a node of its own.
+    editor.folderTree.clear();
+    editor.folders.clear();
+    for (size_t i = 0; i < session.mountList.size(); ++i) {
+        const MountInfo& mount = session.mountList[i];
+        editor.folderTree.insert(mount.name, mount.path.c_str(), const_cast<MountInfo*>(&mount), PathTree::kNewNode,
+                                 nullptr);
+        editor.folders.push_back({mount.name, mount.path});
+    }
+    const std::string library =
+        editor.instrument ? libraryRootText(editor.getInstrument()->getMidiLibraryPath()) : std::string();
+    // 2. "User Libraries" once there is something to show in it.
+    bool ownFiles = false;
+    if (editor.instrument) {
+        DirIterator it(editor.getInstrument()->getMyMidiFilesPath(), "*");
+        while (const char* name = it.next())
+            if (name[0] != '.') {
+                ownFiles = true;
+                break;
+            }
+    }
+    if (!editor.folderTree.empty() || ownFiles)
+        editor.folderTree.insert(Mrv2MainEditor::kUserLibrariesNode, nullptr, nullptr, PathTree::kAmongFolders,
+                                 nullptr);
+    // 3. The container libraries, and every library with a groove database.
+    std::vector<std::pair<std::string, std::string>>& installed = editor.transferState().installedMidiLibraries;
+    installed.clear();
+    std::string common = Gorvik::writeableComPath();
+    if (common.empty() || (common.back() != '/' && common.back() != '\\'))
+        common += '/';
+    GFileSystem* fs = library.empty() ? nullptr : openFileSystem(library);
+    std::vector<std::pair<std::string, bool>> entries;
+    if (fs && fs->valid())
+        if (GFSNode* root = fs->findNode("")) {
+            if (fs->list(root, "*"))
+                while (fs->next())
+                    entries.push_back({fs->name(), fs->isFolder()});
+            GFSRef::release(root);
+        }
+    GFSRef::release(fs);
+    for (const auto& [name, isFolder] : entries) {
+        if (name.empty() || name[0] == '.')
+            continue;
+        const bool hasDatabase =
+            fileExists(common + "Database/" + name + "/midiDB") || fileExists(library + "/" + name + "/midiDB");
+        const std::string path = library + "/" + name;
+        if (!isFolder) {
+            auto* container = dynamic_cast<DLXFileSystem*>(openFileSystem("&" + path));
+            if (container && container->valid() && container->isMidiLibrary()) {
+                // The columns open a container through its "&" name.
+                editor.folderTree.insert(name, ("&" + path).c_str(), nullptr, PathTree::kAmongFolders, "");
+                editor.folders.push_back({name, path});
+                if (hasDatabase)
+                    installed.push_back({name, readLibraryMinVersion(*container)});
+            }
+            GFSRef::release(container);
+        } else if (hasDatabase) {
+            GFileSystem* folder = openFileSystem(path);
+            installed.push_back({name, folder && folder->valid() ? readLibraryMinVersion(*folder) : "1.0.0"});
+            GFSRef::release(folder);
+        }
+    }
+    buildLibraryColumns(node);
+}
+
+void GrooveBrowserActions::buildLibraryColumns(PathTree* node)
+{
+    const std::string library =
+        editor.instrument ? libraryRootText(editor.getInstrument()->getMidiLibraryPath()) : std::string();
+    // 4. Whole columns only.
+    const int32_t column = browserColumnWidth();
+    const CRect area =
+        pageViews.grooveBrowserView ? pageViews.grooveBrowserView->getViewSize() : sharedImages.userFileTreeRect;
+    const int32_t width = editor.wholeColumnWidth(int32_t(area.getWidth()), column);
+    // 5. The columns (the previous ones leave the window first).
+    editor.transferState().lastClickedEntry = nullptr;
+    if (editor.fileSelector)
+        editor.fileSelector->detachView();
+    session.libraryBrowser = nullptr;
+    FileSelectorStyle style;
+    style.list.rowHeight = Mrv2MainEditor::kLibraryRowHeight;
+    // A chosen row takes the inverted look: its picture's selected frame, the
+    // name in the light text colour of the skin over it.
+    style.list.invertWhenSelected = 1;
+    style.list.selected.backColor = kChosenRowText;
+    // A column with rows out of sight shows its bar; with all in sight, none.
+    editor.buildScrollbarDrawers();
+    style.list.scrollbarWidth = Mrv2MainEditor::kLibraryScrollbarWidth;
+    style.list.scrollbarDrawer = sharedImages.listScrollbarDrawer;
+    style.extensions = std::vector<std::string>{"mid", "MID", "midi", "MIDI"};
+    style.naturalOrder = true;
+    style.fileLeftInset = 18;   // the play button's room
+    style.folderLeftInset = 6;  // folder names clear of the row's rounded edge
+    style.draggable = true;
+    MRV2FileSelector::Images images;
+    images.folder = sharedImages.bitmapCache.get("browser_folder_back.png");
+    images.linkedFolder = sharedImages.bitmapCache.get("browser_linked_folder_back.png");
+    images.play = sharedImages.bitmapCache.get("browser_play2.png");
+    images.file = sharedImages.bitmapCache.get("midi_file_back.png");
+    images.arrow = sharedImages.bitmapCache.get("browser_drop_down_arrow.png");
+    images.flash = sharedImages.bitmapCache.get("browser_flash.png");
+    auto* track = dynamic_cast<MRV2SongMidiTrack*>(editor.songTrack);
+    KitPieceCatalogue* catalogue = editor.pieces ? &editor.pieces->getCatalogue() : nullptr;
+    editor.fileSelector = std::make_unique<MRV2FileSelector>(
+        &editor, Mrv2MainEditor::kLibraryBrowserKind, library.c_str(), CRect(0, 0, column, libraryColumnsHeight()),
+        column, style, node ? node : &editor.folderTree, nullptr, images, std::vector<std::string>{},
+        catalogue ? catalogue->getProvider() : nullptr, track ? track->getPieceVendor() : nullptr, nullptr, nullptr,
+        width);
+    session.libraryBrowser = editor.fileSelector.get();
+    // New columns start over the lists' own width, from their left.
+    if (auto* lists = dynamic_cast<CScrollView*>(pageViews.grooveBrowserView))
+        lists->setContainerSize(CRect(0, 0, area.getWidth(), libraryColumnsHeight()));
+    // 6. Into the window when it is open.
+    if (editor.getFrame() && pageViews.grooveBrowserView)
+        if (auto* container = dynamic_cast<CViewContainer*>(pageViews.grooveBrowserView))
+            editor.fileSelector->attachTo(container);
+    editor.getLibraryBrowser()->setLabelFlag(editor.previewSettings().isModified());
+}
+
+void GrooveBrowserActions::fitLibraryBrowser()
+{
+    MRV2FileSelector* browser = editor.getLibraryBrowser();
+    if (!browser || !pageViews.grooveBrowserView
+        || browser->getWidthLeft()
+               == editor.wholeColumnWidth(int32_t(pageViews.grooveBrowserView->getWidth()), browserColumnWidth()))
+        return;
+    // New columns for the new width, open where the old ones were.
+    const std::string remembered = browser->path();
+    buildLibraryColumns(nullptr);
+    editor.relayingOut = true;
+    if (!remembered.empty())
+        editor.getLibraryBrowser()->selectPath(remembered);
+    editor.relayingOut = false;
+}
+
+int32_t GrooveBrowserActions::libraryColumnsHeight() const
+{
+    const CRect area =
+        pageViews.grooveBrowserView ? pageViews.grooveBrowserView->getViewSize() : sharedImages.userFileTreeRect;
+    return editor.libraryColumnHeight(
+        std::max<int32_t>(0, int32_t(area.getHeight()) - Mrv2MainEditor::kBrowserScrollbarHeight));
+}
+
+bool GrooveBrowserActions::resizeRequest(int32_t extra, int32_t kind)
+{
+    if (kind != Mrv2MainEditor::kLibraryBrowserKind)
+        return editor.GrooveBase::resizeRequest(extra, kind);
+    widenLibraryBrowser(extra);
+    return true;
+}
+
+void GrooveBrowserActions::widenLibraryBrowser(int32_t extra)
+{
+    auto* lists = dynamic_cast<CScrollView*>(pageViews.grooveBrowserView);
+    if (!lists)
+        return;
+    // Columns ask while a choice opens its chain, the shallower ones for
+    // nothing more; the content only grows here, and the choice's end fits it
+    // to the columns open then.
+    const int32_t own = int32_t(lists->getViewSize().getWidth());
+    const int32_t wanted = extra < 1 ? own : own + extra;
+    if (wanted <= int32_t(lists->getContainerSize().getWidth()))
+        return;
+    lists->setContainerSize(CRect(0, 0, wanted, libraryColumnsHeight()), true);
+    lists->setScrollOffset(CPoint(std::max(0, wanted - own), 0));
+    lists->invalid();
+}
+
+void GrooveBrowserActions::fitLibraryBrowserContent()
+{
+    auto* lists = dynamic_cast<CScrollView*>(pageViews.grooveBrowserView);
+    MRV2FileSelector* browser = editor.getLibraryBrowser();
+    if (!lists || !browser)
+        return;
+    // The last open column (a chosen groove's kit pieces included), and the
+    // deepest one with a chosen row with what it opened.
+    CRect shown;
+    int32_t end = 0;
+    for (const FileSelector* column = browser; column; column = column->child()) {
+        CRect reach = column->getRect();
+        if (const FileSelector* next = column->child())
+            reach.right = next->getRect().right;
+        if (const auto* grooves = dynamic_cast<const MVPFileSelector*>(column); grooves && grooves->pieceColumn())
+            reach.right = std::max(reach.right, grooves->pieceColumn()->getRect().right);
+        end = std::max(end, int32_t(reach.right));
+        if (column->currentEntry())
+            shown = reach;
+    }
+    const int32_t own = int32_t(lists->getViewSize().getWidth());
+    const int32_t wanted = std::max(own, end);
+    if (wanted != int32_t(lists->getContainerSize().getWidth()))
+        lists->setContainerSize(CRect(0, 0, wanted, libraryColumnsHeight()), true);
+    if (!shown.isEmpty())
+        lists->makeRectVisible(shown);
+    lists->invalid();
+}
+
+void GrooveBrowserActions::detachBrowserLists()
+{
+    if (editor.fileSelector)
+        editor.fileSelector->detachView();
+    if (editor.transfer && editor.transferState().userFileList)
+        editor.transferState().userFileList->detachView();
+}
+
+// --- selections and activations ----------------------------------------------------------------
+
+void GrooveBrowserActions::applyPreviewTempo()
+{
+    auto* player = dynamic_cast<MvMidiPlayer*>(editor.previewPlayer());
+    if (!player)
+        return;
+    const bool own = editor.getOrgTempoPreview() != 0;
+    switch (session.activeGrooveSource) {
+    case 0:  // the search result's tempo is the provider's
+        if (editor.grooveServices)
+            editor.grooveServices->applyPreviewTempo();
+        break;
+    case Mrv2MainEditor::kBrowserSource:
+        player->setFixedTempo(own ? editor.tempo : 0.0);
+        break;
+    case Mrv2MainEditor::kUserFilesSource:
+        player->setFixedTempo(own ? editor.transferState().userPreviewTempo : 0.0);
+        break;
+    default:
+        player->setFixedTempo(0.0);
+        break;
+    }
+}
+
+bool GrooveBrowserActions::isPreviewPlaying()
+{
+    MidiPlayer* player = editor.previewPlayer();
+    return player && player->getPlayState() != MvMidiPlayer::kStopped;
+}
+
+void GrooveBrowserActions::setActiveGrooveSource(int32_t source)
+{
+    const bool changed = session.activeGrooveSource != source;
+    session.activeGrooveSource = source;
+    // The browser's preview velocity and tempo belong to the search results and
+    // the two file lists; the Songwright's and Knockseek's previews play as they are.
+    const bool browserOwned =
+        source == 0 || source == Mrv2MainEditor::kBrowserSource || source == Mrv2MainEditor::kUserFilesSource;
+    if (auto* player = dynamic_cast<MvMidiPlayer*>(editor.previewPlayer())) {
+        player->setVelocityOffsetEnabled(browserOwned);
+        if (!browserOwned)
+            player->setFixedTempo(0.0);
+    }
+    if (browserOwned)
+        applyPreviewTempo();
+    if (!changed)
+        return;
+    if (services.songwright)
+        services.songwright->previewSourceChanged(source);
+    if (SQLiteMidiBrowserView* panel = editor.getGroovePanel(); panel && source != 4)
+        panel->resetDropZonePlayer();
+    if (MRV2FileSelector* browser = editor.getLibraryBrowser(); browser && source != Mrv2MainEditor::kBrowserSource)
+        browser->setPlayState(false);
+    if (MRV2FileSelector* list = editor.getUserFileList();
+        list && source != Mrv2MainEditor::kUserFilesSource && list->currentEntry())
+        list->setPlayState(false);
+}
+
+void GrooveBrowserActions::selectionChanged(int32_t kind)
+{
+    const bool playing = isPreviewPlaying();
+    const bool takeOver =
+        !playing
+        || (kind == Mrv2MainEditor::kLibraryBrowserKind && session.activeGrooveSource == Mrv2MainEditor::kBrowserSource)
+        || (kind == Mrv2MainEditor::kUserFileListKind
+            && session.activeGrooveSource == Mrv2MainEditor::kUserFilesSource);
+    if (kind == Mrv2MainEditor::kUserFileListKind) {
+        if (!session.userFileSelector || !session.userFileSelector->currentEntry())
+            return;
+        const std::string file = session.userFileSelector->currentFileName();
+        const BrowserPageViews& v = editor.transferState().browserViews;
+        const std::string folder = v.tree ? v.tree->getSelectedPath().join('/') : editor.openUserFolder();
+        editor.transferState().fileToSelect = file;  // the list selects it again after a rebuild
+        if (file != editor.transferState().rememberedUserFile
+            || folder != editor.transferState().rememberedUserFolder) {
+            editor.transferState().rememberedUserFile = file;
+            editor.transferState().rememberedUserFolder = folder;
+            editor.reloadUserPreviewLoop();
+        }
+        if (takeOver) {
+            if (MidiPlayer* player = editor.previewPlayer()) {
+                player->SetMidiLoop(editor.transferState().userPreviewLoop.get());
+                editor.playerLoop = editor.transferState().userPreviewLoop.get();
+                player->setFixedTempo(editor.getOrgTempoPreview() != 0 ? editor.transferState().userPreviewTempo : 0.0);
+            }
+            setActiveGrooveSource(Mrv2MainEditor::kUserFilesSource);
+            if (MRV2FileSelector* list = editor.getUserFileList())
+                list->setPlayState(isPreviewPlaying());
+        }
+        return;
+    }
+    auto* columns = dynamic_cast<FileSelector*>(session.libraryBrowser);
+    if (!columns || editor.relayingOut)
+        return;
+    const bool fileChosen = editor.takeSelectionOf(*columns);
+    if (fileChosen) {
+        editor.FetchMidiLoop(takeOver);
+        if (takeOver && editor.getFrame())
+            setActiveGrooveSource(Mrv2MainEditor::kBrowserSource);
+        if (columns->columnCount() > 0)
+            recordBrowserLocation();
+    } else if (editor.conveniencesOn()) {
+        recordBrowserLocation();
+        SQLMidiDataProvider* provider = services.database ? services.database->provider() : nullptr;
+        if (provider && provider->isDatabaseIdle())
+            provider->refreshResults(false);
+    } else if (!editor.reopeningLocation) {
+        // A folder chosen again opens the deepest place below it that was visited last.
+        const std::string selected = columns->path();
+        bool reopened = false;
+        if (MRV2FileSelector* browser = editor.getLibraryBrowser()) {
+            const std::deque<std::string> back = browser->backHistory();
+            for (auto it = back.rbegin(); it != back.rend() && !reopened; ++it) {
+                if (*it == selected || !liesAtOrBelow(*it, selected))
+                    continue;
+                editor.reopeningLocation = true;
+                reopened = browser->selectPath(*it);
+                editor.reopeningLocation = false;
+                break;
+            }
+        }
+        if (!reopened)
+            recordBrowserLocation();
+    }
+    fitLibraryBrowserContent();
+    updateState.libraryFitPending = true;
+    if (MRV2FileSelector* browser = editor.getLibraryBrowser(); browser && columns->columnCount() > 0 && takeOver)
+        browser->setPlayState(isPreviewPlaying() && session.activeGrooveSource == Mrv2MainEditor::kBrowserSource);
+}
+
+void GrooveBrowserActions::recordBrowserLocation()
+{
+    if (editor.reopeningLocation)
+        return;
+    if (MRV2FileSelector* browser = editor.getLibraryBrowser()) {
+        const std::string location = browser->path();
+        if (!location.empty() && (browser->backHistory().empty() || browser->backHistory().back() != location))
+            browser->addToHistory(location);
+    }
+    editor.libraryPage->noteBrowserFolderChange(false);
+}
+
+void GrooveBrowserActions::showLoopInfo()
+{
+    editor.showTempoInTitle = editor.getOrgTempoPreview() != 0;
+    editor.GrooveBase::showLoopInfo();
+}
+
+void GrooveBrowserActions::fileClicked(int32_t activation, FileSelectorBase* selector, int32_t kind)
+{
+    const bool chooses = activation == -1 || activation == 2;
+    if (kind == Mrv2MainEditor::kUserFileListKind) {
+        if (chooses) {
+            setActiveGrooveSource(Mrv2MainEditor::kUserFilesSource);
+            editor.selectionChanged(Mrv2MainEditor::kUserFileListKind);
+        }
+        if (activation == 2) {
+            if (isPreviewPlaying())
+                editor.setPreviewPlaying(0);
+            editor.setPreviewPlaying(Mrv2MainEditor::kRestart);
+        } else if (activation < 0) {
+            editor.setPreviewPlaying(isPreviewPlaying() ? 0 : 1);
+        }
+        if (MRV2FileSelector* list = editor.getUserFileList();
+            list && session.activeGrooveSource == Mrv2MainEditor::kUserFilesSource)
+            list->setPlayState(isPreviewPlaying());
+        return;
+    }
+    if (chooses) {
+        setActiveGrooveSource(Mrv2MainEditor::kBrowserSource);
+        editor.selectionChanged(Mrv2MainEditor::kLibraryBrowserKind);
+    }
+    editor.GrooveBase::fileClicked(activation, selector, kind);
+    if (MRV2FileSelector* browser = editor.getLibraryBrowser();
+        browser && session.activeGrooveSource == Mrv2MainEditor::kBrowserSource)
+        browser->setPlayState(isPreviewPlaying());
+}
+
+void GrooveBrowserActions::prepareLoop(MidiLoop& target)
+{
+    // The groove layer filters the kit pieces (and swings); the stretch is
+    // the preview's factor, which also converts the meter for 2/3 and 3/2.
+    const double kept = editor.stretch;
+    editor.stretch = 1.0;
+    editor.GrooveBase::prepareLoop(target);
+    editor.stretch = kept;
+    if (editor.previewTempoFactor != 1.0)
+        target.stretch(editor.previewTempoFactor);
+}
+
+// --- drags and drops ----------------------------------------------------------------------------
+
+void GrooveBrowserActions::rowMouseMoved(const CPoint& where, CButtonState, int32_t kind)
+{
+    FileSelectorBase* list =
+        kind == Mrv2MainEditor::kUserFileListKind ? session.userFileSelector : session.libraryBrowser;
+    const CPoint at = listPointToFrame(list, where);
+    if (editor.getFrame() && editor.getFrame()->getViewSize().pointInside(at)) {
+        if (kind == Mrv2MainEditor::kLibraryBrowserKind && editor.loop) {
+            editor.transferState().dragFromBrowser = true;
+            editor.transferState().dragFromUserFiles = false;
+            editor.transferState().previewGrooveDragging = true;
+        } else if (kind == Mrv2MainEditor::kUserFileListKind && editor.transferState().userPreviewLoop) {
+            editor.transferState().dragFromUserFiles = true;
+            editor.transferState().dragFromBrowser = false;
+        }
+        editor.onInternalDragMove(at);
+        return;
+    }
+    if (!editor.transferState().dragFromBrowser && !editor.transferState().dragFromUserFiles)
+        return;
+    editor.clearDragFeedback(false);
+    if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView))
+        view->hideDropMarkers();
+    editor.dragGrooveToHost();
+    if (auto* songFrame = dynamic_cast<MvSongFrame*>(editor.getFrame()))
+        songFrame->endPress();
+    editor.transferState().dragFromBrowser = editor.transferState().dragFromUserFiles = false;
+    editor.transferState().previewGrooveDragging = false;
+}
+
+void GrooveBrowserActions::rowMouseReleased(const CPoint& where, CButtonState buttons, int32_t kind)
+{
+    FileSelectorBase* list =
+        kind == Mrv2MainEditor::kUserFileListKind ? session.userFileSelector : session.libraryBrowser;
+    const CPoint at = listPointToFrame(list, where);
+    editor.transferState().dragFromUserFiles = kind == Mrv2MainEditor::kUserFileListKind;
+    editor.transferState().dragFromBrowser = kind == Mrv2MainEditor::kLibraryBrowserKind;
+    editor.dropGroove(at, int32_t(buttons));
+    editor.transferState().dragFromUserFiles = editor.transferState().dragFromBrowser = false;
+}
+
+// --- presses on the lists' rows ----------------------------------------------------------------------
+
+void GrooveBrowserActions::rowMousePressed(const CPoint& where, CButtonState buttons, int32_t kind, FSEntry* entry)
+{
+    const int32_t plain = int32_t(buttons) & ~kDoubleClickButton;
+    const bool context = editor.isContextPress(plain);
+    BrowserPageViews& v = editor.transferState().browserViews;
+    FileSelectorBase* list =
+        kind == Mrv2MainEditor::kUserFileListKind ? session.userFileSelector : session.libraryBrowser;
+    const CPoint at = listPointToFrame(list, where);
+    if (editor.conveniencesOn()) {
+        if (context && v.databaseMenu)
+            popupMenuAt(v.databaseMenu, CPoint(at.x, at.y + kDatabaseMenuDrop));
+        if (editor.tagEditing && editor.tagEditing->isPageShown())
+            editor.editTagsOfSelection(true);
+        SQLMidiDataProvider* provider = services.database ? services.database->provider() : nullptr;
+        if (provider && session.activeGrooveSource == 0 && isPreviewPlaying())
+            provider->refreshResults(false);
+    } else if (context && entry) {
+        const bool available = services.database && services.database->isDatabaseAvailable();
+        const bool userMidi = editor.userMidiRows().canAddUserMidi();
+        if (kind == Mrv2MainEditor::kLibraryBrowserKind) {
+            auto* columns = dynamic_cast<FileSelector*>(session.libraryBrowser);
+            const FileSelector* column = columnListing(columns, entry);
+            const std::string path = nativePath((column ? column->getFolderPath() : std::string()) + entry->fileName);
+            if (entry->node && entry->node->payload && v.userFolderMenu) {
+                // A folder the user added: its own menu.
+                const std::string folder = entry->node->target;
+                editor.transferState().contextMountPath = folder;
+                if (CMenuItem* open = menuEntryOf(v.userFolderMenu, 160)) {
+                    const bool exists = isDirectory(folder);
+                    open->setTitle(exists ? "Open in Explorer" : "Folder missing");
+                    open->setEnabled(exists);
+                    open->setIcon(nullptr);
+                }
+                enableMenuEntry(v.userFolderMenu, 159, userMidi || !editor.userMidiRows().isUserLibraryPath(folder));
+                editor.transferState().contextMenuOpen = true;
+                popupMenuAt(v.userFolderMenu, at);
+            } else if (entry->folder && path.rfind(MRV2FileSelector::kMyMidiFiles, 0) == 0 && v.libraryFolderMenu) {
+                popupMenuAt(v.libraryFolderMenu, at);
+            } else if (!entry->folder && v.grooveMenu) {
+                for (int32_t id : {1, 2, 3})
+                    enableMenuEntry(v.grooveMenu, id, available);
+                enableMenuEntry(v.grooveMenu, 4, userMidi);
+                popupMenuAt(v.grooveMenu, at);
+            }
+        } else if (!editor.transferState().userFilesChanged && v.fileMenu) {
+            const std::string file = editor.getSelectedUserFile();
+            bool canShow = false;
+            if (!file.empty() && editor.readTrackInfo(file) && services.songwrightTrack
+                && services.songwrightTrack->containerCount() == 1)
+                if (const MidiContainer* block = services.songwrightTrack->containerAt(0))
+                    canShow = editor.grooveFileExists(block->browserPathParts.items());
+            enableMenuEntry(v.fileMenu, 2, canShow);
+            for (int32_t id : {4, 5, 6})
+                enableMenuEntry(v.fileMenu, id, available);
+            editor.transferState().renameRequested = false;
+            popupMenuAt(v.fileMenu, at);
+            if (editor.transferState().renameRequested)
+                editor.showRenameField();
+        }
+    } else if (!context) {
+        // A second press on the playing row seeks to where it was pressed.
+        auto* row = dynamic_cast<MRV2lsEntry*>(entry);
+        MidiPlayer* player = editor.previewPlayer();
+        auto* mvPlayer = dynamic_cast<MvMidiPlayer*>(player);
+        const MidiLoop* playing = player ? player->currentLoop() : nullptr;
+        if (row && mvPlayer && playing && isPreviewPlaying() && entry == editor.transferState().lastClickedEntry
+            && row->seekValue >= 0.f)
+            mvPlayer->setPendingPosition(double(row->seekValue) * playing->getRoundedLength());
+    }
+    editor.transferState().lastClickedEntry = entry;
+    session.lastClickedKind = kind;
+    editor.transferState().contextMenuOpen = false;
+}
+
+void GrooveBrowserActions::listChanged(int32_t kind)
+{
+    if (kind != Mrv2MainEditor::kUserFileListKind)
+        return;
+    BrowserPageViews& v = editor.transferState().browserViews;
+    if (v.renameField)
+        v.renameField->commitText();
+    if (RemoveFileDialog* dialog = v.removeDialogs[1]; dialog && dialog->isVisible()) {
+        dialog->invalid();
+        dialog->setVisible(false);
+    }
+}
+
+// --- the removal confirmations -------------------------------------------------------------------
+
+RemoveFileDialog* GrooveBrowserActions::removeConfirmation(int32_t tag) const
+{
+    const std::array<RemoveFileDialog*, 3>& dialogs = editor.transferState().browserViews.removeDialogs;
+    switch (tag) {
+    case Mrv2MainEditor::kRemoveUserFolderTag:
+        return dialogs[0];
+    case Mrv2MainEditor::kRemoveUserFilesTag:
+        return dialogs[1];
+    case Mrv2MainEditor::kRemoveBrowserFolderTag:
+        return dialogs[2];
+    default:
+        return nullptr;
+    }
+}
+
+void GrooveBrowserActions::showRemoveConfirmation(const CPoint& where, int32_t tag)
+{
+    if (!editor.getFrame())
+        return;
+    std::array<RemoveFileDialog*, 3>& dialogs = editor.transferState().browserViews.removeDialogs;
+    RemoveFileDialog** slot = tag == Mrv2MainEditor::kRemoveUserFolderTag      ? &dialogs[0]
+                              : tag == Mrv2MainEditor::kRemoveUserFilesTag     ? &dialogs[1]
+                              : tag == Mrv2MainEditor::kRemoveBrowserFolderTag ? &dialogs[2]
+                                                                               : nullptr;
+    if (!slot)
+        return;
+    const char* text = tag == Mrv2MainEditor::kRemoveUserFolderTag  ? "Remove this folder?"
+                       : tag == Mrv2MainEditor::kRemoveUserFilesTag ? "Remove selected file(s)?"
+                       : editor.userMidiRows().isUserLibraryPath(editor.transferState().contextMountPath)
+                           ? "Remove this folder\nfrom Browser and Search?"
+                           : "Remove this folder\nfrom Browser?";
+    CBitmap* back = sharedImages.bitmapCache.get(
+        tag == Mrv2MainEditor::kRemoveBrowserFolderTag ? "delete_structure_dialog_back.png" : "delete_dialog_back.png");
+    const int32_t w = back ? int32_t(back->getWidth()) : 0;
+    const int32_t h = back ? int32_t(back->getHeight()) : 0;
+    // Centred on the point's height: right of it for a browser folder, left of it otherwise.
+    const int32_t left = tag == Mrv2MainEditor::kRemoveBrowserFolderTag ? where.x : where.x - w;
+    const CRect place(left, where.y - h / 2, left + w, where.y - h / 2 + h);
+    if (RemoveFileDialog* dialog = *slot) {
+        editor.getFrame()->removeView(dialog, false);
+        editor.getFrame()->addView(dialog);
+        dialog->setViewSize(place);
+        dialog->setMouseableArea(place);
+        dialog->setVisible(true);
+        dialog->getMessage()->setText(text);
+        dialog->invalid();
+        return;
+    }
+    auto* dialog = new RemoveFileDialog(sharedImages.bitmapCache.get("delete_button.png"),
+                                        sharedImages.bitmapCache.get("keep_button.png"), &editor, tag, text, place,
+                                        editor.getFrame(), back);
+    editor.getFrame()->addView(dialog);
+    *slot = dialog;
+}
+
+// --- a press anywhere in the window -------------------------------------------------------------------
+
+CMouseEventResult GrooveBrowserActions::onMouseDown(CFrame*, const CPoint& where, const CButtonState&)
+{
+    if (!editor.getFrame() || !editor.isBuilt())
+        return kMouseEventNotHandled;
+    // An open properties view goes unless the press is on it or on its piece.
+    if (!editor.getModalPage() && !updateState.idleBusy && editor.pieces) {
+        if (PiecePropertyView* properties = editor.pieces->getPropertiesView(); properties && properties->isVisible()) {
+            CView* piece = editor.pieces->getPieceView(properties->getPieceIndex());
+            if (pressMisses(editor, properties, where) && pressMisses(editor, piece, where))
+                editor.pieces->closePieceProperties();
+        }
+    }
+    // A popup of the search page's browser goes.
+    if (pageViews.groovePanel)
+        if (WebshopPopup* popup = pageViews.groovePanel->getWebshopPopup();
+            popup && popup->isVisible() && pressMisses(editor, popup, where))
+            pageViews.groovePanel->hideWebshopPopup();
+    // The articulation popup goes with its signs unless the press is on one of them.
+    if (editor.blockEdits && editor.pieces) {
+        if (ArticulationPopup* popup = editor.blockEdits->instrumentPopup();
+            popup && popup->isVisible() && pressMisses(editor, popup, where)
+            && pressMisses(editor, editor.pieces->getLeadingSign(), where)
+            && pressMisses(editor, editor.pieces->getAccentSign(), where)) {
+            editor.blockEdits->hideInstrumentPopups();
+            editor.blockEdits->showBlockSign();
+        }
+    }
+    // The tempo slider goes with the tap button unless the press is on them or the tempo field.
+    if (editor.tempoSlider && editor.tempoSlider->isVisible() && pressMisses(editor, editor.tempoSlider, where)
+        && pressMisses(editor, editor.tempoField, where) && pressMisses(editor, topBar.tapTempoButton, where)) {
+        editor.tempoSlider->setVisible(false);
+        if (topBar.tapTempoButton)
+            topBar.tapTempoButton->setVisible(false);
+        editor.getFrame()->invalid();
+    }
+    // The track length field goes.
+    if (editor.songLengthContainer && editor.songLengthContainer->isVisible()
+        && pressMisses(editor, editor.songLengthContainer, where))
+        editor.hideSongLengthField();
+    // A removal confirmation the press misses is forgotten.
+    for (RemoveFileDialog*& dialog : editor.transferState().browserViews.removeDialogs) {
+        if (dialog && !dialog->getFrameRect().pointInside(where)) {
+            editor.getFrame()->removeView(dialog, true);
+            dialog = nullptr;
+        }
+    }
+    return kMouseEventNotHandled;
+}
