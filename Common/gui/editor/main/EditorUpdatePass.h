@@ -24,7 +24,7 @@ class SongArea;
 struct EditorCrossThread;
 struct EditorDatabaseViews;
 struct EditorPageViews;
-struct EditorPresetCommands;
+class EditorPresetCommands;
 struct EditorSavedState;
 struct EditorSession;
 struct EditorTopBar;

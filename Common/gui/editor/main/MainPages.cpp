@@ -134,34 +134,34 @@ MainPages::~MainPages() = default;
 
 void MainPages::showPage(int32_t page)
 {
-    using enum Mrv2MainEditor::Page;
-    if (page < kMixerPage || page > kQueryPage || (page == kQueryPage && !editor.conveniencesOn())) {
+    if (page < Mrv2MainEditor::kMixerPage || page > Mrv2MainEditor::kQueryPage
+        || (page == Mrv2MainEditor::kQueryPage && !editor.conveniencesOn())) {
         logDebug("showPage: no page %d\n", int(page));
         return;
     }
     session.currentPage = page;
-    if (!editor.frame || !views.pages[size_t(kDrumsPage)])
+    if (!editor.frame || !views.pages[size_t(Mrv2MainEditor::kDrumsPage)])
         return;   // shown at the next opening
     switch (page) {
-    case kMixerPage:
+    case Mrv2MainEditor::kMixerPage:
         hideBrowserPage();
         hideSearchPage();
         hideDrumsPage();
         showMixerPage(false);
         break;
-    case kDrumsPage:
+    case Mrv2MainEditor::kDrumsPage:
         hideBrowserPage();
         hideSearchPage();
         hideMixerPage(false);
         showDrumsPage();
         break;
-    case kBrowserPage:
+    case Mrv2MainEditor::kBrowserPage:
         hideDrumsPage();
         hideMixerPage(false);
         hideSearchPage();
         showBrowserPage();
         break;
-    case kSearchPage:
+    case Mrv2MainEditor::kSearchPage:
         hideDrumsPage();
         hideMixerPage(false);
         hideBrowserPage();
@@ -170,7 +170,7 @@ void MainPages::showPage(int32_t page)
     default: break;
     }
     if (editor.conveniencesOn()) {
-        if (session.currentPage == kQueryPage) {
+        if (session.currentPage == Mrv2MainEditor::kQueryPage) {
             hideMixerPage(false);
             hideBrowserPage();
             hideSearchPage();
@@ -203,8 +203,7 @@ void MainPages::updateTabAreas()
 
 void MainPages::createMixerView()
 {
-    using enum Mrv2MainEditor::Page;
-    CViewContainer* page = views.pages[kMixerPage];
+    CViewContainer* page = views.pages[Mrv2MainEditor::kMixerPage];
     if (!page || !editor.instrument || views.mixerView)
         return;
     if (!mixerHost)
@@ -230,13 +229,12 @@ void MainPages::createMixerView()
 
 void MainPages::removeMixerView()
 {
-    using enum Mrv2MainEditor::Page;
     if (!views.mixerView)
         return;
     CMixer* view = views.mixerView;
     views.mixerView = nullptr;
     view->removeBuilderControls();
-    if (CViewContainer* page = views.pages[kMixerPage])
+    if (CViewContainer* page = views.pages[Mrv2MainEditor::kMixerPage])
         page->removeView(view);
     // The slot knobs went with the page's effect row.
     views.controllerControls.fill(nullptr);
@@ -247,8 +245,7 @@ void MainPages::removeMixerView()
 
 void MainPages::showMixerPage(bool rebuild)
 {
-    using enum Mrv2MainEditor::Page;
-    CViewContainer* mixer = views.pages[kMixerPage];
+    CViewContainer* mixer = views.pages[Mrv2MainEditor::kMixerPage];
     if (!mixer)
         return;
     if (!views.mixerView || rebuild)
@@ -257,9 +254,9 @@ void MainPages::showMixerPage(bool rebuild)
     if (views.mixerView)
         views.mixerView->refreshStrips();
     mixer->invalid();
-    setTab(views.pageTabs[kMixerPage], 1.f);
-    editor.bringViewToFront(views.pageTabs[kMixerPage]);
-    session.currentPage = kMixerPage;
+    setTab(views.pageTabs[Mrv2MainEditor::kMixerPage], 1.f);
+    editor.bringViewToFront(views.pageTabs[Mrv2MainEditor::kMixerPage]);
+    session.currentPage = Mrv2MainEditor::kMixerPage;
     // The mixer page covers the song area's upper edge: an open Songwright
     // panel stays over it, and what stands over the pages stays over both.
     if (savedState.songwrightOpen && songArea.songwrightPanel && songArea.songwrightPanel->isVisible()) {
@@ -272,17 +269,15 @@ void MainPages::showMixerPage(bool rebuild)
 
 void MainPages::hideMixerPage(bool remove)
 {
-    using enum Mrv2MainEditor::Page;
     if (remove)
         removeMixerView();
-    showView(views.pages[kMixerPage], false);
-    setTab(views.pageTabs[kMixerPage], 0.f);
+    showView(views.pages[Mrv2MainEditor::kMixerPage], false);
+    setTab(views.pageTabs[Mrv2MainEditor::kMixerPage], 0.f);
 }
 
 void MainPages::showBrowserPage()
 {
-    using enum Mrv2MainEditor::Page;
-    session.currentPage = kBrowserPage;
+    session.currentPage = Mrv2MainEditor::kBrowserPage;
     BrowserPageViews& v = editor.transfer->browserViews;
     if (views.grooveBrowserView)
         views.grooveBrowserView->setVisible(true);
@@ -305,15 +300,15 @@ void MainPages::showBrowserPage()
     showView(views.browserOptionsButton, true);
     showView(views.userMidiToggle, true);
     showView(views.browserTopSlide, true);
-    setTab(views.pageTabs[kBrowserPage], 1.f);
-    if (CViewContainer* browser = views.pages[kBrowserPage]) {
+    setTab(views.pageTabs[Mrv2MainEditor::kBrowserPage], 1.f);
+    if (CViewContainer* browser = views.pages[Mrv2MainEditor::kBrowserPage]) {
         // Its height follows the Songwright panel: the picture keeps its edges.
         auto* back = new CNinePartTiledBitmap(CResourceDescription(std::string(Mrv2MainEditor::kBrowserPageImage)),
                                               {100, 100, 200, 100});
         browser->setBackground(back);
         back->forget();
     }
-    showView(views.pages[kBrowserPage], true);
+    showView(views.pages[Mrv2MainEditor::kBrowserPage], true);
     showView(views.browserFrame, true);
     // The user file list is made with the panel at every opening and made
     // again at once whenever its folder changes (rebuildUserFileList), so
@@ -330,24 +325,23 @@ void MainPages::showBrowserPage()
     editor.updateHistoryButtons();
     editor.updateDatabaseCovers();
     if (editor.conveniencesOn())
-        moveResultHolder(views.pages[kBrowserPage]);
+        moveResultHolder(views.pages[Mrv2MainEditor::kBrowserPage]);
     editor.resumeKnockseekListening();
 }
 
 void MainPages::hideBrowserPage()
 {
-    using enum Mrv2MainEditor::Page;
     BrowserPageViews& v = editor.transfer->browserViews;
     if (views.grooveBrowserView)
         views.grooveBrowserView->setVisible(false);
     showView(views.browserOptionsButton, false);
     showView(views.userMidiToggle, false);
     showView(views.browserTopSlide, false);
-    setTab(views.pageTabs[kBrowserPage], 0.f);
+    setTab(views.pageTabs[Mrv2MainEditor::kBrowserPage], 0.f);
     showView(v.corner, false);
     if (editor.transfer->userFileList && editor.transfer->userFileList->getContainer())
         editor.transfer->userFileList->hideRowControls();
-    showView(views.pages[kBrowserPage], false);
+    showView(views.pages[Mrv2MainEditor::kBrowserPage], false);
     showView(views.browserFrame, false);
     showView(v.historyBack, false);
     showView(v.historyForward, false);
@@ -355,14 +349,13 @@ void MainPages::hideBrowserPage()
 
 void MainPages::showSearchPage()
 {
-    using enum Mrv2MainEditor::Page;
-    session.currentPage = kSearchPage;
-    showView(views.pages[kSearchPage], true);
+    session.currentPage = Mrv2MainEditor::kSearchPage;
+    showView(views.pages[Mrv2MainEditor::kSearchPage], true);
     editor.fitGroovePanel();
     if (views.groovePanel)
         views.groovePanel->pageShown(true);
     showView(views.browserFrame, true);
-    setTab(views.pageTabs[kSearchPage], 1.f);
+    setTab(views.pageTabs[Mrv2MainEditor::kSearchPage], 1.f);
     editor.updateDatabaseCovers();
     if (editor.conveniencesOn())
         moveResultHolder(views.groovePanel);
@@ -387,33 +380,29 @@ void MainPages::moveResultHolder(CViewContainer* to)
 
 void MainPages::hideSearchPage()
 {
-    using enum Mrv2MainEditor::Page;
-    showView(views.pages[kSearchPage], false);
+    showView(views.pages[Mrv2MainEditor::kSearchPage], false);
     if (views.groovePanel)
         views.groovePanel->pageShown(false);
-    setTab(views.pageTabs[kSearchPage], 0.f);
+    setTab(views.pageTabs[Mrv2MainEditor::kSearchPage], 0.f);
 }
 
 void MainPages::showDrumsPage()
 {
-    using enum Mrv2MainEditor::Page;
-    session.currentPage = kDrumsPage;
-    showView(views.pages[kDrumsPage], true);
-    setTab(views.pageTabs[kDrumsPage], 1.f);
+    session.currentPage = Mrv2MainEditor::kDrumsPage;
+    showView(views.pages[Mrv2MainEditor::kDrumsPage], true);
+    setTab(views.pageTabs[Mrv2MainEditor::kDrumsPage], 1.f);
     editor.pieces->refreshHihatLevels();
 }
 
 void MainPages::hideDrumsPage()
 {
-    using enum Mrv2MainEditor::Page;
-    showView(views.pages[kDrumsPage], false);
-    setTab(views.pageTabs[kDrumsPage], 0.f);
+    showView(views.pages[Mrv2MainEditor::kDrumsPage], false);
+    setTab(views.pageTabs[Mrv2MainEditor::kDrumsPage], 0.f);
 }
 
 void MainPages::showQueryPage()
 {
-    using enum Mrv2MainEditor::Page;
-    if (CViewContainer* query = views.pages[kQueryPage]) {
+    if (CViewContainer* query = views.pages[Mrv2MainEditor::kQueryPage]) {
         showView(query, true);
         editor.bringViewToFront(query);
     }
@@ -421,30 +410,27 @@ void MainPages::showQueryPage()
 
 void MainPages::hideQueryPage()
 {
-    using enum Mrv2MainEditor::Page;
-    showView(views.pages[kQueryPage], false);
+    showView(views.pages[Mrv2MainEditor::kQueryPage], false);
 }
 
 void MainPages::showDrumsUnderTapPanel(bool shown)
 {
-    using enum Mrv2MainEditor::Page;
-    if (session.currentPage == kDrumsPage || session.currentPage == kMixerPage)
+    if (session.currentPage == Mrv2MainEditor::kDrumsPage || session.currentPage == Mrv2MainEditor::kMixerPage)
         return;   // the drums are the page, or the mixer stays over them
-    showView(views.pages[kDrumsPage], shown);
+    showView(views.pages[Mrv2MainEditor::kDrumsPage], shown);
     if (shown)
         editor.pieces->refreshHihatLevels();
 }
 
 void MainPages::shrinkBrowser()
 {
-    using enum Mrv2MainEditor::Page;
-    CViewContainer* browser = views.pages[kBrowserPage];
+    CViewContainer* browser = views.pages[Mrv2MainEditor::kBrowserPage];
     if (!browser)
         return;
     // A restore still on its way ends where it was going, and the browser
     // slides out from there.
     endSlide(editor.frame, {{browser, "Restore browser"},
-                            {views.pages[kSearchPage], "Restore search browser"},
+                            {views.pages[Mrv2MainEditor::kSearchPage], "Restore search browser"},
                             {views.browserFrame, "Restore browser BG"}});
     if (browser->getViewSize().top <= 0 || isSliding())
         return;   // out of the window, or on its way
@@ -452,31 +438,30 @@ void MainPages::shrinkBrowser()
     target.offset(0, Mrv2MainEditor::kShrunkBrowserTop - target.top);
     slide(editor.frame, browser, "Shrink browser", target);
     slide(editor.frame, views.browserFrame, "Shrink browser BG", target);
-    slide(editor.frame, views.pages[kSearchPage], "Shrink search browser", target);
-    for (int32_t page : {kDrumsPage, kMixerPage, kBrowserPage})
+    slide(editor.frame, views.pages[Mrv2MainEditor::kSearchPage], "Shrink search browser", target);
+    for (int32_t page : {Mrv2MainEditor::kDrumsPage, Mrv2MainEditor::kMixerPage, Mrv2MainEditor::kBrowserPage})
         showView(views.pageTabs[size_t(page)], false);
     showPadOptionButtons(false);
 }
 
 void MainPages::restoreBrowser()
 {
-    using enum Mrv2MainEditor::Page;
-    CViewContainer* browser = views.pages[kBrowserPage];
+    CViewContainer* browser = views.pages[Mrv2MainEditor::kBrowserPage];
     if (!browser)
         return;
     // Tapping may end before the browser has slid out: that slide ends out
     // of the window and the browser comes back from there.
     endSlide(editor.frame, {{browser, "Shrink browser"},
-                            {views.pages[kSearchPage], "Shrink search browser"},
+                            {views.pages[Mrv2MainEditor::kSearchPage], "Shrink search browser"},
                             {views.browserFrame, "Shrink browser BG"}});
     if (browser->getViewSize().top >= 0 || isSliding())
         return;
     CRect target = browser->getViewSize();
     target.offset(0, Mrv2MainEditor::kBrowserTop - target.top);
     slide(editor.frame, browser, "Restore browser", target);
-    slide(editor.frame, views.pages[kSearchPage], "Restore search browser", target);
+    slide(editor.frame, views.pages[Mrv2MainEditor::kSearchPage], "Restore search browser", target);
     slide(editor.frame, views.browserFrame, "Restore browser BG", target);
-    for (int32_t page : {kDrumsPage, kMixerPage, kBrowserPage})
+    for (int32_t page : {Mrv2MainEditor::kDrumsPage, Mrv2MainEditor::kMixerPage, Mrv2MainEditor::kBrowserPage})
         showView(views.pageTabs[size_t(page)], true);
     showPadOptionButtons(true);
 }
@@ -492,9 +477,8 @@ void MainPages::showPadOptionButtons(bool shown)
 
 bool MainPages::isSliding() const
 {
-    using enum Mrv2MainEditor::Page;
     Animation::Animator* animator = editor.frame ? editor.frame->getAnimator() : nullptr;
-    CViewContainer* browser = views.pages[kBrowserPage];
+    CViewContainer* browser = views.pages[Mrv2MainEditor::kBrowserPage];
     return animator && browser &&
            (animator->hasAnimation(browser, "Shrink browser") || animator->hasAnimation(browser, "Restore browser"));
 }
@@ -513,8 +497,7 @@ void MainPages::showUserMidiPanelHidden(bool hidden)
 
 void MainPages::placeUserMidiPanel(int32_t x)
 {
-    using enum Mrv2MainEditor::Page;
-    CViewContainer* browser = views.pages[kBrowserPage];
+    CViewContainer* browser = views.pages[Mrv2MainEditor::kBrowserPage];
     if (!browser || !views.userMidiPanel)
         return;
     CRect panel = views.userMidiPanel->getViewSize();

@@ -17,7 +17,7 @@
 class CIdMenu;
 class Mrv2MainEditor;
 class SongArea;
-struct EditorChangers;
+class EditorChangers;
 struct EditorPageViews;
 struct EditorSession;
 

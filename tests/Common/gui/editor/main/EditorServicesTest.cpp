@@ -271,7 +271,9 @@ TEST_F(InstalledGrooves, TheUpdateCheckAsksAboutTheInstalledPacksAndLibrariesBut
 {
     onlinetest::HttpsServer server(onlinetest::certificates().ipCert, onlinetest::certificates().ipKey);
     ASSERT_TRUE(server.running());
-    server.setRoutes({{"/update", {.body = "<BW_ServerResponse result=\"BW_INPUT_ERROR\"/>"}}});
+    onlinetest::Route answer;
+    answer.body = "<BW_ServerResponse result=\"BW_INPUT_ERROR\"/>";
+    server.setRoutes({{"/update", answer}});
     registryWrite(1, "OnlineCAFile", onlinetest::certificates().caFile.c_str());
     setEndpoint("UpdateAddress", server.url("/update"));
     setEndpoint("UpdatePrefix", "client=test");
