@@ -222,7 +222,7 @@ bool ProviderUserMidiJobs::removeFoldersFromDatabase()
         return false;
     searchFlag_.store(true, std::memory_order_release);
     std::vector<std::string> ticked;
-    bridge_->getMidiLibraryFolders(ticked);
+    bridge_->getSelectedMidiFolders(ticked);
     SQLMidiConnection& c = *userConnection_;
     // One unit: the groove removals and both clean-ups land together or not at all.
     c.savepoint(kRemoveFoldersSavepoint);

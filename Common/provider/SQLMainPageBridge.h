@@ -54,6 +54,10 @@ public:
     virtual std::string getResultPath(const MidiEntityInfo& row) = 0;
     // The folders ticked in the MIDI folder selector, '/' separated.
     virtual void getMidiLibraryFolders(std::vector<std::string>& folders) = 0;
+    // The folders selected in the library browser, relative to the MIDI
+    // library folder, '/' separated: what the folder menu's "Remove from
+    // Database" removes.
+    virtual void getSelectedMidiFolders(std::vector<std::string>& folders) = 0;
     virtual std::vector<MidiLibraryInfo> getLibraryRows() = 0;
 
     // Preview and groove player ---------------------------------------------

@@ -440,7 +440,7 @@ TEST_F(MidiImport, ARemovalCancelledUpToPhaseThreeRollsBack)
     EXPECT_TRUE(bridge.called("onUserMidiFolderRemoved " + folder));
 }
 
-TEST_F(MidiImport, RemovingATickedFolderKeepsFoldersThatOnlyShareItsText)
+TEST_F(MidiImport, RemovingTheBrowsersSelectedFoldersKeepsTheTickedOnesAndFoldersThatOnlyShareTheirText)
 {
     const std::string lib = bridge.midiLibrary;
     for (const char* library : {"A", "B"})
@@ -454,7 +454,8 @@ TEST_F(MidiImport, RemovingATickedFolderKeepsFoldersThatOnlyShareItsText)
     runLibraryWalk();
     ASSERT_EQ(grooves().size(), 5u);
 
-    bridge.tickedFolders = {"A/Rock", "../B"};
+    // The browser's selection, not the ticked folders (which stay "A", "B").
+    bridge.selectedFolders = {"A/Rock", "../B"};
     EXPECT_TRUE(provider->removeFoldersFromDatabase());
     EXPECT_EQ(column("SELECT FILENAMES.Name FROM MIDIENTITY JOIN FILENAMES ON FILENAMES.ID = MIDIENTITY.FilenameID"),
               (std::vector<std::string> {"b.mid", "ra.mid", "w.mid"}));

@@ -54,6 +54,11 @@ public:
         record("getMidiLibraryFolders");
         folders = tickedFolders;
     }
+    void getSelectedMidiFolders(std::vector<std::string>& folders) override
+    {
+        record("getSelectedMidiFolders");
+        folders = selectedFolders;
+    }
     std::vector<MidiLibraryInfo> getLibraryRows() override { return record("getLibraryRows"), libraryRows; }
     void stopPreview() override { record("stopPreview"); }
     void startPreview(int mode, int flags) override
@@ -120,6 +125,7 @@ public:
     // Scripted answers.
     std::vector<std::string> restriction;
     std::vector<std::string> tickedFolders;
+    std::vector<std::string> selectedFolders;   // in the library browser
     // The instrument's installed libraries (the catalogue's installed packs).
     std::vector<MidiLibraryInfo> libraryRows;
     int numerator = 4;

@@ -148,6 +148,11 @@ void EditorProviderBridge::getMidiLibraryFolders(std::vector<std::string>& out)
     }
 }
 
+void EditorProviderBridge::getSelectedMidiFolders(std::vector<std::string>& out)
+{
+    out = window ? window->selectedBrowserFolders() : std::vector<std::string>();
+}
+
 std::vector<MidiLibraryInfo> EditorProviderBridge::getLibraryRows()
 {
     const SQLMidiDataProvider* provider = dataProvider.load(std::memory_order_acquire);

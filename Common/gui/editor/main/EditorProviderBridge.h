@@ -34,6 +34,9 @@ public:
     virtual void showKnockseekTapPanel(MidiLoop* loop) = 0;
     // The search page's menu takes the entry of that id.
     virtual void selectSearchMenuEntry(int id) = 0;
+    // The library browser's selected folders, relative to the MIDI library
+    // folder, '/' separated.
+    virtual std::vector<std::string> selectedBrowserFolders() = 0;
 };
 
 class EditorProviderBridge : public SQLMainPageBridge, public SQLFactoryTagInterface
@@ -86,6 +89,7 @@ public:
     std::string getResultPath(const MidiEntityInfo& row) override;
     // Every library folder of the MIDI library folder.
     void getMidiLibraryFolders(std::vector<std::string>& folders) override;
+    void getSelectedMidiFolders(std::vector<std::string>& folders) override;
     // The library rows of the user groove database, as the provider last
     // read them (none before it has loaded); any thread.
     std::vector<MidiLibraryInfo> getLibraryRows() override;

@@ -32,6 +32,7 @@ public:
     // EditorWindowServices
     void showKnockseekTapPanel(MidiLoop* loop) override;
     void selectSearchMenuEntry(int id) override;
+    std::vector<std::string> selectedBrowserFolders() override;
 
 private:
     Mrv2MainEditor& editor;

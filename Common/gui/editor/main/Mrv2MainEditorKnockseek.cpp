@@ -175,6 +175,11 @@ void KnockseekPanelHost::showKnockseekTapPanel(MidiLoop* loop)
     editor.showKnockseekTapPanel(loop);
 }
 
+std::vector<std::string> KnockseekPanelHost::selectedBrowserFolders()
+{
+    return editor.selectedBrowserPaths();
+}
+
 void KnockseekPanelHost::selectSearchMenuEntry(int id)
 {
     editor.selectSearchMenuEntry(id);
