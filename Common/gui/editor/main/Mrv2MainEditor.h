@@ -1441,9 +1441,11 @@ private:
     std::unique_ptr<SQLiteDataBrowserHelper> grooveDataSource;
 
     // --- the user MIDI panel's part (UserMidiPanel.h): its folders, files and
-    // mounts; made at its first use; GUI thread ---
+    // mounts; made in the editor's constructor with the transfer state it works on; GUI thread ---
+    std::unique_ptr<UserMidiPanel> makeUserMidiPanel();
+    // The editor's const queries reach it too.
     UserMidiPanel& userMidiPart() const;
-    mutable std::unique_ptr<UserMidiPanel> userMidi;
+    std::unique_ptr<UserMidiPanel> userMidi;
 
     // --- the transport's part (EditorTransport.h): play, stop, keys, pad hits, the
     // transport bar's commands; made in the editor's constructor, before any thread reaches it ---
