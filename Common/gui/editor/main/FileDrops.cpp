@@ -232,11 +232,6 @@ bool FileDrops::dropMidiFile(const CPoint& where, const std::string& path, bool 
     return false;
 }
 
-bool FileDrops::dropFileOnUserTree(const std::string& folder, const std::string& path)
-{
-    return editor.addToFolder(0, folder, path);
-}
-
 void FileDrops::dropFileOnUserTree(const CPoint& framePoint, const std::string& path)
 {
     TreeCtrl* tree = editor.transferState().browserViews.tree;
