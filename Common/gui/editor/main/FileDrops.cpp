@@ -217,8 +217,7 @@ bool FileDrops::dropMidiFile(const CPoint& where, const std::string& path, bool 
     // A folder of the user MIDI tree takes the file itself; below the tree,
     // the list writes it into the folder it shows.
     const BrowserPageViews& v = editor.transferState().browserViews;
-    if (editor.isShownInFrame(v.tree) && v.tree->getAlphaValue() > 0.f
-        && editor.frameRectOf(v.tree).pointInside(where)) {
+    if (editor.isShownInFrame(v.tree) && editor.frameRectOf(v.tree).pointInside(where)) {
         dropFileOnUserTree(where, path);
         return false;
     }
@@ -242,8 +241,6 @@ void FileDrops::dropFileOnUserTree(const CPoint& framePoint, const std::string& 
     tree->handleDrop(path, onTree, 0, 0, 0, nullptr);
     tree->clearHighlight();
 }
-
-// setSongTimeSignature: Mrv2MainEditorKnockseek.cpp (the accepted meters only).
 
 std::string FileDrops::hostProductName()
 {
