@@ -457,7 +457,7 @@ void GrooveBrowserActions::selectionChanged(int32_t kind)
             recordBrowserLocation();
     } else if (editor.conveniencesOn()) {
         recordBrowserLocation();
-        SQLMidiDataProvider* provider = services.database ? services.database->provider() : nullptr;
+        SQLMidiDataProvider* provider = editor.grooveProvider();
         if (provider && provider->isDatabaseIdle())
             provider->refreshResults(false);
     } else if (!editor.reopeningLocation) {
@@ -601,7 +601,7 @@ void GrooveBrowserActions::rowMousePressed(const CPoint& where, CButtonState but
             popupMenuAt(v.databaseMenu, CPoint(at.x, at.y + kDatabaseMenuDrop));
         if (editor.tagEditing && editor.tagEditing->isPageShown())
             editor.editTagsOfSelection(true);
-        SQLMidiDataProvider* provider = services.database ? services.database->provider() : nullptr;
+        SQLMidiDataProvider* provider = editor.grooveProvider();
         if (provider && session.activeGrooveSource == 0 && isPreviewPlaying())
             provider->refreshResults(false);
     } else if (context && entry) {

@@ -143,7 +143,7 @@ CustomQueryResult SearchPageEntry::runCustomQuery()
     CustomQueryResult result;
     if (!editor.conveniencesOn())
         return result;
-    SQLMidiDataProvider* provider = services.database ? services.database->provider() : nullptr;
+    SQLMidiDataProvider* provider = editor.grooveProvider();
     SQLMidiConnection* source = provider ? provider->getActiveConnection() : nullptr;
     std::string folder = Gorvik::writeableDocPath();
     const std::string file = folder.empty() || folder.back() == '/' || folder.back() == '\\'
