@@ -257,9 +257,7 @@ void FileDrops::dropGrooveAt(const CPoint& where, CurrentGroove& groove)
     const CRect songRect = editor.frameRectOf(songArea.songView);
     if (!songRect.pointInside(where))
         return;
-    StringList parts;
-    for (const std::string& part : groove.browserPathParts)
-        parts.insertBack(part);
     const CPoint local(where.x - songRect.left, where.y - songRect.top);
-    songArea.songView->dropLoopAt(local, groove.loop.release(), groove.portablePath, groove.name, parts, true, 8);
+    songArea.songView->dropLoopAt(local, groove.loop.release(), groove.portablePath, groove.name,
+                                  StringList(groove.browserPathParts), true, 8);
 }

@@ -190,11 +190,9 @@ bool GrooveDrop::dropGrooveOnSong(const CPoint& where, CurrentGroove& groove)
     }
     const CRect songRect = editor.frameRectOf(songArea.songView);
     const CPoint local(where.x - songRect.left, where.y - songRect.top);
-    StringList parts;
-    for (const std::string& part : groove.browserPathParts)
-        parts.insertBack(part);
     std::unique_ptr<MidiLoop> copy = groove.loop->copyRange(0.0, groove.loop->getRoundedLength());
-    return songArea.songView->dropLoopAt(local, copy.release(), groove.portablePath, groove.name, parts, true, 8);
+    return songArea.songView->dropLoopAt(local, copy.release(), groove.portablePath, groove.name,
+                                         StringList(groove.browserPathParts), true, 8);
 }
 
 void GrooveDrop::onBlockDragDrop(const CPoint& framePoint, int32_t)

@@ -384,10 +384,7 @@ bool HostDrag::dragSongwrightToHost(bool sourceBlock)
     GroovePeers& peers = editor.groovePeers();
     std::string groovePath = peers.songwrightSelectedEntryPath();
     if (groovePath.empty()) {
-        StringList parts;
-        for (const std::string& part : peers.songwrightSourcePathParts())
-            parts.insertBack(part);
-        groovePath = parts.join('/');
+        groovePath = StringList(peers.songwrightSourcePathParts()).join('/');
     }
     if (editor.instrument)
         groovePath = editor.getInstrument()->toPortablePath(groovePath);

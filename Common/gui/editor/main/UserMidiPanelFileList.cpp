@@ -244,9 +244,7 @@ void UserMidiPanel::showInBrowser(const std::vector<std::string>& given, const s
         session.activeGrooveSource = Mrv2MainEditor::kDefaultGrooveSource;
     }
     host.leaveBlockEditing();
-    StringList parts;
-    for (const std::string& part : given)
-        parts.insertBack(part);
+    const StringList parts(given);
     if (parts.empty() && fileName.empty())
         return;
     BrowserPageViews& v = transfer.browserViews;
