@@ -169,7 +169,7 @@ bool FileDrops::dropMidiFile(const CPoint& where, const std::string& path, bool 
     auto* track = dynamic_cast<MRV2SongMidiTrack*>(editor.songTrack);
     const CRect songRect = editor.frameRectOf(songArea.songView);
     const bool onSong = songArea.songView && songRect.pointInside(where) && !(view && view->isDraggingBlocks());
-    // 1. Track information first: the blocks as they were, the MIDI data unread.
+    // Track information first: the blocks as they were, the MIDI data unread.
     if (onSong && view && track && editor.readTrackInfo(path)) {
         if (!track->isRecording() && services.songwrightTrack)
             track->addBlocksFrom(*services.songwrightTrack, view->timeAtFramePoint(where));
@@ -177,7 +177,7 @@ bool FileDrops::dropMidiFile(const CPoint& where, const std::string& path, bool 
         view->hideDropMarkers();
         return true;
     }
-    // 2. The groove itself.
+    // The groove itself.
     std::unique_ptr<MidiLoop> groove;
     double grooveTempo = 120.0;
     if (!readDroppedGroove(path, groove, grooveTempo))
@@ -187,7 +187,7 @@ bool FileDrops::dropMidiFile(const CPoint& where, const std::string& path, bool 
         groove->recalcLength(true);
         groove->lengthFinal = 1;  // whole bars: the block ends there
     }
-    // 6. The song track.
+    // The song track.
     if (onSong && track) {
         const bool standalone = editor.isStandaloneHost();
         const double songTempo = editor.instrument && editor.getInstrument()->songSequencer
@@ -203,7 +203,7 @@ bool FileDrops::dropMidiFile(const CPoint& where, const std::string& path, bool 
         return songArea.songView->dropLoopAt(local, groove.release(), temporary ? std::string() : path, name,
                                              StringList(), true, 8);
     }
-    // 7. The other targets; each takes its own copy of the groove.
+    // The other targets; each takes its own copy of the groove.
     GroovePeers& peers = editor.groovePeers();
     if (peers.overKnockseekDropZone(where)) {
         peers.searchKnockseekWithLoop(*groove, path, name);

@@ -118,7 +118,7 @@ bool GrooveDrop::dropGroove(const CPoint& given, int32_t)
 {
     CPoint where = given;
     const CRect songRect = editor.frameRectOf(songArea.songView);
-    // 1. Left of the song area the drop lands at its left edge.
+    // Left of the song area the drop lands at its left edge.
     if (songArea.songView && where.x < songRect.left)
         where.x = songRect.left;
     GroovePeers& peers = editor.groovePeers();
