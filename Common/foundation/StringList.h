@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class ReaderContext;
@@ -15,6 +16,8 @@ public:
     StringList() = default;
     // The pieces of text (see split).
     StringList(std::string_view text, char separator) { split(text, separator); }
+    // The items as they are.
+    explicit StringList(std::vector<std::string> items) : items_(std::move(items)) {}
 
     // Replaces the items with the pieces of text between separators: a leading
     // separator gives one empty first item, other empty pieces are dropped, an

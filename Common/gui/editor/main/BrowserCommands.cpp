@@ -236,10 +236,8 @@ void BrowserCommands::copyGrooveToClipboard(const CurrentGroove& groove)
     auto* track = dynamic_cast<MRV2SongMidiTrack*>(editor.songTrack);
     if (!track || !groove.loop)
         return;
-    StringList parts;
-    for (const std::string& part : groove.browserPathParts)
-        parts.insertBack(part);
-    std::unique_ptr<MidiDrumContainer> block(editor.newGrooveBlock(*groove.loop, groove.name, parts));
+    std::unique_ptr<MidiDrumContainer> block(
+        editor.newGrooveBlock(*groove.loop, groove.name, StringList(groove.browserPathParts)));
     track->clearClipboard();
     track->appendToClipboard(*block, false);
 }
@@ -418,11 +416,8 @@ void BrowserCommands::confirmationAnswered(int32_t tag)
         editor.transferState().userFileList.reset();
         session.userFileSelector = nullptr;
         if (v.tree) {
-            StringList names;
-            for (const std::string& name : parent)
-                names.insertBack(name);
             v.tree->rebuild();
-            v.tree->openPath(names, true, false, true);
+            v.tree->openPath(StringList(parent), true, false, true);
         }
         editor.rebuildUserFileList(parent);
         return;

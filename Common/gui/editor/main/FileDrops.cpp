@@ -169,7 +169,7 @@ bool FileDrops::dropMidiFile(const CPoint& where, const std::string& path, bool 
     auto* track = dynamic_cast<MRV2SongMidiTrack*>(editor.songTrack);
     const CRect songRect = editor.frameRectOf(songArea.songView);
     const bool onSong = songArea.songView && songRect.pointInside(where) && !(view && view->isDraggingBlocks());
-    // 1. Track information first: the blocks as they were, the MIDI data unread.
+    // Track information first: the blocks as they were, the MIDI data unread.
     if (onSong && view && track && editor.readTrackInfo(path)) {
         if (!track->isRecording() && services.songwrightTrack)
             track->addBlocksFrom(*services.songwrightTrack, view->timeAtFramePoint(where));
@@ -177,7 +177,7 @@ bool FileDrops::dropMidiFile(const CPoint& where, const std::string& path, bool 
         view->hideDropMarkers();
         return true;
     }
-    // 2. The groove itself.
+    // The groove itself.
     std::unique_ptr<MidiLoop> groove;
     double grooveTempo = 120.0;
     if (!readDroppedGroove(path, groove, grooveTempo))
@@ -187,7 +187,7 @@ bool FileDrops::dropMidiFile(const CPoint& where, const std::string& path, bool 
         groove->recalcLength(true);
         groove->lengthFinal = 1;  // whole bars: the block ends there
     }
-    // 6. The song track.
+    // The song track.
     if (onSong && track) {
         const bool standalone = editor.isStandaloneHost();
         const double songTempo = editor.instrument && editor.getInstrument()->songSequencer
@@ -203,7 +203,7 @@ bool FileDrops::dropMidiFile(const CPoint& where, const std::string& path, bool 
         return songArea.songView->dropLoopAt(local, groove.release(), temporary ? std::string() : path, name,
                                              StringList(), true, 8);
     }
-    // 7. The other targets; each takes its own copy of the groove.
+    // The other targets; each takes its own copy of the groove.
     GroovePeers& peers = editor.groovePeers();
     if (peers.overKnockseekDropZone(where)) {
         peers.searchKnockseekWithLoop(*groove, path, name);
@@ -217,8 +217,7 @@ bool FileDrops::dropMidiFile(const CPoint& where, const std::string& path, bool 
     // A folder of the user MIDI tree takes the file itself; below the tree,
     // the list writes it into the folder it shows.
     const BrowserPageViews& v = editor.transferState().browserViews;
-    if (editor.isShownInFrame(v.tree) && v.tree->getAlphaValue() > 0.f
-        && editor.frameRectOf(v.tree).pointInside(where)) {
+    if (editor.isShownInFrame(v.tree) && editor.frameRectOf(v.tree).pointInside(where)) {
         dropFileOnUserTree(where, path);
         return false;
     }
@@ -232,11 +231,6 @@ bool FileDrops::dropMidiFile(const CPoint& where, const std::string& path, bool 
     return false;
 }
 
-bool FileDrops::dropFileOnUserTree(const std::string& folder, const std::string& path)
-{
-    return editor.addToFolder(0, folder, path);
-}
-
 void FileDrops::dropFileOnUserTree(const CPoint& framePoint, const std::string& path)
 {
     TreeCtrl* tree = editor.transferState().browserViews.tree;
@@ -247,8 +241,6 @@ void FileDrops::dropFileOnUserTree(const CPoint& framePoint, const std::string& 
     tree->handleDrop(path, onTree, 0, 0, 0, nullptr);
     tree->clearHighlight();
 }
-
-// setSongTimeSignature: Mrv2MainEditorKnockseek.cpp (the accepted meters only).
 
 std::string FileDrops::hostProductName()
 {
@@ -265,9 +257,7 @@ void FileDrops::dropGrooveAt(const CPoint& where, CurrentGroove& groove)
     const CRect songRect = editor.frameRectOf(songArea.songView);
     if (!songRect.pointInside(where))
         return;
-    StringList parts;
-    for (const std::string& part : groove.browserPathParts)
-        parts.insertBack(part);
     const CPoint local(where.x - songRect.left, where.y - songRect.top);
-    songArea.songView->dropLoopAt(local, groove.loop.release(), groove.portablePath, groove.name, parts, true, 8);
+    songArea.songView->dropLoopAt(local, groove.loop.release(), groove.portablePath, groove.name,
+                                  StringList(groove.browserPathParts), true, 8);
 }

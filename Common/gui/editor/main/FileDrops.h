@@ -49,7 +49,6 @@ public:
     // The items of one external drop, in list order; true when one was a MIDI file.
     bool dropItems(const VSTGUI::CPoint& where, const DropItemList& items);
     bool dropMidiFile(const VSTGUI::CPoint& where, const std::string& path, bool temporary);
-    bool dropFileOnUserTree(const std::string& folder, const std::string& path);
     // The file (empty: the current groove or the dragged blocks) goes to the
     // user MIDI tree's folder highlighted or under the frame point.
     void dropFileOnUserTree(const VSTGUI::CPoint& framePoint, const std::string& path);

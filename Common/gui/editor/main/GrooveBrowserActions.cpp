@@ -148,7 +148,7 @@ int32_t GrooveBrowserActions::browserColumnWidth()
 
 void GrooveBrowserActions::rebuildBrowser(PathTree* node)
 {
-    // 1. The mounts, each a node of its own.
+    // The mounts, each a node of its own.
     editor.folderTree.clear();
     editor.folders.clear();
     for (size_t i = 0; i < session.mountList.size(); ++i) {
@@ -159,7 +159,7 @@ void GrooveBrowserActions::rebuildBrowser(PathTree* node)
     }
     const std::string library =
         editor.instrument ? libraryRootText(editor.getInstrument()->getMidiLibraryPath()) : std::string();
-    // 2. "User Libraries" once there is something to show in it.
+    // "User Libraries" once there is something to show in it.
     bool ownFiles = false;
     if (editor.instrument) {
         DirIterator it(editor.getInstrument()->getMyMidiFilesPath(), "*");
@@ -172,7 +172,7 @@ void GrooveBrowserActions::rebuildBrowser(PathTree* node)
     if (!editor.folderTree.empty() || ownFiles)
         editor.folderTree.insert(Mrv2MainEditor::kUserLibrariesNode, nullptr, nullptr, PathTree::kAmongFolders,
                                  nullptr);
-    // 3. The container libraries, and every library with a groove database.
+    // The container libraries, and every library with a groove database.
     std::vector<std::pair<std::string, std::string>>& installed = editor.transferState().installedMidiLibraries;
     installed.clear();
     std::string common = Gorvik::writeableComPath();
@@ -217,12 +217,12 @@ void GrooveBrowserActions::buildLibraryColumns(PathTree* node)
 {
     const std::string library =
         editor.instrument ? libraryRootText(editor.getInstrument()->getMidiLibraryPath()) : std::string();
-    // 4. Whole columns only.
+    // Whole columns only.
     const int32_t column = browserColumnWidth();
     const CRect area =
         pageViews.grooveBrowserView ? pageViews.grooveBrowserView->getViewSize() : sharedImages.userFileTreeRect;
     const int32_t width = editor.wholeColumnWidth(int32_t(area.getWidth()), column);
-    // 5. The columns (the previous ones leave the window first).
+    // The columns (the previous ones leave the window first).
     editor.transferState().lastClickedEntry = nullptr;
     if (editor.fileSelector)
         editor.fileSelector->detachView();
@@ -260,7 +260,7 @@ void GrooveBrowserActions::buildLibraryColumns(PathTree* node)
     // New columns start over the lists' own width, from their left.
     if (auto* lists = dynamic_cast<CScrollView*>(pageViews.grooveBrowserView))
         lists->setContainerSize(CRect(0, 0, area.getWidth(), libraryColumnsHeight()));
-    // 6. Into the window when it is open.
+    // Into the window when it is open.
     if (editor.getFrame() && pageViews.grooveBrowserView)
         if (auto* container = dynamic_cast<CViewContainer*>(pageViews.grooveBrowserView))
             editor.fileSelector->attachTo(container);
@@ -457,7 +457,7 @@ void GrooveBrowserActions::selectionChanged(int32_t kind)
             recordBrowserLocation();
     } else if (editor.conveniencesOn()) {
         recordBrowserLocation();
-        SQLMidiDataProvider* provider = services.database ? services.database->provider() : nullptr;
+        SQLMidiDataProvider* provider = editor.grooveProvider();
         if (provider && provider->isDatabaseIdle())
             provider->refreshResults(false);
     } else if (!editor.reopeningLocation) {
@@ -601,7 +601,7 @@ void GrooveBrowserActions::rowMousePressed(const CPoint& where, CButtonState but
             popupMenuAt(v.databaseMenu, CPoint(at.x, at.y + kDatabaseMenuDrop));
         if (editor.tagEditing && editor.tagEditing->isPageShown())
             editor.editTagsOfSelection(true);
-        SQLMidiDataProvider* provider = services.database ? services.database->provider() : nullptr;
+        SQLMidiDataProvider* provider = editor.grooveProvider();
         if (provider && session.activeGrooveSource == 0 && isPreviewPlaying())
             provider->refreshResults(false);
     } else if (context && entry) {

@@ -118,7 +118,7 @@ bool GrooveDrop::dropGroove(const CPoint& given, int32_t)
 {
     CPoint where = given;
     const CRect songRect = editor.frameRectOf(songArea.songView);
-    // 1. Left of the song area the drop lands at its left edge.
+    // Left of the song area the drop lands at its left edge.
     if (songArea.songView && where.x < songRect.left)
         where.x = songRect.left;
     GroovePeers& peers = editor.groovePeers();
@@ -190,11 +190,9 @@ bool GrooveDrop::dropGrooveOnSong(const CPoint& where, CurrentGroove& groove)
     }
     const CRect songRect = editor.frameRectOf(songArea.songView);
     const CPoint local(where.x - songRect.left, where.y - songRect.top);
-    StringList parts;
-    for (const std::string& part : groove.browserPathParts)
-        parts.insertBack(part);
     std::unique_ptr<MidiLoop> copy = groove.loop->copyRange(0.0, groove.loop->getRoundedLength());
-    return songArea.songView->dropLoopAt(local, copy.release(), groove.portablePath, groove.name, parts, true, 8);
+    return songArea.songView->dropLoopAt(local, copy.release(), groove.portablePath, groove.name,
+                                         StringList(groove.browserPathParts), true, 8);
 }
 
 void GrooveDrop::onBlockDragDrop(const CPoint& framePoint, int32_t)

@@ -202,10 +202,10 @@ void HostDrag::onInternalDragMove(const CPoint& given)
     MRV2SongViewContainer* songView = songArea.songView;
     auto* trackView = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView);
     const CRect songRect = editor.frameRectOf(songView);
-    // 1. Left of the song area the point keeps to its edge.
+    // Left of the song area the point keeps to its edge.
     if (!editor.transferState().fileDragInProgress && songView && point.x < songRect.left)
         point.x = songRect.left;
-    // 3. The panels' drop marks follow the point; the Songwright panel's drop
+    // The panels' drop marks follow the point; the Songwright panel's drop
     //    area hides both drag symbols.
     peers.updateDropMarks(point);
     if (peers.overSongwrightDrop(point))
@@ -220,7 +220,7 @@ void HostDrag::onInternalDragMove(const CPoint& given)
             symbol->onMouseMoved(at, kLButton);
         }
     };
-    // 4. Over the song area: the song previews the groove at the point.
+    // Over the song area: the song previews the groove at the point.
     if (songView && songView->isVisible() && songRect.pointInside(point)) {
         clearDragFeedback(false);
         const CPoint local(point.x - songRect.left, point.y - songRect.top);
@@ -254,7 +254,7 @@ void HostDrag::onInternalDragMove(const CPoint& given)
         }
         return;
     }
-    // 5. Elsewhere: the hover targets; each opens once the pointer rested on it.
+    // Elsewhere: the hover targets; each opens once the pointer rested on it.
     moveSymbol();
     auto hover = [&](int32_t action, CView* target, const CPoint& at, bool allowed) {
         const bool over = allowed && target && target->isVisible() && editor.frameRectOf(target).pointInside(at);
@@ -272,7 +272,7 @@ void HostDrag::onInternalDragMove(const CPoint& given)
           editor.savedState->browserExpanded && session.currentPage == Mrv2MainEditor::kBrowserPage);
     if (trackView)
         trackView->hideDropMarkers();
-    // 6. The user MIDI panel's marks.
+    // The user MIDI panel's marks.
     if (!editor.getModalPage())
         updateUserMidiDragMarks(point);
 }
@@ -384,10 +384,7 @@ bool HostDrag::dragSongwrightToHost(bool sourceBlock)
     GroovePeers& peers = editor.groovePeers();
     std::string groovePath = peers.songwrightSelectedEntryPath();
     if (groovePath.empty()) {
-        StringList parts;
-        for (const std::string& part : peers.songwrightSourcePathParts())
-            parts.insertBack(part);
-        groovePath = parts.join('/');
+        groovePath = StringList(peers.songwrightSourcePathParts()).join('/');
     }
     if (editor.instrument)
         groovePath = editor.getInstrument()->toPortablePath(groovePath);

@@ -268,9 +268,7 @@ void LibraryBrowserPage::buildUserMidiPanelViews(BitmapCache& cache)
     pageViews.userMidiPanel->addView(v.hover);
     // The tree opens the folder it showed before (else its root) and the
     // file list shows that folder.
-    StringList names;
-    for (const std::string& name : editor.transferState().userFolderPaths)
-        names.insertBack(name);
+    StringList names(editor.transferState().userFolderPaths);
     if (names.empty())
         names.insertBack(fileNameOf(editor.getUserMidiFolder()));
     v.tree->openPath(names, false, false, true);

@@ -184,6 +184,7 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
     transfer = std::make_unique<TransferState>();
     transfer->peers = std::make_unique<EditorGroovePeers>(*this);
     transfer->rows = std::make_unique<EditorUserMidiRows>(*this);
+    userMidi = makeUserMidiPanel();
 }
 
 void Mrv2MainEditor::loadSharedImages()

@@ -1050,7 +1050,6 @@ public:
     // The items of one external drop, in list order; true when one was a MIDI file.
     bool dropItems(const VSTGUI::CPoint& where, const DropItemList& items);
     virtual bool dropMidiFile(const VSTGUI::CPoint& where, const std::string& path, bool temporary);
-    bool dropFileOnUserTree(const std::string& folder, const std::string& path);
     // The file (empty: the current groove or the dragged blocks) goes to the
     // user MIDI tree's folder highlighted or under the frame point.
     void dropFileOnUserTree(const VSTGUI::CPoint& framePoint, const std::string& path);
@@ -1441,9 +1440,11 @@ private:
     std::unique_ptr<SQLiteDataBrowserHelper> grooveDataSource;
 
     // --- the user MIDI panel's part (UserMidiPanel.h): its folders, files and
-    // mounts; made at its first use; GUI thread ---
+    // mounts; made in the editor's constructor with the transfer state it works on; GUI thread ---
+    std::unique_ptr<UserMidiPanel> makeUserMidiPanel();
+    // The editor's const queries reach it too.
     UserMidiPanel& userMidiPart() const;
-    mutable std::unique_ptr<UserMidiPanel> userMidi;
+    std::unique_ptr<UserMidiPanel> userMidi;
 
     // --- the transport's part (EditorTransport.h): play, stop, keys, pad hits, the
     // transport bar's commands; made in the editor's constructor, before any thread reaches it ---

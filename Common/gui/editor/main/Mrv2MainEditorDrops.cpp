@@ -45,11 +45,6 @@ bool Mrv2MainEditor::dropMidiFile(const CPoint& where, const std::string& path, 
     return fileDrops->dropMidiFile(where, path, temporary);
 }
 
-bool Mrv2MainEditor::dropFileOnUserTree(const std::string& folder, const std::string& path)
-{
-    return fileDrops->dropFileOnUserTree(folder, path);
-}
-
 void Mrv2MainEditor::dropFileOnUserTree(const CPoint& framePoint, const std::string& path)
 {
     fileDrops->dropFileOnUserTree(framePoint, path);

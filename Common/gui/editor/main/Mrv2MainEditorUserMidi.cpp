@@ -9,7 +9,7 @@
 #include "gui/editor/main/KitNoteListener.h"
 #include "midi/MidiLoop.h"
 
-UserMidiPanel& Mrv2MainEditor::userMidiPart() const
+std::unique_ptr<UserMidiPanel> Mrv2MainEditor::makeUserMidiPanel()
 {
     // A local class has the editor's own access: its groove layer's preview
     // loop and its frame answer the panel's questions.
@@ -62,13 +62,12 @@ UserMidiPanel& Mrv2MainEditor::userMidiPart() const
     private:
         Mrv2MainEditor& editor;
     };
-    // Made at its first call (the transfer state it works on is made in the
-    // constructor's body); the editor's const queries reach it too.
-    if (!userMidi) {
-        auto& editor = const_cast<Mrv2MainEditor&>(*this);
-        userMidi = std::make_unique<UserMidiPanel>(std::make_unique<Host>(editor), *session, *services, *transfer,
-                                                   *songArea, *pageViews, editor);
-    }
+    return std::make_unique<UserMidiPanel>(std::make_unique<Host>(*this), *session, *services, *transfer, *songArea,
+                                           *pageViews, *this);
+}
+
+UserMidiPanel& Mrv2MainEditor::userMidiPart() const
+{
     return *userMidi;
 }
 

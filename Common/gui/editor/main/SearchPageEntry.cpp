@@ -35,13 +35,13 @@ using namespace VSTGUI;
 
 namespace {
 
-constexpr int kCellWidth = 70;   // px of a grid cell
-constexpr int kCellHeight = 14;  // px
-constexpr size_t kCellBytes = 128;
+constexpr int kCellWidth = 70;      // px of a grid cell
+constexpr int kCellHeight = 14;     // px
+constexpr size_t kCellBytes = 128;  // a cell shows at most this many bytes of its value
 
 std::string cellText(const std::string& value)
 {
-    return value.size() > kCellBytes - 1 ? value.substr(0, kCellBytes) : value;
+    return value.substr(0, kCellBytes);
 }
 
 }  // namespace
@@ -143,7 +143,7 @@ CustomQueryResult SearchPageEntry::runCustomQuery()
     CustomQueryResult result;
     if (!editor.conveniencesOn())
         return result;
-    SQLMidiDataProvider* provider = services.database ? services.database->provider() : nullptr;
+    SQLMidiDataProvider* provider = editor.grooveProvider();
     SQLMidiConnection* source = provider ? provider->getActiveConnection() : nullptr;
     std::string folder = Gorvik::writeableDocPath();
     const std::string file = folder.empty() || folder.back() == '/' || folder.back() == '\\'

@@ -169,10 +169,7 @@ std::string UserMidiPanel::writeLoopAsMidi(const std::string& name, std::string 
         return {};
     }
     // The block the track information describes.
-    StringList parts;
-    for (const std::string& part : pathParts)
-        parts.insertBack(part);
-    MidiDrumContainer* block = newGrooveBlock(*groove, safe, parts);
+    MidiDrumContainer* block = newGrooveBlock(*groove, safe, StringList(pathParts));
     if (services.songwrightTrack) {
         services.songwrightTrack->clearAll();
         services.songwrightTrack->insertBlock(block, 0);

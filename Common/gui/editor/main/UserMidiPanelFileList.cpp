@@ -234,7 +234,7 @@ void UserMidiPanel::showRenameField()
 void UserMidiPanel::showInBrowser(const std::vector<std::string>& given, const std::string& fileName)
 {
     Zod2Idiz* instrument = host.instrument();
-    // 1. The browser's preview stops, and block editing ends.
+    // The browser's preview stops, and block editing ends.
     if (session.activeGrooveSource == Mrv2MainEditor::kBrowserSource) {
         host.setPreviewPlaying(0);
         if (MidiPlayer* player = host.previewPlayer(); player && player->currentLoop() == host.browserLoop()) {
@@ -244,13 +244,11 @@ void UserMidiPanel::showInBrowser(const std::vector<std::string>& given, const s
         session.activeGrooveSource = Mrv2MainEditor::kDefaultGrooveSource;
     }
     host.leaveBlockEditing();
-    StringList parts;
-    for (const std::string& part : given)
-        parts.insertBack(part);
+    const StringList parts(given);
     if (parts.empty() && fileName.empty())
         return;
     BrowserPageViews& v = transfer.browserViews;
-    // 3. A favourites groove: its folder in the user MIDI tree, the file in the list.
+    // A favourites groove: its folder in the user MIDI tree, the file in the list.
     if (!parts.empty() && parts[0] == kFavouritesPlaceholder) {
         if (host.isEditorOpen())
             host.showPage(Mrv2MainEditor::kBrowserPage);
@@ -276,7 +274,7 @@ void UserMidiPanel::showInBrowser(const std::vector<std::string>& given, const s
     auto showInSystem = [&](const std::string& path) {
         host.showFileInExplorer((instrument ? instrument->fromPortablePath(path) : path).c_str());
     };
-    // 5. A groove of a folder the user added.
+    // A groove of a folder the user added.
     for (size_t i = 0; i < session.mountList.size(); ++i) {
         const MountInfo& mount = session.mountList[i];
         if (mount.path.empty() || !pathStartsWith(joined, mount.path))
@@ -294,14 +292,14 @@ void UserMidiPanel::showInBrowser(const std::vector<std::string>& given, const s
         }
         return;
     }
-    // 6. Outside the library's places: the system's file browser.
+    // Outside the library's places: the system's file browser.
     const bool placed = joined.rfind(kMidiPlaceholder, 0) == 0 || joined.rfind(kMyMidiFilesPlaceholder, 0) == 0
                         || joined.rfind(kFavouritesPlaceholder, 0) == 0;
     if (parts.empty() || !placed) {
         showInSystem(joined.empty() ? fileName : joined);
         return;
     }
-    // 7. The browser's own path of the groove.
+    // The browser's own path of the groove.
     std::string path = joined;
     if (path.rfind(kMyMidiFilesPlaceholder, 0) == 0)
         path = std::string(MRV2FileSelector::kMyMidiFiles) + path.substr(kMyMidiFilesPlaceholder.size());
@@ -312,7 +310,7 @@ void UserMidiPanel::showInBrowser(const std::vector<std::string>& given, const s
     path = nativePath(path);
     while (!path.empty() && path.front() == '/')
         path.erase(0, 1);
-    // 8. Selected and shown.
+    // Selected and shown.
     if (!browser || !(browser->selectPath(path) || browser->selectByName(path)))
         return;
     host.showPage(Mrv2MainEditor::kBrowserPage);

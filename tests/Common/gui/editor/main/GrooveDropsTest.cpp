@@ -130,8 +130,8 @@ TEST_F(Drops, ADropOnAUserFolderWritesANewFileEachTimeAndTheKnockseekZoneSearche
 {
     writeGrooveFile(temp.file("Funk.mid"), 4, 36);
     testsupport::TempDir userFolder;
-    EXPECT_TRUE(editor()->dropFileOnUserTree(userFolder.path(), temp.file("Funk.mid")));
-    EXPECT_TRUE(editor()->dropFileOnUserTree(userFolder.path(), temp.file("Funk.mid")));
+    EXPECT_TRUE(editor()->addToFolder(0, userFolder.path(), temp.file("Funk.mid")));
+    EXPECT_TRUE(editor()->addToFolder(0, userFolder.path(), temp.file("Funk.mid")));
     EXPECT_TRUE(fileExists(userFolder.file("Funk.mid")));
     EXPECT_TRUE(fileExists(userFolder.file("Funk(1).mid")));
     EXPECT_TRUE(fileExists(userFolder.file("Funk(1).midtrackinfo")));
