@@ -10,7 +10,6 @@
 #include "database/GrooveIds.h"
 #include "database/LibraryDatabaseCheck.h"
 #include "database/SQLFavoriteConnection.h"
-#include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 #include "foundation/Registry.h"
 #include "kit/PieceParser.h"
@@ -114,11 +113,6 @@ SQLMidiDataProvider::~SQLMidiDataProvider()
 void SQLMidiDataProvider::writeRegistryFlag(const char* name, const char* value)
 {
     providerpaths::writeRegistryFlag(name, value);
-}
-
-std::string SQLMidiDataProvider::forwardSlashes(std::string path)
-{
-    return nativePath(path);
 }
 
 std::string SQLMidiDataProvider::coreLibraryDatabasePath() const

@@ -231,10 +231,8 @@ public:
     // A groove named "Variation …" takes its folder's words.
     static std::string variationGrooveName(const std::string& displayName, const std::string& relativePath);
     void setLibraryFixes(std::vector<LibraryFix> fixes);
-    // The fix table of the factory libraries, read at construction from this
-    // setting: rows "library|header|new header|word" joined by ';' (an empty
-    // library: every library). Empty unless the setting is given.
-    static constexpr const char* kLibraryFixesSetting = "LibraryFixes";
+    // The fix table of the factory libraries is read at construction from
+    // the setting kLibraryFixesSetting; empty unless the setting is given.
     // Rows of a bad shape are logged and left out.
     static std::vector<LibraryFix> parseLibraryFixes(const std::string& table);
     const std::vector<LibraryFix>& getLibraryFixes() const;
@@ -503,9 +501,6 @@ public:
     // Writes the rhythm search pattern as a standard MIDI file at path;
     // false without a pattern or when the write fails.
     bool writeKnockseekPatternFile(const std::string& path);
-
-    // Backslashes read as "/", so that a path written on another system works.
-    static std::string forwardSlashes(std::string path);
 
     // Browser state in the editor's saved state (GUI thread) -----------------
 
