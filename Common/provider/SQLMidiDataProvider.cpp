@@ -37,13 +37,12 @@
 
 namespace {
 
-// Registry values of the current user's program key.
-constexpr int kUserScope = 1;
+// Registry value of the current user's program key.
 constexpr const char* kIntegrityCheckValue = "IntegrityCheck";
 
 bool registryValueStartsWith(const char* name, char first)
 {
-    const auto value = registryRead(kUserScope, name);
+    const auto value = registryRead(providerpaths::kUserScope, name);
     return value.has_value() && !value->empty() && value->front() == first;
 }
 
@@ -94,7 +93,8 @@ SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTa
     rhythmSearch->midiNow.kitListener = bridge;
     rhythmSearch->knockseek = std::make_unique<Knockseek>(*this);
     verifyFiles = bridge != nullptr && bridge->isConveniencesOn();
-    scanProgress->libraryFixes = parseLibraryFixes(registryRead(kUserScope, kLibraryFixesSetting).value_or(""));
+    scanProgress->libraryFixes =
+        parseLibraryFixes(registryRead(providerpaths::kUserScope, kLibraryFixesSetting).value_or(""));
     createOnlineCatalogue();
 }
 
@@ -108,11 +108,6 @@ SQLMidiDataProvider::~SQLMidiDataProvider()
     stopThreads();
     closeDatabases();
     closeOnlineDatabases();
-}
-
-void SQLMidiDataProvider::writeRegistryFlag(const char* name, const char* value)
-{
-    providerpaths::writeRegistryFlag(name, value);
 }
 
 std::string SQLMidiDataProvider::coreLibraryDatabasePath() const
@@ -156,7 +151,7 @@ void SQLMidiDataProvider::openAndScan(bool openOnly)
     {
         if (rc == kIntegrityCheckFailed)
         {
-            writeRegistryFlag(kIntegrityCheckValue, "1");
+            providerpaths::writeRegistryFlag(kIntegrityCheckValue, "1");
             setStatusIfClear(dbstatus::kUserDatabaseCorrupt);
         }
         databaseFailed.store(true, std::memory_order_release);
@@ -168,12 +163,12 @@ void SQLMidiDataProvider::openAndScan(bool openOnly)
     // The online database's passing check clears the flag; a failed check of
     // the user database must still be repeated at the next start.
     if (userCheckFailed)
-        writeRegistryFlag(kIntegrityCheckValue, "1");
+        providerpaths::writeRegistryFlag(kIntegrityCheckValue, "1");
     if (rc != 0 && !isDatabaseFailed())
     {
         if (rc == kIntegrityCheckFailed)
         {
-            writeRegistryFlag(kIntegrityCheckValue, "1");
+            providerpaths::writeRegistryFlag(kIntegrityCheckValue, "1");
             setStatusIfClear(dbstatus::kOnlineDatabaseCorrupt);
         }
         databaseFailed.store(true, std::memory_order_release);
@@ -203,7 +198,7 @@ void SQLMidiDataProvider::openAndScan(bool openOnly)
     if (isStopRequested())
         return;
     if (scanDone)
-        writeRegistryFlag(kLastScanValue, "1");
+        providerpaths::writeRegistryFlag(kLastScanValue, "1");
     databaseReady.store(true, std::memory_order_release);
 }
 

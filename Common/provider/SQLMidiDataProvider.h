@@ -698,8 +698,6 @@ public:
     bool applyUserMounts(std::vector<MountInfo> allLibraries, std::vector<MountInfo> enabledFolders);
 
 protected:
-    // A text flag under the current user's program key; a failure is logged.
-    static void writeRegistryFlag(const char* name, const char* value);
     // Opens the online catalogue database; the provider without the online
     // catalogue has none to open (0).
     virtual int openOnlineDatabase(const std::string& path, bool skipCheck);
