@@ -565,7 +565,6 @@ public:
     MidiLoop* getPreviewLoop() const;
     MidiLoop* getPreviousPreviewLoop() const;
     double getPreviewTempo() const;
-    bool isDownloadingGroove() const;
     bool getPreviewOnDownload() const;
 
     // Search history (GUI thread) --------------------------------------------

@@ -66,11 +66,6 @@ bool SQLMidiDataProvider::isDownloadingOnlineMidi() const
     return catalogueState->downloadingGroove;
 }
 
-bool SQLMidiDataProvider::isDownloadingGroove() const
-{
-    return catalogueState->downloadingGroove;
-}
-
 bool SQLMidiDataProvider::getPreviewOnDownload() const
 {
     return catalogueState->previewOnDownload;
