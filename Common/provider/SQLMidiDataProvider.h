@@ -230,7 +230,6 @@ public:
     int countMidiFiles(std::string folder, std::atomic<int>* counter);
     // A groove named "Variation …" takes its folder's words.
     static std::string variationGrooveName(const std::string& displayName, const std::string& relativePath);
-    void setLibraryFixes(std::vector<LibraryFix> fixes);
     // The fix table of the factory libraries is read at construction from
     // the setting kLibraryFixesSetting; empty unless the setting is given.
     // Rows of a bad shape are logged and left out.
@@ -466,7 +465,6 @@ public:
     std::string getCatalogueErrorText() const;
     bool isCatalogueConnecting() const;
     bool isCatalogueFailed() const;
-    bool isCatalogueUpdating() const;
     bool isOnlineSearchMode() const { return onlineSearchMode; }
     OnlineMidiManager* getOnlineCatalogue() const;
     // Starts the OnlineDatabaseThread unless one runs or another instance
@@ -565,7 +563,6 @@ public:
     MidiLoop* getPreviewLoop() const;
     MidiLoop* getPreviousPreviewLoop() const;
     double getPreviewTempo() const;
-    bool getPreviewOnDownload() const;
 
     // Search history (GUI thread) --------------------------------------------
     static constexpr size_t kMaxHistory = 100;

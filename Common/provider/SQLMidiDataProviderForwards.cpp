@@ -191,11 +191,6 @@ void SQLMidiDataProvider::applyLibraryFixes(const std::string& library, std::str
     scanProgress->applyLibraryFixes(library, header, name);
 }
 
-void SQLMidiDataProvider::setLibraryFixes(std::vector<LibraryFix> fixes)
-{
-    scanProgress->libraryFixes = std::move(fixes);
-}
-
 std::vector<SQLMidiDataProvider::LibraryFix> SQLMidiDataProvider::parseLibraryFixes(const std::string& table)
 {
     return ProviderScanProgress::parseLibraryFixes(table);
