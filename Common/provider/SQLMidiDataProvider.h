@@ -681,10 +681,8 @@ public:
     // "Search with Tags" with a tempo range (beats per minute); a range whose
     // bounds are not positive searches without one.
     virtual bool searchWithTagsOf(const std::string& path, const MidiLoop* fallbackLoop, int minTempo, int maxTempo);
-    // The tempo range the last "Search with Tags" set; cleared with the filters.
+    // Whether the last "Search with Tags" set a tempo range; cleared with the filters.
     bool hasTagSearchTempoRange() const;
-    int getTagSearchMinTempo() const;
-    int getTagSearchMaxTempo() const;
     // Imports one folder again (a user library or the User MIDI folder);
     // false, with nothing started, while the user database is not ready.
     bool syncUserFolder(const std::string& path, const std::string& name);

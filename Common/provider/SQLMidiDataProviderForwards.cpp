@@ -136,16 +136,6 @@ bool SQLMidiDataProvider::hasTagSearchTempoRange() const
     return filterModel->tagSearchMinTempo > 0;
 }
 
-int SQLMidiDataProvider::getTagSearchMinTempo() const
-{
-    return filterModel->tagSearchMinTempo;
-}
-
-int SQLMidiDataProvider::getTagSearchMaxTempo() const
-{
-    return filterModel->tagSearchMaxTempo;
-}
-
 std::vector<MidiLibraryInfo> SQLMidiDataProvider::getInstalledLibraryRows() const
 {
     return filterModel->getInstalledLibraryRows();
