@@ -432,11 +432,14 @@ void SQLMidiDataProvider::interruptQueries()
     Thread* userMidi = nullptr;
     Thread* userMidiRemove = nullptr;
     {
+        const auto running = [](const std::unique_ptr<Thread>& thread) {
+            return ProviderWorkerSlots::isRunning(thread) ? thread.get() : nullptr;
+        };
         std::lock_guard<std::mutex> guard(handOverLock_);
-        tags = isRunning(tagReaderThread) ? tagReaderThread.get() : nullptr;
-        knockseek = isRunning(workers->knockseekExportThread) ? workers->knockseekExportThread.get() : nullptr;
-        userMidi = isRunning(workers->userMidiThread) ? workers->userMidiThread.get() : nullptr;
-        userMidiRemove = isRunning(workers->userMidiRemoveThread) ? workers->userMidiRemoveThread.get() : nullptr;
+        tags = running(tagReaderThread);
+        knockseek = running(workers->knockseekExportThread);
+        userMidi = running(workers->userMidiThread);
+        userMidiRemove = running(workers->userMidiRemoveThread);
     }
     const auto stop = [](Thread* thread) {
         if (thread == nullptr)
