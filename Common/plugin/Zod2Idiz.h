@@ -537,8 +537,6 @@ public:
     {
         offlineBounce.startBounceSelection(folder, bits, options, selection, pad);
     }
-    // Takes the instrument out of processing, keeping the host's rate and block size.
-    void suspendForBounce() { offlineBounce.suspendForBounce(); }
     // Restores rate and block size, clears the run's marks, processing back on.
     void resumeAfterBounce() { offlineBounce.resumeAfterBounce(); }
     void runBounce() { offlineBounce.runBounce(); }
@@ -547,9 +545,8 @@ public:
     virtual void resetForRender();
     // Renders one block for an offline run (null pointers: outputs not wanted).
     void renderOffline(float** outputs, int32_t frames) { render(nullptr, outputs, frames); }
-    // The editor's progress and status hooks.
+    // The editor's progress hook (the pad bounce reports its layers).
     void editorProgress(float fraction) { offlineBounce.editorProgress(fraction); }
-    void editorStatusText(const char* text) { offlineBounce.editorStatusText(text); }
     BounceState& bounce() { return bounceState; }
     const BounceState& bounce() const { return bounceState; }
 

@@ -6,7 +6,6 @@
 #include "provider/ProviderTypes.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -15,6 +14,7 @@
 #include "kit/KitPieceProvider.h"
 #include "provider/FilterAvailability.h"
 #include "provider/ForegroundWork.h"
+#include "database/GrooveIds.h"
 #include "database/SQLiteLockWait.h"
 #include "foundation/Log.h"
 #include "kit/PieceParser.h"
@@ -590,9 +590,7 @@ void ProviderFilterModel::applyTagEditsToGroove(SQLMidiConnection* userConnectio
             logError("Tag edits of groove %s failed (%i)\n", entityId.c_str(), code);
     }
     int64_t id = 0;
-    const char* end = entityId.data() + entityId.size();
-    const auto parsed = std::from_chars(entityId.data(), end, id);
-    if (entityId.empty() || parsed.ec != std::errc() || parsed.ptr != end)
+    if (!groovedb::parseDecimalId(entityId, id))
     {
         logError("Tag edits: '%s' is no groove id; its search document is not refreshed\n", entityId.c_str());
         return;

@@ -14,13 +14,13 @@
 
 #include "foundation/ConfigFile.h"
 #include "foundation/DirIterator.h"
+#include "foundation/FileSystem.h"
 #include "foundation/GrooveNames.h"
 #include "foundation/Log.h"
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
 #include "kit/PieceVendor.h"
 #include "provider/SQLMainPageBridge.h"
-#include "provider/SQLMidiDataProvider.h"
 #include "sampledata/GFileSystem.h"
 
 namespace {
@@ -126,7 +126,7 @@ std::vector<ProviderTypes::LibraryFix> ProviderScanProgress::parseLibraryFixes(c
         // does neither would only hide a typing error.
         if (fields.size() != 4 || (fields[1].empty() && fields[3].empty())) {
             logError("The setting %s holds a row that is not \"library|header|new header|word\": '%s'\n",
-                     SQLMidiDataProvider::kLibraryFixesSetting, row.c_str());
+                     ProviderTypes::kLibraryFixesSetting, row.c_str());
             continue;
         }
         fixes.push_back({fields[0], fields[1], fields[2], fields[3]});
@@ -137,9 +137,9 @@ std::vector<ProviderTypes::LibraryFix> ProviderScanProgress::parseLibraryFixes(c
 std::string ProviderScanProgress::resolveLibraryFolderEntry(const std::string& entry) const
 {
     const std::string library =
-        withoutTrailingSeparators(SQLMidiDataProvider::forwardSlashes(bridge_->getMidiLibraryPath()));
+        withoutTrailingSeparators(nativePath(bridge_->getMidiLibraryPath()));
     const std::string root = library + "/";
-    std::string text = SQLMidiDataProvider::forwardSlashes(entry);
+    std::string text = nativePath(entry);
     const bool container = !text.empty() && text.front() == '&';
     if (container)
         text.erase(0, 1);
@@ -158,7 +158,7 @@ PieceVendor* ProviderScanProgress::findInstrumentGroups(std::string path, bool s
                                                         const std::string& innerPath) const
 {
     const std::string library =
-        withoutTrailingSeparators(SQLMidiDataProvider::forwardSlashes(bridge_->getMidiLibraryPath()));
+        withoutTrailingSeparators(nativePath(bridge_->getMidiLibraryPath()));
     for (int level = 0; level <= ProviderTypes::kMaxFolderDepth && !path.empty(); ++level) {
         std::unique_ptr<GFileSystem> fs(openFileSystemAuto(path));
         if (fs && fs->valid() && fs->enter(innerPath)) {
@@ -197,7 +197,7 @@ PieceVendor* ProviderScanProgress::findInstrumentGroups(std::string path, bool s
             }
         }
         const std::string plain = !path.empty() && path.front() == '&' ? path.substr(1) : path;
-        if (!searchUpward || withoutTrailingSeparators(SQLMidiDataProvider::forwardSlashes(plain)) == library)
+        if (!searchUpward || withoutTrailingSeparators(nativePath(plain)) == library)
             return nullptr;
         // Outside the library folder the search ends where no parent is left.
         const size_t cut = path.find_last_of("/\\");
@@ -210,7 +210,7 @@ PieceVendor* ProviderScanProgress::findInstrumentGroups(std::string path, bool s
 
 std::string ProviderScanProgress::grooveHeaderOf(const std::string& filePath)
 {
-    const std::string file = withoutTrailingSeparators(SQLMidiDataProvider::forwardSlashes(filePath));
+    const std::string file = withoutTrailingSeparators(nativePath(filePath));
     const std::string ownFolder = parentPath(file);
     const std::string ownName = fileNameOf(withoutTrailingSeparators(ownFolder));
     const std::string parent = parentPath(withoutTrailingSeparators(ownFolder));

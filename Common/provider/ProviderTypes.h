@@ -57,6 +57,9 @@ struct ProviderTypes
         std::string newHeader;
         std::string padWord;
     };
+    // The setting the fix table is read from: rows "library|header|new
+    // header|word" joined by ';' (an empty library: every library).
+    static constexpr const char* kLibraryFixesSetting = "LibraryFixes";
 
     // Library scan ------------------------------------------------------------
     // How the library scan ended.

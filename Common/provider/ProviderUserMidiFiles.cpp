@@ -2,10 +2,10 @@
 // moves, renames and removals of user MIDI files followed in the database.
 #include "provider/ProviderUserMidiFiles.h"
 
-#include <charconv>
 #include <optional>
 #include <utility>
 
+#include "database/GrooveIds.h"
 #include "database/SQLMidiConnection.h"
 #include "database/SQLQuery.h"
 #include "foundation/FileSystem.h"
@@ -45,7 +45,7 @@ std::string userFileGrooveId(SQLMidiConnection& connection, const std::string& f
 std::vector<int64_t> grooveIdList(const std::string& id)
 {
     int64_t value = 0;
-    if (id.empty() || std::from_chars(id.data(), id.data() + id.size(), value).ec != std::errc())
+    if (!groovedb::parseDecimalId(id, value))
         return {};
     return {value};
 }

@@ -66,11 +66,7 @@ bool ProviderUserMidiJobs::importUserMidiFolderJob(const std::string& folder, co
     SQLMidiConnection* c = connection != nullptr ? connection : userConnection_.get();
     if (c == nullptr)
         return false;
-    c->savepoint(kUserAddSavepoint);
-    hooks_.setOperationRunning(true);
-    hooks_.setProgressPhase(0);
-    importedFileCount_.store(0, std::memory_order_release);
-    countedFileCount_.store(0, std::memory_order_release);
+    beginUserMidiAdd(*c);
 
     importWalk_.countMidiFiles(folder, nullptr);
     if (hooks_.operationCancelled())
@@ -94,6 +90,15 @@ bool ProviderUserMidiJobs::importUserMidiFolderJob(const std::string& folder, co
     c->release(kAddPreparedSavepoint);
 
     return finishUserMidiAdd(*c, nullptr);
+}
+
+void ProviderUserMidiJobs::beginUserMidiAdd(SQLMidiConnection& c)
+{
+    c.savepoint(kUserAddSavepoint);
+    hooks_.setOperationRunning(true);
+    hooks_.setProgressPhase(0);
+    importedFileCount_.store(0, std::memory_order_release);
+    countedFileCount_.store(0, std::memory_order_release);
 }
 
 bool ProviderUserMidiJobs::enterPhaseUnlessCancelled(int phase)
@@ -147,11 +152,7 @@ bool ProviderUserMidiJobs::syncUserMidiFoldersJob(std::vector<MountInfo>& mounts
         return false;
     });
 
-    c->savepoint(kUserAddSavepoint);
-    hooks_.setOperationRunning(true);
-    hooks_.setProgressPhase(0);
-    importedFileCount_.store(0, std::memory_order_release);
-    countedFileCount_.store(0, std::memory_order_release);
+    beginUserMidiAdd(*c);
     for (const MountInfo& mount : mounts)
     {
         importWalk_.countMidiFiles(mount.path, nullptr);
@@ -294,8 +295,8 @@ void ProviderUserMidiJobs::prepareUserMidiRemoveStop()
 
 void ProviderUserMidiJobs::cancelUserMidiImport()
 {
-    if (workers_.exists(&ProviderWorkerSlots::userMidiThread) && progressPhase_.load(std::memory_order_acquire) <= 4)
-        interruptUserMidiConnection();
+    if (workers_.exists(&ProviderWorkerSlots::userMidiThread))
+        prepareUserMidiStop();
 }
 
 void ProviderUserMidiJobs::rollbackUserMidiAdd(SQLMidiConnection& connection)

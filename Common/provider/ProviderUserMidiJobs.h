@@ -90,6 +90,9 @@ private:
     // Interrupts the published import connection, if any; whether there was one.
     bool interruptUserMidiConnection();
     bool insertUserLibrary(SQLMidiConnection& connection, const std::string& name, const std::string& path);
+    // Phase 0 of an add: its savepoint taken, the operation running, the file
+    // counts at 0.
+    void beginUserMidiAdd(SQLMidiConnection& connection);
     // The next phase of a user-MIDI job; false (no phase) once cancelled.
     bool enterPhaseUnlessCancelled(int phase);
     // Phases 2 to 5 of an add; false when a cancel came first.

@@ -5,6 +5,7 @@
 
 #include "foundation/Log.h"
 #include "database/SQLMidiConnection.h"
+#include "provider/ProviderWorkerSlots.h"
 #include "provider/SQLMainPageBridge.h"
 #include "database/SQLiteLockWait.h"
 
@@ -152,7 +153,7 @@ void SQLDataProvider::interruptQueries()
     Thread* tags = nullptr;
     {
         std::lock_guard<std::mutex> guard(handOverLock_);
-        if (tagReaderThread && tagReaderThread->state() == Thread::kRunning)
+        if (ProviderWorkerSlots::isRunning(tagReaderThread))
             tags = tagReaderThread.get();
     }
     // Thread objects are deleted on this thread only: the pointer stays valid.
@@ -256,5 +257,5 @@ void SQLDataProvider::noteDatabaseMutexWait()
 bool SQLDataProvider::isTagReaderRunning() const
 {
     std::lock_guard<std::mutex> guard(handOverLock_);
-    return isRunning(tagReaderThread);
+    return ProviderWorkerSlots::isRunning(tagReaderThread);
 }

@@ -118,10 +118,6 @@ protected:
     void setErrorText(std::string text);
     // Sets the stop flag of the thread, joins and deletes it.
     static void stopAndDelete(std::unique_ptr<Thread>& thread);
-    static bool isRunning(const std::unique_ptr<Thread>& thread)
-    {
-        return thread && thread->state() == Thread::kRunning;
-    }
     // Stops the background operation, the reader (with stopRequested) and the
     // tag reader.
     void stopReaderThreads();

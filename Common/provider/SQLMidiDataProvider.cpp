@@ -10,7 +10,6 @@
 #include "database/GrooveIds.h"
 #include "database/LibraryDatabaseCheck.h"
 #include "database/SQLFavoriteConnection.h"
-#include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 #include "foundation/Registry.h"
 #include "kit/PieceParser.h"
@@ -38,13 +37,12 @@
 
 namespace {
 
-// Registry values of the current user's program key.
-constexpr int kUserScope = 1;
+// Registry value of the current user's program key.
 constexpr const char* kIntegrityCheckValue = "IntegrityCheck";
 
 bool registryValueStartsWith(const char* name, char first)
 {
-    const auto value = registryRead(kUserScope, name);
+    const auto value = registryRead(providerpaths::kUserScope, name);
     return value.has_value() && !value->empty() && value->front() == first;
 }
 
@@ -95,7 +93,8 @@ SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTa
     rhythmSearch->midiNow.kitListener = bridge;
     rhythmSearch->knockseek = std::make_unique<Knockseek>(*this);
     verifyFiles = bridge != nullptr && bridge->isConveniencesOn();
-    scanProgress->libraryFixes = parseLibraryFixes(registryRead(kUserScope, kLibraryFixesSetting).value_or(""));
+    scanProgress->libraryFixes =
+        parseLibraryFixes(registryRead(providerpaths::kUserScope, kLibraryFixesSetting).value_or(""));
     createOnlineCatalogue();
 }
 
@@ -109,16 +108,6 @@ SQLMidiDataProvider::~SQLMidiDataProvider()
     stopThreads();
     closeDatabases();
     closeOnlineDatabases();
-}
-
-void SQLMidiDataProvider::writeRegistryFlag(const char* name, const char* value)
-{
-    providerpaths::writeRegistryFlag(name, value);
-}
-
-std::string SQLMidiDataProvider::forwardSlashes(std::string path)
-{
-    return nativePath(path);
 }
 
 std::string SQLMidiDataProvider::coreLibraryDatabasePath() const
@@ -162,7 +151,7 @@ void SQLMidiDataProvider::openAndScan(bool openOnly)
     {
         if (rc == kIntegrityCheckFailed)
         {
-            writeRegistryFlag(kIntegrityCheckValue, "1");
+            providerpaths::writeRegistryFlag(kIntegrityCheckValue, "1");
             setStatusIfClear(dbstatus::kUserDatabaseCorrupt);
         }
         databaseFailed.store(true, std::memory_order_release);
@@ -174,12 +163,12 @@ void SQLMidiDataProvider::openAndScan(bool openOnly)
     // The online database's passing check clears the flag; a failed check of
     // the user database must still be repeated at the next start.
     if (userCheckFailed)
-        writeRegistryFlag(kIntegrityCheckValue, "1");
+        providerpaths::writeRegistryFlag(kIntegrityCheckValue, "1");
     if (rc != 0 && !isDatabaseFailed())
     {
         if (rc == kIntegrityCheckFailed)
         {
-            writeRegistryFlag(kIntegrityCheckValue, "1");
+            providerpaths::writeRegistryFlag(kIntegrityCheckValue, "1");
             setStatusIfClear(dbstatus::kOnlineDatabaseCorrupt);
         }
         databaseFailed.store(true, std::memory_order_release);
@@ -209,7 +198,7 @@ void SQLMidiDataProvider::openAndScan(bool openOnly)
     if (isStopRequested())
         return;
     if (scanDone)
-        writeRegistryFlag(kLastScanValue, "1");
+        providerpaths::writeRegistryFlag(kLastScanValue, "1");
     databaseReady.store(true, std::memory_order_release);
 }
 
@@ -443,11 +432,14 @@ void SQLMidiDataProvider::interruptQueries()
     Thread* userMidi = nullptr;
     Thread* userMidiRemove = nullptr;
     {
+        const auto running = [](const std::unique_ptr<Thread>& thread) {
+            return ProviderWorkerSlots::isRunning(thread) ? thread.get() : nullptr;
+        };
         std::lock_guard<std::mutex> guard(handOverLock_);
-        tags = isRunning(tagReaderThread) ? tagReaderThread.get() : nullptr;
-        knockseek = isRunning(workers->knockseekExportThread) ? workers->knockseekExportThread.get() : nullptr;
-        userMidi = isRunning(workers->userMidiThread) ? workers->userMidiThread.get() : nullptr;
-        userMidiRemove = isRunning(workers->userMidiRemoveThread) ? workers->userMidiRemoveThread.get() : nullptr;
+        tags = running(tagReaderThread);
+        knockseek = running(workers->knockseekExportThread);
+        userMidi = running(workers->userMidiThread);
+        userMidiRemove = running(workers->userMidiRemoveThread);
     }
     const auto stop = [](Thread* thread) {
         if (thread == nullptr)

@@ -230,11 +230,8 @@ public:
     int countMidiFiles(std::string folder, std::atomic<int>* counter);
     // A groove named "Variation …" takes its folder's words.
     static std::string variationGrooveName(const std::string& displayName, const std::string& relativePath);
-    void setLibraryFixes(std::vector<LibraryFix> fixes);
-    // The fix table of the factory libraries, read at construction from this
-    // setting: rows "library|header|new header|word" joined by ';' (an empty
-    // library: every library). Empty unless the setting is given.
-    static constexpr const char* kLibraryFixesSetting = "LibraryFixes";
+    // The fix table of the factory libraries is read at construction from
+    // the setting kLibraryFixesSetting; empty unless the setting is given.
     // Rows of a bad shape are logged and left out.
     static std::vector<LibraryFix> parseLibraryFixes(const std::string& table);
     const std::vector<LibraryFix>& getLibraryFixes() const;
@@ -468,7 +465,6 @@ public:
     std::string getCatalogueErrorText() const;
     bool isCatalogueConnecting() const;
     bool isCatalogueFailed() const;
-    bool isCatalogueUpdating() const;
     bool isOnlineSearchMode() const { return onlineSearchMode; }
     OnlineMidiManager* getOnlineCatalogue() const;
     // Starts the OnlineDatabaseThread unless one runs or another instance
@@ -503,9 +499,6 @@ public:
     // Writes the rhythm search pattern as a standard MIDI file at path;
     // false without a pattern or when the write fails.
     bool writeKnockseekPatternFile(const std::string& path);
-
-    // Backslashes read as "/", so that a path written on another system works.
-    static std::string forwardSlashes(std::string path);
 
     // Browser state in the editor's saved state (GUI thread) -----------------
 
@@ -570,8 +563,6 @@ public:
     MidiLoop* getPreviewLoop() const;
     MidiLoop* getPreviousPreviewLoop() const;
     double getPreviewTempo() const;
-    bool isDownloadingGroove() const;
-    bool getPreviewOnDownload() const;
 
     // Search history (GUI thread) --------------------------------------------
     static constexpr size_t kMaxHistory = 100;
@@ -690,10 +681,8 @@ public:
     // "Search with Tags" with a tempo range (beats per minute); a range whose
     // bounds are not positive searches without one.
     virtual bool searchWithTagsOf(const std::string& path, const MidiLoop* fallbackLoop, int minTempo, int maxTempo);
-    // The tempo range the last "Search with Tags" set; cleared with the filters.
+    // Whether the last "Search with Tags" set a tempo range; cleared with the filters.
     bool hasTagSearchTempoRange() const;
-    int getTagSearchMinTempo() const;
-    int getTagSearchMaxTempo() const;
     // Imports one folder again (a user library or the User MIDI folder);
     // false, with nothing started, while the user database is not ready.
     bool syncUserFolder(const std::string& path, const std::string& name);
@@ -703,8 +692,6 @@ public:
     bool applyUserMounts(std::vector<MountInfo> allLibraries, std::vector<MountInfo> enabledFolders);
 
 protected:
-    // A text flag under the current user's program key; a failure is logged.
-    static void writeRegistryFlag(const char* name, const char* value);
     // Opens the online catalogue database; the provider without the online
     // catalogue has none to open (0).
     virtual int openOnlineDatabase(const std::string& path, bool skipCheck);

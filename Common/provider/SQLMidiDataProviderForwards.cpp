@@ -136,16 +136,6 @@ bool SQLMidiDataProvider::hasTagSearchTempoRange() const
     return filterModel->tagSearchMinTempo > 0;
 }
 
-int SQLMidiDataProvider::getTagSearchMinTempo() const
-{
-    return filterModel->tagSearchMinTempo;
-}
-
-int SQLMidiDataProvider::getTagSearchMaxTempo() const
-{
-    return filterModel->tagSearchMaxTempo;
-}
-
 std::vector<MidiLibraryInfo> SQLMidiDataProvider::getInstalledLibraryRows() const
 {
     return filterModel->getInstalledLibraryRows();
@@ -189,11 +179,6 @@ std::string SQLMidiDataProvider::variationGrooveName(const std::string& displayN
 void SQLMidiDataProvider::applyLibraryFixes(const std::string& library, std::string& header, std::string& name) const
 {
     scanProgress->applyLibraryFixes(library, header, name);
-}
-
-void SQLMidiDataProvider::setLibraryFixes(std::vector<LibraryFix> fixes)
-{
-    scanProgress->libraryFixes = std::move(fixes);
 }
 
 std::vector<SQLMidiDataProvider::LibraryFix> SQLMidiDataProvider::parseLibraryFixes(const std::string& table)

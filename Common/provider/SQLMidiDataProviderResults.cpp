@@ -194,10 +194,11 @@ void SQLMidiDataProvider::startSearch(bool newSearch)
         SQLMidiConnection* onlineCopy = connections->onlineConnection
                                             ? connections->rankingOnOnline.aimAt(*connections->onlineConnection)
                                             : nullptr;
-        auto thread =
-            std::make_unique<MidiNowExportThread>(*this, userCopy, onlineCopy, connection == userConnection.get());
-        thread->start();
-        workers->install(&ProviderWorkerSlots::knockseekExportThread, std::move(thread));
+        if (!workers->installAndStart(
+                &ProviderWorkerSlots::knockseekExportThread,
+                std::make_unique<MidiNowExportThread>(*this, userCopy, onlineCopy, connection == userConnection.get()),
+                "RhythmRanking"))
+            logError("Could not start the rhythm ranking\n");
         return;
     }
     connection->rowLimit = resultList->pageSize;
@@ -381,13 +382,13 @@ void SQLMidiDataProvider::showMissingFiles()
             queryHandOver->missingFiles_ = std::move(missing);
             queryHandOver->missingFilesReady_.store(true, std::memory_order_release);
         });
-    thread->start();
-    workers->install(&ProviderWorkerSlots::missingFilesThread, std::move(thread));
+    if (!workers->installAndStart(&ProviderWorkerSlots::missingFilesThread, std::move(thread), "MissingFiles"))
+        logError("Could not start the missing-file list\n");
 }
 
 bool SQLMidiDataProvider::isMissingFileListRunning() const
 {
-    return ProviderWorkerSlots::isRunning(workers->missingFilesThread);
+    return workers->isRunning(&ProviderWorkerSlots::missingFilesThread);
 }
 
 void SQLMidiDataProvider::requestMoreResults()
@@ -592,9 +593,9 @@ void SQLMidiDataProvider::idleFirstLoad()
         connections->onlineConnection->abortAndWait();
         std::unique_ptr<Thread> previous = workers->take(&ProviderWorkerSlots::onlineDatabaseThread);
         stopAndDelete(previous);
-        auto thread = std::make_unique<OnlineDatabaseThread>(*this);
-        thread->start();
-        workers->install(&ProviderWorkerSlots::onlineDatabaseThread, std::move(thread));
+        if (!workers->installAndStart(&ProviderWorkerSlots::onlineDatabaseThread,
+                                      std::make_unique<OnlineDatabaseThread>(*this), "OnlineRefresh"))
+            logError("Could not start the online refresh\n");
     }
     resetResultsAndRequery(false);
 }

@@ -51,11 +51,6 @@ bool SQLMidiDataProvider::isCatalogueFailed() const
     return catalogueState->catalogueFailed.load(std::memory_order_acquire);
 }
 
-bool SQLMidiDataProvider::isCatalogueUpdating() const
-{
-    return catalogueState->catalogueUpdating.load(std::memory_order_acquire);
-}
-
 OnlineMidiManager* SQLMidiDataProvider::getOnlineCatalogue() const
 {
     return catalogueState->onlineCatalogue.get();
@@ -64,16 +59,6 @@ OnlineMidiManager* SQLMidiDataProvider::getOnlineCatalogue() const
 bool SQLMidiDataProvider::isDownloadingOnlineMidi() const
 {
     return catalogueState->downloadingGroove;
-}
-
-bool SQLMidiDataProvider::isDownloadingGroove() const
-{
-    return catalogueState->downloadingGroove;
-}
-
-bool SQLMidiDataProvider::getPreviewOnDownload() const
-{
-    return catalogueState->previewOnDownload;
 }
 
 void SQLMidiDataProvider::setOnlineStatusText(std::string text)

@@ -14,6 +14,7 @@
 #include "database/SQLMidiConnection.h"
 #include "database/SQLQuery.h"
 #include "foundation/ConfigFileReader.h"
+#include "foundation/FileSystem.h"
 #include "foundation/GrooveNames.h"
 #include "foundation/Log.h"
 #include "foundation/Parse.h"
@@ -324,9 +325,9 @@ std::string SQLMidiDataProvider::resolveResultPath(const MidiEntityInfo& row)
 {
     if (bridge == nullptr)
         return {};
-    const std::string stored = forwardSlashes(row.path + row.fileName);
-    const MidiFolders folders {forwardSlashes(bridge->getMidiLibraryPath()),
-                               forwardSlashes(bridge->getMyMidiFilesPath()), forwardSlashes(bridge->getUserMidiPath())};
+    const std::string stored = nativePath(row.path + row.fileName);
+    const MidiFolders folders {nativePath(bridge->getMidiLibraryPath()),
+                               nativePath(bridge->getMyMidiFilesPath()), nativePath(bridge->getUserMidiPath())};
     const std::string* root = &folders.library;
     std::string portable = stored;
     if (stored.starts_with(kMyMidiFilesPlaceholder))
@@ -414,7 +415,7 @@ void SQLMidiDataProvider::selectResult(bool userAction)
         bridge->stopPreview();
     if ((userAction || running) && onlineSearchMode && !row.libraryInstalled && !browserState->selectedPath.empty()
         && bridge != nullptr) {
-        const std::string library = forwardSlashes(bridge->getMidiLibraryPath()) + "/";
+        const std::string library = nativePath(bridge->getMidiLibraryPath()) + "/";
         const std::string relative = browserState->selectedPath.starts_with(library)
                                          ? browserState->selectedPath.substr(library.size())
                                          : browserState->selectedPath;

@@ -81,7 +81,7 @@ void SQLiteDataBrowserHelper::selectResult(bool load)
 
 bool SQLiteDataBrowserHelper::isDownloading() const
 {
-    return provider->isDownloadingGroove();
+    return provider->isDownloadingOnlineMidi();
 }
 
 bool SQLiteDataBrowserHelper::isDatabaseIdle() const

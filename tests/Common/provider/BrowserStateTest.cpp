@@ -435,7 +435,7 @@ TEST_F(BrowserState, AMissingFileStopsThePreviewAndMarksTheRowOrIsDownloaded)
     provider->setOnlineSearchFlag(true);
     provider->selectResult(true);
     EXPECT_EQ(provider->downloads, std::vector<std::string> {"Lib/Rock/online.mid"});
-    EXPECT_TRUE(provider->isDownloadingGroove());
+    EXPECT_TRUE(provider->isDownloadingOnlineMidi());
     EXPECT_TRUE(provider->getResults()[0].fileAvailable);
     EXPECT_DOUBLE_EQ(provider->getPreviewTempo(), 97.5);
     // The next selection cancels the download first.
