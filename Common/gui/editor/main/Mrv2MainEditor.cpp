@@ -118,15 +118,6 @@ Mrv2Editor* createMrv2Editor(Zod2Idiz* instrument)
     return new (std::nothrow) Mrv2MainEditor(instrument);
 }
 
-static_assert(EditorSession::kTapHistory == Mrv2MainEditor::kTapHistory);
-static_assert(EditorSession::kControllerSlots == Mrv2MainEditor::kControllerSlots);
-static_assert(EditorCrossThread::kMidiOutLampHold == Mrv2MainEditor::kMidiOutLampHold);
-static_assert(EditorSavedState::kFirstPage == Mrv2MainEditor::kMixerPage);
-static_assert(EditorSavedState::kLastSavedPage == Mrv2MainEditor::kSearchPage);
-static_assert(EditorPresetBuilder::kTagBuilderToggle == Mrv2MainEditor::kTagPresetBuilder);
-static_assert(EditorTempoDisplay::kTempoButtonTag == Mrv2MainEditor::kTagTempoButton);
-static_assert(EditorTempoDisplay::kMaxTempo == Mrv2MainEditor::kMaxTempo);
-static_assert(EditorTempoDisplay::kFollowHostBlinkMs == Mrv2MainEditor::kFollowHostBlinkMs);
 
 Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
     : MVSongEditor(instrument), instrument(instrument), crossThread(std::make_unique<EditorCrossThread>()),
@@ -1240,6 +1231,4 @@ COptionMenu* Mrv2MainEditor::learnPresetsMenu()
     return sharedImages->learnPresets;
 }
 
-static_assert(EditorPageViews::kControllerSlots == Mrv2MainEditor::kControllerSlots);
-static_assert(EditorPageViews::kWindowWidth == Mrv2MainEditor::kWindowWidth);
 static_assert(EditorPageViews::kPageCount == Mrv2MainEditor::kQueryPage + 1);

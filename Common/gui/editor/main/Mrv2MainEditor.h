@@ -21,7 +21,12 @@
 #include "platform/vstgui/draw/CRect.h"
 #include "gui/editor/main/ChangerThreads.h"
 #include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/EditorCrossThread.h"
+#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorPresetBuilder.h"
+#include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/EditorTempoDisplay.h"
 #include "gui/editor/main/BrowserCommands.h"
 #include "gui/editor/main/FileDrops.h"
 #include "gui/editor/main/GrooveBrowserActions.h"
@@ -122,8 +127,6 @@ struct EditorDatabaseViews;
 struct EditorTapPanel;
 struct EditorCrossThread;
 struct EditorUpdateState;
-struct EditorPageViews;
-struct EditorSavedState;
 struct EditorImages;
 class EditorPresetCommands;
 class DropItemList;
@@ -132,7 +135,7 @@ class MidiLoop;
 class Mrv2MainEditor : public MVSongEditor, public ChangerWork, public SongViewEditor, public TempoControlTarget
 {
 public:
-    static constexpr int32_t kWindowWidth = 900;    // px
+    static constexpr int32_t kWindowWidth = EditorPageViews::kWindowWidth;  // px
     static constexpr int32_t kWindowHeight = 660;   // px
     // The left edge of the metronome button in a plug-in host (px), beside
     // the transport; the standalone host's sits at 500.
@@ -148,10 +151,10 @@ public:
     // Main pages (currentPage).
     enum Page : int32_t
     {
-        kMixerPage = 0,
+        kMixerPage = EditorSavedState::kFirstPage,
         kDrumsPage = 1,
         kBrowserPage = 2,
-        kSearchPage = 3,
+        kSearchPage = EditorSavedState::kLastSavedPage,
         kQueryPage = 4,
     };
 
@@ -162,7 +165,7 @@ public:
         kTagTempoSlider = 78,
         kTagTempoField = 86,
         kTagTimeSignature = 90,
-        kTagTempoButton = 87,
+        kTagTempoButton = EditorTempoDisplay::kTempoButtonTag,
         kTagLoop = 54,
         kTagBrowserTab = 57,
         kTagDrumsTab = 58,
@@ -207,7 +210,7 @@ public:
         kTagKitSnapshot = 44,             // the kit-preset menu applied a kit: the setup snapshot
         kTagPieceProperties = 67,         // a piece's properties button
         kTagSoundLibraryMenu = 76,
-        kTagPresetBuilder = 126,
+        kTagPresetBuilder = EditorPresetBuilder::kTagBuilderToggle,
         // The library browser, its menus and the database pages.
         kTagGrooveMenu = 110,
         kTagDatabaseMenu = 111,
@@ -290,7 +293,6 @@ public:
     // the tap button, kind 2 opens the tempo field for typing. While the song
     // follows a plug-in host, the "Follow Host Timeline" button blinks instead.
     void tempoControlClicked(int32_t tag, int32_t kind);
-    static constexpr uint32_t kFollowHostBlinkMs = 200;
     // The tempo button's clicks and wheel turns (one notch: one beat per minute).
     void tempoClick(int32_t tag, int32_t kind) override { tempoControlClicked(tag, kind); }
     void tempoWheel(int32_t tag, float distance) override { changeTempoBy(tag, double(distance)); }
@@ -633,7 +635,6 @@ public:
     const std::vector<int>& getPiecesInSelection() const { return session->piecesInSelection; }
 
     // --- transport, tempo and track commands ----------------------------------------------------
-    static constexpr int32_t kTapHistory = 8;
     static constexpr double kSliderTempoRange = 320.0;   // beats per minute at full scale
     void transportCommand(VSTGUI::CControl* control, int32_t command, float value);
     void setSongTempo(double tempo);
@@ -653,7 +654,7 @@ public:
     static constexpr uint32_t kDeferredDelay = 500;        // ms a drag's deferred action waits
     static constexpr uint32_t kSongPositionPeriod = 30;    // ms
     static constexpr uint32_t kPresetCheckPeriod = 1000;   // ms
-    static constexpr uint32_t kMidiOutLampHold = 1000;     // ms
+    static constexpr uint32_t kMidiOutLampHold = EditorCrossThread::kMidiOutLampHold;  // ms
     static constexpr uint32_t kNotLoadedFlash = 200;       // ms of the not-loaded fade
     static constexpr size_t kScanTextLimit = 38;           // characters of a scan text shown
     static constexpr size_t kAlertLineLimit = 50;          // characters of a line in the alert
@@ -748,7 +749,7 @@ public:
     void setAudiencePerspective(bool audience);
 
     // --- controller slots (Mrv2MainEditorKit.cpp) --------------------------------------------
-    static constexpr int32_t kControllerSlots = 18;
+    static constexpr int32_t kControllerSlots = EditorSession::kControllerSlots;
     // Shows the slots the instrument's knobs enable (10-15 only with
     // "Conveniences"), with their names as labels and "Control %d: " tooltips.
     void refreshControllerSlots();
