@@ -500,7 +500,7 @@ void EditorTransport::transportCommand(CControl* control, int32_t command, float
     SongMidiTrack* song = instrument->songTrack.get();
     switch (command) {
     case Mrv2MainEditor::kTagTempoSlider:
-        host->setSongTempo(std::max(1.0, std::round(double(value) * Mrv2MainEditor::kSliderTempoRange)));
+        host->setSongTempo(std::max(1.0, std::round(double(value) * MVSongEditor::kMaxTempo)));
         break;
     case Mrv2MainEditor::kTagTempoField:
         if (auto* field = dynamic_cast<CTextEdit*>(control)) {

@@ -635,7 +635,6 @@ public:
     const std::vector<int>& getPiecesInSelection() const { return session->piecesInSelection; }
 
     // --- transport, tempo and track commands ----------------------------------------------------
-    static constexpr double kSliderTempoRange = 320.0;   // beats per minute at full scale
     void transportCommand(VSTGUI::CControl* control, int32_t command, float value);
     void setSongTempo(double tempo);
     // One tap at the clock's time; answers the tempo set, 0 when none.
