@@ -50,6 +50,5 @@ struct EditorSession
     std::string userMidiFolder;
 
     // Parameters and the mixer's controller slots.
-    std::array<int32_t, 128> learnedTags {};
     std::array<std::string, kControllerSlots> controllerTooltips;
 };

@@ -162,7 +162,7 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
                                                     *pageViews, *topBar, *databaseViews, *presetCommands, *songArea);
     viewBuilder = std::make_unique<MainViewBuilder>(*this, *pageViews, *topBar, *sharedImages, *session, *savedState,
                                                     *updateState, *crossThread, *songArea, *databaseViews);
-    songViews = std::make_unique<SongViewCalls>(*this, *songArea, *session, *pageViews, *changers);
+    songViews = std::make_unique<SongViewCalls>(*this, *songArea, *session, *pageViews);
     songFiles = std::make_unique<SongFiles>(*this);
     transportPart = makeTransport();
     tapPart = makeTapPanel();
@@ -212,16 +212,6 @@ int32_t Mrv2MainEditor::getPresetMenuLibrary() const
 int32_t Mrv2MainEditor::userPresetsChangedFlag() const
 {
     return presetCommands->userPresetsChanged;
-}
-
-bool Mrv2MainEditor::isKitMissing() const
-{
-    return updateState->kitMissing;
-}
-
-bool Mrv2MainEditor::isMemoryWarningShown() const
-{
-    return updateState->memoryIconShown;
 }
 
 bool Mrv2MainEditor::wasMountsQuestionAsked() const
@@ -359,11 +349,6 @@ LSScrollbarDrawer* Mrv2MainEditor::getListScrollbarDrawer() const
     return sharedImages->listScrollbarDrawer;
 }
 
-LSScrollbarDrawer* Mrv2MainEditor::getBrowserScrollbarDrawer() const
-{
-    return sharedImages->scrollbarDrawer;
-}
-
 LSScrollbarDrawer* Mrv2MainEditor::getHorizontalScrollbarDrawer() const
 {
     return sharedImages->horizontalScrollbarDrawer;
@@ -434,19 +419,9 @@ void Mrv2MainEditor::setLastPressedPieceView(VSTGUI::CView* view)
     pageViews->lastPressedPieceView = view;
 }
 
-uint32_t Mrv2MainEditor::lastAudioStamp() const
-{
-    return crossThread->audioStamp.load(std::memory_order_acquire);
-}
-
 void Mrv2MainEditor::setTapRecorderActive(bool on)
 {
     crossThread->tapRecorderActive.store(on, std::memory_order_release);
-}
-
-double Mrv2MainEditor::getPlayStartPosition() const
-{
-    return crossThread->playStartPosition.load(std::memory_order_relaxed);
 }
 
 bool Mrv2MainEditor::onGuiThread() const
@@ -485,11 +460,6 @@ void Mrv2MainEditor::requestProjectOpen()
     updateState->projectOpenRequested = true;
 }
 
-void Mrv2MainEditor::requestFrameRedraw()
-{
-    updateState->frameRedrawRequested = true;
-}
-
 void Mrv2MainEditor::setPadTriggerTimer(int i, double ms)
 {
     updateState->padTriggerTimers[size_t(i)] = ms;
@@ -525,11 +495,6 @@ CMixer* Mrv2MainEditor::getMixerView() const
     return pageViews->mixerView;
 }
 
-bool Mrv2MainEditor::isMemoryPageRequested() const
-{
-    return updateState->memoryPageRequested;
-}
-
 CPresetBuilder* Mrv2MainEditor::getPresetBuilder() const
 {
     return pageViews->presetBuilder;
@@ -545,16 +510,6 @@ void Mrv2MainEditor::setSongwrightModel(SongwrightModel* model)
     savedState->songwrightModel = model;
 }
 
-SongwrightModel* Mrv2MainEditor::getSongwrightModel() const
-{
-    return savedState->songwrightModel;
-}
-
-const std::string& Mrv2MainEditor::getSelectedBrowserPath() const
-{
-    return savedState->selectedBrowserPath;
-}
-
 bool Mrv2MainEditor::isBrowserCollapsed() const
 {
     return !savedState->browserExpanded;
@@ -563,11 +518,6 @@ bool Mrv2MainEditor::isBrowserCollapsed() const
 bool Mrv2MainEditor::isUpdateCheckPending() const
 {
     return updateState->updateCheckPending;
-}
-
-bool Mrv2MainEditor::isSoundNameShown() const
-{
-    return pageViews->showSoundName;
 }
 
 int32_t Mrv2MainEditor::getSettingsPageToOpen() const
@@ -1123,17 +1073,9 @@ bool Mrv2MainEditor::velocityChangeRunning() const
 {
     return changers->velocityThread != nullptr;
 }
-void Mrv2MainEditor::setKitPieceSelection(PieceSelection* selection)
-{
-    changers->kitPieceSelection = selection;
-}
 void Mrv2MainEditor::setAmountReference(double amount)
 {
     changers->amountReference = amount;
-}
-int32_t Mrv2MainEditor::blocksTakenFromChanges() const
-{
-    return changers->changedBlocksTaken;
 }
 int32_t Mrv2MainEditor::changerHitCount() const
 {

@@ -350,12 +350,8 @@ public:
     int32_t computeAmountSteps(const Thread& thread, double amount, int32_t index, bool flag) override;
     void applyVelocityFactor(const Thread& thread, float factor) override;
     void finishVelocityChange(const Thread& thread) override;
-    // The kit-piece selection the changers read (not owned; none: no piece).
-    void setKitPieceSelection(class PieceSelection* selection);
     // The MIDI edit popup's settled amount, the reference of the next change.
     void setAmountReference(double amount);
-    // Blocks a collected change was swapped into (a block edited meanwhile keeps its edit).
-    int32_t blocksTakenFromChanges() const;
     int32_t changerHitCount() const;
     // Results collected by the idle pass (for the MIDI edit popup).
     int32_t lastAmountSteps() const;
@@ -383,7 +379,6 @@ public:
     int32_t userPresetsChangedFlag() const;
     VSTGUI::CViewContainer* getPageView(int32_t page) const;
     VSTGUI::COnOffButton* getPageTab(int32_t page) const;
-    bool isKitMissing() const;
     const SongArea& getSongArea() const;
     bool isStandaloneHost() const;
     const char* getVersionText() const { return kVersionText; }
@@ -397,8 +392,6 @@ public:
     static constexpr const char* kDatabaseMutexName = "MaroviaGrooveDatabase";
     // The parameter registered under id, or none.
     MLParameterBase* findParameter(int32_t id) const;
-    const std::array<int32_t, 128>& getLearnedTags() const { return session->learnedTags; }
-    bool isMemoryWarningShown() const;
     bool isAlwaysLoopSelected() const { return session->alwaysLoopSelected; }
     const std::string& getUserMidiFolder() const { return session->userMidiFolder; }
     UserFileSystemProvider* getUserTreeProvider() const { return services->userTreeProvider.get(); }
@@ -426,9 +419,6 @@ public:
     // exist, whether another instance holds the groove database.
     void pollDatabaseLock();
     bool isDatabaseLockedElsewhere() const;
-
-    // The parameter objects' view of this editor.
-    ParameterEditor* parameterEditor() const { return parameterHost.get(); }
 
     // --- view construction (Mrv2MainEditorViews.cpp) ----------------------------------------
     static constexpr int32_t kDrumsPageLeft = 101;        // px a wide background is shifted left
@@ -469,7 +459,6 @@ public:
     VSTGUI::CControl* getTransportButton(int32_t tag) const;
     const std::vector<VSTGUI::CView*>& getKitPads() const;
     LSScrollbarDrawer* getListScrollbarDrawer() const;
-    LSScrollbarDrawer* getBrowserScrollbarDrawer() const;
     LSScrollbarDrawer* getHorizontalScrollbarDrawer() const;
     VSTGUI::CBitmap* getDrumOptionImage() const;
     VSTGUI::CBitmap* getPadNotLoadedImage() const;
@@ -558,7 +547,6 @@ public:
     void setMetronomeButton(bool on);
     bool isMetronomeOn() const;
     void setEditTool(int32_t tool);
-    int32_t getEditTool() const { return session->editTool; }
     // Keys: character and virtual key (6 escape, 7 space, 11-14 arrows); true when handled.
     // Escape closes the instrument properties while they are open.
     bool onKeyDown(int32_t character, int32_t virtualKey);
@@ -581,13 +569,11 @@ public:
     void setConveniences(bool on) { session->conveniences = on; }
     // Audio thread, once per block.
     void stampAudioTime();
-    uint32_t lastAudioStamp() const;
     void setTapRecorderActive(bool on);
     // Marks a piece audition (the trigger pads' release rule reads it).
     void markAudition() { session->auditionFlag = true; }
     int32_t pieceCount() const;
     double getSongPositionFraction() const { return session->songPosition; }
-    double getPlayStartPosition() const;
     bool onGuiThread() const;
 
     // --- what the song track views ask (Mrv2MainEditorSongViews.cpp) ---------------------------
@@ -676,7 +662,6 @@ public:
     static std::string refusedLibrariesText(const std::vector<LibraryRefusal>& refused);
     static constexpr int32_t kMemoryRetryTag = 173;
     void requestProjectOpen();
-    void requestFrameRedraw();
     void setPadTriggerTimer(int i, double ms);
     bool wasRebuildPromptShown() const;
     int32_t memoryPageOpenings() const;
@@ -740,7 +725,6 @@ public:
     void hiHatNotePlayed(int32_t piece);
     bool isHiHatAuditionPending() const;
     uint32_t getPresetChangeTime() const;
-    bool isMemoryPageRequested() const;
     int32_t getSelectedPiece() const;
     const std::string& getKitSnapshot() const;
 
@@ -813,10 +797,7 @@ public:
     // The Songwright model the block's "Songwright" entries belong to (not
     // owned; none: those entries are kept as they came and written back).
     void setSongwrightModel(class SongwrightModel* model);
-    class SongwrightModel* getSongwrightModel() const;
     double getStretchFactor() const { return stretch; }
-    // The path the groove browser is to open, kept until it exists.
-    const std::string& getSelectedBrowserPath() const;
 
     // --- Knockseek tap panel, browser area and song settings (Mrv2MainEditorKnockseek.cpp) ----
     static constexpr uint32_t kAreaAnimationTime = 350;   // ms of the browser area's animations
@@ -904,7 +885,6 @@ public:
     // The page buttons, the main menu, the libraries' help, the settings
     // menus; false for another command.
     bool mainMenuCommand(VSTGUI::CControl* control, int32_t command, int32_t index, float value);
-    bool isSoundNameShown() const;
     int32_t getSettingsPageToOpen() const;
     bool isSettingsRequested() const;
     void showPresetChangedIcon(bool show);
