@@ -651,6 +651,7 @@ public:
     static float layerFraction(int32_t layers, int32_t layer);
     bool isAudioInactiveShown() const;
     void armDeferredAction(int32_t action);
+    // The memory page opens at the next update (the memory warning sign, command 174).
     void requestMemoryWarning();
     // The start-up prompts: the sound-library path question, the "not
     // working" notice for the current library, the sound-library prompt.
