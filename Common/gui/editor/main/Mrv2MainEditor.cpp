@@ -118,7 +118,6 @@ Mrv2Editor* createMrv2Editor(Zod2Idiz* instrument)
     return new (std::nothrow) Mrv2MainEditor(instrument);
 }
 
-
 Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
     : MVSongEditor(instrument), instrument(instrument), crossThread(std::make_unique<EditorCrossThread>()),
       topBar(std::make_unique<EditorTopBar>()), databaseViews(std::make_unique<EditorDatabaseViews>()),

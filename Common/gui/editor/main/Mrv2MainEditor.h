@@ -24,6 +24,7 @@
 #include "gui/editor/main/EditorCrossThread.h"
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorPresetBuilder.h"
+#include "gui/editor/main/EditorPresetCommands.h"
 #include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/EditorSession.h"
 #include "gui/editor/main/EditorTempoDisplay.h"
@@ -128,7 +129,6 @@ struct EditorTapPanel;
 struct EditorCrossThread;
 struct EditorUpdateState;
 struct EditorImages;
-class EditorPresetCommands;
 class DropItemList;
 class MidiLoop;
 
@@ -672,7 +672,7 @@ public:
     virtual bool isUserHoldingView() const;
 
     // --- mixer, kit and preset commands (Mrv2MainEditorCommands.cpp) -----------------------
-    static constexpr const char* kPercussionUndoName = "Percussion Variation";
+    static constexpr const char* kPercussionUndoName = EditorPresetCommands::kPercussionUndoName;
     // One command of the mixer page, the preset menus, the kit presets and
     // library, the kit pieces and the hi-hat; false for a command of another group.
     bool mixerKitPresetCommand(VSTGUI::CControl* control, int32_t command, int32_t index, int32_t sub);
@@ -697,8 +697,6 @@ public:
     void applyRelativeVolume(int32_t strip);
     // Commands 134/135.
     void stepPreset(int32_t direction);
-    // Names agree up to and including the first "/" of current (whole without one).
-    static bool sameProgramCategory(std::string_view current, std::string_view other);
     // The neighbouring program of the same category; never program 0.
     static std::optional<int32_t> neighbourProgram(int32_t current, int32_t direction, int32_t count,
                                                    const std::function<std::optional<std::string>(int32_t)>& nameOf);
@@ -725,9 +723,7 @@ public:
     // slider audition again.
     void hiHatNotePlayed(int32_t piece);
     bool isHiHatAuditionPending() const;
-    uint32_t getPresetChangeTime() const;
     int32_t getSelectedPiece() const;
-    const std::string& getKitSnapshot() const;
 
     // Command 35: the stereo image as the audience hears it (reversed) or as the drummer does.
     void setAudiencePerspective(bool audience);
@@ -825,8 +821,6 @@ public:
     class KnockseekPanel* getKnockseekPanel() const;
     // The groove database provider's tap recorder (none without a provider).
     class Knockseek* tapRecorderOfProvider() const;
-    // Accepted meters: x/4 for x in 2..7, x/8 for x in 5..12 except 10.
-    static bool acceptsSongMeter(int numerator, int denominator);
     void setSongTimeSignature(int denominator, int numerator);
     // Collapsing uncovers the Songwright panel (the collapsed browser area is
     // its expanded state); kept while the window is closed.
@@ -839,8 +833,6 @@ public:
     bool isSongwrightButtonDisabled() const { return session->songwrightButtonDisabled; }
     // Whether the audio thread left its block (false after the wait timed out).
     virtual bool audioThreadLeft();
-    // The tap panel's saved song settings, restored when it closes.
-    double getTapSavedTempo() const;
 
     // --- small services, main menu and update check (Mrv2MainEditorServices.cpp) ---------------
     static constexpr int32_t kTagQueryTab = 71;
