@@ -792,11 +792,6 @@ void Mrv2MainEditor::audioTap(float** /*outputs*/, int32_t /*frames*/)
     stampAudioTime();
 }
 
-void Mrv2MainEditor::groovePlayerStopped()
-{
-    crossThread->playerStopped.store(true, std::memory_order_release);
-}
-
 void Mrv2MainEditor::undoCountsChanged(int32_t, int32_t)
 {
     // Every step the track records or takes back: the idle pass brings the

@@ -249,7 +249,6 @@ public:
     void showProgress(float fraction) override;
     void notify(int32_t code) override;
     void audioTap(float** outputs, int32_t frames) override;
-    void groovePlayerStopped() override;
     void undoCountsChanged(int32_t undoCount, int32_t redoCount) override;
 
     // --- lifecycle --------------------------------------------------------------------------
