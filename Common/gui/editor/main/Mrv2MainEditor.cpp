@@ -101,10 +101,6 @@ constexpr TabRow kTabs[] = {
     {Mrv2MainEditor::kTagMixerTab, "mixer_tab.png", 490, 9, "Show the mixer", Mrv2MainEditor::kMixerPage},
 };
 
-// The time-signature menu's entries, in id order.
-constexpr const char* kSignatures[] = {"2/4", "3/4", "4/4", "5/4", "6/4",  "7/4",
-                                       "5/8", "6/8", "7/8", "9/8", "11/8", "12/8"};
-
 // Index in pageTabs for a page (mixer, drums, browser, search), -1 for none.
 int tabIndexOfPage(int32_t page)
 {
@@ -699,12 +695,12 @@ void Mrv2MainEditor::tempoControlClicked(int32_t tag, int32_t kind)
 
 int32_t Mrv2MainEditor::timeSignatureCount()
 {
-    return int32_t(std::size(kSignatures));
+    return EditorTransport::meterCount();
 }
 
 const char* Mrv2MainEditor::timeSignatureTitle(int32_t id)
 {
-    return id >= 0 && id < timeSignatureCount() ? kSignatures[id] : "";
+    return EditorTransport::meterTitle(id);
 }
 
 // --- alerts ----------------------------------------------------------------------------------------
