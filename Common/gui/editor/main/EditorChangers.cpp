@@ -16,7 +16,6 @@
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiDrumContainerListener.h"
 #include "songtrack/MVSongMidiTrack.h"
-#include "songtrack/PieceSelection.h"
 
 namespace {
 
@@ -41,11 +40,6 @@ std::vector<MidiDrumContainer*> EditorChangers::selectedSongBlocks() const
 {
     MRV2SongMidiTrackView* view = window.songArea.songView ? window.songArea.songView->songView() : nullptr;
     return view ? view->selectedBlocks() : std::vector<MidiDrumContainer*>();
-}
-
-std::vector<int32_t> EditorChangers::selectedPieceIndices() const
-{
-    return kitPieceSelection ? kitPieceSelection->getSelectedPieceIndices() : window.pieces.selectedPieces();
 }
 
 RhythmEngineLink& EditorChangers::amountRhythm()
@@ -73,7 +67,7 @@ BlockAmountChanger::Context EditorChangers::amountChangerContext()
         context.engine = amountEngine.get();
     context.percussion = window.blockEdits.preparedPercussionVariations();
     context.drumViews = window.drumViews();
-    context.selectedPieces = selectedPieceIndices();
+    context.selectedPieces = window.pieces.selectedPieces();
     context.referenceAmount = amountReference;
     return context;
 }
@@ -115,7 +109,7 @@ void EditorChangers::startVelocityChange(double factor)
     if (velocityThread)
         return;
     velocityCopies.take(selectedSongBlocks());
-    velocityPieces = selectedPieceIndices();
+    velocityPieces = window.pieces.selectedPieces();
     startChanger(velocityThread, "Velocity", &window.work, factor);
     if (!velocityThread)
         velocityCopies.clear();
@@ -142,8 +136,7 @@ void EditorChangers::swapInChangedBlocks(BlockWorkCopies& copies)
 {
     MRV2SongMidiTrackView* view = window.songArea.songView ? window.songArea.songView->songView() : nullptr;
     MVSongMidiTrack* track = view ? view->getTrack() : nullptr;
-    changedBlocksTaken +=
-        copies.swapIn([track](const MidiDrumContainer* block) { return track && track->indexOf(block) >= 0; }, track);
+    copies.swapIn([track](const MidiDrumContainer* block) { return track && track->indexOf(block) >= 0; }, track);
     if (view) {
         view->updateBlockImages();
         view->invalid();

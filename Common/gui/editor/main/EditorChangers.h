@@ -26,7 +26,6 @@ class BlockEditing;
 class KitNoteListener;
 class KitPieces;
 class MidiDrumContainer;
-class PieceSelection;
 class RhythmEngineLink;
 class SongArea;
 struct EditorSession;
@@ -75,9 +74,7 @@ public:
     BlockWorkCopies velocityCopies;
     BlockAmountChanger::Context amountContext;
     std::vector<int32_t> velocityPieces;
-    PieceSelection* kitPieceSelection = nullptr;  // not owned
     double amountReference = 0.5;
-    int32_t changedBlocksTaken = 0;
     // Written by the amount worker before its done flag (release), read after it (acquire).
     int32_t changerHits = 0;
     int32_t changerFocus = -1;
@@ -87,7 +84,6 @@ public:
     std::unique_ptr<RhythmEngineLink> roomEngine;
 
 private:
-    std::vector<int32_t> selectedPieceIndices() const;
     void swapInChangedBlocks(BlockWorkCopies& copies);
 
     Window window;

@@ -52,5 +52,4 @@ void EditorCrossThread::serveAudioNotices(EditorUpdateState& shown, VSTGUI::COnO
         statusBusy.store(false, std::memory_order_release);
     }
     shown.progressShown = progress.load(std::memory_order_acquire);
-    playerStopped.store(false, std::memory_order_relaxed);
 }

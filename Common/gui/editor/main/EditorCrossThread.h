@@ -53,7 +53,6 @@ struct EditorCrossThread
     // Raised by the audio thread, the loader or the bounce thread.
     std::atomic<bool> midiOutActivity{false};
     std::atomic<bool> audioProcessed{false};
-    std::atomic<bool> playerStopped{false};
     std::atomic<float> progress{-1.f};
     // The instrument's hits as they were played (key in the low 16 bits,
     // velocity in the high 16 bits); the idle pass decodes them.

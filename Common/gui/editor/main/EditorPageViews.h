@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "gui/editor/main/EditorSession.h"
+
 class CMixer;
 class CPresetBuilder;
 class CRCAnimKnob;
@@ -51,8 +53,8 @@ struct EditorPageViews
 
     static constexpr int kPageCount = 5;          // mixer, drums, browser, search, query
     static constexpr int kTabCount = 4;           // mixer, drums, browser, search
-    static constexpr int kControllerSlots = 18;   // the editor's kControllerSlots
-    static constexpr int32_t kWindowWidth = 900;  // px, the editor's kWindowWidth
+    static constexpr int kControllerSlots = EditorSession::kControllerSlots;
+    static constexpr int32_t kWindowWidth = 900;  // px
 
     std::array<VSTGUI::CViewContainer*, kPageCount> pages{};
     std::array<VSTGUI::COnOffButton*, kTabCount> pageTabs{};

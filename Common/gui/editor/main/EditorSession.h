@@ -18,8 +18,8 @@ class FileSelectorBase;
 
 struct EditorSession
 {
-    static constexpr int32_t kTapHistory = 8;        // the editor's kTapHistory
-    static constexpr int32_t kControllerSlots = 18;  // the editor's kControllerSlots
+    static constexpr int32_t kTapHistory = 8;        // the last taps the tap tempo keeps
+    static constexpr int32_t kControllerSlots = 18;  // the controller knobs on the kit page
 
     // Pages and window.
     int32_t currentPage = 1;          // the editor's kDrumsPage
@@ -50,6 +50,5 @@ struct EditorSession
     std::string userMidiFolder;
 
     // Parameters and the mixer's controller slots.
-    std::array<int32_t, 128> learnedTags {};
     std::array<std::string, kControllerSlots> controllerTooltips;
 };

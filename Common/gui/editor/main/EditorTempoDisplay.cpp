@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gui/editor/MVSongEditor.h"
 #include "gui/editor/main/EditorTopBar.h"
 #include "gui/widgets/ControlAnimations.h"
 #include "gui/widgets/DrumTimingFunctions.h"
@@ -58,7 +59,7 @@ void EditorTempoDisplay::updateTempoDisplay(bool force, bool whole)
     window.shownTempo = tempo;
     window.shownFixedTempo = fixedTempo;
     if (window.tempoSlider) {
-        window.tempoSlider->setValue(float(std::min(tempo, kMaxTempo) / kMaxTempo));
+        window.tempoSlider->setValue(float(std::min(tempo, MVSongEditor::kMaxTempo) / MVSongEditor::kMaxTempo));
         window.tempoSlider->invalid();
     }
     if (window.topBar.followHostButton) {
@@ -79,7 +80,7 @@ void EditorTempoDisplay::changeTempoBy(int32_t tag, double delta)
             return;  // the song follows the plug-in host's tempo
         tempo = sequencer.currentTempo();
     }
-    const double changed = std::clamp(std::trunc(tempo + delta), 1.0, kMaxTempo);
+    const double changed = std::clamp(std::trunc(tempo + delta), 1.0, MVSongEditor::kMaxTempo);
     if (standalone())
         window.instrument->sendToStandalone("temp", nullptr, float(changed));
     if (songTempo != 0.0)

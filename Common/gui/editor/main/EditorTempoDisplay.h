@@ -26,7 +26,6 @@ class EditorTempoDisplay
 {
 public:
     static constexpr int32_t kTempoButtonTag = 87;
-    static constexpr double kMaxTempo = 320.0;           // beats per minute at the slider's end
     static constexpr uint32_t kFollowHostBlinkMs = 200;  // ms of one blink of the follow-host button
 
     // What the display reaches: the editor's instrument pointer (null once

@@ -62,9 +62,16 @@ constexpr int32_t kDownKey = 14;
 std::mutex gSongFolderLock;
 std::string gSongFolder;
 
-// Numerator and denominator of the time signature menu's ids.
-constexpr int32_t kMeters[][2] = {{2, 4}, {3, 4}, {4, 4}, {5, 4}, {6, 4},  {7, 4},
-                                  {5, 8}, {6, 8}, {7, 8}, {9, 8}, {11, 8}, {12, 8}};
+// The time signature menu's entries, in id order.
+struct MenuMeter
+{
+    int32_t numerator;
+    int32_t denominator;
+    const char* title;
+};
+constexpr MenuMeter kMeters[] = {{2, 4, "2/4"}, {3, 4, "3/4"},   {4, 4, "4/4"},   {5, 4, "5/4"},
+                                 {6, 4, "6/4"}, {7, 4, "7/4"},   {5, 8, "5/8"},   {6, 8, "6/8"},
+                                 {7, 8, "7/8"}, {9, 8, "9/8"},   {11, 8, "11/8"}, {12, 8, "12/8"}};
 
 bool positionHasLayers(const Position& position)
 {
@@ -464,9 +471,9 @@ void EditorTransport::changeTimeSignature(int32_t id)
     if (!song)
         return;
     song->addUndoStep(3, false, "");
-    if (id >= 0 && id < int32_t(std::size(kMeters))) {
-        song->numerator = kMeters[id][0];
-        song->denominator = kMeters[id][1];
+    if (id >= 0 && id < meterCount()) {
+        song->numerator = kMeters[id].numerator;
+        song->denominator = kMeters[id].denominator;
     }
     if (host->isStandaloneHost()) {
         instrument->sendToStandalone("tsnm", nullptr, float(song->numerator));
@@ -480,6 +487,16 @@ void EditorTransport::changeTimeSignature(int32_t id)
     }
     if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView))
         view->updateTimeSignature();
+}
+
+int32_t EditorTransport::meterCount()
+{
+    return int32_t(std::size(kMeters));
+}
+
+const char* EditorTransport::meterTitle(int32_t id)
+{
+    return id >= 0 && id < meterCount() ? kMeters[id].title : "";
 }
 
 double EditorTransport::barsToBeats(double bars)
@@ -500,7 +517,7 @@ void EditorTransport::transportCommand(CControl* control, int32_t command, float
     SongMidiTrack* song = instrument->songTrack.get();
     switch (command) {
     case Mrv2MainEditor::kTagTempoSlider:
-        host->setSongTempo(std::max(1.0, std::round(double(value) * Mrv2MainEditor::kSliderTempoRange)));
+        host->setSongTempo(std::max(1.0, std::round(double(value) * MVSongEditor::kMaxTempo)));
         break;
     case Mrv2MainEditor::kTagTempoField:
         if (auto* field = dynamic_cast<CTextEdit*>(control)) {

@@ -126,6 +126,10 @@ public:
     // --- tempo, time signature and track commands ---------------------------------------------
     int32_t tapTempo();
     void changeTimeSignature(int32_t id);
+    // The time signature menu's entries, in id order: how many, and the title
+    // of one ("" for another id).
+    static int32_t meterCount();
+    static const char* meterTitle(int32_t id);
     double barsToBeats(double bars);
     void transportCommand(VSTGUI::CControl* control, int32_t command, float value);
     void trackMenuCommand(VSTGUI::CControl* control, int32_t id, bool checked);

@@ -24,7 +24,6 @@ struct EditorUpdateState
     bool frameRedrawRequested = false;
     bool projectOpenRequested = false;
     bool memoryWarningRequested = false;
-    bool memoryPageRequested = false;
     bool setPathRequested = false;
     std::string pendingSoundPath;  // the path the set-path question asks about
     int32_t libraryPromptCount = 0;

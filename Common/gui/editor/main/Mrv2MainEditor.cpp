@@ -101,10 +101,6 @@ constexpr TabRow kTabs[] = {
     {Mrv2MainEditor::kTagMixerTab, "mixer_tab.png", 490, 9, "Show the mixer", Mrv2MainEditor::kMixerPage},
 };
 
-// The time-signature menu's entries, in id order.
-constexpr const char* kSignatures[] = {"2/4", "3/4", "4/4", "5/4", "6/4",  "7/4",
-                                       "5/8", "6/8", "7/8", "9/8", "11/8", "12/8"};
-
 // Index in pageTabs for a page (mixer, drums, browser, search), -1 for none.
 int tabIndexOfPage(int32_t page)
 {
@@ -117,16 +113,6 @@ Mrv2Editor* createMrv2Editor(Zod2Idiz* instrument)
 {
     return new (std::nothrow) Mrv2MainEditor(instrument);
 }
-
-static_assert(EditorSession::kTapHistory == Mrv2MainEditor::kTapHistory);
-static_assert(EditorSession::kControllerSlots == Mrv2MainEditor::kControllerSlots);
-static_assert(EditorCrossThread::kMidiOutLampHold == Mrv2MainEditor::kMidiOutLampHold);
-static_assert(EditorSavedState::kFirstPage == Mrv2MainEditor::kMixerPage);
-static_assert(EditorSavedState::kLastSavedPage == Mrv2MainEditor::kSearchPage);
-static_assert(EditorPresetBuilder::kTagBuilderToggle == Mrv2MainEditor::kTagPresetBuilder);
-static_assert(EditorTempoDisplay::kTempoButtonTag == Mrv2MainEditor::kTagTempoButton);
-static_assert(EditorTempoDisplay::kMaxTempo == Mrv2MainEditor::kMaxTempo);
-static_assert(EditorTempoDisplay::kFollowHostBlinkMs == Mrv2MainEditor::kFollowHostBlinkMs);
 
 Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
     : MVSongEditor(instrument), instrument(instrument), crossThread(std::make_unique<EditorCrossThread>()),
@@ -171,7 +157,7 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
                                                     *pageViews, *topBar, *databaseViews, *presetCommands, *songArea);
     viewBuilder = std::make_unique<MainViewBuilder>(*this, *pageViews, *topBar, *sharedImages, *session, *savedState,
                                                     *updateState, *crossThread, *songArea, *databaseViews);
-    songViews = std::make_unique<SongViewCalls>(*this, *songArea, *session, *pageViews, *changers);
+    songViews = std::make_unique<SongViewCalls>(*this, *songArea, *session, *pageViews);
     songFiles = std::make_unique<SongFiles>(*this);
     transportPart = makeTransport();
     tapPart = makeTapPanel();
@@ -222,16 +208,6 @@ int32_t Mrv2MainEditor::getPresetMenuLibrary() const
 int32_t Mrv2MainEditor::userPresetsChangedFlag() const
 {
     return presetCommands->userPresetsChanged;
-}
-
-bool Mrv2MainEditor::isKitMissing() const
-{
-    return updateState->kitMissing;
-}
-
-bool Mrv2MainEditor::isMemoryWarningShown() const
-{
-    return updateState->memoryIconShown;
 }
 
 bool Mrv2MainEditor::wasMountsQuestionAsked() const
@@ -369,11 +345,6 @@ LSScrollbarDrawer* Mrv2MainEditor::getListScrollbarDrawer() const
     return sharedImages->listScrollbarDrawer;
 }
 
-LSScrollbarDrawer* Mrv2MainEditor::getBrowserScrollbarDrawer() const
-{
-    return sharedImages->scrollbarDrawer;
-}
-
 LSScrollbarDrawer* Mrv2MainEditor::getHorizontalScrollbarDrawer() const
 {
     return sharedImages->horizontalScrollbarDrawer;
@@ -444,19 +415,9 @@ void Mrv2MainEditor::setLastPressedPieceView(VSTGUI::CView* view)
     pageViews->lastPressedPieceView = view;
 }
 
-uint32_t Mrv2MainEditor::lastAudioStamp() const
-{
-    return crossThread->audioStamp.load(std::memory_order_acquire);
-}
-
 void Mrv2MainEditor::setTapRecorderActive(bool on)
 {
     crossThread->tapRecorderActive.store(on, std::memory_order_release);
-}
-
-double Mrv2MainEditor::getPlayStartPosition() const
-{
-    return crossThread->playStartPosition.load(std::memory_order_relaxed);
 }
 
 bool Mrv2MainEditor::onGuiThread() const
@@ -495,11 +456,6 @@ void Mrv2MainEditor::requestProjectOpen()
     updateState->projectOpenRequested = true;
 }
 
-void Mrv2MainEditor::requestFrameRedraw()
-{
-    updateState->frameRedrawRequested = true;
-}
-
 void Mrv2MainEditor::setPadTriggerTimer(int i, double ms)
 {
     updateState->padTriggerTimers[size_t(i)] = ms;
@@ -535,11 +491,6 @@ CMixer* Mrv2MainEditor::getMixerView() const
     return pageViews->mixerView;
 }
 
-bool Mrv2MainEditor::isMemoryPageRequested() const
-{
-    return updateState->memoryPageRequested;
-}
-
 CPresetBuilder* Mrv2MainEditor::getPresetBuilder() const
 {
     return pageViews->presetBuilder;
@@ -555,16 +506,6 @@ void Mrv2MainEditor::setSongwrightModel(SongwrightModel* model)
     savedState->songwrightModel = model;
 }
 
-SongwrightModel* Mrv2MainEditor::getSongwrightModel() const
-{
-    return savedState->songwrightModel;
-}
-
-const std::string& Mrv2MainEditor::getSelectedBrowserPath() const
-{
-    return savedState->selectedBrowserPath;
-}
-
 bool Mrv2MainEditor::isBrowserCollapsed() const
 {
     return !savedState->browserExpanded;
@@ -573,11 +514,6 @@ bool Mrv2MainEditor::isBrowserCollapsed() const
 bool Mrv2MainEditor::isUpdateCheckPending() const
 {
     return updateState->updateCheckPending;
-}
-
-bool Mrv2MainEditor::isSoundNameShown() const
-{
-    return pageViews->showSoundName;
 }
 
 int32_t Mrv2MainEditor::getSettingsPageToOpen() const
@@ -760,12 +696,12 @@ void Mrv2MainEditor::tempoControlClicked(int32_t tag, int32_t kind)
 
 int32_t Mrv2MainEditor::timeSignatureCount()
 {
-    return int32_t(std::size(kSignatures));
+    return EditorTransport::meterCount();
 }
 
 const char* Mrv2MainEditor::timeSignatureTitle(int32_t id)
 {
-    return id >= 0 && id < timeSignatureCount() ? kSignatures[id] : "";
+    return EditorTransport::meterTitle(id);
 }
 
 // --- alerts ----------------------------------------------------------------------------------------
@@ -851,11 +787,6 @@ void Mrv2MainEditor::audioTap(float** /*outputs*/, int32_t /*frames*/)
 {
     crossThread->audioProcessed.store(true, std::memory_order_release);
     stampAudioTime();
-}
-
-void Mrv2MainEditor::groovePlayerStopped()
-{
-    crossThread->playerStopped.store(true, std::memory_order_release);
 }
 
 void Mrv2MainEditor::undoCountsChanged(int32_t, int32_t)
@@ -1133,17 +1064,9 @@ bool Mrv2MainEditor::velocityChangeRunning() const
 {
     return changers->velocityThread != nullptr;
 }
-void Mrv2MainEditor::setKitPieceSelection(PieceSelection* selection)
-{
-    changers->kitPieceSelection = selection;
-}
 void Mrv2MainEditor::setAmountReference(double amount)
 {
     changers->amountReference = amount;
-}
-int32_t Mrv2MainEditor::blocksTakenFromChanges() const
-{
-    return changers->changedBlocksTaken;
 }
 int32_t Mrv2MainEditor::changerHitCount() const
 {
@@ -1241,6 +1164,4 @@ COptionMenu* Mrv2MainEditor::learnPresetsMenu()
     return sharedImages->learnPresets;
 }
 
-static_assert(EditorPageViews::kControllerSlots == Mrv2MainEditor::kControllerSlots);
-static_assert(EditorPageViews::kWindowWidth == Mrv2MainEditor::kWindowWidth);
 static_assert(EditorPageViews::kPageCount == Mrv2MainEditor::kQueryPage + 1);

@@ -21,7 +21,13 @@
 #include "platform/vstgui/draw/CRect.h"
 #include "gui/editor/main/ChangerThreads.h"
 #include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/EditorCrossThread.h"
+#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorPresetBuilder.h"
+#include "gui/editor/main/EditorPresetCommands.h"
+#include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/EditorTempoDisplay.h"
 #include "gui/editor/main/BrowserCommands.h"
 #include "gui/editor/main/FileDrops.h"
 #include "gui/editor/main/GrooveBrowserActions.h"
@@ -122,17 +128,14 @@ struct EditorDatabaseViews;
 struct EditorTapPanel;
 struct EditorCrossThread;
 struct EditorUpdateState;
-struct EditorPageViews;
-struct EditorSavedState;
 struct EditorImages;
-class EditorPresetCommands;
 class DropItemList;
 class MidiLoop;
 
 class Mrv2MainEditor : public MVSongEditor, public ChangerWork, public SongViewEditor, public TempoControlTarget
 {
 public:
-    static constexpr int32_t kWindowWidth = 900;    // px
+    static constexpr int32_t kWindowWidth = EditorPageViews::kWindowWidth;  // px
     static constexpr int32_t kWindowHeight = 660;   // px
     // The left edge of the metronome button in a plug-in host (px), beside
     // the transport; the standalone host's sits at 500.
@@ -148,10 +151,10 @@ public:
     // Main pages (currentPage).
     enum Page : int32_t
     {
-        kMixerPage = 0,
+        kMixerPage = EditorSavedState::kFirstPage,
         kDrumsPage = 1,
         kBrowserPage = 2,
-        kSearchPage = 3,
+        kSearchPage = EditorSavedState::kLastSavedPage,
         kQueryPage = 4,
     };
 
@@ -162,7 +165,7 @@ public:
         kTagTempoSlider = 78,
         kTagTempoField = 86,
         kTagTimeSignature = 90,
-        kTagTempoButton = 87,
+        kTagTempoButton = EditorTempoDisplay::kTempoButtonTag,
         kTagLoop = 54,
         kTagBrowserTab = 57,
         kTagDrumsTab = 58,
@@ -207,7 +210,7 @@ public:
         kTagKitSnapshot = 44,             // the kit-preset menu applied a kit: the setup snapshot
         kTagPieceProperties = 67,         // a piece's properties button
         kTagSoundLibraryMenu = 76,
-        kTagPresetBuilder = 126,
+        kTagPresetBuilder = EditorPresetBuilder::kTagBuilderToggle,
         // The library browser, its menus and the database pages.
         kTagGrooveMenu = 110,
         kTagDatabaseMenu = 111,
@@ -246,7 +249,6 @@ public:
     void showProgress(float fraction) override;
     void notify(int32_t code) override;
     void audioTap(float** outputs, int32_t frames) override;
-    void groovePlayerStopped() override;
     void undoCountsChanged(int32_t undoCount, int32_t redoCount) override;
 
     // --- lifecycle --------------------------------------------------------------------------
@@ -290,7 +292,6 @@ public:
     // the tap button, kind 2 opens the tempo field for typing. While the song
     // follows a plug-in host, the "Follow Host Timeline" button blinks instead.
     void tempoControlClicked(int32_t tag, int32_t kind);
-    static constexpr uint32_t kFollowHostBlinkMs = 200;
     // The tempo button's clicks and wheel turns (one notch: one beat per minute).
     void tempoClick(int32_t tag, int32_t kind) override { tempoControlClicked(tag, kind); }
     void tempoWheel(int32_t tag, float distance) override { changeTempoBy(tag, double(distance)); }
@@ -348,12 +349,8 @@ public:
     int32_t computeAmountSteps(const Thread& thread, double amount, int32_t index, bool flag) override;
     void applyVelocityFactor(const Thread& thread, float factor) override;
     void finishVelocityChange(const Thread& thread) override;
-    // The kit-piece selection the changers read (not owned; none: no piece).
-    void setKitPieceSelection(class PieceSelection* selection);
     // The MIDI edit popup's settled amount, the reference of the next change.
     void setAmountReference(double amount);
-    // Blocks a collected change was swapped into (a block edited meanwhile keeps its edit).
-    int32_t blocksTakenFromChanges() const;
     int32_t changerHitCount() const;
     // Results collected by the idle pass (for the MIDI edit popup).
     int32_t lastAmountSteps() const;
@@ -381,7 +378,6 @@ public:
     int32_t userPresetsChangedFlag() const;
     VSTGUI::CViewContainer* getPageView(int32_t page) const;
     VSTGUI::COnOffButton* getPageTab(int32_t page) const;
-    bool isKitMissing() const;
     const SongArea& getSongArea() const;
     bool isStandaloneHost() const;
     const char* getVersionText() const { return kVersionText; }
@@ -395,8 +391,6 @@ public:
     static constexpr const char* kDatabaseMutexName = "MaroviaGrooveDatabase";
     // The parameter registered under id, or none.
     MLParameterBase* findParameter(int32_t id) const;
-    const std::array<int32_t, 128>& getLearnedTags() const { return session->learnedTags; }
-    bool isMemoryWarningShown() const;
     bool isAlwaysLoopSelected() const { return session->alwaysLoopSelected; }
     const std::string& getUserMidiFolder() const { return session->userMidiFolder; }
     UserFileSystemProvider* getUserTreeProvider() const { return services->userTreeProvider.get(); }
@@ -424,9 +418,6 @@ public:
     // exist, whether another instance holds the groove database.
     void pollDatabaseLock();
     bool isDatabaseLockedElsewhere() const;
-
-    // The parameter objects' view of this editor.
-    ParameterEditor* parameterEditor() const { return parameterHost.get(); }
 
     // --- view construction (Mrv2MainEditorViews.cpp) ----------------------------------------
     static constexpr int32_t kDrumsPageLeft = 101;        // px a wide background is shifted left
@@ -467,7 +458,6 @@ public:
     VSTGUI::CControl* getTransportButton(int32_t tag) const;
     const std::vector<VSTGUI::CView*>& getKitPads() const;
     LSScrollbarDrawer* getListScrollbarDrawer() const;
-    LSScrollbarDrawer* getBrowserScrollbarDrawer() const;
     LSScrollbarDrawer* getHorizontalScrollbarDrawer() const;
     VSTGUI::CBitmap* getDrumOptionImage() const;
     VSTGUI::CBitmap* getPadNotLoadedImage() const;
@@ -556,7 +546,6 @@ public:
     void setMetronomeButton(bool on);
     bool isMetronomeOn() const;
     void setEditTool(int32_t tool);
-    int32_t getEditTool() const { return session->editTool; }
     // Keys: character and virtual key (6 escape, 7 space, 11-14 arrows); true when handled.
     // Escape closes the instrument properties while they are open.
     bool onKeyDown(int32_t character, int32_t virtualKey);
@@ -579,13 +568,11 @@ public:
     void setConveniences(bool on) { session->conveniences = on; }
     // Audio thread, once per block.
     void stampAudioTime();
-    uint32_t lastAudioStamp() const;
     void setTapRecorderActive(bool on);
     // Marks a piece audition (the trigger pads' release rule reads it).
     void markAudition() { session->auditionFlag = true; }
     int32_t pieceCount() const;
     double getSongPositionFraction() const { return session->songPosition; }
-    double getPlayStartPosition() const;
     bool onGuiThread() const;
 
     // --- what the song track views ask (Mrv2MainEditorSongViews.cpp) ---------------------------
@@ -633,8 +620,6 @@ public:
     const std::vector<int>& getPiecesInSelection() const { return session->piecesInSelection; }
 
     // --- transport, tempo and track commands ----------------------------------------------------
-    static constexpr int32_t kTapHistory = 8;
-    static constexpr double kSliderTempoRange = 320.0;   // beats per minute at full scale
     void transportCommand(VSTGUI::CControl* control, int32_t command, float value);
     void setSongTempo(double tempo);
     // One tap at the clock's time; answers the tempo set, 0 when none.
@@ -653,7 +638,7 @@ public:
     static constexpr uint32_t kDeferredDelay = 500;        // ms a drag's deferred action waits
     static constexpr uint32_t kSongPositionPeriod = 30;    // ms
     static constexpr uint32_t kPresetCheckPeriod = 1000;   // ms
-    static constexpr uint32_t kMidiOutLampHold = 1000;     // ms
+    static constexpr uint32_t kMidiOutLampHold = EditorCrossThread::kMidiOutLampHold;  // ms
     static constexpr uint32_t kNotLoadedFlash = 200;       // ms of the not-loaded fade
     static constexpr size_t kScanTextLimit = 38;           // characters of a scan text shown
     static constexpr size_t kAlertLineLimit = 50;          // characters of a line in the alert
@@ -665,6 +650,7 @@ public:
     static float layerFraction(int32_t layers, int32_t layer);
     bool isAudioInactiveShown() const;
     void armDeferredAction(int32_t action);
+    // The memory page opens at the next update (the memory warning sign, command 174).
     void requestMemoryWarning();
     // The start-up prompts: the sound-library path question, the "not
     // working" notice for the current library, the sound-library prompt.
@@ -676,7 +662,6 @@ public:
     static std::string refusedLibrariesText(const std::vector<LibraryRefusal>& refused);
     static constexpr int32_t kMemoryRetryTag = 173;
     void requestProjectOpen();
-    void requestFrameRedraw();
     void setPadTriggerTimer(int i, double ms);
     bool wasRebuildPromptShown() const;
     int32_t memoryPageOpenings() const;
@@ -686,7 +671,7 @@ public:
     virtual bool isUserHoldingView() const;
 
     // --- mixer, kit and preset commands (Mrv2MainEditorCommands.cpp) -----------------------
-    static constexpr const char* kPercussionUndoName = "Percussion Variation";
+    static constexpr const char* kPercussionUndoName = EditorPresetCommands::kPercussionUndoName;
     // One command of the mixer page, the preset menus, the kit presets and
     // library, the kit pieces and the hi-hat; false for a command of another group.
     bool mixerKitPresetCommand(VSTGUI::CControl* control, int32_t command, int32_t index, int32_t sub);
@@ -711,8 +696,6 @@ public:
     void applyRelativeVolume(int32_t strip);
     // Commands 134/135.
     void stepPreset(int32_t direction);
-    // Names agree up to and including the first "/" of current (whole without one).
-    static bool sameProgramCategory(std::string_view current, std::string_view other);
     // The neighbouring program of the same category; never program 0.
     static std::optional<int32_t> neighbourProgram(int32_t current, int32_t direction, int32_t count,
                                                    const std::function<std::optional<std::string>(int32_t)>& nameOf);
@@ -739,16 +722,13 @@ public:
     // slider audition again.
     void hiHatNotePlayed(int32_t piece);
     bool isHiHatAuditionPending() const;
-    uint32_t getPresetChangeTime() const;
-    bool isMemoryPageRequested() const;
     int32_t getSelectedPiece() const;
-    const std::string& getKitSnapshot() const;
 
     // Command 35: the stereo image as the audience hears it (reversed) or as the drummer does.
     void setAudiencePerspective(bool audience);
 
     // --- controller slots (Mrv2MainEditorKit.cpp) --------------------------------------------
-    static constexpr int32_t kControllerSlots = 18;
+    static constexpr int32_t kControllerSlots = EditorSession::kControllerSlots;
     // Shows the slots the instrument's knobs enable (10-15 only with
     // "Conveniences"), with their names as labels and "Control %d: " tooltips.
     void refreshControllerSlots();
@@ -813,10 +793,7 @@ public:
     // The Songwright model the block's "Songwright" entries belong to (not
     // owned; none: those entries are kept as they came and written back).
     void setSongwrightModel(class SongwrightModel* model);
-    class SongwrightModel* getSongwrightModel() const;
     double getStretchFactor() const { return stretch; }
-    // The path the groove browser is to open, kept until it exists.
-    const std::string& getSelectedBrowserPath() const;
 
     // --- Knockseek tap panel, browser area and song settings (Mrv2MainEditorKnockseek.cpp) ----
     static constexpr uint32_t kAreaAnimationTime = 350;   // ms of the browser area's animations
@@ -843,8 +820,6 @@ public:
     class KnockseekPanel* getKnockseekPanel() const;
     // The groove database provider's tap recorder (none without a provider).
     class Knockseek* tapRecorderOfProvider() const;
-    // Accepted meters: x/4 for x in 2..7, x/8 for x in 5..12 except 10.
-    static bool acceptsSongMeter(int numerator, int denominator);
     void setSongTimeSignature(int denominator, int numerator);
     // Collapsing uncovers the Songwright panel (the collapsed browser area is
     // its expanded state); kept while the window is closed.
@@ -857,8 +832,6 @@ public:
     bool isSongwrightButtonDisabled() const { return session->songwrightButtonDisabled; }
     // Whether the audio thread left its block (false after the wait timed out).
     virtual bool audioThreadLeft();
-    // The tap panel's saved song settings, restored when it closes.
-    double getTapSavedTempo() const;
 
     // --- small services, main menu and update check (Mrv2MainEditorServices.cpp) ---------------
     static constexpr int32_t kTagQueryTab = 71;
@@ -904,7 +877,6 @@ public:
     // The page buttons, the main menu, the libraries' help, the settings
     // menus; false for another command.
     bool mainMenuCommand(VSTGUI::CControl* control, int32_t command, int32_t index, float value);
-    bool isSoundNameShown() const;
     int32_t getSettingsPageToOpen() const;
     bool isSettingsRequested() const;
     void showPresetChangedIcon(bool show);

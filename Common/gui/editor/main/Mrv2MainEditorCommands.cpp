@@ -5,15 +5,6 @@
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/EditorPresetCommands.h"
 
-#include <string_view>
-
-static_assert(std::string_view(Mrv2MainEditor::kPercussionUndoName) == EditorPresetCommands::kPercussionUndoName);
-
-bool Mrv2MainEditor::sameProgramCategory(std::string_view current, std::string_view other)
-{
-    return EditorPresetCommands::sameProgramCategory(current, other);
-}
-
 std::optional<int32_t> Mrv2MainEditor::neighbourProgram(int32_t current, int32_t direction, int32_t count,
                                                         const std::function<std::optional<std::string>(int32_t)>& nameOf)
 {
@@ -116,17 +107,7 @@ bool Mrv2MainEditor::isHiHatAuditionPending() const
     return presetCommands->hiHatAuditioned;
 }
 
-uint32_t Mrv2MainEditor::getPresetChangeTime() const
-{
-    return presetCommands->presetChangeTime;
-}
-
 int32_t Mrv2MainEditor::getSelectedPiece() const
 {
     return presetCommands->selectedPiece;
-}
-
-const std::string& Mrv2MainEditor::getKitSnapshot() const
-{
-    return presetCommands->kitSnapshot;
 }

@@ -355,7 +355,7 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
         return true;
     case kTagMemoryIcon:
         if (released)
-            updateState->memoryPageRequested = true;
+            requestMemoryWarning();
         return true;
     case kTagPieceProperties:
     case KitPieces::kTagPiece: {

@@ -129,7 +129,6 @@ void Mrv2MainEditor::BasicInitialize()
         installKnobActions();
         bindHostSlots();
     }
-    session->learnedTags.fill(0);
     loadMounts();
     // Text schemes: the groove list ends above the preset builder with Conveniences.
     sharedImages->userFileTreeRect = CRect(1, 29, 676, conveniencesOn() ? 173 : 442);

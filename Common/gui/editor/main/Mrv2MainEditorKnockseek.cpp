@@ -298,11 +298,6 @@ class KnockseekPanel* Mrv2MainEditor::getKnockseekPanel() const
     return tapPanel->knockseekPanel.get();
 }
 
-double Mrv2MainEditor::getTapSavedTempo() const
-{
-    return tapPanel->tapSavedTempo;
-}
-
 void Mrv2MainEditor::showKnockseekTapPanel(MidiLoop* loop)
 {
     tapPart->showKnockseekTapPanel(loop);
@@ -323,11 +318,6 @@ void Mrv2MainEditor::serveKnockseekPanel()
 void Mrv2MainEditor::setSongTempo(double bpm)
 {
     tapPart->setSongTempo(bpm);
-}
-
-bool Mrv2MainEditor::acceptsSongMeter(int numerator, int denominator)
-{
-    return KnockseekTapPanel::acceptsSongMeter(numerator, denominator);
 }
 
 void Mrv2MainEditor::setSongTimeSignature(int denominator, int numerator)

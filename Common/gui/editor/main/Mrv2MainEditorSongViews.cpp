@@ -5,6 +5,7 @@
 #include "gui/editor/main/SongViewCalls.h"
 #include "gui/editor/main/BlockEditing.h"
 #include "gui/editor/main/EditorDatabase.h"
+#include "gui/editor/main/KitPieces.h"
 #include "midi/MidiDrumContainer.h"
 #include "plugin/Zod2Idiz.h"
 
@@ -37,7 +38,7 @@ void Mrv2MainEditor::leaveEditMode()
 
 std::vector<int> Mrv2MainEditor::selectedPieceIndices()
 {
-    return songViews->selectedPieceIndices();
+    return pieces->selectedPieces();
 }
 
 void Mrv2MainEditor::refreshPopupHits()

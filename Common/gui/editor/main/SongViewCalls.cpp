@@ -10,11 +10,9 @@
 #include <chrono>
 #include <limits>
 
-#include "gui/editor/main/EditorChangers.h"
 #include "gui/editor/main/BlockEditing.h"
 #include "gui/editor/main/KitPieces.h"
 #include "gui/widgets/CIdMenu.h"
-#include "songtrack/PieceSelection.h"
 #include "gui/song/BlockMenuState.h"
 #include "songtrack/DrumSongTrack.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
@@ -31,9 +29,8 @@
 
 using namespace VSTGUI;
 
-SongViewCalls::SongViewCalls(Mrv2MainEditor& editor, SongArea& songArea, EditorSession& session, EditorPageViews& views,
-                             EditorChangers& changers)
-    : editor(editor), songArea(songArea), session(session), views(views), changers(changers)
+SongViewCalls::SongViewCalls(Mrv2MainEditor& editor, SongArea& songArea, EditorSession& session, EditorPageViews& views)
+    : editor(editor), songArea(songArea), session(session), views(views)
 {
 }
 
@@ -77,12 +74,6 @@ void SongViewCalls::leaveEditMode()
     else if (editor.blockEdits->currentBlock())
         editor.blockEdits->openBlockEditing();
     editor.refreshSelection();
-}
-
-std::vector<int> SongViewCalls::selectedPieceIndices()
-{
-    return changers.kitPieceSelection ? changers.kitPieceSelection->getSelectedPieceIndices()
-                                       : editor.pieces->selectedPieces();
 }
 
 void SongViewCalls::refreshPopupHits()

@@ -17,15 +17,13 @@
 class CIdMenu;
 class Mrv2MainEditor;
 class SongArea;
-class EditorChangers;
 struct EditorPageViews;
 struct EditorSession;
 
 class SongViewCalls
 {
 public:
-    SongViewCalls(Mrv2MainEditor& editor, SongArea& songArea, EditorSession& session, EditorPageViews& views,
-                  EditorChangers& changers);
+    SongViewCalls(Mrv2MainEditor& editor, SongArea& songArea, EditorSession& session, EditorPageViews& views);
     SongViewCalls(const SongViewCalls&) = delete;
     SongViewCalls& operator=(const SongViewCalls&) = delete;
 
@@ -34,7 +32,6 @@ public:
     void selectionChanged(bool byUser);
     void editPlayStyle(int blockIndex);
     void leaveEditMode();
-    std::vector<int> selectedPieceIndices();
     void refreshPopupHits();
     void previewNote(int note, int velocity);
     // Wall time in ms that never steps back, counted from the first call.
@@ -52,5 +49,4 @@ private:
     SongArea& songArea;
     EditorSession& session;
     EditorPageViews& views;
-    EditorChangers& changers;
 };

@@ -12,6 +12,7 @@
 #include "foundation/Registry.h"
 #include "gui/browser/SQLiteMidiBrowserView.h"
 #include "gui/editor/kit/CDrumPad.h"
+#include "gui/editor/EditorPages.h"
 #include "gui/editor/main/BlockEditing.h"
 #include "gui/editor/main/KitPieces.h"
 #include "gui/editor/main/EditorProviderBridge.h"
@@ -136,6 +137,23 @@ TEST_F(EditorPageSteps, WithoutConveniencesTheLayoutToolsAreNotBuilt)
     for (int32_t tag : {Mrv2MainEditor::kTagReloadLibrary, Mrv2MainEditor::kTagSaveKitLayout,
                         Mrv2MainEditor::kTagAudiencePerspective})
         EXPECT_EQ(visibleControl(tag), nullptr) << tag;
+}
+
+// The memory warning sign, as the window shows it once the samples went
+// over their limit: a click on it opens the memory page at the next update.
+TEST_F(EditorPageSteps, AClickOnTheMemoryWarningSignOpensTheMemoryPage)
+{
+    open(false);
+    ASSERT_EQ(editor()->getModalPage(), nullptr);
+    CView* sign = editor()->getMemoryIcon();
+    ASSERT_NE(sign, nullptr);
+    sign->setVisible(true);
+    const int32_t before = editor()->memoryPageOpenings();
+    clickOn(sign);
+    idle(3);
+    EXPECT_EQ(editor()->memoryPageOpenings(), before + 1);
+    EXPECT_NE(dynamic_cast<MemLimitPage*>(editor()->getModalPage()), nullptr);
+    editor()->closeModalPage();
 }
 
 TEST_F(EditorPageSteps, AnOpenSongwrightPanelStaysOverTheMixerPage)
