@@ -25,7 +25,8 @@ public:
     enum class Priority
     {
         Normal,
-        Idle,   // yields to every other thread but always moves on (the sample loader)
+        Idle,   // at the background weight (kIdleNice): gives way to the host's threads, yet moves on when
+                // every core is busy (the sample loader, the sample cache writer)
     };
     // The nice value of an Idle thread: the background weight.
     static constexpr int kIdleNice = 10;

@@ -9,7 +9,6 @@ void ChainFade::setSampleRate(float hz)
 {
     if (!(hz > 0.0f))
         return;
-    sampleRate_.store(hz, std::memory_order_relaxed);
     fadeStep_.store(800.0f / hz, std::memory_order_relaxed);
 }
 

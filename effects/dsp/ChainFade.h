@@ -39,7 +39,6 @@ public:
     // Hz; one fade lasts rate/800 blocks of 16 samples, 20 ms at any rate.
     // Written by the owner when the chain's rate changes.
     void setSampleRate(float hz);
-    float sampleRate() const { return sampleRate_.load(std::memory_order_relaxed); }
 
     // Control thread, before it changes a slot: takes a hold, asks for the
     // fade-out and waits until the audio side acknowledges the mute (true), or
@@ -81,7 +80,6 @@ private:
 
     std::atomic<uint32_t> control_{0};
     std::atomic<float> gain_{1.0f};  // written by the audio thread only
-    std::atomic<float> sampleRate_{44100.0f};
     std::atomic<float> fadeStep_{800.0f / 44100.0f};  // gain per block
     std::atomic<int32_t> waiters_{0};
 };

@@ -34,6 +34,20 @@ void copyFile(const std::string& from, const std::string& to)
     chmod(to.c_str(), 0755);
 }
 
+// Asks `done` every `everyMs` until it answers true (true) or `milliseconds`
+// have passed (false).
+template <class Condition>
+bool pollFor(int milliseconds, int everyMs, Condition done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string firstMissingInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted)
@@ -166,26 +180,23 @@ std::vector<JournalCall> Marovia64Test::journal() const
 
 bool Marovia64Test::waitForTrace(const std::string& text, int milliseconds)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < deadline) {
+    return pollFor(milliseconds, 25, [&] {
         for (const std::string& line : trace())
             if (line.find(text) != std::string::npos)
                 return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return false;
+        return false;
+    });
 }
 
 Window Marovia64Test::waitForWindow(const std::string& title, int milliseconds)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < deadline) {
+    Window window = None;
+    pollFor(milliseconds, 25, [&] {
         const std::vector<Window> found = client_->viewableWindowsNamed(title.c_str());
-        if (!found.empty())
-            return found.front();
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return None;
+        window = found.empty() ? None : found.front();
+        return window != None;
+    });
+    return window;
 }
 
 void Marovia64Test::requestClose(Window window)
@@ -195,13 +206,7 @@ void Marovia64Test::requestClose(Window window)
 
 bool Marovia64Test::waitForWindowGone(const std::string& title, int milliseconds)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!client_->viewableWindowsNamed(title.c_str()).empty()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return true;
+    return pollFor(milliseconds, 25, [&] { return client_->viewableWindowsNamed(title.c_str()).empty(); });
 }
 
 void Marovia64Test::focus(Window window)
@@ -214,15 +219,12 @@ void Marovia64Test::focus(Window window)
     Display* dpy = client_->display();
     constexpr unsigned long kResourceMask = 0x1fffff;
     client_->sendProtocol(window, "WM_TAKE_FOCUS");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
+    pollFor(10000, 20, [&] {
         Window focused = None;
         int revert = 0;
         XGetInputFocus(dpy, &focused, &revert);
-        if (focused != None && focused != PointerRoot && (focused & ~kResourceMask) == (window & ~kResourceMask))
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+        return focused != None && focused != PointerRoot && (focused & ~kResourceMask) == (window & ~kResourceMask);
+    });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 

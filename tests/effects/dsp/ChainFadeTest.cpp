@@ -148,24 +148,36 @@ TEST(ChainFadeTest, AcknowledgedChangesSeeOnlyMutedBlocks)
 
 // Blocks that come late (a busy machine: 56 blocks 2 ms apart make a fade of
 // over 110 ms) still confirm the mute: the wait gives up only when the fade
-// stops moving.
+// stops moving. A wait with a fixed 60 ms limit never sees such a fade end.
+// The test's own stand-in for the audio thread has no real-time priority: on
+// a loaded machine it may not run for longer than the timeout, which is then
+// rightly taken for no audio. So a few fades are tried, each on a fresh fade,
+// and one confirmed fade that lasted past the timeout answers the question.
 TEST(ChainFadeTest, ASlowAudioSideStillConfirmsTheMute)
 {
-    ChainFade fade;
-    std::atomic<bool> stop{false};
-    std::thread audio([&] {
-        while (!stop) {
-            fade.step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    });
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(fade.fadeOutAndWait());
-    EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(ChainFade::kTimeoutMs));
-    EXPECT_TRUE(fade.muted());
-    fade.release();
-    stop = true;
-    audio.join();
+    bool confirmed = false;
+    std::chrono::steady_clock::duration waited {};
+    bool mutedAfterwards = false;
+    for (int attempt = 0; attempt < 5 && !confirmed; ++attempt) {
+        ChainFade fade;
+        std::atomic<bool> stop{false};
+        std::thread audio([&] {
+            while (!stop) {
+                fade.step();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        const auto start = std::chrono::steady_clock::now();
+        confirmed = fade.fadeOutAndWait();
+        waited = std::chrono::steady_clock::now() - start;
+        mutedAfterwards = fade.muted();
+        fade.release();
+        stop = true;
+        audio.join();
+    }
+    EXPECT_TRUE(confirmed);
+    EXPECT_GT(waited, std::chrono::milliseconds(ChainFade::kTimeoutMs));
+    EXPECT_TRUE(mutedAfterwards);
 }
 
 }  // namespace

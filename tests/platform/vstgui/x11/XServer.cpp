@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cerrno>
@@ -23,6 +24,43 @@ extern char** environ;
 namespace xtest {
 
 namespace {
+
+// While it lives, a BadWindow or BadDrawable error on `display` (a window of
+// another program destroyed between the question that named it and the one
+// that asks about it) is let pass; Xlib's default handler would end the
+// test program. Errors on other displays, and other errors, go on to the
+// handler that was installed before.
+class VanishingWindowsTolerated
+{
+public:
+    explicit VanishingWindowsTolerated(Display* display) : display_(display)
+    {
+        XSync(display_, False);
+        tolerant_.store(display_, std::memory_order_release);
+        previous_ = XSetErrorHandler(&VanishingWindowsTolerated::handle);
+    }
+    ~VanishingWindowsTolerated()
+    {
+        XSync(display_, False);   // the errors of the questions asked arrive while tolerated
+        XSetErrorHandler(previous_);
+        tolerant_.store(nullptr, std::memory_order_release);
+    }
+    VanishingWindowsTolerated(const VanishingWindowsTolerated&) = delete;
+    VanishingWindowsTolerated& operator=(const VanishingWindowsTolerated&) = delete;
+
+private:
+    static int handle(Display* display, XErrorEvent* error)
+    {
+        if (display == tolerant_.load(std::memory_order_acquire) &&
+            (error->error_code == BadWindow || error->error_code == BadDrawable))
+            return 0;
+        return previous_ != nullptr ? previous_(display, error) : 0;
+    }
+
+    Display* display_;
+    static inline std::atomic<Display*> tolerant_ {nullptr};
+    static inline XErrorHandler previous_ = nullptr;
+};
 
 std::vector<char*> argvOf(std::vector<std::string>& arguments)
 {
@@ -200,6 +238,9 @@ std::vector<Window> Client::allWindows()
 
 std::vector<Window> Client::viewableWindowsNamed(const char* name)
 {
+    // The program under test opens and closes its windows while the test
+    // looks: one may be gone by the time its attributes are asked for.
+    const VanishingWindowsTolerated tolerated(dpy);
     std::vector<Window> found;
     for (const Window child : children(root())) {
         XWindowAttributes attributes {};

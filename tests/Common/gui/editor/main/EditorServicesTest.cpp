@@ -219,6 +219,10 @@ protected:
     }
     void TearDown() override
     {
+        // What the update check's test pointed at a loopback service, also
+        // when one of its assertions ended it early.
+        clearEndpoints();
+        registryWrite(1, "OnlineCAFile", nullptr);
         host.dispatch(effEditClose);
         host.unload();
         editortest::removeGeneratedCoreLibrary(folders);
@@ -290,8 +294,6 @@ TEST_F(InstalledGrooves, TheUpdateCheckAsksAboutTheInstalledPacksAndLibrariesBut
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(idleUntil([&] { return dialog->isFinished(); }));
     const auto requests = server.requests();
-    clearEndpoints();
-    registryWrite(1, "OnlineCAFile", nullptr);
     ASSERT_EQ(requests.size(), 1u);
     const std::string& body = requests[0].body;
     EXPECT_NE(body.find("=MMVX_RockPack&version"), std::string::npos) << body;

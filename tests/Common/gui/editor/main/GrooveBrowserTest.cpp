@@ -792,11 +792,7 @@ TEST_F(GrooveBrowser, AGrooveDroppedOnAFolderRowOfTheUserTreeGoesIntoThatFolder)
                   editor()->frameRectOf(editor()->getPageView(Mrv2MainEditor::kBrowserPage)).left +
                       Mrv2MainEditor::kWindowWidth - 222)
             << "the panel is in its place";
-        TreeCtrl* tree = editor()->transferState().browserViews.tree;
-        TreeItem* row = nullptr;
-        for (TreeItem* r : tree->getRows())
-            if (r->isVisible() && r->getItem() && fileNameOf(withoutTrailingSeparators(r->getItem()->path())) == name)
-                row = r;
+        TreeItem* row = userTreeRow(name);
         ASSERT_NE(row, nullptr);
         const CRect onTree = editor()->frameRectOf(row);
 
@@ -851,11 +847,7 @@ TEST_F(GrooveBrowser, TheUserTreeAndListMarkWhereADraggedGrooveWouldGo)
     ASSERT_TRUE(editor()->isBrowserCollapsed());
     ASSERT_EQ(editor()->frameRectOf(editor()->getUserMidiPanel()).left, panelInPlace);
     const BrowserPageViews& v = editor()->transferState().browserViews;
-    TreeItem* row = nullptr;
-    for (TreeItem* r : v.tree->getRows())
-        if (r->isVisible() && r->getItem() && fileNameOf(withoutTrailingSeparators(r->getItem()->path())) ==
-                                                  fileNameOf(userFolder))
-            row = r;
+    TreeItem* row = userTreeRow(fileNameOf(userFolder));
     ASSERT_NE(row, nullptr);
     const CRect onTree = editor()->frameRectOf(row);
     // The list as far as the panel shows it.
@@ -968,9 +960,6 @@ TEST_F(GrooveBrowser, AnEmptyUserFolderListsNoRow)
     EXPECT_TRUE(report.passed) << report.failures << report.keptPicture;
 }
 
-}  // namespace
-
-namespace {
 
 // Files dragged in from the file manager onto a folder row of the user MIDI
 // tree: every MIDI file of the drag is written into that folder, anything
