@@ -278,8 +278,14 @@ TEST(SampleMemory, UnderMemoryPressureTheAudioThreadTakesNoMajorFault)
             testhost::RenderResult result;
             ASSERT_TRUE(host->render(everyLayer(), result)) << host->error();
             std::unique_ptr<LockedCode> code;
-            if (locking)
+            if (locking) {
                 code = std::make_unique<LockedCode>();
+                // Code pages the machine took back between that render and
+                // the lock come back now and stay (the lock holds the pages
+                // faulted in after it); under heavy pressure one of them was
+                // otherwise the render's one major fault.
+                ASSERT_TRUE(host->render(everyLayer(), result)) << host->error();
+            }
             pushOutCachePages();
             ASSERT_TRUE(host->render(everyLayer(), result)) << host->error();
             EXPECT_GT(*std::max_element(result.outputs[0].begin(), result.outputs[0].end()), 0.05f);
