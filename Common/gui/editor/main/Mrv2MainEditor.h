@@ -43,6 +43,8 @@
 #include "gui/editor/main/EditorTransport.h"
 #include "gui/editor/main/KnockseekTapPanel.h"
 #include "gui/editor/main/UserMidiPanel.h"
+// The groove views' part (EditorGrooveViews.cpp).
+#include "gui/editor/main/EditorGrooveViews.h"
 #include "gui/editor/MVSongEditor.h"
 #include "kit/MountInfo.h"
 #include "gui/song/SongViewEditor.h"
@@ -1410,6 +1412,12 @@ private:
     void forgetGrooveViews();
     std::unique_ptr<EditorGrooveServices> grooveServices;
     std::unique_ptr<SQLiteDataBrowserHelper> grooveDataSource;
+    // The groove views' part (EditorGrooveViews.h): the groove panel, the
+    // settings window and the preview settings' behaviour over the views and
+    // slots above, which it is given; made once those exist, declared after
+    // them so that it goes first; GUI thread.
+    friend std::unique_ptr<EditorGrooveViews> makeEditorGrooveViews(Mrv2MainEditor& editor);
+    std::unique_ptr<EditorGrooveViews> grooveViews = makeEditorGrooveViews(*this);
 
     // --- the user MIDI panel's part (UserMidiPanel.h): its folders, files and
     // mounts; made in the editor's constructor with the transfer state it works on; GUI thread ---
