@@ -2,16 +2,20 @@
 // the MIDI library, "MY MIDIFILES" and the user MIDI folder stand at its
 // start as placeholders. The browser names a groove by display names joined
 // with "/"; a groove of the MIDI library also carries the grouping entries
-// ("@_" in their names) that the browser shows as nodes above it.
-#include "gui/editor/main/Mrv2MainEditor.h"
+// ("@_" in their names) that the browser shows as nodes above it
+// (GroovePaths.h); then the editor's one-line forwards.
+#include "gui/editor/main/GroovePaths.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "foundation/DirIterator.h"
 #include "foundation/FileSystem.h"
 #include "foundation/GrooveNames.h"
 #include "kit/MountInfo.h"
 #include "foundation/PortableMidiPath.h"
+#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/TransferState.h"
 #include "foundation/Log.h"
 #include "plugin/Zod2Idiz.h"
@@ -78,7 +82,7 @@ std::string groupingEntryBefore(const std::string& folder, const std::string& co
 
 }  // namespace
 
-std::string Mrv2MainEditor::browserPathOf(const std::string& portablePath, const std::string& libraryFolder)
+std::string GroovePaths::browserPathOf(const std::string& portablePath, const std::string& libraryFolder)
 {
     std::string path = portablePath;
     bool libraryPath = false;
@@ -121,12 +125,12 @@ std::string Mrv2MainEditor::browserPathOf(const std::string& portablePath, const
     return joinParts(parts);
 }
 
-std::string Mrv2MainEditor::browserPathForFile(const std::string& portablePath)
+std::string GroovePaths::browserPathForFile(const std::string& portablePath)
 {
-    return browserPathOf(portablePath, instrument ? instrument->getMidiLibraryPath() : std::string());
+    return browserPathOf(portablePath, window.instrument ? window.instrument->getMidiLibraryPath() : std::string());
 }
 
-bool Mrv2MainEditor::hasLibrarySubfolders(const std::string& midiLibraryFolder)
+bool GroovePaths::hasLibrarySubfolders(const std::string& midiLibraryFolder)
 {
     DirIterator it(midiLibraryFolder, "");
     while (const char* entry = it.next()) {
@@ -139,18 +143,46 @@ bool Mrv2MainEditor::hasLibrarySubfolders(const std::string& midiLibraryFolder)
     return false;
 }
 
+bool GroovePaths::userMidiFolderHasSubfolders()
+{
+    return window.instrument && hasLibrarySubfolders(window.instrument->getMidiLibraryPath());
+}
+
+void GroovePaths::removeUserMount(const std::string& name)
+{
+    MountInfoList& mounts = window.session.mountList;
+    for (size_t i = 0; i < mounts.size(); ++i)
+        if (mounts[i].name == name) {
+            logDebug("Mount \"%s\" (%s) removed\n", name.c_str(), mounts[i].path.c_str());
+            mounts.remove(&mounts[i]);
+            window.transferState().browserRebuildPending = true;
+            return;
+        }
+}
+
+// --- the editor's forwards ---------------------------------------------------------------------------
+
+std::string Mrv2MainEditor::browserPathOf(const std::string& portablePath, const std::string& libraryFolder)
+{
+    return GroovePaths::browserPathOf(portablePath, libraryFolder);
+}
+
+std::string Mrv2MainEditor::browserPathForFile(const std::string& portablePath)
+{
+    return groovePaths->browserPathForFile(portablePath);
+}
+
+bool Mrv2MainEditor::hasLibrarySubfolders(const std::string& midiLibraryFolder)
+{
+    return GroovePaths::hasLibrarySubfolders(midiLibraryFolder);
+}
+
 bool Mrv2MainEditor::userMidiFolderHasSubfolders()
 {
-    return instrument && hasLibrarySubfolders(instrument->getMidiLibraryPath());
+    return groovePaths->userMidiFolderHasSubfolders();
 }
 
 void Mrv2MainEditor::removeUserMount(const std::string& name)
 {
-    for (size_t i = 0; i < session->mountList.size(); ++i)
-        if (session->mountList[i].name == name) {
-            logDebug("Mount \"%s\" (%s) removed\n", name.c_str(), session->mountList[i].path.c_str());
-            session->mountList.remove(&session->mountList[i]);
-            transfer->browserRebuildPending = true;
-            return;
-        }
+    groovePaths->removeUserMount(name);
 }

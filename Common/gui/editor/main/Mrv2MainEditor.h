@@ -43,6 +43,9 @@
 #include "gui/editor/main/EditorTransport.h"
 #include "gui/editor/main/KnockseekTapPanel.h"
 #include "gui/editor/main/UserMidiPanel.h"
+// The groove views' and groove paths' parts (EditorGrooveViews.cpp, GroovePaths.cpp).
+#include "gui/editor/main/EditorGrooveViews.h"
+#include "gui/editor/main/GroovePaths.h"
 #include "gui/editor/MVSongEditor.h"
 #include "kit/MountInfo.h"
 #include "gui/song/SongViewEditor.h"
@@ -1410,6 +1413,16 @@ private:
     void forgetGrooveViews();
     std::unique_ptr<EditorGrooveServices> grooveServices;
     std::unique_ptr<SQLiteDataBrowserHelper> grooveDataSource;
+    // The groove views' part (EditorGrooveViews.h): the groove panel, the
+    // settings window and the preview settings' behaviour over the views and
+    // slots above, which it is given; made once those exist, declared after
+    // them so that it goes first; GUI thread.
+    friend std::unique_ptr<EditorGrooveViews> makeEditorGrooveViews(Mrv2MainEditor& editor);
+    std::unique_ptr<EditorGrooveViews> grooveViews = makeEditorGrooveViews(*this);
+    // The groove paths' part (GroovePaths.h): browser paths and the mount
+    // list's removals; GUI thread.
+    std::unique_ptr<GroovePaths> groovePaths = std::make_unique<GroovePaths>(
+        GroovePaths::Window{instrument, *session, [this]() -> TransferState& { return transferState(); }});
 
     // --- the user MIDI panel's part (UserMidiPanel.h): its folders, files and
     // mounts; made in the editor's constructor with the transfer state it works on; GUI thread ---
