@@ -1428,10 +1428,11 @@ private:
     std::unique_ptr<KnockseekTapPanel> makeTapPanel();
     std::unique_ptr<KnockseekTapPanel> tapPart;
 
-    // --- the editor's answers to the parts above (UserMidiPanelHost.h, ...): each makes its
-    // part with the editor's parts it works on and answers its Host from the editor's base
-    // layers and panels, so it reads the editor's private members ---
+    // --- the editor's answers to the parts above (UserMidiPanelHost.h, EditorTransportHost.h,
+    // ...): each makes its part with the editor's parts it works on and answers its Host from
+    // the editor's base layers and panels, so it reads the editor's private members ---
     friend class UserMidiPanelHost;
+    friend class EditorTransportHost;
 
     // --- the library browser page's parts: each holds the behaviour of its share of the page
     // and is given the editor's parts it works on. They come after every other member, so that
