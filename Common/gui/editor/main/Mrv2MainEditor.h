@@ -1429,10 +1429,12 @@ private:
     std::unique_ptr<KnockseekTapPanel> tapPart;
 
     // --- the editor's answers to the parts above (UserMidiPanelHost.h, EditorTransportHost.h,
-    // ...): each makes its part with the editor's parts it works on and answers its Host from
-    // the editor's base layers and panels, so it reads the editor's private members ---
+    // KnockseekTapPanelHost.h): each makes its part with the editor's parts it works on and
+    // answers its Host from the editor's base layers and panels, so it reads the editor's
+    // private members ---
     friend class UserMidiPanelHost;
     friend class EditorTransportHost;
+    friend class KnockseekTapPanelHost;
 
     // --- the library browser page's parts: each holds the behaviour of its share of the page
     // and is given the editor's parts it works on. They come after every other member, so that
