@@ -1309,8 +1309,7 @@ private:
     std::unique_ptr<EditorServices> services;  // EditorServices.h
 
     // Mixer, kit and preset commands.
-    std::unique_ptr<KitNoteListener> kitListener;
-    std::unique_ptr<KitPieces> pieces;
+    std::unique_ptr<KitPieces> pieces;   // holds the song block listener too
     std::unique_ptr<TransferState> transfer;   // drags, drops, exports and user MIDI files
 
     // Per opening.
