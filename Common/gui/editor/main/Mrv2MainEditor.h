@@ -558,8 +558,7 @@ public:
     // files): the up and down keys step through it.
     void setBrowserLists(FileSelectorBase* grooves, FileSelectorBase* userFiles)
     {
-        session->libraryBrowser = grooves;
-        session->userFileSelector = userFiles;
+        session->setBrowserLists(grooves, userFiles);
     }
     void setLastClickedKind(int32_t kind) { session->lastClickedKind = kind; }
     // The piece view pressed last on the drums page; the arrow keys nudge it by a pixel
