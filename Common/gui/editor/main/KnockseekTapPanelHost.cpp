@@ -6,6 +6,7 @@
 #include "gui/editor/main/KnockseekPanelHost.h"
 #include "gui/editor/main/KnockseekTapPanel.h"
 
+#include "rhythmsearch/Knockseek.h"
 #include "platform/vstgui/view/AnimationTargets.h"
 #include "platform/vstgui/view/AnimationTimingFunctions.h"
 #include "platform/vstgui/view/Animator.h"
