@@ -399,3 +399,15 @@ bool EditorServices::loadKnockseekWeightsFor(const MidiLoop& loop, bool latinPer
         rhythmEngine = std::make_unique<MidiNow>();
     return rhythmEngine->loadWeightsForLoop(loop, latinPercussion);
 }
+
+void EditorServices::useWithSongwright(MidiDrumContainer& block)
+{
+    if (songwright)
+        songwright->useWithSongwright(block);
+}
+
+void EditorServices::searchFromBlock(int32_t entry, MidiDrumContainer& block)
+{
+    if (songwright)
+        songwright->searchFromBlock(entry, block);
+}

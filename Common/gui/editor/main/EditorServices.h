@@ -120,6 +120,11 @@ struct EditorServices
     static bool kitIsLatinPercussion(SongMidiTrack* songTrack);
     // The rhythm weights of the groove's kit (a Latin percussion kit's own).
     bool loadKnockseekWeightsFor(const MidiLoop& loop, bool latinPercussion);
+    // The song track view's block menu, to the Songwright once it is made: the
+    // block becomes its source; a search starts from it (0 tags, 1 Knockseek,
+    // 2 show in the browser).
+    void useWithSongwright(MidiDrumContainer& block);
+    void searchFromBlock(int32_t entry, MidiDrumContainer& block);
 
 private:
     Window window;

@@ -42,6 +42,12 @@ struct EditorSession
     int32_t activeGrooveSource = 7;   // the editor's kDefaultGrooveSource
     FileSelectorBase* libraryBrowser = nullptr;
     FileSelectorBase* userFileSelector = nullptr;
+    // The browser page's two lists, handed in together by the page that builds them.
+    void setBrowserLists(FileSelectorBase* grooves, FileSelectorBase* userFiles)
+    {
+        libraryBrowser = grooves;
+        userFileSelector = userFiles;
+    }
     int32_t lastClickedKind = 0;      // 1 groove browser, 2 user files
     MountInfoList mountList;
     bool libraryExportRunning = false;   // the export-in-progress mark the browser reads

@@ -12,6 +12,7 @@
 #include "gui/editor/main/KitNoteListener.h"
 #include "foundation/Log.h"
 #include "songtrack/MRV2SongMidiTrack.h"
+#include "midi/MidiDrumContainer.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiTrack.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
@@ -52,6 +53,13 @@ CViewContainer* Mrv2Songwright::buildPanel(const CRect& rect, CFrame* frame, boo
     auto* panel = new SongwrightGUI(rect, frame, *this, getModel(), editor.images(), open);
     setPanel(panel);
     return panel;
+}
+
+void Mrv2Songwright::useWithSongwright(MidiDrumContainer& block)
+{
+    // A block has no tempo of its own.
+    if (!getModel().setSourceGroove(block.getPlayingLoop(), -1.0, block.browserPathParts.join('/'), block.Name, true))
+        logDebug("Songwright: the block %s is not taken now\n", block.Name.c_str());
 }
 
 SQLMidiDataProvider* Mrv2Songwright::provider() const

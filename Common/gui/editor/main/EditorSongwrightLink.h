@@ -26,6 +26,9 @@ public:
 
     // The panel over rect, open or closed; the caller adds it to the frame.
     VSTGUI::CViewContainer* buildPanel(const VSTGUI::CRect& rect, VSTGUI::CFrame* frame, bool open);
+    // The song block menu's "Use with Songwright": the block becomes the
+    // source (a copy of its playing loop; a block has no tempo of its own).
+    void useWithSongwright(MidiDrumContainer& block);
 
     // SongwrightServices
     std::string fullPathOfRow(const MidiEntityInfo& row) override;

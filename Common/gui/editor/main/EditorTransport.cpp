@@ -58,6 +58,13 @@ constexpr int32_t kUpKey = 12;
 constexpr int32_t kRightKey = 13;
 constexpr int32_t kDownKey = 14;
 
+// A pad hit on the ring: the key in the low 16 bits, the velocity in the
+// high ones (serveInstrumentHits reads them back).
+uint32_t packInstrumentHit(int32_t key, int32_t velocity)
+{
+    return uint32_t(key & 0xffff) | uint32_t(velocity & 0xffff) << 16;
+}
+
 // The folder of the last song file dialog: one for every editor of the process.
 std::mutex gSongFolderLock;
 std::string gSongFolder;
@@ -91,6 +98,34 @@ EditorTransport::EditorTransport(std::unique_ptr<Host> host, EditorCrossThread& 
 {}
 
 EditorTransport::~EditorTransport() = default;
+
+// --- the audio thread's notifications -------------------------------------------------------------
+
+void EditorTransport::onPadHitFromInstrument(int32_t key, int32_t velocity)
+{
+    // Audio thread: the pieces, views and kit tables are the GUI's; the hit
+    // is decoded by the idle pass.
+    if (key > 0)
+        crossThread.instrumentHits.push(packInstrumentHit(key, velocity));
+}
+
+void EditorTransport::stampAudioTime()
+{
+    // Audio thread: two flags read, one integer written.
+    if (crossThread.windowShown.load(std::memory_order_acquire)
+        && crossThread.tapRecorderActive.load(std::memory_order_acquire))
+        crossThread.audioStamp.store(host->currentTicks(), std::memory_order_release);
+}
+
+void EditorTransport::showMidiInput(int32_t status, int32_t data1)
+{
+    host->countMidiInput(status, data1);
+    const int32_t kind = status & 0xF0;
+    if (kind == 0x90)
+        host->pieces().setIncomingNote(data1 & 0x7F);
+    else if (kind == 0xB0)
+        host->pieces().setIncomingNote(128 + (data1 & 0x7F));
+}
 
 // --- pad hits ----------------------------------------------------------------------------------
 

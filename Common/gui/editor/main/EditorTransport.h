@@ -10,7 +10,10 @@
 // Threads: setSongPlaying, applyPlayState and stopAndRewind run on any
 // thread (host automation and MIDI learn reach them); off the GUI thread
 // they change the song track and the cross-thread flags only, and the idle
-// pass brings the views in line. Everything else runs on the GUI thread.
+// pass brings the views in line. onPadHitFromInstrument, stampAudioTime and
+// showMidiInput run on the audio thread: they push onto the pad-hit ring,
+// stamp the tap recorder's time, count the MIDI activity and set the pieces'
+// atomic incoming note, without a lock. Everything else runs on the GUI thread.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +73,8 @@ public:
         // The groove layer's own preview command.
         virtual void playGroovePreview(int32_t state) = 0;
         virtual void onFileSelectionChanged() = 0;
+        // The song editor layer's MIDI activity count (audio thread).
+        virtual void countMidiInput(int32_t status, int32_t data1) = 0;
         virtual bool textFieldHasFocus() = 0;
         virtual bool hasModalPage() = 0;
         virtual bool conveniencesOn() = 0;
@@ -100,6 +105,16 @@ public:
                     EditorSession& session, EditorTopBar& topBar, SongArea& songArea, EditorPageViews& pageViews,
                     EditorSavedState& savedState);
     ~EditorTransport();
+
+    // --- the audio thread's notifications ------------------------------------------------------
+    // A hit the instrument played (key > 0), queued for the idle pass to decode.
+    void onPadHitFromInstrument(int32_t key, int32_t velocity);
+    // Once per audio block: while the window is shown and the tap recorder
+    // records, its last audio time becomes the editor's tick count.
+    void stampAudioTime();
+    // A note-on or controller the instrument received: the incoming note the
+    // pieces show (controllers as 128 + number).
+    void showMidiInput(int32_t status, int32_t data1);
 
     // --- pad hits --------------------------------------------------------------------------
     void serveInstrumentHits();

@@ -1282,3 +1282,46 @@ void KitPieces::setupPadView(int32_t piece)
                         cache.get((stem + "-unloaded.png").c_str()), nullptr, normal);
     pictureStems[size_t(n)] = stem;
 }
+
+// --- the kit as song blocks and the drum choice ask it ---------------------------------------------
+
+KitNoteListener& KitPieces::songBlockListener()
+{
+    if (!kitListener)
+        kitListener = std::make_unique<KitNoteListener>(editor.getInstrument());
+    return *kitListener;
+}
+
+bool KitPieces::choosePositionDrum(int32_t position, int32_t choice)
+{
+    // The kit is the instrument's; the editor is the one that switches its drums.
+    Zod2Idiz* instrument = editor.getInstrument();
+    auto* row = instrument ? const_cast<Position*>(instrument->positionAt(position)) : nullptr;
+    if (!row || choice < 0 || choice >= int32_t(row->drums.size())) {
+        logError("No drum %d at kit position %d\n", int(choice), int(position));
+        return false;
+    }
+    row->chosenDrum = choice;
+    // The audio thread plays the position's pad entries: they change while it waits.
+    if (instrument->lockFront())
+        row->applyDrumChoice(row->layerLimit);
+    else
+        logError("The drum was not changed: the audio thread did not leave its block\n");
+    instrument->unlockFront();
+    const int32_t library = instrument->currentLibrary;
+    const bool usable = library >= 0 && library < instrument->libraryCount() &&
+                        instrument->libraryUsable(*instrument->libraryAt(library));
+    if (!usable || instrument->constructionInProgress())
+        return true;
+    int32_t marked = 0;
+    for (const PadEntry& entry : row->padEntries)
+        if (entry.pad)
+            marked += entry.pad->enableAllLayers();
+    if (marked > 0) {
+        if (instrument->running())
+            instrument->wake();
+        else
+            instrument->requestReload();
+    }
+    return true;
+}

@@ -45,6 +45,7 @@ class CIdMenu;
 class CPict;
 class DrumChooserView;
 class HitCOnOffButton;
+class KitNoteListener;
 class KitPieceCatalogue;
 class Mrv2MainEditor;
 class Pad;
@@ -317,6 +318,13 @@ public:
     const std::vector<CPict*>& getNotLoadedFlashes() const { return notLoadedFlashes; }
     // The not-loaded flash over a piece view; none when it has no flash.
     CPict* notLoadedFlashOf(const CDrumPad* view) const;
+    // --- the kit as song blocks and the drum choice ask it ---------------------------------------
+    // What song blocks ask about the loaded kit; made at the first question.
+    KitNoteListener& songBlockListener();
+    // The kit position plays the drum of that choice from now on; false, with
+    // a log line, for a position or a drum the kit lacks.
+    bool choosePositionDrum(int32_t position, int32_t choice);
+
     // The picture name (without ".png") a percussion piece shows.
     std::string pictureOf(int32_t piece) const
     {
@@ -351,6 +359,9 @@ private:
     void pointEditPopupAt(int32_t piece);
 
     Mrv2MainEditor& editor;
+    // The editor's song block listener. First of the members, so that it goes
+    // last, as it went right after the pieces when the editor held it.
+    std::unique_ptr<KitNoteListener> kitListener;
     std::vector<CDrumPad*> percussionViews;
     std::vector<HitCOnOffButton*> percussionSwitches;
     CHihatSlider* hihatSlider = nullptr;

@@ -1,14 +1,17 @@
-// The Knockseek tap panel's behaviour in the main window, and the song's
-// tempo and meter as the groove database provider's bridge sets them. GUI
-// thread only.
+// The Knockseek tap panel's behaviour in the main window, the song's tempo
+// and meter as the groove database provider's bridge sets them, and the
+// browser area that collapses to uncover the Songwright panel. GUI thread only.
 #include "gui/editor/main/KnockseekTapPanel.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/EditorImages.h"
+#include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/EditorSongwrightLink.h"
 #include "gui/editor/main/EditorTapPanel.h"
 #include "gui/editor/main/EditorTransport.h"
+#include "gui/editor/main/EditorUpdateState.h"
 #include "gui/editor/main/SongArea.h"
 
 #include <cmath>
@@ -19,9 +22,12 @@
 #include "gui/editor/main/KnockseekPanelHost.h"
 #include "foundation/Log.h"
 #include "gui/song/SongTrackView.h"
+#include "gui/songwright/SongwrightGUI.h"
+#include "gui/widgets/Buttons.h"
 #include "midi/MidiProvider.h"
 #include "midi/MvMidiPlayer.h"
 #include "midi/SongMidiTrack.h"
+#include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "plugin/Zod2Idiz.h"
@@ -32,11 +38,27 @@
 
 using namespace VSTGUI;
 
+namespace {
+
+void placeView(CView* view, const CRect& rect)
+{
+    if (!view)
+        return;
+    view->invalid();
+    view->setViewSize(rect);
+    view->setMouseableArea(rect);
+    view->invalid();
+}
+
+}  // namespace
+
 KnockseekTapPanel::KnockseekTapPanel(std::unique_ptr<Host> host, EditorTapPanel& tapPanel, EditorServices& services,
                                      EditorSession& session, EditorSavedState& savedState, EditorImages& sharedImages,
-                                     SongArea& songArea, EditorTransport& transport)
+                                     SongArea& songArea, EditorTransport& transport, EditorPageViews& pageViews,
+                                     EditorUpdateState& updateState)
     : host(std::move(host)), tapPanel(tapPanel), services(services), session(session), savedState(savedState),
-      sharedImages(sharedImages), songArea(songArea), transport(transport)
+      sharedImages(sharedImages), songArea(songArea), transport(transport), pageViews(pageViews),
+      updateState(updateState)
 {}
 
 KnockseekTapPanel::~KnockseekTapPanel() = default;
@@ -321,4 +343,98 @@ void KnockseekTapPanel::setSongTimeSignature(int denominator, int numerator)
         if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView))
             view->updateTimeSignature();
     }
+}
+
+// --- the browser area and the Songwright panel it uncovers ---------------------------------------
+
+void KnockseekTapPanel::setBrowserCollapsed(bool collapse, bool animate)
+{
+    const bool collapsed = !savedState.browserExpanded;
+    if (!host->isEditorOpen() || !host->isBuilt()) {
+        savedState.browserExpanded = !collapse;
+        savedState.songwrightOpen = collapse;
+        return;
+    }
+    if (collapse && host->isBlockEditing())
+        host->leaveEditMode();
+    CView* fileBrowser = pageViews.pages[Mrv2MainEditor::kBrowserPage];
+    CView* searchBrowser = pageViews.pages[Mrv2MainEditor::kSearchPage];
+    if (collapse != collapsed) {
+        const CRect& target = collapse ? sharedImages.browserRectShort : sharedImages.browserRectFull;
+        if (collapse && session.currentPage == Mrv2MainEditor::kMixerPage) {
+            host->bringViewToFront(songArea.songwrightPanel);
+            host->bringViewToFront(pageViews.pages[Mrv2MainEditor::kMixerPage]);
+            // The Songwright reopens by itself once the groove database is
+            // back: the settings window (and whatever else lies over the
+            // pages) stays over the mixer.
+            host->raiseViewsOverPages();
+        }
+        if (animate) {
+            if (!host->conveniencesOn())
+                host->animateAreaReporting(fileBrowser, collapse ? "Collapse Browser Area" : "Expand Browser Area",
+                                           target);   // its end lays the browser area out again
+            host->animateAreaReporting(searchBrowser, collapse ? "Collapse search browser" : "Expand search browser",
+                                       target);   // its end fits the search panel to it
+            host->animateArea(songArea.songwrightPanel, collapse ? "Expand Songwright" : "Collapse Songwright",
+                              collapse ? sharedImages.arrangerRect : sharedImages.arrangerRectClosed);
+        } else {
+            if (!host->conveniencesOn())
+                placeView(fileBrowser, target);
+            host->layoutBrowserArea(false);
+            placeView(searchBrowser, target);
+            host->fitGroovePanel();
+            placeView(songArea.songwrightPanel,
+                      collapse ? sharedImages.arrangerRect : sharedImages.arrangerRectClosed);
+        }
+        // Covered again, the Songwright stops its preview and lets its choices go.
+        if (!collapse && (session.activeGrooveSource == 2 || session.activeGrooveSource == 3)) {
+            if (MvMidiPlayer* player = host->instrument() ? host->instrument()->previewPlayer() : nullptr)
+                player->setPlaying(MvMidiPlayer::kStopped);
+            if (SongwrightGUI* panel = services.songwright ? services.songwright->getPanel() : nullptr)
+                panel->dropSelections();
+        }
+    }
+    savedState.browserExpanded = !collapse;
+    savedState.songwrightOpen = collapse;
+    if (SongwrightGUI* panel = services.songwright ? services.songwright->getPanel() : nullptr)
+        panel->setExpanded(collapse);
+    if (CControl* button = songArea.songwrightButton) {
+        button->setValue(collapse ? 1.f : 0.f);
+        button->invalid();
+    }
+    if (CFrame* frame = host->frame())
+        frame->invalid();
+}
+
+void KnockseekTapPanel::setSongwrightButtonDisabled(bool disabled)
+{
+    auto* button = dynamic_cast<ControlWithDisable<CHoverOnOffButton>*>(songArea.songwrightButton);
+    if (!button)
+        return;
+    if (session.songwrightButtonDisabled == disabled && button->isEnabled() == !disabled)
+        return;
+    session.songwrightButtonDisabled = disabled;
+    if (savedState.songwrightOpen || updateState.songwrightReopen) {
+        if (disabled) {
+            setBrowserCollapsed(false, false);   // the panel closes; it comes back when enabled
+            updateState.songwrightReopen = true;
+        } else {
+            updateState.songwrightReopen = false;
+            setBrowserCollapsed(true, false);
+        }
+        button->setValue(1.f);
+    }
+    button->setEnabled(!disabled);
+    button->invalid();
+}
+
+void KnockseekTapPanel::leaveSongPartPreview()
+{
+    if (!host->isEditorOpen() || !host->isBuilt() || session.activeGrooveSource != 2)
+        return;
+    if (MvMidiPlayer* player = host->instrument() ? host->instrument()->previewPlayer() : nullptr) {
+        player->setPlaying(MvMidiPlayer::kStopped);
+        player->SetMidiLoop(nullptr);
+    }
+    session.activeGrooveSource = Mrv2MainEditor::kDefaultGrooveSource;
 }

@@ -4,11 +4,12 @@
 // is open the song takes the recorder's tempo (times the panel's factor) and
 // meter, host note-ons reach the recorder and the tapped loop plays on the
 // groove player. Also the song's tempo and meter as the provider's bridge
-// sets them.
+// sets them, and the browser area that collapses to uncover the Songwright
+// panel (the panel and the browser share the room the tap panel takes).
 //
 // It holds the main editor's methods of the same names; the editor keeps
 // one-line forwards for its callers. What it needs of the editor window
-// comes through Host, which the editor answers.
+// comes through Host, which the editor answers (KnockseekTapPanelHost.h).
 //
 // GUI thread only: the provider reaches the panel through its bridge's
 // window calls, which run on the GUI thread.
@@ -28,10 +29,12 @@ class SongArea;
 class SongMidiTrack;
 class Zod2Idiz;
 struct EditorImages;
+struct EditorPageViews;
 struct EditorSavedState;
 struct EditorServices;
 struct EditorSession;
 struct EditorTapPanel;
+struct EditorUpdateState;
 namespace VSTGUI {
 class CControl;
 class CFrame;
@@ -79,11 +82,24 @@ public:
         virtual std::unique_ptr<KnockseekPanelHost> makePanelHost() = 0;
         // Made in the editor's constructor after the tap panel.
         virtual KitPieces& pieces() = 0;
+        // Block editing, which the collapsing browser area leaves.
+        virtual bool isBlockEditing() = 0;
+        virtual void leaveEditMode() = 0;
+        // What lies over the pages (the settings window, the open tap panel,
+        // MIDI learn's veil, the modal page) over them again.
+        virtual void raiseViewsOverPages() = 0;
+        virtual bool conveniencesOn() = 0;
+        virtual void layoutBrowserArea(bool searchPage) = 0;
+        // The search panel fitted to the part of the search page in sight.
+        virtual void fitGroovePanel() = 0;
+        // As animateArea, the editor hearing of the slide's start and end.
+        virtual void animateAreaReporting(VSTGUI::CView* view, const char* name, const VSTGUI::CRect& target) = 0;
     };
 
     KnockseekTapPanel(std::unique_ptr<Host> host, EditorTapPanel& tapPanel, EditorServices& services,
                       EditorSession& session, EditorSavedState& savedState, EditorImages& sharedImages,
-                      SongArea& songArea, EditorTransport& transport);
+                      SongArea& songArea, EditorTransport& transport, EditorPageViews& pageViews,
+                      EditorUpdateState& updateState);
     ~KnockseekTapPanel();
 
     Knockseek* tapRecorderOfProvider();
@@ -106,6 +122,15 @@ public:
     static bool acceptsSongMeter(int numerator, int denominator);
     void setSongTimeSignature(int denominator, int numerator);
 
+    // --- the browser area and the Songwright panel it uncovers ------------------------------------
+    // Collapsing uncovers the Songwright panel; kept while the window is closed.
+    void setBrowserCollapsed(bool collapse, bool animate);
+    // Disabled while the groove database cannot be used: an open panel
+    // closes and opens again once the button is enabled.
+    void setSongwrightButtonDisabled(bool disabled);
+    // The Songwright's part preview stops, the groove source back to the default.
+    void leaveSongPartPreview();
+
 private:
     std::unique_ptr<Host> host;
     EditorTapPanel& tapPanel;
@@ -115,4 +140,6 @@ private:
     EditorImages& sharedImages;
     SongArea& songArea;
     EditorTransport& transport;
+    EditorPageViews& pageViews;
+    EditorUpdateState& updateState;
 };

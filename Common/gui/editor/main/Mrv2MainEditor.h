@@ -561,8 +561,7 @@ public:
     // files): the up and down keys step through it.
     void setBrowserLists(FileSelectorBase* grooves, FileSelectorBase* userFiles)
     {
-        session->libraryBrowser = grooves;
-        session->userFileSelector = userFiles;
+        session->setBrowserLists(grooves, userFiles);
     }
     void setLastClickedKind(int32_t kind) { session->lastClickedKind = kind; }
     // The piece view pressed last on the drums page; the arrow keys nudge it by a pixel
@@ -1312,8 +1311,7 @@ private:
     std::unique_ptr<EditorServices> services;  // EditorServices.h
 
     // Mixer, kit and preset commands.
-    std::unique_ptr<KitNoteListener> kitListener;
-    std::unique_ptr<KitPieces> pieces;
+    std::unique_ptr<KitPieces> pieces;   // holds the song block listener too
     std::unique_ptr<TransferState> transfer;   // drags, drops, exports and user MIDI files
 
     // Per opening.
@@ -1440,6 +1438,14 @@ private:
     // over the tap panel's data, the song's tempo and meter the provider sets; GUI thread ---
     std::unique_ptr<KnockseekTapPanel> makeTapPanel();
     std::unique_ptr<KnockseekTapPanel> tapPart;
+
+    // --- the editor's answers to the parts above (UserMidiPanelHost.h, EditorTransportHost.h,
+    // KnockseekTapPanelHost.h): each makes its part with the editor's parts it works on and
+    // answers its Host from the editor's base layers and panels, so it reads the editor's
+    // private members ---
+    friend class UserMidiPanelHost;
+    friend class EditorTransportHost;
+    friend class KnockseekTapPanelHost;
 
     // --- the library browser page's parts: each holds the behaviour of its share of the page
     // and is given the editor's parts it works on. They come after every other member, so that
