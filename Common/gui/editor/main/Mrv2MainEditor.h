@@ -20,6 +20,7 @@
 #include "songtrack/BlockAmountChanger.h"
 #include "platform/vstgui/draw/CRect.h"
 #include "gui/editor/main/ChangerThreads.h"
+#include "gui/editor/main/DatabaseStatusViews.h"
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorCrossThread.h"
 #include "gui/editor/main/EditorPageViews.h"
@@ -1461,6 +1462,15 @@ private:
     // The library browser's building and the reports of the browser page's two lists.
     std::unique_ptr<GrooveBrowserActions> grooveActions = std::make_unique<GrooveBrowserActions>(
         *this, *session, *pageViews, *services, *sharedImages, *updateState, *songArea, *topBar);
+    // --- the parts behind the groove database's views and the browser page's lists: each is
+    // given the editor's base layers it reaches the window through and the data parts it works
+    // on; the editor's calls of the same names forward to them. Last, so that what they are
+    // given exists when they are made; GUI thread ---
+private:
+    // The progress pages and status covers (DatabaseStatusViews.h), over databaseViews.
+    std::unique_ptr<DatabaseStatusViews> databaseStatus =
+        std::make_unique<DatabaseStatusViews>(*this, *this, *databaseViews, *services, *sharedImages, *pageViews,
+                                              *tapPanel, *session, grooveServices, tagEditing);
 };
 
 // The factory the instrument's constructor reaches through setEditorFactory.
