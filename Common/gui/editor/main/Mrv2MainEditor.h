@@ -21,6 +21,7 @@
 #include "platform/vstgui/draw/CRect.h"
 #include "gui/editor/main/ChangerThreads.h"
 #include "gui/editor/main/DatabaseStatusViews.h"
+#include "gui/editor/main/BrowserListLayout.h"
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorCrossThread.h"
 #include "gui/editor/main/EditorPageViews.h"
@@ -1471,6 +1472,10 @@ private:
     std::unique_ptr<DatabaseStatusViews> databaseStatus =
         std::make_unique<DatabaseStatusViews>(*this, *this, *databaseViews, *services, *sharedImages, *pageViews,
                                               *tapPanel, *session, grooveServices, tagEditing);
+    // The browser page's lists (BrowserListLayout.h).
+    std::unique_ptr<BrowserListLayout> browserLists = std::make_unique<BrowserListLayout>(BrowserListLayout::Window{
+        *this, *pageViews, *session, *services, *grooveActions,
+        [this](int32_t bottom) { return browserListsBottom(bottom); }});
 };
 
 // The factory the instrument's constructor reaches through setEditorFactory.
