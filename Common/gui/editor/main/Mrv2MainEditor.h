@@ -1349,16 +1349,13 @@ public:
     // The browser page's tempo menu, tempo picture and preview text follow the settings.
     void updatePreviewInfo();
     // The browser's lists start below the information strip while a preview
-    // setting differs from the default (EditorBrowserInfo.cpp); animate: by a
+    // setting differs from the default (BrowserListLayout.h); animate: by a
     // slide, one at a time (a change asked for meanwhile waits for the update).
     void showBrowserInfo(bool animate);
     bool isBrowserInfoAnimating() const;
     void animationStarted(VSTGUI::CView* view, const char* name) override;
     void animationTicked(VSTGUI::CView* view, const char* name, float position) override;
     void animationFinished(VSTGUI::CView* view, const char* name, bool wasCancelled) override;
-    // While the user MIDI panel slides, the split follows its left edge; true
-    // when the view is that panel.
-    bool followUserMidiPanel(VSTGUI::CView* view);
     SQLiteMidiBrowserView* getGroovePanel() const;
     EditorGrooveServices* getGrooveServices() const { return grooveServices.get(); }
     MRV2SettingsView* getSettingsWindow() const;
@@ -1384,9 +1381,6 @@ public:
 private:
     // Periodic update step 3: a change of the information strip asked for while one slid.
     void serveBrowserInfo();
-    // The strip opens with the lists' top edge; the library browser's columns take their height.
-    void fitInfoBar();
-    void fitLibraryBrowserHeight();
     // Periodic update steps 4 and 20, and the cover's part of step 9.
     void serveInsertProgress();
     void serveScanProgress();
@@ -1474,7 +1468,8 @@ private:
                                               *tapPanel, *session, grooveServices, tagEditing);
     // The browser page's lists (BrowserListLayout.h).
     std::unique_ptr<BrowserListLayout> browserLists = std::make_unique<BrowserListLayout>(BrowserListLayout::Window{
-        *this, *pageViews, *session, *services, *grooveActions,
+        *this, *pageViews, *updateState, *session, *services, *grooveActions, transfer, mainPages,
+        [this] { return previewSettings(); }, [this] { fitGroovePanel(); },
         [this](int32_t bottom) { return browserListsBottom(bottom); }});
 };
 
