@@ -9,6 +9,7 @@
 #include "database/GrooveIds.h"
 #include "foundation/Log.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/BrowserListLayout.h"
 #include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/EditorPageViews.h"
 #include "database/SQLConnection.h"
@@ -460,26 +461,5 @@ void EditorTagEditing::onNewAttribute(int32_t kind)
 
 void Mrv2MainEditor::layoutBrowserArea(bool searchPage)
 {
-    SQLMidiDataProvider* provider = services->database ? services->database->provider() : nullptr;
-    if (searchPage) {
-        // The search page lays its result list out below its filter area.
-        if (pageViews->groovePanel && provider) {
-            pageViews->groovePanel->applyBrowserHeight(provider->getBrowserHeight());
-            pageViews->groovePanel->invalid();
-        }
-        return;
-    }
-    // With "Conveniences" the list keeps its shorter developer layout.
-    CViewContainer* page = pageViews->pages[kBrowserPage];
-    CView* list = pageViews->grooveBrowserView;
-    if (!page || !list || conveniencesOn())
-        return;
-    CRect place = list->getViewSize();
-    place.bottom = std::max(place.top, browserListsBottom(page->getViewSize().getHeight() - kBrowserListGap));
-    list->invalid();
-    list->setViewSize(place);
-    list->setMouseableArea(place);
-    if (fileSelector)
-        fileSelector->setColumnHeight(libraryColumnsHeight());
-    list->invalid();
+    browserLists->layoutBrowserArea(searchPage);
 }

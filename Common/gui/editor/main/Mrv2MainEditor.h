@@ -20,6 +20,8 @@
 #include "songtrack/BlockAmountChanger.h"
 #include "platform/vstgui/draw/CRect.h"
 #include "gui/editor/main/ChangerThreads.h"
+#include "gui/editor/main/DatabaseStatusViews.h"
+#include "gui/editor/main/BrowserListLayout.h"
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorCrossThread.h"
 #include "gui/editor/main/EditorPageViews.h"
@@ -1348,16 +1350,13 @@ public:
     // The browser page's tempo menu, tempo picture and preview text follow the settings.
     void updatePreviewInfo();
     // The browser's lists start below the information strip while a preview
-    // setting differs from the default (EditorBrowserInfo.cpp); animate: by a
+    // setting differs from the default (BrowserListLayout.h); animate: by a
     // slide, one at a time (a change asked for meanwhile waits for the update).
     void showBrowserInfo(bool animate);
     bool isBrowserInfoAnimating() const;
     void animationStarted(VSTGUI::CView* view, const char* name) override;
     void animationTicked(VSTGUI::CView* view, const char* name, float position) override;
     void animationFinished(VSTGUI::CView* view, const char* name, bool wasCancelled) override;
-    // While the user MIDI panel slides, the split follows its left edge; true
-    // when the view is that panel.
-    bool followUserMidiPanel(VSTGUI::CView* view);
     SQLiteMidiBrowserView* getGroovePanel() const;
     EditorGrooveServices* getGrooveServices() const { return grooveServices.get(); }
     MRV2SettingsView* getSettingsWindow() const;
@@ -1383,9 +1382,6 @@ public:
 private:
     // Periodic update step 3: a change of the information strip asked for while one slid.
     void serveBrowserInfo();
-    // The strip opens with the lists' top edge; the library browser's columns take their height.
-    void fitInfoBar();
-    void fitLibraryBrowserHeight();
     // Periodic update steps 4 and 20, and the cover's part of step 9.
     void serveInsertProgress();
     void serveScanProgress();
@@ -1480,6 +1476,20 @@ private:
     // The library browser's building and the reports of the browser page's two lists.
     std::unique_ptr<GrooveBrowserActions> grooveActions = std::make_unique<GrooveBrowserActions>(
         *this, *session, *pageViews, *services, *sharedImages, *updateState, *songArea, *topBar);
+    // --- the parts behind the groove database's views and the browser page's lists: each is
+    // given the editor's base layers it reaches the window through and the data parts it works
+    // on; the editor's calls of the same names forward to them. Last, so that what they are
+    // given exists when they are made; GUI thread ---
+private:
+    // The progress pages and status covers (DatabaseStatusViews.h), over databaseViews.
+    std::unique_ptr<DatabaseStatusViews> databaseStatus =
+        std::make_unique<DatabaseStatusViews>(*this, *this, *databaseViews, *services, *sharedImages, *pageViews,
+                                              *tapPanel, *session, grooveServices, tagEditing);
+    // The browser page's lists (BrowserListLayout.h).
+    std::unique_ptr<BrowserListLayout> browserLists = std::make_unique<BrowserListLayout>(BrowserListLayout::Window{
+        *this, *pageViews, *updateState, *session, *services, *grooveActions, transfer, mainPages,
+        [this] { return previewSettings(); }, [this] { fitGroovePanel(); },
+        [this](int32_t bottom) { return browserListsBottom(bottom); }});
 };
 
 // The factory the instrument's constructor reaches through setEditorFactory.
