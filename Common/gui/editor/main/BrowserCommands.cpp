@@ -141,10 +141,10 @@ bool BrowserCommands::browserMenuCommand(CControl* control, int32_t command, flo
         editor.askRebuildDatabase();
         return true;
     case Mrv2MainEditor::kTagBrowserOptions:
-        if (value != 0.f && v.optionsMenu && control) {
-            v.optionsMenu->getEntry(0)->setEnabled(
+        if (value != 0.f && v.browserOptionsMenu && control) {
+            v.browserOptionsMenu->getEntry(0)->setEnabled(
                 !services.database || services.database->getErrorState() != EditorDatabase::kNoLibraryError);
-            popupMenuAt(v.optionsMenu, editor.frameRectOf(control).getTopLeft());
+            popupMenuAt(v.browserOptionsMenu, editor.frameRectOf(control).getTopLeft());
         }
         editor.resetReportingControl(control);
         return true;
@@ -407,17 +407,17 @@ void BrowserCommands::confirmationAnswered(int32_t tag)
     }
     if (tag == Mrv2MainEditor::kRemoveUserFolderTag) {
         const std::string folder =
-            services.userTreeProvider ? services.userTreeProvider->getCurrentPath() : std::string();
-        std::vector<std::string> parent = v.tree ? v.tree->getSelectedPath().items() : std::vector<std::string>{};
+            services.userFolderProvider ? services.userFolderProvider->getCurrentPath() : std::string();
+        std::vector<std::string> parent = v.userFolderTree ? v.userFolderTree->getSelectedPath().items() : std::vector<std::string>{};
         if (!parent.empty())
             parent.pop_back();
         if (!editor.removeUserFolder(folder))
             return;
         editor.transferState().userFileList.reset();
         session.userFileSelector = nullptr;
-        if (v.tree) {
-            v.tree->rebuild();
-            v.tree->openPath(StringList(parent), true, false, true);
+        if (v.userFolderTree) {
+            v.userFolderTree->rebuild();
+            v.userFolderTree->openPath(StringList(parent), true, false, true);
         }
         editor.rebuildUserFileList(parent);
         return;

@@ -102,7 +102,7 @@ void BrowserListLayout::serveBrowserInfo()
 void BrowserListLayout::fitInfoBar()
 {
     CView* lists = window.pageViews.grooveBrowserView;
-    CViewContainer* bar = window.transfer ? window.transfer->browserViews.infoBar : nullptr;
+    CViewContainer* bar = window.transfer ? window.transfer->browserViews.browserInfoBar : nullptr;
     if (!bar || !lists)
         return;
     // The strip opens with the lists' top edge, up to its picture's height.

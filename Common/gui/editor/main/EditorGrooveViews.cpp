@@ -211,19 +211,19 @@ void EditorGrooveViews::updatePreviewInfo()
         return;
     BrowserPageViews& v = transfer->browserViews;
     const PreviewSettings settings = previewSettings();
-    if (v.factorMenu)
-        v.factorMenu->setCurrentById(Mrv2MainEditor::stretchMenuId(settings.stretch));
-    if (v.factorPicture) {
-        v.factorPicture->setBackground(sharedImages.bitmapCache.get(PreviewSettings::tempoPictureOf(settings.stretch)));
-        v.factorPicture->invalid();
+    if (v.tempoFactorMenu)
+        v.tempoFactorMenu->setCurrentById(Mrv2MainEditor::stretchMenuId(settings.stretch));
+    if (v.tempoFactorPicture) {
+        v.tempoFactorPicture->setBackground(sharedImages.bitmapCache.get(PreviewSettings::tempoPictureOf(settings.stretch)));
+        v.tempoFactorPicture->invalid();
     }
-    if (v.infoLabel) {
-        v.infoLabel->setText(settings.text().c_str());
-        v.infoLabel->invalid();
+    if (v.browserInfoLabel) {
+        v.browserInfoLabel->setText(settings.text().c_str());
+        v.browserInfoLabel->invalid();
     }
-    if (v.originalTempo) {
-        v.originalTempo->setValue(settings.originalTempo != 0 ? 1.f : 0.f);
-        v.originalTempo->invalid();
+    if (v.originalTempoButton) {
+        v.originalTempoButton->setValue(settings.originalTempo != 0 ? 1.f : 0.f);
+        v.originalTempoButton->invalid();
     }
     if (pageViews.groovePanel)
         pageViews.groovePanel->updatePreviewControls();

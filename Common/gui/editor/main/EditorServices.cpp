@@ -98,7 +98,7 @@ EditorServices::~EditorServices()
     // The database stops its provider's threads as it goes; the file tree's
     // provider and listener outlive it, as the browser's lists read them.
     database.reset();
-    userTreeProvider.reset();
+    userFolderProvider.reset();
     userTreeListener.reset();
 }
 

@@ -66,7 +66,7 @@ struct EditorServices
     EditorServices& operator=(const EditorServices&) = delete;
 
     std::unique_ptr<UserTreeListener> userTreeListener;
-    std::unique_ptr<UserFileSystemProvider> userTreeProvider;
+    std::unique_ptr<UserFileSystemProvider> userFolderProvider;
     std::unique_ptr<EditorDatabase> database;
     // Held while the database object is made or dropped, and by the idle
     // thread's poll while it asks it.

@@ -48,7 +48,7 @@ std::vector<std::string> EditorTagEditing::tagIdsOf(const std::vector<TagGroupIn
 
 void EditorTagEditing::buildPage(CViewContainer* browserPage)
 {
-    container = nullptr;
+    tagEditContainer = nullptr;
     if (!browserPage || !editor.conveniencesOn())
         return;
     placePage(browserPage);
@@ -74,12 +74,12 @@ void EditorTagEditing::placePage(CViewContainer* browserPage)
     view->setTransparency(false);
     view->setVisible(false);
     browserPage->addView(view);
-    container = view;
+    tagEditContainer = view;
 }
 
 bool EditorTagEditing::isPageShown() const
 {
-    return container && container->isVisible();
+    return tagEditContainer && tagEditContainer->isVisible();
 }
 
 void EditorTagEditing::openPage()
@@ -104,51 +104,51 @@ void EditorTagEditing::openPage()
     // The browser page is shorter while the Songwright is open: the page
     // (whose row of buttons lies along its bottom) is made again for it.
     if (CViewContainer* browserPage = editor.getPageView(Mrv2MainEditor::kBrowserPage);
-        container && browserPage && container->getViewSize().bottom != visiblePageHeight(browserPage)) {
-        browserPage->removeView(container);
+        tagEditContainer && browserPage && tagEditContainer->getViewSize().bottom != visiblePageHeight(browserPage)) {
+        browserPage->removeView(tagEditContainer);
         placePage(browserPage);
     }
-    if (container) {
-        container->setVisible(true);
-        editor.bringViewToFront(container);
-        container->invalid();
+    if (tagEditContainer) {
+        tagEditContainer->setVisible(true);
+        editor.bringViewToFront(tagEditContainer);
+        tagEditContainer->invalid();
     }
     refreshViews();
 }
 
 void EditorTagEditing::refreshViews()
 {
-    if (!container)
+    if (!tagEditContainer)
         return;
     SQLMidiConnection* database = tagDatabase();
     const std::vector<TagGroupInfo> groups = database ? database->getTags() : std::vector<TagGroupInfo> {};
     for (int column = 0; column < kColumns; ++column)
-        container->clearColumn(column);
+        tagEditContainer->clearColumn(column);
     for (size_t i = 0; i < groups.size(); ++i)
-        container->addGroupLabel(int(i % kColumns), groups[i]);
+        tagEditContainer->addGroupLabel(int(i % kColumns), groups[i]);
     for (int column = 0; column < kColumns; ++column)
-        container->relayoutColumn(column);
+        tagEditContainer->relayoutColumn(column);
     // Every column holds a group: a new group goes under the next one's.
     if (groups.size() >= size_t(kColumns))
-        container->showNewGroupButton(int(groups.size() % kColumns));
-    container->showTagState(state.tagIds);
+        tagEditContainer->showNewGroupButton(int(groups.size() % kColumns));
+    tagEditContainer->showTagState(state.tagIds);
     // The database lists (name, id); the page takes (id, name).
     TagEditContainer::AttributeValues genres;
     if (database)
         for (const auto& [name, id] : database->getGenres())
             genres.emplace_back(id, name);
-    container->setGenres(genres);
-    container->setPriorityText(state.priority);
-    container->selectGenre(state.genre);
-    container->invalid();
+    tagEditContainer->setGenres(genres);
+    tagEditContainer->setPriorityText(state.priority);
+    tagEditContainer->selectGenre(state.genre);
+    tagEditContainer->invalid();
 }
 
 void EditorTagEditing::hidePage()
 {
-    if (!container)
+    if (!tagEditContainer)
         return;
-    container->invalid();
-    container->setVisible(false);
+    tagEditContainer->invalid();
+    tagEditContainer->setVisible(false);
     if (tagsChanged) {
         // Tags were made or deleted: the browser's lists follow.
         tagsChanged = false;
@@ -213,11 +213,11 @@ void EditorTagEditing::runPending(SQLMidiConnection* connection, const char* wha
 void EditorTagEditing::finish(bool accepted)
 {
     SQLMidiDataProvider* groove = provider();
-    if (accepted && groove && container) {
-        groove->getPendingAddTagIds() = container->getCheckedTagIds();
-        groove->getPendingRemoveTagIds() = container->getUncheckedTagIds();
-        const std::string editedGenre = container->getGenreId();
-        const std::string editedPriority = container->getPriorityText();   // empty while it shows what it was filled with
+    if (accepted && groove && tagEditContainer) {
+        groove->getPendingAddTagIds() = tagEditContainer->getCheckedTagIds();
+        groove->getPendingRemoveTagIds() = tagEditContainer->getUncheckedTagIds();
+        const std::string editedGenre = tagEditContainer->getGenreId();
+        const std::string editedPriority = tagEditContainer->getPriorityText();   // empty while it shows what it was filled with
         if (state.targetIsPaths) {
             // The provider's job writes the folders' grooves; its page stays
             // until the job has ended. A job that did not start (another one
@@ -317,10 +317,10 @@ void EditorTagEditing::serveRequests()
         tagRenameDone = true;
     }
     if (tagAddPending || tagRemovePending) {
-        if (tagAddPending && container)
-            groove->getPendingAddTagIds() = container->getCheckedTagIds();
-        if (tagRemovePending && container)
-            groove->getPendingRemoveTagIds() = container->getUncheckedTagIds();
+        if (tagAddPending && tagEditContainer)
+            groove->getPendingAddTagIds() = tagEditContainer->getCheckedTagIds();
+        if (tagRemovePending && tagEditContainer)
+            groove->getPendingRemoveTagIds() = tagEditContainer->getUncheckedTagIds();
         tagAddPending = tagRemovePending = false;
         refreshTagLists();
         tagRenameDone = true;
@@ -346,15 +346,15 @@ void EditorTagEditing::serveRequests()
     }
     if (deleteTagRequested) {
         deleteTagRequested = false;
-        if (container)
-            groove->deleteTag(container->getPendingTagId());
+        if (tagEditContainer)
+            groove->deleteTag(tagEditContainer->getPendingTagId());
         refreshViews();
         tagsChanged = true;
     }
     if (deleteGroupRequested) {
         deleteGroupRequested = false;
-        if (container)
-            groove->deleteTagGroup(container->getPendingGroupId());
+        if (tagEditContainer)
+            groove->deleteTagGroup(tagEditContainer->getPendingGroupId());
         refreshViews();
         tagsChanged = true;
     }

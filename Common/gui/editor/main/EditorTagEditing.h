@@ -43,8 +43,8 @@ public:
     // The page inside the browser page, hidden (window opening, "Conveniences"
     // only); forgotten when the window's views go.
     void buildPage(VSTGUI::CViewContainer* browserPage);
-    void forgetPage() { container = nullptr; }
-    TagEditContainer* page() const { return container; }
+    void forgetPage() { tagEditContainer = nullptr; }
+    TagEditContainer* page() const { return tagEditContainer; }
     bool isPageShown() const;
 
     // What the selection carries, then the page opened on it. Folders: the
@@ -109,7 +109,7 @@ private:
     int visiblePageHeight(VSTGUI::CViewContainer* browserPage) const;
 
     Mrv2MainEditor& editor;
-    TagEditContainer* container = nullptr;   // the browser page owns it
+    TagEditContainer* tagEditContainer = nullptr;   // the browser page owns it
     TagEditSelection state;
     std::vector<std::string> editFolders;
     // Requests of the page for the next periodic update.

@@ -217,7 +217,7 @@ bool FileDrops::dropMidiFile(const CPoint& where, const std::string& path, bool 
     // A folder of the user MIDI tree takes the file itself; below the tree,
     // the list writes it into the folder it shows.
     const BrowserPageViews& v = editor.transferState().browserViews;
-    if (editor.isShownInFrame(v.tree) && editor.frameRectOf(v.tree).pointInside(where)) {
+    if (editor.isShownInFrame(v.userFolderTree) && editor.frameRectOf(v.userFolderTree).pointInside(where)) {
         dropFileOnUserTree(where, path);
         return false;
     }
@@ -233,7 +233,7 @@ bool FileDrops::dropMidiFile(const CPoint& where, const std::string& path, bool 
 
 void FileDrops::dropFileOnUserTree(const CPoint& framePoint, const std::string& path)
 {
-    TreeCtrl* tree = editor.transferState().browserViews.tree;
+    TreeCtrl* tree = editor.transferState().browserViews.userFolderTree;
     if (!tree)
         return;
     const CRect place = editor.frameRectOf(tree);

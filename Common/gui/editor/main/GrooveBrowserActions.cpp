@@ -370,7 +370,7 @@ void GrooveBrowserActions::applyPreviewTempo()
         player->setFixedTempo(own ? editor.tempo : 0.0);
         break;
     case Mrv2MainEditor::kUserFilesSource:
-        player->setFixedTempo(own ? editor.transferState().userPreviewTempo : 0.0);
+        player->setFixedTempo(own ? editor.transferState().userFilePreviewTempo : 0.0);
         break;
     default:
         player->setFixedTempo(0.0);
@@ -425,7 +425,7 @@ void GrooveBrowserActions::selectionChanged(int32_t kind)
             return;
         const std::string file = session.userFileSelector->currentFileName();
         const BrowserPageViews& v = editor.transferState().browserViews;
-        const std::string folder = v.tree ? v.tree->getSelectedPath().join('/') : editor.openUserFolder();
+        const std::string folder = v.userFolderTree ? v.userFolderTree->getSelectedPath().join('/') : editor.openUserFolder();
         editor.transferState().fileToSelect = file;  // the list selects it again after a rebuild
         if (file != editor.transferState().rememberedUserFile
             || folder != editor.transferState().rememberedUserFolder) {
@@ -435,9 +435,9 @@ void GrooveBrowserActions::selectionChanged(int32_t kind)
         }
         if (takeOver) {
             if (MidiPlayer* player = editor.previewPlayer()) {
-                player->SetMidiLoop(editor.transferState().userPreviewLoop.get());
-                editor.playerLoop = editor.transferState().userPreviewLoop.get();
-                player->setFixedTempo(editor.getOrgTempoPreview() != 0 ? editor.transferState().userPreviewTempo : 0.0);
+                player->SetMidiLoop(editor.transferState().userFilePreviewLoop.get());
+                editor.playerLoop = editor.transferState().userFilePreviewLoop.get();
+                player->setFixedTempo(editor.getOrgTempoPreview() != 0 ? editor.transferState().userFilePreviewTempo : 0.0);
             }
             setActiveGrooveSource(Mrv2MainEditor::kUserFilesSource);
             if (MRV2FileSelector* list = editor.getUserFileList())
@@ -556,7 +556,7 @@ void GrooveBrowserActions::rowMouseMoved(const CPoint& where, CButtonState, int3
             editor.transferState().dragFromBrowser = true;
             editor.transferState().dragFromUserFiles = false;
             editor.transferState().previewGrooveDragging = true;
-        } else if (kind == Mrv2MainEditor::kUserFileListKind && editor.transferState().userPreviewLoop) {
+        } else if (kind == Mrv2MainEditor::kUserFileListKind && editor.transferState().userFilePreviewLoop) {
             editor.transferState().dragFromUserFiles = true;
             editor.transferState().dragFromBrowser = false;
         }
@@ -597,8 +597,8 @@ void GrooveBrowserActions::rowMousePressed(const CPoint& where, CButtonState but
         kind == Mrv2MainEditor::kUserFileListKind ? session.userFileSelector : session.libraryBrowser;
     const CPoint at = listPointToFrame(list, where);
     if (editor.conveniencesOn()) {
-        if (context && v.databaseMenu)
-            popupMenuAt(v.databaseMenu, CPoint(at.x, at.y + kDatabaseMenuDrop));
+        if (context && v.databaseContextMenu)
+            popupMenuAt(v.databaseContextMenu, CPoint(at.x, at.y + kDatabaseMenuDrop));
         if (editor.tagEditing && editor.tagEditing->isPageShown())
             editor.editTagsOfSelection(true);
         SQLMidiDataProvider* provider = editor.grooveProvider();
@@ -611,39 +611,39 @@ void GrooveBrowserActions::rowMousePressed(const CPoint& where, CButtonState but
             auto* columns = dynamic_cast<FileSelector*>(session.libraryBrowser);
             const FileSelector* column = columnListing(columns, entry);
             const std::string path = nativePath((column ? column->getFolderPath() : std::string()) + entry->fileName);
-            if (entry->node && entry->node->payload && v.userFolderMenu) {
+            if (entry->node && entry->node->payload && v.userFolderContextMenu) {
                 // A folder the user added: its own menu.
                 const std::string folder = entry->node->target;
                 editor.transferState().contextMountPath = folder;
-                if (CMenuItem* open = menuEntryOf(v.userFolderMenu, 160)) {
+                if (CMenuItem* open = menuEntryOf(v.userFolderContextMenu, 160)) {
                     const bool exists = isDirectory(folder);
                     open->setTitle(exists ? "Open in Explorer" : "Folder missing");
                     open->setEnabled(exists);
                     open->setIcon(nullptr);
                 }
-                enableMenuEntry(v.userFolderMenu, 159, userMidi || !editor.userMidiRows().isUserLibraryPath(folder));
+                enableMenuEntry(v.userFolderContextMenu, 159, userMidi || !editor.userMidiRows().isUserLibraryPath(folder));
                 editor.transferState().contextMenuOpen = true;
-                popupMenuAt(v.userFolderMenu, at);
-            } else if (entry->folder && path.rfind(MRV2FileSelector::kMyMidiFiles, 0) == 0 && v.libraryFolderMenu) {
-                popupMenuAt(v.libraryFolderMenu, at);
-            } else if (!entry->folder && v.grooveMenu) {
+                popupMenuAt(v.userFolderContextMenu, at);
+            } else if (entry->folder && path.rfind(MRV2FileSelector::kMyMidiFiles, 0) == 0 && v.libraryFolderContextMenu) {
+                popupMenuAt(v.libraryFolderContextMenu, at);
+            } else if (!entry->folder && v.grooveContextMenu) {
                 for (int32_t id : {1, 2, 3})
-                    enableMenuEntry(v.grooveMenu, id, available);
-                enableMenuEntry(v.grooveMenu, 4, userMidi);
-                popupMenuAt(v.grooveMenu, at);
+                    enableMenuEntry(v.grooveContextMenu, id, available);
+                enableMenuEntry(v.grooveContextMenu, 4, userMidi);
+                popupMenuAt(v.grooveContextMenu, at);
             }
-        } else if (!editor.transferState().userFilesChanged && v.fileMenu) {
+        } else if (!editor.transferState().userFilesChanged && v.userFileMenu) {
             const std::string file = editor.getSelectedUserFile();
             bool canShow = false;
             if (!file.empty() && editor.readTrackInfo(file) && services.songwrightTrack
                 && services.songwrightTrack->containerCount() == 1)
                 if (const MidiContainer* block = services.songwrightTrack->containerAt(0))
                     canShow = editor.grooveFileExists(block->browserPathParts.items());
-            enableMenuEntry(v.fileMenu, 2, canShow);
+            enableMenuEntry(v.userFileMenu, 2, canShow);
             for (int32_t id : {4, 5, 6})
-                enableMenuEntry(v.fileMenu, id, available);
+                enableMenuEntry(v.userFileMenu, id, available);
             editor.transferState().renameRequested = false;
-            popupMenuAt(v.fileMenu, at);
+            popupMenuAt(v.userFileMenu, at);
             if (editor.transferState().renameRequested)
                 editor.showRenameField();
         }

@@ -135,7 +135,7 @@ bool GrooveDrop::dropGroove(const CPoint& given, int32_t)
         }
     } else if (songArea.songView && songArea.songView->isVisible() && songRect.pointInside(where)) {
         used = dropGrooveOnSong(where, groove);
-    } else if (TreeCtrl* tree = editor.transferState().browserViews.tree;
+    } else if (TreeCtrl* tree = editor.transferState().browserViews.userFolderTree;
                isShownInFrame(tree) && editor.frameRectOf(tree).pointInside(where)) {
         // Written into the folder under the pointer, whatever the list shows.
         editor.dropFileOnUserTree(where, std::string());
@@ -218,7 +218,7 @@ void GrooveDrop::onBlockDragDrop(const CPoint& framePoint, int32_t)
     } else if (block && (peers.overSongwrightDrop(framePoint) || opened)) {
         if (std::unique_ptr<MidiLoop> copy = block->copySection(0.0, block->getLength()))
             peers.setSongwrightSource(*copy, -1.0, block->browserPathParts.join('/'), block->Name);
-    } else if (shown(v.tree) && editor.frameRectOf(v.tree).pointInside(framePoint) && !overlay) {
+    } else if (shown(v.userFolderTree) && editor.frameRectOf(v.userFolderTree).pointInside(framePoint) && !overlay) {
         editor.dropFileOnUserTree(framePoint, std::string());
     } else if (block && groove.loop && shown(session.userFileSelector ? v.files : nullptr)
                && !editor.savedState->browserExpanded && editor.frameRectOf(v.files).pointInside(framePoint)) {

@@ -107,10 +107,10 @@ CurrentGroove HostDrag::getCurrentGroove()
             groove.name = fileBaseName(file);
             groove.browserPath = editor.browserPathForFile(groove.portablePath);
             groove.browserPathParts = StringList(groove.portablePath, '/').items();
-            groove.tempo = editor.transferState().userPreviewTempo;
-            if (editor.transferState().userPreviewLoop) {
+            groove.tempo = editor.transferState().userFilePreviewTempo;
+            if (editor.transferState().userFilePreviewLoop) {
                 groove.loop = std::make_unique<MidiLoop>();
-                groove.loop->copyFrom(*editor.transferState().userPreviewLoop);
+                groove.loop->copyFrom(*editor.transferState().userFilePreviewLoop);
             } else {
                 float fileTempo = 120.f;
                 groove.loop = editor.readMidiLoop(file, &fileTempo);
@@ -179,12 +179,12 @@ void HostDrag::clearDragFeedback(bool withTrackMarkers)
     if (editor.transferState().peers)
         editor.transferState().peers->hideDropMarks();
     BrowserPageViews& views = editor.transferState().browserViews;
-    if (views.hover && views.hover->isVisible()) {
-        views.hover->invalid();
-        views.hover->setVisible(false);
+    if (views.treeHoverOverlay && views.treeHoverOverlay->isVisible()) {
+        views.treeHoverOverlay->invalid();
+        views.treeHoverOverlay->setVisible(false);
     }
-    if (views.tree)
-        views.tree->clearHighlight();
+    if (views.userFolderTree)
+        views.userFolderTree->clearHighlight();
     for (DragSymbol* symbol : {pageViews.grooveDragSymbol, pageViews.kitPieceDragSymbol})
         if (symbol && symbol->isVisible()) {
             symbol->setVisible(false);
@@ -280,14 +280,14 @@ void HostDrag::onInternalDragMove(const CPoint& given)
 void HostDrag::updateUserMidiDragMarks(const CPoint& point)
 {
     BrowserPageViews& views = editor.transferState().browserViews;
-    if (editor.isShownInFrame(views.tree)) {
+    if (editor.isShownInFrame(views.userFolderTree)) {
         // Outside the tree the highlight goes (the tree would mark its last row).
-        if (editor.frameRectOf(views.tree).pointInside(point))
-            views.tree->highlightAt(point);
+        if (editor.frameRectOf(views.userFolderTree).pointInside(point))
+            views.userFolderTree->highlightAt(point);
         else
-            views.tree->clearHighlight();
+            views.userFolderTree->clearHighlight();
     }
-    if (!views.hover)
+    if (!views.treeHoverOverlay)
         return;
     // The list reaches below the panel, which cuts it off.
     CRect files = editor.frameRectOf(views.files);
@@ -295,13 +295,13 @@ void HostDrag::updateUserMidiDragMarks(const CPoint& point)
     const bool overFiles = editor.isShownInFrame(views.files) && files.pointInside(point);
     if (overFiles && !editor.transferState().dragFromUserFiles) {
         if (session.currentPage == Mrv2MainEditor::kBrowserPage && !editor.savedState->browserExpanded
-            && !views.hover->isVisible()) {
-            views.hover->setVisible(true);
-            views.hover->invalid();
+            && !views.treeHoverOverlay->isVisible()) {
+            views.treeHoverOverlay->setVisible(true);
+            views.treeHoverOverlay->invalid();
         }
-    } else if (views.hover->isVisible()) {
-        views.hover->invalid();
-        views.hover->setVisible(false);
+    } else if (views.treeHoverOverlay->isVisible()) {
+        views.treeHoverOverlay->invalid();
+        views.treeHoverOverlay->setVisible(false);
     }
 }
 

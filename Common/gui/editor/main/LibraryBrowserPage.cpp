@@ -96,43 +96,43 @@ void LibraryBrowserPage::buildBrowserPageViews(BitmapCache& cache)
     v = BrowserPageViews{};
     // The preview row.
     CBitmap* original = cache.get("preview_original_tempo.png");
-    v.originalTempo =
+    v.originalTempoButton =
         new COnOffButton(stateRect(original, 66, 4, 2), &editor, Mrv2MainEditor::kTagOriginalTempo, original);
-    v.originalTempo->setValue(editor.savedState->orgTempoPreview ? 1.f : 0.f);
-    editor.setViewTooltip(v.originalTempo, "Play the MIDI file in its original tempo");
-    page->addView(v.originalTempo);
+    v.originalTempoButton->setValue(editor.savedState->orgTempoPreview ? 1.f : 0.f);
+    editor.setViewTooltip(v.originalTempoButton, "Play the MIDI file in its original tempo");
+    page->addView(v.originalTempoButton);
     CBitmap* factorPicture = cache.get(PreviewSettings::tempoPictureOf(editor.previewTempoFactor));
-    v.factorPicture = new CPict(stateRect(factorPicture, 246, 4, 1), factorPicture);
-    page->addView(v.factorPicture);
+    v.tempoFactorPicture = new CPict(stateRect(factorPicture, 246, 4, 1), factorPicture);
+    page->addView(v.tempoFactorPicture);
     CBitmap* dropdown = cache.get("tempo_dropdown.png");
-    const int32_t pictureRight = int32_t(v.factorPicture->getViewSize().right);
-    v.factorButton =
+    const int32_t pictureRight = int32_t(v.tempoFactorPicture->getViewSize().right);
+    v.tempoFactorButton =
         new COnOffButton(stateRect(dropdown, pictureRight, 4, 2), &editor, Mrv2MainEditor::kTagStretchButton, dropdown);
-    v.factorButton->setMouseableArea(CRect(246, 4, v.factorButton->getViewSize().right, 28));
-    editor.setViewTooltip(v.factorButton, "Select a tempo stretch factor");
-    page->addView(v.factorButton);
-    v.factorMenu =
+    v.tempoFactorButton->setMouseableArea(CRect(246, 4, v.tempoFactorButton->getViewSize().right, 28));
+    editor.setViewTooltip(v.tempoFactorButton, "Select a tempo stretch factor");
+    page->addView(v.tempoFactorButton);
+    v.tempoFactorMenu =
         new CIdMenu(CRect(246, 4, 300, 28), &editor, Mrv2MainEditor::kTagStretchMenu, nullptr, nullptr, 4096 + 1024);
-    v.factorMenu->addEntry(4, "1/2x (Half Tempo)");
-    v.factorMenu->addEntry(2, "1x (Default Tempo)");
-    v.factorMenu->addEntry(0, "2x (Double Tempo)");
-    v.factorMenu->addSeparator();
-    v.factorMenu->addEntry(3, "2/3x (4/4 -> 6/8)");
-    v.factorMenu->addEntry(1, "3/2x (6/8 -> 4/4)");
-    v.factorMenu->setMouseableArea(CRect());
-    v.factorMenu->setCurrentById(stretchMenuId(editor.previewTempoFactor));
-    page->addView(v.factorMenu);
+    v.tempoFactorMenu->addEntry(4, "1/2x (Half Tempo)");
+    v.tempoFactorMenu->addEntry(2, "1x (Default Tempo)");
+    v.tempoFactorMenu->addEntry(0, "2x (Double Tempo)");
+    v.tempoFactorMenu->addSeparator();
+    v.tempoFactorMenu->addEntry(3, "2/3x (4/4 -> 6/8)");
+    v.tempoFactorMenu->addEntry(1, "3/2x (6/8 -> 4/4)");
+    v.tempoFactorMenu->setMouseableArea(CRect());
+    v.tempoFactorMenu->setCurrentById(stretchMenuId(editor.previewTempoFactor));
+    page->addView(v.tempoFactorMenu);
     CBitmap* velocityBack = cache.get("velocity_bg.png");
-    const int32_t velocityLeft = int32_t(v.factorButton->getViewSize().right) + 46;
-    v.velocity =
+    const int32_t velocityLeft = int32_t(v.tempoFactorButton->getViewSize().right) + 46;
+    v.velocitySlider =
         new VelocitySlider(stateRect(velocityBack, velocityLeft, 7, 1), &editor, Mrv2MainEditor::kTagVelocitySlider,
                            CPoint(4, 10), 91, cache.get("velocity_handle.png"), velocityBack,
                            cache.get("vel_value_left.png"), cache.get("vel_value_right.png"));
     MidiPlayer* player = editor.previewPlayer();
     auto* mvPlayer = dynamic_cast<MvMidiPlayer*>(player);
-    v.velocity->setValue(Mrv2MainEditor::velocitySliderValueOf(mvPlayer ? mvPlayer->getVelocityOffset() : 0));
-    editor.setViewTooltip(v.velocity, "Adjust the velocity of the selected MIDI file");
-    page->addView(v.velocity);
+    v.velocitySlider->setValue(Mrv2MainEditor::velocitySliderValueOf(mvPlayer ? mvPlayer->getVelocityOffset() : 0));
+    editor.setViewTooltip(v.velocitySlider, "Adjust the velocity of the selected MIDI file");
+    page->addView(v.velocitySlider);
     if (editor.conveniencesOn()) {
         // The developer's search for grooves whose files are gone, 170 px right of the slider.
         CBitmap* missing = cache.get("searchMissingFilesButt.png");
@@ -141,40 +141,40 @@ void LibraryBrowserPage::buildBrowserPageViews(BitmapCache& cache)
     }
     // History.
     CBitmap* back = cache.get("history_back_butt.png");
-    v.historyBack = new CHoverKickButton(stateRect(back, 4, 4, 3), &editor, Mrv2MainEditor::kTagHistoryBack, back);
-    editor.setViewTooltip(v.historyBack, "Go back to previous browser state");
-    v.historyBack->setVisible(false);
-    page->addView(v.historyBack);
+    v.historyBackButton = new CHoverKickButton(stateRect(back, 4, 4, 3), &editor, Mrv2MainEditor::kTagHistoryBack, back);
+    editor.setViewTooltip(v.historyBackButton, "Go back to previous browser state");
+    v.historyBackButton->setVisible(false);
+    page->addView(v.historyBackButton);
     CBitmap* forward = cache.get("history_forward_butt.png");
-    v.historyForward =
+    v.historyForwardButton =
         new CHoverKickButton(stateRect(forward, 30, 4, 3), &editor, Mrv2MainEditor::kTagHistoryForward, forward);
-    editor.setViewTooltip(v.historyForward, "Go forward to next browser state");
-    v.historyForward->setVisible(false);
-    page->addView(v.historyForward);
+    editor.setViewTooltip(v.historyForwardButton, "Go forward to next browser state");
+    v.historyForwardButton->setVisible(false);
+    page->addView(v.historyForwardButton);
     if (editor.conveniencesOn())
         buildTagToolsRow(cache);
     // The info bar, collapsed until the info shows.
     CBitmap* info = cache.get("browser_info_bg.png");
-    v.infoBar = new CViewContainer(
+    v.browserInfoBar = new CViewContainer(
         CRect(sharedImages.userFileTreeRect.left, 29, sharedImages.userFileTreeRect.left + 874, 29), info);
-    page->addView(v.infoBar);
-    v.infoLabel = new Label(CRect(12, 5, 886, 20), "", kLeftText);
-    v.infoLabel->setFont(getNamedFont("Tahoma", 11));
-    v.infoLabel->setFontColor(kBlackCColor);
-    v.infoBar->addView(v.infoLabel);
+    page->addView(v.browserInfoBar);
+    v.browserInfoLabel = new Label(CRect(12, 5, 886, 20), "", kLeftText);
+    v.browserInfoLabel->setFont(getNamedFont("Tahoma", 11));
+    v.browserInfoLabel->setFontColor(kBlackCColor);
+    v.browserInfoBar->addView(v.browserInfoLabel);
     CBitmap* reset = cache.get("browser_info_reset_butt.png");
-    v.infoBar->addView(new CKickButton(stateRect(reset, 312, 2, 2), &editor, Mrv2MainEditor::kTagInfoReset, reset));
+    v.browserInfoBar->addView(new CKickButton(stateRect(reset, 312, 2, 2), &editor, Mrv2MainEditor::kTagInfoReset, reset));
     CBitmap* end = cache.get("browser_info_bg_small.png");
-    v.infoBar->addView(new CPict(stateRect(end, session.windowWidth - 225, 0, 1), end));
+    v.browserInfoBar->addView(new CPict(stateRect(end, session.windowWidth - 225, 0, 1), end));
     // The lists start below the strip while a preview setting is changed.
     updateState.browserInfoAnimating = updateState.browserInfoPending = false;
     editor.showBrowserInfo(false);
     // The loading animation (created, never shown).
     CBitmap* loading = cache.get("loading_animation.png");
-    v.loading = new CAnimKnob(CRect(430, 220, 470, 260), nullptr, 0, loading);
-    v.loading->setMouseableArea(CRect());
-    v.loading->setVisible(false);
-    editor.getFrame()->addView(v.loading);
+    v.loadingAnimation = new CAnimKnob(CRect(430, 220, 470, 260), nullptr, 0, loading);
+    v.loadingAnimation->setMouseableArea(CRect());
+    v.loadingAnimation->setVisible(false);
+    editor.getFrame()->addView(v.loadingAnimation);
     buildUserMidiPanelViews(cache);
     buildBrowserMenus();
     updateHistoryButtons();
@@ -225,34 +225,34 @@ void LibraryBrowserPage::raiseConvenienceButtons()
 void LibraryBrowserPage::buildUserMidiPanelViews(BitmapCache& cache)
 {
     BrowserPageViews& v = editor.transferState().browserViews;
-    if (!pageViews.userMidiPanel || !services.userTreeProvider)
+    if (!pageViews.userMidiPanel || !services.userFolderProvider)
         return;
     const int32_t width = int32_t(pageViews.userMidiPanel->getViewSize().getWidth());
     const int32_t height = int32_t(pageViews.userMidiPanel->getViewSize().getHeight());
     const int32_t treeHeight = editor.transferState().treeHeight;
-    v.tree = new TreeCtrl(CRect(0, 0, width, treeHeight + 9), editor.getFrame(), services.userTreeProvider.get(), 8,
+    v.userFolderTree = new TreeCtrl(CRect(0, 0, width, treeHeight + 9), editor.getFrame(), services.userFolderProvider.get(), 8,
                           TreeCtrl::Margins{2, 0, 2, 0}, 8);
-    v.tree->setTransparency(true);
+    v.userFolderTree->setTransparency(true);
     // A click on the folder already chosen lists it again: files another
     // program wrote there since show up.
-    v.tree->reselectNotifies = true;
+    v.userFolderTree->reselectNotifies = true;
     // Files dropped from outside reach the tree through the window's drop,
     // which hands it every MIDI file of the drag; the tree itself would take
     // only the first item, whatever it is.
-    v.tree->acceptDrops = false;
-    pageViews.userMidiPanel->addView(v.tree);
-    v.tree->rebuild();
+    v.userFolderTree->acceptDrops = false;
+    pageViews.userMidiPanel->addView(v.userFolderTree);
+    v.userFolderTree->rebuild();
     CBitmap* divider = cache.get("fav_resizer.png");
     editor.transferState().dividerRelay = std::make_unique<DividerRelay>(editor);
-    v.divider = new CDivider(stateRect(divider, 0, treeHeight, 1), editor.transferState().dividerRelay.get(),
+    v.userFolderDivider = new CDivider(stateRect(divider, 0, treeHeight, 1), editor.transferState().dividerRelay.get(),
                              Mrv2MainEditor::kTagUserFolderDivider, divider);
-    v.divider->setOrientation(1);
-    const CRect d = v.divider->getViewSize();
-    v.divider->setMouseableArea(CRect(d.left, d.bottom - 8, d.right, d.bottom));
-    pageViews.userMidiPanel->addView(v.divider);
+    v.userFolderDivider->setOrientation(1);
+    const CRect d = v.userFolderDivider->getViewSize();
+    v.userFolderDivider->setMouseableArea(CRect(d.left, d.bottom - 8, d.right, d.bottom));
+    pageViews.userMidiPanel->addView(v.userFolderDivider);
     CBitmap* corner = cache.get("favorites_extra.png");
-    v.corner = new CPict(stateRect(corner, -1, treeHeight - 10, 1), corner);
-    pageViews.userMidiPanel->addView(v.corner);
+    v.userFolderCorner = new CPict(stateRect(corner, -1, treeHeight - 10, 1), corner);
+    pageViews.userMidiPanel->addView(v.userFolderCorner);
     // The file list below the divider.
     const CRect files(0, d.bottom, width, height);
     FileSelectorStyle style;
@@ -262,17 +262,17 @@ void LibraryBrowserPage::buildUserMidiPanelViews(BitmapCache& cache)
     v.files->setTransparency(true);
     pageViews.userMidiPanel->addView(v.files);
     CBitmap* hover = cache.get("tree_hover_pic.png");
-    v.hover = new StretchableRect(CRect(files.left, files.top - 2, files.right - 2, files.bottom), hover);
-    v.hover->setMouseEnabled(false);
-    v.hover->setVisible(false);
-    pageViews.userMidiPanel->addView(v.hover);
+    v.treeHoverOverlay = new StretchableRect(CRect(files.left, files.top - 2, files.right - 2, files.bottom), hover);
+    v.treeHoverOverlay->setMouseEnabled(false);
+    v.treeHoverOverlay->setVisible(false);
+    pageViews.userMidiPanel->addView(v.treeHoverOverlay);
     // The tree opens the folder it showed before (else its root) and the
     // file list shows that folder.
     StringList names(editor.transferState().userFolderPaths);
     if (names.empty())
         names.insertBack(fileNameOf(editor.getUserMidiFolder()));
-    v.tree->openPath(names, false, false, true);
-    editor.rebuildUserFileList(v.tree->getSelectedPath().items());
+    v.userFolderTree->openPath(names, false, false, true);
+    editor.rebuildUserFileList(v.userFolderTree->getSelectedPath().items());
 }
 
 void DividerRelay::dividerMoved(CDivider*, int32_t id, const CPoint& topLeft)
@@ -284,7 +284,7 @@ void DividerRelay::dividerMoved(CDivider*, int32_t id, const CPoint& topLeft)
 void LibraryBrowserPage::placeUserMidiPanelViews()
 {
     BrowserPageViews& v = editor.transferState().browserViews;
-    if (!v.divider || !pageViews.userMidiPanel)
+    if (!v.userFolderDivider || !pageViews.userMidiPanel)
         return;
     const int32_t top = editor.transferState().treeHeight;
     auto place = [](CView* view, const CRect& r) {
@@ -295,23 +295,23 @@ void LibraryBrowserPage::placeUserMidiPanelViews()
         view->setMouseableArea(r);
         view->invalid();
     };
-    CRect d = v.divider->getViewSize();
+    CRect d = v.userFolderDivider->getViewSize();
     d.offset(0, top - d.top);
-    place(v.divider, d);
-    v.divider->setMouseableArea(CRect(d.left, d.bottom - 8, d.right, d.bottom));
+    place(v.userFolderDivider, d);
+    v.userFolderDivider->setMouseableArea(CRect(d.left, d.bottom - 8, d.right, d.bottom));
     const int32_t height = int32_t(pageViews.userMidiPanel->getViewSize().getHeight());
     const int32_t width = int32_t(pageViews.userMidiPanel->getViewSize().getWidth());
-    if (v.tree)
-        place(v.tree, CRect(0, 0, width, top + 9));
+    if (v.userFolderTree)
+        place(v.userFolderTree, CRect(0, 0, width, top + 9));
     const CRect files(0, d.bottom, width, height);
     place(v.files, files);
     if (editor.transferState().userFileList)
         editor.transferState().userFileList->setColumnHeight(int(files.getHeight()));
-    place(v.hover, CRect(files.left, files.top - 2, files.right - 2, files.bottom));
-    if (v.corner) {
-        CRect c = v.corner->getViewSize();
+    place(v.treeHoverOverlay, CRect(files.left, files.top - 2, files.right - 2, files.bottom));
+    if (v.userFolderCorner) {
+        CRect c = v.userFolderCorner->getViewSize();
         c.offset(0, d.bottom - 13 - c.top);
-        place(v.corner, c);
+        place(v.userFolderCorner, c);
     }
 }
 
@@ -324,61 +324,61 @@ void LibraryBrowserPage::buildBrowserMenus()
         editor.getFrame()->addView(m);
         return m;
     };
-    v.grooveMenu = menu(110, 0);
-    v.grooveMenu->addEntry(0, "Copy");
-    v.grooveMenu->addSeparator();
-    v.grooveMenu->addEntry(1, "Search with Tags");
-    v.grooveMenu->addEntry(2, "Search with Knockseek");
-    v.grooveMenu->addSeparator();
-    v.grooveMenu->addEntry(3, "Use with Songwright");
-    v.grooveMenu->addSeparator();
-    v.grooveMenu->addEntry(4, "Add to User MIDI");
-    v.databaseMenu = menu(111, 0);
-    v.databaseMenu->addEntry(0, "Add to Database/Edit Tags");
-    v.databaseMenu->addEntry(1, "Remove from Database");
-    v.databaseMenu->addEntry(2, "Copy Tags...");
-    v.databaseMenu->addEntry(3, "Manage Library Versions...");
+    v.grooveContextMenu = menu(110, 0);
+    v.grooveContextMenu->addEntry(0, "Copy");
+    v.grooveContextMenu->addSeparator();
+    v.grooveContextMenu->addEntry(1, "Search with Tags");
+    v.grooveContextMenu->addEntry(2, "Search with Knockseek");
+    v.grooveContextMenu->addSeparator();
+    v.grooveContextMenu->addEntry(3, "Use with Songwright");
+    v.grooveContextMenu->addSeparator();
+    v.grooveContextMenu->addEntry(4, "Add to User MIDI");
+    v.databaseContextMenu = menu(111, 0);
+    v.databaseContextMenu->addEntry(0, "Add to Database/Edit Tags");
+    v.databaseContextMenu->addEntry(1, "Remove from Database");
+    v.databaseContextMenu->addEntry(2, "Copy Tags...");
+    v.databaseContextMenu->addEntry(3, "Manage Library Versions...");
     // The folder commands are named after the program that opens folders.
     const std::string openInFileManager = "Open in " + fileManagerName();
-    v.userFolderMenu = menu(158, 4096);
-    v.userFolderMenu->addEntry(159, "Remove");
+    v.userFolderContextMenu = menu(158, 4096);
+    v.userFolderContextMenu->addEntry(159, "Remove");
+    v.userFolderContextMenu->addSeparator();
+    v.userFolderContextMenu->addEntry(160, openInFileManager.c_str());
+    v.userFolderContextMenu->addSeparator();
+    v.userFolderContextMenu->addEntry(161, "Manage MIDI Libraries...");
+    v.libraryFolderContextMenu = menu(162, 4096);
+    v.libraryFolderContextMenu->addEntry(160, openInFileManager.c_str());
+    v.libraryFolderContextMenu->addSeparator();
+    v.libraryFolderContextMenu->addEntry(161, "Manage MIDI Libraries...");
+    v.userFolderMenu = menu(167, 0);
+    v.userFolderMenu->addEntry(0, "Add Folder");
+    v.userFolderMenu->addEntry(1, "Rename");
     v.userFolderMenu->addSeparator();
-    v.userFolderMenu->addEntry(160, openInFileManager.c_str());
+    v.userFolderMenu->addEntry(2, "Remove");
     v.userFolderMenu->addSeparator();
-    v.userFolderMenu->addEntry(161, "Manage MIDI Libraries...");
-    v.libraryFolderMenu = menu(162, 4096);
-    v.libraryFolderMenu->addEntry(160, openInFileManager.c_str());
-    v.libraryFolderMenu->addSeparator();
-    v.libraryFolderMenu->addEntry(161, "Manage MIDI Libraries...");
-    v.treeMenu = menu(167, 0);
-    v.treeMenu->addEntry(0, "Add Folder");
-    v.treeMenu->addEntry(1, "Rename");
-    v.treeMenu->addSeparator();
-    v.treeMenu->addEntry(2, "Remove");
-    v.treeMenu->addSeparator();
-    v.treeMenu->addEntry(3, openInFileManager.c_str());
-    v.treeMenu->addSeparator();
-    v.treeMenu->addEntry(5, "Manage MIDI Libraries...");
-    v.optionsMenu = menu(154, 0);
-    v.optionsMenu->addEntry(0, "Manage MIDI Libraries...");
-    v.fileMenu = menu(168, 0);
-    v.fileMenu->addEntry(7, "Copy");
-    v.fileMenu->addEntry(0, "Rename");
-    v.fileMenu->addEntry(1, "Remove");
-    v.fileMenu->addSeparator();
-    v.fileMenu->addEntry(4, "Search with Tags");
-    v.fileMenu->addEntry(5, "Search with Knockseek");
-    v.fileMenu->addEntry(2, "Show in Browser");
-    v.fileMenu->addEntry(3, ("Show in " + fileManagerName()).c_str());
-    v.fileMenu->addSeparator();
-    v.fileMenu->addEntry(6, "Use with Songwright");
+    v.userFolderMenu->addEntry(3, openInFileManager.c_str());
+    v.userFolderMenu->addSeparator();
+    v.userFolderMenu->addEntry(5, "Manage MIDI Libraries...");
+    v.browserOptionsMenu = menu(154, 0);
+    v.browserOptionsMenu->addEntry(0, "Manage MIDI Libraries...");
+    v.userFileMenu = menu(168, 0);
+    v.userFileMenu->addEntry(7, "Copy");
+    v.userFileMenu->addEntry(0, "Rename");
+    v.userFileMenu->addEntry(1, "Remove");
+    v.userFileMenu->addSeparator();
+    v.userFileMenu->addEntry(4, "Search with Tags");
+    v.userFileMenu->addEntry(5, "Search with Knockseek");
+    v.userFileMenu->addEntry(2, "Show in Browser");
+    v.userFileMenu->addEntry(3, ("Show in " + fileManagerName()).c_str());
+    v.userFileMenu->addSeparator();
+    v.userFileMenu->addEntry(6, "Use with Songwright");
     // A failed database cannot search.
     if (services.database && services.database->hasDatabaseFailed()) {
-        for (CIdMenu* m : {v.grooveMenu, v.fileMenu})
+        for (CIdMenu* m : {v.grooveContextMenu, v.userFileMenu})
             for (int32_t i = 0; i < m->getNbEntries(); ++i) {
                 const int32_t id = m->getId(i);
                 const bool search =
-                    m == v.grooveMenu ? (id == 1 || id == 2 || id == 3) : (id == 4 || id == 5 || id == 6);
+                    m == v.grooveContextMenu ? (id == 1 || id == 2 || id == 3) : (id == 4 || id == 5 || id == 6);
                 if (search)
                     m->disableEntries(i, i + 1);
             }
@@ -438,14 +438,14 @@ void LibraryBrowserPage::browserHistoryForward()
 void LibraryBrowserPage::updateHistoryButtons()
 {
     BrowserPageViews& v = editor.transferState().browserViews;
-    if (!v.historyBack || !v.historyForward)
+    if (!v.historyBackButton || !v.historyForwardButton)
         return;
     if (session.currentPage == Mrv2MainEditor::kBrowserPage) {
-        v.historyForward->setVisible(editor.transferState().history.canGoForward());
-        v.historyBack->setVisible(editor.transferState().history.canGoBack());
+        v.historyForwardButton->setVisible(editor.transferState().history.canGoForward());
+        v.historyBackButton->setVisible(editor.transferState().history.canGoBack());
     }
-    v.historyForward->invalid();
-    v.historyBack->invalid();
+    v.historyForwardButton->invalid();
+    v.historyBackButton->invalid();
 }
 
 // --- commands ------------------------------------------------------------------------------------------
@@ -476,9 +476,9 @@ void LibraryBrowserPage::browserCommand(CControl* control, int32_t command, floa
             editor.applyPreviewStretch(stretchFactorOfId(menu->getCurrentId()));
         break;
     case Mrv2MainEditor::kTagStretchButton:
-        if (value != 0.f && v.factorMenu) {
-            v.factorMenu->setCurrentById(stretchMenuId(editor.previewTempoFactor));
-            v.factorMenu->popup();
+        if (value != 0.f && v.tempoFactorMenu) {
+            v.tempoFactorMenu->setCurrentById(stretchMenuId(editor.previewTempoFactor));
+            v.tempoFactorMenu->popup();
         }
         if (control) {
             control->setValue(0.f);
@@ -562,8 +562,8 @@ void LibraryBrowserPage::userFolderMenuChosen(int32_t id)
         // The confirmation stands left of the selected folder's row.
         editor.transferState().addFolderRequested = false;
         editor.transferState().removeFolderRequested = true;
-        if (v.tree)
-            editor.showRemoveConfirmation(v.tree->getSelectedRowRect().getTopLeft(),
+        if (v.userFolderTree)
+            editor.showRemoveConfirmation(v.userFolderTree->getSelectedRowRect().getTopLeft(),
                                           Mrv2MainEditor::kRemoveUserFolderTag);
         break;
     case 3:

@@ -283,18 +283,18 @@ void MainPages::showBrowserPage()
         views.grooveBrowserView->setVisible(true);
     // The search page and the Songwright change the preview too: the row
     // and the info strip show it as it is now, at once.
-    if (v.originalTempo) {
-        v.originalTempo->setValue(editor.previewSettings().originalTempo != 0 ? 1.f : 0.f);
-        v.originalTempo->invalid();
+    if (v.originalTempoButton) {
+        v.originalTempoButton->setValue(editor.previewSettings().originalTempo != 0 ? 1.f : 0.f);
+        v.originalTempoButton->invalid();
     }
-    if (v.velocity) {
+    if (v.velocitySlider) {
         auto* player = dynamic_cast<MvMidiPlayer*>(editor.previewPlayer());
-        v.velocity->setValue(editor.velocitySliderValueOf(player ? player->getVelocityOffset() : 0));
-        v.velocity->invalid();
+        v.velocitySlider->setValue(editor.velocitySliderValueOf(player ? player->getVelocityOffset() : 0));
+        v.velocitySlider->invalid();
     }
-    if (v.infoLabel) {
-        v.infoLabel->setText(editor.previewSettings().text().c_str());
-        v.infoLabel->invalid();
+    if (v.browserInfoLabel) {
+        v.browserInfoLabel->setText(editor.previewSettings().text().c_str());
+        v.browserInfoLabel->invalid();
     }
     editor.showBrowserInfo(false);
     showView(views.browserOptionsButton, true);
@@ -319,7 +319,7 @@ void MainPages::showBrowserPage()
         editor.transfer->userFileList->setPlayState(editor.isPreviewPlaying()
                                                     && session.activeGrooveSource == Mrv2MainEditor::kUserFilesSource);
     }
-    showView(v.corner, true);
+    showView(v.userFolderCorner, true);
     if (editor.transfer->userFileList)
         editor.transfer->userFileList->setVisible(!editor.conveniencesOn());
     editor.updateHistoryButtons();
@@ -338,13 +338,13 @@ void MainPages::hideBrowserPage()
     showView(views.userMidiToggle, false);
     showView(views.browserTopSlide, false);
     setTab(views.pageTabs[Mrv2MainEditor::kBrowserPage], 0.f);
-    showView(v.corner, false);
+    showView(v.userFolderCorner, false);
     if (editor.transfer->userFileList && editor.transfer->userFileList->getContainer())
         editor.transfer->userFileList->hideRowControls();
     showView(views.pages[Mrv2MainEditor::kBrowserPage], false);
     showView(views.browserFrame, false);
-    showView(v.historyBack, false);
-    showView(v.historyForward, false);
+    showView(v.historyBackButton, false);
+    showView(v.historyForwardButton, false);
 }
 
 void MainPages::showSearchPage()

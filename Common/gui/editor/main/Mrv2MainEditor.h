@@ -398,7 +398,7 @@ public:
     MLParameterBase* findParameter(int32_t id) const;
     bool isAlwaysLoopSelected() const { return session->alwaysLoopSelected; }
     const std::string& getUserMidiFolder() const { return session->userMidiFolder; }
-    UserFileSystemProvider* getUserTreeProvider() const { return services->userTreeProvider.get(); }
+    UserFileSystemProvider* getUserTreeProvider() const { return services->userFolderProvider.get(); }
     EditorDatabase* getDatabase() const { return services->database.get(); }
     // What BasicInitialize makes the groove database from; none (the
     // default) gives the groove database provider. Tests put in a stand-in.

@@ -89,7 +89,7 @@ bool Mrv2MainEditor::isPreviewPlaying()
 
 bool Mrv2MainEditor::hasOwnPreviewGroove()
 {
-    return session->activeGrooveSource == kUserFilesSource && transfer && transfer->userPreviewLoop;
+    return session->activeGrooveSource == kUserFilesSource && transfer && transfer->userFilePreviewLoop;
 }
 
 void Mrv2MainEditor::setActiveGrooveSource(int32_t source)

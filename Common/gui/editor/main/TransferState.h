@@ -39,35 +39,35 @@ class VelocitySlider;
 // The browser page's views this part of the editor builds (owned by the frame).
 struct BrowserPageViews
 {
-    VSTGUI::COnOffButton* originalTempo = nullptr;
-    CPict* factorPicture = nullptr;
-    VSTGUI::COnOffButton* factorButton = nullptr;
-    CIdMenu* factorMenu = nullptr;
-    VelocitySlider* velocity = nullptr;
-    CHoverKickButton* historyBack = nullptr;
-    CHoverKickButton* historyForward = nullptr;
+    VSTGUI::COnOffButton* originalTempoButton = nullptr;
+    CPict* tempoFactorPicture = nullptr;
+    VSTGUI::COnOffButton* tempoFactorButton = nullptr;
+    CIdMenu* tempoFactorMenu = nullptr;
+    VelocitySlider* velocitySlider = nullptr;
+    CHoverKickButton* historyBackButton = nullptr;
+    CHoverKickButton* historyForwardButton = nullptr;
     // With "Conveniences", the tag tools row of the frame: "Open/close the
     // tag browser" (63, hidden), the database update (64) and the export (65).
     VSTGUI::COnOffButton* tagEditButton = nullptr;
     VSTGUI::CKickButton* updateDatabaseButton = nullptr;
     VSTGUI::CKickButton* exportTagsButton = nullptr;
-    VSTGUI::CViewContainer* infoBar = nullptr;
-    Label* infoLabel = nullptr;
-    VSTGUI::CAnimKnob* loading = nullptr;
-    TreeCtrl* tree = nullptr;
-    CDivider* divider = nullptr;
-    CPict* corner = nullptr;
+    VSTGUI::CViewContainer* browserInfoBar = nullptr;
+    Label* browserInfoLabel = nullptr;
+    VSTGUI::CAnimKnob* loadingAnimation = nullptr;
+    TreeCtrl* userFolderTree = nullptr;
+    CDivider* userFolderDivider = nullptr;
+    CPict* userFolderCorner = nullptr;
     VSTGUI::CViewContainer* files = nullptr;
-    StretchableRect* hover = nullptr;
-    CIdMenu* grooveMenu = nullptr;
-    CIdMenu* databaseMenu = nullptr;
+    StretchableRect* treeHoverOverlay = nullptr;
+    CIdMenu* grooveContextMenu = nullptr;
+    CIdMenu* databaseContextMenu = nullptr;
+    CIdMenu* userFolderContextMenu = nullptr;
+    CIdMenu* libraryFolderContextMenu = nullptr;
     CIdMenu* userFolderMenu = nullptr;
-    CIdMenu* libraryFolderMenu = nullptr;
-    CIdMenu* treeMenu = nullptr;
-    CIdMenu* fileMenu = nullptr;
+    CIdMenu* userFileMenu = nullptr;
     // The removal confirmations of tags 169, 170 and 172, and the rename field (171).
     std::array<RemoveFileDialog*, 3> removeDialogs {};
-    CIdMenu* optionsMenu = nullptr;   // 154, "Manage MIDI Libraries..."
+    CIdMenu* browserOptionsMenu = nullptr;   // 154, "Manage MIDI Libraries..."
     RenameFileDialog* renameField = nullptr;
 };
 
@@ -140,8 +140,8 @@ struct TransferState
     // The user MIDI list's selection as last taken, and its preview groove.
     std::string rememberedUserFile;
     std::string rememberedUserFolder;
-    std::unique_ptr<MidiLoop> userPreviewLoop;
-    float userPreviewTempo = 120.f;
+    std::unique_ptr<MidiLoop> userFilePreviewLoop;
+    float userFilePreviewTempo = 120.f;
     // While set, the current groove is the browser's (command 110) or the
     // selected user file's (command 168), whatever panel is active.
     bool browserGrooveAsked = false;

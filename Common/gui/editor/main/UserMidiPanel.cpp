@@ -243,7 +243,7 @@ void UserMidiPanel::addGrooveToUserMidi(const std::string& name, const std::vect
 {
     if (!groove || !userMidiRows().canAddUserMidi())
         return;
-    std::string folder = services.userTreeProvider ? services.userTreeProvider->getCurrentPath() : std::string();
+    std::string folder = services.userFolderProvider ? services.userFolderProvider->getCurrentPath() : std::string();
     if (folder.empty())
         folder = getUserMidiFolder();
     if (folder.empty())

@@ -83,7 +83,7 @@ void UserMidiPanel::rebuildUserFileList(const std::vector<std::string>& treePath
     transfer.userFileList.reset();
     transfer.lastClickedEntry = nullptr;
     auto* area = v.files;
-    if (!area || !services.userTreeProvider)
+    if (!area || !services.userFolderProvider)
         return;
     const CRect size = area->getViewSize();
     const int32_t width = int32_t(size.getWidth());
@@ -98,7 +98,7 @@ void UserMidiPanel::rebuildUserFileList(const std::vector<std::string>& treePath
     images.file = images.folder = host.images().get("user_file_back.png");
     images.arrow = host.images().get("tree_menu_pic.png");
     images.flash = host.images().get("browser_flash.png");
-    const std::string root = treeFolderText(nativePath(services.userTreeProvider->getCurrentPath()));
+    const std::string root = treeFolderText(nativePath(services.userFolderProvider->getCurrentPath()));
     // The files of the folder only: its sub-folders are the tree's.
     transfer.userFileList = std::make_unique<MRV2FileSelector>(
         &grooveLayer, Mrv2MainEditor::kUserFileListKind, root.c_str(), CRect(0, 0, width, int32_t(size.getHeight())),
@@ -110,7 +110,7 @@ void UserMidiPanel::rebuildUserFileList(const std::vector<std::string>& treePath
     list->setLabelFlag(host.previewModified());
     list->setVisible(session.currentPage == Mrv2MainEditor::kBrowserPage && !host.conveniencesOn());
     // The file written or renamed last is selected again.
-    const std::vector<std::string> selected = v.tree ? v.tree->getSelectedPath().items() : std::vector<std::string>{};
+    const std::vector<std::string> selected = v.userFolderTree ? v.userFolderTree->getSelectedPath().items() : std::vector<std::string>{};
     if (transfer.userFolderPaths == selected && !transfer.fileToSelect.empty()
         && list->selectFileByName(transfer.fileToSelect)) {
         if (transfer.userFilesChanged || treePath != previous)
@@ -118,7 +118,7 @@ void UserMidiPanel::rebuildUserFileList(const std::vector<std::string>& treePath
     }
     list->setPlayState(host.isPreviewPlaying() && session.activeGrooveSource == kUserFilesSource);
     if (pageViews.userMidiPanel) {
-        for (CView* front : {static_cast<CView*>(v.divider), static_cast<CView*>(v.hover)})
+        for (CView* front : {static_cast<CView*>(v.userFolderDivider), static_cast<CView*>(v.treeHoverOverlay)})
             if (front) {
                 pageViews.userMidiPanel->removeView(front, false);
                 pageViews.userMidiPanel->addView(front);
@@ -135,9 +135,9 @@ void UserMidiPanel::restartUserMidiPreview(bool start)
     player->SetMidiLoop(nullptr);
     host.setPlayerLoop(nullptr);
     reloadUserPreviewLoop();  // read again with the current stretch
-    player->SetMidiLoop(transfer.userPreviewLoop.get());
-    host.setPlayerLoop(transfer.userPreviewLoop.get());
-    if (start && transfer.userPreviewLoop)
+    player->SetMidiLoop(transfer.userFilePreviewLoop.get());
+    host.setPlayerLoop(transfer.userFilePreviewLoop.get());
+    if (start && transfer.userFilePreviewLoop)
         player->setPlaying(MvMidiPlayer::kPlaying);
 }
 
@@ -146,7 +146,7 @@ void UserMidiPanel::reloadUserPreviewLoop()
     if (!session.userFileSelector)
         return;
     MidiPlayer* player = host.previewPlayer();
-    MidiLoop* old = transfer.userPreviewLoop.get();
+    MidiLoop* old = transfer.userFilePreviewLoop.get();
     const bool playerHadIt = old && player && player->currentLoop() == old;
     if (playerHadIt) {
         player->SetMidiLoop(nullptr);
@@ -158,11 +158,11 @@ void UserMidiPanel::reloadUserPreviewLoop()
         fresh = readMidiLoop(path, &grooveTempo);
     if (fresh && host.previewTempoFactor() != 1.0)
         fresh->stretch(host.previewTempoFactor());
-    transfer.userPreviewLoop = std::move(fresh);
-    transfer.userPreviewTempo = grooveTempo;
-    if (playerHadIt && transfer.userPreviewLoop) {
-        player->SetMidiLoop(transfer.userPreviewLoop.get());
-        host.setPlayerLoop(transfer.userPreviewLoop.get());
+    transfer.userFilePreviewLoop = std::move(fresh);
+    transfer.userFilePreviewTempo = grooveTempo;
+    if (playerHadIt && transfer.userFilePreviewLoop) {
+        player->SetMidiLoop(transfer.userFilePreviewLoop.get());
+        host.setPlayerLoop(transfer.userFilePreviewLoop.get());
     }
 }
 
@@ -170,7 +170,7 @@ void UserMidiPanel::reloadUserPreviewLoop()
 
 bool UserMidiPanel::folderEvent(int32_t, int32_t, const CPoint& where, int32_t buttons)
 {
-    if (!services.userTreeProvider || !isDirectory(services.userTreeProvider->getCurrentPath())) {
+    if (!services.userFolderProvider || !isDirectory(services.userFolderProvider->getCurrentPath())) {
         transfer.userMidiRootRequested = true;
         return false;
     }
@@ -178,27 +178,27 @@ bool UserMidiPanel::folderEvent(int32_t, int32_t, const CPoint& where, int32_t b
     if (isTreeContextPress(buttons)) {
         transfer.renameRequested = false;
         transfer.addFolderRequested = false;
-        const TreeDataItem* item = services.userTreeProvider->getCurrentItem();
+        const TreeDataItem* item = services.userFolderProvider->getCurrentItem();
         const bool belowRoot = item && item->level > 0;
-        if (v.treeMenu) {
+        if (v.userFolderMenu) {
             if (belowRoot)
-                v.treeMenu->enableEntries(1, 4);
+                v.userFolderMenu->enableEntries(1, 4);
             else
-                v.treeMenu->disableEntries(1, 4);
+                v.userFolderMenu->disableEntries(1, 4);
         }
-        if (v.tree)
-            v.tree->highlightAt(where);
-        if (v.treeMenu)
-            popupMenuAt(v.treeMenu, where);
-        if (v.tree) {
-            v.tree->clearHighlight();
+        if (v.userFolderTree)
+            v.userFolderTree->highlightAt(where);
+        if (v.userFolderMenu)
+            popupMenuAt(v.userFolderMenu, where);
+        if (v.userFolderTree) {
+            v.userFolderTree->clearHighlight();
             if (transfer.renameRequested)
-                v.tree->beginRename();
+                v.userFolderTree->beginRename();
         }
         transfer.renameRequested = false;
         return !transfer.addFolderRequested;
     }
-    rebuildUserFileList(v.tree ? v.tree->getSelectedPath().items() : std::vector<std::string>{});
+    rebuildUserFileList(v.userFolderTree ? v.userFolderTree->getSelectedPath().items() : std::vector<std::string>{});
     return true;
 }
 
@@ -262,7 +262,7 @@ void UserMidiPanel::showInBrowser(const std::vector<std::string>& given, const s
         treePath.insertBack(fileNameOf(treeFolderText(getUserMidiFolder())));
         for (const std::string& part : rest)
             treePath.insertBack(part);
-        if (v.tree && v.tree->openPath(treePath, false, false, true))
+        if (v.userFolderTree && v.userFolderTree->openPath(treePath, false, false, true))
             folderEvent(1, 1, CPoint(), 2);
         if (MRV2FileSelector* list = host.userFileList(); list && list->selectFileByName(file))
             list->flashSelection();
@@ -340,9 +340,9 @@ void UserMidiPanel::serveBrowserLists()
     if (transfer.userMidiRootRequested) {
         transfer.userMidiRootRequested = false;
         makeDirectories(getUserMidiFolder(), 0, 1);
-        if (v.tree) {
-            v.tree->rebuild();
-            v.tree->selectFirst();
+        if (v.userFolderTree) {
+            v.userFolderTree->rebuild();
+            v.userFolderTree->selectFirst();
         }
     }
     if (!transfer.userFilesChanged) {
@@ -351,7 +351,7 @@ void UserMidiPanel::serveBrowserLists()
             addRequestedFolder();
         return;
     }
-    if (v.tree && !transfer.folderToReopen.empty()) {
+    if (v.userFolderTree && !transfer.folderToReopen.empty()) {
         // The tree's path of the folder: the root's name, then the folders below it.
         const std::string root = treeFolderText(nativePath(getUserMidiFolder()));
         const std::string folder = treeFolderText(nativePath(transfer.folderToReopen));
@@ -361,10 +361,10 @@ void UserMidiPanel::serveBrowserLists()
             for (const std::string& part : StringList(folder.substr(std::min(folder.size(), root.size())), '/'))
                 if (!part.empty())
                     treePath.insertBack(part);
-        v.tree->openPath(treePath, true, false, true);
+        v.userFolderTree->openPath(treePath, true, false, true);
         transfer.folderToReopen.clear();
     }
-    rebuildUserFileList(v.tree ? v.tree->getSelectedPath().items() : transfer.userFolderPaths);
+    rebuildUserFileList(v.userFolderTree ? v.userFolderTree->getSelectedPath().items() : transfer.userFolderPaths);
     if (MRV2FileSelector* list = host.userFileList(); list && list->currentEntry())
         list->flashSelection();
     transfer.userFilesChanged = false;
@@ -376,23 +376,23 @@ void UserMidiPanel::addRequestedFolder()
     // tried again at every update.
     transfer.addFolderRequested = false;
     BrowserPageViews& v = transfer.browserViews;
-    TreeDataItem* parent = services.userTreeProvider ? services.userTreeProvider->getCurrentItem() : nullptr;
+    TreeDataItem* parent = services.userFolderProvider ? services.userFolderProvider->getCurrentItem() : nullptr;
     const std::string name =
-        parent ? services.userTreeProvider->createUniqueFolder(parent, Mrv2MainEditor::kNewFolderName) : std::string();
+        parent ? services.userFolderProvider->createUniqueFolder(parent, Mrv2MainEditor::kNewFolderName) : std::string();
     if (name.empty()) {
         logDebug("No new folder could be made in '%s'\n", parent ? parent->path().c_str() : "");
         return;
     }
     // A folder that was empty had no rows below it to open.
     parent->leaf = false;
-    if (!v.tree)
+    if (!v.userFolderTree)
         return;
     // The parent's rows are read again, then the new folder is selected and
     // its name opened for editing; the file list shows the empty folder.
-    StringList path = v.tree->getSelectedPath();
-    v.tree->openPath(path, true, false, true);
+    StringList path = v.userFolderTree->getSelectedPath();
+    v.userFolderTree->openPath(path, true, false, true);
     path.insertBack(name);
-    v.tree->openPath(path, false, false, true);
-    rebuildUserFileList(v.tree->getSelectedPath().items());
-    v.tree->beginRename();
+    v.userFolderTree->openPath(path, false, false, true);
+    rebuildUserFileList(v.userFolderTree->getSelectedPath().items());
+    v.userFolderTree->beginRename();
 }

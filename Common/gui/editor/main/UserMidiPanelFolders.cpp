@@ -86,7 +86,7 @@ std::vector<std::string> UserMidiPanel::selectedUserFileNames() const
 
 std::string UserMidiPanel::openUserFolder() const
 {
-    std::string folder = services.userTreeProvider ? services.userTreeProvider->getCurrentPath() : std::string();
+    std::string folder = services.userFolderProvider ? services.userFolderProvider->getCurrentPath() : std::string();
     if (folder.empty() && session.userFileSelector)
         folder = session.userFileSelector->getFolderPath();
     if (folder.empty())

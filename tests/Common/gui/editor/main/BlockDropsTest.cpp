@@ -64,7 +64,7 @@ protected:
         const std::string stem = "blockdrops-" + std::to_string(::getpid());
         userFolder = editor()->getUserMidiFolder() + "/" + stem;
         std::filesystem::create_directories(userFolder);
-        TreeCtrl* tree = editor()->transferState().browserViews.tree;
+        TreeCtrl* tree = editor()->transferState().browserViews.userFolderTree;
         ASSERT_NE(tree, nullptr);
         tree->rebuild();
         StringList path;
@@ -202,7 +202,7 @@ TEST_F(BlockDrops, TheUserMidiTreeAndListWriteTheSelectedBlocksAsOneFile)
 
     // The tree's row of the open folder takes them again, under the next free name.
     CView* row = nullptr;
-    std::vector<CView*> open {v.tree};
+    std::vector<CView*> open {v.userFolderTree};
     while (!open.empty() && !row) {
         CView* at = open.back();
         open.pop_back();

@@ -55,7 +55,7 @@ TEST_F(BrowserPage, AFailedDatabaseDisablesTheSearchEntriesAndTheFolderMenuActsO
     stateDatabaseOf(editor())->setState(StateDatabase::State::kFailed);
     ASSERT_TRUE(host.dispatch(effEditOpen, 0, 0, nullptr) != 0);
     const BrowserPageViews& v = editor()->transferState().browserViews;
-    ASSERT_NE(v.grooveMenu, nullptr);
+    ASSERT_NE(v.grooveContextMenu, nullptr);
     auto enabled = [](CIdMenu* menu, int32_t id) {
         for (int32_t i = 0; i < menu->getNbEntries(); ++i)
             if (menu->getId(i) == id)
@@ -63,11 +63,11 @@ TEST_F(BrowserPage, AFailedDatabaseDisablesTheSearchEntriesAndTheFolderMenuActsO
         return false;
     };
     for (int32_t id : {1, 2, 3})
-        EXPECT_FALSE(enabled(v.grooveMenu, id)) << id;
-    EXPECT_TRUE(enabled(v.grooveMenu, 0));
+        EXPECT_FALSE(enabled(v.grooveContextMenu, id)) << id;
+    EXPECT_TRUE(enabled(v.grooveContextMenu, 0));
     for (int32_t id : {4, 5, 6})
-        EXPECT_FALSE(enabled(v.fileMenu, id)) << id;
-    EXPECT_TRUE(enabled(v.fileMenu, 7));
+        EXPECT_FALSE(enabled(v.userFileMenu, id)) << id;
+    EXPECT_TRUE(enabled(v.userFileMenu, 7));
 
     TransferState& state = editor()->transferState();
     editor()->userFolderMenuChosen(0);
@@ -94,13 +94,13 @@ TEST_F(BrowserPage, TheInformationStripSlidesOpenWithAChangedPreviewAndAChangeMe
     const BrowserPageViews& v = editor()->transferState().browserViews;
     CView* lists = editor()->getLibraryListArea();
     ASSERT_NE(lists, nullptr);
-    ASSERT_NE(v.infoBar, nullptr);
-    ASSERT_NE(v.velocity, nullptr);
+    ASSERT_NE(v.browserInfoBar, nullptr);
+    ASSERT_NE(v.velocitySlider, nullptr);
     EXPECT_EQ(lists->getViewSize().top, PreviewSettings::kListTop);
-    EXPECT_EQ(v.infoBar->getViewSize().getHeight(), 0);
+    EXPECT_EQ(v.browserInfoBar->getViewSize().getHeight(), 0);
     auto setVelocity = [&](int32_t offset) {
-        v.velocity->setValue(Mrv2MainEditor::velocitySliderValueOf(offset));
-        editor()->valueChanged(v.velocity);
+        v.velocitySlider->setValue(Mrv2MainEditor::velocitySliderValueOf(offset));
+        editor()->valueChanged(v.velocitySlider);
     };
 
     setVelocity(20);
@@ -109,7 +109,7 @@ TEST_F(BrowserPage, TheInformationStripSlidesOpenWithAChangedPreviewAndAChangeMe
     const double midway = lists->getViewSize().top;
     EXPECT_GT(midway, PreviewSettings::kListTop);
     EXPECT_LT(midway, PreviewSettings::kListTopWithInfo);
-    EXPECT_EQ(v.infoBar->getViewSize().getHeight(), midway - PreviewSettings::kListTop) << "the strip opens with it";
+    EXPECT_EQ(v.browserInfoBar->getViewSize().getHeight(), midway - PreviewSettings::kListTop) << "the strip opens with it";
     // Back to the default while it slides: it goes on down first.
     setVelocity(0);
     backend.advance(240);
@@ -118,17 +118,17 @@ TEST_F(BrowserPage, TheInformationStripSlidesOpenWithAChangedPreviewAndAChangeMe
     // Once it has ended, an update takes the waiting change and slides back.
     backend.advance(800);
     EXPECT_EQ(lists->getViewSize().top, PreviewSettings::kListTop);
-    EXPECT_EQ(v.infoBar->getViewSize().getHeight(), 0);
+    EXPECT_EQ(v.browserInfoBar->getViewSize().getHeight(), 0);
     EXPECT_FALSE(editor()->isBrowserInfoAnimating());
 
     // Drawn: the strip's picture under the page's top row, the lists below it.
     setVelocity(-10);
     backend.advance(500);
     ASSERT_EQ(lists->getViewSize().top, PreviewSettings::kListTopWithInfo);
-    EXPECT_EQ(v.infoBar->getViewSize().getHeight(), 22);
+    EXPECT_EQ(v.browserInfoBar->getViewSize().getHeight(), 22);
     SharedPointer<CBitmap> picture = Headless::Backend::of(editor()->getFrame())->render();
     ASSERT_TRUE(picture);
-    const CRect bar = v.infoBar->getFrameRect();
+    const CRect bar = v.browserInfoBar->getFrameRect();
     const CColor strip = editortest::skinColour("browser_info_bg.png");
     const std::vector<Headless::PixelExpect> probes = {
         {int(bar.left) + 400, int(bar.top) + 2, strip, 1, "information strip"},
@@ -152,11 +152,11 @@ TEST_F(BrowserPage, ThePageWithTheUserMidiPanelOpenAndAGrooveDraggedOverTheSongT
     editor()->onDividerMoved(Mrv2MainEditor::kTagUserFolderDivider, 150);
     editor()->placeUserMidiPanelViews();
     const BrowserPageViews& v = editor()->transferState().browserViews;
-    ASSERT_NE(v.divider, nullptr);
+    ASSERT_NE(v.userFolderDivider, nullptr);
     CViewContainer* page = editor()->getPageView(Mrv2MainEditor::kBrowserPage);
     const CRect pageRect = editor()->frameRectOf(page);
-    const CRect divider = editor()->frameRectOf(v.divider);
-    const CRect tree = editor()->frameRectOf(v.tree);
+    const CRect divider = editor()->frameRectOf(v.userFolderDivider);
+    const CRect tree = editor()->frameRectOf(v.userFolderTree);
     const CRect files = editor()->frameRectOf(v.files);
     EXPECT_EQ(divider.top - editor()->frameRectOf(editor()->getUserMidiPanel()).top, 150);
     EXPECT_EQ(files.top, divider.bottom);

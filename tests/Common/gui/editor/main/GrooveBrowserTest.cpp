@@ -162,7 +162,7 @@ protected:
         groovelib::makeFolder(userFolder);
         for (const char* name : files)
             groovelib::writeGroove(userFolder + "/" + name, {36, 38});
-        TreeCtrl* tree = editor()->transferState().browserViews.tree;
+        TreeCtrl* tree = editor()->transferState().browserViews.userFolderTree;
         tree->rebuild();
         StringList path;
         path.insertBack(fileNameOf(editor()->getUserMidiFolder()));
@@ -184,7 +184,7 @@ protected:
     // The user MIDI tree's visible row of the folder of that name.
     TreeItem* userTreeRow(const std::string& folderName) const
     {
-        for (TreeItem* r : editor()->transferState().browserViews.tree->getRows())
+        for (TreeItem* r : editor()->transferState().browserViews.userFolderTree->getRows())
             if (r->isVisible() && r->getItem() &&
                 fileNameOf(withoutTrailingSeparators(r->getItem()->path())) == folderName)
                 return r;
@@ -279,11 +279,11 @@ TEST_F(GrooveBrowser, ContextPressesOpenTheMenuOfTheirRowWithItsEnableRules)
         CIdMenu* menu;   // none: no menu opens
     };
     const Case cases[] = {
-        {"Funk/Verse_1.mid", 1, 8, true, true, v.grooveMenu},
-        {"Funk/Verse_1.mid", 1, 8 | 1024, false, false, v.grooveMenu},
-        {"Funk/Verse_1.mid", 1, 130, true, false, v.grooveMenu},
-        {"MY MIDIFILES", 0, 8, true, true, v.libraryFolderMenu},
-        {"Gone", 0, 1032, true, true, v.userFolderMenu},
+        {"Funk/Verse_1.mid", 1, 8, true, true, v.grooveContextMenu},
+        {"Funk/Verse_1.mid", 1, 8 | 1024, false, false, v.grooveContextMenu},
+        {"Funk/Verse_1.mid", 1, 130, true, false, v.grooveContextMenu},
+        {"MY MIDIFILES", 0, 8, true, true, v.libraryFolderContextMenu},
+        {"Gone", 0, 1032, true, true, v.userFolderContextMenu},
         {"Funk", 0, 8, true, true, nullptr},
         {"Funk/Verse_1.mid", 1, 2, true, true, nullptr},
     };
@@ -302,7 +302,7 @@ TEST_F(GrooveBrowser, ContextPressesOpenTheMenuOfTheirRowWithItsEnableRules)
         }
         ASSERT_EQ(backend.popups().size(), before + 1);
         EXPECT_EQ(backend.popups().back().titles.size(), size_t(c.menu->getNbEntries()));
-        if (c.menu == v.grooveMenu) {
+        if (c.menu == v.grooveContextMenu) {
             for (int32_t id : {1, 2, 3})
                 EXPECT_EQ(entryEnabled(c.menu, id), c.available) << id;
             EXPECT_EQ(entryEnabled(c.menu, 4), c.userMidi);
@@ -312,8 +312,8 @@ TEST_F(GrooveBrowser, ContextPressesOpenTheMenuOfTheirRowWithItsEnableRules)
     fs::remove_all(mounted.file("Gone"));
     ASSERT_TRUE(browser().selectPath("Gone"));
     pressRow(browser(), 8);
-    EXPECT_EQ(entryTitle(v.userFolderMenu, 160), "Folder missing");
-    EXPECT_FALSE(entryEnabled(v.userFolderMenu, 160));
+    EXPECT_EQ(entryTitle(v.userFolderContextMenu, 160), "Folder missing");
+    EXPECT_FALSE(entryEnabled(v.userFolderContextMenu, 160));
 }
 
 TEST_F(GrooveBrowser, TwoPressesOnThePlayingRowAtHalfItsPlayBarJumpToTheMiddle)
@@ -376,17 +376,17 @@ TEST_F(GrooveBrowser, TheUserListTakesThePreviewOverOnlyFromItselfOrWhenNothingP
     editor()->setPreviewPlaying(1);
     // While the browser's groove plays, a user file is only read.
     list->choose(list->fsEntryAt(0));
-    ASSERT_NE(editor()->transferState().userPreviewLoop, nullptr);
+    ASSERT_NE(editor()->transferState().userFilePreviewLoop, nullptr);
     EXPECT_EQ(player->currentLoop(), editor()->loop.get());
     EXPECT_EQ(editor()->getActiveGrooveSource(), Mrv2MainEditor::kBrowserSource);
     // A double click takes it over and plays it.
     editor()->fileClicked(2, list, Mrv2MainEditor::kUserFileListKind);
     EXPECT_EQ(editor()->getActiveGrooveSource(), Mrv2MainEditor::kUserFilesSource);
-    EXPECT_EQ(player->currentLoop(), editor()->transferState().userPreviewLoop.get());
+    EXPECT_EQ(player->currentLoop(), editor()->transferState().userFilePreviewLoop.get());
     EXPECT_TRUE(editor()->isPreviewPlaying());
     // Now the browser's selection is read without taking the player.
     ASSERT_TRUE(browser().selectPath("Jazz/Swing.mid"));
-    EXPECT_EQ(player->currentLoop(), editor()->transferState().userPreviewLoop.get());
+    EXPECT_EQ(player->currentLoop(), editor()->transferState().userFilePreviewLoop.get());
     EXPECT_EQ(editor()->getCurrentGroove().name, "A_b");
     editor()->setPreviewPlaying(0);
 }
@@ -419,11 +419,11 @@ TEST_F(GrooveBrowser, TheTreesMenuActsOnFoldersBelowTheRootOnlyAndRenameStartsIn
 {
     chooseUserFolder({"Funk.mid"});
     const BrowserPageViews& v = editor()->transferState().browserViews;
-    TreeCtrl* tree = v.tree;
+    TreeCtrl* tree = v.userFolderTree;
     backend.cancelPopup();
     EXPECT_TRUE(editor()->folderEvent(1, 1, editor()->frameRectOf(tree).getTopLeft(), 8));
     for (int32_t id : {1, 2})
-        EXPECT_TRUE(entryEnabled(v.treeMenu, id)) << id;
+        EXPECT_TRUE(entryEnabled(v.userFolderMenu, id)) << id;
     backend.answerPopup(1);   // "Rename"
     editor()->folderEvent(1, 1, editor()->frameRectOf(tree).getTopLeft(), 1032);
     EXPECT_NE(tree->getRenameEditor(), nullptr);
@@ -435,7 +435,7 @@ TEST_F(GrooveBrowser, TheTreesMenuActsOnFoldersBelowTheRootOnlyAndRenameStartsIn
     backend.cancelPopup();
     editor()->folderEvent(1, 1, editor()->frameRectOf(tree).getTopLeft(), 8);
     for (int32_t id : {1, 2})
-        EXPECT_FALSE(entryEnabled(v.treeMenu, id)) << id;
+        EXPECT_FALSE(entryEnabled(v.userFolderMenu, id)) << id;
 }
 
 TEST_F(GrooveBrowser, AConfirmationStandsBesideItsPointGoesWithAPressElsewhereAndItsAnswerActs)
@@ -480,7 +480,7 @@ TEST_F(GrooveBrowser, ShowInBrowserFindsAFavouriteInTheUserListALibraryGrooveInT
     EXPECT_EQ(editor()->getCurrentPage(), Mrv2MainEditor::kBrowserPage);
     ASSERT_NE(editor()->getUserFileList(), nullptr);
     EXPECT_EQ(editor()->getUserFileList()->currentFileName(), "Funk.mid");
-    EXPECT_EQ(editor()->transferState().browserViews.tree->getSelectedPath().join('/'),
+    EXPECT_EQ(editor()->transferState().browserViews.userFolderTree->getSelectedPath().join('/'),
               fileNameOf(editor()->getUserMidiFolder()) + "/" + stem);
     // A library groove: selected in the browser.
     editor()->showPage(Mrv2MainEditor::kDrumsPage);
@@ -605,7 +605,7 @@ TEST_F(GrooveBrowser, TheUserMidiPanelSlidInOverAnExpandedBrowserEndsItsListsAtT
 
     // Inside the panel, below the tree's rows and beside the deepest column's
     // rows: the page's own background, not a groove row.
-    const CRect tree = editor()->frameRectOf(editor()->transferState().browserViews.tree);
+    const CRect tree = editor()->frameRectOf(editor()->transferState().browserViews.userFolderTree);
     const int y = int(tree.bottom) - 12;
     SharedPointer<CBitmap> picture = window()->render();
     std::vector<Headless::PixelExpect> probes;
@@ -854,7 +854,7 @@ TEST_F(GrooveBrowser, TheUserTreeAndListMarkWhereADraggedGrooveWouldGo)
     CRect files = editor()->frameRectOf(v.files);
     files.bound(editor()->frameRectOf(editor()->getUserMidiPanel()));
     const CPoint onFiles(int(files.left + files.right) / 2, int(files.bottom) - 10);
-    ASSERT_FALSE(v.hover->isVisible());
+    ASSERT_FALSE(v.treeHoverOverlay->isVisible());
 
     ASSERT_TRUE(browser().selectPath("Funk/Verse_1.mid"));
     const CRect groove = editor()->frameRectOf(browser().mrvChild()->currentEntry()->getLabel());
@@ -865,16 +865,16 @@ TEST_F(GrooveBrowser, TheUserTreeAndListMarkWhereADraggedGrooveWouldGo)
     EXPECT_FALSE(row->isHovered());
     window()->mouseMove(toTree, kLButton);
     EXPECT_TRUE(row->isHovered()) << "the folder under the pointer";
-    EXPECT_FALSE(v.hover->isVisible());
+    EXPECT_FALSE(v.treeHoverOverlay->isVisible());
     window()->mouseMove(onFiles, kLButton);
     EXPECT_FALSE(row->isHovered());
-    EXPECT_TRUE(v.hover->isVisible()) << "the list takes the groove";
+    EXPECT_TRUE(v.treeHoverOverlay->isVisible()) << "the list takes the groove";
     window()->mouseMove(CPoint(onFiles.x, int(files.bottom) + 5), kLButton);
-    EXPECT_FALSE(v.hover->isVisible()) << "below the panel the list is hidden";
+    EXPECT_FALSE(v.treeHoverOverlay->isVisible()) << "below the panel the list is hidden";
     window()->mouseMove(onFiles, kLButton);
     window()->mouseUp(onFiles);
     backend.advance(100);
-    EXPECT_FALSE(v.hover->isVisible());
+    EXPECT_FALSE(v.treeHoverOverlay->isVisible());
     EXPECT_FALSE(row->isHovered());
     EXPECT_EQ(grooveFilesIn(userFolder), (std::vector<std::string> {"Kept.mid", "Verse 1.mid"})) << "the mark told true";
     std::error_code ignored;
@@ -912,22 +912,22 @@ TEST_F(GrooveBrowser, TheUserListsPreviewFollowsThePreviewSettingsAndBothListsMa
     EXPECT_FALSE(marked(&browser()));
 
     const BrowserPageViews& v = editor()->transferState().browserViews;
-    window()->click(editor()->frameRectOf(v.originalTempo).getCenter());
+    window()->click(editor()->frameRectOf(v.originalTempoButton).getCenter());
     EXPECT_NEAR(player->getFixedTempo(), 84.0, 1e-3) << "the user groove's own tempo";
     EXPECT_TRUE(marked(list));
     EXPECT_TRUE(marked(&browser()));
     Headless::keepIfAsked(*window()->render(), "browser-page-preview-modified");
 
     backend.answerPopup(0);   // "1/2x (Half Tempo)"
-    window()->click(editor()->frameRectOf(v.factorButton).getCenter());
+    window()->click(editor()->frameRectOf(v.tempoFactorButton).getCenter());
     ASSERT_DOUBLE_EQ(editor()->getPreviewTempoFactor(), 2.0);
     EXPECT_TRUE(editor()->isPreviewPlaying()) << "played again";
-    EXPECT_EQ(player->currentLoop(), editor()->transferState().userPreviewLoop.get());
+    EXPECT_EQ(player->currentLoop(), editor()->transferState().userFilePreviewLoop.get());
     EXPECT_DOUBLE_EQ(player->currentLoop()->length, 2 * length) << "stretched";
 
     backend.answerPopup(1);   // "1x (Default Tempo)"
-    window()->click(editor()->frameRectOf(v.factorButton).getCenter());
-    window()->click(editor()->frameRectOf(v.originalTempo).getCenter());
+    window()->click(editor()->frameRectOf(v.tempoFactorButton).getCenter());
+    window()->click(editor()->frameRectOf(v.originalTempoButton).getCenter());
     EXPECT_DOUBLE_EQ(player->getFixedTempo(), 0.0);
     EXPECT_FALSE(marked(list));
     EXPECT_FALSE(marked(&browser()));

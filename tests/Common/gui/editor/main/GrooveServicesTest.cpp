@@ -221,7 +221,7 @@ TEST_F(GrooveServicesInWindow, TheSearchPreviewPlaysACopyAtTheChosenStretchAndTe
         const char* text;
     };
     const Step steps[] = {{0, 2.0, 8.0, "* Play at 1/2x"}, {2, 0.5, 2.0, "* Play at 2x"}, {1, 1.0, 4.0, "Play default"}};
-    const Label* pageText = editor()->transferState().browserViews.infoLabel;
+    const Label* pageText = editor()->transferState().browserViews.browserInfoLabel;
     ASSERT_NE(pageText, nullptr);
     for (const Step& step : steps) {
         screen()->answerPopup(step.entry);
@@ -269,7 +269,7 @@ TEST_F(GrooveServicesInWindow, ThePanelAndTheBrowserPageShowTheTempoPictureOfThe
     auto* button = dynamic_cast<CControl*>(panel->getControl(SQLiteMidiBrowserView::kTempoFactorTag));
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(panel->getTempoPictureName(), "tempo_1x.png");
-    CView* pagePicture = editor()->transferState().browserViews.factorPicture;
+    CView* pagePicture = editor()->transferState().browserViews.tempoFactorPicture;
     ASSERT_NE(pagePicture, nullptr);
     auto centreOf = [](CView* view) {
         const CRect r = view->getFrameRect();

@@ -77,7 +77,7 @@ protected:
         stateDatabaseOf(editor())->grooveProvider = provider.get();
         idle();
     }
-    TreeCtrl* tree() const { return editor()->transferState().browserViews.tree; }
+    TreeCtrl* tree() const { return editor()->transferState().browserViews.userFolderTree; }
     // The tree's path of this test's folder: the root's row, then the folder.
     StringList testFolderPath() const
     {
