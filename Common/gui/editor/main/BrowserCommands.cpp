@@ -408,7 +408,8 @@ void BrowserCommands::confirmationAnswered(int32_t tag)
     if (tag == Mrv2MainEditor::kRemoveUserFolderTag) {
         const std::string folder =
             services.userFolderProvider ? services.userFolderProvider->getCurrentPath() : std::string();
-        std::vector<std::string> parent = v.userFolderTree ? v.userFolderTree->getSelectedPath().items() : std::vector<std::string>{};
+        std::vector<std::string> parent =
+            v.userFolderTree ? v.userFolderTree->getSelectedPath().items() : std::vector<std::string>{};
         if (!parent.empty())
             parent.pop_back();
         if (!editor.removeUserFolder(folder))

@@ -344,7 +344,8 @@ double EditorGrooveServices::getTempoFactor()
 void EditorGrooveServices::openTempoFactorMenu()
 {
     // The editor's tempo menu, as if its button on the browser page were pressed.
-    CIdMenu* menu = editor.transferState().browserViews.tempoFactorMenu;  // the transfer state lives as long as the editor
+    // The transfer state lives as long as the editor.
+    CIdMenu* menu = editor.transferState().browserViews.tempoFactorMenu;
     if (menu == nullptr)
     {
         unavailable("the tempo factor menu before the browser page is built");

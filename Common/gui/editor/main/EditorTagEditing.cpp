@@ -217,7 +217,8 @@ void EditorTagEditing::finish(bool accepted)
         groove->getPendingAddTagIds() = tagEditContainer->getCheckedTagIds();
         groove->getPendingRemoveTagIds() = tagEditContainer->getUncheckedTagIds();
         const std::string editedGenre = tagEditContainer->getGenreId();
-        const std::string editedPriority = tagEditContainer->getPriorityText();   // empty while it shows what it was filled with
+        // Empty while it shows what it was filled with.
+        const std::string editedPriority = tagEditContainer->getPriorityText();
         if (state.targetIsPaths) {
             // The provider's job writes the folders' grooves; its page stays
             // until the job has ended. A job that did not start (another one

@@ -425,7 +425,8 @@ void GrooveBrowserActions::selectionChanged(int32_t kind)
             return;
         const std::string file = session.userFileSelector->currentFileName();
         const BrowserPageViews& v = editor.transferState().browserViews;
-        const std::string folder = v.userFolderTree ? v.userFolderTree->getSelectedPath().join('/') : editor.openUserFolder();
+        const std::string folder =
+            v.userFolderTree ? v.userFolderTree->getSelectedPath().join('/') : editor.openUserFolder();
         editor.transferState().fileToSelect = file;  // the list selects it again after a rebuild
         if (file != editor.transferState().rememberedUserFile
             || folder != editor.transferState().rememberedUserFolder) {
@@ -437,7 +438,8 @@ void GrooveBrowserActions::selectionChanged(int32_t kind)
             if (MidiPlayer* player = editor.previewPlayer()) {
                 player->SetMidiLoop(editor.transferState().userFilePreviewLoop.get());
                 editor.playerLoop = editor.transferState().userFilePreviewLoop.get();
-                player->setFixedTempo(editor.getOrgTempoPreview() != 0 ? editor.transferState().userFilePreviewTempo : 0.0);
+                player->setFixedTempo(
+                    editor.getOrgTempoPreview() != 0 ? editor.transferState().userFilePreviewTempo : 0.0);
             }
             setActiveGrooveSource(Mrv2MainEditor::kUserFilesSource);
             if (MRV2FileSelector* list = editor.getUserFileList())
@@ -621,10 +623,12 @@ void GrooveBrowserActions::rowMousePressed(const CPoint& where, CButtonState but
                     open->setEnabled(exists);
                     open->setIcon(nullptr);
                 }
-                enableMenuEntry(v.userFolderContextMenu, 159, userMidi || !editor.userMidiRows().isUserLibraryPath(folder));
+                enableMenuEntry(v.userFolderContextMenu, 159,
+                                userMidi || !editor.userMidiRows().isUserLibraryPath(folder));
                 editor.transferState().contextMenuOpen = true;
                 popupMenuAt(v.userFolderContextMenu, at);
-            } else if (entry->folder && path.rfind(MRV2FileSelector::kMyMidiFiles, 0) == 0 && v.libraryFolderContextMenu) {
+            } else if (entry->folder && path.rfind(MRV2FileSelector::kMyMidiFiles, 0) == 0
+                       && v.libraryFolderContextMenu) {
                 popupMenuAt(v.libraryFolderContextMenu, at);
             } else if (!entry->folder && v.grooveContextMenu) {
                 for (int32_t id : {1, 2, 3})

@@ -141,7 +141,8 @@ void LibraryBrowserPage::buildBrowserPageViews(BitmapCache& cache)
     }
     // History.
     CBitmap* back = cache.get("history_back_butt.png");
-    v.historyBackButton = new CHoverKickButton(stateRect(back, 4, 4, 3), &editor, Mrv2MainEditor::kTagHistoryBack, back);
+    v.historyBackButton =
+        new CHoverKickButton(stateRect(back, 4, 4, 3), &editor, Mrv2MainEditor::kTagHistoryBack, back);
     editor.setViewTooltip(v.historyBackButton, "Go back to previous browser state");
     v.historyBackButton->setVisible(false);
     page->addView(v.historyBackButton);
@@ -163,7 +164,8 @@ void LibraryBrowserPage::buildBrowserPageViews(BitmapCache& cache)
     v.browserInfoLabel->setFontColor(kBlackCColor);
     v.browserInfoBar->addView(v.browserInfoLabel);
     CBitmap* reset = cache.get("browser_info_reset_butt.png");
-    v.browserInfoBar->addView(new CKickButton(stateRect(reset, 312, 2, 2), &editor, Mrv2MainEditor::kTagInfoReset, reset));
+    v.browserInfoBar->addView(
+        new CKickButton(stateRect(reset, 312, 2, 2), &editor, Mrv2MainEditor::kTagInfoReset, reset));
     CBitmap* end = cache.get("browser_info_bg_small.png");
     v.browserInfoBar->addView(new CPict(stateRect(end, session.windowWidth - 225, 0, 1), end));
     // The lists start below the strip while a preview setting is changed.
@@ -230,8 +232,8 @@ void LibraryBrowserPage::buildUserMidiPanelViews(BitmapCache& cache)
     const int32_t width = int32_t(pageViews.userMidiPanel->getViewSize().getWidth());
     const int32_t height = int32_t(pageViews.userMidiPanel->getViewSize().getHeight());
     const int32_t treeHeight = editor.transferState().treeHeight;
-    v.userFolderTree = new TreeCtrl(CRect(0, 0, width, treeHeight + 9), editor.getFrame(), services.userFolderProvider.get(), 8,
-                          TreeCtrl::Margins{2, 0, 2, 0}, 8);
+    v.userFolderTree = new TreeCtrl(CRect(0, 0, width, treeHeight + 9), editor.getFrame(),
+                                    services.userFolderProvider.get(), 8, TreeCtrl::Margins{2, 0, 2, 0}, 8);
     v.userFolderTree->setTransparency(true);
     // A click on the folder already chosen lists it again: files another
     // program wrote there since show up.

@@ -57,7 +57,7 @@ struct BrowserPageViews
     TreeCtrl* userFolderTree = nullptr;
     CDivider* userFolderDivider = nullptr;
     CPict* userFolderCorner = nullptr;
-    VSTGUI::CViewContainer* files = nullptr;
+    VSTGUI::CViewContainer* files = nullptr;   // the user file list's container, below the divider
     StretchableRect* treeHoverOverlay = nullptr;
     CIdMenu* grooveContextMenu = nullptr;
     CIdMenu* databaseContextMenu = nullptr;
@@ -65,7 +65,10 @@ struct BrowserPageViews
     CIdMenu* libraryFolderContextMenu = nullptr;
     CIdMenu* userFolderMenu = nullptr;
     CIdMenu* userFileMenu = nullptr;
-    // The removal confirmations of tags 169, 170 and 172, and the rename field (171).
+    // The removal confirmations of tags 169, 170 and 172: removeFolderDialog,
+    // removeFilesDialog and removeLibraryFolderDialog, in that order, one
+    // array because a press that misses them forgets all three alike. The
+    // rename field is tag 171.
     std::array<RemoveFileDialog*, 3> removeDialogs {};
     CIdMenu* browserOptionsMenu = nullptr;   // 154, "Manage MIDI Libraries..."
     RenameFileDialog* renameField = nullptr;
@@ -131,6 +134,8 @@ struct TransferState
     // The groove browser's lists: the user MIDI list (the library browser is
     // the groove layer's file selector), the libraries with a groove database,
     // the press before, the drag source, and the mount whose menu opened.
+    // userFileList owns the list that is elsewhere called userFileSelector:
+    // that name is EditorSession's pointer to it, which every panel reads.
     std::unique_ptr<MRV2FileSelector> userFileList;
     std::vector<std::pair<std::string, std::string>> installedMidiLibraries;
     const void* lastClickedEntry = nullptr;   // compared, never followed

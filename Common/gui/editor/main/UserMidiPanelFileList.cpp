@@ -110,7 +110,8 @@ void UserMidiPanel::rebuildUserFileList(const std::vector<std::string>& treePath
     list->setLabelFlag(host.previewModified());
     list->setVisible(session.currentPage == Mrv2MainEditor::kBrowserPage && !host.conveniencesOn());
     // The file written or renamed last is selected again.
-    const std::vector<std::string> selected = v.userFolderTree ? v.userFolderTree->getSelectedPath().items() : std::vector<std::string>{};
+    const std::vector<std::string> selected =
+        v.userFolderTree ? v.userFolderTree->getSelectedPath().items() : std::vector<std::string>{};
     if (transfer.userFolderPaths == selected && !transfer.fileToSelect.empty()
         && list->selectFileByName(transfer.fileToSelect)) {
         if (transfer.userFilesChanged || treePath != previous)
@@ -378,7 +379,8 @@ void UserMidiPanel::addRequestedFolder()
     BrowserPageViews& v = transfer.browserViews;
     TreeDataItem* parent = services.userFolderProvider ? services.userFolderProvider->getCurrentItem() : nullptr;
     const std::string name =
-        parent ? services.userFolderProvider->createUniqueFolder(parent, Mrv2MainEditor::kNewFolderName) : std::string();
+        parent ? services.userFolderProvider->createUniqueFolder(parent, Mrv2MainEditor::kNewFolderName)
+               : std::string();
     if (name.empty()) {
         logDebug("No new folder could be made in '%s'\n", parent ? parent->path().c_str() : "");
         return;

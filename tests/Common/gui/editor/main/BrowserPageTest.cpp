@@ -109,7 +109,8 @@ TEST_F(BrowserPage, TheInformationStripSlidesOpenWithAChangedPreviewAndAChangeMe
     const double midway = lists->getViewSize().top;
     EXPECT_GT(midway, PreviewSettings::kListTop);
     EXPECT_LT(midway, PreviewSettings::kListTopWithInfo);
-    EXPECT_EQ(v.browserInfoBar->getViewSize().getHeight(), midway - PreviewSettings::kListTop) << "the strip opens with it";
+    EXPECT_EQ(v.browserInfoBar->getViewSize().getHeight(), midway - PreviewSettings::kListTop)
+        << "the strip opens with it";
     // Back to the default while it slides: it goes on down first.
     setVelocity(0);
     backend.advance(240);
