@@ -214,7 +214,8 @@ void EditorGrooveViews::updatePreviewInfo()
     if (v.tempoFactorMenu)
         v.tempoFactorMenu->setCurrentById(Mrv2MainEditor::stretchMenuId(settings.stretch));
     if (v.tempoFactorPicture) {
-        v.tempoFactorPicture->setBackground(sharedImages.bitmapCache.get(PreviewSettings::tempoPictureOf(settings.stretch)));
+        v.tempoFactorPicture->setBackground(
+            sharedImages.bitmapCache.get(PreviewSettings::tempoPictureOf(settings.stretch)));
         v.tempoFactorPicture->invalid();
     }
     if (v.browserInfoLabel) {

@@ -277,7 +277,8 @@ void Mrv2MainEditor::setUpUserMidiFolder()
     scheme.setImages(nullptr, images.get("tree_selected_back.png"), images.get("tree_root_back.png"),
                      images.get("tree_root_selected_back.png"));
     services->userTreeListener = std::make_unique<UserTreeListener>(*this);
-    services->userFolderProvider = std::make_unique<UserFileSystemProvider>(session->userMidiFolder, services->userTreeListener.get(), scheme, 1);
+    services->userFolderProvider =
+        std::make_unique<UserFileSystemProvider>(session->userMidiFolder, services->userTreeListener.get(), scheme, 1);
 }
 
 const std::string& Mrv2MainEditor::getDatabaseMutexName() const
