@@ -17,6 +17,7 @@
 #include "gui/editor/main/EditorSession.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/TransferState.h"
+#include "gui/widgets/fileselector/PathTree.h"
 #include "foundation/Log.h"
 #include "plugin/Zod2Idiz.h"
 
@@ -154,6 +155,8 @@ void GroovePaths::removeUserMount(const std::string& name)
     for (size_t i = 0; i < mounts.size(); ++i)
         if (mounts[i].name == name) {
             logDebug("Mount \"%s\" (%s) removed\n", name.c_str(), mounts[i].path.c_str());
+            // Its node goes first: the node's payload is the entry the list frees.
+            window.folderTree.remove(name);
             mounts.remove(&mounts[i]);
             window.transferState().browserRebuildPending = true;
             return;

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+class PathTree;
 class Zod2Idiz;
 struct EditorSession;
 struct TransferState;
@@ -23,6 +24,7 @@ public:
         EditorSession& session;
         // Made in the editor's constructor after this part.
         std::function<TransferState&()> transferState;
+        PathTree& folderTree;  // the browser's top level, whose mount nodes point at the mount list's entries
     };
     explicit GroovePaths(Window window) : window(std::move(window)) {}
 

@@ -1416,7 +1416,7 @@ private:
     // The groove paths' part (GroovePaths.h): browser paths and the mount
     // list's removals; GUI thread.
     std::unique_ptr<GroovePaths> groovePaths = std::make_unique<GroovePaths>(
-        GroovePaths::Window{instrument, *session, [this]() -> TransferState& { return transferState(); }});
+        GroovePaths::Window{instrument, *session, [this]() -> TransferState& { return transferState(); }, folderTree});
 
     // --- the user MIDI panel's part (UserMidiPanel.h): its folders, files and
     // mounts; made in the editor's constructor with the transfer state it works on; GUI thread ---

@@ -541,10 +541,13 @@ TEST_F(MainEditorInHost, UserFoldersOverlappingTheMidiLibraryOrAlreadyMountedAre
     EXPECT_FALSE(editor()->addUserFolder("/"));   // no name to show
     EXPECT_EQ(editor()->getLastAlert(), "The folder could not be added.");
     EXPECT_EQ(editor()->getMounts().size(), 1u);
+    EXPECT_NE(editor()->folderTree.child("Grooves"), nullptr);
     // The mount is kept in the program's settings folder: it goes again, so
-    // that the program's later tests start without it.
+    // that the program's later tests start without it. Its browser node goes
+    // with it, not only at the next rebuild: the node points at the entry.
     editor()->removeUserMount("Grooves");
     EXPECT_EQ(editor()->getMounts().size(), 0u);
+    EXPECT_EQ(editor()->folderTree.child("Grooves"), nullptr);
     host.dispatch(effEditClose);
 }
 
