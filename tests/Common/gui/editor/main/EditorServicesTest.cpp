@@ -2,12 +2,15 @@
 // only while open and bounded, the two settings written at every close, what
 // the desktop's opener may be handed, the search scope, the user MIDI folders'
 // lookup, the manual, the main menu's logging and update check, the
-// libraries' help items, and the teardown that joins every worker.
+// libraries' help items, the developer's "Remove from Database" of a library
+// clicked in the browser, and the teardown that joins every worker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -20,6 +23,11 @@
 #include "gui/widgets/CIdMenu.h"
 #include "gui/editor/dialogs/CheckForUpdatesDialog.h"
 #include "gui/editor/dialogs/EditorDialogs.h"
+#include "gui/widgets/fileselector/MRV2FileSelector.h"
+#include "gui/widgets/fileselector/FileSelector.h"
+#include "database/SQLConnection.h"
+#include "database/MidiEntityInfo.h"
+#include "plugin/Gorvik.h"
 #include "gui/editor/main/EditorProviderBridge.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
 #include "platform/vstgui/headless/HeadlessFrame.h"
@@ -301,6 +309,154 @@ TEST_F(InstalledGrooves, TheUpdateCheckAsksAboutTheInstalledPacksAndLibrariesBut
     EXPECT_NE(body.find("=Marovia%2FMidi%2FLibrary%201&"), std::string::npos) << body;
     EXPECT_EQ(body.find("Mine"), std::string::npos) << body;
     editor()->closeModalPage();
+}
+
+// A developer's instrument ("Conveniences" on) on the real groove database
+// with two libraries of the MIDI library folder besides the core library:
+// each a folder of groove files and the library database the scan merges,
+// made by the generator and pointed at that folder.
+class DeveloperLibraries : public InstalledGrooves
+{
+protected:
+    static constexpr const char* kRemoved = "Rock Grooves";
+    static constexpr const char* kKept = "Funk Grooves";
+
+    void SetUp() override
+    {
+        InstalledGrooves::SetUp();
+        if (HasFatalFailure())
+            return;
+        int number = 2;
+        for (const char* name : {kRemoved, kKept}) {
+            const std::string database = appendPathComponent(
+                Gorvik::writeableComPath(), std::string("Database/") + name + "/midiDB");
+            std::filesystem::create_directories(std::filesystem::path(database).parent_path());
+            const auto made = editortest::makeGrooveDatabase(
+                database, "--grooves 4 --libraries 1 --folders 2 --first-library " + std::to_string(number) +
+                              " --seed " + std::to_string(number));
+            ASSERT_EQ(made.exitCode, 0) << made.output;
+            const std::string generated = "_MRV2MIDI_" + std::to_string(number) + "/";
+            ASSERT_EQ(editortest::sqliteAnswer(
+                          database, "UPDATE LIBRARY SET Path='" + std::string(name) + "'; UPDATE PATHS SET Path="
+                                    "replace(Path, '" + generated + "', '_MRV2MIDI_" + name + "/'); PRAGMA user_version=" +
+                                    std::to_string(SQLConnection::kSchemaVersion) + ";"),
+                      "");
+            std::istringstream files(editortest::sqliteAnswer(
+                database, "SELECT substr(PATHS.Path, 11) || FILENAMES.Name FROM MIDIENTITY JOIN PATHS ON PATHS.ID = "
+                          "MIDIENTITY.PathID JOIN FILENAMES ON FILENAMES.ID = MIDIENTITY.FilenameID;"));
+            for (std::string file; std::getline(files, file);) {
+                const std::string path = appendPathComponent(folders.midiLibrary, file);
+                std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+                std::filesystem::copy_file("/usr/share/mma/lib/pflib/rock1.mid", path,
+                                           std::filesystem::copy_options::overwrite_existing);
+            }
+            ++number;
+        }
+        // Both are read at the instrument's start: the scan and the setting.
+        instrument()->setSetting("Conveniences", "1");
+        host.dispatch(effEditClose);
+        host.unload();
+        ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
+        ASSERT_TRUE(host.start()) << host.error();
+        ASSERT_TRUE(open());
+        ASSERT_TRUE(idleUntil([&] {
+            provider = editor()->getDatabase()->provider();
+            return provider != nullptr && provider->isDatabaseUsable() && browserLists("Library 2") &&
+                   browserLists("Library 3");
+        }));
+        while (editor()->getModalPage())
+            editor()->closeModalPage();
+        userDatabase = provider->getUserConnection()->filePath();
+    }
+    void TearDown() override
+    {
+        if (host.effect())
+            instrument()->setSetting("Conveniences", "0");   // settings outlive the instrument
+        InstalledGrooves::TearDown();
+        std::error_code ignored;
+        for (const char* name : {kRemoved, kKept})
+            std::filesystem::remove_all(appendPathComponent(folders.midiLibrary, name), ignored);
+    }
+    // The grooves of a library folder in the user database, as "folder/file"
+    // lines, read by the sqlite3 program.
+    std::string storedGrooves(const std::string& name) const
+    {
+        return editortest::sqliteAnswer(
+            userDatabase, "SELECT substr(PATHS.Path, 11) || FILENAMES.Name FROM MIDIENTITY JOIN PATHS ON PATHS.ID = "
+                          "MIDIENTITY.PathID JOIN FILENAMES ON FILENAMES.ID = MIDIENTITY.FilenameID WHERE PATHS.Path "
+                          "LIKE '_MRV2MIDI_" + name + "/%' ORDER BY 1;");
+    }
+    // How many rows of the result list lie in a library folder.
+    int offered(const std::string& name) const
+    {
+        int rows = 0;
+        for (const MidiEntityInfo& row : provider->getResults())
+            rows += row.path.rfind("_MRV2MIDI_" + name + "/", 0) == 0 ? 1 : 0;
+        return rows;
+    }
+    Headless::HeadlessFrame* window() const { return Headless::Backend::of(editor()->getFrame()); }
+
+    std::string userDatabase;
+};
+
+// "Remove from Database" as the developer reaches it: a click on a library's
+// row in the browser, the row's menu, OK in the question. The selected
+// library's grooves leave the user database and the result list; the other
+// library's stay, and so do the files.
+TEST_F(DeveloperLibraries, RemoveFromDatabaseTakesTheLibraryClickedInTheBrowserAndNothingElse)
+{
+    const std::string removed = storedGrooves(kRemoved), kept = storedGrooves(kKept);
+    ASSERT_EQ(std::count(removed.begin(), removed.end(), '\n'), 3) << removed;
+    ASSERT_EQ(std::count(kept.begin(), kept.end(), '\n'), 3) << kept;
+
+    editor()->showPage(Mrv2MainEditor::kBrowserPage);
+    MRV2FileSelector& browser = *editor()->getLibraryBrowser();
+    auto rowOf = [&](const char* name) {
+        for (size_t i = 0; i < browser.entryCount(); ++i)
+            if (browser.fsEntryAt(i)->componentName() == name)
+                return editor()->frameRectOf(browser.fsEntryAt(i)->getLabel()).getCenter();
+        ADD_FAILURE() << "no row " << name;
+        return CPoint();
+    };
+    const CPoint at = rowOf(kRemoved);
+    window()->click(at);
+    // The result list follows the folder clicked: its grooves alone.
+    auto offersOnly = [&](const char* name) {
+        return !provider->isSearching() && offered(name) == 4 && provider->getResults().size() == 4u;
+    };
+    ASSERT_TRUE(idleUntil([&] { return offersOnly(kRemoved); })) << provider->getResults().size();
+
+    backend.answerPopup(1);
+    window()->click(at, kRButton);
+    ASSERT_FALSE(backend.popups().empty());
+    EXPECT_EQ(backend.popups().back().titles,
+              (std::vector<std::string> {"Add to Database/Edit Tags", "Remove from Database", "Copy Tags...",
+                                         "Manage Library Versions..."}));
+    ASSERT_NE(dynamic_cast<OkCancelDialog*>(editor()->getModalPage()), nullptr);
+    auto* box = dynamic_cast<CViewContainer*>(editor()->getModalView());
+    CControl* ok = nullptr;
+    for (int32_t i = 0; box && i < box->getNbViews(); ++i)
+        if (auto* control = dynamic_cast<CControl*>(box->getView(i));
+            control && control->getTag() == Mrv2MainEditor::kTagRemoveFoldersConfirmed)
+            ok = control;
+    ASSERT_NE(ok, nullptr);
+    // The question is read while the search of the press lands behind it.
+    ASSERT_TRUE(idleUntil([&] { return offersOnly(kRemoved); }));
+    std::filesystem::create_directories("/work/notes/shots/rm132");
+    window()->renderToPNG("/work/notes/shots/rm132/confirm.png");
+    window()->click(editor()->frameRectOf(ok).getCenter());
+    EXPECT_EQ(editor()->getModalPage(), nullptr);
+
+    EXPECT_EQ(storedGrooves(kRemoved), "");
+    EXPECT_EQ(storedGrooves(kKept), kept);
+    std::istringstream files(removed);
+    for (std::string file; std::getline(files, file);)
+        EXPECT_TRUE(std::filesystem::is_regular_file(appendPathComponent(folders.midiLibrary, file))) << file;
+    EXPECT_TRUE(idleUntil([&] { return !provider->isSearching(); }));
+    EXPECT_EQ(offered(kRemoved), 0) << "the result list still offers them";
+    // The other library is offered as before.
+    window()->click(rowOf(kKept));
+    EXPECT_TRUE(idleUntil([&] { return offersOnly(kKept); })) << provider->getResults().size();
 }
 
 TEST_F(ServicesTest, HelpItemsOpenSecurePagesAndPlainFilesOfTheLibraryOnly)
