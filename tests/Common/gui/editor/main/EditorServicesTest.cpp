@@ -31,6 +31,7 @@
 #include "gui/editor/main/EditorProviderBridge.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
 #include "platform/vstgui/headless/HeadlessFrame.h"
+#include "platform/vstgui/headless/PixelProbes.h"
 #include "foundation/Log.h"
 #include "kit/MVXName.h"
 #include "tests/Common/gui/editor/main/MainEditorTestSupport.h"
@@ -214,14 +215,9 @@ protected:
         ASSERT_TRUE(host.start()) << host.error();
         editortest::installGeneratedCoreLibrary(instrument()->getMidiLibraryPath());
         folders.midiLibrary = instrument()->getMidiLibraryPath();
-        host.unload();
-        ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
-        ASSERT_TRUE(host.start()) << host.error();
-        ASSERT_TRUE(open());
-        ASSERT_TRUE(idleUntil([&] {
-            provider = editor()->getDatabase()->provider();
-            return provider != nullptr && provider->isDatabaseUsable();
-        }));
+        restart();
+        if (HasFatalFailure())
+            return;
         std::filesystem::create_directories(mine);
         std::filesystem::copy_file("/usr/share/mma/lib/pflib/rock1.mid", mine + "/rock1.mid");
     }
@@ -236,6 +232,19 @@ protected:
         editortest::removeGeneratedCoreLibrary(folders);
         editortest::forgetInstalledKit();
         useStateDatabase();
+    }
+    // The instrument made anew, its window open once its groove database is
+    // usable (the library scan and the settings are read at its start).
+    void restart()
+    {
+        host.unload();
+        ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
+        ASSERT_TRUE(host.start()) << host.error();
+        ASSERT_TRUE(open());
+        ASSERT_TRUE(idleUntil([&] {
+            provider = editor()->getDatabase()->provider();
+            return provider != nullptr && provider->isDatabaseUsable();
+        }));
     }
     template <class Condition>
     bool idleUntil(Condition condition)
@@ -352,18 +361,12 @@ protected:
             }
             ++number;
         }
-        // Both are read at the instrument's start: the scan and the setting.
         instrument()->setSetting("Conveniences", "1");
         host.dispatch(effEditClose);
-        host.unload();
-        ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
-        ASSERT_TRUE(host.start()) << host.error();
-        ASSERT_TRUE(open());
-        ASSERT_TRUE(idleUntil([&] {
-            provider = editor()->getDatabase()->provider();
-            return provider != nullptr && provider->isDatabaseUsable() && browserLists("Library 2") &&
-                   browserLists("Library 3");
-        }));
+        restart();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(idleUntil([&] { return browserLists("Library 2") && browserLists("Library 3"); }));
         while (editor()->getModalPage())
             editor()->closeModalPage();
         userDatabase = provider->getUserConnection()->filePath();
@@ -433,22 +436,16 @@ TEST_F(DeveloperLibraries, RemoveFromDatabaseTakesTheLibraryClickedInTheBrowserA
               (std::vector<std::string> {"Add to Database/Edit Tags", "Remove from Database", "Copy Tags...",
                                          "Manage Library Versions..."}));
     ASSERT_NE(dynamic_cast<OkCancelDialog*>(editor()->getModalPage()), nullptr);
-    auto* box = dynamic_cast<CViewContainer*>(editor()->getModalView());
-    CControl* ok = nullptr;
-    for (int32_t i = 0; box && i < box->getNbViews(); ++i)
-        if (auto* control = dynamic_cast<CControl*>(box->getView(i));
-            control && control->getTag() == Mrv2MainEditor::kTagRemoveFoldersConfirmed)
-            ok = control;
+    CControl* ok = maineditortest::modalControl(editor()->getModalView(), Mrv2MainEditor::kTagRemoveFoldersConfirmed);
     ASSERT_NE(ok, nullptr);
     // The question is read while the search of the press lands behind it.
     ASSERT_TRUE(idleUntil([&] { return offersOnly(kRemoved); }));
-    std::filesystem::create_directories("/work/notes/shots/rm132");
-    window()->renderToPNG("/work/notes/shots/rm132/confirm.png");
+    Headless::keepIfAsked(*window()->render(), "remove-from-database-question");
     window()->click(editor()->frameRectOf(ok).getCenter());
     EXPECT_EQ(editor()->getModalPage(), nullptr);
 
     EXPECT_EQ(storedGrooves(kRemoved), "");
-    EXPECT_EQ(storedGrooves(kKept), kept);
+    EXPECT_EQ(storedGrooves(kKept), kept) << "selected: " << testing::PrintToString(editor()->selectedBrowserPaths());
     std::istringstream files(removed);
     for (std::string file; std::getline(files, file);)
         EXPECT_TRUE(std::filesystem::is_regular_file(appendPathComponent(folders.midiLibrary, file))) << file;
