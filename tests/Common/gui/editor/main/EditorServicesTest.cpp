@@ -2,7 +2,7 @@
 // only while open and bounded, the two settings written at every close, what
 // the desktop's opener may be handed, the search scope, the user MIDI folders'
 // lookup, the manual, the main menu's logging and update check, the
-// libraries' help items, the developer's "Remove from Database" of a library
+// libraries' help items, the developer's "Remove from Database" of a folder
 // clicked in the browser, and the teardown that joins every worker.
 #include <gtest/gtest.h>
 
@@ -322,13 +322,13 @@ TEST_F(InstalledGrooves, TheUpdateCheckAsksAboutTheInstalledPacksAndLibrariesBut
 
 // A developer's instrument ("Conveniences" on) on the real groove database
 // with two libraries of the MIDI library folder besides the core library:
-// each a folder of groove files and the library database the scan merges,
-// made by the generator and pointed at that folder.
+// each a folder of groove files in two folders and the library database the
+// scan merges, made by the generator and pointed at that folder.
 class DeveloperLibraries : public InstalledGrooves
 {
 protected:
-    static constexpr const char* kRemoved = "Rock Grooves";
-    static constexpr const char* kKept = "Funk Grooves";
+    static constexpr const char* kLibrary = "Rock Grooves";
+    static constexpr const char* kOtherLibrary = "Funk Grooves";
 
     void SetUp() override
     {
@@ -336,7 +336,7 @@ protected:
         if (HasFatalFailure())
             return;
         int number = 2;
-        for (const char* name : {kRemoved, kKept}) {
+        for (const char* name : {kLibrary, kOtherLibrary}) {
             const std::string database = appendPathComponent(
                 Gorvik::writeableComPath(), std::string("Database/") + name + "/midiDB");
             std::filesystem::create_directories(std::filesystem::path(database).parent_path());
@@ -377,24 +377,24 @@ protected:
             instrument()->setSetting("Conveniences", "0");   // settings outlive the instrument
         InstalledGrooves::TearDown();
         std::error_code ignored;
-        for (const char* name : {kRemoved, kKept})
+        for (const char* name : {kLibrary, kOtherLibrary})
             std::filesystem::remove_all(appendPathComponent(folders.midiLibrary, name), ignored);
     }
-    // The grooves of a library folder in the user database, as "folder/file"
-    // lines, read by the sqlite3 program.
-    std::string storedGrooves(const std::string& name) const
+    // The grooves below a folder of the MIDI library in the user database, as
+    // "folder/file" lines, read by the sqlite3 program.
+    std::string storedGrooves(const std::string& folder) const
     {
         return editortest::sqliteAnswer(
             userDatabase, "SELECT substr(PATHS.Path, 11) || FILENAMES.Name FROM MIDIENTITY JOIN PATHS ON PATHS.ID = "
                           "MIDIENTITY.PathID JOIN FILENAMES ON FILENAMES.ID = MIDIENTITY.FilenameID WHERE PATHS.Path "
-                          "LIKE '_MRV2MIDI_" + name + "/%' ORDER BY 1;");
+                          "LIKE '_MRV2MIDI_" + folder + "/%' ORDER BY 1;");
     }
-    // How many rows of the result list lie in a library folder.
-    int offered(const std::string& name) const
+    // How many rows of the result list lie below a folder of the MIDI library.
+    int offered(const std::string& folder) const
     {
         int rows = 0;
         for (const MidiEntityInfo& row : provider->getResults())
-            rows += row.path.rfind("_MRV2MIDI_" + name + "/", 0) == 0 ? 1 : 0;
+            rows += row.path.rfind("_MRV2MIDI_" + folder + "/", 0) == 0 ? 1 : 0;
         return rows;
     }
     Headless::HeadlessFrame* window() const { return Headless::Backend::of(editor()->getFrame()); }
@@ -402,33 +402,40 @@ protected:
     std::string userDatabase;
 };
 
-// "Remove from Database" as the developer reaches it: a click on a library's
-// row in the browser, the row's menu, OK in the question. The selected
-// library's grooves leave the user database and the result list; the other
-// library's stay, and so do the files.
-TEST_F(DeveloperLibraries, RemoveFromDatabaseTakesTheLibraryClickedInTheBrowserAndNothingElse)
+// "Remove from Database" as the developer reaches it: a library's row and a
+// folder of it clicked in the browser, the folder row's menu, OK in the
+// question. That folder's grooves leave the user database and the result
+// list; the library's other folder and the other library keep theirs, and
+// the files stay.
+TEST_F(DeveloperLibraries, RemoveFromDatabaseTakesTheFolderClickedInTheBrowserAndNothingElse)
 {
-    const std::string removed = storedGrooves(kRemoved), kept = storedGrooves(kKept);
-    ASSERT_EQ(std::count(removed.begin(), removed.end(), '\n'), 3) << removed;
-    ASSERT_EQ(std::count(kept.begin(), kept.end(), '\n'), 3) << kept;
+    const std::string folder = std::string(kLibrary) + "/01@Folder 1", beside = std::string(kLibrary) + "/02@Folder 2";
+    const std::string removed = storedGrooves(folder), kept = storedGrooves(beside) + "\n" + storedGrooves(kOtherLibrary);
+    const int grooves = int(std::count(removed.begin(), removed.end(), '\n')) + 1;
+    ASSERT_FALSE(removed.empty());
+    ASSERT_EQ(std::count(kept.begin(), kept.end(), '\n') + 1, 8 - grooves) << kept;
 
     editor()->showPage(Mrv2MainEditor::kBrowserPage);
-    MRV2FileSelector& browser = *editor()->getLibraryBrowser();
-    auto rowOf = [&](const char* name) {
-        for (size_t i = 0; i < browser.entryCount(); ++i)
-            if (browser.fsEntryAt(i)->componentName() == name)
-                return editor()->frameRectOf(browser.fsEntryAt(i)->getLabel()).getCenter();
+    auto rowOf = [&](FileSelector* column, const std::string& name) {
+        for (size_t i = 0; column && i < column->entryCount(); ++i)
+            if (column->fsEntryAt(i)->componentName() == name)
+                return editor()->frameRectOf(column->fsEntryAt(i)->getLabel()).getCenter();
         ADD_FAILURE() << "no row " << name;
         return CPoint();
     };
-    const CPoint at = rowOf(kRemoved);
-    window()->click(at);
     // The result list follows the folder clicked: its grooves alone.
-    auto offersOnly = [&](const char* name) {
-        return !provider->isSearching() && offered(name) == 4 && provider->getResults().size() == 4u;
+    auto offersOnly = [&](const std::string& place, int count) {
+        return !provider->isSearching() && offered(place) == count && int(provider->getResults().size()) == count;
     };
-    ASSERT_TRUE(idleUntil([&] { return offersOnly(kRemoved); })) << provider->getResults().size();
+    MRV2FileSelector& browser = *editor()->getLibraryBrowser();
+    window()->click(rowOf(&browser, kLibrary));
+    ASSERT_TRUE(idleUntil([&] { return offersOnly(kLibrary, 4); })) << provider->getResults().size();
+    backend.advance(1000);   // a click of its own, not a double click
+    const CPoint at = rowOf(browser.child(), "01@Folder 1");
+    window()->click(at);
+    ASSERT_TRUE(idleUntil([&] { return offersOnly(folder, grooves); })) << provider->getResults().size();
 
+    backend.advance(1000);
     backend.answerPopup(1);
     window()->click(at, kRButton);
     ASSERT_FALSE(backend.popups().empty());
@@ -439,21 +446,23 @@ TEST_F(DeveloperLibraries, RemoveFromDatabaseTakesTheLibraryClickedInTheBrowserA
     CControl* ok = maineditortest::modalControl(editor()->getModalView(), Mrv2MainEditor::kTagRemoveFoldersConfirmed);
     ASSERT_NE(ok, nullptr);
     // The question is read while the search of the press lands behind it.
-    ASSERT_TRUE(idleUntil([&] { return offersOnly(kRemoved); }));
+    ASSERT_TRUE(idleUntil([&] { return offersOnly(folder, grooves); }));
     Headless::keepIfAsked(*window()->render(), "remove-from-database-question");
     window()->click(editor()->frameRectOf(ok).getCenter());
     EXPECT_EQ(editor()->getModalPage(), nullptr);
 
-    EXPECT_EQ(storedGrooves(kRemoved), "");
-    EXPECT_EQ(storedGrooves(kKept), kept) << "selected: " << testing::PrintToString(editor()->selectedBrowserPaths());
+    EXPECT_EQ(storedGrooves(folder), "");
+    EXPECT_EQ(storedGrooves(beside) + "\n" + storedGrooves(kOtherLibrary), kept)
+        << "selected: " << testing::PrintToString(editor()->selectedBrowserPaths());
     std::istringstream files(removed);
     for (std::string file; std::getline(files, file);)
         EXPECT_TRUE(std::filesystem::is_regular_file(appendPathComponent(folders.midiLibrary, file))) << file;
     EXPECT_TRUE(idleUntil([&] { return !provider->isSearching(); }));
-    EXPECT_EQ(offered(kRemoved), 0) << "the result list still offers them";
+    EXPECT_EQ(offered(folder), 0) << "the result list still offers them";
     // The other library is offered as before.
-    window()->click(rowOf(kKept));
-    EXPECT_TRUE(idleUntil([&] { return offersOnly(kKept); })) << provider->getResults().size();
+    backend.advance(1000);
+    window()->click(rowOf(&browser, kOtherLibrary));
+    EXPECT_TRUE(idleUntil([&] { return offersOnly(kOtherLibrary, 4); })) << provider->getResults().size();
 }
 
 TEST_F(ServicesTest, HelpItemsOpenSecurePagesAndPlainFilesOfTheLibraryOnly)
