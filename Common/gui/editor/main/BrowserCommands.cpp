@@ -120,8 +120,9 @@ bool BrowserCommands::browserMenuCommand(CControl* control, int32_t command, flo
         databaseMenuChosen(id);
         return true;
     case Mrv2MainEditor::kTagRemoveFoldersConfirmed:
-        if (provider)
-            provider->removeFoldersFromDatabase();
+        // The result list and the filter counts were read before the removal.
+        if (provider && provider->removeFoldersFromDatabase())
+            provider->resetResultsAndRequery(false);
         editor.closeModalPage();
         return true;
     case Mrv2MainEditor::kTagRemoveConfirmed:

@@ -365,7 +365,19 @@ std::vector<std::string> EditorServices::selectedBrowserPaths()
         paths = columns->selectedPaths({}, false);
     for (std::string& path : paths)
         std::replace(path.begin(), path.end(), '\\', '/');
-    return paths;
+    // A column's chosen row shows selected while it only leads to the
+    // selection in the column right of it: a folder chosen below a library
+    // is that folder, not the whole library besides (the removal, the tag
+    // edits and the search take every path given).
+    std::vector<std::string> chosen;
+    for (const std::string& path : paths) {
+        const bool leadsFurther = std::any_of(paths.begin(), paths.end(), [&](const std::string& other) {
+            return other.size() > path.size() && other.compare(0, path.size(), path) == 0;
+        });
+        if (!leadsFurther)
+            chosen.push_back(path);
+    }
+    return chosen;
 }
 
 void EditorServices::copyBlockToClipboard(SongMidiTrack* songTrack, MRV2SongViewContainer* songView,

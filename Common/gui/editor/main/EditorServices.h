@@ -80,8 +80,10 @@ struct EditorServices
     // The folders the provider limits its queries to: the browser's selected
     // paths (with "Conveniences", on the browser page) in portable form, else "/".
     std::vector<std::string> searchScopePaths(bool onBrowserPage);
-    // The file browser's selected paths, '/' separated, and the same as
-    // stored folder paths (with the placeholder of their root, portable).
+    // The file browser's selected paths, '/' separated (a column's chosen
+    // folder that leads to a selection further right left out), and the
+    // same as stored folder paths (with the placeholder of their root,
+    // portable).
     std::vector<std::string> selectedBrowserPaths();
     std::vector<std::string> storedFolderPaths();
     void confirmRemoveFromDatabase(int32_t removeConfirmed, int32_t removeCancelled);

@@ -60,8 +60,12 @@ public:
     // "Use path anyway": the path the question was asked for becomes the library folder.
     void applyPendingSoundPath();
 
-private:
+    // Hands a changed search scope (Conveniences: the browser's selected
+    // folders) to the provider's bridge; a search started right after a
+    // selection changed calls it first, not to run on the previous scope.
     void serveSearchScope();
+
+private:
     void serveAudioIndicator();
     void serveSongwrightAvailability();
     void serveIntensitySort();

@@ -14,6 +14,7 @@
 #include "gui/editor/main/EditorImages.h"
 #include "gui/editor/main/EditorTopBar.h"
 #include "gui/editor/main/EditorTagEditing.h"
+#include "gui/editor/main/EditorUpdatePass.h"
 
 #include <algorithm>
 
@@ -460,8 +461,11 @@ void GrooveBrowserActions::selectionChanged(int32_t kind)
     } else if (editor.conveniencesOn()) {
         recordBrowserLocation();
         SQLMidiDataProvider* provider = editor.grooveProvider();
-        if (provider && provider->isDatabaseIdle())
+        if (provider && provider->isDatabaseIdle()) {
+            if (editor.updatePass)
+                editor.updatePass->serveSearchScope();
             provider->refreshResults(false);
+        }
     } else if (!editor.reopeningLocation) {
         // A folder chosen again opens the deepest place below it that was visited last.
         const std::string selected = columns->path();

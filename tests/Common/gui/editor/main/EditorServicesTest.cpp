@@ -2,12 +2,15 @@
 // only while open and bounded, the two settings written at every close, what
 // the desktop's opener may be handed, the search scope, the user MIDI folders'
 // lookup, the manual, the main menu's logging and update check, the
-// libraries' help items, and the teardown that joins every worker.
+// libraries' help items, the developer's "Remove from Database" of a folder
+// clicked in the browser, and the teardown that joins every worker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -20,9 +23,15 @@
 #include "gui/widgets/CIdMenu.h"
 #include "gui/editor/dialogs/CheckForUpdatesDialog.h"
 #include "gui/editor/dialogs/EditorDialogs.h"
+#include "gui/widgets/fileselector/MRV2FileSelector.h"
+#include "gui/widgets/fileselector/FileSelector.h"
+#include "database/SQLConnection.h"
+#include "database/MidiEntityInfo.h"
+#include "plugin/Gorvik.h"
 #include "gui/editor/main/EditorProviderBridge.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
 #include "platform/vstgui/headless/HeadlessFrame.h"
+#include "platform/vstgui/headless/PixelProbes.h"
 #include "foundation/Log.h"
 #include "kit/MVXName.h"
 #include "tests/Common/gui/editor/main/MainEditorTestSupport.h"
@@ -206,14 +215,9 @@ protected:
         ASSERT_TRUE(host.start()) << host.error();
         editortest::installGeneratedCoreLibrary(instrument()->getMidiLibraryPath());
         folders.midiLibrary = instrument()->getMidiLibraryPath();
-        host.unload();
-        ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
-        ASSERT_TRUE(host.start()) << host.error();
-        ASSERT_TRUE(open());
-        ASSERT_TRUE(idleUntil([&] {
-            provider = editor()->getDatabase()->provider();
-            return provider != nullptr && provider->isDatabaseUsable();
-        }));
+        restart();
+        if (HasFatalFailure())
+            return;
         std::filesystem::create_directories(mine);
         std::filesystem::copy_file("/usr/share/mma/lib/pflib/rock1.mid", mine + "/rock1.mid");
     }
@@ -228,6 +232,19 @@ protected:
         editortest::removeGeneratedCoreLibrary(folders);
         editortest::forgetInstalledKit();
         useStateDatabase();
+    }
+    // The instrument made anew, its window open once its groove database is
+    // usable (the library scan and the settings are read at its start).
+    void restart()
+    {
+        host.unload();
+        ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
+        ASSERT_TRUE(host.start()) << host.error();
+        ASSERT_TRUE(open());
+        ASSERT_TRUE(idleUntil([&] {
+            provider = editor()->getDatabase()->provider();
+            return provider != nullptr && provider->isDatabaseUsable();
+        }));
     }
     template <class Condition>
     bool idleUntil(Condition condition)
@@ -301,6 +318,151 @@ TEST_F(InstalledGrooves, TheUpdateCheckAsksAboutTheInstalledPacksAndLibrariesBut
     EXPECT_NE(body.find("=Marovia%2FMidi%2FLibrary%201&"), std::string::npos) << body;
     EXPECT_EQ(body.find("Mine"), std::string::npos) << body;
     editor()->closeModalPage();
+}
+
+// A developer's instrument ("Conveniences" on) on the real groove database
+// with two libraries of the MIDI library folder besides the core library:
+// each a folder of groove files in two folders and the library database the
+// scan merges, made by the generator and pointed at that folder.
+class DeveloperLibraries : public InstalledGrooves
+{
+protected:
+    static constexpr const char* kLibrary = "Rock Grooves";
+    static constexpr const char* kOtherLibrary = "Funk Grooves";
+
+    void SetUp() override
+    {
+        InstalledGrooves::SetUp();
+        if (HasFatalFailure())
+            return;
+        int number = 2;
+        for (const char* name : {kLibrary, kOtherLibrary}) {
+            const std::string database = appendPathComponent(
+                Gorvik::writeableComPath(), std::string("Database/") + name + "/midiDB");
+            std::filesystem::create_directories(std::filesystem::path(database).parent_path());
+            const auto made = editortest::makeGrooveDatabase(
+                database, "--grooves 4 --libraries 1 --folders 2 --first-library " + std::to_string(number) +
+                              " --seed " + std::to_string(number));
+            ASSERT_EQ(made.exitCode, 0) << made.output;
+            const std::string generated = "_MRV2MIDI_" + std::to_string(number) + "/";
+            ASSERT_EQ(editortest::sqliteAnswer(
+                          database, "UPDATE LIBRARY SET Path='" + std::string(name) + "'; UPDATE PATHS SET Path="
+                                    "replace(Path, '" + generated + "', '_MRV2MIDI_" + name + "/'); PRAGMA user_version=" +
+                                    std::to_string(SQLConnection::kSchemaVersion) + ";"),
+                      "");
+            std::istringstream files(editortest::sqliteAnswer(
+                database, "SELECT substr(PATHS.Path, 11) || FILENAMES.Name FROM MIDIENTITY JOIN PATHS ON PATHS.ID = "
+                          "MIDIENTITY.PathID JOIN FILENAMES ON FILENAMES.ID = MIDIENTITY.FilenameID;"));
+            for (std::string file; std::getline(files, file);) {
+                const std::string path = appendPathComponent(folders.midiLibrary, file);
+                std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+                std::filesystem::copy_file("/usr/share/mma/lib/pflib/rock1.mid", path,
+                                           std::filesystem::copy_options::overwrite_existing);
+            }
+            ++number;
+        }
+        instrument()->setSetting("Conveniences", "1");
+        host.dispatch(effEditClose);
+        restart();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(idleUntil([&] { return browserLists("Library 2") && browserLists("Library 3"); }));
+        while (editor()->getModalPage())
+            editor()->closeModalPage();
+        userDatabase = provider->getUserConnection()->filePath();
+    }
+    void TearDown() override
+    {
+        if (host.effect())
+            instrument()->setSetting("Conveniences", "0");   // settings outlive the instrument
+        InstalledGrooves::TearDown();
+        std::error_code ignored;
+        for (const char* name : {kLibrary, kOtherLibrary})
+            std::filesystem::remove_all(appendPathComponent(folders.midiLibrary, name), ignored);
+    }
+    // The grooves below a folder of the MIDI library in the user database, as
+    // "folder/file" lines, read by the sqlite3 program.
+    std::string storedGrooves(const std::string& folder) const
+    {
+        return editortest::sqliteAnswer(
+            userDatabase, "SELECT substr(PATHS.Path, 11) || FILENAMES.Name FROM MIDIENTITY JOIN PATHS ON PATHS.ID = "
+                          "MIDIENTITY.PathID JOIN FILENAMES ON FILENAMES.ID = MIDIENTITY.FilenameID WHERE PATHS.Path "
+                          "LIKE '_MRV2MIDI_" + folder + "/%' ORDER BY 1;");
+    }
+    // How many rows of the result list lie below a folder of the MIDI library.
+    int offered(const std::string& folder) const
+    {
+        int rows = 0;
+        for (const MidiEntityInfo& row : provider->getResults())
+            rows += row.path.rfind("_MRV2MIDI_" + folder + "/", 0) == 0 ? 1 : 0;
+        return rows;
+    }
+    Headless::HeadlessFrame* window() const { return Headless::Backend::of(editor()->getFrame()); }
+
+    std::string userDatabase;
+};
+
+// "Remove from Database" as the developer reaches it: a library's row and a
+// folder of it clicked in the browser, the folder row's menu, OK in the
+// question. That folder's grooves leave the user database and the result
+// list; the library's other folder and the other library keep theirs, and
+// the files stay.
+TEST_F(DeveloperLibraries, RemoveFromDatabaseTakesTheFolderClickedInTheBrowserAndNothingElse)
+{
+    const std::string folder = std::string(kLibrary) + "/01@Folder 1", beside = std::string(kLibrary) + "/02@Folder 2";
+    const std::string removed = storedGrooves(folder), kept = storedGrooves(beside) + "\n" + storedGrooves(kOtherLibrary);
+    const int grooves = int(std::count(removed.begin(), removed.end(), '\n')) + 1;
+    ASSERT_FALSE(removed.empty());
+    ASSERT_EQ(std::count(kept.begin(), kept.end(), '\n') + 1, 8 - grooves) << kept;
+
+    editor()->showPage(Mrv2MainEditor::kBrowserPage);
+    auto rowOf = [&](FileSelector* column, const std::string& name) {
+        for (size_t i = 0; column && i < column->entryCount(); ++i)
+            if (column->fsEntryAt(i)->componentName() == name)
+                return editor()->frameRectOf(column->fsEntryAt(i)->getLabel()).getCenter();
+        ADD_FAILURE() << "no row " << name;
+        return CPoint();
+    };
+    // The result list follows the folder clicked: its grooves alone.
+    auto offersOnly = [&](const std::string& place, int count) {
+        return !provider->isSearching() && offered(place) == count && int(provider->getResults().size()) == count;
+    };
+    MRV2FileSelector& browser = *editor()->getLibraryBrowser();
+    window()->click(rowOf(&browser, kLibrary));
+    ASSERT_TRUE(idleUntil([&] { return offersOnly(kLibrary, 4); })) << provider->getResults().size();
+    backend.advance(1000);   // a click of its own, not a double click
+    const CPoint at = rowOf(browser.child(), "01@Folder 1");
+    window()->click(at);
+    ASSERT_TRUE(idleUntil([&] { return offersOnly(folder, grooves); })) << provider->getResults().size();
+
+    backend.advance(1000);
+    backend.answerPopup(1);
+    window()->click(at, kRButton);
+    ASSERT_FALSE(backend.popups().empty());
+    EXPECT_EQ(backend.popups().back().titles,
+              (std::vector<std::string> {"Add to Database/Edit Tags", "Remove from Database", "Copy Tags...",
+                                         "Manage Library Versions..."}));
+    ASSERT_NE(dynamic_cast<OkCancelDialog*>(editor()->getModalPage()), nullptr);
+    CControl* ok = maineditortest::modalControl(editor()->getModalView(), Mrv2MainEditor::kTagRemoveFoldersConfirmed);
+    ASSERT_NE(ok, nullptr);
+    // The question is read while the search of the press lands behind it.
+    ASSERT_TRUE(idleUntil([&] { return offersOnly(folder, grooves); }));
+    Headless::keepIfAsked(*window()->render(), "remove-from-database-question");
+    window()->click(editor()->frameRectOf(ok).getCenter());
+    EXPECT_EQ(editor()->getModalPage(), nullptr);
+
+    EXPECT_EQ(storedGrooves(folder), "");
+    EXPECT_EQ(storedGrooves(beside) + "\n" + storedGrooves(kOtherLibrary), kept)
+        << "selected: " << testing::PrintToString(editor()->selectedBrowserPaths());
+    std::istringstream files(removed);
+    for (std::string file; std::getline(files, file);)
+        EXPECT_TRUE(std::filesystem::is_regular_file(appendPathComponent(folders.midiLibrary, file))) << file;
+    EXPECT_TRUE(idleUntil([&] { return !provider->isSearching(); }));
+    EXPECT_EQ(offered(folder), 0) << "the result list still offers them";
+    // The other library is offered as before.
+    backend.advance(1000);
+    window()->click(rowOf(&browser, kOtherLibrary));
+    EXPECT_TRUE(idleUntil([&] { return offersOnly(kOtherLibrary, 4); })) << provider->getResults().size();
 }
 
 TEST_F(ServicesTest, HelpItemsOpenSecurePagesAndPlainFilesOfTheLibraryOnly)

@@ -391,11 +391,7 @@ TEST_F(GrooveServicesInWindow, RemovingTheSelectionAsksFirstAndTheConfirmationRe
     provider->setMultiSelection({0, 2});
 
     auto answer = [&](int32_t tag) {
-        auto* box = dynamic_cast<CViewContainer*>(editor()->getModalView());
-        CControl* button = nullptr;
-        for (int32_t i = 0; box && i < box->getNbViews(); ++i)
-            if (auto* control = dynamic_cast<CControl*>(box->getView(i)); control && control->getTag() == tag)
-                button = control;
+        CControl* button = maineditortest::modalControl(editor()->getModalView(), tag);
         ASSERT_NE(button, nullptr) << tag;
         button->setValue(1.f);
         editor()->valueChanged(button);

@@ -1,6 +1,7 @@
 // What the main editor's tests share: the colour a skin image is drawn in
 // by the skin generator, an instrument entry that builds the instrument
-// with a chosen editor class, and a background picture in three zones.
+// with a chosen editor class, a background picture in three zones, and the
+// button of a modal page that answers with a tag.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include "platform/vst2/AudioEffect.h"
 #include "plugin/Mrv2Editor.h"
 #include "platform/vstgui/headless/PixelProbes.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/CViewContainer.h"
 #include "tests/support/TestSupport.h"
 #include "plugin/Zod2Idiz.h"
 
@@ -28,6 +31,17 @@ AEffect* entryWithEditor(audioMasterCallback host)
     AudioEffect* effect = createInstrument(host);
     setEditorFactory(nullptr);
     return effect ? effect->getAeffect() : nullptr;
+}
+
+// The control of a modal page (the editor's modal view) that answers with
+// tag; null when it has none.
+inline VSTGUI::CControl* modalControl(VSTGUI::CView* page, int32_t tag)
+{
+    auto* box = dynamic_cast<VSTGUI::CViewContainer*>(page);
+    for (int32_t i = 0; box && i < box->getNbViews(); ++i)
+        if (auto* control = dynamic_cast<VSTGUI::CControl*>(box->getView(i)); control && control->getTag() == tag)
+            return control;
+    return nullptr;
 }
 
 // What the window shows on the drums page around the content: the page

@@ -303,12 +303,7 @@ TEST_F(TagEditPage, CancellingTheFolderEditsProgressPageWritesNothing)
     ASSERT_NE(editor()->getModalPage(), nullptr);
     ASSERT_TRUE(provider->isJobRunning());
     // Cancel (127), clicked: the page closes itself and the job stops.
-    auto* box = dynamic_cast<CViewContainer*>(editor()->getModalView());
-    CControl* cancel = nullptr;
-    for (int32_t i = 0; box && i < box->getNbViews(); ++i)
-        if (auto* control = dynamic_cast<CControl*>(box->getView(i));
-            control && control->getTag() == Mrv2MainEditor::kInsertCancelTag)
-            cancel = control;
+    CControl* cancel = maineditortest::modalControl(editor()->getModalView(), Mrv2MainEditor::kInsertCancelTag);
     ASSERT_NE(cancel, nullptr);
     const CRect button = cancel->getFrameRect();
     Headless::Backend::of(editor()->getFrame())
