@@ -1,6 +1,7 @@
 #include "wxWidgets/MetronomeDialog.h"
 
 #include "wxWidgets/DisplayPlacement.h"
+#include "wxWidgets/HostTrace.h"
 #include "host/MetronomeListener.h"
 
 #include <wx/button.h>
@@ -265,6 +266,7 @@ void MetronomeDialog::onMetronomeOnChanged(wxCommandEvent& event)
 void MetronomeDialog::onClickOnPlayChanged(wxCommandEvent& event)
 {
     listener_.setClickOnPlay(event.IsChecked());
+    hostTrace("ClickOnPlay %d", event.IsChecked() ? 1 : 0);
 }
 
 void MetronomeDialog::onNumeratorChanged(wxSpinEvent& event)

@@ -133,8 +133,15 @@ TEST_F(Marovia64Test, OnJackTheProgramsMidiPortPlaysTheDrumAndTheClicksKeepThePr
         still = now == dialog ? still + 1 : 0;
         dialog = now;
     }
-    ASSERT_TRUE(click(int(dialog.left) + 18, int(dialog.top) + 21));   // "ON only when the song track is playing"
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // "ON only when the song track is playing", until the program says it is
+    // off (a busy machine may take the dialog's first click before the box
+    // listens: the metronome then kept waiting for the song, and no click came).
+    bool unticked = false;
+    for (int attempt = 0; attempt < 3 && !unticked; ++attempt) {
+        ASSERT_TRUE(click(int(dialog.left) + 18, int(dialog.top) + 21));
+        unticked = waitForTrace("host: ClickOnPlay 0", 4000);
+    }
+    ASSERT_TRUE(unticked) << "the box did not take the click";
     ASSERT_TRUE(click(int(dialog.right) - 58, int(dialog.bottom) - 22));   // OK
     for (int i = 0; i < 100 && !client_->viewableWindowsNamed("Metronome Settings").empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
