@@ -5,6 +5,8 @@
 // closing the window, and are used on the GUI thread only.
 #pragma once
 
+#include <cstdint>
+
 class CIdMenu;
 class Label;
 namespace VSTGUI {
@@ -16,6 +18,21 @@ class COptionMenu;
 class CView;
 class CVuMeter;
 }  // namespace VSTGUI
+
+// The main menu's entry ids: the builder adds them, the dispatcher routes the
+// chosen one. "Logging" and "Show Sound Name" keep a check; every other entry
+// clears its check once run.
+enum MainMenuEntry : int32_t {
+    kMenuLogging = 1,
+    kMenuShowSoundName = 2,
+    kMenuAbout = 3,
+    kMenuManual = 4,
+    kMenuSupport = 5,
+    kMenuUpdateCheck = 6,
+    kMenuLoadProject = 93,
+    kMenuSaveProject = 94,
+    kMenuDefaultProject = 95,
+};
 
 struct EditorTopBar
 {

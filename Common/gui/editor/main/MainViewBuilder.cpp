@@ -687,13 +687,13 @@ void MainViewBuilder::buildMainMenu()
     editor.setViewTooltip(topBar.mainMenu, "Main settings and information");
     topBar.mainMenu->setAutosizeFlags(4);
     if (editor.conveniencesOn()) {
-        topBar.mainMenu->addEntry(1, "Logging");
-        topBar.mainMenu->checkEntryById(1, debugLogOpen());
-        topBar.mainMenu->addEntry(2, "Show Sound Name");
-        topBar.mainMenu->checkEntryById(2, views.showSoundName);
+        topBar.mainMenu->addEntry(kMenuLogging, "Logging");
+        topBar.mainMenu->checkEntryById(kMenuLogging, debugLogOpen());
+        topBar.mainMenu->addEntry(kMenuShowSoundName, "Show Sound Name");
+        topBar.mainMenu->checkEntryById(kMenuShowSoundName, views.showSoundName);
     }
     views.mainMenuBaseCount = topBar.mainMenu->getNbEntries();
-    topBar.mainMenu->addEntry(3, "About Marovia");
+    topBar.mainMenu->addEntry(kMenuAbout, "About Marovia");
 
     // One submenu per installed library: its version, what it needed and its help.
     topBar.aboutLibrariesMenu = new COptionMenu(CRect(), &editor, 0);
@@ -721,14 +721,14 @@ void MainViewBuilder::buildMainMenu()
     topBar.aboutLibrariesMenu->setVisible(false);
     editor.frame->addView(topBar.aboutLibrariesMenu);
     topBar.mainMenu->addSubMenu(-99, topBar.aboutLibrariesMenu, "About Sound Libraries");
-    topBar.mainMenu->addEntry(4, "Operation Manual");
-    topBar.mainMenu->addEntry(5, "Online Support");
+    topBar.mainMenu->addEntry(kMenuManual, "Operation Manual");
+    topBar.mainMenu->addEntry(kMenuSupport, "Online Support");
     topBar.mainMenu->addSeparator();
-    topBar.mainMenu->addEntry(6, "Check for Updates");
+    topBar.mainMenu->addEntry(kMenuUpdateCheck, "Check for Updates");
     topBar.mainMenu->addSeparator();
-    topBar.mainMenu->addEntry(93, "Load Project...");
-    topBar.mainMenu->addEntry(94, "Save Project...");
-    topBar.mainMenu->addEntry(95, "Set as Default Project");
+    topBar.mainMenu->addEntry(kMenuLoadProject, "Load Project...");
+    topBar.mainMenu->addEntry(kMenuSaveProject, "Save Project...");
+    topBar.mainMenu->addEntry(kMenuDefaultProject, "Set as Default Project");
     topBar.mainMenu->addSeparator();
     auto* settings = new CIdMenu(CRect(), &editor, Mrv2MainEditor::kTagSettingsMenu, nullptr, nullptr, 0);
     for (const char* title : {"General...", "MIDI Libraries...", "MIDI Events...", "E-Drums...", "Sound Engine..."})

@@ -6,6 +6,7 @@
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorPresetCommands.h"
+#include "gui/editor/main/EditorTopBar.h"
 #include "gui/editor/main/EditorUpdateState.h"
 #include "gui/editor/main/KitPieces.h"
 
@@ -397,36 +398,36 @@ bool Mrv2MainEditor::mainMenuCommand(CControl* control, int32_t command, int32_t
             return true;
         const int32_t id = menu->getCurrentId();
         switch (id) {
-        case 1:
+        case kMenuLogging:
             if (debugLogOpen())
                 closeDebugLog();
             else
                 openDebugLog();
-            menu->checkEntryById(1, debugLogOpen());
+            menu->checkEntryById(kMenuLogging, debugLogOpen());
             return true;
-        case 2:
+        case kMenuShowSoundName:
             pageViews->showSoundName = !pageViews->showSoundName;
-            menu->checkEntryById(2, pageViews->showSoundName);
+            menu->checkEntryById(kMenuShowSoundName, pageViews->showSoundName);
             return true;
-        case 3:
+        case kMenuAbout:
             openAboutPage();
             break;
-        case 4:
+        case kMenuManual:
             openManual();
             break;
-        case 5:
+        case kMenuSupport:
             shellOpen(kSupportAddress, nullptr);
             break;
-        case 6:
+        case kMenuUpdateCheck:
             openUpdateCheck();
             break;
-        case 93:
+        case kMenuLoadProject:
             requestProjectOpen();
             break;
-        case 94:
+        case kMenuSaveProject:
             saveProjectAs();
             break;
-        case 95:
+        case kMenuDefaultProject:
             if (instrument)
                 instrument->saveDefaultProject();
             break;
