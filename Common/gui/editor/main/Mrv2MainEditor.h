@@ -25,6 +25,7 @@
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorCrossThread.h"
 #include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/MainPageIds.h"
 #include "gui/editor/main/EditorPresetBuilder.h"
 #include "gui/editor/main/EditorPresetCommands.h"
 #include "gui/editor/main/EditorSavedState.h"
@@ -156,11 +157,11 @@ public:
     // Main pages (currentPage).
     enum Page : int32_t
     {
-        kMixerPage = EditorSavedState::kFirstPage,
-        kDrumsPage = 1,
-        kBrowserPage = 2,
-        kSearchPage = EditorSavedState::kLastSavedPage,
-        kQueryPage = 4,
+        kMixerPage = MainPageIds::kMixerPage,
+        kDrumsPage = MainPageIds::kDrumsPage,
+        kBrowserPage = MainPageIds::kBrowserPage,
+        kSearchPage = MainPageIds::kSearchPage,
+        kQueryPage = MainPageIds::kQueryPage,
     };
 
     // Tags of the views the editor itself builds.
