@@ -904,8 +904,8 @@ public:
     // result rows (the search page's "Edit Tags...").
     void editTagsOfSelection(bool folders);
     // The browser area after its filter area changed height or collapsed:
-    // the list keeps its top and ends 8 pixels above its container's bottom.
-    static constexpr int32_t kBrowserListGap = 8;
+    // the list keeps its top and ends kBrowserListGap above its container's bottom.
+    static constexpr int32_t kBrowserListGap = BrowserListLayout::kBrowserListGap;
     void layoutBrowserArea(bool searchPage);
     // A bottom for the browser page's lists (page coordinates), raised where
     // it would reach under the song area, which lies over the page's foot:
