@@ -1366,11 +1366,11 @@ public:
 
     // --- the database's progress pages and the browser page's status cover
     //     (EditorDatabaseViews.cpp) ---
-    static constexpr int32_t kInsertCancelTag = 127;   // the insert progress page's buttons
-    static constexpr int32_t kInsertOkTag = 128;
-    static constexpr const char* kBrowserCoverPicture = "user_midi_install_cover.png";
-    static constexpr const char* kSearchCoverPicture = "cover-generic.png";
-    static constexpr const char* kPlayStyleCoverPicture = "midi_edit_popup_bg_db_not_ready.png";
+    static constexpr int32_t kInsertCancelTag = DatabaseStatusViews::kInsertCancelTag;
+    static constexpr int32_t kInsertOkTag = DatabaseStatusViews::kInsertOkTag;
+    static constexpr const char* kBrowserCoverPicture = DatabaseStatusViews::kBrowserCoverPicture;
+    static constexpr const char* kSearchCoverPicture = DatabaseStatusViews::kSearchCoverPicture;
+    static constexpr const char* kPlayStyleCoverPicture = DatabaseStatusViews::kPlayStyleCoverPicture;
     ModalPage* getInsertProgressPage() const;
     ModalPage* getScanProgressPage() const;
     DatabaseDialog* getBrowserCover() const;
