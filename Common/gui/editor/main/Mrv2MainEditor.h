@@ -957,13 +957,22 @@ public:
     // The groove of the active panel, with a copy of its loop.
     CurrentGroove getCurrentGroove();
     // A portable groove path as the browser shows it ("/"-joined display names).
-    std::string browserPathForFile(const std::string& portablePath);
-    static std::string browserPathOf(const std::string& portablePath, const std::string& libraryFolder);
+    std::string browserPathForFile(const std::string& portablePath)
+    {
+        return groovePaths->browserPathForFile(portablePath);
+    }
+    static std::string browserPathOf(const std::string& portablePath, const std::string& libraryFolder)
+    {
+        return GroovePaths::browserPathOf(portablePath, libraryFolder);
+    }
     // A folder of the MIDI library other than "MY MIDIFILES" (and ".svn").
-    bool userMidiFolderHasSubfolders();
-    static bool hasLibrarySubfolders(const std::string& midiLibraryFolder);
+    bool userMidiFolderHasSubfolders() { return groovePaths->userMidiFolderHasSubfolders(); }
+    static bool hasLibrarySubfolders(const std::string& midiLibraryFolder)
+    {
+        return GroovePaths::hasLibrarySubfolders(midiLibraryFolder);
+    }
     // The mount of that name leaves the list; the browser is rebuilt.
-    void removeUserMount(const std::string& name);
+    void removeUserMount(const std::string& name) { groovePaths->removeUserMount(name); }
     // Drags: inside the window the song area previews; outside, the groove
     // is written as a new MIDI file and handed to the system's file drag.
     bool onBlockDragMove(const VSTGUI::CPoint& framePoint);
