@@ -1362,11 +1362,17 @@ public:
     // The browser's lists start below the information strip while a preview
     // setting differs from the default (BrowserListLayout.h); animate: by a
     // slide, one at a time (a change asked for meanwhile waits for the update).
-    void showBrowserInfo(bool animate);
+    void showBrowserInfo(bool animate) { browserLists->showBrowserInfo(animate); }
     bool isBrowserInfoAnimating() const;
-    void animationStarted(VSTGUI::CView* view, const char* name) override;
-    void animationTicked(VSTGUI::CView* view, const char* name, float position) override;
-    void animationFinished(VSTGUI::CView* view, const char* name, bool wasCancelled) override;
+    void animationStarted(VSTGUI::CView* view, const char*) override { browserLists->animationStarted(view); }
+    void animationTicked(VSTGUI::CView* view, const char*, float) override
+    {
+        browserLists->animationTicked(view);
+    }
+    void animationFinished(VSTGUI::CView* view, const char*, bool) override
+    {
+        browserLists->animationFinished(view);
+    }
     SQLiteMidiBrowserView* getGroovePanel() const;
     EditorGrooveServices* getGrooveServices() const { return grooveServices.get(); }
     MRV2SettingsView* getSettingsWindow() const;
@@ -1391,7 +1397,7 @@ public:
 
 private:
     // Periodic update step 3: a change of the information strip asked for while one slid.
-    void serveBrowserInfo();
+    void serveBrowserInfo() { browserLists->serveBrowserInfo(); }
     // Periodic update steps 4 and 20, and the cover's part of step 9.
     void serveInsertProgress();
     void serveScanProgress();
