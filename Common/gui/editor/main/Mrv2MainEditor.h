@@ -24,6 +24,7 @@
 #include "gui/editor/main/BrowserListLayout.h"
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorCrossThread.h"
+#include "gui/editor/main/EditorDatabaseViews.h"
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/MainPageIds.h"
 #include "gui/editor/main/EditorPresetBuilder.h"
@@ -130,7 +131,6 @@ class EditorChangers;
 class EditorTempoDisplay;
 class EditorPresetBuilder;
 struct EditorTopBar;
-struct EditorDatabaseViews;
 struct EditorTapPanel;
 struct EditorCrossThread;
 struct EditorUpdateState;
@@ -443,8 +443,7 @@ public:
     // The instrument's MIDI output flag: the output lamp's tooltip follows it.
     void setMidiOutputEnabled(bool on);
     bool isMidiOutputEnabled() const;
-    int32_t getDatabaseStatusCover() const;
-    bool isDatabaseUnavailable() const;
+    bool isDatabaseUnavailable() const { return databaseViews->databaseUnavailable; }
     int32_t getContentWidth() const;
     int32_t getContentHeight() const;
     bool doesBackgroundFitWindow() const;
@@ -1380,36 +1379,39 @@ public:
     void requestSettings(int32_t tab);
 
     // --- the database's progress pages and the browser page's status cover
-    //     (EditorDatabaseViews.cpp) ---
+    //     (DatabaseStatusViews.h) ---
     static constexpr int32_t kInsertCancelTag = DatabaseStatusViews::kInsertCancelTag;
     static constexpr int32_t kInsertOkTag = DatabaseStatusViews::kInsertOkTag;
     static constexpr const char* kBrowserCoverPicture = DatabaseStatusViews::kBrowserCoverPicture;
     static constexpr const char* kSearchCoverPicture = DatabaseStatusViews::kSearchCoverPicture;
     static constexpr const char* kPlayStyleCoverPicture = DatabaseStatusViews::kPlayStyleCoverPicture;
-    ModalPage* getInsertProgressPage() const;
-    ModalPage* getScanProgressPage() const;
-    DatabaseDialog* getBrowserCover() const;
-    DatabaseDialog* getSearchCover() const;
-    DatabaseDialog* getPlayStyleCover() const;
+    ModalPage* getInsertProgressPage() const { return databaseViews->insertProgressPage; }
+    ModalPage* getScanProgressPage() const { return databaseViews->scanProgressPage; }
+    DatabaseDialog* getBrowserCover() const { return databaseViews->browserCover; }
+    DatabaseDialog* getSearchCover() const { return databaseViews->searchCover; }
+    DatabaseDialog* getPlayStyleCover() const { return databaseViews->playStyleCover; }
     // The status covers made again in a kind (0 loading, 1 adding user MIDI, 2
     // removing it, 3 waiting for the databases), hidden until the update shows them.
-    void showDatabaseCovers(int32_t kind);
+    void showDatabaseCovers(int32_t kind) { databaseStatus->showDatabaseCovers(kind); }
 
 private:
     // Periodic update step 3: a change of the information strip asked for while one slid.
     void serveBrowserInfo() { browserLists->serveBrowserInfo(); }
     // Periodic update steps 4 and 20, and the cover's part of step 9.
-    void serveInsertProgress();
-    void serveScanProgress();
-    void updateDatabaseCovers();
+    void serveInsertProgress() { databaseStatus->serveInsertProgress(); }
+    void serveScanProgress() { databaseStatus->serveScanProgress(); }
+    void updateDatabaseCovers() { databaseStatus->updateDatabaseCovers(); }
     // Brings what lies over the pages back over them after a page or cover
     // was raised: the settings window, an open tap panel, MIDI learn's veil
     // and the modal page.
-    void raiseViewsOverPages();
+    void raiseViewsOverPages() { databaseStatus->raiseViewsOverPages(); }
     // A user MIDI job asked for its dialog (the provider's mode: 1 adding, 2 removing).
-    void databaseDialogRequested(int32_t mode);
+    void databaseDialogRequested(int32_t mode) { databaseStatus->databaseDialogRequested(mode); }
     // The covers' and progress pages' buttons; false for another command.
-    bool databaseCommand(VSTGUI::CControl* control, int32_t command);
+    bool databaseCommand(VSTGUI::CControl* control, int32_t command)
+    {
+        return databaseStatus->databaseCommand(control, command);
+    }
 
 private:
     void buildGroovePanel();
