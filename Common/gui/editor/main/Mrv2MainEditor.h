@@ -838,7 +838,7 @@ public:
     virtual bool audioThreadLeft();
 
     // --- small services, main menu and update check (Mrv2MainEditorServices.cpp) ---------------
-    static constexpr int32_t kTagQueryTab = 71;
+    static constexpr int32_t kTagQueryTab = SearchPageEntry::kTagQueryTab;
     static constexpr int32_t kTagManageLibraries = 154;
     static constexpr int32_t kTagRemoveConfirmed = 115;
     static constexpr int32_t kTagRemoveCancelled = 116;
@@ -920,15 +920,10 @@ public:
     std::vector<std::string> selectedBrowserPaths();
     std::vector<std::string> storedFolderPaths();
     // --- search page entry and the developer's query page (Mrv2MainEditorSearch.cpp) ---------
-    static constexpr const char* kAskMountsSetting = "AskIfAddMountsToSearch";
-    static constexpr const char* kMountsQuestionTitle = "Searchable MIDI Libraries";
-    static constexpr const char* kMountsQuestionText =
-        "User-added MIDI can now be included in Search.\nDo you want to open settings to configure searchable MIDI "
-        "libraries?\n\nYou can also configure this later under Menu/Settings.";
-    static constexpr int32_t kTagMountsOpenSettings = 179;
-    static constexpr int32_t kTagMountsNotNow = 180;
-    static constexpr int32_t kTagRunQuery = 66;
-    static constexpr const char* kCustomQueryFile = "customQuery.txt";
+    static constexpr const char* kAskMountsSetting = SearchPageEntry::kAskMountsSetting;
+    static constexpr int32_t kTagMountsOpenSettings = SearchPageEntry::kTagMountsOpenSettings;
+    static constexpr int32_t kTagMountsNotNow = SearchPageEntry::kTagMountsNotNow;
+    static constexpr int32_t kTagRunQuery = SearchPageEntry::kTagRunQuery;
     // The one-time question (once per editor object, only on a usable
     // database and while no other page is open); the page shown, or null.
     ModalPage* askToAddMountsToSearch(bool ask);
@@ -1466,10 +1461,10 @@ private:
     // those exist when the parts are made and outlive them. They call the window's entry calls
     // through the editor, which makes them friends for the members it keeps private.
 private:
-    friend class SearchPageEntry;
     // The search page's entry question and the developer's query page.
     std::unique_ptr<SearchPageEntry> searchEntry =
-        std::make_unique<SearchPageEntry>(*this, *pageViews, *services, *sharedImages, *updateState);
+        std::make_unique<SearchPageEntry>(*this, *session, *pageViews, *services, *sharedImages, *updateState,
+                                          *grooveViews, databaseStatus);
     friend class HostDrag;
     // Grooves dragged inside the window and out of it to the host.
     std::unique_ptr<HostDrag> hostDrag =
