@@ -1151,7 +1151,8 @@ void Mrv2MainEditor::setUserMidiFolders(const std::vector<std::string>& folders)
 EditorTagEditing& Mrv2MainEditor::tagEditor()
 {
     if (!tagEditing)
-        tagEditing = std::make_unique<EditorTagEditing>(*this);
+        tagEditing = std::make_unique<EditorTagEditing>(*this, *session, *pageViews, *services, *songArea, *mainPages,
+                                                        *libraryPage);
     return *tagEditing;
 }
 

@@ -905,7 +905,7 @@ public:
     // The browser area after its filter area changed height or collapsed:
     // the list keeps its top and ends kBrowserListGap above its container's bottom.
     static constexpr int32_t kBrowserListGap = BrowserListLayout::kBrowserListGap;
-    void layoutBrowserArea(bool searchPage);
+    void layoutBrowserArea(bool searchPage) { browserLists->layoutBrowserArea(searchPage); }
     // A bottom for the browser page's lists (page coordinates), raised where
     // it would reach under the song area, which lies over the page's foot:
     // the lists and their sideways bar end kBrowserListGap above it.
