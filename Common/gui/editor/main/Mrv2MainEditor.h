@@ -977,11 +977,6 @@ public:
     bool dragSongwrightToHost(bool sourceBlock);
     void clearDragFeedback(bool withTrackMarkers);
     bool isFileDragInProgress() const;
-    // A view's rectangle in the frame's coordinates (empty without the view or the frame).
-    VSTGUI::CRect frameRectOf(VSTGUI::CView* view) const
-    {
-        return view && frame ? getViewRectIn(view, frame) : VSTGUI::CRect();
-    }
     // The view and every container up to the frame are visible and not transparent.
     bool isShownInFrame(VSTGUI::CView* view) const;
     // Exports.
@@ -1473,10 +1468,10 @@ private:
     // Files dropped onto the window from outside, and our own drags brought back.
     std::unique_ptr<FileDrops> fileDrops =
         std::make_unique<FileDrops>(*this, *session, *pageViews, *services, *songArea);
-    friend class GrooveDrop;
     // A groove of the editor's own panels dropped inside the window.
-    std::unique_ptr<GrooveDrop> grooveDrop =
-        std::make_unique<GrooveDrop>(*this, *session, *pageViews, *services, *songArea);
+    std::unique_ptr<GrooveDrop> grooveDrop = std::make_unique<GrooveDrop>(GrooveDrop::Window{
+        *this, instrument, *session, *pageViews, *services, *songArea, previewTempoFactor, *hostDrag, *fileDrops,
+        savedState, transfer, pieces, userMidi, tapPart, blockEdits, mainPages});
     friend class BrowserCommands;
     // The commands of the browser's menus, dialogs and covers.
     std::unique_ptr<BrowserCommands> browserCommands =
