@@ -1018,7 +1018,6 @@ public:
     bool renameUserFile(const std::string& folder, const std::string& oldName, const std::string& text);
     int32_t onDividerMoved(int32_t tag, int32_t y);
     // Drops onto the window (Mrv2MainEditorDrops.cpp).
-    static constexpr size_t kDroppedMidiLimit = 16u << 20;   // bytes of a dropped MIDI file read
     bool onGlobalDrop(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& where) override;
     void onGlobalDragMove(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& where) override;
     void onGlobalDragEnter(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& where) override;
@@ -1464,10 +1463,10 @@ private:
     // Grooves dragged inside the window and out of it to the host.
     std::unique_ptr<HostDrag> hostDrag =
         std::make_unique<HostDrag>(*this, *session, *pageViews, *services, *updateState, *songArea);
-    friend class FileDrops;
     // Files dropped onto the window from outside, and our own drags brought back.
-    std::unique_ptr<FileDrops> fileDrops =
-        std::make_unique<FileDrops>(*this, *session, *pageViews, *services, *songArea);
+    std::unique_ptr<FileDrops> fileDrops = std::make_unique<FileDrops>(FileDrops::Window{
+        *this, plug, instrument, *session, *pageViews, *services, *songArea, *hostDrag, *groovePaths, savedState, transfer,
+        userMidi, tapPart, grooveDrop});
     // A groove of the editor's own panels dropped inside the window.
     std::unique_ptr<GrooveDrop> grooveDrop = std::make_unique<GrooveDrop>(GrooveDrop::Window{
         *this, instrument, *session, *pageViews, *services, *songArea, previewTempoFactor, *hostDrag, *fileDrops,
