@@ -1459,10 +1459,10 @@ private:
     std::unique_ptr<SearchPageEntry> searchEntry =
         std::make_unique<SearchPageEntry>(*this, *session, *pageViews, *services, *sharedImages, *updateState,
                                           *grooveViews, databaseStatus);
-    friend class HostDrag;
     // Grooves dragged inside the window and out of it to the host.
-    std::unique_ptr<HostDrag> hostDrag =
-        std::make_unique<HostDrag>(*this, *session, *pageViews, *services, *updateState, *songArea);
+    std::unique_ptr<HostDrag> hostDrag = std::make_unique<HostDrag>(HostDrag::Window{
+        *this, instrument, *session, *pageViews, *services, *updateState, *songArea, *groovePaths, savedState,
+        transfer, grooveServices, userMidi, songFiles, updatePass, grooveDrop});
     // Files dropped onto the window from outside, and our own drags brought back.
     std::unique_ptr<FileDrops> fileDrops = std::make_unique<FileDrops>(FileDrops::Window{
         *this, plug, instrument, *session, *pageViews, *services, *songArea, *hostDrag, *groovePaths, savedState, transfer,
