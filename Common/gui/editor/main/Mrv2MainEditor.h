@@ -1184,8 +1184,6 @@ public:
     bool conveniencesOn() const;
     // The page tabs follow the current page (its own tab cannot be clicked).
     void updateTabAreas();
-    // The page the window shows, set by a caller that shows it itself.
-    void rememberPage(int32_t page) { session->currentPage = page; }
     void setOrgTempoPreview(int32_t on);
     void setSongwrightOpenFlag(bool open);
     // The periodic update serves the undo state again.
