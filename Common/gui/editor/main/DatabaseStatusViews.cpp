@@ -58,8 +58,7 @@ void DatabaseStatusViews::databaseDialogRequested(int32_t mode)
     showDatabaseCovers(mode);
     // The developer's view of the inserts: a page with the counts.
     if (mode == DatabaseDialog::kAddingUserMidi && conveniencesOn() && window.getFrame() && !window.getModalPage()) {
-        views.insertProgressPage =
-            new ModalInfoCancelDialog(kInsertOkTag, kInsertCancelTag, 3);
+        views.insertProgressPage = new ModalInfoCancelDialog(kInsertOkTag, kInsertCancelTag, 3);
         window.openModalPage(views.insertProgressPage);
         views.insertProgressChanged = true;
     }

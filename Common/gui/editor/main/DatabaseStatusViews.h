@@ -44,7 +44,7 @@ public:
                         const std::unique_ptr<EditorGrooveServices>& grooveServices,
                         const std::unique_ptr<EditorTagEditing>& tagEditing);
 
-    static constexpr int32_t kInsertCancelTag = 127;   // the insert progress page's buttons
+    static constexpr int32_t kInsertCancelTag = 127;  // the insert progress page's buttons
     static constexpr int32_t kInsertOkTag = 128;
     static constexpr const char* kBrowserCoverPicture = "user_midi_install_cover.png";
     static constexpr const char* kSearchCoverPicture = "cover-generic.png";

@@ -54,8 +54,8 @@ bool EditorGroovePeers::overKnockseekDropZone(const VSTGUI::CPoint& framePoint)
 {
     // The drop zone shows on the search page only.
     SQLiteMidiBrowserView* panel = pageViews.groovePanel;
-    return panel && session.currentPage == MainPageIds::kSearchPage && panel->isVisible() &&
-           panel->isOverDropZone(framePoint);
+    return panel && session.currentPage == MainPageIds::kSearchPage && panel->isVisible()
+           && panel->isOverDropZone(framePoint);
 }
 
 void EditorGroovePeers::searchKnockseekWithLoop(const MidiLoop& groove, const std::string& path,

@@ -21,8 +21,7 @@ public:
     EditorGroovePeers(EditorSession& session, EditorServices& services, EditorPageViews& pageViews,
                       TransferState& transfer)
         : session(session), services(services), pageViews(pageViews), transfer(transfer)
-    {
-    }
+    {}
 
     bool knockseekDragging() override;
     void clearKnockseekDrag() override;

@@ -32,8 +32,7 @@ EditorTagEditing::EditorTagEditing(MVSongEditor& window, EditorSession& session,
                                    LibraryBrowserPage& libraryPage)
     : window(window), session(session), pageViews(pageViews), services(services), songArea(songArea),
       mainPages(mainPages), libraryPage(libraryPage)
-{
-}
+{}
 
 SQLMidiDataProvider* EditorTagEditing::provider() const
 {
@@ -98,12 +97,12 @@ void EditorTagEditing::openPage()
     session.currentPage = MainPageIds::kBrowserPage;
     if (window.isEditorOpen() && window.getFrame() && pageViews.pages[MainPageIds::kDrumsPage]) {
         mainPages.hideDrumsPage();
-        mainPages.hideMixerPage(false);   // kept, not deleted
+        mainPages.hideMixerPage(false);  // kept, not deleted
         mainPages.hideSearchPage();
         mainPages.showBrowserPage();
         if (session.conveniences)
             mainPages.hideQueryPage();
-        mainPages.updateTabAreas();   // the browser page's tab cannot be clicked, the others can
+        mainPages.updateTabAreas();  // the browser page's tab cannot be clicked, the others can
         SQLMidiDataProvider* groove = provider();
         SQLiteMidiBrowserView* search = pageViews.groovePanel;
         if (search)
@@ -238,8 +237,8 @@ void EditorTagEditing::finish(bool accepted)
                 logError("Tag edit: the folders' edits are not written yet; the page stays open\n");
                 return;
             }
-            progress = new ModalInfoCancelDialog(DatabaseStatusViews::kInsertOkTag, DatabaseStatusViews::kInsertCancelTag,
-                                                 kProgressLines);
+            progress = new ModalInfoCancelDialog(DatabaseStatusViews::kInsertOkTag,
+                                                 DatabaseStatusViews::kInsertCancelTag, kProgressLines);
             window.openModalPage(progress);
             watchingJob = true;
             if (CFrame* frame = window.getFrame())

@@ -47,9 +47,8 @@ public:
     // The window's frame, modal pages and views through the song editor's
     // base layer; the pages shown and hidden through the main pages; the
     // browser page's convenience buttons raised through the library browser page.
-    EditorTagEditing(MVSongEditor& window, EditorSession& session, EditorPageViews& pageViews,
-                     EditorServices& services, SongArea& songArea, MainPages& mainPages,
-                     LibraryBrowserPage& libraryPage);
+    EditorTagEditing(MVSongEditor& window, EditorSession& session, EditorPageViews& pageViews, EditorServices& services,
+                     SongArea& songArea, MainPages& mainPages, LibraryBrowserPage& libraryPage);
 
     // The page inside the browser page, hidden (window opening, "Conveniences"
     // only); forgotten when the window's views go.

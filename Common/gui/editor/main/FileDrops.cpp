@@ -83,8 +83,8 @@ void FileDrops::prepareDropFeedback()
 
 bool FileDrops::dropsRefused()
 {
-    return !window.editor.getFrame() || !window.editor.isBuilt() || window.editor.getModalPage() || window.transfer->peers->settingsViewShown()
-           || window.transfer->peers->knockseekRecording();
+    return !window.editor.getFrame() || !window.editor.isBuilt() || window.editor.getModalPage()
+           || window.transfer->peers->settingsViewShown() || window.transfer->peers->knockseekRecording();
 }
 
 bool FileDrops::onGlobalDrop(CDragContainer* drag, const CPoint& where)
@@ -144,7 +144,8 @@ void FileDrops::onGlobalDragEnter(CDragContainer*, const CPoint&)
 
 void FileDrops::onGlobalDragMove(CDragContainer* drag, const CPoint& where)
 {
-    if (window.editor.getModalPage() || window.transfer->peers->settingsViewShown() || window.transfer->peers->knockseekRecording())
+    if (window.editor.getModalPage() || window.transfer->peers->settingsViewShown()
+        || window.transfer->peers->knockseekRecording())
         return;
     auto* view = dynamic_cast<MRV2SongMidiTrackView*>(window.songArea.songTrackView);
     const CRect songRect = window.editor.frameRectOf(window.songArea.songView);
@@ -213,7 +214,7 @@ bool FileDrops::dropMidiFile(const CPoint& where, const std::string& path, bool 
         window.transfer->frameRedrawRequested = true;
         const CPoint local(where.x - songRect.left, where.y - songRect.top);
         return window.songArea.songView->dropLoopAt(local, groove.release(), temporary ? std::string() : path, name,
-                                             StringList(), true, 8);
+                                                    StringList(), true, 8);
     }
     // The other targets; each takes its own copy of the groove.
     GroovePeers& peers = *window.transfer->peers;
@@ -222,23 +223,27 @@ bool FileDrops::dropMidiFile(const CPoint& where, const std::string& path, bool 
         return true;
     }
     if (peers.overSongwrightDrop(where)
-        || (window.songArea.songwrightButton && window.editor.frameRectOf(window.songArea.songwrightButton).pointInside(where))) {
+        || (window.songArea.songwrightButton
+            && window.editor.frameRectOf(window.songArea.songwrightButton).pointInside(where))) {
         peers.setSongwrightSource(*groove, grooveTempo, path, name);
         return true;
     }
     // A folder of the user MIDI tree takes the file itself; below the tree,
     // the list writes it into the folder it shows.
     const BrowserPageViews& v = window.transfer->browserViews;
-    if (window.grooveDrop->isShownInFrame(v.userFolderTree) && window.editor.frameRectOf(v.userFolderTree).pointInside(where)) {
+    if (window.grooveDrop->isShownInFrame(v.userFolderTree)
+        && window.editor.frameRectOf(v.userFolderTree).pointInside(where)) {
         dropFileOnUserTree(where, path);
         return false;
     }
-    if (window.session.userFileSelector && window.grooveDrop->isShownInFrame(v.files) && window.editor.frameRectOf(v.files).pointInside(where)) {
+    if (window.session.userFileSelector && window.grooveDrop->isShownInFrame(v.files)
+        && window.editor.frameRectOf(v.files).pointInside(where)) {
         const std::string portable = window.instrument ? window.instrument->toPortablePath(path) : path;
         if (window.session.currentPage == MainPageIds::kBrowserPage && !window.savedState->browserExpanded
             && !window.transfer->dragFromUserFiles)
-            window.userMidi->addGrooveToUserMidi(name, StringList(path, '/').items(), window.groovePaths.browserPathForFile(portable),
-                                       groove.get(), float(grooveTempo));
+            window.userMidi->addGrooveToUserMidi(name, StringList(path, '/').items(),
+                                                 window.groovePaths.browserPathForFile(portable), groove.get(),
+                                                 float(grooveTempo));
     }
     return false;
 }
@@ -271,5 +276,5 @@ void FileDrops::dropGrooveAt(const CPoint& where, CurrentGroove& groove)
         return;
     const CPoint local(where.x - songRect.left, where.y - songRect.top);
     window.songArea.songView->dropLoopAt(local, groove.loop.release(), groove.portablePath, groove.name,
-                                  StringList(groove.browserPathParts), true, 8);
+                                         StringList(groove.browserPathParts), true, 8);
 }

@@ -43,21 +43,21 @@ class FileDrops
 public:
     struct Window
     {
-        MVSongEditor& editor;           // the frame, the modal page, the song track
-        Gorvik* plug;                   // the editor's plug-in, which names the host
-        Zod2Idiz* const& instrument;    // the editor's, none after its shutdown
+        MVSongEditor& editor;         // the frame, the modal page, the song track
+        Gorvik* plug;                 // the editor's plug-in, which names the host
+        Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
         EditorSession& session;
         EditorPageViews& pageViews;
         EditorServices& services;
         SongArea& songArea;
-        HostDrag& hostDrag;         // the held groove and the drag feedback
-        GroovePaths& groovePaths;   // a dropped file's path as the browser shows it
+        HostDrag& hostDrag;        // the held groove and the drag feedback
+        GroovePaths& groovePaths;  // a dropped file's path as the browser shows it
         // Made in the editor's constructor after this part: their owners.
         const std::unique_ptr<EditorSavedState>& savedState;
-        const std::unique_ptr<TransferState>& transfer;   // the drags, the groove peers, the browser page's views
+        const std::unique_ptr<TransferState>& transfer;  // the drags, the groove peers, the browser page's views
         const std::unique_ptr<UserMidiPanel>& userMidi;
-        const std::unique_ptr<KnockseekTapPanel>& tapPanel;   // the song's tempo and meter
-        const std::unique_ptr<GrooveDrop>& grooveDrop;        // which views the frame shows
+        const std::unique_ptr<KnockseekTapPanel>& tapPanel;  // the song's tempo and meter
+        const std::unique_ptr<GrooveDrop>& grooveDrop;       // which views the frame shows
     };
 
     explicit FileDrops(Window window);
@@ -79,7 +79,7 @@ public:
     void prepareDropFeedback();
     bool dropsRefused();
 
-    static constexpr size_t kDroppedMidiLimit = 16u << 20;   // bytes of a dropped MIDI file read
+    static constexpr size_t kDroppedMidiLimit = 16u << 20;  // bytes of a dropped MIDI file read
 
 private:
     bool fileDragInProgress() const;

@@ -56,7 +56,7 @@ MRV2SongMidiTrack* GrooveDrop::dropTrack()
 {
     if (!window.transfer->dropTrack && window.instrument)
         window.transfer->dropTrack = std::make_unique<MRV2SongMidiTrack>(&window.instrument->sequencerPlug,
-                                                                               &window.pieces->songBlockListener(), nullptr);
+                                                                         &window.pieces->songBlockListener(), nullptr);
     if (window.transfer->dropTrack)
         if (auto* song = dynamic_cast<DrumSongTrack*>(window.editor.songTrack))
             window.transfer->dropTrack->setPieceVendor(song->getPieceVendor());
@@ -85,7 +85,8 @@ bool GrooveDrop::fillDropTrack(const std::string& folder, const std::vector<std:
         const double length = groove->getRoundedLength();
         auto* playing = groove->copyRange(0.0, length).release();
         auto* edited = groove->copyRange(0.0, length).release();
-        auto* block = new MidiDrumContainer(&window.pieces->songBlockListener(), playing, edited, track->getPieceVendor());
+        auto* block =
+            new MidiDrumContainer(&window.pieces->songBlockListener(), playing, edited, track->getPieceVendor());
         block->setName(fileBaseName(name));
         block->FileName = path;
         block->setBrowserPathParts(StringList(path, '/'));
@@ -134,7 +135,8 @@ bool GrooveDrop::dropGroove(const CPoint& given, int32_t)
         if (groove.loop)
             peers.searchKnockseekWithLoop(*groove.loop, groove.portablePath, groove.name);
     } else if (peers.overSongwrightDrop(where)
-               || (window.songArea.songwrightButton && window.editor.frameRectOf(window.songArea.songwrightButton).pointInside(where))) {
+               || (window.songArea.songwrightButton
+                   && window.editor.frameRectOf(window.songArea.songwrightButton).pointInside(where))) {
         if (groove.loop) {
             peers.setSongwrightSource(*groove.loop, groove.tempo, groove.portablePath, groove.name);
             used = true;
@@ -148,8 +150,8 @@ bool GrooveDrop::dropGroove(const CPoint& given, int32_t)
     } else if (window.pageViews.userMidiPanel && window.pageViews.userMidiPanel->isVisible()
                && window.editor.frameRectOf(window.pageViews.userMidiPanel).pointInside(where)
                && !window.transfer->dragFromUserFiles && !window.savedState->browserExpanded && groove.loop) {
-        window.userMidi->addGrooveToUserMidi(groove.name, groove.browserPathParts, groove.browserPath, groove.loop.get(),
-                                   float(groove.tempo));
+        window.userMidi->addGrooveToUserMidi(groove.name, groove.browserPathParts, groove.browserPath,
+                                             groove.loop.get(), float(groove.tempo));
     }
     window.hostDrag.clearDragFeedback(true);
     window.transfer->dragFromUserFiles = false;
@@ -165,10 +167,10 @@ bool GrooveDrop::dropGrooveOnSong(const CPoint& where, CurrentGroove& groove)
             view->hideDropMarkers();
         return false;
     }
-    const bool givesTempo = window.instrument
-                            && (window.instrument->hostIsStandalone
-                                || (window.instrument->songSequencer
-                                    && window.instrument->songSequencer->getFixedTempo() != 0.0));
+    const bool givesTempo =
+        window.instrument
+        && (window.instrument->hostIsStandalone
+            || (window.instrument->songSequencer && window.instrument->songSequencer->getFixedTempo() != 0.0));
     if (givesTempo && window.editor.songTrack && window.editor.songTrack->containerCount() == 0) {
         if (window.savedState->orgTempoPreview)
             window.tapPanel->setSongTempo(groove.tempo);
@@ -198,7 +200,7 @@ bool GrooveDrop::dropGrooveOnSong(const CPoint& where, CurrentGroove& groove)
     const CPoint local(where.x - songRect.left, where.y - songRect.top);
     std::unique_ptr<MidiLoop> copy = groove.loop->copyRange(0.0, groove.loop->getRoundedLength());
     return window.songArea.songView->dropLoopAt(local, copy.release(), groove.portablePath, groove.name,
-                                         StringList(groove.browserPathParts), true, 8);
+                                                StringList(groove.browserPathParts), true, 8);
 }
 
 void GrooveDrop::onBlockDragDrop(const CPoint& framePoint, int32_t)
@@ -224,12 +226,13 @@ void GrooveDrop::onBlockDragDrop(const CPoint& framePoint, int32_t)
     } else if (block && (peers.overSongwrightDrop(framePoint) || opened)) {
         if (std::unique_ptr<MidiLoop> copy = block->copySection(0.0, block->getLength()))
             peers.setSongwrightSource(*copy, -1.0, block->browserPathParts.join('/'), block->Name);
-    } else if (shown(v.userFolderTree) && window.editor.frameRectOf(v.userFolderTree).pointInside(framePoint) && !overlay) {
+    } else if (shown(v.userFolderTree) && window.editor.frameRectOf(v.userFolderTree).pointInside(framePoint)
+               && !overlay) {
         window.fileDrops.dropFileOnUserTree(framePoint, std::string());
     } else if (block && groove.loop && shown(window.session.userFileSelector ? v.files : nullptr)
                && !window.savedState->browserExpanded && window.editor.frameRectOf(v.files).pointInside(framePoint)) {
-        window.userMidi->addGrooveToUserMidi(groove.name, groove.browserPathParts, groove.browserPath, groove.loop.get(),
-                                   float(groove.tempo));
+        window.userMidi->addGrooveToUserMidi(groove.name, groove.browserPathParts, groove.browserPath,
+                                             groove.loop.get(), float(groove.tempo));
     }
     peers.endSongwrightDropFeedback();
 }
@@ -252,5 +255,5 @@ void GrooveDrop::addHeldGrooveToUserMidi()
     if (!groove.loop || !window.transfer->rows->canAddUserMidi())
         return;
     window.userMidi->addGrooveToUserMidi(groove.name, groove.browserPathParts, groove.browserPath, groove.loop.get(),
-                               float(groove.tempo));
+                                         float(groove.tempo));
 }

@@ -43,23 +43,23 @@ class GrooveDrop
 public:
     struct Window
     {
-        MVSongEditor& editor;           // the frame, the song track, the preview player
-        Zod2Idiz* const& instrument;    // the editor's, none after its shutdown
+        MVSongEditor& editor;         // the frame, the song track, the preview player
+        Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
         EditorSession& session;
         EditorPageViews& pageViews;
         EditorServices& services;
         SongArea& songArea;
-        const double& previewTempoFactor;   // the browser page's stretch
-        HostDrag& hostDrag;     // the held groove, the drag feedback, the drag out to the host
-        FileDrops& fileDrops;   // a file onto the user MIDI tree
+        const double& previewTempoFactor;  // the browser page's stretch
+        HostDrag& hostDrag;                // the held groove, the drag feedback, the drag out to the host
+        FileDrops& fileDrops;              // a file onto the user MIDI tree
         // Made in the editor's constructor after this part: their owners.
         const std::unique_ptr<EditorSavedState>& savedState;
-        const std::unique_ptr<TransferState>& transfer;   // the drop track, the groove peers, the user MIDI rows
-        const std::unique_ptr<KitPieces>& pieces;         // the song blocks' note listener
+        const std::unique_ptr<TransferState>& transfer;  // the drop track, the groove peers, the user MIDI rows
+        const std::unique_ptr<KitPieces>& pieces;        // the song blocks' note listener
         const std::unique_ptr<UserMidiPanel>& userMidi;
-        const std::unique_ptr<KnockseekTapPanel>& tapPanel;   // the song's tempo and meter
+        const std::unique_ptr<KnockseekTapPanel>& tapPanel;  // the song's tempo and meter
         const std::unique_ptr<BlockEditing>& blockEdits;
-        const std::unique_ptr<MainPages>& mainPages;          // the Songwright area
+        const std::unique_ptr<MainPages>& mainPages;  // the Songwright area
     };
 
     explicit GrooveDrop(Window window);

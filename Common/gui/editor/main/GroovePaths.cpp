@@ -161,4 +161,3 @@ void GroovePaths::removeUserMount(const std::string& name)
             return;
         }
 }
-

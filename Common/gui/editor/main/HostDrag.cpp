@@ -88,11 +88,11 @@ void HostDrag::finishTransfers()
 CurrentGroove HostDrag::getCurrentGroove()
 {
     CurrentGroove groove;
-    if (window.transfer->searchResultAsked && window.grooveServices
-        && window.grooveServices->heldSearchResult(groove))
+    if (window.transfer->searchResultAsked && window.grooveServices && window.grooveServices->heldSearchResult(groove))
         return groove;
     // Song blocks being dragged: the current block, cut to its own length.
-    if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(window.songArea.songTrackView); view && view->isDraggingBlocks())
+    if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(window.songArea.songTrackView);
+        view && view->isDraggingBlocks())
         if (MidiDrumContainer* block = view->currentBlock()) {
             groove.portablePath = block->browserPathParts.join('/');
             groove.name = block->Name;
@@ -370,11 +370,12 @@ bool HostDrag::dragNumberedFileToHost(const std::function<bool(const std::string
 
 bool HostDrag::dragSongBlocksToHost()
 {
-    return dragNumberedFileToHost([this](const std::string& path) { return window.songFiles->writeSongMidi(path, true, false); },
-                                  [this] {
-                                      window.transfer->previewGrooveDragging = false;
-                                      window.transfer->peers->clearSearchListDrag();
-                                  });
+    return dragNumberedFileToHost(
+        [this](const std::string& path) { return window.songFiles->writeSongMidi(path, true, false); },
+        [this] {
+            window.transfer->previewGrooveDragging = false;
+            window.transfer->peers->clearSearchListDrag();
+        });
 }
 
 bool HostDrag::dragKnockseekToHost()

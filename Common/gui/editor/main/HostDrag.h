@@ -40,22 +40,22 @@ class HostDrag
 public:
     struct Window
     {
-        MVSongEditor& editor;   // the frame, the export, the groove layer's groove, the system's file drag
-        Zod2Idiz* const& instrument;   // the editor's, none after its shutdown
+        MVSongEditor& editor;         // the frame, the export, the groove layer's groove, the system's file drag
+        Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
         EditorSession& session;
         EditorPageViews& pageViews;
         EditorServices& services;
         EditorUpdateState& updateState;
         SongArea& songArea;
-        GroovePaths& groovePaths;   // a groove's path as the browser shows it
+        GroovePaths& groovePaths;  // a groove's path as the browser shows it
         // Made in the editor's constructor after this part: their owners.
         const std::unique_ptr<EditorSavedState>& savedState;
-        const std::unique_ptr<TransferState>& transfer;   // the drags, the groove peers, the browser page's views
-        const std::unique_ptr<EditorGrooveServices>& grooveServices;   // the search page's held result
-        const std::unique_ptr<UserMidiPanel>& userMidi;     // the selected user file
-        const std::unique_ptr<SongFiles>& songFiles;        // the song's MIDI file, the export's routing
-        const std::unique_ptr<EditorUpdatePass>& updatePass;   // a page tab rested on
-        const std::unique_ptr<GrooveDrop>& grooveDrop;        // which views the frame shows
+        const std::unique_ptr<TransferState>& transfer;  // the drags, the groove peers, the browser page's views
+        const std::unique_ptr<EditorGrooveServices>& grooveServices;  // the search page's held result
+        const std::unique_ptr<UserMidiPanel>& userMidi;               // the selected user file
+        const std::unique_ptr<SongFiles>& songFiles;                  // the song's MIDI file, the export's routing
+        const std::unique_ptr<EditorUpdatePass>& updatePass;          // a page tab rested on
+        const std::unique_ptr<GrooveDrop>& grooveDrop;                // which views the frame shows
     };
 
     explicit HostDrag(Window window);

@@ -1351,14 +1351,8 @@ public:
     void showBrowserInfo(bool animate) { browserLists->showBrowserInfo(animate); }
     bool isBrowserInfoAnimating() const;
     void animationStarted(VSTGUI::CView* view, const char*) override { browserLists->animationStarted(view); }
-    void animationTicked(VSTGUI::CView* view, const char*, float) override
-    {
-        browserLists->animationTicked(view);
-    }
-    void animationFinished(VSTGUI::CView* view, const char*, bool) override
-    {
-        browserLists->animationFinished(view);
-    }
+    void animationTicked(VSTGUI::CView* view, const char*, float) override { browserLists->animationTicked(view); }
+    void animationFinished(VSTGUI::CView* view, const char*, bool) override { browserLists->animationFinished(view); }
     SQLiteMidiBrowserView* getGroovePanel() const;
     EditorGrooveServices* getGrooveServices() const { return grooveServices.get(); }
     MRV2SettingsView* getSettingsWindow() const;
@@ -1450,25 +1444,24 @@ private:
 
     // --- the library browser page's parts: each holds the behaviour of its share of the page
     // and is given the editor's parts it works on. They come after every other member, so that
-    // those exist when the parts are made and outlive them. They call the window's entry calls
-    // through the editor, which makes them friends for the members it keeps private.
+    // those exist when the parts are made and outlive them. Those that still call the window's
+    // entry calls through the editor are its friends for the members it keeps private.
 private:
     // The search page's entry question and the developer's query page.
-    std::unique_ptr<SearchPageEntry> searchEntry =
-        std::make_unique<SearchPageEntry>(*this, *session, *pageViews, *services, *sharedImages, *updateState,
-                                          *grooveViews, databaseStatus);
+    std::unique_ptr<SearchPageEntry> searchEntry = std::make_unique<SearchPageEntry>(
+        *this, *session, *pageViews, *services, *sharedImages, *updateState, *grooveViews, databaseStatus);
     // Grooves dragged inside the window and out of it to the host.
-    std::unique_ptr<HostDrag> hostDrag = std::make_unique<HostDrag>(HostDrag::Window{
-        *this, instrument, *session, *pageViews, *services, *updateState, *songArea, *groovePaths, savedState,
-        transfer, grooveServices, userMidi, songFiles, updatePass, grooveDrop});
+    std::unique_ptr<HostDrag> hostDrag = std::make_unique<HostDrag>(
+        HostDrag::Window{*this, instrument, *session, *pageViews, *services, *updateState, *songArea, *groovePaths,
+                         savedState, transfer, grooveServices, userMidi, songFiles, updatePass, grooveDrop});
     // Files dropped onto the window from outside, and our own drags brought back.
-    std::unique_ptr<FileDrops> fileDrops = std::make_unique<FileDrops>(FileDrops::Window{
-        *this, plug, instrument, *session, *pageViews, *services, *songArea, *hostDrag, *groovePaths, savedState, transfer,
-        userMidi, tapPart, grooveDrop});
+    std::unique_ptr<FileDrops> fileDrops = std::make_unique<FileDrops>(
+        FileDrops::Window{*this, plug, instrument, *session, *pageViews, *services, *songArea, *hostDrag, *groovePaths,
+                          savedState, transfer, userMidi, tapPart, grooveDrop});
     // A groove of the editor's own panels dropped inside the window.
-    std::unique_ptr<GrooveDrop> grooveDrop = std::make_unique<GrooveDrop>(GrooveDrop::Window{
-        *this, instrument, *session, *pageViews, *services, *songArea, previewTempoFactor, *hostDrag, *fileDrops,
-        savedState, transfer, pieces, userMidi, tapPart, blockEdits, mainPages});
+    std::unique_ptr<GrooveDrop> grooveDrop = std::make_unique<GrooveDrop>(
+        GrooveDrop::Window{*this, instrument, *session, *pageViews, *services, *songArea, previewTempoFactor, *hostDrag,
+                           *fileDrops, savedState, transfer, pieces, userMidi, tapPart, blockEdits, mainPages});
     friend class BrowserCommands;
     // The commands of the browser's menus, dialogs and covers.
     std::unique_ptr<BrowserCommands> browserCommands =

@@ -86,9 +86,8 @@ ModalPage* SearchPageEntry::askToAddMountsToSearch(bool ask)
         updateState.mountsQuestionAsked = true;
         return nullptr;
     }
-    auto* page = new OkCancelDialog(kTagMountsOpenSettings, kTagMountsNotNow,
-                                    kMountsQuestionText, kMountsQuestionTitle, nullptr,
-                                    sharedImages.bitmapCache.get("btn_open_settings.png"),
+    auto* page = new OkCancelDialog(kTagMountsOpenSettings, kTagMountsNotNow, kMountsQuestionText, kMountsQuestionTitle,
+                                    nullptr, sharedImages.bitmapCache.get("btn_open_settings.png"),
                                     sharedImages.bitmapCache.get("dialog_btn_notnow.png"));
     window.openModalPage(page);
     pageViews.mountsQuestion = page;
@@ -206,8 +205,7 @@ void SearchPageEntry::buildQueryPage()
     // page could not be reached.
     if (window.getFrame()) {
         CBitmap* tab = sharedImages.bitmapCache.get("mega_tab.png");
-        auto* queryTab =
-            new CKickButton(editorviews::stateRect(tab, 585, 9, 2), &window, kTagQueryTab, tab);
+        auto* queryTab = new CKickButton(editorviews::stateRect(tab, 585, 9, 2), &window, kTagQueryTab, tab);
         window.setViewTooltip(queryTab, "Show the query tab");
         window.getFrame()->addView(queryTab);
     }
