@@ -486,6 +486,11 @@ CRect EditorBase35::getViewRectIn(CView* view, CViewContainer* ancestor) const
     return area;
 }
 
+CRect EditorBase35::frameRectOf(CView* view) const
+{
+    return view && frame ? getViewRectIn(view, frame) : CRect();
+}
+
 void EditorBase35::mirrorViewHorizontally(CView* view)
 {
     if (!view)

@@ -175,6 +175,8 @@ public:
     void setViewTooltip(VSTGUI::CView* view, const char* text);
     void bringViewToFront(VSTGUI::CView* view);
     VSTGUI::CRect getViewRectIn(VSTGUI::CView* view, VSTGUI::CViewContainer* ancestor) const;
+    // A view's rectangle in the frame's coordinates (empty without the view or the frame).
+    VSTGUI::CRect frameRectOf(VSTGUI::CView* view) const;
     void mirrorViewHorizontally(VSTGUI::CView* view);
     void loadKnobMode();
     void saveKnobMode();

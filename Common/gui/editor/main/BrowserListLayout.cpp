@@ -17,8 +17,8 @@
 #include "gui/editor/main/EditorSession.h"
 #include "gui/editor/main/EditorUpdateState.h"
 #include "gui/editor/main/GrooveBrowserActions.h"
+#include "gui/editor/main/MainPageIds.h"
 #include "gui/editor/main/MainPages.h"
-#include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/TransferState.h"
 #include "gui/widgets/ControlAnimations.h"
 #include "gui/widgets/fileselector/FileSelector.h"
@@ -43,13 +43,12 @@ void BrowserListLayout::layoutBrowserArea(bool searchPage)
         return;
     }
     // With "Conveniences" the list keeps its shorter developer layout.
-    CViewContainer* page = pageViews.pages[Mrv2MainEditor::kBrowserPage];
+    CViewContainer* page = pageViews.pages[MainPageIds::kBrowserPage];
     CView* list = pageViews.grooveBrowserView;
     if (!page || !list || window.session.conveniences)
         return;
     CRect place = list->getViewSize();
-    place.bottom = std::max(place.top, window.browserListsBottom(page->getViewSize().getHeight() -
-                                                                 Mrv2MainEditor::kBrowserListGap));
+    place.bottom = std::max(place.top, window.browserListsBottom(page->getViewSize().getHeight() - kBrowserListGap));
     list->invalid();
     list->setViewSize(place);
     list->setMouseableArea(place);
@@ -139,7 +138,7 @@ void BrowserListLayout::animationStarted(CView* view)
 {
     if (followUserMidiPanel(view))
         return;
-    if (view && view == window.pageViews.pages[Mrv2MainEditor::kBrowserPage] && window.editor.isBuilt())
+    if (view && view == window.pageViews.pages[MainPageIds::kBrowserPage] && window.editor.isBuilt())
         layoutBrowserArea(false);
 }
 
@@ -149,12 +148,12 @@ void BrowserListLayout::animationFinished(CView* view)
         return;
     EditorPageViews& pageViews = window.pageViews;
     // The file browser page has collapsed or expanded: its lists follow.
-    if (view && view == pageViews.pages[Mrv2MainEditor::kBrowserPage]) {
+    if (view && view == pageViews.pages[MainPageIds::kBrowserPage]) {
         if (window.editor.isBuilt())   // not while the window's views are taken down
             layoutBrowserArea(false);
         return;
     }
-    if (view && view == pageViews.pages[Mrv2MainEditor::kSearchPage]) {
+    if (view && view == pageViews.pages[MainPageIds::kSearchPage]) {
         if (window.editor.isBuilt())
             window.fitGroovePanel();
         return;

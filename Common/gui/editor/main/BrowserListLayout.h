@@ -58,6 +58,7 @@ public:
 
     // The browser area after its filter area changed height or collapsed:
     // the list keeps its top and ends kBrowserListGap above its container's bottom.
+    static constexpr int32_t kBrowserListGap = 8;  // px
     void layoutBrowserArea(bool searchPage);
 
     // The lists start below the information strip while a preview setting

@@ -17,8 +17,9 @@
 #include "gui/editor/main/EditorSession.h"
 #include "gui/editor/main/EditorTagEditing.h"
 #include "gui/editor/main/EditorTapPanel.h"
+#include "gui/editor/main/EditorUpdatePass.h"
 #include "gui/editor/main/KnockseekPanel.h"
-#include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/MainPageIds.h"
 #include "gui/settings/DatabaseDialog.h"
 #include "gui/settings/MRV2SettingsView.h"
 #include "gui/song/SongViewEditor.h"
@@ -57,8 +58,7 @@ void DatabaseStatusViews::databaseDialogRequested(int32_t mode)
     showDatabaseCovers(mode);
     // The developer's view of the inserts: a page with the counts.
     if (mode == DatabaseDialog::kAddingUserMidi && conveniencesOn() && window.getFrame() && !window.getModalPage()) {
-        views.insertProgressPage =
-            new ModalInfoCancelDialog(Mrv2MainEditor::kInsertOkTag, Mrv2MainEditor::kInsertCancelTag, 3);
+        views.insertProgressPage = new ModalInfoCancelDialog(kInsertOkTag, kInsertCancelTag, 3);
         window.openModalPage(views.insertProgressPage);
         views.insertProgressChanged = true;
     }
@@ -135,7 +135,7 @@ void DatabaseStatusViews::serveScanProgress()
         page->setLine("", 1);
         page->setLine(progressText("Inserting: %i of %i entries", now.inserting, now.toInsert).c_str(), 2);
     } else {
-        page->setLine(Mrv2MainEditor::scanLine(now.scanText).c_str(), 1);
+        page->setLine(EditorUpdatePass::scanLine(now.scanText).c_str(), 1);
         page->setLine(progressText("Inserts to do: %i", now.scanCounter).c_str(), 2);
     }
 }
@@ -160,17 +160,17 @@ void DatabaseStatusViews::showDatabaseCovers(int32_t kind)
         cover->setVisible(false);
         container->addView(cover);
     };
-    CBitmap* searchPicture = images.bitmapCache.get(Mrv2MainEditor::kSearchCoverPicture);
+    CBitmap* searchPicture = images.bitmapCache.get(kSearchCoverPicture);
     place(frame, views.searchCover,
           new DatabaseDialog_SearchTab(grooveServices.get(), provider, sizeAt(searchPicture, 12, 44), frame,
                                        searchPicture, kind, cancel, DatabaseDialog::kRebuildTag));
-    CBitmap* playStylePicture = images.bitmapCache.get(Mrv2MainEditor::kPlayStyleCoverPicture);
+    CBitmap* playStylePicture = images.bitmapCache.get(kPlayStyleCoverPicture);
     place(frame, views.playStyleCover,
           new DatabaseDialog_EditPlaystyle(grooveServices.get(), provider, sizeAt(playStylePicture, 0, 0), frame,
                                            playStylePicture, kind, cancel, DatabaseDialog::kRebuildTag,
                                            DatabaseDialog::kCloseTag));
     if (pageViews.userMidiPanel) {
-        CBitmap* picture = images.bitmapCache.get(Mrv2MainEditor::kBrowserCoverPicture);
+        CBitmap* picture = images.bitmapCache.get(kBrowserCoverPicture);
         place(pageViews.userMidiPanel, views.browserCover,
               new DatabaseDialog_BrowserTab(grooveServices.get(), provider, sizeAt(picture, 0, 0), frame, picture, kind,
                                             cancel, DatabaseDialog::kRebuildTag));
@@ -229,9 +229,9 @@ void DatabaseStatusViews::updateDatabaseCovers()
     if (!playStyleWanted) {
         // The open tap panel slid the pages out of the window: their covers go with them.
         const bool pageShown = !tapPanel.tapPanelOpen;
-        follow(views.searchCover, pageShown && session.currentPage == Mrv2MainEditor::kSearchPage && unusable);
+        follow(views.searchCover, pageShown && session.currentPage == MainPageIds::kSearchPage && unusable);
         follow(views.browserCover,
-               pageShown && session.currentPage == Mrv2MainEditor::kBrowserPage && (unusable || !usable));
+               pageShown && session.currentPage == MainPageIds::kBrowserPage && (unusable || !usable));
     }
     if (changed)
         raiseViewsOverPages();   // what lies over the pages stays over the covers
@@ -272,7 +272,7 @@ bool DatabaseStatusViews::databaseCommand(CControl* control, int32_t command)
         control->setVisible(false);
         return true;
     }
-    case Mrv2MainEditor::kInsertCancelTag:
+    case kInsertCancelTag:
         // The page has closed itself; the job stops.
         if (tagEditing && tagEditing->progressCancelled()) {
             if (CFrame* frame = window.getFrame())
@@ -285,7 +285,7 @@ bool DatabaseStatusViews::databaseCommand(CControl* control, int32_t command)
         if (CFrame* frame = window.getFrame())
             frame->invalid();
         return true;
-    case Mrv2MainEditor::kInsertOkTag:
+    case kInsertOkTag:
         if (CFrame* frame = window.getFrame())
             frame->invalid();
         return true;

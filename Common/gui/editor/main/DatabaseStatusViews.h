@@ -44,6 +44,12 @@ public:
                         const std::unique_ptr<EditorGrooveServices>& grooveServices,
                         const std::unique_ptr<EditorTagEditing>& tagEditing);
 
+    static constexpr int32_t kInsertCancelTag = 127;  // the insert progress page's buttons
+    static constexpr int32_t kInsertOkTag = 128;
+    static constexpr const char* kBrowserCoverPicture = "user_midi_install_cover.png";
+    static constexpr const char* kSearchCoverPicture = "cover-generic.png";
+    static constexpr const char* kPlayStyleCoverPicture = "midi_edit_popup_bg_db_not_ready.png";
+
     // A user MIDI job asked for its dialog (the provider's mode: 1 adding, 2 removing).
     void databaseDialogRequested(int32_t mode);
     // Periodic update steps 4 and 20, and the covers' part of step 9.

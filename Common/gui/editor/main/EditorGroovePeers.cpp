@@ -1,11 +1,14 @@
 #include "gui/editor/main/EditorGroovePeers.h"
 
 #include "gui/editor/main/EditorDatabase.h"
+#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/EditorSession.h"
 #include "gui/editor/main/EditorSongwrightLink.h"
+#include "gui/editor/main/MainPageIds.h"
 #include "rhythmsearch/Knockseek.h"
 #include "gui/settings/MRV2SettingsView.h"
 #include "midi/MidiDrumContainer.h"
-#include "gui/editor/main/Mrv2MainEditor.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "gui/browser/SQLiteMidiBrowserView.h"
 #include "gui/songwright/SongwrightGUI.h"
@@ -13,7 +16,7 @@
 
 SQLMidiDataProvider* EditorGroovePeers::provider() const
 {
-    EditorDatabase* database = editor.getDatabase();
+    EditorDatabase* database = services.database.get();
     return database ? database->provider() : nullptr;
 }
 
@@ -21,12 +24,12 @@ SQLMidiDataProvider* EditorGroovePeers::provider() const
 
 bool EditorGroovePeers::knockseekDragging()
 {
-    return editor.transferState().knockseekPatternHeld && knockseekPattern() != nullptr;
+    return transfer.knockseekPatternHeld && knockseekPattern() != nullptr;
 }
 
 void EditorGroovePeers::clearKnockseekDrag()
 {
-    editor.transferState().knockseekPatternHeld = false;
+    transfer.knockseekPatternHeld = false;
 }
 
 const MidiLoop* EditorGroovePeers::knockseekPattern()
@@ -50,9 +53,9 @@ bool EditorGroovePeers::knockseekRecording()
 bool EditorGroovePeers::overKnockseekDropZone(const VSTGUI::CPoint& framePoint)
 {
     // The drop zone shows on the search page only.
-    SQLiteMidiBrowserView* panel = editor.getGroovePanel();
-    return panel && editor.getCurrentPage() == Mrv2MainEditor::kSearchPage && panel->isVisible() &&
-           panel->isOverDropZone(framePoint);
+    SQLiteMidiBrowserView* panel = pageViews.groovePanel;
+    return panel && session.currentPage == MainPageIds::kSearchPage && panel->isVisible()
+           && panel->isOverDropZone(framePoint);
 }
 
 void EditorGroovePeers::searchKnockseekWithLoop(const MidiLoop& groove, const std::string& path,
@@ -66,7 +69,7 @@ void EditorGroovePeers::searchKnockseekWithLoop(const MidiLoop& groove, const st
 
 int32_t EditorGroovePeers::songwrightEntryDragKind()
 {
-    Mrv2Songwright* songwright = editor.getSongwright();
+    Mrv2Songwright* songwright = services.songwright.get();
     SongwrightGUI* panel = songwright ? songwright->getPanel() : nullptr;
     if (!songwright || !panel || !songwright->isDragging() || !panel->isSuggestionHeld())
         return -1;
@@ -75,20 +78,20 @@ int32_t EditorGroovePeers::songwrightEntryDragKind()
 
 bool EditorGroovePeers::songwrightSourceDragging()
 {
-    Mrv2Songwright* songwright = editor.getSongwright();
+    Mrv2Songwright* songwright = services.songwright.get();
     return songwright && songwright->isSourceHeld();
 }
 
 std::string EditorGroovePeers::songwrightSelectedEntryPath()
 {
-    Mrv2Songwright* songwright = editor.getSongwright();
+    Mrv2Songwright* songwright = services.songwright.get();
     SongwrightGUI* panel = songwright ? songwright->getPanel() : nullptr;
     return panel && panel->isSuggestionHeld() ? panel->getSelectedEntryPath() : std::string();
 }
 
 std::vector<std::string> EditorGroovePeers::songwrightSourcePathParts()
 {
-    Mrv2Songwright* songwright = editor.getSongwright();
+    Mrv2Songwright* songwright = services.songwright.get();
     const MidiDrumContainer* source = songwright ? songwright->getModel().getSourceBlock() : nullptr;
     return source ? source->browserPathParts.items() : std::vector<std::string> {};
 }
@@ -96,13 +99,13 @@ std::vector<std::string> EditorGroovePeers::songwrightSourcePathParts()
 bool EditorGroovePeers::writeSongwrightDragMidi(const std::string& path, const std::string& trackName,
                                                 bool sourceBlock)
 {
-    Mrv2Songwright* songwright = editor.getSongwright();
+    Mrv2Songwright* songwright = services.songwright.get();
     return songwright && songwright->getModel().writeGrooveMidiFile(path, trackName, sourceBlock);
 }
 
 const MidiLoop* EditorGroovePeers::songwrightPreviewLoop(bool sourceBlock)
 {
-    Mrv2Songwright* songwright = editor.getSongwright();
+    Mrv2Songwright* songwright = services.songwright.get();
     if (!songwright)
         return nullptr;
     if (!sourceBlock)
@@ -113,7 +116,7 @@ const MidiLoop* EditorGroovePeers::songwrightPreviewLoop(bool sourceBlock)
 
 bool EditorGroovePeers::overSongwrightDrop(const VSTGUI::CPoint& framePoint)
 {
-    Mrv2Songwright* songwright = editor.getSongwright();
+    Mrv2Songwright* songwright = services.songwright.get();
     SongwrightGUI* panel = songwright ? songwright->getPanel() : nullptr;
     return panel && panel->isVisible() && panel->isOverDropArea(framePoint);
 }
@@ -121,7 +124,7 @@ bool EditorGroovePeers::overSongwrightDrop(const VSTGUI::CPoint& framePoint)
 void EditorGroovePeers::setSongwrightSource(const MidiLoop& groove, double tempo, const std::string& path,
                                             const std::string& name)
 {
-    if (Mrv2Songwright* songwright = editor.getSongwright())
+    if (Mrv2Songwright* songwright = services.songwright.get())
         songwright->getModel().setSourceGroove(&groove, tempo, path, name, true);
 }
 
@@ -129,7 +132,7 @@ void EditorGroovePeers::setSongwrightSource(const MidiLoop& groove, double tempo
 
 bool EditorGroovePeers::searchListDragging()
 {
-    return editor.transferState().searchResultAsked;
+    return transfer.searchResultAsked;
 }
 
 const MidiLoop* EditorGroovePeers::searchListLoop()
@@ -140,12 +143,12 @@ const MidiLoop* EditorGroovePeers::searchListLoop()
 
 void EditorGroovePeers::clearSearchListDrag()
 {
-    editor.transferState().searchResultAsked = false;
+    transfer.searchResultAsked = false;
 }
 
 void EditorGroovePeers::endSongwrightDropFeedback()
 {
-    Mrv2Songwright* songwright = editor.getSongwright();
+    Mrv2Songwright* songwright = services.songwright.get();
     if (SongwrightGUI* panel = songwright ? songwright->getPanel() : nullptr) {
         panel->hideDropTarget();
         panel->endDropFeedback();
@@ -157,10 +160,10 @@ void EditorGroovePeers::endSongwrightDropFeedback()
 void EditorGroovePeers::updateDropMarks(const VSTGUI::CPoint& framePoint)
 {
     // The drop zone shows on the search page only.
-    SQLiteMidiBrowserView* panel = editor.getGroovePanel();
-    if (panel && editor.getCurrentPage() == Mrv2MainEditor::kSearchPage && panel->isVisible())
+    SQLiteMidiBrowserView* panel = pageViews.groovePanel;
+    if (panel && session.currentPage == MainPageIds::kSearchPage && panel->isVisible())
         panel->updateDropZoneDragHighlight(framePoint);
-    Mrv2Songwright* songwright = editor.getSongwright();
+    Mrv2Songwright* songwright = services.songwright.get();
     if (SongwrightGUI* area = songwright ? songwright->getPanel() : nullptr; area && area->isVisible())
         area->dragOver(framePoint);
 }
@@ -169,7 +172,7 @@ void EditorGroovePeers::hideDropMarks()
 {
     // Called on every drag step over the song area: the panel is redrawn
     // only when one of its marks was showing.
-    if (SQLiteMidiBrowserView* panel = editor.getGroovePanel()) {
+    if (SQLiteMidiBrowserView* panel = pageViews.groovePanel) {
         panel->hideDragSymbols();
         if (panel->getDropDragHighlight()->isVisible() || panel->getDropHoverHighlight()->isVisible()) {
             panel->hideDropZoneDragHighlight();
@@ -183,6 +186,6 @@ void EditorGroovePeers::hideDropMarks()
 
 bool EditorGroovePeers::settingsViewShown()
 {
-    const MRV2SettingsView* settings = editor.getSettingsWindow();
+    const MRV2SettingsView* settings = pageViews.settingsWindow;
     return settings && settings->isVisible();
 }

@@ -6,13 +6,22 @@
 
 #include "gui/editor/main/GrooveTransfer.h"
 
-class Mrv2MainEditor;
 class SQLMidiDataProvider;
+struct EditorPageViews;
+struct EditorServices;
+struct EditorSession;
+struct TransferState;
 
 class EditorGroovePeers : public GroovePeers
 {
 public:
-    explicit EditorGroovePeers(Mrv2MainEditor& editor) : editor(editor) {}
+    // The page in sight (session), the provider and the Songwright
+    // (services), the groove panel and the settings window (pageViews), and
+    // the drags' flags (transfer), which holds this part.
+    EditorGroovePeers(EditorSession& session, EditorServices& services, EditorPageViews& pageViews,
+                      TransferState& transfer)
+        : session(session), services(services), pageViews(pageViews), transfer(transfer)
+    {}
 
     bool knockseekDragging() override;
     void clearKnockseekDrag() override;
@@ -46,5 +55,8 @@ public:
 private:
     SQLMidiDataProvider* provider() const;
 
-    Mrv2MainEditor& editor;
+    EditorSession& session;
+    EditorServices& services;
+    EditorPageViews& pageViews;
+    TransferState& transfer;
 };

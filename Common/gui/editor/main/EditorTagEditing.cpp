@@ -8,10 +8,15 @@
 #include "gui/editor/dialogs/EditorDialogs.h"
 #include "database/GrooveIds.h"
 #include "foundation/Log.h"
-#include "gui/editor/main/Mrv2MainEditor.h"
-#include "gui/editor/main/BrowserListLayout.h"
-#include "gui/editor/main/SongArea.h"
+#include "gui/editor/MVSongEditor.h"
+#include "gui/editor/main/DatabaseStatusViews.h"
 #include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/LibraryBrowserPage.h"
+#include "gui/editor/main/MainPageIds.h"
+#include "gui/editor/main/MainPages.h"
+#include "gui/editor/main/SongArea.h"
 #include "database/SQLConnection.h"
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
@@ -22,11 +27,16 @@
 
 using namespace VSTGUI;
 
-EditorTagEditing::EditorTagEditing(Mrv2MainEditor& editor) : editor(editor) {}
+EditorTagEditing::EditorTagEditing(MVSongEditor& window, EditorSession& session, EditorPageViews& pageViews,
+                                   EditorServices& services, SongArea& songArea, MainPages& mainPages,
+                                   LibraryBrowserPage& libraryPage)
+    : window(window), session(session), pageViews(pageViews), services(services), songArea(songArea),
+      mainPages(mainPages), libraryPage(libraryPage)
+{}
 
 SQLMidiDataProvider* EditorTagEditing::provider() const
 {
-    return editor.getDatabase() ? editor.getDatabase()->provider() : nullptr;
+    return services.database ? services.database->provider() : nullptr;
 }
 
 SQLMidiConnection* EditorTagEditing::tagDatabase() const
@@ -49,7 +59,7 @@ std::vector<std::string> EditorTagEditing::tagIdsOf(const std::vector<TagGroupIn
 void EditorTagEditing::buildPage(CViewContainer* browserPage)
 {
     tagEditContainer = nullptr;
-    if (!browserPage || !editor.conveniencesOn())
+    if (!browserPage || !session.conveniences)
         return;
     placePage(browserPage);
 }
@@ -60,8 +70,8 @@ int EditorTagEditing::visiblePageHeight(CViewContainer* browserPage) const
     // where it begins, so that its row of buttons shows.
     const CRect page = browserPage->getViewSize();
     int height = page.getHeight();
-    if (const CView* songArea = editor.getSongArea().arrangerBackground)
-        height = std::min(height, songArea->getViewSize().top - page.top);
+    if (const CView* arranger = songArea.arrangerBackground)
+        height = std::min(height, arranger->getViewSize().top - page.top);
     return std::max(height, kPageTop);
 }
 
@@ -69,7 +79,7 @@ void EditorTagEditing::placePage(CViewContainer* browserPage)
 {
     const CRect page = browserPage->getViewSize();
     const CRect place(0, kPageTop, page.getWidth() - kPageRightRoom, visiblePageHeight(browserPage));
-    auto* view = new TagEditContainer(this, kColumns, place, editor.getFrame(), nullptr);
+    auto* view = new TagEditContainer(this, kColumns, place, window.getFrame(), nullptr);
     view->setBackgroundColor(MakeCColor(35, 30, 27, 255));
     view->setTransparency(false);
     view->setVisible(false);
@@ -84,33 +94,33 @@ bool EditorTagEditing::isPageShown() const
 
 void EditorTagEditing::openPage()
 {
-    editor.rememberPage(Mrv2MainEditor::kBrowserPage);
-    if (editor.isEditorOpen() && editor.getFrame() && editor.getPageView(Mrv2MainEditor::kDrumsPage)) {
-        editor.hideDrumsPage();
-        editor.hideMixerPage(false);   // kept, not deleted
-        editor.hideSearchPage();
-        editor.showBrowserPage();
-        if (editor.conveniencesOn())
-            editor.hideQueryPage();
-        editor.updateTabAreas();   // the browser page's tab cannot be clicked, the others can
+    session.currentPage = MainPageIds::kBrowserPage;
+    if (window.isEditorOpen() && window.getFrame() && pageViews.pages[MainPageIds::kDrumsPage]) {
+        mainPages.hideDrumsPage();
+        mainPages.hideMixerPage(false);  // kept, not deleted
+        mainPages.hideSearchPage();
+        mainPages.showBrowserPage();
+        if (session.conveniences)
+            mainPages.hideQueryPage();
+        mainPages.updateTabAreas();  // the browser page's tab cannot be clicked, the others can
         SQLMidiDataProvider* groove = provider();
-        SQLiteMidiBrowserView* search = editor.getGroovePanel();
+        SQLiteMidiBrowserView* search = pageViews.groovePanel;
         if (search)
             search->updateKnockseekDropZone(groove && groove->getKnockseekPattern() != nullptr);
-        editor.raiseConvenienceButtons();
+        libraryPage.raiseConvenienceButtons();
         if (search && groove)
             search->applyBrowserHeight(groove->getBrowserHeight());
     }
     // The browser page is shorter while the Songwright is open: the page
     // (whose row of buttons lies along its bottom) is made again for it.
-    if (CViewContainer* browserPage = editor.getPageView(Mrv2MainEditor::kBrowserPage);
+    if (CViewContainer* browserPage = pageViews.pages[MainPageIds::kBrowserPage];
         tagEditContainer && browserPage && tagEditContainer->getViewSize().bottom != visiblePageHeight(browserPage)) {
         browserPage->removeView(tagEditContainer);
         placePage(browserPage);
     }
     if (tagEditContainer) {
         tagEditContainer->setVisible(true);
-        editor.bringViewToFront(tagEditContainer);
+        window.bringViewToFront(tagEditContainer);
         tagEditContainer->invalid();
     }
     refreshViews();
@@ -160,7 +170,7 @@ void EditorTagEditing::hidePage()
 
 void EditorTagEditing::gatherForFolders()
 {
-    gatherForFolders(editor.storedFolderPaths());
+    gatherForFolders(services.storedFolderPaths());
 }
 
 void EditorTagEditing::gatherForFolders(const std::vector<std::string>& storedFolders)
@@ -227,11 +237,11 @@ void EditorTagEditing::finish(bool accepted)
                 logError("Tag edit: the folders' edits are not written yet; the page stays open\n");
                 return;
             }
-            progress = new ModalInfoCancelDialog(Mrv2MainEditor::kInsertOkTag, Mrv2MainEditor::kInsertCancelTag,
-                                                 kProgressLines);
-            editor.openModalPage(progress);
+            progress = new ModalInfoCancelDialog(DatabaseStatusViews::kInsertOkTag,
+                                                 DatabaseStatusViews::kInsertCancelTag, kProgressLines);
+            window.openModalPage(progress);
             watchingJob = true;
-            if (CFrame* frame = editor.getFrame())
+            if (CFrame* frame = window.getFrame())
                 frame->invalid();
         } else {
             const std::vector<std::string> ids = selectedResultIds();
@@ -298,8 +308,8 @@ void EditorTagEditing::serveRequests()
     // documents and the tag lists follow.
     if (watchingJob && (!groove || !groove->isJobRunning())) {
         watchingJob = false;
-        if (progress && editor.getModalPage() == progress)
-            editor.closeModalPage();
+        if (progress && window.getModalPage() == progress)
+            window.closeModalPage();
         progress = nullptr;
         if (groove)
             groove->refreshIndexAfterTagEdits();
@@ -456,11 +466,4 @@ void EditorTagEditing::onNewAttribute(int32_t kind)
         return;
     database->addGenre(kNewGenreName);
     genresChanged = true;
-}
-
-// --- the browser area --------------------------------------------------------------------------------
-
-void Mrv2MainEditor::layoutBrowserArea(bool searchPage)
-{
-    browserLists->layoutBrowserArea(searchPage);
 }

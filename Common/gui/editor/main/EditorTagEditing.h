@@ -12,11 +12,17 @@
 #include "gui/editor/main/GrooveTagGathering.h"
 #include "gui/browser/TagEditListener.h"
 
-class Mrv2MainEditor;
+class LibraryBrowserPage;
+class MainPages;
 class ModalPage;
+class MVSongEditor;
+class SongArea;
 class SQLMidiConnection;
 class SQLMidiDataProvider;
 class TagEditContainer;
+struct EditorPageViews;
+struct EditorServices;
+struct EditorSession;
 
 namespace VSTGUI {
 class CViewContainer;
@@ -38,7 +44,11 @@ public:
     // progress page's, whose cancel the editor routes here).
     static constexpr int32_t kProgressLines = 3;
 
-    explicit EditorTagEditing(Mrv2MainEditor& editor);
+    // The window's frame, modal pages and views through the song editor's
+    // base layer; the pages shown and hidden through the main pages; the
+    // browser page's convenience buttons raised through the library browser page.
+    EditorTagEditing(MVSongEditor& window, EditorSession& session, EditorPageViews& pageViews, EditorServices& services,
+                     SongArea& songArea, MainPages& mainPages, LibraryBrowserPage& libraryPage);
 
     // The page inside the browser page, hidden (window opening, "Conveniences"
     // only); forgotten when the window's views go.
@@ -108,7 +118,13 @@ private:
     void placePage(VSTGUI::CViewContainer* browserPage);
     int visiblePageHeight(VSTGUI::CViewContainer* browserPage) const;
 
-    Mrv2MainEditor& editor;
+    MVSongEditor& window;
+    EditorSession& session;
+    EditorPageViews& pageViews;
+    EditorServices& services;
+    SongArea& songArea;
+    MainPages& mainPages;
+    LibraryBrowserPage& libraryPage;
     TagEditContainer* tagEditContainer = nullptr;   // the browser page owns it
     TagEditSelection state;
     std::vector<std::string> editFolders;

@@ -6,14 +6,23 @@
 // files are other programs' files: they are read with a size limit, and a
 // "temporary" file is deleted only when it is one of our own.
 #include "gui/editor/main/FileDrops.h"
-#include "gui/editor/main/Mrv2MainEditor.h"
-#include "gui/editor/main/SongArea.h"
+#include "gui/editor/MVSongEditor.h"
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorSavedState.h"
+#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/GrooveDrop.h"
+#include "gui/editor/main/GroovePaths.h"
+#include "gui/editor/main/HostDrag.h"
+#include "gui/editor/main/KnockseekTapPanel.h"
+#include "gui/editor/main/MainPageIds.h"
+#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/UserMidiPanel.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/vstgui/view/CDragContainer.h"
 #include "platform/vstgui/view/CFrame.h"
@@ -32,14 +41,17 @@
 #include "foundation/StringUtil.h"
 #include "gui/widgets/tree/TreeCtrl.h"
 #include "gui/editor/main/TransferState.h"
+#include "plugin/Gorvik.h"
 #include "plugin/Zod2Idiz.h"
 
 using namespace VSTGUI;
 
-FileDrops::FileDrops(Mrv2MainEditor& editor, EditorSession& session, EditorPageViews& pageViews,
-                     EditorServices& services, SongArea& songArea)
-    : editor(editor), session(session), pageViews(pageViews), services(services), songArea(songArea)
-{}
+FileDrops::FileDrops(Window window) : window(std::move(window)) {}
+
+bool FileDrops::fileDragInProgress() const
+{
+    return window.transfer && window.transfer->fileDragInProgress != 0;
+}
 
 bool FileDrops::readDroppedGroove(const std::string& path, std::unique_ptr<MidiLoop>& groove, double& grooveTempo)
 {
@@ -47,9 +59,9 @@ bool FileDrops::readDroppedGroove(const std::string& path, std::unique_ptr<MidiL
     {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    if (uint64_t(info.st_size) > Mrv2MainEditor::kDroppedMidiLimit) {
+    if (uint64_t(info.st_size) > kDroppedMidiLimit) {
         logError("Dropped MIDI file %s: %lld bytes, more than %zu; not read\n", path.c_str(),
-                 static_cast<long long>(info.st_size), Mrv2MainEditor::kDroppedMidiLimit);
+                 static_cast<long long>(info.st_size), kDroppedMidiLimit);
         return false;
     }
     MidiFile file;
@@ -62,17 +74,17 @@ bool FileDrops::readDroppedGroove(const std::string& path, std::unique_ptr<MidiL
 
 void FileDrops::prepareDropFeedback()
 {
-    if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView))
+    if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(window.songArea.songTrackView))
         view->hideDropMarkers();
-    if (pageViews.grooveDragSymbol)
-        pageViews.grooveDragSymbol->setVisible(false);
-    editor.transferState().frameRedrawRequested = true;
+    if (window.pageViews.grooveDragSymbol)
+        window.pageViews.grooveDragSymbol->setVisible(false);
+    window.transfer->frameRedrawRequested = true;
 }
 
 bool FileDrops::dropsRefused()
 {
-    return !editor.getFrame() || !editor.isBuilt() || editor.getModalPage() || editor.groovePeers().settingsViewShown()
-           || editor.groovePeers().knockseekRecording();
+    return !window.editor.getFrame() || !window.editor.isBuilt() || window.editor.getModalPage()
+           || window.transfer->peers->settingsViewShown() || window.transfer->peers->knockseekRecording();
 }
 
 bool FileDrops::onGlobalDrop(CDragContainer* drag, const CPoint& where)
@@ -80,17 +92,17 @@ bool FileDrops::onGlobalDrop(CDragContainer* drag, const CPoint& where)
     prepareDropFeedback();
     if (dropsRefused())
         return false;
-    if (!editor.isFileDragInProgress())
+    if (!fileDragInProgress())
         return dropItems(where, readDropItems(drag));
     // Our own drag brought back over the window: the internal targets take it.
-    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView);
-    if (view && view->isDraggingBlocks() && songArea.songView) {
+    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(window.songArea.songTrackView);
+    if (view && view->isDraggingBlocks() && window.songArea.songView) {
         CPoint at = where;
-        songArea.songView->onMouseUp(at, kLButton);
-    } else if (CurrentGroove groove = editor.getCurrentGroove(); groove.loop) {
+        window.songArea.songView->onMouseUp(at, kLButton);
+    } else if (CurrentGroove groove = window.hostDrag.getCurrentGroove(); groove.loop) {
         dropGrooveAt(where, groove);
     }
-    editor.clearDragFeedback(true);
+    window.hostDrag.clearDragFeedback(true);
     return true;
 }
 
@@ -103,76 +115,77 @@ bool FileDrops::dropItems(const CPoint& where, const DropItemList& items)
     for (const DropItem& item : items) {
         if (isMidiFileName(item.path)) {
             std::vector<const MidiContainer*> before;
-            for (int i = 0; editor.songTrack && i < editor.songTrack->containerCount(); ++i)
-                before.push_back(editor.songTrack->containerAt(i));
-            if (songArea.songView)
-                songArea.songView->nextDropTime = nextTime;
-            editor.dropMidiFile(where, item.path, item.kind == DropItem::kDeleteAfterUse);
-            for (int i = 0; editor.songTrack && i < editor.songTrack->containerCount(); ++i)
-                if (const MidiContainer* block = editor.songTrack->containerAt(i);
+            for (int i = 0; window.editor.songTrack && i < window.editor.songTrack->containerCount(); ++i)
+                before.push_back(window.editor.songTrack->containerAt(i));
+            if (window.songArea.songView)
+                window.songArea.songView->nextDropTime = nextTime;
+            dropMidiFile(where, item.path, item.kind == DropItem::kDeleteAfterUse);
+            for (int i = 0; window.editor.songTrack && i < window.editor.songTrack->containerCount(); ++i)
+                if (const MidiContainer* block = window.editor.songTrack->containerAt(i);
                     std::find(before.begin(), before.end(), block) == before.end())
                     nextTime = std::max(nextTime, block->getStartPosition() + block->getLength());
             anyMidi = true;
         }
         releaseDropItem(item);  // only a temporary file of our own goes
     }
-    if (songArea.songView)
-        songArea.songView->nextDropTime = -1.0;
-    editor.clearDragFeedback(true);
+    if (window.songArea.songView)
+        window.songArea.songView->nextDropTime = -1.0;
+    window.hostDrag.clearDragFeedback(true);
     return anyMidi;
 }
 
 void FileDrops::onGlobalDragEnter(CDragContainer*, const CPoint&)
 {
     // The track view lets go of the earlier drag's groove before it goes.
-    if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView))
+    if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(window.songArea.songTrackView))
         view->setDraggedLoop(nullptr);
-    editor.transferState().externalDragLoop.reset();
+    window.transfer->externalDragLoop.reset();
 }
 
 void FileDrops::onGlobalDragMove(CDragContainer* drag, const CPoint& where)
 {
-    if (editor.getModalPage() || editor.groovePeers().settingsViewShown() || editor.groovePeers().knockseekRecording())
+    if (window.editor.getModalPage() || window.transfer->peers->settingsViewShown()
+        || window.transfer->peers->knockseekRecording())
         return;
-    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView);
-    const CRect songRect = editor.frameRectOf(songArea.songView);
-    const CRect trackRect = editor.frameRectOf(view);
-    if (view && trackRect.pointInside(where) && drag && !editor.isFileDragInProgress()) {
-        for (DragSymbol* symbol : {pageViews.grooveDragSymbol, pageViews.kitPieceDragSymbol})
+    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(window.songArea.songTrackView);
+    const CRect songRect = window.editor.frameRectOf(window.songArea.songView);
+    const CRect trackRect = window.editor.frameRectOf(view);
+    if (view && trackRect.pointInside(where) && drag && !fileDragInProgress()) {
+        for (DragSymbol* symbol : {window.pageViews.grooveDragSymbol, window.pageViews.kitPieceDragSymbol})
             if (symbol)
                 symbol->setVisible(false);
-        if (!editor.transferState().externalDragLoop) {
+        if (!window.transfer->externalDragLoop) {
             // The first readable MIDI file of the drag; later moves reuse it.
             for (const DropItem& item : readDropItems(drag)) {
                 std::unique_ptr<MidiLoop> groove;
                 double grooveTempo = 0.0;
                 if (isMidiFileName(item.path) && readDroppedGroove(item.path, groove, grooveTempo)) {
-                    editor.transferState().externalDragLoop = std::move(groove);
+                    window.transfer->externalDragLoop = std::move(groove);
                     break;
                 }
             }
-            if (!editor.transferState().externalDragLoop)
+            if (!window.transfer->externalDragLoop)
                 return;
         }
         const CPoint local(where.x - songRect.left, where.y - songRect.top);
-        songArea.songView->dragMidiLoop(local, editor.transferState().externalDragLoop.get(), true);
+        window.songArea.songView->dragMidiLoop(local, window.transfer->externalDragLoop.get(), true);
         return;
     }
     if (view)
         view->hideDropMarkers();
-    editor.onInternalDragMove(where);
+    window.hostDrag.onInternalDragMove(where);
 }
 
 bool FileDrops::dropMidiFile(const CPoint& where, const std::string& path, bool temporary)
 {
-    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView);
-    auto* track = dynamic_cast<MRV2SongMidiTrack*>(editor.songTrack);
-    const CRect songRect = editor.frameRectOf(songArea.songView);
-    const bool onSong = songArea.songView && songRect.pointInside(where) && !(view && view->isDraggingBlocks());
+    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(window.songArea.songTrackView);
+    auto* track = dynamic_cast<MRV2SongMidiTrack*>(window.editor.songTrack);
+    const CRect songRect = window.editor.frameRectOf(window.songArea.songView);
+    const bool onSong = window.songArea.songView && songRect.pointInside(where) && !(view && view->isDraggingBlocks());
     // Track information first: the blocks as they were, the MIDI data unread.
-    if (onSong && view && track && editor.readTrackInfo(path)) {
-        if (!track->isRecording() && services.songwrightTrack)
-            track->addBlocksFrom(*services.songwrightTrack, view->timeAtFramePoint(where));
+    if (onSong && view && track && window.userMidi->readTrackInfo(path)) {
+        if (!track->isRecording() && window.services.songwrightTrack)
+            track->addBlocksFrom(*window.services.songwrightTrack, view->timeAtFramePoint(where));
         view->invalid();
         view->hideDropMarkers();
         return true;
@@ -189,54 +202,58 @@ bool FileDrops::dropMidiFile(const CPoint& where, const std::string& path, bool 
     }
     // The song track.
     if (onSong && track) {
-        const bool standalone = editor.isStandaloneHost();
-        const double songTempo = editor.instrument && editor.getInstrument()->songSequencer
-                                     ? editor.getInstrument()->songSequencer->getFixedTempo()
+        const bool standalone = window.instrument && window.instrument->hostIsStandalone;
+        const double songTempo = window.instrument && window.instrument->songSequencer
+                                     ? window.instrument->songSequencer->getFixedTempo()
                                      : 0.0;
         if ((standalone || songTempo != 0.0) && track->containerCount() == 1) {
-            if (editor.savedState->orgTempoPreview)
-                editor.setSongTempo(double(float(grooveTempo)));
-            editor.setSongTimeSignature(groove->denominator, groove->numerator);
+            if (window.savedState->orgTempoPreview)
+                window.tapPanel->setSongTempo(double(float(grooveTempo)));
+            window.tapPanel->setSongTimeSignature(groove->denominator, groove->numerator);
         }
-        editor.transferState().frameRedrawRequested = true;
+        window.transfer->frameRedrawRequested = true;
         const CPoint local(where.x - songRect.left, where.y - songRect.top);
-        return songArea.songView->dropLoopAt(local, groove.release(), temporary ? std::string() : path, name,
-                                             StringList(), true, 8);
+        return window.songArea.songView->dropLoopAt(local, groove.release(), temporary ? std::string() : path, name,
+                                                    StringList(), true, 8);
     }
     // The other targets; each takes its own copy of the groove.
-    GroovePeers& peers = editor.groovePeers();
+    GroovePeers& peers = *window.transfer->peers;
     if (peers.overKnockseekDropZone(where)) {
         peers.searchKnockseekWithLoop(*groove, path, name);
         return true;
     }
     if (peers.overSongwrightDrop(where)
-        || (songArea.songwrightButton && editor.frameRectOf(songArea.songwrightButton).pointInside(where))) {
+        || (window.songArea.songwrightButton
+            && window.editor.frameRectOf(window.songArea.songwrightButton).pointInside(where))) {
         peers.setSongwrightSource(*groove, grooveTempo, path, name);
         return true;
     }
     // A folder of the user MIDI tree takes the file itself; below the tree,
     // the list writes it into the folder it shows.
-    const BrowserPageViews& v = editor.transferState().browserViews;
-    if (editor.isShownInFrame(v.userFolderTree) && editor.frameRectOf(v.userFolderTree).pointInside(where)) {
+    const BrowserPageViews& v = window.transfer->browserViews;
+    if (window.grooveDrop->isShownInFrame(v.userFolderTree)
+        && window.editor.frameRectOf(v.userFolderTree).pointInside(where)) {
         dropFileOnUserTree(where, path);
         return false;
     }
-    if (session.userFileSelector && editor.isShownInFrame(v.files) && editor.frameRectOf(v.files).pointInside(where)) {
-        const std::string portable = editor.instrument ? editor.getInstrument()->toPortablePath(path) : path;
-        if (session.currentPage == Mrv2MainEditor::kBrowserPage && !editor.savedState->browserExpanded
-            && !editor.transferState().dragFromUserFiles)
-            editor.addGrooveToUserMidi(name, StringList(path, '/').items(), editor.browserPathForFile(portable),
-                                       groove.get(), float(grooveTempo));
+    if (window.session.userFileSelector && window.grooveDrop->isShownInFrame(v.files)
+        && window.editor.frameRectOf(v.files).pointInside(where)) {
+        const std::string portable = window.instrument ? window.instrument->toPortablePath(path) : path;
+        if (window.session.currentPage == MainPageIds::kBrowserPage && !window.savedState->browserExpanded
+            && !window.transfer->dragFromUserFiles)
+            window.userMidi->addGrooveToUserMidi(name, StringList(path, '/').items(),
+                                                 window.groovePaths.browserPathForFile(portable), groove.get(),
+                                                 float(grooveTempo));
     }
     return false;
 }
 
 void FileDrops::dropFileOnUserTree(const CPoint& framePoint, const std::string& path)
 {
-    TreeCtrl* tree = editor.transferState().browserViews.userFolderTree;
+    TreeCtrl* tree = window.transfer->browserViews.userFolderTree;
     if (!tree)
         return;
-    const CRect place = editor.frameRectOf(tree);
+    const CRect place = window.editor.frameRectOf(tree);
     const CPoint onTree(framePoint.x - place.left, framePoint.y - place.top);
     tree->handleDrop(path, onTree, 0, 0, 0, nullptr);
     tree->clearHighlight();
@@ -245,19 +262,19 @@ void FileDrops::dropFileOnUserTree(const CPoint& framePoint, const std::string& 
 std::string FileDrops::hostProductName()
 {
     char text[256] = {};
-    if (editor.plug && editor.plug->getHostProductString(text))
+    if (window.plug && window.plug->getHostProductString(text))
         return text;
     return {};
 }
 
 void FileDrops::dropGrooveAt(const CPoint& where, CurrentGroove& groove)
 {
-    if (!songArea.songView || !groove.loop)
+    if (!window.songArea.songView || !groove.loop)
         return;
-    const CRect songRect = editor.frameRectOf(songArea.songView);
+    const CRect songRect = window.editor.frameRectOf(window.songArea.songView);
     if (!songRect.pointInside(where))
         return;
     const CPoint local(where.x - songRect.left, where.y - songRect.top);
-    songArea.songView->dropLoopAt(local, groove.loop.release(), groove.portablePath, groove.name,
-                                  StringList(groove.browserPathParts), true, 8);
+    window.songArea.songView->dropLoopAt(local, groove.loop.release(), groove.portablePath, groove.name,
+                                         StringList(groove.browserPathParts), true, 8);
 }

@@ -6,18 +6,12 @@
 // size limit, and a "temporary" one deleted only when it is one of ours.
 // GUI thread.
 //
-// It reaches the window (its frame, the modal page, the song track, the
-// groove peers and the drags) through the editor that owns it: those are the
-// editor's entry calls, which other parts answer. A dropped MIDI file goes
-// through the editor's virtual dropMidiFile, which a derived editor may
-// replace.
-//
-// It holds the editor itself rather than a narrower interface because those
-// calls are answered by the editor's other parts, whose classes are still
-// being drawn; the editor is the one place that forwards all of them (it
-// makes this class its friend for the parts it keeps private).
+// It reaches the window (its frame, the modal page, the song track) through
+// the song editor's base layer, and the groove peers, the drag feedback, the
+// user MIDI panel and the song's tempo through the parts that hold them.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -28,18 +22,45 @@ class CDragContainer;
 struct CPoint;
 }  // namespace VSTGUI
 class DropItemList;
+class Gorvik;
+class GrooveDrop;
+class GroovePaths;
+class HostDrag;
+class KnockseekTapPanel;
 class MidiLoop;
-class Mrv2MainEditor;
+class MVSongEditor;
 class SongArea;
+class UserMidiPanel;
+class Zod2Idiz;
 struct EditorPageViews;
+struct EditorSavedState;
 struct EditorServices;
 struct EditorSession;
+struct TransferState;
 
 class FileDrops
 {
 public:
-    FileDrops(Mrv2MainEditor& editor, EditorSession& session, EditorPageViews& pageViews, EditorServices& services,
-              SongArea& songArea);
+    struct Window
+    {
+        MVSongEditor& editor;         // the frame, the modal page, the song track
+        Gorvik* plug;                 // the editor's plug-in, which names the host
+        Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
+        EditorSession& session;
+        EditorPageViews& pageViews;
+        EditorServices& services;
+        SongArea& songArea;
+        HostDrag& hostDrag;        // the held groove and the drag feedback
+        GroovePaths& groovePaths;  // a dropped file's path as the browser shows it
+        // Made in the editor's constructor after this part: their owners.
+        const std::unique_ptr<EditorSavedState>& savedState;
+        const std::unique_ptr<TransferState>& transfer;  // the drags, the groove peers, the browser page's views
+        const std::unique_ptr<UserMidiPanel>& userMidi;
+        const std::unique_ptr<KnockseekTapPanel>& tapPanel;  // the song's tempo and meter
+        const std::unique_ptr<GrooveDrop>& grooveDrop;       // which views the frame shows
+    };
+
+    explicit FileDrops(Window window);
     FileDrops(const FileDrops&) = delete;
     FileDrops& operator=(const FileDrops&) = delete;
 
@@ -58,10 +79,10 @@ public:
     void prepareDropFeedback();
     bool dropsRefused();
 
+    static constexpr size_t kDroppedMidiLimit = 16u << 20;  // bytes of a dropped MIDI file read
+
 private:
-    Mrv2MainEditor& editor;
-    EditorSession& session;
-    EditorPageViews& pageViews;
-    EditorServices& services;
-    SongArea& songArea;
+    bool fileDragInProgress() const;
+
+    Window window;
 };

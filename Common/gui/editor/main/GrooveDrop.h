@@ -5,17 +5,13 @@
 // folder of the user MIDI tree or the user MIDI list; and "Add to User MIDI"
 // for the held groove. GUI thread.
 //
-// It reaches the window (its frame, the song track, the groove peers, the
-// user MIDI folders) through the editor that owns it: those are the editor's
-// entry calls, which other parts answer.
-//
-// It holds the editor itself rather than a narrower interface because those
-// calls are answered by the editor's other parts, whose classes are still
-// being drawn; the editor is the one place that forwards all of them (it
-// makes this class its friend for the parts it keeps private).
+// It reaches the window (its frame, the song track, the preview player)
+// through the song editor's base layer, and the held groove, the drag
+// feedback and the user MIDI folders through the parts that hold them.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,18 +21,48 @@ namespace VSTGUI {
 class CView;
 struct CPoint;
 }  // namespace VSTGUI
+class BlockEditing;
+class FileDrops;
+class HostDrag;
+class KitPieces;
+class KnockseekTapPanel;
+class MainPages;
 class MRV2SongMidiTrack;
-class Mrv2MainEditor;
+class MVSongEditor;
 class SongArea;
+class UserMidiPanel;
+class Zod2Idiz;
 struct EditorPageViews;
+struct EditorSavedState;
 struct EditorServices;
 struct EditorSession;
+struct TransferState;
 
 class GrooveDrop
 {
 public:
-    GrooveDrop(Mrv2MainEditor& editor, EditorSession& session, EditorPageViews& pageViews, EditorServices& services,
-               SongArea& songArea);
+    struct Window
+    {
+        MVSongEditor& editor;         // the frame, the song track, the preview player
+        Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
+        EditorSession& session;
+        EditorPageViews& pageViews;
+        EditorServices& services;
+        SongArea& songArea;
+        const double& previewTempoFactor;  // the browser page's stretch
+        HostDrag& hostDrag;                // the held groove, the drag feedback, the drag out to the host
+        FileDrops& fileDrops;              // a file onto the user MIDI tree
+        // Made in the editor's constructor after this part: their owners.
+        const std::unique_ptr<EditorSavedState>& savedState;
+        const std::unique_ptr<TransferState>& transfer;  // the drop track, the groove peers, the user MIDI rows
+        const std::unique_ptr<KitPieces>& pieces;        // the song blocks' note listener
+        const std::unique_ptr<UserMidiPanel>& userMidi;
+        const std::unique_ptr<KnockseekTapPanel>& tapPanel;  // the song's tempo and meter
+        const std::unique_ptr<BlockEditing>& blockEdits;
+        const std::unique_ptr<MainPages>& mainPages;  // the Songwright area
+    };
+
+    explicit GrooveDrop(Window window);
     GrooveDrop(const GrooveDrop&) = delete;
     GrooveDrop& operator=(const GrooveDrop&) = delete;
 
@@ -57,9 +83,5 @@ public:
     bool insertDraggedBlocksAt(const VSTGUI::CPoint& where);
 
 private:
-    Mrv2MainEditor& editor;
-    EditorSession& session;
-    EditorPageViews& pageViews;
-    EditorServices& services;
-    SongArea& songArea;
+    Window window;
 };

@@ -3,7 +3,7 @@
 // start as placeholders. The browser names a groove by display names joined
 // with "/"; a groove of the MIDI library also carries the grouping entries
 // ("@_" in their names) that the browser shows as nodes above it
-// (GroovePaths.h); then the editor's one-line forwards.
+// (GroovePaths.h).
 #include "gui/editor/main/GroovePaths.h"
 
 #include <algorithm>
@@ -15,7 +15,6 @@
 #include "kit/MountInfo.h"
 #include "foundation/PortableMidiPath.h"
 #include "gui/editor/main/EditorSession.h"
-#include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/TransferState.h"
 #include "gui/widgets/fileselector/PathTree.h"
 #include "foundation/Log.h"
@@ -161,31 +160,4 @@ void GroovePaths::removeUserMount(const std::string& name)
             window.transferState().browserRebuildPending = true;
             return;
         }
-}
-
-// --- the editor's forwards ---------------------------------------------------------------------------
-
-std::string Mrv2MainEditor::browserPathOf(const std::string& portablePath, const std::string& libraryFolder)
-{
-    return GroovePaths::browserPathOf(portablePath, libraryFolder);
-}
-
-std::string Mrv2MainEditor::browserPathForFile(const std::string& portablePath)
-{
-    return groovePaths->browserPathForFile(portablePath);
-}
-
-bool Mrv2MainEditor::hasLibrarySubfolders(const std::string& midiLibraryFolder)
-{
-    return GroovePaths::hasLibrarySubfolders(midiLibraryFolder);
-}
-
-bool Mrv2MainEditor::userMidiFolderHasSubfolders()
-{
-    return groovePaths->userMidiFolderHasSubfolders();
-}
-
-void Mrv2MainEditor::removeUserMount(const std::string& name)
-{
-    groovePaths->removeUserMount(name);
 }

@@ -7,14 +7,23 @@
 // signature) and handed to the system's file drag, which runs to its end
 // inside this handler. Every drag writes a new file of its own (DragFiles).
 #include "gui/editor/main/HostDrag.h"
-#include "gui/editor/main/Mrv2MainEditor.h"
 #include "foundation/FileSystem.h"
-#include "gui/editor/main/SongArea.h"
-#include "gui/editor/main/EditorUpdateState.h"
+#include "gui/editor/MVSongEditor.h"
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorSavedState.h"
+#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/EditorUpdatePass.h"
+#include "gui/editor/main/EditorUpdateState.h"
+#include "gui/editor/main/GrooveDrop.h"
+#include "gui/editor/main/GroovePaths.h"
+#include "gui/editor/main/MainPageIds.h"
+#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/SongFiles.h"
+#include "gui/editor/main/UserMidiPanel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/editor/main/EditorSongwrightLink.h"
@@ -57,63 +66,59 @@ std::string grooveDragName(const CurrentGroove& groove)
 
 }  // namespace
 
-HostDrag::HostDrag(Mrv2MainEditor& editor, EditorSession& session, EditorPageViews& pageViews, EditorServices& services,
-                   EditorUpdateState& updateState, SongArea& songArea)
-    : editor(editor), session(session), pageViews(pageViews), services(services), updateState(updateState),
-      songArea(songArea)
-{}
+HostDrag::HostDrag(Window window) : window(std::move(window)) {}
 
 void HostDrag::finishTransfers()
 {
-    if (!editor.transfer)
+    if (!window.transfer)
         return;
     // An export still running ends here, and the routing comes back with it.
-    if (editor.isExportRunning()) {
-        editor.abortExport();
-        editor.runExport(true);
+    if (window.editor.isExportRunning()) {
+        window.editor.abortExport();
+        window.editor.runExport(true);
     }
-    editor.restoreExportRouting();
-    editor.transferState().dragFiles.removeAll();
-    editor.transferState().dropTrack.reset();  // it plays through the instrument's sequencer
+    window.songFiles->restoreExportRouting();
+    window.transfer->dragFiles.removeAll();
+    window.transfer->dropTrack.reset();  // it plays through the instrument's sequencer
     // The panels and the database they stand for go with the instrument.
-    editor.transferState().peers = std::make_unique<GroovePeers>();
-    editor.transferState().rows = std::make_unique<UserMidiRows>();
+    window.transfer->peers = std::make_unique<GroovePeers>();
+    window.transfer->rows = std::make_unique<UserMidiRows>();
 }
 
 CurrentGroove HostDrag::getCurrentGroove()
 {
     CurrentGroove groove;
-    if (editor.transferState().searchResultAsked && editor.grooveServices
-        && editor.grooveServices->heldSearchResult(groove))
+    if (window.transfer->searchResultAsked && window.grooveServices && window.grooveServices->heldSearchResult(groove))
         return groove;
     // Song blocks being dragged: the current block, cut to its own length.
-    if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView); view && view->isDraggingBlocks())
+    if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(window.songArea.songTrackView);
+        view && view->isDraggingBlocks())
         if (MidiDrumContainer* block = view->currentBlock()) {
             groove.portablePath = block->browserPathParts.join('/');
             groove.name = block->Name;
-            groove.browserPath = editor.browserPathForFile(groove.portablePath);
+            groove.browserPath = window.groovePaths.browserPathForFile(groove.portablePath);
             groove.browserPathParts = block->browserPathParts.items();
             groove.loop = block->copySection(0.0, block->getLength());
-            groove.tempo = editor.instrument ? editor.getInstrument()->getPlaybackTempo() : 120.0;
+            groove.tempo = window.instrument ? window.instrument->getPlaybackTempo() : 120.0;
             return groove;
         }
-    const bool browserAsked = editor.transferState().browserGrooveAsked || editor.transferState().dragFromBrowser;
+    const bool browserAsked = window.transfer->browserGrooveAsked || window.transfer->dragFromBrowser;
     // The selected user file's groove: asked for, dragged, or the active panel's.
     if (!browserAsked
-        && (editor.transferState().userFileGrooveAsked || editor.transferState().dragFromUserFiles
-            || session.activeGrooveSource == Mrv2MainEditor::kUserFilesSource)) {
-        if (const std::string file = editor.getSelectedUserFile(); !file.empty()) {
-            groove.portablePath = nativePath(editor.instrument ? editor.getInstrument()->toPortablePath(file) : file);
+        && (window.transfer->userFileGrooveAsked || window.transfer->dragFromUserFiles
+            || window.session.activeGrooveSource == UserMidiPanel::kUserFilesSource)) {
+        if (const std::string file = window.userMidi->getSelectedUserFile(); !file.empty()) {
+            groove.portablePath = nativePath(window.instrument ? window.instrument->toPortablePath(file) : file);
             groove.name = fileBaseName(file);
-            groove.browserPath = editor.browserPathForFile(groove.portablePath);
+            groove.browserPath = window.groovePaths.browserPathForFile(groove.portablePath);
             groove.browserPathParts = StringList(groove.portablePath, '/').items();
-            groove.tempo = editor.transferState().userFilePreviewTempo;
-            if (editor.transferState().userFilePreviewLoop) {
+            groove.tempo = window.transfer->userFilePreviewTempo;
+            if (window.transfer->userFilePreviewLoop) {
                 groove.loop = std::make_unique<MidiLoop>();
-                groove.loop->copyFrom(*editor.transferState().userFilePreviewLoop);
+                groove.loop->copyFrom(*window.transfer->userFilePreviewLoop);
             } else {
                 float fileTempo = 120.f;
-                groove.loop = editor.readMidiLoop(file, &fileTempo);
+                groove.loop = window.userMidi->readMidiLoop(file, &fileTempo);
                 groove.tempo = fileTempo;
             }
             groove.tempo = heldGrooveTempo(groove.tempo);
@@ -121,52 +126,52 @@ CurrentGroove HostDrag::getCurrentGroove()
         }
     }
     // A Songwright suggestion or source groove that is held.
-    if (!browserAsked && services.songwright
-        && (session.activeGrooveSource == Mrv2Songwright::kSourceSongParts
-            || session.activeGrooveSource == Mrv2Songwright::kSourceSongwrightGroove)) {
+    if (!browserAsked && window.services.songwright
+        && (window.session.activeGrooveSource == Mrv2Songwright::kSourceSongParts
+            || window.session.activeGrooveSource == Mrv2Songwright::kSourceSongwrightGroove)) {
         Mrv2Songwright::HeldGroove held;
-        if (services.songwright->heldGroove(held)) {
+        if (window.services.songwright->heldGroove(held)) {
             groove.portablePath = held.path;
             groove.name = held.name;
-            groove.browserPath = editor.browserPathForFile(held.path);
+            groove.browserPath = window.groovePaths.browserPathForFile(held.path);
             groove.browserPathParts = StringList(held.path, '/').items();
             groove.loop = std::move(held.loop);
             groove.tempo = held.tempo;
             return groove;
         }
     }
-    std::string path = editor.current.path;
-    if (editor.instrument && !path.empty())
-        path = editor.getInstrument()->toPortablePath(path);
+    std::string path = window.editor.current.path;
+    if (window.instrument && !path.empty())
+        path = window.instrument->toPortablePath(path);
     groove.portablePath = nativePath(path);
-    groove.name = editor.current.name;
+    groove.name = window.editor.current.name;
     if (!groove.portablePath.empty()) {
-        groove.browserPath = editor.browserPathForFile(groove.portablePath);
+        groove.browserPath = window.groovePaths.browserPathForFile(groove.portablePath);
         groove.browserPathParts = StringList(groove.portablePath, '/').items();
     }
-    if (editor.loop) {
+    if (window.editor.loop) {
         groove.loop = std::make_unique<MidiLoop>();
-        groove.loop->copyFrom(*editor.loop);
-    } else if (editor.midiFile) {
-        groove.loop = editor.midiFile->toMidiLoop(false);
+        groove.loop->copyFrom(*window.editor.loop);
+    } else if (window.editor.midiFile) {
+        groove.loop = window.editor.midiFile->toMidiLoop(false);
     }
-    groove.tempo = heldGrooveTempo(editor.tempo);
+    groove.tempo = heldGrooveTempo(window.editor.tempo);
     return groove;
 }
 
 double HostDrag::heldGrooveTempo(double ownTempo) const
 {
     // A held groove carries the tempo it was previewed at.
-    if (editor.getOrgTempoPreview() != 0 && ownTempo > 0.0)
+    if (window.savedState->orgTempoPreview != 0 && ownTempo > 0.0)
         return ownTempo;
-    return editor.instrument ? float(editor.getInstrument()->songTempo()) : 120.0;
+    return window.instrument ? float(window.instrument->songTempo()) : 120.0;
 }
 
 // --- the internal drag ---------------------------------------------------------------------------
 
 bool HostDrag::onBlockDragMove(const CPoint& framePoint)
 {
-    if (editor.getFrame() && editor.getFrame()->getViewSize().pointInside(framePoint)) {
+    if (window.editor.getFrame() && window.editor.getFrame()->getViewSize().pointInside(framePoint)) {
         onInternalDragMove(framePoint);
         return false;
     }
@@ -176,44 +181,44 @@ bool HostDrag::onBlockDragMove(const CPoint& framePoint)
 
 void HostDrag::clearDragFeedback(bool withTrackMarkers)
 {
-    if (editor.transferState().peers)
-        editor.transferState().peers->hideDropMarks();
-    BrowserPageViews& views = editor.transferState().browserViews;
+    if (window.transfer->peers)
+        window.transfer->peers->hideDropMarks();
+    BrowserPageViews& views = window.transfer->browserViews;
     if (views.treeHoverOverlay && views.treeHoverOverlay->isVisible()) {
         views.treeHoverOverlay->invalid();
         views.treeHoverOverlay->setVisible(false);
     }
     if (views.userFolderTree)
         views.userFolderTree->clearHighlight();
-    for (DragSymbol* symbol : {pageViews.grooveDragSymbol, pageViews.kitPieceDragSymbol})
+    for (DragSymbol* symbol : {window.pageViews.grooveDragSymbol, window.pageViews.kitPieceDragSymbol})
         if (symbol && symbol->isVisible()) {
             symbol->setVisible(false);
             symbol->invalid();
         }
     if (withTrackMarkers)
-        if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView))
+        if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(window.songArea.songTrackView))
             view->hideDropMarkers();
 }
 
 void HostDrag::onInternalDragMove(const CPoint& given)
 {
     CPoint point = given;
-    GroovePeers& peers = *editor.transferState().peers;
-    MRV2SongViewContainer* songView = songArea.songView;
-    auto* trackView = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView);
-    const CRect songRect = editor.frameRectOf(songView);
+    GroovePeers& peers = *window.transfer->peers;
+    MRV2SongViewContainer* songView = window.songArea.songView;
+    auto* trackView = dynamic_cast<MRV2SongMidiTrackView*>(window.songArea.songTrackView);
+    const CRect songRect = window.editor.frameRectOf(songView);
     // Left of the song area the point keeps to its edge.
-    if (!editor.transferState().fileDragInProgress && songView && point.x < songRect.left)
+    if (!window.transfer->fileDragInProgress && songView && point.x < songRect.left)
         point.x = songRect.left;
     // The panels' drop marks follow the point; the Songwright panel's drop
     //    area hides both drag symbols.
     peers.updateDropMarks(point);
     if (peers.overSongwrightDrop(point))
-        for (DragSymbol* symbol : {pageViews.grooveDragSymbol, pageViews.kitPieceDragSymbol})
+        for (DragSymbol* symbol : {window.pageViews.grooveDragSymbol, window.pageViews.kitPieceDragSymbol})
             if (symbol)
                 symbol->setVisible(false);
     DragSymbol* symbol =
-        editor.transferState().kitPieceDragging ? pageViews.kitPieceDragSymbol : pageViews.grooveDragSymbol;
+        window.transfer->kitPieceDragging ? window.pageViews.kitPieceDragSymbol : window.pageViews.grooveDragSymbol;
     auto moveSymbol = [&] {
         if (symbol && symbol->isVisible()) {
             CPoint at = point;
@@ -229,8 +234,8 @@ void HostDrag::onInternalDragMove(const CPoint& given)
         const MidiLoop* preview = nullptr;
         if (peers.knockseekDragging())
             preview = peers.knockseekPattern();
-        if (!preview && editor.transferState().previewGrooveDragging)
-            preview = editor.loop.get();
+        if (!preview && window.transfer->previewGrooveDragging)
+            preview = window.editor.loop.get();
         if (!preview && peers.searchListDragging())
             preview = peers.searchListLoop();
         const int32_t entryKind = peers.songwrightEntryDragKind();
@@ -241,12 +246,12 @@ void HostDrag::onInternalDragMove(const CPoint& given)
         if (preview) {
             // The view keeps pointing at the loop it previews: a copy of our
             // own that lives until another groove is dragged.
-            if (editor.transferState().dragPreviewSource != preview || !editor.transferState().dragPreviewLoop) {
-                editor.transferState().dragPreviewLoop = std::make_unique<MidiLoop>();
-                editor.transferState().dragPreviewLoop->copyFrom(*preview);
-                editor.transferState().dragPreviewSource = preview;
+            if (window.transfer->dragPreviewSource != preview || !window.transfer->dragPreviewLoop) {
+                window.transfer->dragPreviewLoop = std::make_unique<MidiLoop>();
+                window.transfer->dragPreviewLoop->copyFrom(*preview);
+                window.transfer->dragPreviewSource = preview;
             }
-            songView->dragMidiLoop(local, editor.transferState().dragPreviewLoop.get(), true);
+            songView->dragMidiLoop(local, window.transfer->dragPreviewLoop.get(), true);
         } else {
             moveSymbol();
             if (trackView)
@@ -257,32 +262,32 @@ void HostDrag::onInternalDragMove(const CPoint& given)
     // Elsewhere: the hover targets; each opens once the pointer rested on it.
     moveSymbol();
     auto hover = [&](int32_t action, CView* target, const CPoint& at, bool allowed) {
-        const bool over = allowed && target && target->isVisible() && editor.frameRectOf(target).pointInside(at);
-        if (over && !updateState.isDeferredArmed(action))
-            editor.armDeferredAction(action);
+        const bool over = allowed && target && target->isVisible() && window.editor.frameRectOf(target).pointInside(at);
+        if (over && !window.updateState.isDeferredArmed(action))
+            window.updatePass->armDeferredAction(action);
         else if (!over)
-            updateState.cancelDeferred(action);
+            window.updateState.cancelDeferred(action);
     };
-    const bool songwrightHidden = !(songArea.songwrightPanel && songArea.songwrightPanel->isVisible());
-    hover(2, songArea.songwrightButton, point,
-          songwrightHidden && songArea.songwrightButton && songArea.songwrightButton->getMouseEnabled());
-    hover(1, pageViews.pageTabs[Mrv2MainEditor::kSearchPage], point, true);
-    hover(3, pageViews.pageTabs[Mrv2MainEditor::kBrowserPage], point, true);
-    hover(4, pageViews.userMidiToggle, point,
-          editor.savedState->browserExpanded && session.currentPage == Mrv2MainEditor::kBrowserPage);
+    const bool songwrightHidden = !(window.songArea.songwrightPanel && window.songArea.songwrightPanel->isVisible());
+    hover(2, window.songArea.songwrightButton, point,
+          songwrightHidden && window.songArea.songwrightButton && window.songArea.songwrightButton->getMouseEnabled());
+    hover(1, window.pageViews.pageTabs[MainPageIds::kSearchPage], point, true);
+    hover(3, window.pageViews.pageTabs[MainPageIds::kBrowserPage], point, true);
+    hover(4, window.pageViews.userMidiToggle, point,
+          window.savedState->browserExpanded && window.session.currentPage == MainPageIds::kBrowserPage);
     if (trackView)
         trackView->hideDropMarkers();
     // The user MIDI panel's marks.
-    if (!editor.getModalPage())
+    if (!window.editor.getModalPage())
         updateUserMidiDragMarks(point);
 }
 
 void HostDrag::updateUserMidiDragMarks(const CPoint& point)
 {
-    BrowserPageViews& views = editor.transferState().browserViews;
-    if (editor.isShownInFrame(views.userFolderTree)) {
+    BrowserPageViews& views = window.transfer->browserViews;
+    if (window.grooveDrop->isShownInFrame(views.userFolderTree)) {
         // Outside the tree the highlight goes (the tree would mark its last row).
-        if (editor.frameRectOf(views.userFolderTree).pointInside(point))
+        if (window.editor.frameRectOf(views.userFolderTree).pointInside(point))
             views.userFolderTree->highlightAt(point);
         else
             views.userFolderTree->clearHighlight();
@@ -290,11 +295,11 @@ void HostDrag::updateUserMidiDragMarks(const CPoint& point)
     if (!views.treeHoverOverlay)
         return;
     // The list reaches below the panel, which cuts it off.
-    CRect files = editor.frameRectOf(views.files);
-    files.bound(editor.frameRectOf(pageViews.userMidiPanel));
-    const bool overFiles = editor.isShownInFrame(views.files) && files.pointInside(point);
-    if (overFiles && !editor.transferState().dragFromUserFiles) {
-        if (session.currentPage == Mrv2MainEditor::kBrowserPage && !editor.savedState->browserExpanded
+    CRect files = window.editor.frameRectOf(views.files);
+    files.bound(window.editor.frameRectOf(window.pageViews.userMidiPanel));
+    const bool overFiles = window.grooveDrop->isShownInFrame(views.files) && files.pointInside(point);
+    if (overFiles && !window.transfer->dragFromUserFiles) {
+        if (window.session.currentPage == MainPageIds::kBrowserPage && !window.savedState->browserExpanded
             && !views.treeHoverOverlay->isVisible()) {
             views.treeHoverOverlay->setVisible(true);
             views.treeHoverOverlay->invalid();
@@ -320,7 +325,7 @@ bool HostDrag::dragGrooveToHost()
     track.denominator = groove.loop->denominator;
     track.setFromMidiLoop(*groove.loop, file.division);
 
-    DragFiles& files = editor.transferState().dragFiles;
+    DragFiles& files = window.transfer->dragFiles;
     const std::string path = files.createNamed(grooveDragName(groove) + ".mid");
     if (path.empty())
         return false;
@@ -330,10 +335,10 @@ bool HostDrag::dragGrooveToHost()
         return false;
     }
     logDebug("  Could write the temp file.\n");
-    editor.transferState().fileDragInProgress = 1;
-    editor.tempDragFile = path;
-    editor.dragFileOut(path);
-    editor.transferState().fileDragInProgress = 0;
+    window.transfer->fileDragInProgress = 1;
+    window.editor.tempDragFile = path;
+    window.editor.dragFileOut(path);
+    window.transfer->fileDragInProgress = 0;
     return true;
 }
 
@@ -341,54 +346,55 @@ bool HostDrag::dragNumberedFileToHost(const std::function<bool(const std::string
                                       const std::function<void()>& afterDrag)
 {
     clearDragFeedback(true);
-    DragFiles& files = editor.transferState().dragFiles;
+    DragFiles& files = window.transfer->dragFiles;
     const std::string path = files.createNumbered();
     bool written = false;
     if (!path.empty()) {
         written = write(path);
         if (written) {
-            editor.transferState().fileDragInProgress = 1;
-            editor.tempDragFile = path;
-            editor.dragFileOut(path);
+            window.transfer->fileDragInProgress = 1;
+            window.editor.tempDragFile = path;
+            window.editor.dragFileOut(path);
             if (afterDrag)
                 afterDrag();
-            editor.transferState().fileDragInProgress = 0;
+            window.transfer->fileDragInProgress = 0;
         } else {
             files.discard(path);
         }
     }
     // The system's drag loop swallowed the button's release.
-    if (auto* songFrame = dynamic_cast<MvSongFrame*>(editor.getFrame()))
+    if (auto* songFrame = dynamic_cast<MvSongFrame*>(window.editor.getFrame()))
         songFrame->endPress();
     return written;
 }
 
 bool HostDrag::dragSongBlocksToHost()
 {
-    return dragNumberedFileToHost([this](const std::string& path) { return editor.writeSongMidi(path, true, false); },
-                                  [this] {
-                                      editor.transferState().previewGrooveDragging = false;
-                                      editor.groovePeers().clearSearchListDrag();
-                                  });
+    return dragNumberedFileToHost(
+        [this](const std::string& path) { return window.songFiles->writeSongMidi(path, true, false); },
+        [this] {
+            window.transfer->previewGrooveDragging = false;
+            window.transfer->peers->clearSearchListDrag();
+        });
 }
 
 bool HostDrag::dragKnockseekToHost()
 {
     return dragNumberedFileToHost(
-        [this](const std::string& path) { return editor.groovePeers().writeKnockseekMidi(path); },
-        [this] { editor.groovePeers().clearKnockseekDrag(); });
+        [this](const std::string& path) { return window.transfer->peers->writeKnockseekMidi(path); },
+        [this] { window.transfer->peers->clearKnockseekDrag(); });
 }
 
 bool HostDrag::dragSongwrightToHost(bool sourceBlock)
 {
-    GroovePeers& peers = editor.groovePeers();
+    GroovePeers& peers = *window.transfer->peers;
     std::string groovePath = peers.songwrightSelectedEntryPath();
     if (groovePath.empty()) {
         groovePath = StringList(peers.songwrightSourcePathParts()).join('/');
     }
-    if (editor.instrument)
-        groovePath = editor.getInstrument()->toPortablePath(groovePath);
-    const std::string trackName = editor.browserPathForFile(nativePath(groovePath));
+    if (window.instrument)
+        groovePath = window.instrument->toPortablePath(groovePath);
+    const std::string trackName = window.groovePaths.browserPathForFile(nativePath(groovePath));
     return dragNumberedFileToHost(
         [&](const std::string& path) { return peers.writeSongwrightDragMidi(path, trackName, sourceBlock); }, nullptr);
 }

@@ -4,17 +4,14 @@
 // page); once the pointer leaves the window the groove is written as a new
 // MIDI file and handed to the system's file drag. GUI thread.
 //
-// It reaches the window (its frame, the song area's track views, the pages,
-// the export) through the editor that owns it: those are the editor's entry
-// calls, which other parts answer.
-//
-// It holds the editor itself rather than a narrower interface because those
-// calls are answered by the editor's other parts, whose classes are still
-// being drawn; the editor is the one place that forwards all of them (it
-// makes this class its friend for the parts it keeps private).
+// It reaches the window (its frame, the modal page, the export, the groove
+// layer's current groove, the system's file drag) through the song editor's
+// base layer, and the held grooves, the drop targets and the song's MIDI
+// file through the parts that hold them.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "gui/editor/main/GrooveTransfer.h"
@@ -22,18 +19,46 @@
 namespace VSTGUI {
 struct CPoint;
 }
-class Mrv2MainEditor;
+class EditorGrooveServices;
+class EditorUpdatePass;
+class GrooveDrop;
+class GroovePaths;
+class MVSongEditor;
 class SongArea;
+class SongFiles;
+class UserMidiPanel;
+class Zod2Idiz;
 struct EditorPageViews;
+struct EditorSavedState;
 struct EditorServices;
 struct EditorSession;
 struct EditorUpdateState;
+struct TransferState;
 
 class HostDrag
 {
 public:
-    HostDrag(Mrv2MainEditor& editor, EditorSession& session, EditorPageViews& pageViews, EditorServices& services,
-             EditorUpdateState& updateState, SongArea& songArea);
+    struct Window
+    {
+        MVSongEditor& editor;         // the frame, the export, the groove layer's groove, the system's file drag
+        Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
+        EditorSession& session;
+        EditorPageViews& pageViews;
+        EditorServices& services;
+        EditorUpdateState& updateState;
+        SongArea& songArea;
+        GroovePaths& groovePaths;  // a groove's path as the browser shows it
+        // Made in the editor's constructor after this part: their owners.
+        const std::unique_ptr<EditorSavedState>& savedState;
+        const std::unique_ptr<TransferState>& transfer;  // the drags, the groove peers, the browser page's views
+        const std::unique_ptr<EditorGrooveServices>& grooveServices;  // the search page's held result
+        const std::unique_ptr<UserMidiPanel>& userMidi;               // the selected user file
+        const std::unique_ptr<SongFiles>& songFiles;                  // the song's MIDI file, the export's routing
+        const std::unique_ptr<EditorUpdatePass>& updatePass;          // a page tab rested on
+        const std::unique_ptr<GrooveDrop>& grooveDrop;                // which views the frame shows
+    };
+
+    explicit HostDrag(Window window);
     HostDrag(const HostDrag&) = delete;
     HostDrag& operator=(const HostDrag&) = delete;
 
@@ -61,10 +86,5 @@ public:
     double heldGrooveTempo(double ownTempo) const;
 
 private:
-    Mrv2MainEditor& editor;
-    EditorSession& session;
-    EditorPageViews& pageViews;
-    EditorServices& services;
-    EditorUpdateState& updateState;
-    SongArea& songArea;
+    Window window;
 };

@@ -168,7 +168,7 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
         this->instrument, frame, *pageViews, *session, sharedImages->bitmapCache, this, kWindowHeight,
         [this] { return std::make_unique<PresetBuilderHost>(*this, *this->instrument); }});
     transfer = std::make_unique<TransferState>();
-    transfer->peers = std::make_unique<EditorGroovePeers>(*this);
+    transfer->peers = std::make_unique<EditorGroovePeers>(*session, *services, *pageViews, *transfer);
     transfer->rows = std::make_unique<EditorUserMidiRows>(*this);
     userMidi = makeUserMidiPanel();
 }
@@ -1151,7 +1151,8 @@ void Mrv2MainEditor::setUserMidiFolders(const std::vector<std::string>& folders)
 EditorTagEditing& Mrv2MainEditor::tagEditor()
 {
     if (!tagEditing)
-        tagEditing = std::make_unique<EditorTagEditing>(*this);
+        tagEditing = std::make_unique<EditorTagEditing>(*this, *session, *pageViews, *services, *songArea, *mainPages,
+                                                        *libraryPage);
     return *tagEditing;
 }
 

@@ -24,7 +24,9 @@
 #include "gui/editor/main/BrowserListLayout.h"
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorCrossThread.h"
+#include "gui/editor/main/EditorDatabaseViews.h"
 #include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/MainPageIds.h"
 #include "gui/editor/main/EditorPresetBuilder.h"
 #include "gui/editor/main/EditorPresetCommands.h"
 #include "gui/editor/main/EditorSavedState.h"
@@ -129,7 +131,6 @@ class EditorChangers;
 class EditorTempoDisplay;
 class EditorPresetBuilder;
 struct EditorTopBar;
-struct EditorDatabaseViews;
 struct EditorTapPanel;
 struct EditorCrossThread;
 struct EditorUpdateState;
@@ -156,11 +157,11 @@ public:
     // Main pages (currentPage).
     enum Page : int32_t
     {
-        kMixerPage = EditorSavedState::kFirstPage,
-        kDrumsPage = 1,
-        kBrowserPage = 2,
-        kSearchPage = EditorSavedState::kLastSavedPage,
-        kQueryPage = 4,
+        kMixerPage = MainPageIds::kMixerPage,
+        kDrumsPage = MainPageIds::kDrumsPage,
+        kBrowserPage = MainPageIds::kBrowserPage,
+        kSearchPage = MainPageIds::kSearchPage,
+        kQueryPage = MainPageIds::kQueryPage,
     };
 
     // Tags of the views the editor itself builds.
@@ -442,8 +443,7 @@ public:
     // The instrument's MIDI output flag: the output lamp's tooltip follows it.
     void setMidiOutputEnabled(bool on);
     bool isMidiOutputEnabled() const;
-    int32_t getDatabaseStatusCover() const;
-    bool isDatabaseUnavailable() const;
+    bool isDatabaseUnavailable() const { return databaseViews->databaseUnavailable; }
     int32_t getContentWidth() const;
     int32_t getContentHeight() const;
     bool doesBackgroundFitWindow() const;
@@ -838,7 +838,7 @@ public:
     virtual bool audioThreadLeft();
 
     // --- small services, main menu and update check (Mrv2MainEditorServices.cpp) ---------------
-    static constexpr int32_t kTagQueryTab = 71;
+    static constexpr int32_t kTagQueryTab = SearchPageEntry::kTagQueryTab;
     static constexpr int32_t kTagManageLibraries = 154;
     static constexpr int32_t kTagRemoveConfirmed = 115;
     static constexpr int32_t kTagRemoveCancelled = 116;
@@ -903,9 +903,9 @@ public:
     // result rows (the search page's "Edit Tags...").
     void editTagsOfSelection(bool folders);
     // The browser area after its filter area changed height or collapsed:
-    // the list keeps its top and ends 8 pixels above its container's bottom.
-    static constexpr int32_t kBrowserListGap = 8;
-    void layoutBrowserArea(bool searchPage);
+    // the list keeps its top and ends kBrowserListGap above its container's bottom.
+    static constexpr int32_t kBrowserListGap = BrowserListLayout::kBrowserListGap;
+    void layoutBrowserArea(bool searchPage) { browserLists->layoutBrowserArea(searchPage); }
     // A bottom for the browser page's lists (page coordinates), raised where
     // it would reach under the song area, which lies over the page's foot:
     // the lists and their sideways bar end kBrowserListGap above it.
@@ -920,15 +920,10 @@ public:
     std::vector<std::string> selectedBrowserPaths();
     std::vector<std::string> storedFolderPaths();
     // --- search page entry and the developer's query page (Mrv2MainEditorSearch.cpp) ---------
-    static constexpr const char* kAskMountsSetting = "AskIfAddMountsToSearch";
-    static constexpr const char* kMountsQuestionTitle = "Searchable MIDI Libraries";
-    static constexpr const char* kMountsQuestionText =
-        "User-added MIDI can now be included in Search.\nDo you want to open settings to configure searchable MIDI "
-        "libraries?\n\nYou can also configure this later under Menu/Settings.";
-    static constexpr int32_t kTagMountsOpenSettings = 179;
-    static constexpr int32_t kTagMountsNotNow = 180;
-    static constexpr int32_t kTagRunQuery = 66;
-    static constexpr const char* kCustomQueryFile = "customQuery.txt";
+    static constexpr const char* kAskMountsSetting = SearchPageEntry::kAskMountsSetting;
+    static constexpr int32_t kTagMountsOpenSettings = SearchPageEntry::kTagMountsOpenSettings;
+    static constexpr int32_t kTagMountsNotNow = SearchPageEntry::kTagMountsNotNow;
+    static constexpr int32_t kTagRunQuery = SearchPageEntry::kTagRunQuery;
     // The one-time question (once per editor object, only on a usable
     // database and while no other page is open); the page shown, or null.
     ModalPage* askToAddMountsToSearch(bool ask);
@@ -956,13 +951,22 @@ public:
     // The groove of the active panel, with a copy of its loop.
     CurrentGroove getCurrentGroove();
     // A portable groove path as the browser shows it ("/"-joined display names).
-    std::string browserPathForFile(const std::string& portablePath);
-    static std::string browserPathOf(const std::string& portablePath, const std::string& libraryFolder);
+    std::string browserPathForFile(const std::string& portablePath)
+    {
+        return groovePaths->browserPathForFile(portablePath);
+    }
+    static std::string browserPathOf(const std::string& portablePath, const std::string& libraryFolder)
+    {
+        return GroovePaths::browserPathOf(portablePath, libraryFolder);
+    }
     // A folder of the MIDI library other than "MY MIDIFILES" (and ".svn").
-    bool userMidiFolderHasSubfolders();
-    static bool hasLibrarySubfolders(const std::string& midiLibraryFolder);
+    bool userMidiFolderHasSubfolders() { return groovePaths->userMidiFolderHasSubfolders(); }
+    static bool hasLibrarySubfolders(const std::string& midiLibraryFolder)
+    {
+        return GroovePaths::hasLibrarySubfolders(midiLibraryFolder);
+    }
     // The mount of that name leaves the list; the browser is rebuilt.
-    void removeUserMount(const std::string& name);
+    void removeUserMount(const std::string& name) { groovePaths->removeUserMount(name); }
     // Drags: inside the window the song area previews; outside, the groove
     // is written as a new MIDI file and handed to the system's file drag.
     bool onBlockDragMove(const VSTGUI::CPoint& framePoint);
@@ -973,11 +977,6 @@ public:
     bool dragSongwrightToHost(bool sourceBlock);
     void clearDragFeedback(bool withTrackMarkers);
     bool isFileDragInProgress() const;
-    // A view's rectangle in the frame's coordinates (empty without the view or the frame).
-    VSTGUI::CRect frameRectOf(VSTGUI::CView* view) const
-    {
-        return view && frame ? getViewRectIn(view, frame) : VSTGUI::CRect();
-    }
     // The view and every container up to the frame are visible and not transparent.
     bool isShownInFrame(VSTGUI::CView* view) const;
     // Exports.
@@ -1019,7 +1018,6 @@ public:
     bool renameUserFile(const std::string& folder, const std::string& oldName, const std::string& text);
     int32_t onDividerMoved(int32_t tag, int32_t y);
     // Drops onto the window (Mrv2MainEditorDrops.cpp).
-    static constexpr size_t kDroppedMidiLimit = 16u << 20;   // bytes of a dropped MIDI file read
     bool onGlobalDrop(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& where) override;
     void onGlobalDragMove(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& where) override;
     void onGlobalDragEnter(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& where) override;
@@ -1186,8 +1184,6 @@ public:
     bool conveniencesOn() const;
     // The page tabs follow the current page (its own tab cannot be clicked).
     void updateTabAreas();
-    // The page the window shows, set by a caller that shows it itself.
-    void rememberPage(int32_t page) { session->currentPage = page; }
     void setOrgTempoPreview(int32_t on);
     void setSongwrightOpenFlag(bool open);
     // The periodic update serves the undo state again.
@@ -1352,11 +1348,11 @@ public:
     // The browser's lists start below the information strip while a preview
     // setting differs from the default (BrowserListLayout.h); animate: by a
     // slide, one at a time (a change asked for meanwhile waits for the update).
-    void showBrowserInfo(bool animate);
+    void showBrowserInfo(bool animate) { browserLists->showBrowserInfo(animate); }
     bool isBrowserInfoAnimating() const;
-    void animationStarted(VSTGUI::CView* view, const char* name) override;
-    void animationTicked(VSTGUI::CView* view, const char* name, float position) override;
-    void animationFinished(VSTGUI::CView* view, const char* name, bool wasCancelled) override;
+    void animationStarted(VSTGUI::CView* view, const char*) override { browserLists->animationStarted(view); }
+    void animationTicked(VSTGUI::CView* view, const char*, float) override { browserLists->animationTicked(view); }
+    void animationFinished(VSTGUI::CView* view, const char*, bool) override { browserLists->animationFinished(view); }
     SQLiteMidiBrowserView* getGroovePanel() const;
     EditorGrooveServices* getGrooveServices() const { return grooveServices.get(); }
     MRV2SettingsView* getSettingsWindow() const;
@@ -1364,36 +1360,39 @@ public:
     void requestSettings(int32_t tab);
 
     // --- the database's progress pages and the browser page's status cover
-    //     (EditorDatabaseViews.cpp) ---
-    static constexpr int32_t kInsertCancelTag = 127;   // the insert progress page's buttons
-    static constexpr int32_t kInsertOkTag = 128;
-    static constexpr const char* kBrowserCoverPicture = "user_midi_install_cover.png";
-    static constexpr const char* kSearchCoverPicture = "cover-generic.png";
-    static constexpr const char* kPlayStyleCoverPicture = "midi_edit_popup_bg_db_not_ready.png";
-    ModalPage* getInsertProgressPage() const;
-    ModalPage* getScanProgressPage() const;
-    DatabaseDialog* getBrowserCover() const;
-    DatabaseDialog* getSearchCover() const;
-    DatabaseDialog* getPlayStyleCover() const;
+    //     (DatabaseStatusViews.h) ---
+    static constexpr int32_t kInsertCancelTag = DatabaseStatusViews::kInsertCancelTag;
+    static constexpr int32_t kInsertOkTag = DatabaseStatusViews::kInsertOkTag;
+    static constexpr const char* kBrowserCoverPicture = DatabaseStatusViews::kBrowserCoverPicture;
+    static constexpr const char* kSearchCoverPicture = DatabaseStatusViews::kSearchCoverPicture;
+    static constexpr const char* kPlayStyleCoverPicture = DatabaseStatusViews::kPlayStyleCoverPicture;
+    ModalPage* getInsertProgressPage() const { return databaseViews->insertProgressPage; }
+    ModalPage* getScanProgressPage() const { return databaseViews->scanProgressPage; }
+    DatabaseDialog* getBrowserCover() const { return databaseViews->browserCover; }
+    DatabaseDialog* getSearchCover() const { return databaseViews->searchCover; }
+    DatabaseDialog* getPlayStyleCover() const { return databaseViews->playStyleCover; }
     // The status covers made again in a kind (0 loading, 1 adding user MIDI, 2
     // removing it, 3 waiting for the databases), hidden until the update shows them.
-    void showDatabaseCovers(int32_t kind);
+    void showDatabaseCovers(int32_t kind) { databaseStatus->showDatabaseCovers(kind); }
 
 private:
     // Periodic update step 3: a change of the information strip asked for while one slid.
-    void serveBrowserInfo();
+    void serveBrowserInfo() { browserLists->serveBrowserInfo(); }
     // Periodic update steps 4 and 20, and the cover's part of step 9.
-    void serveInsertProgress();
-    void serveScanProgress();
-    void updateDatabaseCovers();
+    void serveInsertProgress() { databaseStatus->serveInsertProgress(); }
+    void serveScanProgress() { databaseStatus->serveScanProgress(); }
+    void updateDatabaseCovers() { databaseStatus->updateDatabaseCovers(); }
     // Brings what lies over the pages back over them after a page or cover
     // was raised: the settings window, an open tap panel, MIDI learn's veil
     // and the modal page.
-    void raiseViewsOverPages();
+    void raiseViewsOverPages() { databaseStatus->raiseViewsOverPages(); }
     // A user MIDI job asked for its dialog (the provider's mode: 1 adding, 2 removing).
-    void databaseDialogRequested(int32_t mode);
+    void databaseDialogRequested(int32_t mode) { databaseStatus->databaseDialogRequested(mode); }
     // The covers' and progress pages' buttons; false for another command.
-    bool databaseCommand(VSTGUI::CControl* control, int32_t command);
+    bool databaseCommand(VSTGUI::CControl* control, int32_t command)
+    {
+        return databaseStatus->databaseCommand(control, command);
+    }
 
 private:
     void buildGroovePanel();
@@ -1445,25 +1444,24 @@ private:
 
     // --- the library browser page's parts: each holds the behaviour of its share of the page
     // and is given the editor's parts it works on. They come after every other member, so that
-    // those exist when the parts are made and outlive them. They call the window's entry calls
-    // through the editor, which makes them friends for the members it keeps private.
+    // those exist when the parts are made and outlive them. Those that still call the window's
+    // entry calls through the editor are its friends for the members it keeps private.
 private:
-    friend class SearchPageEntry;
     // The search page's entry question and the developer's query page.
-    std::unique_ptr<SearchPageEntry> searchEntry =
-        std::make_unique<SearchPageEntry>(*this, *pageViews, *services, *sharedImages, *updateState);
-    friend class HostDrag;
+    std::unique_ptr<SearchPageEntry> searchEntry = std::make_unique<SearchPageEntry>(
+        *this, *session, *pageViews, *services, *sharedImages, *updateState, *grooveViews, databaseStatus);
     // Grooves dragged inside the window and out of it to the host.
-    std::unique_ptr<HostDrag> hostDrag =
-        std::make_unique<HostDrag>(*this, *session, *pageViews, *services, *updateState, *songArea);
-    friend class FileDrops;
+    std::unique_ptr<HostDrag> hostDrag = std::make_unique<HostDrag>(
+        HostDrag::Window{*this, instrument, *session, *pageViews, *services, *updateState, *songArea, *groovePaths,
+                         savedState, transfer, grooveServices, userMidi, songFiles, updatePass, grooveDrop});
     // Files dropped onto the window from outside, and our own drags brought back.
-    std::unique_ptr<FileDrops> fileDrops =
-        std::make_unique<FileDrops>(*this, *session, *pageViews, *services, *songArea);
-    friend class GrooveDrop;
+    std::unique_ptr<FileDrops> fileDrops = std::make_unique<FileDrops>(
+        FileDrops::Window{*this, plug, instrument, *session, *pageViews, *services, *songArea, *hostDrag, *groovePaths,
+                          savedState, transfer, userMidi, tapPart, grooveDrop});
     // A groove of the editor's own panels dropped inside the window.
-    std::unique_ptr<GrooveDrop> grooveDrop =
-        std::make_unique<GrooveDrop>(*this, *session, *pageViews, *services, *songArea);
+    std::unique_ptr<GrooveDrop> grooveDrop = std::make_unique<GrooveDrop>(
+        GrooveDrop::Window{*this, instrument, *session, *pageViews, *services, *songArea, previewTempoFactor, *hostDrag,
+                           *fileDrops, savedState, transfer, pieces, userMidi, tapPart, blockEdits, mainPages});
     friend class BrowserCommands;
     // The commands of the browser's menus, dialogs and covers.
     std::unique_ptr<BrowserCommands> browserCommands =

@@ -3,10 +3,6 @@
 // "Conveniences"), which runs "customQuery.txt" on a read-only copy of the
 // groove database's connection and shows the rows in a grid. GUI thread.
 #include "gui/editor/main/SearchPageEntry.h"
-#include "gui/editor/main/Mrv2MainEditor.h"
-#include "gui/editor/main/EditorPageViews.h"
-#include "gui/editor/main/EditorUpdateState.h"
-#include "gui/editor/main/EditorImages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,9 +13,18 @@
 #include "platform/vstgui/view/CScrollView.h"
 #include "platform/vstgui/view/CScrollbar.h"
 #include "platform/vstgui/view/CViewContainer.h"
-#include "gui/editor/main/EditorDatabase.h"
-#include "gui/editor/dialogs/EditorDialogs.h"
 #include "gui/editor/EditorViewSupport.h"
+#include "gui/editor/MVSongEditor.h"
+#include "gui/editor/dialogs/EditorDialogs.h"
+#include "gui/editor/main/DatabaseStatusViews.h"
+#include "gui/editor/main/EditorDatabase.h"
+#include "gui/editor/main/EditorGrooveViews.h"
+#include "gui/editor/main/EditorImages.h"
+#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/EditorUpdateState.h"
+#include "gui/editor/main/MainPageIds.h"
 #include "gui/widgets/Buttons.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/LSScrollbarDrawer.h"
@@ -46,9 +51,12 @@ std::string cellText(const std::string& value)
 
 }  // namespace
 
-SearchPageEntry::SearchPageEntry(Mrv2MainEditor& editor, EditorPageViews& pageViews, EditorServices& services,
-                                 EditorImages& sharedImages, EditorUpdateState& updateState)
-    : editor(editor), pageViews(pageViews), services(services), sharedImages(sharedImages), updateState(updateState)
+SearchPageEntry::SearchPageEntry(MVSongEditor& window, EditorSession& session, EditorPageViews& pageViews,
+                                 EditorServices& services, EditorImages& sharedImages, EditorUpdateState& updateState,
+                                 EditorGrooveViews& grooveViews,
+                                 const std::unique_ptr<DatabaseStatusViews>& databaseStatus)
+    : window(window), session(session), pageViews(pageViews), services(services), sharedImages(sharedImages),
+      updateState(updateState), grooveViews(grooveViews), databaseStatus(databaseStatus)
 {}
 
 // --- the question ------------------------------------------------------------------------------
@@ -56,33 +64,32 @@ SearchPageEntry::SearchPageEntry(Mrv2MainEditor& editor, EditorPageViews& pageVi
 ModalPage* SearchPageEntry::askToAddMountsToSearch(bool ask)
 {
     // The status covers of the three database-bound views first.
-    editor.updateDatabaseCovers();
+    databaseStatus->updateDatabaseCovers();
     const bool unusable = !services.database || services.database->isDatabaseLoading()
                           || services.database->hasDatabaseFailed() || services.database->isDatabaseLockedElsewhere();
-    ModalPage* shown = editor.getModalPage();
+    ModalPage* shown = window.getModalPage();
     if (updateState.mountsQuestionAsked || unusable || shown || !ask) {
         if (shown && shown == pageViews.mountsQuestion) {
-            const std::optional<std::string> setting = registryRead(3, Mrv2MainEditor::kAskMountsSetting);
+            const std::optional<std::string> setting = registryRead(3, kAskMountsSetting);
             const bool answered = setting && *setting == "0";
             if (answered)
                 updateState.mountsQuestionAsked = true;
             if (answered || (services.database && services.database->isDatabaseLockedElsewhere())) {
                 pageViews.mountsQuestion = nullptr;
-                editor.closeModalPage();
+                window.closeModalPage();
             }
         }
-        return editor.getModalPage();
+        return window.getModalPage();
     }
-    const std::optional<std::string> setting = registryRead(3, Mrv2MainEditor::kAskMountsSetting);
+    const std::optional<std::string> setting = registryRead(3, kAskMountsSetting);
     if (setting && *setting != "1") {
         updateState.mountsQuestionAsked = true;
         return nullptr;
     }
-    auto* page = new OkCancelDialog(Mrv2MainEditor::kTagMountsOpenSettings, Mrv2MainEditor::kTagMountsNotNow,
-                                    Mrv2MainEditor::kMountsQuestionText, Mrv2MainEditor::kMountsQuestionTitle, nullptr,
-                                    sharedImages.bitmapCache.get("btn_open_settings.png"),
+    auto* page = new OkCancelDialog(kTagMountsOpenSettings, kTagMountsNotNow, kMountsQuestionText, kMountsQuestionTitle,
+                                    nullptr, sharedImages.bitmapCache.get("btn_open_settings.png"),
                                     sharedImages.bitmapCache.get("dialog_btn_notnow.png"));
-    editor.openModalPage(page);
+    window.openModalPage(page);
     pageViews.mountsQuestion = page;
     return page;
 }
@@ -91,10 +98,10 @@ void SearchPageEntry::answerMountsQuestion(bool openSettings)
 {
     pageViews.mountsQuestion = nullptr;
     updateState.mountsQuestionAsked = true;
-    registryWrite(5, Mrv2MainEditor::kAskMountsSetting, "0");
-    editor.closeModalPage();
+    registryWrite(5, kAskMountsSetting, "0");
+    window.closeModalPage();
     if (openSettings)
-        editor.requestSettings(1);  // the MIDI libraries page, where the searchable libraries are chosen
+        grooveViews.requestSettings(1);  // the MIDI libraries page, where the searchable libraries are chosen
 }
 
 // --- the developer's query page -------------------------------------------------------------------
@@ -141,14 +148,14 @@ CustomQueryText SearchPageEntry::readCustomQuery(const std::string& path)
 CustomQueryResult SearchPageEntry::runCustomQuery()
 {
     CustomQueryResult result;
-    if (!editor.conveniencesOn())
+    if (!session.conveniences)
         return result;
-    SQLMidiDataProvider* provider = editor.grooveProvider();
+    SQLMidiDataProvider* provider = services.database ? services.database->provider() : nullptr;
     SQLMidiConnection* source = provider ? provider->getActiveConnection() : nullptr;
     std::string folder = Gorvik::writeableDocPath();
     const std::string file = folder.empty() || folder.back() == '/' || folder.back() == '\\'
-                                 ? folder + Mrv2MainEditor::kCustomQueryFile
-                                 : folder + "/" + Mrv2MainEditor::kCustomQueryFile;
+                                 ? folder + kCustomQueryFile
+                                 : folder + "/" + kCustomQueryFile;
     const CustomQueryText query = readCustomQuery(file);
     result.ran = true;
     int code = 1;
@@ -191,17 +198,16 @@ void SearchPageEntry::buildQueryPage()
 {
     pageViews.queryGrid = nullptr;
     pageViews.queryTimeField = pageViews.queryStatusField = nullptr;
-    CViewContainer* page = pageViews.pages[Mrv2MainEditor::kQueryPage];
+    CViewContainer* page = pageViews.pages[MainPageIds::kQueryPage];
     if (!page)
         return;
     // The tab that shows the page, right of the mixer's tab: without it the
     // page could not be reached.
-    if (editor.getFrame()) {
+    if (window.getFrame()) {
         CBitmap* tab = sharedImages.bitmapCache.get("mega_tab.png");
-        auto* queryTab =
-            new CKickButton(editorviews::stateRect(tab, 585, 9, 2), &editor, Mrv2MainEditor::kTagQueryTab, tab);
-        editor.setViewTooltip(queryTab, "Show the query tab");
-        editor.getFrame()->addView(queryTab);
+        auto* queryTab = new CKickButton(editorviews::stateRect(tab, 585, 9, 2), &window, kTagQueryTab, tab);
+        window.setViewTooltip(queryTab, "Show the query tab");
+        window.getFrame()->addView(queryTab);
     }
     // The page's own ground: the run button's band, and a well for the grid.
     if (CBitmap* ground = sharedImages.bitmapCache.get("query_page_bg.png")) {
@@ -209,8 +215,8 @@ void SearchPageEntry::buildQueryPage()
         page->setTransparency(false);
     }
     CBitmap* run = sharedImages.bitmapCache.get("exportButton.png");
-    page->addView(new CKickButtonWithText(CRect(4, 2, 4 + run->getWidth(), 2 + run->getHeight() / 2), &editor,
-                                          Mrv2MainEditor::kTagRunQuery, run, "Run"));
+    page->addView(new CKickButtonWithText(CRect(4, 2, 4 + run->getWidth(), 2 + run->getHeight() / 2), &window,
+                                          kTagRunQuery, run, "Run"));
     // The time and the status, light on the band, level with the button.
     auto field = [&](const CRect& place) {
         auto* label = new Label(place, "", kLeftText);

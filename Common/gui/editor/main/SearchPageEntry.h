@@ -3,25 +3,26 @@
 // query page (with "Conveniences") that runs the query file on the groove
 // database and shows the rows in a grid. GUI thread.
 //
-// It reaches the window (its modal page, its frame, the settings request)
-// through the editor that owns it: those are the editor's entry calls, which
-// other parts answer.
-//
-// It holds the editor itself rather than a narrower interface because those
-// calls are answered by the editor's other parts, whose classes are still
-// being drawn; the editor is the one place that forwards all of them (it
-// makes this class its friend for the parts it keeps private).
+// It reaches the window (its modal page, its frame, the tooltips, the
+// listener of its buttons) through the song editor's base layer, and asks
+// the groove views for the settings window and the database's status views
+// for their covers.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class DatabaseStatusViews;
+class EditorGrooveViews;
+class ModalPage;
+class MVSongEditor;
 struct EditorImages;
 struct EditorPageViews;
 struct EditorServices;
+struct EditorSession;
 struct EditorUpdateState;
-class ModalPage;
-class Mrv2MainEditor;
 
 // The developer's query file read into one statement, and what it showed.
 struct CustomQueryText
@@ -42,10 +43,24 @@ struct CustomQueryResult
 class SearchPageEntry
 {
 public:
-    SearchPageEntry(Mrv2MainEditor& editor, EditorPageViews& pageViews, EditorServices& services,
-                    EditorImages& sharedImages, EditorUpdateState& updateState);
+    // The database's status views are made in the editor's constructor
+    // after this part, so their owner is handed in.
+    SearchPageEntry(MVSongEditor& window, EditorSession& session, EditorPageViews& pageViews, EditorServices& services,
+                    EditorImages& sharedImages, EditorUpdateState& updateState, EditorGrooveViews& grooveViews,
+                    const std::unique_ptr<DatabaseStatusViews>& databaseStatus);
     SearchPageEntry(const SearchPageEntry&) = delete;
     SearchPageEntry& operator=(const SearchPageEntry&) = delete;
+
+    static constexpr const char* kAskMountsSetting = "AskIfAddMountsToSearch";
+    static constexpr const char* kMountsQuestionTitle = "Searchable MIDI Libraries";
+    static constexpr const char* kMountsQuestionText =
+        "User-added MIDI can now be included in Search.\nDo you want to open settings to configure searchable MIDI "
+        "libraries?\n\nYou can also configure this later under Menu/Settings.";
+    static constexpr int32_t kTagMountsOpenSettings = 179;
+    static constexpr int32_t kTagMountsNotNow = 180;
+    static constexpr int32_t kTagQueryTab = 71;
+    static constexpr int32_t kTagRunQuery = 66;
+    static constexpr const char* kCustomQueryFile = "customQuery.txt";
 
     // The one-time question (once per editor object, only on a usable
     // database and while no other page is open); the page shown, or null.
@@ -59,9 +74,12 @@ public:
     void showCustomQueryResult(const CustomQueryResult& result);
 
 private:
-    Mrv2MainEditor& editor;
+    MVSongEditor& window;
+    EditorSession& session;
     EditorPageViews& pageViews;
     EditorServices& services;
     EditorImages& sharedImages;
     EditorUpdateState& updateState;
+    EditorGrooveViews& grooveViews;
+    const std::unique_ptr<DatabaseStatusViews>& databaseStatus;
 };

@@ -1,0 +1,21 @@
+// The main window's pages by the number the editor keeps as its current
+// page and indexes its page views with. A saved "VisibleTab" names one of
+// the first four; the developers' query page is never saved. The parts that
+// only need to know which page is in sight include this alone.
+#pragma once
+
+#include <cstdint>
+
+#include "gui/editor/main/EditorSavedState.h"
+
+struct MainPageIds
+{
+    enum Page : int32_t
+    {
+        kMixerPage = EditorSavedState::kFirstPage,
+        kDrumsPage = 1,
+        kBrowserPage = 2,
+        kSearchPage = EditorSavedState::kLastSavedPage,
+        kQueryPage = 4,
+    };
+};
