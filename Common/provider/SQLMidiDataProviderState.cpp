@@ -12,7 +12,6 @@
 #include <memory>
 
 #include "database/SQLMidiConnection.h"
-#include "database/SQLQuery.h"
 #include "foundation/ConfigFileReader.h"
 #include "foundation/FileSystem.h"
 #include "foundation/GrooveNames.h"
