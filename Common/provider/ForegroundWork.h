@@ -5,12 +5,12 @@
 // afterwards. On the thread that owns the connection.
 #pragma once
 
-#include "database/SQLMidiConnection.h"
+#include "database/SQLConnection.h"
 
 class ForegroundWork
 {
 public:
-    explicit ForegroundWork(SQLMidiConnection& connection)
+    explicit ForegroundWork(SQLConnection& connection)
         : connection_(connection), listener_(connection.nextListener), cancelled_(connection.isCancelled())
     {
         connection_.nextListener = nullptr;
@@ -25,7 +25,7 @@ public:
     ForegroundWork& operator=(const ForegroundWork&) = delete;
 
 private:
-    SQLMidiConnection& connection_;
+    SQLConnection& connection_;
     SQLConnectionCallbackListener* listener_;
     bool cancelled_;
 };

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "database/SQLMidiConnection.h"
 #include "foundation/Log.h"
 
 namespace {
@@ -22,6 +23,13 @@ bool fileIdentity(const std::string& path, uint64_t& device, uint64_t& inode)
 }
 
 }  // namespace
+
+WorkerConnection::WorkerConnection() = default;
+
+WorkerConnection::~WorkerConnection()
+{
+    close();
+}
 
 SQLMidiConnection* WorkerConnection::aimAt(const SQLMidiConnection& source)
 {
@@ -53,6 +61,9 @@ void WorkerConnection::close()
     connection_.reset();
     path_.clear();
 }
+
+ProviderConnections::ProviderConnections() = default;
+ProviderConnections::~ProviderConnections() = default;
 
 void ProviderConnections::closeWorkerConnections()
 {

@@ -21,14 +21,15 @@
 #include <string>
 
 #include "database/GrooveQuery.h"
-#include "database/SQLMidiConnection.h"
+
+class SQLMidiConnection;
 
 // One worker's read-only connection on a groove database file.
 class WorkerConnection
 {
 public:
-    WorkerConnection() = default;
-    ~WorkerConnection() { close(); }
+    WorkerConnection();
+    ~WorkerConnection();
     WorkerConnection(const WorkerConnection&) = delete;
     WorkerConnection& operator=(const WorkerConnection&) = delete;
 
@@ -50,6 +51,9 @@ private:
 
 struct ProviderConnections
 {
+    ProviderConnections();
+    ~ProviderConnections();
+
     std::unique_ptr<SQLMidiConnection> onlineConnection;
     // The last open error of the user database or its favourites file,
     // kept after the failed connection is deleted; written and read by the

@@ -15,6 +15,7 @@
 #include "provider/FilterAvailability.h"
 #include "provider/ForegroundWork.h"
 #include "database/GrooveIds.h"
+#include "database/SQLMidiConnection.h"
 #include "database/SQLiteLockWait.h"
 #include "foundation/Log.h"
 #include "kit/PieceParser.h"

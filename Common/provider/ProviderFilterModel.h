@@ -19,6 +19,7 @@
 struct FilterAvailability;
 class MidiLoop;
 class SQLMainPageBridge;
+class SQLConnection;
 class SQLMidiConnection;
 
 struct ProviderFilterModel
@@ -65,11 +66,11 @@ struct ProviderFilterModel
         std::string timeSignatureId, powerHandId, libraryId, resolutionId, genreId;
     };
     // The stored groove's attributes; false when it is not stored.
-    static bool grooveAttributesFromDatabase(SQLMidiConnection& c, const std::string& entityId,
+    static bool grooveAttributesFromDatabase(SQLConnection& c, const std::string& entityId,
                                              GrooveAttributes& out);
     // The attributes the current kit's mapping and the editor's meter find in
     // the loop, looked up by name in c.
-    void grooveAttributesFromLoop(SQLMidiConnection& c, const MidiLoop& loop, GrooveAttributes& out) const;
+    void grooveAttributesFromLoop(SQLConnection& c, const MidiLoop& loop, GrooveAttributes& out) const;
     // Selects exactly the attributes in the visible columns (one entry of a
     // single-choice kind).
     void selectGrooveAttributes(const GrooveAttributes& groove);

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "database/SQLMidiConnection.h"
 #include "database/SQLQuery.h"
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
@@ -20,7 +19,7 @@
 namespace
 {
 
-std::vector<std::string> columnValues(SQLMidiConnection& connection, const std::string& sql,
+std::vector<std::string> columnValues(SQLConnection& connection, const std::string& sql,
                                      std::vector<std::string> values)
 {
     std::vector<ResultRow> rows;
@@ -34,7 +33,7 @@ std::vector<std::string> columnValues(SQLMidiConnection& connection, const std::
     return out;
 }
 
-std::string firstValue(SQLMidiConnection& connection, const std::string& sql, std::vector<std::string> values)
+std::string firstValue(SQLConnection& connection, const std::string& sql, std::vector<std::string> values)
 {
     std::vector<std::string> all = columnValues(connection, sql, std::move(values));
     return all.empty() ? std::string() : all.front();
@@ -57,7 +56,7 @@ const char* resolutionName(int grid)
 
 }   // namespace
 
-bool ProviderFilterModel::grooveAttributesFromDatabase(SQLMidiConnection& c, const std::string& entityId,
+bool ProviderFilterModel::grooveAttributesFromDatabase(SQLConnection& c, const std::string& entityId,
                                                        GrooveAttributes& out)
 {
     std::vector<ResultRow> rows;
@@ -75,7 +74,7 @@ bool ProviderFilterModel::grooveAttributesFromDatabase(SQLMidiConnection& c, con
     return true;
 }
 
-void ProviderFilterModel::grooveAttributesFromLoop(SQLMidiConnection& c, const MidiLoop& loop, GrooveAttributes& out) const
+void ProviderFilterModel::grooveAttributesFromLoop(SQLConnection& c, const MidiLoop& loop, GrooveAttributes& out) const
 {
     const PieceVendor* vendor = bridge_->getCurrentPieceVendor();
     const auto pieceId = [&](const std::string& name) {

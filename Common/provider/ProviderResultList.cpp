@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "database/SQLMidiConnection.h"
-
 MidiEntityInfo* ProviderResultList::row(int index)
 {
     return index >= 0 && index < static_cast<int>(results.size()) ? &results[static_cast<size_t>(index)] : nullptr;
@@ -65,12 +63,10 @@ void ProviderResultList::moveVisibleColumn(int from, int to)
     visibleResultColumns.insert(visibleResultColumns.begin() + to, column);
 }
 
-void ProviderResultList::markScoreOrder(SQLMidiConnection* active)
+void ProviderResultList::markScoreOrder()
 {
     sortByScore = true;
     scoreDescending = true;
-    if (active != nullptr)
-        active->setSortOrder(ResultColumn::kScoreSortId, 1);
     for (const auto& column : allResultColumns)
     {
         column->sorted = column->sortId == ResultColumn::kScoreSortId;

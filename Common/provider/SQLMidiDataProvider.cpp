@@ -10,6 +10,7 @@
 #include "database/GrooveIds.h"
 #include "database/LibraryDatabaseCheck.h"
 #include "database/SQLFavoriteConnection.h"
+#include "database/SQLMidiConnection.h"
 #include "foundation/Log.h"
 #include "foundation/Registry.h"
 #include "kit/PieceParser.h"

@@ -146,7 +146,8 @@ GrooveQuery SQLMidiDataProvider::withoutInstalledLibraries(GrooveQuery query)
 
 void SQLMidiDataProvider::prepareRowContext()
 {
-    queryHandOver->prepareRowContext(*resultList, filterModel->valueRanges, isOnlineSearchActive() || verifyFiles, userConnection.get());
+    queryHandOver->prepareRowContext(*resultList, filterModel->valueRanges, isOnlineSearchActive() || verifyFiles,
+                                     userConnection ? &userConnection->libraries : nullptr);
 }
 
 void SQLMidiDataProvider::startSearch(bool newSearch)
@@ -628,7 +629,8 @@ struct SavedColumnSelection
 
 void SQLMidiDataProvider::readTags(SQLMidiConnection* connection)
 {
-    availabilityHandOver->readTags(connection);
+    if (connection != nullptr)
+        availabilityHandOver->publish(connection->getAvailableFilterIds(availabilityHandOver->tagReaderQuery_));
 }
 
 FilterAvailability SQLMidiDataProvider::getFilterAvailability() const

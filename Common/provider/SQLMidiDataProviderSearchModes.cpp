@@ -31,6 +31,19 @@
 #include "provider/SQLiteDataBrowser.h"
 #include "provider/SQLiteMidiBrowser.h"
 
+namespace {
+
+// A rhythm search's rows come ranked: the list marks the score column, the
+// active connection sorts by it, best first.
+void markScoreOrderOn(ProviderResultList& list, SQLMidiConnection* active)
+{
+    list.markScoreOrder();
+    if (active != nullptr)
+        active->setSortOrder(ResultColumn::kScoreSortId, 1);
+}
+
+}  // namespace
+
 void SQLMidiDataProvider::createOnlineCatalogue()
 {
     catalogueState->createOnlineCatalogue(bridge, this);
@@ -463,7 +476,7 @@ void SQLMidiDataProvider::startKnockseekSearch(const MidiContainer* container, b
         rhythmSearch->takeSearchPattern(*container);
         if (browser != nullptr)
             browser->updateKnockseekDropZone(true);
-        resultList->markScoreOrder(activeConnection);
+        markScoreOrderOn(*resultList, activeConnection);
         if (bridge != nullptr)
             bridge->selectSearchMenuEntry(0);
     }
@@ -550,7 +563,7 @@ void SQLMidiDataProvider::patternRecorded(MidiLoop* loop, MidiLoop* rawTake, boo
             rhythmSearch->knockseekPattern->EndTime = songBar;
         if (browser != nullptr)
             browser->updateKnockseekDropZone(true);
-        resultList->markScoreOrder(activeConnection);
+        markScoreOrderOn(*resultList, activeConnection);
         if (bridge != nullptr)
             bridge->selectSearchMenuEntry(0);
     }

@@ -12,7 +12,6 @@
 #include <memory>
 
 #include "database/SQLMidiConnection.h"
-#include "database/SQLQuery.h"
 #include "foundation/ConfigFileReader.h"
 #include "foundation/FileSystem.h"
 #include "foundation/GrooveNames.h"
@@ -244,7 +243,9 @@ bool SQLMidiDataProvider::readBrowserStateEntry(ReaderContext& ctx)
 
 bool SQLMidiDataProvider::applyResultColumns()
 {
-    const ProviderBrowserState::AppliedColumns applied = browserState->applyResultColumns(activeConnection);
+    const ProviderBrowserState::AppliedColumns applied = browserState->applyResultColumns();
+    if (applied.sortOrder && activeConnection != nullptr)
+        activeConnection->setSortOrder(applied.sortOrder->column, applied.sortOrder->descending);
     if (applied.resetLayout)
         resetResultColumnLayout();
     if (browser != nullptr)
@@ -448,7 +449,11 @@ void SQLMidiDataProvider::stopKnockseekExport()
 
 SearchSnapshot SQLMidiDataProvider::captureSearchState()
 {
-    return browserState->captureSearchState(currentQuery(), onlineSearchMode, selectedRow, selectedEntityId, userConnection.get());
+    std::optional<ProviderBrowserState::SortOrder> userSortOrder;
+    if (userConnection)
+        userSortOrder = ProviderBrowserState::SortOrder {userConnection->sortColumn, userConnection->sortDescending};
+    return browserState->captureSearchState(currentQuery(), onlineSearchMode, selectedRow, selectedEntityId,
+                                            userSortOrder);
 }
 
 void SQLMidiDataProvider::pushHistory()

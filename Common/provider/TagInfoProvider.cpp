@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "database/GrooveIds.h"
+#include "database/SQLMidiConnection.h"
 #include "database/SQLiteLockWait.h"
 #include "foundation/Log.h"
 
@@ -25,6 +26,38 @@ protected:
 private:
     TagInfoProvider& owner_;
 };
+
+TagInfoProvider::TagInfoProvider(int count) : count_(count) {}
+
+int TagInfoProvider::executePendingSql(bool inBackground)
+{
+    return userConnection->runPendingSql(inBackground);
+}
+
+void TagInfoProvider::interruptQuery()
+{
+    userConnection->abortAndWait();
+}
+
+bool TagInfoProvider::isExecuteFinished() const
+{
+    return !userConnection->isExecuting();
+}
+
+int TagInfoProvider::getChangeCount() const
+{
+    return userConnection->insertedEntities.load(std::memory_order_acquire);
+}
+
+int TagInfoProvider::getExpectedChangeCount() const
+{
+    return userConnection->getAddedGrooveCount();
+}
+
+void TagInfoProvider::resetExecuteState()
+{
+    userConnection->idle.store(true, std::memory_order_release);
+}
 
 TagInfoProvider::~TagInfoProvider()
 {

@@ -14,9 +14,11 @@
 
 #include "foundation/Thread.h"
 
+#include "database/GrooveDatabaseRecords.h"
 #include "database/SQLConnectionCallbackListener.h"
-#include "database/SQLMidiConnection.h"
 #include "provider/TagButtonsView.h"
+
+class SQLMidiConnection;
 
 class TagInfoProvider : public SQLConnectionCallbackListener, public TagListener
 {
@@ -28,7 +30,7 @@ public:
         std::string groupId;
     };
 
-    explicit TagInfoProvider(int count) : count_(count) {}
+    explicit TagInfoProvider(int count);
     // The background job must have been stopped by the derived class, whose
     // walk it runs (stopBackgroundOperation).
     ~TagInfoProvider() override;
@@ -125,17 +127,17 @@ public:
                                           std::vector<int>* counts = nullptr);
 
     // Older names of the connection forwarders, used by the groove provider.
-    int executePendingSql(bool inBackground) { return userConnection->runPendingSql(inBackground); }
-    void interruptQuery() { userConnection->abortAndWait(); }
-    bool isExecuteFinished() const { return !userConnection->isExecuting(); }
-    int getChangeCount() const { return userConnection->insertedEntities.load(std::memory_order_acquire); }
-    int getExpectedChangeCount() const { return userConnection->getAddedGrooveCount(); }
+    int executePendingSql(bool inBackground);
+    void interruptQuery();
+    bool isExecuteFinished() const;
+    int getChangeCount() const;
+    int getExpectedChangeCount() const;
     int interruptQueryQuietly()
     {
         interruptQuery();
         return 0;
     }
-    void resetExecuteState() { userConnection->idle.store(true, std::memory_order_release); }
+    void resetExecuteState();
 
     // cancelled becomes !running.
     void setOperationRunning(bool running) { setJobEnabled(running); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "database/SQLMidiConnection.h"
 #include "gui/browser/BrowserLook.h"
 #include "gui/widgets/Buttons.h"
 #include "platform/vstgui/draw/CBitmap.h"

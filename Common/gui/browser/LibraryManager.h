@@ -12,7 +12,8 @@
 
 #include "gui/widgets/CDialog.h"
 #include "platform/vstgui/view/CTextEdit.h"
-#include "database/SQLMidiConnection.h"
+
+class SQLMidiConnection;
 
 // What the dialog asks of the main editor window.
 class LibraryVersionSource

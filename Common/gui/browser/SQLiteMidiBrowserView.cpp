@@ -453,7 +453,7 @@ void SQLiteMidiBrowserView::buildStatusViews()
         dragSymbolOnline->setVisible(false);
         frame->addView(dragSymbolOnline);
         CBitmap* popup = image("webshop_popup_bg.png");
-        webshopPopup = new WebshopPopup(this, provider, panelButtonRect(popup, 0, 0, 1), frame, popup,
+        webshopPopup = new WebshopPopup(this, &provider->getResults(), panelButtonRect(popup, 0, 0, 1), frame, popup,
                                         &packLookup->lookup, bridge);
         webshopPopup->setVisible(false);
         frame->addView(webshopPopup);

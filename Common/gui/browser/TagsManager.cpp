@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "database/SQLMidiConnection.h"
 #include "gui/browser/BrowserLook.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CFontDesc.h"

@@ -10,7 +10,8 @@
 #include "gui/widgets/CDialog.h"
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/CTextLabel.h"
-#include "database/SQLMidiConnection.h"
+
+class SQLMidiConnection;
 
 class TagsManager : public CDialog
 {

@@ -10,9 +10,9 @@
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/draw/COffscreenContext.h"
 #include "gui/widgets/Label.h"
+#include "database/MidiEntityInfo.h"
 #include "foundation/Log.h"
 #include "gui/widgets/MovableViews.h"
-#include "provider/SQLMidiDataProvider.h"
 #include "gui/widgets/SkinDrawing.h"
 
 using namespace VSTGUI;
@@ -46,12 +46,12 @@ CBitmap* loadButtonImage(const char* name)
 
 }  // namespace
 
-WebshopPopup::WebshopPopup(SQLiteMidiBrowserPanel* browserPanel, SQLMidiDataProvider* grooveProvider,
+WebshopPopup::WebshopPopup(SQLiteMidiBrowserPanel* browserPanel, const std::vector<MidiEntityInfo>* resultRows,
                            const CRect& size, CFrame* frame, CBitmap* background, OnlinePackLookup* packCatalogue,
                            BrowserPageServices* pageServices)
     : CViewContainer(size, frame),
       browser(browserPanel),
-      provider(grooveProvider),
+      results(resultRows),
       baseWidth(size.getWidth()),
       catalogue(packCatalogue),
       services(pageServices)
@@ -107,13 +107,12 @@ bool WebshopPopup::isSafePackId(const std::string& id)
 
 std::string WebshopPopup::packIdOfRow(int64_t index) const
 {
-    const std::vector<MidiEntityInfo>& rows = provider->getResults();
-    return rows[static_cast<size_t>(index)].libraryPath;
+    return (*results)[static_cast<size_t>(index)].libraryPath;
 }
 
 void WebshopPopup::showForRow(int64_t index)
 {
-    if (provider == nullptr || index < 0 || index >= static_cast<int64_t>(provider->getResults().size()))
+    if (results == nullptr || index < 0 || index >= static_cast<int64_t>(results->size()))
         return;
     row = index;
     const std::string packId = packIdOfRow(index);
@@ -189,7 +188,7 @@ void WebshopPopup::valueChanged(CControl* control)
         return;
     if (control->getTag() == kGoToWebshopTag)
     {
-        if (provider == nullptr || row < 0 || row >= static_cast<int64_t>(provider->getResults().size()))
+        if (results == nullptr || row < 0 || row >= static_cast<int64_t>(results->size()))
             return;
         std::string name, secondText, address;
         // The catalogue keeps https pages only; an address from elsewhere is

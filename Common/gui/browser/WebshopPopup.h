@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/vstgui/view/CControlListener.h"
 #include "platform/vstgui/view/CViewContainer.h"
@@ -11,7 +12,7 @@
 class BrowserPageServices;
 class Label;
 class OnlinePackLookup;
-class SQLMidiDataProvider;
+struct MidiEntityInfo;
 class SQLiteMidiBrowserPanel;
 
 namespace VSTGUI {
@@ -29,7 +30,8 @@ public:
     // The band the pack picture is drawn in, pixels from the popup's top.
     static constexpr int kPictureTop = 56, kPictureBottom = 146;
 
-    WebshopPopup(SQLiteMidiBrowserPanel* browser, SQLMidiDataProvider* provider, const VSTGUI::CRect& size,
+    // results: the groove provider's result rows, which the row numbers index.
+    WebshopPopup(SQLiteMidiBrowserPanel* browser, const std::vector<MidiEntityInfo>* results, const VSTGUI::CRect& size,
                  VSTGUI::CFrame* frame, VSTGUI::CBitmap* background, OnlinePackLookup* catalogue,
                  BrowserPageServices* services);
     ~WebshopPopup() override;
@@ -63,7 +65,7 @@ private:
     SQLiteMidiBrowserPanel* browser;
     int64_t row = -1;
     bool shown = false;
-    SQLMidiDataProvider* provider;
+    const std::vector<MidiEntityInfo>* results;
     int32_t baseWidth;
     OnlinePackLookup* catalogue;
     BrowserPageServices* services;

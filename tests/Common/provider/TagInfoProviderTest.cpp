@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "database/SQLMidiConnection.h"
 #include "provider/TagInfoProvider.h"
 #include "tests/support/TestSupport.h"
 

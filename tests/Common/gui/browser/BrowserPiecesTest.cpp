@@ -165,8 +165,8 @@ TEST_F(BrowserPiecesTest, TheWebshopPopupFitsItsPackAndPicture)
 
     auto* parent = new CViewContainer(CRect(0, 0, 400, 300));
     frame->addView(parent);
-    auto* popup = new WebshopPopup(&panel, &provider, CRect(33, 10, 253, 200), frame, image("DialogBg.png"), &catalogue,
-                                   &services);
+    auto* popup = new WebshopPopup(&panel, &provider.getResults(), CRect(33, 10, 253, 200), frame,
+                                   image("DialogBg.png"), &catalogue, &services);
     parent->addView(popup);
     popup->showForRow(0);
     EXPECT_EQ(popup->getPackLabel()->getText(), std::string("Rock Pack"));

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "database/SQLMidiConnection.h"
 #include "gui/widgets/Buttons.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"

@@ -26,6 +26,7 @@
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
 #include "gui/widgets/fileselector/FileSelector.h"
 #include "database/SQLConnection.h"
+#include "database/SQLMidiConnection.h"
 #include "database/MidiEntityInfo.h"
 #include "plugin/Gorvik.h"
 #include "gui/editor/main/EditorProviderBridge.h"

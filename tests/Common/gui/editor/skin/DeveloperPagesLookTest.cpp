@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "database/SQLMidiConnection.h"
 #include "foundation/PathUtil.h"
 #include "gui/browser/TagsManager.h"
 #include "gui/editor/main/EditorDatabase.h"
