@@ -155,7 +155,7 @@ void Mrv2MainEditor::createSongTracks()
 {
     if (!instrument)
         return;
-    services->trackLink = std::make_unique<SongTrackLink>(this, instrument);
+    services->trackLink = std::make_unique<SongTrackLink>(*songViews, *transportPart, running, instrument);
     KitNoteListener& kit = songBlockListener();
     auto first = std::make_unique<MRV2SongMidiTrack>(&instrument->sequencerPlug, &kit, services->trackLink.get());
     // The song's meter and loop settings carry over to the editor's track.
