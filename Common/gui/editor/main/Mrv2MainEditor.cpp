@@ -169,7 +169,7 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
         [this] { return std::make_unique<PresetBuilderHost>(*this, *this->instrument); }});
     transfer = std::make_unique<TransferState>();
     transfer->peers = std::make_unique<EditorGroovePeers>(*this);
-    transfer->rows = std::make_unique<EditorUserMidiRows>(*this);
+    transfer->rows = std::make_unique<EditorUserMidiRows>(*services, *session);
     userMidi = makeUserMidiPanel();
 }
 
