@@ -671,9 +671,6 @@ public:
 
     // --- kit refresh and project open (Mrv2MainEditorKit.cpp) ------------------------------
     static constexpr const char* kNoLibraryText = "No MVX Available";
-    static constexpr const char* kOpenProjectTitle = "Open Project";
-    static constexpr const char* kProjectTypeName = "Marovia 2 Project";
-    static constexpr const char* kProjectExtension = "mrvp";
     // After a kit or library change: the changer threads stopped, the views
     // rebuilt while the audio thread stays out of its block; false (views
     // left) when it did not leave in time.
@@ -1237,10 +1234,8 @@ private:
     friend class MainViewBuilder;
     // The view tree of each opening and what its top bar shows (MainViewBuilder.h).
     std::unique_ptr<MainViewBuilder> viewBuilder;
-    friend class SongViewCalls;
     // What the song track views ask, answered (SongViewCalls.h).
     std::unique_ptr<SongViewCalls> songViews;
-    friend class SongFiles;
     // The song's MIDI and WAVE exports and the project open (SongFiles.h).
     std::unique_ptr<SongFiles> songFiles;
 
