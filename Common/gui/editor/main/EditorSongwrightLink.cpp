@@ -20,7 +20,6 @@
 #include "gui/editor/main/GrooveTransfer.h"
 #include "foundation/PathUtil.h"
 #include "gui/editor/main/ProviderDatabase.h"
-#include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "songwright/SQLSongwrightDatabase.h"
 #include "gui/song/SongViewContainer.h"

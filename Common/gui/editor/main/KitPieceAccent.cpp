@@ -14,7 +14,6 @@
 #include "platform/vstgui/view/Animator.h"
 #include "gui/editor/kit/CDrumPad.h"
 #include "platform/vstgui/view/CFrame.h"
-#include "gui/widgets/CIdMenu.h"
 #include "gui/song/DrumSongTrackView.h"
 #include "gui/editor/kit/KitLayout.h"
 #include "gui/editor/main/KitNoteListener.h"

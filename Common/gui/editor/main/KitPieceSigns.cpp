@@ -10,7 +10,6 @@
 #include "platform/vstgui/view/Animator.h"
 #include "gui/editor/kit/CDrumPad.h"
 #include "platform/vstgui/view/CFrame.h"
-#include "gui/widgets/CIdMenu.h"
 #include "gui/song/DrumSongTrackView.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "gui/editor/kit/KitLayout.h"
