@@ -168,7 +168,13 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
         [this] { return isBuilt(); }, [this]() -> const Knockseek* { return tapRecorderOfProvider(); }});
     presetBuilder = std::make_unique<EditorPresetBuilder>(EditorPresetBuilder::Window{
         this->instrument, frame, *pageViews, *session, sharedImages->bitmapCache, this, kWindowHeight,
-        [this] { return std::make_unique<PresetBuilderHost>(*this, *this->instrument); }});
+        [this] {
+            return std::make_unique<PresetBuilderHost>(
+                *this, *this->instrument, *services, *mainPages,
+                [this](CControl* control, int32_t id, const ParamAction& action) {
+                    showMidiLearnMenu(control, nullptr, id, &action);
+                });
+        }});
     transfer = std::make_unique<TransferState>();
     transfer->peers = std::make_unique<EditorGroovePeers>(*this);
     transfer->rows = std::make_unique<EditorUserMidiRows>(*services, *session);
