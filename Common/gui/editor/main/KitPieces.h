@@ -31,10 +31,7 @@
 #include "gui/editor/kit/PiecePropertyView.h"
 
 namespace VSTGUI {
-class CBitmap;
-class CKickButton;
 class COnOffButton;
-class CView;
 class CViewContainer;
 }
 class BitmapCache;
