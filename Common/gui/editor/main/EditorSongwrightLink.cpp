@@ -15,12 +15,28 @@
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiTrack.h"
-#include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/MVSongEditor.h"
+#include "gui/editor/main/EditorImages.h"
+#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorSavedState.h"
+#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/EditorTransport.h"
+#include "gui/editor/main/EditorIds.h"
+#include "gui/editor/main/GrooveBrowserActions.h"
+#include "gui/editor/main/GrooveDrop.h"
+#include "gui/editor/main/GroovePaths.h"
+#include "gui/editor/main/HostDrag.h"
+#include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/KnockseekTapPanel.h"
+#include "gui/editor/main/MainPages.h"
+#include "gui/editor/main/SearchPageEntry.h"
+#include "gui/editor/main/TransferState.h"
+#include "gui/editor/main/UserMidiPanel.h"
 #include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/GrooveTransfer.h"
 #include "foundation/PathUtil.h"
 #include "gui/editor/main/ProviderDatabase.h"
-#include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "songwright/SQLSongwrightDatabase.h"
 #include "gui/song/SongViewContainer.h"
@@ -38,8 +54,8 @@ std::string Mrv2Songwright::factoryFolderOf(const std::string& writeableComPath)
     return folder + "Database/" + SQLMidiDataProvider::kCoreLibraryFolder + "/Songs";
 }
 
-Mrv2Songwright::Mrv2Songwright(Mrv2MainEditor& e)
-    : EditorSongwright(Gorvik::writeablePath(), factoryFolderOf(Gorvik::writeableComPath())), editor(e)
+Mrv2Songwright::Mrv2Songwright(const Window& window)
+    : EditorSongwright(Gorvik::writeablePath(), factoryFolderOf(Gorvik::writeableComPath())), window(window)
 {
 }
 
@@ -50,7 +66,7 @@ Mrv2Songwright::~Mrv2Songwright()
 
 CViewContainer* Mrv2Songwright::buildPanel(const CRect& rect, CFrame* frame, bool open)
 {
-    auto* panel = new SongwrightGUI(rect, frame, *this, getModel(), editor.images(), open);
+    auto* panel = new SongwrightGUI(rect, frame, *this, getModel(), window.images.bitmapCache, open);
     setPanel(panel);
     return panel;
 }
@@ -64,7 +80,7 @@ void Mrv2Songwright::useWithSongwright(MidiDrumContainer& block)
 
 SQLMidiDataProvider* Mrv2Songwright::provider() const
 {
-    EditorDatabase* db = editor.getDatabase();
+    EditorDatabase* db = window.services.database.get();
     return db ? db->provider() : nullptr;
 }
 
@@ -73,7 +89,7 @@ SQLMidiDataProvider* Mrv2Songwright::provider() const
 std::string Mrv2Songwright::fullPathOfRow(const MidiEntityInfo& row)
 {
     // A pure path function over the bridge's locked folder copy: the loader thread calls it.
-    if (auto* db = dynamic_cast<ProviderDatabase*>(editor.getDatabase()))
+    if (auto* db = dynamic_cast<ProviderDatabase*>(window.services.database.get()))
         return db->getBridge().getResultPath(row);
     return appendPathComponent(row.path, row.fileName);
 }
@@ -103,7 +119,7 @@ std::unique_ptr<SongwrightDatabase> Mrv2Songwright::openReadOnlyDatabase()
 
 bool Mrv2Songwright::isDatabaseReady()
 {
-    EditorDatabase* db = editor.getDatabase();
+    EditorDatabase* db = window.services.database.get();
     return db && db->isDatabaseAvailable();
 }
 
@@ -123,13 +139,13 @@ bool Mrv2Songwright::filePartsExist(const StringList& parts)
 
 void Mrv2Songwright::showInBrowser(const StringList& parts, const std::string& path)
 {
-    editor.showInBrowser(parts.items(), path);
+    window.userMidi.showInBrowser(parts.items(), path);
 }
 
 void Mrv2Songwright::showSearchPage()
 {
-    editor.showPage(Mrv2MainEditor::kSearchPage);
-    editor.askToAddMountsToSearch(true);
+    window.pages.showPage(EditorIds::kSearchPage);
+    window.searchEntry.askToAddMountsToSearch(true);
 }
 
 void Mrv2Songwright::searchWithTagsOf(const std::string& path, const MidiLoop* loop, int low, int high)
@@ -160,7 +176,7 @@ void Mrv2Songwright::startKnockseekSearch(MidiDrumContainer& block)
 
 void Mrv2Songwright::addHeldGrooveToUserMidi()
 {
-    editor.addHeldGrooveToUserMidi();
+    window.grooveDrop.addHeldGrooveToUserMidi();
 }
 
 // --- the editor's hooks ------------------------------------------------------------------------
@@ -173,42 +189,42 @@ PieceVendor* Mrv2Songwright::kitVendor()
 
 MidiDrumContainerListener* Mrv2Songwright::kitListener()
 {
-    return &editor.songBlockListener();
+    return &window.pieces.songBlockListener();
 }
 
 MRV2SongMidiTrack* Mrv2Songwright::song()
 {
-    return dynamic_cast<MRV2SongMidiTrack*>(editor.songTrack);
+    return dynamic_cast<MRV2SongMidiTrack*>(window.songEditor.songTrack);
 }
 
 MRV2SongMidiTrack* Mrv2Songwright::structure()
 {
-    return editor.getSongwrightTrack();
+    return window.services.songwrightTrack.get();
 }
 
 MRV2SongViewContainer* Mrv2Songwright::songContainer()
 {
-    return editor.getSongArea().songView;
+    return window.songArea.songView;
 }
 
 MidiPlayer* Mrv2Songwright::player()
 {
-    return editor.getInstrument() ? editor.getInstrument()->previewPlayer() : nullptr;
+    return window.instrument ? window.instrument->previewPlayer() : nullptr;
 }
 
 void Mrv2Songwright::stopSong()
 {
-    editor.stopPlayback();
+    window.transport.stopPlayback();
 }
 
 int Mrv2Songwright::songHostTempo()
 {
-    return editor.getInstrument() ? static_cast<int>(editor.getInstrument()->getPlaybackTempo() + 0.5) : 120;
+    return window.instrument ? static_cast<int>(window.instrument->getPlaybackTempo() + 0.5) : 120;
 }
 
 void Mrv2Songwright::adoptTempoAndMeter(double tempo, int numerator, int denominator)
 {
-    editor.setSongTempo(tempo);
+    window.tapPanel.setSongTempo(tempo);
     if (MRV2SongMidiTrack* track = song()) {
         track->numerator = numerator;
         track->denominator = denominator;
@@ -217,65 +233,66 @@ void Mrv2Songwright::adoptTempoAndMeter(double tempo, int numerator, int denomin
 
 void Mrv2Songwright::showArea(bool show, bool animate)
 {
-    editor.showSongwrightArea(show, animate);
+    window.pages.showSongwrightArea(show, animate);
 }
 
 MidiLoop* Mrv2Songwright::readMidiLoop(std::string& path, float* tempo)
 {
     path = fromPortable(path);
-    return GrooveBase::readGrooveLoop(editor.folders, path, tempo).release();
+    return GrooveBase::readGrooveLoop(window.songEditor.folders, path, tempo).release();
 }
 
 std::string Mrv2Songwright::fromPortable(const std::string& path)
 {
-    return editor.getInstrument() ? editor.getInstrument()->fromPortablePath(path) : path;
+    return window.instrument ? window.instrument->fromPortablePath(path) : path;
 }
 
 std::string Mrv2Songwright::toPortable(const std::string& path)
 {
-    return editor.getInstrument() ? editor.getInstrument()->toPortablePath(path) : path;
+    return window.instrument ? window.instrument->toPortablePath(path) : path;
 }
 
 int32_t Mrv2Songwright::activeSource()
 {
-    return editor.getActiveGrooveSource();
+    return window.session.activeGrooveSource;
 }
 
 void Mrv2Songwright::setActiveSource(int32_t source)
 {
-    editor.setActiveGrooveSource(source);
+    window.grooveActions.setActiveGrooveSource(source);
 }
 
 bool Mrv2Songwright::insideWindow(const CPoint& framePoint)
 {
-    CFrame* frame = editor.getFrame();
+    CFrame* frame = window.songEditor.getFrame();
     return frame && frame->getViewSize().pointInside(framePoint);
 }
 
 void Mrv2Songwright::showDragFeedback(const CPoint& framePoint)
 {
-    editor.onInternalDragMove(framePoint);
+    window.hostDrag.onInternalDragMove(framePoint);
 }
 
 void Mrv2Songwright::dragGrooveToHost(bool sourceBlock)
 {
     // A new file of the editor's drag folder for every drag.
-    editor.dragSongwrightToHost(sourceBlock);
+    window.hostDrag.dragSongwrightToHost(sourceBlock);
 }
 
 bool Mrv2Songwright::dropOnOtherPanels(const CPoint& framePoint, const MidiLoop& loop, const std::string& name,
                                        const std::string& path)
 {
-    GroovePeers& peers = editor.groovePeers();
+    GroovePeers& peers = *window.transfer.peers;
     if (peers.overKnockseekDropZone(framePoint)) {
         peers.searchKnockseekWithLoop(loop, path, name);
         return true;
     }
-    CViewContainer* panel = editor.getUserMidiPanel();
-    if (panel && panel->isVisible() && editor.frameRectOf(panel).pointInside(framePoint) &&
-        !editor.isBrowserExpanded()) {
-        editor.addGrooveToUserMidi(name, StringList(path, '/').items(), editor.browserPathForFile(path), &loop,
-                                   float(hostTempo()));
+    CViewContainer* panel = window.pageViews.userMidiPanel;
+    CFrame* frame = window.songEditor.getFrame();
+    if (panel && frame && panel->isVisible() && window.songEditor.getViewRectIn(panel, frame).pointInside(framePoint)
+        && !window.savedState.browserExpanded) {
+        window.userMidi.addGrooveToUserMidi(name, StringList(path, '/').items(),
+                                           window.groovePaths.browserPathForFile(path), &loop, float(hostTempo()));
         return true;
     }
     return false;

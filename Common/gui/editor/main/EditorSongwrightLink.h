@@ -1,7 +1,9 @@
 // The main editor's Songwright: the editor side of the Songwright over this
 // editor's kit, song and structure tracks, song area, preview player, paths
 // and groove database provider. The editor owns one for its whole life and
-// builds the Songwright panel with it at every opening of the window.
+// builds the Songwright panel with it at every opening of the window. Its
+// hooks reach the panels they act on (the pages, the user MIDI panel, the
+// search entry, the drags and drops) through the parts given at construction.
 #pragma once
 
 #include <string>
@@ -12,8 +14,26 @@ namespace VSTGUI {
 class CFrame;
 class CViewContainer;
 }
-class Mrv2MainEditor;
+class EditorTransport;
+class GrooveBrowserActions;
+class GrooveDrop;
+class GroovePaths;
+class HostDrag;
+class KitPieces;
+class KnockseekTapPanel;
+class MainPages;
+class MVSongEditor;
 class SQLMidiDataProvider;
+class SearchPageEntry;
+class SongArea;
+class UserMidiPanel;
+class Zod2Idiz;
+struct EditorImages;
+struct EditorPageViews;
+struct EditorSavedState;
+struct EditorServices;
+struct EditorSession;
+struct TransferState;
 
 class Mrv2Songwright : public EditorSongwright
 {
@@ -21,7 +41,31 @@ public:
     // The core library's song structures below the common writeable folder.
     static std::string factoryFolderOf(const std::string& writeableComPath);
 
-    explicit Mrv2Songwright(Mrv2MainEditor& editor);
+    // What the Songwright reaches of the editor.
+    struct Window
+    {
+        MVSongEditor& songEditor;             // the frame, the song track, the groove folders
+        Zod2Idiz* const& instrument;          // the editor's: null once it shut down
+        const EditorServices& services;       // the groove database, the structure track
+        const EditorSession& session;         // the active groove source
+        const EditorSavedState& savedState;   // whether the browser is expanded
+        const EditorPageViews& pageViews;     // the user MIDI panel's view
+        EditorImages& images;
+        SongArea& songArea;
+        TransferState& transfer;              // the groove peers
+        KitPieces& pieces;                    // the song blocks' kit listener
+        MainPages& pages;                     // the search page, the Songwright area
+        EditorTransport& transport;           // the song's stop
+        KnockseekTapPanel& tapPanel;          // the song's tempo
+        UserMidiPanel& userMidi;              // show in browser, a groove added to the user files
+        SearchPageEntry& searchEntry;         // the mounts offered to the search
+        GrooveDrop& grooveDrop;               // the held groove added to the user files
+        GrooveBrowserActions& grooveActions;  // the active groove source set
+        HostDrag& hostDrag;                   // drags inside the window and to the host
+        GroovePaths& groovePaths;             // browser paths of portable ones
+    };
+
+    explicit Mrv2Songwright(const Window& window);
     ~Mrv2Songwright() override;
 
     // The panel over rect, open or closed; the caller adds it to the frame.
@@ -75,5 +119,5 @@ protected:
 private:
     SQLMidiDataProvider* provider() const;
 
-    Mrv2MainEditor& editor;
+    Window window;
 };

@@ -2,7 +2,7 @@
 // the instrument's pad hits as the idle pass decodes them, and the transport
 // bar's tempo, time signature and track commands.
 #include "gui/editor/main/EditorTransport.h"
-#include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorIds.h"
 #include "gui/editor/main/EditorSession.h"
 #include "gui/editor/kit/PiecePropertyView.h"
 #include "gui/editor/main/SongArea.h"
@@ -22,6 +22,7 @@
 #include <mutex>
 
 #include "platform/vstgui/view/CFrame.h"
+#include "gui/editor/MVSongEditor.h"
 #include "gui/song/DrumSongTrackView.h"
 #include "plugin/Gorvik.h"
 #include "songtrack/MVSongMidiTrack.h"
@@ -208,7 +209,7 @@ void EditorTransport::showPadHit(int32_t piece, int32_t articulation, int32_t ve
         return;
     if (!host->isBuilt() || !host->isEditorOpen())
         return;
-    CViewContainer* drums = pageViews.pages[Mrv2MainEditor::kDrumsPage];
+    CViewContainer* drums = pageViews.pages[EditorIds::kDrumsPage];
     if (!drums || !drums->isVisible())
         return;
     // A kit position or a percussion piece with its view.
@@ -230,7 +231,7 @@ void EditorTransport::setSongPlaying(bool play, bool fromTrack)
         play = false;  // the track is being rebuilt
     const bool gui = host->onGuiThread();
     if (gui) {
-        session.activeGrooveSource = Mrv2MainEditor::kDefaultGrooveSource;
+        session.activeGrooveSource = EditorIds::kDefaultGrooveSource;
         updateState.fileSelectionChanged = true;
     }
     if (play) {
@@ -435,7 +436,7 @@ bool EditorTransport::onKeyDown(int32_t character, int32_t virtualKey)
     }
     if (virtualKey < kLeftKey || virtualKey > kDownKey)
         return false;
-    if (session.currentPage == Mrv2MainEditor::kBrowserPage) {
+    if (session.currentPage == EditorIds::kBrowserPage) {
         FileSelectorBase* list = session.lastClickedKind == 1   ? session.libraryBrowser
                                  : session.lastClickedKind == 2 ? session.userFileSelector
                                                                 : nullptr;
@@ -445,7 +446,7 @@ bool EditorTransport::onKeyDown(int32_t character, int32_t virtualKey)
             list->selectNext();
         return true;
     }
-    if (session.currentPage == Mrv2MainEditor::kDrumsPage && host->conveniencesOn() && pageViews.lastPressedPieceView) {
+    if (session.currentPage == EditorIds::kDrumsPage && host->conveniencesOn() && pageViews.lastPressedPieceView) {
         const int dx = virtualKey == kLeftKey ? -1 : virtualKey == kRightKey ? 1 : 0;
         const int dy = virtualKey == kUpKey ? -1 : virtualKey == kDownKey ? 1 : 0;
         CView* piece = pageViews.lastPressedPieceView;
@@ -551,10 +552,10 @@ void EditorTransport::transportCommand(CControl* control, int32_t command, float
     MVMidiProvider* sequencer = instrument->songSequencer.get();
     SongMidiTrack* song = instrument->songTrack.get();
     switch (command) {
-    case Mrv2MainEditor::kTagTempoSlider:
+    case EditorIds::kTagTempoSlider:
         host->setSongTempo(std::max(1.0, std::round(double(value) * MVSongEditor::kMaxTempo)));
         break;
-    case Mrv2MainEditor::kTagTempoField:
+    case EditorIds::kTagTempoField:
         if (auto* field = dynamic_cast<CTextEdit*>(control)) {
             // Held as a float, as the field's number always was.
             const float typed = float(parseDouble(field->getText()));
@@ -564,7 +565,7 @@ void EditorTransport::transportCommand(CControl* control, int32_t command, float
                 logDebug("Tempo \"%s\" ignored\n", field->getText());
         }
         break;
-    case Mrv2MainEditor::kTagFollowHost:  // follow the host's timeline
+    case EditorIds::kTagFollowHost:  // follow the host's timeline
         if (!sequencer)
             break;
         if (value > 0.f) {
@@ -581,29 +582,29 @@ void EditorTransport::transportCommand(CControl* control, int32_t command, float
         }
         host->updateTempoDisplay(true, false);
         break;
-    case Mrv2MainEditor::kTagTapTempo:
+    case EditorIds::kTagTapTempo:
         if (value != 0.f && (host->isStandaloneHost() || (sequencer && sequencer->getFixedTempo() != 0.0)))
             tapTempo();
         break;
-    case Mrv2MainEditor::kTagMetronome:
+    case EditorIds::kTagMetronome:
         // The standalone program's metronome, or in a plug-in host the instrument's own.
         if (host->isStandaloneHost())
             instrument->sendToStandalone("metr", nullptr, value > 0.f ? 1.f : 0.f);
         else
             instrument->setClickEnabled(value > 0.f);
         break;
-    case Mrv2MainEditor::kTagAudioInactive:
+    case EditorIds::kTagAudioInactive:
         if (value != 0.f)
             instrument->sendToStandalone("aset", nullptr, 1.f);
         break;
-    case Mrv2MainEditor::kTagTimeSignatureButton:
+    case EditorIds::kTagTimeSignatureButton:
         if (value != 0.f) {
             if (CIdMenu* menu = host->timeSignatureMenu())
                 menu->takeFocus();
             host->resetReportingControl(control);
         }
         break;
-    case Mrv2MainEditor::kTagTimeSignature:
+    case EditorIds::kTagTimeSignature:
         if (auto* menu = dynamic_cast<CIdMenu*>(control))
             changeTimeSignature(menu->getCurrentId());
         break;

@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "gui/editor/main/EditorDatabase.h"
+#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/EditorSession.h"
 #include "foundation/Log.h"
 #include "midi/MidiFile.h"
-#include "gui/editor/main/Mrv2MainEditor.h"
 #include "foundation/PathUtil.h"
 #include "foundation/PortableMidiPath.h"
 #include "database/SQLMidiConnection.h"
@@ -26,7 +27,7 @@ std::string comparableFolder(std::string path)
 
 SQLMidiDataProvider* EditorUserMidiRows::provider() const
 {
-    EditorDatabase* database = editor.getDatabase();
+    EditorDatabase* database = services.database.get();
     return database ? database->provider() : nullptr;
 }
 
@@ -58,7 +59,7 @@ std::string EditorUserMidiRows::headerOf(const std::string& portableFolder) cons
 {
     const std::string folder = comparableFolder(portableFolder);
     if (folder == kFavouritesPlaceholder)
-        return pathLastComponent(comparableFolder(editor.getUserMidiFolder()));
+        return pathLastComponent(comparableFolder(session.userMidiFolder));
     return pathLastComponent(folder);
 }
 
@@ -85,7 +86,7 @@ bool EditorUserMidiRows::moveUserFile(const std::string& oldFolder, const std::s
                                       const std::string& oldName, const std::string& newName)
 {
     SQLMidiDataProvider* p = provider();
-    const std::string library = storedLibraryPath(editor.getUserMidiFolder());
+    const std::string library = storedLibraryPath(session.userMidiFolder);
     if (!p || library.empty())
         return false;
     // A rename in place keeps the groove's header; a move takes the new folder's name.
@@ -96,7 +97,7 @@ bool EditorUserMidiRows::moveUserFile(const std::string& oldFolder, const std::s
 bool EditorUserMidiRows::deleteUserFile(const std::string& folder, const std::string& name)
 {
     SQLMidiDataProvider* p = provider();
-    const std::string library = storedLibraryPath(editor.getUserMidiFolder());
+    const std::string library = storedLibraryPath(session.userMidiFolder);
     return p && !library.empty() && p->removeUserMidiFile(folder, name, library);
 }
 

@@ -1,7 +1,8 @@
 // The user groove database's side of the editor's user MIDI folders: the
 // groove database provider's user database, reached through the editor's
-// database at every call (it comes and goes with the editor's
-// initialisation and shutdown). Every call runs on the GUI thread; while
+// database (EditorServices::database) at every call (it comes and goes with
+// the editor's initialisation and shutdown), and the user MIDI folder the
+// session names. Every call runs on the GUI thread; while
 // the provider's user database is not ready (not open yet, or a user MIDI
 // import or removal writes to it) nothing is written and the calls answer
 // false.
@@ -12,13 +13,17 @@
 
 #include "gui/editor/main/GrooveTransfer.h"
 
-class Mrv2MainEditor;
 class SQLMidiDataProvider;
+struct EditorServices;
+struct EditorSession;
 
 class EditorUserMidiRows : public UserMidiRows
 {
 public:
-    explicit EditorUserMidiRows(Mrv2MainEditor& editor) : editor(editor) {}
+    EditorUserMidiRows(const EditorServices& services, const EditorSession& session)
+        : services(services), session(session)
+    {
+    }
 
     bool canAddUserMidi() override;
     bool isUserLibraryPath(const std::string& root) override;
@@ -41,5 +46,6 @@ private:
     // The header a groove of a portable folder gets: the folder's own name.
     std::string headerOf(const std::string& portableFolder) const;
 
-    Mrv2MainEditor& editor;
+    const EditorServices& services;
+    const EditorSession& session;
 };

@@ -14,13 +14,12 @@
 #include "platform/vstgui/view/Animator.h"
 #include "gui/editor/kit/CDrumPad.h"
 #include "platform/vstgui/view/CFrame.h"
-#include "gui/widgets/CIdMenu.h"
 #include "gui/song/DrumSongTrackView.h"
 #include "gui/editor/kit/KitLayout.h"
 #include "gui/editor/main/KitNoteListener.h"
 #include "midi/MidiDrumContainer.h"
 #include "rhythmsearch/MidiNow.h"
-#include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/MVSongEditor.h"
 #include "gui/editor/main/SongArea.h"
 #include "kit/Position.h"
 #include "gui/editor/popups/SmallEditorViews.h"
@@ -38,7 +37,7 @@ int32_t KitPieces::accentInstrumentOf(const MidiDrumContainer* block, int32_t& a
 {
     articulation = 0;
     openingHit = false;
-    Zod2Idiz* instrument = editor.getInstrument();
+    Zod2Idiz* instrument = window.instrument;
     if (!instrument)
         return -1;
     const Accent* first = block ? block->accentAt(0) : nullptr;
@@ -53,7 +52,7 @@ int32_t KitPieces::accentInstrumentOf(const MidiDrumContainer* block, int32_t& a
         }
         return -1;
     }
-    const int32_t crash = editor.songBlockListener().instrumentOfNote(kCrashNote);
+    const int32_t crash = songBlockListener().instrumentOfNote(kCrashNote);
     const CDrumPad* crashView = crash >= 0 ? getPieceView(crash) : nullptr;
     if (crashView && crashView->isBlackened()) {
         // The crash sits out: the first playing piece with a cymbal's name.
@@ -75,7 +74,7 @@ void KitPieces::placeAccentSign(bool show)
     if (show) {
         if (drumChooser)
             drumChooser->bringToFront(accentSign);
-        auto* track = dynamic_cast<DrumSongTrackView*>(editor.getSongArea().songTrackView);
+        auto* track = dynamic_cast<DrumSongTrackView*>(window.songArea.songTrackView);
         const MidiDrumContainer* block = track ? track->currentBlock() : nullptr;
         int32_t articulation = 0;
         const int32_t piece = accentInstrumentOf(block, articulation, openingHit);
@@ -89,10 +88,10 @@ void KitPieces::placeAccentSign(bool show)
                 signRect(pieceRect, accentSign->getViewSize(), accentSign->getAnchor(), true, view->hasSignCoords(),
                          view->signCoords(), view->hasSignCoords2(), view->signCoords2());
             const bool panelShown = midiEditPopup && midiEditPopup->isVisible();
-            if (panelShown && editor.getFrame()) {
-                editor.getFrame()->getAnimator()->addAnimation(accentSign, "Accent Sign Animation",
-                                                               new Animation::ViewSizeAnimation(target),
-                                                               new Animation::LinearTimingFunction(kSignMoveTime));
+            if (panelShown && window.songEditor.getFrame()) {
+                window.songEditor.getFrame()->getAnimator()->addAnimation(
+                    accentSign, "Accent Sign Animation", new Animation::ViewSizeAnimation(target),
+                    new Animation::LinearTimingFunction(kSignMoveTime));
             } else {
                 accentSign->invalid();
                 accentSign->setViewSize(target);
@@ -117,7 +116,7 @@ void KitPieces::serveSignHold()
 {
     if (!signHoldStarted || instrumentPopupShown)
         return;
-    if (editor.clock() - signHoldTime <= kSignHoldTime)
+    if (window.songEditor.currentTicks() - signHoldTime <= kSignHoldTime)
         return;
     instrumentPopupShown = true;
     popupPiece = firstSelectedPieceIndex();
@@ -127,5 +126,5 @@ void KitPieces::serveSignHold()
         if (sign)
             sign->setMenuButtonState(true);
     // In the Edit Play Style mode the block editing shows the popup itself.
-    editor.blockEditing().placeInstrumentPopup();
+    (*window.blockEdits).placeInstrumentPopup();
 }

@@ -10,13 +10,13 @@
 #include "platform/vstgui/view/Animator.h"
 #include "gui/editor/kit/CDrumPad.h"
 #include "platform/vstgui/view/CFrame.h"
-#include "gui/widgets/CIdMenu.h"
 #include "gui/song/DrumSongTrackView.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "gui/editor/kit/KitLayout.h"
 #include "gui/editor/main/KitPieces.h"
 #include "gui/editor/main/BlockEditing.h"
-#include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/MVSongEditor.h"
+#include "gui/editor/main/EditorChangers.h"
 #include "gui/editor/main/SongArea.h"
 #include "sampler/Pad.h"
 #include "kit/Position.h"
@@ -45,19 +45,19 @@ CRect KitPieces::signRect(const CRect& piece, const CRect& sign, const CPoint& a
 
 CPoint KitPieces::kitOrigin() const
 {
-    CViewContainer* page = editor.getPageView(Mrv2MainEditor::kDrumsPage);
+    CViewContainer* page = drumsPage();
     if (!page || !drumChooser)
         return CPoint();
     // While Edit Play Style is open the piece views stand in the chooser itself.
-    if (editor.getKitLayout() && !editor.getKitLayout()->pads().empty() && editor.getKitLayout()->pads().front()
-        && drumChooser->isChild(editor.getKitLayout()->pads().front()))
+    if (window.kitLayout && !window.kitLayout->pads().empty() && window.kitLayout->pads().front()
+        && drumChooser->isChild(window.kitLayout->pads().front()))
         return CPoint();
     return page->getViewSize().getTopLeft() - drumChooser->getViewSize().getTopLeft();
 }
 
 void KitPieces::showBlockSign(int32_t piece, bool animate, LeadingInstrumentSign* sign)
 {
-    if (piece < 0 || !editor.getKitLayout() || editor.getKitLayout()->pads().empty())
+    if (piece < 0 || !window.kitLayout || window.kitLayout->pads().empty())
         return;
     if (!sign)
         sign = accentSign && accentSign->isInHand() ? accentSign : leadingSign;
@@ -65,7 +65,7 @@ void KitPieces::showBlockSign(int32_t piece, bool animate, LeadingInstrumentSign
         return;
     sign->setVisible(true);
     sign->invalid();
-    const auto& pads = editor.getKitLayout()->pads();
+    const auto& pads = window.kitLayout->pads();
     CDrumPad* view = size_t(piece) < pads.size() ? pads[size_t(piece)] : nullptr;
     if (!view) {
         sign->setVisible(false);
@@ -76,8 +76,8 @@ void KitPieces::showBlockSign(int32_t piece, bool animate, LeadingInstrumentSign
     pieceRect.offset(kitOrigin().x, kitOrigin().y);
     const CRect target = signRect(pieceRect, sign->getViewSize(), sign->getAnchor(), accent, view->hasSignCoords(),
                                   view->signCoords(), view->hasSignCoords2(), view->signCoords2());
-    if (animate && editor.getFrame()) {
-        editor.getFrame()->getAnimator()->addAnimation(
+    if (animate && window.songEditor.getFrame()) {
+        window.songEditor.getFrame()->getAnimator()->addAnimation(
             sign, accent ? "Accent Sign Animation" : "Leading Sign Animation", new Animation::ViewSizeAnimation(target),
             new Animation::LinearTimingFunction(kSignMoveTime));
     } else {
@@ -90,10 +90,10 @@ void KitPieces::showBlockSign(int32_t piece, bool animate, LeadingInstrumentSign
 
 int32_t KitPieces::findPieceAt(const CPoint& where) const
 {
-    if (!editor.getKitLayout())
+    if (!window.kitLayout)
         return -1;
     std::vector<CDrumPad*> views;
-    for (CDrumPad* pad : editor.getKitLayout()->pads())
+    for (CDrumPad* pad : window.kitLayout->pads())
         if (pad)
             views.push_back(pad);
     if (views.empty())
@@ -132,7 +132,7 @@ LeadingInstrumentSign* KitPieces::signInHand() const
 void KitPieces::onBlockSignPressed(LeadingInstrumentSign* sign, const CPoint&)
 {
     const bool accent = sign == accentSign;
-    auto* track = dynamic_cast<DrumSongTrackView*>(editor.getSongArea().songTrackView);
+    auto* track = dynamic_cast<DrumSongTrackView*>(window.songArea.songTrackView);
     if (track) {
         track->snapshotSelection();
         track->recordUndoForSelectedBlocks(accent ? kUndoOpeningHit : kUndoPowerHand,
@@ -160,7 +160,7 @@ void KitPieces::moveSignTo(LeadingInstrumentSign* sign, int32_t piece)
         return;
     const PadEntry& first = *record.articulations.front();
     const int32_t note = first.pad->key();
-    auto* track = dynamic_cast<DrumSongTrackView*>(editor.getSongArea().songTrackView);
+    auto* track = dynamic_cast<DrumSongTrackView*>(window.songArea.songTrackView);
     if (sign == accentSign) {
         if (track)
             track->setAccentNoteOfSelection(note);
@@ -231,12 +231,12 @@ void KitPieces::startSignHold()
     if (signHoldStarted)
         return;
     signHoldStarted = true;
-    signHoldTime = editor.clock();
+    signHoldTime = window.songEditor.currentTicks();
 }
 
 bool KitPieces::isInstrumentPopupVisible() const
 {
-    return instrumentPopupShown || editor.blockEditing().isInstrumentPopupVisible();
+    return instrumentPopupShown || (*window.blockEdits).isInstrumentPopupVisible();
 }
 
 void KitPieces::hideInstrumentPopups()
@@ -245,12 +245,12 @@ void KitPieces::hideInstrumentPopups()
     signHoldStarted = false;
     popupPiece = -1;
     // Also puts the signs' menu buttons back.
-    editor.blockEditing().hideInstrumentPopups();
+    (*window.blockEdits).hideInstrumentPopups();
 }
 
 void KitPieces::onSignMenuButton(LeadingInstrumentSign* sign, bool)
 {
-    editor.blockEditing().scheduleInstrumentPopup();
+    (*window.blockEdits).scheduleInstrumentPopup();
     const int32_t piece = sign == accentSign ? accentPiece : leadingPiece;
     setPieceSelection(getPieceView(piece), false);
     if (instrumentMenu && piece >= 0)
@@ -259,8 +259,8 @@ void KitPieces::onSignMenuButton(LeadingInstrumentSign* sign, bool)
 
 void KitPieces::onSignOpeningHit(LeadingInstrumentSign* sign, bool on)
 {
-    editor.stopChangerThreads();
-    auto* track = dynamic_cast<MRV2SongMidiTrackView*>(editor.getSongArea().songTrackView);
+    window.changers->stopChangerThreads();
+    auto* track = dynamic_cast<MRV2SongMidiTrackView*>(window.songArea.songTrackView);
     if (!on) {
         // The selected blocks stop playing their opening hit (one undo step).
         if (track)
@@ -281,7 +281,7 @@ void KitPieces::onSignOpeningHit(LeadingInstrumentSign* sign, bool on)
         }
         sign->setOpeningHit(note > 0 && track);
     }
-    BlockEditing& edits = editor.blockEditing();
+    BlockEditing& edits = (*window.blockEdits);
     edits.selectInstrumentMenuEntry();
     edits.refreshPiecesUsedBySelection();
 }

@@ -12,7 +12,9 @@
 #include "kit/InstrumentSetup.h"
 #include "kit/MVXName.h"
 #include "midi/MidiMessage.h"
-#include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorTransport.h"
+#include "gui/editor/main/SongArea.h"
+#include "gui/song/SongViewContainer.h"
 #include "sampler/Pad.h"
 #include "sampler/PadHolder.h"
 #include "kit/Position.h"
@@ -50,7 +52,7 @@ int32_t indexByLookupName(const std::vector<const PadEntry*>& entries, const std
 std::vector<std::string> KitPieces::libraryNames()
 {
     std::vector<std::string> names;
-    if (Zod2Idiz* instrument = editor.getInstrument())
+    if (Zod2Idiz* instrument = window.instrument)
         for (int32_t i = 0; i < instrument->libraryCount(); ++i)
             names.push_back(instrument->libraryDisplayName(i));
     return names;
@@ -58,22 +60,22 @@ std::vector<std::string> KitPieces::libraryNames()
 
 int32_t KitPieces::percussionLibrary()
 {
-    return editor.getInstrument() ? editor.getInstrument()->percussionLibraryIndex() : -1;
+    return window.instrument ? window.instrument->percussionLibraryIndex() : -1;
 }
 
 int32_t KitPieces::selectedLibrary()
 {
-    return editor.getInstrument() ? editor.getInstrument()->currentLibrary : -1;
+    return window.instrument ? window.instrument->currentLibrary : -1;
 }
 
 std::string KitPieces::libraryLocation()
 {
-    return editor.soundLibraryFolder();
+    return window.soundLibraryFolder();
 }
 
 std::optional<std::vector<DrumOffer>> KitPieces::libraryDrums(int32_t library)
 {
-    Zod2Idiz* instrument = editor.getInstrument();
+    Zod2Idiz* instrument = window.instrument;
     MVXName* entry = instrument && library >= 0 && library < instrument->libraryCount() ? instrument->libraryAt(library)
                                                                                        : nullptr;
     InstrumentSetup* setup = entry ? entry->getSetup(&instrument->micSet()) : nullptr;
@@ -94,7 +96,7 @@ std::optional<std::vector<DrumOffer>> KitPieces::libraryDrums(int32_t library)
 
 PiecePropertyHost::SlotChoice KitPieces::pieceSlot(int32_t piece)
 {
-    Zod2Idiz* instrument = editor.getInstrument();
+    Zod2Idiz* instrument = window.instrument;
     if (!instrument || piece < 0 || piece >= instrument->xpadCount() - 1)
         return {};
     return choiceOf(instrument->xpadAt(piece));
@@ -102,14 +104,14 @@ PiecePropertyHost::SlotChoice KitPieces::pieceSlot(int32_t piece)
 
 PiecePropertyHost::SlotChoice KitPieces::previewSlot()
 {
-    Zod2Idiz* instrument = editor.getInstrument();
+    Zod2Idiz* instrument = window.instrument;
     return instrument && instrument->xpadCount() > 0 ? choiceOf(instrument->xpadAt(instrument->xpadCount() - 1))
                                                       : SlotChoice {};
 }
 
 int32_t KitPieces::positionVariant(int32_t piece)
 {
-    const Position* position = editor.getInstrument() ? editor.getInstrument()->positionAt(piece) : nullptr;
+    const Position* position = window.instrument ? window.instrument->positionAt(piece) : nullptr;
     return position ? position->chosenVariant : 0;
 }
 
@@ -121,12 +123,12 @@ std::string KitPieces::playingDrumText(int32_t piece)
 
 bool KitPieces::setPreviewDrum(int32_t piece, int32_t library, int32_t drum)
 {
-    return editor.getInstrument() && editor.getInstrument()->setDrumOfLastPosition(piece, library, drum) != 0;
+    return window.instrument && window.instrument->setDrumOfLastPosition(piece, library, drum) != 0;
 }
 
 void KitPieces::setPreviewSlotVariant(int32_t variant)
 {
-    Zod2Idiz* instrument = editor.getInstrument();
+    Zod2Idiz* instrument = window.instrument;
     XPad* slot = instrument && instrument->xpadCount() > 0 ? instrument->xpadAt(instrument->xpadCount() - 1) : nullptr;
     Drum* drum = slot ? slot->firstDrum() : nullptr;
     if (!drum)
@@ -140,7 +142,7 @@ void KitPieces::setPreviewSlotVariant(int32_t variant)
 
 void KitPieces::applyPreviewVariant(bool, int32_t variant, bool audition)
 {
-    Zod2Idiz* instrument = editor.getInstrument();
+    Zod2Idiz* instrument = window.instrument;
     XPad* slot = instrument && instrument->xpadCount() > 0 ? instrument->xpadAt(instrument->xpadCount() - 1) : nullptr;
     Drum* drum = slot ? slot->firstDrum() : nullptr;
     Pad* pad = nullptr;
@@ -161,15 +163,16 @@ void KitPieces::applyPreviewVariant(bool, int32_t variant, bool audition)
         queueAudition(pad, 0);
         // The hit shows on the kit picture as a played one does.
         if (const int32_t piece = propertiesView ? propertiesView->getPieceIndex() : -1; piece >= 0)
-            editor.showPadHit(piece, 0, velocity);
+            window.transport->showPadHit(piece, 0, velocity);
     }
-    editor.refreshBlockDisplay();
+    if (window.songArea.songView)
+        window.songArea.songView->invalid();
 }
 
 void KitPieces::assignPieceSource(int32_t piece, int32_t library, int32_t drum, int32_t variant)
 {
-    if (editor.getInstrument())
-        editor.getInstrument()->selectPositionDrum(piece, library, drum, variant);
+    if (window.instrument)
+        window.instrument->selectPositionDrum(piece, library, drum, variant);
 }
 
 void KitPieces::refreshPieceView(bool)
@@ -184,7 +187,7 @@ void KitPieces::refreshPieceView(bool)
 
 void KitPieces::clearPreviewSlot()
 {
-    Zod2Idiz* instrument = editor.getInstrument();
+    Zod2Idiz* instrument = window.instrument;
     if (!previewSlotTaken || !instrument)
         return;
     previewSlotTaken = false;
@@ -196,13 +199,13 @@ void KitPieces::clearPreviewSlot()
 
 void KitPieces::takePreviewSlot()
 {
-    previewSlotTaken = editor.getInstrument() && editor.getInstrument()->xpadCount() > 0;
+    previewSlotTaken = window.instrument && window.instrument->xpadCount() > 0;
 }
 
 std::vector<MappingCandidate> KitPieces::mappingCandidates(int32_t piece)
 {
     std::vector<MappingCandidate> candidates;
-    Zod2Idiz* instrument = editor.getInstrument();
+    Zod2Idiz* instrument = window.instrument;
     if (!instrument || piece < 0)
         return candidates;
     const Record own = ownRecord(piece);
@@ -262,7 +265,7 @@ std::vector<MappingCandidate> KitPieces::mappingCandidates(int32_t piece)
 
 std::optional<TransformedNote> KitPieces::transformNote(int32_t note)
 {
-    Zod2Idiz* instrument = editor.getInstrument();
+    Zod2Idiz* instrument = window.instrument;
     const int32_t index = instrument ? instrument->eDrumMapIndex.load(std::memory_order_relaxed) : 0;
     EDrumMap* map = index > 0 ? instrument->eDrumMap(index) : nullptr;
     if (!map)

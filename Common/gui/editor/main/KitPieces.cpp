@@ -25,7 +25,14 @@
 #include "foundation/Log.h"
 #include "rhythmsearch/MidiNow.h"
 #include "gui/widgets/MovableViews.h"
-#include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/MVSongEditor.h"
+#include "gui/editor/main/EditorChangers.h"
+#include "gui/editor/main/EditorCrossThread.h"
+#include "gui/editor/main/EditorIds.h"
+#include "gui/editor/main/EditorImages.h"
+#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/EditorTransport.h"
 #include "gui/editor/main/KitNoteListener.h"
 #include "gui/editor/main/SongArea.h"
 #include "midi/MidiDrumContainer.h"
@@ -73,9 +80,19 @@ std::string lowerCase(std::string text)
 
 }  // namespace
 
-KitPieces::KitPieces(Mrv2MainEditor& owner) : editor(owner), catalogue(std::make_unique<KitPieceCatalogue>()) {}
+KitPieces::KitPieces(Window window) : window(std::move(window)), catalogue(std::make_unique<KitPieceCatalogue>()) {}
 
 KitPieces::~KitPieces() = default;
+
+CViewContainer* KitPieces::drumsPage() const
+{
+    return window.pageViews.pages[EditorIds::kDrumsPage];
+}
+
+bool KitPieces::tapRecorderRuns() const
+{
+    return window.crossThread.tapRecorderActive.load(std::memory_order_acquire);
+}
 
 // --- the kit-piece catalogue ---------------------------------------------------------------------
 
@@ -84,7 +101,7 @@ void KitPieces::loadKitPieceCatalogue()
     if (catalogue->isLoaded())
         return;
     std::vector<KitPieceCatalogue::Library> libraries;
-    if (Zod2Idiz* instrument = editor.getInstrument())
+    if (Zod2Idiz* instrument = window.instrument)
         for (size_t i = 0; i < instrument->libraryList().size(); ++i)
             if (const MVXName* library = instrument->libraryAt(int32_t(i)))
                 libraries.push_back({library->name, library->pathName});
@@ -93,7 +110,7 @@ void KitPieces::loadKitPieceCatalogue()
 
 bool KitPieces::checkKitPieces()
 {
-    Zod2Idiz* instrument = editor.getInstrument();
+    Zod2Idiz* instrument = window.instrument;
     if (!instrument || instrument->currentLibrary < 0)
         return false;
     const MVXName* library = instrument->libraryAt(instrument->currentLibrary);
@@ -113,32 +130,32 @@ bool KitPieces::checkKitPieces()
     }
     if (track)
         track->setPieceVendor(result.vendor);
-    if (!editor.isBuilt())
+    if (!window.songEditor.isBuilt())
         return false;
-    if (auto* browser = dynamic_cast<MVPFileSelector*>(editor.getBrowserList()))
+    if (auto* browser = dynamic_cast<MVPFileSelector*>(window.session.libraryBrowser))
         browser->setPieceVendor(result.vendor);
     return true;
 }
 
 void KitPieces::serveLibraryPrompt()
 {
-    if (libraryPrompt.empty() || !editor.isBuilt())
+    if (libraryPrompt.empty() || !window.songEditor.isBuilt())
         return;
     const std::string text = std::move(libraryPrompt);
     libraryPrompt.clear();
-    editor.showAlert(text.c_str());
+    window.showAlert(text.c_str());
 }
 
 // --- piece records ----------------------------------------------------------------------------
 
 int32_t KitPieces::positionCount() const
 {
-    return editor.getInstrument() ? editor.getInstrument()->positionCount() : 0;
+    return window.instrument ? window.instrument->positionCount() : 0;
 }
 
 bool KitPieces::hasPercussion() const
 {
-    return editor.getInstrument() && editor.getInstrument()->percussionLibraryIndex() >= 0;
+    return window.instrument && window.instrument->percussionLibraryIndex() >= 0;
 }
 
 int32_t KitPieces::pieceTotal() const
@@ -149,7 +166,7 @@ int32_t KitPieces::pieceTotal() const
 KitPieces::Record KitPieces::ownRecord(int32_t piece) const
 {
     Record record;
-    Zod2Idiz* instrument = editor.getInstrument();
+    Zod2Idiz* instrument = window.instrument;
     if (!instrument || piece < 0)
         return record;
     if (piece < positionCount()) {
@@ -168,7 +185,7 @@ KitPieces::Record KitPieces::ownRecord(int32_t piece) const
 
 KitPieces::Record KitPieces::currentRecord(int32_t piece) const
 {
-    Zod2Idiz* instrument = editor.getInstrument();
+    Zod2Idiz* instrument = window.instrument;
     const int32_t positions = positionCount();
     if (!instrument || piece < 0)
         return {};
@@ -201,7 +218,7 @@ KitPieces::Record KitPieces::currentRecord(int32_t piece) const
 int32_t KitPieces::kitIndexOfNote(int32_t note) const
 {
     int32_t pad = -1, position = -1;
-    if (!editor.getInstrument() || !editor.getInstrument()->findPositionForKey(note, &pad, &position))
+    if (!window.instrument || !window.instrument->findPositionForKey(note, &pad, &position))
         return -1;
     return position;
 }
@@ -219,8 +236,8 @@ CDrumPad* KitPieces::getPieceView(int32_t piece) const
     const int32_t positions = positionCount();
     if (piece < 0)
         return nullptr;
-    if (editor.getKitLayout() && piece < positions) {
-        const auto& pads = editor.getKitLayout()->pads();
+    if (window.kitLayout && piece < positions) {
+        const auto& pads = window.kitLayout->pads();
         return size_t(piece) < pads.size() ? pads[size_t(piece)] : nullptr;
     }
     const int32_t n = piece - positions;
@@ -250,9 +267,9 @@ int32_t KitPieces::clickVelocity(int32_t velocity)
 
 void KitPieces::wireKitPads(BitmapCache& cache, const CPoint& sliderOrigin)
 {
-    if (!editor.getKitLayout())
+    if (!window.kitLayout)
         return;
-    const auto& pads = editor.getKitLayout()->pads();
+    const auto& pads = window.kitLayout->pads();
     for (size_t i = 0; i < pads.size(); ++i) {
         CDrumPad* view = pads[i];
         if (!view || view->hitImageCount() < 2)
@@ -284,12 +301,12 @@ void KitPieces::wireKitPads(BitmapCache& cache, const CPoint& sliderOrigin)
                                       ? sliderOrigin
                                       : CPoint(padRect.left - kHihatSliderLeft, padRect.top + kHihatSliderTop);
             const CRect rect(origin.x, origin.y, origin.x + back->getWidth(), origin.y + back->getHeight());
-            hihatSlider = new CHihatSlider(rect, &editor, kTagHihatSlider + piece * 2048 + control * 262144, 0,
-                                           kHihatSliderRange, handle, back);
+            hihatSlider = new CHihatSlider(rect, &window.songEditor, kTagHihatSlider + piece * 2048 + control * 262144,
+                                           0, kHihatSliderRange, handle, back);
             hihatSlider->padIndex = piece;
             hihatSlider->controllerIndex = control;
             hihatSlider->setVisible(false);
-            editor.getPageView(Mrv2MainEditor::kDrumsPage)->addView(hihatSlider);
+            drumsPage()->addView(hihatSlider);
             if (kitIndexOfNote(61) == piece && kitIndexOfNote(25) == piece) {
                 hihatDistribution = 0.f;
                 int32_t s = 0, n = 0;
@@ -300,15 +317,15 @@ void KitPieces::wireKitPads(BitmapCache& cache, const CPoint& sliderOrigin)
                 CBitmap* closed = cache.get("btn_close_hihat.png");
                 const CRect openRect(rect.left, rect.top, rect.left + open->getWidth(),
                                      rect.top + open->getHeight() / 2);
-                openHihatButton = new COnOffButton(openRect, &editor, kTagOpenHihat, open);
+                openHihatButton = new COnOffButton(openRect, &window.songEditor, kTagOpenHihat, open);
                 openHihatButton->setVisible(false);
-                editor.getPageView(Mrv2MainEditor::kDrumsPage)->addView(openHihatButton);
+                drumsPage()->addView(openHihatButton);
                 CRect closedRect(0, 0, closed->getWidth(), closed->getHeight() / 2);
                 closedRect.offset(rect.left, rect.top + kClosedHihatBelow);
-                closedHihatButton = new COnOffButton(closedRect, &editor, kTagClosedHihat, closed);
+                closedHihatButton = new COnOffButton(closedRect, &window.songEditor, kTagClosedHihat, closed);
                 closedHihatButton->setValue(1.f);
                 closedHihatButton->setVisible(false);
-                editor.getPageView(Mrv2MainEditor::kDrumsPage)->addView(closedHihatButton);
+                drumsPage()->addView(closedHihatButton);
             }
         }
         if (first >= 0 && size_t(first) < sounding.articulations.size()) {
@@ -326,9 +343,9 @@ void KitPieces::buildPercussionPads(BitmapCache& cache)
 {
     percussionViews.clear();
     percussionSwitches.clear();
-    if (!hasPercussion() || !editor.getPageView(Mrv2MainEditor::kDrumsPage))
+    if (!hasPercussion() || !drumsPage())
         return;
-    CViewContainer* page = editor.getPageView(Mrv2MainEditor::kDrumsPage);
+    CViewContainer* page = drumsPage();
     const int32_t positions = positionCount();
     int32_t top = kPercussionTop;
     for (int32_t n = 0; n < kPercussionPieces; ++n) {
@@ -340,11 +357,12 @@ void KitPieces::buildPercussionPads(BitmapCache& cache)
         CBitmap* inactive = cache.get((stem + "-inactive.png").c_str());
         const CRect rect(kPercussionLeft, top, kPercussionLeft + base->getWidth(), top + base->getHeight());
         top = int32_t(rect.bottom);
-        auto* pad = new CDrumPad(rect, this, &editor.images(), editor.getFrame(), CPad::tagFor(positions + n), nullptr);
+        auto* pad = new CDrumPad(rect, this, &window.images.bitmapCache, window.songEditor.getFrame(),
+                                 CPad::tagFor(positions + n), nullptr);
         pad->setImages(hilite, selected, editorviews::hasWidth(unloaded) ? unloaded : nullptr);
         pad->setStillImage(base, 500);
         pad->setInactiveImage(inactive, 0);
-        pad->setPropertiesButton(editor.getDrumOptionImage(), CPoint(kPercussionIconX, kPercussionIconY));
+        pad->setPropertiesButton(window.images.drumOptionImage, CPoint(kPercussionIconX, kPercussionIconY));
         pad->createViews();
         pad->setAutosizeFlags(4);
         page->addView(pad);
@@ -354,10 +372,10 @@ void KitPieces::buildPercussionPads(BitmapCache& cache)
         CBitmap* check = cache.get("checkbox_percussion.png");
         CRect switchRect(0, 0, check->getWidth(), check->getHeight() / 2);
         switchRect.offset(rect.left - kSwitchInset, rect.top - kSwitchInset);
-        auto* onOff = new HitCOnOffButton(switchRect, &editor, kTagPercussionSwitch + n * 2048, check);
+        auto* onOff = new HitCOnOffButton(switchRect, &window.songEditor, kTagPercussionSwitch + n * 2048, check);
         onOff->setVisible(false);
         page->addView(onOff);
-        editor.setViewTooltip(onOff, "Turn On/Off Percussion");
+        window.songEditor.setViewTooltip(onOff, "Turn On/Off Percussion");
         percussionSwitches.push_back(onOff);
         refreshPadImages(positions + n);
     }
@@ -365,17 +383,17 @@ void KitPieces::buildPercussionPads(BitmapCache& cache)
 
 void KitPieces::buildBlockEditingViews(BitmapCache& cache, const std::string& skinFolder)
 {
-    CFrame* frame = editor.getFrame();
+    CFrame* frame = window.songEditor.getFrame();
     CBitmap* image = skinFolder.empty() ? nullptr : cache.get("midi_edit_popup_drums_bg.png", skinFolder.c_str());
     CRect rect;
     if (editorviews::hasWidth(image)) {
         rect = CRect(0, 0, image->getWidth(), image->getHeight());
-    } else if (!editor.getKitLayout() || editor.getKitLayout()->padCount() == 0) {
+    } else if (!window.kitLayout || window.kitLayout->padCount() == 0) {
         image = cache.get("dialog_not_implemented.png");
         rect = CRect(0, 0, image->getWidth(), image->getHeight());
     } else {
         image = nullptr;
-        CViewContainer* page = editor.getPageView(Mrv2MainEditor::kDrumsPage);
+        CViewContainer* page = drumsPage();
         rect = page ? CRect(0, 0, page->getWidth(), page->getHeight()) : CRect();
     }
     popupDrumsBackground = new CPict(rect, image);
@@ -386,7 +404,7 @@ void KitPieces::buildBlockEditingViews(BitmapCache& cache, const std::string& sk
 
     CRect chooserRect = rect;
     chooserRect.bottom -= kChooserBottomCut;
-    drumChooser = new DrumChooserView(chooserRect, frame, &editor, nullptr);
+    drumChooser = new DrumChooserView(chooserRect, frame, &window.songEditor, nullptr);
     drumChooser->setTransparency(true);
     drumChooser->setVisible(false);
     drumChooser->setAutosizeFlags(192);
@@ -404,7 +422,7 @@ void KitPieces::buildBlockEditingViews(BitmapCache& cache, const std::string& sk
     leadingSign->setAnchor(CPoint(kLeadingAnchorX, kLeadingAnchorY));
     leadingSign->setVisible(false);
     drumChooser->addView(leadingSign);
-    editor.setViewTooltip(leadingSign->imageControl(), "Drag to change Power Hand");
+    window.songEditor.setViewTooltip(leadingSign->imageControl(), "Drag to change Power Hand");
     CBitmap* accentImage = cache.get("accent_sign.png");
     accentSign = new LeadingInstrumentSign(CRect(26, 568, 26 + accentImage->getWidth(), 568 + accentImage->getHeight()),
                                            drumChooser, accentImage, cache.get("accent_sign_disabled.png"),
@@ -412,38 +430,40 @@ void KitPieces::buildBlockEditingViews(BitmapCache& cache, const std::string& sk
                                            cache.get("opening_hit_power_button.png"));
     accentSign->setAnchor(CPoint(kAccentAnchorX, kAccentAnchorY));
     drumChooser->addView(accentSign);
-    editor.setViewTooltip(accentSign->imageControl(), "Drag to change Opening Hit");
-    editor.setViewTooltip(accentSign->openingHitButton(), "Turn Opening Hit on/off");
+    window.songEditor.setViewTooltip(accentSign->imageControl(), "Drag to change Opening Hit");
+    window.songEditor.setViewTooltip(accentSign->openingHitButton(), "Turn Opening Hit on/off");
 
     CBitmap* close = cache.get("btn_close.png");
-    closePlayStyleButton = new CHoverKickButton(CRect(859, 18, 859 + close->getWidth(), 18 + close->getHeight() / 3),
-                                                &editor, kTagClosePlayStyle, int32_t(close->getHeight() / 3), close);
+    closePlayStyleButton =
+        new CHoverKickButton(CRect(859, 18, 859 + close->getWidth(), 18 + close->getHeight() / 3), &window.songEditor,
+                             kTagClosePlayStyle, int32_t(close->getHeight() / 3), close);
     drumChooser->addView(closePlayStyleButton);
-    editor.setViewTooltip(closePlayStyleButton, "Close Edit Play Style");
+    window.songEditor.setViewTooltip(closePlayStyleButton, "Close Edit Play Style");
 
-    accentNoteMenu = new CIdMenu(CRect(10, 20, 80, 30), &editor, kTagAccentNoteMenu, nullptr, nullptr, 1024);
+    accentNoteMenu = new CIdMenu(CRect(10, 20, 80, 30), &window.songEditor, kTagAccentNoteMenu, nullptr, nullptr, 1024);
     accentNoteMenu->setVisible(false);
     frame->addView(accentNoteMenu);
 
     CBitmap* popupBack = cache.get("midi_edit_popup_bg.png");
-    midiEditPopup = editor.blockEditing().makePopup(
-        CRect(0, 428, popupBack->getWidth(), 428 + popupBack->getHeight()), &cache, popupBack);
+    midiEditPopup =
+        (*window.blockEdits)
+            .makePopup(CRect(0, 428, popupBack->getWidth(), 428 + popupBack->getHeight()), &cache, popupBack);
     midiEditPopup->setVisible(false);
     midiEditPopup->setAutosizeFlags(192);
     frame->addView(midiEditPopup);
     CBitmap* dropOff = cache.get("selected_drums_dropdown_off.png");
     CBitmap* dropOn = cache.get("selected_drums_dropdown_on.png");
-    instrumentMenu = new CIdMenu(CRect(194, 22, 194 + dropOff->getWidth(), 22 + dropOff->getHeight()), &editor,
-                                 kTagInstrumentMenu, dropOff, dropOn, 1025);
+    instrumentMenu = new CIdMenu(CRect(194, 22, 194 + dropOff->getWidth(), 22 + dropOff->getHeight()),
+                                 &window.songEditor, kTagInstrumentMenu, dropOff, dropOn, 1025);
     instrumentMenu->setFont(kNormalFontSmall);
     instrumentMenu->setHoriAlign(kLeftText);
     // Dark text on the amber field, clear of its rounded edge.
     instrumentMenu->setFontColor(kFieldTextColour);
     instrumentMenu->setTextInset(CPoint(kFieldTextInset, 0));
     midiEditPopup->addView(instrumentMenu);
-    editor.setViewTooltip(instrumentMenu, "Select instrument(s) to edit");
-    articulationMenu = new CIdMenu(CRect(770, 27, 770 + dropOff->getWidth(), 27 + dropOff->getHeight()), &editor,
-                                   kTagArticulationMenu, dropOff, dropOn, 1024);
+    window.songEditor.setViewTooltip(instrumentMenu, "Select instrument(s) to edit");
+    articulationMenu = new CIdMenu(CRect(770, 27, 770 + dropOff->getWidth(), 27 + dropOff->getHeight()),
+                                   &window.songEditor, kTagArticulationMenu, dropOff, dropOn, 1024);
     articulationMenu->setFont(kNormalFontSmall);
     articulationMenu->setHoriAlign(kLeftText);
     articulationMenu->setFontColor(kFieldTextColour);
@@ -456,13 +476,13 @@ void KitPieces::buildNotLoadedFlashes()
 {
     notLoadedFlashes.clear();
     notLoadedFlashViews.clear();
-    CViewContainer* page = editor.getPageView(Mrv2MainEditor::kDrumsPage);
-    CBitmap* image = editor.getPadNotLoadedImage();
+    CViewContainer* page = drumsPage();
+    CBitmap* image = window.images.padNotLoadedImage;
     if (!page || !editorviews::hasWidth(image))
         return;
     std::vector<CDrumPad*> views;
-    if (editor.getKitLayout())
-        for (CDrumPad* pad : editor.getKitLayout()->pads())
+    if (window.kitLayout)
+        for (CDrumPad* pad : window.kitLayout->pads())
             if (pad)
                 views.push_back(pad);
     views.insert(views.end(), percussionViews.begin(), percussionViews.end());
@@ -525,8 +545,8 @@ CMouseEventResult KitPieces::onPadMenu(CPad* view, int32_t articulation, bool me
     const int32_t piece = pieceOfView(view);
     if (!menu) {
         lastPressed = view;
-        editor.setLastPressedPieceView(view);
-        if (editor.isTapRecorderActive() && hihatSlider && piece == hihatSlider->padIndex) {
+        window.pageViews.lastPressedPieceView = view;
+        if (tapRecorderRuns() && hihatSlider && piece == hihatSlider->padIndex) {
             const Record record = currentRecord(piece);
             const bool closed = closedHihatButton && closedHihatButton->getValue() != 0.f;
             const int32_t a = findArticulation(record, closed ? "hatsTrig" : "hatsTipTrig");
@@ -542,7 +562,7 @@ CMouseEventResult KitPieces::onPadMenu(CPad* view, int32_t articulation, bool me
         onKitPieceClicked(piece, articulation, kRightButton, view, false, -1);
         return kMouseEventHandled;
     }
-    CIdMenu* blockMenu = editor.getSongArea().midiEditMenu;
+    CIdMenu* blockMenu = window.songArea.midiEditMenu;
     if (!blockMenu || !view)
         return kMouseEventHandled;
     preparePieceMenu(piece, *blockMenu);
@@ -591,13 +611,13 @@ void KitPieces::preparePieceMenu(int32_t piece, CIdMenu& menu)
 
 int32_t KitPieces::articulationOfFirstHit(int32_t piece) const
 {
-    const MidiDrumContainer* block = editor.blockEditing().currentBlock();
+    const MidiDrumContainer* block = (*window.blockEdits).currentBlock();
     const MidiLoop* loop = block ? block->getPlayingLoop() : nullptr;
-    Zod2Idiz* instrument = editor.getInstrument();
+    Zod2Idiz* instrument = window.instrument;
     const Position* position = instrument ? instrument->positionAt(piece) : nullptr;
     if (!loop || !position)
         return 0;
-    KitNoteListener& listener = editor.songBlockListener();
+    KitNoteListener& listener = songBlockListener();
     for (const MidiMessage& event : loop->events) {
         if (!event.isNoteOn() || listener.instrumentOfNote(event.data1) != piece)
             continue;
@@ -627,12 +647,12 @@ void KitPieces::onKitPieceClicked(int32_t piece, int32_t articulation, int32_t b
 {
     if (piece < 0)
         return;
-    editor.stopChangerThreads();
-    Zod2Idiz* instrument = editor.getInstrument();
+    window.changers->stopChangerThreads();
+    Zod2Idiz* instrument = window.instrument;
     if (!instrument)
         return;
     const int32_t state = buttons & ~kDoubleClick;
-    if ((state == kRightButton || state == (kLeftButton | kMacControl)) && !editor.isTapRecorderActive()) {
+    if ((state == kRightButton || state == (kLeftButton | kMacControl)) && !tapRecorderRuns()) {
         if (propertiesPiece == piece && propertiesView && propertiesView->isVisible())
             return;
         openPieceProperties(piece, view);
@@ -675,11 +695,11 @@ void KitPieces::onKitPieceClicked(int32_t piece, int32_t articulation, int32_t b
     const Pad* own = ownPadOf(piece, record, entry, ownIndex);
     instrument->lockFront();
     const int32_t played = clickVelocity(velocity);
-    editor.markAudition();
+    window.session.auditionFlag = true;
     queueAudition(pad, played, triggerValue);
     queueAudition(pad, 0);
     // The piece lights as a note from the host lights it.
-    editor.showPadHit(piece, ownIndex, played);
+    window.transport->showPadHit(piece, ownIndex, played);
     // The hit as a note: the song track records it while it records, the
     // tap recorder takes it while it taps. Percussion pads 2 and 3 carry
     // their articulation in the velocity while the articulation-pad mode is on.
@@ -689,7 +709,7 @@ void KitPieces::onKitPieceClicked(int32_t piece, int32_t articulation, int32_t b
         recorded = Zod2Idiz::encodePadVelocity(played, ownIndex,
                                                instrument->articulationPadMode >= 0 && (note == 2 || note == 3));
     if (note > 0 && note < 128)
-        editor.recordMidi(0x90, note, recorded, 0, false, false);
+        window.songEditor.recordMidi(0x90, note, recorded, 0, false, false);
     instrument->unlockFront();
 }
 
@@ -704,7 +724,7 @@ const Pad* KitPieces::ownPadOf(int32_t piece, const Record& record, const PadEnt
     }
     // A drum of another library plays for the position's own pads: the
     // note and the lit part are those of the own pad it plays for.
-    Zod2Idiz* instrument = editor.getInstrument();
+    Zod2Idiz* instrument = window.instrument;
     const Record ownRecordOf = ownRecord(piece);
     if (instrument)
         for (const PositionPadKey& pair : instrument->listPositionPadKeys(piece, true))
@@ -720,7 +740,7 @@ const Pad* KitPieces::ownPadOf(int32_t piece, const Record& record, const PadEnt
 void KitPieces::queueAudition(Pad* pad, int32_t velocity, int32_t triggerValue)
 {
     // The audio thread plays it at its next block: never into voices from here.
-    editor.getInstrument()->queuePadAudition(pad, velocity, triggerValue);
+    window.instrument->queuePadAudition(pad, velocity, triggerValue);
     if (auditionObserver)
         auditionObserver(pad, velocity);
 }
@@ -729,9 +749,9 @@ void KitPieces::queueAudition(Pad* pad, int32_t velocity, int32_t triggerValue)
 
 void KitPieces::buildPropertiesView(BitmapCache& cache)
 {
-    propertiesView = new PiecePropertyView(editor.getFrame(), this, &editor, cache);
+    propertiesView = new PiecePropertyView(window.songEditor.getFrame(), this, &window.songEditor, cache);
     propertiesView->setVisible(false);
-    editor.getFrame()->addView(propertiesView);
+    window.songEditor.getFrame()->addView(propertiesView);
 }
 
 void KitPieces::openPieceProperties(int32_t piece, CPad* clicked)
@@ -739,14 +759,14 @@ void KitPieces::openPieceProperties(int32_t piece, CPad* clicked)
     if (propertiesView && propertiesView->isVisible() && propertiesView->getPieceIndex() == piece)
         return;   // already open for it
     propertiesPiece = piece;
-    if (!propertiesView || !editor.getFrame())
+    if (!propertiesView || !window.songEditor.getFrame())
         return;
     propertiesView->invalid();
     propertiesView->setVisible(false);
     propertiesView->setPercussionLayout(piece >= positionCount());
     CPoint at;
     CDrumPad* pieceView = getPieceView(piece);
-    CViewContainer* page = editor.getPageView(Mrv2MainEditor::kDrumsPage);
+    CViewContainer* page = drumsPage();
     const CPoint pageOrigin = page ? page->getViewSize().getTopLeft() : CPoint();
     if (pieceView) {
         const CRect r = pieceView->getViewSize();
@@ -760,14 +780,14 @@ void KitPieces::openPieceProperties(int32_t piece, CPad* clicked)
         const CRect r = clicked->getViewSize();
         at = CPoint(int32_t(r.left + r.right) / 2, r.bottom) + pageOrigin;
     }
-    editor.getFrame()->bringToFront(propertiesView);
+    window.songEditor.getFrame()->bringToFront(propertiesView);
     const Record record = ownRecord(piece);
     propertiesView->setTitle(record.name);
     propertiesView->setName(record.name);
     propertiesView->setPieceIndex(piece);
     float volume = 0.5f, pitch = 0.5f;
-    if (editor.getInstrument())
-        if (const PositionProperties* row = editor.getInstrument()->positionRow(piece)) {
+    if (window.instrument)
+        if (const PositionProperties* row = window.instrument->positionRow(piece)) {
             volume = float((20.0 * std::log10(std::max(1e-6f, row->volumeFactor)) + 12.0) / 24.0);
             pitch = float(12.0 * std::log2(std::max(1e-6f, row->pitchFactor)) / 24.0 + 0.5);
         }
@@ -804,14 +824,14 @@ void KitPieces::playPiece(int32_t piece, int32_t velocity)
 
 void KitPieces::setPieceVolume(int32_t piece, float gain)
 {
-    if (editor.getInstrument())
-        editor.getInstrument()->setPositionVolume(piece, gain);
+    if (window.instrument)
+        window.instrument->setPositionVolume(piece, gain);
 }
 
 void KitPieces::setPiecePitch(int32_t piece, float ratio)
 {
-    if (editor.getInstrument())
-        editor.getInstrument()->setPositionPitch(piece, ratio);
+    if (window.instrument)
+        window.instrument->setPositionPitch(piece, ratio);
 }
 
 void KitPieces::showKitPresetMenu(const CPoint& where)
@@ -821,7 +841,7 @@ void KitPieces::showKitPresetMenu(const CPoint& where)
 
 uint32_t KitPieces::ticks()
 {
-    return editor.clock();
+    return window.songEditor.currentTicks();
 }
 
 // --- selection ---------------------------------------------------------------------------------------
@@ -886,9 +906,9 @@ void KitPieces::closePieceProperties()
 void KitPieces::onPadPressed(CPad* view, bool additive, bool forced)
 {
     lastPressed = view;
-    editor.setLastPressedPieceView(view);
+    window.pageViews.lastPressedPieceView = view;
     const int32_t piece = pieceOfView(view);
-    const bool tapping = editor.isTapRecorderActive();
+    const bool tapping = tapRecorderRuns();
     if (!forced && !isBlockEditing()) {
         closePieceProperties();
         return;
@@ -985,7 +1005,7 @@ void KitPieces::pointEditPopupAt(int32_t piece)
 {
     // Only while the panel shows: setting the target records nothing, but it
     // reads the current block.
-    MidiEditPopUp* popup = editor.blockEditing().popup();
+    MidiEditPopUp* popup = (*window.blockEdits).popup();
     if (popup && piece >= 0 && isBlockEditing())
         popup->setTarget(piece);
 }
@@ -1005,7 +1025,7 @@ void KitPieces::markSelectedInMenu(bool exclusive)
 
 void KitPieces::applyInstrumentMenuSelection()
 {
-    editor.stopChangerThreads();
+    window.changers->stopChangerThreads();
     const int32_t id = instrumentMenu ? instrumentMenu->getCurrentId() : -1;
     if (id == kAllPlaying) {
         selectPlayingPieces();
@@ -1018,11 +1038,11 @@ void KitPieces::applyInstrumentMenuSelection()
                 continue;
             // The kit piece that owns the first articulation's note names the piece.
             std::string name = record.name;
-            if (const Pad* pad = record.articulations.front()->pad; pad && editor.getInstrument()) {
+            if (const Pad* pad = record.articulations.front()->pad; pad && window.instrument) {
                 int32_t index = -1, position = -1;
-                if (const Drum* drum = editor.getInstrument()->findPositionForKey(pad->key(), &index, &position))
-                    name = position >= 0 && position < positionCount() && editor.getInstrument()->positionAt(position)
-                               ? editor.getInstrument()->positionAt(position)->name
+                if (const Drum* drum = window.instrument->findPositionForKey(pad->key(), &index, &position))
+                    name = position >= 0 && position < positionCount() && window.instrument->positionAt(position)
+                               ? window.instrument->positionAt(position)->name
                                : drum->name;
             }
             const std::string lower = lowerCase(name);
@@ -1069,7 +1089,7 @@ void KitPieces::updateSelectionLabel(const std::optional<std::vector<bool>>& pla
     menu->addEntry(kAllToms, "All Toms");
     menu->addEntry(kAllCymbals, "All Crashes");
     menu->addSeparator();
-    CBitmap* icon = editor.images().getById(kPlayedIcon);
+    CBitmap* icon = window.images.bitmapCache.getById(kPlayedIcon);
     for (int32_t piece = 0; piece < pieceTotal(); ++piece) {
         const Record record = piece < positionCount() ? ownRecord(piece) : currentRecord(piece);
         CMenuItem* item = menu->addEntry(piece, record.name.c_str());
@@ -1094,7 +1114,7 @@ void KitPieces::updateSelectionLabel(const std::optional<std::vector<bool>>& pla
 bool KitPieces::refreshPiecesUsedBySelection(const std::vector<bool>& played)
 {
     // The amount thread reads the selection and rewrites the blocks meanwhile.
-    if (editor.amountChangeRunning())
+    if ((window.changers->amountThread != nullptr))
         return false;
     for (int32_t piece = 0; piece < pieceTotal(); ++piece) {
         const bool plays = size_t(piece) < played.size() && played[size_t(piece)];
@@ -1129,8 +1149,8 @@ void KitPieces::buildArticulationMenu(int32_t piece, int32_t id, CIdMenu* menu)
         return;
     menu->removeAllEntry();
     menu->addEntry(0, kOriginalPlay);
-    Zod2Idiz* instrument = editor.getInstrument();
-    if (instrument && editor.getKitLayout() && piece >= 0 && size_t(piece) < editor.getKitLayout()->pads().size()
+    Zod2Idiz* instrument = window.instrument;
+    if (instrument && window.kitLayout && piece >= 0 && size_t(piece) < window.kitLayout->pads().size()
         && piece < positionCount()) {
         struct Candidate
         {
@@ -1214,9 +1234,9 @@ void KitPieces::selectArticulationEntry(int32_t id, CIdMenu* menu)
 
 void KitPieces::refreshHihatLevels()
 {
-    if (!editor.getKitLayout())
+    if (!window.kitLayout)
         return;
-    const auto& pads = editor.getKitLayout()->pads();
+    const auto& pads = window.kitLayout->pads();
     for (size_t i = 0; i < pads.size(); ++i) {
         CDrumPad* view = pads[i];
         if (!view || view->hitImageCount() < 2)
@@ -1245,7 +1265,7 @@ void KitPieces::refreshPadImages(int32_t piece)
     for (const PadEntry* entry : record.articulations)
         loaded = loaded || (entry && padHasLayers(entry->pad));
     view->setUnloaded(!loaded);
-    CBitmap* icon = loaded ? editor.getDrumOptionImage() : editor.getDrumOptionUnloadedImage();
+    CBitmap* icon = loaded ? window.images.drumOptionImage : window.images.drumOptionUnloadedImage;
     if (icon && view->propertiesButton() && view->propertiesButton()->getBackground() != icon) {
         view->propertiesButton()->setBackground(icon);
         view->propertiesButton()->invalid();
@@ -1269,7 +1289,7 @@ void KitPieces::setupPadView(int32_t piece)
     const Record record = currentRecord(piece);
     if (!record.drum)
         return;
-    BitmapCache& cache = editor.images();
+    BitmapCache& cache = window.images.bitmapCache;
     const std::string base = record.name + "-" + (record.drum->id ? *record.drum->id : record.drum->name);
     CBitmap* normal = cache.get((base + ".png").c_str());
     std::string stem = base;
@@ -1285,17 +1305,17 @@ void KitPieces::setupPadView(int32_t piece)
 
 // --- the kit as song blocks and the drum choice ask it ---------------------------------------------
 
-KitNoteListener& KitPieces::songBlockListener()
+KitNoteListener& KitPieces::songBlockListener() const
 {
     if (!kitListener)
-        kitListener = std::make_unique<KitNoteListener>(editor.getInstrument());
+        kitListener = std::make_unique<KitNoteListener>(window.instrument);
     return *kitListener;
 }
 
 bool KitPieces::choosePositionDrum(int32_t position, int32_t choice)
 {
     // The kit is the instrument's; the editor is the one that switches its drums.
-    Zod2Idiz* instrument = editor.getInstrument();
+    Zod2Idiz* instrument = window.instrument;
     auto* row = instrument ? const_cast<Position*>(instrument->positionAt(position)) : nullptr;
     if (!row || choice < 0 || choice >= int32_t(row->drums.size())) {
         logError("No drum %d at kit position %d\n", int(choice), int(position));

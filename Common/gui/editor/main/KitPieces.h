@@ -31,10 +31,7 @@
 #include "gui/editor/kit/PiecePropertyView.h"
 
 namespace VSTGUI {
-class CBitmap;
-class CKickButton;
 class COnOffButton;
-class CView;
 class CViewContainer;
 }
 class BitmapCache;
@@ -47,7 +44,17 @@ class DrumChooserView;
 class HitCOnOffButton;
 class KitNoteListener;
 class KitPieceCatalogue;
-class Mrv2MainEditor;
+class BlockEditing;
+class EditorChangers;
+class EditorTransport;
+class KitLayout;
+class MVSongEditor;
+class SongArea;
+class Zod2Idiz;
+struct EditorCrossThread;
+struct EditorImages;
+struct EditorPageViews;
+struct EditorSession;
 class Pad;
 struct PadEntry;
 class Drum;
@@ -98,7 +105,28 @@ public:
     static constexpr int32_t kPercussionIconX = 4;
     static constexpr int32_t kPercussionIconY = 40;
 
-    explicit KitPieces(Mrv2MainEditor& editor);
+    // What the pieces reach besides their own views. Block editing, the
+    // changers and the transport are made after the pieces (the changers
+    // with them), and the kit layout at every opening, so the pieces hold the
+    // editor's owners of those.
+    struct Window
+    {
+        MVSongEditor& songEditor;        // the frame, the built flag, tooltips, the clock, note recording
+        Zod2Idiz* const& instrument;     // the editor's: null once it shut down
+        EditorSession& session;          // the library browser, the audition flag
+        EditorPageViews& pageViews;      // the drums page, the last pressed piece
+        EditorImages& images;
+        EditorCrossThread& crossThread;  // whether the tap recorder runs
+        SongArea& songArea;
+        const std::unique_ptr<KitLayout>& kitLayout;
+        const std::unique_ptr<BlockEditing>& blockEdits;
+        const std::unique_ptr<EditorChangers>& changers;
+        const std::unique_ptr<EditorTransport>& transport;   // the pad hits a click shows
+        std::function<void(const char*)> showAlert;
+        std::function<std::string()> soundLibraryFolder;     // a derived editor may answer it
+    };
+
+    explicit KitPieces(Window window);
     KitPieces(const KitPieces&) = delete;
     KitPieces& operator=(const KitPieces&) = delete;
     ~KitPieces();
@@ -319,8 +347,9 @@ public:
     // The not-loaded flash over a piece view; none when it has no flash.
     CPict* notLoadedFlashOf(const CDrumPad* view) const;
     // --- the kit as song blocks and the drum choice ask it ---------------------------------------
-    // What song blocks ask about the loaded kit; made at the first question.
-    KitNoteListener& songBlockListener();
+    // What song blocks ask about the loaded kit; made at the first question,
+    // from a const question too.
+    KitNoteListener& songBlockListener() const;
     // The kit position plays the drum of that choice from now on; false, with
     // a log line, for a position or a drum the kit lacks.
     bool choosePositionDrum(int32_t position, int32_t choice);
@@ -357,11 +386,13 @@ private:
     void showMultiple();
     // The MIDI edit popup works on this piece from now on (block editing only).
     void pointEditPopupAt(int32_t piece);
+    VSTGUI::CViewContainer* drumsPage() const;
+    bool tapRecorderRuns() const;
 
-    Mrv2MainEditor& editor;
+    Window window;
     // The editor's song block listener. First of the members, so that it goes
     // last, as it went right after the pieces when the editor held it.
-    std::unique_ptr<KitNoteListener> kitListener;
+    mutable std::unique_ptr<KitNoteListener> kitListener;
     std::vector<CDrumPad*> percussionViews;
     std::vector<HitCOnOffButton*> percussionSwitches;
     CHihatSlider* hihatSlider = nullptr;

@@ -2,7 +2,7 @@
 // and meter as the groove database provider's bridge sets them, and the
 // browser area that collapses to uncover the Songwright panel. GUI thread only.
 #include "gui/editor/main/KnockseekTapPanel.h"
-#include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorIds.h"
 #include "gui/editor/main/EditorImages.h"
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorSavedState.h"
@@ -168,7 +168,7 @@ void KnockseekTapPanel::showKnockseekTapPanel(MidiLoop* loop)
         }
         // The tap pattern plays as tapped: the browser's preview settings and
         // the other panels' play states go with the source.
-        host->setActiveGrooveSource(Mrv2MainEditor::kTapPanelGrooveSource);
+        host->setActiveGrooveSource(EditorIds::kTapPanelGrooveSource);
         sequencer->restart.store(1, std::memory_order_release);
         if (tapPanel.knockseekPanel)
             tapPanel.knockseekPanel->layOutForOpening();
@@ -261,8 +261,8 @@ void KnockseekTapPanel::showKnockseekTapPanel(MidiLoop* loop)
     }
     setKnockseekListening(loop != nullptr);
     host->setTapRecorderActive(loop != nullptr);
-    if (!loop && session.activeGrooveSource == Mrv2MainEditor::kTapPanelGrooveSource)
-        host->setActiveGrooveSource(Mrv2MainEditor::kDefaultGrooveSource);
+    if (!loop && session.activeGrooveSource == EditorIds::kTapPanelGrooveSource)
+        host->setActiveGrooveSource(EditorIds::kDefaultGrooveSource);
 }
 
 void KnockseekTapPanel::knockseekCommand(CControl* control, int32_t command, float value)
@@ -357,13 +357,13 @@ void KnockseekTapPanel::setBrowserCollapsed(bool collapse, bool animate)
     }
     if (collapse && host->isBlockEditing())
         host->leaveEditMode();
-    CView* fileBrowser = pageViews.pages[Mrv2MainEditor::kBrowserPage];
-    CView* searchBrowser = pageViews.pages[Mrv2MainEditor::kSearchPage];
+    CView* fileBrowser = pageViews.pages[EditorIds::kBrowserPage];
+    CView* searchBrowser = pageViews.pages[EditorIds::kSearchPage];
     if (collapse != collapsed) {
         const CRect& target = collapse ? sharedImages.browserRectShort : sharedImages.browserRectFull;
-        if (collapse && session.currentPage == Mrv2MainEditor::kMixerPage) {
+        if (collapse && session.currentPage == EditorIds::kMixerPage) {
             host->bringViewToFront(songArea.songwrightPanel);
-            host->bringViewToFront(pageViews.pages[Mrv2MainEditor::kMixerPage]);
+            host->bringViewToFront(pageViews.pages[EditorIds::kMixerPage]);
             // The Songwright reopens by itself once the groove database is
             // back: the settings window (and whatever else lies over the
             // pages) stays over the mixer.
@@ -436,5 +436,5 @@ void KnockseekTapPanel::leaveSongPartPreview()
         player->setPlaying(MvMidiPlayer::kStopped);
         player->SetMidiLoop(nullptr);
     }
-    session.activeGrooveSource = Mrv2MainEditor::kDefaultGrooveSource;
+    session.activeGrooveSource = EditorIds::kDefaultGrooveSource;
 }

@@ -137,7 +137,9 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
     savedState->orgTempoPreview = 0;
 
     sharedImages->userFileTreeRect = CRect(1, 29, 676, 442);
-    pieces = std::make_unique<KitPieces>(*this);
+    pieces = std::make_unique<KitPieces>(KitPieces::Window{
+        *this, this->instrument, *session, *pageViews, *sharedImages, *crossThread, *songArea, kitLayout, blockEdits,
+        changers, transportPart, [this](const char* text) { showAlert(text); }, [this] { return soundLibraryFolder(); }});
     blockEdits = std::make_unique<BlockEditing>(*this);
     changers = std::make_unique<EditorChangers>(EditorChangers::Window{
         *this, *songArea, *blockEdits, *pieces, *session, [this]() -> KitNoteListener& { return songBlockListener(); },
@@ -157,8 +159,8 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
                                                     *pageViews, *topBar, *databaseViews, *presetCommands, *songArea);
     viewBuilder = std::make_unique<MainViewBuilder>(*this, *pageViews, *topBar, *sharedImages, *session, *savedState,
                                                     *updateState, *crossThread, *songArea, *databaseViews);
-    songViews = std::make_unique<SongViewCalls>(*this, *songArea, *session, *pageViews);
-    songFiles = std::make_unique<SongFiles>(*this);
+    songViews = std::make_unique<SongViewCalls>(
+        SongViewCalls::Parts{*this, this->instrument, *blockEdits, *pieces, *services}, *songArea, *session, *pageViews);
     transportPart = makeTransport();
     tapPart = makeTapPanel();
     tempoDisplay = std::make_unique<EditorTempoDisplay>(EditorTempoDisplay::Window{
@@ -166,10 +168,17 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
         [this] { return isBuilt(); }, [this]() -> const Knockseek* { return tapRecorderOfProvider(); }});
     presetBuilder = std::make_unique<EditorPresetBuilder>(EditorPresetBuilder::Window{
         this->instrument, frame, *pageViews, *session, sharedImages->bitmapCache, this, kWindowHeight,
-        [this] { return std::make_unique<PresetBuilderHost>(*this, *this->instrument); }});
+        [this] {
+            return std::make_unique<PresetBuilderHost>(
+                *this, *this->instrument, *services, *mainPages,
+                [this](CControl* control, int32_t id, const ParamAction& action) {
+                    showMidiLearnMenu(control, nullptr, id, &action);
+                });
+        }});
     transfer = std::make_unique<TransferState>();
     transfer->peers = std::make_unique<EditorGroovePeers>(*session, *services, *pageViews, *transfer);
-    transfer->rows = std::make_unique<EditorUserMidiRows>(*this);
+    transfer->rows = std::make_unique<EditorUserMidiRows>(*services, *session);
+    songFiles = std::make_unique<SongFiles>(*this, this->instrument, *session, *groovePaths, *mainPages, *transfer);
     userMidi = makeUserMidiPanel();
 }
 

@@ -25,8 +25,8 @@
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorCrossThread.h"
 #include "gui/editor/main/EditorDatabaseViews.h"
+#include "gui/editor/main/EditorIds.h"
 #include "gui/editor/main/EditorPageViews.h"
-#include "gui/editor/main/MainPageIds.h"
 #include "gui/editor/main/EditorPresetBuilder.h"
 #include "gui/editor/main/EditorPresetCommands.h"
 #include "gui/editor/main/EditorSavedState.h"
@@ -138,7 +138,8 @@ struct EditorImages;
 class DropItemList;
 class MidiLoop;
 
-class Mrv2MainEditor : public MVSongEditor, public ChangerWork, public SongViewEditor, public TempoControlTarget
+class Mrv2MainEditor : public MVSongEditor, public ChangerWork, public SongViewEditor, public TempoControlTarget,
+                       public EditorIds
 {
 public:
     static constexpr int32_t kWindowWidth = EditorPageViews::kWindowWidth;  // px
@@ -151,89 +152,7 @@ public:
     static constexpr uint8_t kOverlayAlpha = 180;
     static constexpr int kNoteImageCount = 128;     // one per MIDI note
     static constexpr int kPadHitRingSize = 64;
-    static constexpr int32_t kDefaultGrooveSource = 7;
     static constexpr int32_t kVersionRightInset = 20;   // px from the window's right edge
-
-    // Main pages (currentPage).
-    enum Page : int32_t
-    {
-        kMixerPage = MainPageIds::kMixerPage,
-        kDrumsPage = MainPageIds::kDrumsPage,
-        kBrowserPage = MainPageIds::kBrowserPage,
-        kSearchPage = MainPageIds::kSearchPage,
-        kQueryPage = MainPageIds::kQueryPage,
-    };
-
-    // Tags of the views the editor itself builds.
-    enum Tag : int32_t
-    {
-        kTagStop = 52,
-        kTagTempoSlider = 78,
-        kTagTempoField = 86,
-        kTagTimeSignature = 90,
-        kTagTempoButton = EditorTempoDisplay::kTempoButtonTag,
-        kTagLoop = 54,
-        kTagBrowserTab = 57,
-        kTagDrumsTab = 58,
-        kTagSearchTab = 59,
-        kTagMixerTab = 70,
-        kTagFollowHost = 79,
-        kTagMetronome = 88,
-        kTagVersion = 145,
-        kTagPlay = 51,
-        kTagRecord = 55,
-        kTagLibraryPresets = 77,
-        kTagMainMenu = 72,
-        kTagLibraryAbout = 75,
-        kTagKitPresets = 106,
-        kTagUserPresets = 41,
-        kTagUserPresetList = 42,
-        kTagUserPresetSaved = 43,
-        kTagMasterVolume = 107,
-        kTagPreviousPreset = 134,
-        kTagNextPreset = 135,
-        kTagTapTempo = 146,
-        kTagMemoryIcon = 174,
-        kTagSettingsMenu = 181,
-        kTagSonarMenu = 151,
-        kTagAdvancedMenu = 152,
-        kTagTimeSignatureButton = 91,
-        kTagAudioInactive = 182,
-        kTagMixPresetChanged = 31,
-        kTagPreviousMixPreset = 33,
-        kTagNextMixPreset = 34,
-        kTagSecondInputs = 36,
-        // The kit layout tools and the missing-files search ("Conveniences").
-        kTagAudiencePerspective = 35,
-        kTagSaveKitLayout = 124,
-        kTagReloadLibrary = 144,
-        kTagSearchMissingFiles = 85,
-        // Mixer, kit and presets.
-        kTagCombinedPresetChanged = 32,   // the combined preset menu changed the mix
-        kTagRelativeVolume = 37,          // a strip's relative volume (a channel pair's)
-        kTagStripOutput = 38,             // a strip's output menu
-        kTagKitChanged = 40,
-        kTagKitSnapshot = 44,             // the kit-preset menu applied a kit: the setup snapshot
-        kTagPieceProperties = 67,         // a piece's properties button
-        kTagSoundLibraryMenu = 76,
-        kTagPresetBuilder = EditorPresetBuilder::kTagBuilderToggle,
-        // The library browser, its menus and the database pages.
-        kTagGrooveMenu = 110,
-        kTagDatabaseMenu = 111,
-        kTagRemoveFoldersConfirmed = 113,
-        kTagRemoveFoldersCancelled = 114,
-        kTagBrowserOptions = 153,
-        kTagUserLibraryFolderMenu = 158,
-        kTagUserAreaMenu = 162,
-        kTagCopyTagsOk = 163,
-        kTagCopyTagsCancel = 164,
-        kTagLibraryVersionsClose = 165,
-        kTagUserFolderMenu = 167,
-        kTagUserFileMenu = 168,
-        kTagCoverRebuild = 175,           // the database status covers' rebuild button
-        kTagRebuildConfirmed = 176,
-        kTagRebuildCancelled = 177,
-    };
 
     explicit Mrv2MainEditor(Zod2Idiz* instrument);
     ~Mrv2MainEditor() override;
@@ -751,9 +670,6 @@ public:
 
     // --- kit refresh and project open (Mrv2MainEditorKit.cpp) ------------------------------
     static constexpr const char* kNoLibraryText = "No MVX Available";
-    static constexpr const char* kOpenProjectTitle = "Open Project";
-    static constexpr const char* kProjectTypeName = "Marovia 2 Project";
-    static constexpr const char* kProjectExtension = "mrvp";
     // After a kit or library change: the changer threads stopped, the views
     // rebuilt while the audio thread stays out of its block; false (views
     // left) when it did not leave in time.
@@ -801,7 +717,6 @@ public:
 
     // --- Knockseek tap panel, browser area and song settings (Mrv2MainEditorKnockseek.cpp) ----
     static constexpr uint32_t kAreaAnimationTime = 350;   // ms of the browser area's animations
-    static constexpr int32_t kTapPanelGrooveSource = 5;
     // The provider calls it when tapping starts (the recorder's play loop)
     // and ends (null): the panel opens or closes, the song takes the
     // recorder's tempo and meter while it is open.
@@ -1073,17 +988,6 @@ public:
 
     // --- the groove browser and the user MIDI list (Mrv2MainEditorGrooveBrowser.cpp,
     // Mrv2MainEditorUserFileList.cpp) ----------------------------------------------------------
-    // Selector kinds, and the groove sources of the two lists.
-    static constexpr int32_t kLibraryBrowserKind = 1;
-    static constexpr int32_t kUserFileListKind = 2;
-    static constexpr int32_t kBrowserSource = 1;
-    // The search page's sources: its result rows and its pattern drop zone.
-    static constexpr int32_t kSearchResultsSource = 0;
-    static constexpr int32_t kSearchPatternSource = 4;
-    static constexpr int32_t kRemoveUserFolderTag = 169;
-    static constexpr int32_t kRemoveUserFilesTag = 170;
-    static constexpr int32_t kRenameUserFileTag = 171;
-    static constexpr int32_t kRemoveBrowserFolderTag = 172;
     static constexpr const char* kUserLibrariesNode = "20@_USER_LIBRARIES";
     // The library browser over the MIDI library folder, with the mounts, the
     // container libraries and the "User Libraries" node (node: the tree to
@@ -1167,9 +1071,6 @@ public:
     // The periodic update's part: a browser rebuild, a missing user MIDI root,
     // the user file list after a file was written, moved or renamed.
     void serveBrowserLists();
-    // The user MIDI tree's "New Folder": a unique folder inside the tree's
-    // current folder, selected and in name editing.
-    static constexpr const char* kNewFolderName = "New Folder";
 
     // --- what the editor's helpers reach (the kit pieces, block editing, tag editing, the
     // groove services and the Songwright link hold a reference to the editor) ---------------
@@ -1328,10 +1229,8 @@ private:
     friend class MainViewBuilder;
     // The view tree of each opening and what its top bar shows (MainViewBuilder.h).
     std::unique_ptr<MainViewBuilder> viewBuilder;
-    friend class SongViewCalls;
     // What the song track views ask, answered (SongViewCalls.h).
     std::unique_ptr<SongViewCalls> songViews;
-    friend class SongFiles;
     // The song's MIDI and WAVE exports and the project open (SongFiles.h).
     std::unique_ptr<SongFiles> songFiles;
 

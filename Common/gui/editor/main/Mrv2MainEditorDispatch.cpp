@@ -471,7 +471,8 @@ void Mrv2MainEditor::saveProjectAs()
         instrument->sendToStandalone("save", nullptr, 0.0f);  // the program saves its own project
         return;
     }
-    const VstFileType project(kProjectTypeName, "", kProjectExtension, kProjectExtension);
+    const VstFileType project(SongFiles::kProjectTypeName, "", SongFiles::kProjectExtension,
+                              SongFiles::kProjectExtension);
     const std::string start = lastProjectFolder();
     const std::vector<std::string> chosen =
         runFileSelector(kSaveProjectTitle, 1, &project, 1, start.empty() ? nullptr : start.c_str());

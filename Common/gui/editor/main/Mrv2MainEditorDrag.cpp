@@ -21,7 +21,7 @@ void Mrv2MainEditor::setGroovePeers(std::unique_ptr<GroovePeers> given)
 
 void Mrv2MainEditor::setUserMidiRows(std::unique_ptr<UserMidiRows> given)
 {
-    transfer->rows = given ? std::move(given) : std::make_unique<EditorUserMidiRows>(*this);
+    transfer->rows = given ? std::move(given) : std::make_unique<EditorUserMidiRows>(*services, *session);
 }
 
 GroovePeers& Mrv2MainEditor::groovePeers()

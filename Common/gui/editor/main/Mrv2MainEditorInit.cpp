@@ -155,7 +155,7 @@ void Mrv2MainEditor::createSongTracks()
 {
     if (!instrument)
         return;
-    services->trackLink = std::make_unique<SongTrackLink>(this, instrument);
+    services->trackLink = std::make_unique<SongTrackLink>(*songViews, *transportPart, running, instrument);
     KitNoteListener& kit = songBlockListener();
     auto first = std::make_unique<MRV2SongMidiTrack>(&instrument->sequencerPlug, &kit, services->trackLink.get());
     // The song's meter and loop settings carry over to the editor's track.
@@ -165,7 +165,10 @@ void Mrv2MainEditor::createSongTracks()
         first->setLoopActive(old->isLoopActive());
     }
     services->songwrightTrack = std::make_unique<MRV2SongMidiTrack>(&instrument->sequencerPlug, &kit, services->trackLink.get());
-    services->songwright = std::make_unique<Mrv2Songwright>(*this);
+    services->songwright = std::make_unique<Mrv2Songwright>(Mrv2Songwright::Window{
+        *this, instrument, *services, *session, *savedState, *pageViews, *sharedImages, *songArea, *transfer, *pieces,
+        *mainPages, *transportPart, *tapPart, *userMidi, *searchEntry, *grooveDrop, *grooveActions, *hostDrag,
+        *groovePaths});
     savedState->songwrightModel = &services->songwright->getModel();  // its lines of the editor's state
     songTrack = first.get();
     instrument->adoptSongTrack(std::move(first));

@@ -1,10 +1,13 @@
 // The preset builder panel's view of the instrument and the editor: what the
 // panel asks of the kit, the mixer and the mix presets, answered from the
-// instrument object; built with the panel (Mrv2MainEditorBuilder.cpp) and
-// owned by the editor, which frees it with itself.
+// instrument object; the window's frame and tooltips from the song editor's
+// base layers, the controller slots from the main pages and the pads' flags
+// from the editor's services; built with the panel (Mrv2MainEditorBuilder.cpp)
+// and owned by the editor, which frees it with itself.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +23,9 @@
 #include "gui/editor/presets/InstrumentPresetLoad.h"
 #include "sampledata/MicSet.h"
 #include "mixer/Mixer.h"
-#include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/MVSongEditor.h"
+#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/MainPages.h"
 #include "mixer/OutChannel.h"
 #include "sampler/Pad.h"
 #include "gui/editor/presets/PresetBuilder.h"
@@ -29,8 +34,13 @@
 class PresetBuilderHost : public CPresetBuilder::Host
 {
 public:
-    PresetBuilderHost(Mrv2MainEditor& editor, Zod2Idiz& instrument)
-        : editor(editor), instrument(instrument), load(instrument)
+    // The editor's MIDI learn menu over a control, for a parameter id.
+    using LearnMenu = std::function<void(VSTGUI::CControl*, int32_t, const ParamAction&)>;
+
+    PresetBuilderHost(MVSongEditor& editor, Zod2Idiz& instrument, const EditorServices& services, MainPages& pages,
+                      LearnMenu learnMenu)
+        : editor(editor), instrument(instrument), services(services), pages(pages), learnMenu(std::move(learnMenu)),
+          load(instrument)
     {
     }
 
@@ -48,7 +58,7 @@ public:
                 names.push_back(entry.articulation);
         return names;
     }
-    const PadFlagsSource* padFlags() override { return editor.padFlags(); }
+    const PadFlagsSource* padFlags() override { return services.padFlagsSource.get(); }
     float pitchRatio(int32_t i, int32_t articulation) override
     {
         const Position* position = instrument.kitSetup().positions().at(i);
@@ -103,14 +113,14 @@ public:
             return bleed ? SendState::kBoth : SendState::kDirect;
         return bleed ? SendState::kBleed : SendState::kOff;
     }
-    MLParameterBase* parameter(int32_t id) override { return editor.findParameter(id); }
+    MLParameterBase* parameter(int32_t id) override { return instrument.registry().findEditorParameterById(id); }
     PresetParamUser& knobs() override { return instrument.presetKnobs(); }
     void knobsChanged() override
     {
-        editor.refreshControllerSlots();
-        editor.readControllerValues();
+        pages.refreshControllerSlots();
+        pages.readControllerValues();
     }
-    void knobValuesChanged() override { editor.readControllerValues(); }
+    void knobValuesChanged() override { pages.readControllerValues(); }
     void redrawWindow() override
     {
         if (VSTGUI::CFrame* frame = editor.getFrame())
@@ -118,7 +128,7 @@ public:
     }
     void openLearnMenu(VSTGUI::CControl* control, int32_t parameterId, const ParamAction& action) override
     {
-        editor.showMidiLearnMenu(control, nullptr, parameterId, &action);
+        learnMenu(control, parameterId, action);
     }
     void setTooltip(VSTGUI::CView* view, const char* text) override { editor.setViewTooltip(view, text); }
     VSTGUI::CView* makePresetMenu(int32_t which, const VSTGUI::CRect& size) override
@@ -155,8 +165,11 @@ private:
         return names;
     }
 
-    Mrv2MainEditor& editor;
+    MVSongEditor& editor;
     Zod2Idiz& instrument;
+    const EditorServices& services;
+    MainPages& pages;
+    LearnMenu learnMenu;
     InstrumentPresetLoad load;
     std::array<CMixPresetMenuSuspending*, 3> menus{};   // owned by the panel
 };

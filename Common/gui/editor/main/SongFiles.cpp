@@ -1,6 +1,5 @@
 // The song and the project as files (SongFiles.h).
 #include "gui/editor/main/SongFiles.h"
-#include "gui/editor/main/Mrv2MainEditor.h"
 
 #include <algorithm>
 
@@ -17,6 +16,11 @@
 #include "midi/SongMidiTrack.h"
 #include "foundation/StringList.h"
 #include "gui/editor/main/TransferState.h"
+#include "gui/editor/MVSongEditor.h"
+#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/EditorTransport.h"
+#include "gui/editor/main/GroovePaths.h"
+#include "gui/editor/main/MainPages.h"
 #include "plugin/Zod2Idiz.h"
 #include "platform/vst2/VstFileType.h"
 #include "foundation/KnownFolders.h"
@@ -28,6 +32,7 @@
 namespace {
 
 constexpr const char* kSongTrackName = "Marovia 2 Song";
+constexpr const char* kOpenProjectTitle = "Open Project";
 
 // The folder of the last opened project: one for every editor of the process.
 std::mutex gProjectFolderLock;
@@ -49,9 +54,9 @@ bool anyChannelOnOwnOutput(Zod2Idiz& instrument)
 
 bool SongFiles::writeSongMidi(const std::string& path, bool selectedOnly, bool addToDatabase)
 {
-    if (!editor.songTrack)
+    if (!songEditor.songTrack)
         return false;
-    const std::unique_ptr<MidiLoopL> song = editor.songTrack->buildTrackLoop(-1, selectedOnly);
+    const std::unique_ptr<MidiLoopL> song = songEditor.songTrack->buildTrackLoop(-1, selectedOnly);
     if (!song)
         return false;
 
@@ -59,27 +64,28 @@ bool SongFiles::writeSongMidi(const std::string& path, bool selectedOnly, bool a
     if (selectedOnly) {
         const LoopContainer* only = nullptr;
         int selected = 0;
-        for (int i = 0; i < editor.songTrack->containerCount(); ++i)
-            if (const MidiContainer* block = editor.songTrack->containerAt(i); block && block->isSelected()) {
+        for (int i = 0; i < songEditor.songTrack->containerCount(); ++i)
+            if (const MidiContainer* block = songEditor.songTrack->containerAt(i); block && block->isSelected()) {
                 only = block;
                 ++selected;
             }
         if (selected == 1 && only) {
-            trackName = only->browserPathParts.empty() ? only->Name
-                                                       : editor.browserPathForFile(only->browserPathParts.join('/'));
+            trackName = only->browserPathParts.empty()
+                            ? only->Name
+                            : groovePaths.browserPathForFile(only->browserPathParts.join('/'));
         }
     }
     MidiFile file(MidiFile::kNewFileDivision);
     MidiTrack& track = *file[0];
     track.setName(trackName);
     double songTempo = 120.0;
-    if (editor.instrument && editor.instrument->songSequencer) {
-        const double fixed = editor.instrument->songSequencer->getFixedTempo();
-        songTempo = fixed > 0.0 ? fixed : editor.instrument->songSequencer->currentTempo();
+    if (instrument && instrument->songSequencer) {
+        const double fixed = instrument->songSequencer->getFixedTempo();
+        songTempo = fixed > 0.0 ? fixed : instrument->songSequencer->currentTempo();
     }
     track.tempo = songTempo;
-    track.numerator = editor.songTrack->numerator;
-    track.denominator = editor.songTrack->denominator;
+    track.numerator = songEditor.songTrack->numerator;
+    track.denominator = songEditor.songTrack->denominator;
     track.setFromMidiLoopL(*song, file.division);
     if (file.Write(path.c_str()) != 1) {
         logError("Song MIDI: could not write \"%s\"\n", path.c_str());
@@ -87,8 +93,8 @@ bool SongFiles::writeSongMidi(const std::string& path, bool selectedOnly, bool a
     }
     if (!addToDatabase)
         return true;
-    UserMidiRows& rows = editor.userMidiRows();
-    const std::string root = editor.getUserMidiFolder();
+    UserMidiRows& rows = *transfer.rows;
+    const std::string root = session.userMidiFolder;
     if (!rows.canAddUserMidi() || root.empty() || !rows.isUserLibraryPath(root))
         return true;
     std::string parent = parentPath(path);
@@ -98,46 +104,46 @@ bool SongFiles::writeSongMidi(const std::string& path, bool selectedOnly, bool a
 
 void SongFiles::exportSongAsWave(int32_t bits)
 {
-    if (!editor.songTrack || editor.songTrack->containerCount() == 0 || !editor.instrument)
+    if (!songEditor.songTrack || songEditor.songTrack->containerCount() == 0 || !instrument)
         return;
     const VstFileType type("WAVE file", "", "wav", "wav");
     // The song's file dialogs share one folder: the MIDI export and import start there too.
-    std::string folder = editor.lastSongFolder();
+    std::string folder = EditorTransport::lastSongFolder();
     std::replace(folder.begin(), folder.end(), '\\', '/');
-    const std::vector<std::string> chosen = editor.runFileSelector("Save As", 1, &type, 1, folder.c_str());
+    const std::vector<std::string> chosen = songEditor.runFileSelector("Save As", 1, &type, 1, folder.c_str());
     if (chosen.empty() || chosen.front().empty())
         return;
     // The routing is kept whole, so it comes back exactly, also after a
     // failed or cancelled export.
-    TransferState& state = *editor.transfer;
-    state.outputsRerouted = anyChannelOnOwnOutput(*editor.instrument);
+    TransferState& state = transfer;
+    state.outputsRerouted = anyChannelOnOwnOutput(*instrument);
     if (state.outputsRerouted) {
-        editor.instrument->takeRoutingSnapshot();
-        editor.setAllChannelOutputs(-2);
+        instrument->takeRoutingSnapshot();
+        pages.setAllChannelOutputs(-2);
     }
-    editor.exportBits = bits == 24 ? 24 : 16;
-    editor.startExport(chosen.front());
-    std::string done = editor.getLastExportFolder();
+    songEditor.exportBits = bits == 24 ? 24 : 16;
+    songEditor.startExport(chosen.front());
+    std::string done = songEditor.getLastExportFolder();
     std::replace(done.begin(), done.end(), '\\', '/');
     if (!done.empty())
-        editor.setLastSongFolder(done);
-    if (!editor.isExportRunning())
+        EditorTransport::setLastSongFolder(done);
+    if (!songEditor.isExportRunning())
         restoreExportRouting();   // it could not start
 }
 
 void SongFiles::restoreExportRouting()
 {
-    TransferState& state = *editor.transfer;
-    if (!state.outputsRerouted || !editor.instrument)
+    TransferState& state = transfer;
+    if (!state.outputsRerouted || !instrument)
         return;
     state.outputsRerouted = false;
-    editor.instrument->applyRoutingSnapshot(nullptr);   // the snapshot taken as the export began
+    instrument->applyRoutingSnapshot(nullptr);   // the snapshot taken as the export began
     // The export's "main output" waits as a pending route of each channel
     // until the audio thread takes it: the snapshot's route replaces it.
-    Mixer& mixer = editor.instrument->getMixer();
-    for (int32_t i = 0; i < editor.instrument->mixerView().displayChannelCount; ++i) {
+    Mixer& mixer = instrument->getMixer();
+    for (int32_t i = 0; i < instrument->mixerView().displayChannelCount; ++i) {
         OutChannel* partner = nullptr;
-        OutChannel* channel = mixer.getAnyChannel(editor.instrument->mixerView().displayChannels[size_t(i)], &partner);
+        OutChannel* channel = mixer.getAnyChannel(instrument->mixerView().displayChannels[size_t(i)], &partner);
         for (OutChannel* each : {channel, partner})
             if (auto* aux = dynamic_cast<AuxChannel*>(each))
                 aux->setPendingRoute(aux->route);
@@ -147,18 +153,18 @@ void SongFiles::restoreExportRouting()
 
 void SongFiles::openProject()
 {
-    if (editor.isStandaloneHost()) {
-        editor.instrument->sendToStandalone("load", nullptr, 0.0f);   // the host runs its own dialog
+    if (instrument && instrument->hostIsStandalone) {
+        instrument->sendToStandalone("load", nullptr, 0.0f);   // the host runs its own dialog
         return;
     }
-    const VstFileType project(Mrv2MainEditor::kProjectTypeName, "", Mrv2MainEditor::kProjectExtension,
-                              Mrv2MainEditor::kProjectExtension);
+    const VstFileType project(kProjectTypeName, "", kProjectExtension,
+                              kProjectExtension);
     const std::string start = lastProjectFolder();
-    const std::vector<std::string> chosen = editor.runFileSelector(Mrv2MainEditor::kOpenProjectTitle, 0, &project, 1,
+    const std::vector<std::string> chosen = songEditor.runFileSelector(kOpenProjectTitle, 0, &project, 1,
                                                                    start.empty() ? nullptr : start.c_str());
     if (chosen.empty() || chosen.front().empty())
         return;
-    if (editor.instrument && !editor.instrument->openProject(chosen.front()))
+    if (instrument && !instrument->openProject(chosen.front()))
         logError("The project '%s' could not be opened\n", chosen.front().c_str());
     setLastProjectFolder(std::filesystem::path(chosen.front()).parent_path().string());
 }

@@ -8,21 +8,36 @@
 // GUI thread only; the project folder is one for every editor of the
 // process, under its own lock.
 //
-// It holds the editor alone: the song track, the file dialogs, the song
-// folder and the export thread's control are the song editor's own (its
-// base layers'), and the export's routing flag lives in the editor's
-// transfer state, which is made after this part.
+// It works on the song editor's base layers (the song track, the file
+// dialogs and the export thread's control), the instrument, the user MIDI
+// folder of the session, the browser paths of the groove paths, the mixer
+// page's output routing and the transfer state (the export's routing flag,
+// the user groove rows), each given at construction.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-class Mrv2MainEditor;
+class GroovePaths;
+class MainPages;
+class MVSongEditor;
+class Zod2Idiz;
+struct EditorSession;
+struct TransferState;
 
 class SongFiles
 {
 public:
-    explicit SongFiles(Mrv2MainEditor& editor) : editor(editor) {}
+    // The project file's type, which the save command offers too.
+    static constexpr const char* kProjectTypeName = "Marovia 2 Project";
+    static constexpr const char* kProjectExtension = "mrvp";
+
+    SongFiles(MVSongEditor& songEditor, Zod2Idiz* const& instrument, const EditorSession& session,
+              GroovePaths& groovePaths, MainPages& pages, TransferState& transfer)
+        : songEditor(songEditor), instrument(instrument), session(session), groovePaths(groovePaths), pages(pages),
+          transfer(transfer)
+    {
+    }
     SongFiles(const SongFiles&) = delete;
     SongFiles& operator=(const SongFiles&) = delete;
 
@@ -37,5 +52,10 @@ public:
     static void setLastProjectFolder(std::string folder);
 
 private:
-    Mrv2MainEditor& editor;
+    MVSongEditor& songEditor;
+    Zod2Idiz* const& instrument;   // the editor's: null once it shut down
+    const EditorSession& session;
+    GroovePaths& groovePaths;
+    MainPages& pages;
+    TransferState& transfer;
 };

@@ -1,19 +1,20 @@
 #include "gui/editor/main/SongTrackLink.h"
 
 #include "midi/MidiProvider.h"
-#include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorTransport.h"
+#include "gui/editor/main/SongViewCalls.h"
 #include "plugin/Zod2Idiz.h"
 
 void SongTrackLink::setSongPosition(double position)
 {
-    if (Mrv2MainEditor* target = editor.load(std::memory_order_acquire))
-        target->setSongPosition(position);
+    if (attached.load(std::memory_order_acquire))
+        songViews.setSongPosition(position);
 }
 
 void SongTrackLink::stopPlayback()
 {
-    if (Mrv2MainEditor* target = editor.load(std::memory_order_acquire))
-        target->setSongPlaying(false, true);
+    if (attached.load(std::memory_order_acquire))
+        transport.setSongPlaying(false, true);
 }
 
 bool SongTrackLink::songFollowsHost()
@@ -39,12 +40,11 @@ std::string SongTrackLink::portablePath(const std::string& path)
 
 ChangerSignal* SongTrackLink::changerSignal()
 {
-    Mrv2MainEditor* target = editor.load(std::memory_order_acquire);
-    return target ? &target->running : nullptr;
+    return attached.load(std::memory_order_acquire) ? &running : nullptr;
 }
 
 void SongTrackLink::detach()
 {
-    editor.store(nullptr, std::memory_order_release);
+    attached.store(false, std::memory_order_release);
     instrument.store(nullptr, std::memory_order_release);
 }

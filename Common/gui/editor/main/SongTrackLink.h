@@ -1,8 +1,11 @@
-// What the editor's song tracks ask of the editor. The audio thread reaches
+// What the editor's song tracks ask of the editor, answered by the parts that
+// hold it: the song views (the position), the transport (a stop), the
+// changers' signal and the instrument. The audio thread reaches
 // setSongPosition, stopPlayback, songFollowsHost and relayoutSongView from
 // inside its block: they touch only atomics, or take the transport's
 // any-thread road, whose views follow at the next idle pass. The rest runs
-// on the GUI thread. After the editor's shutdown the link answers alone.
+// on the GUI thread. After the editor's shutdown the link answers alone: the
+// parts go with the editor, so nothing reaches them once it is detached.
 #pragma once
 
 #include <atomic>
@@ -10,13 +13,18 @@
 
 #include "songtrack/DrumSongTrackEditor.h"
 
-class Mrv2MainEditor;
+class ChangerSignal;
+class EditorTransport;
+class SongViewCalls;
 class Zod2Idiz;
 
 class SongTrackLink : public DrumSongTrackEditor
 {
 public:
-    SongTrackLink(Mrv2MainEditor* editor, Zod2Idiz* instrument) : editor(editor), instrument(instrument) {}
+    SongTrackLink(SongViewCalls& songViews, EditorTransport& transport, ChangerSignal& running, Zod2Idiz* instrument)
+        : songViews(songViews), transport(transport), running(running), instrument(instrument)
+    {
+    }
 
     void setSongPosition(double position) override;
     void stopPlayback() override;
@@ -32,7 +40,10 @@ public:
     void detach();
 
 private:
-    std::atomic<Mrv2MainEditor*> editor;
+    SongViewCalls& songViews;
+    EditorTransport& transport;
+    ChangerSignal& running;
     std::atomic<Zod2Idiz*> instrument;
+    std::atomic<bool> attached {true};
     std::atomic<bool> relayoutPending {false};
 };

@@ -1,6 +1,8 @@
 // What the song track views ask of the main editor (SongViewCalls.h).
 #include "gui/editor/main/SongViewCalls.h"
-#include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorIds.h"
+#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/MVSongEditor.h"
 #include "gui/editor/main/EditorSession.h"
 #include "gui/song/SongTrackView.h"
 #include "gui/editor/main/SongArea.h"
@@ -12,14 +14,12 @@
 
 #include "gui/editor/main/BlockEditing.h"
 #include "gui/editor/main/KitPieces.h"
-#include "gui/widgets/CIdMenu.h"
 #include "gui/song/BlockMenuState.h"
 #include "songtrack/DrumSongTrack.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/main/KitNoteListener.h"
 #include "foundation/Log.h"
-#include "midi/MidiDrumContainer.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiLoopL.h"
 #include "midi/MidiProvider.h"
@@ -29,14 +29,14 @@
 
 using namespace VSTGUI;
 
-SongViewCalls::SongViewCalls(Mrv2MainEditor& editor, SongArea& songArea, EditorSession& session, EditorPageViews& views)
-    : editor(editor), songArea(songArea), session(session), views(views)
+SongViewCalls::SongViewCalls(const Parts& parts, SongArea& songArea, EditorSession& session, EditorPageViews& views)
+    : parts(parts), songArea(songArea), session(session), views(views)
 {
 }
 
 void SongViewCalls::setSongPosition(double beats)
 {
-    editor.MVSongEditor::setSongPosition(beats);
+    parts.songEditor.MVSongEditor::setSongPosition(beats);
     if (songArea.songView)
         songArea.songView->invalid();
 }
@@ -44,49 +44,49 @@ void SongViewCalls::setSongPosition(double beats)
 void SongViewCalls::refreshSelection()
 {
     // While blocks are edited the pieces, their marks and the solo follow the selection.
-    if (editor.isBlockEditing())
-        editor.blockEdits->refreshPiecesUsedBySelection();
+    if (parts.blockEdits.isBlockEditing())
+        parts.blockEdits.refreshPiecesUsedBySelection();
     else
-        editor.refreshPiecesUsedBySelection();
-    editor.refreshBlockDisplay();
+        refreshPiecesUsedBySelection();
+    refreshBlockDisplay();
 }
 
 void SongViewCalls::selectionChanged(bool byUser)
 {
     // A selection made on the song track makes the song the groove source.
     if (byUser)
-        session.activeGrooveSource = Mrv2MainEditor::kDefaultGrooveSource;
-    editor.refreshSelection();
+        session.activeGrooveSource = EditorIds::kDefaultGrooveSource;
+    refreshSelection();
 }
 
 void SongViewCalls::editPlayStyle(int blockIndex)
 {
     logDebug("Edit play style of block %d\n", blockIndex);
-    editor.blockEdits->openBlockEditing();
-    editor.refreshSelection();
+    parts.blockEdits.openBlockEditing();
+    refreshSelection();
 }
 
 void SongViewCalls::leaveEditMode()
 {
     // Without a current block there is nothing to edit.
-    if (editor.isBlockEditing())
-        editor.blockEdits->resetBlockEditing();
-    else if (editor.blockEdits->currentBlock())
-        editor.blockEdits->openBlockEditing();
-    editor.refreshSelection();
+    if (parts.blockEdits.isBlockEditing())
+        parts.blockEdits.resetBlockEditing();
+    else if (parts.blockEdits.currentBlock())
+        parts.blockEdits.openBlockEditing();
+    refreshSelection();
 }
 
 void SongViewCalls::refreshPopupHits()
 {
-    if (MidiEditPopUp* popup = editor.blockEdits->popup())
-        popup->setHitCount(editor.blockEdits->countHitsOfSelectedPieces(false));
+    if (MidiEditPopUp* popup = parts.blockEdits.popup())
+        popup->setHitCount(parts.blockEdits.countHitsOfSelectedPieces(false));
 }
 
 void SongViewCalls::previewNote(int note, int velocity)
 {
-    if (!editor.instrument || note < 0 || note > 127)
+    if (!parts.instrument || note < 0 || note > 127)
         return;
-    editor.instrument->injectMidiEvent(0x90, note, std::clamp(velocity, 0, 127), 0);
+    parts.instrument->injectMidiEvent(0x90, note, std::clamp(velocity, 0, 127), 0);
 }
 
 int32_t SongViewCalls::milliseconds()
@@ -100,21 +100,22 @@ int32_t SongViewCalls::milliseconds()
 
 bool SongViewCalls::databaseWritable()
 {
-    return editor.databaseAvailable() && !editor.services->database->isUserMidiThreadRunning()
-           && !editor.services->database->isUserMidiRemovalRunning();
+    const EditorDatabase* database = parts.services.database.get();
+    return database && database->isDatabaseAvailable() && !database->isUserMidiThreadRunning()
+           && !database->isUserMidiRemovalRunning();
 }
 
 std::vector<int> SongViewCalls::piecesUsedBySelection()
 {
     std::vector<int> used;
-    if (!editor.songTrack)
+    if (!parts.songEditor.songTrack)
         return used;
-    std::unique_ptr<MidiLoopL> selection = editor.songTrack->buildTrackLoop(-1, true);
+    std::unique_ptr<MidiLoopL> selection = parts.songEditor.songTrack->buildTrackLoop(-1, true);
     if (!selection)
         return used;
     const MidiLoop loop(*selection);
     const std::vector<bool> played =
-        editor.songBlockListener().instrumentsPlayedIn(loop, 0.f, std::numeric_limits<float>::max());
+        parts.pieces.songBlockListener().instrumentsPlayedIn(loop, 0.f, std::numeric_limits<float>::max());
     for (size_t i = 0; i < played.size(); ++i)
         if (played[i])
             used.push_back(int(i));
@@ -132,12 +133,12 @@ void SongViewCalls::fillRemoveNotesMenu(CIdMenu& menu)
 
 void SongViewCalls::refreshPiecesUsedBySelection()
 {
-    session.piecesInSelection = editor.piecesUsedBySelection();
+    session.piecesInSelection = piecesUsedBySelection();
     // With no block selected the kit shows whole again: no piece stays
     // dimmed for a selection that has gone.
     if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView);
         view && view->countSelectedBlocks() == 0)
-        editor.pieces->undimPieces();
+        parts.pieces.undimPieces();
     for (CView* pad : views.kitPads)
         if (pad)
             pad->invalid();
@@ -145,9 +146,9 @@ void SongViewCalls::refreshPiecesUsedBySelection()
 
 void SongViewCalls::retargetMidiEditPopUp()
 {
-    if (MidiEditPopUp* popup = editor.blockEdits->popup())
+    if (MidiEditPopUp* popup = parts.blockEdits.popup())
         popup->setTarget(popup->getTarget());
-    editor.refreshBlockDisplay();
+    refreshBlockDisplay();
 }
 
 void SongViewCalls::refreshBlockDisplay()

@@ -5,25 +5,40 @@
 // area's views of one opening (SongArea), the selection the editor remembers
 // (EditorSession::piecesInSelection) and the kit pads; GUI thread only.
 //
-// It holds the editor besides: the song views reach it through the editor's
-// own overrides (a derived editor may answer one itself, so the answers call
-// each other through the editor), and block editing, the kit pieces and the
-// song track are the editor's.
+// The editor's song-view overrides are one-line forwards to this part, so
+// the answers call each other here directly. Besides it works on the song
+// editor's base layers (the song track and its position), block editing, the
+// kit pieces, the editor's services (the groove database) and the instrument,
+// each given at construction.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+class BlockEditing;
 class CIdMenu;
-class Mrv2MainEditor;
+class KitPieces;
+class MVSongEditor;
 class SongArea;
+class Zod2Idiz;
 struct EditorPageViews;
+struct EditorServices;
 struct EditorSession;
 
 class SongViewCalls
 {
 public:
-    SongViewCalls(Mrv2MainEditor& editor, SongArea& songArea, EditorSession& session, EditorPageViews& views);
+    // What the calls work on besides the song area, the session and the page views.
+    struct Parts
+    {
+        MVSongEditor& songEditor;
+        Zod2Idiz* const& instrument;   // the editor's: null once it shut down
+        BlockEditing& blockEdits;
+        KitPieces& pieces;
+        const EditorServices& services;
+    };
+
+    SongViewCalls(const Parts& parts, SongArea& songArea, EditorSession& session, EditorPageViews& views);
     SongViewCalls(const SongViewCalls&) = delete;
     SongViewCalls& operator=(const SongViewCalls&) = delete;
 
@@ -45,7 +60,7 @@ public:
     void refreshBlockDisplay();
 
 private:
-    Mrv2MainEditor& editor;
+    Parts parts;
     SongArea& songArea;
     EditorSession& session;
     EditorPageViews& views;

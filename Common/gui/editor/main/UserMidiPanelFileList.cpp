@@ -4,7 +4,7 @@
 // rename field of a file; "Show in Browser" for a groove of any of the
 // browser's places, and the browser built anew when the mounts change.
 #include "gui/editor/main/UserMidiPanel.h"
-#include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorIds.h"
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorSession.h"
@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "gui/widgets/BitmapCache.h"
 #include "gui/widgets/CDialog.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/view/CFrame.h"
@@ -38,6 +39,7 @@ using namespace VSTGUI;
 namespace {
 
 constexpr int32_t kRenameInset = 18;  // px the rename field starts right of its row
+constexpr const char* kNewUserFolderName = "New Folder";  // made unique by a number when taken
 
 std::string treeFolderText(std::string path)
 {
@@ -76,7 +78,7 @@ void UserMidiPanel::rebuildUserFileList(const std::vector<std::string>& treePath
 {
     const std::vector<std::string> previous = transfer.userFolderPaths;
     transfer.userFolderPaths = treePath;
-    host.listChanged(Mrv2MainEditor::kUserFileListKind);
+    host.listChanged(EditorIds::kUserFileListKind);
     BrowserPageViews& v = transfer.browserViews;
     // The old list leaves the panel with its views.
     session.userFileSelector = nullptr;
@@ -101,14 +103,14 @@ void UserMidiPanel::rebuildUserFileList(const std::vector<std::string>& treePath
     const std::string root = treeFolderText(nativePath(services.userFolderProvider->getCurrentPath()));
     // The files of the folder only: its sub-folders are the tree's.
     transfer.userFileList = std::make_unique<MRV2FileSelector>(
-        &grooveLayer, Mrv2MainEditor::kUserFileListKind, root.c_str(), CRect(0, 0, width, int32_t(size.getHeight())),
+        &grooveLayer, EditorIds::kUserFileListKind, root.c_str(), CRect(0, 0, width, int32_t(size.getHeight())),
         width, style, nullptr, nullptr, images, std::vector<std::string>{}, nullptr, nullptr, nullptr, nullptr, width,
         true);
     MRV2FileSelector* list = transfer.userFileList.get();
     session.userFileSelector = list;
     list->attachTo(area);
     list->setLabelFlag(host.previewModified());
-    list->setVisible(session.currentPage == Mrv2MainEditor::kBrowserPage && !host.conveniencesOn());
+    list->setVisible(session.currentPage == EditorIds::kBrowserPage && !host.conveniencesOn());
     // The file written or renamed last is selected again.
     const std::vector<std::string> selected =
         v.userFolderTree ? v.userFolderTree->getSelectedPath().items() : std::vector<std::string>{};
@@ -222,7 +224,7 @@ void UserMidiPanel::showRenameField()
         v.renameField->getTextField()->setText(text.c_str());
         v.renameField->setVisible(true);
     } else {
-        v.renameField = new RenameFileDialog(text.c_str(), host.controlListener(), Mrv2MainEditor::kRenameUserFileTag,
+        v.renameField = new RenameFileDialog(text.c_str(), host.controlListener(), EditorIds::kRenameUserFileTag,
                                              place, frame, nullptr);
         v.renameField->setFont(getNamedFont("Tahoma", 11));
         frame->addView(v.renameField);
@@ -236,13 +238,13 @@ void UserMidiPanel::showInBrowser(const std::vector<std::string>& given, const s
 {
     Zod2Idiz* instrument = host.instrument();
     // The browser's preview stops, and block editing ends.
-    if (session.activeGrooveSource == Mrv2MainEditor::kBrowserSource) {
+    if (session.activeGrooveSource == EditorIds::kBrowserSource) {
         host.setPreviewPlaying(0);
         if (MidiPlayer* player = host.previewPlayer(); player && player->currentLoop() == host.browserLoop()) {
             player->SetMidiLoop(nullptr);
             host.setPlayerLoop(nullptr);
         }
-        session.activeGrooveSource = Mrv2MainEditor::kDefaultGrooveSource;
+        session.activeGrooveSource = EditorIds::kDefaultGrooveSource;
     }
     host.leaveBlockEditing();
     const StringList parts(given);
@@ -252,7 +254,7 @@ void UserMidiPanel::showInBrowser(const std::vector<std::string>& given, const s
     // A favourites groove: its folder in the user MIDI tree, the file in the list.
     if (!parts.empty() && parts[0] == kFavouritesPlaceholder) {
         if (host.isEditorOpen())
-            host.showPage(Mrv2MainEditor::kBrowserPage);
+            host.showPage(EditorIds::kBrowserPage);
         std::vector<std::string> rest(parts.begin() + 1, parts.end());
         std::string file = fileName;
         if (!rest.empty()) {
@@ -284,7 +286,7 @@ void UserMidiPanel::showInBrowser(const std::vector<std::string>& given, const s
         while (!inside.empty() && inside.front() == '/')
             inside.erase(0, 1);
         if (browser && browser->selectPath(inside.empty() ? mount.name : mount.name + "/" + inside)) {
-            host.showPage(Mrv2MainEditor::kBrowserPage);
+            host.showPage(EditorIds::kBrowserPage);
             browser->flashSelection();
         } else {
             if (browser && !remembered.empty())
@@ -314,7 +316,7 @@ void UserMidiPanel::showInBrowser(const std::vector<std::string>& given, const s
     // Selected and shown.
     if (!browser || !(browser->selectPath(path) || browser->selectByName(path)))
         return;
-    host.showPage(Mrv2MainEditor::kBrowserPage);
+    host.showPage(EditorIds::kBrowserPage);
     browser->flashSelection();
 }
 
@@ -325,8 +327,8 @@ void UserMidiPanel::rebuildBrowserSelector()
     MRV2FileSelector* old = host.libraryBrowser();
     const std::string remembered = old ? old->path() : std::string();
     host.rebuildBrowser();
-    if (session.currentPage == Mrv2MainEditor::kSearchPage
-        || (session.currentPage == Mrv2MainEditor::kBrowserPage && host.isEditorOpen()))
+    if (session.currentPage == EditorIds::kSearchPage
+        || (session.currentPage == EditorIds::kBrowserPage && host.isEditorOpen()))
         host.showPage(session.currentPage);
     if (MRV2FileSelector* browser = host.libraryBrowser(); browser && !remembered.empty())
         browser->selectPath(remembered);
@@ -379,7 +381,7 @@ void UserMidiPanel::addRequestedFolder()
     BrowserPageViews& v = transfer.browserViews;
     TreeDataItem* parent = services.userFolderProvider ? services.userFolderProvider->getCurrentItem() : nullptr;
     const std::string name =
-        parent ? services.userFolderProvider->createUniqueFolder(parent, Mrv2MainEditor::kNewFolderName)
+        parent ? services.userFolderProvider->createUniqueFolder(parent, kNewUserFolderName)
                : std::string();
     if (name.empty()) {
         logDebug("No new folder could be made in '%s'\n", parent ? parent->path().c_str() : "");
