@@ -10,6 +10,7 @@
 #include "midi/MidiContainer.h"
 #include "midi/MidiMessage.h"
 #include "midi/SequencerPlug.h"
+#include "midi/MidiLoop.h"
 #include "foundation/StringUtil.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "midi/MidiContainer.h"
+#include "midi/MidiLoop.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "foundation/ReaderContext.h"
 #include "midi/SequencerPlug.h"
 #include "midi/SongLimits.h"
+#include "midi/MidiLoop.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextStream.h"
 #include "foundation/TryLockOrSkip.h"

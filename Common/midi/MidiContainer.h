@@ -19,10 +19,10 @@
 
 #include "midi/LoopContainer.h"
 #include "foundation/Lock.h"
-#include "midi/MidiLoop.h"
 
 class BlockEventBuffer;
 class LoopRect;
+class MidiLoop;
 class PieceParser;
 
 class MidiContainer : public LoopContainer

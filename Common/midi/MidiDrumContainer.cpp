@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "midi/MidiDrumContainerListener.h"
+#include "midi/MidiLoop.h"
 #include "kit/PieceVendor.h"
 #include "foundation/StringList.h"
 

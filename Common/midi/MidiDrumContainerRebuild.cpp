@@ -4,6 +4,7 @@
 
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiDrumContainerListener.h"
+#include "midi/MidiLoop.h"
 #include "kit/PieceVendor.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "foundation/Parse.h"
 #include "foundation/ReaderContext.h"
 #include "midi/SongLimits.h"
+#include "midi/MidiLoop.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextStream.h"
 

@@ -9,6 +9,7 @@
 #include "midi/MvMidiPlayer.h"
 #include "midi/SequencerPlug.h"
 #include "midi/SongMidiTrack.h"
+#include "midi/MidiLoop.h"
 
 namespace {
 

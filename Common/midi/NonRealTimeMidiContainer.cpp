@@ -8,6 +8,7 @@
 #include "foundation/Log.h"
 #include "midi/MidiFile.h"
 #include "midi/SongLimits.h"
+#include "midi/MidiLoop.h"
 #include "foundation/ReaderContext.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextStream.h"

@@ -21,10 +21,10 @@
 #include "midi/MidiMessage.h"
 #include "midi/SongTrack.h"
 #include "foundation/SpscRing.h"
-#include "platform/vst2/VstTimeInfo.h"
 
 class BlockEventBuffer;
 class MidiLoopL;
+struct VstTimeInfo;
 
 class SongMidiTrack : public SongTrack
 {

@@ -7,6 +7,7 @@
 #include "midi/MidiMessage.h"
 #include "midi/SequencerPlug.h"
 #include "midi/SongMidiTrack.h"
+#include "midi/MidiLoop.h"
 
 void SongMidiTrack::allNotesOffIfChanged(BlockEventBuffer& events, int32_t offset)
 {

@@ -10,6 +10,7 @@
 #include "kit/PieceVendor.h"
 #include "foundation/ReaderContext.h"
 #include "midi/SongLimits.h"
+#include "midi/MidiLoop.h"
 #include "foundation/TextStream.h"
 #include "platform/vst2/VstTimeInfo.h"
 

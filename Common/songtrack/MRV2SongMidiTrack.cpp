@@ -8,6 +8,7 @@
 #include "songtrack/DrumSongTrackEditor.h"
 #include "kit/PieceVendor.h"
 #include "foundation/StringList.h"
+#include "midi/MidiLoop.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "songtrack/MVSongMidiTrack.h"
 #include "midi/MidiContainer.h"
 #include "midi/SongMidiTrack.h"
+#include "midi/MidiLoop.h"
 #include "foundation/PathUtil.h"
 #include "foundation/ReaderContext.h"
 #include "foundation/StringUtil.h"

@@ -14,6 +14,7 @@
 #include "foundation/Log.h"
 #include "gui/browser/MidiDragRect.h"
 #include "midi/MidiDrumContainer.h"
+#include "midi/MidiLoop.h"
 #include "gui/song/MidiDrumRect.h"
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"

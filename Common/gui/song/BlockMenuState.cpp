@@ -5,6 +5,7 @@
 #include "gui/widgets/BitmapCache.h"
 #include "gui/widgets/CIdMenu.h"
 #include "midi/MidiDrumContainer.h"
+#include "midi/MidiLoop.h"
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
 

@@ -7,6 +7,7 @@
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CDrawContext.h"
 #include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CVSTGUITimer.h"
 
 using namespace VSTGUI;
 

@@ -11,9 +11,12 @@
 
 #include "platform/vstgui/view/CControl.h"
 #include "platform/vstgui/view/COnOffButton.h"
-#include "platform/vstgui/view/CVSTGUITimer.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "gui/widgets/IAnimationTargetListener.h"
+
+namespace VSTGUI {
+class CVSTGUITimer;
+}
 
 class CMovableViewContainer : public VSTGUI::CViewContainer, public VSTGUI::Animation::IAnimationTargetListener
 {

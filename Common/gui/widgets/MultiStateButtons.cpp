@@ -8,6 +8,7 @@
 #include "platform/vstgui/view/CFrame.h"
 #include "foundation/Log.h"
 #include "gui/widgets/SkinDrawing.h"
+#include "gui/widgets/AlphaHitControl.h"
 
 using namespace VSTGUI;
 

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 
-#include "gui/widgets/AlphaHitControl.h"
 #include "platform/vstgui/view/CAnimKnob.h"
 #include "platform/vstgui/view/CControl.h"
 #include "platform/vstgui/view/CSlider.h"

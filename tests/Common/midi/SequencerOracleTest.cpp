@@ -16,6 +16,7 @@
 #include "midi/MidiProvider.h"
 #include "tests/Common/midi/ScriptedPlug.h"
 #include "midi/SongMidiTrack.h"
+#include "midi/MidiLoop.h"
 #include "foundation/StringUtil.h"
 #include "tests/support/TestSupport.h"
 

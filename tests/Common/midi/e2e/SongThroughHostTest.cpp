@@ -15,6 +15,7 @@
 #include "midi/MidiContainer.h"
 #include "midi/MidiFile.h"
 #include "midi/SongMidiTrack.h"
+#include "midi/MidiLoop.h"
 #include "tools/testhost/TestHost.h"
 #include "tests/support/TestSupport.h"
 #include "foundation/TextStream.h"

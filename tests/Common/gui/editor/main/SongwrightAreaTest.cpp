@@ -20,6 +20,7 @@
 #include "tools/testhost/TestHost.h"
 #include "platform/vst2/VstOpcodes.h"
 #include "plugin/Zod2Idiz.h"
+#include "midi/MidiLoop.h"
 
 namespace {
 
