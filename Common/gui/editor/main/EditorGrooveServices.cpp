@@ -160,7 +160,7 @@ void EditorGrooveServices::applyPreviewTempo()
     if (window.session.activeGrooveSource == kSourceSearch)
         player->setFixedTempo(own && provider != nullptr ? provider->getPreviewTempo() : 0.0);
     else
-        window.grooveActions.applyPreviewTempo();   // the two file lists' grooves and the others
+        window.grooveActions.applyPreviewTempo();  // the two file lists' grooves and the others
 }
 
 double EditorGrooveServices::getPreviewPlayPosition()
@@ -198,7 +198,8 @@ void EditorGrooveServices::dragMove(const CPoint& where, CButtonState buttons)
     window.transfer.searchResultAsked = true;
     resultDragMoved = true;
     const CPoint point = resultListToFrame(where);
-    const bool inside = window.editor.getFrame() != nullptr && window.editor.getFrame()->getViewSize().pointInside(point);
+    const bool inside =
+        window.editor.getFrame() != nullptr && window.editor.getFrame()->getViewSize().pointInside(point);
     window.grooveDrop.moveGrooveDrag(point, int32_t(buttons));
     // Outside the window the drag went to the host and has ended there.
     if (!inside)
@@ -236,8 +237,7 @@ bool EditorGrooveServices::heldSearchResult(CurrentGroove& groove)
     // What was heard: the preview's velocity offset goes with the groove.
     groove.loop->offsetVelocities(getPreviewVelocity(), 0, 127);
     const bool own = window.savedState.orgTempoPreview != 0 && provider->getPreviewTempo() > 0.0;
-    groove.tempo =
-        own ? provider->getPreviewTempo() : (window.instrument ? window.instrument->songTempo() : 120.0);
+    groove.tempo = own ? provider->getPreviewTempo() : (window.instrument ? window.instrument->songTempo() : 120.0);
     return true;
 }
 
@@ -299,8 +299,7 @@ void EditorGrooveServices::copyToClipboard(MidiDrumContainer& block)
         return;
     songwright->copyBlockToClipboard(block);
     // The song's paste menus list what the clipboard holds.
-    if (MRV2SongMidiTrackView* view =
-            window.songArea.songView ? window.songArea.songView->songView() : nullptr)
+    if (MRV2SongMidiTrackView* view = window.songArea.songView ? window.songArea.songView->songView() : nullptr)
         view->rebuildPasteMenus();
 }
 
@@ -400,7 +399,9 @@ void EditorGrooveServices::applyPreviewChange()
         if (MvMidiPlayer* player = previewPlayer(); player != nullptr && playing)
             player->setPlaying(MvMidiPlayer::kPlaying);
         break;
-    case kSourceUserMidi: window.userMidi.restartUserMidiPreview(playing); break;
+    case kSourceUserMidi:
+        window.userMidi.restartUserMidiPreview(playing);
+        break;
     default: break;
     }
     applyPreviewTempo();

@@ -59,8 +59,8 @@ public:
         MVSongEditor& editor;         // the frame, clock, knob mode, folder dialog, control listener, shell
         Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
         EditorSession& session;
-        EditorPageViews& pageViews;    // the groove panel, the settings window
-        EditorServices& services;      // the Songwright, the database's questions
+        EditorPageViews& pageViews;  // the groove panel, the settings window
+        EditorServices& services;    // the Songwright, the database's questions
         EditorUpdateState& updateState;
         EditorSavedState& savedState;  // the original-tempo preview
         TransferState& transfer;       // the held search result and pattern, the browser page's tempo menu
