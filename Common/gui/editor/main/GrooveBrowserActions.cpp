@@ -141,20 +141,16 @@ const FileSelector* columnListing(const FileSelector* columns, const void* entry
 
 }  // namespace
 
-GrooveBrowserActions::GrooveBrowserActions(Window parts)
-    : window(std::move(parts)), session(window.session), pageViews(window.pageViews), services(window.services),
-      sharedImages(window.sharedImages), updateState(window.updateState), songArea(window.songArea),
-      topBar(window.topBar)
-{}
+GrooveBrowserActions::GrooveBrowserActions(Window parts) : window(std::move(parts)) {}
 
 MRV2FileSelector* GrooveBrowserActions::libraryBrowser() const
 {
-    return dynamic_cast<MRV2FileSelector*>(session.libraryBrowser);
+    return dynamic_cast<MRV2FileSelector*>(window.session.libraryBrowser);
 }
 
 MRV2FileSelector* GrooveBrowserActions::userFileList() const
 {
-    return dynamic_cast<MRV2FileSelector*>(session.userFileSelector);
+    return dynamic_cast<MRV2FileSelector*>(window.session.userFileSelector);
 }
 
 // --- building the library browser ------------------------------------------------------------
@@ -162,7 +158,7 @@ MRV2FileSelector* GrooveBrowserActions::userFileList() const
 int32_t GrooveBrowserActions::browserColumnWidth()
 {
     // A column is as wide as its rows' picture.
-    CBitmap* row = sharedImages.bitmapCache.get("browser_folder_back.png");
+    CBitmap* row = window.sharedImages.bitmapCache.get("browser_folder_back.png");
     return row && row->getWidth() > 0 ? int32_t(row->getWidth()) : 200;
 }
 
@@ -171,8 +167,8 @@ void GrooveBrowserActions::rebuildBrowser(PathTree* node)
     // The mounts, each a node of its own.
     window.editor.folderTree.clear();
     window.editor.folders.clear();
-    for (size_t i = 0; i < session.mountList.size(); ++i) {
-        const MountInfo& mount = session.mountList[i];
+    for (size_t i = 0; i < window.session.mountList.size(); ++i) {
+        const MountInfo& mount = window.session.mountList[i];
         window.editor.folderTree.insert(mount.name, mount.path.c_str(), const_cast<MountInfo*>(&mount),
                                         PathTree::kNewNode, nullptr);
         window.editor.folders.push_back({mount.name, mount.path});
@@ -238,14 +234,14 @@ void GrooveBrowserActions::buildLibraryColumns(PathTree* node)
         window.instrument ? libraryRootText(window.instrument->getMidiLibraryPath()) : std::string();
     // Whole columns only.
     const int32_t column = browserColumnWidth();
-    const CRect area =
-        pageViews.grooveBrowserView ? pageViews.grooveBrowserView->getViewSize() : sharedImages.userFileTreeRect;
+    const CRect area = window.pageViews.grooveBrowserView ? window.pageViews.grooveBrowserView->getViewSize()
+                                                          : window.sharedImages.userFileTreeRect;
     const int32_t width = window.wholeColumnWidth(int32_t(area.getWidth()), column);
     // The columns (the previous ones leave the window first).
     window.transfer->lastClickedEntry = nullptr;
     if (window.editor.fileSelector)
         window.editor.fileSelector->detachView();
-    session.libraryBrowser = nullptr;
+    window.session.libraryBrowser = nullptr;
     FileSelectorStyle style;
     style.list.rowHeight = kLibraryRowHeight;
     // A chosen row takes the inverted look: its picture's selected frame, the
@@ -255,19 +251,19 @@ void GrooveBrowserActions::buildLibraryColumns(PathTree* node)
     // A column with rows out of sight shows its bar; with all in sight, none.
     window.viewBuilder->buildScrollbarDrawers();
     style.list.scrollbarWidth = kLibraryScrollbarWidth;
-    style.list.scrollbarDrawer = sharedImages.listScrollbarDrawer;
+    style.list.scrollbarDrawer = window.sharedImages.listScrollbarDrawer;
     style.extensions = std::vector<std::string>{"mid", "MID", "midi", "MIDI"};
     style.naturalOrder = true;
     style.fileLeftInset = 18;   // the play button's room
     style.folderLeftInset = 6;  // folder names clear of the row's rounded edge
     style.draggable = true;
     MRV2FileSelector::Images images;
-    images.folder = sharedImages.bitmapCache.get("browser_folder_back.png");
-    images.linkedFolder = sharedImages.bitmapCache.get("browser_linked_folder_back.png");
-    images.play = sharedImages.bitmapCache.get("browser_play2.png");
-    images.file = sharedImages.bitmapCache.get("midi_file_back.png");
-    images.arrow = sharedImages.bitmapCache.get("browser_drop_down_arrow.png");
-    images.flash = sharedImages.bitmapCache.get("browser_flash.png");
+    images.folder = window.sharedImages.bitmapCache.get("browser_folder_back.png");
+    images.linkedFolder = window.sharedImages.bitmapCache.get("browser_linked_folder_back.png");
+    images.play = window.sharedImages.bitmapCache.get("browser_play2.png");
+    images.file = window.sharedImages.bitmapCache.get("midi_file_back.png");
+    images.arrow = window.sharedImages.bitmapCache.get("browser_drop_down_arrow.png");
+    images.flash = window.sharedImages.bitmapCache.get("browser_flash.png");
     auto* track = dynamic_cast<MRV2SongMidiTrack*>(window.editor.songTrack);
     KitPieceCatalogue* catalogue = window.pieces ? &window.pieces->getCatalogue() : nullptr;
     window.editor.fileSelector = std::make_unique<MRV2FileSelector>(
@@ -275,13 +271,13 @@ void GrooveBrowserActions::buildLibraryColumns(PathTree* node)
         style, node ? node : &window.editor.folderTree, nullptr, images, std::vector<std::string>{},
         catalogue ? catalogue->getProvider() : nullptr, track ? track->getPieceVendor() : nullptr, nullptr, nullptr,
         width);
-    session.libraryBrowser = window.editor.fileSelector.get();
+    window.session.libraryBrowser = window.editor.fileSelector.get();
     // New columns start over the lists' own width, from their left.
-    if (auto* lists = dynamic_cast<CScrollView*>(pageViews.grooveBrowserView))
+    if (auto* lists = dynamic_cast<CScrollView*>(window.pageViews.grooveBrowserView))
         lists->setContainerSize(CRect(0, 0, area.getWidth(), libraryColumnsHeight()));
     // Into the window when it is open.
-    if (window.editor.getFrame() && pageViews.grooveBrowserView)
-        if (auto* container = dynamic_cast<CViewContainer*>(pageViews.grooveBrowserView))
+    if (window.editor.getFrame() && window.pageViews.grooveBrowserView)
+        if (auto* container = dynamic_cast<CViewContainer*>(window.pageViews.grooveBrowserView))
             window.editor.fileSelector->attachTo(container);
     libraryBrowser()->setLabelFlag(window.grooveViews.previewSettings().isModified());
 }
@@ -289,9 +285,10 @@ void GrooveBrowserActions::buildLibraryColumns(PathTree* node)
 void GrooveBrowserActions::fitLibraryBrowser()
 {
     MRV2FileSelector* browser = libraryBrowser();
-    if (!browser || !pageViews.grooveBrowserView
+    if (!browser || !window.pageViews.grooveBrowserView
         || browser->getWidthLeft()
-               == window.wholeColumnWidth(int32_t(pageViews.grooveBrowserView->getWidth()), browserColumnWidth()))
+               == window.wholeColumnWidth(int32_t(window.pageViews.grooveBrowserView->getWidth()),
+                                          browserColumnWidth()))
         return;
     // New columns for the new width, open where the old ones were.
     const std::string remembered = browser->path();
@@ -304,8 +301,8 @@ void GrooveBrowserActions::fitLibraryBrowser()
 
 int32_t GrooveBrowserActions::libraryColumnsHeight() const
 {
-    const CRect area =
-        pageViews.grooveBrowserView ? pageViews.grooveBrowserView->getViewSize() : sharedImages.userFileTreeRect;
+    const CRect area = window.pageViews.grooveBrowserView ? window.pageViews.grooveBrowserView->getViewSize()
+                                                          : window.sharedImages.userFileTreeRect;
     return window.libraryColumnHeight(std::max<int32_t>(0, int32_t(area.getHeight()) - kBrowserScrollbarHeight));
 }
 
@@ -319,7 +316,7 @@ bool GrooveBrowserActions::resizeRequest(int32_t extra, int32_t kind)
 
 void GrooveBrowserActions::widenLibraryBrowser(int32_t extra)
 {
-    auto* lists = dynamic_cast<CScrollView*>(pageViews.grooveBrowserView);
+    auto* lists = dynamic_cast<CScrollView*>(window.pageViews.grooveBrowserView);
     if (!lists)
         return;
     // Columns ask while a choice opens its chain, the shallower ones for
@@ -336,7 +333,7 @@ void GrooveBrowserActions::widenLibraryBrowser(int32_t extra)
 
 void GrooveBrowserActions::fitLibraryBrowserContent()
 {
-    auto* lists = dynamic_cast<CScrollView*>(pageViews.grooveBrowserView);
+    auto* lists = dynamic_cast<CScrollView*>(window.pageViews.grooveBrowserView);
     MRV2FileSelector* browser = libraryBrowser();
     if (!lists || !browser)
         return;
@@ -379,7 +376,7 @@ void GrooveBrowserActions::applyPreviewTempo()
     if (!player)
         return;
     const bool own = window.savedState->orgTempoPreview != 0;
-    switch (session.activeGrooveSource) {
+    switch (window.session.activeGrooveSource) {
     case 0:  // the search result's tempo is the provider's
         if (window.grooveServices)
             window.grooveServices->applyPreviewTempo();
@@ -404,8 +401,8 @@ bool GrooveBrowserActions::isPreviewPlaying()
 
 void GrooveBrowserActions::setActiveGrooveSource(int32_t source)
 {
-    const bool changed = session.activeGrooveSource != source;
-    session.activeGrooveSource = source;
+    const bool changed = window.session.activeGrooveSource != source;
+    window.session.activeGrooveSource = source;
     // The browser's preview velocity and tempo belong to the search results and
     // the two file lists; the Songwright's and Knockseek's previews play as they are.
     const bool browserOwned = source == 0 || source == kBrowserSource || source == UserMidiPanel::kUserFilesSource;
@@ -418,9 +415,9 @@ void GrooveBrowserActions::setActiveGrooveSource(int32_t source)
         applyPreviewTempo();
     if (!changed)
         return;
-    if (services.songwright)
-        services.songwright->previewSourceChanged(source);
-    if (SQLiteMidiBrowserView* panel = pageViews.groovePanel; panel && source != 4)
+    if (window.services.songwright)
+        window.services.songwright->previewSourceChanged(source);
+    if (SQLiteMidiBrowserView* panel = window.pageViews.groovePanel; panel && source != 4)
         panel->resetDropZonePlayer();
     if (MRV2FileSelector* browser = libraryBrowser(); browser && source != kBrowserSource)
         browser->setPlayState(false);
@@ -433,12 +430,12 @@ void GrooveBrowserActions::selectionChanged(int32_t kind)
 {
     const bool playing = isPreviewPlaying();
     const bool takeOver =
-        !playing || (kind == kLibraryBrowserKind && session.activeGrooveSource == kBrowserSource)
-        || (kind == kUserFileListKind && session.activeGrooveSource == UserMidiPanel::kUserFilesSource);
+        !playing || (kind == kLibraryBrowserKind && window.session.activeGrooveSource == kBrowserSource)
+        || (kind == kUserFileListKind && window.session.activeGrooveSource == UserMidiPanel::kUserFilesSource);
     if (kind == kUserFileListKind) {
-        if (!session.userFileSelector || !session.userFileSelector->currentEntry())
+        if (!window.session.userFileSelector || !window.session.userFileSelector->currentEntry())
             return;
-        const std::string file = session.userFileSelector->currentFileName();
+        const std::string file = window.session.userFileSelector->currentFileName();
         const BrowserPageViews& v = window.transfer->browserViews;
         const std::string folder =
             v.userFolderTree ? v.userFolderTree->getSelectedPath().join('/') : window.userMidi->openUserFolder();
@@ -461,7 +458,7 @@ void GrooveBrowserActions::selectionChanged(int32_t kind)
         }
         return;
     }
-    auto* columns = dynamic_cast<FileSelector*>(session.libraryBrowser);
+    auto* columns = dynamic_cast<FileSelector*>(window.session.libraryBrowser);
     if (!columns || relayingOut)
         return;
     const bool fileChosen = window.editor.takeSelectionOf(*columns);
@@ -471,9 +468,9 @@ void GrooveBrowserActions::selectionChanged(int32_t kind)
             setActiveGrooveSource(kBrowserSource);
         if (columns->columnCount() > 0)
             recordBrowserLocation();
-    } else if (session.conveniences) {
+    } else if (window.session.conveniences) {
         recordBrowserLocation();
-        SQLMidiDataProvider* provider = (services.database ? services.database->provider() : nullptr);
+        SQLMidiDataProvider* provider = (window.services.database ? window.services.database->provider() : nullptr);
         if (provider && provider->isDatabaseIdle()) {
             if (window.updatePass)
                 window.updatePass->serveSearchScope();
@@ -498,9 +495,9 @@ void GrooveBrowserActions::selectionChanged(int32_t kind)
             recordBrowserLocation();
     }
     fitLibraryBrowserContent();
-    updateState.libraryFitPending = true;
+    window.updateState.libraryFitPending = true;
     if (MRV2FileSelector* browser = libraryBrowser(); browser && columns->columnCount() > 0 && takeOver)
-        browser->setPlayState(isPreviewPlaying() && session.activeGrooveSource == kBrowserSource);
+        browser->setPlayState(isPreviewPlaying() && window.session.activeGrooveSource == kBrowserSource);
 }
 
 void GrooveBrowserActions::recordBrowserLocation()
@@ -537,7 +534,7 @@ void GrooveBrowserActions::fileClicked(int32_t activation, FileSelectorBase* sel
             window.editor.setPreviewPlaying(isPreviewPlaying() ? 0 : 1);
         }
         if (MRV2FileSelector* list = userFileList();
-            list && session.activeGrooveSource == UserMidiPanel::kUserFilesSource)
+            list && window.session.activeGrooveSource == UserMidiPanel::kUserFilesSource)
             list->setPlayState(isPreviewPlaying());
         return;
     }
@@ -546,7 +543,7 @@ void GrooveBrowserActions::fileClicked(int32_t activation, FileSelectorBase* sel
         static_cast<GrooveBase&>(window.editor).selectionChanged(kLibraryBrowserKind);
     }
     window.editor.GrooveBase::fileClicked(activation, selector, kind);
-    if (MRV2FileSelector* browser = libraryBrowser(); browser && session.activeGrooveSource == kBrowserSource)
+    if (MRV2FileSelector* browser = libraryBrowser(); browser && window.session.activeGrooveSource == kBrowserSource)
         browser->setPlayState(isPreviewPlaying());
 }
 
@@ -566,7 +563,8 @@ void GrooveBrowserActions::prepareLoop(MidiLoop& target)
 
 void GrooveBrowserActions::rowMouseMoved(const CPoint& where, CButtonState, int32_t kind)
 {
-    FileSelectorBase* list = kind == kUserFileListKind ? session.userFileSelector : session.libraryBrowser;
+    FileSelectorBase* list =
+        kind == kUserFileListKind ? window.session.userFileSelector : window.session.libraryBrowser;
     const CPoint at = listPointToFrame(list, where);
     if (window.editor.getFrame() && window.editor.getFrame()->getViewSize().pointInside(at)) {
         if (kind == kLibraryBrowserKind && window.editor.loop) {
@@ -583,7 +581,7 @@ void GrooveBrowserActions::rowMouseMoved(const CPoint& where, CButtonState, int3
     if (!window.transfer->dragFromBrowser && !window.transfer->dragFromUserFiles)
         return;
     window.hostDrag.clearDragFeedback(false);
-    if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView))
+    if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(window.songArea.songTrackView))
         view->hideDropMarkers();
     window.hostDrag.dragGrooveToHost();
     if (auto* songFrame = dynamic_cast<MvSongFrame*>(window.editor.getFrame()))
@@ -594,7 +592,8 @@ void GrooveBrowserActions::rowMouseMoved(const CPoint& where, CButtonState, int3
 
 void GrooveBrowserActions::rowMouseReleased(const CPoint& where, CButtonState buttons, int32_t kind)
 {
-    FileSelectorBase* list = kind == kUserFileListKind ? session.userFileSelector : session.libraryBrowser;
+    FileSelectorBase* list =
+        kind == kUserFileListKind ? window.session.userFileSelector : window.session.libraryBrowser;
     const CPoint at = listPointToFrame(list, where);
     window.transfer->dragFromUserFiles = kind == kUserFileListKind;
     window.transfer->dragFromBrowser = kind == kLibraryBrowserKind;
@@ -609,21 +608,22 @@ void GrooveBrowserActions::rowMousePressed(const CPoint& where, CButtonState but
     const int32_t plain = int32_t(buttons) & ~kDoubleClickButton;
     const bool context = LibraryBrowserPage::isContextPress(plain);
     BrowserPageViews& v = window.transfer->browserViews;
-    FileSelectorBase* list = kind == kUserFileListKind ? session.userFileSelector : session.libraryBrowser;
+    FileSelectorBase* list =
+        kind == kUserFileListKind ? window.session.userFileSelector : window.session.libraryBrowser;
     const CPoint at = listPointToFrame(list, where);
-    if (session.conveniences) {
+    if (window.session.conveniences) {
         if (context && v.databaseContextMenu)
             popupMenuAt(v.databaseContextMenu, CPoint(at.x, at.y + kDatabaseMenuDrop));
         if (window.tagEditing && window.tagEditing->isPageShown())
             window.editFolderTags();
-        SQLMidiDataProvider* provider = (services.database ? services.database->provider() : nullptr);
-        if (provider && session.activeGrooveSource == 0 && isPreviewPlaying())
+        SQLMidiDataProvider* provider = (window.services.database ? window.services.database->provider() : nullptr);
+        if (provider && window.session.activeGrooveSource == 0 && isPreviewPlaying())
             provider->refreshResults(false);
     } else if (context && entry) {
-        const bool available = services.database && services.database->isDatabaseAvailable();
-        const bool userMidi = (*window.transfer->rows).canAddUserMidi();
+        const bool available = window.services.database && window.services.database->isDatabaseAvailable();
+        const bool userMidi = window.transfer->rows->canAddUserMidi();
         if (kind == kLibraryBrowserKind) {
-            auto* columns = dynamic_cast<FileSelector*>(session.libraryBrowser);
+            auto* columns = dynamic_cast<FileSelector*>(window.session.libraryBrowser);
             const FileSelector* column = columnListing(columns, entry);
             const std::string path = nativePath((column ? column->getFolderPath() : std::string()) + entry->fileName);
             if (entry->node && entry->node->payload && v.userFolderContextMenu) {
@@ -637,7 +637,7 @@ void GrooveBrowserActions::rowMousePressed(const CPoint& where, CButtonState but
                     open->setIcon(nullptr);
                 }
                 enableMenuEntry(v.userFolderContextMenu, 159,
-                                userMidi || !(*window.transfer->rows).isUserLibraryPath(folder));
+                                userMidi || !window.transfer->rows->isUserLibraryPath(folder));
                 window.transfer->contextMenuOpen = true;
                 popupMenuAt(v.userFolderContextMenu, at);
             } else if (entry->folder && path.rfind(MRV2FileSelector::kMyMidiFiles, 0) == 0
@@ -652,10 +652,10 @@ void GrooveBrowserActions::rowMousePressed(const CPoint& where, CButtonState but
         } else if (!window.transfer->userFilesChanged && v.userFileMenu) {
             const std::string file = window.userMidi->getSelectedUserFile();
             bool canShow = false;
-            if (!file.empty() && window.userMidi->readTrackInfo(file) && services.songwrightTrack
-                && services.songwrightTrack->containerCount() == 1)
-                if (const MidiContainer* block = services.songwrightTrack->containerAt(0))
-                    canShow = services.grooveFileExists(block->browserPathParts.items());
+            if (!file.empty() && window.userMidi->readTrackInfo(file) && window.services.songwrightTrack
+                && window.services.songwrightTrack->containerCount() == 1)
+                if (const MidiContainer* block = window.services.songwrightTrack->containerAt(0))
+                    canShow = window.services.grooveFileExists(block->browserPathParts.items());
             enableMenuEntry(v.userFileMenu, 2, canShow);
             for (int32_t id : {4, 5, 6})
                 enableMenuEntry(v.userFileMenu, id, available);
@@ -675,7 +675,7 @@ void GrooveBrowserActions::rowMousePressed(const CPoint& where, CButtonState but
             mvPlayer->setPendingPosition(double(row->seekValue) * playing->getRoundedLength());
     }
     window.transfer->lastClickedEntry = entry;
-    session.lastClickedKind = kind;
+    window.session.lastClickedKind = kind;
     window.transfer->contextMenuOpen = false;
 }
 
@@ -722,11 +722,11 @@ void GrooveBrowserActions::showRemoveConfirmation(const CPoint& where, int32_t t
         return;
     const char* text = tag == kRemoveUserFolderTag  ? "Remove this folder?"
                        : tag == kRemoveUserFilesTag ? "Remove selected file(s)?"
-                       : (*window.transfer->rows).isUserLibraryPath(window.transfer->contextMountPath)
+                       : window.transfer->rows->isUserLibraryPath(window.transfer->contextMountPath)
                            ? "Remove this folder\nfrom Browser and Search?"
                            : "Remove this folder\nfrom Browser?";
-    CBitmap* back = sharedImages.bitmapCache.get(tag == kRemoveBrowserFolderTag ? "delete_structure_dialog_back.png"
-                                                                                : "delete_dialog_back.png");
+    CBitmap* back = window.sharedImages.bitmapCache.get(
+        tag == kRemoveBrowserFolderTag ? "delete_structure_dialog_back.png" : "delete_dialog_back.png");
     const int32_t w = back ? int32_t(back->getWidth()) : 0;
     const int32_t h = back ? int32_t(back->getHeight()) : 0;
     // Centred on the point's height: right of it for a browser folder, left of it otherwise.
@@ -742,9 +742,9 @@ void GrooveBrowserActions::showRemoveConfirmation(const CPoint& where, int32_t t
         dialog->invalid();
         return;
     }
-    auto* dialog = new RemoveFileDialog(sharedImages.bitmapCache.get("delete_button.png"),
-                                        sharedImages.bitmapCache.get("keep_button.png"), &window.editor, tag, text,
-                                        place, window.editor.getFrame(), back);
+    auto* dialog = new RemoveFileDialog(window.sharedImages.bitmapCache.get("delete_button.png"),
+                                        window.sharedImages.bitmapCache.get("keep_button.png"), &window.editor, tag,
+                                        text, place, window.editor.getFrame(), back);
     window.editor.getFrame()->addView(dialog);
     *slot = dialog;
 }
@@ -756,7 +756,7 @@ CMouseEventResult GrooveBrowserActions::onMouseDown(CFrame*, const CPoint& where
     if (!window.editor.getFrame() || !window.editor.isBuilt())
         return kMouseEventNotHandled;
     // An open properties view goes unless the press is on it or on its piece.
-    if (!window.editor.getModalPage() && !updateState.idleBusy && window.pieces) {
+    if (!window.editor.getModalPage() && !window.updateState.idleBusy && window.pieces) {
         if (PiecePropertyView* properties = window.pieces->getPropertiesView(); properties && properties->isVisible()) {
             CView* piece = window.pieces->getPieceView(properties->getPieceIndex());
             if (pressMisses(window.editor, properties, where) && pressMisses(window.editor, piece, where))
@@ -764,10 +764,10 @@ CMouseEventResult GrooveBrowserActions::onMouseDown(CFrame*, const CPoint& where
         }
     }
     // A popup of the search page's browser goes.
-    if (pageViews.groovePanel)
-        if (WebshopPopup* popup = pageViews.groovePanel->getWebshopPopup();
+    if (window.pageViews.groovePanel)
+        if (WebshopPopup* popup = window.pageViews.groovePanel->getWebshopPopup();
             popup && popup->isVisible() && pressMisses(window.editor, popup, where))
-            pageViews.groovePanel->hideWebshopPopup();
+            window.pageViews.groovePanel->hideWebshopPopup();
     // The articulation popup goes with its signs unless the press is on one of them.
     if (window.blockEdits && window.pieces) {
         if (ArticulationPopup* popup = window.blockEdits->instrumentPopup();
@@ -782,10 +782,10 @@ CMouseEventResult GrooveBrowserActions::onMouseDown(CFrame*, const CPoint& where
     if (window.editor.getTempoSlider() && window.editor.getTempoSlider()->isVisible()
         && pressMisses(window.editor, window.editor.getTempoSlider(), where)
         && pressMisses(window.editor, window.editor.getTempoField(), where)
-        && pressMisses(window.editor, topBar.tapTempoButton, where)) {
+        && pressMisses(window.editor, window.topBar.tapTempoButton, where)) {
         window.editor.getTempoSlider()->setVisible(false);
-        if (topBar.tapTempoButton)
-            topBar.tapTempoButton->setVisible(false);
+        if (window.topBar.tapTempoButton)
+            window.topBar.tapTempoButton->setVisible(false);
         window.editor.getFrame()->invalid();
     }
     // The track length field goes.

@@ -165,13 +165,6 @@ private:
     MRV2FileSelector* userFileList() const;
 
     Window window;
-    EditorSession& session;
-    EditorPageViews& pageViews;
-    EditorServices& services;
-    EditorImages& sharedImages;
-    EditorUpdateState& updateState;
-    SongArea& songArea;
-    EditorTopBar& topBar;
     bool relayingOut = false;        // the columns are opened again after a new width
     bool reopeningLocation = false;  // a location of the history is opened again
 };
