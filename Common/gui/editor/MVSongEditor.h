@@ -158,6 +158,7 @@ public:
     bool isMidiLampLit() const;
     VSTGUI::CTextEdit* getTempoField() const { return tempoField; }
     VSTGUI::CControl* getTempoSlider() const { return tempoSlider; }
+    VSTGUI::CViewContainer* getSongLengthContainer() const { return songLengthContainer; }
     CIdMenu* getTimeSignatureMenu() const { return timeSignatureMenu; }
     double getShownTempo() const { return shownTempo; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "platform/vstgui/view/CFileSelector.h"
 #include "platform/vstgui/view/CFrame.h"
@@ -12,11 +13,26 @@
 #include "gui/settings/MRV2SettingsView.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "midi/MidiContainer.h"
-#include "midi/MidiDrumContainer.h"
 #include "database/MidiEntityInfo.h"
 #include "midi/MidiLoop.h"
-#include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/SongArea.h"
+#include "gui/editor/MVSongEditor.h"
+#include "gui/editor/main/DatabaseStatusViews.h"
+#include "gui/editor/main/EditorGrooveViews.h"
+#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/EditorSavedState.h"
+#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/EditorTransport.h"
+#include "gui/editor/main/EditorUpdateState.h"
+#include "gui/editor/main/GrooveBrowserActions.h"
+#include "gui/editor/main/GrooveDrop.h"
+#include "gui/editor/main/GroovePaths.h"
+#include "gui/editor/main/HostDrag.h"
+#include "gui/editor/main/LibraryBrowserPage.h"
+#include "gui/editor/main/MainViewBuilder.h"
+#include "gui/editor/main/SearchPageEntry.h"
+#include "gui/editor/main/UserMidiPanel.h"
 #include "midi/MvMidiPlayer.h"
 #include "foundation/PathUtil.h"
 #include "gui/editor/PreviewLoopSwap.h"
@@ -41,12 +57,12 @@ constexpr int32_t kSourceNone = 7;
 
 }  // namespace
 
-EditorGrooveServices::EditorGrooveServices(Mrv2MainEditor& owner, EditorProviderBridge* bridge,
+EditorGrooveServices::EditorGrooveServices(Window parts, EditorProviderBridge* bridge,
                                            SQLMidiDataProvider* grooveProvider)
-    : editor(owner), providerBridge(bridge), provider(grooveProvider)
+    : window(std::move(parts)), providerBridge(bridge), provider(grooveProvider)
 {
     if (providerBridge != nullptr)
-        providerBridge->setPreviewTempoFactor(editor.getPreviewTempoFactor());
+        providerBridge->setPreviewTempoFactor(window.previewTempoFactor);
 }
 
 EditorGrooveServices::~EditorGrooveServices()
@@ -56,7 +72,7 @@ EditorGrooveServices::~EditorGrooveServices()
 
 MvMidiPlayer* EditorGrooveServices::previewPlayer() const
 {
-    return editor.getInstrument() != nullptr ? editor.getInstrument()->previewPlayer() : nullptr;
+    return window.instrument != nullptr ? window.instrument->previewPlayer() : nullptr;
 }
 
 void EditorGrooveServices::releasePreview()
@@ -80,17 +96,17 @@ void EditorGrooveServices::unavailable(const char* service)
 
 bool EditorGrooveServices::isConveniencesEnabled()
 {
-    return editor.conveniencesOn();
+    return window.session.conveniences;
 }
 
 bool EditorGrooveServices::isOriginalTempoPreview()
 {
-    return editor.getOrgTempoPreview() != 0;
+    return window.savedState.orgTempoPreview != 0;
 }
 
 bool EditorGrooveServices::isPreviewModified()
 {
-    return editor.previewSettings().isModified();
+    return window.grooveViews.previewSettings().isModified();
 }
 
 bool EditorGrooveServices::isPreviewPlaying()
@@ -108,8 +124,8 @@ void EditorGrooveServices::stopPreview()
 {
     if (MvMidiPlayer* player = previewPlayer())
         player->setPlaying(MvMidiPlayer::kStopped);
-    editor.setActiveGrooveSource(kSourceNone);
-    editor.onFileSelectionChanged();
+    window.grooveActions.setActiveGrooveSource(kSourceNone);
+    window.updateState.fileSelectionChanged = true;
 }
 
 void EditorGrooveServices::previewSearchResult(bool start)
@@ -117,22 +133,22 @@ void EditorGrooveServices::previewSearchResult(bool start)
     MvMidiPlayer* player = previewPlayer();
     if (player == nullptr)
         return;
-    editor.stopPlayback();
+    window.transport.stopPlayback();
     const MidiLoop* result = provider != nullptr ? provider->getPreviewLoop() : nullptr;
     if (result == nullptr)
     {
         player->setPlaying(MvMidiPlayer::kStopped);
-        editor.setActiveGrooveSource(kSourceNone);
-        editor.onFileSelectionChanged();
+        window.grooveActions.setActiveGrooveSource(kSourceNone);
+        window.updateState.fileSelectionChanged = true;
         return;
     }
-    editor.setActiveGrooveSource(kSourceSearch);
+    window.grooveActions.setActiveGrooveSource(kSourceSearch);
     // The player plays a copy of ours: the provider frees its loops when it likes.
     swapPreviewLoop(player, playedLoop, result->copyRange(0.0, 0.0));
     applyPreviewTempo();
     if (start)
         player->setPlaying(MvMidiPlayer::kPlaying);
-    editor.onFileSelectionChanged();
+    window.updateState.fileSelectionChanged = true;
 }
 
 void EditorGrooveServices::applyPreviewTempo()
@@ -140,17 +156,17 @@ void EditorGrooveServices::applyPreviewTempo()
     MvMidiPlayer* player = previewPlayer();
     if (player == nullptr)
         return;
-    const bool own = editor.getOrgTempoPreview() != 0;
-    if (editor.getActiveGrooveSource() == kSourceSearch)
+    const bool own = window.savedState.orgTempoPreview != 0;
+    if (window.session.activeGrooveSource == kSourceSearch)
         player->setFixedTempo(own && provider != nullptr ? provider->getPreviewTempo() : 0.0);
     else
-        editor.applyPreviewTempo();   // the two file lists' grooves and the others
+        window.grooveActions.applyPreviewTempo();  // the two file lists' grooves and the others
 }
 
 double EditorGrooveServices::getPreviewPlayPosition()
 {
     // The periodic update follows the player every 30 ms.
-    return editor.getSongPositionFraction();
+    return window.session.songPosition;
 }
 
 void EditorGrooveServices::setPreviewPlayPosition(double beats)
@@ -169,7 +185,7 @@ CPoint EditorGrooveServices::resultListToFrame(const CPoint& where) const
 {
     // The result list reports points in the space of its own size.
     CPoint point = where;
-    SQLiteMidiBrowserView* panel = editor.getGroovePanel();
+    SQLiteMidiBrowserView* panel = window.pageViews.groovePanel;
     if (FadrelDataBrowser* list = panel != nullptr ? panel->getResultBrowser() : nullptr)
         list->localToFrame(point);
     return point;
@@ -179,11 +195,12 @@ void EditorGrooveServices::dragMove(const CPoint& where, CButtonState buttons)
 {
     if (provider == nullptr || provider->getPreviewLoop() == nullptr)
         return;
-    editor.transferState().searchResultAsked = true;
+    window.transfer.searchResultAsked = true;
     resultDragMoved = true;
     const CPoint point = resultListToFrame(where);
-    const bool inside = editor.getFrame() != nullptr && editor.getFrame()->getViewSize().pointInside(point);
-    editor.moveGrooveDrag(point, int32_t(buttons));
+    const bool inside =
+        window.editor.getFrame() != nullptr && window.editor.getFrame()->getViewSize().pointInside(point);
+    window.grooveDrop.moveGrooveDrag(point, int32_t(buttons));
     // Outside the window the drag went to the host and has ended there.
     if (!inside)
         endResultDrag();
@@ -194,15 +211,15 @@ void EditorGrooveServices::dragDrop(const CPoint& where, CButtonState buttons)
     // A press released without moving is a click, not a drop.
     if (!resultDragMoved)
         return;
-    editor.transferState().searchResultAsked = true;
-    editor.dropGroove(resultListToFrame(where), int32_t(buttons));
+    window.transfer.searchResultAsked = true;
+    window.grooveDrop.dropGroove(resultListToFrame(where), int32_t(buttons));
     endResultDrag();
 }
 
 void EditorGrooveServices::endResultDrag()
 {
     resultDragMoved = false;
-    editor.transferState().searchResultAsked = false;
+    window.transfer.searchResultAsked = false;
 }
 
 bool EditorGrooveServices::heldSearchResult(CurrentGroove& groove)
@@ -214,20 +231,19 @@ bool EditorGrooveServices::heldSearchResult(CurrentGroove& groove)
     groove.portablePath = appendPathComponent(row->path, row->fileName);
     std::replace(groove.portablePath.begin(), groove.portablePath.end(), '\\', '/');
     groove.name = row->name;
-    groove.browserPath = editor.browserPathForFile(groove.portablePath);
+    groove.browserPath = window.groovePaths.browserPathForFile(groove.portablePath);
     groove.browserPathParts = StringList(groove.portablePath, '/').items();
     groove.loop = result->copyRange(0.0, result->getRoundedLength());
     // What was heard: the preview's velocity offset goes with the groove.
     groove.loop->offsetVelocities(getPreviewVelocity(), 0, 127);
-    const bool own = editor.getOrgTempoPreview() != 0 && provider->getPreviewTempo() > 0.0;
-    groove.tempo =
-        own ? provider->getPreviewTempo() : (editor.getInstrument() ? editor.getInstrument()->songTempo() : 120.0);
+    const bool own = window.savedState.orgTempoPreview != 0 && provider->getPreviewTempo() > 0.0;
+    groove.tempo = own ? provider->getPreviewTempo() : (window.instrument ? window.instrument->songTempo() : 120.0);
     return true;
 }
 
 void EditorGrooveServices::openUrl(const std::string& address)
 {
-    if (CFrame* frame = editor.getFrame())
+    if (CFrame* frame = window.editor.getFrame())
         frame->openUrl(address);
 }
 
@@ -254,18 +270,19 @@ std::string EditorGrooveServices::getGrooveKey(int row)
 
 std::string EditorGrooveServices::toBrowserPath(const std::string& path)
 {
-    return editor.browserPath(path);
+    // Blocks keep the portable form, so a song opens on another machine.
+    return window.instrument ? window.instrument->toPortablePath(path) : path;
 }
 
 void EditorGrooveServices::showInFileBrowser(const std::vector<std::string>& parts, const std::string& name, bool)
 {
-    editor.showInBrowser(parts, name);
+    window.userMidi.showInBrowser(parts, name);
 }
 
 void EditorGrooveServices::useWithSongwright(const MidiLoop* loop, double tempo, const std::vector<std::string>& pathParts,
                                              const std::string& name, bool flag)
 {
-    Mrv2Songwright* songwright = editor.getSongwright();
+    Mrv2Songwright* songwright = window.services.songwright.get();
     if (songwright == nullptr || loop == nullptr)
         return;
     std::string path;
@@ -277,38 +294,37 @@ void EditorGrooveServices::useWithSongwright(const MidiLoop* loop, double tempo,
 
 void EditorGrooveServices::copyToClipboard(MidiDrumContainer& block)
 {
-    Mrv2Songwright* songwright = editor.getSongwright();
+    Mrv2Songwright* songwright = window.services.songwright.get();
     if (songwright == nullptr)
         return;
     songwright->copyBlockToClipboard(block);
     // The song's paste menus list what the clipboard holds.
-    if (MRV2SongMidiTrackView* view =
-            editor.getSongArea().songView ? editor.getSongArea().songView->songView() : nullptr)
+    if (MRV2SongMidiTrackView* view = window.songArea.songView ? window.songArea.songView->songView() : nullptr)
         view->rebuildPasteMenus();
 }
 
 MidiDrumContainer* EditorGrooveServices::getClipboardBlock()
 {
-    Mrv2Songwright* songwright = editor.getSongwright();
+    Mrv2Songwright* songwright = window.services.songwright.get();
     return songwright != nullptr ? songwright->clipboardBlock() : nullptr;
 }
 
 void EditorGrooveServices::addSelectionToUserMidi()
 {
-    editor.transferState().searchResultAsked = true;
-    editor.addHeldGrooveToUserMidi();
-    editor.transferState().searchResultAsked = false;
+    window.transfer.searchResultAsked = true;
+    window.grooveDrop.addHeldGrooveToUserMidi();
+    window.transfer.searchResultAsked = false;
 }
 
 void EditorGrooveServices::editTagsOfSelection()
 {
-    editor.editTagsOfSelection(false);
+    window.editResultTags();
 }
 
 void EditorGrooveServices::removeSelectionFromDatabase()
 {
     // The answer (kTagRemoveConfirmed) removes the selected rows.
-    editor.confirmRemoveFromDatabase();
+    window.services.confirmRemoveFromDatabase(window.removeConfirmedTag, window.removeCancelledTag);
 }
 
 MidiDrumContainerListener* EditorGrooveServices::getBlockListener()
@@ -318,8 +334,8 @@ MidiDrumContainerListener* EditorGrooveServices::getBlockListener()
 
 void EditorGrooveServices::setOriginalTempoPreview(bool on)
 {
-    editor.setOrgTempoPreview(on ? 1 : 0);
-    const int32_t source = editor.getActiveGrooveSource();
+    window.savedState.orgTempoPreview = on ? 1 : 0;
+    const int32_t source = window.session.activeGrooveSource;
     MvMidiPlayer* player = previewPlayer();
     if ((source == kSourceSearch || source == kSourceBrowser) && player != nullptr
         && player->getPlayState() != MvMidiPlayer::kStopped)
@@ -328,49 +344,49 @@ void EditorGrooveServices::setOriginalTempoPreview(bool on)
         player->setPlaying(MvMidiPlayer::kPlaying);
     }
     applyPreviewTempo();
-    editor.updatePreviewInfo();
+    window.grooveViews.updatePreviewInfo();
 }
 
 std::string EditorGrooveServices::getPreviewInfoText()
 {
-    return editor.previewSettings().text();
+    return window.grooveViews.previewSettings().text();
 }
 
 double EditorGrooveServices::getTempoFactor()
 {
-    return editor.getPreviewTempoFactor();
+    return window.previewTempoFactor;
 }
 
 void EditorGrooveServices::openTempoFactorMenu()
 {
     // The editor's tempo menu, as if its button on the browser page were pressed.
     // The transfer state lives as long as the editor.
-    CIdMenu* menu = editor.transferState().browserViews.tempoFactorMenu;
+    CIdMenu* menu = window.transfer.browserViews.tempoFactorMenu;
     if (menu == nullptr)
     {
         unavailable("the tempo factor menu before the browser page is built");
         return;
     }
-    menu->setCurrentById(Mrv2MainEditor::stretchMenuId(getTempoFactor()));
+    menu->setCurrentById(LibraryBrowserPage::stretchMenuId(getTempoFactor()));
     menu->popup();
 }
 
 void EditorGrooveServices::resetTempoFactor()
 {
-    editor.applyPreviewStretch(1.0);
+    window.grooveViews.applyPreviewStretch(1.0);
 }
 
 void EditorGrooveServices::stretchChanged()
 {
     if (providerBridge != nullptr)
-        providerBridge->setPreviewTempoFactor(editor.getPreviewTempoFactor());
+        providerBridge->setPreviewTempoFactor(window.previewTempoFactor);
     applyPreviewChange();
 }
 
 void EditorGrooveServices::applyPreviewChange()
 {
     const bool playing = isPreviewPlaying();
-    switch (editor.getActiveGrooveSource()) {
+    switch (window.session.activeGrooveSource) {
     case kSourceSearch:
         // The provider makes the result's preview loop again with the new settings.
         if (playing && provider != nullptr)
@@ -383,7 +399,9 @@ void EditorGrooveServices::applyPreviewChange()
         if (MvMidiPlayer* player = previewPlayer(); player != nullptr && playing)
             player->setPlaying(MvMidiPlayer::kPlaying);
         break;
-    case kSourceUserMidi: editor.restartUserMidiPreview(playing); break;
+    case kSourceUserMidi:
+        window.userMidi.restartUserMidiPreview(playing);
+        break;
     default: break;
     }
     applyPreviewTempo();
@@ -391,15 +409,15 @@ void EditorGrooveServices::applyPreviewChange()
 
 int EditorGrooveServices::getPreviewVelocity()
 {
-    MvMidiPlayer* player = editor.getInstrument() != nullptr ? editor.getInstrument()->previewPlayer() : nullptr;
+    MvMidiPlayer* player = window.instrument != nullptr ? window.instrument->previewPlayer() : nullptr;
     return player != nullptr ? player->getVelocityOffset() : 0;
 }
 
 void EditorGrooveServices::setPreviewVelocity(int offset)
 {
-    if (MvMidiPlayer* player = editor.getInstrument() != nullptr ? editor.getInstrument()->previewPlayer() : nullptr)
+    if (MvMidiPlayer* player = window.instrument != nullptr ? window.instrument->previewPlayer() : nullptr)
         player->setVelocityOffset(offset);
-    editor.updatePreviewInfo();
+    window.grooveViews.updatePreviewInfo();
 }
 
 void EditorGrooveServices::startPatternPreview()
@@ -411,33 +429,33 @@ void EditorGrooveServices::startPatternPreview()
         return;
     if (player->getPlayState() != MvMidiPlayer::kStopped)
         player->setPlaying(MvMidiPlayer::kStopped);
-    editor.setActiveGrooveSource(kSourcePattern);
-    editor.stopPlayback();
+    window.grooveActions.setActiveGrooveSource(kSourcePattern);
+    window.transport.stopPlayback();
     // The player plays a copy of ours: the provider replaces its pattern when it likes.
     swapPreviewLoop(player, playedLoop, loop->copyRange(0.0, 0.0));
     player->setPlaying(MvMidiPlayer::kPlaying);
     applyPreviewTempo();
-    if (SQLiteMidiBrowserView* panel = editor.getGroovePanel())
+    if (SQLiteMidiBrowserView* panel = window.pageViews.groovePanel)
         panel->setDropZonePlaying(true);
 }
 
 void EditorGrooveServices::stopPatternPreview()
 {
     MvMidiPlayer* player = previewPlayer();
-    if (player != nullptr && editor.getActiveGrooveSource() == kSourcePattern) {
+    if (player != nullptr && window.session.activeGrooveSource == kSourcePattern) {
         player->setPlaying(MvMidiPlayer::kStopped);
         if (playedLoop && player->currentLoop() == playedLoop.get())
             player->SetMidiLoop(nullptr);
         playedLoop.reset();
-        editor.setActiveGrooveSource(kSourceNone);
+        window.grooveActions.setActiveGrooveSource(kSourceNone);
     }
-    if (SQLiteMidiBrowserView* panel = editor.getGroovePanel())
+    if (SQLiteMidiBrowserView* panel = window.pageViews.groovePanel)
         panel->setDropZonePlaying(false);
 }
 
 bool EditorGrooveServices::isPatternPreviewPlaying()
 {
-    return editor.getActiveGrooveSource() == kSourcePattern && isPreviewPlaying();
+    return window.session.activeGrooveSource == kSourcePattern && isPreviewPlaying();
 }
 
 void EditorGrooveServices::startPatternDrag(MidiContainer&)
@@ -448,7 +466,7 @@ void EditorGrooveServices::startPatternDrag(MidiContainer&)
 CPoint EditorGrooveServices::patternRectToFrame(const CPoint& where) const
 {
     CPoint point = where;
-    SQLiteMidiBrowserView* panel = editor.getGroovePanel();
+    SQLiteMidiBrowserView* panel = window.pageViews.groovePanel;
     if (CView* rect = panel != nullptr ? panel->getControl(SQLiteMidiBrowserView::kDragRectTag) : nullptr)
         rect->localToFrame(point);
     return point;
@@ -456,11 +474,11 @@ CPoint EditorGrooveServices::patternRectToFrame(const CPoint& where) const
 
 void EditorGrooveServices::dragRectMouseDown(const CPoint& where, const CButtonState& buttons, int32_t tag)
 {
-    SQLiteMidiBrowserView* panel = editor.getGroovePanel();
+    SQLiteMidiBrowserView* panel = window.pageViews.groovePanel;
     if (tag != SQLiteMidiBrowserView::kDragRectTag || panel == nullptr)
         return;
     patternPressed = false;
-    editor.transferState().knockseekPatternHeld = false;
+    window.transfer.knockseekPatternHeld = false;
     // A right click opens the drop zone's menu; a left press arms the drag.
     panel->onDropZoneMouseDown(patternRectToFrame(where), buttons);
 }
@@ -470,20 +488,20 @@ void EditorGrooveServices::dragRectMouseMoved(const CPoint& where, const CButton
     if (tag != SQLiteMidiBrowserView::kDragRectTag || !patternPressed || provider == nullptr ||
         provider->getPatternLoop() == nullptr)
         return;
-    editor.transferState().knockseekPatternHeld = true;
+    window.transfer.knockseekPatternHeld = true;
     const CPoint point = patternRectToFrame(where);
-    CFrame* frame = editor.getFrame();
+    CFrame* frame = window.editor.getFrame();
     if (frame != nullptr && frame->getViewSize().pointInside(point))
     {
-        editor.onInternalDragMove(point);
+        window.hostDrag.onInternalDragMove(point);
         return;
     }
     // Out of the window: the host gets the pattern as a file of the drag folder.
     patternPressed = false;
-    if (SQLiteMidiBrowserView* panel = editor.getGroovePanel())
+    if (SQLiteMidiBrowserView* panel = window.pageViews.groovePanel)
         panel->endDropZoneDrag();
-    editor.dragKnockseekToHost();
-    editor.transferState().knockseekPatternHeld = false;
+    window.hostDrag.dragKnockseekToHost();
+    window.transfer.knockseekPatternHeld = false;
 }
 
 void EditorGrooveServices::dragRectMouseUp(const CPoint& where, const CButtonState&, int32_t tag)
@@ -492,20 +510,20 @@ void EditorGrooveServices::dragRectMouseUp(const CPoint& where, const CButtonSta
         return;
     patternPressed = false;
     const CPoint point = patternRectToFrame(where);
-    CFrame* frame = editor.getFrame();
+    CFrame* frame = window.editor.getFrame();
     const bool inside = frame != nullptr && frame->getViewSize().pointInside(point);
-    SQLiteMidiBrowserView* panel = editor.getGroovePanel();
-    if (!editor.transferState().knockseekPatternHeld) {
+    SQLiteMidiBrowserView* panel = window.pageViews.groovePanel;
+    if (!window.transfer.knockseekPatternHeld) {
         // A click: the playing pattern's preview goes to the point.
-        if (inside && panel != nullptr && editor.getActiveGrooveSource() == kSourcePattern)
+        if (inside && panel != nullptr && window.session.activeGrooveSource == kSourcePattern)
             panel->seekDropZonePreview(point);
         return;
     }
-    editor.transferState().knockseekPatternHeld = false;
-    editor.clearDragFeedback(true);
+    window.transfer.knockseekPatternHeld = false;
+    window.hostDrag.clearDragFeedback(true);
     MidiContainer* pattern = provider != nullptr ? provider->getKnockseekPattern() : nullptr;
     const MidiLoop* loop = pattern != nullptr ? pattern->getLoop() : nullptr;
-    Mrv2Songwright* songwright = editor.getSongwright();
+    Mrv2Songwright* songwright = window.services.songwright.get();
     if (loop == nullptr || songwright == nullptr || !inside)
         return;
     // The song, the Songwright, the drop zone and the user MIDI panel take
@@ -517,72 +535,72 @@ void EditorGrooveServices::dragRectMouseUp(const CPoint& where, const CButtonSta
 
 void EditorGrooveServices::showDatabaseCover(int kind, bool ask)
 {
-    editor.showDatabaseCovers(kind);
-    if (editor.getSettingsWindow() != nullptr) {
-        editor.getSettingsWindow()->setCoverKind(kind);
-        editor.getSettingsWindow()->ensureCover();
+    window.databaseStatus.showDatabaseCovers(kind);
+    if (window.pageViews.settingsWindow != nullptr) {
+        window.pageViews.settingsWindow->setCoverKind(kind);
+        window.pageViews.settingsWindow->ensureCover();
     }
     if (ask)
-        editor.askToAddMountsToSearch(true);
+        window.searchEntry.askToAddMountsToSearch(true);
 }
 
 int32_t EditorGrooveServices::getTimeMs()
 {
-    return static_cast<int32_t>(editor.currentTicks());
+    return static_cast<int32_t>(window.editor.currentTicks());
 }
 
 // --- the settings views ----------------------------------------------------------------------------------
 
 CControlListener* EditorGrooveServices::getControlListener()
 {
-    return &editor;
+    return &window.editor;
 }
 
 ShellOpener* EditorGrooveServices::getShellOpener()
 {
-    return &editor;
+    return &window.editor;
 }
 
 int32_t EditorGrooveServices::getKnobModeSetting()
 {
-    return Mrv2MainEditor::userKnobMode;
+    return MVSongEditor::userKnobMode;
 }
 
 int32_t EditorGrooveServices::getHostKnobMode()
 {
-    return Mrv2MainEditor::hostKnobMode;
+    return MVSongEditor::hostKnobMode;
 }
 
 bool EditorGrooveServices::setKnobMode(int32_t mode)
 {
-    return editor.setKnobMode(mode);
+    return window.editor.setKnobMode(mode);
 }
 
 void EditorGrooveServices::saveKnobMode()
 {
-    editor.saveKnobMode();
+    window.editor.saveKnobMode();
 }
 
 void EditorGrooveServices::setMidiOutEnabled(bool on)
 {
-    if (editor.getInstrument() != nullptr)
-        editor.getInstrument()->setMidiOutEnabled(on);
-    editor.setMidiOutputHint(on);
+    if (window.instrument != nullptr)
+        window.instrument->setMidiOutEnabled(on);
+    window.viewBuilder.setMidiOutputHint(on);
 }
 
 void EditorGrooveServices::showAlert(const std::string& text)
 {
-    editor.showAlert(text.c_str());
+    window.showAlert(text.c_str());
 }
 
 std::vector<std::string> EditorGrooveServices::chooseFolders(const std::string& title)
 {
-    return editor.runFileSelector(title.c_str(), CFileSelector::kSelectDirectory, nullptr, 0, nullptr);
+    return window.editor.runFileSelector(title.c_str(), CFileSelector::kSelectDirectory, nullptr, 0, nullptr);
 }
 
 const MountInfoList& EditorGrooveServices::getUserLibraries()
 {
-    return editor.getMounts();
+    return window.session.mountList;
 }
 
 void EditorGrooveServices::restartDatabase()
@@ -597,5 +615,5 @@ void EditorGrooveServices::restartDatabase()
 
 void EditorGrooveServices::askRebuildDatabase()
 {
-    editor.askRebuildDatabase();
+    window.services.askRebuildDatabase();
 }

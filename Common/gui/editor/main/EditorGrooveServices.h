@@ -7,9 +7,14 @@
 // dragged, dropped and added to User MIDI as the editor's held groove; the
 // Knockseek pattern previews on the preview player. Services this window does
 // not have yet (the tag edit view) answer nothing and log once.
+//
+// It reaches the window (its frame, clock, knob mode, folder dialog, control
+// listener) through the song editor's base layer, and the preview, the drags,
+// the pages and the database's views through the parts that hold them.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -21,16 +26,65 @@
 #include "gui/settings/SettingsHost.h"
 
 struct CurrentGroove;
+class DatabaseStatusViews;
+class EditorGrooveViews;
 class EditorProviderBridge;
+class EditorTransport;
+class GrooveBrowserActions;
+class GrooveDrop;
+class GroovePaths;
+class HostDrag;
+class MainViewBuilder;
 class MidiLoop;
 class MvMidiPlayer;
-class Mrv2MainEditor;
+class MVSongEditor;
 class SQLMidiDataProvider;
+class SearchPageEntry;
+class SongArea;
+class UserMidiPanel;
+class Zod2Idiz;
+struct EditorPageViews;
+struct EditorSavedState;
+struct EditorServices;
+struct EditorSession;
+struct EditorUpdateState;
+struct TransferState;
 
 class EditorGrooveServices : public GrooveBrowserBridge, public SettingsHost, public MidiDragRectListener
 {
 public:
-    EditorGrooveServices(Mrv2MainEditor& editor, EditorProviderBridge* providerBridge, SQLMidiDataProvider* provider);
+    // Made when the groove panel is first built, after every part it reaches.
+    struct Window
+    {
+        MVSongEditor& editor;         // the frame, clock, knob mode, folder dialog, control listener, shell
+        Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
+        EditorSession& session;
+        EditorPageViews& pageViews;  // the groove panel, the settings window
+        EditorServices& services;    // the Songwright, the database's questions
+        EditorUpdateState& updateState;
+        EditorSavedState& savedState;  // the original-tempo preview
+        TransferState& transfer;       // the held search result and pattern, the browser page's tempo menu
+        SongArea& songArea;
+        const double& previewTempoFactor;
+        EditorGrooveViews& grooveViews;  // the preview settings
+        GroovePaths& groovePaths;
+        GrooveBrowserActions& grooveActions;  // the active preview source, the file lists' preview tempo
+        EditorTransport& transport;
+        GrooveDrop& grooveDrop;
+        HostDrag& hostDrag;
+        UserMidiPanel& userMidi;
+        SearchPageEntry& searchEntry;
+        DatabaseStatusViews& databaseStatus;
+        MainViewBuilder& viewBuilder;  // the MIDI output hint
+        // The dispatcher's tags for the answers of the removal question.
+        int32_t removeConfirmedTag;
+        int32_t removeCancelledTag;
+        // The editor's own: its alert page, and its tag editing made when first asked for.
+        std::function<void(const char*)> showAlert;
+        std::function<void()> editResultTags;
+    };
+
+    EditorGrooveServices(Window window, EditorProviderBridge* providerBridge, SQLMidiDataProvider* provider);
     ~EditorGrooveServices() override;
 
     // --- the window ---------------------------------------------------------------------------
@@ -136,7 +190,7 @@ private:
     bool patternPressed = false;    // the pattern was pressed with the left button
     std::unique_ptr<MidiLoop> playedLoop;   // the search result's copy the player plays
 
-    Mrv2MainEditor& editor;
+    Window window;
     EditorProviderBridge* providerBridge;
     SQLMidiDataProvider* provider;
     bool webshopFilter = false;

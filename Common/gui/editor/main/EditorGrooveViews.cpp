@@ -253,7 +253,17 @@ std::unique_ptr<EditorGrooveViews> makeEditorGrooveViews(Mrv2MainEditor& editor)
         std::unique_ptr<EditorGrooveServices> makeGrooveServices(EditorProviderBridge* bridge,
                                                                  SQLMidiDataProvider* provider) override
         {
-            return std::make_unique<EditorGrooveServices>(editor, bridge, provider);
+            Mrv2MainEditor& e = editor;
+            return std::make_unique<EditorGrooveServices>(
+                EditorGrooveServices::Window{e, e.instrument, *e.session, *e.pageViews, *e.services, *e.updateState,
+                                             *e.savedState, *e.transfer, *e.songArea, e.previewTempoFactor,
+                                             *e.grooveViews, *e.groovePaths, *e.grooveActions, *e.transportPart,
+                                             *e.grooveDrop, *e.hostDrag, *e.userMidi, *e.searchEntry,
+                                             *e.databaseStatus, *e.viewBuilder, Mrv2MainEditor::kTagRemoveConfirmed,
+                                             Mrv2MainEditor::kTagRemoveCancelled,
+                                             [&e](const char* text) { e.showAlert(text); },
+                                             [&e] { e.editTagsOfSelection(false); }},
+                bridge, provider);
         }
         void setStretch(double factor) override { editor.setStretch(factor); }
         void restartUserMidiPreview(bool start) override { editor.restartUserMidiPreview(start); }

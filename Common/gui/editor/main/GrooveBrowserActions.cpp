@@ -7,7 +7,6 @@
 // presses with their context menus and seeks in a playing row, the removal
 // confirmations, and the transient views that a press anywhere else closes.
 #include "gui/editor/main/GrooveBrowserActions.h"
-#include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/EditorUpdateState.h"
 #include "gui/editor/main/EditorPageViews.h"
@@ -15,8 +14,20 @@
 #include "gui/editor/main/EditorTopBar.h"
 #include "gui/editor/main/EditorTagEditing.h"
 #include "gui/editor/main/EditorUpdatePass.h"
+#include "gui/editor/MVSongEditor.h"
+#include "gui/editor/main/EditorGrooveViews.h"
+#include "gui/editor/main/EditorIds.h"
+#include "gui/editor/main/EditorSavedState.h"
+#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/GrooveDrop.h"
+#include "gui/editor/main/HostDrag.h"
+#include "gui/editor/main/LibraryBrowserPage.h"
+#include "gui/editor/main/MainViewBuilder.h"
+#include "gui/editor/main/UserMidiPanel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "gui/editor/main/BlockEditing.h"
 #include "gui/widgets/CDialog.h"
@@ -114,7 +125,7 @@ bool liesAtOrBelow(const std::string& location, const std::string& folder)
 }
 
 // The press misses the view (no view, or an invisible one, is missed).
-bool pressMisses(const Mrv2MainEditor& editor, CView* view, const CPoint& where)
+bool pressMisses(const MVSongEditor& editor, CView* view, const CPoint& where)
 {
     return !view || !view->isVisible() || !editor.frameRectOf(view).pointInside(where);
 }
@@ -131,50 +142,54 @@ const FileSelector* columnListing(const FileSelector* columns, const void* entry
 
 }  // namespace
 
-GrooveBrowserActions::GrooveBrowserActions(Mrv2MainEditor& editor, EditorSession& session, EditorPageViews& pageViews,
-                                           EditorServices& services, EditorImages& sharedImages,
-                                           EditorUpdateState& updateState, SongArea& songArea, EditorTopBar& topBar)
-    : editor(editor), session(session), pageViews(pageViews), services(services), sharedImages(sharedImages),
-      updateState(updateState), songArea(songArea), topBar(topBar)
-{}
+GrooveBrowserActions::GrooveBrowserActions(Window parts) : window(std::move(parts)) {}
+
+MRV2FileSelector* GrooveBrowserActions::libraryBrowser() const
+{
+    return dynamic_cast<MRV2FileSelector*>(window.session.libraryBrowser);
+}
+
+MRV2FileSelector* GrooveBrowserActions::userFileList() const
+{
+    return dynamic_cast<MRV2FileSelector*>(window.session.userFileSelector);
+}
 
 // --- building the library browser ------------------------------------------------------------
 
 int32_t GrooveBrowserActions::browserColumnWidth()
 {
     // A column is as wide as its rows' picture.
-    CBitmap* row = sharedImages.bitmapCache.get("browser_folder_back.png");
+    CBitmap* row = window.sharedImages.bitmapCache.get("browser_folder_back.png");
     return row && row->getWidth() > 0 ? int32_t(row->getWidth()) : 200;
 }
 
 void GrooveBrowserActions::rebuildBrowser(PathTree* node)
 {
     // The mounts, each a node of its own.
-    editor.folderTree.clear();
-    editor.folders.clear();
-    for (size_t i = 0; i < session.mountList.size(); ++i) {
-        const MountInfo& mount = session.mountList[i];
-        editor.folderTree.insert(mount.name, mount.path.c_str(), const_cast<MountInfo*>(&mount), PathTree::kNewNode,
-                                 nullptr);
-        editor.folders.push_back({mount.name, mount.path});
+    window.editor.folderTree.clear();
+    window.editor.folders.clear();
+    for (size_t i = 0; i < window.session.mountList.size(); ++i) {
+        const MountInfo& mount = window.session.mountList[i];
+        window.editor.folderTree.insert(mount.name, mount.path.c_str(), const_cast<MountInfo*>(&mount),
+                                        PathTree::kNewNode, nullptr);
+        window.editor.folders.push_back({mount.name, mount.path});
     }
     const std::string library =
-        editor.instrument ? libraryRootText(editor.getInstrument()->getMidiLibraryPath()) : std::string();
+        window.instrument ? libraryRootText(window.instrument->getMidiLibraryPath()) : std::string();
     // "User Libraries" once there is something to show in it.
     bool ownFiles = false;
-    if (editor.instrument) {
-        DirIterator it(editor.getInstrument()->getMyMidiFilesPath(), "*");
+    if (window.instrument) {
+        DirIterator it(window.instrument->getMyMidiFilesPath(), "*");
         while (const char* name = it.next())
             if (name[0] != '.') {
                 ownFiles = true;
                 break;
             }
     }
-    if (!editor.folderTree.empty() || ownFiles)
-        editor.folderTree.insert(Mrv2MainEditor::kUserLibrariesNode, nullptr, nullptr, PathTree::kAmongFolders,
-                                 nullptr);
+    if (!window.editor.folderTree.empty() || ownFiles)
+        window.editor.folderTree.insert(kUserLibrariesNode, nullptr, nullptr, PathTree::kAmongFolders, nullptr);
     // The container libraries, and every library with a groove database.
-    std::vector<std::pair<std::string, std::string>>& installed = editor.transferState().installedMidiLibraries;
+    std::vector<std::pair<std::string, std::string>>& installed = window.transfer->installedMidiLibraries;
     installed.clear();
     std::string common = Gorvik::writeableComPath();
     if (common.empty() || (common.back() != '/' && common.back() != '\\'))
@@ -199,8 +214,8 @@ void GrooveBrowserActions::rebuildBrowser(PathTree* node)
             auto* container = dynamic_cast<DLXFileSystem*>(openFileSystem("&" + path));
             if (container && container->valid() && container->isMidiLibrary()) {
                 // The columns open a container through its "&" name.
-                editor.folderTree.insert(name, ("&" + path).c_str(), nullptr, PathTree::kAmongFolders, "");
-                editor.folders.push_back({name, path});
+                window.editor.folderTree.insert(name, ("&" + path).c_str(), nullptr, PathTree::kAmongFolders, "");
+                window.editor.folders.push_back({name, path});
                 if (hasDatabase)
                     installed.push_back({name, readLibraryMinVersion(*container)});
             }
@@ -217,92 +232,92 @@ void GrooveBrowserActions::rebuildBrowser(PathTree* node)
 void GrooveBrowserActions::buildLibraryColumns(PathTree* node)
 {
     const std::string library =
-        editor.instrument ? libraryRootText(editor.getInstrument()->getMidiLibraryPath()) : std::string();
+        window.instrument ? libraryRootText(window.instrument->getMidiLibraryPath()) : std::string();
     // Whole columns only.
     const int32_t column = browserColumnWidth();
-    const CRect area =
-        pageViews.grooveBrowserView ? pageViews.grooveBrowserView->getViewSize() : sharedImages.userFileTreeRect;
-    const int32_t width = editor.wholeColumnWidth(int32_t(area.getWidth()), column);
+    const CRect area = window.pageViews.grooveBrowserView ? window.pageViews.grooveBrowserView->getViewSize()
+                                                          : window.sharedImages.userFileTreeRect;
+    const int32_t width = window.wholeColumnWidth(int32_t(area.getWidth()), column);
     // The columns (the previous ones leave the window first).
-    editor.transferState().lastClickedEntry = nullptr;
-    if (editor.fileSelector)
-        editor.fileSelector->detachView();
-    session.libraryBrowser = nullptr;
+    window.transfer->lastClickedEntry = nullptr;
+    if (window.editor.fileSelector)
+        window.editor.fileSelector->detachView();
+    window.session.libraryBrowser = nullptr;
     FileSelectorStyle style;
-    style.list.rowHeight = Mrv2MainEditor::kLibraryRowHeight;
+    style.list.rowHeight = kLibraryRowHeight;
     // A chosen row takes the inverted look: its picture's selected frame, the
     // name in the light text colour of the skin over it.
     style.list.invertWhenSelected = 1;
     style.list.selected.backColor = kChosenRowText;
     // A column with rows out of sight shows its bar; with all in sight, none.
-    editor.buildScrollbarDrawers();
-    style.list.scrollbarWidth = Mrv2MainEditor::kLibraryScrollbarWidth;
-    style.list.scrollbarDrawer = sharedImages.listScrollbarDrawer;
+    window.viewBuilder->buildScrollbarDrawers();
+    style.list.scrollbarWidth = kLibraryScrollbarWidth;
+    style.list.scrollbarDrawer = window.sharedImages.listScrollbarDrawer;
     style.extensions = std::vector<std::string>{"mid", "MID", "midi", "MIDI"};
     style.naturalOrder = true;
     style.fileLeftInset = 18;   // the play button's room
     style.folderLeftInset = 6;  // folder names clear of the row's rounded edge
     style.draggable = true;
     MRV2FileSelector::Images images;
-    images.folder = sharedImages.bitmapCache.get("browser_folder_back.png");
-    images.linkedFolder = sharedImages.bitmapCache.get("browser_linked_folder_back.png");
-    images.play = sharedImages.bitmapCache.get("browser_play2.png");
-    images.file = sharedImages.bitmapCache.get("midi_file_back.png");
-    images.arrow = sharedImages.bitmapCache.get("browser_drop_down_arrow.png");
-    images.flash = sharedImages.bitmapCache.get("browser_flash.png");
-    auto* track = dynamic_cast<MRV2SongMidiTrack*>(editor.songTrack);
-    KitPieceCatalogue* catalogue = editor.pieces ? &editor.pieces->getCatalogue() : nullptr;
-    editor.fileSelector = std::make_unique<MRV2FileSelector>(
-        &editor, Mrv2MainEditor::kLibraryBrowserKind, library.c_str(), CRect(0, 0, column, libraryColumnsHeight()),
-        column, style, node ? node : &editor.folderTree, nullptr, images, std::vector<std::string>{},
+    images.folder = window.sharedImages.bitmapCache.get("browser_folder_back.png");
+    images.linkedFolder = window.sharedImages.bitmapCache.get("browser_linked_folder_back.png");
+    images.play = window.sharedImages.bitmapCache.get("browser_play2.png");
+    images.file = window.sharedImages.bitmapCache.get("midi_file_back.png");
+    images.arrow = window.sharedImages.bitmapCache.get("browser_drop_down_arrow.png");
+    images.flash = window.sharedImages.bitmapCache.get("browser_flash.png");
+    auto* track = dynamic_cast<MRV2SongMidiTrack*>(window.editor.songTrack);
+    KitPieceCatalogue* catalogue = window.pieces ? &window.pieces->getCatalogue() : nullptr;
+    window.editor.fileSelector = std::make_unique<MRV2FileSelector>(
+        &window.editor, EditorIds::kLibraryBrowserKind, library.c_str(), CRect(0, 0, column, libraryColumnsHeight()), column,
+        style, node ? node : &window.editor.folderTree, nullptr, images, std::vector<std::string>{},
         catalogue ? catalogue->getProvider() : nullptr, track ? track->getPieceVendor() : nullptr, nullptr, nullptr,
         width);
-    session.libraryBrowser = editor.fileSelector.get();
+    window.session.libraryBrowser = window.editor.fileSelector.get();
     // New columns start over the lists' own width, from their left.
-    if (auto* lists = dynamic_cast<CScrollView*>(pageViews.grooveBrowserView))
+    if (auto* lists = dynamic_cast<CScrollView*>(window.pageViews.grooveBrowserView))
         lists->setContainerSize(CRect(0, 0, area.getWidth(), libraryColumnsHeight()));
     // Into the window when it is open.
-    if (editor.getFrame() && pageViews.grooveBrowserView)
-        if (auto* container = dynamic_cast<CViewContainer*>(pageViews.grooveBrowserView))
-            editor.fileSelector->attachTo(container);
-    editor.getLibraryBrowser()->setLabelFlag(editor.previewSettings().isModified());
+    if (window.editor.getFrame() && window.pageViews.grooveBrowserView)
+        if (auto* container = dynamic_cast<CViewContainer*>(window.pageViews.grooveBrowserView))
+            window.editor.fileSelector->attachTo(container);
+    libraryBrowser()->setLabelFlag(window.grooveViews.previewSettings().isModified());
 }
 
 void GrooveBrowserActions::fitLibraryBrowser()
 {
-    MRV2FileSelector* browser = editor.getLibraryBrowser();
-    if (!browser || !pageViews.grooveBrowserView
+    MRV2FileSelector* browser = libraryBrowser();
+    if (!browser || !window.pageViews.grooveBrowserView
         || browser->getWidthLeft()
-               == editor.wholeColumnWidth(int32_t(pageViews.grooveBrowserView->getWidth()), browserColumnWidth()))
+               == window.wholeColumnWidth(int32_t(window.pageViews.grooveBrowserView->getWidth()),
+                                          browserColumnWidth()))
         return;
     // New columns for the new width, open where the old ones were.
     const std::string remembered = browser->path();
     buildLibraryColumns(nullptr);
-    editor.relayingOut = true;
+    relayingOut = true;
     if (!remembered.empty())
-        editor.getLibraryBrowser()->selectPath(remembered);
-    editor.relayingOut = false;
+        libraryBrowser()->selectPath(remembered);
+    relayingOut = false;
 }
 
 int32_t GrooveBrowserActions::libraryColumnsHeight() const
 {
-    const CRect area =
-        pageViews.grooveBrowserView ? pageViews.grooveBrowserView->getViewSize() : sharedImages.userFileTreeRect;
-    return editor.libraryColumnHeight(
-        std::max<int32_t>(0, int32_t(area.getHeight()) - Mrv2MainEditor::kBrowserScrollbarHeight));
+    const CRect area = window.pageViews.grooveBrowserView ? window.pageViews.grooveBrowserView->getViewSize()
+                                                          : window.sharedImages.userFileTreeRect;
+    return window.libraryColumnHeight(std::max<int32_t>(0, int32_t(area.getHeight()) - kBrowserScrollbarHeight));
 }
 
 bool GrooveBrowserActions::resizeRequest(int32_t extra, int32_t kind)
 {
-    if (kind != Mrv2MainEditor::kLibraryBrowserKind)
-        return editor.GrooveBase::resizeRequest(extra, kind);
+    if (kind != EditorIds::kLibraryBrowserKind)
+        return window.editor.GrooveBase::resizeRequest(extra, kind);
     widenLibraryBrowser(extra);
     return true;
 }
 
 void GrooveBrowserActions::widenLibraryBrowser(int32_t extra)
 {
-    auto* lists = dynamic_cast<CScrollView*>(pageViews.grooveBrowserView);
+    auto* lists = dynamic_cast<CScrollView*>(window.pageViews.grooveBrowserView);
     if (!lists)
         return;
     // Columns ask while a choice opens its chain, the shallower ones for
@@ -319,8 +334,8 @@ void GrooveBrowserActions::widenLibraryBrowser(int32_t extra)
 
 void GrooveBrowserActions::fitLibraryBrowserContent()
 {
-    auto* lists = dynamic_cast<CScrollView*>(pageViews.grooveBrowserView);
-    MRV2FileSelector* browser = editor.getLibraryBrowser();
+    auto* lists = dynamic_cast<CScrollView*>(window.pageViews.grooveBrowserView);
+    MRV2FileSelector* browser = libraryBrowser();
     if (!lists || !browser)
         return;
     // The last open column (a chosen groove's kit pieces included), and the
@@ -348,30 +363,30 @@ void GrooveBrowserActions::fitLibraryBrowserContent()
 
 void GrooveBrowserActions::detachBrowserLists()
 {
-    if (editor.fileSelector)
-        editor.fileSelector->detachView();
-    if (editor.transfer && editor.transferState().userFileList)
-        editor.transferState().userFileList->detachView();
+    if (window.editor.fileSelector)
+        window.editor.fileSelector->detachView();
+    if (window.transfer && window.transfer->userFileList)
+        window.transfer->userFileList->detachView();
 }
 
 // --- selections and activations ----------------------------------------------------------------
 
 void GrooveBrowserActions::applyPreviewTempo()
 {
-    auto* player = dynamic_cast<MvMidiPlayer*>(editor.previewPlayer());
+    auto* player = dynamic_cast<MvMidiPlayer*>(window.editor.previewPlayer());
     if (!player)
         return;
-    const bool own = editor.getOrgTempoPreview() != 0;
-    switch (session.activeGrooveSource) {
+    const bool own = window.savedState->orgTempoPreview != 0;
+    switch (window.session.activeGrooveSource) {
     case 0:  // the search result's tempo is the provider's
-        if (editor.grooveServices)
-            editor.grooveServices->applyPreviewTempo();
+        if (window.grooveServices)
+            window.grooveServices->applyPreviewTempo();
         break;
-    case Mrv2MainEditor::kBrowserSource:
-        player->setFixedTempo(own ? editor.tempo : 0.0);
+    case EditorIds::kBrowserSource:
+        player->setFixedTempo(own ? window.editor.tempo : 0.0);
         break;
-    case Mrv2MainEditor::kUserFilesSource:
-        player->setFixedTempo(own ? editor.transferState().userFilePreviewTempo : 0.0);
+    case UserMidiPanel::kUserFilesSource:
+        player->setFixedTempo(own ? window.transfer->userFilePreviewTempo : 0.0);
         break;
     default:
         player->setFixedTempo(0.0);
@@ -381,19 +396,18 @@ void GrooveBrowserActions::applyPreviewTempo()
 
 bool GrooveBrowserActions::isPreviewPlaying()
 {
-    MidiPlayer* player = editor.previewPlayer();
+    MidiPlayer* player = window.editor.previewPlayer();
     return player && player->getPlayState() != MvMidiPlayer::kStopped;
 }
 
 void GrooveBrowserActions::setActiveGrooveSource(int32_t source)
 {
-    const bool changed = session.activeGrooveSource != source;
-    session.activeGrooveSource = source;
+    const bool changed = window.session.activeGrooveSource != source;
+    window.session.activeGrooveSource = source;
     // The browser's preview velocity and tempo belong to the search results and
     // the two file lists; the Songwright's and Knockseek's previews play as they are.
-    const bool browserOwned =
-        source == 0 || source == Mrv2MainEditor::kBrowserSource || source == Mrv2MainEditor::kUserFilesSource;
-    if (auto* player = dynamic_cast<MvMidiPlayer*>(editor.previewPlayer())) {
+    const bool browserOwned = source == 0 || source == EditorIds::kBrowserSource || source == UserMidiPanel::kUserFilesSource;
+    if (auto* player = dynamic_cast<MvMidiPlayer*>(window.editor.previewPlayer())) {
         player->setVelocityOffsetEnabled(browserOwned);
         if (!browserOwned)
             player->setFixedTempo(0.0);
@@ -402,14 +416,14 @@ void GrooveBrowserActions::setActiveGrooveSource(int32_t source)
         applyPreviewTempo();
     if (!changed)
         return;
-    if (services.songwright)
-        services.songwright->previewSourceChanged(source);
-    if (SQLiteMidiBrowserView* panel = editor.getGroovePanel(); panel && source != 4)
+    if (window.services.songwright)
+        window.services.songwright->previewSourceChanged(source);
+    if (SQLiteMidiBrowserView* panel = window.pageViews.groovePanel; panel && source != 4)
         panel->resetDropZonePlayer();
-    if (MRV2FileSelector* browser = editor.getLibraryBrowser(); browser && source != Mrv2MainEditor::kBrowserSource)
+    if (MRV2FileSelector* browser = libraryBrowser(); browser && source != EditorIds::kBrowserSource)
         browser->setPlayState(false);
-    if (MRV2FileSelector* list = editor.getUserFileList();
-        list && source != Mrv2MainEditor::kUserFilesSource && list->currentEntry())
+    if (MRV2FileSelector* list = userFileList();
+        list && source != UserMidiPanel::kUserFilesSource && list->currentEntry())
         list->setPlayState(false);
 }
 
@@ -417,67 +431,64 @@ void GrooveBrowserActions::selectionChanged(int32_t kind)
 {
     const bool playing = isPreviewPlaying();
     const bool takeOver =
-        !playing
-        || (kind == Mrv2MainEditor::kLibraryBrowserKind && session.activeGrooveSource == Mrv2MainEditor::kBrowserSource)
-        || (kind == Mrv2MainEditor::kUserFileListKind
-            && session.activeGrooveSource == Mrv2MainEditor::kUserFilesSource);
-    if (kind == Mrv2MainEditor::kUserFileListKind) {
-        if (!session.userFileSelector || !session.userFileSelector->currentEntry())
+        !playing || (kind == EditorIds::kLibraryBrowserKind && window.session.activeGrooveSource == EditorIds::kBrowserSource)
+        || (kind == EditorIds::kUserFileListKind && window.session.activeGrooveSource == UserMidiPanel::kUserFilesSource);
+    if (kind == EditorIds::kUserFileListKind) {
+        if (!window.session.userFileSelector || !window.session.userFileSelector->currentEntry())
             return;
-        const std::string file = session.userFileSelector->currentFileName();
-        const BrowserPageViews& v = editor.transferState().browserViews;
+        const std::string file = window.session.userFileSelector->currentFileName();
+        const BrowserPageViews& v = window.transfer->browserViews;
         const std::string folder =
-            v.userFolderTree ? v.userFolderTree->getSelectedPath().join('/') : editor.openUserFolder();
-        editor.transferState().fileToSelect = file;  // the list selects it again after a rebuild
-        if (file != editor.transferState().rememberedUserFile
-            || folder != editor.transferState().rememberedUserFolder) {
-            editor.transferState().rememberedUserFile = file;
-            editor.transferState().rememberedUserFolder = folder;
-            editor.reloadUserPreviewLoop();
+            v.userFolderTree ? v.userFolderTree->getSelectedPath().join('/') : window.userMidi->openUserFolder();
+        window.transfer->fileToSelect = file;  // the list selects it again after a rebuild
+        if (file != window.transfer->rememberedUserFile || folder != window.transfer->rememberedUserFolder) {
+            window.transfer->rememberedUserFile = file;
+            window.transfer->rememberedUserFolder = folder;
+            window.userMidi->reloadUserPreviewLoop();
         }
         if (takeOver) {
-            if (MidiPlayer* player = editor.previewPlayer()) {
-                player->SetMidiLoop(editor.transferState().userFilePreviewLoop.get());
-                editor.playerLoop = editor.transferState().userFilePreviewLoop.get();
-                player->setFixedTempo(
-                    editor.getOrgTempoPreview() != 0 ? editor.transferState().userFilePreviewTempo : 0.0);
+            if (MidiPlayer* player = window.editor.previewPlayer()) {
+                player->SetMidiLoop(window.transfer->userFilePreviewLoop.get());
+                window.playerLoop = window.transfer->userFilePreviewLoop.get();
+                player->setFixedTempo(window.savedState->orgTempoPreview != 0 ? window.transfer->userFilePreviewTempo
+                                                                              : 0.0);
             }
-            setActiveGrooveSource(Mrv2MainEditor::kUserFilesSource);
-            if (MRV2FileSelector* list = editor.getUserFileList())
+            setActiveGrooveSource(UserMidiPanel::kUserFilesSource);
+            if (MRV2FileSelector* list = userFileList())
                 list->setPlayState(isPreviewPlaying());
         }
         return;
     }
-    auto* columns = dynamic_cast<FileSelector*>(session.libraryBrowser);
-    if (!columns || editor.relayingOut)
+    auto* columns = dynamic_cast<FileSelector*>(window.session.libraryBrowser);
+    if (!columns || relayingOut)
         return;
-    const bool fileChosen = editor.takeSelectionOf(*columns);
+    const bool fileChosen = window.editor.takeSelectionOf(*columns);
     if (fileChosen) {
-        editor.FetchMidiLoop(takeOver);
-        if (takeOver && editor.getFrame())
-            setActiveGrooveSource(Mrv2MainEditor::kBrowserSource);
+        window.editor.FetchMidiLoop(takeOver);
+        if (takeOver && window.editor.getFrame())
+            setActiveGrooveSource(EditorIds::kBrowserSource);
         if (columns->columnCount() > 0)
             recordBrowserLocation();
-    } else if (editor.conveniencesOn()) {
+    } else if (window.session.conveniences) {
         recordBrowserLocation();
-        SQLMidiDataProvider* provider = editor.grooveProvider();
+        SQLMidiDataProvider* provider = (window.services.database ? window.services.database->provider() : nullptr);
         if (provider && provider->isDatabaseIdle()) {
-            if (editor.updatePass)
-                editor.updatePass->serveSearchScope();
+            if (window.updatePass)
+                window.updatePass->serveSearchScope();
             provider->refreshResults(false);
         }
-    } else if (!editor.reopeningLocation) {
+    } else if (!reopeningLocation) {
         // A folder chosen again opens the deepest place below it that was visited last.
         const std::string selected = columns->path();
         bool reopened = false;
-        if (MRV2FileSelector* browser = editor.getLibraryBrowser()) {
+        if (MRV2FileSelector* browser = libraryBrowser()) {
             const std::deque<std::string> back = browser->backHistory();
             for (auto it = back.rbegin(); it != back.rend() && !reopened; ++it) {
                 if (*it == selected || !liesAtOrBelow(*it, selected))
                     continue;
-                editor.reopeningLocation = true;
+                reopeningLocation = true;
                 reopened = browser->selectPath(*it);
-                editor.reopeningLocation = false;
+                reopeningLocation = false;
                 break;
             }
         }
@@ -485,56 +496,55 @@ void GrooveBrowserActions::selectionChanged(int32_t kind)
             recordBrowserLocation();
     }
     fitLibraryBrowserContent();
-    updateState.libraryFitPending = true;
-    if (MRV2FileSelector* browser = editor.getLibraryBrowser(); browser && columns->columnCount() > 0 && takeOver)
-        browser->setPlayState(isPreviewPlaying() && session.activeGrooveSource == Mrv2MainEditor::kBrowserSource);
+    window.updateState.libraryFitPending = true;
+    if (MRV2FileSelector* browser = libraryBrowser(); browser && columns->columnCount() > 0 && takeOver)
+        browser->setPlayState(isPreviewPlaying() && window.session.activeGrooveSource == EditorIds::kBrowserSource);
 }
 
 void GrooveBrowserActions::recordBrowserLocation()
 {
-    if (editor.reopeningLocation)
+    if (reopeningLocation)
         return;
-    if (MRV2FileSelector* browser = editor.getLibraryBrowser()) {
+    if (MRV2FileSelector* browser = libraryBrowser()) {
         const std::string location = browser->path();
         if (!location.empty() && (browser->backHistory().empty() || browser->backHistory().back() != location))
             browser->addToHistory(location);
     }
-    editor.libraryPage->noteBrowserFolderChange(false);
+    window.libraryPage.noteBrowserFolderChange(false);
 }
 
 void GrooveBrowserActions::showLoopInfo()
 {
-    editor.showTempoInTitle = editor.getOrgTempoPreview() != 0;
-    editor.GrooveBase::showLoopInfo();
+    window.editor.showTempoInTitle = window.savedState->orgTempoPreview != 0;
+    window.editor.GrooveBase::showLoopInfo();
 }
 
 void GrooveBrowserActions::fileClicked(int32_t activation, FileSelectorBase* selector, int32_t kind)
 {
     const bool chooses = activation == -1 || activation == 2;
-    if (kind == Mrv2MainEditor::kUserFileListKind) {
+    if (kind == EditorIds::kUserFileListKind) {
         if (chooses) {
-            setActiveGrooveSource(Mrv2MainEditor::kUserFilesSource);
-            editor.selectionChanged(Mrv2MainEditor::kUserFileListKind);
+            setActiveGrooveSource(UserMidiPanel::kUserFilesSource);
+            static_cast<GrooveBase&>(window.editor).selectionChanged(EditorIds::kUserFileListKind);
         }
         if (activation == 2) {
             if (isPreviewPlaying())
-                editor.setPreviewPlaying(0);
-            editor.setPreviewPlaying(Mrv2MainEditor::kRestart);
+                window.editor.setPreviewPlaying(0);
+            window.editor.setPreviewPlaying(GrooveBase::kRestart);
         } else if (activation < 0) {
-            editor.setPreviewPlaying(isPreviewPlaying() ? 0 : 1);
+            window.editor.setPreviewPlaying(isPreviewPlaying() ? 0 : 1);
         }
-        if (MRV2FileSelector* list = editor.getUserFileList();
-            list && session.activeGrooveSource == Mrv2MainEditor::kUserFilesSource)
+        if (MRV2FileSelector* list = userFileList();
+            list && window.session.activeGrooveSource == UserMidiPanel::kUserFilesSource)
             list->setPlayState(isPreviewPlaying());
         return;
     }
     if (chooses) {
-        setActiveGrooveSource(Mrv2MainEditor::kBrowserSource);
-        editor.selectionChanged(Mrv2MainEditor::kLibraryBrowserKind);
+        setActiveGrooveSource(EditorIds::kBrowserSource);
+        static_cast<GrooveBase&>(window.editor).selectionChanged(EditorIds::kLibraryBrowserKind);
     }
-    editor.GrooveBase::fileClicked(activation, selector, kind);
-    if (MRV2FileSelector* browser = editor.getLibraryBrowser();
-        browser && session.activeGrooveSource == Mrv2MainEditor::kBrowserSource)
+    window.editor.GrooveBase::fileClicked(activation, selector, kind);
+    if (MRV2FileSelector* browser = libraryBrowser(); browser && window.session.activeGrooveSource == EditorIds::kBrowserSource)
         browser->setPlayState(isPreviewPlaying());
 }
 
@@ -542,12 +552,12 @@ void GrooveBrowserActions::prepareLoop(MidiLoop& target)
 {
     // The groove layer filters the kit pieces (and swings); the stretch is
     // the preview's factor, which also converts the meter for 2/3 and 3/2.
-    const double kept = editor.stretch;
-    editor.stretch = 1.0;
-    editor.GrooveBase::prepareLoop(target);
-    editor.stretch = kept;
-    if (editor.previewTempoFactor != 1.0)
-        target.stretch(editor.previewTempoFactor);
+    const double kept = window.editor.stretch;
+    window.editor.stretch = 1.0;
+    window.editor.GrooveBase::prepareLoop(target);
+    window.editor.stretch = kept;
+    if (window.previewTempoFactor != 1.0)
+        target.stretch(window.previewTempoFactor);
 }
 
 // --- drags and drops ----------------------------------------------------------------------------
@@ -555,41 +565,41 @@ void GrooveBrowserActions::prepareLoop(MidiLoop& target)
 void GrooveBrowserActions::rowMouseMoved(const CPoint& where, CButtonState, int32_t kind)
 {
     FileSelectorBase* list =
-        kind == Mrv2MainEditor::kUserFileListKind ? session.userFileSelector : session.libraryBrowser;
+        kind == EditorIds::kUserFileListKind ? window.session.userFileSelector : window.session.libraryBrowser;
     const CPoint at = listPointToFrame(list, where);
-    if (editor.getFrame() && editor.getFrame()->getViewSize().pointInside(at)) {
-        if (kind == Mrv2MainEditor::kLibraryBrowserKind && editor.loop) {
-            editor.transferState().dragFromBrowser = true;
-            editor.transferState().dragFromUserFiles = false;
-            editor.transferState().previewGrooveDragging = true;
-        } else if (kind == Mrv2MainEditor::kUserFileListKind && editor.transferState().userFilePreviewLoop) {
-            editor.transferState().dragFromUserFiles = true;
-            editor.transferState().dragFromBrowser = false;
+    if (window.editor.getFrame() && window.editor.getFrame()->getViewSize().pointInside(at)) {
+        if (kind == EditorIds::kLibraryBrowserKind && window.editor.loop) {
+            window.transfer->dragFromBrowser = true;
+            window.transfer->dragFromUserFiles = false;
+            window.transfer->previewGrooveDragging = true;
+        } else if (kind == EditorIds::kUserFileListKind && window.transfer->userFilePreviewLoop) {
+            window.transfer->dragFromUserFiles = true;
+            window.transfer->dragFromBrowser = false;
         }
-        editor.onInternalDragMove(at);
+        window.hostDrag.onInternalDragMove(at);
         return;
     }
-    if (!editor.transferState().dragFromBrowser && !editor.transferState().dragFromUserFiles)
+    if (!window.transfer->dragFromBrowser && !window.transfer->dragFromUserFiles)
         return;
-    editor.clearDragFeedback(false);
-    if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView))
+    window.hostDrag.clearDragFeedback(false);
+    if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(window.songArea.songTrackView))
         view->hideDropMarkers();
-    editor.dragGrooveToHost();
-    if (auto* songFrame = dynamic_cast<MvSongFrame*>(editor.getFrame()))
+    window.hostDrag.dragGrooveToHost();
+    if (auto* songFrame = dynamic_cast<MvSongFrame*>(window.editor.getFrame()))
         songFrame->endPress();
-    editor.transferState().dragFromBrowser = editor.transferState().dragFromUserFiles = false;
-    editor.transferState().previewGrooveDragging = false;
+    window.transfer->dragFromBrowser = window.transfer->dragFromUserFiles = false;
+    window.transfer->previewGrooveDragging = false;
 }
 
 void GrooveBrowserActions::rowMouseReleased(const CPoint& where, CButtonState buttons, int32_t kind)
 {
     FileSelectorBase* list =
-        kind == Mrv2MainEditor::kUserFileListKind ? session.userFileSelector : session.libraryBrowser;
+        kind == EditorIds::kUserFileListKind ? window.session.userFileSelector : window.session.libraryBrowser;
     const CPoint at = listPointToFrame(list, where);
-    editor.transferState().dragFromUserFiles = kind == Mrv2MainEditor::kUserFileListKind;
-    editor.transferState().dragFromBrowser = kind == Mrv2MainEditor::kLibraryBrowserKind;
-    editor.dropGroove(at, int32_t(buttons));
-    editor.transferState().dragFromUserFiles = editor.transferState().dragFromBrowser = false;
+    window.transfer->dragFromUserFiles = kind == EditorIds::kUserFileListKind;
+    window.transfer->dragFromBrowser = kind == EditorIds::kLibraryBrowserKind;
+    window.grooveDrop.dropGroove(at, int32_t(buttons));
+    window.transfer->dragFromUserFiles = window.transfer->dragFromBrowser = false;
 }
 
 // --- presses on the lists' rows ----------------------------------------------------------------------
@@ -597,30 +607,30 @@ void GrooveBrowserActions::rowMouseReleased(const CPoint& where, CButtonState bu
 void GrooveBrowserActions::rowMousePressed(const CPoint& where, CButtonState buttons, int32_t kind, FSEntry* entry)
 {
     const int32_t plain = int32_t(buttons) & ~kDoubleClickButton;
-    const bool context = editor.isContextPress(plain);
-    BrowserPageViews& v = editor.transferState().browserViews;
+    const bool context = LibraryBrowserPage::isContextPress(plain);
+    BrowserPageViews& v = window.transfer->browserViews;
     FileSelectorBase* list =
-        kind == Mrv2MainEditor::kUserFileListKind ? session.userFileSelector : session.libraryBrowser;
+        kind == EditorIds::kUserFileListKind ? window.session.userFileSelector : window.session.libraryBrowser;
     const CPoint at = listPointToFrame(list, where);
-    if (editor.conveniencesOn()) {
+    if (window.session.conveniences) {
         if (context && v.databaseContextMenu)
             popupMenuAt(v.databaseContextMenu, CPoint(at.x, at.y + kDatabaseMenuDrop));
-        if (editor.tagEditing && editor.tagEditing->isPageShown())
-            editor.editTagsOfSelection(true);
-        SQLMidiDataProvider* provider = editor.grooveProvider();
-        if (provider && session.activeGrooveSource == 0 && isPreviewPlaying())
+        if (window.tagEditing && window.tagEditing->isPageShown())
+            window.editFolderTags();
+        SQLMidiDataProvider* provider = (window.services.database ? window.services.database->provider() : nullptr);
+        if (provider && window.session.activeGrooveSource == 0 && isPreviewPlaying())
             provider->refreshResults(false);
     } else if (context && entry) {
-        const bool available = services.database && services.database->isDatabaseAvailable();
-        const bool userMidi = editor.userMidiRows().canAddUserMidi();
-        if (kind == Mrv2MainEditor::kLibraryBrowserKind) {
-            auto* columns = dynamic_cast<FileSelector*>(session.libraryBrowser);
+        const bool available = window.services.database && window.services.database->isDatabaseAvailable();
+        const bool userMidi = window.transfer->rows->canAddUserMidi();
+        if (kind == EditorIds::kLibraryBrowserKind) {
+            auto* columns = dynamic_cast<FileSelector*>(window.session.libraryBrowser);
             const FileSelector* column = columnListing(columns, entry);
             const std::string path = nativePath((column ? column->getFolderPath() : std::string()) + entry->fileName);
             if (entry->node && entry->node->payload && v.userFolderContextMenu) {
                 // A folder the user added: its own menu.
                 const std::string folder = entry->node->target;
-                editor.transferState().contextMountPath = folder;
+                window.transfer->contextMountPath = folder;
                 if (CMenuItem* open = menuEntryOf(v.userFolderContextMenu, 160)) {
                     const bool exists = isDirectory(folder);
                     open->setTitle(exists ? "Open in Explorer" : "Folder missing");
@@ -628,8 +638,8 @@ void GrooveBrowserActions::rowMousePressed(const CPoint& where, CButtonState but
                     open->setIcon(nullptr);
                 }
                 enableMenuEntry(v.userFolderContextMenu, 159,
-                                userMidi || !editor.userMidiRows().isUserLibraryPath(folder));
-                editor.transferState().contextMenuOpen = true;
+                                userMidi || !window.transfer->rows->isUserLibraryPath(folder));
+                window.transfer->contextMenuOpen = true;
                 popupMenuAt(v.userFolderContextMenu, at);
             } else if (entry->folder && path.rfind(MRV2FileSelector::kMyMidiFiles, 0) == 0
                        && v.libraryFolderContextMenu) {
@@ -640,41 +650,41 @@ void GrooveBrowserActions::rowMousePressed(const CPoint& where, CButtonState but
                 enableMenuEntry(v.grooveContextMenu, 4, userMidi);
                 popupMenuAt(v.grooveContextMenu, at);
             }
-        } else if (!editor.transferState().userFilesChanged && v.userFileMenu) {
-            const std::string file = editor.getSelectedUserFile();
+        } else if (!window.transfer->userFilesChanged && v.userFileMenu) {
+            const std::string file = window.userMidi->getSelectedUserFile();
             bool canShow = false;
-            if (!file.empty() && editor.readTrackInfo(file) && services.songwrightTrack
-                && services.songwrightTrack->containerCount() == 1)
-                if (const MidiContainer* block = services.songwrightTrack->containerAt(0))
-                    canShow = editor.grooveFileExists(block->browserPathParts.items());
+            if (!file.empty() && window.userMidi->readTrackInfo(file) && window.services.songwrightTrack
+                && window.services.songwrightTrack->containerCount() == 1)
+                if (const MidiContainer* block = window.services.songwrightTrack->containerAt(0))
+                    canShow = window.services.grooveFileExists(block->browserPathParts.items());
             enableMenuEntry(v.userFileMenu, 2, canShow);
             for (int32_t id : {4, 5, 6})
                 enableMenuEntry(v.userFileMenu, id, available);
-            editor.transferState().renameRequested = false;
+            window.transfer->renameRequested = false;
             popupMenuAt(v.userFileMenu, at);
-            if (editor.transferState().renameRequested)
-                editor.showRenameField();
+            if (window.transfer->renameRequested)
+                window.userMidi->showRenameField();
         }
     } else if (!context) {
         // A second press on the playing row seeks to where it was pressed.
         auto* row = dynamic_cast<MRV2lsEntry*>(entry);
-        MidiPlayer* player = editor.previewPlayer();
+        MidiPlayer* player = window.editor.previewPlayer();
         auto* mvPlayer = dynamic_cast<MvMidiPlayer*>(player);
         const MidiLoop* playing = player ? player->currentLoop() : nullptr;
-        if (row && mvPlayer && playing && isPreviewPlaying() && entry == editor.transferState().lastClickedEntry
+        if (row && mvPlayer && playing && isPreviewPlaying() && entry == window.transfer->lastClickedEntry
             && row->seekValue >= 0.f)
             mvPlayer->setPendingPosition(double(row->seekValue) * playing->getRoundedLength());
     }
-    editor.transferState().lastClickedEntry = entry;
-    session.lastClickedKind = kind;
-    editor.transferState().contextMenuOpen = false;
+    window.transfer->lastClickedEntry = entry;
+    window.session.lastClickedKind = kind;
+    window.transfer->contextMenuOpen = false;
 }
 
 void GrooveBrowserActions::listChanged(int32_t kind)
 {
-    if (kind != Mrv2MainEditor::kUserFileListKind)
+    if (kind != EditorIds::kUserFileListKind)
         return;
-    BrowserPageViews& v = editor.transferState().browserViews;
+    BrowserPageViews& v = window.transfer->browserViews;
     if (v.renameField)
         v.renameField->commitText();
     if (RemoveFileDialog* dialog = v.removeDialogs[1]; dialog && dialog->isVisible()) {
@@ -687,13 +697,13 @@ void GrooveBrowserActions::listChanged(int32_t kind)
 
 RemoveFileDialog* GrooveBrowserActions::removeConfirmation(int32_t tag) const
 {
-    const std::array<RemoveFileDialog*, 3>& dialogs = editor.transferState().browserViews.removeDialogs;
+    const std::array<RemoveFileDialog*, 3>& dialogs = window.transfer->browserViews.removeDialogs;
     switch (tag) {
-    case Mrv2MainEditor::kRemoveUserFolderTag:
+    case EditorIds::kRemoveUserFolderTag:
         return dialogs[0];
-    case Mrv2MainEditor::kRemoveUserFilesTag:
+    case EditorIds::kRemoveUserFilesTag:
         return dialogs[1];
-    case Mrv2MainEditor::kRemoveBrowserFolderTag:
+    case EditorIds::kRemoveBrowserFolderTag:
         return dialogs[2];
     default:
         return nullptr;
@@ -702,30 +712,30 @@ RemoveFileDialog* GrooveBrowserActions::removeConfirmation(int32_t tag) const
 
 void GrooveBrowserActions::showRemoveConfirmation(const CPoint& where, int32_t tag)
 {
-    if (!editor.getFrame())
+    if (!window.editor.getFrame())
         return;
-    std::array<RemoveFileDialog*, 3>& dialogs = editor.transferState().browserViews.removeDialogs;
-    RemoveFileDialog** slot = tag == Mrv2MainEditor::kRemoveUserFolderTag      ? &dialogs[0]
-                              : tag == Mrv2MainEditor::kRemoveUserFilesTag     ? &dialogs[1]
-                              : tag == Mrv2MainEditor::kRemoveBrowserFolderTag ? &dialogs[2]
-                                                                               : nullptr;
+    std::array<RemoveFileDialog*, 3>& dialogs = window.transfer->browserViews.removeDialogs;
+    RemoveFileDialog** slot = tag == EditorIds::kRemoveUserFolderTag      ? &dialogs[0]
+                              : tag == EditorIds::kRemoveUserFilesTag     ? &dialogs[1]
+                              : tag == EditorIds::kRemoveBrowserFolderTag ? &dialogs[2]
+                                                               : nullptr;
     if (!slot)
         return;
-    const char* text = tag == Mrv2MainEditor::kRemoveUserFolderTag  ? "Remove this folder?"
-                       : tag == Mrv2MainEditor::kRemoveUserFilesTag ? "Remove selected file(s)?"
-                       : editor.userMidiRows().isUserLibraryPath(editor.transferState().contextMountPath)
+    const char* text = tag == EditorIds::kRemoveUserFolderTag  ? "Remove this folder?"
+                       : tag == EditorIds::kRemoveUserFilesTag ? "Remove selected file(s)?"
+                       : window.transfer->rows->isUserLibraryPath(window.transfer->contextMountPath)
                            ? "Remove this folder\nfrom Browser and Search?"
                            : "Remove this folder\nfrom Browser?";
-    CBitmap* back = sharedImages.bitmapCache.get(
-        tag == Mrv2MainEditor::kRemoveBrowserFolderTag ? "delete_structure_dialog_back.png" : "delete_dialog_back.png");
+    CBitmap* back = window.sharedImages.bitmapCache.get(
+        tag == EditorIds::kRemoveBrowserFolderTag ? "delete_structure_dialog_back.png" : "delete_dialog_back.png");
     const int32_t w = back ? int32_t(back->getWidth()) : 0;
     const int32_t h = back ? int32_t(back->getHeight()) : 0;
     // Centred on the point's height: right of it for a browser folder, left of it otherwise.
-    const int32_t left = tag == Mrv2MainEditor::kRemoveBrowserFolderTag ? where.x : where.x - w;
+    const int32_t left = tag == EditorIds::kRemoveBrowserFolderTag ? where.x : where.x - w;
     const CRect place(left, where.y - h / 2, left + w, where.y - h / 2 + h);
     if (RemoveFileDialog* dialog = *slot) {
-        editor.getFrame()->removeView(dialog, false);
-        editor.getFrame()->addView(dialog);
+        window.editor.getFrame()->removeView(dialog, false);
+        window.editor.getFrame()->addView(dialog);
         dialog->setViewSize(place);
         dialog->setMouseableArea(place);
         dialog->setVisible(true);
@@ -733,10 +743,10 @@ void GrooveBrowserActions::showRemoveConfirmation(const CPoint& where, int32_t t
         dialog->invalid();
         return;
     }
-    auto* dialog = new RemoveFileDialog(sharedImages.bitmapCache.get("delete_button.png"),
-                                        sharedImages.bitmapCache.get("keep_button.png"), &editor, tag, text, place,
-                                        editor.getFrame(), back);
-    editor.getFrame()->addView(dialog);
+    auto* dialog = new RemoveFileDialog(window.sharedImages.bitmapCache.get("delete_button.png"),
+                                        window.sharedImages.bitmapCache.get("keep_button.png"), &window.editor, tag,
+                                        text, place, window.editor.getFrame(), back);
+    window.editor.getFrame()->addView(dialog);
     *slot = dialog;
 }
 
@@ -744,47 +754,49 @@ void GrooveBrowserActions::showRemoveConfirmation(const CPoint& where, int32_t t
 
 CMouseEventResult GrooveBrowserActions::onMouseDown(CFrame*, const CPoint& where, const CButtonState&)
 {
-    if (!editor.getFrame() || !editor.isBuilt())
+    if (!window.editor.getFrame() || !window.editor.isBuilt())
         return kMouseEventNotHandled;
     // An open properties view goes unless the press is on it or on its piece.
-    if (!editor.getModalPage() && !updateState.idleBusy && editor.pieces) {
-        if (PiecePropertyView* properties = editor.pieces->getPropertiesView(); properties && properties->isVisible()) {
-            CView* piece = editor.pieces->getPieceView(properties->getPieceIndex());
-            if (pressMisses(editor, properties, where) && pressMisses(editor, piece, where))
-                editor.pieces->closePieceProperties();
+    if (!window.editor.getModalPage() && !window.updateState.idleBusy && window.pieces) {
+        if (PiecePropertyView* properties = window.pieces->getPropertiesView(); properties && properties->isVisible()) {
+            CView* piece = window.pieces->getPieceView(properties->getPieceIndex());
+            if (pressMisses(window.editor, properties, where) && pressMisses(window.editor, piece, where))
+                window.pieces->closePieceProperties();
         }
     }
     // A popup of the search page's browser goes.
-    if (pageViews.groovePanel)
-        if (WebshopPopup* popup = pageViews.groovePanel->getWebshopPopup();
-            popup && popup->isVisible() && pressMisses(editor, popup, where))
-            pageViews.groovePanel->hideWebshopPopup();
+    if (window.pageViews.groovePanel)
+        if (WebshopPopup* popup = window.pageViews.groovePanel->getWebshopPopup();
+            popup && popup->isVisible() && pressMisses(window.editor, popup, where))
+            window.pageViews.groovePanel->hideWebshopPopup();
     // The articulation popup goes with its signs unless the press is on one of them.
-    if (editor.blockEdits && editor.pieces) {
-        if (ArticulationPopup* popup = editor.blockEdits->instrumentPopup();
-            popup && popup->isVisible() && pressMisses(editor, popup, where)
-            && pressMisses(editor, editor.pieces->getLeadingSign(), where)
-            && pressMisses(editor, editor.pieces->getAccentSign(), where)) {
-            editor.blockEdits->hideInstrumentPopups();
-            editor.blockEdits->showBlockSign();
+    if (window.blockEdits && window.pieces) {
+        if (ArticulationPopup* popup = window.blockEdits->instrumentPopup();
+            popup && popup->isVisible() && pressMisses(window.editor, popup, where)
+            && pressMisses(window.editor, window.pieces->getLeadingSign(), where)
+            && pressMisses(window.editor, window.pieces->getAccentSign(), where)) {
+            window.blockEdits->hideInstrumentPopups();
+            window.blockEdits->showBlockSign();
         }
     }
     // The tempo slider goes with the tap button unless the press is on them or the tempo field.
-    if (editor.tempoSlider && editor.tempoSlider->isVisible() && pressMisses(editor, editor.tempoSlider, where)
-        && pressMisses(editor, editor.tempoField, where) && pressMisses(editor, topBar.tapTempoButton, where)) {
-        editor.tempoSlider->setVisible(false);
-        if (topBar.tapTempoButton)
-            topBar.tapTempoButton->setVisible(false);
-        editor.getFrame()->invalid();
+    if (window.editor.getTempoSlider() && window.editor.getTempoSlider()->isVisible()
+        && pressMisses(window.editor, window.editor.getTempoSlider(), where)
+        && pressMisses(window.editor, window.editor.getTempoField(), where)
+        && pressMisses(window.editor, window.topBar.tapTempoButton, where)) {
+        window.editor.getTempoSlider()->setVisible(false);
+        if (window.topBar.tapTempoButton)
+            window.topBar.tapTempoButton->setVisible(false);
+        window.editor.getFrame()->invalid();
     }
     // The track length field goes.
-    if (editor.songLengthContainer && editor.songLengthContainer->isVisible()
-        && pressMisses(editor, editor.songLengthContainer, where))
-        editor.hideSongLengthField();
+    if (window.editor.getSongLengthContainer() && window.editor.getSongLengthContainer()->isVisible()
+        && pressMisses(window.editor, window.editor.getSongLengthContainer(), where))
+        window.editor.hideSongLengthField();
     // A removal confirmation the press misses is forgotten.
-    for (RemoveFileDialog*& dialog : editor.transferState().browserViews.removeDialogs) {
+    for (RemoveFileDialog*& dialog : window.transfer->browserViews.removeDialogs) {
         if (dialog && !dialog->getFrameRect().pointInside(where)) {
-            editor.getFrame()->removeView(dialog, true);
+            window.editor.getFrame()->removeView(dialog, true);
             dialog = nullptr;
         }
     }

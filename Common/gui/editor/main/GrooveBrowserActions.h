@@ -8,19 +8,17 @@
 // row, the removal confirmations, and the transient views that a press
 // anywhere else closes. GUI thread.
 //
-// It reaches the window (its frame, the pages, the groove layer it inherits
-// from, the preview player, the kit pieces and block editing) through the
-// editor that owns it: those are the editor's entry calls and its groove
-// layer, which other parts answer. Reports that a derived editor may replace
-// (selectionChanged) go through the editor.
-//
-// It holds the editor itself rather than a narrower interface because those
-// calls are answered by the editor's other parts, whose classes are still
-// being drawn; the editor is the one place that forwards all of them (it
-// makes this class its friend for the parts it keeps private).
+// It reaches the window (its frame, the groove layer it inherits, the preview
+// player, the song's tempo and length fields) through the song editor's base
+// layer, and the kit pieces, block editing, user MIDI panel, drags and the
+// database's views through the parts that hold them. Reports that a derived
+// editor may replace (selectionChanged, the groove layer's fetch and preview)
+// go through that base layer's virtual calls, as the lists' own do.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "platform/vstgui/view/ViewTypes.h"
 
@@ -28,26 +26,82 @@ namespace VSTGUI {
 class CFrame;
 struct CPoint;
 }  // namespace VSTGUI
+class BlockEditing;
+class EditorGrooveServices;
+class EditorGrooveViews;
+class EditorTagEditing;
+class EditorUpdatePass;
 class FileSelectorBase;
 class FSEntry;
+class GrooveDrop;
+class HostDrag;
+class KitPieces;
+class LibraryBrowserPage;
+class MainViewBuilder;
+class MRV2FileSelector;
 class MidiLoop;
-class Mrv2MainEditor;
+class MVSongEditor;
 class PathTree;
 class RemoveFileDialog;
 class SongArea;
+class UserMidiPanel;
+class Zod2Idiz;
 struct EditorImages;
 struct EditorPageViews;
+struct EditorSavedState;
 struct EditorServices;
 struct EditorSession;
 struct EditorTopBar;
 struct EditorUpdateState;
+struct TransferState;
 
 class GrooveBrowserActions
 {
 public:
-    GrooveBrowserActions(Mrv2MainEditor& editor, EditorSession& session, EditorPageViews& pageViews,
-                         EditorServices& services, EditorImages& sharedImages, EditorUpdateState& updateState,
-                         SongArea& songArea, EditorTopBar& topBar);
+    // The selector kinds, the browser's groove source and the removal
+    // confirmations' tags are the editor's ids (EditorIds.h).
+    static constexpr const char* kUserLibrariesNode = "20@_USER_LIBRARIES";
+    // The height of the bar along the lists' bottom that scrolls the columns sideways.
+    static constexpr int kBrowserScrollbarHeight = 8;
+    // The library browser's rows and its columns' scroll bars.
+    static constexpr int32_t kLibraryRowHeight = 20;
+    static constexpr int32_t kLibraryScrollbarWidth = 8;
+
+    struct Window
+    {
+        MVSongEditor& editor;  // the frame, the groove layer, the preview player, the song's tempo and length fields
+        Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
+        EditorSession& session;
+        EditorPageViews& pageViews;
+        EditorServices& services;
+        EditorImages& sharedImages;
+        EditorUpdateState& updateState;
+        SongArea& songArea;
+        EditorTopBar& topBar;
+        const double& previewTempoFactor;
+        MidiLoop*& playerLoop;           // the groove layer's loop last handed to the preview player
+        EditorGrooveViews& grooveViews;  // the preview settings
+        HostDrag& hostDrag;
+        GrooveDrop& grooveDrop;
+        LibraryBrowserPage& libraryPage;
+        // Made in the editor's constructor after this part: their owners.
+        const std::unique_ptr<EditorSavedState>& savedState;  // the original-tempo preview
+        const std::unique_ptr<TransferState>& transfer;
+        const std::unique_ptr<KitPieces>& pieces;
+        const std::unique_ptr<BlockEditing>& blockEdits;
+        const std::unique_ptr<MainViewBuilder>& viewBuilder;  // the lists' scroll bars
+        const std::unique_ptr<UserMidiPanel>& userMidi;
+        const std::unique_ptr<EditorUpdatePass>& updatePass;
+        const std::unique_ptr<EditorGrooveServices>& grooveServices;  // the search result's preview tempo
+        const std::unique_ptr<EditorTagEditing>& tagEditing;          // none until the tag page is first asked for
+        // The editor's own: its tag editing of the chosen folders (made when
+        // first asked for), and the browser geometry whose bodies it keeps.
+        std::function<void()> editFolderTags;
+        int32_t (*wholeColumnWidth)(int32_t area, int32_t column);
+        int32_t (*libraryColumnHeight)(int32_t area);
+    };
+
+    explicit GrooveBrowserActions(Window window);
     GrooveBrowserActions(const GrooveBrowserActions&) = delete;
     GrooveBrowserActions& operator=(const GrooveBrowserActions&) = delete;
 
@@ -100,12 +154,11 @@ public:
     void detachBrowserLists();
 
 private:
-    Mrv2MainEditor& editor;
-    EditorSession& session;
-    EditorPageViews& pageViews;
-    EditorServices& services;
-    EditorImages& sharedImages;
-    EditorUpdateState& updateState;
-    SongArea& songArea;
-    EditorTopBar& topBar;
+    // The session's two lists as the file selectors they are (none before they are built).
+    MRV2FileSelector* libraryBrowser() const;
+    MRV2FileSelector* userFileList() const;
+
+    Window window;
+    bool relayingOut = false;        // the columns are opened again after a new width
+    bool reopeningLocation = false;  // a location of the history is opened again
 };

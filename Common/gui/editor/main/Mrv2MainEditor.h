@@ -988,7 +988,7 @@ public:
 
     // --- the groove browser and the user MIDI list (Mrv2MainEditorGrooveBrowser.cpp,
     // Mrv2MainEditorUserFileList.cpp) ----------------------------------------------------------
-    static constexpr const char* kUserLibrariesNode = "20@_USER_LIBRARIES";
+    static constexpr const char* kUserLibrariesNode = GrooveBrowserActions::kUserLibrariesNode;
     // The library browser over the MIDI library folder, with the mounts, the
     // container libraries and the "User Libraries" node (node: the tree to
     // show, none for the editor's own); also lists the installed libraries.
@@ -996,21 +996,20 @@ public:
     // The columns follow the browser area's width (whole columns), keeping what is open.
     void fitLibraryBrowser();
     // The height of the bar along the lists' bottom that scrolls the columns sideways.
-    static constexpr int kBrowserScrollbarHeight = 8;
+    static constexpr int kBrowserScrollbarHeight = GrooveBrowserActions::kBrowserScrollbarHeight;
     // The columns' height: the lists' height above that bar, in whole rows.
     int32_t libraryColumnsHeight() const;
     // After a choice the content ends with the last open column (at least the
     // lists' own width), and the chosen column stays in view.
     void fitLibraryBrowserContent();
-    bool relayingOut = false;
     MRV2FileSelector* getLibraryBrowser() const;
     MRV2FileSelector* getUserFileList() const;
     // (library name, version) of every library with a groove database.
     const std::vector<std::pair<std::string, std::string>>& getInstalledMidiLibraries() const;
     // The library browser's rows, its columns' scroll bars, and how much of
     // an area's height its columns take: whole rows.
-    static constexpr int32_t kLibraryRowHeight = 20;
-    static constexpr int32_t kLibraryScrollbarWidth = 8;
+    static constexpr int32_t kLibraryRowHeight = GrooveBrowserActions::kLibraryRowHeight;
+    static constexpr int32_t kLibraryScrollbarWidth = GrooveBrowserActions::kLibraryScrollbarWidth;
     static int32_t libraryColumnHeight(int32_t area);
     // The two lists' reports (kind 1 the library browser, 2 the user MIDI list).
     void selectionChanged(int32_t kind) override;
@@ -1037,7 +1036,6 @@ public:
     bool isPreviewPlaying();
     // The user MIDI list's groove plays on the preview player.
     bool hasOwnPreviewGroove() override;
-    bool reopeningLocation = false;
     // The confirmation of tag 169 (user folder), 170 (user files) or 172 (browser folder) at a frame point.
     void showRemoveConfirmation(const VSTGUI::CPoint& where, int32_t tag);
     RemoveFileDialog* removeConfirmation(int32_t tag) const;
@@ -1369,10 +1367,13 @@ private:
     // The browser page's row, history, info bar, user MIDI panel and menus, and their commands.
     std::unique_ptr<LibraryBrowserPage> libraryPage = std::make_unique<LibraryBrowserPage>(
         *this, *session, *pageViews, *services, *sharedImages, *updateState);
-    friend class GrooveBrowserActions;
     // The library browser's building and the reports of the browser page's two lists.
     std::unique_ptr<GrooveBrowserActions> grooveActions = std::make_unique<GrooveBrowserActions>(
-        *this, *session, *pageViews, *services, *sharedImages, *updateState, *songArea, *topBar);
+        GrooveBrowserActions::Window{*this, instrument, *session, *pageViews, *services, *sharedImages, *updateState,
+                                     *songArea, *topBar, previewTempoFactor, playerLoop, *grooveViews, *hostDrag,
+                                     *grooveDrop, *libraryPage, savedState, transfer, pieces, blockEdits, viewBuilder,
+                                     userMidi, updatePass, grooveServices, tagEditing,
+                                     [this] { editTagsOfSelection(true); }, &wholeColumnWidth, &libraryColumnHeight});
     // --- the parts behind the groove database's views and the browser page's lists: each is
     // given the editor's base layers it reaches the window through and the data parts it works
     // on; the editor's calls of the same names forward to them. Last, so that what they are
