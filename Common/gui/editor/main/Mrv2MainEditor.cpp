@@ -1164,4 +1164,35 @@ COptionMenu* Mrv2MainEditor::learnPresetsMenu()
     return sharedImages->learnPresets;
 }
 
+std::optional<std::string> Mrv2MainEditor::libraryProgramName(int32_t index)
+{
+    return instrument ? instrument->programName(index) : std::nullopt;
+}
+
+bool Mrv2MainEditor::hostIsSonar() const
+{
+    return instrument && std::strstr(instrument->hostProductString(), "SONAR") != nullptr;
+}
+
+std::string Mrv2MainEditor::browserPath(const std::string& grooveParts)
+{
+    // Blocks keep the portable form, so a song opens on another machine.
+    return instrument ? instrument->toPortablePath(grooveParts) : grooveParts;
+}
+
+bool Mrv2MainEditor::hasBrowserPath(const MidiDrumContainer& block)
+{
+    return block.browserPathParts.size() > 0;
+}
+
+bool Mrv2MainEditor::songFollowsHost()
+{
+    return instrument && !instrument->hostIsStandalone && instrument->songSequencer->getFixedTempo() == 0.0;
+}
+
+bool Mrv2MainEditor::audioThreadLeft()
+{
+    return !instrument || instrument->waitForAudioBlock();
+}
+
 static_assert(EditorPageViews::kPageCount == Mrv2MainEditor::kQueryPage + 1);
