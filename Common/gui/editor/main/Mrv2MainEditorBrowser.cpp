@@ -132,11 +132,6 @@ void Mrv2MainEditor::fitLibraryBrowser()
     grooveActions->fitLibraryBrowser();
 }
 
-int32_t Mrv2MainEditor::libraryColumnsHeight() const
-{
-    return grooveActions->libraryColumnsHeight();
-}
-
 int32_t Mrv2MainEditor::pageRoomAboveSongArea() const
 {
     // The browser and search pages rest at the same top.
@@ -692,44 +687,14 @@ bool Mrv2MainEditor::grooveFileExists(const std::vector<std::string>& parts)
     return services->grooveFileExists(parts);
 }
 
-bool Mrv2MainEditor::canReadMidiFile(const std::string& path)
-{
-    return services->canReadMidiFile(path);
-}
-
-std::string Mrv2MainEditor::dataFolder() const
-{
-    return services->dataFolder();
-}
-
-std::string Mrv2MainEditor::fullPathOfRow(const MidiEntityInfo& row)
-{
-    return services->fullPathOfRow(row);
-}
-
 bool Mrv2MainEditor::openWithShell(const std::string& text)
 {
     return services->openWithShell(text);
 }
 
-void Mrv2MainEditor::copyBlockToClipboard(const MidiDrumContainer& block)
-{
-    EditorServices::copyBlockToClipboard(songTrack, songArea->songView, block);
-}
-
-MidiDrumContainer* Mrv2MainEditor::firstClipboardBlock() const
-{
-    return EditorServices::firstClipboardBlock(songTrack);
-}
-
 int32_t Mrv2MainEditor::indexOfUserMidiFolder(const std::string& path) const
 {
     return services->indexOfUserMidiFolder(path);
-}
-
-std::vector<MidiLibraryInfo> Mrv2MainEditor::libraryList() const
-{
-    return services->libraryList();
 }
 
 bool Mrv2MainEditor::databaseAvailable()
@@ -740,11 +705,6 @@ bool Mrv2MainEditor::databaseAvailable()
 bool Mrv2MainEditor::askRebuildDatabase()
 {
     return services->askRebuildDatabase();
-}
-
-bool Mrv2MainEditor::reloadDatabases()
-{
-    return services->reloadDatabases();
 }
 
 bool Mrv2MainEditor::openManual()
@@ -772,11 +732,6 @@ void Mrv2MainEditor::serveUpdateCheck()
     services->serveUpdateCheck(getModalPage(), updateState->updateCheckPending);
 }
 
-void Mrv2MainEditor::updateLibraryVersions()
-{
-    services->updateLibraryVersions();
-}
-
 std::vector<std::string> Mrv2MainEditor::selectedBrowserPaths()
 {
     return services->selectedBrowserPaths();
@@ -797,12 +752,3 @@ void Mrv2MainEditor::editTagsOfSelection(bool folders)
     folders ? gatherTagInfoForFolders() : gatherTagInfoForResults();
 }
 
-bool Mrv2MainEditor::kitIsLatinPercussion()
-{
-    return EditorServices::kitIsLatinPercussion(songTrack);
-}
-
-bool Mrv2MainEditor::loadKnockseekWeightsFor(const MidiLoop& loop)
-{
-    return services->loadKnockseekWeightsFor(loop, kitIsLatinPercussion());
-}

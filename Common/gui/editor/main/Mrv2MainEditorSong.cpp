@@ -248,21 +248,6 @@ void Mrv2MainEditor::stopPlayback()
     transportPart->stopPlayback();
 }
 
-void Mrv2MainEditor::setMetronomeButton(bool on)
-{
-    transportPart->setMetronomeButton(on);
-}
-
-bool Mrv2MainEditor::isMetronomeOn() const
-{
-    return transportPart->isMetronomeOn();
-}
-
-void Mrv2MainEditor::setEditTool(int32_t tool)
-{
-    transportPart->setEditTool(tool);
-}
-
 bool Mrv2MainEditor::onKeyDown(int32_t character, int32_t virtualKey)
 {
     return transportPart->onKeyDown(character, virtualKey);
@@ -359,11 +344,6 @@ void Mrv2MainEditor::setKnockseekListening(bool on)
     tapPart->setKnockseekListening(on);
 }
 
-void Mrv2MainEditor::clearKnockseekExportSkip()
-{
-    tapPart->clearKnockseekExportSkip();
-}
-
 void Mrv2MainEditor::resumeKnockseekListening()
 {
     tapPart->resumeKnockseekListening();
@@ -424,7 +404,3 @@ void Mrv2MainEditor::setSongwrightButtonDisabled(bool disabled)
     tapPart->setSongwrightButtonDisabled(disabled);
 }
 
-void Mrv2MainEditor::leaveSongPartPreview()
-{
-    tapPart->leaveSongPartPreview();
-}

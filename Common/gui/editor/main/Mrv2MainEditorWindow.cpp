@@ -64,11 +64,6 @@ void Mrv2MainEditor::updateTabAreas()
     mainPages->updateTabAreas();
 }
 
-void Mrv2MainEditor::showMixerPage(bool rebuild)
-{
-    mainPages->showMixerPage(rebuild);
-}
-
 void Mrv2MainEditor::hideMixerPage(bool remove)
 {
     mainPages->hideMixerPage(remove);
@@ -82,11 +77,6 @@ void Mrv2MainEditor::showBrowserPage()
 void Mrv2MainEditor::hideBrowserPage()
 {
     mainPages->hideBrowserPage();
-}
-
-void Mrv2MainEditor::showSearchPage()
-{
-    mainPages->showSearchPage();
 }
 
 void Mrv2MainEditor::hideSearchPage()
@@ -173,11 +163,6 @@ void Mrv2MainEditor::buildScrollbarDrawers()
     viewBuilder->buildScrollbarDrawers();
 }
 
-void Mrv2MainEditor::setMidiOutputEnabled(bool on)
-{
-    viewBuilder->setMidiOutputEnabled(on);
-}
-
 void Mrv2MainEditor::releaseRegisteredSubmenus()
 {
     viewBuilder->releaseRegisteredSubmenus();
@@ -196,11 +181,6 @@ void Mrv2MainEditor::setPresetChanged(bool changed)
 CControl* Mrv2MainEditor::getTransportButton(int32_t tag) const
 {
     return viewBuilder->getTransportButton(tag);
-}
-
-void Mrv2MainEditor::transportChanged(CControl* control, int32_t tag)
-{
-    viewBuilder->transportChanged(control, tag);
 }
 
 CIdMenu* Mrv2MainEditor::getMainMenu() const
@@ -374,11 +354,6 @@ void Mrv2MainEditor::learnPresetChosen(CControl* control)
     presetCommands->learnPresetChosen(control);
 }
 
-void Mrv2MainEditor::showPresetChangedIcon(bool show)
-{
-    presetCommands->showPresetChangedIcon(show);
-}
-
 
 // --- the preset builder panel (EditorPresetBuilder), only with "Conveniences"
 
@@ -424,11 +399,6 @@ void Mrv2MainEditor::writeStateBlock(TextStream& out, int32_t a, int32_t b, int3
 int Mrv2MainEditor::readStateBlock(ReaderContext& ctx, int32_t a, int32_t b, int32_t c)
 {
     return savedState->readStateBlock(ctx, a, b, c);
-}
-
-int Mrv2MainEditor::readStateEntry(ReaderContext& ctx)
-{
-    return savedState->readStateEntry(ctx);
 }
 
 void Mrv2MainEditor::applyPendingState()
