@@ -440,7 +440,6 @@ public:
     static std::string requirementTitle(const std::optional<std::string>& required);
     bool hostIsSonar() const;
     // The instrument's MIDI output flag: the output lamp's tooltip follows it.
-    void setMidiOutputEnabled(bool on);
     bool isMidiOutputEnabled() const;
     int32_t getDatabaseStatusCover() const;
     bool isDatabaseUnavailable() const;
@@ -472,18 +471,14 @@ public:
     // Plays the play button's 21-frame animation while the song plays.
     void updatePlayAnimation();
     void setPresetChanged(bool changed);
-    // The transport's buttons and the master volume fader.
-    void transportChanged(VSTGUI::CControl* control, int32_t tag);
 
     // --- pages and slides (Mrv2MainEditorPages.cpp) ----------------------------------------
     static constexpr uint32_t kSlideTime = 350;     // ms of a browser slide
     static constexpr int32_t kShrunkBrowserTop = -447;
     static constexpr int32_t kBrowserTop = 44;
-    void showMixerPage(bool rebuild);
     void hideMixerPage(bool remove);
     void showBrowserPage();
     void hideBrowserPage();
-    void showSearchPage();
     void hideSearchPage();
     void hideDrumsPage();
     void hideQueryPage();
@@ -548,9 +543,6 @@ public:
     void setSongPlaying(bool play, bool fromTrack);
     bool stopAndRewind(bool deferDisplay);
     void stopPlayback();
-    void setMetronomeButton(bool on);
-    bool isMetronomeOn() const;
-    void setEditTool(int32_t tool);
     // Keys: character and virtual key (6 escape, 7 space, 11-14 arrows); true when handled.
     // Escape closes the instrument properties while they are open.
     bool onKeyDown(int32_t character, int32_t virtualKey);
@@ -786,9 +778,6 @@ public:
     // instrument passes -1, -1, -1.
     void writeStateBlock(TextStream& out, int32_t a, int32_t b, int32_t c) override;
     int readStateBlock(ReaderContext& ctx, int32_t a, int32_t b, int32_t c) override;
-    // One entry of the block (nested "Editor" blocks too); always 1, so a bad
-    // entry never stops the instrument's reader.
-    int readStateEntry(ReaderContext& ctx);
     // Entries read before the instrument had pads, applied once it has them.
     const std::string& getPendingStateText() const;
     void applyPendingState();
@@ -829,7 +818,6 @@ public:
     // its expanded state); kept while the window is closed.
     void setBrowserCollapsed(bool collapse, bool animate);
     bool isBrowserCollapsed() const;
-    void leaveSongPartPreview();
     // Disabled while the groove database cannot be used: an open panel
     // closes and opens again once the button is enabled.
     void setSongwrightButtonDisabled(bool disabled);
@@ -853,23 +841,15 @@ public:
     // together, else the selected one) leave the groove database.
     void removeSelectedResultsFromDatabase();
     bool grooveFileExists(const std::vector<std::string>& parts);
-    bool canReadMidiFile(const std::string& path);
-    std::string dataFolder() const;
-    std::string fullPathOfRow(const MidiEntityInfo& row);
     // Web and mail addresses (http, https, mailto) and existing files of our
     // own folders go to the desktop's opener; anything else is refused.
     bool openWithShell(const std::string& text);
     void adoptGrooveSettingsForEmptySong(const MidiLoop* loop, double tempo);
-    void copyBlockToClipboard(const MidiDrumContainer& block);
-    MidiDrumContainer* firstClipboardBlock() const;
     // By exact comparison of the whole path; -1 when absent.
     int32_t indexOfUserMidiFolder(const std::string& path) const;
     void setUserMidiFolders(const std::vector<std::string>& folders);
-    std::vector<MidiLibraryInfo> libraryList() const;
     // The rebuild question while the provider may rebuild; false otherwise.
     bool askRebuildDatabase();
-    // The user and online databases opened again while the provider is idle.
-    bool reloadDatabases();
     // "Marovia Operation Manual.pdf" in the folder of the setting "HostPath64";
     // nothing without the setting.
     bool openManual();
@@ -883,8 +863,6 @@ public:
     bool mainMenuCommand(VSTGUI::CControl* control, int32_t command, int32_t index, float value);
     int32_t getSettingsPageToOpen() const;
     bool isSettingsRequested() const;
-    void showPresetChangedIcon(bool show);
-    bool kitIsLatinPercussion();
     // The learn menu of a control (a view to show it in, else the frame): at
     // the right-click point of a control that keeps one, else 48 pixels
     // wide centred on the control's left edge at its top.
@@ -940,10 +918,6 @@ public:
     CustomQueryResult runCustomQuery();
     VSTGUI::CScrollView* getQueryGrid() const;
 
-    // The library manager's button: the installed MIDI libraries' versions
-    // into the groove database's LIBRARY rows.
-    void updateLibraryVersions();
-    bool loadKnockseekWeightsFor(const MidiLoop& loop);
     // --- groove transfers (Mrv2MainEditorDrag.cpp, Mrv2MainEditorExport.cpp,
     // Mrv2MainEditorUserMidi.cpp, Mrv2MainEditorDrops.cpp, GroovePaths.cpp) -------------------
     // The panels and the user database the transfers reach (stand-ins until
@@ -1095,8 +1069,6 @@ public:
     void fitLibraryBrowser();
     // The height of the bar along the lists' bottom that scrolls the columns sideways.
     static constexpr int kBrowserScrollbarHeight = 8;
-    // The columns' height: the lists' height above that bar, in whole rows.
-    int32_t libraryColumnsHeight() const;
     // After a choice the content ends with the last open column (at least the
     // lists' own width), and the chosen column stays in view.
     void fitLibraryBrowserContent();
@@ -1252,7 +1224,6 @@ private:
     void buildKnockseekPanel(BitmapCache& cache);
     void knockseekCommand(VSTGUI::CControl* control, int32_t command, float value);
     void serveKnockseekPanel();
-    void clearKnockseekExportSkip();
     // The browser page shows while the provider still listens: the tap
     // capture follows the song's tempo again.
     void resumeKnockseekListening();
