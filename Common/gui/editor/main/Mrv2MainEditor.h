@@ -393,7 +393,7 @@ public:
     const std::string& getDatabaseMutexName() const;
     bool isInitialized() const { return session->initialized; }
     MRV2SongMidiTrack* getSongwrightTrack() const { return services->songwrightTrack.get(); }
-    // The Songwright (made with the song tracks; Mrv2MainEditorSongwright.cpp).
+    // The Songwright (made with the song tracks).
     Mrv2Songwright* getSongwright() const { return services->songwright.get(); }
     // Shows or hides the Songwright panel: the browser area collapses while
     // it is shown and expands again when it is hidden.
@@ -410,7 +410,7 @@ public:
     void pollDatabaseLock();
     bool isDatabaseLockedElsewhere() const;
 
-    // --- view construction (Mrv2MainEditorViews.cpp) ----------------------------------------
+    // --- view construction (Mrv2MainEditorWindow.cpp) ---------------------------------------
     static constexpr int32_t kDrumsPageLeft = 101;        // px a wide background is shifted left
     static constexpr int32_t kDrumsPageBackTop = 29;      // px, the drums page's part of it
     static constexpr int32_t kFrameBackTop = 4;           // px, the frame's part of it
@@ -458,7 +458,7 @@ public:
     void updatePlayAnimation();
     void setPresetChanged(bool changed);
 
-    // --- pages and slides (Mrv2MainEditorPages.cpp) ----------------------------------------
+    // --- pages and slides (Mrv2MainEditorWindow.cpp) ---------------------------------------
     static constexpr uint32_t kSlideTime = 350;     // ms of a browser slide
     static constexpr int32_t kShrunkBrowserTop = -447;
     static constexpr int32_t kBrowserTop = 44;
@@ -510,7 +510,7 @@ public:
     // The tail of an action whose button popped up a menu: the button goes dark.
     void resetReportingControl(VSTGUI::CControl* control);
 
-    // --- transport, keys and instrument notifications (Mrv2MainEditorTransport.cpp) ------------
+    // --- transport, keys and instrument notifications (Mrv2MainEditorSong.cpp) -----------------
     // Audio thread: the instrument played a hit (k 1-3 trigger pads, 4 and
     // above a MIDI key; velocity -2 soundless, 0 release). Only queued.
     void onPadHitFromInstrument(int32_t key, int32_t velocity);
@@ -557,7 +557,7 @@ public:
     double getSongPositionFraction() const { return session->songPosition; }
     bool onGuiThread() const;
 
-    // --- what the song track views ask (Mrv2MainEditorSongViews.cpp) ---------------------------
+    // --- what the song track views ask (Mrv2MainEditorSong.cpp) --------------------------------
     void setSongPosition(double beats) override;
     void startStopPlayback() override;
     void updateLoopButton() override;
@@ -615,7 +615,7 @@ public:
     // Beats of a track length in bars at the song track's meter.
     double barsToBeats(double bars) const;
 
-    // --- periodic update (Mrv2MainEditorUpdate.cpp) -------------------------------------------
+    // --- periodic update (Mrv2MainEditorWindow.cpp) -------------------------------------------
     static constexpr uint32_t kAudioCheckPeriod = 2000;    // ms without an audio block before the picture shows
     static constexpr uint32_t kDeferredDelay = 500;        // ms a drag's deferred action waits
     static constexpr uint32_t kSongPositionPeriod = 30;    // ms
@@ -652,7 +652,7 @@ public:
     // A mouse button holds a view or a file drag runs: MIDI program changes wait.
     virtual bool isUserHoldingView() const;
 
-    // --- mixer, kit and preset commands (Mrv2MainEditorCommands.cpp) -----------------------
+    // --- mixer, kit and preset commands (Mrv2MainEditorWindow.cpp) -------------------------
     static constexpr const char* kPercussionUndoName = EditorPresetCommands::kPercussionUndoName;
     // One command of the mixer page, the preset menus, the kit presets and
     // library, the kit pieces and the hi-hat; false for a command of another group.
@@ -709,7 +709,7 @@ public:
     // Command 35: the stereo image as the audience hears it (reversed) or as the drummer does.
     void setAudiencePerspective(bool audience);
 
-    // --- controller slots (Mrv2MainEditorKit.cpp) --------------------------------------------
+    // --- controller slots (Mrv2MainEditorWindow.cpp) -----------------------------------------
     static constexpr int32_t kControllerSlots = EditorSession::kControllerSlots;
     // Shows the slots the instrument's knobs enable (10-15 only with
     // "Conveniences"), with their names as labels and "Control %d: " tooltips.
@@ -719,7 +719,7 @@ public:
     VSTGUI::CControl* controllerControl(int32_t slot) const;
     const std::string& getControllerTooltip(int32_t slot) const { return session->controllerTooltips[size_t(slot)]; }
 
-    // --- preset builder panel (Mrv2MainEditorBuilder.cpp, only with "Conveniences") --------
+    // --- preset builder panel (Mrv2MainEditorWindow.cpp, only with "Conveniences") ---------
     // Command 126: the panel to the front, hidden when it shows, else shown.
     void togglePresetBuilder();
     // The panel shows the instrument's selections, knobs and presets again.
@@ -727,7 +727,7 @@ public:
     class CPresetBuilder* getPresetBuilder() const;
     const class PadFlagsSource* padFlags() const;
 
-    // --- kit refresh and project open (Mrv2MainEditorKit.cpp) ------------------------------
+    // --- kit refresh and project open (Mrv2MainEditorWindow.cpp) ---------------------------
     static constexpr const char* kNoLibraryText = "No MVX Available";
     static constexpr const char* kOpenProjectTitle = "Open Project";
     static constexpr const char* kProjectTypeName = "Marovia 2 Project";
@@ -758,7 +758,7 @@ public:
     // The drums page's kit pieces: clicks, selection, menus and their views.
     KitPieces& kitPieces() { return *pieces; }
 
-    // --- saved state and project save (Mrv2MainEditorState.cpp) -------------------------------
+    // --- saved state and project save (Mrv2MainEditorWindow.cpp) ------------------------------
     static constexpr const char* kSaveProjectTitle = "Save Project As";
     // The editor's block of the instrument's state ("Editor { " … "}"); the
     // instrument passes -1, -1, -1.
@@ -774,7 +774,7 @@ public:
     void setSongwrightModel(class SongwrightModel* model);
     double getStretchFactor() const { return stretch; }
 
-    // --- Knockseek tap panel, browser area and song settings (Mrv2MainEditorKnockseek.cpp) ----
+    // --- Knockseek tap panel, browser area and song settings (Mrv2MainEditorSong.cpp) ---------
     static constexpr uint32_t kAreaAnimationTime = 350;   // ms of the browser area's animations
     static constexpr int32_t kTapPanelGrooveSource = 5;
     // The provider calls it when tapping starts (the recorder's play loop)
@@ -811,7 +811,7 @@ public:
     // Whether the audio thread left its block (false after the wait timed out).
     virtual bool audioThreadLeft();
 
-    // --- small services, main menu and update check (Mrv2MainEditorServices.cpp) ---------------
+    // --- small services, main menu and update check (Mrv2MainEditorBrowser.cpp) ----------------
     static constexpr int32_t kTagQueryTab = 71;
     static constexpr int32_t kTagManageLibraries = 154;
     static constexpr int32_t kTagRemoveConfirmed = 115;
@@ -883,7 +883,7 @@ public:
     // stored folder paths (with the placeholder of their root, portable).
     std::vector<std::string> selectedBrowserPaths();
     std::vector<std::string> storedFolderPaths();
-    // --- search page entry and the developer's query page (Mrv2MainEditorSearch.cpp) ---------
+    // --- search page entry and the developer's query page (Mrv2MainEditorBrowser.cpp) --------
     static constexpr const char* kAskMountsSetting = "AskIfAddMountsToSearch";
     static constexpr const char* kMountsQuestionTitle = "Searchable MIDI Libraries";
     static constexpr const char* kMountsQuestionText =
@@ -904,8 +904,8 @@ public:
     CustomQueryResult runCustomQuery();
     VSTGUI::CScrollView* getQueryGrid() const;
 
-    // --- groove transfers (Mrv2MainEditorDrag.cpp, Mrv2MainEditorExport.cpp,
-    // Mrv2MainEditorUserMidi.cpp, Mrv2MainEditorDrops.cpp, GroovePaths.cpp) -------------------
+    // --- groove transfers (Mrv2MainEditorBrowser.cpp; the song's exports in
+    // Mrv2MainEditorWindow.cpp; GroovePaths.cpp) -----------------------------------------------
     // The panels and the user database the transfers reach (stand-ins until
     // those exist; the editor owns what it is given).
     void setGroovePeers(std::unique_ptr<GroovePeers> peers);
@@ -956,7 +956,7 @@ public:
     static constexpr size_t kTrackInfoLimit = UserMidiPanel::kTrackInfoLimit;
     // Shutdown: the drag files this editor made go.
     void finishTransfers();
-    // The user MIDI folders (Mrv2MainEditorUserFolders.cpp). Files are named
+    // The user MIDI folders (Mrv2MainEditorBrowser.cpp). Files are named
     // by their real file names; nothing outside the user MIDI root is touched.
     static constexpr int32_t kTagUserFolderDivider = UserMidiPanel::kTagUserFolderDivider;
     static constexpr int32_t kUserFilesSource = UserMidiPanel::kUserFilesSource;
@@ -978,7 +978,7 @@ public:
     static std::string cleanRenameText(const std::string& text);
     bool renameUserFile(const std::string& folder, const std::string& oldName, const std::string& text);
     int32_t onDividerMoved(int32_t tag, int32_t y);
-    // Drops onto the window (Mrv2MainEditorDrops.cpp).
+    // Drops onto the window (Mrv2MainEditorBrowser.cpp).
     static constexpr size_t kDroppedMidiLimit = 16u << 20;   // bytes of a dropped MIDI file read
     bool onGlobalDrop(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& where) override;
     void onGlobalDragMove(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& where) override;
@@ -992,7 +992,7 @@ public:
     void prepareDropFeedback();
     bool dropsRefused();
     // The browser page's row, history, info bar, user MIDI panel and menus
-    // (Mrv2MainEditorBrowserPage.cpp), and their commands.
+    // (Mrv2MainEditorBrowser.cpp), and their commands.
     enum BrowserTag : int32_t
     {
         kTagHistoryBack = 61,
@@ -1023,7 +1023,7 @@ public:
     void updateHistoryButtons();
     double previewTempoFactor = 1.0;   // the preview's length factor (1/2, 2/3, 1, 3/2, 2)
     // A groove of the editor's own panels dragged and dropped inside the window
-    // (Mrv2MainEditorGrooveDrop.cpp); the scratch drop track gathers several files.
+    // (Mrv2MainEditorBrowser.cpp); the scratch drop track gathers several files.
     void moveGrooveDrag(const VSTGUI::CPoint& where, int32_t buttons);
     bool dropGroove(const VSTGUI::CPoint& where, int32_t buttons);
     void addHeldGrooveToUserMidi();
@@ -1033,8 +1033,7 @@ public:
     // track records, but its markers go in every case.
     bool insertDraggedBlocksAt(const VSTGUI::CPoint& where);
 
-    // --- the groove browser and the user MIDI list (Mrv2MainEditorGrooveBrowser.cpp,
-    // Mrv2MainEditorUserFileList.cpp) ----------------------------------------------------------
+    // --- the groove browser and the user MIDI list (Mrv2MainEditorBrowser.cpp) ------------------
     // Selector kinds, and the groove sources of the two lists.
     static constexpr int32_t kLibraryBrowserKind = 1;
     static constexpr int32_t kUserFileListKind = 2;
@@ -1115,7 +1114,7 @@ public:
     // "Show in Browser": a favourites groove in the user MIDI list, a mounted
     // groove or a library groove in the library browser, else the system's file browser.
     void showInBrowser(const std::vector<std::string>& parts, const std::string& fileName);
-    // The commands of the browser's menus, dialogs and covers (Mrv2MainEditorBrowserCommands.cpp);
+    // The commands of the browser's menus, dialogs and covers (Mrv2MainEditorBrowser.cpp);
     // false for a command that is none of them.
     bool browserMenuCommand(VSTGUI::CControl* control, int32_t command, float value);
     void databaseMenuChosen(int32_t id);
