@@ -23,43 +23,25 @@
 
 #include <algorithm>
 #include <cstdarg>
-#include <cmath>
 #include <cstdio>
-#include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <thread>
 
-#include "platform/vst2/AudioEffect.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
-#include "platform/vstgui/view/Animator.h"
-#include "gui/widgets/ControlAnimations.h"
-#include "gui/widgets/DrumTimingFunctions.h"
 #include "gui/editor/presets/CMixPresetMenu.h"
-#include "gui/editor/presets/InstrumentPresetLoad.h"
-#include "platform/vstgui/draw/COffscreenContext.h"
 #include "platform/vstgui/view/COnOffButton.h"
-#include "platform/vstgui/view/CSlider.h"
-#include "platform/vstgui/view/CTextEdit.h"
 #include "platform/vstgui/view/CViewContainer.h"
-#include "gui/widgets/Label.h"
-#include "gui/widgets/CDialog.h"
 #include "gui/widgets/CIdMenu.h"
 #include "gui/editor/mixer/CMixer.h"
 #include "gui/editor/dialogs/EditorDialogs.h"
 #include "gui/editor/main/EditorGrooveServices.h"
 #include "gui/editor/main/EditorSongwrightLink.h"
 #include "foundation/Log.h"
-#include "foundation/Parse.h"
 #include "gui/browser/SQLiteDataBrowserHelper.h"
-#include "foundation/PathUtil.h"
 #include "midi/MidiProvider.h"
 #include "gui/song/SongViewContainer.h"
-#include "gui/song/MRV2SongMidiTrackView.h"
-#include "songtrack/MVSongMidiTrack.h"
 #include "midi/MidiDrumContainer.h"
-#include "songtrack/PieceSelection.h"
 #include "gui/song/SongViewEditor.h"
 #include "plugin/Zod2Idiz.h"
 #include "gui/editor/main/EditorDatabase.h"
@@ -68,16 +50,11 @@
 #include "gui/editor/main/EditorUserMidiRows.h"
 #include "gui/browser/LibraryManager.h"
 #include "gui/editor/params/EditorParameters.h"
-#include "gui/editor/main/UserTreeListener.h"
 #include "gui/editor/kit/KitLayout.h"
-#include "gui/editor/params/KnobActions.h"
 #include "gui/widgets/LSScrollbarDrawer.h"
-#include "songtrack/MRV2SongMidiTrack.h"
 #include "gui/editor/main/SongTrackLink.h"
 #include "songwright/SongwrightModel.h"
 #include "gui/editor/main/EditorTagEditing.h"
-#include "gui/editor/dialogs/CheckForUpdatesDialog.h"
-#include "rhythmsearch/MidiNow.h"
 #include "gui/editor/main/TransferState.h"
 
 using namespace VSTGUI;

@@ -16,7 +16,6 @@
 #include "foundation/Log.h"
 #include "sampledata/MicSet.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
-#include "gui/editor/main/EditorCrossThread.h"
 #include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/EditorImages.h"
 #include "gui/editor/main/ProviderDatabase.h"
@@ -36,7 +35,6 @@
 #include "gui/editor/main/UserTreeListener.h"
 #include "plugin/Zod2Idiz.h"
 #include "gui/editor/mixer/CMixer.h"
-#include "platform/vstgui/view/CSlider.h"
 
 using namespace VSTGUI;
 
