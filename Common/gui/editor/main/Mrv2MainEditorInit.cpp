@@ -324,17 +324,6 @@ void Mrv2MainEditor::setUpDatabase()
     services->database->startReader();
 }
 
-bool EditorDatabase::holdsLibrary(const std::string& midiLibraryFolder)
-{
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(midiLibraryFolder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name != "MY MIDIFILES" && name != "." && name != ".." && name != ".svn" && entry.is_directory(error))
-            return true;
-    }
-    return false;
-}
-
 void Mrv2MainEditor::checkMemoryWarning()
 {
     if (!instrument)
