@@ -642,10 +642,11 @@ bool Mrv2MainEditor::dragSongwrightToHost(bool sourceBlock)
 }
 
 
-// --- the services part (EditorServices): the search scope, groove files and
-// paths, the clipboard, the database's rebuild and reload, links, the
-// manual, the update check, the Songwright's blocks, the pads' flags and the
-// rhythm weights; tag editing the tag editor's (EditorTagEditing)
+// --- the services part (EditorServices): the Songwright's blocks, the pads'
+// flags, the search scope, the removal question, groove files, links, the
+// user MIDI folders' index, the database's state and rebuild question, the
+// manual, the about page and the update check; tag editing the tag editor's
+// (EditorTagEditing)
 
 void Mrv2MainEditor::useWithSongwright(MidiDrumContainer& block)
 {

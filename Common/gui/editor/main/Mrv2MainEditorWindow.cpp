@@ -245,8 +245,8 @@ const Label* Mrv2MainEditor::getLibraryLabel() const
 
 
 // --- the preset commands part (EditorPresetCommands): the mixer page, the
-// library, user and kit presets, the hi-hat controls, the MIDI learn presets
-// and the changed-preset sign
+// library, user and kit presets, the hi-hat controls and the MIDI learn
+// presets
 
 std::optional<int32_t> Mrv2MainEditor::neighbourProgram(int32_t current, int32_t direction, int32_t count,
                                                         const std::function<std::optional<std::string>(int32_t)>& nameOf)
