@@ -252,11 +252,6 @@ const std::string& Mrv2MainEditor::getStatusText() const
     return updateState->statusText;
 }
 
-float Mrv2MainEditor::getProgress() const
-{
-    return updateState->progressShown;
-}
-
 bool Mrv2MainEditor::isMidiOutLit() const
 {
     return updateState->midiOutLit;
@@ -1013,10 +1008,6 @@ void Mrv2MainEditor::serveAudioNotices()
 
 // --- changer threads (EditorChangers) ------------------------------------------------------
 
-RhythmEngineLink& Mrv2MainEditor::amountRhythm()
-{
-    return changers->amountRhythm();
-}
 RhythmEngineLink& Mrv2MainEditor::roomRhythm()
 {
     return changers->roomRhythm();
