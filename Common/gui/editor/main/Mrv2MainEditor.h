@@ -361,7 +361,6 @@ public:
     uint8_t getOverlayGrey() const;
     uint8_t getOverlayAlpha() const;
     const std::string& getStatusText() const;
-    float getProgress() const;
     bool isMidiOutLit() const;
     // Hits the idle pass showed since the window opened (ring entries).
     const std::vector<uint32_t>& getPadHitsShown() const;
@@ -1156,8 +1155,7 @@ public:
     // What a More/Less change is computed with (engine, pieces, reference,
     // variations); no engine when the blocks' meter has no rhythm network.
     BlockAmountChanger::Context amountChangerContext();
-    // The rhythm engines: the amount thread's, and the GUI's for the room test.
-    RhythmEngineLink& amountRhythm();
+    // The GUI's rhythm engine, for the room test.
     RhythmEngineLink& roomRhythm();
 
     // --- the transport parameters' flags (any thread) ------------------------------------------
