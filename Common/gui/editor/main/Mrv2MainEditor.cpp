@@ -23,43 +23,25 @@
 
 #include <algorithm>
 #include <cstdarg>
-#include <cmath>
 #include <cstdio>
-#include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <thread>
 
-#include "platform/vst2/AudioEffect.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
-#include "platform/vstgui/view/Animator.h"
-#include "gui/widgets/ControlAnimations.h"
-#include "gui/widgets/DrumTimingFunctions.h"
 #include "gui/editor/presets/CMixPresetMenu.h"
-#include "gui/editor/presets/InstrumentPresetLoad.h"
-#include "platform/vstgui/draw/COffscreenContext.h"
 #include "platform/vstgui/view/COnOffButton.h"
-#include "platform/vstgui/view/CSlider.h"
-#include "platform/vstgui/view/CTextEdit.h"
 #include "platform/vstgui/view/CViewContainer.h"
-#include "gui/widgets/Label.h"
-#include "gui/widgets/CDialog.h"
 #include "gui/widgets/CIdMenu.h"
 #include "gui/editor/mixer/CMixer.h"
 #include "gui/editor/dialogs/EditorDialogs.h"
 #include "gui/editor/main/EditorGrooveServices.h"
 #include "gui/editor/main/EditorSongwrightLink.h"
 #include "foundation/Log.h"
-#include "foundation/Parse.h"
 #include "gui/browser/SQLiteDataBrowserHelper.h"
-#include "foundation/PathUtil.h"
 #include "midi/MidiProvider.h"
 #include "gui/song/SongViewContainer.h"
-#include "gui/song/MRV2SongMidiTrackView.h"
-#include "songtrack/MVSongMidiTrack.h"
 #include "midi/MidiDrumContainer.h"
-#include "songtrack/PieceSelection.h"
 #include "gui/song/SongViewEditor.h"
 #include "plugin/Zod2Idiz.h"
 #include "gui/editor/main/EditorDatabase.h"
@@ -68,16 +50,11 @@
 #include "gui/editor/main/EditorUserMidiRows.h"
 #include "gui/browser/LibraryManager.h"
 #include "gui/editor/params/EditorParameters.h"
-#include "gui/editor/main/UserTreeListener.h"
 #include "gui/editor/kit/KitLayout.h"
-#include "gui/editor/params/KnobActions.h"
 #include "gui/widgets/LSScrollbarDrawer.h"
-#include "songtrack/MRV2SongMidiTrack.h"
 #include "gui/editor/main/SongTrackLink.h"
 #include "songwright/SongwrightModel.h"
 #include "gui/editor/main/EditorTagEditing.h"
-#include "gui/editor/dialogs/CheckForUpdatesDialog.h"
-#include "rhythmsearch/MidiNow.h"
 #include "gui/editor/main/TransferState.h"
 
 using namespace VSTGUI;
@@ -282,11 +259,6 @@ uint8_t Mrv2MainEditor::getOverlayAlpha() const
 const std::string& Mrv2MainEditor::getStatusText() const
 {
     return updateState->statusText;
-}
-
-float Mrv2MainEditor::getProgress() const
-{
-    return updateState->progressShown;
 }
 
 bool Mrv2MainEditor::isMidiOutLit() const
@@ -1045,10 +1017,6 @@ void Mrv2MainEditor::serveAudioNotices()
 
 // --- changer threads (EditorChangers) ------------------------------------------------------
 
-RhythmEngineLink& Mrv2MainEditor::amountRhythm()
-{
-    return changers->amountRhythm();
-}
 RhythmEngineLink& Mrv2MainEditor::roomRhythm()
 {
     return changers->roomRhythm();
@@ -1172,6 +1140,37 @@ COptionMenu* Mrv2MainEditor::learnPresetsMenu()
             new CMixPresetMenu(this, nullptr, CRect(), this, kTagLearnPresets, nullptr, instrument->midiLearnPresets,
                                CMixPresetMenuBase::kNoUserSubMenu, std::nullopt, "User Presets");
     return sharedImages->learnPresets;
+}
+
+std::optional<std::string> Mrv2MainEditor::libraryProgramName(int32_t index)
+{
+    return instrument ? instrument->programName(index) : std::nullopt;
+}
+
+bool Mrv2MainEditor::hostIsSonar() const
+{
+    return instrument && std::strstr(instrument->hostProductString(), "SONAR") != nullptr;
+}
+
+std::string Mrv2MainEditor::browserPath(const std::string& grooveParts)
+{
+    // Blocks keep the portable form, so a song opens on another machine.
+    return instrument ? instrument->toPortablePath(grooveParts) : grooveParts;
+}
+
+bool Mrv2MainEditor::hasBrowserPath(const MidiDrumContainer& block)
+{
+    return block.browserPathParts.size() > 0;
+}
+
+bool Mrv2MainEditor::songFollowsHost()
+{
+    return instrument && !instrument->hostIsStandalone && instrument->songSequencer->getFixedTempo() == 0.0;
+}
+
+bool Mrv2MainEditor::audioThreadLeft()
+{
+    return !instrument || instrument->waitForAudioBlock();
 }
 
 static_assert(EditorPageViews::kPageCount == Mrv2MainEditor::kQueryPage + 1);

@@ -61,10 +61,8 @@ class CAnimKnob;
 class CBitmap;
 class CControl;
 class CHorizontalSlider;
-class CKickButton;
 class COnOffButton;
 class COptionMenu;
-class CTextEdit;
 class CView;
 class CViewContainer;
 class CVuMeter;
@@ -72,15 +70,12 @@ class CVuMeter;
 class BitmapCache;
 class SongArea;
 struct SongAreaContext;
-class BlockWorkCopies;
 class EditorDatabase;
 class GroovePeers;
 class UserMidiRows;
 struct CurrentGroove;
 class CIdMenu;
-class CDrumPad;
 class CMixer;
-class CRCAnimKnob;
 class DialogEditorCalls;
 class EditorTagEditing;
 class FileSelectorBase;
@@ -109,8 +104,6 @@ struct PreviewSettings;
 class DatabaseDialog;
 class ModalPage;
 class RhythmEngineLink;
-class IdleHook;
-class ModalPage;
 class EditorGrooveServices;
 class MRV2SettingsView;
 class SQLiteDataBrowserHelper;
@@ -118,13 +111,7 @@ class SQLiteMidiBrowserView;
 class MRV2SongMidiTrack;
 class Mrv2Songwright;
 class SongTrackLink;
-class SongMidiTrack;
-class UserTreeListener;
 class MidiLoop;
-class MidiNow;
-class TextMeasurer;
-struct MidiEntityInfo;
-struct MidiLibraryInfo;
 
 struct TransferState;
 class EditorChangers;
@@ -136,7 +123,6 @@ struct EditorCrossThread;
 struct EditorUpdateState;
 struct EditorImages;
 class DropItemList;
-class MidiLoop;
 
 class Mrv2MainEditor : public MVSongEditor, public ChangerWork, public SongViewEditor, public TempoControlTarget,
                        public EditorIds
@@ -295,7 +281,6 @@ public:
     uint8_t getOverlayGrey() const;
     uint8_t getOverlayAlpha() const;
     const std::string& getStatusText() const;
-    float getProgress() const;
     bool isMidiOutLit() const;
     // Hits the idle pass showed since the window opened (ring entries).
     const std::vector<uint32_t>& getPadHitsShown() const;
@@ -327,7 +312,7 @@ public:
     const std::string& getDatabaseMutexName() const;
     bool isInitialized() const { return session->initialized; }
     MRV2SongMidiTrack* getSongwrightTrack() const { return services->songwrightTrack.get(); }
-    // The Songwright (made with the song tracks; Mrv2MainEditorSongwright.cpp).
+    // The Songwright (made with the song tracks).
     Mrv2Songwright* getSongwright() const { return services->songwright.get(); }
     // Shows or hides the Songwright panel: the browser area collapses while
     // it is shown and expands again when it is hidden.
@@ -344,7 +329,7 @@ public:
     void pollDatabaseLock();
     bool isDatabaseLockedElsewhere() const;
 
-    // --- view construction (Mrv2MainEditorViews.cpp) ----------------------------------------
+    // --- view construction (Mrv2MainEditorWindow.cpp) ---------------------------------------
     static constexpr int32_t kDrumsPageLeft = 101;        // px a wide background is shifted left
     static constexpr int32_t kDrumsPageBackTop = 29;      // px, the drums page's part of it
     static constexpr int32_t kFrameBackTop = 4;           // px, the frame's part of it
@@ -360,7 +345,6 @@ public:
     static std::string requirementTitle(const std::optional<std::string>& required);
     bool hostIsSonar() const;
     // The instrument's MIDI output flag: the output lamp's tooltip follows it.
-    void setMidiOutputEnabled(bool on);
     bool isMidiOutputEnabled() const;
     bool isDatabaseUnavailable() const { return databaseViews->databaseUnavailable; }
     int32_t getContentWidth() const;
@@ -391,18 +375,14 @@ public:
     // Plays the play button's 21-frame animation while the song plays.
     void updatePlayAnimation();
     void setPresetChanged(bool changed);
-    // The transport's buttons and the master volume fader.
-    void transportChanged(VSTGUI::CControl* control, int32_t tag);
 
-    // --- pages and slides (Mrv2MainEditorPages.cpp) ----------------------------------------
+    // --- pages and slides (Mrv2MainEditorWindow.cpp) ---------------------------------------
     static constexpr uint32_t kSlideTime = 350;     // ms of a browser slide
     static constexpr int32_t kShrunkBrowserTop = -447;
     static constexpr int32_t kBrowserTop = 44;
-    void showMixerPage(bool rebuild);
     void hideMixerPage(bool remove);
     void showBrowserPage();
     void hideBrowserPage();
-    void showSearchPage();
     void hideSearchPage();
     void hideDrumsPage();
     void hideQueryPage();
@@ -448,7 +428,7 @@ public:
     // The tail of an action whose button popped up a menu: the button goes dark.
     void resetReportingControl(VSTGUI::CControl* control);
 
-    // --- transport, keys and instrument notifications (Mrv2MainEditorTransport.cpp) ------------
+    // --- transport, keys and instrument notifications (Mrv2MainEditorSong.cpp) -----------------
     // Audio thread: the instrument played a hit (k 1-3 trigger pads, 4 and
     // above a MIDI key; velocity -2 soundless, 0 release). Only queued.
     void onPadHitFromInstrument(int32_t key, int32_t velocity);
@@ -467,9 +447,6 @@ public:
     void setSongPlaying(bool play, bool fromTrack);
     bool stopAndRewind(bool deferDisplay);
     void stopPlayback();
-    void setMetronomeButton(bool on);
-    bool isMetronomeOn() const;
-    void setEditTool(int32_t tool);
     // Keys: character and virtual key (6 escape, 7 space, 11-14 arrows); true when handled.
     // Escape closes the instrument properties while they are open.
     bool onKeyDown(int32_t character, int32_t virtualKey);
@@ -498,7 +475,7 @@ public:
     double getSongPositionFraction() const { return session->songPosition; }
     bool onGuiThread() const;
 
-    // --- what the song track views ask (Mrv2MainEditorSongViews.cpp) ---------------------------
+    // --- what the song track views ask (Mrv2MainEditorSong.cpp) --------------------------------
     void setSongPosition(double beats) override;
     void startStopPlayback() override;
     void updateLoopButton() override;
@@ -556,7 +533,7 @@ public:
     // Beats of a track length in bars at the song track's meter.
     double barsToBeats(double bars) const;
 
-    // --- periodic update (Mrv2MainEditorUpdate.cpp) -------------------------------------------
+    // --- periodic update (Mrv2MainEditorWindow.cpp) -------------------------------------------
     static constexpr uint32_t kAudioCheckPeriod = 2000;    // ms without an audio block before the picture shows
     static constexpr uint32_t kDeferredDelay = 500;        // ms a drag's deferred action waits
     static constexpr uint32_t kSongPositionPeriod = 30;    // ms
@@ -593,7 +570,7 @@ public:
     // A mouse button holds a view or a file drag runs: MIDI program changes wait.
     virtual bool isUserHoldingView() const;
 
-    // --- mixer, kit and preset commands (Mrv2MainEditorCommands.cpp) -----------------------
+    // --- mixer, kit and preset commands (Mrv2MainEditorWindow.cpp) -------------------------
     static constexpr const char* kPercussionUndoName = EditorPresetCommands::kPercussionUndoName;
     // One command of the mixer page, the preset menus, the kit presets and
     // library, the kit pieces and the hi-hat; false for a command of another group.
@@ -650,7 +627,7 @@ public:
     // Command 35: the stereo image as the audience hears it (reversed) or as the drummer does.
     void setAudiencePerspective(bool audience);
 
-    // --- controller slots (Mrv2MainEditorKit.cpp) --------------------------------------------
+    // --- controller slots (Mrv2MainEditorWindow.cpp) -----------------------------------------
     static constexpr int32_t kControllerSlots = EditorSession::kControllerSlots;
     // Shows the slots the instrument's knobs enable (10-15 only with
     // "Conveniences"), with their names as labels and "Control %d: " tooltips.
@@ -660,7 +637,7 @@ public:
     VSTGUI::CControl* controllerControl(int32_t slot) const;
     const std::string& getControllerTooltip(int32_t slot) const { return session->controllerTooltips[size_t(slot)]; }
 
-    // --- preset builder panel (Mrv2MainEditorBuilder.cpp, only with "Conveniences") --------
+    // --- preset builder panel (Mrv2MainEditorWindow.cpp, only with "Conveniences") ---------
     // Command 126: the panel to the front, hidden when it shows, else shown.
     void togglePresetBuilder();
     // The panel shows the instrument's selections, knobs and presets again.
@@ -668,7 +645,7 @@ public:
     class CPresetBuilder* getPresetBuilder() const;
     const class PadFlagsSource* padFlags() const;
 
-    // --- kit refresh and project open (Mrv2MainEditorKit.cpp) ------------------------------
+    // --- kit refresh and project open (Mrv2MainEditorWindow.cpp) ---------------------------
     static constexpr const char* kNoLibraryText = "No MVX Available";
     // After a kit or library change: the changer threads stopped, the views
     // rebuilt while the audio thread stays out of its block; false (views
@@ -696,15 +673,12 @@ public:
     // The drums page's kit pieces: clicks, selection, menus and their views.
     KitPieces& kitPieces() { return *pieces; }
 
-    // --- saved state and project save (Mrv2MainEditorState.cpp) -------------------------------
+    // --- saved state and project save (Mrv2MainEditorWindow.cpp) ------------------------------
     static constexpr const char* kSaveProjectTitle = "Save Project As";
     // The editor's block of the instrument's state ("Editor { " … "}"); the
     // instrument passes -1, -1, -1.
     void writeStateBlock(TextStream& out, int32_t a, int32_t b, int32_t c) override;
     int readStateBlock(ReaderContext& ctx, int32_t a, int32_t b, int32_t c) override;
-    // One entry of the block (nested "Editor" blocks too); always 1, so a bad
-    // entry never stops the instrument's reader.
-    int readStateEntry(ReaderContext& ctx);
     // Entries read before the instrument had pads, applied once it has them.
     const std::string& getPendingStateText() const;
     void applyPendingState();
@@ -715,7 +689,7 @@ public:
     void setSongwrightModel(class SongwrightModel* model);
     double getStretchFactor() const { return stretch; }
 
-    // --- Knockseek tap panel, browser area and song settings (Mrv2MainEditorKnockseek.cpp) ----
+    // --- Knockseek tap panel, browser area and song settings (Mrv2MainEditorSong.cpp) ---------
     static constexpr uint32_t kAreaAnimationTime = 350;   // ms of the browser area's animations
     // The provider calls it when tapping starts (the recorder's play loop)
     // and ends (null): the panel opens or closes, the song takes the
@@ -744,7 +718,6 @@ public:
     // its expanded state); kept while the window is closed.
     void setBrowserCollapsed(bool collapse, bool animate);
     bool isBrowserCollapsed() const;
-    void leaveSongPartPreview();
     // Disabled while the groove database cannot be used: an open panel
     // closes and opens again once the button is enabled.
     void setSongwrightButtonDisabled(bool disabled);
@@ -752,7 +725,7 @@ public:
     // Whether the audio thread left its block (false after the wait timed out).
     virtual bool audioThreadLeft();
 
-    // --- small services, main menu and update check (Mrv2MainEditorServices.cpp) ---------------
+    // --- small services, main menu and update check (Mrv2MainEditorBrowser.cpp) ----------------
     static constexpr int32_t kTagQueryTab = SearchPageEntry::kTagQueryTab;
     static constexpr int32_t kTagManageLibraries = 154;
     static constexpr int32_t kTagRemoveConfirmed = 115;
@@ -768,23 +741,15 @@ public:
     // together, else the selected one) leave the groove database.
     void removeSelectedResultsFromDatabase();
     bool grooveFileExists(const std::vector<std::string>& parts);
-    bool canReadMidiFile(const std::string& path);
-    std::string dataFolder() const;
-    std::string fullPathOfRow(const MidiEntityInfo& row);
     // Web and mail addresses (http, https, mailto) and existing files of our
     // own folders go to the desktop's opener; anything else is refused.
     bool openWithShell(const std::string& text);
     void adoptGrooveSettingsForEmptySong(const MidiLoop* loop, double tempo);
-    void copyBlockToClipboard(const MidiDrumContainer& block);
-    MidiDrumContainer* firstClipboardBlock() const;
     // By exact comparison of the whole path; -1 when absent.
     int32_t indexOfUserMidiFolder(const std::string& path) const;
     void setUserMidiFolders(const std::vector<std::string>& folders);
-    std::vector<MidiLibraryInfo> libraryList() const;
     // The rebuild question while the provider may rebuild; false otherwise.
     bool askRebuildDatabase();
-    // The user and online databases opened again while the provider is idle.
-    bool reloadDatabases();
     // "Marovia Operation Manual.pdf" in the folder of the setting "HostPath64";
     // nothing without the setting.
     bool openManual();
@@ -798,8 +763,6 @@ public:
     bool mainMenuCommand(VSTGUI::CControl* control, int32_t command, int32_t index, float value);
     int32_t getSettingsPageToOpen() const;
     bool isSettingsRequested() const;
-    void showPresetChangedIcon(bool show);
-    bool kitIsLatinPercussion();
     // The learn menu of a control (a view to show it in, else the frame): at
     // the right-click point of a control that keeps one, else 48 pixels
     // wide centred on the control's left edge at its top.
@@ -834,7 +797,7 @@ public:
     // stored folder paths (with the placeholder of their root, portable).
     std::vector<std::string> selectedBrowserPaths();
     std::vector<std::string> storedFolderPaths();
-    // --- search page entry and the developer's query page (Mrv2MainEditorSearch.cpp) ---------
+    // --- search page entry and the developer's query page (Mrv2MainEditorBrowser.cpp) --------
     static constexpr const char* kAskMountsSetting = SearchPageEntry::kAskMountsSetting;
     static constexpr int32_t kTagMountsOpenSettings = SearchPageEntry::kTagMountsOpenSettings;
     static constexpr int32_t kTagMountsNotNow = SearchPageEntry::kTagMountsNotNow;
@@ -850,12 +813,8 @@ public:
     CustomQueryResult runCustomQuery();
     VSTGUI::CScrollView* getQueryGrid() const;
 
-    // The library manager's button: the installed MIDI libraries' versions
-    // into the groove database's LIBRARY rows.
-    void updateLibraryVersions();
-    bool loadKnockseekWeightsFor(const MidiLoop& loop);
-    // --- groove transfers (Mrv2MainEditorDrag.cpp, Mrv2MainEditorExport.cpp,
-    // Mrv2MainEditorUserMidi.cpp, Mrv2MainEditorDrops.cpp, GroovePaths.cpp) -------------------
+    // --- groove transfers (Mrv2MainEditorBrowser.cpp; the song's exports in
+    // Mrv2MainEditorWindow.cpp; GroovePaths.cpp) -----------------------------------------------
     // The panels and the user database the transfers reach (stand-ins until
     // those exist; the editor owns what it is given).
     void setGroovePeers(std::unique_ptr<GroovePeers> peers);
@@ -910,7 +869,7 @@ public:
     static constexpr size_t kTrackInfoLimit = UserMidiPanel::kTrackInfoLimit;
     // Shutdown: the drag files this editor made go.
     void finishTransfers();
-    // The user MIDI folders (Mrv2MainEditorUserFolders.cpp). Files are named
+    // The user MIDI folders (Mrv2MainEditorBrowser.cpp). Files are named
     // by their real file names; nothing outside the user MIDI root is touched.
     static constexpr int32_t kTagUserFolderDivider = UserMidiPanel::kTagUserFolderDivider;
     static constexpr int32_t kUserFilesSource = UserMidiPanel::kUserFilesSource;
@@ -932,7 +891,7 @@ public:
     static std::string cleanRenameText(const std::string& text);
     bool renameUserFile(const std::string& folder, const std::string& oldName, const std::string& text);
     int32_t onDividerMoved(int32_t tag, int32_t y);
-    // Drops onto the window (Mrv2MainEditorDrops.cpp).
+    // Drops onto the window (Mrv2MainEditorBrowser.cpp).
     bool onGlobalDrop(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& where) override;
     void onGlobalDragMove(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& where) override;
     void onGlobalDragEnter(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& where) override;
@@ -945,7 +904,7 @@ public:
     void prepareDropFeedback();
     bool dropsRefused();
     // The browser page's row, history, info bar, user MIDI panel and menus
-    // (Mrv2MainEditorBrowserPage.cpp), and their commands.
+    // (Mrv2MainEditorBrowser.cpp), and their commands.
     enum BrowserTag : int32_t
     {
         kTagHistoryBack = 61,
@@ -976,7 +935,7 @@ public:
     void updateHistoryButtons();
     double previewTempoFactor = 1.0;   // the preview's length factor (1/2, 2/3, 1, 3/2, 2)
     // A groove of the editor's own panels dragged and dropped inside the window
-    // (Mrv2MainEditorGrooveDrop.cpp); the scratch drop track gathers several files.
+    // (Mrv2MainEditorBrowser.cpp); the scratch drop track gathers several files.
     void moveGrooveDrag(const VSTGUI::CPoint& where, int32_t buttons);
     bool dropGroove(const VSTGUI::CPoint& where, int32_t buttons);
     void addHeldGrooveToUserMidi();
@@ -986,8 +945,7 @@ public:
     // track records, but its markers go in every case.
     bool insertDraggedBlocksAt(const VSTGUI::CPoint& where);
 
-    // --- the groove browser and the user MIDI list (Mrv2MainEditorGrooveBrowser.cpp,
-    // Mrv2MainEditorUserFileList.cpp) ----------------------------------------------------------
+    // --- the groove browser and the user MIDI list (Mrv2MainEditorBrowser.cpp) ------------------
     static constexpr const char* kUserLibrariesNode = GrooveBrowserActions::kUserLibrariesNode;
     // The library browser over the MIDI library folder, with the mounts, the
     // container libraries and the "User Libraries" node (node: the tree to
@@ -1057,7 +1015,7 @@ public:
     // "Show in Browser": a favourites groove in the user MIDI list, a mounted
     // groove or a library groove in the library browser, else the system's file browser.
     void showInBrowser(const std::vector<std::string>& parts, const std::string& fileName);
-    // The commands of the browser's menus, dialogs and covers (Mrv2MainEditorBrowserCommands.cpp);
+    // The commands of the browser's menus, dialogs and covers (Mrv2MainEditorBrowser.cpp);
     // false for a command that is none of them.
     bool browserMenuCommand(VSTGUI::CControl* control, int32_t command, float value);
     void databaseMenuChosen(int32_t id);
@@ -1094,8 +1052,7 @@ public:
     // What a More/Less change is computed with (engine, pieces, reference,
     // variations); no engine when the blocks' meter has no rhythm network.
     BlockAmountChanger::Context amountChangerContext();
-    // The rhythm engines: the amount thread's, and the GUI's for the room test.
-    RhythmEngineLink& amountRhythm();
+    // The GUI's rhythm engine, for the room test.
     RhythmEngineLink& roomRhythm();
 
     // --- the transport parameters' flags (any thread) ------------------------------------------
@@ -1147,7 +1104,6 @@ private:
     void buildKnockseekPanel(BitmapCache& cache);
     void knockseekCommand(VSTGUI::CControl* control, int32_t command, float value);
     void serveKnockseekPanel();
-    void clearKnockseekExportSkip();
     // The browser page shows while the provider still listens: the tap
     // capture follows the song's tempo again.
     void resumeKnockseekListening();

@@ -4,13 +4,10 @@
 // parameters change their parameter (or, on a right click, open the
 // MIDI-learn menu for it).
 #include "gui/editor/main/Mrv2MainEditor.h"
-#include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorPresetCommands.h"
 #include "gui/editor/main/EditorTopBar.h"
-#include "gui/editor/main/EditorUpdateState.h"
 #include "gui/editor/main/KitPieces.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -23,7 +20,6 @@
 #include "gui/editor/params/EditorParameters.h"
 #include "gui/editor/params/KnobActions.h"
 #include "foundation/Log.h"
-#include "foundation/FileSystem.h"
 #include "foundation/Registry.h"
 #include "plugin/MLParameterBase.h"
 #include "plugin/ParamAction.h"

@@ -16,7 +16,6 @@
 #include "foundation/Log.h"
 #include "sampledata/MicSet.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
-#include "gui/editor/main/EditorCrossThread.h"
 #include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/EditorImages.h"
 #include "gui/editor/main/ProviderDatabase.h"
@@ -36,7 +35,6 @@
 #include "gui/editor/main/UserTreeListener.h"
 #include "plugin/Zod2Idiz.h"
 #include "gui/editor/mixer/CMixer.h"
-#include "platform/vstgui/view/CSlider.h"
 
 using namespace VSTGUI;
 
@@ -327,17 +325,6 @@ void Mrv2MainEditor::setUpDatabase()
     pieces->loadKitPieceCatalogue();
     services->database->setKitCatalogue(pieces->getCatalogue().getProvider());
     services->database->startReader();
-}
-
-bool EditorDatabase::holdsLibrary(const std::string& midiLibraryFolder)
-{
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(midiLibraryFolder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name != "MY MIDIFILES" && name != "." && name != ".." && name != ".svn" && entry.is_directory(error))
-            return true;
-    }
-    return false;
 }
 
 void Mrv2MainEditor::checkMemoryWarning()
