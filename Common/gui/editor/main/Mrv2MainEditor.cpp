@@ -537,11 +537,6 @@ void Mrv2MainEditor::markUndoStateChanged()
     updateState->undoStateChanged = true;
 }
 
-bool Mrv2MainEditor::isTapRecorderActive() const
-{
-    return crossThread->tapRecorderActive.load(std::memory_order_acquire);
-}
-
 void Mrv2MainEditor::setArmedWhileStopped(bool armed)
 {
     crossThread->armedWhileStopped.store(armed, std::memory_order_relaxed);

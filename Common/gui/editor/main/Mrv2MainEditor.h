@@ -385,7 +385,6 @@ public:
     void hideBrowserPage();
     void hideSearchPage();
     void hideDrumsPage();
-    void hideQueryPage();
     // With "Conveniences": the tag edit, update database and export buttons
     // to the front, in this order.
     void raiseConvenienceButtons();
@@ -469,8 +468,6 @@ public:
     // Audio thread, once per block.
     void stampAudioTime();
     void setTapRecorderActive(bool on);
-    // Marks a piece audition (the trigger pads' release rule reads it).
-    void markAudition() { session->auditionFlag = true; }
     int32_t pieceCount() const;
     double getSongPositionFraction() const { return session->songPosition; }
     bool onGuiThread() const;
@@ -526,10 +523,6 @@ public:
     int32_t tapTempo();
     void changeTimeSignature(int32_t id);
     void trackMenuCommand(VSTGUI::CControl* control, int32_t id, bool checked);
-    // The folder the song file dialogs start in, one for the process: the
-    // documents folder until a file was chosen.
-    static std::string lastSongFolder();
-    static void setLastSongFolder(std::string folder);
     // Beats of a track length in bars at the song track's meter.
     double barsToBeats(double bars) const;
 
@@ -549,7 +542,6 @@ public:
     // The fraction a piece view gets for layer k of n (a single layer: 1).
     static float layerFraction(int32_t layers, int32_t layer);
     bool isAudioInactiveShown() const;
-    void armDeferredAction(int32_t action);
     // The memory page opens at the next update (the memory warning sign, command 174).
     void requestMemoryWarning();
     // The start-up prompts: the sound-library path question, the "not
@@ -643,7 +635,6 @@ public:
     // The panel shows the instrument's selections, knobs and presets again.
     void refreshPresetBuilder();
     class CPresetBuilder* getPresetBuilder() const;
-    const class PadFlagsSource* padFlags() const;
 
     // --- kit refresh and project open (Mrv2MainEditorWindow.cpp) ---------------------------
     static constexpr const char* kNoLibraryText = "No MVX Available";
@@ -796,7 +787,6 @@ public:
     // The file browser's selected paths, '/' separated, and the same as
     // stored folder paths (with the placeholder of their root, portable).
     std::vector<std::string> selectedBrowserPaths();
-    std::vector<std::string> storedFolderPaths();
     // --- search page entry and the developer's query page (Mrv2MainEditorBrowser.cpp) --------
     static constexpr const char* kAskMountsSetting = SearchPageEntry::kAskMountsSetting;
     static constexpr int32_t kTagMountsOpenSettings = SearchPageEntry::kTagMountsOpenSettings;
@@ -848,11 +838,7 @@ public:
     bool dragLoop() override { return dragGrooveToHost(); }
     bool dragGrooveToHost();
     bool dragKnockseekToHost();
-    bool dragSongwrightToHost(bool sourceBlock);
     void clearDragFeedback(bool withTrackMarkers);
-    bool isFileDragInProgress() const;
-    // The view and every container up to the frame are visible and not transparent.
-    bool isShownInFrame(VSTGUI::CView* view) const;
     // Exports.
     void exportSongAsWave(int32_t bits);
     bool writeSongMidi(const std::string& path, bool selectedOnly, bool addToDatabase);
@@ -873,7 +859,6 @@ public:
     // by their real file names; nothing outside the user MIDI root is touched.
     static constexpr int32_t kTagUserFolderDivider = UserMidiPanel::kTagUserFolderDivider;
     static constexpr int32_t kUserFilesSource = UserMidiPanel::kUserFilesSource;
-    static bool isPlainFileName(const std::string& name);
     // A folder in portable form with "/" separators, ending with "/".
     std::string portableFolder(const std::string& folder);
     // The LIKE pattern of a folder and everything below it ('%', '_' and '\' escaped).
@@ -898,9 +883,6 @@ public:
     // The items of one external drop, in list order; true when one was a MIDI file.
     bool dropItems(const VSTGUI::CPoint& where, const DropItemList& items);
     virtual bool dropMidiFile(const VSTGUI::CPoint& where, const std::string& path, bool temporary);
-    // The file (empty: the current groove or the dragged blocks) goes to the
-    // user MIDI tree's folder highlighted or under the frame point.
-    void dropFileOnUserTree(const VSTGUI::CPoint& framePoint, const std::string& path);
     void prepareDropFeedback();
     bool dropsRefused();
     // The browser page's row, history, info bar, user MIDI panel and menus
@@ -1034,18 +1016,13 @@ public:
     // The images kept across openings.
     BitmapCache& images();
     KitLayout* getKitLayout() const { return kitLayout.get(); }
-    // The library browser's list as the browser page handed it in (none before).
-    FileSelectorBase* getBrowserList() const { return session->libraryBrowser; }
     SongArea& getSongArea();
     // The instrument's "Conveniences" setting as the editor last read it.
     bool conveniencesOn() const;
-    // The page tabs follow the current page (its own tab cannot be clicked).
-    void updateTabAreas();
     void setOrgTempoPreview(int32_t on);
     void setSongwrightOpenFlag(bool open);
     // The periodic update serves the undo state again.
     void markUndoStateChanged();
-    bool isTapRecorderActive() const;
     // The changer threads while they exist (GUI thread).
     AmountChangerThread* amountWorker() const;
     VelocityChangerThread* velocityWorker() const;

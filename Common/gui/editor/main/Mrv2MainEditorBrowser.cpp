@@ -97,7 +97,6 @@ void Mrv2MainEditor::userFolderMenuChosen(int32_t id)
     libraryPage->userFolderMenuChosen(id);
 }
 
-
 // --- the groove browser's actions (GrooveBrowserActions) and the lists of the
 // browser page (the session's and the transfers' parts hold them)
 
@@ -233,7 +232,6 @@ CMouseEventResult Mrv2MainEditor::onMouseDown(CFrame* pressed, const CPoint& whe
     return grooveActions->onMouseDown(pressed, where, buttons);
 }
 
-
 // --- the groove browser's menus, dialogs and covers (BrowserCommands), and the
 // groove database's provider
 
@@ -256,7 +254,6 @@ void Mrv2MainEditor::serveDatabaseRebuild()
 {
     browserCommands->serveDatabaseRebuild();
 }
-
 
 // --- the search page's question and the query page (SearchPageEntry)
 
@@ -284,7 +281,6 @@ void Mrv2MainEditor::buildQueryPage()
 {
     searchEntry->buildQueryPage();
 }
-
 
 // --- the user MIDI panel (UserMidiPanel, made with the editor's answers to it,
 // UserMidiPanelHost): the user library folders, their files, list and tree,
@@ -420,11 +416,6 @@ void Mrv2MainEditor::serveBrowserLists()
     userMidiPart().serveBrowserLists();
 }
 
-bool Mrv2MainEditor::isPlainFileName(const std::string& name)
-{
-    return UserMidiPanel::isPlainFileName(name);
-}
-
 std::string Mrv2MainEditor::portableFolder(const std::string& folder)
 {
     return userMidiPart().portableFolder(folder);
@@ -491,13 +482,7 @@ int32_t Mrv2MainEditor::onDividerMoved(int32_t tag, int32_t y)
     return userMidiPart().onDividerMoved(tag, y);
 }
 
-
 // --- a groove of the window's own panels dropped inside it (GrooveDrop)
-
-bool Mrv2MainEditor::isShownInFrame(CView* view) const
-{
-    return grooveDrop->isShownInFrame(view);
-}
 
 MRV2SongMidiTrack* Mrv2MainEditor::dropTrack()
 {
@@ -528,7 +513,6 @@ void Mrv2MainEditor::addHeldGrooveToUserMidi()
 {
     grooveDrop->addHeldGrooveToUserMidi();
 }
-
 
 // --- files dropped onto the window (FileDrops)
 
@@ -567,12 +551,6 @@ bool Mrv2MainEditor::dropMidiFile(const CPoint& where, const std::string& path, 
     return fileDrops->dropMidiFile(where, path, temporary);
 }
 
-void Mrv2MainEditor::dropFileOnUserTree(const CPoint& framePoint, const std::string& path)
-{
-    fileDrops->dropFileOnUserTree(framePoint, path);
-}
-
-
 // --- grooves dragged inside the window and out to the host (HostDrag), and the
 // peers and rows the transfers reach (TransferState)
 
@@ -594,11 +572,6 @@ GroovePeers& Mrv2MainEditor::groovePeers()
 UserMidiRows& Mrv2MainEditor::userMidiRows()
 {
     return *transfer->rows;
-}
-
-bool Mrv2MainEditor::isFileDragInProgress() const
-{
-    return transfer && transfer->fileDragInProgress != 0;
 }
 
 void Mrv2MainEditor::finishTransfers()
@@ -636,12 +609,6 @@ bool Mrv2MainEditor::dragKnockseekToHost()
     return hostDrag->dragKnockseekToHost();
 }
 
-bool Mrv2MainEditor::dragSongwrightToHost(bool sourceBlock)
-{
-    return hostDrag->dragSongwrightToHost(sourceBlock);
-}
-
-
 // --- the services part (EditorServices): the Songwright's blocks, the pads'
 // flags, the search scope, the removal question, groove files, links, the
 // user MIDI folders' index, the database's state and rebuild question, the
@@ -658,19 +625,9 @@ void Mrv2MainEditor::searchFromBlock(int32_t entry, MidiDrumContainer& block)
     services->searchFromBlock(entry, block);
 }
 
-const PadFlagsSource* Mrv2MainEditor::padFlags() const
-{
-    return services->padFlagsSource.get();
-}
-
 std::vector<std::string> Mrv2MainEditor::searchScopePaths()
 {
     return services->searchScopePaths(session->currentPage == kBrowserPage);
-}
-
-std::vector<std::string> Mrv2MainEditor::storedFolderPaths()
-{
-    return services->storedFolderPaths();
 }
 
 void Mrv2MainEditor::confirmRemoveFromDatabase()

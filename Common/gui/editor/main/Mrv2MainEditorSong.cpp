@@ -131,7 +131,6 @@ void Mrv2MainEditor::refreshBridge()
     refreshSelection();
 }
 
-
 // --- the block editing (BlockEditing)
 
 bool Mrv2MainEditor::isBlockEditOverlayShown() const
@@ -164,7 +163,6 @@ bool Mrv2MainEditor::isBlockEditing()
     return blockEdits->isBlockEditing();
 }
 
-
 // --- the kit pieces part (KitPieces)
 
 bool Mrv2MainEditor::choosePositionDrum(int32_t position, int32_t choice)
@@ -181,7 +179,6 @@ std::vector<int> Mrv2MainEditor::selectedPieceIndices()
 {
     return pieces->selectedPieces();
 }
-
 
 // --- the transport (EditorTransport, made with the editor's answers to it,
 // EditorTransportHost): notes, keys, playback, tempo and meter, and the
@@ -292,17 +289,6 @@ void Mrv2MainEditor::trackMenuCommand(CControl* control, int32_t id, bool checke
 {
     transportPart->trackMenuCommand(control, id, checked);
 }
-
-std::string Mrv2MainEditor::lastSongFolder()
-{
-    return EditorTransport::lastSongFolder();
-}
-
-void Mrv2MainEditor::setLastSongFolder(std::string folder)
-{
-    EditorTransport::setLastSongFolder(std::move(folder));
-}
-
 
 // --- the Knockseek tap panel (KnockseekTapPanel, made with the editor's answers
 // to it, KnockseekTapPanelHost; its flags in EditorTapPanel), the song tempo

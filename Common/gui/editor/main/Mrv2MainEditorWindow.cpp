@@ -59,11 +59,6 @@ void Mrv2MainEditor::showPage(int32_t page)
     mainPages->showPage(page);
 }
 
-void Mrv2MainEditor::updateTabAreas()
-{
-    mainPages->updateTabAreas();
-}
-
 void Mrv2MainEditor::hideMixerPage(bool remove)
 {
     mainPages->hideMixerPage(remove);
@@ -87,11 +82,6 @@ void Mrv2MainEditor::hideSearchPage()
 void Mrv2MainEditor::hideDrumsPage()
 {
     mainPages->hideDrumsPage();
-}
-
-void Mrv2MainEditor::hideQueryPage()
-{
-    mainPages->hideQueryPage();
 }
 
 void Mrv2MainEditor::showDrumsUnderTapPanel(bool shown)
@@ -432,11 +422,6 @@ float Mrv2MainEditor::layerFraction(int32_t layers, int32_t layer)
 bool Mrv2MainEditor::isAudioInactiveShown() const
 {
     return updatePass->isAudioInactiveShown();
-}
-
-void Mrv2MainEditor::armDeferredAction(int32_t action)
-{
-    updatePass->armDeferredAction(action);
 }
 
 bool Mrv2MainEditor::isUserHoldingView() const
