@@ -2,8 +2,8 @@
 // panel asks of the kit, the mixer and the mix presets, answered from the
 // instrument object; the window's frame and tooltips from the song editor's
 // base layers, the controller slots from the main pages and the pads' flags
-// from the editor's services; built with the panel (the editor's constructor)
-// and owned by the editor, which frees it with itself.
+// from the editor's services; made by the factory the editor's constructor
+// hands the panel, and owned by the editor, which frees it with itself.
 #pragma once
 
 #include <cstdint>
