@@ -34,6 +34,7 @@
 #include "midi/MidiProvider.h"
 #include "gui/widgets/MovableViews.h"
 #include "tests/platform/vstgui/probe/PixelProbe.h"
+#include "gui/editor/main/EditorTransport.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "sampler/Pad.h"
 #include "kit/Position.h"
@@ -882,8 +883,8 @@ TEST_F(TrackMenuOnKit, ImportMidiPlacesTheFilesFirstTrackOnTheSongAndRemembersIt
     testsupport::writeFile(files.file("notes.txt"), "not a groove");
     SongMidiTrack* song = instrument()->songTrack.get();
     const int blocks = song->containerCount();
-    Mrv2MainEditor::setLastSongFolder("");   // no folder chosen yet in this process
-    const std::string startFolder = Mrv2MainEditor::lastSongFolder();
+    EditorTransport::setLastSongFolder("");   // no folder chosen yet in this process
+    const std::string startFolder = EditorTransport::lastSongFolder();
     EXPECT_NE(startFolder, Gorvik::writeableDocPath()) << "not the instrument's data folder";
     EXPECT_EQ(startFolder.rfind(homeFolder(), 0), 0u) << startFolder << " lies in the user's home";
 
@@ -900,16 +901,16 @@ TEST_F(TrackMenuOnKit, ImportMidiPlacesTheFilesFirstTrackOnTheSongAndRemembersIt
     backend.answerFileDialog({files.file("notes.txt")});
     choose(SongArea::kImportMidi);
     EXPECT_EQ(song->containerCount(), blocks);
-    EXPECT_EQ(Mrv2MainEditor::lastSongFolder(), startFolder);   // neither changed the folder
+    EXPECT_EQ(EditorTransport::lastSongFolder(), startFolder);   // neither changed the folder
 
     backend.answerFileDialog({groove});
     choose(SongArea::kImportMidi);
     ASSERT_EQ(song->containerCount(), blocks + 1);
-    EXPECT_EQ(Mrv2MainEditor::lastSongFolder(), files.path());
+    EXPECT_EQ(EditorTransport::lastSongFolder(), files.path());
     backend.answerFileDialog({groove});
     choose(SongArea::kImportMidi);
     EXPECT_EQ(backend.fileDialogs().back().initialDirectory, files.path());
-    Mrv2MainEditor::setLastSongFolder("");
+    EditorTransport::setLastSongFolder("");
 }
 
 TEST_F(TrackMenuOnKit, GridFirstBarAndLoopSelectedGoThroughTheSongView)

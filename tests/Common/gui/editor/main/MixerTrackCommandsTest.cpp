@@ -16,6 +16,7 @@
 #include "mixer/MixChannel.h"
 #include "mixer/Mixer.h"
 #include "midi/MidiProvider.h"
+#include "gui/editor/main/EditorTransport.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/presets/PresetBuilder.h"
 #include "gui/editor/main/SongArea.h"
@@ -165,7 +166,7 @@ TEST_F(SongExportByMenu, TheWholeSongGoesIntoTheChosenFileWithItsTempoAndMeter)
     song().numerator = 3;
     song().denominator = 4;
     instrument()->songSequencer->setFixedTempo(100.0);
-    const std::string startFolder = Mrv2MainEditor::lastSongFolder();
+    const std::string startFolder = EditorTransport::lastSongFolder();
 
     backend.cancelFileDialog();
     exportByMenu();
@@ -177,13 +178,13 @@ TEST_F(SongExportByMenu, TheWholeSongGoesIntoTheChosenFileWithItsTempoAndMeter)
     EXPECT_EQ(dialog.extensions[0].description, "MIDI file");
     EXPECT_EQ(dialog.extensions[0].extension, "mid");
     EXPECT_EQ(dialog.initialDirectory, startFolder);
-    EXPECT_EQ(Mrv2MainEditor::lastSongFolder(), startFolder) << "a cancelled dialog changes nothing";
+    EXPECT_EQ(EditorTransport::lastSongFolder(), startFolder) << "a cancelled dialog changes nothing";
 
     testsupport::TempDir out;
     const std::string path = out.file("Song.mid");
     backend.answerFileDialog({path});
     exportByMenu();
-    EXPECT_EQ(Mrv2MainEditor::lastSongFolder(), out.path());
+    EXPECT_EQ(EditorTransport::lastSongFolder(), out.path());
     // Read by mido: every block (the selection plays no part), in beats.
     const std::string text = transfertest::pythonOutputFor(
         "import mido,sys\n"
@@ -205,7 +206,7 @@ TEST_F(SongExportByMenu, TheWholeSongGoesIntoTheChosenFileWithItsTempoAndMeter)
     backend.cancelFileDialog();
     editor()->exportSongAsWave(16);
     EXPECT_EQ(backend.fileDialogs().back().initialDirectory, out.path());
-    Mrv2MainEditor::setLastSongFolder("");
+    EditorTransport::setLastSongFolder("");
 }
 
 // --- the Songwright button ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "foundation/KnownFolders.h"
 #include "mixer/AuxChannel.h"
 #include "foundation/FileSystem.h"
+#include "gui/editor/main/EditorTransport.h"
 #include "tests/Common/gui/editor/main/GrooveTransferFixture.h"
 #include "mixer/Mixer.h"
 
@@ -117,7 +118,7 @@ TEST_F(WaveExport, ASeparateOutputPlaysThroughMainWhileRenderingAndReturnsAlsoWh
     instrument()->getMixer().prepareOrder();
     ASSERT_EQ(channel->effectiveRoute(), 1);
 
-    Mrv2MainEditor::setLastSongFolder("");
+    EditorTransport::setLastSongFolder("");
     const std::string cancelled = temp.file("cancelled.wav");
     backend.answerFileDialog({cancelled});
     editor()->exportSongAsWave(24);
@@ -144,7 +145,7 @@ TEST_F(WaveExport, ASeparateOutputPlaysThroughMainWhileRenderingAndReturnsAlsoWh
     if (testsupport::haveProgram("soxi")) {
         EXPECT_EQ(testsupport::runCommand("soxi -b " + testsupport::shellQuote(done)).output, "24\n");
     }
-    Mrv2MainEditor::setLastSongFolder("");
+    EditorTransport::setLastSongFolder("");
 }
 
 TEST_F(WaveExport, AnEmptySongOrACancelledDialogExportsNothingAndLeavesTheRouting)
