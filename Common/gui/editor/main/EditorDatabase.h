@@ -37,10 +37,6 @@ public:
 
     virtual ~EditorDatabase() = default;
 
-    // Whether a MIDI library folder holds a library folder (anything but
-    // "MY MIDIFILES", ".", ".." and ".svn").
-    static bool holdsLibrary(const std::string& midiLibraryFolder);
-
     virtual void startReader() = 0;
     virtual bool isReaderStarted() const = 0;
     // Stops every worker; the database answers "loading" afterwards.

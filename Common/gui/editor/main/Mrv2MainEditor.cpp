@@ -931,9 +931,7 @@ void Mrv2MainEditor::setSoundLibraryFolder(std::string path)
     if (services->database && instrument) {
         services->database->foldersChanged();
         // The search starts again (filters kept) once a MIDI library is there.
-        services->database->setErrorState(EditorDatabase::holdsLibrary(instrument->getMidiLibraryPath())
-                                    ? 0
-                                    : EditorDatabase::kNoLibraryError);
+        services->database->setErrorState(userMidiFolderHasSubfolders() ? 0 : EditorDatabase::kNoLibraryError);
     }
 }
 

@@ -319,7 +319,7 @@ void Mrv2MainEditor::setUpDatabase()
     }
     if (!services->database)
         return;
-    if (instrument && !EditorDatabase::holdsLibrary(instrument->getMidiLibraryPath()))
+    if (instrument && !userMidiFolderHasSubfolders())
         services->database->setErrorState(EditorDatabase::kNoLibraryError);
     // The reader and the rhythm search name kit pieces from the catalogue.
     pieces->loadKitPieceCatalogue();

@@ -23,6 +23,7 @@
 #include "platform/vstgui/view/CViewContainer.h"
 #include "platform/vstgui/view/CVuMeter.h"
 #include "gui/editor/main/EditorDatabase.h"
+#include "gui/editor/main/GroovePaths.h"
 #include "gui/editor/params/EditorParameters.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
 #include "tools/testkit/KitGraphics.h"
@@ -239,12 +240,12 @@ TEST_F(MainEditorViews, InitializationMakesTheUserMidiFolderAndFlagsAMissingMidi
     close();
 
     testsupport::TempDir midi;
-    EXPECT_FALSE(EditorDatabase::holdsLibrary(midi.path()));
+    EXPECT_FALSE(GroovePaths::hasLibrarySubfolders(midi.path()));
     std::filesystem::create_directories(midi.file("MY MIDIFILES"));
     std::filesystem::create_directories(midi.file(".svn"));
-    EXPECT_FALSE(EditorDatabase::holdsLibrary(midi.path()));
+    EXPECT_FALSE(GroovePaths::hasLibrarySubfolders(midi.path()));
     std::filesystem::create_directories(midi.file("Rock Pack"));
-    EXPECT_TRUE(EditorDatabase::holdsLibrary(midi.path()));
+    EXPECT_TRUE(GroovePaths::hasLibrarySubfolders(midi.path()));
 }
 
 // --- view construction ----------------------------------------------------------------------
