@@ -6,8 +6,13 @@
 #include <mutex>
 #include <utility>
 
-void ProviderAvailabilityHandOver::publish(FilterIdSets sets)
+#include "database/SQLMidiConnection.h"
+
+void ProviderAvailabilityHandOver::readTags(SQLMidiConnection* connection)
 {
+    if (connection == nullptr)
+        return;
+    FilterIdSets sets = connection->getAvailableFilterIds(tagReaderQuery_);
     auto record = std::make_shared<FilterAvailability>();
     record->tags = std::move(sets.tagIds);
     record->kitPieces = std::move(sets.kitPieceIds);

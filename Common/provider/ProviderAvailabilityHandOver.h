@@ -14,14 +14,15 @@
 #include <mutex>
 
 #include "provider/FilterAvailability.h"
-#include "database/GrooveDatabaseRecords.h"
 #include "database/GrooveQuery.h"
+
+class SQLMidiConnection;
 
 struct ProviderAvailabilityHandOver
 {
-    // Tag reader: the values its connection still finds under
-    // tagReaderQuery_, published unless the reader is being stopped.
-    void publish(FilterIdSets sets);
+    // Tag reader: the values still found under tagReaderQuery_ on
+    // connection, published unless the reader is being stopped.
+    void readTags(SQLMidiConnection* connection);
     // Any thread: a copy of the last published record (empty without one),
     // or the record itself, shared.
     FilterAvailability getFilterAvailability() const;

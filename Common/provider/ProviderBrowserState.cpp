@@ -7,12 +7,12 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "database/SQLMidiConnection.h"
 #include "foundation/ConfigFileReader.h"
 #include "foundation/Log.h"
 #include "foundation/RawConfigFile.h"
@@ -394,7 +394,7 @@ bool ProviderBrowserState::applyTagText(const std::string& text, bool excludedMa
     return true;
 }
 
-ProviderBrowserState::AppliedColumns ProviderBrowserState::applyResultColumns()
+ProviderBrowserState::AppliedColumns ProviderBrowserState::applyResultColumns(SQLMidiConnection* activeConnection)
 {
     resultList_.visibleResultColumns.clear();
     const std::string text = pendingResultColumns.value_or(std::string());
@@ -404,7 +404,6 @@ ProviderBrowserState::AppliedColumns ProviderBrowserState::applyResultColumns()
     size_t pos = 0;
     size_t goodEnd = 0;
     std::vector<int> taken;
-    std::optional<SortOrder> sortOrder;
     while (pos < text.size())
     {
         int sortId = 0, width = 0, direction = 0;
@@ -445,7 +444,8 @@ ProviderBrowserState::AppliedColumns ProviderBrowserState::applyResultColumns()
                     column->sorted = false;
             }
             record->sorted = !(record->sorted && record->direction == 1);
-            sortOrder = SortOrder {sortId, direction};
+            if (activeConnection != nullptr)
+                activeConnection->setSortOrder(sortId, direction);
         }
         record->width = width;
         record->direction = direction;
@@ -458,7 +458,7 @@ ProviderBrowserState::AppliedColumns ProviderBrowserState::applyResultColumns()
     std::sort(sorted.begin(), sorted.end());
     const bool invalid = taken.size() < 3 || taken[0] != kFirstSortId || taken[1] != kSecondSortId || bad
                          || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
-    return {invalid, !complete || invalid, sortOrder};
+    return {invalid, !complete || invalid};
 }
 
 ProviderBrowserState::AppliedColumns ProviderBrowserState::applyFilterColumns()

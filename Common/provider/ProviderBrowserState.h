@@ -20,6 +20,7 @@
 
 class MidiContainer;
 class ReaderContext;
+class SQLMidiConnection;
 class TextStream;
 struct ProviderFilterModel;
 struct ProviderResultList;
@@ -66,21 +67,13 @@ struct ProviderBrowserState
     // The kept column texts applied (and freed): invalid says the text was
     // not a layout, resetLayout that the default layout is to replace what
     // was taken.
-    // A connection's sort order: the sort column and whether it sorts
-    // descending (the connection's own encoding).
-    struct SortOrder
-    {
-        int column;
-        int descending;
-    };
     struct AppliedColumns
     {
         bool invalid;
         bool resetLayout;
-        // The order the last sort mark asks of the active connection.
-        std::optional<SortOrder> sortOrder = std::nullopt;
     };
-    AppliedColumns applyResultColumns();
+    // A sort mark sets the order of activeConnection.
+    AppliedColumns applyResultColumns(SQLMidiConnection* activeConnection);
     AppliedColumns applyFilterColumns();
     // The visible entries' marks from the kept tag texts (the texts freed);
     // true when a text was cut.
@@ -89,12 +82,11 @@ struct ProviderBrowserState
     // Search history (ProviderBrowserStateHistory.cpp) ---------------------------
     // A copy of a rhythm pattern in a fresh container with its own 4/4 loop.
     static std::unique_ptr<MidiContainer> copyPattern(const MidiContainer& pattern);
-    // The search on screen: query, the modes, the selection, the user
-    // connection's sort order (when there is a connection), the pattern, the
-    // grid and the row count.
+    // The search on screen: query, the modes, the selection, the sort order
+    // of userConnection (if any), the pattern, the grid and the row count.
     SearchSnapshot captureSearchState(GrooveQuery query, bool onlineSearchMode, int selectedRow,
                                       const std::string& selectedEntityId,
-                                      std::optional<SortOrder> userSortOrder) const;
+                                      const SQLMidiConnection* userConnection) const;
     // Whether the snapshot describes the search on screen (now its query);
     // id lists compare as sets.
     bool sameSearch(const SearchSnapshot& snapshot, const GrooveQuery& now, bool onlineSearchMode) const;

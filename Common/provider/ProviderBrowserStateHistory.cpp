@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 
 #include "database/GrooveQuery.h"
+#include "database/SQLMidiConnection.h"
 #include "midi/MidiContainer.h"
 #include "midi/MidiLoop.h"
 #include "provider/FilterColumn.h"
@@ -82,7 +82,7 @@ std::unique_ptr<MidiContainer> ProviderBrowserState::copyPattern(const MidiConta
 
 SearchSnapshot ProviderBrowserState::captureSearchState(GrooveQuery query, bool onlineSearchMode, int selectedRow,
                                                         const std::string& selectedEntityId,
-                                                        std::optional<SortOrder> userSortOrder) const
+                                                        const SQLMidiConnection* userConnection) const
 {
     SearchSnapshot snapshot;
     snapshot.query = std::move(query);
@@ -93,10 +93,10 @@ SearchSnapshot ProviderBrowserState::captureSearchState(GrooveQuery query, bool 
     snapshot.selectedRow = selectedRow;
     snapshot.selectedEntityId = selectedEntityId;
     snapshot.favoritesOnly = filterModel_.favoritesOnly;
-    if (userSortOrder)
+    if (userConnection != nullptr)
     {
-        snapshot.sortColumn = userSortOrder->column;
-        snapshot.sortDescending = userSortOrder->descending;
+        snapshot.sortColumn = userConnection->sortColumn;
+        snapshot.sortDescending = userConnection->sortDescending;
     }
     snapshot.knockseekState = rhythmSearch_.knockseekState;
     snapshot.resultCount = static_cast<int32_t>(resultList_.results.size());

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "database/SQLConnection.h"
+#include "database/SQLMidiConnection.h"
 #include "foundation/Log.h"
 #include "provider/FilterColumn.h"
 #include "provider/ProviderResultList.h"
@@ -121,7 +121,7 @@ void ProviderQueryHandOver::storeRow(MidiEntityInfo row)
 void ProviderQueryHandOver::onQueryDone()
 {
     // No further rows are taken until the next search clears the flag.
-    if (SQLConnection* connection = searchingConnection_.load(std::memory_order_acquire))
+    if (SQLMidiConnection* connection = searchingConnection_.load(std::memory_order_acquire))
         connection->setCancelled(true);
     queryFinished_.store(true, std::memory_order_release);
 }
@@ -159,7 +159,7 @@ void ProviderQueryHandOver::publishRanking(const std::vector<std::string>& ids, 
 }
 
 void ProviderQueryHandOver::prepareRowContext(const ProviderResultList& resultList, const FilterValueRanges& ranges,
-                                              bool checkFiles, const std::vector<MidiLibraryInfo>* installedLibraries)
+                                              bool checkFiles, const SQLMidiConnection* userConnection)
 {
     takeRankingForRows();
     rowContext_.sortByScore = resultList.sortByScore;
@@ -174,9 +174,9 @@ void ProviderQueryHandOver::prepareRowContext(const ProviderResultList& resultLi
     // A copy: the query thread must not read the connection's list while
     // the GUI thread refreshes it.
     rowContext_.installedLibraryPaths.clear();
-    if (installedLibraries != nullptr)
+    if (userConnection != nullptr)
     {
-        for (const MidiLibraryInfo& library : *installedLibraries)
+        for (const MidiLibraryInfo& library : userConnection->libraries)
             rowContext_.installedLibraryPaths.push_back(library.path);
     }
 }

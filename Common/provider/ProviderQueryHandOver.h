@@ -14,11 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "database/GrooveDatabaseRecords.h"
 #include "database/MidiEntityInfo.h"
 
-class SQLConnection;
 class SQLMainPageBridge;
+class SQLMidiConnection;
 struct FilterValueRanges;
 struct ProviderResultList;
 
@@ -38,9 +37,9 @@ struct ProviderQueryHandOver
     void takeRankingForRows();
     // GUI thread, before a query: rowContext_ from the ranking, the result
     // list's score order, the value ranges, whether files are checked and
-    // the installed libraries (the user connection's list; none without one).
+    // userConnection's installed libraries.
     void prepareRowContext(const ProviderResultList& resultList, const FilterValueRanges& ranges, bool checkFiles,
-                           const std::vector<MidiLibraryInfo>* installedLibraries);
+                           const SQLMidiConnection* userConnection);
     // Ranking thread: its matches, for the rows and the next search.
     void publishRanking(const std::vector<std::string>& ids, const std::vector<float>& distances);
     // Any thread: the matches the next search scores with (distances padded
@@ -73,7 +72,7 @@ struct ProviderQueryHandOver
     std::vector<MidiEntityInfo> incomingResults;  // guarded by incomingLock_
     std::atomic<bool> queryFinished_{false};
     // The connection the running search was started on.
-    std::atomic<SQLConnection*> searchingConnection_{nullptr};
+    std::atomic<SQLMidiConnection*> searchingConnection_{nullptr};
     // The missing-file list, handed over by its worker.
     std::vector<MidiEntityInfo> missingFiles_;  // guarded by incomingLock_
     std::atomic<bool> missingFilesReady_{false};

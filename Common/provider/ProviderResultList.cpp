@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "database/SQLMidiConnection.h"
+
 MidiEntityInfo* ProviderResultList::row(int index)
 {
     return index >= 0 && index < static_cast<int>(results.size()) ? &results[static_cast<size_t>(index)] : nullptr;
@@ -63,10 +65,12 @@ void ProviderResultList::moveVisibleColumn(int from, int to)
     visibleResultColumns.insert(visibleResultColumns.begin() + to, column);
 }
 
-void ProviderResultList::markScoreOrder()
+void ProviderResultList::markScoreOrder(SQLMidiConnection* active)
 {
     sortByScore = true;
     scoreDescending = true;
+    if (active != nullptr)
+        active->setSortOrder(ResultColumn::kScoreSortId, 1);
     for (const auto& column : allResultColumns)
     {
         column->sorted = column->sortId == ResultColumn::kScoreSortId;

@@ -14,6 +14,7 @@
 #include "database/MidiEntityInfo.h"
 #include "provider/ResultColumn.h"
 
+class SQLMidiConnection;
 
 struct ProviderResultList
 {
@@ -62,9 +63,8 @@ struct ProviderResultList
     void setResultColumnWidth(int index, int width);
 
     // The rows are ordered by the rhythm ranking's score, best first: the
-    // "Matching" column carries the mark (the caller hands the order, score
-    // column descending, to the active connection).
-    void markScoreOrder();
+    // "Matching" column carries the mark, the active connection the order.
+    void markScoreOrder(SQLMidiConnection* active);
     void setScoreOrder(bool byScore, bool descending);
 
     ResultColumn* findColumn(const std::string& title) const;

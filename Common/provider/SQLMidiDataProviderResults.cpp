@@ -146,8 +146,7 @@ GrooveQuery SQLMidiDataProvider::withoutInstalledLibraries(GrooveQuery query)
 
 void SQLMidiDataProvider::prepareRowContext()
 {
-    queryHandOver->prepareRowContext(*resultList, filterModel->valueRanges, isOnlineSearchActive() || verifyFiles,
-                                     userConnection ? &userConnection->libraries : nullptr);
+    queryHandOver->prepareRowContext(*resultList, filterModel->valueRanges, isOnlineSearchActive() || verifyFiles, userConnection.get());
 }
 
 void SQLMidiDataProvider::startSearch(bool newSearch)
@@ -629,8 +628,7 @@ struct SavedColumnSelection
 
 void SQLMidiDataProvider::readTags(SQLMidiConnection* connection)
 {
-    if (connection != nullptr)
-        availabilityHandOver->publish(connection->getAvailableFilterIds(availabilityHandOver->tagReaderQuery_));
+    availabilityHandOver->readTags(connection);
 }
 
 FilterAvailability SQLMidiDataProvider::getFilterAvailability() const

@@ -31,19 +31,6 @@
 #include "provider/SQLiteDataBrowser.h"
 #include "provider/SQLiteMidiBrowser.h"
 
-namespace {
-
-// A rhythm search's rows come ranked: the list marks the score column, the
-// active connection sorts by it, best first.
-void markScoreOrderOn(ProviderResultList& list, SQLMidiConnection* active)
-{
-    list.markScoreOrder();
-    if (active != nullptr)
-        active->setSortOrder(ResultColumn::kScoreSortId, 1);
-}
-
-}  // namespace
-
 void SQLMidiDataProvider::createOnlineCatalogue()
 {
     catalogueState->createOnlineCatalogue(bridge, this);
@@ -476,7 +463,7 @@ void SQLMidiDataProvider::startKnockseekSearch(const MidiContainer* container, b
         rhythmSearch->takeSearchPattern(*container);
         if (browser != nullptr)
             browser->updateKnockseekDropZone(true);
-        markScoreOrderOn(*resultList, activeConnection);
+        resultList->markScoreOrder(activeConnection);
         if (bridge != nullptr)
             bridge->selectSearchMenuEntry(0);
     }
@@ -563,7 +550,7 @@ void SQLMidiDataProvider::patternRecorded(MidiLoop* loop, MidiLoop* rawTake, boo
             rhythmSearch->knockseekPattern->EndTime = songBar;
         if (browser != nullptr)
             browser->updateKnockseekDropZone(true);
-        markScoreOrderOn(*resultList, activeConnection);
+        resultList->markScoreOrder(activeConnection);
         if (bridge != nullptr)
             bridge->selectSearchMenuEntry(0);
     }

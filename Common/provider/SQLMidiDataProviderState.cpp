@@ -243,9 +243,7 @@ bool SQLMidiDataProvider::readBrowserStateEntry(ReaderContext& ctx)
 
 bool SQLMidiDataProvider::applyResultColumns()
 {
-    const ProviderBrowserState::AppliedColumns applied = browserState->applyResultColumns();
-    if (applied.sortOrder && activeConnection != nullptr)
-        activeConnection->setSortOrder(applied.sortOrder->column, applied.sortOrder->descending);
+    const ProviderBrowserState::AppliedColumns applied = browserState->applyResultColumns(activeConnection);
     if (applied.resetLayout)
         resetResultColumnLayout();
     if (browser != nullptr)
@@ -449,11 +447,7 @@ void SQLMidiDataProvider::stopKnockseekExport()
 
 SearchSnapshot SQLMidiDataProvider::captureSearchState()
 {
-    std::optional<ProviderBrowserState::SortOrder> userSortOrder;
-    if (userConnection)
-        userSortOrder = ProviderBrowserState::SortOrder {userConnection->sortColumn, userConnection->sortDescending};
-    return browserState->captureSearchState(currentQuery(), onlineSearchMode, selectedRow, selectedEntityId,
-                                            userSortOrder);
+    return browserState->captureSearchState(currentQuery(), onlineSearchMode, selectedRow, selectedEntityId, userConnection.get());
 }
 
 void SQLMidiDataProvider::pushHistory()
