@@ -949,7 +949,6 @@ public:
     // The library browser's rows, its columns' scroll bars, and how much of
     // an area's height its columns take: whole rows.
     static constexpr int32_t kLibraryRowHeight = GrooveBrowserActions::kLibraryRowHeight;
-    static constexpr int32_t kLibraryScrollbarWidth = GrooveBrowserActions::kLibraryScrollbarWidth;
     static int32_t libraryColumnHeight(int32_t area);
     // The two lists' reports (kind 1 the library browser, 2 the user MIDI list).
     void selectionChanged(int32_t kind) override;
