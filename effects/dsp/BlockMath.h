@@ -157,6 +157,19 @@ inline void blockCrossfadeTo(float* dst, const float* src, float mix)
     }
 }
 
+// dst += (src - dst) * mix, the mix gliding from `start` to `end` as
+// blockScaleRamp's gain does (`end` arrives with the next block's first
+// sample).
+inline void blockCrossfadeRamp(float* dst, const float* src, float start, float end)
+{
+    const float step = (end - start) * 0.0625f;
+    float mix = start;
+    for (int i = 0; i < kBlockSize; ++i) {
+        dst[i] += (src[i] - dst[i]) * mix;
+        mix += step;
+    }
+}
+
 // dst = max(|a|, |b|)
 inline void blockMaxAbs(float* dst, const float* a, const float* b)
 {

@@ -226,8 +226,12 @@ void Convolver::reset()
 }
 
 void Convolver::processUnits(SignalBuffer* outputs, const SignalBuffer* inputs, int32_t state,
-                             const Pair& active, const Pair& incoming, float t, int32_t channels)
+                             const Pair& active, const Pair& incoming, float t, float step, int32_t channels)
 {
+    // The weight glides sample by sample to the next block's: held over each
+    // block it would step every 16 samples, a staircase heard as a buzz
+    // around multiples of a sixteenth of the rate.
+    const float end = std::min(t + step, 1.0f);
     for (int32_t c = 0; c < channels; ++c) {
         float* out = outputs[c].samples();
         const float* in = inputs[c].samples();
@@ -237,9 +241,8 @@ void Convolver::processUnits(SignalBuffer* outputs, const SignalBuffer* inputs, 
         }
         active.unit[c]->process(out, in);
         if (state == kCrossfading) {
-            blockScale(out, 1.0f - t);
             incoming.unit[c]->process(crossfadeBlock_.samples(), in);
-            blockAddScaled(out, crossfadeBlock_.samples(), t);
+            blockCrossfadeRamp(out, crossfadeBlock_.samples(), t, end);
         }
     }
 }
@@ -256,7 +259,7 @@ void Convolver::process(SignalBuffer* outputs, const SignalBuffer* inputs)
                 for (ConvolverChannel* unit : pair->unit)
                     if (unit != nullptr)
                         unit->reset();
-        processUnits(outputs, inputs, heldState_, heldActive_, heldIncoming_, heldT_, heldChannels_);
+        processUnits(outputs, inputs, heldState_, heldActive_, heldIncoming_, heldT_, 0.0f, heldChannels_);
         return;
     }
     if (resetNow)
@@ -264,7 +267,7 @@ void Convolver::process(SignalBuffer* outputs, const SignalBuffer* inputs)
             for (ConvolverChannel* unit : pair->unit)
                 if (unit != nullptr)
                     unit->reset();
-    processUnits(outputs, inputs, state_, active_, incoming_, t_, channels_);
+    processUnits(outputs, inputs, state_, active_, incoming_, t_, step_, channels_);
     if (state_ == kCrossfading) {
         t_ += step_;
         // With no room in the retired list the crossfade waits at its end for

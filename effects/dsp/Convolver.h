@@ -101,8 +101,10 @@ private:
     int32_t takeFreeable(ConvolverChannel** out);
     static void freeUnits(ConvolverChannel** units, int32_t count);
     static void destroyPair(Pair& pair);
+    // Runs the units for one block, the crossfade's weight gliding from t by
+    // `step` (0 holds it still).
     void processUnits(SignalBuffer* outputs, const SignalBuffer* inputs, int32_t state, const Pair& active,
-                      const Pair& incoming, float t, int32_t channels);
+                      const Pair& incoming, float t, float step, int32_t channels);
 
     // Guarded by mutex_ (the audio thread holds it through try_lock).
     float sampleRate_ = 1.0f;

@@ -108,6 +108,28 @@ TEST(ConvolverTest, CrossfadesLastTheirBlockCounts)
     }
 }
 
+// The crossfade's weight glides within each block: held over a block it
+// would climb in steps every 16 samples, a staircase heard as a buzz.
+TEST(ConvolverTest, TheCrossfadeGlidesSampleBySample)
+{
+    Convolver conv;
+    conv.setSampleRate(44100.0f, 1);
+    const std::vector<float> a = scaledUnit(1.0f), b = scaledUnit(2.0f);
+    conv.setImpulse(a.data(), nullptr, 16, 44100.0f, false);
+    const std::vector<float> ones(16 * 600, 1.0f);
+    runPair(conv, ones, ones, 16);
+    conv.setImpulse(b.data(), nullptr, 16, 44100.0f, false);
+    const std::vector<float> y = runPair(conv, ones, ones, ones.size())[0];
+    const float perSample = 1.0f / (552.0f * 16.0f);  // 1 to 2 over the 0.2 s
+    float largest = 0.0f;
+    for (size_t i = 1; i < y.size(); ++i) {
+        EXPECT_GE(y[i], y[i - 1] - 1e-6f) << i;
+        largest = std::max(largest, y[i] - y[i - 1]);
+    }
+    EXPECT_LT(largest, 1.5f * perSample);
+    EXPECT_NEAR(y.back(), 2.0f, 1e-6f);
+}
+
 // A third impulse during a crossfade waits for it; a fourth replaces the
 // third, which is never heard.
 TEST(ConvolverTest, PendingImpulseWaitsAndTheLatestReplacesIt)
@@ -128,10 +150,11 @@ TEST(ConvolverTest, PendingImpulseWaitsAndTheLatestReplacesIt)
     EXPECT_EQ(conv.retiredCount(), 2);  // the third pair
     for (int i = 100; i < 552; ++i)
         constantBlockResponse(conv);
-    // The first crossfade ended: B is active, D incoming, nothing pending.
+    // The first crossfade ended: B is active, D incoming, nothing pending;
+    // the block's last sample has D 15/16 of a step in.
     EXPECT_EQ(conv.state(), Convolver::kCrossfading);
     EXPECT_FALSE(conv.hasPending());
-    EXPECT_NEAR(constantBlockResponse(conv), 2.0f, 1e-5f);
+    EXPECT_NEAR(constantBlockResponse(conv), 2.0f + 2.0f * conv.crossfadeStep() * 15.0f / 16.0f, 1e-5f);
     int blocks = 1;
     while (conv.state() == Convolver::kCrossfading)
         constantBlockResponse(conv), ++blocks;
