@@ -76,7 +76,7 @@ NonlinearReverbEngine::NonlinearReverbEngine()
     updateHighCut();
     {
         std::lock_guard lock(buildMutex_);
-        buildImpulse();
+        buildImpulse(true);
     }
     updatePredelay();
     convolver_.reset();
@@ -91,7 +91,7 @@ NonlinearReverbEngine::~NonlinearReverbEngine()
     rebuildThread_.reset();  // stops the thread before the members it uses go
 }
 
-void NonlinearReverbEngine::buildImpulse()
+void NonlinearReverbEngine::buildImpulse(bool immediate)
 {
     const float* source = response();
     if (source == nullptr)
@@ -100,18 +100,20 @@ void NonlinearReverbEngine::buildImpulse()
     const int32_t length = cutResponse(source, decay, work_[0].get());
     if (outputChannels_ > 1)
         cutResponse(source + kResponseLength, decay, work_[1].get());
-    // An immediate switch: the cut response replaces the old one at the next
-    // block.
     if (convolver_.setImpulse(work_[0].get(), outputChannels_ > 1 ? work_[1].get() : nullptr, length,
-                              kResponseRate, true))
+                              kResponseRate, immediate))
         impulseLength_.store(length, std::memory_order_release);
 }
 
 void NonlinearReverbEngine::runRebuilds()
 {
     {
+        // A Decay turned while sound plays: the new cut starts with an empty
+        // history, so switching to it at once would drop the reverb that is
+        // sounding (a click on every automation step); the crossfade hands
+        // the sound over instead.
         std::lock_guard lock(buildMutex_);
-        buildImpulse();
+        buildImpulse(false);
     }
     convolver_.collectRetired();
 }
@@ -146,7 +148,7 @@ void NonlinearReverbEngine::setSampleRate(float sampleRate, int32_t inputChannel
         std::lock_guard lock(buildMutex_);
         outputChannels_ = outputChannels <= 0 ? inputChannels_ : engineChannels(outputChannels);
         convolver_.setSampleRate(sampleRate_, outputChannels_);
-        buildImpulse();
+        buildImpulse(true);
     }
     updatePredelay();
 }
@@ -172,7 +174,7 @@ void NonlinearReverbEngine::applyParameter(int32_t index, float value, float n)
     case kDecay:
         // The same Decay again (a host re-sending its automation, a state
         // loaded over the same value) keeps the playing cut: a new one would
-        // switch in at once and cut the tail off.
+        // fade the sounding tail out against a cut that starts empty.
         if (decayN_.exchange(n, std::memory_order_acq_rel) != n)
             requests_.request();
         break;

@@ -71,8 +71,10 @@ public:
 private:
     void applyParameter(int32_t index, float value, float position) override;
 
-    // Under buildMutex_: cut the response for decayN_ and install it.
-    void buildImpulse();
+    // Under buildMutex_: cut the response for decayN_ and install it, at the
+    // next block when `immediate` (nothing sounds through the old one yet, or
+    // the rate changed under it), else over the convolver's crossfade.
+    void buildImpulse(bool immediate);
     void runRebuilds();
     void updateHighCut();
     void updatePredelay();

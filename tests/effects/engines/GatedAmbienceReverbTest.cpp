@@ -16,6 +16,8 @@
 
 #include "tests/effects/engines/EngineTestSupport.h"
 #include "tests/effects/engines/PeripheryReference.h"
+#include "tests/support/PythonReference.h"
+#include "tests/support/TestSupport.h"
 #include "foundation/Resources.h"
 #include "effects/engines/reverb/AmbienceReverbEngine.h"
 #include "effects/engines/reverb/NonlinearReverbEngine.h"
@@ -136,6 +138,57 @@ TEST(NonlinearReverb, TheSameDecayAgainKeepsTheTailPlaying)
     const std::vector<float> plain = tail(false);
     ASSERT_GT(*std::max_element(plain.begin() + 1600, plain.end()), 1e-4f) << "the tail still sounds";
     EXPECT_EQ(tail(true), plain);
+}
+
+// Decay turned while a tone sounds through the reverb: the cut that the
+// new Decay gives starts with an empty history, so the sounding reverb is
+// handed over to it, never dropped. Judged by scipy on a Blackman-Harris
+// window of 2048 samples centred on the moment the new cut arrives, as the
+// engines' zipper check judges any control: the largest level farther than
+// 400 Hz from the tone stays within 6 dB of the steady runs' at either Decay,
+// or of −86 dB under the tone where they are cleaner (a cut dropped at once
+// sprays a click across the spectrum some 50 dB above that).
+TEST(NonlinearReverb, TurningDecayWhileAToneSoundsHandsTheReverbOver)
+{
+    if (!enginetest::havePeriphery())
+        GTEST_SKIP() << "numpy or scipy missing";
+    constexpr int kSwitchBlock = 1400;   // past the longest cut, so the reverb sounds in full
+    constexpr int kWindow = 2048;
+    constexpr int kBlocks = kSwitchBlock + kWindow / 16 + 8;
+    constexpr float kFrom = 5.0f, kTo = 2.75f;
+    testsupport::TempDir dir;
+    std::string requests;
+    auto render = [&](const std::string& key, float decay, bool turn) {
+        NonlinearReverbEngine engine;
+        prepare(engine, kRate, 1);
+        engine.setParameter(NonlinearReverbEngine::kDecay, decay, 0);
+        engine.waitForRebuild();
+        dsp::SignalBuffer in[1], out[1];
+        std::vector<float> y;
+        for (int b = 0; b < kBlocks; ++b) {
+            if (turn && b == kSwitchBlock) {
+                engine.setParameter(NonlinearReverbEngine::kDecay, kTo, 0);
+                engine.waitForRebuild();   // the new cut arrives with this block
+            }
+            for (int n = 0; n < 16; ++n)
+                in[0][n] = 0.05f * float(std::sin(2.0 * M_PI * 1000.0 * double(b * 16 + n) / kRate));
+            engine.process(out, in, 0);
+            y.insert(y.end(), out[0].samples(), out[0].samples() + 16);
+        }
+        const std::string file = dir.file(key + ".f32");
+        ASSERT_TRUE(enginetest::writeFloat32(file, {y}));
+        requests += "tone_and_rest " + key + " " + file + " 44100 1000 " + std::to_string(kSwitchBlock * 16) + " " +
+                    std::to_string(kWindow) + " 400 200\n";
+    };
+    render("from", kFrom, false);
+    render("to", kTo, false);
+    render("turned", kFrom, true);
+    const auto a = testsupport::runPythonReference(
+        testsupport::sourceDir() + "/tests/effects/engines/data/signal_reference.py", requests);
+    ASSERT_TRUE(a.ok()) << a.error;
+    const double tone = std::max(a.at("from")[0], a.at("to")[0]);
+    const double steady = std::max({a.at("from")[1] - tone, a.at("to")[1] - tone, -86.0});
+    EXPECT_LT(a.at("turned")[1] - tone, steady + 6.0) << "steady " << steady << " dB under the tone";
 }
 
 TEST(NonlinearReverb, TheCommittedGeneratorMakesTheBuiltInResponse)
