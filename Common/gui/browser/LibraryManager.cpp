@@ -175,7 +175,7 @@ int32_t LibraryManager::onControl(CControl* control)
         if (control->getValue() != 0.0f)
         {
             if (editor)
-                editor->copyInstalledLibraryVersions();
+                editor->updateLibraryVersions();
             refreshVersions();
         }
         return kKeepOpen;

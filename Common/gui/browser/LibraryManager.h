@@ -20,9 +20,9 @@ class LibraryVersionSource
 {
 public:
     virtual ~LibraryVersionSource() = default;
-    // Writes the version of every installed MIDI library file to its
-    // library's row.
-    virtual void copyInstalledLibraryVersions() = 0;
+    // Writes the version of every installed MIDI library to its library's
+    // row.
+    virtual void updateLibraryVersions() = 0;
 };
 
 class LibraryManager : public CDialog

@@ -16,6 +16,7 @@
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
 #include "gui/editor/main/EditorDatabase.h"
+#include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/KnockseekPanel.h"
 #include "gui/settings/DatabaseDialog.h"
 #include "gui/editor/dialogs/EditorDialogs.h"
@@ -44,23 +45,16 @@ using namespace VSTGUI;
 
 namespace {
 
-// The library versions dialog fills the versions from the installed libraries.
+// The library versions dialog's copy button: the versions read from the
+// installed libraries now.
 class InstalledVersions : public LibraryVersionSource
 {
 public:
-    InstalledVersions(Mrv2MainEditor& editor, SQLMidiConnection* connection) : editor(editor), connection(connection) {}
-    void copyInstalledLibraryVersions() override
-    {
-        if (!connection)
-            return;
-        for (const auto& [name, version] : editor.getInstalledMidiLibraries())
-            connection->queueLibraryUpsert(name, version);
-        connection->executePendingSql();
-    }
+    explicit InstalledVersions(EditorServices& services) : services(services) {}
+    void updateLibraryVersions() override { services.updateLibraryVersions(); }
 
 private:
-    Mrv2MainEditor& editor;
-    SQLMidiConnection* connection;
+    EditorServices& services;
 };
 
 // The top-left corner of a list's selected row in the frame.
@@ -258,7 +252,7 @@ void BrowserCommands::databaseMenuChosen(int32_t id)
                                              Mrv2MainEditor::kTagCopyTagsCancel));
         break;
     case 3: {
-        editor.libraryVersions = std::make_unique<InstalledVersions>(editor, user);
+        editor.libraryVersions = std::make_unique<InstalledVersions>(services);
         editor.openModalPage(new LibraryManager(user ? user->cloneConnection(0) : nullptr, editor.libraryVersions.get(),
                                                 Mrv2MainEditor::kTagLibraryVersionsClose));
         break;

@@ -351,11 +351,16 @@ void EditorServices::serveUpdateCheck(ModalPage* page, bool& checkPending)
 
 void EditorServices::updateLibraryVersions()
 {
+    // The user database's rows, which the versions dialog lists (not the
+    // online catalogue's, active while searching online), through a
+    // connection of its own: the provider's searches run on and cancel the
+    // user connection from their threads.
     SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
-    SQLMidiConnection* connection = provider ? provider->getActiveConnection() : nullptr;
-    if (!connection || !instrument)
+    SQLMidiConnection* user = provider ? provider->getUserConnection() : nullptr;
+    if (!user || !instrument)
         return;
-    applyMidiLibraryVersions(*connection, scanMidiLibraryVersions(instrument->getMidiLibraryPath()));
+    if (std::unique_ptr<SQLMidiConnection> connection = user->cloneConnection(0))
+        applyMidiLibraryVersions(*connection, scanMidiLibraryVersions(instrument->getMidiLibraryPath()));
 }
 
 std::vector<std::string> EditorServices::selectedBrowserPaths()

@@ -37,7 +37,7 @@ constexpr int32_t kBaseTag = 165;
 class CountingVersionSource : public LibraryVersionSource
 {
 public:
-    void copyInstalledLibraryVersions() override
+    void updateLibraryVersions() override
     {
         ++calls;
         if (write)

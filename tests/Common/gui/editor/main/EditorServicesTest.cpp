@@ -23,6 +23,8 @@
 #include "gui/widgets/CIdMenu.h"
 #include "gui/editor/dialogs/CheckForUpdatesDialog.h"
 #include "gui/editor/dialogs/EditorDialogs.h"
+#include "gui/browser/LibraryManager.h"
+#include "platform/vstgui/view/CTextEdit.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
 #include "gui/widgets/fileselector/FileSelector.h"
 #include "database/SQLConnection.h"
@@ -464,6 +466,49 @@ TEST_F(DeveloperLibraries, RemoveFromDatabaseTakesTheFolderClickedInTheBrowserAn
     backend.advance(1000);
     window()->click(rowOf(&browser, kOtherLibrary));
     EXPECT_TRUE(idleUntil([&] { return offersOnly(kOtherLibrary, 4); })) << provider->getResults().size();
+}
+
+// "Manage Library Versions..." from a library row's menu, then the dialog's
+// copy button: each installed library's version, read from its folder now
+// ("1.0.0" without an "Aversion" file), lands in its row of the user
+// database, as sqlite3 reads it back, and in the dialog's field.
+TEST_F(DeveloperLibraries, TheVersionsDialogsCopyButtonWritesTheInstalledVersions)
+{
+    testsupport::writeFile(appendPathComponent(folders.midiLibrary, std::string(kLibrary) + "/Aversion"), "2.4.0\n");
+    // Rows named by their folders, as installed libraries' are, with versions
+    // older than the folders'.
+    ASSERT_EQ(editortest::sqliteAnswer(userDatabase, "UPDATE LIBRARY SET Name=Path, Version='0.1.0' WHERE Path IN ('" +
+                                                         std::string(kLibrary) + "', '" + kOtherLibrary + "');"),
+              "");
+    editor()->showPage(Mrv2MainEditor::kBrowserPage);
+    MRV2FileSelector& browser = *editor()->getLibraryBrowser();
+    CPoint row;
+    bool listed = false;
+    for (size_t i = 0; i < browser.entryCount(); ++i)
+        if (browser.fsEntryAt(i)->componentName() == kLibrary) {
+            row = editor()->frameRectOf(browser.fsEntryAt(i)->getLabel()).getCenter();
+            listed = true;
+        }
+    ASSERT_TRUE(listed);
+    backend.answerPopup(3);
+    window()->click(row, kRButton);
+    ASSERT_FALSE(backend.popups().empty());
+    ASSERT_EQ(backend.popups().back().titles.at(3), "Manage Library Versions...");
+    auto* versions = dynamic_cast<LibraryManager*>(editor()->getModalPage());
+    ASSERT_NE(versions, nullptr);
+    CControl* copy = maineditortest::modalControl(editor()->getModalView(), versions->getCopyTag());
+    ASSERT_NE(copy, nullptr);
+    window()->click(editor()->frameRectOf(copy).getCenter());
+
+    EXPECT_EQ(editortest::sqliteAnswer(userDatabase, "SELECT Name || ' ' || Version FROM LIBRARY WHERE Path IN ('" +
+                                                         std::string(kLibrary) + "', '" + kOtherLibrary +
+                                                         "') ORDER BY Name;"),
+              std::string(kOtherLibrary) + " 1.0.0\n" + kLibrary + " 2.4.0");
+    std::vector<std::string> shown;
+    for (CTextEdit* field : versions->getVersionFields())
+        shown.push_back(field->getText());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "2.4.0"), shown.end()) << testing::PrintToString(shown);
+    editor()->closeModalPage();
 }
 
 TEST_F(ServicesTest, HelpItemsOpenSecurePagesAndPlainFilesOfTheLibraryOnly)
