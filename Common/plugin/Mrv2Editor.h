@@ -74,8 +74,9 @@ public:
     // the general update; with one: the views are rebuilt).
     virtual void updateAllViews() {}
     virtual void rebuildViews() {}
-    // The standalone program's metronome button state.
-    virtual void showMetronome(bool /*on*/) {}
+    // The standalone program switched its metronome: the editor's button
+    // shows the new state.
+    virtual void setMetronomeButton(bool /*on*/) {}
 };
 
 // Creates the instrument's editor, or null when the deliverable carries none.

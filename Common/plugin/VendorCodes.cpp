@@ -108,7 +108,7 @@ intptr_t VendorCodes::vendorSpecific(intptr_t base, int32_t index, intptr_t valu
         // The standalone program clicks itself: its state only shows on the
         // editor's button, and the instrument's own click stays as it is.
         if (Mrv2Editor* view = kit.mrvEditor())
-            view->showMetronome(opt > 0.0f);
+            view->setMetronomeButton(opt > 0.0f);
         return 1;
     }
     if (is("mich")) {

@@ -446,6 +446,7 @@ public:
     void setSongPlaying(bool play, bool fromTrack);
     bool stopAndRewind(bool deferDisplay);
     void stopPlayback();
+    void setMetronomeButton(bool on) override;
     // Keys: character and virtual key (6 escape, 7 space, 11-14 arrows); true when handled.
     // Escape closes the instrument properties while they are open.
     bool onKeyDown(int32_t character, int32_t virtualKey);

@@ -245,6 +245,11 @@ void Mrv2MainEditor::stopPlayback()
     transportPart->stopPlayback();
 }
 
+void Mrv2MainEditor::setMetronomeButton(bool on)
+{
+    transportPart->setMetronomeButton(on);
+}
+
 bool Mrv2MainEditor::onKeyDown(int32_t character, int32_t virtualKey)
 {
     return transportPart->onKeyDown(character, virtualKey);

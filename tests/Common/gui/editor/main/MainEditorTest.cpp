@@ -29,6 +29,7 @@
 #include "midi/SongMidiTrack.h"
 #include "tools/testhost/TestHost.h"
 #include "tests/support/TestSupport.h"
+#include "platform/vst2/AEffect.h"
 #include "platform/vst2/VstOpcodes.h"
 #include "plugin/Zod2Idiz.h"
 
@@ -484,6 +485,23 @@ TEST_F(MainEditorInStandalone, ShowsTheMetronomeButtonWhereTheFollowHostButtonWo
     EXPECT_TRUE(probe::probePixels(
         *window->render(), {{500 + 25, 605 + 21, skinColour("btn_metronome.png", 0), 0, "metronome"}},
         "main_editor_standalone"));
+    host.dispatch(effEditClose);
+}
+
+// The program's metronome switched from its own menu or dialog reaches the
+// instrument as "metr": the editor's button follows it.
+TEST_F(MainEditorInStandalone, TheProgramsMetronomeShowsOnTheButton)
+{
+    ASSERT_TRUE(openThroughHost());
+    auto* window = Headless::Backend::of(editor()->getFrame());
+    ASSERT_NE(window, nullptr);
+    for (int on : {1, 0, 1}) {
+        host.dispatch(effVendorSpecific, vstFourCC("brwk"), vstFourCC("metr"), nullptr, float(on));
+        EXPECT_TRUE(probe::probePixels(*window->render(),
+                                       {{500 + 25, 605 + 21, skinColour("btn_metronome.png", on), 0,
+                                         on ? "metronome on" : "metronome off"}},
+                                       "main_editor_metronome"));
+    }
     host.dispatch(effEditClose);
 }
 
