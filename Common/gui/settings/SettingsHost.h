@@ -50,7 +50,7 @@ public:
     // The groove database provider; none before the editor has one.
     virtual SQLMidiDataProvider* getGrooveProvider() = 0;
     // Stops and reopens the databases while the provider is idle.
-    virtual void restartDatabase() = 0;
+    virtual void reloadDatabases() = 0;
     // Asks whether to rebuild the database (when it may be rebuilt).
     virtual void askRebuildDatabase() = 0;
 };

@@ -400,7 +400,7 @@ void SearchSettingsView::valueChanged(CControl* control)
     if (control->getValue() != 0.f)
         return;
     if (control->getTag() == kRestartTag)
-        editor->restartDatabase();
+        editor->reloadDatabases();
     else if (control->getTag() == kRebuildTag)
         editor->askRebuildDatabase();
 }

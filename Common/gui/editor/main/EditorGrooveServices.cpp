@@ -603,7 +603,7 @@ const MountInfoList& EditorGrooveServices::getUserLibraries()
     return window.session.mountList;
 }
 
-void EditorGrooveServices::restartDatabase()
+void EditorGrooveServices::reloadDatabases()
 {
     if (provider == nullptr || !provider->isDatabaseIdle())
         return;

@@ -175,7 +175,7 @@ public:
     // The previewed groove's own tempo with the original-tempo preview (search
     // result, browser page or user MIDI groove), else the host's.
     void applyPreviewTempo();
-    void restartDatabase() override;
+    void reloadDatabases() override;
     void askRebuildDatabase() override;
 
 private:

@@ -255,17 +255,6 @@ bool EditorServices::askRebuildDatabase()
     return true;
 }
 
-bool EditorServices::reloadDatabases()
-{
-    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
-    if (!provider || database->isDatabaseLoading() || database->isUserMidiThreadRunning()
-        || database->isUserMidiRemovalRunning() || !database->isDatabaseAvailable())
-        return false;
-    provider->reopenUserDatabase();
-    provider->reopenOnlineDatabase();
-    return true;
-}
-
 bool EditorServices::openManual(const char* manualName)
 {
     const std::optional<std::string> folder = registryReadString("HostPath64");

@@ -104,8 +104,6 @@ struct EditorServices
     std::vector<MidiLibraryInfo> libraryList() const;
     // The rebuild question while the provider may rebuild; false otherwise.
     bool askRebuildDatabase();
-    // The user and online databases opened again while the provider is idle.
-    bool reloadDatabases();
     // The manual in the folder of the setting "HostPath64"; nothing without the setting.
     bool openManual(const char* manualName);
     void openLibraryHelp(int32_t library, int32_t item);

@@ -164,7 +164,7 @@ public:
     }
     const MountInfoList& getUserLibraries() override { return userLibraries; }
     SQLMidiDataProvider* getGrooveProvider() override { return provider; }
-    void restartDatabase() override { ++restarts; }
+    void reloadDatabases() override { ++restarts; }
     void askRebuildDatabase() override { ++rebuildQuestions; }
     void valueChanged(CControl* control) override { commands.push_back(control->getTag()); }
     bool shellOpen(const char* target, const char*) override
