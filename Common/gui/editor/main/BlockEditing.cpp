@@ -1306,6 +1306,11 @@ void BlockEditing::refreshNoteHighlight()
         view->setNoteHighlight(isBlockEditing());
 }
 
+void BlockEditing::loadKnockseekWeightsFor(const MidiDrumContainer& block)
+{
+    editor.loadKnockseekWeightsFor(block);
+}
+
 bool BlockEditing::blockIsSaturated(MidiDrumContainer& block, int32_t instrument)
 {
     // The rhythm engine's room test (without a network for the meter: room).

@@ -133,6 +133,7 @@ public:
     SongTrack* songTrack() override;
     MidiDrumContainer* currentBlock() override;
     void captureDragAmounts() override;
+    void loadKnockseekWeightsFor(const MidiDrumContainer& block) override;
     void removeMidiOfSelectedPieces() override;
     void leaveBlockEditing() override { resetBlockEditing(); }
     void stopChangerThreads() override;

@@ -49,6 +49,12 @@ RhythmEngineLink& EditorChangers::amountRhythm()
     return *amountEngine;
 }
 
+bool EditorChangers::loadKnockseekWeightsFor(const MidiDrumContainer& block)
+{
+    // The amount thread computes on the engine while it runs.
+    return !amountThread && amountRhythm().loadFor(block);
+}
+
 RhythmEngineLink& EditorChangers::roomRhythm()
 {
     if (!roomEngine)

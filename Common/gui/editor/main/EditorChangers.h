@@ -60,6 +60,9 @@ public:
     BlockAmountChanger::Context amountChangerContext();
     RhythmEngineLink& amountRhythm();
     RhythmEngineLink& roomRhythm();
+    // The More/Less engine's network for the block's groove, read while no
+    // change runs on it; false when there is none (or a change runs).
+    bool loadKnockseekWeightsFor(const MidiDrumContainer& block);
     std::vector<MidiDrumContainer*> selectedSongBlocks() const;
     // Whether a change of piece index (-1 every piece) reaches a drum, which needs the engine.
     static bool changesDrums(const BlockAmountChanger::Context& context, int32_t index);

@@ -129,7 +129,7 @@ void EditorPresetCommands::stripOutputChosen(int32_t strip, int32_t id)
 void EditorPresetCommands::markPresetChange()
 {
     presetChangeTime = window.ticks();
-    window.setPresetChanged(false);
+    window.showPresetChangedIcon(false);
 }
 
 void EditorPresetCommands::userPresetRequested(int32_t index)
@@ -322,20 +322,7 @@ void EditorPresetCommands::hiHatSliderMoved(int32_t piece, int32_t articulation,
     hiHatAuditionStarted(piece);
 }
 
-// --- the changed-preset sign and the MIDI learn presets -------------------------------------------
-
-void EditorPresetCommands::showPresetChangedIcon(bool show)
-{
-    if (!window.topBar.presetChangedSign || window.topBar.presetChangedSign->isVisible() == show)
-        return;
-    if (show) {
-        window.topBar.presetChangedSign->setVisible(true);
-        window.topBar.presetChangedSign->invalid();
-    } else {
-        window.topBar.presetChangedSign->invalid();
-        window.topBar.presetChangedSign->setVisible(false);
-    }
-}
+// --- the MIDI learn presets -------------------------------------------------------------------------
 
 void EditorPresetCommands::learnPresetChosen(CControl* control)
 {

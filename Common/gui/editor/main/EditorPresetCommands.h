@@ -45,7 +45,7 @@ public:
         KitPieces& pieces;                            // the drums page's pieces and hi-hat controls
         BlockEditing& blockEdits;                     // the MIDI edit popup the percussion switch retargets
         const std::unique_ptr<KitLayout>& kitLayout;  // the opening's kit layout
-        std::function<void(bool)> setPresetChanged;
+        std::function<void(bool)> showPresetChangedIcon;
         std::function<void()> updateLibraryLabel;
         std::function<void(int32_t)> setAllChannelOutputs;
         std::function<std::optional<std::string>(int32_t)> libraryProgramName;
@@ -74,8 +74,6 @@ public:
     void hiHatButtonChosen(bool open);
     void percussionSwitched(int32_t index, float value);
     void hiHatSliderMoved(int32_t piece, int32_t articulation, float value);
-    // The top bar's sign that the mix differs from the preset's.
-    void showPresetChangedIcon(bool show);
     // The MIDI learn presets menu chose a preset: applied, then shown as chosen.
     void learnPresetChosen(VSTGUI::CControl* control);
     // Names agree up to and including the first "/" of current (whole without one).

@@ -34,9 +34,7 @@
 #include "sampledata/GFileSystem.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "gui/song/SongViewContainer.h"
-#include "kit/PieceVendor.h"
 #include "midi/MidiDrumContainer.h"
-#include "rhythmsearch/MidiNow.h"
 #include "songtrack/DrumSongTrack.h"
 #include "songtrack/MVSongMidiTrack.h"
 
@@ -390,20 +388,6 @@ MidiDrumContainer* EditorServices::firstClipboardBlock(SongMidiTrack* songTrack)
 {
     auto* track = dynamic_cast<MVSongMidiTrack*>(songTrack);
     return track && !track->clipboard.empty() ? track->clipboard.front().get() : nullptr;
-}
-
-bool EditorServices::kitIsLatinPercussion(SongMidiTrack* songTrack)
-{
-    auto* track = dynamic_cast<DrumSongTrack*>(songTrack);
-    const PieceVendor* vendor = track ? track->getPieceVendor() : nullptr;
-    return vendor && vendor->productName().find("Latin Percussion") != std::string::npos;
-}
-
-bool EditorServices::loadKnockseekWeightsFor(const MidiLoop& loop, bool latinPercussion)
-{
-    if (!rhythmEngine)
-        rhythmEngine = std::make_unique<MidiNow>();
-    return rhythmEngine->loadWeightsForLoop(loop, latinPercussion);
 }
 
 void EditorServices::useWithSongwright(MidiDrumContainer& block)

@@ -33,8 +33,6 @@ class UserFileSystemProvider;
 class UserTreeListener;
 class DialogEditorCalls;
 class MidiDrumContainer;
-class MidiLoop;
-class MidiNow;
 class MRV2SongViewContainer;
 class SongMidiTrack;
 class GFSNode;
@@ -117,9 +115,6 @@ struct EditorServices
     static void copyBlockToClipboard(SongMidiTrack* songTrack, MRV2SongViewContainer* songView,
                                      const MidiDrumContainer& block);
     static MidiDrumContainer* firstClipboardBlock(SongMidiTrack* songTrack);
-    static bool kitIsLatinPercussion(SongMidiTrack* songTrack);
-    // The rhythm weights of the groove's kit (a Latin percussion kit's own).
-    bool loadKnockseekWeightsFor(const MidiLoop& loop, bool latinPercussion);
     // The song track view's block menu, to the Songwright once it is made: the
     // block becomes its source; a search starts from it (0 tags, 1 Knockseek,
     // 2 show in the browser).
@@ -131,5 +126,4 @@ private:
     Zod2Idiz* const& instrument;  // window's, by its short name
     EditorSession& session;
     std::unique_ptr<TextMeasurer> updateMeasurer;  // the update dialog's texts
-    std::unique_ptr<MidiNow> rhythmEngine;         // the rhythm weights Knockseek asks for
 };

@@ -531,7 +531,7 @@ bool EditorUpdatePass::servePromptChain()
         state.presetCheckTime = now;
         // Without a library there is no preset to differ from.
         if (editor.instrument && editor.instrument->currentLibrary >= 0)
-            editor.setPresetChanged(!editor.instrument->isReferenceUnchanged());
+            editor.showPresetChangedIcon(!editor.instrument->isReferenceUnchanged());
         return false;
     }
     // The sample-memory warning: once, until the memory was under its limit again.

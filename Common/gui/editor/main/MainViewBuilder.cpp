@@ -984,7 +984,7 @@ void MainViewBuilder::updatePlayAnimation()
     topBar.playAnimation->invalid();
 }
 
-void MainViewBuilder::setPresetChanged(bool changed)
+void MainViewBuilder::showPresetChangedIcon(bool changed)
 {
     if (topBar.presetChangedSign && topBar.presetChangedSign->isVisible() != changed) {
         topBar.presetChangedSign->setVisible(changed);

@@ -57,7 +57,8 @@ public:
     void releaseRegisteredSubmenus();
     // Plays the play button's 21-frame animation while the song plays.
     void updatePlayAnimation();
-    void setPresetChanged(bool changed);
+    // The top bar's sign that the kit differs from its preset.
+    void showPresetChangedIcon(bool changed);
     // The top bar's library label: the chosen user preset's name, else the library's.
     void updateLibraryLabel();
     // The MIDI output lamp's hint: active only while the instrument's MIDI

@@ -124,7 +124,7 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
         [this] { showAlert(kNoRhythmNetworkAlert); }});
     presetCommands = std::make_unique<EditorPresetCommands>(EditorPresetCommands::Window{
         this->instrument, *topBar, *pageViews, *updateState, *pieces, *blockEdits, kitLayout,
-        [this](bool changed) { setPresetChanged(changed); }, [this] { updateLibraryLabel(); },
+        [this](bool changed) { showPresetChangedIcon(changed); }, [this] { updateLibraryLabel(); },
         [this](int32_t output) { setAllChannelOutputs(output); },
         [this](int32_t index) { return libraryProgramName(index); }, [this] { computeExpectedMemory(true); },
         [this] { return pieceCount(); },
@@ -1009,6 +1009,11 @@ void Mrv2MainEditor::serveAudioNotices()
 }
 
 // --- changer threads (EditorChangers) ------------------------------------------------------
+
+void Mrv2MainEditor::loadKnockseekWeightsFor(const MidiDrumContainer& block)
+{
+    changers->loadKnockseekWeightsFor(block);
+}
 
 RhythmEngineLink& Mrv2MainEditor::roomRhythm()
 {

@@ -374,7 +374,7 @@ public:
     DragSymbol* getKitPieceDragSymbol() const;
     // Plays the play button's 21-frame animation while the song plays.
     void updatePlayAnimation();
-    void setPresetChanged(bool changed);
+    void showPresetChangedIcon(bool changed);
 
     // --- pages and slides (Mrv2MainEditorWindow.cpp) ---------------------------------------
     static constexpr uint32_t kSlideTime = 350;     // ms of a browser slide
@@ -1031,6 +1031,7 @@ public:
     BlockAmountChanger::Context amountChangerContext();
     // The GUI's rhythm engine, for the room test.
     RhythmEngineLink& roomRhythm();
+    void loadKnockseekWeightsFor(const MidiDrumContainer& block);
 
     // --- the transport parameters' flags (any thread) ------------------------------------------
     void setArmedWhileStopped(bool armed);

@@ -163,9 +163,9 @@ void Mrv2MainEditor::updatePlayAnimation()
     viewBuilder->updatePlayAnimation();
 }
 
-void Mrv2MainEditor::setPresetChanged(bool changed)
+void Mrv2MainEditor::showPresetChangedIcon(bool changed)
 {
-    viewBuilder->setPresetChanged(changed);
+    viewBuilder->showPresetChangedIcon(changed);
 }
 
 CControl* Mrv2MainEditor::getTransportButton(int32_t tag) const

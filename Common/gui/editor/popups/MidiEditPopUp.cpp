@@ -386,6 +386,7 @@ void MidiEditPopUp::setTarget(int32_t index)
         block->setIntensity(block->getIntensity(other) - block->amountOffset, other);
         block->setIntensityTarget(0.0, index);
     }
+    host->loadKnockseekWeightsFor(*block);
     velocityKnob->setValue(float(block->getInstrumentVelocity(index) / 2.0));
     const double t = std::fabs(block->getIntensity(index));
     referenceAmount = snap(t);

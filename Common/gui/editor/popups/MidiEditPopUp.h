@@ -46,6 +46,9 @@ public:
     virtual SongTrack* songTrack() = 0;
     virtual MidiDrumContainer* currentBlock() = 0;
     virtual void captureDragAmounts() = 0;
+    // The More/Less rhythm network for the block's groove, read ahead of the
+    // first change (its meter, or the Latin set for a Latin kit).
+    virtual void loadKnockseekWeightsFor(const MidiDrumContainer& block) = 0;
     virtual void removeMidiOfSelectedPieces() = 0;
     virtual void leaveBlockEditing() = 0;
     virtual void stopChangerThreads() = 0;

@@ -389,7 +389,7 @@ TEST_F(CommandsInHost, PreviousOnTheFirstProgramStaysAndStillMarksThePresetChang
 {
     host.dispatch(effEditOpen, 0, 0, nullptr);
     const int32_t program = instrument()->getProgram();
-    editor()->setPresetChanged(true);
+    editor()->showPresetChangedIcon(true);
     ASSERT_TRUE(editor()->getPresetChangedSign()->isVisible());
     editor()->stepPreset(-1);
     EXPECT_EQ(instrument()->getProgram(), program);

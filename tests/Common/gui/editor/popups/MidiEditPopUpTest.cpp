@@ -38,6 +38,7 @@ public:
     SongTrack* songTrack() override { return track; }
     MidiDrumContainer* currentBlock() override { return block; }
     void captureDragAmounts() override { ++captures; }
+    void loadKnockseekWeightsFor(const MidiDrumContainer& b) override { weightsFor.push_back(&b); }
     void removeMidiOfSelectedPieces() override { ++removals; }
     void leaveBlockEditing() override {}
     void stopChangerThreads() override {}
@@ -65,6 +66,7 @@ public:
     SongTrack* track = nullptr;
     MidiDrumContainer* block = nullptr;
     int captures = 0;
+    std::vector<const MidiDrumContainer*> weightsFor;
     int removals = 0;
     std::vector<std::string> tooltips;
     std::vector<int32_t> numbers;
@@ -169,6 +171,18 @@ TEST_F(MidiEditPopUpTest, ANewTargetOpensANewUndoEntry)
     turnTo(0.4);
     EXPECT_EQ(track.undoHistory().undoCount(), 2u);
     EXPECT_EQ(track.undoHistory().lastEntryName(), "Amount");
+}
+
+// Each new target has the editor read the More/Less network for the block's
+// groove, so that the first turn of the knob does not wait for it.
+TEST_F(MidiEditPopUpTest, ANewTargetReadsTheBlocksRhythmNetworkAhead)
+{
+    popup->setTarget(Kit::kSnare);
+    popup->setTarget(Kit::kKick);
+    EXPECT_EQ(host.weightsFor, (std::vector<const MidiDrumContainer*> {host.block, host.block}));
+    host.block = nullptr;   // no block edited: nothing to read for
+    popup->setTarget(Kit::kSnare);
+    EXPECT_EQ(host.weightsFor.size(), 2u);
 }
 
 TEST_F(MidiEditPopUpTest, ARunningChangeShowsCalculatingAndStartsNothing)
