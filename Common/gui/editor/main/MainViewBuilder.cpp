@@ -1006,29 +1006,6 @@ CControl* MainViewBuilder::getTransportButton(int32_t tag) const
     }
 }
 
-void MainViewBuilder::transportChanged(CControl* control, int32_t tag)
-{
-    SongMidiTrack* song = editor.instrument ? editor.instrument->songTrack.get() : nullptr;
-    switch (tag) {
-    case Mrv2MainEditor::kTagMasterVolume:
-    case Mrv2MainEditor::kTagLoop:
-    case Mrv2MainEditor::kTagRecord:
-        // Through the parameter, so MIDI learn and host knobs see the change.
-        if (MLParameterBase* parameter = editor.findParameter(tag))
-            parameter->setValue(parameter->function().toValue(control->getValue()), ParamIndex {}, 0);
-        break;
-    case Mrv2MainEditor::kTagPlay:
-        if (song)
-            song->setPlaying(control->getValue() >= 0.5f);
-        break;
-    case Mrv2MainEditor::kTagStop:
-        if (song && control->getValue() >= 0.5f)   // on the press
-            song->setPlaying(false);
-        break;
-    default: break;
-    }
-}
-
 void MainViewBuilder::updateLibraryLabel()
 {
     if (!topBar.presetLabel)

@@ -65,8 +65,6 @@ public:
     // output sends (its state 2 sends nothing).
     void setMidiOutputHint(bool active);
     VSTGUI::CControl* getTransportButton(int32_t tag) const;
-    // The transport's buttons and the master volume fader.
-    void transportChanged(VSTGUI::CControl* control, int32_t tag);
 
 private:
     void resetWindowState();
