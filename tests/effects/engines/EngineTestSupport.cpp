@@ -12,6 +12,7 @@
 #include "effects/chain/SharedRes.h"
 #include "tests/support/TestSupport.h"
 #include "effects/engines/amp/CabinetIrEngine.h"
+#include "effects/engines/eq/MatchingEqEngine.h"
 #include "effects/engines/reverb/ImpulseReverbEngine.h"
 
 namespace enginetest {
@@ -67,6 +68,11 @@ std::unique_ptr<EffectEngine> configuredEngine(int32_t effectId, float rate, int
         const int32_t words = int32_t(data.getSize() / 4);
         engine->setData(parameter.getEngineIndex(), data.getData(), parameter.getName() == "sample_loops" ? words / 2 : words);
     }
+    // The matching equaliser designs its filter on a thread of its own: the
+    // engine is ready once the design for these settings is in, as after a
+    // host's first blocks, not while a busy machine still computes it.
+    if (effectId == MatchingEqEngine::kEffectId)
+        static_cast<MatchingEqEngine&>(*engine).waitForDesign();
     return engine;
 }
 
