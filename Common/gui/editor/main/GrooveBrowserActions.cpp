@@ -229,6 +229,16 @@ void GrooveBrowserActions::rebuildBrowser(PathTree* node)
     buildLibraryColumns(node);
 }
 
+int32_t GrooveBrowserActions::wholeColumnWidth(int32_t area, int32_t column)
+{
+    return column > 0 ? area / column * column : area;
+}
+
+int32_t GrooveBrowserActions::libraryColumnHeight(int32_t area)
+{
+    return area >= kLibraryRowHeight ? area - area % kLibraryRowHeight : area;
+}
+
 void GrooveBrowserActions::buildLibraryColumns(PathTree* node)
 {
     const std::string library =
@@ -237,7 +247,7 @@ void GrooveBrowserActions::buildLibraryColumns(PathTree* node)
     const int32_t column = browserColumnWidth();
     const CRect area = window.pageViews.grooveBrowserView ? window.pageViews.grooveBrowserView->getViewSize()
                                                           : window.sharedImages.userFileTreeRect;
-    const int32_t width = window.wholeColumnWidth(int32_t(area.getWidth()), column);
+    const int32_t width = wholeColumnWidth(int32_t(area.getWidth()), column);
     // The columns (the previous ones leave the window first).
     window.transfer->lastClickedEntry = nullptr;
     if (window.editor.fileSelector)
@@ -288,7 +298,7 @@ void GrooveBrowserActions::fitLibraryBrowser()
     MRV2FileSelector* browser = libraryBrowser();
     if (!browser || !window.pageViews.grooveBrowserView
         || browser->getWidthLeft()
-               == window.wholeColumnWidth(int32_t(window.pageViews.grooveBrowserView->getWidth()),
+               == wholeColumnWidth(int32_t(window.pageViews.grooveBrowserView->getWidth()),
                                           browserColumnWidth()))
         return;
     // New columns for the new width, open where the old ones were.
@@ -304,7 +314,7 @@ int32_t GrooveBrowserActions::libraryColumnsHeight() const
 {
     const CRect area = window.pageViews.grooveBrowserView ? window.pageViews.grooveBrowserView->getViewSize()
                                                           : window.sharedImages.userFileTreeRect;
-    return window.libraryColumnHeight(std::max<int32_t>(0, int32_t(area.getHeight()) - kBrowserScrollbarHeight));
+    return libraryColumnHeight(std::max<int32_t>(0, int32_t(area.getHeight()) - kBrowserScrollbarHeight));
 }
 
 bool GrooveBrowserActions::resizeRequest(int32_t extra, int32_t kind)

@@ -66,6 +66,11 @@ public:
     // The library browser's rows and its columns' scroll bars.
     static constexpr int32_t kLibraryRowHeight = 20;
     static constexpr int32_t kLibraryScrollbarWidth = 8;
+    // The widest run of whole columns an area holds (all of it for no column
+    // width), and how much of an area's height the columns take: whole rows,
+    // so that the lists end on a row's edge, not through a row.
+    static int32_t wholeColumnWidth(int32_t area, int32_t column);
+    static int32_t libraryColumnHeight(int32_t area);
 
     struct Window
     {
@@ -95,10 +100,8 @@ public:
         const std::unique_ptr<EditorGrooveServices>& grooveServices;  // the search result's preview tempo
         const std::unique_ptr<EditorTagEditing>& tagEditing;          // none until the tag page is first asked for
         // The editor's own: its tag editing of the chosen folders (made when
-        // first asked for), and the browser geometry whose bodies it keeps.
+        // first asked for).
         std::function<void()> editFolderTags;
-        int32_t (*wholeColumnWidth)(int32_t area, int32_t column);
-        int32_t (*libraryColumnHeight)(int32_t area);
     };
 
     explicit GrooveBrowserActions(Window window);

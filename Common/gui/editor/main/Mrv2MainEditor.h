@@ -902,7 +902,6 @@ public:
         kTagInfoReset = 84,
         kTagUserMidiToggle = 156,
     };
-    static int32_t wholeColumnWidth(int32_t area, int32_t column);
     // The stretch menu's entry of a length factor (any other factor: "2x (Double Tempo)").
     static int32_t stretchMenuId(double factor);
     static double stretchFactorOfId(int32_t id);
@@ -947,10 +946,8 @@ public:
     MRV2FileSelector* getUserFileList() const;
     // (library name, version) of every library with a groove database.
     const std::vector<std::pair<std::string, std::string>>& getInstalledMidiLibraries() const;
-    // The library browser's rows, its columns' scroll bars, and how much of
-    // an area's height its columns take: whole rows.
+    // The library browser's rows.
     static constexpr int32_t kLibraryRowHeight = GrooveBrowserActions::kLibraryRowHeight;
-    static int32_t libraryColumnHeight(int32_t area);
     // The two lists' reports (kind 1 the library browser, 2 the user MIDI list).
     void selectionChanged(int32_t kind) override;
     // Kind 1 widens the library browser; the user MIDI list grows as the groove layer's lists do.
@@ -1307,7 +1304,7 @@ private:
                                      *songArea, *topBar, previewTempoFactor, playerLoop, *grooveViews, *hostDrag,
                                      *grooveDrop, *libraryPage, savedState, transfer, pieces, blockEdits, viewBuilder,
                                      userMidi, updatePass, grooveServices, tagEditing,
-                                     [this] { editTagsOfSelection(true); }, &wholeColumnWidth, &libraryColumnHeight});
+                                     [this] { editTagsOfSelection(true); }});
     // --- the parts behind the groove database's views and the browser page's lists: each is
     // given the editor's base layers it reaches the window through and the data parts it works
     // on; the editor's calls of the same names forward to them. Last, so that what they are

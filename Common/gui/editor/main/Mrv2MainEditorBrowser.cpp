@@ -34,13 +34,8 @@
 
 using namespace VSTGUI;
 
-// --- the library browser page (LibraryBrowserPage) and its rules for column
-// widths and the velocity slider
-
-int32_t Mrv2MainEditor::wholeColumnWidth(int32_t area, int32_t column)
-{
-    return column > 0 ? area / column * column : area;
-}
+// --- the library browser page (LibraryBrowserPage) and its rule for the
+// velocity slider
 
 int32_t Mrv2MainEditor::velocityOffsetOf(float sliderValue)
 {
@@ -113,12 +108,6 @@ MRV2FileSelector* Mrv2MainEditor::getUserFileList() const
 const std::vector<std::pair<std::string, std::string>>& Mrv2MainEditor::getInstalledMidiLibraries() const
 {
     return transfer->installedMidiLibraries;
-}
-
-int32_t Mrv2MainEditor::libraryColumnHeight(int32_t area)
-{
-    // Whole rows: the lists end on a row's edge, not through a row.
-    return area >= kLibraryRowHeight ? area - area % kLibraryRowHeight : area;
 }
 
 void Mrv2MainEditor::rebuildBrowser(PathTree* node)

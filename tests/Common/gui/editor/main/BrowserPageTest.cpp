@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/Common/gui/editor/StateDatabase.h"
+#include "gui/editor/main/GrooveBrowserActions.h"
 #include "gui/editor/main/SongArea.h"
 #include "gui/widgets/CIdMenu.h"
 #include "tests/Common/gui/editor/main/GrooveTransferFixture.h"
@@ -30,8 +31,8 @@ TEST(BrowserPageRules, SliderOffsetsWholeColumnsStretchEntriesAndContextPresses)
     EXPECT_FLOAT_EQ(Mrv2MainEditor::velocitySliderValueOf(63), 190.f / 254.f);
     EXPECT_EQ(Mrv2MainEditor::velocityOffsetOf(0.f), -127);
     EXPECT_EQ(Mrv2MainEditor::velocityOffsetOf(1.f), 127);
-    EXPECT_EQ(Mrv2MainEditor::wholeColumnWidth(950, 200), 800);
-    EXPECT_EQ(Mrv2MainEditor::wholeColumnWidth(600, 200), 600);
+    EXPECT_EQ(GrooveBrowserActions::wholeColumnWidth(950, 200), 800);
+    EXPECT_EQ(GrooveBrowserActions::wholeColumnWidth(600, 200), 600);
     struct Case
     {
         double factor;
