@@ -672,39 +672,54 @@ TEST(SampleCache, AChannelLoadedAgainWhileItsOldFramesAreReleasedStaysLocked)
     // Held here: the holder's one call is its only turn with the lock.
     const std::shared_ptr<SampleCache> otherCache = other.cache();
     std::atomic<pid_t> holderTid{0}, loaderTid{0}, releaserTid{0};
+    std::atomic<bool> holderDone{false};
     std::thread holder([&] {
         holderTid = pid_t(::gettid());
         otherCache->holdsFrames();
+        holderDone = true;
     });
     while (holderTid == 0)
         std::this_thread::yield();
-    ASSERT_FALSE(awaitSleep(holderTid, SYS_openat).empty()) << "the other kit's load opens its seal";
+    // Whatever goes wrong on the way, the holder is let go and every thread
+    // joined before the checks.
+    const bool holding = !awaitSleep(holderTid, SYS_openat).empty();
     FarrayRef loaded;
-    std::thread loader([&] {
-        loaderTid = pid_t(::gettid());
-        loaded.reset(second->loadSample(cell.pad, cell.letter, cell.take, cell.mic, nullptr));
-    });
-    while (loaderTid == 0)
-        std::this_thread::yield();
-    const std::string lock = awaitSleep(loaderTid, SYS_futex);
-    std::thread releaser([&] {
-        releaserTid = pid_t(::gettid());
-        old.reset();
-    });
-    while (releaserTid == 0)
-        std::this_thread::yield();
-    const bool ordered = !lock.empty() && !awaitSleep(releaserTid, SYS_futex, lock).empty();
+    std::thread loader;
+    std::thread releaser;
+    bool ordered = false;
+    if (holding) {
+        loader = std::thread([&] {
+            loaderTid = pid_t(::gettid());
+            loaded.reset(second->loadSample(cell.pad, cell.letter, cell.take, cell.mic, nullptr));
+        });
+        while (loaderTid == 0)
+            std::this_thread::yield();
+        const std::string lock = awaitSleep(loaderTid, SYS_futex);
+        releaser = std::thread([&] {
+            releaserTid = pid_t(::gettid());
+            old.reset();
+        });
+        while (releaserTid == 0)
+            std::this_thread::yield();
+        ordered = !lock.empty() && !awaitSleep(releaserTid, SYS_futex, lock).empty();
+    }
     // The seal's writer comes and goes: the other kit's load reads nothing
     // and lets go of the lock.
-    ::close(::open(seal.c_str(), O_WRONLY));
-    holder.join();
-    loader.join();
-    releaser.join();
+    while (!holderDone) {
+        const int fd = ::open(seal.c_str(), O_WRONLY | O_NONBLOCK);   // fails while no reader waits
+        if (fd >= 0)
+            ::close(fd);
+        std::this_thread::yield();
+    }
+    for (std::thread* t : {&holder, &loader, &releaser})
+        if (t->joinable())
+            t->join();
+    std::filesystem::remove(seal);
+    ASSERT_TRUE(holding) << "the other kit's load opens its seal";
     ASSERT_TRUE(ordered) << "the load and then the release wait for the cache's lock";
     ASSERT_TRUE(loaded);
     EXPECT_EQ(framesOf(*loaded), frames);
     EXPECT_TRUE(wholePagesLocked(framesAt(*loaded), uint64_t(loaded->frames()) * sizeof(float)));
-    std::filesystem::remove(seal);
     first->closeSoundContainers();
     second->closeSoundContainers();
 }
