@@ -131,6 +131,10 @@ public:
     }
 
 private:
+    // Under the lock, the pages are unlocked unless a store made since holds
+    // them again: a load may have found this one on its way out (its count
+    // at 0, this not yet run) and locked the channel anew, and one munlock
+    // undoes every lock of a page.
     void lastReleased() override
     {
         const uint64_t floatBytes = uint64_t(frameCount()) * sizeof(float);
@@ -138,10 +142,11 @@ private:
         const PageSpan own = ownPages(frames(), floatBytes);
         std::lock_guard lock(gMutex);
         auto& slot = gen_->stores[size_t(entry_)][size_t(channel_)];
+        const bool replaced = slot != nullptr && slot != this;
         if (slot == this)
             slot = nullptr;
         if (locked_) {
-            if (own.bytes() > 0)
+            if (own.bytes() > 0 && !replaced)
                 unlockPages(own.begin, own.bytes());
             counts_.lockedBytes -= bytes;
         } else {

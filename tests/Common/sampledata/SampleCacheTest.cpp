@@ -15,12 +15,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <thread>
 #include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -153,6 +158,57 @@ private:
     __user_cap_header_struct header_{};
     __user_cap_data_struct saved_[2] = {};
 };
+
+// Whether every whole page of the frames lies in a locked mapping (VmFlags
+// "lo" in /proc/self/smaps): the lock as the process holds it, whatever of
+// the page the kernel has mapped in at the moment.
+bool wholePagesLocked(const void* frames, uint64_t bytes)
+{
+    const auto at = reinterpret_cast<uintptr_t>(frames);
+    const uintptr_t page = samplecache::kPageBytes;
+    const uintptr_t begin = (at + page - 1) / page * page;
+    const uintptr_t end = (at + bytes) / page * page;
+    uintptr_t covered = begin;
+    std::istringstream maps(testsupport::readFile("/proc/self/smaps"));
+    uintptr_t vmaBegin = 0;
+    uintptr_t vmaEnd = 0;
+    for (std::string line; std::getline(maps, line);) {
+        const size_t dash = line.find('-');
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && dash < 16 && line.find(' ') > dash) {
+            vmaBegin = std::stoull(line.substr(0, dash), nullptr, 16);
+            vmaEnd = std::stoull(line.substr(dash + 1), nullptr, 16);
+        } else if (line.rfind("VmFlags:", 0) == 0 && (line + " ").find(" lo ") != std::string::npos && vmaBegin <= covered
+                   && vmaEnd > covered) {
+            covered = vmaEnd;   // smaps lists mappings in address order
+        }
+    }
+    return begin < end && covered >= end;
+}
+
+// What a thread of this process waits in, from /proc: the system call's
+// number and its first argument (a futex's address for a mutex).
+std::pair<long, std::string> waitingIn(pid_t tid)
+{
+    std::istringstream call(testsupport::readFile("/proc/self/task/" + std::to_string(tid) + "/syscall"));
+    long number = -1;
+    std::string first;
+    call >> number >> first;
+    return {number, first};
+}
+
+// Returns once the thread sleeps in the system call (a futex: on the given
+// address, unless empty), with that address; empty when it never does.
+std::string awaitSleep(pid_t tid, long number, const std::string& address = {})
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto [now, first] = waitingIn(tid);
+        if (now == number && (address.empty() || first == address))
+            return first;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -576,6 +632,96 @@ TEST(SampleCache, MappedFramesAreLockedOrReadThroughWhereLockingIsNotAllowed)
         EXPECT_NE(testsupport::readFile(debugLog).find("RLIMIT_MEMLOCK: 0 KiB); the other"), std::string::npos);
     }
     closeDebugLog();
+}
+
+// One instance lets go of the last sample of a mapped channel while another
+// loads it: the channel's new frames are locked, and stay locked when the
+// old store's release comes after (munlock does not count: one call undoes
+// every lock of the page). The order is made certain with the cache's lock
+// held meanwhile by a load of another kit whose file's seal is a FIFO (its
+// opening waits for a writer): the second instance waits for the lock
+// first, the release after it, and the kernel hands a released futex to its
+// first waiter.
+TEST(SampleCache, AChannelLoadedAgainWhileItsOldFramesAreReleasedStaysLocked)
+{
+    testsupport::TempDir dir;
+    CacheKit kit(dir.file("kit"));
+    CacheKit other(dir.file("other"));
+    ASSERT_TRUE(kit.ok && other.ok);
+    for (const CacheKit* k : {&kit, &other}) {
+        auto s = k->set();
+        k->loadAll(*s);
+    }
+    const std::string seal = samplecache::sealPath(other.cache()->filePath());
+    std::filesystem::remove(seal);
+    ASSERT_EQ(::mkfifo(seal.c_str(), 0600), 0);
+
+    const Cell& cell = kit.cells[0];
+    const Cell& warm = kit.cells[1];
+    auto first = kit.set();
+    FarrayRef old(first->loadSample(cell.pad, cell.letter, cell.take, cell.mic, nullptr));
+    ASSERT_TRUE(old);
+    ASSERT_TRUE(wholePagesLocked(framesAt(*old), uint64_t(old->frames()) * sizeof(float)));
+    const std::vector<float> frames = framesOf(*old);
+    // The second instance's load pass is open: its next load takes the
+    // cache's lock once, in the lookup.
+    auto second = kit.set();
+    FarrayRef warmed(second->loadSample(warm.pad, warm.letter, warm.take, warm.mic, nullptr));
+    ASSERT_TRUE(warmed);
+
+    // Held here: the holder's one call is its only turn with the lock.
+    const std::shared_ptr<SampleCache> otherCache = other.cache();
+    std::atomic<pid_t> holderTid{0}, loaderTid{0}, releaserTid{0};
+    std::atomic<bool> holderDone{false};
+    std::thread holder([&] {
+        holderTid = pid_t(::gettid());
+        otherCache->holdsFrames();
+        holderDone = true;
+    });
+    while (holderTid == 0)
+        std::this_thread::yield();
+    // Whatever goes wrong on the way, the holder is let go and every thread
+    // joined before the checks.
+    const bool holding = !awaitSleep(holderTid, SYS_openat).empty();
+    FarrayRef loaded;
+    std::thread loader;
+    std::thread releaser;
+    bool ordered = false;
+    if (holding) {
+        loader = std::thread([&] {
+            loaderTid = pid_t(::gettid());
+            loaded.reset(second->loadSample(cell.pad, cell.letter, cell.take, cell.mic, nullptr));
+        });
+        while (loaderTid == 0)
+            std::this_thread::yield();
+        const std::string lock = awaitSleep(loaderTid, SYS_futex);
+        releaser = std::thread([&] {
+            releaserTid = pid_t(::gettid());
+            old.reset();
+        });
+        while (releaserTid == 0)
+            std::this_thread::yield();
+        ordered = !lock.empty() && !awaitSleep(releaserTid, SYS_futex, lock).empty();
+    }
+    // The seal's writer comes and goes: the other kit's load reads nothing
+    // and lets go of the lock.
+    while (!holderDone) {
+        const int fd = ::open(seal.c_str(), O_WRONLY | O_NONBLOCK);   // fails while no reader waits
+        if (fd >= 0)
+            ::close(fd);
+        std::this_thread::yield();
+    }
+    for (std::thread* t : {&holder, &loader, &releaser})
+        if (t->joinable())
+            t->join();
+    std::filesystem::remove(seal);
+    ASSERT_TRUE(holding) << "the other kit's load opens its seal";
+    ASSERT_TRUE(ordered) << "the load and then the release wait for the cache's lock";
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(framesOf(*loaded), frames);
+    EXPECT_TRUE(wholePagesLocked(framesAt(*loaded), uint64_t(loaded->frames()) * sizeof(float)));
+    first->closeSoundContainers();
+    second->closeSoundContainers();
 }
 
 // A cache that cannot be written (a full disk) leaves nothing behind; the

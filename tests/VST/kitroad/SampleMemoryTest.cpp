@@ -54,14 +54,28 @@ std::string cacheFolder()
     return std::string(std::getenv("XDG_CACHE_HOME")) + "/Brantwick/Marovia/Samples";
 }
 
-// The process's mappings of sample cache files: address ranges, resident
-// and locked bytes.
+// The process's mappings of sample cache files: address ranges, the bytes
+// of their pages in memory, and of those in locked mappings. A page counts
+// whether the process has it mapped in or not: the kernel may take a page
+// out of the process's page tables, locked or not, and leave it out until
+// it is next read (a large folio of the page cache split when compaction
+// cannot move it whole), so smaps' "Rss" and "Locked" leave out pages that
+// never left memory. mincore asks the page cache itself.
 struct CacheMappings
 {
     std::vector<std::pair<uintptr_t, uintptr_t>> ranges;
     uint64_t resident = 0;
     uint64_t locked = 0;
 };
+
+uint64_t bytesInMemory(uintptr_t begin, uintptr_t end)
+{
+    const uint64_t page = uint64_t(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> pages((end - begin + page - 1) / page);
+    if (::mincore(reinterpret_cast<void*>(begin), end - begin, pages.data()) != 0)
+        return 0;
+    return uint64_t(std::count_if(pages.begin(), pages.end(), [](unsigned char p) { return (p & 1) != 0; })) * page;
+}
 
 CacheMappings cacheMappings()
 {
@@ -74,29 +88,14 @@ CacheMappings cacheMappings()
         if (dash != std::string::npos && dash < 17 && line.find(' ') > dash
             && std::all_of(line.begin(), line.begin() + long(dash), [](char c) { return std::isxdigit(c) != 0; })) {
             inCache = line.find(folder) != std::string::npos;
-            if (inCache)
+            if (inCache) {
                 out.ranges.emplace_back(std::stoull(line.substr(0, dash), nullptr, 16),
                                         std::stoull(line.substr(dash + 1), nullptr, 16));
-        } else if (inCache && line.rfind("Rss:", 0) == 0) {
-            out.resident += std::stoull(line.substr(4)) * 1024;
-        } else if (inCache && line.rfind("Locked:", 0) == 0) {
-            out.locked += std::stoull(line.substr(7)) * 1024;
+                out.resident += bytesInMemory(out.ranges.back().first, out.ranges.back().second);
+            }
+        } else if (inCache && line.rfind("VmFlags:", 0) == 0 && (line + " ").find(" lo ") != std::string::npos) {
+            out.locked += bytesInMemory(out.ranges.back().first, out.ranges.back().second);
         }
-    }
-    return out;
-}
-
-// The same once the kernel has put back locked pages it moved: compaction
-// migrates locked pages too, and a page being moved is briefly mapped by no
-// one (smaps then leaves it out of Rss and Locked though it never left
-// memory). Read again, a few milliseconds apart, until `bytes` are resident
-// (or locked).
-CacheMappings settledCacheMappings(uint64_t bytes, uint64_t CacheMappings::*counted = &CacheMappings::resident)
-{
-    CacheMappings out = cacheMappings();
-    for (int tries = 0; out.*counted < bytes && tries < 100; ++tries) {
-        ::usleep(5000);
-        out = cacheMappings();
     }
     return out;
 }
@@ -131,13 +130,15 @@ std::unique_ptr<testhost::TestHost> loaded(bool offline)
 
 // The pages of every sample cache mapping taken away, as the kernel does
 // when memory runs short: dropped from the page cache, so that the next
-// read of an unlocked page goes to the disk.
+// read of an unlocked page goes to the disk. A file just written is written
+// out first (the page cache keeps pages not yet on the disk).
 void pushOutCachePages()
 {
     for (const auto& [begin, end] : cacheMappings().ranges)
         ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_PAGEOUT);
     for (const auto& entry : std::filesystem::directory_iterator(cacheFolder())) {
         const int fd = ::open(entry.path().c_str(), O_RDONLY);
+        ::fdatasync(fd);
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
         ::close(fd);
     }
@@ -225,17 +226,19 @@ TEST(SampleMemory, TenInstancesOfOneKitHoldItsFramesOnce)
             auto first = loaded(true);   // decodes the kit and writes its cache
             ASSERT_TRUE(first);
         }
+        // What is in memory from here on is what the loads bring in.
+        pushOutCachePages();
         std::vector<std::unique_ptr<testhost::TestHost>> hosts;
         hosts.push_back(loaded(true));
         ASSERT_TRUE(hosts.back());
-        const CacheMappings one = settledCacheMappings(frames);
+        const CacheMappings one = cacheMappings();
         EXPECT_GE(one.resident, frames);
         EXPECT_LT(one.resident, frames + frames / 10);
         for (int i = 1; i < 10; ++i) {
             hosts.push_back(loaded(true));
             ASSERT_TRUE(hosts.back()) << i;
         }
-        const CacheMappings ten = settledCacheMappings(one.resident);
+        const CacheMappings ten = cacheMappings();
         EXPECT_EQ(ten.ranges.size(), one.ranges.size()) << "one mapping for all ten";
         // Not more than one instance's frames (a busy machine may have
         // pushed some of the unlocked pages out meanwhile).
@@ -270,8 +273,7 @@ TEST(SampleMemory, UnderMemoryPressureTheAudioThreadTakesNoMajorFault)
                 forbidden = std::make_unique<NoMemoryLocking>();
             auto host = loaded(true);
             ASSERT_TRUE(host);
-            const CacheMappings before =
-                locking ? settledCacheMappings(kitFrameBytes(spec), &CacheMappings::locked) : cacheMappings();
+            const CacheMappings before = cacheMappings();
             EXPECT_EQ(before.locked >= kitFrameBytes(spec), locking) << before.locked;
             // One render first, so that the code the render runs is resident
             // and can be held there; only the frames then meet the pressure.
