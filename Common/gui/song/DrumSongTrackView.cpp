@@ -11,6 +11,7 @@
 #include "songtrack/DrumSongTrack.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiDrumContainerListener.h"
+#include "midi/MidiLoop.h"
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
 #include "gui/song/SongScrollBar.h"

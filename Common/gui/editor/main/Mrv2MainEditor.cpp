@@ -39,6 +39,7 @@
 #include "gui/editor/main/EditorSongwrightLink.h"
 #include "foundation/Log.h"
 #include "gui/browser/SQLiteDataBrowserHelper.h"
+#include "midi/MidiLoop.h"
 #include "midi/MidiProvider.h"
 #include "gui/song/SongViewContainer.h"
 #include "midi/MidiDrumContainer.h"
