@@ -34,7 +34,6 @@
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "gui/song/SongViewContainer.h"
 #include "kit/PieceVendor.h"
-#include "midi/MidiDrumContainer.h"
 #include "rhythmsearch/MidiNow.h"
 #include "songtrack/DrumSongTrack.h"
 #include "songtrack/MVSongMidiTrack.h"
