@@ -6,6 +6,7 @@
 #include "gui/browser/BrowserLook.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "gui/browser/TagButtonsContainer.h"
+#include "gui/widgets/CIdMenu.h"
 
 using namespace VSTGUI;
 

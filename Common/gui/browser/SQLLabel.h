@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/vstgui/view/CControl.h"
-#include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "database/GrooveDatabaseRecords.h"
@@ -15,6 +14,7 @@
 #include "gui/browser/SQLTagButton.h"
 
 class TagButtonsContainer;
+class CIdMenu;
 
 class SQLLabel : public VSTGUI::CViewContainer, public VSTGUI::CControlListener
 {

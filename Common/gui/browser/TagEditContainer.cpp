@@ -11,6 +11,7 @@
 #include "platform/vstgui/view/CParamDisplay.h"
 #include "platform/vstgui/view/CTextLabel.h"
 #include "gui/browser/SQLEditLabel.h"
+#include "gui/widgets/CIdMenu.h"
 
 using namespace VSTGUI;
 

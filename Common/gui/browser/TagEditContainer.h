@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "gui/browser/AttributeTagsManagerView.h"
-#include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "platform/vstgui/view/CTextEdit.h"
@@ -19,6 +18,7 @@
 #include "gui/browser/TagEditListener.h"
 
 class SQLEditLabel;
+class CIdMenu;
 
 class TagEditContainer : public TagButtonsContainer
 {

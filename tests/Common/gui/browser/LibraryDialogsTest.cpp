@@ -20,6 +20,7 @@
 #include "platform/vstgui/headless/PixelProbes.h"
 #include "tests/Common/gui/widgets/SkinColours.h"
 #include "gui/browser/TagsManager.h"
+#include "gui/widgets/CIdMenu.h"
 #include "tests/support/TestSupport.h"
 
 using namespace VSTGUI;

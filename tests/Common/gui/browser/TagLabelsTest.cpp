@@ -10,6 +10,7 @@
 #include "platform/vstgui/headless/HeadlessBackend.h"
 #include "platform/vstgui/headless/PixelProbes.h"
 #include "gui/browser/TagButtonsContainer.h"
+#include "gui/widgets/CIdMenu.h"
 #include "provider/TagInfoProvider.h"
 #include "tests/support/TestSupport.h"
 #include "tests/Common/gui/widgets/WidgetFixture.h"
