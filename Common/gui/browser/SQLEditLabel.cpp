@@ -7,6 +7,7 @@
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
 #include "gui/browser/TagEditContainer.h"
+#include "gui/widgets/Label.h"
 
 using namespace VSTGUI;
 

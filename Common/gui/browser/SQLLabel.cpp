@@ -7,6 +7,7 @@
 #include "platform/vstgui/draw/CBitmap.h"
 #include "gui/browser/TagButtonsContainer.h"
 #include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/Label.h"
 
 using namespace VSTGUI;
 

@@ -10,6 +10,7 @@
 
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/Label.h"
 #include "gui/widgets/browser/CResizableScrollView.h"
 #include "platform/vstgui/view/CTextEdit.h"
 #include "tests/Common/gui/browser/EditRecorder.h"
