@@ -3,7 +3,6 @@
 
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/dialogs/EditorDialogs.h"
-#include "gui/editor/main/BlockEditing.h"
 #include "gui/editor/main/EditorTransport.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/CTextEdit.h"
