@@ -3,6 +3,7 @@
 
 #include "gui/browser/BrowserLook.h"
 #include "gui/browser/SQLLabel.h"
+#include "gui/widgets/LSScrollbarDrawer.h"
 #include "platform/vstgui/draw/CBitmap.h"
 
 using namespace VSTGUI;

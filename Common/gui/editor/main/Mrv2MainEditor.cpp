@@ -52,7 +52,6 @@
 #include "gui/browser/LibraryManager.h"
 #include "gui/editor/params/EditorParameters.h"
 #include "gui/editor/kit/KitLayout.h"
-#include "gui/widgets/LSScrollbarDrawer.h"
 #include "gui/editor/main/SongTrackLink.h"
 #include "songwright/SongwrightModel.h"
 #include "gui/editor/main/EditorTagEditing.h"
