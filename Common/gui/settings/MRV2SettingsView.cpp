@@ -2,6 +2,7 @@
 
 #include "gui/settings/BrowserSettingsView.h"
 #include "gui/widgets/Buttons.h"
+#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "gui/widgets/MovableViews.h"

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gui/song/AccentSignHost.h"
+#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CVSTGUITimer.h"
 
 using namespace VSTGUI;

@@ -9,6 +9,7 @@
 
 #include "gui/widgets/AlphaHitControl.h"
 #include "gui/widgets/Buttons.h"
+#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CAnimKnob.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/COnOffButton.h"
