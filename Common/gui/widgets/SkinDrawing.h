@@ -7,7 +7,6 @@
 
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CColor.h"
-#include "platform/vstgui/draw/CDrawContext.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/draw/CNinePartTiledBitmap.h"
 #include "platform/vstgui/draw/CRect.h"
