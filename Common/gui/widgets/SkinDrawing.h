@@ -7,10 +7,13 @@
 
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CColor.h"
-#include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/draw/CNinePartTiledBitmap.h"
 #include "platform/vstgui/draw/CRect.h"
 #include "platform/vstgui/draw/DrawTypes.h"
+
+namespace VSTGUI {
+class CFontDesc;
+}
 
 // Margins of a nine-part picture: the widths of its left and right parts and
 // the heights of its top and bottom parts, in pixels.
