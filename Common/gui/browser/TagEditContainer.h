@@ -12,11 +12,13 @@
 
 #include "gui/browser/AttributeTagsManagerView.h"
 #include "platform/vstgui/view/CKickButton.h"
-#include "platform/vstgui/view/COnOffButton.h"
 #include "platform/vstgui/view/CTextEdit.h"
 #include "gui/browser/TagButtonsContainer.h"
 #include "gui/browser/TagEditListener.h"
 
+namespace VSTGUI {
+class COnOffButton;
+}
 class SQLEditLabel;
 class CIdMenu;
 
