@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "platform/vstgui/view/CKickButton.h"
-#include "platform/vstgui/view/CTextEdit.h"
 #include "gui/browser/SQLLabel.h"
 
+namespace VSTGUI {
+class CTextEdit;
+}
 class TagEditContainer;
 
 class SQLEditLabel : public SQLLabel

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gui/browser/TagEditContainer.h"
+#include "platform/vstgui/view/CTextEdit.h"
 
 class SoundTagEditContainer : public TagEditContainer
 {

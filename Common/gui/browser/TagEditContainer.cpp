@@ -9,6 +9,7 @@
 #include "platform/vstgui/draw/CColor.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/view/CParamDisplay.h"
+#include "platform/vstgui/view/CTextEdit.h"
 #include "platform/vstgui/view/CTextLabel.h"
 #include "gui/browser/SQLEditLabel.h"
 #include "gui/widgets/CIdMenu.h"
