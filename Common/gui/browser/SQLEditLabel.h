@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/vstgui/view/CKickButton.h"
 #include "gui/browser/SQLLabel.h"
 
 namespace VSTGUI {
 class CTextEdit;
+class CKickButton;
 }
 class TagEditContainer;
 

@@ -8,6 +8,7 @@
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CColor.h"
 #include "platform/vstgui/draw/CFontDesc.h"
+#include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/CParamDisplay.h"
 #include "platform/vstgui/view/CTextEdit.h"
 #include "platform/vstgui/view/CTextLabel.h"

@@ -12,6 +12,7 @@
 #include "gui/widgets/CIdMenu.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/browser/CResizableScrollView.h"
+#include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/CTextEdit.h"
 #include "tests/Common/gui/browser/EditRecorder.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
