@@ -5,6 +5,7 @@
 #include "gui/browser/SQLLabel.h"
 #include "gui/widgets/LSScrollbarDrawer.h"
 #include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/view/CScrollView.h"
 
 using namespace VSTGUI;
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "platform/vstgui/view/CControl.h"
-#include "platform/vstgui/view/CScrollView.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "provider/TagButtonsView.h"
 
 namespace VSTGUI {
 class CBitmap;
+class CScrollView;
 }
 class SQLLabel;
 class LSScrollbarDrawer;

@@ -9,6 +9,7 @@
 #include "gui/browser/SQLLabel.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
 #include "platform/vstgui/headless/PixelProbes.h"
+#include "platform/vstgui/view/CScrollView.h"
 #include "gui/browser/TagButtonsContainer.h"
 #include "gui/widgets/CIdMenu.h"
 #include "provider/TagInfoProvider.h"
