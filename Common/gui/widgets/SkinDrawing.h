@@ -6,13 +6,13 @@
 #include <cstdint>
 
 #include "platform/vstgui/draw/CBitmap.h"
-#include "platform/vstgui/draw/CColor.h"
 #include "platform/vstgui/draw/CNinePartTiledBitmap.h"
 #include "platform/vstgui/draw/CRect.h"
 #include "platform/vstgui/draw/DrawTypes.h"
 
 namespace VSTGUI {
 class CFontDesc;
+struct CColor;
 }
 
 // Margins of a nine-part picture: the widths of its left and right parts and
