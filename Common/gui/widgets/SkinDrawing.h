@@ -7,12 +7,12 @@
 
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CNinePartTiledBitmap.h"
-#include "platform/vstgui/draw/CRect.h"
 #include "platform/vstgui/draw/DrawTypes.h"
 
 namespace VSTGUI {
 class CFontDesc;
 struct CColor;
+struct CRect;
 }
 
 // Margins of a nine-part picture: the widths of its left and right parts and
