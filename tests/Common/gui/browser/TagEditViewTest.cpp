@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "database/GrooveDatabaseRecords.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
 #include "gui/widgets/Label.h"
