@@ -6,7 +6,6 @@
 #include <string>
 
 #include "gui/browser/TagEditContainer.h"
-#include "platform/vstgui/view/CTextEdit.h"
 
 class SoundTagEditContainer : public TagEditContainer
 {

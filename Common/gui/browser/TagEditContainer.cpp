@@ -10,7 +10,6 @@
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/CParamDisplay.h"
-#include "platform/vstgui/view/CTextEdit.h"
 #include "platform/vstgui/view/CTextLabel.h"
 #include "gui/browser/SQLEditLabel.h"
 #include "gui/widgets/CIdMenu.h"

@@ -14,6 +14,7 @@
 #include "plugin/ActionBinding.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
 #include "gui/widgets/Buttons.h"
 #include "foundation/Log.h"
@@ -21,10 +22,6 @@
 #include "plugin/MidiActionUser.h"
 #include "gui/widgets/MovableViews.h"
 #include "gui/widgets/TextViews.h"
-
-namespace VSTGUI {
-class CFrame;
-}
 
 template <class Base, class Plug>
 class MidiLearnEditor : public Base

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "gui/widgets/Buttons.h"
-#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/CKickButton.h"

@@ -2,7 +2,6 @@
 
 #include "gui/settings/BrowserSettingsView.h"
 #include "gui/widgets/Buttons.h"
-#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "gui/widgets/MovableViews.h"

@@ -4,7 +4,6 @@
 
 #include "gui/widgets/Buttons.h"
 #include "gui/widgets/CIdMenu.h"
-#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "gui/widgets/Label.h"

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "gui/widgets/BitmapCache.h"
-#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
 #include "songtrack/ChangerSignal.h"

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "gui/song/AccentSignHost.h"
-#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CVSTGUITimer.h"
 
 using namespace VSTGUI;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CView.h"
 
 template <class T>

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "gui/widgets/AlphaHitControl.h"
-#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CColor.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/view/CKickButton.h"

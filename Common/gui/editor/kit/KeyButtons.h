@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "gui/widgets/Buttons.h"
-#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CView.h"
 #include "platform/vstgui/view/IMultiBitmapControl.h"
 

@@ -1,7 +1,6 @@
 // The tonal pad's kick button.
 #include "gui/editor/kit/PadButton.h"
 
-#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CDrawContext.h"
 
 using namespace VSTGUI;

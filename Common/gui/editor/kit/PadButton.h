@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "gui/widgets/Buttons.h"
-#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CColor.h"
 
 class PadButton : public CDelKickButton

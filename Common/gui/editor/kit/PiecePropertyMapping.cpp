@@ -5,7 +5,6 @@
 // and the "MIDI in:" line (see ArticulationMapping.h for the rules).
 #include "gui/editor/kit/PiecePropertyView.h"
 
-#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/AnimationTargets.h"
 #include "platform/vstgui/view/AnimationTimingFunctions.h"
 #include "platform/vstgui/view/Animator.h"

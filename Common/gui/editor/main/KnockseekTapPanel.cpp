@@ -27,7 +27,6 @@
 #include "midi/MidiProvider.h"
 #include "midi/MvMidiPlayer.h"
 #include "midi/SongMidiTrack.h"
-#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "platform/vstgui/view/CViewContainer.h"

@@ -6,7 +6,6 @@
 #include "gui/widgets/Buttons.h"
 #include "gui/widgets/CIdMenu.h"
 #include "gui/widgets/browser/CResizableScrollView.h"
-#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CScrollbar.h"
 #include "gui/editor/params/EditorParameters.h"
 #include "plugin/Gorvik.h"

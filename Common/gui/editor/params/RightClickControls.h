@@ -9,7 +9,6 @@
 
 #include "gui/widgets/AlphaHitControl.h"
 #include "gui/widgets/Buttons.h"
-#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CAnimKnob.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/COnOffButton.h"

@@ -1,7 +1,6 @@
 #include "gui/editor/presets/ComplexMenu.h"
 
 #include "gui/widgets/Buttons.h"
-#include "platform/vstgui/draw/CBitmap.h"
 
 using namespace VSTGUI;
 

@@ -6,7 +6,6 @@
 
 #include "gui/widgets/BitmapCache.h"
 #include "gui/widgets/Buttons.h"
-#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CColor.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "gui/widgets/CIdMenu.h"

@@ -10,7 +10,6 @@
 #include "gui/widgets/BitmapCache.h"
 #include "gui/widgets/Buttons.h"
 #include "gui/widgets/CDialog.h"
-#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/CTextEdit.h"

@@ -9,7 +9,6 @@
 #include "gui/widgets/BitmapCache.h"
 #include "gui/widgets/Buttons.h"
 #include "gui/widgets/CIdMenu.h"
-#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/CScrollView.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"

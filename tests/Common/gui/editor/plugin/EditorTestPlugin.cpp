@@ -4,7 +4,6 @@
 #include "platform/vst2/AudioEffect.h"
 #include "tests/Common/gui/editor/TestEditor.h"
 #include "platform/vst2/VstOpcodes.h"
-#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/x11/X11Backend.h"
 #include "plugin/Zod2Idiz.h"
 
