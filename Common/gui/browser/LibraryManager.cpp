@@ -9,6 +9,7 @@
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "gui/widgets/browser/CResizableScrollView.h"
+#include "platform/vstgui/view/CTextEdit.h"
 #include "platform/vstgui/view/CTextLabel.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "foundation/Log.h"

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "gui/widgets/CDialog.h"
-#include "platform/vstgui/view/CTextEdit.h"
 
 class SQLMidiConnection;
 

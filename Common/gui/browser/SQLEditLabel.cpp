@@ -5,8 +5,10 @@
 
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CKickButton.h"
 #include "gui/widgets/CIdMenu.h"
 #include "gui/browser/TagEditContainer.h"
+#include "gui/widgets/Label.h"
 
 using namespace VSTGUI;
 

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/vstgui/view/CKickButton.h"
-#include "platform/vstgui/view/CTextEdit.h"
 #include "gui/browser/SQLLabel.h"
 
+namespace VSTGUI {
+class CTextEdit;
+class CKickButton;
+}
 class TagEditContainer;
 
 class SQLEditLabel : public SQLLabel

@@ -6,6 +6,8 @@
 #include "gui/browser/BrowserLook.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "gui/browser/TagButtonsContainer.h"
+#include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/Label.h"
 
 using namespace VSTGUI;
 

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "platform/vstgui/view/CControl.h"
-#include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "database/GrooveDatabaseRecords.h"
-#include "gui/widgets/Label.h"
 #include "gui/browser/SQLTagButton.h"
 
 class TagButtonsContainer;
+class CIdMenu;
+class Label;
 
 class SQLLabel : public VSTGUI::CViewContainer, public VSTGUI::CControlListener
 {

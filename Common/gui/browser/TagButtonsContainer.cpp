@@ -3,7 +3,9 @@
 
 #include "gui/browser/BrowserLook.h"
 #include "gui/browser/SQLLabel.h"
+#include "gui/widgets/LSScrollbarDrawer.h"
 #include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/view/CScrollView.h"
 
 using namespace VSTGUI;
 

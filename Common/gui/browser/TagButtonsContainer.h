@@ -6,14 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "gui/widgets/LSScrollbarDrawer.h"
-
 #include "platform/vstgui/view/CControl.h"
-#include "platform/vstgui/view/CScrollView.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "provider/TagButtonsView.h"
 
+namespace VSTGUI {
+class CBitmap;
+class CScrollView;
+}
 class SQLLabel;
+class LSScrollbarDrawer;
 
 class TagButtonsContainer : public VSTGUI::CViewContainer, public VSTGUI::CControlListener, public TagButtonsView
 {

@@ -8,9 +8,12 @@
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CColor.h"
 #include "platform/vstgui/draw/CFontDesc.h"
+#include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/CParamDisplay.h"
 #include "platform/vstgui/view/CTextLabel.h"
 #include "gui/browser/SQLEditLabel.h"
+#include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/LSScrollbarDrawer.h"
 
 using namespace VSTGUI;
 

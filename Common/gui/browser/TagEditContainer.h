@@ -11,14 +11,16 @@
 #include <vector>
 
 #include "gui/browser/AttributeTagsManagerView.h"
-#include "gui/widgets/CIdMenu.h"
-#include "platform/vstgui/view/CKickButton.h"
-#include "platform/vstgui/view/COnOffButton.h"
 #include "platform/vstgui/view/CTextEdit.h"
 #include "gui/browser/TagButtonsContainer.h"
 #include "gui/browser/TagEditListener.h"
 
+namespace VSTGUI {
+class COnOffButton;
+class CKickButton;
+}
 class SQLEditLabel;
+class CIdMenu;
 
 class TagEditContainer : public TagButtonsContainer
 {

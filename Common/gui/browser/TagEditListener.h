@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "database/GrooveDatabaseRecords.h"
+struct TagInfo;
+struct TagGroupInfo;
 
 class TagEditListener
 {

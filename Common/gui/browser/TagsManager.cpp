@@ -5,6 +5,7 @@
 
 #include "database/SQLMidiConnection.h"
 #include "gui/browser/BrowserLook.h"
+#include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/view/CViewContainer.h"

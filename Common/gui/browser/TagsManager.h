@@ -8,10 +8,10 @@
 #include <string>
 
 #include "gui/widgets/CDialog.h"
-#include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/CTextLabel.h"
 
 class SQLMidiConnection;
+class CIdMenu;
 
 class TagsManager : public CDialog
 {

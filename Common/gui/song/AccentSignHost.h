@@ -1,7 +1,9 @@
 // What the accent sign asks of the song track view that shows it.
 #pragma once
 
-#include "platform/vstgui/draw/CRect.h"
+namespace VSTGUI {
+struct CRect;
+}
 
 class AccentSignHost
 {

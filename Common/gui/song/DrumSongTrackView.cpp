@@ -6,11 +6,13 @@
 #include <limits>
 
 #include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
 #include "songtrack/DrumSongTrack.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiDrumContainerListener.h"
+#include "midi/MidiLoop.h"
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
 #include "gui/song/SongScrollBar.h"

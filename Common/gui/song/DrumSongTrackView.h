@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "midi/KitPieceTransform.h"
-#include "midi/MidiLoop.h"
 #include "gui/song/SongTrackView.h"
 #include "foundation/StringList.h"
 

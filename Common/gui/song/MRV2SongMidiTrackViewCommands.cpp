@@ -14,6 +14,7 @@
 #include "songtrack/MRV2SongMidiTrack.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiDrumContainerListener.h"
+#include "midi/MidiLoop.h"
 #include "gui/song/MidiDrumRect.h"
 #include "gui/song/SongScrollBar.h"
 #include "gui/song/SongViewEditor.h"

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CDrawContext.h"
 #include "platform/vstgui/view/AnimationTargets.h"
 #include "platform/vstgui/view/AnimationTimingFunctions.h"

@@ -15,10 +15,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/vstgui/draw/CBitmap.h"
 #include "midi/LoopRect.h"
 #include "gui/widgets/StretchableRect.h"
 
+namespace VSTGUI {
+class CDrawContext;
+class CBitmap;
+}
 class BitmapCache;
 class MidiDrumContainer;
 class MidiDrumContainerListener;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "songtrack/MVSongMidiTrack.h"
 #include "gui/song/SongTrackView.h"

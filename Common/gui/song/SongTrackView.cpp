@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
 #include "foundation/Log.h"

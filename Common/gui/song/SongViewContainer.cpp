@@ -2,6 +2,7 @@
 #include "gui/song/SongViewContainer.h"
 
 #include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "songtrack/MVSongMidiTrack.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/Log.h"
+#include "platform/vstgui/draw/CBitmap.h"
 
 using VSTGUI::CBitmap;
 

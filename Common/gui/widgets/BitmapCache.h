@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/vstgui/draw/CBitmap.h"
 #include "foundation/Mhash_map.h"
+
+namespace VSTGUI {
+class CBitmap;
+}
 
 class BitmapCache
 {

@@ -10,6 +10,7 @@
 #include "platform/vstgui/view/CTextEdit.h"
 #include "platform/vstgui/view/CTextLabel.h"
 #include "foundation/Clipboard.h"
+#include "gui/widgets/LSScrollbarDrawer.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/TextViews.h"
 

@@ -14,7 +14,6 @@
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/view/CScrollView.h"
 #include "platform/vstgui/view/CViewContainer.h"
-#include "gui/widgets/LSScrollbarDrawer.h"
 #include "gui/widgets/ModalPage.h"
 
 namespace VSTGUI {
@@ -23,6 +22,7 @@ class CTextEdit;
 }
 class CDelKickButton;
 class CMultiLineLabel;
+class LSScrollbarDrawer;
 
 class CDialog : public ModalPage
 {

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/vstgui/draw/CBitmap.h"
-#include "platform/vstgui/draw/CDrawContext.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "foundation/Log.h"
 #include "gui/widgets/SkinDrawing.h"

@@ -1,4 +1,5 @@
 #include "gui/widgets/PointDistance.h"
+#include "platform/vstgui/draw/CRect.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -2,7 +2,10 @@
 #pragma once
 
 #include "platform/vstgui/draw/CPoint.h"
-#include "platform/vstgui/draw/CRect.h"
+
+namespace VSTGUI {
+struct CRect;
+}
 
 // From the point to the rectangle's integer centre.
 float distanceToRectCentre(const VSTGUI::CRect& rect, const VSTGUI::CPoint& point);

@@ -1,4 +1,5 @@
 #include "gui/widgets/SkinDrawing.h"
+#include "platform/vstgui/draw/CDrawContext.h"
 
 using namespace VSTGUI;
 

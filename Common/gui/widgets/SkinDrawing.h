@@ -6,12 +6,14 @@
 #include <cstdint>
 
 #include "platform/vstgui/draw/CBitmap.h"
-#include "platform/vstgui/draw/CColor.h"
-#include "platform/vstgui/draw/CDrawContext.h"
-#include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/draw/CNinePartTiledBitmap.h"
-#include "platform/vstgui/draw/CRect.h"
 #include "platform/vstgui/draw/DrawTypes.h"
+
+namespace VSTGUI {
+class CFontDesc;
+struct CColor;
+struct CRect;
+}
 
 // Margins of a nine-part picture: the widths of its left and right parts and
 // the heights of its top and bottom parts, in pixels.

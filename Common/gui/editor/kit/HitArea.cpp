@@ -1,5 +1,6 @@
 // The alpha-tested hit area of kit pads.
 #include "gui/editor/kit/HitArea.h"
+#include "platform/vstgui/draw/CBitmap.h"
 
 
 using namespace VSTGUI;

@@ -5,8 +5,12 @@
 
 #include <cstdint>
 
-#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CControl.h"
+
+namespace VSTGUI {
+class CDrawContext;
+class CBitmap;
+}
 
 class HitArea : public VSTGUI::CControl
 {

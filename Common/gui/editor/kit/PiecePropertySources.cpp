@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "gui/widgets/CIdMenu.h"
 #include "gui/widgets/Label.h"

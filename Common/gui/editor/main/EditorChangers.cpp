@@ -15,6 +15,7 @@
 #include "gui/song/SongViewContainer.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiDrumContainerListener.h"
+#include "midi/MidiLoop.h"
 #include "songtrack/MVSongMidiTrack.h"
 
 namespace {

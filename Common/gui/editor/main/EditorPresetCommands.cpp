@@ -13,7 +13,6 @@
 #include "gui/editor/mixer/CMixer.h"
 #include "gui/editor/popups/MidiEditPopUp.h"
 #include "gui/editor/presets/CMixPresetMenu.h"
-#include "gui/widgets/Buttons.h"
 #include "gui/widgets/CIdMenu.h"
 #include "gui/widgets/SmallControls.h"
 #include "gui/widgets/ValueEdits.h"

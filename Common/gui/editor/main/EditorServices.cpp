@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <string_view>
 
-#include "database/SQLMidiConnection.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 #include "foundation/PathUtil.h"
@@ -34,7 +33,6 @@
 #include "sampledata/GFileSystem.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "gui/song/SongViewContainer.h"
-#include "midi/MidiDrumContainer.h"
 #include "songtrack/DrumSongTrack.h"
 #include "songtrack/MVSongMidiTrack.h"
 

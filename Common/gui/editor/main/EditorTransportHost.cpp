@@ -3,11 +3,11 @@
 
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/dialogs/EditorDialogs.h"
-#include "gui/editor/main/BlockEditing.h"
 #include "gui/editor/main/EditorTransport.h"
-#include "gui/editor/main/KitPieces.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/CTextEdit.h"
+
+class MVSongEditor;
 
 using namespace VSTGUI;
 

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "gui/widgets/AlphaHitControl.h"
-#include "platform/vstgui/view/CViewContainer.h"
 
 namespace VSTGUI {
 class CAnimKnob;
@@ -24,6 +23,7 @@ class CControlListener;
 class CFrame;
 class CKickButton;
 class COnOffButton;
+class CViewContainer;
 }
 class BitmapCache;
 class CIdMenu;

@@ -31,6 +31,7 @@
 #include "gui/editor/main/UserMidiPanel.h"
 #include "gui/editor/main/UserMidiPanelHost.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
+#include "midi/MidiLoop.h"
 
 using namespace VSTGUI;
 

@@ -4,7 +4,6 @@
 
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiDrumContainerListener.h"
-#include "midi/MidiLoop.h"
 #include "kit/PieceVendor.h"
 
 bool RhythmEngineLink::loadFor(const MidiDrumContainer& block)

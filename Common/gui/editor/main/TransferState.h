@@ -17,7 +17,6 @@
 #include "gui/editor/main/GrooveTransfer.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
 #include "songtrack/MRV2SongMidiTrack.h"
-#include "midi/MidiLoop.h"
 #include "gui/widgets/TextViews.h"
 
 namespace VSTGUI {

@@ -9,11 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/vstgui/draw/CRect.h"
-
 namespace VSTGUI {
 class CView;
 class CViewContainer;
+struct CRect;
 }
 
 class PlayStylePanel

@@ -1,6 +1,7 @@
 // Tree items, payloads and the row look.
 #include "gui/widgets/tree/TreeData.h"
 
+#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "sampledata/GFileSystem.h"
 

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "platform/vstgui/view/CBaseObject.h"
-#include "platform/vstgui/draw/CBitmap.h"
 #include "gui/widgets/Label.h"
 #include "foundation/StringList.h"
 
+namespace VSTGUI {
+class CBitmap;
+}
 class GFSRefCounted;
 
 class TreeData

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CDrawContext.h"
 #include "gui/widgets/tree/TreeCtrl.h"
 #include "gui/widgets/tree/TreeData.h"

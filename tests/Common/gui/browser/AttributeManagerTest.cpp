@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "database/GrooveDatabaseRecords.h"
 #include "gui/browser/AttributeTagsManagerView.h"
 #include "gui/widgets/browser/CResizableScrollView.h"
 #include "platform/vstgui/view/CTextEdit.h"

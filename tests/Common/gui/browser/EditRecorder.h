@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "database/GrooveDatabaseRecords.h"
 #include "gui/browser/TagEditListener.h"
 
 namespace browsertest {

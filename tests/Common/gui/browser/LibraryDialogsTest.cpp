@@ -18,8 +18,10 @@
 #include "platform/vstgui/headless/HeadlessFrame.h"
 #include "gui/browser/LibraryManager.h"
 #include "platform/vstgui/headless/PixelProbes.h"
+#include "platform/vstgui/view/CTextEdit.h"
 #include "tests/Common/gui/widgets/SkinColours.h"
 #include "gui/browser/TagsManager.h"
+#include "gui/widgets/CIdMenu.h"
 #include "tests/support/TestSupport.h"
 
 using namespace VSTGUI;

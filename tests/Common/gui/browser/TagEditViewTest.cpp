@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "database/GrooveDatabaseRecords.h"
 #include "platform/vstgui/view/CFrame.h"
+#include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/Label.h"
 #include "gui/widgets/browser/CResizableScrollView.h"
+#include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/CTextEdit.h"
 #include "tests/Common/gui/browser/EditRecorder.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CDrawContext.h"
 #include "platform/vstgui/draw/ImageSource.h"
 #include "tests/Common/foundation/LogCapture.h"
