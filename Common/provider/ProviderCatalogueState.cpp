@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "database/GrooveDatabaseRecords.h"
 #include "midi/MidiLoop.h"
 #include "provider/SQLMainPageBridge.h"
 

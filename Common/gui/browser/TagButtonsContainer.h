@@ -8,6 +8,7 @@
 
 #include "gui/widgets/LSScrollbarDrawer.h"
 
+#include "database/GrooveDatabaseRecords.h"
 #include "platform/vstgui/view/CControl.h"
 #include "platform/vstgui/view/CScrollView.h"
 #include "platform/vstgui/view/CViewContainer.h"
