@@ -1,3 +1,4 @@
+#include "effects/dsp/OnePoleFilter.h"
 #include "effects/engines/eq/AnalogBandPrototype.h"
 
 namespace eq {

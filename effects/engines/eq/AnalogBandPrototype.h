@@ -3,7 +3,10 @@
 #pragma once
 
 #include "effects/dsp/Biquad.h"
-#include "effects/dsp/OnePoleFilter.h"
+
+namespace dsp {
+struct OnePoleFilter;
+}
 
 namespace eq {
 
