@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "effects/dsp/Biquad.h"
 #include "effects/dsp/FactoredAnalogDesign.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "foundation/Log.h"

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "effects/dsp/AnalogPolynomial.h"
-#include "effects/dsp/Biquad.h"
 
 namespace dsp {
+struct Biquad;
 struct OnePoleFilter;
 }
 

@@ -1,5 +1,7 @@
-#include "effects/dsp/OnePoleFilter.h"
 #include "effects/engines/eq/AnalogBandPrototype.h"
+
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/OnePoleFilter.h"
 
 namespace eq {
 

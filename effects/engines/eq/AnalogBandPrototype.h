@@ -2,9 +2,8 @@
 // component-value models produce it, and how a section is designed from it.
 #pragma once
 
-#include "effects/dsp/Biquad.h"
-
 namespace dsp {
+struct Biquad;
 struct OnePoleFilter;
 }
 
