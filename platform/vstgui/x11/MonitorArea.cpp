@@ -1,3 +1,4 @@
+#include "platform/vstgui/draw/CRect.h"
 #include "platform/vstgui/x11/MonitorArea.h"
 
 #include <X11/extensions/Xrandr.h>

@@ -6,7 +6,10 @@
 #include <X11/Xlib.h>
 
 #include "platform/vstgui/draw/CPoint.h"
-#include "platform/vstgui/draw/CRect.h"
+
+namespace VSTGUI {
+struct CRect;
+}
 
 namespace VSTGUI::X11 {
 
