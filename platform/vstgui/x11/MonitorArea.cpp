@@ -1,10 +1,12 @@
-#include "platform/vstgui/draw/CRect.h"
 #include "platform/vstgui/x11/MonitorArea.h"
 
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
 #include <climits>
+
+#include "platform/vstgui/draw/CPoint.h"
+#include "platform/vstgui/draw/CRect.h"
 
 namespace VSTGUI::X11 {
 

@@ -5,9 +5,8 @@
 
 #include <X11/Xlib.h>
 
-#include "platform/vstgui/draw/CPoint.h"
-
 namespace VSTGUI {
+struct CPoint;
 struct CRect;
 }
 
