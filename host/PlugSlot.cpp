@@ -1,6 +1,7 @@
 #include "host/PlugSlot.h"
 
 #include "foundation/Log.h"
+#include "platform/vst2/AEffect.h"
 
 #include <algorithm>
 #include <new>

@@ -7,13 +7,14 @@
 // it, so process() needs no lock.
 #pragma once
 
-#include "platform/vst2/AEffect.h"
 #include "foundation/Lock.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+struct AEffect;
 
 class PlugSlot
 {

@@ -13,7 +13,6 @@
 //   the plug-in hold the engine lock, which only those threads take.
 #pragma once
 
-#include "platform/vst2/AEffect.h"
 #include "host/BlockEpoch.h"
 #include "host/ClickSound.h"
 #include "host/MetronomeListener.h"
@@ -30,6 +29,7 @@
 #include <mutex>
 #include <string>
 
+struct AEffect;
 class AudioHost;
 class CMidiInDevice;
 class HostFrameLink;

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "database/SQLQuery.h"
+class SQLQuery;
 
 struct GrooveAddQueries
 {

@@ -25,9 +25,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "database/GrooveDatabaseRecords.h"
 #include "database/GrooveQuery.h"
 
+struct FilterIdSets;
 struct sqlite3;
 
 namespace groovedb {

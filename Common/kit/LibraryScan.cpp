@@ -11,6 +11,7 @@
 #include "foundation/Log.h"
 #include "foundation/PathUtil.h"
 #include "kit/SoundLibrary.h"
+#include "kit/MVXName.h"
 
 namespace {
 

@@ -7,10 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/MVXName.h"
 #include "kit/MVXPack.h"
 
 class GFileSystem;
+class MVXName;
+class MVXNameList;
 class SoundLibrary;
 
 inline constexpr const char* kCoreKitId = "MVCOREKIT";

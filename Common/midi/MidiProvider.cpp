@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "midi/LoopPlayer.h"
-#include "midi/MidiContainer.h"
 #include "midi/MvMidiPlayer.h"
 #include "midi/SequencerPlug.h"
 #include "midi/SongMidiTrack.h"

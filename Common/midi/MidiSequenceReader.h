@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "foundation/ChunkReader.h"
-#include "midi/MidiMessage.h"
 
 class MidiLoop;
+struct MidiMessage;
 
 // status + 256 x note + 65536 x velocity.
 uint32_t packEvent(const MidiMessage& e);

@@ -19,9 +19,10 @@
 
 #include "foundation/ConfigFileReader.h"
 #include "foundation/Mhash_map.h"
-#include "midi/MidiMessage.h"
 
 class MidiLoopL;
+struct MidiMessage;
+struct MidiMessageL;
 class TextStream;
 
 // One rule: conditions and actions.

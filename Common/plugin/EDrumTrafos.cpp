@@ -4,6 +4,7 @@
 #include "plugin/NameToken.h"
 #include "foundation/ReaderContext.h"
 #include "foundation/TextStream.h"
+#include "midi/MidiMessage.h"
 
 namespace {
 

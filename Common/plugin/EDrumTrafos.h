@@ -24,7 +24,6 @@
 #pragma once
 
 #include "foundation/ConfigFileReader.h"
-#include "midi/MidiMessage.h"
 #include "foundation/NamenId.h"
 #include "midi/Transform.h"
 
@@ -33,6 +32,7 @@
 #include <string>
 #include <string_view>
 
+struct MidiMessage;
 class TextStream;
 
 // One e-drum map as the instrument's MIDI entry uses it: answers true when

@@ -8,7 +8,6 @@
 // carried out here later, on the message thread, under the engine lock.
 #pragma once
 
-#include "kit/MVXName.h"
 #include "plugin/ProgramNames.h"
 
 #include <array>
@@ -19,6 +18,7 @@
 
 class SongTrackPlug;
 struct LibraryCatalogue;
+class MVXNameList;
 
 struct ProgramList
 {

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "database/GrooveDatabaseRecords.h"
+#include "midi/MidiLoop.h"
 #include "provider/SQLMainPageBridge.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <mutex>
 #include <string>
 
-#include "midi/MidiLoop.h"
 #include "online/OnlineMidiManager.h"
 #include "database/SQLFavoriteConnection.h"
 
+class MidiLoop;
 class OnlineMidiListener;
 class SQLMainPageBridge;
 

@@ -12,10 +12,11 @@
 #include "foundation/Log.h"
 #include "foundation/PortableMidiPath.h"
 #include "kit/KitPieceProvider.h"
-#include "kit/PieceVendor.h"
-#include "midi/MidiFile.h"
 #include "provider/ForegroundWork.h"
 #include "provider/SQLMainPageBridge.h"
+
+class MidiFile;
+class PieceVendor;
 
 namespace {
 

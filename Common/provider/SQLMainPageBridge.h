@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "database/GrooveDatabaseRecords.h"
 #include "midi/MidiDrumContainerListener.h"
 #include "kit/MountInfo.h"
 #include "database/MidiEntityInfo.h"
 #include "database/SQLMidiConnectionHelper.h"
 
 class KitPieceProvider;
+struct MidiLibraryInfo;
 class MidiLoop;
 class MidiPlayer;
 class PieceVendor;

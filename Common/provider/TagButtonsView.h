@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "database/GrooveDatabaseRecords.h"
+struct TagInfo;
+struct TagGroupInfo;
 
 class TagListener
 {

@@ -14,11 +14,12 @@
 
 #include "foundation/Thread.h"
 
-#include "database/GrooveDatabaseRecords.h"
 #include "database/SQLConnectionCallbackListener.h"
 #include "provider/TagButtonsView.h"
 
 class SQLMidiConnection;
+struct TagGroupInfo;
+struct TagInfo;
 
 class TagInfoProvider : public SQLConnectionCallbackListener, public TagListener
 {

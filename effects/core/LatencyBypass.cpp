@@ -1,4 +1,5 @@
 #include "effects/core/LatencyBypass.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace {
 

@@ -6,7 +6,10 @@
 #include <cstdint>
 
 #include "effects/dsp/RackSlotArray.h"
-#include "effects/dsp/SignalBuffer.h"
+
+namespace dsp {
+class SignalBuffer;
+}
 
 // A slot's ring holds 32 samples per channel; latencies of 1 to 31 samples are
 // matched, 0 and 32 or more are not.

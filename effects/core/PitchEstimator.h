@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
-#include "effects/dsp/SignalBuffer.h"
+namespace dsp {
+class SignalBuffer;
+}
 
 // The tuner hands it one 16-sample block at a time and reads back a
 // frequency in Hz, negative while it finds no period. Every rack's tuner

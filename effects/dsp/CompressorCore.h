@@ -7,10 +7,11 @@
 
 #include "effects/dsp/Biquad.h"
 #include "effects/dsp/OnePoleFilter.h"
-#include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SmoothedGain.h"
 
 namespace dsp {
+
+class SignalBuffer;
 
 // A plain value object embedded in its owner. The owner chooses the gain mode,
 // sets rate and channels, attack (setAttack), side-chain frequency

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "effects/dsp/SignalBuffer.h"
-
 namespace dsp {
+
+class SignalBuffer;
 
 // Per-sample coefficients are 1 − E^(−1/(t·rate)) and per-block ones
 // 1 − E^(−16/(t·rate)), E = kMeterE. The smoothing low-passes (corner

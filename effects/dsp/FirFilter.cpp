@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "effects/dsp/AlignedAlloc.h"
+#include "effects/dsp/SignalBuffer.h"
 #include "foundation/Log.h"
 
 namespace dsp {

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "effects/dsp/SignalBuffer.h"
-
 namespace dsp {
+
+class SignalBuffer;
 
 // Owns three 16-byte aligned arrays of the filter's length (history, taps,
 // window). setCoefficients allocates when the length changes, so it belongs

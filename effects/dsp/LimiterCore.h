@@ -6,10 +6,11 @@
 
 #include <cstdint>
 
-#include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SmoothedGain.h"
 
 namespace dsp {
+
+class SignalBuffer;
 
 // Per second the constants give: the attenuation rises by 1000 × the excess,
 // each slow state feeds it at 10 per second, it leaks at 24.545 per second;

@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-#include "effects/dsp/SignalBuffer.h"
-
 namespace dsp {
 
 // Adds one quiet block (16 samples) to a hold counter. The counter stops near

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "effects/dsp/SignalBuffer.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "effects/dsp/OnePoleFilter.h"
-#include "effects/dsp/SignalBuffer.h"
 
 namespace dsp {
 

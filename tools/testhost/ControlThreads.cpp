@@ -1,5 +1,6 @@
 #include "tools/testhost/ControlThreads.h"
 
+#include "platform/vst2/AEffect.h"
 #include "platform/vst2/VstOpcodes.h"
 
 #include <chrono>

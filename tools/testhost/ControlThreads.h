@@ -5,11 +5,11 @@
 // after it.
 #pragma once
 
-#include "platform/vst2/AEffect.h"
-
 #include <atomic>
 #include <cstdint>
 #include <thread>
+
+struct AEffect;
 
 namespace testhost {
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "database/GrooveDatabaseRecords.h"
 #include "platform/vstgui/view/CControl.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "provider/TagButtonsView.h"

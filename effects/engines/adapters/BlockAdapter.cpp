@@ -1,5 +1,6 @@
 #include "effects/engines/adapters/BlockAdapter.h"
 
+#include "effects/core/EffectEngine.h"
 #include "effects/dsp/AntiDenormalNoise.h"
 #include "effects/dsp/BlockMath.h"
 

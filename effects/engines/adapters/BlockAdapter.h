@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
-#include "effects/core/EffectEngine.h"
 #include "effects/dsp/SteppedBlockAdapter.h"
+
+class EffectEngine;
 
 // Two channels in, two out, no side-chain. Host buffers that are multiples
 // of 16 samples run straight through until the first one that is not; from

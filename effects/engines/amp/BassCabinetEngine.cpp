@@ -8,6 +8,7 @@
 #include "effects/engines/EngineSupport.h"
 #include "effects/engines/ImpulseDelay.h"
 #include "effects/dsp/Prewarp.h"
+#include "effects/dsp/Biquad.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "effects/dsp/Biquad.h"
 #include "effects/core/params/AmpParams.h"
 #include "effects/dsp/SimdBiquadCascade.h"
 #include "effects/engines/amp/TappedDelayLine.h"

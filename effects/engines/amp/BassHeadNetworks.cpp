@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "effects/dsp/Biquad.h"
 #include "effects/dsp/FactoredAnalogDesign.h"
 
 namespace amp {

@@ -2,8 +2,11 @@
 // "Color" treble roll-off and the mid-scooping "Shape" network.
 #pragma once
 
-#include "effects/dsp/Biquad.h"
 #include "effects/dsp/OnePoleFilter.h"
+
+namespace dsp {
+struct Biquad;
+}
 
 namespace amp {
 

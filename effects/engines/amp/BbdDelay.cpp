@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effects/dsp/SignalBuffer.h"
+
 namespace amp {
 
 BbdDelay::BbdDelay()

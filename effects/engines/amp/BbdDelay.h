@@ -7,7 +7,10 @@
 #include <cstdint>
 
 #include "effects/dsp/DelayLine.h"
-#include "effects/dsp/SignalBuffer.h"
+
+namespace dsp {
+class SignalBuffer;
+}
 
 namespace amp {
 

@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "effects/dsp/SharedRandom.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace {
 

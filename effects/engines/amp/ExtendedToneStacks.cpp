@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/engines/amp/ToneStack.h"
+#include "effects/dsp/Biquad.h"
 
 namespace amp {
 

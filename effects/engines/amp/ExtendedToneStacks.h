@@ -4,7 +4,10 @@
 #pragma once
 
 #include "effects/dsp/AnalogPolynomial.h"
-#include "effects/dsp/Biquad.h"
+
+namespace dsp {
+struct Biquad;
+}
 
 namespace amp {
 

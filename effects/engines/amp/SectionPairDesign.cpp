@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "effects/dsp/Biquad.h"
 #include "effects/dsp/FactoredAnalogDesign.h"
+#include "effects/dsp/OnePoleFilter.h"
 #include "foundation/Log.h"
 
 namespace amp {

@@ -4,8 +4,11 @@
 #pragma once
 
 #include "effects/dsp/AnalogPolynomial.h"
-#include "effects/dsp/Biquad.h"
-#include "effects/dsp/OnePoleFilter.h"
+
+namespace dsp {
+struct Biquad;
+struct OnePoleFilter;
+}
 
 namespace amp {
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "effects/dsp/AlignedAlloc.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace amp {
 

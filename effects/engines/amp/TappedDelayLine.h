@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-#include "effects/dsp/SignalBuffer.h"
+namespace dsp {
+class SignalBuffer;
+}
 
 namespace amp {
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "effects/dsp/FactoredAnalogDesign.h"
+#include "effects/dsp/OnePoleFilter.h"
 #include "foundation/Log.h"
 
 namespace amp {

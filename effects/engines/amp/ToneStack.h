@@ -5,7 +5,10 @@
 
 #include "effects/dsp/AnalogPolynomial.h"
 #include "effects/dsp/Biquad.h"
-#include "effects/dsp/OnePoleFilter.h"
+
+namespace dsp {
+struct OnePoleFilter;
+}
 
 namespace amp {
 

@@ -1,5 +1,6 @@
 #include "effects/engines/amp/TriodeCircuit.h"
 
+#include "effects/dsp/OnePoleFilter.h"
 #include "effects/engines/amp/TriodeStage.h"
 
 namespace amp {

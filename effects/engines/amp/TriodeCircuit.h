@@ -3,7 +3,10 @@
 // in ohms, farads and volts.
 #pragma once
 
-#include "effects/dsp/OnePoleFilter.h"
+
+namespace dsp {
+struct OnePoleFilter;
+}
 
 namespace amp {
 

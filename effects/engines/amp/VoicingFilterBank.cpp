@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "effects/dsp/SignalBuffer.h"
 #include "foundation/Log.h"
 
 namespace amp {

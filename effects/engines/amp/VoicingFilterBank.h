@@ -9,7 +9,10 @@
 
 #include "effects/dsp/Biquad.h"
 #include "effects/dsp/OnePoleFilter.h"
-#include "effects/dsp/SignalBuffer.h"
+
+namespace dsp {
+class SignalBuffer;
+}
 
 namespace amp {
 

@@ -8,6 +8,7 @@
 #include "effects/core/params/DriveParams.h"
 #include "effects/engines/EngineSupport.h"
 #include "effects/engines/ImpulseDelay.h"
+#include "effects/dsp/Biquad.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 
-#include "effects/dsp/Biquad.h"
 #include "effects/core/EffectEngine.h"
 #include "effects/dsp/Resampler.h"
 #include "effects/dsp/SimdBiquadCascade.h"

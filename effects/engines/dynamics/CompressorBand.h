@@ -6,7 +6,10 @@
 #include <cstdint>
 
 #include "effects/dsp/CompressorCore.h"
-#include "effects/dsp/SignalBuffer.h"
+
+namespace dsp {
+class SignalBuffer;
+}
 
 class CompressorBand
 {

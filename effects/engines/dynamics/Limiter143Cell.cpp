@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/TransferCurve.h"
 
 namespace {

@@ -6,8 +6,11 @@
 #include <cstdint>
 
 #include "effects/dsp/OnePoleFilter.h"
-#include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SoftClipper.h"
+
+namespace dsp {
+class SignalBuffer;
+}
 
 // The gain is 10^((0.357·s + 0.393)·(y + 5) − 1.175) for sensitivity s and the
 // low-passed control voltage y; at rest (y = 0) that is 6.156, 48.10 and 375.8

@@ -7,9 +7,12 @@
 
 #include "effects/core/params/DynamicsParams.h"
 #include "effects/engines/dynamics/Limiter143Cell.h"
-#include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SmoothedGain.h"
 #include "effects/engines/TableEngine.h"
+
+namespace dsp {
+class SignalBuffer;
+}
 
 // Switching the link changes which cells run; the idle cells keep their
 // voltages. Amplifier engines build one inside themselves through

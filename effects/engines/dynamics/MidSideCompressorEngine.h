@@ -7,8 +7,11 @@
 
 #include "effects/engines/dynamics/ChannelCompressorEngine.h"
 #include "effects/core/EffectEngine.h"
-#include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SmoothedGain.h"
+
+namespace dsp {
+class SignalBuffer;
+}
 
 // mid = (left + right)/2 and side = (left − right)/2 go through one mono
 // branch each; left = mid' + side', right = mid' − side'. The branches' own

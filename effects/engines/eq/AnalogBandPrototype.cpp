@@ -1,5 +1,8 @@
 #include "effects/engines/eq/AnalogBandPrototype.h"
 
+#include "effects/dsp/Biquad.h"
+#include "effects/dsp/OnePoleFilter.h"
+
 namespace eq {
 
 void designSection(dsp::Biquad& section, const AnalogBandPrototype& p, float rate)

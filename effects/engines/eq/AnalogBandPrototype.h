@@ -2,8 +2,10 @@
 // component-value models produce it, and how a section is designed from it.
 #pragma once
 
-#include "effects/dsp/Biquad.h"
-#include "effects/dsp/OnePoleFilter.h"
+namespace dsp {
+struct Biquad;
+struct OnePoleFilter;
+}
 
 namespace eq {
 

@@ -5,7 +5,8 @@
 #include <cstdint>
 
 #include "effects/core/EngineInfo.h"
-#include "effects/core/EngineParamRow.h"
+
+struct EngineParamSpec;
 
 namespace eq {
 

@@ -10,10 +10,13 @@
 
 #include "effects/dsp/DelayLine.h"
 #include "effects/core/EffectEngine.h"
-#include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SmoothedGain.h"
 #include "effects/dsp/SoftClipper.h"
 #include "effects/dsp/TruePeakDetector.h"
+
+namespace dsp {
+class SignalBuffer;
+}
 
 // The look-ahead is the engine's latency (reported, so that the rack can
 // compensate it). Both channels share one gain: the one that needs the most

@@ -9,8 +9,11 @@
 #include "effects/dsp/DelayLine.h"
 #include "effects/dsp/Lfo.h"
 #include "effects/dsp/OnePoleFilter.h"
-#include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SmoothedGain.h"
+
+namespace dsp {
+class SignalBuffer;
+}
 
 // Sync note tables in whole notes: 19 entries from 4 bars down to a 1/32
 // triplet, and the same from one bar down (16 entries).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effects/dsp/DelayLine.h"
 #include "effects/dsp/Prewarp.h"
 
 namespace reverb {

@@ -5,7 +5,10 @@
 #include <cstdint>
 
 #include "effects/dsp/Biquad.h"
-#include "effects/dsp/DelayLine.h"
+
+namespace dsp {
+class DelayLine;
+}
 
 namespace reverb {
 

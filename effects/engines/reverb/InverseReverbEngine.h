@@ -12,8 +12,11 @@
 #include "effects/core/params/ReverbParams.h"
 #include "effects/dsp/Lfo.h"
 #include "effects/engines/reverb/ReverbFrame.h"
-#include "effects/dsp/SignalBuffer.h"
 #include "effects/engines/TableEngine.h"
+
+namespace dsp {
+class SignalBuffer;
+}
 
 class InverseReverbEngine : public TableEngine<kInverseReverbParams, kInverseReverbParamCount>
 {

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 
-#include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SmoothedGain.h"
+
+namespace dsp {
+class SignalBuffer;
+}
 
 // Each reverb embeds one. The owner stores parameter values through the
 // setters, asks predelaySamples() for its predelay lines, runs

@@ -12,10 +12,13 @@
 #include "effects/core/params/TapeConsoleParams.h"
 #include "effects/dsp/LevelMeter.h"
 #include "effects/dsp/OnePoleFilter.h"
-#include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SmoothedGain.h"
 #include "effects/dsp/SoftClipper.h"
 #include "effects/engines/TableEngine.h"
+
+namespace dsp {
+class SignalBuffer;
+}
 
 // The engine group the console and its tape strip report.
 inline constexpr int32_t kConsoleEngineGroup = 1;

@@ -6,6 +6,7 @@
 
 #include "effects/engines/EngineSupport.h"
 #include "effects/core/params/TapeConsoleParams.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace {
 

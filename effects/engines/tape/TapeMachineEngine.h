@@ -14,10 +14,13 @@
 #include "effects/dsp/Lfo.h"
 #include "effects/dsp/OnePoleFilter.h"
 #include "effects/dsp/Oversampler.h"
-#include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SmoothedGain.h"
 #include "effects/dsp/SoftClipper.h"
 #include "effects/engines/TableEngine.h"
+
+namespace dsp {
+class SignalBuffer;
+}
 
 class TapeMachineEngine : public TableEngine<kTapeMachineParams, kTapeMachineParamCount>
 {

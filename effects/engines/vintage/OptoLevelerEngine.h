@@ -7,9 +7,12 @@
 
 #include "effects/core/params/VintageCompressorParams.h"
 #include "effects/engines/vintage/OptoChannel.h"
-#include "effects/dsp/SignalBuffer.h"
 #include "effects/dsp/SmoothedGain.h"
 #include "effects/engines/TableEngine.h"
+
+namespace dsp {
+class SignalBuffer;
+}
 
 class OptoLevelerEngine : public TableEngine<kOptoLevelerParams, kOptoLevelerParamCount>
 {

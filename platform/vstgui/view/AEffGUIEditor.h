@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "platform/vst2/AEffEditor.h"
-#include "platform/vstgui/draw/CPoint.h"
 #include "platform/vstgui/view/VSTGUIEditorInterface.h"
 
 namespace VSTGUI {

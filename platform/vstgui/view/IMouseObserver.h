@@ -2,12 +2,12 @@
 // view, and of the views the pointer enters and leaves.
 #pragma once
 
-#include "platform/vstgui/draw/CPoint.h"
 #include "platform/vstgui/view/ViewTypes.h"
 
 namespace VSTGUI {
 
 class CFrame;
+struct CPoint;
 class CView;
 
 class IMouseObserver

@@ -4,6 +4,7 @@
 
 #include "platform/vstgui/view/CFrame.h"
 #include "foundation/Log.h"
+#include "platform/vstgui/draw/CBitmap.h"
 
 namespace VSTGUI {
 

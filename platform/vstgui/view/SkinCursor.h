@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
-#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CPoint.h"
 #include "platform/vstgui/draw/CReferenceCounter.h"
 
 namespace VSTGUI {
 
+class CBitmap;
 class CFrame;
 
 struct SkinCursor

@@ -4,11 +4,10 @@
 
 #include <cstdint>
 
-#include "platform/vstgui/draw/CRect.h"
-
 namespace VSTGUI {
 
 class CFrame;
+struct CRect;
 
 // The knob modes: how a drag turns a knob.
 enum CKnobMode : int32_t

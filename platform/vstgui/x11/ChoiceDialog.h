@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/view/CControlListener.h"
 #include "platform/vstgui/view/CViewContainer.h"
 

@@ -11,6 +11,7 @@
 #include "platform/vstgui/draw/CBitmap.h"
 #include "foundation/Log.h"
 #include "platform/vstgui/x11/X11Connection.h"
+#include "platform/vstgui/draw/CRect.h"
 
 namespace VSTGUI::X11 {
 

@@ -10,10 +10,9 @@
 
 #include <vector>
 
-#include "platform/vstgui/draw/CRect.h"
-
 namespace VSTGUI {
 class CBitmap;
+struct CRect;
 }
 
 namespace VSTGUI::X11 {

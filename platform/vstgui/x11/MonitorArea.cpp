@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/vstgui/draw/CPoint.h"
+#include "platform/vstgui/draw/CRect.h"
+
 namespace VSTGUI::X11 {
 
 namespace {

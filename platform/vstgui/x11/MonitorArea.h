@@ -5,8 +5,10 @@
 
 #include <X11/Xlib.h>
 
-#include "platform/vstgui/draw/CPoint.h"
-#include "platform/vstgui/draw/CRect.h"
+namespace VSTGUI {
+struct CPoint;
+struct CRect;
+}
 
 namespace VSTGUI::X11 {
 

@@ -15,6 +15,7 @@
 #include "kit/SoundLibrary.h"
 #include "tools/testkit/TestKit.h"
 #include "foundation/TextStream.h"
+#include "kit/MVXName.h"
 
 using namespace kittest;
 using testsupport::TempDir;

@@ -9,6 +9,7 @@
 #include "tools/librarytool/LibraryTool.h"
 #include "kit/SoundLibrary.h"
 #include "tests/support/TestSupport.h"
+#include "kit/MVXName.h"
 
 using namespace kittest;
 using testsupport::TempDir;

@@ -6,6 +6,7 @@
 #include "foundation/Resources.h"
 #include "tests/support/TestSupport.h"
 #include "foundation/TextStream.h"
+#include "midi/MidiMessage.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "foundation/ReaderContext.h"
 #include "tests/Common/songtrack/SongTestKit.h"
 #include "foundation/TextStream.h"
+#include "midi/MidiMessage.h"
 
 using namespace songtest;
 

@@ -16,6 +16,7 @@
 #include "tests/support/TestSupport.h"
 #include "effects/dsp/TimeConstants.h"
 #include "effects/dsp/TransferCurve.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace {
 

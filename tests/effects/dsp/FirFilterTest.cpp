@@ -9,6 +9,7 @@
 #include "effects/dsp/FirFilter.h"
 #include "tests/support/PythonReference.h"
 #include "effects/dsp/SharedRandom.h"
+#include "effects/dsp/SignalBuffer.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "effects/engines/amp/BassCabinetEngine.h"
 #include "effects/engines/amp/CabinetIrEngine.h"
 #include "effects/engines/amp/TappedDelayLine.h"
+#include "effects/dsp/Biquad.h"
 
 namespace cabinet_engines_test {
 

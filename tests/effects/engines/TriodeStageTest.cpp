@@ -17,6 +17,7 @@
 #include "tests/support/TestSupport.h"
 #include "effects/engines/amp/TriodeCircuit.h"
 #include "effects/engines/amp/TriodeStage.h"
+#include "effects/dsp/OnePoleFilter.h"
 
 namespace triode_stage_test {
 

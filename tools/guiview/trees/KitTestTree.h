@@ -8,10 +8,10 @@
 
 #include <cstdint>
 
-#include "platform/vstgui/draw/CColor.h"
 #include "platform/vstgui/draw/CRect.h"
 
 namespace VSTGUI {
+struct CColor;
 class CControlListener;
 class CFrame;
 }
