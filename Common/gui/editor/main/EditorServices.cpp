@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "database/SQLMidiConnection.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 #include "foundation/PathUtil.h"
