@@ -946,8 +946,6 @@ public:
     MRV2FileSelector* getUserFileList() const;
     // (library name, version) of every library with a groove database.
     const std::vector<std::pair<std::string, std::string>>& getInstalledMidiLibraries() const;
-    // The library browser's rows.
-    static constexpr int32_t kLibraryRowHeight = GrooveBrowserActions::kLibraryRowHeight;
     // The two lists' reports (kind 1 the library browser, 2 the user MIDI list).
     void selectionChanged(int32_t kind) override;
     // Kind 1 widens the library browser; the user MIDI list grows as the groove layer's lists do.

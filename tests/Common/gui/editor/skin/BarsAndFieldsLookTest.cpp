@@ -21,6 +21,7 @@
 #include "gui/browser/TagEditContainer.h"
 #include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/main/EditorTagEditing.h"
+#include "gui/editor/main/GrooveBrowserActions.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/widgets/browser/ColumnBrowser.h"
 #include "gui/widgets/Buttons.h"
@@ -323,7 +324,7 @@ TEST_F(GrooveLibraryInProductSkin, ALibraryColumnEndsOnAWholeRowAndShowsItsBarOn
     ASSERT_NE(library, nullptr);
     ASSERT_NE(library->getScrollView(), nullptr);
     const CRect root = editor()->frameRectOf(library->getScrollView());
-    click(int(root.left) + 40, int(root.top) + Mrv2MainEditor::kLibraryRowHeight / 2);   // opens its folders
+    click(int(root.left) + 40, int(root.top) + GrooveBrowserActions::kLibraryRowHeight / 2);   // opens its folders
     FileSelector* folders = library->child();
     ASSERT_NE(folders, nullptr);
     ASSERT_NE(folders->getScrollView(), nullptr);
@@ -331,7 +332,7 @@ TEST_F(GrooveLibraryInProductSkin, ALibraryColumnEndsOnAWholeRowAndShowsItsBarOn
     const CRect area = editor()->frameRectOf(editor()->getLibraryListArea());
     const auto shown = window()->render();
     Headless::keepIfAsked(*shown, "skin_library_columns");
-    EXPECT_EQ(int(column.getHeight()) % Mrv2MainEditor::kLibraryRowHeight, 0) << column.getHeight() << " px of rows";
+    EXPECT_EQ(int(column.getHeight()) % GrooveBrowserActions::kLibraryRowHeight, 0) << column.getHeight() << " px of rows";
     CRect below(column.left + 2, column.bottom, column.right - 12, area.bottom);
     // With the developer's setting the search's result list lies on the page
     // below the columns: the check ends at its top.
