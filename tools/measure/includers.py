@@ -15,9 +15,10 @@ and angle-bracket includes are not followed: no outside header includes ours.
 
 With --over N it needs no build: it reads every product file (source or
 header, not tests/ or bench/) of TREE (this tree by default) and lists each
-header that more than N of them include directly, most first, with the
-foundation's headers (Common/foundation/) marked. Includes resolve as the
-build's do: the including file's folder, then Common/, then the tree's root.
+header that more than N of them include directly, most first, each marked
+with the kind of library it belongs to (KINDS below), and a count per kind.
+Includes resolve as the build's do: the including file's folder, then
+Common/, then the tree's root.
 """
 import json
 import os
@@ -86,6 +87,19 @@ def matches(path, header):
 
 PRODUCT_ROOTS = ("Common", "platform", "effects", "VST", "host", "Marovia2Host", "resources", "tools")
 
+# The libraries everything else is built on. The foundation holds the
+# product's own vocabulary; platform/ stands in for the plug-in SDKs and the
+# widget kit that the platform lacks, headers a product built on those SDKs
+# would not count as its own; effects/dsp holds the signal building blocks
+# (filters, blocks, clippers) that each engine takes a few of. A header of any
+# other folder is the product's own.
+KINDS = (("Common/foundation/", "foundation"), ("platform/", "platform layer"),
+         ("effects/dsp/", "DSP building block"))
+
+
+def kind_of(header):
+    return next((kind for folder, kind in KINDS if header.startswith(folder)), "")
+
 
 def over(limit, tree):
     tree = os.path.realpath(tree)
@@ -103,10 +117,14 @@ def over(limit, tree):
                     direct.setdefault(header, set()).add(path)
     rows = sorted(((len(v), os.path.relpath(h, tree)) for h, v in direct.items() if len(v) > limit),
                   key=lambda r: (-r[0], r[1]))
-    print("| header | product files including it | foundation |")
+    print("| header | product files including it | library kind |")
     print("|---|---|---|")
     for count, header in rows:
-        print("| %s | %d | %s |" % (header, count, "yes" if header.startswith("Common/foundation/") else ""))
+        print("| %s | %d | %s |" % (header, count, kind_of(header)))
+    kinds = [kind_of(header) for _, header in rows]
+    print()
+    print("%d headers over %d: %s" % (len(rows), limit, ", ".join(
+        "%d %s" % (kinds.count(kind), kind or "product") for kind in [k for _, k in KINDS] + [""])))
 
 
 def graph_includes(graph, path, dirs, tree):
