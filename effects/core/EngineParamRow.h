@@ -1,5 +1,6 @@
-// One row of an effect engine's static parameter table, and the conversions
-// between a parameter's normalized position and its plain value.
+// One row of an effect engine's static parameter table, the conversions
+// between a parameter's normalized position and its plain value, and the short
+// names of the curves that the row tables are written with.
 #pragma once
 
 #include <cstdint>
@@ -42,3 +43,17 @@ inline const EngineParamSpec* paramRowAt(const EngineParamSpec* rows, int32_t ro
         return nullptr;
     return rows + index;
 }
+
+// Short names of the value curves, for the row tables of the engines' parameters.
+namespace param_curves {
+
+inline constexpr uint32_t kLin = dsp::kCurveLinear;
+inline constexpr uint32_t kExp = dsp::kCurveExponential;
+inline constexpr uint32_t kStep = dsp::kCurveStepped;
+inline constexpr uint32_t kInt = dsp::kCurveStepped;  // whole-number rows: a count, a mode
+inline constexpr uint32_t kOff = dsp::kCurveLinearWithOff;
+inline constexpr uint32_t kLinOff = dsp::kCurveLinearWithOff;
+inline constexpr uint32_t kTwoSlope = dsp::kCurveTwoSlopeWithOff;
+inline constexpr uint32_t kExpEnds = dsp::kCurveExponentialWithEnds;
+
+}  // namespace param_curves

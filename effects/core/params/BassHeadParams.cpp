@@ -1,5 +1,5 @@
 #include "effects/core/params/BassHeadParams.h"
-#include "effects/core/params/ParamCurves.h"
+#include "effects/core/EngineParamRow.h"
 
 using namespace param_curves;
 

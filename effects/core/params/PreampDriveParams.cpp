@@ -1,7 +1,7 @@
 #include "effects/core/params/PreampDriveParams.h"
 
 #include "effects/dsp/ParamCurve.h"
-#include "effects/core/params/ParamCurves.h"
+#include "effects/core/EngineParamRow.h"
 
 using namespace param_curves;
 
