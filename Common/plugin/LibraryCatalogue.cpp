@@ -64,6 +64,12 @@ bool LibraryCatalogue::isVersion2Library(int32_t index) const
     return setup && setup->secondGeneration;
 }
 
+InstrumentSetup* LibraryCatalogue::librarySetup(int32_t index, MicSet& masterMicSet) const
+{
+    MVXName* entry = libraryAt(index);
+    return entry ? entry->getSetup(&masterMicSet) : nullptr;
+}
+
 std::string LibraryCatalogue::libraryNameForState() const
 {
     if (!missingLibraryName.empty())

@@ -22,6 +22,8 @@
 #include <vector>
 
 class Gorvik;
+class InstrumentSetup;
+class MicSet;
 
 struct LibraryCatalogue
 {
@@ -49,6 +51,10 @@ struct LibraryCatalogue
     // named one, else that of the library in force (empty for none).
     std::string libraryNameForState() const;
     MVXName* libraryAt(int32_t index) const { return libraryNames.at(index); }
+    // The instrument setup of the library at index, read on first use and
+    // linked to the master microphone set; null for no such library or one
+    // that gives no setup.
+    InstrumentSetup* librarySetup(int32_t index, MicSet& masterMicSet) const;
 
     SoundLibrary coreLibrary{kCoreKitId, std::nullopt, 0, 1};
     int32_t percussionLibrary = -1;

@@ -12,7 +12,6 @@
 #include "mixer/Mic.h"
 #include "sampledata/MicChannel.h"
 #include "sampledata/MicSet.h"
-#include "kit/MVXName.h"
 #include "kit/InstrumentSetup.h"
 #include "mixer/MicAdapter.h"
 #include "plugin/ParamAction.h"
@@ -441,9 +440,7 @@ void MixerSection::applyRoutingSnapshot(RoutingSnapshot* given)
     if (snap.mappedLibrary != currentLibrary) {
         // The snapshot library's microphones (its setup is read when it is
         // not at hand).
-        MVXName* old = catalogue.libraryAt(snap.library);
-        const InstrumentSetup* oldSetup =
-            old == nullptr ? nullptr : old->loadedSetup() != nullptr ? old->loadedSetup() : old->getSetup(&micSet);
+        const InstrumentSetup* oldSetup = catalogue.librarySetup(snap.library, micSet);
         if (snap.library != currentLibrary && oldSetup == nullptr) {
             takeRoutingSnapshot();
             return;

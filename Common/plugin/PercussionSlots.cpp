@@ -7,7 +7,6 @@
 #include "foundation/TextStream.h"
 #include "kit/Drum.h"
 #include "kit/InstrumentSetup.h"
-#include "kit/MVXName.h"
 #include "plugin/LibraryCatalogue.h"
 #include "plugin/MV2BaseClass.h"
 #include "plugin/XPad.h"
@@ -19,8 +18,7 @@
 
 void PercussionSlots::loadPercussionSlots()
 {
-    MVXName* library = kit.libraryNames.at(catalogue.percussionLibrary);
-    InstrumentSetup* setup = library ? library->getSetup(&kit.micSet()) : nullptr;
+    InstrumentSetup* setup = catalogue.librarySetup(catalogue.percussionLibrary, kit.micSet());
     if (!setup) {
         logError("The percussion library gives no kit: no percussion pieces\n");
         catalogue.percussionLibrary = -1;

@@ -144,6 +144,7 @@
 #include <vector>
 
 class Farray;
+class InstrumentSetup;
 class Pad;
 class Position;
 class PositionPresetRecord;
@@ -317,6 +318,7 @@ public:
     std::string libraryPackKey(int32_t index) const { return catalogue->libraryPackKey(index); }
     bool isVersion2Library(int32_t index) const { return catalogue->isVersion2Library(index); }
     MVXName* libraryAt(int32_t index) const { return libraryNames.at(index); }
+    InstrumentSetup* librarySetup(int32_t index) { return catalogue->librarySetup(index, micSet()); }
     int32_t percussionLibraryIndex() const { return catalogue->percussionLibrary; }
     int32_t programGroupTotal() const { return catalogue->programGroupCount; }
     bool newerVersionIsNeeded() const { return catalogue->newerVersionNeeded != 0; }

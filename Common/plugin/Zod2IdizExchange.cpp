@@ -207,8 +207,7 @@ int32_t Zod2Idiz::exchangeDrum(int32_t position, int32_t library, int32_t drum, 
     int32_t answer = 1;
     InstrumentSetup* setup = nullptr;
     if (library >= 0) {
-        MVXName* entry = libraryAt(library);
-        setup = entry ? entry->getSetup(&micSet()) : nullptr;
+        setup = librarySetup(library);
         if (setup) {
             setup->flaggedForLoading = true;
         } else {

@@ -10,7 +10,6 @@
 #include "kit/Drum.h"
 #include "plugin/EDrumTrafos.h"
 #include "kit/InstrumentSetup.h"
-#include "kit/MVXName.h"
 #include "midi/MidiMessage.h"
 #include "gui/editor/main/EditorTransport.h"
 #include "gui/editor/main/SongArea.h"
@@ -76,9 +75,7 @@ std::string KitPieces::libraryLocation()
 std::optional<std::vector<DrumOffer>> KitPieces::libraryDrums(int32_t library)
 {
     Zod2Idiz* instrument = window.instrument;
-    MVXName* entry = instrument && library >= 0 && library < instrument->libraryCount() ? instrument->libraryAt(library)
-                                                                                       : nullptr;
-    InstrumentSetup* setup = entry ? entry->getSetup(&instrument->micSet()) : nullptr;
+    InstrumentSetup* setup = instrument ? instrument->librarySetup(library) : nullptr;
     if (!setup)
         return std::nullopt;
     std::vector<DrumOffer> offers;
