@@ -6,12 +6,16 @@
 #include "midi/MidiLoopL.h"
 #include "midi/MidiTrack.h"
 
-std::unique_ptr<MidiLoop> readLoopFromMidiFile(const std::string& path)
+std::unique_ptr<MidiLoop> readLoopFromMidiFile(const std::string& path, double* tempo)
 {
     MidiFile file;
     if (file.Read(path.c_str()) != 1)
         return nullptr;
-    return file.toMidiLoop(false);
+    std::unique_ptr<MidiLoop> loop = file.toMidiLoop(false);
+    // The tracks are held last first.
+    if (loop && tempo)
+        *tempo = file[file.count() - 1]->tempo;
+    return loop;
 }
 
 bool writeLoopAsMidiFile(const MidiLoopL& loop, const std::string& trackName, double tempo, int numerator,

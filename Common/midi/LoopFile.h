@@ -9,8 +9,9 @@ class MidiLoop;
 class MidiLoopL;
 
 // The file's first track as a loop, or for format 1 every track merged; none
-// when the file cannot be read whole or holds no track.
-std::unique_ptr<MidiLoop> readLoopFromMidiFile(const std::string& path);
+// when the file cannot be read whole or holds no track. With a loop, tempo
+// (when given) gets the tempo of the file's first track (beats per minute).
+std::unique_ptr<MidiLoop> readLoopFromMidiFile(const std::string& path, double* tempo = nullptr);
 
 // Writes the loop as a format-0 file of one track named trackName, at tempo
 // (beats per minute), in the meter numerator/denominator and at

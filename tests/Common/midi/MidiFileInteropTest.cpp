@@ -442,10 +442,22 @@ TEST_F(MidiFileInteropTest, LoopFilesCarryNameTempoAndTheLoopsMeterAndReadBackAs
     EXPECT_EQ(view.meters, (std::vector<std::pair<int, int>>{{7, 8}}));
     EXPECT_EQ(view.names, std::vector<std::string>{"Groove"});
 
-    const std::unique_ptr<MidiLoop> back = readLoopFromMidiFile(path);
+    double tempo = 0.0;
+    const std::unique_ptr<MidiLoop> back = readLoopFromMidiFile(path, &tempo);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->events, loop->events);
     EXPECT_EQ(back->length, 3.5);
+    EXPECT_NEAR(tempo, 90.0, 1e-3);
+
+    // Of a format-1 file the tempo is the first track's, even when a later
+    // track opens with another one.
+    const std::string twoTracks = dir.file("two.mid");
+    ASSERT_EQ(runMidoTool("write " + shellQuote(twoTracks) + " 1 480 " + shellQuote("0 tempo 400000") + " "
+                          + shellQuote("0 tempo 600000;0 on 9 36 100;240 off 9 36 0"))
+                  .exitCode,
+              0);
+    ASSERT_NE(readLoopFromMidiFile(twoTracks, &tempo), nullptr);
+    EXPECT_NEAR(tempo, 150.0, 1e-3);
 
     EXPECT_EQ(readLoopFromMidiFile(dir.file("missing.mid")), nullptr);
     EXPECT_FALSE(writeLoopAsMidiFile(*loop, "Groove", 90.0, dir.file("no-such-folder/loop.mid")));
