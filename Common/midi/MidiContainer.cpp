@@ -10,7 +10,7 @@
 #include "midi/MidiMessage.h"
 #include "midi/LoopGUIBox.h"
 #include "foundation/Log.h"
-#include "midi/MidiFile.h"
+#include "midi/LoopFile.h"
 #include "foundation/Parse.h"
 #include "kit/PieceParser.h"
 #include "foundation/ReaderContext.h"
@@ -347,10 +347,7 @@ void MidiContainer::mergeContainer(MidiContainer& other)
 bool MidiContainer::loadMidiFile(const std::string& path)
 {
     setMidiLoop(nullptr);
-    MidiFile file;
-    if (!file.Read(path.c_str()))
-        return false;
-    std::unique_ptr<MidiLoop> read = file.toMidiLoop(false);
+    std::unique_ptr<MidiLoop> read = readLoopFromMidiFile(path);
     if (!read) {
         logDebug("Could not read midi file %s\n", path.c_str());
         return false;
@@ -361,10 +358,7 @@ bool MidiContainer::loadMidiFile(const std::string& path)
 
 bool MidiContainer::readMidiFileKeepingLoop(const std::string& path)
 {
-    MidiFile file;
-    if (!file.Read(path.c_str()))
-        return false;
-    std::unique_ptr<MidiLoop> read = file.toMidiLoop(false);
+    std::unique_ptr<MidiLoop> read = readLoopFromMidiFile(path);
     if (!read) {
         // The block keeps the loop it has, so the lines that follow still
         // have one to fill.

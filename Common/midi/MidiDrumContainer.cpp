@@ -39,6 +39,11 @@ int MidiDrumContainer::instrumentCount() const
     return listener ? listener->instrumentCount() : 0;
 }
 
+int MidiDrumContainer::instrumentOfNote(int note) const
+{
+    return listener ? listener->instrumentOfNote(note) : -1;
+}
+
 int MidiDrumContainer::percussionCount() const
 {
     return listener ? listener->percussionLoopCount() : 3;

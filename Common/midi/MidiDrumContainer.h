@@ -77,6 +77,9 @@ public:
     void rebuildLoop();
 
     // --- per-instrument settings ---
+    // The instrument that plays the note, as the listener answers; -1 without
+    // a listener.
+    int instrumentOfNote(int note) const;
     double getIntensity(int index) const;
     void setIntensity(double value, int index);
     void setIntensityTarget(double value, int index);

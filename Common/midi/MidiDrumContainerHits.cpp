@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "midi/MidiDrumContainerListener.h"
 #include "midi/MidiLoop.h"
 
 void MidiDrumContainer::markHitPositions(const MidiLoop& source, int instrument, double from, double to,
@@ -17,7 +16,7 @@ void MidiDrumContainer::markHitPositions(const MidiLoop& source, int instrument,
     for (const MidiMessage& e : source.events) {
         if (e.time >= end)
             break;
-        if (!e.isNoteOn() || e.time < from || listener->instrumentOfNote(e.data1) != instrument)
+        if (!e.isNoteOn() || e.time < from || instrumentOfNote(e.data1) != instrument)
             continue;
         const auto position = static_cast<long>(std::floor((e.time - from + 0.0625) * 8.0));
         if (position >= static_cast<long>(mask.size()))

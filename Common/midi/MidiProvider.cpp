@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "midi/LoopPlayer.h"
-#include "midi/MvMidiPlayer.h"
+#include "midi/MidiPlayer.h"
 #include "midi/SequencerPlug.h"
 #include "midi/SongMidiTrack.h"
 #include "midi/MidiLoop.h"
@@ -220,7 +220,7 @@ bool MVMidiProvider::isActive() const
     const SongMidiTrack* track = getSongTrack();
     if (track && track->isPlaying())
         return true;
-    return groovePlayer && groovePlayer->getPlayState() != MvMidiPlayer::kStopped;
+    return groovePlayer && groovePlayer->getPlayState() != MidiPlayer::kStopped;
 }
 
 void MVMidiProvider::stopAll()
@@ -228,7 +228,7 @@ void MVMidiProvider::stopAll()
     if (SongMidiTrack* track = getSongTrack())
         track->transportChanged(false);
     if (groovePlayer)
-        groovePlayer->setPlaying(MvMidiPlayer::kStopped);
+        groovePlayer->setPlaying(MidiPlayer::kStopped);
 }
 
 void MVMidiProvider::playSong(int32_t frames, int32_t offset)

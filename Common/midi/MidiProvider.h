@@ -21,7 +21,7 @@
 #include "platform/vst2/VstTimeInfo.h"
 
 class LoopPlayer;
-class MvMidiPlayer;
+class MidiPlayer;
 class SequencerPlug;
 class SongMidiTrack;
 
@@ -109,8 +109,8 @@ public:
 
     void setSongTrack(SongMidiTrack* track) { songTrack.store(track, std::memory_order_release); }
     SongMidiTrack* getSongTrack() const { return songTrack.load(std::memory_order_acquire); }
-    void setGroovePlayer(MvMidiPlayer* player) { groovePlayer = player; }
-    MvMidiPlayer* getGroovePlayer() const { return groovePlayer; }
+    void setGroovePlayer(MidiPlayer* player) { groovePlayer = player; }
+    MidiPlayer* getGroovePlayer() const { return groovePlayer; }
     // The host reported a valid position in this block (the groove player's follow flag).
     bool positionIsValid() const { return positionValid != 0; }
     bool isPlaying() const { return (timeInfo.flags & kVstTransportPlaying) != 0; }
@@ -128,7 +128,7 @@ private:
     void playSong(int32_t frames, int32_t offset);
 
     std::atomic<SongMidiTrack*> songTrack{nullptr};
-    MvMidiPlayer* groovePlayer = nullptr;
+    MidiPlayer* groovePlayer = nullptr;
     uint8_t positionValid = 0;
     bool standalone_ = false;
     // The host's position in the last block it stood still (beats; -1: it

@@ -1,5 +1,6 @@
 // Groove player: passes aligned to the bar lines of the sequencer's clock.
 #include "midi/MvMidiPlayer.h"
+#include "midi/MvMidiPlayerListener.h"
 
 #include <algorithm>
 #include <cmath>

@@ -20,6 +20,7 @@
 #include "mixer/MV2DSPProvider.h"
 #include "mixer/Mic.h"
 #include "mixer/MicAdapter.h"
+#include "midi/MvMidiPlayer.h"
 #include "sampler/Pad.h"
 #include "sampler/TransmuteGroup.h"
 #include "sampler/VoicePart.h"

@@ -114,7 +114,7 @@
 #include "sampledata/MicSet.h"
 #include "sampler/PadBack.h"
 #include "sampler/PadHolder.h"
-#include "midi/MvMidiPlayer.h"
+#include "midi/MvMidiPlayerListener.h"
 #include "foundation/PortableMidiPath.h"
 #include "plugin/PresetParamUser.h"
 #include "kit/SoundLibrary.h"
@@ -145,6 +145,7 @@
 
 class Farray;
 class InstrumentSetup;
+class MvMidiPlayer;
 class Pad;
 class Position;
 class PositionPresetRecord;

@@ -12,7 +12,7 @@
 #include "database/SQLMidiConnection.h"
 #include "foundation/Log.h"
 #include "midi/MidiContainer.h"
-#include "midi/MidiFile.h"
+#include "midi/LoopFile.h"
 #include "midi/MidiLoop.h"
 #include "provider/ProviderTypes.h"
 #include "provider/SQLMainPageBridge.h"
@@ -35,16 +35,7 @@ bool ProviderRhythmSearch::writeKnockseekPatternFile(const std::string& path, do
     std::unique_ptr<MidiLoop> copy = pattern.copyRange(0.0, pattern.length);
     if (!copy)
         return false;
-    MidiFile file(MidiFile::kNewFileDivision);
-    if (file.count() < 1)
-        return false;
-    MidiTrack& track = *file[0];
-    track.setName(kPatternTrackName);
-    track.tempo = tempo;
-    track.numerator = copy->numerator;
-    track.denominator = copy->denominator;
-    track.setFromMidiLoop(*copy, file.division);
-    if (file.Write(path.c_str()) == 0) {
+    if (!writeLoopAsMidiFile(*copy, kPatternTrackName, tempo, path)) {
         logError("The rhythm search pattern could not be written to %s\n", path.c_str());
         return false;
     }

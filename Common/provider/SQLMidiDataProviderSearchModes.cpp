@@ -18,7 +18,7 @@
 #include "kit/KitPieceProvider.h"
 #include "midi/MidiContainer.h"
 #include "midi/MidiLoop.h"
-#include "midi/MvMidiPlayer.h"
+#include "midi/MidiPlayer.h"
 #include "provider/ProviderBrowserState.h"
 #include "provider/ProviderCatalogueState.h"
 #include "provider/ProviderConnections.h"

@@ -26,7 +26,7 @@
 #include "kit/PieceVendor.h"
 #include "midi/MidiContainer.h"
 #include "midi/MidiLoop.h"
-#include "midi/MvMidiPlayer.h"
+#include "midi/MidiPlayer.h"
 #include "provider/DatabaseStatus.h"
 #include "provider/FilterColumn.h"
 #include "provider/ProviderBrowserState.h"
@@ -375,7 +375,7 @@ void SQLMidiDataProvider::selectResult(bool userAction)
     {
         MidiLoop* held = player->currentLoop();
         if (held != nullptr
-            && ((held == browserState->previewLoop.get() && player->getPlayState() == MvMidiPlayer::kStopped)
+            && ((held == browserState->previewLoop.get() && player->getPlayState() == MidiPlayer::kStopped)
                 || held == browserState->previousPreviewLoop.get()))
             player->SetMidiLoop(nullptr);
     }

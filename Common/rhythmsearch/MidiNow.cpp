@@ -5,7 +5,6 @@
 
 #include "foundation/Log.h"
 #include "midi/MidiDrumContainer.h"
-#include "midi/MidiDrumContainerListener.h"
 #include "midi/MidiLoop.h"
 #include "rhythmsearch/MidiNowListener.h"
 #include "kit/PieceVendor.h"
@@ -259,9 +258,7 @@ void MidiNow::fillGridFromLoops(const MidiLoop* edited, const MidiLoop* moreLess
     zeroGrid();
     const int rows = static_cast<int>(grid.size());
     const double s = barStart;
-    std::vector<int> padKeys;
-    if (MidiDrumContainerListener* listener = block.getListener())
-        padKeys = listener->percussionLoopNotes();
+    const std::vector<int>& padKeys = block.percussionLoopNotes;
 
     // Each loop is searched for the bar start once; every piece scans on
     // from there.

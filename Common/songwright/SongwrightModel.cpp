@@ -6,9 +6,8 @@
 
 #include "foundation/Log.h"
 #include "midi/MidiDrumContainer.h"
-#include "midi/MidiFile.h"
+#include "midi/LoopFile.h"
 #include "midi/MidiLoop.h"
-#include "midi/MidiTrack.h"
 #include "kit/PieceVendor.h"
 #include "foundation/ReaderContext.h"
 #include "songwright/SongwrightDatabase.h"
@@ -332,16 +331,7 @@ bool SongwrightModel::writeGrooveMidiFile(const std::string& filePath, const std
         return false;
     }
     std::unique_ptr<MidiLoop> copy = copyCutToLength(*loop);
-    MidiFile file(MidiFile::kNewFileDivision);
-    if (file.count() < 1)
-        return false;
-    MidiTrack& track = *file[0];
-    track.setName(trackName);
-    track.tempo = services.hostTempo();
-    track.numerator = copy->numerator;
-    track.denominator = copy->denominator;
-    track.setFromMidiLoop(*copy, file.division);
-    if (file.Write(filePath.c_str()) == 0) {
+    if (!writeLoopAsMidiFile(*copy, trackName, services.hostTempo(), filePath)) {
         logError("Songwright: the groove could not be written to %s\n", filePath.c_str());
         return false;
     }

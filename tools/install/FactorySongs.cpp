@@ -9,7 +9,7 @@
 #include "foundation/GrooveNames.h"
 #include "kit/KitPieceProvider.h"
 #include "midi/MidiDrumContainer.h"
-#include "midi/MidiFile.h"
+#include "midi/LoopFile.h"
 #include "midi/MidiLoop.h"
 #include "foundation/PortableMidiPath.h"
 #include "songwright/SongStructures.h"
@@ -77,10 +77,7 @@ Groove grooveOf(const fs::path& library, const FactorySong& song, const char* pa
         std::sort(files.begin(), files.end(),
                   [](const std::string& a, const std::string& b) { return naturalCompare(a, b) < 0; });
         for (const std::string& file : files) {
-            MidiFile midi;
-            if (midi.Read((folder.path() / file).c_str()) != 1 || midi.count() == 0)
-                continue;
-            std::unique_ptr<MidiLoop> loop = midi.toMidiLoop(false);
+            std::unique_ptr<MidiLoop> loop = readLoopFromMidiFile((folder.path() / file).string());
             if (!loop || loop->events.empty() || loop->getRoundedLength() <= 0.0)
                 continue;
             Groove groove;

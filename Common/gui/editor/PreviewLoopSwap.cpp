@@ -2,7 +2,7 @@
 #include "gui/editor/PreviewLoopSwap.h"
 
 #include "midi/MidiLoop.h"
-#include "midi/MvMidiPlayer.h"
+#include "midi/MidiPlayer.h"
 
 void swapPreviewLoop(MidiPlayer* player, std::unique_ptr<MidiLoop>& current, std::unique_ptr<MidiLoop> next)
 {

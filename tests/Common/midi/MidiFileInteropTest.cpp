@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "tests/Common/midi/LoopTestUtil.h"
+#include "midi/LoopFile.h"
 #include "midi/MidiFile.h"
 #include "tests/Common/midi/MidiFileTestUtil.h"
 #include "midi/MidiLoop.h"
@@ -419,4 +420,45 @@ TEST_F(MidiFileInteropTest, ReadsTheMmaGroovesWithMidosTemposMetersAndNotes)
         ASSERT_NE(loop, nullptr);
         EXPECT_GE(loop->computeIntensity(), notes > 0 ? 0.0 : -1.0);
     }
+}
+
+TEST_F(MidiFileInteropTest, LoopFilesCarryNameTempoAndTheLoopsMeterAndReadBackAsTheLoop)
+{
+    if (!haveMido())
+        GTEST_SKIP() << "python3-mido is not installed";
+    auto loop = makeLoop({on(0.0, 36), on(0.5, 42, 80), off(1.0, 36), off(1.0, 42), on(2.5, 38, 90), off(3.0, 38)},
+                         3.5, 1, 7, 8);
+    const std::string path = dir.file("loop.mid");
+    ASSERT_TRUE(writeLoopAsMidiFile(*loop, "Groove", 90.0, path));
+
+    const auto dump = runMidoTool("dump " + shellQuote(path));
+    ASSERT_EQ(dump.exitCode, 0);
+    const ToolView view = parseMidoDump(dump.output);
+    EXPECT_EQ(view.division, 960);
+    ASSERT_EQ(view.tracks.size(), 1u);
+    EXPECT_EQ(loopEventsOf(view.tracks[0], view.division), loop->events);
+    EXPECT_EQ(view.ends[0], 3360);
+    EXPECT_EQ(view.tempos, std::vector<int64_t>{666667});   // 90 beats per minute
+    EXPECT_EQ(view.meters, (std::vector<std::pair<int, int>>{{7, 8}}));
+    EXPECT_EQ(view.names, std::vector<std::string>{"Groove"});
+
+    double tempo = 0.0;
+    const std::unique_ptr<MidiLoop> back = readLoopFromMidiFile(path, &tempo);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->events, loop->events);
+    EXPECT_EQ(back->length, 3.5);
+    EXPECT_NEAR(tempo, 90.0, 1e-3);
+
+    // Of a format-1 file the tempo is the first track's, even when a later
+    // track opens with another one.
+    const std::string twoTracks = dir.file("two.mid");
+    ASSERT_EQ(runMidoTool("write " + shellQuote(twoTracks) + " 1 480 " + shellQuote("0 tempo 400000") + " "
+                          + shellQuote("0 tempo 600000;0 on 9 36 100;240 off 9 36 0"))
+                  .exitCode,
+              0);
+    ASSERT_NE(readLoopFromMidiFile(twoTracks, &tempo), nullptr);
+    EXPECT_NEAR(tempo, 150.0, 1e-3);
+
+    EXPECT_EQ(readLoopFromMidiFile(dir.file("missing.mid")), nullptr);
+    EXPECT_FALSE(writeLoopAsMidiFile(*loop, "Groove", 90.0, dir.file("no-such-folder/loop.mid")));
 }

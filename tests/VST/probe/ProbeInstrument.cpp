@@ -14,6 +14,7 @@
 #include "plugin/Gorvik.h"
 #include "midi/MidiFile.h"
 #include "midi/MidiLoop.h"
+#include "midi/MvMidiPlayer.h"
 #include "platform/vst2/VstOpcodes.h"
 #include "plugin/Zod2Idiz.h"
 

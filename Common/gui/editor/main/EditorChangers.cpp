@@ -14,7 +14,6 @@
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "gui/song/SongViewContainer.h"
 #include "midi/MidiDrumContainer.h"
-#include "midi/MidiDrumContainerListener.h"
 #include "midi/MidiLoop.h"
 #include "songtrack/MVSongMidiTrack.h"
 
@@ -210,8 +209,7 @@ int32_t EditorChangers::computeAmountSteps(const Thread& thread, double amount, 
         // The accent's hit is left out.
         for (const MidiDrumContainer* block : blocks)
             if (block->accentsOn && !block->accents.empty() && block->getListener()
-                && std::find(pieces.begin(), pieces.end(),
-                             block->getListener()->instrumentOfNote(block->accents.front().note))
+                && std::find(pieces.begin(), pieces.end(), block->instrumentOfNote(block->accents.front().note))
                        != pieces.end())
                 --hits;
         return hits;

@@ -26,7 +26,7 @@
 #include "gui/song/DrumSongTrackView.h"
 #include "plugin/Gorvik.h"
 #include "songtrack/MVSongMidiTrack.h"
-#include "midi/MidiFile.h"
+#include "midi/LoopFile.h"
 #include "midi/MidiLoop.h"
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/COnOffButton.h"
@@ -766,10 +766,7 @@ bool EditorTransport::importSongMidi()
         return false;
     }
     setLastSongFolder(path.parent_path().string());
-    MidiFile file;
-    std::unique_ptr<MidiLoop> loop;
-    if (file.Read(chosen.front().c_str()))
-        loop = file.toMidiLoop(false);
+    std::unique_ptr<MidiLoop> loop = readLoopFromMidiFile(chosen.front());
     auto* view = dynamic_cast<DrumSongTrackView*>(songArea.songTrackView);
     if (!loop || loop->events.empty() || !view) {
         logError("Import MIDI: '%s' gave no groove\n", chosen.front().c_str());

@@ -31,7 +31,7 @@
 #include "songtrack/MRV2SongMidiTrack.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "midi/MidiContainer.h"
-#include "midi/MidiFile.h"
+#include "midi/LoopFile.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiProvider.h"
 #include "gui/widgets/MovableViews.h"
@@ -64,11 +64,7 @@ bool FileDrops::readDroppedGroove(const std::string& path, std::unique_ptr<MidiL
                  static_cast<long long>(info.st_size), kDroppedMidiLimit);
         return false;
     }
-    MidiFile file;
-    if (file.Read(path.c_str()) != 1 || file.trackCount < 1)
-        return false;
-    groove = file.toMidiLoop(false);
-    grooveTempo = (*file[file.trackCount - 1]).tempo;
+    groove = readLoopFromMidiFile(path, &grooveTempo);
     return groove != nullptr;
 }
 

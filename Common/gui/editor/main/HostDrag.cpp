@@ -34,9 +34,9 @@
 #include "foundation/Log.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "midi/MidiDrumContainer.h"
+#include "midi/LoopFile.h"
 #include "midi/MidiFile.h"
 #include "midi/MidiLoop.h"
-#include "midi/MidiTrack.h"
 #include "gui/widgets/MovableViews.h"
 #include "gui/editor/MvSongFrame.h"
 #include "foundation/PathUtil.h"
@@ -317,20 +317,12 @@ bool HostDrag::dragGrooveToHost()
     CurrentGroove groove = getCurrentGroove();
     if (!groove.loop)
         return false;
-    MidiFile file(MidiFile::kNewFileDivision);
-    MidiTrack& track = *file[0];
-    track.setName(groove.browserPath);
-    track.tempo = groove.tempo;
-    track.numerator = groove.loop->numerator;
-    track.denominator = groove.loop->denominator;
-    track.setFromMidiLoop(*groove.loop, file.division);
-
     DragFiles& files = window.transfer->dragFiles;
     const std::string path = files.createNamed(grooveDragName(groove) + ".mid");
     if (path.empty())
         return false;
     logDebug("  Path '%s' Drag attempt\n", path.c_str());
-    if (file.Write(path.c_str()) != 1) {
+    if (!writeLoopAsMidiFile(*groove.loop, groove.browserPath, groove.tempo, path)) {
         files.discard(path);
         return false;
     }

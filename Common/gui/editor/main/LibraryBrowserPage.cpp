@@ -34,7 +34,7 @@
 #include "foundation/Log.h"
 #include "gui/widgets/MovableViews.h"
 #include "gui/widgets/MultiStateButtons.h"
-#include "midi/MvMidiPlayer.h"
+#include "midi/MidiPlayer.h"
 #include "gui/browser/PreviewSettings.h"
 #include "foundation/PathUtil.h"
 #include "gui/widgets/StretchableRect.h"
@@ -129,8 +129,7 @@ void LibraryBrowserPage::buildBrowserPageViews(BitmapCache& cache)
                            CPoint(4, 10), 91, cache.get("velocity_handle.png"), velocityBack,
                            cache.get("vel_value_left.png"), cache.get("vel_value_right.png"));
     MidiPlayer* player = editor.previewPlayer();
-    auto* mvPlayer = dynamic_cast<MvMidiPlayer*>(player);
-    v.velocitySlider->setValue(Mrv2MainEditor::velocitySliderValueOf(mvPlayer ? mvPlayer->getVelocityOffset() : 0));
+    v.velocitySlider->setValue(Mrv2MainEditor::velocitySliderValueOf(player ? player->getVelocityOffset() : 0));
     editor.setViewTooltip(v.velocitySlider, "Adjust the velocity of the selected MIDI file");
     page->addView(v.velocitySlider);
     if (editor.conveniencesOn()) {
@@ -493,14 +492,14 @@ void LibraryBrowserPage::browserCommand(CControl* control, int32_t command, floa
             control->setValue(Mrv2MainEditor::velocitySliderValueOf(offset));
             control->invalid();
         }
-        if (auto* player = dynamic_cast<MvMidiPlayer*>(editor.previewPlayer()))
+        if (MidiPlayer* player = editor.previewPlayer())
             player->setVelocityOffset(offset);
         editor.updatePreviewInfo();
         break;
     }
     case Mrv2MainEditor::kTagInfoReset:
         if (value != 0.f) {
-            if (auto* player = dynamic_cast<MvMidiPlayer*>(editor.previewPlayer()))
+            if (MidiPlayer* player = editor.previewPlayer())
                 player->setVelocityOffset(0);
             editor.savedState->orgTempoPreview = 0;
             editor.applyPreviewStretch(1.0);

@@ -33,7 +33,7 @@
 #include "gui/widgets/MovableViews.h"
 #include "gui/widgets/SmallControls.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
-#include "midi/MvMidiPlayer.h"
+#include "midi/MidiPlayer.h"
 #include "platform/vstgui/draw/CNinePartTiledBitmap.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "plugin/Zod2Idiz.h"
@@ -288,7 +288,7 @@ void MainPages::showBrowserPage()
         v.originalTempoButton->invalid();
     }
     if (v.velocitySlider) {
-        auto* player = dynamic_cast<MvMidiPlayer*>(editor.previewPlayer());
+        MidiPlayer* player = editor.previewPlayer();
         v.velocitySlider->setValue(editor.velocitySliderValueOf(player ? player->getVelocityOffset() : 0));
         v.velocitySlider->invalid();
     }

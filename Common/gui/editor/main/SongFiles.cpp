@@ -7,10 +7,9 @@
 #include "midi/LoopContainer.h"
 #include "foundation/Log.h"
 #include "midi/MidiContainer.h"
-#include "midi/MidiFile.h"
+#include "midi/LoopFile.h"
 #include "midi/MidiLoopL.h"
 #include "midi/MidiProvider.h"
-#include "midi/MidiTrack.h"
 #include "mixer/Mixer.h"
 #include "foundation/PathUtil.h"
 #include "midi/SongMidiTrack.h"
@@ -75,19 +74,13 @@ bool SongFiles::writeSongMidi(const std::string& path, bool selectedOnly, bool a
                             : groovePaths.browserPathForFile(only->browserPathParts.join('/'));
         }
     }
-    MidiFile file(MidiFile::kNewFileDivision);
-    MidiTrack& track = *file[0];
-    track.setName(trackName);
     double songTempo = 120.0;
     if (instrument && instrument->songSequencer) {
         const double fixed = instrument->songSequencer->getFixedTempo();
         songTempo = fixed > 0.0 ? fixed : instrument->songSequencer->currentTempo();
     }
-    track.tempo = songTempo;
-    track.numerator = songEditor.songTrack->numerator;
-    track.denominator = songEditor.songTrack->denominator;
-    track.setFromMidiLoopL(*song, file.division);
-    if (file.Write(path.c_str()) != 1) {
+    if (!writeLoopAsMidiFile(*song, trackName, songTempo, songEditor.songTrack->numerator,
+                             songEditor.songTrack->denominator, path)) {
         logError("Song MIDI: could not write \"%s\"\n", path.c_str());
         return false;
     }

@@ -25,9 +25,8 @@
 #include "songtrack/MRV2SongMidiTrack.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "midi/MidiDrumContainer.h"
-#include "midi/MidiFile.h"
+#include "midi/LoopFile.h"
 #include "midi/MidiLoop.h"
-#include "midi/MidiTrack.h"
 #include "gui/editor/main/KitNoteListener.h"
 #include "foundation/PathUtil.h"
 #include "foundation/StringList.h"
@@ -185,14 +184,7 @@ std::string UserMidiPanel::writeLoopAsMidi(const std::string& name, std::string 
         delete block;
     }
 
-    MidiFile file(MidiFile::kNewFileDivision);
-    MidiTrack& track = *file[0];
-    track.setName(browserPath);
-    track.tempo = grooveTempo;
-    track.numerator = groove->numerator;
-    track.denominator = groove->denominator;
-    track.setFromMidiLoop(*groove, file.division);
-    if (file.Write(path.c_str()) != 1) {
+    if (!writeLoopAsMidiFile(*groove, browserPath, grooveTempo, path)) {
         logError("User MIDI: could not write %s\n", path.c_str());
         return {};
     }

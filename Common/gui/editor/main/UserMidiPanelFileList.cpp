@@ -25,7 +25,7 @@
 #include "gui/browser/PreviewSettings.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
 #include "midi/MidiLoop.h"
-#include "midi/MvMidiPlayer.h"
+#include "midi/MidiPlayer.h"
 #include "foundation/PathUtil.h"
 #include "foundation/PortableMidiPath.h"
 #include "gui/widgets/StretchableRect.h"
@@ -131,17 +131,17 @@ void UserMidiPanel::rebuildUserFileList(const std::vector<std::string>& treePath
 
 void UserMidiPanel::restartUserMidiPreview(bool start)
 {
-    auto* player = dynamic_cast<MvMidiPlayer*>(host.previewPlayer());
+    MidiPlayer* player = host.previewPlayer();
     if (!player)
         return;
-    player->setPlaying(MvMidiPlayer::kStopped);
+    player->setPlaying(MidiPlayer::kStopped);
     player->SetMidiLoop(nullptr);
     host.setPlayerLoop(nullptr);
     reloadUserPreviewLoop();  // read again with the current stretch
     player->SetMidiLoop(transfer.userFilePreviewLoop.get());
     host.setPlayerLoop(transfer.userFilePreviewLoop.get());
     if (start && transfer.userFilePreviewLoop)
-        player->setPlaying(MvMidiPlayer::kPlaying);
+        player->setPlaying(MidiPlayer::kPlaying);
 }
 
 void UserMidiPanel::reloadUserPreviewLoop()

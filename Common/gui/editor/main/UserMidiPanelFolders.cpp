@@ -23,7 +23,7 @@
 #include "gui/widgets/tree/FileSystemProvider.h"
 #include "gui/widgets/LabelSelector.h"
 #include "foundation/Log.h"
-#include "midi/MidiFile.h"
+#include "midi/LoopFile.h"
 #include "midi/MidiLoop.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "foundation/PathUtil.h"
@@ -191,11 +191,7 @@ bool UserMidiPanel::addToFolder(int32_t, const std::string& folderGiven, const s
         groove.portablePath = nativePath(instrument ? instrument->toPortablePath(sourcePath) : sourcePath);
         groove.browserPath = host.browserPathForFile(groove.portablePath);
         groove.browserPathParts = StringList(groove.portablePath, '/').items();
-        MidiFile file;
-        if (file.Read(sourcePath.c_str()) == 1 && file.trackCount > 0) {
-            groove.loop = file.toMidiLoop(false);
-            groove.tempo = (*file[file.trackCount - 1]).tempo;
-        }
+        groove.loop = readLoopFromMidiFile(sourcePath, &groove.tempo);
     } else {
         groove = host.currentGroove();
     }
