@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/editor/main/ChangerListener.h"
 #include "gui/editor/popups/ArticulationPopup.h"
 #include "gui/editor/popups/MidiEditPopUp.h"
 #include "songtrack/PercussionVariations.h"
@@ -29,7 +30,7 @@ class MidiDrumContainer;
 class Mrv2MainEditor;
 class SongTrack;
 
-class BlockEditing : public MidiEditHost, public ArticulationPopupEditor
+class BlockEditing : public MidiEditHost, public ArticulationPopupEditor, public ChangerListener
 {
 public:
     // Undo names of the commands.
@@ -105,16 +106,8 @@ public:
 
     // --- the idle pass ---------------------------------------------------------------------------
     void idle(uint32_t now);
-    // The amount change was collected (not aborted): the popup settles.
-    void amountCollected(int32_t result, bool signRefresh, int32_t focusedPiece);
-    // A change that could not start (no rhythm network): the popup shows the amount it had.
-    void amountRefused();
-    void velocityCollected();
     // The variations the amount change uses (the editor's list).
     PercussionVariations* percussionVariations() { return variations.get(); }
-    // The same after the window's own source took the database and folders
-    // as they are now (GUI thread, while no change runs).
-    PercussionVariations* preparedPercussionVariations();
     // The window's source (the user groove database) unless another one is set.
     void setPercussionSource(std::unique_ptr<PercussionSource> source);
 
@@ -146,6 +139,14 @@ public:
     std::string percussionVariationText() override;
     void showTooltip(VSTGUI::CView* view, const std::string& text) override;
     void showTooltipNumber(VSTGUI::CView* view, int32_t number) override;
+
+    // --- ChangerListener: the popup settles on a collected change and shows the amount it had
+    // on a refused one; the prepared variations are the editor's list after the window's own
+    // source took the database and folders as they are now ---
+    PercussionVariations* preparedPercussionVariations() override;
+    void amountCollected(int32_t result, bool signRefresh, int32_t focusedPiece) override;
+    void amountRefused() override;
+    void velocityCollected() override;
 
     // --- ArticulationPopupEditor -----------------------------------------------------------------
     std::vector<std::string> getArticulationNames() override;

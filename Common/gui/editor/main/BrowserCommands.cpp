@@ -37,6 +37,7 @@
 #include "gui/browser/SQLiteMidiBrowserView.h"
 #include "foundation/StringList.h"
 #include "gui/browser/TagsManager.h"
+#include "gui/editor/main/GrooveAsks.h"
 #include "gui/editor/main/TransferState.h"
 #include "gui/widgets/tree/TreeCtrl.h"
 #include "plugin/Zod2Idiz.h"
@@ -75,7 +76,8 @@ BrowserCommands::BrowserCommands(Mrv2MainEditor& editor, EditorSession& session,
 
 CurrentGroove BrowserCommands::askedGroove(bool browser)
 {
-    bool& flag = browser ? editor.transferState().browserGrooveAsked : editor.transferState().userFileGrooveAsked;
+    GrooveAsks& asks = editor.transferState().asks;
+    bool& flag = browser ? asks.browserGrooveAsked : asks.userFileGrooveAsked;
     flag = true;
     CurrentGroove groove = editor.getCurrentGroove();
     flag = false;

@@ -11,11 +11,9 @@
 #include "gui/browser/PreviewSettings.h"
 #include "gui/browser/SQLiteMidiBrowserView.h"
 #include "gui/editor/MVSongEditor.h"
-#include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorSession.h"
-#include "gui/editor/main/EditorUpdateState.h"
 #include "gui/editor/main/GrooveBrowserActions.h"
 #include "gui/editor/main/MainPageIds.h"
 #include "gui/editor/main/MainPages.h"
@@ -33,7 +31,7 @@ void BrowserListLayout::layoutBrowserArea(bool searchPage)
 {
     EditorServices& services = window.services;
     EditorPageViews& pageViews = window.pageViews;
-    SQLMidiDataProvider* provider = services.database ? services.database->provider() : nullptr;
+    SQLMidiDataProvider* provider = services.grooveProvider();
     if (searchPage) {
         // The search page lays its result list out below its filter area.
         if (pageViews.groovePanel && provider) {
@@ -63,18 +61,17 @@ void BrowserListLayout::showBrowserInfo(bool animate)
     CFrame* frame = window.editor.getFrame();
     if (!list || !frame)
         return;
-    EditorUpdateState& updateState = window.updateState;
     const int32_t top = window.previewSettings().listTop();
     CRect target = list->getViewSize();
     target.top = top;
     if (animate) {
-        updateState.browserInfoPending = true;
-        if (updateState.browserInfoAnimating)
+        infoPending = true;
+        if (infoAnimating)
             return;   // the update asks again once the running slide has ended
-        updateState.browserInfoPending = false;
+        infoPending = false;
         if (int32_t(list->getViewSize().top) == top)
             return;
-        updateState.browserInfoAnimating = true;
+        infoAnimating = true;
         const char* name =
             top == PreviewSettings::kListTopWithInfo ? PreviewSettings::kShowInfoAnimation : PreviewSettings::kHideInfoAnimation;
         // The editor hears the slide: its reports come back here.
@@ -82,7 +79,7 @@ void BrowserListLayout::showBrowserInfo(bool animate)
                                            new Animation::LinearTimingFunction(PreviewSettings::kInfoAnimationMs));
         return;
     }
-    if (updateState.browserInfoAnimating)
+    if (infoAnimating)
         return;
     list->setViewSize(target);
     list->setMouseableArea(target);
@@ -94,7 +91,7 @@ void BrowserListLayout::showBrowserInfo(bool animate)
 // Step 3 of the periodic update.
 void BrowserListLayout::serveBrowserInfo()
 {
-    if (window.updateState.browserInfoPending && !window.updateState.browserInfoAnimating)
+    if (infoPending && !infoAnimating)
         showBrowserInfo(true);
 }
 
@@ -160,7 +157,7 @@ void BrowserListLayout::animationFinished(CView* view)
     }
     if (!view || view != pageViews.grooveBrowserView)
         return;
-    window.updateState.browserInfoAnimating = false;
+    infoAnimating = false;
     fitInfoBar();
     fitLibraryBrowserHeight();
     pageViews.grooveBrowserView->invalid();

@@ -26,7 +26,6 @@ class MVSongEditor;
 struct EditorPageViews;
 struct EditorServices;
 struct EditorSession;
-struct EditorUpdateState;
 struct TransferState;
 namespace VSTGUI {
 class CView;
@@ -39,7 +38,6 @@ public:
     {
         MVSongEditor& editor;   // the frame, the slides' listener, the groove layer's list
         EditorPageViews& pageViews;
-        EditorUpdateState& updateState;   // the strip's pending change and running slide
         EditorSession& session;           // "Conveniences", the library browser's list
         EditorServices& services;         // the groove database's browser height
         GrooveBrowserActions& grooveActions;   // the library browser's column height
@@ -66,6 +64,9 @@ public:
     void showBrowserInfo(bool animate);
     // Periodic update step 3: a change of the strip asked for while one slid.
     void serveBrowserInfo();
+    bool isBrowserInfoAnimating() const { return infoAnimating; }
+    // The browser page's views were made anew: no slide runs on them and none waits.
+    void forgetBrowserInfoSlide() { infoPending = infoAnimating = false; }
     // The strip opens with the lists' top edge; the library browser's columns take their height.
     void fitInfoBar();
     void fitLibraryBrowserHeight();
@@ -79,4 +80,6 @@ public:
 
 private:
     Window window;
+    bool infoPending = false;     // a change of the strip waits for the running slide
+    bool infoAnimating = false;
 };

@@ -143,7 +143,7 @@ void DatabaseStatusViews::serveScanProgress()
 void DatabaseStatusViews::showDatabaseCovers(int32_t kind)
 {
     CFrame* frame = window.getFrame();
-    SQLMidiDataProvider* provider = services.database ? services.database->provider() : nullptr;
+    SQLMidiDataProvider* provider = services.grooveProvider();
     if (!frame || !provider || !grooveServices)
         return;
     const int32_t cancel = kind == DatabaseDialog::kAddingUserMidi     ? DatabaseDialog::kCancelAddTag
@@ -255,7 +255,7 @@ void DatabaseStatusViews::raiseViewsOverPages()
 
 bool DatabaseStatusViews::databaseCommand(CControl* control, int32_t command)
 {
-    SQLMidiDataProvider* provider = services.database ? services.database->provider() : nullptr;
+    SQLMidiDataProvider* provider = services.grooveProvider();
     switch (command) {
     case DatabaseDialog::kCancelAddTag:
     case DatabaseDialog::kCancelRemoveTag: {

@@ -5,10 +5,9 @@
 #include <thread>
 
 #include "foundation/Log.h"
-#include "gui/editor/main/BlockEditing.h"
+#include "gui/editor/main/ChangerListener.h"
 #include "gui/editor/main/EditorSession.h"
 #include "gui/editor/main/KitNoteListener.h"
-#include "gui/editor/main/KitPieces.h"
 #include "gui/editor/main/RhythmEngineLink.h"
 #include "gui/editor/main/SongArea.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
@@ -71,9 +70,9 @@ BlockAmountChanger::Context EditorChangers::amountChangerContext()
     const std::vector<MidiDrumContainer*> blocks = selectedSongBlocks();
     if (!blocks.empty() && blocks.front() && amountRhythm().loadFor(*blocks.front()))
         context.engine = amountEngine.get();
-    context.percussion = window.blockEdits.preparedPercussionVariations();
+    context.percussion = window.listener.preparedPercussionVariations();
     context.drumViews = window.drumViews();
-    context.selectedPieces = window.pieces.selectedPieces();
+    context.selectedPieces = window.selectedPieces();
     context.referenceAmount = amountReference;
     return context;
 }
@@ -90,7 +89,7 @@ void EditorChangers::startAmountChange(double amount, int32_t index, bool flag)
         const int numerator = loop ? loop->numerator : 0;
         const int denominator = loop ? loop->denominator : 0;
         logError("More/Less: no rhythm network for %d/%d; the block is unchanged\n", numerator, denominator);
-        window.blockEdits.amountRefused();
+        window.listener.amountRefused();
         window.noRhythmNetwork();
         return;
     }
@@ -115,7 +114,7 @@ void EditorChangers::startVelocityChange(double factor)
     if (velocityThread)
         return;
     velocityCopies.take(selectedSongBlocks());
-    velocityPieces = window.pieces.selectedPieces();
+    velocityPieces = window.selectedPieces();
     startChanger(velocityThread, "Velocity", &window.work, factor);
     if (!velocityThread)
         velocityCopies.clear();
@@ -164,7 +163,7 @@ void EditorChangers::collectChangerThreads()
         velocityCopies.clear();
         // The popup may start the next change, with copies of its own.
         if (!stopped)
-            window.blockEdits.velocityCollected();
+            window.listener.velocityCollected();
     }
     if (work.amountDone.exchange(false, std::memory_order_acquire)) {
         const bool stopped = amountThread && amountThread->stopRequested();
@@ -185,7 +184,7 @@ void EditorChangers::collectChangerThreads()
         // The popup may start the next change at once: this one is wholly
         // collected first, so the next keeps the copies it takes.
         if (!stopped)
-            window.blockEdits.amountCollected(collectedAmountSteps, signRefresh, focus);
+            window.listener.amountCollected(collectedAmountSteps, signRefresh, focus);
     }
 }
 

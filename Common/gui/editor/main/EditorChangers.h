@@ -22,9 +22,8 @@
 #include "songtrack/BlockWorkCopies.h"
 #include "gui/editor/main/ChangerThreads.h"
 
-class BlockEditing;
+class ChangerListener;
 class KitNoteListener;
-class KitPieces;
 class MidiDrumContainer;
 class RhythmEngineLink;
 class SongArea;
@@ -38,8 +37,8 @@ public:
     {
         ChangerWork& work;                                // the editor's worker bodies and done flags
         SongArea& songArea;                               // the selected blocks and the track they live on
-        BlockEditing& blockEdits;                         // the percussion variations; the popup hears the results
-        KitPieces& pieces;                                // the selected pieces when no piece selection is set
+        ChangerListener& listener;                        // the percussion variations; hears the results
+        std::function<std::vector<int32_t>()> selectedPieces;   // the kit pieces' selection
         EditorSession& session;                           // the sign piece a collected change focuses
         std::function<KitNoteListener&()> blockListener;  // the song blocks' kit (made on first use)
         std::function<int32_t()> drumViews;               // kit pieces that are drums

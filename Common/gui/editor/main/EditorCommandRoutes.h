@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <span>
 
-#include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/KitPieceIds.h"
 #include "gui/editor/main/KnockseekPanel.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/SongArea.h"
@@ -51,7 +51,7 @@ namespace commandroutes {
 
 using E = Mrv2MainEditor;
 using G = CommandGroup;
-using Pieces = KitPieces;
+using Pieces = KitPieceIds;
 using Song = SongArea;
 using Taps = KnockseekPanel;
 

@@ -1,10 +1,10 @@
 #include "gui/editor/main/EditorGroovePeers.h"
 
-#include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorSession.h"
 #include "gui/editor/main/EditorSongwrightLink.h"
+#include "gui/editor/main/GrooveAsks.h"
 #include "gui/editor/main/MainPageIds.h"
 #include "rhythmsearch/Knockseek.h"
 #include "gui/settings/MRV2SettingsView.h"
@@ -12,41 +12,34 @@
 #include "provider/SQLMidiDataProvider.h"
 #include "gui/browser/SQLiteMidiBrowserView.h"
 #include "gui/songwright/SongwrightGUI.h"
-#include "gui/editor/main/TransferState.h"
-
-SQLMidiDataProvider* EditorGroovePeers::provider() const
-{
-    EditorDatabase* database = services.database.get();
-    return database ? database->provider() : nullptr;
-}
 
 // --- Knockseek ------------------------------------------------------------------------------------
 
 bool EditorGroovePeers::knockseekDragging()
 {
-    return transfer.knockseekPatternHeld && knockseekPattern() != nullptr;
+    return asks.knockseekPatternHeld && knockseekPattern() != nullptr;
 }
 
 void EditorGroovePeers::clearKnockseekDrag()
 {
-    transfer.knockseekPatternHeld = false;
+    asks.knockseekPatternHeld = false;
 }
 
 const MidiLoop* EditorGroovePeers::knockseekPattern()
 {
-    SQLMidiDataProvider* p = provider();
+    SQLMidiDataProvider* p = services.grooveProvider();
     return p ? p->getPatternLoop() : nullptr;
 }
 
 bool EditorGroovePeers::writeKnockseekMidi(const std::string& path)
 {
-    SQLMidiDataProvider* p = provider();
+    SQLMidiDataProvider* p = services.grooveProvider();
     return p && p->writeKnockseekPatternFile(path);
 }
 
 bool EditorGroovePeers::knockseekRecording()
 {
-    SQLMidiDataProvider* p = provider();
+    SQLMidiDataProvider* p = services.grooveProvider();
     return p && p->getKnockseek() && p->getKnockseek()->isTapping();
 }
 
@@ -61,7 +54,7 @@ bool EditorGroovePeers::overKnockseekDropZone(const VSTGUI::CPoint& framePoint)
 void EditorGroovePeers::searchKnockseekWithLoop(const MidiLoop& groove, const std::string& path,
                                                 const std::string& name)
 {
-    if (SQLMidiDataProvider* p = provider())
+    if (SQLMidiDataProvider* p = services.grooveProvider())
         p->searchKnockseekWithLoop(&groove, path, name);
 }
 
@@ -132,18 +125,18 @@ void EditorGroovePeers::setSongwrightSource(const MidiLoop& groove, double tempo
 
 bool EditorGroovePeers::searchListDragging()
 {
-    return transfer.searchResultAsked;
+    return asks.searchResultAsked;
 }
 
 const MidiLoop* EditorGroovePeers::searchListLoop()
 {
-    SQLMidiDataProvider* p = provider();
+    SQLMidiDataProvider* p = services.grooveProvider();
     return p ? p->getPreviewLoop() : nullptr;
 }
 
 void EditorGroovePeers::clearSearchListDrag()
 {
-    transfer.searchResultAsked = false;
+    asks.searchResultAsked = false;
 }
 
 void EditorGroovePeers::endSongwrightDropFeedback()

@@ -6,21 +6,19 @@
 
 #include "gui/editor/main/GrooveTransfer.h"
 
-class SQLMidiDataProvider;
 struct EditorPageViews;
 struct EditorServices;
 struct EditorSession;
-struct TransferState;
+struct GrooveAsks;
 
 class EditorGroovePeers : public GroovePeers
 {
 public:
     // The page in sight (session), the provider and the Songwright
     // (services), the groove panel and the settings window (pageViews), and
-    // the drags' flags (transfer), which holds this part.
-    EditorGroovePeers(EditorSession& session, EditorServices& services, EditorPageViews& pageViews,
-                      TransferState& transfer)
-        : session(session), services(services), pageViews(pageViews), transfer(transfer)
+    // which groove the drags ask for (asks, the transfer state's, which holds this part).
+    EditorGroovePeers(EditorSession& session, EditorServices& services, EditorPageViews& pageViews, GrooveAsks& asks)
+        : session(session), services(services), pageViews(pageViews), asks(asks)
     {}
 
     bool knockseekDragging() override;
@@ -53,10 +51,9 @@ public:
     bool settingsViewShown() override;
 
 private:
-    SQLMidiDataProvider* provider() const;
 
     EditorSession& session;
     EditorServices& services;
     EditorPageViews& pageViews;
-    TransferState& transfer;
+    GrooveAsks& asks;
 };

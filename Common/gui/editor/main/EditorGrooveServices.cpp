@@ -195,7 +195,7 @@ void EditorGrooveServices::dragMove(const CPoint& where, CButtonState buttons)
 {
     if (provider == nullptr || provider->getPreviewLoop() == nullptr)
         return;
-    window.transfer.searchResultAsked = true;
+    window.transfer.asks.searchResultAsked = true;
     resultDragMoved = true;
     const CPoint point = resultListToFrame(where);
     const bool inside =
@@ -211,7 +211,7 @@ void EditorGrooveServices::dragDrop(const CPoint& where, CButtonState buttons)
     // A press released without moving is a click, not a drop.
     if (!resultDragMoved)
         return;
-    window.transfer.searchResultAsked = true;
+    window.transfer.asks.searchResultAsked = true;
     window.grooveDrop.dropGroove(resultListToFrame(where), int32_t(buttons));
     endResultDrag();
 }
@@ -219,7 +219,7 @@ void EditorGrooveServices::dragDrop(const CPoint& where, CButtonState buttons)
 void EditorGrooveServices::endResultDrag()
 {
     resultDragMoved = false;
-    window.transfer.searchResultAsked = false;
+    window.transfer.asks.searchResultAsked = false;
 }
 
 bool EditorGrooveServices::heldSearchResult(CurrentGroove& groove)
@@ -311,9 +311,9 @@ MidiDrumContainer* EditorGrooveServices::getClipboardBlock()
 
 void EditorGrooveServices::addSelectionToUserMidi()
 {
-    window.transfer.searchResultAsked = true;
+    window.transfer.asks.searchResultAsked = true;
     window.grooveDrop.addHeldGrooveToUserMidi();
-    window.transfer.searchResultAsked = false;
+    window.transfer.asks.searchResultAsked = false;
 }
 
 void EditorGrooveServices::editTagsOfSelection()
@@ -478,7 +478,7 @@ void EditorGrooveServices::dragRectMouseDown(const CPoint& where, const CButtonS
     if (tag != SQLiteMidiBrowserView::kDragRectTag || panel == nullptr)
         return;
     patternPressed = false;
-    window.transfer.knockseekPatternHeld = false;
+    window.transfer.asks.knockseekPatternHeld = false;
     // A right click opens the drop zone's menu; a left press arms the drag.
     panel->onDropZoneMouseDown(patternRectToFrame(where), buttons);
 }
@@ -488,7 +488,7 @@ void EditorGrooveServices::dragRectMouseMoved(const CPoint& where, const CButton
     if (tag != SQLiteMidiBrowserView::kDragRectTag || !patternPressed || provider == nullptr ||
         provider->getPatternLoop() == nullptr)
         return;
-    window.transfer.knockseekPatternHeld = true;
+    window.transfer.asks.knockseekPatternHeld = true;
     const CPoint point = patternRectToFrame(where);
     CFrame* frame = window.editor.getFrame();
     if (frame != nullptr && frame->getViewSize().pointInside(point))
@@ -501,7 +501,7 @@ void EditorGrooveServices::dragRectMouseMoved(const CPoint& where, const CButton
     if (SQLiteMidiBrowserView* panel = window.pageViews.groovePanel)
         panel->endDropZoneDrag();
     window.hostDrag.dragKnockseekToHost();
-    window.transfer.knockseekPatternHeld = false;
+    window.transfer.asks.knockseekPatternHeld = false;
 }
 
 void EditorGrooveServices::dragRectMouseUp(const CPoint& where, const CButtonState&, int32_t tag)
@@ -513,13 +513,13 @@ void EditorGrooveServices::dragRectMouseUp(const CPoint& where, const CButtonSta
     CFrame* frame = window.editor.getFrame();
     const bool inside = frame != nullptr && frame->getViewSize().pointInside(point);
     SQLiteMidiBrowserView* panel = window.pageViews.groovePanel;
-    if (!window.transfer.knockseekPatternHeld) {
+    if (!window.transfer.asks.knockseekPatternHeld) {
         // A click: the playing pattern's preview goes to the point.
         if (inside && panel != nullptr && window.session.activeGrooveSource == kSourcePattern)
             panel->seekDropZonePreview(point);
         return;
     }
-    window.transfer.knockseekPatternHeld = false;
+    window.transfer.asks.knockseekPatternHeld = false;
     window.hostDrag.clearDragFeedback(true);
     MidiContainer* pattern = provider != nullptr ? provider->getKnockseekPattern() : nullptr;
     const MidiLoop* loop = pattern != nullptr ? pattern->getLoop() : nullptr;

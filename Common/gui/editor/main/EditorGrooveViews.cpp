@@ -21,7 +21,6 @@
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/EditorUpdateState.h"
 #include "gui/editor/main/EditorPageViews.h"
-#include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/EditorImages.h"
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorSession.h"
@@ -46,14 +45,9 @@ EditorGrooveViews::EditorGrooveViews(std::unique_ptr<Host> host, EditorPageViews
       grooveServices(grooveServices), grooveDataSource(grooveDataSource)
 {}
 
-SQLMidiDataProvider* EditorGrooveViews::databaseProvider() const
-{
-    return services.database ? services.database->provider() : nullptr;
-}
-
 void EditorGrooveViews::buildGroovePanel()
 {
-    SQLMidiDataProvider* provider = databaseProvider();
+    SQLMidiDataProvider* provider = services.grooveProvider();
     CViewContainer* page = pageViews.pages[Mrv2MainEditor::kSearchPage];
     if (provider == nullptr || page == nullptr || host->frame() == nullptr)
         return;
@@ -163,7 +157,7 @@ void EditorGrooveViews::serveSettingsWindow()
         return;
     }
     // The MIDI libraries page is covered while a database task runs.
-    SQLMidiDataProvider* provider = databaseProvider();
+    SQLMidiDataProvider* provider = services.grooveProvider();
     if (provider != nullptr) {
         const bool adding = provider->isUserMidiThreadRunning();
         const bool removing = provider->isUserMidiRemoveThreadRunning();
@@ -186,7 +180,7 @@ void EditorGrooveViews::serveSettingsWindow()
 PreviewSettings EditorGrooveViews::previewSettings()
 {
     auto* player = dynamic_cast<MvMidiPlayer*>(host->instrument() ? host->instrument()->previewPlayer() : nullptr);
-    return PreviewSettings{previewTempoFactor, host->savedState().orgTempoPreview,
+    return PreviewSettings{previewTempoFactor, host->orgTempoPreview(),
                            player ? player->getVelocityOffset() : 0};
 }
 
@@ -271,7 +265,7 @@ std::unique_ptr<EditorGrooveViews> makeEditorGrooveViews(Mrv2MainEditor& editor)
         MRV2FileSelector* libraryBrowser() override { return editor.getLibraryBrowser(); }
         MRV2FileSelector* userFileList() override { return editor.getUserFileList(); }
         void showBrowserInfo(bool animate) override { editor.showBrowserInfo(animate); }
-        EditorSavedState& savedState() override { return *editor.savedState; }
+        int32_t orgTempoPreview() override { return editor.getOrgTempoPreview(); }
         TransferState* transferState() override { return editor.transfer.get(); }
 
     private:

@@ -27,7 +27,6 @@ class Zod2Idiz;
 struct EditorDatabaseViews;
 struct EditorImages;
 struct EditorPageViews;
-struct EditorSavedState;
 struct EditorServices;
 struct EditorSession;
 struct EditorUpdateState;
@@ -63,10 +62,10 @@ public:
         virtual MRV2FileSelector* libraryBrowser() = 0;
         virtual MRV2FileSelector* userFileList() = 0;
         virtual void showBrowserInfo(bool animate) = 0;
-        // Made in the editor's constructor after this part: the saved
-        // settings (original-tempo preview) and the browser page's views
-        // (none before the transfer state is made).
-        virtual EditorSavedState& savedState() = 0;
+        // The saved "OrgTempoPreview" setting: grooves preview in their own tempo while not 0.
+        virtual int32_t orgTempoPreview() = 0;
+        // Made in the editor's constructor after this part: the browser
+        // page's views (none before the transfer state is made).
         virtual TransferState* transferState() = 0;
     };
 
@@ -101,8 +100,6 @@ public:
     void updatePreviewInfo();
 
 private:
-    SQLMidiDataProvider* databaseProvider() const;
-
     std::unique_ptr<Host> host;
     EditorPageViews& pageViews;
     EditorDatabaseViews& databaseViews;

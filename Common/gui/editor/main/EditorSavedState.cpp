@@ -6,9 +6,9 @@
 #include "foundation/ReaderContext.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextStream.h"
-#include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/MainPageIds.h"
 #include "gui/editor/main/SongArea.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "gui/song/SongViewContainer.h"
@@ -61,7 +61,7 @@ void EditorSavedState::writeStateBlock(TextStream& out, int32_t, int32_t, int32_
     out << "}";
     out.newline();
 
-    SQLMidiDataProvider* provider = window.services.database ? window.services.database->provider() : nullptr;
+    SQLMidiDataProvider* provider = window.services.grooveProvider();
     if (provider) {
         provider->writeVisibleResultColumns(out);
         provider->writeVisibleFilterColumns(out);
@@ -199,7 +199,7 @@ int EditorSavedState::readStateEntry(ReaderContext& ctx)
         }
         return 1;
     }
-    SQLMidiDataProvider* provider = window.services.database ? window.services.database->provider() : nullptr;
+    SQLMidiDataProvider* provider = window.services.grooveProvider();
     if (provider && provider->readBrowserStateEntry(ctx))
         return 1;
     if (key == "VisibleResultColumns" || key == "VisibleFilterColumns" || key == "SelectedTags" || key == "ExcludedTags"
@@ -247,7 +247,7 @@ int EditorSavedState::readStateEntry(ReaderContext& ctx)
     }
     if (key == "VisibleTab") {
         const int page = ctx.nextInt();
-        if (page >= kFirstPage && page <= kLastSavedPage)
+        if (page >= MainPageIds::kFirstSavedPage && page <= MainPageIds::kLastSavedPage)
             window.session.currentPage = page;
         return 1;
     }

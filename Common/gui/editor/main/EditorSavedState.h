@@ -30,10 +30,6 @@ struct EditorSession;
 
 struct EditorSavedState
 {
-    // The pages a saved "VisibleTab" may name (the mixer to the search page).
-    static constexpr int kFirstPage = 0;
-    static constexpr int kLastSavedPage = 3;
-
     // What the state block reaches: the editor's instrument and song track
     // pointers and preview stretch (the groove layer's), its session, services
     // and song area, and the song views' refreshes.

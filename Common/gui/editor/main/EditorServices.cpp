@@ -99,6 +99,26 @@ EditorServices::~EditorServices()
     userTreeListener.reset();
 }
 
+SQLMidiDataProvider* EditorServices::grooveProvider() const
+{
+    return database ? database->provider() : nullptr;
+}
+
+bool EditorServices::isDatabaseAvailable() const
+{
+    return database && database->isDatabaseAvailable();
+}
+
+bool EditorServices::hasDatabaseFailed() const
+{
+    return database && database->hasDatabaseFailed();
+}
+
+SQLMidiConnection* EditorServices::availableUserConnection() const
+{
+    return isDatabaseAvailable() ? database->userConnection() : nullptr;
+}
+
 // --- what the provider, the browser and the main menu ask -----------------------------------
 
 std::vector<std::string> EditorServices::searchScopePaths(bool onBrowserPage)
@@ -134,7 +154,7 @@ void EditorServices::confirmRemoveFromDatabase(int32_t removeConfirmed, int32_t 
 
 void EditorServices::removeSelectedResultsFromDatabase()
 {
-    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    SQLMidiDataProvider* provider = grooveProvider();
     if (!provider)
         return;
     std::vector<int> rows = provider->getSelectedRows();
@@ -235,7 +255,7 @@ int32_t EditorServices::indexOfUserMidiFolder(const std::string& path) const
 
 std::vector<MidiLibraryInfo> EditorServices::libraryList() const
 {
-    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    SQLMidiDataProvider* provider = grooveProvider();
     return provider ? provider->getLibraryRows() : std::vector<MidiLibraryInfo>();
 }
 
@@ -325,7 +345,7 @@ void EditorServices::serveUpdateCheck(ModalPage* page, bool& checkPending)
         // The installed libraries only: not the browser's rows, which hold
         // the user's own folders and, while searching online, the catalogue.
         std::vector<online::InstalledItem> grooves;
-        if (SQLMidiDataProvider* provider = database ? database->provider() : nullptr)
+        if (SQLMidiDataProvider* provider = grooveProvider())
             for (const MidiLibraryInfo& row : provider->getInstalledLibraryRows())
                 if (!row.noVersion)
                     grooves.push_back({row.name, row.version});
@@ -341,7 +361,7 @@ void EditorServices::updateLibraryVersions()
     // online catalogue's, active while searching online), through a
     // connection of its own: the provider's searches run on and cancel the
     // user connection from their threads.
-    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    SQLMidiDataProvider* provider = grooveProvider();
     SQLMidiConnection* user = provider ? provider->getUserConnection() : nullptr;
     if (!user || !instrument)
         return;

@@ -28,6 +28,8 @@ class IdleHook;
 class MRV2SongMidiTrack;
 class Mrv2Songwright;
 class PadFlagsSource;
+class SQLMidiConnection;
+class SQLMidiDataProvider;
 class SongTrackLink;
 class UserFileSystemProvider;
 class UserTreeListener;
@@ -74,6 +76,14 @@ struct EditorServices
     std::unique_ptr<Mrv2Songwright> songwright;           // reads both tracks and the database
     std::unique_ptr<IdleHook> instrumentIdleHook;
     std::unique_ptr<PadFlagsSource> padFlagsSource;
+
+    // The database's answers while there may be none: its provider (none
+    // for a stand-in), whether it is available or has failed, and the user
+    // groove database's connection while it is available.
+    SQLMidiDataProvider* grooveProvider() const;
+    bool isDatabaseAvailable() const;
+    bool hasDatabaseFailed() const;
+    SQLMidiConnection* availableUserConnection() const;
 
     // The folders the provider limits its queries to: the browser's selected
     // paths (with "Conveniences", on the browser page) in portable form, else "/".

@@ -9,7 +9,6 @@
 #include "platform/vstgui/view/COnOffButton.h"
 #include "plugin/Gorvik.h"
 #include "gui/editor/GrooveBase.h"
-#include "gui/editor/main/KitNoteListener.h"
 #include "foundation/Log.h"
 #include "songtrack/MRV2SongMidiTrack.h"
 #include "midi/MidiDrumContainer.h"
@@ -27,11 +26,10 @@
 #include "gui/editor/main/GrooveDrop.h"
 #include "gui/editor/main/GroovePaths.h"
 #include "gui/editor/main/HostDrag.h"
-#include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/KitNoteListener.h"
 #include "gui/editor/main/KnockseekTapPanel.h"
 #include "gui/editor/main/MainPages.h"
 #include "gui/editor/main/SearchPageEntry.h"
-#include "gui/editor/main/TransferState.h"
 #include "gui/editor/main/UserMidiPanel.h"
 #include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/GrooveTransfer.h"
@@ -119,8 +117,7 @@ std::unique_ptr<SongwrightDatabase> Mrv2Songwright::openReadOnlyDatabase()
 
 bool Mrv2Songwright::isDatabaseReady()
 {
-    EditorDatabase* db = window.services.database.get();
-    return db && db->isDatabaseAvailable();
+    return window.services.isDatabaseAvailable();
 }
 
 bool Mrv2Songwright::canTakeUserMidi()
@@ -189,7 +186,7 @@ PieceVendor* Mrv2Songwright::kitVendor()
 
 MidiDrumContainerListener* Mrv2Songwright::kitListener()
 {
-    return &window.pieces.songBlockListener();
+    return &window.blockListener;
 }
 
 MRV2SongMidiTrack* Mrv2Songwright::song()
@@ -282,7 +279,7 @@ void Mrv2Songwright::dragGrooveToHost(bool sourceBlock)
 bool Mrv2Songwright::dropOnOtherPanels(const CPoint& framePoint, const MidiLoop& loop, const std::string& name,
                                        const std::string& path)
 {
-    GroovePeers& peers = *window.transfer.peers;
+    GroovePeers& peers = window.peers();
     if (peers.overKnockseekDropZone(framePoint)) {
         peers.searchKnockseekWithLoop(loop, path, name);
         return true;

@@ -6,6 +6,8 @@
 // search entry, the drags and drops) through the parts given at construction.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "gui/songwright/EditorSongwright.h"
@@ -18,8 +20,9 @@ class EditorTransport;
 class GrooveBrowserActions;
 class GrooveDrop;
 class GroovePaths;
+class GroovePeers;
 class HostDrag;
-class KitPieces;
+class KitNoteListener;
 class KnockseekTapPanel;
 class MainPages;
 class MVSongEditor;
@@ -33,7 +36,6 @@ struct EditorPageViews;
 struct EditorSavedState;
 struct EditorServices;
 struct EditorSession;
-struct TransferState;
 
 class Mrv2Songwright : public EditorSongwright
 {
@@ -52,8 +54,8 @@ public:
         const EditorPageViews& pageViews;     // the user MIDI panel's view
         EditorImages& images;
         SongArea& songArea;
-        TransferState& transfer;              // the groove peers
-        KitPieces& pieces;                    // the song blocks' kit listener
+        std::function<GroovePeers&()> peers;  // the transfer state's, which a stand-in may replace
+        KitNoteListener& blockListener;       // the song blocks' kit listener (the kit pieces')
         MainPages& pages;                     // the search page, the Songwright area
         EditorTransport& transport;           // the song's stop
         KnockseekTapPanel& tapPanel;          // the song's tempo

@@ -4,7 +4,6 @@
 
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/CViewContainer.h"
-#include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/dialogs/EditorDialogs.h"
 #include "database/GrooveIds.h"
 #include "foundation/Log.h"
@@ -34,14 +33,9 @@ EditorTagEditing::EditorTagEditing(MVSongEditor& window, EditorSession& session,
       mainPages(mainPages), libraryPage(libraryPage)
 {}
 
-SQLMidiDataProvider* EditorTagEditing::provider() const
-{
-    return services.database ? services.database->provider() : nullptr;
-}
-
 SQLMidiConnection* EditorTagEditing::tagDatabase() const
 {
-    SQLMidiDataProvider* groove = provider();
+    SQLMidiDataProvider* groove = services.grooveProvider();
     return groove ? groove->getUserConnection() : nullptr;
 }
 
@@ -103,7 +97,7 @@ void EditorTagEditing::openPage()
         if (session.conveniences)
             mainPages.hideQueryPage();
         mainPages.updateTabAreas();  // the browser page's tab cannot be clicked, the others can
-        SQLMidiDataProvider* groove = provider();
+        SQLMidiDataProvider* groove = services.grooveProvider();
         SQLiteMidiBrowserView* search = pageViews.groovePanel;
         if (search)
             search->updateKnockseekDropZone(groove && groove->getKnockseekPattern() != nullptr);
@@ -175,7 +169,7 @@ void EditorTagEditing::gatherForFolders()
 
 void EditorTagEditing::gatherForFolders(const std::vector<std::string>& storedFolders)
 {
-    SQLMidiDataProvider* groove = provider();
+    SQLMidiDataProvider* groove = services.grooveProvider();
     SQLMidiConnection* connection = groove ? groove->getActiveConnection() : nullptr;
     if (!connection)
         return;
@@ -189,7 +183,7 @@ void EditorTagEditing::gatherForFolders(const std::vector<std::string>& storedFo
 std::vector<std::string> EditorTagEditing::selectedResultIds() const
 {
     std::vector<std::string> ids;
-    if (SQLMidiDataProvider* groove = provider())
+    if (SQLMidiDataProvider* groove = services.grooveProvider())
         for (int row : groove->getSelectedRows())
             if (const MidiEntityInfo* entry = groove->getResultRow(row))
                 ids.push_back(entry->entityId);
@@ -198,7 +192,7 @@ std::vector<std::string> EditorTagEditing::selectedResultIds() const
 
 void EditorTagEditing::gatherForResults()
 {
-    SQLMidiDataProvider* groove = provider();
+    SQLMidiDataProvider* groove = services.grooveProvider();
     SQLMidiConnection* connection = groove ? groove->getActiveConnection() : nullptr;
     if (!connection || groove->getSelectedRows().empty())
         return;
@@ -222,7 +216,7 @@ void EditorTagEditing::runPending(SQLMidiConnection* connection, const char* wha
 
 void EditorTagEditing::finish(bool accepted)
 {
-    SQLMidiDataProvider* groove = provider();
+    SQLMidiDataProvider* groove = services.grooveProvider();
     if (accepted && groove && tagEditContainer) {
         groove->getPendingAddTagIds() = tagEditContainer->getCheckedTagIds();
         groove->getPendingRemoveTagIds() = tagEditContainer->getUncheckedTagIds();
@@ -270,7 +264,7 @@ bool EditorTagEditing::progressCancelled()
     if (!progress && !watchingJob)
         return false;
     progress = nullptr;   // the page has closed itself
-    if (SQLMidiDataProvider* groove = provider(); groove && groove->isJobRunning()) {
+    if (SQLMidiDataProvider* groove = services.grooveProvider(); groove && groove->isJobRunning()) {
         groove->setJobEnabled(false);   // its statements are dropped
         groove->stopBackgroundExecute();
     }
@@ -297,13 +291,13 @@ void EditorTagEditing::refreshTagLists()
 {
     if (isPageShown())
         refreshViews();
-    if (SQLMidiDataProvider* groove = provider())
+    if (SQLMidiDataProvider* groove = services.grooveProvider())
         groove->reloadTags(false);
 }
 
 void EditorTagEditing::serveRequests()
 {
-    SQLMidiDataProvider* groove = provider();
+    SQLMidiDataProvider* groove = services.grooveProvider();
     // The folder edit's job has ended: its page goes, the grooves' search
     // documents and the tag lists follow.
     if (watchingJob && (!groove || !groove->isJobRunning())) {
@@ -379,13 +373,13 @@ void EditorTagEditing::serveRequests()
 
 void EditorTagEditing::onAssignGroupTags(const std::vector<TagGroupInfo>& groups)
 {
-    if (SQLMidiDataProvider* groove = provider())
+    if (SQLMidiDataProvider* groove = services.grooveProvider())
         groove->getPendingAddTagIds() = tagIdsOf(groups);
 }
 
 void EditorTagEditing::onUnassignGroupTags(const std::vector<TagGroupInfo>& groups)
 {
-    if (SQLMidiDataProvider* groove = provider())
+    if (SQLMidiDataProvider* groove = services.grooveProvider())
         groove->getPendingRemoveTagIds() = tagIdsOf(groups);
 }
 

@@ -18,7 +18,6 @@ class ModalPage;
 class MVSongEditor;
 class SongArea;
 class SQLMidiConnection;
-class SQLMidiDataProvider;
 class TagEditContainer;
 struct EditorPageViews;
 struct EditorServices;
@@ -108,7 +107,6 @@ public:
     static std::vector<std::string> tagIdsOf(const std::vector<TagGroupInfo>& groups);
 
 private:
-    SQLMidiDataProvider* provider() const;
     // The user database, where tags and genres live.
     SQLMidiConnection* tagDatabase() const;
     std::vector<std::string> selectedResultIds() const;

@@ -7,7 +7,6 @@
 #include "gui/editor/main/EditorUpdateState.h"
 #include "gui/editor/main/EditorPresetCommands.h"
 #include "gui/editor/main/EditorPageViews.h"
-#include "gui/editor/main/EditorSavedState.h"
 
 #include "gui/editor/main/EditorDatabaseViews.h"
 #include "gui/editor/main/EditorTopBar.h"
@@ -33,6 +32,7 @@
 #include "gui/editor/dialogs/EditorDialogs.h"
 #include "gui/editor/EditorPages.h"
 #include "gui/editor/main/EditorDatabase.h"
+#include "gui/editor/main/EditorServices.h"
 #include "gui/editor/params/EditorParameters.h"
 #include "gui/editor/kit/KitLayout.h"
 #include "kit/LibraryScan.h"
@@ -84,10 +84,10 @@ private:
 }  // namespace
 
 EditorUpdatePass::EditorUpdatePass(Mrv2MainEditor& editor, EditorUpdateState& state, EditorCrossThread& crossThread,
-                                   EditorSession& session, EditorSavedState& savedState, EditorPageViews& views,
+                                   EditorSession& session, EditorPageViews& views,
                                    EditorTopBar& topBar, EditorDatabaseViews& databaseViews,
                                    EditorPresetCommands& presetCommands, SongArea& songArea)
-    : editor(editor), state(state), crossThread(crossThread), session(session), savedState(savedState), views(views),
+    : editor(editor), state(state), crossThread(crossThread), session(session), views(views),
       topBar(topBar), databaseViews(databaseViews), presetCommands(presetCommands), songArea(songArea)
 {
 }
@@ -169,9 +169,12 @@ bool EditorUpdatePass::isAudioInactiveShown() const
     return topBar.audioInactiveIcon && topBar.audioInactiveIcon->isVisible();
 }
 
-void EditorUpdatePass::armDeferredAction(int32_t action)
+void EditorUpdatePass::hoverDeferredAction(int32_t action, bool over)
 {
-    state.armDeferred(action, editor.currentTicks());
+    if (!over)
+        state.cancelDeferred(action);
+    else if (!state.isDeferredArmed(action))
+        state.armDeferred(action, editor.currentTicks());
 }
 
 bool EditorUpdatePass::isUserHoldingView() const
@@ -356,15 +359,13 @@ void EditorUpdatePass::serveSongwrightAvailability()
 
 void EditorUpdatePass::serveIntensitySort()
 {
-    SQLMidiConnection* user = editor.services->database && editor.services->database->isDatabaseAvailable()
-                                  ? editor.services->database->userConnection()
-                                  : nullptr;
+    SQLMidiConnection* user = editor.services->availableUserConnection();
     if (!user)
         return;
     const int column = user->getSortColumn();
-    if (column == Mrv2MainEditor::kIntensitySortColumn && savedState.orgTempoPreview != 0)
+    if (column == Mrv2MainEditor::kIntensitySortColumn && editor.getOrgTempoPreview() != 0)
         user->setSortOrder(Mrv2MainEditor::kSecondIntensitySortColumn, 0);
-    else if (column == Mrv2MainEditor::kSecondIntensitySortColumn && savedState.orgTempoPreview == 0)
+    else if (column == Mrv2MainEditor::kSecondIntensitySortColumn && editor.getOrgTempoPreview() == 0)
         user->setSortOrder(Mrv2MainEditor::kIntensitySortColumn, user->getSortDescending());
 }
 
@@ -446,7 +447,7 @@ void EditorUpdatePass::serveDeferredAction(int32_t action, uint32_t ticks)
             editor.showPage(Mrv2MainEditor::kBrowserPage);
         break;
     case 4:
-        if (savedState.browserExpanded && views.userMidiPanel) {
+        if (editor.isBrowserExpanded() && views.userMidiPanel) {
             editor.placeUserMidiPanel(session.windowWidth - 222);
             editor.showUserMidiPanelHidden(false);
         }
@@ -478,7 +479,7 @@ bool EditorUpdatePass::servePromptChain()
         state.rebuildPromptShown = true;
         return true;
     }
-    if (editor.services->database && editor.services->database->hasDatabaseFailed() && !state.failedPromptShown) {
+    if (editor.services->hasDatabaseFailed() && !state.failedPromptShown) {
         editor.showPage(Mrv2MainEditor::kSearchPage);
         state.failedPromptShown = true;
         return true;

@@ -25,7 +25,6 @@ struct EditorCrossThread;
 struct EditorDatabaseViews;
 struct EditorPageViews;
 class EditorPresetCommands;
-struct EditorSavedState;
 struct EditorSession;
 struct EditorTopBar;
 struct EditorUpdateState;
@@ -35,7 +34,7 @@ class EditorUpdatePass
 {
 public:
     EditorUpdatePass(Mrv2MainEditor& editor, EditorUpdateState& state, EditorCrossThread& crossThread,
-                     EditorSession& session, EditorSavedState& savedState, EditorPageViews& views, EditorTopBar& topBar,
+                     EditorSession& session, EditorPageViews& views, EditorTopBar& topBar,
                      EditorDatabaseViews& databaseViews, EditorPresetCommands& presetCommands, SongArea& songArea);
     ~EditorUpdatePass();
     EditorUpdatePass(const EditorUpdatePass&) = delete;
@@ -48,7 +47,10 @@ public:
     // The fraction a piece view gets for layer k of n (a single layer: 1).
     static float layerFraction(int32_t layers, int32_t layer);
     bool isAudioInactiveShown() const;
-    void armDeferredAction(int32_t action);
+    // A drag's pointer over (or off) the target of a deferred action: over
+    // it arms the action once, so its wait starts when the pointer came;
+    // off it disarms it.
+    void hoverDeferredAction(int32_t action, bool over);
     // The alert for the libraries that need a newer program, empty when none does.
     std::string excludedLibrariesText() const;
     // The alert of library folders the scan refused; empty for none.
@@ -95,7 +97,6 @@ private:
     EditorUpdateState& state;
     EditorCrossThread& crossThread;
     EditorSession& session;
-    EditorSavedState& savedState;
     EditorPageViews& views;
     EditorTopBar& topBar;
     EditorDatabaseViews& databaseViews;

@@ -31,8 +31,6 @@ struct EditorUpdateState
     bool updateCheckPending = false;
     bool settingsRequested = false;
     int32_t settingsTab = 0;
-    bool browserInfoPending = false;  // a change of the information strip waits for its slide
-    bool browserInfoAnimating = false;
     // The library browser's content fits its columns again at the next update
     // (a chosen groove opens its kit-piece column after the choice is told).
     bool libraryFitPending = false;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorSession.h"
 #include "foundation/Log.h"
@@ -25,21 +24,15 @@ std::string comparableFolder(std::string path)
 
 }  // namespace
 
-SQLMidiDataProvider* EditorUserMidiRows::provider() const
-{
-    EditorDatabase* database = services.database.get();
-    return database ? database->provider() : nullptr;
-}
-
 bool EditorUserMidiRows::canAddUserMidi()
 {
-    SQLMidiDataProvider* p = provider();
+    SQLMidiDataProvider* p = services.grooveProvider();
     return p && p->isUserDatabaseReady();
 }
 
 std::string EditorUserMidiRows::storedLibraryPath(const std::string& root) const
 {
-    SQLMidiDataProvider* p = provider();
+    SQLMidiDataProvider* p = services.grooveProvider();
     SQLMidiConnection* user = p ? p->getUserConnection() : nullptr;
     if (!user || root.empty())
         return {};
@@ -66,7 +59,7 @@ std::string EditorUserMidiRows::headerOf(const std::string& portableFolder) cons
 bool EditorUserMidiRows::importMidiFile(const std::string& path, const std::string& library,
                                         const std::string& folder, const std::string& name)
 {
-    SQLMidiDataProvider* p = provider();
+    SQLMidiDataProvider* p = services.grooveProvider();
     const std::string stored = storedLibraryPath(library);
     if (!p || stored.empty() || !p->isUserDatabaseReady()) {
         logError("User MIDI: %s is not added to the database now\n", path.c_str());
@@ -85,7 +78,7 @@ bool EditorUserMidiRows::importMidiFile(const std::string& path, const std::stri
 bool EditorUserMidiRows::moveUserFile(const std::string& oldFolder, const std::string& newFolder,
                                       const std::string& oldName, const std::string& newName)
 {
-    SQLMidiDataProvider* p = provider();
+    SQLMidiDataProvider* p = services.grooveProvider();
     const std::string library = storedLibraryPath(session.userMidiFolder);
     if (!p || library.empty())
         return false;
@@ -96,25 +89,25 @@ bool EditorUserMidiRows::moveUserFile(const std::string& oldFolder, const std::s
 
 bool EditorUserMidiRows::deleteUserFile(const std::string& folder, const std::string& name)
 {
-    SQLMidiDataProvider* p = provider();
+    SQLMidiDataProvider* p = services.grooveProvider();
     const std::string library = storedLibraryPath(session.userMidiFolder);
     return p && !library.empty() && p->removeUserMidiFile(folder, name, library);
 }
 
 bool EditorUserMidiRows::renameUserFolder(const std::string& oldFolder, const std::string& newFolder)
 {
-    SQLMidiDataProvider* p = provider();
+    SQLMidiDataProvider* p = services.grooveProvider();
     return p && p->moveUserMidiFolder(oldFolder, newFolder);
 }
 
 int EditorUserMidiRows::execute(const std::string& sql, const std::vector<std::string>& values)
 {
-    SQLMidiDataProvider* p = provider();
+    SQLMidiDataProvider* p = services.grooveProvider();
     return p ? p->runUserMidiStatement(sql, values) : 1;
 }
 
 void EditorUserMidiRows::requery()
 {
-    if (SQLMidiDataProvider* p = provider(); p && p->isDatabaseUsable())
+    if (SQLMidiDataProvider* p = services.grooveProvider(); p && p->isDatabaseUsable())
         p->resetResultsAndRequery(false);
 }

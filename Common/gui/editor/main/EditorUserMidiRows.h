@@ -13,7 +13,6 @@
 
 #include "gui/editor/main/GrooveTransfer.h"
 
-class SQLMidiDataProvider;
 struct EditorServices;
 struct EditorSession;
 
@@ -42,7 +41,6 @@ public:
     std::string storedLibraryPath(const std::string& root) const;
 
 private:
-    SQLMidiDataProvider* provider() const;
     // The header a groove of a portable folder gets: the folder's own name.
     std::string headerOf(const std::string& portableFolder) const;
 

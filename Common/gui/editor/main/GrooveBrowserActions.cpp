@@ -37,7 +37,6 @@
 #include "platform/vstgui/view/CScrollView.h"
 #include "platform/vstgui/view/CTextEdit.h"
 #include "foundation/DirIterator.h"
-#include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/main/EditorGrooveServices.h"
 #include "gui/editor/main/EditorSongwrightLink.h"
 #include "foundation/FileSystem.h"
@@ -482,7 +481,7 @@ void GrooveBrowserActions::selectionChanged(int32_t kind)
             recordBrowserLocation();
     } else if (window.session.conveniences) {
         recordBrowserLocation();
-        SQLMidiDataProvider* provider = (window.services.database ? window.services.database->provider() : nullptr);
+        SQLMidiDataProvider* provider = window.services.grooveProvider();
         if (provider && provider->isDatabaseIdle()) {
             if (window.updatePass)
                 window.updatePass->serveSearchScope();
@@ -628,11 +627,11 @@ void GrooveBrowserActions::rowMousePressed(const CPoint& where, CButtonState but
             popupMenuAt(v.databaseContextMenu, CPoint(at.x, at.y + kDatabaseMenuDrop));
         if (window.tagEditing && window.tagEditing->isPageShown())
             window.editFolderTags();
-        SQLMidiDataProvider* provider = (window.services.database ? window.services.database->provider() : nullptr);
+        SQLMidiDataProvider* provider = window.services.grooveProvider();
         if (provider && window.session.activeGrooveSource == 0 && isPreviewPlaying())
             provider->refreshResults(false);
     } else if (context && entry) {
-        const bool available = window.services.database && window.services.database->isDatabaseAvailable();
+        const bool available = window.services.isDatabaseAvailable();
         const bool userMidi = window.transfer->rows->canAddUserMidi();
         if (kind == EditorIds::kLibraryBrowserKind) {
             auto* columns = dynamic_cast<FileSelector*>(window.session.libraryBrowser);

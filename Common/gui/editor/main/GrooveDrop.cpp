@@ -12,7 +12,6 @@
 #include "gui/editor/main/EditorSession.h"
 #include "gui/editor/main/FileDrops.h"
 #include "gui/editor/main/HostDrag.h"
-#include "gui/editor/main/KitPieces.h"
 #include "gui/editor/main/KnockseekTapPanel.h"
 #include "gui/editor/main/MainPages.h"
 #include "gui/editor/main/SongArea.h"
@@ -56,7 +55,7 @@ MRV2SongMidiTrack* GrooveDrop::dropTrack()
 {
     if (!window.transfer->dropTrack && window.instrument)
         window.transfer->dropTrack = std::make_unique<MRV2SongMidiTrack>(&window.instrument->sequencerPlug,
-                                                                         &window.pieces->songBlockListener(), nullptr);
+                                                                         &window.blockListener(), nullptr);
     if (window.transfer->dropTrack)
         if (auto* song = dynamic_cast<DrumSongTrack*>(window.editor.songTrack))
             window.transfer->dropTrack->setPieceVendor(song->getPieceVendor());
@@ -86,7 +85,7 @@ bool GrooveDrop::fillDropTrack(const std::string& folder, const std::vector<std:
         auto* playing = groove->copyRange(0.0, length).release();
         auto* edited = groove->copyRange(0.0, length).release();
         auto* block =
-            new MidiDrumContainer(&window.pieces->songBlockListener(), playing, edited, track->getPieceVendor());
+            new MidiDrumContainer(&window.blockListener(), playing, edited, track->getPieceVendor());
         block->setName(fileBaseName(name));
         block->FileName = path;
         block->setBrowserPathParts(StringList(path, '/'));

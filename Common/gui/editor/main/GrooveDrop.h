@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ struct CPoint;
 class BlockEditing;
 class FileDrops;
 class HostDrag;
-class KitPieces;
+class KitNoteListener;
 class KnockseekTapPanel;
 class MainPages;
 class MRV2SongMidiTrack;
@@ -52,10 +53,10 @@ public:
         const double& previewTempoFactor;  // the browser page's stretch
         HostDrag& hostDrag;                // the held groove, the drag feedback, the drag out to the host
         FileDrops& fileDrops;              // a file onto the user MIDI tree
+        std::function<KitNoteListener&()> blockListener;   // the song blocks' (the kit pieces', made on first use)
         // Made in the editor's constructor after this part: their owners.
         const std::unique_ptr<EditorSavedState>& savedState;
         const std::unique_ptr<TransferState>& transfer;  // the drop track, the groove peers, the user MIDI rows
-        const std::unique_ptr<KitPieces>& pieces;        // the song blocks' note listener
         const std::unique_ptr<UserMidiPanel>& userMidi;
         const std::unique_ptr<KnockseekTapPanel>& tapPanel;  // the song's tempo and meter
         const std::unique_ptr<BlockEditing>& blockEdits;

@@ -15,7 +15,6 @@
 #include "kit/MountInfo.h"
 #include "foundation/PortableMidiPath.h"
 #include "gui/editor/main/EditorSession.h"
-#include "gui/editor/main/TransferState.h"
 #include "gui/widgets/fileselector/PathTree.h"
 #include "foundation/Log.h"
 #include "plugin/Zod2Idiz.h"
@@ -148,7 +147,7 @@ bool GroovePaths::userMidiFolderHasSubfolders()
     return window.instrument && hasLibrarySubfolders(window.instrument->getMidiLibraryPath());
 }
 
-void GroovePaths::removeUserMount(const std::string& name)
+bool GroovePaths::removeUserMount(const std::string& name)
 {
     MountInfoList& mounts = window.session.mountList;
     for (size_t i = 0; i < mounts.size(); ++i)
@@ -157,7 +156,7 @@ void GroovePaths::removeUserMount(const std::string& name)
             // Its node goes first: the node's payload is the entry the list frees.
             window.folderTree.remove(name);
             mounts.remove(&mounts[i]);
-            window.transferState().browserRebuildPending = true;
-            return;
+            return true;
         }
+    return false;
 }

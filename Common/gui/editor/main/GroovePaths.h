@@ -12,7 +12,6 @@
 class PathTree;
 class Zod2Idiz;
 struct EditorSession;
-struct TransferState;
 
 class GroovePaths
 {
@@ -22,8 +21,6 @@ public:
     {
         Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
         EditorSession& session;
-        // Made in the editor's constructor after this part.
-        std::function<TransferState&()> transferState;
         PathTree& folderTree;  // the browser's top level, whose mount nodes point at the mount list's entries
     };
     explicit GroovePaths(Window window) : window(std::move(window)) {}
@@ -37,8 +34,8 @@ public:
     // A folder of the MIDI library other than "MY MIDIFILES" (and ".svn").
     static bool hasLibrarySubfolders(const std::string& midiLibraryFolder);
     bool userMidiFolderHasSubfolders();
-    // The mount of that name leaves the list; the browser is rebuilt.
-    void removeUserMount(const std::string& name);
+    // The mount of that name leaves the list (with its browser node); false when there was none.
+    bool removeUserMount(const std::string& name);
 
 private:
     Window window;

@@ -14,7 +14,6 @@
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorSession.h"
 #include "gui/editor/main/EditorUpdatePass.h"
-#include "gui/editor/main/EditorUpdateState.h"
 #include "gui/editor/main/GrooveDrop.h"
 #include "gui/editor/main/GroovePaths.h"
 #include "gui/editor/main/MainPageIds.h"
@@ -88,7 +87,8 @@ void HostDrag::finishTransfers()
 CurrentGroove HostDrag::getCurrentGroove()
 {
     CurrentGroove groove;
-    if (window.transfer->searchResultAsked && window.grooveServices && window.grooveServices->heldSearchResult(groove))
+    if (window.transfer->asks.searchResultAsked && window.grooveServices
+        && window.grooveServices->heldSearchResult(groove))
         return groove;
     // Song blocks being dragged: the current block, cut to its own length.
     if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(window.songArea.songTrackView);
@@ -102,10 +102,10 @@ CurrentGroove HostDrag::getCurrentGroove()
             groove.tempo = window.instrument ? window.instrument->getPlaybackTempo() : 120.0;
             return groove;
         }
-    const bool browserAsked = window.transfer->browserGrooveAsked || window.transfer->dragFromBrowser;
+    const bool browserAsked = window.transfer->asks.browserGrooveAsked || window.transfer->dragFromBrowser;
     // The selected user file's groove: asked for, dragged, or the active panel's.
     if (!browserAsked
-        && (window.transfer->userFileGrooveAsked || window.transfer->dragFromUserFiles
+        && (window.transfer->asks.userFileGrooveAsked || window.transfer->dragFromUserFiles
             || window.session.activeGrooveSource == UserMidiPanel::kUserFilesSource)) {
         if (const std::string file = window.userMidi->getSelectedUserFile(); !file.empty()) {
             groove.portablePath = nativePath(window.instrument ? window.instrument->toPortablePath(file) : file);
@@ -263,10 +263,7 @@ void HostDrag::onInternalDragMove(const CPoint& given)
     moveSymbol();
     auto hover = [&](int32_t action, CView* target, const CPoint& at, bool allowed) {
         const bool over = allowed && target && target->isVisible() && window.editor.frameRectOf(target).pointInside(at);
-        if (over && !window.updateState.isDeferredArmed(action))
-            window.updatePass->armDeferredAction(action);
-        else if (!over)
-            window.updateState.cancelDeferred(action);
+        window.updatePass->hoverDeferredAction(action, over);
     };
     const bool songwrightHidden = !(window.songArea.songwrightPanel && window.songArea.songwrightPanel->isVisible());
     hover(2, window.songArea.songwrightButton, point,

@@ -32,7 +32,6 @@ struct EditorPageViews;
 struct EditorSavedState;
 struct EditorServices;
 struct EditorSession;
-struct EditorUpdateState;
 struct TransferState;
 
 class HostDrag
@@ -45,7 +44,6 @@ public:
         EditorSession& session;
         EditorPageViews& pageViews;
         EditorServices& services;
-        EditorUpdateState& updateState;
         SongArea& songArea;
         GroovePaths& groovePaths;  // a groove's path as the browser shows it
         // Made in the editor's constructor after this part: their owners.
@@ -54,7 +52,7 @@ public:
         const std::unique_ptr<EditorGrooveServices>& grooveServices;  // the search page's held result
         const std::unique_ptr<UserMidiPanel>& userMidi;               // the selected user file
         const std::unique_ptr<SongFiles>& songFiles;                  // the song's MIDI file, the export's routing
-        const std::unique_ptr<EditorUpdatePass>& updatePass;          // a page tab rested on
+        const std::unique_ptr<EditorUpdatePass>& updatePass;          // the deferred actions of targets rested on
         const std::unique_ptr<GrooveDrop>& grooveDrop;                // which views the frame shows
     };
 

@@ -29,6 +29,7 @@
 #include "gui/editor/kit/LeadingInstrumentSign.h"
 #include "gui/editor/kit/PadListener.h"
 #include "gui/editor/kit/PiecePropertyView.h"
+#include "gui/editor/main/KitPieceIds.h"
 
 namespace VSTGUI {
 class COnOffButton;
@@ -60,20 +61,11 @@ struct PadEntry;
 class Drum;
 class MidiDrumContainer;
 
-class KitPieces : public PadListener, public SignHost, public PiecePropertyHost
+// The tags (commands) of the drums page's own controls come from KitPieceIds.
+class KitPieces : public PadListener, public SignHost, public PiecePropertyHost, public KitPieceIds
 {
 public:
     static constexpr int32_t kPercussionPieces = 3;
-    // Tags (commands) of the drums page's own controls.
-    static constexpr int32_t kTagPiece = 68;
-    static constexpr int32_t kTagPercussionSwitch = 69;
-    static constexpr int32_t kTagArticulationMenu = 102;
-    static constexpr int32_t kTagInstrumentMenu = 103;
-    static constexpr int32_t kTagAccentNoteMenu = 104;
-    static constexpr int32_t kTagClosePlayStyle = 105;
-    static constexpr int32_t kTagHihatSlider = 147;
-    static constexpr int32_t kTagClosedHihat = 148;
-    static constexpr int32_t kTagOpenHihat = 149;
     // The instrument menu's entries beside the pieces.
     static constexpr int32_t kAllPlaying = 1000;
     static constexpr int32_t kAllToms = 1001;

@@ -7,7 +7,6 @@
 
 #include "platform/vstgui/view/CControl.h"
 #include "platform/vstgui/view/CViewContainer.h"
-#include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/widgets/CIdMenu.h"
 #include "provider/SQLMidiDataProvider.h"
@@ -63,13 +62,13 @@ void KnockseekPanelHost::setSongTempo(double bpm)
 
 int KnockseekPanelHost::tapGrid()
 {
-    SQLMidiDataProvider* provider = editor.getDatabase() ? editor.getDatabase()->provider() : nullptr;
+    SQLMidiDataProvider* provider = editor.grooveProvider();
     return provider ? provider->getKnockseekState() : SQLMidiDataProvider::kDefaultKnockseekState;
 }
 
 void KnockseekPanelHost::setTapGrid(int grid)
 {
-    if (SQLMidiDataProvider* provider = editor.getDatabase() ? editor.getDatabase()->provider() : nullptr)
+    if (SQLMidiDataProvider* provider = editor.grooveProvider())
     {
         provider->setKnockseekState(grid);
         // A grid re-quantises the taps to it; "None" leaves them to the
@@ -80,7 +79,7 @@ void KnockseekPanelHost::setTapGrid(int grid)
 
 void KnockseekPanelHost::cancelRecording()
 {
-    SQLMidiDataProvider* provider = editor.getDatabase() ? editor.getDatabase()->provider() : nullptr;
+    SQLMidiDataProvider* provider = editor.grooveProvider();
     Knockseek* tapper = recorder();
     if (!provider || !tapper)
         return;

@@ -65,7 +65,7 @@ KnockseekTapPanel::~KnockseekTapPanel() = default;
 
 Knockseek* KnockseekTapPanel::tapRecorderOfProvider()
 {
-    SQLMidiDataProvider* provider = services.database ? services.database->provider() : nullptr;
+    SQLMidiDataProvider* provider = services.grooveProvider();
     return provider ? provider->getKnockseek() : nullptr;
 }
 
@@ -107,7 +107,7 @@ void KnockseekTapPanel::setKnockseekListening(bool on)
     Zod2Idiz* instrument = host->instrument();
     SongMidiTrack* songTrack = host->shownSongTrack();
     tapPanel.knockseekListening = on;
-    if (SQLMidiDataProvider* provider = services.database ? services.database->provider() : nullptr)
+    if (SQLMidiDataProvider* provider = services.grooveProvider())
         provider->setKnockseekListening(on);
     // Taps need a tempo to be placed by.
     const double tempo = instrument ? instrument->songTempo() : 0.0;
@@ -120,13 +120,13 @@ void KnockseekTapPanel::clearKnockseekExportSkip()
 {
     // A take stopped from the panel set it so that its ranking does
     // nothing; the next search is the user's again.
-    if (SQLMidiDataProvider* provider = services.database ? services.database->provider() : nullptr)
+    if (SQLMidiDataProvider* provider = services.grooveProvider())
         provider->setKnockseekSuspended(false);
 }
 
 void KnockseekTapPanel::resumeKnockseekListening()
 {
-    SQLMidiDataProvider* provider = services.database ? services.database->provider() : nullptr;
+    SQLMidiDataProvider* provider = services.grooveProvider();
     if (provider && provider->isKnockseekListening())
         setKnockseekListening(true);
 }

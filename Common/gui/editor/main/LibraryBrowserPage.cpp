@@ -5,10 +5,11 @@
 // commands of these controls.
 #include "gui/editor/main/LibraryBrowserPage.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
-#include "gui/editor/main/EditorUpdateState.h"
+#include "gui/editor/main/BrowserListLayout.h"
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/EditorImages.h"
+#include "gui/editor/main/EditorServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +26,6 @@
 #include "platform/vstgui/view/FileManagerName.h"
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/COnOffButton.h"
-#include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/EditorViewSupport.h"
 #include "gui/widgets/fileselector/FileSelector.h"
 #include "gui/widgets/tree/FileSystemProvider.h"
@@ -55,10 +55,8 @@ constexpr std::pair<int32_t, double> kFactors[] = {{4, 2.0}, {2, 1.0}, {0, 0.5},
 }  // namespace
 
 LibraryBrowserPage::LibraryBrowserPage(Mrv2MainEditor& editor, EditorSession& session, EditorPageViews& pageViews,
-                                       EditorServices& services, EditorImages& sharedImages,
-                                       EditorUpdateState& updateState)
-    : editor(editor), session(session), pageViews(pageViews), services(services), sharedImages(sharedImages),
-      updateState(updateState)
+                                       EditorServices& services, EditorImages& sharedImages)
+    : editor(editor), session(session), pageViews(pageViews), services(services), sharedImages(sharedImages)
 {}
 
 // --- rules of the page ------------------------------------------------------------------------------
@@ -168,7 +166,7 @@ void LibraryBrowserPage::buildBrowserPageViews(BitmapCache& cache)
     CBitmap* end = cache.get("browser_info_bg_small.png");
     v.browserInfoBar->addView(new CPict(stateRect(end, session.windowWidth - 225, 0, 1), end));
     // The lists start below the strip while a preview setting is changed.
-    updateState.browserInfoAnimating = updateState.browserInfoPending = false;
+    editor.browserLists->forgetBrowserInfoSlide();
     editor.showBrowserInfo(false);
     // The loading animation (created, never shown).
     CBitmap* loading = cache.get("loading_animation.png");
@@ -374,7 +372,7 @@ void LibraryBrowserPage::buildBrowserMenus()
     v.userFileMenu->addSeparator();
     v.userFileMenu->addEntry(6, "Use with Songwright");
     // A failed database cannot search.
-    if (services.database && services.database->hasDatabaseFailed()) {
+    if (services.hasDatabaseFailed()) {
         for (CIdMenu* m : {v.grooveContextMenu, v.userFileMenu})
             for (int32_t i = 0; i < m->getNbEntries(); ++i) {
                 const int32_t id = m->getId(i);

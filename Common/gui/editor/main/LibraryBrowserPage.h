@@ -28,13 +28,12 @@ struct EditorImages;
 struct EditorPageViews;
 struct EditorServices;
 struct EditorSession;
-struct EditorUpdateState;
 
 class LibraryBrowserPage
 {
 public:
     LibraryBrowserPage(Mrv2MainEditor& editor, EditorSession& session, EditorPageViews& pageViews,
-                       EditorServices& services, EditorImages& sharedImages, EditorUpdateState& updateState);
+                       EditorServices& services, EditorImages& sharedImages);
     LibraryBrowserPage(const LibraryBrowserPage&) = delete;
     LibraryBrowserPage& operator=(const LibraryBrowserPage&) = delete;
 
@@ -68,5 +67,4 @@ private:
     EditorPageViews& pageViews;
     EditorServices& services;
     EditorImages& sharedImages;
-    EditorUpdateState& updateState;
 };

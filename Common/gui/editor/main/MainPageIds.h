@@ -6,16 +6,17 @@
 
 #include <cstdint>
 
-#include "gui/editor/main/EditorSavedState.h"
-
 struct MainPageIds
 {
     enum Page : int32_t
     {
-        kMixerPage = EditorSavedState::kFirstPage,
+        kMixerPage = 0,
         kDrumsPage = 1,
         kBrowserPage = 2,
-        kSearchPage = EditorSavedState::kLastSavedPage,
+        kSearchPage = 3,
         kQueryPage = 4,
     };
+    // The pages a saved "VisibleTab" may name.
+    static constexpr int32_t kFirstSavedPage = kMixerPage;
+    static constexpr int32_t kLastSavedPage = kSearchPage;
 };

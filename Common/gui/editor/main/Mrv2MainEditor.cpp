@@ -119,7 +119,8 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
         changers, transportPart, [this](const char* text) { showAlert(text); }, [this] { return soundLibraryFolder(); }});
     blockEdits = std::make_unique<BlockEditing>(*this);
     changers = std::make_unique<EditorChangers>(EditorChangers::Window{
-        *this, *songArea, *blockEdits, *pieces, *session, [this]() -> KitNoteListener& { return songBlockListener(); },
+        *this, *songArea, *blockEdits, [this] { return pieces->selectedPieces(); }, *session,
+        [this]() -> KitNoteListener& { return songBlockListener(); },
         [this] { return std::max(pieceCount() - (this->instrument && this->instrument->xpadCount() > 0 ? 3 : 0), 0); },
         [this] { showAlert(kNoRhythmNetworkAlert); }});
     presetCommands = std::make_unique<EditorPresetCommands>(EditorPresetCommands::Window{
@@ -132,8 +133,8 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
         [this] { return isEditorOpen() && isBuilt(); }, [this] { setSoloSelectedInstruments(true); },
         [this] { return currentTicks(); }});
     mainPages = std::make_unique<MainPages>(*this, *pageViews, *session, *savedState, *songArea, *sharedImages);
-    updatePass = std::make_unique<EditorUpdatePass>(*this, *updateState, *crossThread, *session, *savedState,
-                                                    *pageViews, *topBar, *databaseViews, *presetCommands, *songArea);
+    updatePass = std::make_unique<EditorUpdatePass>(*this, *updateState, *crossThread, *session, *pageViews, *topBar,
+                                                    *databaseViews, *presetCommands, *songArea);
     viewBuilder = std::make_unique<MainViewBuilder>(*this, *pageViews, *topBar, *sharedImages, *session, *savedState,
                                                     *updateState, *crossThread, *songArea, *databaseViews);
     songViews = std::make_unique<SongViewCalls>(
@@ -153,9 +154,9 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
                 });
         }});
     transfer = std::make_unique<TransferState>();
-    transfer->peers = std::make_unique<EditorGroovePeers>(*session, *services, *pageViews, *transfer);
+    transfer->peers = std::make_unique<EditorGroovePeers>(*session, *services, *pageViews, transfer->asks);
     transfer->rows = std::make_unique<EditorUserMidiRows>(*services, *session);
-    songFiles = std::make_unique<SongFiles>(*this, this->instrument, *session, *groovePaths, *mainPages, *transfer);
+    songFiles = std::make_unique<SongFiles>(*this, this->instrument, *session, *groovePaths, *mainPages, transfer->rows);
     userMidi = makeUserMidiPanel();
 }
 
@@ -559,7 +560,7 @@ bool Mrv2MainEditor::isSongChanged() const
 
 bool Mrv2MainEditor::isBrowserInfoAnimating() const
 {
-    return updateState->browserInfoAnimating;
+    return browserLists->isBrowserInfoAnimating();
 }
 
 SQLiteMidiBrowserView* Mrv2MainEditor::getGroovePanel() const

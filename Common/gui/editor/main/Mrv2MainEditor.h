@@ -29,7 +29,6 @@
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorPresetBuilder.h"
 #include "gui/editor/main/EditorPresetCommands.h"
-#include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/EditorSession.h"
 #include "gui/editor/main/EditorTempoDisplay.h"
 #include "gui/editor/main/BrowserCommands.h"
@@ -113,6 +112,7 @@ class Mrv2Songwright;
 class SongTrackLink;
 class MidiLoop;
 
+struct EditorSavedState;
 struct TransferState;
 class EditorChangers;
 class EditorTempoDisplay;
@@ -830,8 +830,8 @@ public:
     {
         return GroovePaths::hasLibrarySubfolders(midiLibraryFolder);
     }
-    // The mount of that name leaves the list; the browser is rebuilt.
-    void removeUserMount(const std::string& name) { groovePaths->removeUserMount(name); }
+    // The mount of that name leaves the list; the browser is rebuilt at the next update.
+    void removeUserMount(const std::string& name);
     // Drags: inside the window the song area previews; outside, the groove
     // is written as a new MIDI file and handed to the system's file drag.
     bool onBlockDragMove(const VSTGUI::CPoint& framePoint);
@@ -1241,7 +1241,7 @@ private:
     // The groove paths' part (GroovePaths.h): browser paths and the mount
     // list's removals; GUI thread.
     std::unique_ptr<GroovePaths> groovePaths = std::make_unique<GroovePaths>(
-        GroovePaths::Window{instrument, *session, [this]() -> TransferState& { return transferState(); }, folderTree});
+        GroovePaths::Window{instrument, *session, folderTree});
 
     // --- the user MIDI panel's part (UserMidiPanel.h): its folders, files and
     // mounts; made in the editor's constructor with the transfer state it works on; GUI thread ---
@@ -1278,7 +1278,7 @@ private:
         *this, *session, *pageViews, *services, *sharedImages, *updateState, *grooveViews, databaseStatus);
     // Grooves dragged inside the window and out of it to the host.
     std::unique_ptr<HostDrag> hostDrag = std::make_unique<HostDrag>(
-        HostDrag::Window{*this, instrument, *session, *pageViews, *services, *updateState, *songArea, *groovePaths,
+        HostDrag::Window{*this, instrument, *session, *pageViews, *services, *songArea, *groovePaths,
                          savedState, transfer, grooveServices, userMidi, songFiles, updatePass, grooveDrop});
     // Files dropped onto the window from outside, and our own drags brought back.
     std::unique_ptr<FileDrops> fileDrops = std::make_unique<FileDrops>(
@@ -1287,7 +1287,8 @@ private:
     // A groove of the editor's own panels dropped inside the window.
     std::unique_ptr<GrooveDrop> grooveDrop = std::make_unique<GrooveDrop>(
         GrooveDrop::Window{*this, instrument, *session, *pageViews, *services, *songArea, previewTempoFactor, *hostDrag,
-                           *fileDrops, savedState, transfer, pieces, userMidi, tapPart, blockEdits, mainPages});
+                           *fileDrops, [this]() -> KitNoteListener& { return songBlockListener(); }, savedState,
+                           transfer, userMidi, tapPart, blockEdits, mainPages});
     friend class BrowserCommands;
     // The commands of the browser's menus, dialogs and covers.
     std::unique_ptr<BrowserCommands> browserCommands =
@@ -1295,7 +1296,7 @@ private:
     friend class LibraryBrowserPage;
     // The browser page's row, history, info bar, user MIDI panel and menus, and their commands.
     std::unique_ptr<LibraryBrowserPage> libraryPage = std::make_unique<LibraryBrowserPage>(
-        *this, *session, *pageViews, *services, *sharedImages, *updateState);
+        *this, *session, *pageViews, *services, *sharedImages);
     // The library browser's building and the reports of the browser page's two lists.
     std::unique_ptr<GrooveBrowserActions> grooveActions = std::make_unique<GrooveBrowserActions>(
         GrooveBrowserActions::Window{*this, instrument, *session, *pageViews, *services, *sharedImages, *updateState,
@@ -1314,7 +1315,7 @@ private:
                                               *tapPanel, *session, grooveServices, tagEditing);
     // The browser page's lists (BrowserListLayout.h).
     std::unique_ptr<BrowserListLayout> browserLists = std::make_unique<BrowserListLayout>(BrowserListLayout::Window{
-        *this, *pageViews, *updateState, *session, *services, *grooveActions, transfer, mainPages,
+        *this, *pageViews, *session, *services, *grooveActions, transfer, mainPages,
         [this] { return previewSettings(); }, [this] { fitGroovePanel(); },
         [this](int32_t bottom) { return browserListsBottom(bottom); }});
 };

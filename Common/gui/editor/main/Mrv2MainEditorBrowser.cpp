@@ -227,7 +227,7 @@ CMouseEventResult Mrv2MainEditor::onMouseDown(CFrame* pressed, const CPoint& whe
 
 SQLMidiDataProvider* Mrv2MainEditor::grooveProvider() const
 {
-    return services->database ? services->database->provider() : nullptr;
+    return services->grooveProvider();
 }
 
 bool Mrv2MainEditor::browserMenuCommand(CControl* control, int32_t command, float value)
@@ -304,6 +304,12 @@ bool Mrv2MainEditor::addUserFolder(const std::string& path)
 bool Mrv2MainEditor::isMountedPath(const std::string& path) const
 {
     return userMidiPart().isMountedPath(path);
+}
+
+void Mrv2MainEditor::removeUserMount(const std::string& name)
+{
+    if (groovePaths->removeUserMount(name))
+        transfer->browserRebuildPending = true;
 }
 
 int Mrv2MainEditor::exportLibraryDatabases(SQLMidiConnection& userDatabase)
@@ -647,7 +653,7 @@ int32_t Mrv2MainEditor::indexOfUserMidiFolder(const std::string& path) const
 
 bool Mrv2MainEditor::databaseAvailable()
 {
-    return services->database && services->database->isDatabaseAvailable();
+    return services->isDatabaseAvailable();
 }
 
 bool Mrv2MainEditor::askRebuildDatabase()

@@ -150,7 +150,7 @@ CustomQueryResult SearchPageEntry::runCustomQuery()
     CustomQueryResult result;
     if (!session.conveniences)
         return result;
-    SQLMidiDataProvider* provider = services.database ? services.database->provider() : nullptr;
+    SQLMidiDataProvider* provider = services.grooveProvider();
     SQLMidiConnection* source = provider ? provider->getActiveConnection() : nullptr;
     std::string folder = Gorvik::writeableDocPath();
     const std::string file = folder.empty() || folder.back() == '/' || folder.back() == '\\'

@@ -14,7 +14,7 @@
 #include "foundation/PathUtil.h"
 #include "midi/SongMidiTrack.h"
 #include "foundation/StringList.h"
-#include "gui/editor/main/TransferState.h"
+#include "gui/editor/main/GrooveTransfer.h"
 #include "gui/editor/MVSongEditor.h"
 #include "gui/editor/main/EditorSession.h"
 #include "gui/editor/main/EditorTransport.h"
@@ -86,13 +86,12 @@ bool SongFiles::writeSongMidi(const std::string& path, bool selectedOnly, bool a
     }
     if (!addToDatabase)
         return true;
-    UserMidiRows& rows = *transfer.rows;
     const std::string root = session.userMidiFolder;
-    if (!rows.canAddUserMidi() || root.empty() || !rows.isUserLibraryPath(root))
+    if (!rows->canAddUserMidi() || root.empty() || !rows->isUserLibraryPath(root))
         return true;
     std::string parent = parentPath(path);
     std::replace(parent.begin(), parent.end(), '\\', '/');
-    return rows.importMidiFile(path, root, fileNameOf(parent), fileBaseName(path));
+    return rows->importMidiFile(path, root, fileNameOf(parent), fileBaseName(path));
 }
 
 void SongFiles::exportSongAsWave(int32_t bits)
@@ -108,9 +107,8 @@ void SongFiles::exportSongAsWave(int32_t bits)
         return;
     // The routing is kept whole, so it comes back exactly, also after a
     // failed or cancelled export.
-    TransferState& state = transfer;
-    state.outputsRerouted = anyChannelOnOwnOutput(*instrument);
-    if (state.outputsRerouted) {
+    outputsRerouted = anyChannelOnOwnOutput(*instrument);
+    if (outputsRerouted) {
         instrument->takeRoutingSnapshot();
         pages.setAllChannelOutputs(-2);
     }
@@ -126,10 +124,9 @@ void SongFiles::exportSongAsWave(int32_t bits)
 
 void SongFiles::restoreExportRouting()
 {
-    TransferState& state = transfer;
-    if (!state.outputsRerouted || !instrument)
+    if (!outputsRerouted || !instrument)
         return;
-    state.outputsRerouted = false;
+    outputsRerouted = false;
     instrument->applyRoutingSnapshot(nullptr);   // the snapshot taken as the export began
     // The export's "main output" waits as a pending route of each channel
     // until the audio thread takes it: the snapshot's route replaces it.

@@ -11,19 +11,19 @@
 // It works on the song editor's base layers (the song track, the file
 // dialogs and the export thread's control), the instrument, the user MIDI
 // folder of the session, the browser paths of the groove paths, the mixer
-// page's output routing and the transfer state (the export's routing flag,
-// the user groove rows), each given at construction.
+// page's output routing and the user groove rows, each given at construction.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class GroovePaths;
 class MainPages;
 class MVSongEditor;
+class UserMidiRows;
 class Zod2Idiz;
 struct EditorSession;
-struct TransferState;
 
 class SongFiles
 {
@@ -33,9 +33,9 @@ public:
     static constexpr const char* kProjectExtension = "mrvp";
 
     SongFiles(MVSongEditor& songEditor, Zod2Idiz* const& instrument, const EditorSession& session,
-              GroovePaths& groovePaths, MainPages& pages, TransferState& transfer)
+              GroovePaths& groovePaths, MainPages& pages, const std::unique_ptr<UserMidiRows>& rows)
         : songEditor(songEditor), instrument(instrument), session(session), groovePaths(groovePaths), pages(pages),
-          transfer(transfer)
+          rows(rows)
     {
     }
     SongFiles(const SongFiles&) = delete;
@@ -57,5 +57,8 @@ private:
     const EditorSession& session;
     GroovePaths& groovePaths;
     MainPages& pages;
-    TransferState& transfer;
+    const std::unique_ptr<UserMidiRows>& rows;   // the transfer state's, which a stand-in may replace
+    // A WAVE export routed the mixer to the main output; the instrument
+    // keeps the routing it had in its routing snapshot meanwhile.
+    bool outputsRerouted = false;
 };

@@ -14,6 +14,7 @@
 
 #include "gui/editor/main/BrowserHistory.h"
 #include "gui/editor/main/DragFiles.h"
+#include "gui/editor/main/GrooveAsks.h"
 #include "gui/editor/main/GrooveTransfer.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
 #include "songtrack/MRV2SongMidiTrack.h"
@@ -93,12 +94,6 @@ struct TransferState
     // Set by the panels when their drag starts: the browser's preview groove.
     bool previewGrooveDragging = false;
     bool kitPieceDragging = false;
-    // The Knockseek pattern is the held groove: its rectangle is being dragged.
-    bool knockseekPatternHeld = false;
-
-    // WAVE export: the mixer was routed to the main output; the instrument
-    // keeps the routing it had in its routing snapshot meanwhile.
-    bool outputsRerouted = false;
 
     // The transfer track's content changed since an operation filled it.
     bool transferTrackChanged = false;
@@ -146,13 +141,8 @@ struct TransferState
     std::string rememberedUserFolder;
     std::unique_ptr<MidiLoop> userFilePreviewLoop;
     float userFilePreviewTempo = 120.f;
-    // While set, the current groove is the browser's (command 110) or the
-    // selected user file's (command 168), whatever panel is active.
-    bool browserGrooveAsked = false;
-    bool userFileGrooveAsked = false;
-    // While set, the current groove is the search page's current result (a
-    // result row dragged or added to User MIDI); it wins over every other.
-    bool searchResultAsked = false;
+    // Which groove is the current one while a command or drag asks for it.
+    GrooveAsks asks;
     // A "Search with Tags" of a user file found nothing to search with.
     bool tagSearchFailed = false;
     // Command 64 waits for the next periodic update.

@@ -464,7 +464,7 @@ TEST_F(GrooveServicesInWindow, AResultRowDraggedOntoTheSongBecomesABlockAndOutOf
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->Name, "Groove");
     EXPECT_EQ(block->getPlayingLoop()->events.size(), provider->getPreviewLoop()->events.size());
-    EXPECT_FALSE(editor()->transferState().searchResultAsked);
+    EXPECT_FALSE(editor()->transferState().asks.searchResultAsked);
 
     // Out of the window: the groove goes to the host as a MIDI file of its name.
     const size_t drags = backend.fileDrags().size();
@@ -472,7 +472,7 @@ TEST_F(GrooveServicesInWindow, AResultRowDraggedOntoTheSongBecomesABlockAndOutOf
     services->dragMove(inList(CPoint(whole.right + 40, whole.bottom + 40)), kLButton);
     ASSERT_EQ(backend.fileDrags().size(), drags + 1);
     EXPECT_EQ(fileNameOf(backend.fileDrags().back()), "Groove.mid");
-    EXPECT_FALSE(editor()->transferState().searchResultAsked);
+    EXPECT_FALSE(editor()->transferState().asks.searchResultAsked);
 }
 
 TEST_F(GrooveServicesInWindow, ADraggedResultRowLightsTheDropTargetsUnderItAndItsDropPutsThemOut)

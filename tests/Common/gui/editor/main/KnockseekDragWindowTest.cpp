@@ -297,7 +297,7 @@ TEST(KnockseekDragWindow, TheTappedPatternPreviewsOnTheSongTrackAndReachesAnothe
         host.runEditor(60);
     }
     host.runEditor(200);
-    EXPECT_TRUE(editor()->transferState().knockseekPatternHeld) << "the pattern is the held groove";
+    EXPECT_TRUE(editor()->transferState().asks.knockseekPatternHeld) << "the pattern is the held groove";
     ASSERT_TRUE(track->dropMarkersShown()) << "the song track does not preview the dragged pattern";
     const CRect marker = patternFrameRect(track->dropMarker(0));
     EXPECT_EQ(marker.getWidth(), int(8.0 * track->getPixelsPerBeat())) << "the preview is as long as the pattern";
@@ -336,7 +336,7 @@ TEST(KnockseekDragWindow, TheTappedPatternPreviewsOnTheSongTrackAndReachesAnothe
     ASSERT_FALSE(path.empty()) << "the other program got no file";
     EXPECT_EQ(parentPath(path), DragFiles::processFolder());
     EXPECT_EQ(fileNameOf(path).rfind("Marovia2Drag", 0), 0u) << path;
-    EXPECT_FALSE(editor()->transferState().knockseekPatternHeld);
+    EXPECT_FALSE(editor()->transferState().asks.knockseekPatternHeld);
     EXPECT_FALSE(track->dropMarkersShown()) << "the preview went with the drag";
     const testsupport::CommandResult mido = testsupport::runCommand(
         std::string(testsupport::kPython) + " -c " +
