@@ -14,6 +14,7 @@
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiTrack.h"
+#include "midi/MvMidiPlayer.h"
 #include "gui/editor/MVSongEditor.h"
 #include "gui/editor/main/EditorImages.h"
 #include "gui/editor/main/EditorPageViews.h"
