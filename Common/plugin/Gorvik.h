@@ -3,9 +3,8 @@
 // between the GUI and the audio thread, the host transport query, the MIDI
 // output queue, the chunk entry, idle handling (host idle or one process-wide
 // 20 ms idle thread), the program name, vendor and product strings, named
-// settings, and the product's folders (ProductFolders) set up by the first
-// instance. Every layer of the instrument object
-// sits on it.
+// settings, and setting up the product's folders (ProductFolders) with the
+// first instance. Every layer of the instrument object sits on it.
 //
 // Threads: processReplacing, process and processEvents run on the host's
 // audio thread; everything else on the host's GUI thread, or on the idle
