@@ -5,6 +5,7 @@
 #include "sampledata/ContainerConfigHook.h"
 #include "foundation/Log.h"
 #include "plugin/ModuleInfo.h"
+#include "plugin/ProductFolders.h"
 #include "plugin/Mrv2Editor.h"
 #include "midi/MvMidiPlayer.h"
 #include "foundation/Parse.h"
@@ -16,7 +17,6 @@
 #include "foundation/TextStream.h"
 #include "platform/vst2/VstOpcodes.h"
 #include "platform/vst2/VstStrings.h"
-#include "foundation/WriteableFolders.h"
 #include "sampler/VoicePart.h"
 
 #include <chrono>
@@ -27,19 +27,11 @@
 std::atomic<int32_t> gLegacyHostFlag{0};
 
 int32_t Gorvik::sInstanceCount = 0;
-std::string Gorvik::sHomePath;
-std::string Gorvik::sSourcePath;
-std::string Gorvik::sWriteablePath;
-std::string Gorvik::sWriteableComPath;
-std::string Gorvik::sWriteableDocPath;
-bool Gorvik::sFoldersSet = false;
-int32_t Gorvik::sHomeWriteable = 0;
 int32_t Gorvik::sFontsAdded = 0;
 
 namespace {
 
 constexpr const char* kMakerName = "Brantwick";
-constexpr const char* kUninstalledHome = "UninstalledPlug";
 constexpr const char* kProductSubfolder = "/Brantwick/Marovia";
 
 std::string readSetting(int scope, const char* name, const char* key = nullptr)
@@ -70,8 +62,8 @@ Gorvik::Gorvik(audioMasterCallback audioMaster, int32_t numPrograms, int32_t num
         installContainerConfigHook();
         logDebug("Module folder %s\n", moduleFolder().c_str());
     }
-    setUpFolders();
-    logDebug("WriteableDir %s\n", sWriteablePath.c_str());
+    ProductFolders::setUp();
+    logDebug("WriteableDir %s\n", ProductFolders::writeablePath().c_str());
 
     getHostVendorString(hostVendor);
     getHostProductString(hostProduct);
@@ -95,65 +87,17 @@ Gorvik::~Gorvik()
     registryKeyRelease();
     if (debugLogHeld)
         closeDebugLog();
-    if (--sInstanceCount == 0) {
-        sHomePath.clear();
-        sSourcePath.clear();
-        sWriteablePath.clear();
-        sWriteableComPath.clear();
-        sWriteableDocPath.clear();
-        sFoldersSet = false;
-    }
+    if (--sInstanceCount == 0)
+        ProductFolders::forget();
 }
 
 // --- folders -------------------------------------------------------------------
-
-void Gorvik::setUpFolders()
-{
-    if (sFoldersSet)
-        return;
-    sFoldersSet = true;
-    sHomePath = withoutTrailingSeparators(readSetting(3, "HomePath"));
-    if (sHomePath.empty())
-        sHomePath = kUninstalledHome;
-    sSourcePath = withoutTrailingSeparators(readSetting(3, "SourcePath"));
-    if (sSourcePath.empty())
-        sSourcePath = sHomePath;
-    bool fromSettings = false;
-    const WriteableFolders folders = resolveWriteableFolders(sHomePath, &fromSettings);
-    if (!fromSettings)
-        homeWriteableProbe();
-    sWriteablePath = folders.user;
-    sWriteableComPath = folders.common;
-    sWriteableDocPath = folders.documents;
-}
-
-void Gorvik::homeWriteableProbe()
-{
-    sHomeWriteable = 0;
-    if (auto stored = registryRead(1, "HomeWriteable")) {
-        sHomeWriteable = parseInt(*stored);
-        return;
-    }
-    const std::string probe = appendPathComponent(sHomePath, ".brantwick_access_probing_file");
-    if (FILE* file = std::fopen(probe.c_str(), "w")) {
-        std::fclose(file);
-        if (deleteFile(probe) == 0) {
-            for (const char* folder : {"DrumKitPresets", "MixerPresets", "PresetsMVX", "UserPresets"}) {
-                if (isDirectory(appendPathComponent(sHomePath, folder))) {
-                    sHomeWriteable = 1;
-                    break;
-                }
-            }
-        }
-    }
-    registryWrite(1, "HomeWriteable", sHomeWriteable ? "1" : "0");
-}
 
 std::string Gorvik::getMidiPath()
 {
     if (auto path = getSetting("MidiPath"))
         return *path;
-    return appendPathComponent(sSourcePath, "Midi");
+    return appendPathComponent(ProductFolders::sourcePath(), "Midi");
 }
 
 const std::string& Gorvik::mvxsPath()

@@ -3,8 +3,8 @@
 // between the GUI and the audio thread, the host transport query, the MIDI
 // output queue, the chunk entry, idle handling (host idle or one process-wide
 // 20 ms idle thread), the program name, vendor and product strings, named
-// settings, and the product's folders. Every layer of the instrument object
-// sits on it.
+// settings, and setting up the product's folders (ProductFolders) with the
+// first instance. Every layer of the instrument object sits on it.
 //
 // Threads: processReplacing, process and processEvents run on the host's
 // audio thread; everything else on the host's GUI thread, or on the idle
@@ -200,13 +200,6 @@ public:
     uint32_t droppedMidiOut() const { return midiOutDropped.load(std::memory_order_relaxed); }
     uint32_t droppedInjected() const { return injected.dropped(); }
 
-    // Process-wide folders (GUI thread).
-    static std::string homePath() { return sHomePath; }
-    static std::string sourcePath() { return sSourcePath; }
-    static std::string writeablePath() { return sWriteablePath; }
-    static std::string writeableComPath() { return sWriteableComPath; }
-    static std::string writeableDocPath() { return sWriteableDocPath; }
-    static int32_t homeWriteableState() { return sHomeWriteable; }
     static int32_t liveInstances() { return sInstanceCount; }
 
     // Asks for idle calls: from a legacy host that supplies them, else from the
@@ -307,8 +300,6 @@ private:
     {
         int32_t status, data1, data2, deltaFrames;
     };
-    void setUpFolders();
-    static void homeWriteableProbe();
     // waitForAudioBlock for a hold that keeps the audio thread out, then
     // audioThreadHeld.
     bool heldOnceOut();
@@ -317,9 +308,6 @@ private:
     bool transportWarned = false;
 
     static int32_t sInstanceCount;
-    static std::string sHomePath, sSourcePath, sWriteablePath, sWriteableComPath, sWriteableDocPath;
-    static bool sFoldersSet;
-    static int32_t sHomeWriteable;
     static int32_t sFontsAdded;
     Mrv2Editor* editorHooks = nullptr;   // the editor attached (owned as `editor`)
 };

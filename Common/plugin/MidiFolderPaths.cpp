@@ -2,6 +2,7 @@
 #include "plugin/MidiFolderPaths.h"
 
 #include "plugin/Gorvik.h"
+#include "plugin/ProductFolders.h"
 #include "foundation/FileSystem.h"
 #include "foundation/PathUtil.h"
 
@@ -23,7 +24,7 @@ const std::string& MidiFolderPaths::getUserMidiPath()
 {
     if (userMidiPath.empty()) {
         if (favouritesRoot.empty())
-            favouritesRoot = Gorvik::writeableDocPath();
+            favouritesRoot = ProductFolders::writeableDocPath();
         userMidiPath = nativePath(appendPathComponent(favouritesRoot, "User MIDI"));
     }
     return userMidiPath;

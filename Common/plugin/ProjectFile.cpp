@@ -6,6 +6,7 @@
 #include "foundation/Log.h"
 #include "foundation/Parse.h"
 #include "plugin/Gorvik.h"
+#include "plugin/ProductFolders.h"
 #include "plugin/StateTextContext.h"
 #include "foundation/TextStream.h"
 
@@ -107,7 +108,7 @@ bool ProjectFile::openProject(const std::string& path)
 
 std::string ProjectFile::defaultProjectPath()
 {
-    return Gorvik::writeablePath() + kDefaultProjectName;
+    return ProductFolders::writeablePath() + kDefaultProjectName;
 }
 
 bool ProjectFile::loadDefaultProject()

@@ -6,6 +6,7 @@
 #include "plugin/LibraryCatalogue.h"
 #include "plugin/MidiFolderPaths.h"
 #include "plugin/MixerReferences.h"
+#include "plugin/ProductFolders.h"
 #include "plugin/ProgramList.h"
 #include "plugin/StateTextContext.h"
 #include "foundation/ConfigFile.h"
@@ -243,7 +244,7 @@ void Zod2Idiz::open()
     currentLibrary = -1;
     hostVersion = "Unknown";   // until the standalone program tells its own
     if (sFavouritesRoot.empty())
-        sFavouritesRoot = writeableDocPath();
+        sFavouritesRoot = ProductFolders::writeableDocPath();
     equivalentNoteGroups();   // the drum exchange's note groups, once per process
     // Effect slots of the mixer's channels make their effect chains here
     // (outputs and buses ask the master set's host).
@@ -261,7 +262,7 @@ void Zod2Idiz::open()
     if (auto path = getSetting("PresetPath"))
         presetRoot = *path;
     else
-        presetRoot = homeWriteableState() ? homePath() : writeableDocPath();
+        presetRoot = ProductFolders::homeWriteableState() ? ProductFolders::homePath() : ProductFolders::writeableDocPath();
     if (auto v = number("FakeAftertouch"))
         hostOptions_.fakeAftertouch = *v != 0;
     ignoreProgramChange = 1;

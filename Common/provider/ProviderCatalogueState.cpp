@@ -10,31 +10,31 @@
 
 #include "database/GrooveDatabaseRecords.h"
 #include "midi/MidiLoop.h"
-#include "provider/SQLMainPageBridge.h"
+#include "provider/GrooveLibraryFolders.h"
 
 namespace {
 
-// The editor's services the catalogue needs, through the provider's bridge.
+// The editor's services the catalogue needs: where the library lies.
 class ProviderCatalogueBridge : public OnlineCatalogueBridge
 {
 public:
-    explicit ProviderCatalogueBridge(SQLMainPageBridge& bridge) : bridge_(bridge) {}
-    std::vector<MidiLibraryInfo> getLibraryRows() override { return bridge_.getLibraryRows(); }
-    std::string getMidiLibraryPath() override { return bridge_.getMidiLibraryPath(); }
-    std::string getWriteablePath() override { return bridge_.getWriteablePath(); }
-    std::string getWriteableComPath() override { return bridge_.getWriteableComPath(); }
+    explicit ProviderCatalogueBridge(GrooveLibraryFolders& folders) : folders_(folders) {}
+    std::vector<MidiLibraryInfo> getLibraryRows() override { return folders_.getLibraryRows(); }
+    std::string getMidiLibraryPath() override { return folders_.getMidiLibraryPath(); }
+    std::string getWriteablePath() override { return folders_.getWriteablePath(); }
+    std::string getWriteableComPath() override { return folders_.getWriteableComPath(); }
 
 private:
-    SQLMainPageBridge& bridge_;
+    GrooveLibraryFolders& folders_;
 };
 
 }  // namespace
 
-void ProviderCatalogueState::createOnlineCatalogue(SQLMainPageBridge* bridge, OnlineMidiListener* listener)
+void ProviderCatalogueState::createOnlineCatalogue(GrooveLibraryFolders* folders, OnlineMidiListener* listener)
 {
-    if (bridge == nullptr || bridge->getWriteablePath().empty())
+    if (folders == nullptr || folders->getWriteablePath().empty())
         return;
-    catalogueBridge_ = std::make_unique<ProviderCatalogueBridge>(*bridge);
+    catalogueBridge_ = std::make_unique<ProviderCatalogueBridge>(*folders);
     onlineCatalogue = std::make_unique<OnlineMidiManager>(catalogueBridge_.get(), listener);
 }
 

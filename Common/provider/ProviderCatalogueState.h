@@ -17,13 +17,13 @@
 
 class MidiLoop;
 class OnlineMidiListener;
-class SQLMainPageBridge;
+class GrooveLibraryFolders;
 
 struct ProviderCatalogueState
 {
     // The catalogue, reporting to listener; none without the editor's data
     // folder.
-    void createOnlineCatalogue(SQLMainPageBridge* bridge, OnlineMidiListener* listener);
+    void createOnlineCatalogue(GrooveLibraryFolders* folders, OnlineMidiListener* listener);
     // Connecting, updating, a refresh asked for, or refreshRunning.
     bool isOnlineCatalogueBusy(bool refreshRunning) const;
     // Whether a download failure is to be shown; copies its text when asked.

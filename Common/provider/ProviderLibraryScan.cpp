@@ -17,7 +17,7 @@
 #include "provider/ProviderPaths.h"
 #include "provider/ProviderScanProgress.h"
 #include "provider/ProviderTypes.h"
-#include "provider/SQLMainPageBridge.h"
+#include "provider/GrooveLibraryFolders.h"
 #include "sampledata/GFileSystem.h"
 
 namespace {
@@ -47,21 +47,20 @@ struct Candidate
 
 ProviderLibraryScan::ProviderLibraryScan(const References& references, Hooks hooks)
     : userConnection_(references.userConnection), favoritesConnection_(references.favoritesConnection),
-      bridge_(references.bridge), scanProgress_(references.scanProgress), connections_(references.connections),
+      folders_(references.folders), scanProgress_(references.scanProgress), connections_(references.connections),
       progressPhase_(references.progressPhase), hooks_(std::move(hooks))
 {
 }
 
 std::string ProviderLibraryScan::findLibraryDatabaseToMerge(const std::string& name, int64_t* grooves)
 {
-    if (bridge_ == nullptr || !userConnection_ || name.empty())
+    if (folders_ == nullptr || !userConnection_ || name.empty())
         return {};
-    const std::string shared =
-        appendPathComponent(appendPathComponent(appendPathComponent(nativePath(bridge_->getWriteableComPath()), "Database"),
-                                                name),
-                            "midiDB");
+    const std::string shared = appendPathComponent(
+        appendPathComponent(appendPathComponent(nativePath(folders_->getWriteableComPath()), "Database"), name),
+        "midiDB");
     const std::string inFolder =
-        appendPathComponent(appendPathComponent(nativePath(bridge_->getMidiLibraryPath()), name), "midiDB");
+        appendPathComponent(appendPathComponent(nativePath(folders_->getMidiLibraryPath()), name), "midiDB");
 
     const auto inspect = [&](const std::string& path) {
         Candidate candidate;
@@ -189,8 +188,7 @@ ProviderTypes::ScanOutcome ProviderLibraryScan::scanLibraries(bool forceRebuild)
 {
     scanProgress_.libraryChangesFound.store(forceRebuild, std::memory_order_release);
     SQLMidiConnection* user = userConnection_.get();
-    if (user == nullptr || bridge_ == nullptr)
-    {
+    if (user == nullptr || folders_ == nullptr) {
         logError("Library scan: the groove database is not open\n");
         scanProgress_.scanningForChanges.store(false, std::memory_order_release);
         return ProviderTypes::ScanOutcome::kNotRun;
@@ -200,7 +198,7 @@ ProviderTypes::ScanOutcome ProviderLibraryScan::scanLibraries(bool forceRebuild)
     // Listing: library folders and container files of the MIDI library folder.
     std::vector<std::pair<std::string, std::string>> mergeList;   // (database path, library name)
     int64_t arriving = 0;   // the grooves of the files to merge; -1 when one is unknown
-    const std::string libraryFolder = nativePath(bridge_->getMidiLibraryPath());
+    const std::string libraryFolder = nativePath(folders_->getMidiLibraryPath());
     {
         FileSystemPtr fs(openFileSystem(libraryFolder, ""));
         // A path that opens as a container is no library folder: nothing listed.
@@ -341,7 +339,7 @@ void ProviderLibraryScan::saveFavoritesToFavoritesDatabase(int schemaVersion)
 
 std::string ProviderLibraryScan::coreLibraryDatabasePath() const
 {
-    const std::string comPath = bridge_ != nullptr ? bridge_->getWriteableComPath() : std::string();
+    const std::string comPath = folders_ != nullptr ? folders_->getWriteableComPath() : std::string();
     return providerpaths::withTrailingSlash(comPath) + "Database/" + ProviderTypes::kCoreLibraryFolder
            + "/midiDB";
 }

@@ -20,7 +20,7 @@
 #include "provider/ProviderTypes.h"
 
 class SQLFavoriteConnection;
-class SQLMainPageBridge;
+class GrooveLibraryFolders;
 class SQLMidiConnection;
 struct ProviderConnections;
 struct ProviderScanProgress;
@@ -32,7 +32,7 @@ public:
     {
         const std::unique_ptr<SQLMidiConnection>& userConnection;
         const std::unique_ptr<SQLFavoriteConnection>& favoritesConnection;
-        SQLMainPageBridge* bridge;
+        GrooveLibraryFolders* folders;
         ProviderScanProgress& scanProgress;
         ProviderConnections& connections;
         std::atomic<int>& progressPhase;
@@ -66,7 +66,7 @@ private:
 
     const std::unique_ptr<SQLMidiConnection>& userConnection_;
     const std::unique_ptr<SQLFavoriteConnection>& favoritesConnection_;
-    SQLMainPageBridge* bridge_;
+    GrooveLibraryFolders* folders_;
     ProviderScanProgress& scanProgress_;
     ProviderConnections& connections_;
     std::atomic<int>& progressPhase_;

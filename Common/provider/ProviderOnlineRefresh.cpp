@@ -18,7 +18,7 @@
 #include "provider/ProviderCatalogueState.h"
 #include "provider/ProviderConnections.h"
 #include "provider/ProviderPaths.h"
-#include "provider/SQLMainPageBridge.h"
+#include "provider/GrooveLibraryFolders.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ const MidiLibraryInfo* libraryByPath(const std::vector<MidiLibraryInfo>& list, c
 }  // namespace
 
 ProviderOnlineRefresh::ProviderOnlineRefresh(ProviderConnections& connections, ProviderCatalogueState& catalogue,
-                                             SQLMainPageBridge* bridge, StatusText statusText, Reopen reopenOnline)
-    : connections_(connections), catalogue_(catalogue), bridge_(bridge), statusText_(std::move(statusText)),
+                                             GrooveLibraryFolders* folders, StatusText statusText, Reopen reopenOnline)
+    : connections_(connections), catalogue_(catalogue), folders_(folders), statusText_(std::move(statusText)),
       reopenOnline_(std::move(reopenOnline))
 {
 }
@@ -94,13 +94,13 @@ bool ProviderOnlineRefresh::mergeLibrariesAndPacks(SQLMidiConnection& user, bool
     SQLMidiConnection& online = *connections_.onlineConnection;
     const std::vector<MidiLibraryInfo> userLibraries = user.getLibraries();
     std::vector<MidiLibraryInfo> onlineLibraries = online.getLibraries();
-    std::string shared = nativePath(bridge_->getWriteableComPath());
+    std::string shared = nativePath(folders_->getWriteableComPath());
     if (shared.empty() || shared.back() != '/')
         shared += '/';
-    std::string library = nativePath(bridge_->getMidiLibraryPath());
+    std::string library = nativePath(folders_->getMidiLibraryPath());
     if (!library.empty() && library.back() == '/')
         library.pop_back();
-    const std::string packs = providerpaths::withTrailingSlash(bridge_->getWriteablePath()) + "OnlineMidi/Database";
+    const std::string packs = providerpaths::withTrailingSlash(folders_->getWriteablePath()) + "OnlineMidi/Database";
 
     for (const std::string& folder : {shared + "Database", library, packs})
     {
@@ -181,7 +181,7 @@ bool ProviderOnlineRefresh::removePacksGoneFromCatalogue(SQLMidiConnection& user
     if (onlineLibraries.empty())
         return true;
     const std::vector<MidiLibraryInfo> userLibraries = user.getLibraries();
-    const std::string packs = providerpaths::withTrailingSlash(bridge_->getWriteablePath()) + "OnlineMidi/Database/";
+    const std::string packs = providerpaths::withTrailingSlash(folders_->getWriteablePath()) + "OnlineMidi/Database/";
     for (const MidiLibraryInfo& e : onlineLibraries)
     {
         if (e.noVersion)

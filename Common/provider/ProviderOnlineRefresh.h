@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-class SQLMainPageBridge;
+class GrooveLibraryFolders;
 class SQLMidiConnection;
 class Thread;
 struct ProviderCatalogueState;
@@ -30,7 +30,7 @@ public:
     static constexpr const char* kLastOnlineScanValue = "LastOnlineScanSuccessful";
 
     ProviderOnlineRefresh(ProviderConnections& connections, ProviderCatalogueState& catalogue,
-                          SQLMainPageBridge* bridge, StatusText statusText, Reopen reopenOnline);
+                          GrooveLibraryFolders* folders, StatusText statusText, Reopen reopenOnline);
 
     // The OnlineDatabaseThread running on the calling thread (its stop
     // request ends the refresh).
@@ -53,7 +53,7 @@ public:
 private:
     ProviderConnections& connections_;
     ProviderCatalogueState& catalogue_;
-    SQLMainPageBridge* bridge_;
+    GrooveLibraryFolders* folders_;
     StatusText statusText_;
     Reopen reopenOnline_;
 };

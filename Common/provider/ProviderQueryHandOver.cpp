@@ -14,7 +14,7 @@
 #include "foundation/Log.h"
 #include "provider/FilterColumn.h"
 #include "provider/ProviderResultList.h"
-#include "provider/SQLMainPageBridge.h"
+#include "provider/GrooveLibraryFolders.h"
 #include "provider/ProviderTypes.h"
 
 namespace {
@@ -181,22 +181,22 @@ void ProviderQueryHandOver::prepareRowContext(const ProviderResultList& resultLi
     }
 }
 
-void ProviderQueryHandOver::checkResultFiles(std::vector<MidiEntityInfo>& rows, SQLMainPageBridge* bridge)
+void ProviderQueryHandOver::checkResultFiles(std::vector<MidiEntityInfo>& rows, GrooveLibraryFolders* folders)
 {
-    if (bridge == nullptr)
+    if (folders == nullptr)
         return;
     for (MidiEntityInfo& row : rows)
     {
         if (row.fileChecked)
             continue;
         row.fileChecked = true;
-        const std::string path = bridge->getResultPath(row);
+        const std::string path = folders->getResultPath(row);
         std::vector<std::string> parts;
         size_t start = 0;
         for (size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1)
             parts.push_back(path.substr(start, slash - start));
         parts.push_back(path.substr(start));
-        row.fileAvailable = bridge->filePartsExist(parts);
+        row.fileAvailable = folders->filePartsExist(parts);
     }
     // The copy the next page is appended to keeps the answers.
     std::lock_guard<std::mutex> guard(incomingLock_);

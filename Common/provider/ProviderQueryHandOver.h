@@ -16,7 +16,7 @@
 
 #include "database/MidiEntityInfo.h"
 
-class SQLMainPageBridge;
+class GrooveLibraryFolders;
 class SQLMidiConnection;
 struct FilterValueRanges;
 struct ProviderResultList;
@@ -47,9 +47,9 @@ struct ProviderQueryHandOver
     std::vector<std::string> getKnockseekMatchIds() const;
     std::vector<float> getKnockseekMatchDistances() const;
     void setKnockseekRanking(std::vector<std::string> ids, std::vector<float> distances);
-    // GUI thread: whether each row's file exists (asked of bridge, once per
+    // GUI thread: whether each row's file exists (asked of folders, once per
     // row), copied into the waiting rows the next page is appended to.
-    void checkResultFiles(std::vector<MidiEntityInfo>& rows, SQLMainPageBridge* bridge);
+    void checkResultFiles(std::vector<MidiEntityInfo>& rows, GrooveLibraryFolders* folders);
 
     // What the rows of the running query are scored and checked with; copied
     // on the GUI thread before the query starts, read by the query thread.

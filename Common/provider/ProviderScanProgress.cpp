@@ -20,7 +20,7 @@
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
 #include "kit/PieceVendor.h"
-#include "provider/SQLMainPageBridge.h"
+#include "provider/GrooveLibraryFolders.h"
 #include "sampledata/GFileSystem.h"
 
 namespace {
@@ -136,8 +136,7 @@ std::vector<ProviderTypes::LibraryFix> ProviderScanProgress::parseLibraryFixes(c
 
 std::string ProviderScanProgress::resolveLibraryFolderEntry(const std::string& entry) const
 {
-    const std::string library =
-        withoutTrailingSeparators(nativePath(bridge_->getMidiLibraryPath()));
+    const std::string library = withoutTrailingSeparators(nativePath(folders_->getMidiLibraryPath()));
     const std::string root = library + "/";
     std::string text = nativePath(entry);
     const bool container = !text.empty() && text.front() == '&';
@@ -157,8 +156,7 @@ std::string ProviderScanProgress::resolveLibraryFolderEntry(const std::string& e
 PieceVendor* ProviderScanProgress::findInstrumentGroups(std::string path, bool searchUpward,
                                                         const std::string& innerPath) const
 {
-    const std::string library =
-        withoutTrailingSeparators(nativePath(bridge_->getMidiLibraryPath()));
+    const std::string library = withoutTrailingSeparators(nativePath(folders_->getMidiLibraryPath()));
     for (int level = 0; level <= ProviderTypes::kMaxFolderDepth && !path.empty(); ++level) {
         std::unique_ptr<GFileSystem> fs(openFileSystemAuto(path));
         if (fs && fs->valid() && fs->enter(innerPath)) {

@@ -16,12 +16,12 @@
 #include "provider/ProviderTypes.h"
 
 class PieceVendor;
-class SQLMainPageBridge;
+class GrooveLibraryFolders;
 
 struct ProviderScanProgress
 {
-    // bridge: the editor's side (its MIDI library folder), or null.
-    explicit ProviderScanProgress(SQLMainPageBridge* bridge) : bridge_(bridge) {}
+    // folders: the editor's side (its MIDI library folder), or null.
+    explicit ProviderScanProgress(GrooveLibraryFolders* folders) : folders_(folders) {}
 
     // A groove named "Variation …" takes its folder's words.
     static std::string variationGrooveName(const std::string& displayName, const std::string& relativePath);
@@ -58,5 +58,5 @@ struct ProviderScanProgress
     std::vector<ProviderTypes::LibraryFix> libraryFixes;
 
 private:
-    SQLMainPageBridge* const bridge_;
+    GrooveLibraryFolders* const folders_;
 };

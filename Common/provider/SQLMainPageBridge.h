@@ -1,9 +1,10 @@
-// The services the editor supplies to the groove database provider: paths,
-// settings, tempo and meter, the preview and groove player, the folder
-// selector, the database dialog, the session-wide database mutex and the
-// tap loop. The provider never calls the GUI kit itself; everything goes
-// through here. The bridge is also the helper every groove database
-// connection receives, and the piece-mapping listener of pattern containers.
+// The services the editor supplies to the groove database provider: the
+// library's folders (GrooveLibraryFolders), settings, tempo and meter, the
+// preview and groove player, the folder selector, the database dialog, the
+// session-wide database mutex and the tap loop. The provider never calls the
+// GUI kit itself; everything goes through here. The bridge is also the helper
+// every groove database connection receives, and the piece-mapping listener
+// of pattern containers.
 #pragma once
 
 #include <string>
@@ -11,23 +12,22 @@
 
 #include "midi/MidiDrumContainerListener.h"
 #include "kit/MountInfo.h"
-#include "database/MidiEntityInfo.h"
 #include "database/SQLMidiConnectionHelper.h"
+#include "provider/GrooveLibraryFolders.h"
 
 class KitPieceProvider;
-struct MidiLibraryInfo;
 class MidiLoop;
 class MidiPlayer;
 class PieceVendor;
 class SQLDataProvider;
 class Thread;
 
-class SQLMainPageBridge : public SQLMidiConnectionHelper, public MidiDrumContainerListener
+class SQLMainPageBridge : public SQLMidiConnectionHelper, public MidiDrumContainerListener, public GrooveLibraryFolders
 {
 public:
     ~SQLMainPageBridge() override = default;
 
-    // Catalogue, files and paths -------------------------------------------
+    // Catalogue and files -------------------------------------------------
     // The editor's catalogue; vendor 0 is the default MIDI layout. May be null.
     virtual KitPieceProvider* getKitPieceProvider() = 0;
     // Maps the path (portable form accepted) and writes the mapped path back;
@@ -35,30 +35,6 @@ public:
     virtual MidiLoop* loadGrooveFile(std::string& path, double* tempo) = 0;
     // The instrument's "Conveniences" setting.
     virtual bool isConveniencesOn() = 0;
-    // Folder texts (portable, '/') the search is restricted to; "/" alone for
-    // a restriction with nothing ticked; empty without restriction.
-    virtual std::vector<std::string> getFolderRestriction() = 0;
-    // True when the '/'-joined parts name an existing file after mapping.
-    virtual bool filePartsExist(const std::vector<std::string>& parts) = 0;
-    virtual std::string getMyMidiFilesPath() = 0;
-    virtual std::string getUserMidiPath() = 0;
-    // The MIDI library folder, '/' separated.
-    virtual std::string getMidiLibraryPath() = 0;
-    // The instrument's writable data folder and the shared writable folder.
-    virtual std::string getWriteablePath() = 0;
-    virtual std::string getWriteableComPath() = 0;
-    // A known root folder at the start replaced by its placeholder.
-    virtual std::string makePortablePath(const std::string& path) = 0;
-    // The absolute file of a result row. A pure path function: the
-    // missing-file list calls it from a worker thread.
-    virtual std::string getResultPath(const MidiEntityInfo& row) = 0;
-    // The folders ticked in the MIDI folder selector, '/' separated.
-    virtual void getMidiLibraryFolders(std::vector<std::string>& folders) = 0;
-    // The folders selected in the library browser, relative to the MIDI
-    // library folder, '/' separated: what the folder menu's "Remove from
-    // Database" removes.
-    virtual void getSelectedMidiFolders(std::vector<std::string>& folders) = 0;
-    virtual std::vector<MidiLibraryInfo> getLibraryRows() = 0;
 
     // Preview and groove player ---------------------------------------------
     virtual void stopPreview() = 0;

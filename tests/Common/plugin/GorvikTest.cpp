@@ -6,6 +6,7 @@
 #include "foundation/Log.h"
 
 #include "plugin/Gorvik.h"
+#include "plugin/ProductFolders.h"
 #include "plugin/ModuleInfo.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Registry.h"
@@ -515,20 +516,20 @@ TEST(GorvikFolders, HomeLosesItsTrailingSeparatorButALoneSeparatorStays)
     registryWrite(1, "HomePath", "/opt/home/");
     {
         TestBase base;
-        EXPECT_EQ(Gorvik::homePath(), "/opt/home");
-        EXPECT_EQ(Gorvik::sourcePath(), "/opt/home");
-        EXPECT_EQ(Gorvik::writeablePath(), "/w");
+        EXPECT_EQ(ProductFolders::homePath(), "/opt/home");
+        EXPECT_EQ(ProductFolders::sourcePath(), "/opt/home");
+        EXPECT_EQ(ProductFolders::writeablePath(), "/w");
         EXPECT_EQ(base.getMidiPath(), "/opt/home/Midi");
     }
     registryWrite(1, "HomePath", "/");
     {
         TestBase base;
-        EXPECT_EQ(Gorvik::homePath(), "/");
+        EXPECT_EQ(ProductFolders::homePath(), "/");
     }
     registryWrite(1, "HomePath", nullptr);
     {
         TestBase base;
-        EXPECT_EQ(Gorvik::homePath(), "UninstalledPlug");
+        EXPECT_EQ(ProductFolders::homePath(), "UninstalledPlug");
     }
     for (const char* name : {"WriteablePath", "WriteableComPath", "WriteableDocPath"})
         registryWrite(1, name, nullptr);
@@ -583,10 +584,10 @@ TEST(GorvikFolders, MissingWriteableFoldersFallBackInTheirOrder)
     registryWrite(1, "HomeWriteable", "0");
     {
         TestBase base;
-        EXPECT_EQ(Gorvik::writeableDocPath(), "/docs");
-        EXPECT_EQ(Gorvik::writeablePath(), "/docs");
+        EXPECT_EQ(ProductFolders::writeableDocPath(), "/docs");
+        EXPECT_EQ(ProductFolders::writeablePath(), "/docs");
         if (specialFolder(SpecialFolderKind::CommonAppData).empty()) {
-            EXPECT_EQ(Gorvik::writeableComPath(), "/docs");
+            EXPECT_EQ(ProductFolders::writeableComPath(), "/docs");
         }
     }
     // With the data folder usable the folder is built under it and made.
@@ -594,8 +595,8 @@ TEST(GorvikFolders, MissingWriteableFoldersFallBackInTheirOrder)
     setenv("XDG_DATA_HOME", data.c_str(), 1);
     {
         TestBase base;
-        EXPECT_EQ(Gorvik::writeablePath(), data + "/Brantwick/Marovia");
-        EXPECT_TRUE(isDirectory(Gorvik::writeablePath()));
+        EXPECT_EQ(ProductFolders::writeablePath(), data + "/Brantwick/Marovia");
+        EXPECT_TRUE(isDirectory(ProductFolders::writeablePath()));
     }
     if (oldData)
         setenv("XDG_DATA_HOME", saved.c_str(), 1);

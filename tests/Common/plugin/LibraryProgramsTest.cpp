@@ -8,6 +8,7 @@
 #include "kit/LibraryScan.h"
 #include "foundation/Registry.h"
 #include "tests/support/TestSupport.h"
+#include "plugin/ProductFolders.h"
 #include "plugin/Zod2Idiz.h"
 
 #include <gtest/gtest.h>
@@ -334,7 +335,7 @@ TEST(InstrumentSettings, OpeningReadsTheSettingsAndTheSettersWriteThem)
 
     ProgramInstrument instrument;
     instrument.open();
-    EXPECT_EQ(instrument.presetRootFolder(), Gorvik::homeWriteableState() ? Gorvik::homePath() : Gorvik::writeableDocPath());
+    EXPECT_EQ(instrument.presetRootFolder(), ProductFolders::homeWriteableState() ? ProductFolders::homePath() : ProductFolders::writeableDocPath());
     instrument.setTransportStopsAll(true);
     EXPECT_EQ(registryRead(1, "TransportStopsAll").value_or(""), "0");
     instrument.setTransportStopsAll(false);

@@ -20,7 +20,7 @@
 #include "mixer/AuxChannel.h"
 #include "mixer/Mixer.h"
 #include "platform/vstgui/view/COnOffButton.h"
-#include "plugin/Gorvik.h"
+#include "plugin/ProductFolders.h"
 #include "plugin/Zod2Idiz.h"
 
 using namespace VSTGUI;
@@ -255,7 +255,7 @@ bool EditorPresetCommands::saveKitLayout()
 {
     // Into the writeable folder: the library's own layout holds lines the
     // dump does not write (signs, velocities, the slider's place).
-    const std::string folder = Gorvik::writeablePath();
+    const std::string folder = ProductFolders::writeablePath();
     if (!window.kitLayout || folder.empty() || !window.kitLayout->writeKitLayoutDump(folder)) {
         logError("The kit layout was not saved into %s\n", folder.c_str());
         return false;

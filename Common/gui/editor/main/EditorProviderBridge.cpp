@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "gui/editor/main/EditorDatabase.h"
-#include "plugin/Gorvik.h"
+#include "plugin/ProductFolders.h"
 #include "foundation/Log.h"
 #include "midi/MidiFile.h"
 #include "midi/MidiLoop.h"
@@ -117,12 +117,12 @@ std::string EditorProviderBridge::getMidiLibraryPath()
 
 std::string EditorProviderBridge::getWriteablePath()
 {
-    return instrument ? Gorvik::writeablePath() : std::string();
+    return instrument ? ProductFolders::writeablePath() : std::string();
 }
 
 std::string EditorProviderBridge::getWriteableComPath()
 {
-    return instrument ? Gorvik::writeableComPath() : std::string();
+    return instrument ? ProductFolders::writeableComPath() : std::string();
 }
 
 std::string EditorProviderBridge::makePortablePath(const std::string& path)

@@ -29,6 +29,7 @@
 #include "midi/MidiFile.h"
 #include "online/UpdateCheck.h"
 #include "platform/vstgui/draw/COffscreenContext.h"
+#include "plugin/ProductFolders.h"
 #include "plugin/Zod2Idiz.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "sampledata/GFileSystem.h"
@@ -205,11 +206,11 @@ bool EditorServices::canReadMidiFile(const std::string& path)
 
 std::string EditorServices::dataFolder() const
 {
-    if (!Gorvik::sourcePath().empty())
-        return Gorvik::sourcePath();
-    if (!Gorvik::homePath().empty())
-        return Gorvik::homePath();
-    return instrument ? instrument->writeablePath() : std::string();
+    if (!ProductFolders::sourcePath().empty())
+        return ProductFolders::sourcePath();
+    if (!ProductFolders::homePath().empty())
+        return ProductFolders::homePath();
+    return instrument ? ProductFolders::writeablePath() : std::string();
 }
 
 std::string EditorServices::fullPathOfRow(const MidiEntityInfo& row)
@@ -236,7 +237,7 @@ bool EditorServices::openWithShell(const std::string& text)
     }
     const bool ours =
         !text.empty() && text.find("://") == std::string::npos && instrument && std::filesystem::is_regular_file(text)
-        && (liesInside(text, instrument->writeablePath()) || liesInside(text, instrument->getMidiLibraryPath())
+        && (liesInside(text, ProductFolders::writeablePath()) || liesInside(text, instrument->getMidiLibraryPath())
             || liesInside(text, instrument->getUserMidiPath()) || liesInside(text, dataFolder()));
     if (!ours) {
         logError("Shell open refused: '%s' is no web or mail address and no file of ours\n", text.c_str());

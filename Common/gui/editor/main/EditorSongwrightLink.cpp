@@ -7,7 +7,7 @@
 
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/COnOffButton.h"
-#include "plugin/Gorvik.h"
+#include "plugin/ProductFolders.h"
 #include "gui/editor/GrooveBase.h"
 #include "foundation/Log.h"
 #include "songtrack/MRV2SongMidiTrack.h"
@@ -54,7 +54,7 @@ std::string Mrv2Songwright::factoryFolderOf(const std::string& writeableComPath)
 }
 
 Mrv2Songwright::Mrv2Songwright(const Window& window)
-    : EditorSongwright(Gorvik::writeablePath(), factoryFolderOf(Gorvik::writeableComPath())), window(window)
+    : EditorSongwright(ProductFolders::writeablePath(), factoryFolderOf(ProductFolders::writeableComPath())), window(window)
 {
 }
 

@@ -43,7 +43,7 @@
 #include "gui/widgets/LSScrollbarDrawer.h"
 #include "gui/widgets/tree/FileSystemProvider.h"
 #include "sampledata/GFileSystem.h"
-#include "plugin/Gorvik.h"
+#include "plugin/ProductFolders.h"
 #include "gui/editor/main/KitPieceCatalogue.h"
 #include "gui/editor/main/KitPieces.h"
 #include "gui/editor/kit/LeadingInstrumentSign.h"
@@ -191,7 +191,7 @@ void GrooveBrowserActions::rebuildBrowser(PathTree* node)
     // The container libraries, and every library with a groove database.
     std::vector<std::pair<std::string, std::string>>& installed = window.transfer->installedMidiLibraries;
     installed.clear();
-    std::string common = Gorvik::writeableComPath();
+    std::string common = ProductFolders::writeableComPath();
     if (common.empty() || (common.back() != '/' && common.back() != '\\'))
         common += '/';
     GFileSystem* fs = library.empty() ? nullptr : openFileSystem(library);

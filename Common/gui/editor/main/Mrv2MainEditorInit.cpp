@@ -33,6 +33,7 @@
 #include "gui/editor/params/SongTransportParams.h"
 #include "gui/widgets/tree/TreeData.h"
 #include "gui/editor/main/UserTreeListener.h"
+#include "plugin/ProductFolders.h"
 #include "plugin/Zod2Idiz.h"
 #include "gui/editor/mixer/CMixer.h"
 
@@ -268,7 +269,7 @@ void Mrv2MainEditor::setUpUserMidiFolder()
 {
     if (!instrument)
         return;
-    session->userMidiFolder = appendPathComponent(instrument->writeablePath(), kUserMidiFolderName);
+    session->userMidiFolder = appendPathComponent(ProductFolders::writeablePath(), kUserMidiFolderName);
     std::error_code error;
     if (!std::filesystem::is_directory(session->userMidiFolder, error))
         std::filesystem::create_directories(session->userMidiFolder, error);   // an empty tree when this fails

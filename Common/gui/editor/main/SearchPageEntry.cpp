@@ -31,6 +31,7 @@
 #include "foundation/Log.h"
 #include "foundation/PathUtil.h"
 #include "foundation/Registry.h"
+#include "plugin/ProductFolders.h"
 #include "database/ResultRow.h"
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
@@ -152,7 +153,7 @@ CustomQueryResult SearchPageEntry::runCustomQuery()
         return result;
     SQLMidiDataProvider* provider = services.grooveProvider();
     SQLMidiConnection* source = provider ? provider->getActiveConnection() : nullptr;
-    std::string folder = Gorvik::writeableDocPath();
+    std::string folder = ProductFolders::writeableDocPath();
     const std::string file = folder.empty() || folder.back() == '/' || folder.back() == '\\'
                                  ? folder + kCustomQueryFile
                                  : folder + "/" + kCustomQueryFile;

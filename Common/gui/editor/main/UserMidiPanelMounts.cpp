@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <set>
 
-#include "plugin/Gorvik.h"
+#include "plugin/ProductFolders.h"
 #include "foundation/Log.h"
 #include "foundation/PathUtil.h"
 #include "database/SQLMidiConnection.h"
@@ -37,7 +37,7 @@ std::string UserMidiPanel::mountsFolder()
 {
     // Without a writeable folder (no instrument runs) there is none: never
     // "Mounts" in the working directory.
-    const std::string writeable = Gorvik::writeablePath();
+    const std::string writeable = ProductFolders::writeablePath();
     return writeable.empty() ? std::string() : appendPathComponent(writeable, "Mounts");
 }
 
@@ -136,7 +136,7 @@ int UserMidiPanel::exportLibraryDatabases(SQLMidiConnection& userDatabase)
     std::set<std::string> known;
     for (const MidiLibraryInfo& library : userDatabase.getLibraries())
         known.insert(library.path);
-    const std::string databases = appendPathComponent(Gorvik::writeableDocPath(), "Database");
+    const std::string databases = appendPathComponent(ProductFolders::writeableDocPath(), "Database");
     int exported = 0;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(instrument->getMidiLibraryPath(), error)) {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "plugin/Gorvik.h"
+#include "plugin/ProductFolders.h"
 #include "foundation/PathUtil.h"
 #include "foundation/Registry.h"
 #include "database/SQLConnection.h"
@@ -33,7 +33,7 @@ inline auto makeGrooveDatabase(const std::string& path, const std::string& optio
 inline void installGeneratedCoreLibrary(const std::string& midiLibraryFolder, int grooves = 40)
 {
     const std::string core = appendPathComponent(
-        Gorvik::writeableComPath(), std::string("Database/") + SQLMidiDataProvider::kCoreLibraryFolder + "/midiDB");
+        ProductFolders::writeableComPath(), std::string("Database/") + SQLMidiDataProvider::kCoreLibraryFolder + "/midiDB");
     std::filesystem::create_directories(std::filesystem::path(core).parent_path());
     const auto made = testsupport::runCommand(
         std::string(testsupport::kPython) + " " +
@@ -58,8 +58,8 @@ namespace editortest {
 struct GrooveFolders
 {
     std::string midiLibrary;
-    std::string writeable = Gorvik::writeablePath();
-    std::string writeableCom = Gorvik::writeableComPath();
+    std::string writeable = ProductFolders::writeablePath();
+    std::string writeableCom = ProductFolders::writeableComPath();
 };
 
 // What a test that installed a generated library leaves behind goes: the

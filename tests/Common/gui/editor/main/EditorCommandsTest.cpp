@@ -21,7 +21,7 @@
 #include "gui/editor/mixer/CMixer.h"
 #include "mixer/Mixer.h"
 #include "gui/editor/params/EditorParameters.h"
-#include "plugin/Gorvik.h"
+#include "plugin/ProductFolders.h"
 #include "tools/testkit/KitGraphics.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
 #include "gui/widgets/Label.h"
@@ -363,7 +363,7 @@ TEST_F(KitCommandsInHost, EarlierUserKitsAppearInTheirOwnSubmenuOfTheKitMenu)
 // "KitLayout" text in the writeable folder; the library's own stays.
 TEST_F(KitCommandsInHost, SaveKitLayoutWritesThePadsPlacesIntoTheWriteableFolder)
 {
-    const std::string saved = Gorvik::writeablePath() + "/KitLayout";
+    const std::string saved = ProductFolders::writeablePath() + "/KitLayout";
     std::filesystem::remove(saved);
     const std::string own = testsupport::readFile(root.file("MVX2_TestKit/GraphicsV2/KitLayout"));
     CView* kick = editor()->getKitPads()[0];

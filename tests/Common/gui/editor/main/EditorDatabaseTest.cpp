@@ -19,7 +19,7 @@
 #include "gui/widgets/CIdMenu.h"
 #include "provider/DatabaseStatus.h"
 #include "gui/editor/main/EditorProviderBridge.h"
-#include "plugin/Gorvik.h"
+#include "plugin/ProductFolders.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
 #include "kit/KitPieceProvider.h"
 #include "midi/MidiFile.h"
@@ -80,7 +80,7 @@ protected:
     }
     std::string coreDatabase() const
     {
-        return appendPathComponent(Gorvik::writeableComPath(),
+        return appendPathComponent(ProductFolders::writeableComPath(),
                                    std::string("Database/") + SQLMidiDataProvider::kCoreLibraryFolder + "/midiDB");
     }
     // A core library database of this build's layout and one MIDI library.
@@ -143,7 +143,7 @@ TEST_F(EditorOnProvider, ACoreDatabaseWithoutGroovesOpensTheUserDatabaseAndRepor
     // filter columns then find no groove library in it.
     ASSERT_TRUE(idleUntil([&] { return editor()->getDatabase()->getErrorState() == dbstatus::kNoDatabaseInstalled; }))
         << "status " << editor()->getDatabase()->getErrorState();
-    const std::string userDatabase = appendPathComponent(Gorvik::writeablePath(), "MidiDB");
+    const std::string userDatabase = appendPathComponent(ProductFolders::writeablePath(), "MidiDB");
     EXPECT_EQ(sqlite(userDatabase, "PRAGMA quick_check;"), "ok");
 
     // Closing the instrument stops the reader and its helpers with the editor.
@@ -162,7 +162,7 @@ TEST_F(EditorOnProvider, TheUserDatabasesLibrariesReachTheOnlineCatalogueAsInsta
     installLibrary();
     // Its database, with one groove (a library without grooves is cleaned
     // away by the scan).
-    const std::string library = appendPathComponent(Gorvik::writeableComPath(), "Database/Test Grooves/midiDB");
+    const std::string library = appendPathComponent(ProductFolders::writeableComPath(), "Database/Test Grooves/midiDB");
     std::filesystem::create_directories(std::filesystem::path(library).parent_path());
     {
         KitPieceProvider catalogue;

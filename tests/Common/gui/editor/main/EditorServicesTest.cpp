@@ -30,7 +30,7 @@
 #include "database/SQLConnection.h"
 #include "database/SQLMidiConnection.h"
 #include "database/MidiEntityInfo.h"
-#include "plugin/Gorvik.h"
+#include "plugin/ProductFolders.h"
 #include "gui/editor/main/EditorProviderBridge.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
 #include "platform/vstgui/headless/HeadlessFrame.h"
@@ -102,7 +102,7 @@ TEST_F(ServicesTest, ClosingTheWindowAlwaysWritesBothSettings)
 TEST_F(ServicesTest, OnlyWebAndMailAddressesAndOurOwnFilesReachTheDesktopsOpener)
 {
     ASSERT_TRUE(open());
-    const std::string ours = appendPathComponent(instrument()->writeablePath(), "notes.txt");
+    const std::string ours = appendPathComponent(ProductFolders::writeablePath(), "notes.txt");
     testsupport::writeFile(ours, "ours");
     struct Case
     {
@@ -341,7 +341,7 @@ protected:
         int number = 2;
         for (const char* name : {kLibrary, kOtherLibrary}) {
             const std::string database = appendPathComponent(
-                Gorvik::writeableComPath(), std::string("Database/") + name + "/midiDB");
+                ProductFolders::writeableComPath(), std::string("Database/") + name + "/midiDB");
             std::filesystem::create_directories(std::filesystem::path(database).parent_path());
             const auto made = editortest::makeGrooveDatabase(
                 database, "--grooves 4 --libraries 1 --folders 2 --first-library " + std::to_string(number) +

@@ -33,6 +33,7 @@
 #include "tools/testkit/TestKit.h"
 #include "tests/support/TestSupport.h"
 #include "platform/vst2/VstOpcodes.h"
+#include "plugin/ProductFolders.h"
 #include "plugin/Zod2Idiz.h"
 
 void useStateDatabase();
@@ -129,8 +130,8 @@ protected:
             testhost::TestHost probe;   // the folders are known while an instrument is open
             ASSERT_TRUE(probe.loadEntry(editortest::mainEditorEntry));
             folders.midiLibrary = editortest::instrumentOf(probe)->getMidiLibraryPath();
-            folders.writeable = Gorvik::writeablePath();
-            folders.writeableCom = Gorvik::writeableComPath();
+            folders.writeable = ProductFolders::writeablePath();
+            folders.writeableCom = ProductFolders::writeableComPath();
             probe.unload();
         }
     }

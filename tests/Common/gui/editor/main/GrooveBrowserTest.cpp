@@ -21,7 +21,7 @@
 #include "platform/vstgui/view/CTextEdit.h"
 #include "tools/librarytool/ContainerWriter.h"
 #include "gui/widgets/tree/FileSystemProvider.h"
-#include "plugin/Gorvik.h"
+#include "plugin/ProductFolders.h"
 #include "tests/Common/gui/widgets/fileselector/GrooveLibrary.h"
 #include "platform/vstgui/headless/HeadlessFrame.h"
 #include "tests/Common/gui/editor/main/GrooveTransferFixture.h"
@@ -93,7 +93,7 @@ protected:
         std::error_code ignored;
         fs::remove_all(Mrv2MainEditor::mountsFolder(), ignored);
         // Databases kept in the common writeable folder (known once the instrument runs).
-        ASSERT_FALSE(Gorvik::writeableComPath().empty());
+        ASSERT_FALSE(ProductFolders::writeableComPath().empty());
         for (const char* name : {"Funk", "Pack.bwfs", "Other.bwfs"}) {
             groovelib::makeFolder(fs::path(databaseFile(name)).parent_path().string());
             testsupport::writeFile(databaseFile(name), "db");
@@ -104,12 +104,12 @@ protected:
     void TearDown() override
     {
         std::error_code ignored;
-        if (!Gorvik::writeableComPath().empty())
+        if (!ProductFolders::writeableComPath().empty())
             for (const char* name : {"Funk", "Pack.bwfs", "Other.bwfs"})
                 fs::remove_all(fs::path(databaseFile(name)).parent_path(), ignored);
         // The mounts the tests added go while the instrument still knows
         // their folder, so that the program's later tests start without them.
-        if (!Gorvik::writeablePath().empty())
+        if (!ProductFolders::writeablePath().empty())
             fs::remove_all(Mrv2MainEditor::mountsFolder(), ignored);
         TransferEditor::TearDown();
         registryWrite(1, "MidiPath", nullptr, kInstrumentKey);
@@ -118,7 +118,7 @@ protected:
     }
     static std::string databaseFile(const std::string& name)
     {
-        std::string common = Gorvik::writeableComPath();
+        std::string common = ProductFolders::writeableComPath();
         if (common.empty() || common.back() != '/')
             common += '/';
         return common + "Database/" + name + "/midiDB";

@@ -10,7 +10,7 @@
 #include <functional>
 #include <thread>
 
-#include "plugin/Gorvik.h"
+#include "plugin/ProductFolders.h"
 #include "foundation/KnownFolders.h"
 #include "platform/vst2/AudioEffect.h"
 #include "platform/vstgui/view/CFrame.h"
@@ -885,7 +885,7 @@ TEST_F(TrackMenuOnKit, ImportMidiPlacesTheFilesFirstTrackOnTheSongAndRemembersIt
     const int blocks = song->containerCount();
     EditorTransport::setLastSongFolder("");   // no folder chosen yet in this process
     const std::string startFolder = EditorTransport::lastSongFolder();
-    EXPECT_NE(startFolder, Gorvik::writeableDocPath()) << "not the instrument's data folder";
+    EXPECT_NE(startFolder, ProductFolders::writeableDocPath()) << "not the instrument's data folder";
     EXPECT_EQ(startFolder.rfind(homeFolder(), 0), 0u) << startFolder << " lies in the user's home";
 
     backend.cancelFileDialog();

@@ -8,7 +8,7 @@
 
 #include "platform/vst2/AudioEffect.h"
 #include "tests/Common/gui/editor/EditorHostEntry.h"
-#include "plugin/Gorvik.h"
+#include "plugin/ProductFolders.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "foundation/PathUtil.h"
@@ -90,7 +90,7 @@ TEST_F(MountsOfTheEditor, EachListedLibraryIsExportedIntoItsOwnDatabase)
 
     EXPECT_EQ(editor()->exportLibraryDatabases(user), 1);
     EXPECT_FALSE(editor()->isLibraryExportRunning());
-    const fs::path databases = fs::path(Gorvik::writeableDocPath()) / "Database";
+    const fs::path databases = fs::path(ProductFolders::writeableDocPath()) / "Database";
     const std::string exported = (databases / "LibA" / "midiDB").string();
     ASSERT_TRUE(fs::exists(exported));
     const auto paths = testsupport::runCommand("sqlite3 " + testsupport::shellQuote(exported)

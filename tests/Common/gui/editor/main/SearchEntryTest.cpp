@@ -21,6 +21,7 @@
 #include "tools/testhost/TestHost.h"
 #include "tests/support/TestSupport.h"
 #include "platform/vst2/VstOpcodes.h"
+#include "plugin/ProductFolders.h"
 #include "plugin/Zod2Idiz.h"
 
 void useStateDatabase();
@@ -84,7 +85,7 @@ protected:
     Mrv2MainEditor* editor() const { return dynamic_cast<Mrv2MainEditor*>(instrument()->getEditor()); }
     void writeQuery(const std::string& text)
     {
-        testsupport::writeFile(appendPathComponent(Gorvik::writeableDocPath(), "customQuery.txt"), text);
+        testsupport::writeFile(appendPathComponent(ProductFolders::writeableDocPath(), "customQuery.txt"), text);
     }
 
     testsupport::TempDir runtime;

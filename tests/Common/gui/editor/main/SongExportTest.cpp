@@ -13,6 +13,7 @@
 #include "gui/editor/main/EditorTransport.h"
 #include "tests/Common/gui/editor/main/GrooveTransferFixture.h"
 #include "mixer/Mixer.h"
+#include "plugin/ProductFolders.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ TEST_F(WaveExport, ASeparateOutputPlaysThroughMainWhileRenderingAndReturnsAlsoWh
     EXPECT_EQ(backend.fileDialogs().back().title, "Save As");
     // The first export starts where the user keeps files, not in the data folder.
     EXPECT_EQ(backend.fileDialogs().back().initialDirectory, userFilesFolder());
-    EXPECT_NE(backend.fileDialogs().back().initialDirectory, Gorvik::writeableDocPath());
+    EXPECT_NE(backend.fileDialogs().back().initialDirectory, ProductFolders::writeableDocPath());
     ASSERT_TRUE(editor()->isExportRunning());
     EXPECT_EQ(channel->effectiveRoute(), 0);
     editor()->abortExport();

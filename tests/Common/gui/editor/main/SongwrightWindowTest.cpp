@@ -22,7 +22,7 @@
 #include "platform/vstgui/view/CControl.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/editor/main/EditorSongwrightLink.h"
-#include "plugin/Gorvik.h"
+#include "plugin/ProductFolders.h"
 #include "gui/widgets/LabelSelector.h"
 #include "gui/song/MidiDrumRect.h"
 #include "midi/MidiLoop.h"
@@ -101,7 +101,7 @@ protected:
         ASSERT_TRUE(reload()) << host.error();
         instrument()->setSetting("BrowserExpanded", "1");   // a new instance: the Songwright closed
         editortest::installGeneratedCoreLibrary(instrument()->getMidiLibraryPath());
-        const std::string songs = Mrv2Songwright::factoryFolderOf(Gorvik::writeableComPath());
+        const std::string songs = Mrv2Songwright::factoryFolderOf(ProductFolders::writeableComPath());
         std::filesystem::create_directories(songs + "/Rock");
         testsupport::writeFile(songs + "/Rock/Verse Chorus.mvs", "TrackName \"Verse Chorus\"\nTrackLength 800\n");
         ASSERT_TRUE(reload()) << host.error();

@@ -17,7 +17,7 @@
 #include "tests/Common/gui/editor/EditorHostEntry.h"
 #include "tests/Common/gui/editor/GeneratedGrooveLibrary.h"
 #include "gui/widgets/browser/FadrelDataBrowser.h"
-#include "plugin/Gorvik.h"
+#include "plugin/ProductFolders.h"
 #include "kit/KitPieceProvider.h"
 #include "rhythmsearch/Knockseek.h"
 #include "gui/editor/main/KnockseekPanel.h"
@@ -165,7 +165,7 @@ TEST_F(TappedSearchWindow, HostNotesTappedInTheWindowShowInTheDropZoneAndRankThe
     // the host's last note, a 16th later), and with that snare a 32nd and a
     // 16th late.
     const std::string database = appendPathComponent(
-        Gorvik::writeableComPath(), std::string("Database/") + SQLMidiDataProvider::kCoreLibraryFolder + "/midiDB");
+        ProductFolders::writeableComPath(), std::string("Database/") + SQLMidiDataProvider::kCoreLibraryFolder + "/midiDB");
     std::vector<std::string> chosen;
     {
         std::istringstream ids(

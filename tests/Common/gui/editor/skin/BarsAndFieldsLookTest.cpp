@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "foundation/PathUtil.h"
-#include "plugin/Gorvik.h"
+#include "plugin/ProductFolders.h"
 #include "gui/browser/SQLiteMidiBrowserView.h"
 #include "gui/browser/TagEditContainer.h"
 #include "gui/editor/main/EditorDatabase.h"
@@ -184,7 +184,7 @@ TEST_F(ConveniencesInProductSkin, TheQueryGridShowsAScrollBarOnlyWhileItsContent
     std::string columns;
     for (int i = 0; i < 20; ++i)
         columns += (i ? ", " : "") + std::to_string(i) + " AS c" + std::to_string(i);
-    testsupport::writeFile(appendPathComponent(Gorvik::writeableDocPath(), "customQuery.txt"),
+    testsupport::writeFile(appendPathComponent(ProductFolders::writeableDocPath(), "customQuery.txt"),
                            "-s\nSELECT " + columns + ";\n");
     const CustomQueryResult result = editor()->runCustomQuery();
     ASSERT_EQ(result.header.size(), 20u) << result.status;

@@ -31,7 +31,7 @@
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/CScrollView.h"
 #include "platform/vstgui/view/CTextLabel.h"
-#include "plugin/Gorvik.h"
+#include "plugin/ProductFolders.h"
 #include "plugin/Mrv2Editor.h"
 #include "plugin/Zod2Idiz.h"
 #include "provider/SQLMidiDataProvider.h"
@@ -104,7 +104,7 @@ protected:
 // grid's header and cells read, and each cell's text keeps the padding.
 TEST_F(DeveloperPagesLook, TheQueryPagesGridReadsAndItsTextsKeepThePadding)
 {
-    testsupport::writeFile(appendPathComponent(Gorvik::writeableDocPath(), "customQuery.txt"),
+    testsupport::writeFile(appendPathComponent(ProductFolders::writeableDocPath(), "customQuery.txt"),
                            "-s\nSELECT ID, Name FROM GENRE ORDER BY ID LIMIT 12;\n");
     // The developer's query tab, right of the mixer tab, in sight on the top bar.
     CControl* tab = nullptr;
