@@ -15,7 +15,7 @@
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiTrack.h"
-#include "gui/editor/MVSongEditor.h"
+#include "gui/editor/SongEditorBase.h"
 #include "gui/editor/main/EditorImages.h"
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorSavedState.h"

@@ -22,7 +22,7 @@ class HostDrag;
 class KitPieces;
 class KnockseekTapPanel;
 class MainPages;
-class MVSongEditor;
+class MvEditorBase;
 class SQLMidiDataProvider;
 class SearchPageEntry;
 class SongArea;
@@ -44,7 +44,7 @@ public:
     // What the Songwright reaches of the editor.
     struct Window
     {
-        MVSongEditor& songEditor;             // the frame, the song track, the groove folders
+        MvEditorBase& songEditor;             // the frame, the song track, the groove folders
         Zod2Idiz* const& instrument;          // the editor's: null once it shut down
         const EditorServices& services;       // the groove database, the structure track
         const EditorSession& session;         // the active groove source

@@ -28,7 +28,7 @@ class KitPieces;
 class KnockseekTapPanel;
 class MainPages;
 class MRV2SongMidiTrack;
-class MVSongEditor;
+class MvEditorBase;
 class SongArea;
 class UserMidiPanel;
 class Zod2Idiz;
@@ -43,7 +43,7 @@ class GrooveDrop
 public:
     struct Window
     {
-        MVSongEditor& editor;         // the frame, the song track, the preview player
+        MvEditorBase& editor;         // the frame, the song track, the preview player
         Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
         EditorSession& session;
         EditorPageViews& pageViews;

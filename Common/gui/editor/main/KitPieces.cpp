@@ -25,7 +25,7 @@
 #include "foundation/Log.h"
 #include "rhythmsearch/MidiNow.h"
 #include "gui/widgets/MovableViews.h"
-#include "gui/editor/MVSongEditor.h"
+#include "gui/editor/EditorBase.h"
 #include "gui/editor/main/EditorChangers.h"
 #include "gui/editor/main/EditorCrossThread.h"
 #include "gui/editor/main/EditorIds.h"

@@ -45,10 +45,10 @@ class HitCOnOffButton;
 class KitNoteListener;
 class KitPieceCatalogue;
 class BlockEditing;
+class EditorBase35;
 class EditorChangers;
 class EditorTransport;
 class KitLayout;
-class MVSongEditor;
 class SongArea;
 class Zod2Idiz;
 struct EditorCrossThread;
@@ -111,7 +111,7 @@ public:
     // editor's owners of those.
     struct Window
     {
-        MVSongEditor& songEditor;        // the frame, the built flag, tooltips, the clock, note recording
+        EditorBase35& songEditor;        // the frame, the built flag, tooltips, the clock, note recording
         Zod2Idiz* const& instrument;     // the editor's: null once it shut down
         EditorSession& session;          // the library browser, the audition flag
         EditorPageViews& pageViews;      // the drums page, the last pressed piece
