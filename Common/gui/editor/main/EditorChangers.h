@@ -27,8 +27,8 @@ class KitNoteListener;
 class KitPieces;
 class MidiDrumContainer;
 class RhythmEngineLink;
-class SongArea;
 struct EditorSession;
+struct SongAreaViews;
 
 class EditorChangers
 {
@@ -37,7 +37,7 @@ public:
     struct Window
     {
         ChangerWork& work;                                // the editor's worker bodies and done flags
-        SongArea& songArea;                               // the selected blocks and the track they live on
+        SongAreaViews& songArea;                          // the selected blocks and the track they live on
         BlockEditing& blockEdits;                         // the percussion variations; the popup hears the results
         KitPieces& pieces;                                // the selected pieces when no piece selection is set
         EditorSession& session;                           // the sign piece a collected change focuses

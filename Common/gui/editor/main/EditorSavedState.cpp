@@ -9,7 +9,7 @@
 #include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorSession.h"
-#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/SongAreaViews.h"
 #include "gui/song/SongTrackView.h"
 #include "gui/song/SongViewContainer.h"
 #include "gui/widgets/fileselector/FileSelector.h"

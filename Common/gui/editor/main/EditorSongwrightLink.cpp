@@ -33,7 +33,7 @@
 #include "gui/editor/main/SearchPageEntry.h"
 #include "gui/editor/main/TransferState.h"
 #include "gui/editor/main/UserMidiPanel.h"
-#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/SongAreaViews.h"
 #include "gui/editor/main/GrooveTransfer.h"
 #include "foundation/PathUtil.h"
 #include "gui/editor/main/ProviderDatabase.h"

@@ -25,7 +25,6 @@ class MainPages;
 class MvEditorBase;
 class SQLMidiDataProvider;
 class SearchPageEntry;
-class SongArea;
 class UserMidiPanel;
 class Zod2Idiz;
 struct EditorImages;
@@ -33,6 +32,7 @@ struct EditorPageViews;
 struct EditorSavedState;
 struct EditorServices;
 struct EditorSession;
+struct SongAreaViews;
 struct TransferState;
 
 class Mrv2Songwright : public EditorSongwright
@@ -51,7 +51,7 @@ public:
         const EditorSavedState& savedState;   // whether the browser is expanded
         const EditorPageViews& pageViews;     // the user MIDI panel's view
         EditorImages& images;
-        SongArea& songArea;
+        SongAreaViews& songArea;
         TransferState& transfer;              // the groove peers
         KitPieces& pieces;                    // the song blocks' kit listener
         MainPages& pages;                     // the search page, the Songwright area

@@ -21,7 +21,7 @@
 #include "midi/MidiDrumContainer.h"
 #include "rhythmsearch/MidiNow.h"
 #include "gui/editor/EditorBase.h"
-#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/SongAreaViews.h"
 #include "kit/Position.h"
 #include "gui/editor/popups/SmallEditorViews.h"
 #include "plugin/Zod2Idiz.h"

@@ -18,7 +18,7 @@
 #include "gui/editor/main/BlockEditing.h"
 #include "gui/editor/EditorBase.h"
 #include "gui/editor/main/EditorChangers.h"
-#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/SongAreaViews.h"
 #include "sampler/Pad.h"
 #include "kit/Position.h"
 #include "gui/editor/popups/SmallEditorViews.h"

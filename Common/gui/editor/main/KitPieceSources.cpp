@@ -13,7 +13,7 @@
 #include "kit/MVXName.h"
 #include "midi/MidiMessage.h"
 #include "gui/editor/main/EditorTransport.h"
-#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/SongAreaViews.h"
 #include "gui/song/SongViewContainer.h"
 #include "sampler/Pad.h"
 #include "sampler/PadHolder.h"

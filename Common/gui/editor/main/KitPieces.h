@@ -49,7 +49,6 @@ class EditorBase35;
 class EditorChangers;
 class EditorTransport;
 class KitLayout;
-class SongArea;
 class Zod2Idiz;
 struct EditorCrossThread;
 struct EditorImages;
@@ -57,6 +56,7 @@ struct EditorPageViews;
 struct EditorSession;
 class Pad;
 struct PadEntry;
+struct SongAreaViews;
 class Drum;
 class MidiDrumContainer;
 
@@ -117,7 +117,8 @@ public:
         EditorPageViews& pageViews;      // the drums page, the last pressed piece
         EditorImages& images;
         EditorCrossThread& crossThread;  // whether the tap recorder runs
-        SongArea& songArea;
+        SongAreaViews& songArea;         // the song view to redraw, the track view's selection
+        CIdMenu* const& midiEditMenu;    // the song area's, which a block's piece opens
         const std::unique_ptr<KitLayout>& kitLayout;
         const std::unique_ptr<BlockEditing>& blockEdits;
         const std::unique_ptr<EditorChangers>& changers;

@@ -164,8 +164,8 @@ void Mrv2MainEditor::createSongTracks()
     }
     services->songwrightTrack = std::make_unique<MRV2SongMidiTrack>(&instrument->sequencerPlug, &kit, services->trackLink.get());
     services->songwright = std::make_unique<Mrv2Songwright>(Mrv2Songwright::Window{
-        *this, instrument, *services, *session, *savedState, *pageViews, *sharedImages, *songArea, *transfer, *pieces,
-        *mainPages, *transportPart, *tapPart, *userMidi, *searchEntry, *grooveDrop, *grooveActions, *hostDrag,
+        *this, instrument, *services, *session, *savedState, *pageViews, *sharedImages, songAreaViews(), *transfer,
+        *pieces, *mainPages, *transportPart, *tapPart, *userMidi, *searchEntry, *grooveDrop, *grooveActions, *hostDrag,
         *groovePaths});
     savedState->songwrightModel = &services->songwright->getModel();  // its lines of the editor's state
     songTrack = first.get();
