@@ -9,7 +9,7 @@
 #include "gui/editor/main/EditorSession.h"
 #include "gui/editor/main/KitNoteListener.h"
 #include "gui/editor/main/RhythmEngineLink.h"
-#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/SongAreaViews.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "gui/song/SongViewContainer.h"
 #include "midi/MidiDrumContainer.h"

@@ -26,8 +26,8 @@ class ChangerListener;
 class KitNoteListener;
 class MidiDrumContainer;
 class RhythmEngineLink;
-class SongArea;
 struct EditorSession;
+struct SongAreaViews;
 
 class EditorChangers
 {
@@ -36,7 +36,7 @@ public:
     struct Window
     {
         ChangerWork& work;                                // the editor's worker bodies and done flags
-        SongArea& songArea;                               // the selected blocks and the track they live on
+        SongAreaViews& songArea;                          // the selected blocks and the track they live on
         ChangerListener& listener;                        // the percussion variations; hears the results
         std::function<std::vector<int32_t>()> selectedPieces;   // the kit pieces' selection
         EditorSession& session;                           // the sign piece a collected change focuses

@@ -15,7 +15,7 @@
 #include "midi/MidiContainer.h"
 #include "database/MidiEntityInfo.h"
 #include "midi/MidiLoop.h"
-#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/SongAreaViews.h"
 #include "gui/editor/MVSongEditor.h"
 #include "gui/editor/main/DatabaseStatusViews.h"
 #include "gui/editor/main/EditorGrooveViews.h"

@@ -40,7 +40,6 @@ class MvMidiPlayer;
 class MVSongEditor;
 class SQLMidiDataProvider;
 class SearchPageEntry;
-class SongArea;
 class UserMidiPanel;
 class Zod2Idiz;
 struct EditorPageViews;
@@ -48,6 +47,7 @@ struct EditorSavedState;
 struct EditorServices;
 struct EditorSession;
 struct EditorUpdateState;
+struct SongAreaViews;
 struct TransferState;
 
 class EditorGrooveServices : public GrooveBrowserBridge, public SettingsHost, public MidiDragRectListener
@@ -64,7 +64,7 @@ public:
         EditorUpdateState& updateState;
         EditorSavedState& savedState;  // the original-tempo preview
         TransferState& transfer;       // the held search result and pattern, the browser page's tempo menu
-        SongArea& songArea;
+        SongAreaViews& songArea;
         const double& previewTempoFactor;
         EditorGrooveViews& grooveViews;  // the preview settings
         GroovePaths& groovePaths;

@@ -250,7 +250,7 @@ std::unique_ptr<EditorGrooveViews> makeEditorGrooveViews(Mrv2MainEditor& editor)
             Mrv2MainEditor& e = editor;
             return std::make_unique<EditorGrooveServices>(
                 EditorGrooveServices::Window{e, e.instrument, *e.session, *e.pageViews, *e.services, *e.updateState,
-                                             *e.savedState, *e.transfer, *e.songArea, e.previewTempoFactor,
+                                             *e.savedState, *e.transfer, e.songAreaViews(), e.previewTempoFactor,
                                              *e.grooveViews, *e.groovePaths, *e.grooveActions, *e.transportPart,
                                              *e.grooveDrop, *e.hostDrag, *e.userMidi, *e.searchEntry,
                                              *e.databaseStatus, *e.viewBuilder, Mrv2MainEditor::kTagRemoveConfirmed,

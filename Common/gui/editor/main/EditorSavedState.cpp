@@ -9,8 +9,8 @@
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorSession.h"
 #include "gui/editor/main/MainPageIds.h"
-#include "gui/editor/main/SongArea.h"
-#include "gui/song/MRV2SongMidiTrackView.h"
+#include "gui/editor/main/SongAreaViews.h"
+#include "gui/song/SongTrackView.h"
 #include "gui/song/SongViewContainer.h"
 #include "gui/widgets/fileselector/FileSelector.h"
 #include "midi/MvMidiPlayer.h"
@@ -193,7 +193,8 @@ int EditorSavedState::readStateEntry(ReaderContext& ctx)
             window.songTrack->denominator = denominator;
         }
         if (window.windowShown()) {
-            if (MRV2SongMidiTrackView* view = window.songArea.songView ? window.songArea.songView->songView() : nullptr)
+            MRV2SongViewContainer* songView = window.songArea.songView;
+            if (MVSongMidiTrackView* view = songView ? songView->getTrackView() : nullptr)
                 view->updateTimeSignature();
             window.showTimeSignature();
         }
@@ -275,7 +276,7 @@ void EditorSavedState::songTrackReplaced()
 {
     if (!window.windowShown())
         return;
-    MRV2SongMidiTrackView* view = window.songArea.songView ? window.songArea.songView->songView() : nullptr;
+    MVSongMidiTrackView* view = window.songArea.songView ? window.songArea.songView->getTrackView() : nullptr;
     if (view) {
         view->createBlockViews(-1, false);
         view->updateTimeSignature();

@@ -21,12 +21,12 @@
 
 struct EditorServices;
 class ReaderContext;
-class SongArea;
 class SongMidiTrack;
 class SongwrightModel;
 class TextStream;
 class Zod2Idiz;
 struct EditorSession;
+struct SongAreaViews;
 
 struct EditorSavedState
 {
@@ -40,7 +40,7 @@ struct EditorSavedState
         double& stretch;
         EditorSession& session;
         EditorServices& services;
-        SongArea& songArea;
+        SongAreaViews& songArea;
         std::function<bool()> windowShown;  // the window is open and built
         std::function<void()> showTimeSignature;
         std::function<void()> updateLoopButton;

@@ -25,10 +25,9 @@ class HostDrag;
 class KitNoteListener;
 class KnockseekTapPanel;
 class MainPages;
-class MVSongEditor;
+class MvEditorBase;
 class SQLMidiDataProvider;
 class SearchPageEntry;
-class SongArea;
 class UserMidiPanel;
 class Zod2Idiz;
 struct EditorImages;
@@ -36,6 +35,7 @@ struct EditorPageViews;
 struct EditorSavedState;
 struct EditorServices;
 struct EditorSession;
+struct SongAreaViews;
 
 class Mrv2Songwright : public EditorSongwright
 {
@@ -46,14 +46,14 @@ public:
     // What the Songwright reaches of the editor.
     struct Window
     {
-        MVSongEditor& songEditor;             // the frame, the song track, the groove folders
+        MvEditorBase& songEditor;             // the frame, the song track, the groove folders
         Zod2Idiz* const& instrument;          // the editor's: null once it shut down
         const EditorServices& services;       // the groove database, the structure track
         const EditorSession& session;         // the active groove source
         const EditorSavedState& savedState;   // whether the browser is expanded
         const EditorPageViews& pageViews;     // the user MIDI panel's view
         EditorImages& images;
-        SongArea& songArea;
+        SongAreaViews& songArea;
         std::function<GroovePeers&()> peers;  // the transfer state's, which a stand-in may replace
         KitNoteListener& blockListener;       // the song blocks' kit listener (the kit pieces')
         MainPages& pages;                     // the search page, the Songwright area

@@ -2,7 +2,7 @@
 #include "gui/editor/main/EditorUpdatePass.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/EditorSession.h"
-#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/SongAreaViews.h"
 #include "gui/editor/main/EditorCrossThread.h"
 #include "gui/editor/main/EditorUpdateState.h"
 #include "gui/editor/main/EditorPresetCommands.h"
@@ -86,7 +86,7 @@ private:
 EditorUpdatePass::EditorUpdatePass(Mrv2MainEditor& editor, EditorUpdateState& state, EditorCrossThread& crossThread,
                                    EditorSession& session, EditorPageViews& views,
                                    EditorTopBar& topBar, EditorDatabaseViews& databaseViews,
-                                   EditorPresetCommands& presetCommands, SongArea& songArea)
+                                   EditorPresetCommands& presetCommands, SongAreaViews& songArea)
     : editor(editor), state(state), crossThread(crossThread), session(session), views(views),
       topBar(topBar), databaseViews(databaseViews), presetCommands(presetCommands), songArea(songArea)
 {

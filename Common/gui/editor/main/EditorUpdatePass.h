@@ -20,7 +20,6 @@ class CDrumPad;
 class DialogEditorCalls;
 class MRV2FileSelector;
 class Mrv2MainEditor;
-class SongArea;
 struct EditorCrossThread;
 struct EditorDatabaseViews;
 struct EditorPageViews;
@@ -29,13 +28,14 @@ struct EditorSession;
 struct EditorTopBar;
 struct EditorUpdateState;
 struct LibraryRefusal;
+struct SongAreaViews;
 
 class EditorUpdatePass
 {
 public:
     EditorUpdatePass(Mrv2MainEditor& editor, EditorUpdateState& state, EditorCrossThread& crossThread,
                      EditorSession& session, EditorPageViews& views, EditorTopBar& topBar,
-                     EditorDatabaseViews& databaseViews, EditorPresetCommands& presetCommands, SongArea& songArea);
+                     EditorDatabaseViews& databaseViews, EditorPresetCommands& presetCommands, SongAreaViews& songArea);
     ~EditorUpdatePass();
     EditorUpdatePass(const EditorUpdatePass&) = delete;
     EditorUpdatePass& operator=(const EditorUpdatePass&) = delete;
@@ -101,6 +101,6 @@ private:
     EditorTopBar& topBar;
     EditorDatabaseViews& databaseViews;
     EditorPresetCommands& presetCommands;
-    SongArea& songArea;
+    SongAreaViews& songArea;
     std::unique_ptr<DialogEditorCalls> dialogCalls;   // what the notices ask of the editor
 };

@@ -6,7 +6,7 @@
 // files are other programs' files: they are read with a size limit, and a
 // "temporary" file is deleted only when it is one of our own.
 #include "gui/editor/main/FileDrops.h"
-#include "gui/editor/MVSongEditor.h"
+#include "gui/editor/SongEditorBase.h"
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/EditorServices.h"

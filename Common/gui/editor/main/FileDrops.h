@@ -28,8 +28,8 @@ class GroovePaths;
 class HostDrag;
 class KnockseekTapPanel;
 class MidiLoop;
-class MVSongEditor;
 class SongArea;
+class SongEditorBase;
 class UserMidiPanel;
 class Zod2Idiz;
 struct EditorPageViews;
@@ -43,7 +43,7 @@ class FileDrops
 public:
     struct Window
     {
-        MVSongEditor& editor;         // the frame, the modal page, the song track
+        SongEditorBase& editor;       // the frame, the modal page, the song track
         Gorvik* plug;                 // the editor's plug-in, which names the host
         Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
         EditorSession& session;

@@ -53,7 +53,7 @@
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
 #include "gui/widgets/fileselector/PieceSelector.h"
 #include "songtrack/MRV2SongMidiTrack.h"
-#include "gui/song/MRV2SongMidiTrackView.h"
+#include "gui/song/SongTrackView.h"
 #include "midi/MidiLoop.h"
 #include "gui/browser/SQLiteMidiBrowserView.h"
 #include "gui/widgets/TextViews.h"
@@ -592,7 +592,7 @@ void GrooveBrowserActions::rowMouseMoved(const CPoint& where, CButtonState, int3
     if (!window.transfer->dragFromBrowser && !window.transfer->dragFromUserFiles)
         return;
     window.hostDrag.clearDragFeedback(false);
-    if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(window.songArea.songTrackView))
+    if (auto* view = dynamic_cast<MVSongMidiTrackView*>(window.songArea.songTrackView))
         view->hideDropMarkers();
     window.hostDrag.dragGrooveToHost();
     if (auto* songFrame = dynamic_cast<MvSongFrame*>(window.editor.getFrame()))

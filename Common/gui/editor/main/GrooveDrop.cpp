@@ -4,7 +4,7 @@
 // step), a folder of the user MIDI tree or the user MIDI list; and "Add to
 // User MIDI" for the held groove.
 #include "gui/editor/main/GrooveDrop.h"
-#include "gui/editor/MVSongEditor.h"
+#include "gui/editor/SongEditorBase.h"
 #include "gui/editor/main/BlockEditing.h"
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorSavedState.h"

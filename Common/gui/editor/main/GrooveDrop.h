@@ -29,7 +29,7 @@ class KitNoteListener;
 class KnockseekTapPanel;
 class MainPages;
 class MRV2SongMidiTrack;
-class MVSongEditor;
+class MvEditorBase;
 class SongArea;
 class UserMidiPanel;
 class Zod2Idiz;
@@ -44,7 +44,7 @@ class GrooveDrop
 public:
     struct Window
     {
-        MVSongEditor& editor;         // the frame, the song track, the preview player
+        MvEditorBase& editor;         // the frame, the song track, the preview player
         Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
         EditorSession& session;
         EditorPageViews& pageViews;

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "gui/editor/main/BlockEditing.h"
+#include "gui/widgets/Buttons.h"
 #include "midi/Accent.h"
 #include "platform/vstgui/view/AnimationTargets.h"
 #include "platform/vstgui/view/AnimationTimingFunctions.h"
@@ -19,8 +20,8 @@
 #include "gui/editor/main/KitNoteListener.h"
 #include "midi/MidiDrumContainer.h"
 #include "rhythmsearch/MidiNow.h"
-#include "gui/editor/MVSongEditor.h"
-#include "gui/editor/main/SongArea.h"
+#include "gui/editor/EditorBase.h"
+#include "gui/editor/main/SongAreaViews.h"
 #include "kit/Position.h"
 #include "gui/editor/popups/SmallEditorViews.h"
 #include "plugin/Zod2Idiz.h"

@@ -12,7 +12,7 @@
 #include "kit/InstrumentSetup.h"
 #include "midi/MidiMessage.h"
 #include "gui/editor/main/EditorTransport.h"
-#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/SongAreaViews.h"
 #include "gui/song/SongViewContainer.h"
 #include "sampler/Pad.h"
 #include "sampler/PadHolder.h"

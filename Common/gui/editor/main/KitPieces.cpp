@@ -25,7 +25,7 @@
 #include "foundation/Log.h"
 #include "rhythmsearch/MidiNow.h"
 #include "gui/widgets/MovableViews.h"
-#include "gui/editor/MVSongEditor.h"
+#include "gui/editor/EditorBase.h"
 #include "gui/editor/main/EditorChangers.h"
 #include "gui/editor/main/EditorCrossThread.h"
 #include "gui/editor/main/EditorIds.h"
@@ -34,7 +34,6 @@
 #include "gui/editor/main/EditorSession.h"
 #include "gui/editor/main/EditorTransport.h"
 #include "gui/editor/main/KitNoteListener.h"
-#include "gui/editor/main/SongArea.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiMessage.h"
@@ -562,7 +561,7 @@ CMouseEventResult KitPieces::onPadMenu(CPad* view, int32_t articulation, bool me
         onKitPieceClicked(piece, articulation, kRightButton, view, false, -1);
         return kMouseEventHandled;
     }
-    CIdMenu* blockMenu = window.songArea.midiEditMenu;
+    CIdMenu* blockMenu = window.midiEditMenu;
     if (!blockMenu || !view)
         return kMouseEventHandled;
     preparePieceMenu(piece, *blockMenu);

@@ -46,11 +46,10 @@ class HitCOnOffButton;
 class KitNoteListener;
 class KitPieceCatalogue;
 class BlockEditing;
+class EditorBase35;
 class EditorChangers;
 class EditorTransport;
 class KitLayout;
-class MVSongEditor;
-class SongArea;
 class Zod2Idiz;
 struct EditorCrossThread;
 struct EditorImages;
@@ -58,6 +57,7 @@ struct EditorPageViews;
 struct EditorSession;
 class Pad;
 struct PadEntry;
+struct SongAreaViews;
 class Drum;
 class MidiDrumContainer;
 
@@ -103,13 +103,14 @@ public:
     // editor's owners of those.
     struct Window
     {
-        MVSongEditor& songEditor;        // the frame, the built flag, tooltips, the clock, note recording
+        EditorBase35& songEditor;        // the frame, the built flag, tooltips, the clock, note recording
         Zod2Idiz* const& instrument;     // the editor's: null once it shut down
         EditorSession& session;          // the library browser, the audition flag
         EditorPageViews& pageViews;      // the drums page, the last pressed piece
         EditorImages& images;
         EditorCrossThread& crossThread;  // whether the tap recorder runs
-        SongArea& songArea;
+        SongAreaViews& songArea;         // the song view to redraw, the track view's selection
+        CIdMenu* const& midiEditMenu;    // the song area's, which a block's piece opens
         const std::unique_ptr<KitLayout>& kitLayout;
         const std::unique_ptr<BlockEditing>& blockEdits;
         const std::unique_ptr<EditorChangers>& changers;

@@ -115,8 +115,9 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
 
     sharedImages->userFileTreeRect = CRect(1, 29, 676, 442);
     pieces = std::make_unique<KitPieces>(KitPieces::Window{
-        *this, this->instrument, *session, *pageViews, *sharedImages, *crossThread, *songArea, kitLayout, blockEdits,
-        changers, transportPart, [this](const char* text) { showAlert(text); }, [this] { return soundLibraryFolder(); }});
+        *this, this->instrument, *session, *pageViews, *sharedImages, *crossThread, *songArea, songArea->midiEditMenu,
+        kitLayout, blockEdits, changers, transportPart, [this](const char* text) { showAlert(text); },
+        [this] { return soundLibraryFolder(); }});
     blockEdits = std::make_unique<BlockEditing>(*this);
     changers = std::make_unique<EditorChangers>(EditorChangers::Window{
         *this, *songArea, *blockEdits, [this] { return pieces->selectedPieces(); }, *session,
@@ -579,6 +580,11 @@ const SongArea& Mrv2MainEditor::getSongArea() const
 }
 
 SongArea& Mrv2MainEditor::getSongArea()
+{
+    return *songArea;
+}
+
+SongAreaViews& Mrv2MainEditor::songAreaViews()
 {
     return *songArea;
 }

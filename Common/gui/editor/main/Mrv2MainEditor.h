@@ -69,6 +69,7 @@ class CVuMeter;
 class BitmapCache;
 class SongArea;
 struct SongAreaContext;
+struct SongAreaViews;
 class EditorDatabase;
 class GroovePeers;
 class UserMidiRows;
@@ -1012,6 +1013,8 @@ public:
     BitmapCache& images();
     KitLayout* getKitLayout() const { return kitLayout.get(); }
     SongArea& getSongArea();
+    // Its song view and track view, for the parts that hold no more of it.
+    SongAreaViews& songAreaViews();
     // The instrument's "Conveniences" setting as the editor last read it.
     bool conveniencesOn() const;
     void setOrgTempoPreview(int32_t on);

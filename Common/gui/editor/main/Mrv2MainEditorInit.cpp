@@ -165,7 +165,7 @@ void Mrv2MainEditor::createSongTracks()
     }
     services->songwrightTrack = std::make_unique<MRV2SongMidiTrack>(&instrument->sequencerPlug, &kit, services->trackLink.get());
     services->songwright = std::make_unique<Mrv2Songwright>(Mrv2Songwright::Window{
-        *this, instrument, *services, *session, *savedState, *pageViews, *sharedImages, *songArea,
+        *this, instrument, *services, *session, *savedState, *pageViews, *sharedImages, songAreaViews(),
         [this]() -> GroovePeers& { return groovePeers(); }, kit, *mainPages, *transportPart, *tapPart, *userMidi,
         *searchEntry, *grooveDrop, *grooveActions, *hostDrag, *groovePaths});
     savedState->songwrightModel = &services->songwright->getModel();  // its lines of the editor's state

@@ -23,7 +23,7 @@
 #include "gui/editor/presets/InstrumentPresetLoad.h"
 #include "sampledata/MicSet.h"
 #include "mixer/Mixer.h"
-#include "gui/editor/MVSongEditor.h"
+#include "gui/editor/EditorBase.h"
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/MainPages.h"
 #include "mixer/OutChannel.h"
@@ -37,7 +37,7 @@ public:
     // The editor's MIDI learn menu over a control, for a parameter id.
     using LearnMenu = std::function<void(VSTGUI::CControl*, int32_t, const ParamAction&)>;
 
-    PresetBuilderHost(MVSongEditor& editor, Zod2Idiz& instrument, const EditorServices& services, MainPages& pages,
+    PresetBuilderHost(EditorBase35& editor, Zod2Idiz& instrument, const EditorServices& services, MainPages& pages,
                       LearnMenu learnMenu)
         : editor(editor), instrument(instrument), services(services), pages(pages), learnMenu(std::move(learnMenu)),
           load(instrument)
@@ -165,7 +165,7 @@ private:
         return names;
     }
 
-    MVSongEditor& editor;
+    EditorBase35& editor;
     Zod2Idiz& instrument;
     const EditorServices& services;
     MainPages& pages;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "gui/editor/main/SongAreaViews.h"
 #include "gui/song/BlockMenuState.h"
 #include "platform/vstgui/draw/CRect.h"
 
@@ -24,7 +25,6 @@ class BitmapCache;
 class CIdMenu;
 class CPict;
 class MidiDrumContainerListener;
-class MRV2SongViewContainer;
 class MVSongMidiTrack;
 class SongMidiTrack;
 class SongViewEditor;
@@ -47,7 +47,9 @@ struct SongAreaContext
     std::function<VSTGUI::CViewContainer*(const VSTGUI::CRect&, bool open)> makeSongwrightPanel;
 };
 
-class SongArea
+// The song view container and its track view are the SongAreaViews part: the
+// editor's parts that only redraw the song or ask its track view hold that alone.
+class SongArea : public SongAreaViews
 {
 public:
     // Command tags of the song area's controls and menus.
@@ -103,8 +105,6 @@ public:
 
     CPict* arrangerBackground = nullptr;
     VSTGUI::CControl* songwrightButton = nullptr;
-    MRV2SongViewContainer* songView = nullptr;
-    VSTGUI::CView* songTrackView = nullptr;
     VSTGUI::CView* undoPlaceholder = nullptr;
     VSTGUI::CControl* undoButton = nullptr;
     VSTGUI::CView* redoPlaceholder = nullptr;

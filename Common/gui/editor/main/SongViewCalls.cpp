@@ -5,7 +5,7 @@
 #include "gui/editor/MVSongEditor.h"
 #include "gui/editor/main/EditorSession.h"
 #include "gui/song/SongTrackView.h"
-#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/SongAreaViews.h"
 #include "gui/editor/main/EditorPageViews.h"
 
 #include <algorithm>
@@ -29,7 +29,8 @@
 
 using namespace VSTGUI;
 
-SongViewCalls::SongViewCalls(const Parts& parts, SongArea& songArea, EditorSession& session, EditorPageViews& views)
+SongViewCalls::SongViewCalls(const Parts& parts, SongAreaViews& songArea, EditorSession& session,
+                             EditorPageViews& views)
     : parts(parts), songArea(songArea), session(session), views(views)
 {
 }

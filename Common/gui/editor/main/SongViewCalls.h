@@ -19,11 +19,11 @@ class BlockEditing;
 class CIdMenu;
 class KitPieces;
 class MVSongEditor;
-class SongArea;
 class Zod2Idiz;
 struct EditorPageViews;
 struct EditorServices;
 struct EditorSession;
+struct SongAreaViews;
 
 class SongViewCalls
 {
@@ -38,7 +38,7 @@ public:
         const EditorServices& services;
     };
 
-    SongViewCalls(const Parts& parts, SongArea& songArea, EditorSession& session, EditorPageViews& views);
+    SongViewCalls(const Parts& parts, SongAreaViews& songArea, EditorSession& session, EditorPageViews& views);
     SongViewCalls(const SongViewCalls&) = delete;
     SongViewCalls& operator=(const SongViewCalls&) = delete;
 
@@ -61,7 +61,7 @@ public:
 
 private:
     Parts parts;
-    SongArea& songArea;
+    SongAreaViews& songArea;
     EditorSession& session;
     EditorPageViews& views;
 };

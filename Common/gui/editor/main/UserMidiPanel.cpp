@@ -11,7 +11,7 @@
 #include "gui/editor/main/UserMidiPanel.h"
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorSession.h"
-#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/SongAreaViews.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -78,7 +78,7 @@ std::string_view nextToken(std::string_view line, size_t& at)
 }  // namespace
 
 UserMidiPanel::UserMidiPanel(std::unique_ptr<Host> host, EditorSession& session, EditorServices& services,
-                             TransferState& transfer, SongArea& songArea, EditorPageViews& pageViews,
+                             TransferState& transfer, SongAreaViews& songArea, EditorPageViews& pageViews,
                              GrooveBase& grooveLayer)
     : hostPart(std::move(host)), host(*hostPart), session(session), services(services), transfer(transfer),
       songArea(songArea), pageViews(pageViews), grooveLayer(grooveLayer)

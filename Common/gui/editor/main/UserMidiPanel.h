@@ -25,7 +25,6 @@ class MidiDrumContainer;
 class MidiDrumContainerListener;
 class MidiLoop;
 class SQLMidiConnection;
-class SongArea;
 class SongMidiTrack;
 class StringList;
 class UserMidiRows;
@@ -34,6 +33,7 @@ struct CurrentGroove;
 struct EditorPageViews;
 struct EditorServices;
 struct EditorSession;
+struct SongAreaViews;
 struct TransferState;
 namespace VSTGUI {
 class CControlListener;
@@ -96,7 +96,7 @@ public:
     // grooveLayer: the editor's groove layer, whose folders and tree the mounts join
     // and which listens to the user file list.
     UserMidiPanel(std::unique_ptr<Host> host, EditorSession& session, EditorServices& services, TransferState& transfer,
-                  SongArea& songArea, EditorPageViews& pageViews, GrooveBase& grooveLayer);
+                  SongAreaViews& songArea, EditorPageViews& pageViews, GrooveBase& grooveLayer);
     ~UserMidiPanel();
 
     // --- user MIDI files and their track information ---------------------------------------
@@ -200,7 +200,7 @@ private:
     EditorSession& session;
     EditorServices& services;
     TransferState& transfer;
-    SongArea& songArea;
+    SongAreaViews& songArea;
     EditorPageViews& pageViews;
     GrooveBase& grooveLayer;
 };

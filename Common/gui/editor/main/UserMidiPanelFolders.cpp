@@ -13,7 +13,7 @@
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorSession.h"
 #include "gui/editor/main/GrooveTransfer.h"
-#include "gui/editor/main/SongArea.h"
+#include "gui/editor/main/SongAreaViews.h"
 
 #include <algorithm>
 #include <cerrno>

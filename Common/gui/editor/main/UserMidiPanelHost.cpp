@@ -62,5 +62,5 @@ private:
 std::unique_ptr<UserMidiPanel> UserMidiPanelHost::makePanel(Mrv2MainEditor& editor)
 {
     return std::make_unique<UserMidiPanel>(std::make_unique<Answers>(editor), *editor.session, *editor.services,
-                                           *editor.transfer, *editor.songArea, *editor.pageViews, editor);
+                                           *editor.transfer, editor.songAreaViews(), *editor.pageViews, editor);
 }
