@@ -27,7 +27,6 @@
 #include "gui/editor/main/MainPageIds.h"
 #include "gui/widgets/Buttons.h"
 #include "gui/widgets/Label.h"
-#include "gui/widgets/LSScrollbarDrawer.h"
 #include "foundation/Log.h"
 #include "foundation/PathUtil.h"
 #include "foundation/Registry.h"

@@ -254,8 +254,8 @@ TEST_F(MainEditorViews, TwoOpeningsBuildTheSameTreeAndReuseTheDrawers)
 {
     ASSERT_TRUE(open());
     const std::string first = dumpTree(frame());
-    LSScrollbarDrawer* list = editor()->getListScrollbarDrawer();
-    LSScrollbarDrawer* horizontal = editor()->getHorizontalScrollbarDrawer();
+    IScrollbarDrawer* list = editor()->getListScrollbarDrawer();
+    IScrollbarDrawer* horizontal = editor()->getHorizontalScrollbarDrawer();
     CBitmap* option = editor()->getDrumOptionImage();
     CBitmap* notLoaded = editor()->getPadNotLoadedImage();
     CBitmap* unloaded = editor()->getDrumOptionUnloadedImage();
