@@ -62,8 +62,9 @@ void PiecePropertyView::buildMappingPanel(BitmapCache& images)
     keyNameButton->setTooltipText("Switch between showing MIDI note number and key name");
     mappingPanel->addView(keyNameButton);
     CBitmap* bar = images.get("articulation_highlight.png");
-    highlight = new StretchableRect(CRect(10, 50, 10 + bar->getWidth(), 50 + bar->getHeight()), bar);
-    highlight->setMargins(10, 0, 10, 0);
+    auto* rowBar = new StretchableRect(CRect(10, 50, 10 + bar->getWidth(), 50 + bar->getHeight()), bar);
+    rowBar->setMargins(10, 0, 10, 0);
+    highlight = rowBar;
     highlight->setAlphaValue(0.f);
     highlight->setMouseEnabled(false);
     highlight->remember();   // kept across row rebuilds

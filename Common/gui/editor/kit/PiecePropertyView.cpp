@@ -19,7 +19,6 @@
 #include "gui/widgets/MovableViews.h"
 #include "gui/widgets/MultiStateButtons.h"
 #include "gui/editor/popups/SmallEditorViews.h"
-#include "gui/widgets/StretchableRect.h"
 
 using namespace VSTGUI;
 

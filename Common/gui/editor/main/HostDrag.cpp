@@ -43,7 +43,6 @@
 #include "foundation/PortableMidiPath.h"
 #include "gui/song/SongViewContainer.h"
 #include "foundation/StringUtil.h"
-#include "gui/widgets/StretchableRect.h"
 #include "gui/widgets/tree/TreeCtrl.h"
 #include "gui/editor/main/TransferState.h"
 #include "plugin/Zod2Idiz.h"

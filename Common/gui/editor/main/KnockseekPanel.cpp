@@ -22,7 +22,7 @@
 #include "midi/MvMidiPlayer.h"
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
-#include "gui/widgets/StretchableRect.h"
+#include "gui/widgets/LoopRectListener.h"
 
 using namespace VSTGUI;
 

@@ -23,6 +23,7 @@ namespace VSTGUI {
 class CAnimKnob;
 class CKickButton;
 class COnOffButton;
+class CView;
 class CViewContainer;
 }
 class CHoverKickButton;
@@ -31,7 +32,6 @@ class CPict;
 class Label;
 class RemoveFileDialog;
 class RenameFileDialog;
-class StretchableRect;
 class TreeCtrl;
 class VelocitySlider;
 
@@ -57,7 +57,7 @@ struct BrowserPageViews
     CDivider* userFolderDivider = nullptr;
     CPict* userFolderCorner = nullptr;
     VSTGUI::CViewContainer* files = nullptr;   // the user file list's container, below the divider
-    StretchableRect* treeHoverOverlay = nullptr;
+    VSTGUI::CView* treeHoverOverlay = nullptr;   // a stretchable bar over the groove list a drag hovers
     CIdMenu* grooveContextMenu = nullptr;
     CIdMenu* databaseContextMenu = nullptr;
     CIdMenu* userFolderContextMenu = nullptr;

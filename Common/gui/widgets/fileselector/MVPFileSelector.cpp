@@ -11,7 +11,6 @@
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CPosView.h"
 #include "gui/widgets/fileselector/PieceSelector.h"
-#include "gui/widgets/StretchableRect.h"
 
 using namespace VSTGUI;
 
