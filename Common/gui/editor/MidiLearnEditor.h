@@ -20,7 +20,7 @@
 #include "foundation/Log.h"
 #include "gui/editor/params/EditorParameters.h"
 #include "plugin/MidiActionUser.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
 #include "gui/widgets/TextViews.h"
 
 template <class Base, class Plug>

@@ -4,7 +4,7 @@
 #include "gui/widgets/Buttons.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/COnOffButton.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPictView.h"
 #include "gui/settings/SettingsHost.h"
 #include "gui/settings/SettingsPages.h"
 

@@ -20,7 +20,7 @@
 #include "midi/MidiDrumContainer.h"
 #include "gui/song/MidiDrumRect.h"
 #include "midi/MidiLoop.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
 #include "gui/songwright/SongwrightBridge.h"
 #include "songwright/SongStructures.h"
 #include "gui/songwright/SongwrightLists.h"

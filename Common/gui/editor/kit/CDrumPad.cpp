@@ -14,7 +14,7 @@
 #include "gui/widgets/DrumTimingFunctions.h"
 #include "gui/editor/kit/HitArea.h"
 #include "gui/widgets/Label.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
 #include "gui/editor/kit/PadAnimation.h"
 #include "gui/editor/kit/PadListener.h"
 

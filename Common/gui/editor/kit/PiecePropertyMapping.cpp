@@ -15,7 +15,7 @@
 #include "platform/vstgui/view/CScrollView.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/LSScrollbarDrawer.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
 #include "gui/widgets/StretchableRect.h"
 
 using namespace VSTGUI;

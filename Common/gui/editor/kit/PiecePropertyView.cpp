@@ -16,7 +16,7 @@
 #include "gui/widgets/FloatControllers.h"
 #include "gui/widgets/LSScrollbarDrawer.h"
 #include "gui/widgets/Label.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
 #include "gui/widgets/MultiStateButtons.h"
 #include "gui/editor/popups/SmallEditorViews.h"
 

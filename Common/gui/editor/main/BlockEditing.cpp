@@ -22,7 +22,7 @@
 #include "midi/MidiDrumContainer.h"
 #include "gui/song/MidiDrumRect.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "gui/editor/main/SongArea.h"

@@ -37,7 +37,7 @@
 #include "midi/MidiFile.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiTrack.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/DragSymbol.h"
 #include "gui/editor/MvSongFrame.h"
 #include "foundation/PathUtil.h"
 #include "foundation/PortableMidiPath.h"

@@ -24,7 +24,7 @@
 #include "kit/MVXName.h"
 #include "foundation/Log.h"
 #include "rhythmsearch/MidiNow.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
 #include "gui/editor/MVSongEditor.h"
 #include "gui/editor/main/EditorChangers.h"
 #include "gui/editor/main/EditorCrossThread.h"

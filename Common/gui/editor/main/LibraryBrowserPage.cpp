@@ -32,7 +32,7 @@
 #include "gui/editor/main/EditorGrooveServices.h"
 #include "gui/widgets/Label.h"
 #include "foundation/Log.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
 #include "gui/widgets/MultiStateButtons.h"
 #include "midi/MvMidiPlayer.h"
 #include "gui/browser/PreviewSettings.h"

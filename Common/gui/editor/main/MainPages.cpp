@@ -30,7 +30,6 @@
 #include "gui/browser/SQLiteMidiBrowserView.h"
 #include "gui/editor/kit/CDrumPad.h"
 #include "gui/widgets/Label.h"
-#include "gui/widgets/MovableViews.h"
 #include "gui/widgets/SmallControls.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
 #include "midi/MvMidiPlayer.h"

@@ -15,7 +15,7 @@
 #include "platform/vstgui/view/CViewContainer.h"
 #include "foundation/Log.h"
 #include "songtrack/MVSongMidiTrack.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
 #include "midi/SongMidiTrack.h"
 #include "gui/song/SongTrackView.h"
 #include "gui/song/SongViewContainer.h"

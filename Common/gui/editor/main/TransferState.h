@@ -55,7 +55,7 @@ struct BrowserPageViews
     VSTGUI::CAnimKnob* loadingAnimation = nullptr;
     TreeCtrl* userFolderTree = nullptr;
     CDivider* userFolderDivider = nullptr;
-    CPict* userFolderCorner = nullptr;
+    VSTGUI::CView* userFolderCorner = nullptr;   // a picture, shown with the folder tree
     VSTGUI::CViewContainer* files = nullptr;   // the user file list's container, below the divider
     VSTGUI::CView* treeHoverOverlay = nullptr;   // a stretchable bar over the groove list a drag hovers
     CIdMenu* grooveContextMenu = nullptr;

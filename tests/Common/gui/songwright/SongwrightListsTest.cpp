@@ -6,7 +6,7 @@
 #include "gui/widgets/Buttons.h"
 #include "gui/widgets/CPosView.h"
 #include "midi/MidiDrumContainer.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
 #include "gui/widgets/StretchableRect.h"
 
 namespace {

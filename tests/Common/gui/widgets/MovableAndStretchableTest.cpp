@@ -4,6 +4,8 @@
 
 #include "gui/widgets/Buttons.h"
 #include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
+#include "gui/widgets/DragSymbol.h"
 #include "tests/platform/vstgui/probe/PixelProbe.h"
 #include "tests/Common/gui/widgets/SkinColours.h"
 #include "gui/widgets/StretchableRect.h"

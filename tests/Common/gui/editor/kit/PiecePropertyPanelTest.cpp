@@ -13,7 +13,7 @@
 #include "platform/vstgui/view/CScrollView.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
 #include "gui/widgets/Label.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
 #include "gui/editor/kit/PiecePropertyView.h"
 #include "tests/Common/gui/editor/kit/QuietPanelHost.h"
 #include "gui/widgets/StretchableRect.h"

@@ -20,7 +20,6 @@
 #include "gui/editor/main/SongArea.h"
 #include "gui/editor/mixer/CMixer.h"
 #include "gui/widgets/CIdMenu.h"
-#include "gui/widgets/MovableViews.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "midi/SongMidiTrack.h"
 #include "tests/Common/gui/editor/ModalPageControls.h"

@@ -48,7 +48,7 @@
 #include "gui/editor/main/KitPieceCatalogue.h"
 #include "gui/editor/main/KitPieces.h"
 #include "tests/Common/gui/editor/main/MainEditorTestSupport.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/SongArea.h"
 #include "sampler/Pad.h"

@@ -31,7 +31,7 @@
 #include "tests/Common/foundation/LogCapture.h"
 #include "tests/Common/gui/editor/main/MainEditorTestSupport.h"
 #include "plugin/MLParameterBase.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/DragSymbol.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "plugin/ParamAction.h"
 #include "tests/platform/vstgui/probe/PixelProbe.h"
