@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "gui/browser/BrowserTexts.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHoverKickButton.h"
 #include "platform/vstgui/view/CAnimKnob.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/view/CKickButton.h"

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHoverOnOffButton.h"
+#include "platform/vstgui/draw/CBitmap.h"
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/COnOffButton.h"

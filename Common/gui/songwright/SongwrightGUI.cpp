@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "gui/widgets/BitmapCache.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHoverKickButton.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "gui/widgets/CDialog.h"
 #include "platform/vstgui/view/CFrame.h"

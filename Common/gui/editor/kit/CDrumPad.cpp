@@ -7,7 +7,7 @@
 
 #include "platform/vstgui/view/Animator.h"
 #include "gui/widgets/BitmapCache.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHoverOnOffButton.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/ControlAnimations.h"

@@ -8,7 +8,7 @@
 #include "platform/vstgui/view/AnimationTimingFunctions.h"
 #include "platform/vstgui/view/Animator.h"
 #include "gui/widgets/BitmapCache.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHoverKickButton.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/COnOffButton.h"

@@ -14,6 +14,7 @@
 #include "platform/vstgui/view/Animator.h"
 #include "gui/editor/kit/CDrumPad.h"
 #include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CKickButton.h"
 #include "gui/song/DrumSongTrackView.h"
 #include "gui/editor/kit/KitLayout.h"
 #include "gui/editor/main/KitNoteListener.h"

@@ -9,7 +9,8 @@
 #include <cstring>
 
 #include "gui/widgets/BitmapCache.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHoverKickButton.h"
+#include "gui/widgets/CHoverOnOffButton.h"
 #include "gui/editor/kit/CDrumPad.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"

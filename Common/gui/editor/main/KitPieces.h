@@ -31,13 +31,13 @@
 #include "gui/editor/kit/PiecePropertyView.h"
 
 namespace VSTGUI {
+class CKickButton;
 class COnOffButton;
 class CViewContainer;
 }
 class BitmapCache;
 class CDrumPad;
 class CHihatSlider;
-class CHoverKickButton;
 class CIdMenu;
 class CPict;
 class DrumChooserView;
@@ -338,7 +338,7 @@ public:
     VSTGUI::COnOffButton* getClosedHihatButton() const { return closedHihatButton; }
     CPict* getPopupDrumsBackground() const { return popupDrumsBackground; }
     DrumChooserView* getDrumChooser() const { return drumChooser; }
-    CHoverKickButton* getClosePlayStyleButton() const { return closePlayStyleButton; }
+    VSTGUI::CKickButton* getClosePlayStyleButton() const { return closePlayStyleButton; }
     CIdMenu* getInstrumentMenu() const { return instrumentMenu; }
     CIdMenu* getArticulationMenu() const { return articulationMenu; }
     CIdMenu* getAccentNoteMenu() const { return accentNoteMenu; }
@@ -400,7 +400,7 @@ private:
     VSTGUI::COnOffButton* closedHihatButton = nullptr;
     CPict* popupDrumsBackground = nullptr;
     DrumChooserView* drumChooser = nullptr;
-    CHoverKickButton* closePlayStyleButton = nullptr;
+    VSTGUI::CKickButton* closePlayStyleButton = nullptr;
     CIdMenu* accentNoteMenu = nullptr;
     VSTGUI::CViewContainer* midiEditPopup = nullptr;
     CIdMenu* instrumentMenu = nullptr;

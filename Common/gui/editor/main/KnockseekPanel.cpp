@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "gui/widgets/BitmapCache.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHoverKickButton.h"
 #include "platform/vstgui/view/CAnimKnob.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CFontDesc.h"

@@ -53,7 +53,7 @@
 #include "gui/editor/MVSongEditor.h"
 #include "kit/MountInfo.h"
 #include "gui/song/SongViewEditor.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/TempoControlTarget.h"
 
 namespace VSTGUI {
 class CScrollView;

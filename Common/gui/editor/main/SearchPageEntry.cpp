@@ -25,7 +25,7 @@
 #include "gui/editor/main/EditorSession.h"
 #include "gui/editor/main/EditorUpdateState.h"
 #include "gui/editor/main/MainPageIds.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/TextButtons.h"
 #include "gui/widgets/Label.h"
 #include "foundation/Log.h"
 #include "foundation/PathUtil.h"

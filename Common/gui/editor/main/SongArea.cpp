@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "gui/widgets/BitmapCache.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHoverKickButton.h"
+#include "gui/widgets/CHoverOnOffButton.h"
+#include "gui/widgets/ControlWithDisable.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/view/CFrame.h"

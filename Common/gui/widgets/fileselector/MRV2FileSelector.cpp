@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "gui/widgets/BitmapRefs.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CDelHoverKickButton.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "gui/widgets/CPosView.h"
 #include "foundation/FileSystem.h"

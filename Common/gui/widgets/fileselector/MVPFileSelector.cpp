@@ -6,7 +6,7 @@
 #include "platform/vstgui/view/AnimationTargets.h"
 #include "platform/vstgui/view/AnimationTimingFunctions.h"
 #include "platform/vstgui/view/Animator.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CDelHoverKickButton.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CPosView.h"

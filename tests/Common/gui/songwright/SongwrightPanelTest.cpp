@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CDelKickButton.h"
 #include "gui/widgets/CDialog.h"
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/COnOffButton.h"

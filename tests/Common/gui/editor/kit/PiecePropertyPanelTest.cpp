@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/widgets/BitmapCache.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/TextButtons.h"
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/CScrollView.h"

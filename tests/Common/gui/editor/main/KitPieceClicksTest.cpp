@@ -4,7 +4,8 @@
 // by presses and by the instrument menu, and the articulation menu.
 #include <gtest/gtest.h>
 
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHitPad.h"
+#include "gui/widgets/CHoverOnOffButton.h"
 
 #include <algorithm>
 #include <chrono>
