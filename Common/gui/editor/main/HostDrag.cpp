@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/COnOffButton.h"
 #include "gui/editor/main/EditorSongwrightLink.h"
 #include "gui/editor/main/EditorUserMidiRows.h"
 #include "platform/vstgui/view/CViewContainer.h"

@@ -10,6 +10,7 @@
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/editor/mixer/CMixer.h"
 #include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "foundation/Log.h"

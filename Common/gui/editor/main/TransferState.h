@@ -26,7 +26,6 @@ class COnOffButton;
 class CView;
 class CViewContainer;
 }
-class CHoverKickButton;
 class CIdMenu;
 class CPict;
 class Label;
@@ -43,8 +42,8 @@ struct BrowserPageViews
     VSTGUI::COnOffButton* tempoFactorButton = nullptr;
     CIdMenu* tempoFactorMenu = nullptr;
     VelocitySlider* velocitySlider = nullptr;
-    CHoverKickButton* historyBackButton = nullptr;
-    CHoverKickButton* historyForwardButton = nullptr;
+    VSTGUI::CKickButton* historyBackButton = nullptr;
+    VSTGUI::CKickButton* historyForwardButton = nullptr;
     // With "Conveniences", the tag tools row of the frame: "Open/close the
     // tag browser" (63, hidden), the database update (64) and the export (65).
     VSTGUI::COnOffButton* tagEditButton = nullptr;

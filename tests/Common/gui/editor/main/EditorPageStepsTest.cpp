@@ -19,6 +19,7 @@
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/SongArea.h"
 #include "gui/editor/mixer/CMixer.h"
+#include "gui/widgets/CHoverOnOffButton.h"
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "midi/SongMidiTrack.h"
