@@ -5,7 +5,7 @@
 
 #include "database/SQLMidiConnection.h"
 #include "gui/browser/BrowserLook.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CDelKickButton.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "gui/widgets/browser/CResizableScrollView.h"

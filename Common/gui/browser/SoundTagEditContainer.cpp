@@ -1,7 +1,6 @@
 #include "gui/browser/SoundTagEditContainer.h"
 
 #include "gui/widgets/CIdMenu.h"
-#include "gui/widgets/LSScrollbarDrawer.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/view/CTextLabel.h"
 

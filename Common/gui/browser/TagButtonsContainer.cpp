@@ -36,6 +36,8 @@ TagButtonsContainer::TagButtonsContainer(int count, const CRect& size, int scrol
     labels.resize(static_cast<size_t>(columnCount));
 }
 
+TagButtonsContainer::~TagButtonsContainer() = default;
+
 void TagButtonsContainer::clearColumn(int column)
 {
     if (!isColumn(column))

@@ -27,6 +27,8 @@ public:
 
     TagButtonsContainer(int columnCount, const VSTGUI::CRect& size, int scrollHeight, VSTGUI::CFrame* frame,
                         VSTGUI::CBitmap* background);
+    // Out of line: the scroll bar drawer is only declared here.
+    ~TagButtonsContainer() override;
 
     // TagButtonsView
     int getColumnCount() const override { return columnCount; }

@@ -13,7 +13,6 @@
 #include "platform/vstgui/view/CTextLabel.h"
 #include "gui/browser/SQLEditLabel.h"
 #include "gui/widgets/CIdMenu.h"
-#include "gui/widgets/LSScrollbarDrawer.h"
 
 using namespace VSTGUI;
 

@@ -12,7 +12,7 @@
 #include "gui/widgets/Label.h"
 #include "database/MidiEntityInfo.h"
 #include "foundation/Log.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPictView.h"
 #include "gui/widgets/SkinDrawing.h"
 
 using namespace VSTGUI;

@@ -12,6 +12,7 @@
 #include "platform/vstgui/view/CTextEdit.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "gui/widgets/ControlAnimations.h"
+#include "gui/widgets/ControlWithDisable.h"
 #include "gui/editor/EditorPages.h"
 #include "sampledata/Farray.h"
 #include "foundation/Log.h"

@@ -16,11 +16,11 @@
 #include "platform/vstgui/view/CControl.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHitPad.h"
 #include "foundation/Log.h"
 #include "gui/editor/params/EditorParameters.h"
 #include "plugin/MidiActionUser.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
 #include "gui/widgets/TextViews.h"
 
 template <class Base, class Plug>

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "gui/browser/BrowserTexts.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHoverKickButton.h"
 #include "platform/vstgui/view/CAnimKnob.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/view/CKickButton.h"
@@ -11,7 +11,7 @@
 #include "platform/vstgui/view/COnOffButton.h"
 #include "gui/browser/DatabaseProgressTexts.h"
 #include "gui/widgets/Label.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPictView.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "gui/settings/SettingsHost.h"
 #include "gui/widgets/TextViews.h"

@@ -1,10 +1,11 @@
 #include "gui/settings/MRV2SettingsView.h"
 
 #include "gui/settings/BrowserSettingsView.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHoverKickButton.h"
+#include "gui/widgets/CHoverOnOffButton.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/COnOffButton.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPictView.h"
 #include "gui/settings/SettingsHost.h"
 #include "gui/settings/SettingsPages.h"
 

@@ -2,12 +2,13 @@
 
 #include <string>
 
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHoverOnOffButton.h"
+#include "platform/vstgui/draw/CBitmap.h"
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "gui/widgets/Label.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPictView.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "gui/settings/SettingsHost.h"
 #include "gui/widgets/ValueEdits.h"

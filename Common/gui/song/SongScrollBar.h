@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/vstgui/view/CViewContainer.h"
+#include "gui/widgets/LoopRectListener.h"
 #include "gui/widgets/StretchableRect.h"
 
 class BitmapCache;

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "gui/widgets/BitmapCache.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHoverKickButton.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "gui/widgets/CDialog.h"
 #include "platform/vstgui/view/CFrame.h"
@@ -20,7 +20,7 @@
 #include "midi/MidiDrumContainer.h"
 #include "gui/song/MidiDrumRect.h"
 #include "midi/MidiLoop.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
 #include "gui/songwright/SongwrightBridge.h"
 #include "songwright/SongStructures.h"
 #include "gui/songwright/SongwrightLists.h"

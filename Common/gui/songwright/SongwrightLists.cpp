@@ -11,7 +11,7 @@
 #include "platform/vstgui/view/CScrollView.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiLoop.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
 #include "gui/songwright/SongwrightBridge.h"
 #include "gui/songwright/SongwrightGUI.h"
 #include "songwright/SongwrightModel.h"

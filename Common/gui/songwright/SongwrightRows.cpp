@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "gui/widgets/BitmapCache.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CDelHoverKickButton.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "gui/widgets/CPosView.h"
 #include "platform/vstgui/view/CViewContainer.h"

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/vstgui/draw/CBitmap.h"
-#include "platform/vstgui/draw/CDrawContext.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/CVSTGUITimer.h"
 
@@ -123,95 +121,7 @@ CMouseEventResult CMovableAutoFrontViewContainer::onMouseDown(CPoint& where, con
     return CMovableViewContainer::onMouseDown(where, buttons);
 }
 
-// --- DragSymbol ------------------------------------------------------------------------------------------
-
-DragSymbol::DragSymbol(const CRect& size, CViewContainer*, CBitmap* image) : CView(size)
-{
-    setBackground(image);
-    setMouseableArea(CRect());
-}
-
-CMouseEventResult DragSymbol::onMouseDown(CPoint& where, const CButtonState&)
-{
-    pressed = 1;
-    last = where;
-    return kMouseEventHandled;
-}
-
-CMouseEventResult DragSymbol::onMouseMoved(CPoint& where, const CButtonState&)
-{
-    if (!isVisible() || getAlphaValue() <= 0.f) {
-        if (CViewContainer* parent = getParentView()) {
-            ViewCallGuard keep(this);
-            remember();
-            parent->removeView(this, true);
-            parent->addView(this);
-        }
-    }
-    setVisible(true);
-    invalid();
-    CRect moved(where.x, where.y, where.x + size.width(), where.y + size.height());
-    setViewSize(moved);
-    invalid();
-    last = where;
-    return kMouseEventHandled;
-}
-
-CMouseEventResult DragSymbol::onMouseUp(CPoint& where, const CButtonState& buttons)
-{
-    pressed = 0;
-    return CView::onMouseUp(where, buttons);
-}
-
-// --- pictures ----------------------------------------------------------------------------------------------
-
-CControlPict::CControlPict(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background)
-    : CControl(size, listener, tag, background)
-{
-}
-
-void CControlPict::draw(CDrawContext* context)
-{
-    if (backgroundBitmap)
-        backgroundBitmap->draw(context, size);
-    setDirty(false);
-}
-
-CMouseEventResult CControlPict::onMouseDown(CPoint& where, const CButtonState& buttons)
-{
-    valueChanged();
-    return CControl::onMouseDown(where, buttons);
-}
-
-CPict::CPict(const CRect& size, CBitmap* background) : CControlPict(size, nullptr, 0, background)
-{
-    value = 1.f;
-    transparent = true;
-    setMouseableArea(CRect());
-}
-
-void CPict::draw(CDrawContext* context)
-{
-    if (value != 0.f && backgroundBitmap) {
-        // The context carries the parents' alpha times this view's: the
-        // picture replaces its own share.
-        const float own = getAlphaValue();
-        const float applied = context->getGlobalAlpha();
-        const float parents = own > 0.f ? applied / own : applied;
-        const float drawn = transparent ? float(int(own * 255.f + 0.5f)) / 255.f : 1.f;
-        context->setGlobalAlpha(parents * drawn);
-        backgroundBitmap->draw(context, size);
-        context->setGlobalAlpha(applied);
-    }
-    setDirty(false);
-}
-
-void CPictView::draw(CDrawContext* context)
-{
-    if (backgroundBitmap)
-        backgroundBitmap->draw(context, size, CPoint(), 1.f);
-    setDirty(false);
-}
+// --- CHandViewContainer ---------------------------------------------------------------------------------
 
 CMouseEventResult CHandViewContainer::onMouseDown(CPoint& where, const CButtonState& buttons)
 {

@@ -1,9 +1,7 @@
 // Views picked up and moved with the mouse inside their parent: containers
 // (optionally following the pointer on a 50 ms timer, 100 px a tick), one
-// that comes to the front when pressed, single controls and toggles; the
-// picture that follows a drag (DragSymbol), and the plain pictures
-// (CControlPict, CPict with its own opacity, CPictView) and the container
-// that shows the hand while the middle button is held.
+// that comes to the front when pressed, single controls and toggles; and the
+// container that shows the hand while the middle button is held.
 #pragma once
 
 #include <algorithm>
@@ -141,54 +139,6 @@ class CMovableOnOffButton : public MovableControl<VSTGUI::COnOffButton>
 public:
     using MovableControl<VSTGUI::COnOffButton>::MovableControl;
     CLASS_METHODS(CMovableOnOffButton, COnOffButton)
-};
-
-// The small picture that follows the pointer while something is dragged.
-class DragSymbol : public VSTGUI::CView
-{
-public:
-    DragSymbol(const VSTGUI::CRect& size, VSTGUI::CViewContainer* parent, VSTGUI::CBitmap* image);
-
-    VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-    VSTGUI::CMouseEventResult onMouseMoved(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-    VSTGUI::CMouseEventResult onMouseUp(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-
-    CLASS_METHODS(DragSymbol, CView)
-
-private:
-    int32_t pressed = 0;
-    VSTGUI::CPoint last;
-};
-
-// A control that draws its background image; a press tells its listener.
-class CControlPict : public VSTGUI::CControl
-{
-public:
-    CControlPict(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag,
-                 VSTGUI::CBitmap* background);
-    void draw(VSTGUI::CDrawContext* context) override;
-    VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-    CLASS_METHODS(CControlPict, CControl)
-};
-
-// A static picture, hidden at value 0; takes no clicks. Its opacity is the
-// view's alpha (set and read through it, so alpha animations start from it):
-// drawn at it in steps of 1/255 with the transparency flag, else opaque.
-class CPict : public CControlPict
-{
-public:
-    CPict(const VSTGUI::CRect& size, VSTGUI::CBitmap* background);
-    void draw(VSTGUI::CDrawContext* context) override;
-    CLASS_METHODS(CPict, CControlPict)
-};
-
-// Draws only its background image.
-class CPictView : public VSTGUI::CView
-{
-public:
-    using CView::CView;
-    void draw(VSTGUI::CDrawContext* context) override;
-    CLASS_METHODS(CPictView, CView)
 };
 
 // Shows the hand pointer while the middle button is held over it.

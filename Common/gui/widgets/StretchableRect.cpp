@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gui/widgets/BitmapRefs.h"
+#include "gui/widgets/LoopRectListener.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CDrawContext.h"
 #include "platform/vstgui/draw/COffscreenContext.h"

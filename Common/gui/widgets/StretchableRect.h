@@ -1,8 +1,8 @@
 // A bar of any width drawn from a few small images: a left end, a middle
 // piece repeated and a right end, or one framed image stretched by nine
-// parts; it reports the mouse to a listener and can show a selection
-// overlay. StretchableRectWithText sizes itself to its text; DoubleSlider
-// is a two-handle range slider.
+// parts; it reports the mouse to a LoopRectListener and can show a
+// selection overlay. StretchableRectWithText sizes itself to its text;
+// DoubleSlider is a two-handle range slider.
 #pragma once
 
 #include <cstdint>
@@ -14,18 +14,7 @@
 #include "platform/vstgui/view/CSlider.h"
 #include "platform/vstgui/draw/DrawTypes.h"
 
-// What a stretchable rectangle tells (the song blocks, the scroll handle
-// and the note-range marker implement it).
-class LoopRectListener
-{
-public:
-    virtual ~LoopRectListener() = default;
-    virtual void hover(bool on) = 0;
-    virtual VSTGUI::CMouseEventResult press(VSTGUI::CButtonState buttons, const VSTGUI::CRect& rect,
-                                            const VSTGUI::CPoint& where) = 0;
-    virtual void release(VSTGUI::CButtonState buttons, const VSTGUI::CRect& rect, const VSTGUI::CPoint& where) = 0;
-    virtual void move(VSTGUI::CButtonState buttons, const VSTGUI::CPoint& where, const VSTGUI::CRect& rect) = 0;
-};
+class LoopRectListener;
 
 class StretchableRect : public VSTGUI::CControl
 {

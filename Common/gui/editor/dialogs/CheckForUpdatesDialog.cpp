@@ -1,7 +1,7 @@
 #include "gui/editor/dialogs/CheckForUpdatesDialog.h"
 
 #include "gui/widgets/BitmapCache.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHoverKickButton.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CScrollView.h"
 #include "platform/vstgui/view/CScrollbar.h"

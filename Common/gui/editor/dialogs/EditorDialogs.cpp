@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CDelKickButton.h"
+#include "gui/widgets/CHoverKickButton.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CControl.h"
 #include "platform/vstgui/view/COnOffButton.h"

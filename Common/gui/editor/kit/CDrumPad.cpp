@@ -7,14 +7,14 @@
 
 #include "platform/vstgui/view/Animator.h"
 #include "gui/widgets/BitmapCache.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHoverOnOffButton.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/ControlAnimations.h"
 #include "gui/widgets/DrumTimingFunctions.h"
 #include "gui/editor/kit/HitArea.h"
 #include "gui/widgets/Label.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
 #include "gui/editor/kit/PadAnimation.h"
 #include "gui/editor/kit/PadListener.h"
 

@@ -6,8 +6,8 @@
 #include "platform/vstgui/view/Animator.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
+#include "gui/widgets/CPict.h"
 #include "gui/widgets/Label.h"
-#include "gui/widgets/MovableViews.h"
 #include "gui/editor/kit/PadListener.h"
 
 using namespace VSTGUI;

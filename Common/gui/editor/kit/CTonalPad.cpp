@@ -7,7 +7,7 @@
 #include "gui/editor/kit/HitArea.h"
 #include "gui/editor/kit/KeyButtons.h"
 #include "gui/widgets/Label.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
 #include "gui/editor/kit/PadButton.h"
 #include "gui/editor/kit/PadListener.h"
 

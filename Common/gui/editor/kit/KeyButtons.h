@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CDelKickButton.h"
 #include "platform/vstgui/view/CView.h"
 #include "platform/vstgui/view/IMultiBitmapControl.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "gui/widgets/BitmapCache.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHoverOnOffButton.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "gui/editor/kit/CDrumPad.h"
 #include "platform/vstgui/view/CViewContainer.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CDelKickButton.h"
 #include "platform/vstgui/draw/CColor.h"
 
 class PadButton : public CDelKickButton

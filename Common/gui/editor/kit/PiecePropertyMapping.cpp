@@ -9,13 +9,14 @@
 #include "platform/vstgui/view/AnimationTimingFunctions.h"
 #include "platform/vstgui/view/Animator.h"
 #include "gui/widgets/BitmapCache.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHoverOnOffButton.h"
+#include "gui/widgets/TextButtons.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/CScrollView.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/LSScrollbarDrawer.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
 #include "gui/widgets/StretchableRect.h"
 
 using namespace VSTGUI;
@@ -62,8 +63,9 @@ void PiecePropertyView::buildMappingPanel(BitmapCache& images)
     keyNameButton->setTooltipText("Switch between showing MIDI note number and key name");
     mappingPanel->addView(keyNameButton);
     CBitmap* bar = images.get("articulation_highlight.png");
-    highlight = new StretchableRect(CRect(10, 50, 10 + bar->getWidth(), 50 + bar->getHeight()), bar);
-    highlight->setMargins(10, 0, 10, 0);
+    auto* rowBar = new StretchableRect(CRect(10, 50, 10 + bar->getWidth(), 50 + bar->getHeight()), bar);
+    rowBar->setMargins(10, 0, 10, 0);
+    highlight = rowBar;
     highlight->setAlphaValue(0.f);
     highlight->setMouseEnabled(false);
     highlight->remember();   // kept across row rebuilds

@@ -8,7 +8,7 @@
 #include "platform/vstgui/view/AnimationTimingFunctions.h"
 #include "platform/vstgui/view/Animator.h"
 #include "gui/widgets/BitmapCache.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHoverKickButton.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/COnOffButton.h"
@@ -16,10 +16,9 @@
 #include "gui/widgets/FloatControllers.h"
 #include "gui/widgets/LSScrollbarDrawer.h"
 #include "gui/widgets/Label.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
 #include "gui/widgets/MultiStateButtons.h"
 #include "gui/editor/popups/SmallEditorViews.h"
-#include "gui/widgets/StretchableRect.h"
 
 using namespace VSTGUI;
 

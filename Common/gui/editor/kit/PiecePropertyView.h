@@ -27,11 +27,11 @@ class CFrame;
 class CControl;
 class COnOffButton;
 class CScrollView;
+class CView;
 }
 class CIdMenu;
 class CHoverKickButtonWithText;
 class CHoverOnOffButton;
-class StretchableRect;
 class BitmapCache;
 class CdBKnob;
 class CHoverKickButton;
@@ -202,7 +202,7 @@ public:
     VSTGUI::CViewContainer* getMappingPanel() const { return mappingPanel; }
     VSTGUI::CScrollView* getMappingScroll() const { return mappingScroll; }
     CPict* getGlow(bool up) const { return up ? glowUp : glowDown; }
-    StretchableRect* getHighlight() const { return highlight; }
+    VSTGUI::CView* getHighlight() const { return highlight; }
     Label* getMidiInCaption() const { return midiInCaption; }
     Label* getMidiInResult() const { return midiInResult; }
     Label* getMidiInValue() const { return midiInValue; }
@@ -245,7 +245,7 @@ private:
     VSTGUI::CScrollView* mappingScroll = nullptr;
     std::unique_ptr<LSScrollbarDrawer> mappingScrollDrawer;   // the rows' bar, shown only when they overflow
     CHoverOnOffButton* keyNameButton = nullptr;
-    StretchableRect* highlight = nullptr;
+    VSTGUI::CView* highlight = nullptr;   // a stretchable bar, flashed behind a mapping row
     CPict* glowUp = nullptr;
     CPict* glowDown = nullptr;
     Label* midiInCaption = nullptr;

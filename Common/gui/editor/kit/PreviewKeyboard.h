@@ -9,6 +9,7 @@
 
 #include "platform/vstgui/view/CControlListener.h"
 #include "platform/vstgui/view/CViewContainer.h"
+#include "gui/widgets/LoopRectListener.h"
 #include "gui/widgets/StretchableRect.h"
 
 class BitmapCache;

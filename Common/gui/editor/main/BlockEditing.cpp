@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "gui/song/BlockMenuState.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHoverOnOffButton.h"
+#include "gui/widgets/ControlWithDisable.h"
 #include "gui/editor/kit/CDrumPad.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
+#include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/main/EditorPercussionSource.h"
@@ -22,7 +24,7 @@
 #include "midi/MidiDrumContainer.h"
 #include "gui/song/MidiDrumRect.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "gui/editor/main/SongArea.h"
@@ -753,7 +755,7 @@ void BlockEditing::showStoppedHeader()
 // The close button takes the look that goes with the header shown.
 void BlockEditing::showCloseLook(const char* image)
 {
-    CHoverKickButton* close = editor.kitPieces().getClosePlayStyleButton();
+    CKickButton* close = editor.kitPieces().getClosePlayStyleButton();
     CBitmap* bitmap = editor.images().get(image);
     if (!close || !bitmap || close->getBackground() == bitmap)
         return;

@@ -1,8 +1,8 @@
 #include "gui/editor/main/EditorImages.h"
 
-#include "gui/widgets/LSScrollbarDrawer.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/COptionMenu.h"
+#include "platform/vstgui/view/CScrollbar.h"
 
 using namespace VSTGUI;
 

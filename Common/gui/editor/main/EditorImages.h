@@ -12,10 +12,10 @@
 #include "gui/widgets/BitmapCache.h"
 #include "platform/vstgui/draw/CRect.h"
 
-class LSScrollbarDrawer;
 namespace VSTGUI {
 class CBitmap;
 class COptionMenu;
+class IScrollbarDrawer;
 }  // namespace VSTGUI
 
 struct EditorImages
@@ -29,11 +29,11 @@ struct EditorImages
     BitmapCache bitmapCache;
     std::vector<VSTGUI::CBitmap*> noteImages;          // one reference to "midi_blob.png" per MIDI note
     VSTGUI::CBitmap* alertSymbol = nullptr;            // retained
-    LSScrollbarDrawer* listScrollbarDrawer = nullptr;  // owned
-    LSScrollbarDrawer* scrollbarDrawer = nullptr;
-    LSScrollbarDrawer* horizontalScrollbarDrawer = nullptr;
+    VSTGUI::IScrollbarDrawer* listScrollbarDrawer = nullptr;  // owned
+    VSTGUI::IScrollbarDrawer* scrollbarDrawer = nullptr;
+    VSTGUI::IScrollbarDrawer* horizontalScrollbarDrawer = nullptr;
     // The groove browser's sideways bar: nothing drawn while every column is in view.
-    LSScrollbarDrawer* browserColumnsScrollbarDrawer = nullptr;
+    VSTGUI::IScrollbarDrawer* browserColumnsScrollbarDrawer = nullptr;
     VSTGUI::CBitmap* drumOptionImage = nullptr;  // retained
     VSTGUI::CBitmap* padNotLoadedImage = nullptr;
     VSTGUI::CBitmap* drumOptionUnloadedImage = nullptr;

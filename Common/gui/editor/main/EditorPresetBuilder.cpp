@@ -6,7 +6,7 @@
 #include "gui/editor/main/PresetBuilderHost.h"
 #include "gui/editor/presets/CMixPresetMenu.h"
 #include "gui/editor/presets/PresetBuilder.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHitPad.h"
 #include "platform/vstgui/view/CFrame.h"
 
 using namespace VSTGUI;

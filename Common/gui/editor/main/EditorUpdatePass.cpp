@@ -43,7 +43,7 @@
 #include "kit/Position.h"
 #include "sampler/Pad.h"
 #include "gui/editor/mixer/CMixer.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
 #include "platform/vstgui/view/AnimationTargets.h"
 #include "platform/vstgui/view/AnimationTimingFunctions.h"
 #include "platform/vstgui/view/Animator.h"

@@ -34,7 +34,7 @@
 #include "midi/LoopFile.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiProvider.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/DragSymbol.h"
 #include "foundation/PathUtil.h"
 #include "gui/song/SongViewContainer.h"
 #include "foundation/StringList.h"

@@ -40,7 +40,6 @@
 #include "gui/editor/main/EditorGrooveServices.h"
 #include "gui/editor/main/EditorSongwrightLink.h"
 #include "foundation/FileSystem.h"
-#include "gui/widgets/LSScrollbarDrawer.h"
 #include "gui/widgets/tree/FileSystemProvider.h"
 #include "sampledata/GFileSystem.h"
 #include "plugin/ProductFolders.h"

@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/COnOffButton.h"
 #include "gui/editor/main/EditorSongwrightLink.h"
 #include "gui/editor/main/EditorUserMidiRows.h"
 #include "platform/vstgui/view/CViewContainer.h"
@@ -36,13 +37,12 @@
 #include "midi/LoopFile.h"
 #include "midi/MidiFile.h"
 #include "midi/MidiLoop.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/DragSymbol.h"
 #include "gui/editor/MvSongFrame.h"
 #include "foundation/PathUtil.h"
 #include "foundation/PortableMidiPath.h"
 #include "gui/song/SongViewContainer.h"
 #include "foundation/StringUtil.h"
-#include "gui/widgets/StretchableRect.h"
 #include "gui/widgets/tree/TreeCtrl.h"
 #include "gui/editor/main/TransferState.h"
 #include "plugin/Zod2Idiz.h"

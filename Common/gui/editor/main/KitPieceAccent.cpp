@@ -8,13 +8,13 @@
 #include <algorithm>
 
 #include "gui/editor/main/BlockEditing.h"
-#include "gui/widgets/Buttons.h"
 #include "midi/Accent.h"
 #include "platform/vstgui/view/AnimationTargets.h"
 #include "platform/vstgui/view/AnimationTimingFunctions.h"
 #include "platform/vstgui/view/Animator.h"
 #include "gui/editor/kit/CDrumPad.h"
 #include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CKickButton.h"
 #include "gui/song/DrumSongTrackView.h"
 #include "gui/editor/kit/KitLayout.h"
 #include "gui/editor/main/KitNoteListener.h"

@@ -9,7 +9,8 @@
 #include <cstring>
 
 #include "gui/widgets/BitmapCache.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHoverKickButton.h"
+#include "gui/widgets/CHoverOnOffButton.h"
 #include "gui/editor/kit/CDrumPad.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
@@ -24,7 +25,7 @@
 #include "kit/MVXName.h"
 #include "foundation/Log.h"
 #include "rhythmsearch/MidiNow.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
 #include "gui/editor/EditorBase.h"
 #include "gui/editor/main/EditorChangers.h"
 #include "gui/editor/main/EditorCrossThread.h"

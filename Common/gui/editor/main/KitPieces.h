@@ -32,13 +32,13 @@
 #include "gui/editor/main/KitPieceIds.h"
 
 namespace VSTGUI {
+class CKickButton;
 class COnOffButton;
 class CViewContainer;
 }
 class BitmapCache;
 class CDrumPad;
 class CHihatSlider;
-class CHoverKickButton;
 class CIdMenu;
 class CPict;
 class DrumChooserView;
@@ -331,7 +331,7 @@ public:
     VSTGUI::COnOffButton* getClosedHihatButton() const { return closedHihatButton; }
     CPict* getPopupDrumsBackground() const { return popupDrumsBackground; }
     DrumChooserView* getDrumChooser() const { return drumChooser; }
-    CHoverKickButton* getClosePlayStyleButton() const { return closePlayStyleButton; }
+    VSTGUI::CKickButton* getClosePlayStyleButton() const { return closePlayStyleButton; }
     CIdMenu* getInstrumentMenu() const { return instrumentMenu; }
     CIdMenu* getArticulationMenu() const { return articulationMenu; }
     CIdMenu* getAccentNoteMenu() const { return accentNoteMenu; }
@@ -393,7 +393,7 @@ private:
     VSTGUI::COnOffButton* closedHihatButton = nullptr;
     CPict* popupDrumsBackground = nullptr;
     DrumChooserView* drumChooser = nullptr;
-    CHoverKickButton* closePlayStyleButton = nullptr;
+    VSTGUI::CKickButton* closePlayStyleButton = nullptr;
     CIdMenu* accentNoteMenu = nullptr;
     VSTGUI::CViewContainer* midiEditPopup = nullptr;
     CIdMenu* instrumentMenu = nullptr;

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "gui/widgets/BitmapCache.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHoverKickButton.h"
 #include "platform/vstgui/view/CAnimKnob.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CFontDesc.h"
@@ -22,7 +22,7 @@
 #include "midi/MvMidiPlayer.h"
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
-#include "gui/widgets/StretchableRect.h"
+#include "gui/widgets/LoopRectListener.h"
 
 using namespace VSTGUI;
 

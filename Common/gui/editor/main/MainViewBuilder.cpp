@@ -18,7 +18,9 @@
 #include "platform/vstgui/view/CTextEdit.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "platform/vstgui/view/CVuMeter.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CDelKickButton.h"
+#include "gui/widgets/CHoverKickButton.h"
+#include "gui/widgets/CHoverOnOffButton.h"
 #include "gui/editor/kit/CDrumPad.h"
 #include "gui/editor/presets/CMixPresetMenu.h"
 #include "gui/editor/presets/InstrumentPresetLoad.h"
@@ -29,7 +31,8 @@
 #include "gui/widgets/Label.h"
 #include "foundation/Log.h"
 #include "plugin/MLParameterBase.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
+#include "gui/widgets/DragSymbol.h"
 #include "gui/widgets/StretchableRect.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/MainViewBuilder.h"
@@ -193,21 +196,21 @@ void MainViewBuilder::buildScrollbarDrawers()
 {
     // Made once per editor; every opening's lists draw with the same ones.
     if (!images.listScrollbarDrawer) {
-        images.listScrollbarDrawer =
-            new LSScrollbarDrawer(images.bitmapCache.get("VertScrollbarBg.png"),
-                                  images.bitmapCache.get("VertScrollbar.png"), 4, 4, 0);
+        auto* list = new LSScrollbarDrawer(images.bitmapCache.get("VertScrollbarBg.png"),
+                                           images.bitmapCache.get("VertScrollbar.png"), 4, 4, 0);
         // The library browser's columns and the query grid: no bar with nothing to scroll.
-        images.listScrollbarDrawer->setHiddenWhenAllShown(true);
+        list->setHiddenWhenAllShown(true);
+        images.listScrollbarDrawer = list;
         images.scrollbarDrawer =
             new LSScrollbarDrawer(images.bitmapCache.get("browser_scrollbox_vertical.png"),
                                   images.bitmapCache.get("browser_scroll_vertical.png"), 4, 4, 0);
     }
     if (!images.horizontalScrollbarDrawer) {
-        images.horizontalScrollbarDrawer =
-            new LSScrollbarDrawer(images.bitmapCache.get("HorizScrollbarBg2.png"),
-                                  images.bitmapCache.get("HorizScrollbar.png"), 4, 4, 0);
+        auto* horizontal = new LSScrollbarDrawer(images.bitmapCache.get("HorizScrollbarBg2.png"),
+                                                 images.bitmapCache.get("HorizScrollbar.png"), 4, 4, 0);
         // The query grid's sideways bar, like its upright one: none with nothing to scroll.
-        images.horizontalScrollbarDrawer->setHiddenWhenAllShown(true);
+        horizontal->setHiddenWhenAllShown(true);
+        images.horizontalScrollbarDrawer = horizontal;
     }
 }
 
@@ -223,9 +226,10 @@ void MainViewBuilder::buildBrowserViews(BitmapCache& cache)
     // The lists lie in a scroll view: a path deeper than the area's columns
     // widens its content, and a bar along its bottom scrolls them sideways.
     if (!images.browserColumnsScrollbarDrawer) {
-        images.browserColumnsScrollbarDrawer = new LSScrollbarDrawer(
-            cache.get("HorizScrollbarBg2.png"), cache.get("HorizScrollbar.png"), 4, 4, 0);
-        images.browserColumnsScrollbarDrawer->setHiddenWhenAllShown(true);
+        auto* columns = new LSScrollbarDrawer(cache.get("HorizScrollbarBg2.png"), cache.get("HorizScrollbar.png"), 4,
+                                              4, 0);
+        columns->setHiddenWhenAllShown(true);
+        images.browserColumnsScrollbarDrawer = columns;
     }
     CRect lists = images.userFileTreeRect;
     lists.bottom = editor.browserListsBottom(lists.bottom);

@@ -323,12 +323,12 @@ const std::vector<VSTGUI::CView*>& Mrv2MainEditor::getKitPads() const
     return pageViews->kitPads;
 }
 
-LSScrollbarDrawer* Mrv2MainEditor::getListScrollbarDrawer() const
+IScrollbarDrawer* Mrv2MainEditor::getListScrollbarDrawer() const
 {
     return sharedImages->listScrollbarDrawer;
 }
 
-LSScrollbarDrawer* Mrv2MainEditor::getHorizontalScrollbarDrawer() const
+IScrollbarDrawer* Mrv2MainEditor::getHorizontalScrollbarDrawer() const
 {
     return sharedImages->horizontalScrollbarDrawer;
 }

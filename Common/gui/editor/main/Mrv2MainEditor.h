@@ -52,7 +52,7 @@
 #include "gui/editor/MVSongEditor.h"
 #include "kit/MountInfo.h"
 #include "gui/song/SongViewEditor.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/TempoControlTarget.h"
 
 namespace VSTGUI {
 class CScrollView;
@@ -65,6 +65,7 @@ class COptionMenu;
 class CView;
 class CViewContainer;
 class CVuMeter;
+class IScrollbarDrawer;
 }
 class BitmapCache;
 class SongArea;
@@ -93,7 +94,6 @@ class KitPieces;
 class DragSymbol;
 class KitLayout;
 class Label;
-class LSScrollbarDrawer;
 class MLParameterBase;
 class ParameterEditor;
 class UserFileSystemProvider;
@@ -366,8 +366,8 @@ public:
     VSTGUI::CHorizontalSlider* getVolumeSlider() const;
     VSTGUI::CControl* getTransportButton(int32_t tag) const;
     const std::vector<VSTGUI::CView*>& getKitPads() const;
-    LSScrollbarDrawer* getListScrollbarDrawer() const;
-    LSScrollbarDrawer* getHorizontalScrollbarDrawer() const;
+    VSTGUI::IScrollbarDrawer* getListScrollbarDrawer() const;
+    VSTGUI::IScrollbarDrawer* getHorizontalScrollbarDrawer() const;
     VSTGUI::CBitmap* getDrumOptionImage() const;
     VSTGUI::CBitmap* getPadNotLoadedImage() const;
     VSTGUI::CBitmap* getDrumOptionUnloadedImage() const;

@@ -25,7 +25,7 @@
 #include "plugin/ParamAction.h"
 #include "gui/editor/params/RightClickControls.h"
 #include "gui/widgets/ValueEdits.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHitPad.h"
 #include "gui/widgets/CIdMenu.h"
 #include "midi/MvMidiPlayer.h"
 #include "rhythmsearch/Knockseek.h"

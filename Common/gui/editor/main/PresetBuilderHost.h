@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "mixer/AuxChannel.h"
-#include "gui/widgets/Buttons.h"
 #include "platform/vstgui/view/CControl.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/editor/presets/CMixPresetMenu.h"

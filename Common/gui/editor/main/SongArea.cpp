@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "gui/widgets/BitmapCache.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHoverKickButton.h"
+#include "gui/widgets/CHoverOnOffButton.h"
+#include "gui/widgets/ControlWithDisable.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/view/CFrame.h"
@@ -15,7 +17,7 @@
 #include "platform/vstgui/view/CViewContainer.h"
 #include "foundation/Log.h"
 #include "songtrack/MVSongMidiTrack.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
 #include "midi/SongMidiTrack.h"
 #include "gui/song/SongTrackView.h"
 #include "gui/song/SongViewContainer.h"

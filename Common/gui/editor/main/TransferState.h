@@ -24,15 +24,14 @@ namespace VSTGUI {
 class CAnimKnob;
 class CKickButton;
 class COnOffButton;
+class CView;
 class CViewContainer;
 }
-class CHoverKickButton;
 class CIdMenu;
 class CPict;
 class Label;
 class RemoveFileDialog;
 class RenameFileDialog;
-class StretchableRect;
 class TreeCtrl;
 class VelocitySlider;
 
@@ -44,8 +43,8 @@ struct BrowserPageViews
     VSTGUI::COnOffButton* tempoFactorButton = nullptr;
     CIdMenu* tempoFactorMenu = nullptr;
     VelocitySlider* velocitySlider = nullptr;
-    CHoverKickButton* historyBackButton = nullptr;
-    CHoverKickButton* historyForwardButton = nullptr;
+    VSTGUI::CKickButton* historyBackButton = nullptr;
+    VSTGUI::CKickButton* historyForwardButton = nullptr;
     // With "Conveniences", the tag tools row of the frame: "Open/close the
     // tag browser" (63, hidden), the database update (64) and the export (65).
     VSTGUI::COnOffButton* tagEditButton = nullptr;
@@ -56,9 +55,9 @@ struct BrowserPageViews
     VSTGUI::CAnimKnob* loadingAnimation = nullptr;
     TreeCtrl* userFolderTree = nullptr;
     CDivider* userFolderDivider = nullptr;
-    CPict* userFolderCorner = nullptr;
+    VSTGUI::CView* userFolderCorner = nullptr;   // a picture, shown with the folder tree
     VSTGUI::CViewContainer* files = nullptr;   // the user file list's container, below the divider
-    StretchableRect* treeHoverOverlay = nullptr;
+    VSTGUI::CView* treeHoverOverlay = nullptr;   // a stretchable bar over the groove list a drag hovers
     CIdMenu* grooveContextMenu = nullptr;
     CIdMenu* databaseContextMenu = nullptr;
     CIdMenu* userFolderContextMenu = nullptr;

@@ -28,7 +28,6 @@
 #include "midi/MidiPlayer.h"
 #include "foundation/PathUtil.h"
 #include "foundation/PortableMidiPath.h"
-#include "gui/widgets/StretchableRect.h"
 #include "foundation/StringList.h"
 #include "gui/editor/main/TransferState.h"
 #include "gui/widgets/tree/TreeCtrl.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "mixer/AuxChannel.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHoverOnOffButton.h"
 #include "gui/widgets/CIdMenu.h"
 #include "gui/widgets/browser/CResizableScrollView.h"
 #include "platform/vstgui/view/CScrollbar.h"

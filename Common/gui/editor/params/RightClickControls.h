@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "gui/widgets/AlphaHitControl.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/OnOffButtons.h"
 #include "platform/vstgui/view/CAnimKnob.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/COnOffButton.h"

@@ -1,6 +1,6 @@
 #include "gui/editor/presets/ComplexMenu.h"
 
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHitPad.h"
 
 using namespace VSTGUI;
 

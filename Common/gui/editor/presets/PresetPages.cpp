@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "gui/widgets/BitmapCache.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CDelKickButton.h"
+#include "gui/widgets/CHitPad.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CDrawContext.h"
 #include "platform/vstgui/view/CTextEdit.h"

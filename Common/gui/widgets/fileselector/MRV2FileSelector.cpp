@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "gui/widgets/BitmapRefs.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CDelHoverKickButton.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "gui/widgets/CPosView.h"
 #include "foundation/FileSystem.h"
@@ -117,12 +117,13 @@ SLabel* MRV2lsEntry::createView(CViewContainer* container, LabelSelector* list, 
         container->addView(row->positionView);
     }
     if (!folder && available && flashImage) {
-        row->flashView = new StretchableRect(r, flashImage);
-        row->flashView->setMargins(10, 0, 10, 0);
-        row->flashView->setTransparency(true);
-        row->flashView->setAlphaValue(0.f);
-        row->flashView->setMouseEnabled(false);
-        container->addView(row->flashView);
+        auto* flash = new StretchableRect(r, flashImage);
+        flash->setMargins(10, 0, 10, 0);
+        flash->setTransparency(true);
+        flash->setAlphaValue(0.f);
+        flash->setMouseEnabled(false);
+        container->addView(flash);
+        row->flashView = flash;
     }
     return row;
 }

@@ -6,12 +6,11 @@
 #include "platform/vstgui/view/AnimationTargets.h"
 #include "platform/vstgui/view/AnimationTimingFunctions.h"
 #include "platform/vstgui/view/Animator.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CDelHoverKickButton.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CPosView.h"
 #include "gui/widgets/fileselector/PieceSelector.h"
-#include "gui/widgets/StretchableRect.h"
 
 using namespace VSTGUI;
 

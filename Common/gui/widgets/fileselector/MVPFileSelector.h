@@ -19,7 +19,6 @@ class PieceSelector;
 class MVPLSEntry;
 class CPosView;
 class CDelHoverKickButton;
-class StretchableRect;
 
 // How row labels report the mouse to their column.
 class MouseCoordListener
@@ -110,7 +109,7 @@ public:
     MVKBrowserPlayButton* playButton = nullptr;
     CDelHoverKickButton* dropDownButton = nullptr;
     CPosView* positionView = nullptr;
-    StretchableRect* flashView = nullptr;
+    VSTGUI::CView* flashView = nullptr;   // a stretchable bar, faded out after a load
     bool selected = false;
     bool hover = false;
     bool movedSincePress = false;

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "gui/widgets/BitmapRefs.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CDelHoverKickButton.h"
 #include "platform/vstgui/draw/CDrawContext.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/COnOffButton.h"

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/TextButtons.h"
 #include "platform/vstgui/view/CAnimKnob.h"
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/CKickButton.h"

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "database/SQLMidiConnection.h"
-#include "gui/widgets/Buttons.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
 #include "platform/vstgui/headless/HeadlessFrame.h"

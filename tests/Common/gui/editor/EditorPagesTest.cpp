@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "gui/widgets/BitmapCache.h"
-#include "gui/widgets/Buttons.h"
 #include "platform/vstgui/view/CTextEdit.h"
 #include "tests/Common/gui/editor/EditorHostEntry.h"
 #include "platform/vstgui/view/CVuMeter.h"

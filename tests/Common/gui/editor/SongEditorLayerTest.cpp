@@ -12,7 +12,7 @@
 
 #include "platform/vstgui/view/Animator.h"
 #include "platform/vst2/AudioEffect.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/ControlWithDisable.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"

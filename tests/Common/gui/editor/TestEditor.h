@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gui/widgets/BitmapCache.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHoverKickButton.h"
 #include "gui/widgets/CDialog.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/CKickButton.h"

@@ -2,11 +2,11 @@
 // structure rows, the structure preview bars, structure positions and
 // loading, a right click, a seek on the loop marker, empty part lists.
 #include "tests/Common/gui/songwright/PanelFixture.h"
+#include "gui/widgets/CDelHoverKickButton.h"
 
-#include "gui/widgets/Buttons.h"
 #include "gui/widgets/CPosView.h"
 #include "midi/MidiDrumContainer.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
 #include "gui/widgets/StretchableRect.h"
 
 namespace {

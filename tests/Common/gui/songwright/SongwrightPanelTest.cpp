@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CDelKickButton.h"
 #include "gui/widgets/CDialog.h"
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/COnOffButton.h"
@@ -16,7 +16,7 @@
 #include "platform/vstgui/draw/FontRegistry.h"
 #include "midi/MidiDrumContainer.h"
 #include "gui/song/MidiDrumRect.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
 #include "foundation/Resources.h"
 #include "tests/Common/gui/widgets/SkinColours.h"
 

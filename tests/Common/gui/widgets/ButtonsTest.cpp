@@ -2,7 +2,14 @@
 // (probed at the button's centre), when each button reports, and the hit pad.
 #include <gtest/gtest.h>
 
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CDelKickButton.h"
+#include "gui/widgets/CDelHoverKickButton.h"
+#include "gui/widgets/CHoverKickButton.h"
+#include "gui/widgets/CHoverOnOffButton.h"
+#include "gui/widgets/TextButtons.h"
+#include "gui/widgets/ControlWithDisable.h"
+#include "gui/widgets/OnOffButtons.h"
+#include "gui/widgets/CHitPad.h"
 #include "tests/Common/gui/widgets/SkinColours.h"
 #include "tests/Common/gui/widgets/WidgetFixture.h"
 

@@ -3,7 +3,7 @@
 // copyable about list.
 #include <gtest/gtest.h>
 
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CDelKickButton.h"
 #include "gui/widgets/CDialog.h"
 #include "platform/vstgui/view/CTextEdit.h"
 #include "gui/widgets/Label.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/widgets/DragValues.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPictView.h"
 #include "tests/Common/gui/widgets/WidgetFixture.h"
 
 using namespace VSTGUI;

@@ -2,8 +2,10 @@
 // pictures with opacity, and the stretchable bars drawn on the skin.
 #include <gtest/gtest.h>
 
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CDelKickButton.h"
 #include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
+#include "gui/widgets/DragSymbol.h"
 #include "tests/platform/vstgui/probe/PixelProbe.h"
 #include "tests/Common/gui/widgets/SkinColours.h"
 #include "gui/widgets/StretchableRect.h"

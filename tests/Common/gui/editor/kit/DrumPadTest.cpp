@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "platform/vstgui/view/Animator.h"
-#include "gui/widgets/Buttons.h"
 #include "gui/editor/kit/HitArea.h"
 #include "tests/Common/gui/editor/kit/KitPictureFixture.h"
 #include "gui/editor/kit/PadAnimation.h"

@@ -10,7 +10,7 @@
 
 #include <zlib.h>
 
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHoverOnOffButton.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "gui/editor/kit/HitArea.h"
 #include "tests/Common/gui/editor/kit/KitPictureFixture.h"

@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "gui/widgets/BitmapCache.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/TextButtons.h"
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/CScrollView.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
 #include "gui/widgets/Label.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
 #include "gui/editor/kit/PiecePropertyView.h"
 #include "tests/Common/gui/editor/kit/QuietPanelHost.h"
 #include "gui/widgets/StretchableRect.h"

@@ -51,7 +51,7 @@
 #include "tests/support/TestSupport.h"
 #include "platform/vst2/VstOpcodes.h"
 #include "plugin/Zod2Idiz.h"
-#include "gui/widgets/Buttons.h"
+#include "platform/vstgui/view/CKickButton.h"
 #include "songtrack/BlockWorkCopies.h"
 #include "gui/song/MidiDrumRect.h"
 #include "gui/editor/kit/LeadingInstrumentSign.h"
@@ -222,7 +222,7 @@ protected:
     // The play-style panel's close button drawn in the colour of its look.
     void closeColourIs(const char* image, const char* what)
     {
-        CHoverKickButton* close = pieces().getClosePlayStyleButton();
+        CKickButton* close = pieces().getClosePlayStyleButton();
         ASSERT_NE(close, nullptr);
         SharedPointer<CBitmap> picture = Headless::Backend::of(editor()->getFrame())->render();
         ASSERT_TRUE(picture);
@@ -566,7 +566,7 @@ TEST_F(BlockEditingInEditor, TheCloseButtonTakesItsPlayingLookWhileTheEditedBloc
 TEST_F(BlockEditingInEditor, LeftWhileTheEditedBlockPlaysTheNextOpeningShowsTheStoppedHeader)
 {
     openPlayStyleOfPart(4);   // a chorus
-    CHoverKickButton* close = pieces().getClosePlayStyleButton();
+    CKickButton* close = pieces().getClosePlayStyleButton();
     CView* header = pieces().getDrumChooser()->getView(0);
     SongMidiTrack* song = editor()->songTrack;
     song->setPlayHeadPosition(1.0);

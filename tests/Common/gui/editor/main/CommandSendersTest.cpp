@@ -21,7 +21,6 @@
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/TransferState.h"
 #include "gui/editor/presets/ComplexMenu.h"
-#include "gui/widgets/Buttons.h"
 #include "gui/widgets/CIdMenu.h"
 #include "gui/widgets/ValueEdits.h"
 #include "platform/vstgui/view/CFrame.h"

@@ -13,10 +13,12 @@
 
 #include "tests/Common/gui/editor/EditorHostEntry.h"
 #include "tests/Common/gui/editor/StateDatabase.h"
+#include "gui/widgets/CDelKickButton.h"
 #include "gui/widgets/CDialog.h"
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/headless/PixelProbes.h"
 #include "platform/vstgui/view/CKickButton.h"
+#include "platform/vstgui/view/COnOffButton.h"
 #include "platform/vstgui/view/CScrollView.h"
 #include "platform/vstgui/view/CTextEdit.h"
 #include "tools/librarytool/ContainerWriter.h"

@@ -4,7 +4,8 @@
 // by presses and by the instrument menu, and the articulation menu.
 #include <gtest/gtest.h>
 
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHitPad.h"
+#include "gui/widgets/CHoverOnOffButton.h"
 
 #include <algorithm>
 #include <chrono>
@@ -48,7 +49,7 @@
 #include "gui/editor/main/KitPieceCatalogue.h"
 #include "gui/editor/main/KitPieces.h"
 #include "tests/Common/gui/editor/main/MainEditorTestSupport.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/SongArea.h"
 #include "sampler/Pad.h"

@@ -22,6 +22,7 @@
 #include "tests/Common/gui/editor/GeneratedGrooveLibrary.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/COnOffButton.h"
 #include "gui/editor/main/DragFiles.h"
 #include "foundation/FileSystem.h"
 #include "gui/song/MRV2SongMidiTrackView.h"

@@ -32,7 +32,7 @@
 #include "midi/MidiLoop.h"
 #include "midi/MvMidiPlayer.h"
 #include "midi/MidiProvider.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
 #include "tests/platform/vstgui/probe/PixelProbe.h"
 #include "gui/editor/main/EditorTransport.h"
 #include "gui/editor/main/Mrv2MainEditor.h"

@@ -31,7 +31,7 @@
 #include "tests/Common/foundation/LogCapture.h"
 #include "tests/Common/gui/editor/main/MainEditorTestSupport.h"
 #include "plugin/MLParameterBase.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/DragSymbol.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "plugin/ParamAction.h"
 #include "tests/platform/vstgui/probe/PixelProbe.h"
@@ -254,8 +254,8 @@ TEST_F(MainEditorViews, TwoOpeningsBuildTheSameTreeAndReuseTheDrawers)
 {
     ASSERT_TRUE(open());
     const std::string first = dumpTree(frame());
-    LSScrollbarDrawer* list = editor()->getListScrollbarDrawer();
-    LSScrollbarDrawer* horizontal = editor()->getHorizontalScrollbarDrawer();
+    IScrollbarDrawer* list = editor()->getListScrollbarDrawer();
+    IScrollbarDrawer* horizontal = editor()->getHorizontalScrollbarDrawer();
     CBitmap* option = editor()->getDrumOptionImage();
     CBitmap* notLoaded = editor()->getPadNotLoadedImage();
     CBitmap* unloaded = editor()->getDrumOptionUnloadedImage();

@@ -9,7 +9,8 @@
 
 #include "tests/Common/gui/editor/StateDatabase.h"
 #include "gui/editor/main/SongArea.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHoverOnOffButton.h"
+#include "gui/widgets/ControlWithDisable.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "gui/widgets/CPosView.h"
 #include "platform/vstgui/view/CTextEdit.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/Common/gui/editor/EditorHostEntry.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/CHitPad.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "mixer/ChannelMask.h"
 #include "gui/editor/params/EditorParameters.h"

@@ -11,6 +11,7 @@
 
 #include "tests/Common/gui/editor/params/ParameterFixture.h"
 #include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/CDelKickButton.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/COnOffButton.h"

@@ -24,7 +24,7 @@
 #include "gui/editor/main/GrooveBrowserActions.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/widgets/browser/ColumnBrowser.h"
-#include "gui/widgets/Buttons.h"
+#include "gui/widgets/TextButtons.h"
 #include "gui/widgets/fileselector/FileSelector.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
 #include "gui/widgets/CIdMenu.h"

@@ -21,7 +21,6 @@
 #include "gui/editor/presets/CMixPresetMenu.h"
 #include "gui/editor/presets/PresetPages.h"
 #include "gui/settings/MRV2SettingsView.h"
-#include "gui/widgets/Buttons.h"
 #include "gui/widgets/ValueEdits.h"
 #include "platform/vstgui/view/COptionMenu.h"
 #include "platform/vstgui/view/CTextEdit.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/editor/main/BlockEditing.h"
-#include "gui/widgets/MovableViews.h"
+#include "gui/widgets/CPict.h"
 #include "midi/SongMidiTrack.h"
 #include "tests/Common/gui/editor/main/KitWindowFixture.h"
 #include "tests/Common/gui/editor/skin/EditorInProductSkin.h"
