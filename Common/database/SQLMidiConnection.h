@@ -23,6 +23,7 @@
 
 #include "database/GrooveDatabaseRecords.h"
 #include "database/FavoriteEntry.h"
+#include "database/FullTextRefresh.h"
 #include "database/GrooveQuery.h"
 #include "database/MidiEntityDetails.h"
 #include "database/MidiEntityInfo.h"
@@ -363,6 +364,10 @@ public:
     // Moves the genre's grooves to 'Any' and deletes the genre, as one unit;
     // 'Any' itself is refused. False, with a log line, when nothing was deleted.
     bool deleteGenre(std::string genreId);
+    // Adds a factory tag to the group with that id at once (a new tag of the
+    // tag editor). False, with a log line, for a group id that is no decimal
+    // id or an insert that fails.
+    bool addFactoryTag(const std::string& tagName, const std::string& groupId);
     // Re-points a groove file that was renamed or moved; false when the
     // groove is unknown or its new place is taken.
     bool moveGrooveFile(std::string oldFolder, std::string newFolder, std::string oldFileName,

@@ -12,6 +12,7 @@
 #include "database/FullTextDocument.h"
 #include "database/GrooveAnalysis.h"
 #include "database/GrooveIds.h"
+#include "database/IdArray.h"
 #include "database/GrooveSchema.h"
 #include "database/HitPattern.h"
 #include "kit/KitPieceProvider.h"

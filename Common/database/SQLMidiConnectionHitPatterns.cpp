@@ -6,15 +6,16 @@
 #include <limits>
 
 #include "database/GrooveIds.h"
+#include "database/GrooveQueryIds.h"
 #include "database/GrooveIndex.h"
 #include "database/HitPattern.h"
+#include "database/NumberText.h"
 #include "foundation/Log.h"
 #include "midi/MidiLoop.h"
 #include "kit/PieceVendor.h"
 #include "database/RhythmPatternIndex.h"
 #include "database/SQLMidiConnection.h"
 #include "database/SQLMidiConnectionHelper.h"
-#include "database/SQLQuery.h"
 
 namespace {
 
