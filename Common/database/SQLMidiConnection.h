@@ -393,16 +393,7 @@ public:
     // targetPath; targetPath is untouched unless everything succeeded.
     LibraryExportResult exportLibraryDatabase(const std::string& targetPath, const std::string& libraryPath);
 
-    // Hit patterns and the tap-rhythm match --------------------------------
-    // The hit pattern of one group of the mapping in the bar that starts at
-    // start (beats; the bar length follows from the loop's meter, end is not
-    // used): one list entry of n characters. Hits are note-ons with a
-    // velocity above 0; one less than 0.02 beats before start counts at
-    // start. A coded articulation hit is placed by its release: as far after
-    // the release as the release lies after the note-on. The loop is not
-    // changed.
-    std::vector<std::string> makeHitPatterns(const MidiLoop& loop, const PieceVendor& vendor, int group, float start,
-                                             float end);
+    // The tap-rhythm match (the patterns come from HitPatternMaker) --------
     // The most results matchHitPatterns gives.
     static constexpr size_t kMaxRhythmMatches = 5000;
     // Ranks the grooves of the query's pattern length that pass the filter
