@@ -295,7 +295,8 @@ std::vector<TagRecord> SQLSoundsConnection::getUsedTags()
 {
     clearResultRows();
     std::vector<ResultRow> rows;
-    groovedb::queryOnce(*this, "select id,name from tags where id in(select distinct tagID from REL_ENT_TAGS)", {}, &rows);
+    groovedb::queryOnce(*this, "select id,name from tags where id in(select distinct tagID from REL_ENT_TAGS)", {},
+                        &rows);
     std::vector<TagRecord> tags;
     for (const ResultRow& row : rows)
     {

@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "database/QueryOnce.h"
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
 #include "midi/MidiLoop.h"
 #include "provider/ProviderTypes.h"
 #include "provider/SQLMainPageBridge.h"
-#include "database/QueryOnce.h"
 
 namespace
 {
@@ -59,9 +59,8 @@ bool ProviderFilterModel::grooveAttributesFromDatabase(SQLConnection& c, const s
                                                        GrooveAttributes& out)
 {
     std::vector<ResultRow> rows;
-    if (groovedb::queryOnce(c, "SELECT TimeSigID, PowerHandID, LibraryID, ResolutionID, GenreID FROM MIDIENTITY WHERE ID = ?",
-                            {entityId}, &rows) != 0
-        || rows.empty() || rows[0].values.size() < 5)
+    const char* sql = "SELECT TimeSigID, PowerHandID, LibraryID, ResolutionID, GenreID FROM MIDIENTITY WHERE ID = ?";
+    if (groovedb::queryOnce(c, sql, {entityId}, &rows) != 0 || rows.empty() || rows[0].values.size() < 5)
         return false;
     out.timeSignatureId = rows[0].values[0];
     out.powerHandId = rows[0].values[1];

@@ -161,12 +161,14 @@ public:
     // without events stays as it is; a host tempo that is not above 0 counts
     // as 120. hitPatterns and vendor give the network its grid; without them
     // the strongest autocorrelation candidate wins.
-    void cleanUpTappedLoop(const HitPatternMaker* hitPatterns, MidiLoop& loop, double hostTempo, const PieceVendor* vendor);
-    void retimeTappedLoop(const HitPatternMaker* hitPatterns, MidiLoop& loop, double hostTempo, const PieceVendor* vendor);
+    void cleanUpTappedLoop(const HitPatternMaker* hitPatterns, MidiLoop& loop, double hostTempo,
+                           const PieceVendor* vendor);
+    void retimeTappedLoop(const HitPatternMaker* hitPatterns, MidiLoop& loop, double hostTempo,
+                          const PieceVendor* vendor);
     // The candidates of the notes (converted to seconds in place), reduced to
     // the one chosen tempo; empty when the taps give none.
-    TempoCandidates estimateTempoCandidates(const HitPatternMaker* hitPatterns, NoteInfoList& notes, const MidiLoop& loop,
-                                            double hostTempo, const PieceVendor* vendor);
+    TempoCandidates estimateTempoCandidates(const HitPatternMaker* hitPatterns, NoteInfoList& notes,
+                                            const MidiLoop& loop, double hostTempo, const PieceVendor* vendor);
     // Replaces the candidates by the one whose re-timed first bar the network
     // of the loop's meter rates highest (mean output at the hit cells).
     void chooseTempo(const HitPatternMaker* hitPatterns, TempoCandidates& candidates, const MidiLoop& loop,
@@ -231,8 +233,8 @@ public:
     void moveNotesToPosition(MidiLoop& loop, int source, int lane, int target, double barStart,
                              const PieceVendor& vendor, float strength, int instrumentFilter, MidiNowListener& listener);
     // The grid of the window [from, to) from the hit strings of every piece.
-    void fillGridFromWindow(const HitPatternMaker& hitPatterns, const MidiLoop& loop, const PieceVendor& vendor, double from,
-                            double to, FloatRows& target);
+    void fillGridFromWindow(const HitPatternMaker& hitPatterns, const MidiLoop& loop, const PieceVendor& vendor,
+                            double from, double to, FloatRows& target);
 
     MidiDrumContainerListener* kitListener = nullptr;   // not owned
     FloatRows grid;       // one row of 8 lanes per position of one bar

@@ -87,7 +87,8 @@ protected:
     std::string pattern(const MidiLoop& loop, int group, float start, SQLMidiConnectionHelper* services = nullptr)
     {
         const HitPatternMaker hitPatterns(services);
-        auto list = hitPatterns.makeHitPatterns(loop, *vendor, group, start, start + static_cast<float>(loop.barLength()));
+        auto list =
+            hitPatterns.makeHitPatterns(loop, *vendor, group, start, start + static_cast<float>(loop.barLength()));
         EXPECT_EQ(list.size(), 1u);
         return list.empty() ? std::string() : list[0];
     }

@@ -392,8 +392,9 @@ TEST_F(RhythmSearchGrooves, NoPowerHandPieceAddsNoPenalty)
     for (size_t i = 0; i < patterns.size(); ++i)
     {
         const bool kickOrSnare = static_cast<int>(i) == kick || static_cast<int>(i) == snare;
-        patterns[i] = {kickOrSnare ? hitPatterns.makeHitPatterns(*groove, vendor, static_cast<int>(i), 0.0f, 4.0f).front()
-                                   : std::string(32, '0')};
+        patterns[i] = {kickOrSnare
+                           ? hitPatterns.makeHitPatterns(*groove, vendor, static_cast<int>(i), 0.0f, 4.0f).front()
+                           : std::string(32, '0')};
     }
     std::vector<RhythmMatch> results;
     connection->matchHitPatterns(32.0f, kick, snare, -1, patterns, 1, {}, results);
