@@ -1,6 +1,6 @@
 // Plain records that groove database queries take and hand back: library
-// rows, tags, tag groups, kit pieces, id-name pairs, value ranges, the seven
-// filter id lists and the grooves whose full-text documents are refreshed.
+// rows, tags, tag groups, kit pieces, id-name pairs, value ranges and the
+// seven filter id lists.
 #pragma once
 
 #include <cstdint>
@@ -64,15 +64,6 @@ struct ValueRanges
     double maxIntensity2 = 0.0;
     double minTempo = 0.0;
     double maxTempo = 0.0;
-};
-
-// The grooves whose full-text documents are written again: groove ids, and
-// the grooves below folders given as PATHS.Path prefixes (a prefix is a whole
-// folder: "Rock" stands for "Rock/", never for "Rockabilly/").
-struct FullTextRefresh
-{
-    std::vector<int64_t> grooveIds;
-    std::vector<std::string> folderPrefixes;
 };
 
 // What a library export reports to the editor.

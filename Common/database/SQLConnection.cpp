@@ -1033,17 +1033,18 @@ void SQLConnection::reportReplacedStatements(size_t dropped) const
         logError("Database %s: %zu queued statements were replaced before they ran\n", path.c_str(), dropped);
 }
 
-void SQLConnection::appendDeleteById(const std::string& table, const std::string& id, bool edit)
+bool SQLConnection::appendDeleteById(const std::string& table, const std::string& id, bool edit)
 {
     if (!groovedb::isDecimalId(id))
     {
         logError("Not a row id of %s: '%s'\n", table.c_str(), id.c_str());
-        return;
+        return false;
     }
     if (edit)
         appendEditStatement("DELETE FROM " + table + " where ID=?;", {id}, kFirstValueInteger);
     else
         pendingSql.appendBound("DELETE FROM " + table + " where ID=?;", {id}, 1);
+    return true;
 }
 
 void SQLConnection::appendLibraryParent(const std::string& libraryId, const std::string& parentKey)

@@ -205,9 +205,10 @@ public:
     void endPendingUnit() { pendingSql.endUnit(); }
     size_t pendingStatementCount() const { return pendingSql.size(); }
     // Queues the delete of the row with that id, bound as an integer; an id
-    // that is not a decimal integer is logged and queues nothing. The table
-    // is a name of the program's own. edit: the user's (appendEditStatement).
-    void appendDeleteById(const std::string& table, const std::string& id, bool edit = false);
+    // that is not a decimal integer is logged and queues nothing (false). The
+    // table is a name of the program's own. edit: the user's
+    // (appendEditStatement).
+    bool appendDeleteById(const std::string& table, const std::string& id, bool edit = false);
     // appendDeleteById on LIBRARY; the library's grooves go with it when the
     // pending statements run.
     void deleteLibraryById(const std::string& id) { appendDeleteById("LIBRARY", id); }

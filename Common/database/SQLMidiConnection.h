@@ -23,6 +23,7 @@
 
 #include "database/GrooveDatabaseRecords.h"
 #include "database/FavoriteEntry.h"
+#include "database/FullTextRefresh.h"
 #include "database/GrooveQuery.h"
 #include "database/MidiEntityDetails.h"
 #include "database/MidiEntityInfo.h"
@@ -363,6 +364,10 @@ public:
     // Moves the genre's grooves to 'Any' and deletes the genre, as one unit;
     // 'Any' itself is refused. False, with a log line, when nothing was deleted.
     bool deleteGenre(std::string genreId);
+    // Adds a factory tag to the group with that id at once (a new tag of the
+    // tag editor). False, with a log line, for a group id that is no decimal
+    // id or an insert that fails.
+    bool addFactoryTag(const std::string& tagName, const std::string& groupId);
     // Re-points a groove file that was renamed or moved; false when the
     // groove is unknown or its new place is taken.
     bool moveGrooveFile(std::string oldFolder, std::string newFolder, std::string oldFileName,
@@ -388,16 +393,7 @@ public:
     // targetPath; targetPath is untouched unless everything succeeded.
     LibraryExportResult exportLibraryDatabase(const std::string& targetPath, const std::string& libraryPath);
 
-    // Hit patterns and the tap-rhythm match --------------------------------
-    // The hit pattern of one group of the mapping in the bar that starts at
-    // start (beats; the bar length follows from the loop's meter, end is not
-    // used): one list entry of n characters. Hits are note-ons with a
-    // velocity above 0; one less than 0.02 beats before start counts at
-    // start. A coded articulation hit is placed by its release: as far after
-    // the release as the release lies after the note-on. The loop is not
-    // changed.
-    std::vector<std::string> makeHitPatterns(const MidiLoop& loop, const PieceVendor& vendor, int group, float start,
-                                             float end);
+    // The tap-rhythm match (the patterns come from HitPatternMaker) --------
     // The most results matchHitPatterns gives.
     static constexpr size_t kMaxRhythmMatches = 5000;
     // Ranks the grooves of the query's pattern length that pass the filter

@@ -12,8 +12,10 @@
 #include "database/FullTextDocument.h"
 #include "database/GrooveAnalysis.h"
 #include "database/GrooveIds.h"
+#include "database/IdArray.h"
 #include "database/GrooveSchema.h"
 #include "database/HitPattern.h"
+#include "database/HitPatternMaker.h"
 #include "kit/KitPieceProvider.h"
 #include "foundation/Log.h"
 #include "midi/MidiFile.h"
@@ -296,6 +298,7 @@ void SQLMidiConnection::analysePatternRow(const MidiLoop& loop, const MidiLoop& 
         groupCount = groovedb::kPatternGroupColumns;
     }
 
+    const HitPatternMaker hitPatterns(services);
     for (int b = startBar; b <= startBar + 1; ++b)
     {
         if (b > startBar && static_cast<double>(b) * bar > loop.length)
@@ -313,7 +316,7 @@ void SQLMidiConnection::analysePatternRow(const MidiLoop& loop, const MidiLoop& 
             const int hits = groups->getPiece(group)->countHits(loop, kPatternMinVelocity, start, end);
             if (hits == 0 && group != lead)
                 continue;
-            const std::string pattern = makeHitPatterns(patternLoop, *groups, group, start, end).front();
+            const std::string pattern = hitPatterns.makeHitPatterns(patternLoop, *groups, group, start, end).front();
             const int64_t value = groovedb::patternValue(pattern);
             if (!result.hasPatternRow)
             {
@@ -328,7 +331,7 @@ void SQLMidiConnection::analysePatternRow(const MidiLoop& loop, const MidiLoop& 
         // A lead group beyond the columns still gives the power-hand values.
         if (lead >= static_cast<int>(groupCount))
         {
-            const std::string pattern = makeHitPatterns(patternLoop, *groups, lead, start, end).front();
+            const std::string pattern = hitPatterns.makeHitPatterns(patternLoop, *groups, lead, start, end).front();
             if (!result.hasPatternRow)
             {
                 result.hasPatternRow = true;

@@ -3,11 +3,12 @@
 // in intensity.
 #include <charconv>
 
+#include "database/FolderPrefix.h"
 #include "database/GrooveIds.h"
 #include "database/GrooveRows.h"
 #include "foundation/Log.h"
+#include "database/QueryOnce.h"
 #include "database/SQLMidiConnection.h"
-#include "database/SQLQuery.h"
 #include "foundation/StringList.h"
 
 namespace {
@@ -70,10 +71,10 @@ bool SQLMidiConnection::isTagSetOnEntity(const std::string& entityId, const std:
     clearResultRows();
     if (entityId.empty() || tagId.empty())
         return false;
-    SQLQuery query("select REL_ENT_TAGS.EntID from REL_ENT_TAGS where REL_ENT_TAGS.TagID = ?"
-                   " and REL_ENT_TAGS.EntID = ? LIMIT 1",
-                   std::vector<std::string> {tagId, entityId});
-    query.execute(this, &resultRows, nullptr);
+    groovedb::queryOnce(*this,
+                        "select REL_ENT_TAGS.EntID from REL_ENT_TAGS where REL_ENT_TAGS.TagID = ?"
+                        " and REL_ENT_TAGS.EntID = ? LIMIT 1",
+                        {tagId, entityId}, &resultRows);
     return !resultRows.empty();
 }
 

@@ -4,7 +4,7 @@
 // by name.
 #include <sqlite3.h>
 
-#include "database/GrooveIds.h"
+#include "database/IdArray.h"
 #include "database/GrooveRows.h"
 #include "foundation/Log.h"
 #include "foundation/Parse.h"
@@ -85,7 +85,7 @@ std::vector<IdNamePair> SQLMidiConnection::getTimeSignaturesOfLibraries(std::vec
         "select distinct TIMESIGS.ID,TIMESIGS.Name from MIDIENTITY join TIMESIGS on(TIMESIGS.ID=MIDIENTITY.TimeSigID)"
         " join library on(MIDIENTITY.libraryid=LIBRARY.id)"
         " where library.id in(select value from json_each(?))",
-        {groovedb::idArray(groovedb::decimalIds(ids, "library"))});
+        {groovedb::checkedIdArray(ids, "library")});
     return groovedb::idNamePairs(rowsAfter(code), false);
 }
 
@@ -245,7 +245,7 @@ ValueRanges SQLMidiConnection::getValueRangesOfLibraries(std::vector<MidiLibrary
         "select min(intensity), max(intensity),min(intensity2), max(intensity2), min(tempo), max(tempo)"
         " from MIDIENTITY join LIBRARY on(LIBRARY.id=MIDIENTITY.libraryid)"
         " where library.id in(select value from json_each(?));",
-        {groovedb::idArray(groovedb::decimalIds(ids, "library"))});
+        {groovedb::checkedIdArray(ids, "library")});
     return groovedb::valueRanges(rowsAfter(code));
 }
 

@@ -5,10 +5,11 @@
 #include <charconv>
 
 #include "database/FullTextDocument.h"
-#include "database/GrooveIds.h"
+#include "database/FolderPrefix.h"
+#include "database/IdArray.h"
 #include "foundation/Log.h"
+#include "database/QueryOnce.h"
 #include "database/SQLMidiConnection.h"
-#include "database/SQLQuery.h"
 
 namespace {
 
@@ -110,11 +111,11 @@ int SQLMidiConnection::refreshFullText(FullTextRefresh changes)
     if (!prefixes.empty())
     {
         const size_t count = prefixes.size();
-        SQLQuery below("select MIDIENTITY.ID from MIDIENTITY join PATHS on(PATHS.ID=MIDIENTITY.PathID) where "
-                           + groovedb::folderPrefixTest("PATHS.Path", 1, count),
-                       std::move(prefixes));
         std::vector<ResultRow> rows;
-        below.execute(this, &rows, nullptr);
+        groovedb::queryOnce(*this,
+                            "select MIDIENTITY.ID from MIDIENTITY join PATHS on(PATHS.ID=MIDIENTITY.PathID) where "
+                                + groovedb::folderPrefixTest("PATHS.Path", 1, count),
+                            std::move(prefixes), &rows);
         for (const ResultRow& row : rows)
         {
             const std::string& text = row.values.at(0);

@@ -4,7 +4,9 @@
 // bound as integers once they have passed the decimal-id check.
 #include <sqlite3.h>
 
+#include "database/FolderPrefix.h"
 #include "database/GrooveIds.h"
+#include "database/IdArray.h"
 #include "foundation/Log.h"
 #include "database/SQLMidiConnection.h"
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "database/FolderPrefix.h"
 #include "database/GrooveIds.h"
 #include "foundation/FileSystem.h"
 #include "database/GrooveRows.h"
@@ -260,6 +261,22 @@ bool SQLMidiConnection::deleteGenre(std::string genreId)
         return false;
     }
     return release("DeleteGenre") == SQLITE_OK;
+}
+
+bool SQLMidiConnection::addFactoryTag(const std::string& tagName, const std::string& groupId)
+{
+    if (!groovedb::isDecimalId(groupId))
+    {
+        logError("No tag group '%s' for the new tag '%s'\n", groupId.c_str(), tagName.c_str());
+        return false;
+    }
+    SQLQuery insert("INSERT into TAGS(Name, GroupID, IsFactory) values(?, ?, 1)", {tagName, groupId});
+    if (insert.execute(this, nullptr, nullptr) != 0)
+    {
+        logError("The tag '%s' could not be added (%s)\n", tagName.c_str(), lastError().c_str());
+        return false;
+    }
+    return true;
 }
 
 bool SQLMidiConnection::moveGrooveFile(std::string oldFolder, std::string newFolder, std::string oldFileName,

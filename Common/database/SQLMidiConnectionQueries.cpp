@@ -3,7 +3,8 @@
 // the filter values still available under a filter; result rows and records
 // of grooves given by id.
 #include "database/FullTextDocument.h"
-#include "database/GrooveIds.h"
+#include "database/GrooveQueryIds.h"
+#include "database/IdArray.h"
 #include "database/GrooveIndex.h"
 #include "database/GrooveRows.h"
 #include "foundation/Log.h"
@@ -182,7 +183,7 @@ void SQLMidiConnection::queryRowsForIds(std::vector<std::string> ids, bool inBac
                               " join MIDIENTITY on(MIDIENTITY.ID = LISTED.id)"
                               " left join KITCOUNT on(KITCOUNT.EntID = MIDIENTITY.ID)"
                             + groovedb::kDisplayJoins + order;
-    std::vector<std::string> values {groovedb::idArray(groovedb::decimalIds(ids, "groove"))};
+    std::vector<std::string> values {groovedb::checkedIdArray(ids, "groove")};
     if (inBackground)
         runInBackground(sql, std::move(values));
     else
@@ -200,7 +201,7 @@ std::vector<MidiEntityInfo> SQLMidiConnection::getEntityInfosForIds(std::vector<
             + std::string(groovedb::kDisplayJoins)
             + " left join KITCOUNT on(KITCOUNT.EntID = MIDIENTITY.ID)"
               " where MIDIENTITY.ID in(select value from json_each(?))",
-        {groovedb::idArray(groovedb::decimalIds(ids, "groove"))});
+        {groovedb::checkedIdArray(ids, "groove")});
     std::vector<MidiEntityInfo> infos;
     for (const ResultRow& row : rowsAfter(code))
         infos.push_back(groovedb::entityInfoFromRecordRow(row));

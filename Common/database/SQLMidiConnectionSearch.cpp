@@ -10,7 +10,9 @@
 #include <charconv>
 #include <string>
 
-#include "database/GrooveIds.h"
+#include "database/FolderPrefix.h"
+#include "database/GrooveQueryIds.h"
+#include "database/IdArray.h"
 #include "database/GrooveIndex.h"
 #include "database/GrooveRows.h"
 #include "foundation/Log.h"

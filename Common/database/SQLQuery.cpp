@@ -1,13 +1,13 @@
 #include "database/SQLQuery.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 
 #include <sqlite3.h>
 
 #include "database/SQLConnection.h"
 #include "database/SQLConnectionCallbackListener.h"
+#include "database/NumberText.h"
 #include "database/SQLErrorLog.h"
 #include "database/SQLQueryExecuteThread.h"
 #include "foundation/Stopwatch.h"
@@ -53,24 +53,6 @@ bool columnText(sqlite3_stmt* statement, int column, std::string& out)
 }
 
 }  // namespace
-
-namespace groovedb {
-
-bool wholeNumber(const std::string& text, int64_t& value)
-{
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    return !text.empty() && result.ec == std::errc() && result.ptr == end;
-}
-
-bool finiteNumber(const std::string& text, double& value)
-{
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    return !text.empty() && result.ec == std::errc() && result.ptr == end && std::isfinite(value);
-}
-
-}  // namespace groovedb
 
 SQLQuery::SQLQuery(std::string text)
 {

@@ -17,16 +17,6 @@ class SQLConnection;
 class SQLConnectionCallbackListener;
 class SQLQueryExecuteThread;
 
-namespace groovedb {
-
-// Whether the whole text is one number, as a value bound as a number must be
-// (std::from_chars: no locale, no blanks, no '+'): an integer, or a finite
-// real.
-bool wholeNumber(const std::string& text, int64_t& value);
-bool finiteNumber(const std::string& text, double& value);
-
-}  // namespace groovedb
-
 class SQLQuery
 {
 public:

@@ -8,7 +8,7 @@
 #include "database/GrooveIds.h"
 #include "foundation/GrooveNames.h"
 #include "foundation/Log.h"
-#include "database/SQLQuery.h"
+#include "database/QueryOnce.h"
 #include "database/SQLSoundsConnection.h"
 #include "database/SQLiteSafety.h"
 #include "database/SoundsSchema.h"
@@ -135,9 +135,8 @@ void SQLSoundsConnection::addSound(const std::string& name, int posIx, int drumI
 NameIdList SQLSoundsConnection::nameIdList(const std::string& sql)
 {
     clearResultRows();
-    SQLQuery query(sql);
     std::vector<ResultRow> rows;
-    query.execute(this, &rows, nullptr);
+    groovedb::queryOnce(*this, sql, {}, &rows);
     NameIdList list;
     for (const ResultRow& row : rows)
     {
@@ -295,9 +294,9 @@ bool SQLSoundsConnection::deleteKitPiece(const std::string& id)
 std::vector<TagRecord> SQLSoundsConnection::getUsedTags()
 {
     clearResultRows();
-    SQLQuery query("select id,name from tags where id in(select distinct tagID from REL_ENT_TAGS)");
     std::vector<ResultRow> rows;
-    query.execute(this, &rows, nullptr);
+    groovedb::queryOnce(*this, "select id,name from tags where id in(select distinct tagID from REL_ENT_TAGS)", {},
+                        &rows);
     std::vector<TagRecord> tags;
     for (const ResultRow& row : rows)
     {

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "database/GrooveDatabaseRecords.h"
+#include "database/FullTextRefresh.h"
 #include "database/PendingSql.h"
 #include "foundation/Thread.h"
 

@@ -14,7 +14,6 @@
 #include "kit/KitPieceProvider.h"
 #include "provider/FilterAvailability.h"
 #include "provider/ForegroundWork.h"
-#include "database/GrooveIds.h"
 #include "database/SQLMidiConnection.h"
 #include "database/SQLiteLockWait.h"
 #include "foundation/Log.h"
@@ -590,11 +589,6 @@ void ProviderFilterModel::applyTagEditsToGroove(SQLMidiConnection* userConnectio
         if (code != 0 && !groovedb::isLockRefusal(code))
             logError("Tag edits of groove %s failed (%i)\n", entityId.c_str(), code);
     }
-    int64_t id = 0;
-    if (!groovedb::parseDecimalId(entityId, id))
-    {
+    if (!pendingIndexRefresh.addGroove(entityId))
         logError("Tag edits: '%s' is no groove id; its search document is not refreshed\n", entityId.c_str());
-        return;
-    }
-    pendingIndexRefresh.grooveIds.push_back(id);
 }

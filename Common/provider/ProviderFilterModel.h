@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "provider/FilterColumn.h"
+#include "database/FullTextRefresh.h"
 #include "database/GrooveDatabaseRecords.h"
 #include "provider/ProviderTypes.h"
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "database/SQLQuery.h"
+#include "database/QueryOnce.h"
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
 #include "midi/MidiLoop.h"
@@ -23,9 +23,8 @@ std::vector<std::string> columnValues(SQLConnection& connection, const std::stri
                                      std::vector<std::string> values)
 {
     std::vector<ResultRow> rows;
-    SQLQuery query(sql, std::move(values));
     std::vector<std::string> out;
-    if (query.execute(&connection, &rows, nullptr) != 0)
+    if (groovedb::queryOnce(connection, sql, std::move(values), &rows) != 0)
         return out;
     for (const ResultRow& row : rows)
         if (!row.values.empty())
@@ -60,9 +59,8 @@ bool ProviderFilterModel::grooveAttributesFromDatabase(SQLConnection& c, const s
                                                        GrooveAttributes& out)
 {
     std::vector<ResultRow> rows;
-    SQLQuery query("SELECT TimeSigID, PowerHandID, LibraryID, ResolutionID, GenreID FROM MIDIENTITY WHERE ID = ?",
-                   std::vector<std::string> {entityId});
-    if (query.execute(&c, &rows, nullptr) != 0 || rows.empty() || rows[0].values.size() < 5)
+    const char* sql = "SELECT TimeSigID, PowerHandID, LibraryID, ResolutionID, GenreID FROM MIDIENTITY WHERE ID = ?";
+    if (groovedb::queryOnce(c, sql, {entityId}, &rows) != 0 || rows.empty() || rows[0].values.size() < 5)
         return false;
     out.timeSignatureId = rows[0].values[0];
     out.powerHandId = rows[0].values[1];

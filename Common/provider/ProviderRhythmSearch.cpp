@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "database/HitPatternMaker.h"
 #include "database/SQLMidiConnection.h"
 #include "foundation/Log.h"
 #include "midi/MidiContainer.h"
@@ -151,8 +152,10 @@ void ProviderRhythmSearch::tapLoopUpdated(MidiLoop* loop, SQLMidiConnection* act
         return;
     }
     const double tempo = bridge_ != nullptr ? bridge_->getCurrentTempo() : 120.0;
-    midiNow.cleanUpTappedLoop(active, *loop, static_cast<float>(tempo),
-                                            bridge_ != nullptr ? bridge_->getCurrentPieceVendor() : nullptr);
+    // Without a connection the network gets no grid.
+    const HitPatternMaker hitPatterns(active != nullptr ? active->helper() : nullptr);
+    midiNow.cleanUpTappedLoop(active != nullptr ? &hitPatterns : nullptr, *loop, static_cast<float>(tempo),
+                              bridge_ != nullptr ? bridge_->getCurrentPieceVendor() : nullptr);
 }
 
 bool ProviderRhythmSearch::requantizeTapLoop(MidiLoop& playLoop, const MidiLoop& rawLoop, bool attached)

@@ -5,9 +5,9 @@
 #include <optional>
 #include <utility>
 
-#include "database/GrooveIds.h"
+#include "database/FullTextRefresh.h"
+#include "database/QueryOnce.h"
 #include "database/SQLMidiConnection.h"
-#include "database/SQLQuery.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 #include "foundation/PortableMidiPath.h"
@@ -24,12 +24,12 @@ namespace {
 int findUserFileGrooves(SQLMidiConnection& connection, const std::string& folder, const std::string& name,
                         const std::string& libraryPath, std::vector<ResultRow>& rows)
 {
-    SQLQuery find("SELECT MIDIENTITY.ID from MIDIENTITY join PATHS on(PATHS.ID = MIDIENTITY.PathID)"
-                  " join FILENAMES on(FILENAMES.ID = MIDIENTITY.FilenameID)"
-                  " join LIBRARY on(LIBRARY.ID = MIDIENTITY.LibraryID)"
-                  " where PATHS.Path = ? and FILENAMES.Name = ? and LIBRARY.Path = ?",
-                  {folder, name, libraryPath});
-    return find.execute(&connection, &rows, nullptr);
+    return groovedb::queryOnce(connection,
+                               "SELECT MIDIENTITY.ID from MIDIENTITY join PATHS on(PATHS.ID = MIDIENTITY.PathID)"
+                               " join FILENAMES on(FILENAMES.ID = MIDIENTITY.FilenameID)"
+                               " join LIBRARY on(LIBRARY.ID = MIDIENTITY.LibraryID)"
+                               " where PATHS.Path = ? and FILENAMES.Name = ? and LIBRARY.Path = ?",
+                               {folder, name, libraryPath}, &rows);
 }
 
 // The groove of one user file; empty when none is stored.
@@ -43,12 +43,12 @@ std::string userFileGrooveId(SQLMidiConnection& connection, const std::string& f
     return rows.front().values.front();
 }
 
-std::vector<int64_t> grooveIdList(const std::string& id)
+// The refresh of one groove's document; nothing for an id that is no groove id.
+FullTextRefresh grooveRefresh(const std::string& id)
 {
-    int64_t value = 0;
-    if (!groovedb::parseDecimalId(id, value))
-        return {};
-    return {value};
+    FullTextRefresh refresh;
+    refresh.addGroove(id);
+    return refresh;
 }
 
 }  // namespace
@@ -107,9 +107,9 @@ bool ProviderUserMidiFiles::registerUserMidiFile(const MidiFile& file, const std
     // A user folder's library row comes with its first groove (no version:
     // a user library).
     {
-        SQLQuery library("SELECT ID FROM LIBRARY WHERE Path = ?", {libraryPath});
         std::vector<ResultRow> rows;
-        if (library.execute(database, &rows, nullptr) == 0 && rows.empty())
+        if (groovedb::queryOnce(*database, "SELECT ID FROM LIBRARY WHERE Path = ?", {libraryPath}, &rows) == 0
+            && rows.empty())
         {
             database->queueLibraryUpsert(libraryPath, std::string());
             if (database->runPendingSql(false) != 0)
@@ -168,7 +168,7 @@ bool ProviderUserMidiFiles::moveUserMidiFile(const std::string& oldFolder, const
     if (id.empty() || !userConnection_->moveGrooveFile(oldFolder, newFolder, oldName, newName, libraryPath, header))
         return false;
     // The document carries the groove's name and folder.
-    if (userConnection_->refreshFullText({grooveIdList(id), {}}) != 0)
+    if (userConnection_->refreshFullText(grooveRefresh(id)) != 0)
         logError("User MIDI: the search data of %s%s were not refreshed\n", newFolder.c_str(), newName.c_str());
     return true;
 }
@@ -184,7 +184,7 @@ bool ProviderUserMidiFiles::removeUserMidiFile(const std::string& folder, const 
     if (id.empty() || userConnection_->deleteGrooveByFile(folder, name, libraryPath) != 0)
         return false;
     // A groove that is gone loses its document; the filter data are counted again.
-    if (userConnection_->refreshFullText({grooveIdList(id), {}}) != 0)
+    if (userConnection_->refreshFullText(grooveRefresh(id)) != 0)
         logError("User MIDI: the search data were not refreshed after removing %s%s\n", folder.c_str(), name.c_str());
     return true;
 }
@@ -208,8 +208,7 @@ int ProviderUserMidiFiles::runUserMidiStatement(const std::string& sql, const st
         return 1;
     userConnection_->abortAndWait();
     ForegroundWork work(*userConnection_);
-    SQLQuery statement(sql, values);
-    const int code = statement.execute(userConnection_.get(), nullptr, nullptr);
+    const int code = groovedb::queryOnce(*userConnection_, sql, values);
     if (code != 0)
     {
         logError("User MIDI: a statement on the user database failed (%i)\n", code);

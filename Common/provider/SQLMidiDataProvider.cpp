@@ -7,7 +7,6 @@
 #include <memory>
 #include <utility>
 
-#include "database/GrooveIds.h"
 #include "database/LibraryDatabaseCheck.h"
 #include "database/SQLFavoriteConnection.h"
 #include "database/SQLMidiConnection.h"
@@ -766,14 +765,10 @@ void SQLMidiDataProvider::removeGroovesFromDatabase(const std::vector<std::strin
     pendingIndexRefresh = {};
     for (const std::string& id : ids)
     {
-        if (!groovedb::isDecimalId(id))
-        {
-            logError("Groove removal: '%s' is no groove id\n", id.c_str());
+        if (!userConnection->appendDeleteById("MIDIENTITY", id))
             continue;
-        }
-        userConnection->appendDeleteById("MIDIENTITY", id);
         userConnection->runPendingSql(false);
-        pendingIndexRefresh.grooveIds.push_back(std::stoll(id));
+        pendingIndexRefresh.addGroove(id);
     }
     if (!pendingIndexRefresh.grooveIds.empty())
         refreshSearchIndex();

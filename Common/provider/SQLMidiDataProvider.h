@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "provider/FilterColumn.h"
+#include "database/FullTextRefresh.h"
 #include "database/GrooveQuery.h"
 #include "rhythmsearch/KnockseekListener.h"
 #include "database/MidiEntityInfo.h"

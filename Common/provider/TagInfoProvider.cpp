@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "database/GrooveIds.h"
 #include "database/SQLMidiConnection.h"
 #include "database/SQLiteLockWait.h"
 #include "foundation/Log.h"
@@ -188,14 +187,10 @@ void TagInfoProvider::setConnectionFlag(bool value)
 static void deleteRowOf(TagInfoProvider& provider, SQLMidiConnection* connection, const char* table,
                         const std::string& id)
 {
-    if (!groovedb::isDecimalId(id))
-    {
-        logError("Not an id of %s, nothing deleted: '%s'\n", table, id.c_str());
-        return;
-    }
     // Kept for a later run when another program's lock refuses it; the
     // search documents then follow it.
-    connection->appendDeleteById(table, id, true);
+    if (!connection->appendDeleteById(table, id, true))
+        return;
     provider.executePending(false);
     provider.rebuildSearchIndex();
     provider.reloadTags(true);

@@ -8,7 +8,7 @@
 #include "midi/MidiLoop.h"
 #include "rhythmsearch/MidiNowListener.h"
 #include "kit/PieceVendor.h"
-#include "database/SQLMidiConnection.h"
+#include "database/HitPatternMaker.h"
 #include "foundation/StringUtil.h"
 
 namespace {
@@ -316,15 +316,16 @@ void MidiNow::fillGridFromLoops(const MidiLoop* edited, const MidiLoop* moreLess
     publishGrid();
 }
 
-void MidiNow::fillGridFromHitStrings(SQLMidiConnection& connection, const MidiLoop& loop, const PieceVendor& vendor,
-                                     float barStart)
+void MidiNow::fillGridFromHitStrings(const HitPatternMaker& hitPatterns, const MidiLoop& loop,
+                                     const PieceVendor& vendor, float barStart)
 {
     zeroGrid();
     const int rows = static_cast<int>(grid.size());
     const float barEnd = barStart + static_cast<float>(loop.barLength());
     for (size_t i = 0; i < vendor.pieceCount(); ++i)
     {
-        const std::vector<std::string> strings = connection.makeHitPatterns(loop, vendor, static_cast<int>(i), barStart, barEnd);
+        const std::vector<std::string> strings =
+            hitPatterns.makeHitPatterns(loop, vendor, static_cast<int>(i), barStart, barEnd);
         if (strings.empty())
             continue;
         const int lane = laneForPiece(vendor, static_cast<int>(i));

@@ -19,7 +19,7 @@ class MidiDrumContainerListener;
 class MidiLoop;
 class MidiNowListener;
 class PieceVendor;
-class SQLMidiConnection;
+class HitPatternMaker;
 
 // Grid positions per beat: one position is an eighth of a beat.
 inline constexpr int kGridPositionsPerBeat = 8;
@@ -148,7 +148,7 @@ public:
     void fillGridFromBlock(const MidiDrumContainer& block, const PieceVendor& vendor, float barStart);
     // The grid from the hit strings of every piece in the bar starting at
     // barStart; a lane that several pieces share holds each one's hits.
-    void fillGridFromHitStrings(SQLMidiConnection& connection, const MidiLoop& loop, const PieceVendor& vendor,
+    void fillGridFromHitStrings(const HitPatternMaker& hitPatterns, const MidiLoop& loop, const PieceVendor& vendor,
                                 float barStart);
     // Sets every mask bit, then clears those of positions where two different
     // notes, neither the kick's nor the hi-hat pedal's, are struck together.
@@ -159,17 +159,19 @@ public:
     // re-timed to the tempo at which the taps make musical sense, the first
     // tap at 0, snapped to an eighth of a beat and cut at two bars. A loop
     // without events stays as it is; a host tempo that is not above 0 counts
-    // as 120. connection and vendor give the network its grid; without them
+    // as 120. hitPatterns and vendor give the network its grid; without them
     // the strongest autocorrelation candidate wins.
-    void cleanUpTappedLoop(SQLMidiConnection* connection, MidiLoop& loop, double hostTempo, const PieceVendor* vendor);
-    void retimeTappedLoop(SQLMidiConnection* connection, MidiLoop& loop, double hostTempo, const PieceVendor* vendor);
+    void cleanUpTappedLoop(const HitPatternMaker* hitPatterns, MidiLoop& loop, double hostTempo,
+                           const PieceVendor* vendor);
+    void retimeTappedLoop(const HitPatternMaker* hitPatterns, MidiLoop& loop, double hostTempo,
+                          const PieceVendor* vendor);
     // The candidates of the notes (converted to seconds in place), reduced to
     // the one chosen tempo; empty when the taps give none.
-    TempoCandidates estimateTempoCandidates(SQLMidiConnection* connection, NoteInfoList& notes, const MidiLoop& loop,
-                                            double hostTempo, const PieceVendor* vendor);
+    TempoCandidates estimateTempoCandidates(const HitPatternMaker* hitPatterns, NoteInfoList& notes,
+                                            const MidiLoop& loop, double hostTempo, const PieceVendor* vendor);
     // Replaces the candidates by the one whose re-timed first bar the network
     // of the loop's meter rates highest (mean output at the hit cells).
-    void chooseTempo(SQLMidiConnection* connection, TempoCandidates& candidates, const MidiLoop& loop,
+    void chooseTempo(const HitPatternMaker* hitPatterns, TempoCandidates& candidates, const MidiLoop& loop,
                      const PieceVendor* vendor, double hostTempo);
 
     // One network pass over the grid: one row of positions x 8 values.
@@ -226,13 +228,13 @@ public:
     // Moves each hit of the loop to the neighbouring grid position the
     // network finds more plausible, or onto its own, by strength (1: all the
     // way); instrumentFilter / noteFilter -1: every instrument / lane.
-    void correctTiming(SQLMidiConnection& connection, MidiLoop& loop, const PieceVendor& vendor,
+    void correctTiming(const HitPatternMaker& hitPatterns, MidiLoop& loop, const PieceVendor& vendor,
                        MidiNowListener& listener, float strength, int instrumentFilter, int noteFilter);
     void moveNotesToPosition(MidiLoop& loop, int source, int lane, int target, double barStart,
                              const PieceVendor& vendor, float strength, int instrumentFilter, MidiNowListener& listener);
     // The grid of the window [from, to) from the hit strings of every piece.
-    void fillGridFromWindow(SQLMidiConnection& connection, const MidiLoop& loop, const PieceVendor& vendor, double from,
-                            double to, FloatRows& target);
+    void fillGridFromWindow(const HitPatternMaker& hitPatterns, const MidiLoop& loop, const PieceVendor& vendor,
+                            double from, double to, FloatRows& target);
 
     MidiDrumContainerListener* kitListener = nullptr;   // not owned
     FloatRows grid;       // one row of 8 lanes per position of one bar

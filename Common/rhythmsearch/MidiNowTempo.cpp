@@ -169,15 +169,15 @@ TapTempoAnalysis analyseTapTempo(NoteInfoList& notes, double hostTempo)
     return out;
 }
 
-TempoCandidates MidiNow::estimateTempoCandidates(SQLMidiConnection* connection, NoteInfoList& notes,
+TempoCandidates MidiNow::estimateTempoCandidates(const HitPatternMaker* hitPatterns, NoteInfoList& notes,
                                                  const MidiLoop& loop, double hostTempo, const PieceVendor* vendor)
 {
     TapTempoAnalysis analysis = analyseTapTempo(notes, hostTempo);
-    chooseTempo(connection, analysis.candidates, loop, vendor, hostTempo);
+    chooseTempo(hitPatterns, analysis.candidates, loop, vendor, hostTempo);
     return std::move(analysis.candidates);
 }
 
-void MidiNow::chooseTempo(SQLMidiConnection* connection, TempoCandidates& candidates, const MidiLoop& loop,
+void MidiNow::chooseTempo(const HitPatternMaker* hitPatterns, TempoCandidates& candidates, const MidiLoop& loop,
                           const PieceVendor* vendor, double hostTempo)
 {
     if (!network.load(loop, false))
@@ -192,7 +192,7 @@ void MidiNow::chooseTempo(SQLMidiConnection* connection, TempoCandidates& candid
     for (size_t i = 0; i < candidates.size(); ++i)
     {
         const float tempo = candidates[i].value;
-        if (tempo > kMaxRatedTempo || connection == nullptr || vendor == nullptr)
+        if (tempo > kMaxRatedTempo || hitPatterns == nullptr || vendor == nullptr)
             continue;
         NoteInfoList notes = notesOf(loop);
         for (MidiMessageInfo& note : notes)
@@ -204,7 +204,7 @@ void MidiNow::chooseTempo(SQLMidiConnection* connection, TempoCandidates& candid
         insertTaps(retimed, notes);
 
         grid.assign(static_cast<size_t>(positions), std::vector<float>(kLanes, 0.0f));
-        fillGridFromHitStrings(*connection, retimed, *vendor, 0.0f);
+        fillGridFromHitStrings(*hitPatterns, retimed, *vendor, 0.0f);
         int hits = 0;
         for (const std::vector<float>& row : grid)
             hits += static_cast<int>(std::count(row.begin(), row.end(), 1.0f));
@@ -232,13 +232,13 @@ void MidiNow::chooseTempo(SQLMidiConnection* connection, TempoCandidates& candid
         candidates = {candidates[static_cast<size_t>(std::max(winner, 0))]};
 }
 
-void MidiNow::retimeTappedLoop(SQLMidiConnection* connection, MidiLoop& loop, double hostTempo,
+void MidiNow::retimeTappedLoop(const HitPatternMaker* hitPatterns, MidiLoop& loop, double hostTempo,
                                const PieceVendor* vendor)
 {
     NoteInfoList notes = notesOf(loop);
     if (notes.empty())
         return;
-    const TempoCandidates candidates = estimateTempoCandidates(connection, notes, loop, hostTempo, vendor);
+    const TempoCandidates candidates = estimateTempoCandidates(hitPatterns, notes, loop, hostTempo, vendor);
     if (!candidates.empty())
     {
         double tempo = candidates.front().value;
@@ -258,12 +258,12 @@ void MidiNow::retimeTappedLoop(SQLMidiConnection* connection, MidiLoop& loop, do
     loop.quantize(kTappedGrid, 0, 127, -1, 0.0);
 }
 
-void MidiNow::cleanUpTappedLoop(SQLMidiConnection* connection, MidiLoop& loop, double hostTempo,
+void MidiNow::cleanUpTappedLoop(const HitPatternMaker* hitPatterns, MidiLoop& loop, double hostTempo,
                                 const PieceVendor* vendor)
 {
     if (loop.events.empty())
         return;
-    retimeTappedLoop(connection, loop, usableTempo(hostTempo), vendor);
+    retimeTappedLoop(hitPatterns, loop, usableTempo(hostTempo), vendor);
     // Two bars of the loop's meter (6 beats in 6/8), not twice the numerator.
     const double twoBars = loop.numerator * 8.0 / loop.denominator;
     loop.events.erase(std::remove_if(loop.events.begin(), loop.events.end(),

@@ -13,7 +13,7 @@
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
 #include "rhythmsearch/RhythmNetwork.h"
-#include "database/SQLMidiConnection.h"
+#include "database/HitPatternMaker.h"
 
 namespace {
 
@@ -139,15 +139,15 @@ double shiftNotesToStart(NoteInfoList& notes, double x)
     return notes.back().start + 0.1;
 }
 
-void MidiNow::fillGridFromWindow(SQLMidiConnection& connection, const MidiLoop& loop, const PieceVendor& vendor,
+void MidiNow::fillGridFromWindow(const HitPatternMaker& hitPatterns, const MidiLoop& loop, const PieceVendor& vendor,
                                  double from, double to, FloatRows& target)
 {
     for (std::vector<float>& row : target)
         std::fill(row.begin(), row.end(), 0.0f);
     const int rows = static_cast<int>(target.size());
     for (size_t i = 0; i < vendor.pieceCount(); ++i) {
-        const std::vector<std::string> strings =
-            connection.makeHitPatterns(loop, vendor, static_cast<int>(i), static_cast<float>(from), static_cast<float>(to));
+        const std::vector<std::string> strings = hitPatterns.makeHitPatterns(
+            loop, vendor, static_cast<int>(i), static_cast<float>(from), static_cast<float>(to));
         if (strings.empty())
             continue;
         const int lane = laneForPiece(vendor, static_cast<int>(i));
@@ -187,7 +187,7 @@ void MidiNow::moveNotesToPosition(MidiLoop& loop, int source, int lane, int targ
         noteInfosToMidiLoop(model, notes, {}, loop, true, loop.length, true, false);
 }
 
-void MidiNow::correctTiming(SQLMidiConnection& connection, MidiLoop& loop, const PieceVendor& vendor,
+void MidiNow::correctTiming(const HitPatternMaker& hitPatterns, MidiLoop& loop, const PieceVendor& vendor,
                             MidiNowListener& listener, float strength, int instrumentFilter, int noteFilter)
 {
     if (!network.load(loop, false)) {
@@ -211,7 +211,7 @@ void MidiNow::correctTiming(SQLMidiConnection& connection, MidiLoop& loop, const
     FloatRows G(static_cast<size_t>(positions), std::vector<float>(kLanes, 0.0f));
     for (int n = 0; loop.length > n * barLength; ++n) {
         const double barStart = n * barLength;
-        fillGridFromWindow(connection, loop, vendor, barStart, barStart + barLength, G);
+        fillGridFromWindow(hitPatterns, loop, vendor, barStart, barStart + barLength, G);
         FloatRows L = G;
         for (int v = 0; v < positions; ++v)
             for (int lane = 0; lane < kLanes; ++lane) {
@@ -253,7 +253,7 @@ void MidiNow::correctTiming(SQLMidiConnection& connection, MidiLoop& loop, const
                            v - kGridPositionsPerBeat >= 0) {
                     // The window one beat later: the hit stands at v - 8, the later place is v - 7.
                     FloatRows shifted(static_cast<size_t>(positions), std::vector<float>(kLanes, 0.0f));
-                    fillGridFromWindow(connection, loop, vendor, barStart + 1.0, barStart + barLength + 1.0, shifted);
+                    fillGridFromWindow(hitPatterns, loop, vendor, barStart + 1.0, barStart + barLength + 1.0, shifted);
                     const int at = v - kGridPositionsPerBeat;
                     if (cell(shifted, at + 1) == 0.0f) {
                         cell(shifted, at + 1) = 1.0f;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "database/HitPatternMaker.h"
 #include "foundation/Log.h"
 #include "midi/MidiContainer.h"
 #include "midi/MidiLoop.h"
@@ -69,7 +70,7 @@ void matchQuery(SQLMidiConnection& connection, const MidiLoop& loop, const Piece
                 const MidiContainer* block, bool tapped, GrooveQuery filter, std::vector<RhythmMatch>& results,
                 size_t most)
 {
-    RhythmQuery query = makeRhythmQuery(connection, loop, vendor, block, tapped);
+    RhythmQuery query = makeRhythmQuery(HitPatternMaker(connection.helper()), loop, vendor, block, tapped);
     if (query.patterns.empty() || query.patterns[0].empty())
         return;
     if (!query.hasHits())
@@ -95,7 +96,7 @@ bool RhythmQuery::hasHits() const
     return false;
 }
 
-RhythmQuery makeRhythmQuery(SQLMidiConnection& connection, const MidiLoop& queryLoop, const PieceVendor& vendor,
+RhythmQuery makeRhythmQuery(const HitPatternMaker& hitPatterns, const MidiLoop& queryLoop, const PieceVendor& vendor,
                             const MidiContainer* block, bool tapped)
 {
     RhythmQuery query;
@@ -128,7 +129,8 @@ RhythmQuery makeRhythmQuery(SQLMidiConnection& connection, const MidiLoop& query
             {
                 const float from = static_cast<float>(k * bar);
                 const float to = static_cast<float>((k + 1) * bar);
-                std::vector<std::string> hits = connection.makeHitPatterns(queryLoop, vendor, static_cast<int>(i), from, to);
+                std::vector<std::string> hits =
+                    hitPatterns.makeHitPatterns(queryLoop, vendor, static_cast<int>(i), from, to);
                 bars.push_back(hits.empty() ? std::string() : std::move(hits.front()));
             }
             if ((k + 1) * bar >= rounded)
@@ -214,13 +216,14 @@ void searchGroovesByRhythm(SQLMidiConnection& connection, const MidiLoop* queryL
         end = block->getEndPosition() - block->Offset;
     }
     const double period = std::max(1.0, std::ceil((end - start) / bar - 1e-9)) * bar;
+    const HitPatternMaker hitPatterns(connection.helper());
     std::vector<HitPatternReading> readings;
     bool anyHits = false;
     for (const double shift : kTapShifts)
     {
         const std::unique_ptr<MidiLoop> turned =
             shift == 0.0 ? nullptr : rotatedLoop(*queryLoop, start, period, shift);
-        RhythmQuery query = makeRhythmQuery(connection, turned ? *turned : *queryLoop, vendor, block, tapped);
+        RhythmQuery query = makeRhythmQuery(hitPatterns, turned ? *turned : *queryLoop, vendor, block, tapped);
         // A reading without bars adds nothing; one without hits matches
         // nothing.
         if (query.patterns.empty() || query.patterns[0].empty())

@@ -9,6 +9,7 @@
 #include "database/GrooveQuery.h"
 #include "database/RhythmMatch.h"
 
+class HitPatternMaker;
 class MidiContainer;
 class MidiLoop;
 class PieceVendor;
@@ -42,7 +43,7 @@ struct RhythmQuery
 // loop time, or the whole loop without a block), trimmed: two equal bars are
 // one, a tapped query ends at its first silent bar, a longer query keeps its
 // first bar with hits. No patterns for a window without bars.
-RhythmQuery makeRhythmQuery(SQLMidiConnection& connection, const MidiLoop& queryLoop, const PieceVendor& vendor,
+RhythmQuery makeRhythmQuery(const HitPatternMaker& hitPatterns, const MidiLoop& queryLoop, const PieceVendor& vendor,
                             const MidiContainer* block, bool tapped);
 
 // The shifts (beats) a tapped query is also read with: a start up to an

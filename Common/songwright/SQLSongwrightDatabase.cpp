@@ -4,8 +4,8 @@
 
 #include "foundation/Log.h"
 #include "rhythmsearch/RhythmSearch.h"
+#include "database/QueryOnce.h"
 #include "database/SQLMidiConnection.h"
-#include "database/SQLQuery.h"
 
 std::unique_ptr<SQLSongwrightDatabase> SQLSongwrightDatabase::cloneReadOnly(SQLMidiConnection& source)
 {
@@ -50,9 +50,8 @@ void SQLSongwrightDatabase::checkReadable(bool answered)
     // is told apart by reading the schema once more.
     if (answered)
         return;
-    SQLQuery probe("SELECT 1 FROM sqlite_master LIMIT 1");
     std::vector<ResultRow> rows;
-    const int code = probe.execute(connection.get(), &rows, nullptr);
+    const int code = groovedb::queryOnce(*connection, "SELECT 1 FROM sqlite_master LIMIT 1", {}, &rows);
     if (code == 0)
     {
         unreadableReported = false;

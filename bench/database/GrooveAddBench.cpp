@@ -19,6 +19,7 @@
 #include "midi/MidiFile.h"
 #include "midi/MidiLoop.h"
 #include "kit/PieceVendor.h"
+#include "database/HitPatternMaker.h"
 #include "database/SQLMidiConnection.h"
 
 namespace {
@@ -122,14 +123,14 @@ void BM_MakeHitPatternsPerBar(benchmark::State& state)
     }
     std::unique_ptr<MidiLoop> loop = g.files[0]->toMidiLoop(false);
     const PieceVendor& mapping = *g.provider.getVendor(0);
-    SQLMidiConnection connection(scratchFolder() + "/unused.db", nullptr);
+    const HitPatternMaker hitPatterns(nullptr);
     const float bar = static_cast<float>(loop->barLength());
     const int bars = std::max(1, static_cast<int>(loop->length / bar));
     int b = 0;
     for (auto _ : state)
     {
-        auto pattern = connection.makeHitPatterns(*loop, mapping, 4, static_cast<float>(b) * bar,
-                                                  static_cast<float>(b + 1) * bar);
+        auto pattern = hitPatterns.makeHitPatterns(*loop, mapping, 4, static_cast<float>(b) * bar,
+                                                   static_cast<float>(b + 1) * bar);
         benchmark::DoNotOptimize(pattern);
         b = (b + 1) % bars;
     }

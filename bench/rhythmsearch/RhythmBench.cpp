@@ -17,6 +17,7 @@
 #include "resources/ResourceTable.h"
 #include "foundation/Resources.h"
 #include "rhythmsearch/RhythmSearch.h"
+#include "database/HitPatternMaker.h"
 #include "database/SQLMidiConnection.h"
 #include "tests/Common/rhythmsearch/WeightText.h"
 
@@ -110,7 +111,7 @@ void BM_CleanUpTappedLoop(benchmark::State& state)
 {
     weights();
     PieceVendor* vendor = layout(8);
-    SQLMidiConnection connection("", nullptr);
+    const HitPatternMaker hitPatterns(nullptr);
     MidiLoop taps(4, 4, 24, 8);
     std::mt19937 random {11};
     std::uniform_real_distribution<double> wobble(-0.04, 0.04);
@@ -125,7 +126,7 @@ void BM_CleanUpTappedLoop(benchmark::State& state)
         MidiLoop loop(4, 4, 24, 8);
         loop.copyFrom(taps);
         state.ResumeTiming();
-        engine.cleanUpTappedLoop(&connection, loop, 120.0, vendor);
+        engine.cleanUpTappedLoop(&hitPatterns, loop, 120.0, vendor);
         benchmark::DoNotOptimize(loop.events.data());
     }
     {

@@ -18,10 +18,10 @@
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
 #include "foundation/PortableMidiPath.h"
+#include "database/QueryOnce.h"
 #include "database/ResultRow.h"
 #include "database/SQLFavoriteConnection.h"
 #include "database/SQLMidiConnection.h"
-#include "database/SQLQuery.h"
 #include "foundation/StringUtil.h"
 
 namespace groovelib {
@@ -104,8 +104,7 @@ std::vector<ResultRow> query(SQLMidiConnection& connection, const std::string& s
                              std::vector<std::string> values = {})
 {
     std::vector<ResultRow> rows;
-    SQLQuery statement(sql, std::move(values));
-    if (statement.execute(&connection, &rows, nullptr) != 0)
+    if (groovedb::queryOnce(connection, sql, std::move(values), &rows) != 0)
         rows.clear();
     return rows;
 }

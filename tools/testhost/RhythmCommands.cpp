@@ -22,7 +22,7 @@
 #include "rhythmsearch/MidiNowListener.h"
 #include "midi/MidiTrack.h"
 #include "kit/PieceVendor.h"
-#include "database/SQLMidiConnection.h"
+#include "database/HitPatternMaker.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ int correctTimingCommand(const std::vector<std::string>& args)
         return fail("--correct-timing: no kit-piece layout");
     const PieceVendor& vendor = *layouts.getVendor(0);
     LayoutInstruments instruments(vendor);
-    SQLMidiConnection patterns(":memory:", nullptr);
+    const HitPatternMaker patterns(nullptr);
     MidiNow engine;
     if (!engine.loadWeightsForLoop(*loop, false))
         return fail("--correct-timing: no rhythm network for the file's meter");

@@ -18,6 +18,7 @@
 #include "database/HitPattern.h"
 #include "midi/MidiLoop.h"
 #include "kit/PieceVendor.h"
+#include "database/HitPatternMaker.h"
 #include "database/SQLMidiConnection.h"
 #include "database/SQLMidiConnectionHelper.h"
 
@@ -85,8 +86,9 @@ class HitPatterns : public ::testing::Test
 protected:
     std::string pattern(const MidiLoop& loop, int group, float start, SQLMidiConnectionHelper* services = nullptr)
     {
-        SQLMidiConnection connection(dir.file("unused.db"), services);
-        auto list = connection.makeHitPatterns(loop, *vendor, group, start, start + static_cast<float>(loop.barLength()));
+        const HitPatternMaker hitPatterns(services);
+        auto list =
+            hitPatterns.makeHitPatterns(loop, *vendor, group, start, start + static_cast<float>(loop.barLength()));
         EXPECT_EQ(list.size(), 1u);
         return list.empty() ? std::string() : list[0];
     }

@@ -11,7 +11,7 @@
 #include "rhythmsearch/MidiNow.h"
 #include "rhythmsearch/MidiNowListener.h"
 #include "tests/Common/rhythmsearch/RhythmTestSupport.h"
-#include "database/SQLMidiConnection.h"
+#include "database/HitPatternMaker.h"
 
 using namespace rhythmtest;
 
@@ -282,13 +282,13 @@ TEST_F(RhythmBlockGrid, HitStringsOfPiecesSharingALaneAddUp)
     loop.length = 8.0;
     std::vector<bool> mask;
     ASSERT_TRUE(engine.prepareGrid(loop, *layout, mask));
-    SQLMidiConnection connection(":memory:", nullptr);
-    engine.fillGridFromHitStrings(connection, loop, *layout, 0.0f);
+    const HitPatternMaker hitPatterns(nullptr);
+    engine.fillGridFromHitStrings(hitPatterns, loop, *layout, 0.0f);
     EXPECT_EQ(engine.grid[0][6], 1.0f);
     EXPECT_EQ(engine.grid[8][7], 1.0f);
     EXPECT_EQ(engine.grid[16][7], 1.0f);
     EXPECT_EQ(engine.grid[4][7], 0.0f);
-    engine.fillGridFromHitStrings(connection, loop, *layout, 4.0f);
+    engine.fillGridFromHitStrings(hitPatterns, loop, *layout, 4.0f);
     EXPECT_EQ(engine.grid[4][7], 1.0f);
     EXPECT_EQ(engine.grid[8][7], 0.0f);
     EXPECT_EQ(engine.gridRows, engine.grid);

@@ -20,6 +20,7 @@
 #include "rhythmsearch/RhythmSearch.h"
 #include "tests/Common/rhythmsearch/RhythmTestSupport.h"
 #include "database/HitPattern.h"
+#include "database/HitPatternMaker.h"
 #include "database/SQLMidiConnection.h"
 #include "foundation/StringUtil.h"
 
@@ -61,7 +62,7 @@ std::unique_ptr<MidiLoop> beatLoop(int numerator, int denominator, int bars, std
 TEST(RhythmQueryWindow, BarsAndCompareLengthFollowTheWindowAndTheTrimming)
 {
     auto vendor = threePieces();
-    SQLMidiConnection connection(":memory:", nullptr);
+    const HitPatternMaker hitPatterns(nullptr);
     const struct Case
     {
         const char* what;
@@ -94,7 +95,7 @@ TEST(RhythmQueryWindow, BarsAndCompareLengthFollowTheWindowAndTheTrimming)
         block.EndTime = c.blockEnd;
         block.Offset = 16.0;   // track position: not part of the window
         const RhythmQuery query =
-            makeRhythmQuery(connection, *c.loop, *vendor, c.blockEnd > 0.0 ? &block : nullptr, c.tapped);
+            makeRhythmQuery(hitPatterns, *c.loop, *vendor, c.blockEnd > 0.0 ? &block : nullptr, c.tapped);
         EXPECT_EQ(query.kickPiece, 0);
         EXPECT_EQ(query.snarePiece, 1);
         EXPECT_EQ(query.powerHandPiece, 2);
@@ -117,7 +118,7 @@ TEST(RhythmQueryWindow, BarsAndCompareLengthFollowTheWindowAndTheTrimming)
     MidiContainer block(nullptr);
     block.StartTime = 4.0;
     block.EndTime = 8.0;
-    const RhythmQuery second = makeRhythmQuery(connection, *varied, *vendor, &block, false);
+    const RhythmQuery second = makeRhythmQuery(hitPatterns, *varied, *vendor, &block, false);
     ASSERT_EQ(second.patterns[1].size(), 1u);
     EXPECT_EQ(second.patterns[1][0], "00001000000000001000000000000000");
 }
@@ -282,8 +283,7 @@ TEST_F(RhythmSearchGrooves, EachGrooveAndItsFirstBarFindItselfFirstAmongItsMeter
         std::vector<RhythmMatch> results;
         searchGroovesByRhythm(*connection, firstBar.get(), mapping(), nullptr, false, {}, results, -1);
         ASSERT_FALSE(results.empty());
-        SQLMidiConnection scratch(":memory:", nullptr);
-        const RhythmQuery query = makeRhythmQuery(scratch, *firstBar, mapping(), nullptr, false);
+        const RhythmQuery query = makeRhythmQuery(HitPatternMaker(nullptr), *firstBar, mapping(), nullptr, false);
         const bool otherLead = std::to_string(query.powerHandPiece) != shared->leads[own]
                                && query.powerHandPiece != query.kickPiece && query.powerHandPiece != query.snarePiece;
         EXPECT_EQ(distanceOfOwn(results), otherLead ? 1.0f : 0.0f);
@@ -388,11 +388,13 @@ TEST_F(RhythmSearchGrooves, NoPowerHandPieceAddsNoPenalty)
     }
     auto groove = grooveLoop(kStyles[0]);
     std::vector<std::vector<std::string>> patterns(vendor.pieceCount());
+    const HitPatternMaker hitPatterns(nullptr);
     for (size_t i = 0; i < patterns.size(); ++i)
     {
         const bool kickOrSnare = static_cast<int>(i) == kick || static_cast<int>(i) == snare;
-        patterns[i] = {kickOrSnare ? connection->makeHitPatterns(*groove, vendor, static_cast<int>(i), 0.0f, 4.0f).front()
-                                   : std::string(32, '0')};
+        patterns[i] = {kickOrSnare
+                           ? hitPatterns.makeHitPatterns(*groove, vendor, static_cast<int>(i), 0.0f, 4.0f).front()
+                           : std::string(32, '0')};
     }
     std::vector<RhythmMatch> results;
     connection->matchHitPatterns(32.0f, kick, snare, -1, patterns, 1, {}, results);

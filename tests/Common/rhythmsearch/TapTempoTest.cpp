@@ -11,7 +11,7 @@
 #include "midi/MidiLoop.h"
 #include "rhythmsearch/MidiNow.h"
 #include "tests/Common/rhythmsearch/RhythmTestSupport.h"
-#include "database/SQLMidiConnection.h"
+#include "database/HitPatternMaker.h"
 
 using namespace rhythmtest;
 
@@ -182,7 +182,7 @@ protected:
     LogFolder logs;
     WeightResources weights;
     VendorPtr vendor = vendorOf("Test", {"Kick", "Snare", "Hi-Hat Closed"});
-    SQLMidiConnection connection {"", nullptr};
+    const HitPatternMaker hitPatterns {nullptr};
     MidiNow engine;
 };
 
@@ -212,7 +212,7 @@ TEST_F(ChooseTempo, TheHighestMeanWinsAndALaterEqualMeanDoesNot)
         TempoCandidates list;
         for (float t : c.tempos)
             list.push_back({1.0f, t});
-        engine.chooseTempo(&connection, list, *loop, vendor.get(), 120.0);
+        engine.chooseTempo(&hitPatterns, list, *loop, vendor.get(), 120.0);
         ASSERT_EQ(list.size(), 1u);
         EXPECT_FLOAT_EQ(list.front().value, c.chosen);
     }
@@ -222,7 +222,7 @@ TEST_F(ChooseTempo, WithoutANetworkTheCandidatesStayInTheirOrder)
 {
     const auto loop = quarterTaps(4, 4, 8);
     TempoCandidates list = {{3.0f, 90.0f}, {2.0f, 120.0f}, {1.0f, 60.0f}};
-    engine.chooseTempo(&connection, list, *loop, vendor.get(), 120.0);
+    engine.chooseTempo(&hitPatterns, list, *loop, vendor.get(), 120.0);
     ASSERT_EQ(list.size(), 3u);
     EXPECT_FLOAT_EQ(list.front().value, 90.0f);
     EXPECT_NE(logs.errors().find("4 / 4"), std::string::npos) << logs.errors();
@@ -249,7 +249,7 @@ TEST_F(ChooseTempo, TwoTapsWhoseOnlyTempoIsAbove180AreRetimedAtHalfOfIt)
         loop.addNote(0.0, 36, 100, 0.05, 0);
         loop.addNote(0.6, 36, 100, 0.05, 0);
         loop.length = 8.0;
-        engine.cleanUpTappedLoop(&connection, loop, 120.0, vendor.get());
+        engine.cleanUpTappedLoop(&hitPatterns, loop, 120.0, vendor.get());
         EXPECT_EQ(noteOnTimes(loop), (std::vector<double> {0.0, 0.5}));
     }
 }
@@ -262,7 +262,7 @@ TEST_F(ChooseTempo, CleanedTapsStartAtZeroLastATenthAndSitOnEighthBeats)
         loop.addNote(t, 38, 90, 0.05, 0);
     loop.insertEvent(8.0 - 0.125, 0x80, 0, 0);   // the recorder's end marker
     loop.length = 8.0;
-    engine.cleanUpTappedLoop(&connection, loop, 120.0, vendor.get());
+    engine.cleanUpTappedLoop(&hitPatterns, loop, 120.0, vendor.get());
 
     const std::vector<double> ons = noteOnTimes(loop);
     ASSERT_EQ(ons.size(), 7u);

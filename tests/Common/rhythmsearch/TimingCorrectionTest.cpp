@@ -13,7 +13,7 @@
 #include "rhythmsearch/MidiNow.h"
 #include "rhythmsearch/MidiNowListener.h"
 #include "tests/Common/rhythmsearch/RhythmTestSupport.h"
-#include "database/SQLMidiConnection.h"
+#include "database/HitPatternMaker.h"
 
 using namespace rhythmtest;
 
@@ -147,7 +147,7 @@ protected:
     VendorPtr layout;
     NoteInstruments listener;
     MidiNow engine;
-    SQLMidiConnection connection {":memory:", nullptr};
+    const HitPatternMaker hitPatterns {nullptr};
 };
 
 TEST_F(TimingCorrection, ALateBackBeatMovesExactlyOntoItsPositionAndKeepsItsLength)
@@ -155,7 +155,7 @@ TEST_F(TimingCorrection, ALateBackBeatMovesExactlyOntoItsPositionAndKeepsItsLeng
     std::unique_ptr<MidiLoop> made = rock();
     MidiLoop& loop = *made;
     moveNote(loop, 38, 1.0, 1.02);
-    engine.correctTiming(connection, loop, *layout, listener, 1.0f, -1, -1);
+    engine.correctTiming(hitPatterns, loop, *layout, listener, 1.0f, -1, -1);
     const auto snares = notesOf(loop, 38);
     ASSERT_EQ(snares.size(), 4u);
     EXPECT_DOUBLE_EQ(snares[0].first, 1.0);
@@ -167,7 +167,7 @@ TEST_F(TimingCorrection, HalfTheStrengthMovesHalfWay)
     std::unique_ptr<MidiLoop> made = rock();
     MidiLoop& loop = *made;
     moveNote(loop, 38, 1.0, 1.04);
-    engine.correctTiming(connection, loop, *layout, listener, 0.5f, -1, -1);
+    engine.correctTiming(hitPatterns, loop, *layout, listener, 0.5f, -1, -1);
     EXPECT_NEAR(notesOf(loop, 38)[0].first, 1.02, 1e-9);
 }
 
@@ -176,7 +176,7 @@ TEST_F(TimingCorrection, AHitAtPosition1IsNeverTriedAtPosition0)
     std::unique_ptr<MidiLoop> made = rock();
     MidiLoop& loop = *made;
     moveNote(loop, 36, 0.0, 0.125);   // the first kick one position late, nothing at 0
-    engine.correctTiming(connection, loop, *layout, listener, 1.0f, -1, -1);
+    engine.correctTiming(hitPatterns, loop, *layout, listener, 1.0f, -1, -1);
     for (const auto& [on, off] : notesOf(loop, 36))
         EXPECT_GT(on, 0.0) << "a kick moved onto position 0";
 }
@@ -187,7 +187,7 @@ TEST_F(TimingCorrection, ANoteFilterLeavesTheOtherLanesOffTheGrid)
     MidiLoop& loop = *made;
     moveNote(loop, 38, 1.0, 1.02);
     moveNote(loop, 42, 2.5, 2.52);
-    engine.correctTiming(connection, loop, *layout, listener, 1.0f, -1, 38);
+    engine.correctTiming(hitPatterns, loop, *layout, listener, 1.0f, -1, 38);
     EXPECT_DOUBLE_EQ(notesOf(loop, 38)[0].first, 1.0);
     bool hatStays = false;
     for (const auto& [on, off] : notesOf(loop, 42))
@@ -203,7 +203,7 @@ TEST_F(TimingCorrection, AMeterWithoutANetworkChangesNothing)
     MidiLoop& loop = *made;
     moveNote(loop, 38, 1.0, 1.02);
     MidiNow fresh;
-    fresh.correctTiming(connection, loop, *layout, listener, 1.0f, -1, -1);
+    fresh.correctTiming(hitPatterns, loop, *layout, listener, 1.0f, -1, -1);
     EXPECT_DOUBLE_EQ(notesOf(loop, 38)[0].first, 1.02);
 }
 

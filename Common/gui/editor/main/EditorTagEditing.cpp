@@ -5,7 +5,6 @@
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "gui/editor/dialogs/EditorDialogs.h"
-#include "database/GrooveIds.h"
 #include "foundation/Log.h"
 #include "gui/editor/MVSongEditor.h"
 #include "gui/editor/main/DatabaseStatusViews.h"
@@ -19,7 +18,6 @@
 #include "database/SQLConnection.h"
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
-#include "database/SQLQuery.h"
 #include "gui/browser/SQLiteMidiBrowserView.h"
 #include "gui/browser/TagEditContainer.h"
 #include "provider/TagInfoProvider.h"
@@ -338,14 +336,10 @@ void EditorTagEditing::serveRequests()
     SQLMidiConnection* database = tagDatabase();
     if (addTagRequested) {
         addTagRequested = false;
-        if (database && groovedb::isDecimalId(addTagGroup)) {
-            SQLQuery insert("INSERT into TAGS(Name, GroupID, IsFactory) values(?, ?, 1)", {addTagName, addTagGroup});
-            if (insert.execute(database, nullptr, nullptr) != 0)
-                logError("Tag edit: the tag '%s' could not be added (%s)\n", addTagName.c_str(),
-                         database->lastError().c_str());
-        } else {
-            logError("Tag edit: no tag group '%s' for a new tag\n", addTagGroup.c_str());
-        }
+        if (database)
+            database->addFactoryTag(addTagName, addTagGroup);
+        else
+            logError("Tag edit: no tag database for the new tag '%s'\n", addTagName.c_str());
         refreshViews();
         tagsChanged = true;
     }

@@ -4,9 +4,9 @@
 #include <cctype>
 
 #include "foundation/Log.h"
+#include "database/QueryOnce.h"
 #include "database/ResultRow.h"
 #include "database/SQLMidiConnection.h"
-#include "database/SQLQuery.h"
 
 namespace {
 
@@ -14,8 +14,7 @@ namespace {
 std::vector<ResultRow> rowsOf(SQLMidiConnection& connection, const std::string& sql, std::vector<std::string> values)
 {
     std::vector<ResultRow> rows;
-    SQLQuery query(sql, std::move(values));
-    if (query.execute(&connection, &rows, nullptr) != 0) {
+    if (groovedb::queryOnce(connection, sql, std::move(values), &rows) != 0) {
         logError("Tag edit: a query failed (%s)\n", connection.lastError().c_str());
         rows.clear();
     }

@@ -4,8 +4,8 @@
 #include "kit/LibraryScan.h"
 #include "foundation/Log.h"
 #include "database/MidiEntityInfo.h"
+#include "database/QueryOnce.h"
 #include "database/SQLMidiConnection.h"
-#include "database/SQLQuery.h"
 
 std::vector<std::pair<std::string, std::string>> scanMidiLibraryVersions(const std::string& midiLibraryFolder)
 {
@@ -55,8 +55,7 @@ int applyMidiLibraryVersions(SQLMidiConnection& connection,
                          row.version.c_str());
                 continue;
             }
-            SQLQuery update("UPDATE LIBRARY SET Version=? WHERE ID=?", std::vector<std::string> {version, row.id});
-            if (update.execute(&connection, nullptr, nullptr) == 0)
+            if (groovedb::queryOnce(connection, "UPDATE LIBRARY SET Version=? WHERE ID=?", {version, row.id}) == 0)
                 ++updates;
             else
                 logError("Library '%s': its version could not be written (%s)\n", name.c_str(),

@@ -31,10 +31,10 @@
 #include "foundation/PathUtil.h"
 #include "foundation/Registry.h"
 #include "plugin/ProductFolders.h"
+#include "database/QueryOnce.h"
 #include "database/ResultRow.h"
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
-#include "database/SQLQuery.h"
 
 using namespace VSTGUI;
 
@@ -165,15 +165,12 @@ CustomQueryResult SearchPageEntry::runCustomQuery()
         // A developer's tool: the query runs on the groove database itself,
         // in one transaction, once the connection's own statement has ended.
         source->abortAndWait();
-        SQLQuery begin("BEGIN TRANSACTION;");
-        begin.execute(source, nullptr, nullptr);
-        SQLQuery statement(query.sql);
+        groovedb::queryOnce(*source, "BEGIN TRANSACTION;");
         code = query.sql.find_first_not_of(' ') == std::string::npos
                    ? 0
-                   : statement.execute(source, query.runOnly ? nullptr : &rows, nullptr);
+                   : groovedb::queryOnce(*source, query.sql, {}, query.runOnly ? nullptr : &rows);
         error = source->lastError();
-        SQLQuery commit("COMMIT TRANSACTION;");
-        commit.execute(source, nullptr, nullptr);
+        groovedb::queryOnce(*source, "COMMIT TRANSACTION;");
     }
     result.time = "0";
     if (query.show) {
