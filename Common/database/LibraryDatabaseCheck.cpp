@@ -6,7 +6,6 @@
 #include <functional>
 #include <string_view>
 
-#include "database/GrooveSchema.h"
 #include "database/SQLiteSafety.h"
 #include "foundation/Parse.h"
 #include "foundation/StringUtil.h"

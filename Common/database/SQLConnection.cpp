@@ -12,7 +12,6 @@
 #include "database/SQLExecuteThread.h"
 #include "database/SQLQuery.h"
 #include "database/SQLiteLockWait.h"
-#include "database/SQLiteSafety.h"
 #include "foundation/Stopwatch.h"
 
 namespace {

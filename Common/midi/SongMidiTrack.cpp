@@ -12,7 +12,6 @@
 #include "midi/MidiContainer.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiLoopL.h"
-#include "midi/MidiMessage.h"
 #include "foundation/ReaderContext.h"
 #include "midi/SongLimits.h"
 #include "foundation/TextStream.h"

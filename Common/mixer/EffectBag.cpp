@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "mixer/EffectDSP.h"
 #include "mixer/EffectHost.h"
 #include "foundation/FloatText.h"
 #include "mixer/OutChannel.h"

@@ -5,7 +5,6 @@
 
 #include "mixer/EffectDSP.h"
 #include "foundation/FloatText.h"
-#include "mixer/GainLaws.h"
 #include "foundation/Parse.h"
 #include "foundation/ReaderContext.h"
 #include "foundation/StringUtil.h"

@@ -7,7 +7,6 @@
 #include "plugin/MV2BaseClass.h"
 #include "plugin/MixerChannelView.h"
 #include "mixer/AuxChannel.h"
-#include "mixer/ChannelMask.h"
 #include "foundation/ConfigFile.h"
 #include "mixer/Mic.h"
 #include "sampledata/MicChannel.h"

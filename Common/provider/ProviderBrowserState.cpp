@@ -19,7 +19,6 @@
 #include "foundation/ReaderContext.h"
 #include "foundation/TextStream.h"
 #include "midi/MidiContainer.h"
-#include "midi/MidiLoop.h"
 #include "provider/FilterColumn.h"
 #include "provider/ProviderFilterModel.h"
 #include "provider/ProviderResultList.h"

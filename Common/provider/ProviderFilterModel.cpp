@@ -3,8 +3,6 @@
 // current kit cannot play, and the search filter of the visible columns.
 #include "provider/ProviderFilterModel.h"
 
-#include "provider/ProviderTypes.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>

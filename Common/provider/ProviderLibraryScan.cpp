@@ -16,7 +16,6 @@
 #include "provider/ProviderConnections.h"
 #include "provider/ProviderPaths.h"
 #include "provider/ProviderScanProgress.h"
-#include "provider/ProviderTypes.h"
 #include "provider/GrooveLibraryFolders.h"
 #include "sampledata/GFileSystem.h"
 

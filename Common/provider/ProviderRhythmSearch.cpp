@@ -12,10 +12,7 @@
 #include "database/HitPatternMaker.h"
 #include "database/SQLMidiConnection.h"
 #include "foundation/Log.h"
-#include "midi/MidiContainer.h"
 #include "midi/LoopFile.h"
-#include "midi/MidiLoop.h"
-#include "provider/ProviderTypes.h"
 #include "provider/SQLMainPageBridge.h"
 #include "provider/SQLiteMidiBrowser.h"
 

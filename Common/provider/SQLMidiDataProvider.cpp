@@ -30,7 +30,6 @@
 #include "provider/ProviderScanProgress.h"
 #include "provider/ProviderThreads.h"
 #include "provider/ProviderUserMidiFiles.h"
-#include "provider/ProviderUserMidiJobs.h"
 #include "provider/ProviderWorkerSlots.h"
 #include "provider/SQLMainPageBridge.h"
 #include "provider/SQLiteMidiBrowser.h"

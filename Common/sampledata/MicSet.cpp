@@ -15,7 +15,6 @@
 #include "foundation/Log.h"
 #include "sampledata/SampleCache.h"
 #include "sampledata/SampleEnvelope.h"
-#include "sampledata/SampleFile.h"
 #include "sampledata/SampleMemory.h"
 #include "sampledata/SoundArchive.h"
 #include "foundation/StringUtil.h"

@@ -18,7 +18,6 @@
 #include "sampledata/MicSet.h"
 #include "sampler/PadBack.h"
 #include "sampledata/SampleEnvelope.h"
-#include "sampler/VoicePart.h"
 
 namespace {
 

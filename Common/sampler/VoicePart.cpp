@@ -4,7 +4,6 @@
 #include <climits>
 #include <cmath>
 
-#include "sampler/FadeCurve.h"
 #include "sampledata/Farray.h"
 #include "sampler/MixKernels.h"
 #include "sampledata/SampleEnvelope.h"

@@ -1,5 +1,4 @@
 #include "effects/core/params/AmpParams.h"
-#include "effects/core/EngineParamRow.h"
 
 using namespace param_curves;
 

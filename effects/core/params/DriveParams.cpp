@@ -1,5 +1,4 @@
 #include "effects/core/params/DriveParams.h"
-#include "effects/core/EngineParamRow.h"
 
 using namespace param_curves;
 

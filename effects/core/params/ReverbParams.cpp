@@ -1,7 +1,6 @@
 #include "effects/core/params/ReverbParams.h"
 
 #include "effects/dsp/ParamCurve.h"
-#include "effects/core/EngineParamRow.h"
 
 using namespace param_curves;
 

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "effects/engines/EngineSupport.h"
-#include "effects/core/params/AmpModelParams.h"
 
 AmpGateEngine::AmpGateEngine()
 {

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "effects/core/params/AmpMorphParams.h"
 #include "effects/engines/amp/AmpMorphVoicings.h"
 #include "effects/dsp/BlockMath.h"
 #include "effects/engines/EngineSupport.h"

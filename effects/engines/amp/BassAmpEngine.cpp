@@ -3,8 +3,6 @@
 #include <cmath>
 
 #include "effects/dsp/BlockMath.h"
-#include "effects/engines/EngineSupport.h"
-#include "effects/core/params/BassAmpParams.h"
 
 namespace {
 

@@ -4,9 +4,7 @@
 
 #include "effects/engines/amp/BassHeadNetworks.h"
 #include "effects/dsp/BlockMath.h"
-#include "effects/engines/EngineSupport.h"
 #include "effects/dsp/FactoredAnalogDesign.h"
-#include "effects/core/params/BassHeadParams.h"
 
 namespace {
 

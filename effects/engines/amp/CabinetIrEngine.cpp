@@ -4,7 +4,6 @@
 #include <cmath>
 #include <new>
 
-#include "effects/core/params/AmpParams.h"
 #include "effects/dsp/AlignedAlloc.h"
 #include "effects/dsp/BlockMath.h"
 #include "effects/engines/EngineSupport.h"

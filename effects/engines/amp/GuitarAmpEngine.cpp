@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "effects/engines/EngineSupport.h"
-#include "effects/core/params/AmpModelParams.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "effects/engines/EngineSupport.h"
 #include "effects/dsp/FactoredAnalogDesign.h"
 #include "effects/engines/dynamics/Limiter143Engine.h"
-#include "effects/core/params/BassHeadParams.h"
 
 namespace {
 

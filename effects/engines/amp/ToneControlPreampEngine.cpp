@@ -7,7 +7,6 @@
 #include "effects/engines/EngineSupport.h"
 #include "effects/dsp/FactoredAnalogDesign.h"
 #include "effects/dsp/SignalBuffer.h"
-#include "effects/core/params/PreampDriveParams.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "effects/dsp/FactoredAnalogDesign.h"
 #include "effects/engines/amp/ToneStack.h"
 #include "effects/engines/amp/TriodeCircuit.h"
-#include "effects/core/params/BassHeadParams.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "effects/engines/EngineSupport.h"
 #include "effects/core/RelaxedAccess.h"
 #include "effects/dsp/SignalBuffer.h"
-#include "effects/core/params/EchoParams.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "effects/engines/delay/FiniteInput.h"
 #include "effects/engines/ModulationRegisters.h"
 #include "effects/dsp/SignalBuffer.h"
-#include "effects/core/params/EchoParams.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "effects/dsp/FactoredAnalogDesign.h"
 #include "effects/engines/ImpulseDelay.h"
 #include "effects/dsp/SignalBuffer.h"
-#include "effects/core/params/PreampDriveParams.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "effects/dsp/BlockMath.h"
 #include "effects/engines/EngineSupport.h"
 #include "effects/dsp/ScopedFlushToZero.h"
-#include "effects/core/params/DriveParams.h"
 
 namespace {
 

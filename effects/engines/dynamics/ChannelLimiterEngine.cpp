@@ -6,7 +6,6 @@
 #include "effects/dsp/BlockMath.h"
 #include "effects/engines/EngineSupport.h"
 #include "effects/dsp/TransferCurve.h"
-#include "effects/core/params/DynamicsParams.h"
 
 ChannelLimiterEngine::ChannelLimiterEngine(bool branch) : branch_(branch)
 {

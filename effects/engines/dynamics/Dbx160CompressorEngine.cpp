@@ -9,7 +9,6 @@
 #include "effects/dsp/FiniteState.h"
 #include "effects/dsp/TimeConstants.h"
 #include "effects/dsp/TransferCurve.h"
-#include "effects/core/params/DynamicsParams.h"
 
 namespace {
 

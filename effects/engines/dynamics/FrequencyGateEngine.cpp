@@ -6,7 +6,6 @@
 #include "effects/dsp/BlockMath.h"
 #include "effects/engines/EngineSupport.h"
 #include "effects/dsp/Prewarp.h"
-#include "effects/core/params/DynamicsParams.h"
 
 namespace {
 

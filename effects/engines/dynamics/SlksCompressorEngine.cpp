@@ -7,7 +7,6 @@
 #include "effects/engines/dynamics/FeedForwardDetector.h"
 #include "effects/dsp/TimeConstants.h"
 #include "effects/dsp/TransferCurve.h"
-#include "effects/core/params/DynamicsParams.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 
 #include "effects/dsp/BlockMath.h"
 #include "effects/engines/EngineSupport.h"
-#include "effects/core/params/DynamicsParams.h"
 
 namespace {
 

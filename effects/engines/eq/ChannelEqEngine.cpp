@@ -8,7 +8,6 @@
 #include "effects/engines/EngineSupport.h"
 #include "effects/engines/eq/EqSupport.h"
 #include "effects/dsp/ResponseCorrection.h"
-#include "effects/core/params/ChannelEqParams.h"
 
 namespace {
 

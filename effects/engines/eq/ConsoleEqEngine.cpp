@@ -10,7 +10,6 @@
 #include "effects/engines/eq/EqSupport.h"
 #include "effects/dsp/FactoredAnalogDesign.h"
 #include "effects/dsp/ResponseCorrection.h"
-#include "effects/core/params/ConsoleEqParams.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "effects/engines/eq/CutFilterEngine.h"
 
-#include "effects/core/params/CutFilterParams.h"
 #include "effects/dsp/DspConstants.h"
 #include "effects/engines/eq/EqSupport.h"
 #include "effects/engines/MidSideCoding.h"

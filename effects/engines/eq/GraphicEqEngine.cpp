@@ -7,7 +7,6 @@
 #include "effects/engines/eq/EqSupport.h"
 #include "effects/engines/eq/GraphicEqCircuit.h"
 #include "foundation/Log.h"
-#include "effects/core/params/GraphicEqParams.h"
 
 namespace {
 

@@ -5,10 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "effects/engines/EngineWorkerThread.h"
 #include "effects/engines/eq/EqSupport.h"
 #include "foundation/Log.h"
-#include "effects/core/params/MatchingEqParams.h"
 
 using matching::kAnalysisSize;
 using matching::kBins;

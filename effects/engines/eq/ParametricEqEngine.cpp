@@ -6,7 +6,6 @@
 #include "effects/engines/eq/EqSupport.h"
 #include "effects/engines/MidSideCoding.h"
 #include "effects/dsp/Prewarp.h"
-#include "effects/core/params/ParametricEqParams.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include "effects/dsp/BlockMath.h"
 #include "effects/engines/EngineSupport.h"
 #include "effects/engines/eq/EqSupport.h"
-#include "effects/core/params/TenBandEqParams.h"
 
 namespace {
 

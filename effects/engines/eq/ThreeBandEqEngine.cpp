@@ -5,7 +5,6 @@
 #include "effects/dsp/BlockMath.h"
 #include "effects/engines/eq/EqSupport.h"
 #include "effects/dsp/Prewarp.h"
-#include "effects/core/params/ThreeBandEqParams.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 
 #include "effects/engines/EngineSupport.h"
 #include "effects/dsp/SignalBuffer.h"
-#include "effects/core/params/MasterLimiterParams.h"
 
 OneKnobMasteringEngine::OneKnobMasteringEngine()
 {

@@ -8,7 +8,6 @@
 #include "effects/dsp/Prewarp.h"
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/engines/modulation/SyncedLfo.h"
-#include "effects/core/params/StereoEffectParams.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "effects/core/RelaxedAccess.h"
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/engines/modulation/SyncedLfo.h"
-#include "effects/core/params/ModulationParams.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include "effects/dsp/Prewarp.h"
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/engines/modulation/SyncedLfo.h"
-#include "effects/core/params/StereoEffectParams.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "effects/engines/modulation/ModulatedDelayCore.h"
 #include "effects/dsp/SignalBuffer.h"
 #include "effects/engines/modulation/SyncedLfo.h"
-#include "effects/core/params/ModulationParams.h"
 
 namespace {
 

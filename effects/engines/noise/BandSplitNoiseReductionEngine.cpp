@@ -5,7 +5,6 @@
 
 #include "effects/engines/EngineSupport.h"
 #include "effects/dsp/SignalBuffer.h"
-#include "effects/core/params/NoiseReductionParams.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "effects/engines/EngineSupport.h"
 #include "effects/dsp/LevelMeter.h"
 #include "effects/dsp/SignalBuffer.h"
-#include "effects/core/params/ModulationParams.h"
 
 namespace {
 

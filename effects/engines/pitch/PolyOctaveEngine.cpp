@@ -9,7 +9,6 @@
 #include "effects/dsp/LevelMeter.h"
 #include "effects/engines/ModulationRegisters.h"
 #include "effects/dsp/SignalBuffer.h"
-#include "effects/core/params/ModulationParams.h"
 
 namespace {
 

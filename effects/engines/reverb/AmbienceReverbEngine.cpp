@@ -7,7 +7,6 @@
 #include "effects/engines/EngineSupport.h"
 #include "effects/dsp/Prewarp.h"
 #include "effects/dsp/SignalBuffer.h"
-#include "effects/core/params/ReverbParams.h"
 
 namespace {
 

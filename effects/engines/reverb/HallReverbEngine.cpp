@@ -9,7 +9,6 @@
 #include "effects/engines/EngineSupport.h"
 #include "effects/dsp/PanLaw.h"
 #include "effects/dsp/Prewarp.h"
-#include "effects/core/params/ReverbParams.h"
 
 namespace {
 

@@ -8,10 +8,8 @@
 
 #include "effects/dsp/BlockMath.h"
 #include "effects/dsp/CodedAudio.h"
-#include "effects/engines/EngineWorkerThread.h"
 #include "effects/engines/EngineSupport.h"
 #include "foundation/Log.h"
-#include "effects/core/params/ReverbParams.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
 #include "effects/dsp/SignalBuffer.h"
-#include "effects/core/params/ReverbParams.h"
 
 const float NonlinearReverbEngine::kHighCutHz[kHighCutCorners] = {1000.0f, 1500.0f, 2000.0f, 3500.0f, 5000.0f,
                                                                   6500.0f, 8000.0f, 10000.0f, 15000.0f, 18000.0f};

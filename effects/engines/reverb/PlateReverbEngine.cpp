@@ -7,7 +7,6 @@
 #include "effects/dsp/DspConstants.h"
 #include "effects/engines/EngineSupport.h"
 #include "effects/dsp/Prewarp.h"
-#include "effects/core/params/ReverbParams.h"
 
 namespace {
 

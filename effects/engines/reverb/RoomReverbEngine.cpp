@@ -8,7 +8,6 @@
 #include "effects/engines/reverb/EarlyTaps.h"
 #include "effects/engines/EngineSupport.h"
 #include "effects/engines/modulation/SyncedLfo.h"
-#include "effects/core/params/ReverbParams.h"
 
 namespace {
 

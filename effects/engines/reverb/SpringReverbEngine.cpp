@@ -10,7 +10,6 @@
 #include "effects/engines/EngineSupport.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
-#include "effects/core/params/ReverbParams.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "effects/dsp/DspConstants.h"
 #include "effects/engines/EngineSupport.h"
 #include "effects/dsp/RotarySpeaker.h"
-#include "effects/core/params/RotarySpeakerParams.h"
 
 namespace doppler {
 

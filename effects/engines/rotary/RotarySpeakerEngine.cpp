@@ -9,7 +9,6 @@
 #include "effects/engines/EngineSupport.h"
 #include "effects/engines/rotary/RotaryImpulses.h"
 #include "effects/dsp/RotarySpeaker.h"
-#include "effects/core/params/RotarySpeakerParams.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "foundation/Log.h"
 #include "effects/dsp/SharedRandom.h"
 #include "effects/dsp/SignalBuffer.h"
-#include "effects/core/params/SamplePlayerParams.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "effects/engines/EngineSupport.h"
 #include "effects/dsp/FactoredAnalogDesign.h"
 #include "effects/dsp/SignalBuffer.h"
-#include "effects/core/params/StereoEffectParams.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include "effects/dsp/BlockMath.h"
 #include "effects/engines/EngineSupport.h"
 #include "effects/dsp/SignalBuffer.h"
-#include "effects/core/params/StereoEffectParams.h"
 
 namespace {
 

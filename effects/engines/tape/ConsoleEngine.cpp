@@ -8,7 +8,6 @@
 #include "effects/engines/EngineSupport.h"
 #include "effects/engines/tape/InverseSection.h"
 #include "effects/dsp/Prewarp.h"
-#include "effects/core/params/TapeConsoleParams.h"
 
 namespace {
 

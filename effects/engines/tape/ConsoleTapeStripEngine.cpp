@@ -5,7 +5,6 @@
 #include <new>
 
 #include "effects/engines/EngineSupport.h"
-#include "effects/core/params/TapeConsoleParams.h"
 #include "effects/dsp/SignalBuffer.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include "effects/dsp/BlockMath.h"
 #include "effects/engines/EngineSupport.h"
 #include "effects/engines/tape/InverseSection.h"
-#include "effects/core/params/TapeConsoleParams.h"
 
 namespace {
 

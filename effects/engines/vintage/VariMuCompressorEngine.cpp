@@ -7,7 +7,6 @@
 #include "effects/dsp/BlockMath.h"
 #include "effects/engines/EngineSupport.h"
 #include "effects/core/RelaxedAccess.h"
-#include "effects/core/params/VintageCompressorParams.h"
 
 namespace {
 

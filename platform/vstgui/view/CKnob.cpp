@@ -6,7 +6,6 @@
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CDrawContext.h"
 #include "platform/vstgui/view/CFrame.h"
-#include "platform/vstgui/view/VSTGUIEditorInterface.h"
 
 namespace VSTGUI {
 

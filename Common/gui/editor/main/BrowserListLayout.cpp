@@ -8,7 +8,6 @@
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/CScrollView.h"
 #include "platform/vstgui/view/CViewContainer.h"
-#include "gui/browser/PreviewSettings.h"
 #include "gui/browser/SQLiteMidiBrowserView.h"
 #include "gui/editor/MVSongEditor.h"
 #include "gui/editor/main/EditorPageViews.h"

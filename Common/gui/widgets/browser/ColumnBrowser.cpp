@@ -7,7 +7,6 @@
 #include "platform/vstgui/draw/CDrawContext.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/draw/COffscreenContext.h"
-#include "platform/vstgui/draw/CReferenceCounter.h"
 #include "platform/vstgui/view/CScrollbar.h"
 
 using namespace VSTGUI;
