@@ -306,10 +306,10 @@ bool Mrv2MainEditor::isMountedPath(const std::string& path) const
     return userMidiPart().isMountedPath(path);
 }
 
+// A removed mount leaves the browser's rows to rebuild; an unknown name changes nothing.
 void Mrv2MainEditor::removeUserMount(const std::string& name)
 {
-    if (groovePaths->removeUserMount(name))
-        transfer->browserRebuildPending = true;
+    transfer->browserRebuildPending |= groovePaths->removeUserMount(name);
 }
 
 int Mrv2MainEditor::exportLibraryDatabases(SQLMidiConnection& userDatabase)
