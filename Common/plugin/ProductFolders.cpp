@@ -21,11 +21,6 @@ struct Folders
 
 Folders gFolders;
 
-std::string readSetting(const char* name)
-{
-    return registryRead(3, name).value_or(std::string());
-}
-
 // A file made and deleted in home, and one of the preset folders present:
 // home is a writeable installation.
 void probeHomeWriteable()
@@ -87,10 +82,10 @@ void ProductFolders::setUp()
     if (gFolders.set)
         return;
     gFolders.set = true;
-    gFolders.home = withoutTrailingSeparators(readSetting("HomePath"));
+    gFolders.home = withoutTrailingSeparators(registryReadString("HomePath").value_or(std::string()));
     if (gFolders.home.empty())
         gFolders.home = kUninstalledHome;
-    gFolders.source = withoutTrailingSeparators(readSetting("SourcePath"));
+    gFolders.source = withoutTrailingSeparators(registryReadString("SourcePath").value_or(std::string()));
     if (gFolders.source.empty())
         gFolders.source = gFolders.home;
     bool fromSettings = false;

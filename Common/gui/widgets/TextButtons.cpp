@@ -45,8 +45,8 @@ template class WithCaption<CHoverKickButton>;
 template class WithCaption<CHoverOnOffButton>;
 template class WithCaption<COnOffButton>;
 
-CKickButtonWithText::CKickButtonWithText(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
-                                         const char* text)
+CKickButtonWithText::CKickButtonWithText(const CRect& size, CControlListener* listener, int32_t tag,
+                                         CBitmap* background, const char* text)
     : WithCaption(size, listener, tag, background)
 {
     // As the skin's own button captions: Tahoma bold in the dim ink of a face

@@ -54,7 +54,8 @@ std::string Mrv2Songwright::factoryFolderOf(const std::string& writeableComPath)
 }
 
 Mrv2Songwright::Mrv2Songwright(const Window& window)
-    : EditorSongwright(ProductFolders::writeablePath(), factoryFolderOf(ProductFolders::writeableComPath())), window(window)
+    : EditorSongwright(ProductFolders::writeablePath(), factoryFolderOf(ProductFolders::writeableComPath())),
+      window(window)
 {
 }
 

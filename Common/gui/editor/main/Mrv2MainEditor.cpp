@@ -131,8 +131,9 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
                                                     *databaseViews, *presetCommands, *songArea);
     viewBuilder = std::make_unique<MainViewBuilder>(*this, *pageViews, *topBar, *sharedImages, *session, *savedState,
                                                     *updateState, *crossThread, *songArea, *databaseViews);
-    songViews = std::make_unique<SongViewCalls>(
-        SongViewCalls::Parts{*this, this->instrument, *blockEdits, *pieces, *services}, *songArea, *session, *pageViews);
+    songViews =
+        std::make_unique<SongViewCalls>(SongViewCalls::Parts{*this, this->instrument, *blockEdits, *pieces, *services},
+                                        *songArea, *session, *pageViews);
     transportPart = makeTransport();
     tapPart = makeTapPanel();
     tempoDisplay = std::make_unique<EditorTempoDisplay>(EditorTempoDisplay::Window{
@@ -150,7 +151,8 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
     transfer = std::make_unique<TransferState>();
     transfer->peers = std::make_unique<EditorGroovePeers>(*session, *services, *pageViews, transfer->asks);
     transfer->rows = std::make_unique<EditorUserMidiRows>(*services, *session);
-    songFiles = std::make_unique<SongFiles>(*this, this->instrument, *session, *groovePaths, *mainPages, transfer->rows);
+    songFiles =
+        std::make_unique<SongFiles>(*this, this->instrument, *session, *groovePaths, *mainPages, transfer->rows);
     userMidi = makeUserMidiPanel();
 }
 

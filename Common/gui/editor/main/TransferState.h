@@ -1,7 +1,7 @@
 // The editor's state of its groove transfers: the drag files it made, the
-// file drag under way, the peers and the user database rows, the routing kept
-// around a WAVE export, the transfer track's changed flag, the groove of an
-// external drag, and the user MIDI panel's list state. Owned by the editor;
+// file drag under way, the peers and the user database rows, the transfer
+// track's changed flag, the groove of an external drag, and the user MIDI
+// panel's list state. Owned by the editor;
 // every field is used on the GUI thread only.
 #pragma once
 
