@@ -5,8 +5,8 @@
 #include "foundation/ConfigFileReader.h"
 #include "foundation/Parse.h"
 #include "kit/SettingBounds.h"
+#include "sampledata/MaxMics.h"
 #include "sampledata/MicChannel.h"
-#include "sampledata/MicSet.h"
 #include "sampledata/WaveFormat.h"
 
 namespace {
@@ -91,7 +91,7 @@ public:
         if (key == "hidden")
             hidden_ = true;
         else if (key == "miccount")
-            conf_.explicitCount = ctx.nextIntWithin(0, MicSet::kMaxMics);
+            conf_.explicitCount = ctx.nextIntWithin(0, kMaxMics);
         else if (key == "samplerate")
             conf_.sampleRate = readRecordingRate(ctx);
         else if (key == "laylim")

@@ -8,7 +8,6 @@
 #include "plugin/StateTextContext.h"
 #include "foundation/ConfigFile.h"
 #include "plugin/DatabasePageCache.h"
-#include "sampledata/Farray.h"
 #include "plugin/KitPieceMatching.h"
 #include "foundation/TextStream.h"
 #include "mixer/AuxChannel.h"

@@ -406,6 +406,8 @@ public:
     void setEdrumMapping(int32_t position) { selectMapping(position >= 0 && getEdrumMappingName(position) ? position : 0); }
     void setEdrumCurve(int32_t index) { selectPedalCurve(index >= 0 && getEdrumCurveName(index) ? index : -1); }
     uint32_t memoryLimitMB() const { return micSet().memoryLimitMB(); }
+    // The sample memory is over the kit's limit (never without one).
+    bool overMemoryLimit() const { return micSet().overMemoryLimit(); }
     // The sample memory the kit's pads will need once loaded (bytes).
     uint64_t kitMemoryNeeded();
     MvMidiPlayer* previewPlayer() const { return groovePlayer; }

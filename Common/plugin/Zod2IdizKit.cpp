@@ -11,7 +11,6 @@
 #include "plugin/ClickSounds.h"
 #include "foundation/ConfigFile.h"
 #include "kit/Drum.h"
-#include "sampledata/Farray.h"
 #include "kit/InstrumentSetup.h"
 #include "plugin/KitSettingPresets.h"
 #include "plugin/LibraryCatalogue.h"

@@ -160,14 +160,8 @@ void ProviderImportWalk::importMidiFolderAt(std::string path, const std::string&
     const bool inContainer = fs->kind() == GFileSystem::kContainer;
     if (inContainer && path.front() != '&')
         path = "&" + path;
-    GFSNode* folderNode = fs->root();
-    if (folderNode == nullptr || !fs->list(folderNode, "*"))
-    {
-        if (folderNode != nullptr)
-            GFSRef::release(folderNode);
+    if (!fs->listEntered("*"))
         return;
-    }
-    GFSRef::release(folderNode);
 
     // The listing belongs to the file system; a sub-folder's walk opens its
     // own, so the entries are taken first.

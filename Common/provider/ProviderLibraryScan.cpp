@@ -17,6 +17,7 @@
 #include "provider/ProviderPaths.h"
 #include "provider/ProviderScanProgress.h"
 #include "provider/GrooveLibraryFolders.h"
+#include "sampledata/DLXFileSystem.h"
 #include "sampledata/GFileSystem.h"
 
 namespace {
@@ -31,7 +32,7 @@ constexpr const char* kNotLibraries[] = {"MY MIDIFILES", ".", "..", ".svn"};
 
 struct ReleaseFileSystem
 {
-    void operator()(GFileSystem* fs) const { GFSRef::release(fs); }
+    void operator()(GFileSystem* fs) const { fs->release(); }
 };
 using FileSystemPtr = std::unique_ptr<GFileSystem, ReleaseFileSystem>;
 
@@ -203,8 +204,7 @@ ProviderTypes::ScanOutcome ProviderLibraryScan::scanLibraries(bool forceRebuild)
         // A path that opens as a container is no library folder: nothing listed.
         if (fs && fs->valid() && fs->kind() == GFileSystem::kFolder)
         {
-            GFSNode* root = fs->root();
-            if (root != nullptr && fs->list(root, "*"))
+            if (fs->listEntered("*"))
             {
                 while (fs->next() != nullptr)
                 {
@@ -236,7 +236,6 @@ ProviderTypes::ScanOutcome ProviderLibraryScan::scanLibraries(bool forceRebuild)
                     }
                 }
             }
-            GFSRef::release(root);
         }
     }
 

@@ -163,13 +163,10 @@ PieceVendor* ProviderScanProgress::findInstrumentGroups(std::string path, bool s
             const bool container = fs->kind() == GFileSystem::kContainer;
             std::vector<uint8_t> bytes;
             bool present = false;
-            if (GFSNode* folder = fs->root()) {
-                if (fs->list(folder, "*"))
-                    while (fs->next() != nullptr)
-                        if (fs->isFile() && fs->name() == "instrumentgroups")
-                            present = true;
-                GFSRef::release(folder);
-            }
+            if (fs->listEntered("*"))
+                while (fs->next() != nullptr)
+                    if (fs->isFile() && fs->name() == "instrumentgroups")
+                        present = true;
             if (present) {
                 std::unique_ptr<ConfigFile> config;
                 if (container) {

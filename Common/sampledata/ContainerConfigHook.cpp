@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "sampledata/GFileSystem.h"
+#include "sampledata/DLXFileSystem.h"
 
 std::optional<std::string> ContainerConfigHook::readConfigText(std::string_view location, std::string_view nameInside)
 {

@@ -6,7 +6,9 @@
 #include "foundation/BufferedFile.h"
 #include "sampledata/ContainerDirectory.h"
 #include "foundation/FileInfo.h"
-#include "sampledata/GFileSystem.h"
+#include "sampledata/DLXFileSystem.h"
+#include "sampledata/FileIdentity.h"
+#include "sampledata/GFSNode.h"
 #include "foundation/Log.h"
 
 // One open container file, shared by its file system and the streams opened

@@ -5,6 +5,9 @@
 #include "foundation/DirIterator.h"
 #include "foundation/FileInfo.h"
 #include "foundation/Log.h"
+#include "sampledata/DLXFileSystem.h"
+#include "sampledata/GFSNode.h"
+#include "sampledata/OFileSystem.h"
 
 std::string GFSNode::name() const
 {
@@ -137,6 +140,14 @@ bool GFileSystem::list(const GFSNode* folder, std::string_view pattern, int flag
             node->release();
     }
     return true;
+}
+
+bool GFileSystem::listEntered(std::string_view pattern, int flags)
+{
+    GFSNode* folder = root();
+    const bool listed = list(folder, pattern, flags);
+    GFSRef::release(folder);
+    return listed;
 }
 
 const GFSNode* GFileSystem::next()

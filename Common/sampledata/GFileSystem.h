@@ -3,71 +3,16 @@
 // entry streams.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <map>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Reference count of file systems, nodes and streams: whoever holds one adds
-// a reference; the release that brings the count to 0 deletes the object.
-class GFSRefCounted
-{
-public:
-    GFSRefCounted() = default;
-    GFSRefCounted(const GFSRefCounted&) = delete;
-    GFSRefCounted& operator=(const GFSRefCounted&) = delete;
+#include "sampledata/GFSRefCounted.h"
 
-    void addRef() { refs_.fetch_add(1, std::memory_order_relaxed); }
-    void release()
-    {
-        if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            delete this;
-    }
-    // The references held now (for checks; another thread may change it).
-    int refCount() const { return refs_.load(std::memory_order_relaxed); }
-
-protected:
-    virtual ~GFSRefCounted() = default;
-
-private:
-    std::atomic<int> refs_{1};
-};
-
-struct GFSRef
-{
-    static void release(GFSRefCounted* object)
-    {
-        if (object != nullptr)
-            object->release();
-    }
-};
-
-// A file or folder of a file system. Its path is relative to the file
-// system's root, "/"-separated.
-class GFSNode : public GFSRefCounted
-{
-public:
-    GFSNode(std::string path, bool folder, uint64_t size, int64_t entry)
-        : path_(std::move(path)), folder_(folder), size_(size), entry_(entry) {}
-
-    const std::string& path() const { return path_; }
-    std::string name() const;
-    bool isFolder() const { return folder_; }
-    bool isFile() const { return !folder_; }
-    uint64_t size() const { return size_; }
-    int64_t entry() const { return entry_; }   // container entry index, -1 on disk
-
-private:
-    std::string path_;
-    bool folder_;
-    uint64_t size_;
-    int64_t entry_;
-};
+class GFSNode;
+struct FileIdentity;
 
 // Reads one file of a file system.
 class GFSStream : public GFSRefCounted
@@ -85,23 +30,6 @@ public:
 protected:
     virtual bool readAt(uint64_t offset, void* out, size_t n) = 0;
     uint64_t position_ = 0;
-};
-
-// What tells one stored file from another with the same path: its size, its
-// times and where it lives (a disk file's device and inode; for an entry of
-// a container, the container's, and the entry's place and CRC). The status
-// change time moves with every write and cannot be set back, as the
-// modification time can (a copy that keeps times).
-struct FileIdentity
-{
-    uint64_t size = 0;
-    int64_t modifiedNs = 0;   // nanoseconds since 1970
-    int64_t changedNs = 0;
-    uint64_t inode = 0;
-    uint64_t device = 0;
-    uint64_t extra = 0;       // a container entry's offset and CRC; 0 on disk
-
-    bool operator==(const FileIdentity&) const = default;
 };
 
 class GFileSystem : public GFSRefCounted
@@ -139,6 +67,8 @@ public:
     // ("*" or empty: all; ASCII case-insensitive). Then next() steps through
     // them; name(), isFolder(), isFile() describe the current one.
     bool list(const GFSNode* folder, std::string_view pattern = "*", int flags = 0);
+    // list() over the entered folder; false when there is none.
+    bool listEntered(std::string_view pattern = "*", int flags = 0);
     // The next child's node (owned by the listing, valid until the next call),
     // or null at the end.
     const GFSNode* next();
@@ -175,61 +105,6 @@ private:
 
     std::vector<GFSNode*> listing_;
     size_t listingAt_ = 0;
-};
-
-// A disk folder as a file system.
-class OFileSystem : public GFileSystem
-{
-public:
-    explicit OFileSystem(std::string_view folder);
-    int kind() const override { return kFolder; }
-    const std::string& folder() const { return folder_; }
-    GFSStream* openStream(const GFSNode* node) override;
-    // From now on a path that resolves outside the folder (a symbolic link
-    // along it leads out) names nothing, as a ".." part does; each refused
-    // path is logged once. A link that stays inside is followed.
-    void refuseLinksOut();
-
-protected:
-    GFSNode* lookup(const std::string& normalisedPath) override;
-    void children(const GFSNode& folder, std::string_view pattern, std::vector<GFSNode*>& out) override;
-    bool identifyNode(const GFSNode& node, FileIdentity& out) override;
-
-private:
-    std::string diskPath(const std::string& inside) const;
-    bool staysInside(const std::string& inside);
-    std::string folder_;
-    std::string realFolder_;   // with refuseLinksOut: the folder, every link resolved
-    bool linksRefused_ = false;
-    std::mutex refusedMutex_;
-    std::vector<std::string> refused_;   // logged already
-    std::map<std::string, std::string> realFolders_;   // a folder inside -> its real path ("" unresolved)
-};
-
-class ContainerFile;
-
-// A "bwfs" container file as a file system. Valid when the file opens and
-// its header and directory pass every check (a failure is logged with the
-// reason). Streams keep the file open after the file system is gone.
-class DLXFileSystem : public GFileSystem
-{
-public:
-    explicit DLXFileSystem(std::string_view path);
-    ~DLXFileSystem() override;
-    int kind() const override { return kContainer; }
-    const std::vector<uint8_t>& userHeader() const;
-    size_t userHeaderLength() const { return userHeader().size(); }
-    // A MIDI library: a user header of at least 5 bytes that begins "MIDI" + 0.
-    bool isMidiLibrary() const;
-    GFSStream* openStream(const GFSNode* node) override;
-
-protected:
-    GFSNode* lookup(const std::string& normalisedPath) override;
-    void children(const GFSNode& folder, std::string_view pattern, std::vector<GFSNode*>& out) override;
-    bool identifyNode(const GFSNode& node, FileIdentity& out) override;
-
-private:
-    std::shared_ptr<ContainerFile> file_;
 };
 
 // "&" + path opens that container file; any other path a disk folder. With a

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "sampledata/MaxMics.h"
 #include "sampledata/MicChannel.h"
 #include "sampledata/SampleFile.h"
 
@@ -76,7 +77,7 @@ struct SampleStatistics
 class MicSet : public MicMappingBase
 {
 public:
-    static constexpr int kMaxMics = 64;
+    static constexpr int kMaxMics = ::kMaxMics;
 
     struct ProductInfo
     {

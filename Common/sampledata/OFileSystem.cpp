@@ -11,7 +11,9 @@
 #include "foundation/DirIterator.h"
 #include "foundation/FileInfo.h"
 #include "foundation/Log.h"
-#include "sampledata/GFileSystem.h"
+#include "sampledata/FileIdentity.h"
+#include "sampledata/GFSNode.h"
+#include "sampledata/OFileSystem.h"
 
 namespace {
 

@@ -33,7 +33,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "sampledata/GFileSystem.h"
+#include "sampledata/FileIdentity.h"
 #include "sampledata/SampleCacheFile.h"
 #include "sampledata/SampleFile.h"
 

@@ -37,7 +37,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "sampledata/GFileSystem.h"
+#include "sampledata/FileIdentity.h"
 #include "sampledata/SampleEnvelope.h"
 
 namespace samplecache {

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "sampledata/ByteOrder.h"
+#include "sampledata/GFSNode.h"
+#include "sampledata/GFSRefCounted.h"
 #include "sampledata/GFileSystem.h"
 #include "foundation/Log.h"
 #include "sampledata/WaveFormat.h"

@@ -8,6 +8,8 @@
 #include "tests/fuzz/FuzzSupport.h"
 
 #include "sampledata/Farray.h"
+#include "sampledata/GFSNode.h"
+#include "sampledata/GFSRefCounted.h"
 #include "sampledata/GFileSystem.h"
 #include "sampledata/SampleFile.h"
 #include "sampledata/SoundArchive.h"

@@ -11,7 +11,9 @@
 #include "sampledata/Farray.h"
 #include "foundation/FileInfo.h"
 #include "foundation/FileSystem.h"
-#include "sampledata/GFileSystem.h"
+#include "sampledata/DLXFileSystem.h"
+#include "sampledata/GFSNode.h"
+#include "sampledata/GFSRefCounted.h"
 #include "sampledata/SampleFile.h"
 #include "sampledata/WaveFormat.h"
 

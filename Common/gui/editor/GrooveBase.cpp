@@ -15,7 +15,10 @@
 #include "platform/vstgui/view/CScrollbar.h"
 #include "foundation/DirIterator.h"
 #include "foundation/FileSystem.h"
+#include "sampledata/GFSNode.h"
+#include "sampledata/GFSRefCounted.h"
 #include "sampledata/GFileSystem.h"
+#include "sampledata/OFileSystem.h"
 #include "gui/widgets/fileselector/GrooveFileReader.h"
 #include "kit/KitPieceProvider.h"
 #include "gui/widgets/LSScrollbarDrawer.h"
@@ -154,6 +157,16 @@ const GrooveBase::Folder* GrooveBase::findFolderOf(const std::vector<Folder>& fo
 GFSNode* GrooveBase::openInContainer(const std::string& path, GFileSystem** outFs) const
 {
     return openInContainer(folders, path, outFs);
+}
+
+bool GrooveBase::isInContainer(const std::string& path) const
+{
+    GFileSystem* fs = nullptr;
+    GFSNode* node = openInContainer(path, &fs);
+    const bool found = node != nullptr;
+    GFSRef::release(node);
+    GFSRef::release(fs);
+    return found;
 }
 
 GFSNode* GrooveBase::openInContainer(const std::vector<Folder>& folders, const std::string& path, GFileSystem** outFs)

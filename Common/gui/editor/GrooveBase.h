@@ -103,6 +103,8 @@ public:
     // The node of the path inside its folder's container; the file system
     // comes along in outFs (the caller releases both). Null when not found.
     GFSNode* openInContainer(const std::string& path, GFileSystem** outFs) const;
+    // True when the path names a file or folder inside its folder's container.
+    bool isInContainer(const std::string& path) const;
     // The same over a copy of the folder list, on any thread.
     static const Folder* findFolderOf(const std::vector<Folder>& folders, const std::string& path);
     static GFSNode* openInContainer(const std::vector<Folder>& folders, const std::string& path, GFileSystem** outFs);

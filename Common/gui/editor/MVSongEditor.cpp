@@ -14,7 +14,6 @@
 #include "gui/widgets/ControlAnimations.h"
 #include "gui/widgets/ControlWithDisable.h"
 #include "gui/editor/EditorPages.h"
-#include "sampledata/Farray.h"
 #include "foundation/Log.h"
 #include "songtrack/MVSongMidiTrack.h"
 #include "midi/MidiProvider.h"
@@ -25,6 +24,8 @@
 #include "midi/SongMidiTrack.h"
 #include "midi/TapInput.h"
 #include "plugin/Zod2Idiz.h"
+
+class Farray;
 
 using namespace VSTGUI;
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "sampledata/GFSRefCounted.h"
 #include "sampledata/GFileSystem.h"
 #include "tests/Common/kit/KitTestSupport.h"
 #include "tools/librarytool/LibraryTool.h"

@@ -1,6 +1,8 @@
 #include "sampledata/ByteOrder.h"
 #include "sampledata/ContainerDirectory.h"
 #include "tools/librarytool/ContainerWriter.h"
+#include "sampledata/DLXFileSystem.h"
+#include "sampledata/GFSNode.h"
 #include "sampledata/GFileSystem.h"
 #include "tools/librarytool/LibraryTool.h"
 
@@ -274,11 +276,18 @@ TEST_F(FileSystemTest, StartFolderAndAutomaticChoice)
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->path(), "Sounds/Kick");
     root->release();
+    // The entered folder's listing outlives the folder node it was made from.
+    ASSERT_TRUE(fs->listEntered());
+    const GFSNode* child = fs->next();
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->path(), "Sounds/Kick/OH");
+    EXPECT_EQ(fs->next(), nullptr);
     delete fs;
 
     fs = openFileSystem(dir.file("lib"), "Nowhere");
     EXPECT_FALSE(fs->valid());
     EXPECT_EQ(fs->error(), GFileSystem::kErrorNoStartFolder);
+    EXPECT_FALSE(fs->listEntered());
     delete fs;
 
     fs = openFileSystemAuto(dir.file("lib.bwfs"));

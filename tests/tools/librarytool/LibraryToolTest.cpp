@@ -1,5 +1,5 @@
 #include "sampledata/Farray.h"
-#include "sampledata/GFileSystem.h"
+#include "sampledata/DLXFileSystem.h"
 #include "tools/librarytool/LibraryTool.h"
 #include "sampledata/SampleFile.h"
 

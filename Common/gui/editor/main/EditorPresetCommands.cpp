@@ -224,7 +224,7 @@ void EditorPresetCommands::stepPreset(int32_t direction)
 
 void EditorPresetCommands::memoryPageAnswered()
 {
-    if (!window.instrument || window.instrument->micSet().overMemoryLimit())
+    if (!window.instrument || window.instrument->overMemoryLimit())
         return;  // the warning stays while the samples are over the limit
     if (window.topBar.memoryIcon && window.topBar.memoryIcon->isVisible()) {
         window.topBar.memoryIcon->invalid();

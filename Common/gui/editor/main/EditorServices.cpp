@@ -32,7 +32,6 @@
 #include "plugin/ProductFolders.h"
 #include "plugin/Zod2Idiz.h"
 #include "provider/SQLMidiDataProvider.h"
-#include "sampledata/GFileSystem.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "gui/song/SongViewContainer.h"
 #include "songtrack/DrumSongTrack.h"
@@ -180,26 +179,16 @@ bool EditorServices::grooveFileExists(const std::vector<std::string>& parts)
     const std::string path = instrument->fromPortablePath(joined);
     if (!path.empty() && fileExists(path))
         return true;
-    GFileSystem* container = nullptr;
-    if (GFSNode* node = window.openInContainer(path.empty() ? joined : path, &container)) {
-        node->release();
-        if (container)
-            container->release();
+    if (window.isInContainer(path.empty() ? joined : path))
         return true;
-    }
     const std::string again = path.empty() ? std::string() : instrument->fromPortablePath(path);
     return !again.empty() && fileExists(again);
 }
 
 bool EditorServices::canReadMidiFile(const std::string& path)
 {
-    GFileSystem* container = nullptr;
-    if (GFSNode* node = window.openInContainer(path, &container)) {
-        node->release();
-        if (container)
-            container->release();
+    if (window.isInContainer(path))
         return true;
-    }
     MidiFile file;
     return file.Read(path.c_str()) == 1;
 }

@@ -37,8 +37,6 @@ class DialogEditorCalls;
 class MidiDrumContainer;
 class MRV2SongViewContainer;
 class SongMidiTrack;
-class GFSNode;
-class GFileSystem;
 class ModalPage;
 class ShellOpener;
 class TextMeasurer;
@@ -51,14 +49,15 @@ struct EditorServices
 {
     // What the services reach of the editor: its instrument pointer (null
     // once it shut down), its session, the desktop's opener it is, the
-    // window's modal page and the groove containers of its libraries.
+    // window's modal page and whether a path lies in one of its libraries'
+    // groove containers.
     struct Window
     {
         Zod2Idiz* const& instrument;
         EditorSession& session;
         ShellOpener& shell;
         std::function<void(ModalPage*)> openPage;
-        std::function<GFSNode*(const std::string&, GFileSystem**)> openInContainer;
+        std::function<bool(const std::string&)> isInContainer;
     };
     explicit EditorServices(Window window);
     ~EditorServices();

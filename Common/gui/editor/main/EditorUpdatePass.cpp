@@ -38,7 +38,6 @@
 #include "kit/LibraryScan.h"
 #include "foundation/Log.h"
 #include "kit/MVXName.h"
-#include "sampledata/MicSet.h"
 #include "midi/MidiLoop.h"
 #include "kit/Position.h"
 #include "sampler/Pad.h"
@@ -536,7 +535,7 @@ bool EditorUpdatePass::servePromptChain()
         return false;
     }
     // The sample-memory warning: once, until the memory was under its limit again.
-    const bool over = editor.instrument && editor.instrument->micSet().overMemoryLimit();
+    const bool over = editor.instrument && editor.instrument->overMemoryLimit();
     if (state.memoryWarningRequested || (over && !state.memoryWarningShown)) {
         state.memoryWarningShown = true;
         state.memoryWarningRequested = false;

@@ -1,6 +1,7 @@
 #include "gui/editor/main/LibraryVersions.h"
 
-#include "sampledata/GFileSystem.h"
+#include "sampledata/DLXFileSystem.h"
+#include "sampledata/OFileSystem.h"
 #include "kit/LibraryScan.h"
 #include "foundation/Log.h"
 #include "database/MidiEntityInfo.h"
@@ -18,12 +19,10 @@ std::vector<std::pair<std::string, std::string>> scanMidiLibraryVersions(const s
     OFileSystem top(folder);
     if (!top.valid())
         return versions;
-    GFSNode* root = top.root();
     std::vector<std::pair<std::string, bool>> entries;
-    if (root && top.list(root, "*"))
+    if (top.listEntered("*"))
         while (top.next())
             entries.emplace_back(top.name(), top.isFolder());
-    GFSRef::release(root);
     for (const auto& [name, isFolder] : entries) {
         if (name.empty() || name[0] == '.')
             continue;

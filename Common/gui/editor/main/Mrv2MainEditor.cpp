@@ -92,7 +92,7 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
       sharedImages(std::make_unique<EditorImages>()), songArea(std::make_unique<SongArea>()),
       services(std::make_unique<EditorServices>(EditorServices::Window{
           this->instrument, *session, *this, [this](ModalPage* page) { openModalPage(page); },
-          [this](const std::string& path, GFileSystem** container) { return openInContainer(path, container); }}))
+          [this](const std::string& path) { return isInContainer(path); }}))
 {
     savedState = std::make_unique<EditorSavedState>(
         EditorSavedState::Window{this->instrument, songTrack, stretch, *session, *services, *songArea,

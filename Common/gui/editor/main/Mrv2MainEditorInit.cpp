@@ -14,7 +14,6 @@
 #include "gui/widgets/tree/FileSystemProvider.h"
 #include "gui/editor/params/KnobActions.h"
 #include "foundation/Log.h"
-#include "sampledata/MicSet.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/EditorImages.h"
@@ -332,7 +331,5 @@ void Mrv2MainEditor::checkMemoryWarning()
 {
     if (!instrument)
         return;
-    // The master microphone set carries the instrument's limit (0: none).
-    const MicSet& set = instrument->micSet();
-    updateState->memoryIconShown = set.memoryLimitMB() != 0 && set.overMemoryLimit();
+    updateState->memoryIconShown = instrument->overMemoryLimit();
 }

@@ -1,7 +1,8 @@
 // The remembered groove browser selection.
 #include "gui/widgets/fileselector/BrowserSelection.h"
 
-#include "sampledata/GFileSystem.h"
+#include "sampledata/GFSNode.h"
+#include "sampledata/GFSRefCounted.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
 #include "kit/PieceParser.h"
 

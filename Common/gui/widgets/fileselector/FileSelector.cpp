@@ -5,6 +5,8 @@
 #include <cctype>
 
 #include "foundation/FileSystem.h"
+#include "sampledata/GFSNode.h"
+#include "sampledata/GFSRefCounted.h"
 #include "sampledata/GFileSystem.h"
 #include "foundation/GrooveNames.h"
 #include "foundation/Log.h"

@@ -8,6 +8,8 @@
 #include "platform/vstgui/draw/CBitmap.h"
 #include "gui/widgets/CPosView.h"
 #include "foundation/FileSystem.h"
+#include "sampledata/GFSNode.h"
+#include "sampledata/GFSRefCounted.h"
 #include "sampledata/GFileSystem.h"
 #include "foundation/GrooveNames.h"
 #include "gui/widgets/fileselector/PieceSelector.h"

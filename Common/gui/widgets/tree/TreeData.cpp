@@ -3,7 +3,7 @@
 
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CFontDesc.h"
-#include "sampledata/GFileSystem.h"
+#include "sampledata/GFSRefCounted.h"
 
 using namespace VSTGUI;
 

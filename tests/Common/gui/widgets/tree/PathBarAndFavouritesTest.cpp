@@ -9,7 +9,7 @@
 #include "foundation/ConfigFile.h"
 #include "gui/widgets/tree/FavoriteGroup.h"
 #include "gui/widgets/tree/FileSystemProvider.h"
-#include "sampledata/GFileSystem.h"
+#include "sampledata/GFSNode.h"
 #include "tests/Common/gui/widgets/fileselector/GrooveLibrary.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
 #include "kit/PieceParser.h"
