@@ -14,6 +14,7 @@
 #include "kit/DrumStickVector.h"
 #include "kit/LibraryManifest.h"
 #include "kit/MicConf.h"
+#include "kit/PadConfigSource.h"
 #include "kit/PosHolder.h"
 
 class ConfigFileReader;
@@ -23,7 +24,7 @@ class RawConfigFile;
 class ReaderContext;
 class TextStream;
 
-class InstrumentSetup
+class InstrumentSetup : public PadConfigSource
 {
 public:
     // Controller numbers of the pedals when the setup names none; -1 = none.
@@ -38,7 +39,7 @@ public:
     {
     };
     InstrumentSetup(MicSet& set, UseSet);
-    virtual ~InstrumentSetup();
+    ~InstrumentSetup() override;
     InstrumentSetup(const InstrumentSetup&) = delete;
     InstrumentSetup& operator=(const InstrumentSetup&) = delete;
 
@@ -70,9 +71,9 @@ public:
     // pad configuration by name, and lets target read it (a pad holder, or
     // PadConfigRecords). False, with "Could not open Pad config file '%s'\n"
     // in the error log, when there is no such text.
-    bool openPadConfig(int index, ConfigFileReader& target);
+    bool openPadConfig(int index, ConfigFileReader& target) override;
     bool openPadConfig(std::string_view name, ConfigFileReader& target);
-    size_t padConfigCount() const { return padConfigs_.size(); }
+    size_t padConfigCount() const override { return padConfigs_.size(); }
     const std::string& padConfigName(size_t index) const { return padConfigs_[index]; }
     // Reports every pad entry of the setup whose pad the configuration does
     // not have; answers their number.
@@ -112,6 +113,8 @@ public:
     const MicSet& micSet() const { return *micSet_; }
     // The master set this setup's set lies below (null for a master).
     MicSet* masterMicSet() const;
+    // The microphone set once the setup is loaded; none before.
+    MicSet* loadedMicSet() { return loaded ? micSet_ : nullptr; }
 
     bool flaggedForLoading = false;
     bool loaded = false;

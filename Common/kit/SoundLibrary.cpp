@@ -1,7 +1,5 @@
 #include "kit/SoundLibrary.h"
 
-#include "kit/InstrumentSetup.h"
-
 SoundLibrary::SoundLibrary(std::string name, std::optional<std::string> secondName, int flag, int productCount,
                            SoundLibrary* mostDerived)
     : name_(std::move(name)),
@@ -17,9 +15,4 @@ SoundLibrary::~SoundLibrary() = default;
 LibraryProduct* SoundLibrary::product(int n)
 {
     return n >= 0 && n < productCount() ? &products_[static_cast<size_t>(n)] : nullptr;
-}
-
-MicSet* SoundLibrary::micSetFor(InstrumentSetup* forSetup) const
-{
-    return forSetup != nullptr && forSetup->loaded ? &forSetup->micSet() : nullptr;
 }

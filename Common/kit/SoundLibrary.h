@@ -10,7 +10,6 @@
 #include "kit/LibraryManifest.h"
 
 class InstrumentSetup;
-class MicSet;
 
 class SoundLibrary
 {
@@ -37,10 +36,8 @@ public:
     std::string folder;
     std::string prefix;
 
-    // The library's kit setup for the instrument (not owned), and the
-    // microphone set of a setup: none until the setup is loaded.
+    // The library's kit setup for the instrument (not owned).
     InstrumentSetup* setup = nullptr;
-    MicSet* micSetFor(InstrumentSetup* forSetup) const;
 
 private:
     std::string name_;

@@ -1,27 +1,29 @@
 // The editor's pads by index and the articulation pads.
 #include "plugin/ArticulationPads.h"
 
-#include "kit/InstrumentSetup.h"
-#include "kit/Position.h"
+#include "kit/PadEntry.h"
+#include "kit/PosHolder.h"
 #include "plugin/MV2BaseClass.h"
 #include "plugin/PadVoices.h"
 #include "plugin/XPad.h"
 #include "sampler/PadHolder.h"
 
+#include <vector>
+
 Pad* ArticulationPads::articulationPad(int32_t padIndex, int32_t articulation) const
 {
-    const Position* position = kit.kitSetup().positions().at(kit.positionBase + padIndex - 1);
-    if (position == nullptr || articulation < 0 || articulation >= int32_t(position->padEntries.size()))
+    const std::vector<PadEntry>* entries = kit.kitPositions().articulationsAt(kit.positionBase + padIndex - 1);
+    if (entries == nullptr || articulation < 0 || articulation >= int32_t(entries->size()))
         return nullptr;
-    return position->padEntries[size_t(articulation)].pad;
+    return (*entries)[size_t(articulation)].pad;
 }
 
 Pad* ArticulationPads::positionPad(int32_t position, int32_t articulation) const
 {
-    const Position* entry = position >= 0 ? kit.kitSetup().positions().at(position) : nullptr;
-    if (entry == nullptr || articulation < 0 || articulation >= int32_t(entry->padEntries.size()))
+    const std::vector<PadEntry>* entries = kit.kitPositions().articulationsAt(position);
+    if (entries == nullptr || articulation < 0 || articulation >= int32_t(entries->size()))
         return nullptr;
-    return entry->padEntries[size_t(articulation)].pad;
+    return (*entries)[size_t(articulation)].pad;
 }
 
 bool ArticulationPads::padNoteOn(int32_t padIndex, int32_t velocity, bool quiet)
@@ -77,8 +79,8 @@ void ArticulationPads::cutArticulationVoices()
         return;
     constexpr float kCutFadeSeconds = 0.01f;
     for (int32_t k = 1; k <= 2; ++k)
-        if (const Position* position = kit.kitSetup().positions().at(kit.positionBase + k))
-            for (const PadEntry& entry : position->padEntries)
+        if (const std::vector<PadEntry>* entries = kit.kitPositions().articulationsAt(kit.positionBase + k))
+            for (const PadEntry& entry : *entries)
                 voices.stopPadVoices(entry.pad, kCutFadeSeconds);
 }
 

@@ -267,6 +267,12 @@ void DrumProperties::writeKitPresetText(TextStream& out)
     }
 }
 
+void DrumProperties::writeKitChoiceText(TextStream& out)
+{
+    kitSetup.writeKitPreset(out);
+    out << "drumprops {\n}\n";
+}
+
 void DrumProperties::readKitPresetString(const std::string& text, const char* name)
 {
     std::string kitLines, props;

@@ -39,6 +39,9 @@ public:
     int readExtraSlotProperties(ReaderContext& ctx);
     int readDrumPropertyLine(ReaderContext& ctx);
     void writeKitPresetText(TextStream& out);
+    // The kit preset text with an empty drum property block: the kit's drum
+    // choice alone, as a built-in kit preset is measured against it.
+    void writeKitChoiceText(TextStream& out);
     int readKitPresetText(ReaderContext& ctx);
     void readKitPresetString(const std::string& text, const char* name);
 

@@ -3,8 +3,7 @@
 
 #include "foundation/ConfigFile.h"
 #include "kit/Drum.h"
-#include "kit/InstrumentSetup.h"
-#include "kit/Position.h"
+#include "kit/PadEntry.h"
 #include "plugin/KitSettingPresets.h"
 #include "plugin/MV2BaseClass.h"
 #include "plugin/ProgramList.h"
@@ -32,7 +31,7 @@ void KitHumanize::setDrumHumanize(Drum& drum, bool on)
 void KitHumanize::setHumanizeAll(bool on)
 {
     for (int32_t p = 0; p < kit.positionCount(); ++p) {
-        if (Drum* own = kitSetup.positions().at(p)->chosen())
+        if (Drum* own = kit.positionDrum(p))
             setDrumHumanize(*own, on);
         if (kit.positionUsesXPad(p))
             setDrumHumanize(*kit.xpadAt(p)->firstDrum(), on);
@@ -64,7 +63,7 @@ void KitHumanize::setHumanize(int32_t level)
         return;
     }
     for (int32_t p = 0; p < kit.positionCount(); ++p) {
-        if (Drum* own = kitSetup.positions().at(p)->chosen())
+        if (Drum* own = kit.positionDrum(p))
             setDrumHumanize(*own, level != 0);
         if (XPad* slot = kit.xpadAt(p); slot && slot->libraryIndex() >= 0 && slot->firstDrum())
             setDrumHumanize(*slot->firstDrum(), level != 0);

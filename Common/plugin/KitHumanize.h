@@ -10,7 +10,6 @@
 #include <cstdint>
 
 class Drum;
-class InstrumentSetup;
 class MV2BaseClass;
 class PadHolder;
 struct KitSettingPresets;
@@ -23,9 +22,9 @@ class KitHumanize
 public:
     // kit holds the positions and their slots; the level is the program
     // list's, the libraries' own texts the setting presets'.
-    KitHumanize(XPadPlug<MV2BaseClass>& kit, InstrumentSetup& kitSetup, PadHolder& pads,
-                const KitSettingPresets& settingPresets, ProgramList& programs)
-        : kit(kit), kitSetup(kitSetup), pads(pads), settingPresets(settingPresets), programs(programs)
+    KitHumanize(XPadPlug<MV2BaseClass>& kit, PadHolder& pads, const KitSettingPresets& settingPresets,
+                ProgramList& programs)
+        : kit(kit), pads(pads), settingPresets(settingPresets), programs(programs)
     {
     }
 
@@ -35,7 +34,6 @@ public:
 
 private:
     XPadPlug<MV2BaseClass>& kit;
-    InstrumentSetup& kitSetup;
     PadHolder& pads;
     const KitSettingPresets& settingPresets;
     ProgramList& programs;

@@ -70,6 +70,12 @@ InstrumentSetup* LibraryCatalogue::librarySetup(int32_t index, MicSet& masterMic
     return entry ? entry->getSetup(&masterMicSet) : nullptr;
 }
 
+const MicSet* LibraryCatalogue::libraryMicSet(int32_t index, MicSet& masterMicSet) const
+{
+    const InstrumentSetup* setup = librarySetup(index, masterMicSet);
+    return setup ? &setup->micSet() : nullptr;
+}
+
 std::string LibraryCatalogue::libraryNameForState() const
 {
     if (!missingLibraryName.empty())

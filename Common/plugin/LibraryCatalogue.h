@@ -55,6 +55,8 @@ struct LibraryCatalogue
     // linked to the master microphone set; null for no such library or one
     // that gives no setup.
     InstrumentSetup* librarySetup(int32_t index, MicSet& masterMicSet) const;
+    // The microphone set of that setup; null when it has none.
+    const MicSet* libraryMicSet(int32_t index, MicSet& masterMicSet) const;
 
     SoundLibrary coreLibrary{kCoreKitId, std::nullopt, 0, 1};
     int32_t percussionLibrary = -1;

@@ -38,6 +38,7 @@ public:
 class Drum;
 class Pad;
 class PadHolder;
+struct PadEntry;
 class Position;
 
 // One key of a position whose pads lead to its slot's drum: the position's
@@ -65,6 +66,11 @@ public:
     // The kit's own positions.
     int32_t positionCount() const;
     const Position* positionAt(int32_t index) const;
+    // The drum the kit position itself has chosen (not its slot's), or null.
+    Drum* positionDrum(int32_t index) const;
+    // The articulations in force at one of the kit's own positions; null for
+    // no such position.
+    const std::vector<PadEntry>* positionArticulations(int32_t index) const;
     // The slot, created (with every missing one before it) when absent.
     XPad* getXPad(int32_t slot);
     // The slot when it exists, else null.
@@ -143,7 +149,6 @@ public:
 protected:
     // A new slot is given the instrument's loader, retirement, clock and log.
     virtual void prepareSlot(XPad& /*slot*/) {}
-    InstrumentSetup& setup() const { return const_cast<XPadPlug*>(this)->kitSetup(); }
     PadHolder& kitPads() const { return const_cast<XPadPlug*>(this)->pads(); }
     // The slot of a kit position or of a slot identity; null when absent.
     XPad* slotOfOwner(int32_t owner) const;

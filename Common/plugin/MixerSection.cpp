@@ -11,7 +11,6 @@
 #include "mixer/Mic.h"
 #include "sampledata/MicChannel.h"
 #include "sampledata/MicSet.h"
-#include "kit/InstrumentSetup.h"
 #include "mixer/MicAdapter.h"
 #include "plugin/ParamAction.h"
 #include "plugin/PresetParamUser.h"
@@ -439,8 +438,8 @@ void MixerSection::applyRoutingSnapshot(RoutingSnapshot* given)
     if (snap.mappedLibrary != currentLibrary) {
         // The snapshot library's microphones (its setup is read when it is
         // not at hand).
-        const InstrumentSetup* oldSetup = catalogue.librarySetup(snap.library, micSet);
-        if (snap.library != currentLibrary && oldSetup == nullptr) {
+        const MicSet* oldSet = catalogue.libraryMicSet(snap.library, micSet);
+        if (snap.library != currentLibrary && oldSet == nullptr) {
             takeRoutingSnapshot();
             return;
         }
@@ -448,19 +447,18 @@ void MixerSection::applyRoutingSnapshot(RoutingSnapshot* given)
             snap.channelMap[size_t(i)] = int8_t(i);
         if (snap.library != currentLibrary) {
             snap.channelMap.fill(-1);
-            const MicSet& oldSet = oldSetup->micSet();
             forEachLeadMic(set, [&](Mic& mic) {
                 if (mic.micIndex >= RoutingSnapshot::kMicChannels)
                     return;
                 const bool stereo = mic.rightPartner != nullptr;
-                int found = oldSet.findSimilarMic(stereo, mic.getName(), mic.getMixName());
+                int found = oldSet->findSimilarMic(stereo, mic.getName(), mic.getMixName());
                 if (found < 0)
-                    found = oldSet.findSimilarMic(!stereo, mic.getName(), mic.getMixName());
+                    found = oldSet->findSimilarMic(!stereo, mic.getName(), mic.getMixName());
                 if (found < 0)
                     return;
                 snap.channelMap[size_t(mic.micIndex)] = int8_t(found);
                 if (stereo && mic.micIndex + 1 < RoutingSnapshot::kMicChannels) {
-                    const MicChannel* oldMic = oldSet.mic(found);
+                    const MicChannel* oldMic = oldSet->mic(found);
                     const bool oldStereo = oldMic != nullptr && (oldMic->micFlags() & MicChannel::kStereoOut) != 0;
                     snap.channelMap[size_t(mic.micIndex + 1)] = int8_t(oldStereo && found % 2 == 0 ? found + 1 : found);
                 }

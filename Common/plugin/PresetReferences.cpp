@@ -4,7 +4,6 @@
 #include "foundation/ConfigFile.h"
 #include "foundation/ReaderContext.h"
 #include "foundation/TextStream.h"
-#include "kit/InstrumentSetup.h"
 #include "mixer/AuxChannel.h"
 #include "mixer/Mic.h"
 #include "mixer/MicChannelSet.h"
@@ -88,8 +87,7 @@ void PresetReferences::setKitReference(int32_t index)
         drumProperties.readKitPresetString(presetText, "Testing DrumKit preset");
         references.kitReference.clear();
         TextStream out(references.kitReference);
-        kitSetup.writeKitPreset(out);
-        out << "drumprops {\n}\n";
+        drumProperties.writeKitChoiceText(out);
         drumProperties.readKitPresetString(current, "Restoring DrumKit preset");
     } else {
         references.kitReference = presetText;

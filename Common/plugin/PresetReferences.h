@@ -15,7 +15,6 @@
 #include <string>
 
 class DrumProperties;
-class InstrumentSetup;
 class KitHumanize;
 class MicChannelSet;
 class Mixer;
@@ -35,10 +34,10 @@ public:
     // instrument's own form of it); drumProperties the kit preset text.
     PresetReferences(MixerReferences& references, StateTextContext& state, MixerSection& mixerSection,
                      SamplerPresetSource& samplerPresets, DrumProperties& drumProperties, InstrumentPresets& presets,
-                     InstrumentSetup& kitSetup, PadHolder& pads, MicChannelSet& mics, Mixer& mixer,
+                     PadHolder& pads, MicChannelSet& mics, Mixer& mixer,
                      const HostOptions& hostOptions, const ProgramList& programs, KitHumanize& humanize)
         : references(references), state(state), mixerSection(mixerSection), samplerPresets(samplerPresets),
-          drumProperties(drumProperties), presets(presets), kitSetup(kitSetup), pads(pads), mics(mics), mixer(mixer),
+          drumProperties(drumProperties), presets(presets), pads(pads), mics(mics), mixer(mixer),
           hostOptions(hostOptions), programs(programs), humanize(humanize)
     {
     }
@@ -65,7 +64,6 @@ private:
     SamplerPresetSource& samplerPresets;
     DrumProperties& drumProperties;
     InstrumentPresets& presets;
-    InstrumentSetup& kitSetup;
     PadHolder& pads;
     MicChannelSet& mics;
     Mixer& mixer;

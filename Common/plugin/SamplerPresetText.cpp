@@ -4,7 +4,7 @@
 
 #include "foundation/ConfigFile.h"
 #include "foundation/ConfigFileReader.h"
-#include "kit/InstrumentSetup.h"
+#include "kit/PadConfigSource.h"
 #include "foundation/Log.h"
 #include "kit/MVXName.h"
 #include "mixer/Mixer.h"
@@ -146,13 +146,13 @@ bool SamplerPresetText::readPadConfiguration()
     logDebug("ReadPadConfig\n");
     // The library's setup was read when it was selected: a setup that names
     // no pad configuration has none to offer.
-    if (kitSetup.padConfigCount() == 0)
+    if (padConfigs.padConfigCount() == 0)
         return false;
     constexpr int32_t kConfigured = 0;   // the setup's first "padconfig"
     logDebug("1ReadPadConfig %d\n", int(kConfigured));
     // The lists start anew once the library's mics and presets are in
     // place (libraryRoutingChanged): here only the pads are read.
-    if (kitSetup.openPadConfig(kConfigured, pads)) {
+    if (padConfigs.openPadConfig(kConfigured, pads)) {
         logDebug("R2eadPadConfig %d\n", int(kConfigured));
         return true;
     }

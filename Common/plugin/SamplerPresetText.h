@@ -11,9 +11,9 @@
 
 #include <cstdint>
 
-class InstrumentSetup;
 class MicChannelSet;
 class Mixer;
+class PadConfigSource;
 class PadHolder;
 class ParameterRegistry;
 class ReaderContext;
@@ -36,10 +36,10 @@ public:
     // (a sampler preset is named by its list's selection).
     SamplerPresetText(SamplerPresetHolder& samplerPresets, const uint8_t& conveniences, InstrumentPresets& presets,
                       DrumProperties& drumProperties, MixerSection& mixerSection, Mixer& mixer, MicChannelSet& mics,
-                      PadHolder& pads, InstrumentSetup& kitSetup, StateTextContext& state, MixerChannelView& view,
+                      PadHolder& pads, PadConfigSource& padConfigs, StateTextContext& state, MixerChannelView& view,
                       const KitSettingPresets& settingPresets, ParameterRegistry& registry)
         : samplerPresets(samplerPresets), conveniences(conveniences), presets(presets), drumProperties(drumProperties),
-          mixerSection(mixerSection), mixer(mixer), mics(mics), pads(pads), kitSetup(kitSetup), state(state),
+          mixerSection(mixerSection), mixer(mixer), mics(mics), pads(pads), padConfigs(padConfigs), state(state),
           view(view), settingPresets(settingPresets), registry(registry)
     {
     }
@@ -67,7 +67,7 @@ public:
     Mixer& mixer;
     MicChannelSet& mics;
     PadHolder& pads;
-    InstrumentSetup& kitSetup;
+    PadConfigSource& padConfigs;
     StateTextContext& state;
     MixerChannelView& view;
     const KitSettingPresets& settingPresets;

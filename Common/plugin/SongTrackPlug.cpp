@@ -7,12 +7,14 @@
 #include "sampledata/MicSet.h"
 #include "sampler/Pad.h"
 #include "foundation/PathUtil.h"
-#include "kit/Position.h"
+#include "kit/PadEntry.h"
+#include "kit/PosHolder.h"
 #include "plugin/Mrv2Editor.h"
 #include "foundation/Registry.h"
 #include "sampledata/SampleMemory.h"
 
 #include <cstring>
+#include <vector>
 
 // --- SongTrackPlug ------------------------------------------------------------------
 
@@ -239,8 +241,8 @@ void MVSongTrackPlug::positionNoteOn(MidiTarget* target, int32_t key, int32_t ve
     bool soundless = pad->silenced();
     if (!soundless && pad->layerVector().layerCount() == 0) {
         soundless = true;
-        if (const Position* p = kitSetup().positions().at(position))
-            for (const PadEntry& entry : p->padEntries)
+        if (const std::vector<PadEntry>* entries = kitPositions().articulationsAt(position))
+            for (const PadEntry& entry : *entries)
                 if (entry.pad != nullptr && entry.pad->layerVector().layerCount() > 0) {
                     soundless = false;
                     break;

@@ -5,7 +5,7 @@
 #include "foundation/Log.h"
 #include "sampler/Pad.h"
 #include "sampler/PadHolder.h"
-#include "kit/Position.h"
+#include "kit/PadEntry.h"
 
 #include <cstdio>
 
@@ -251,9 +251,9 @@ void XPad::mapMicrophones(const std::vector<bool>& used)
     }
 }
 
-void XPad::copyPadSettings(const Position& position)
+void XPad::copyPadSettings(const std::vector<PadEntry>& entries)
 {
-    for (const PadEntry& entry : position.padEntries) {
+    for (const PadEntry& entry : entries) {
         if (entry.pad == nullptr)
             break;
         if (Pad* mine = padNamed(entry.padName))

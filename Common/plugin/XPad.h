@@ -30,7 +30,7 @@ class MidiTarget;
 class Pad;
 class PadHolder;
 class PadLoadOwner;
-class Position;
+struct PadEntry;
 
 class XPad
 {
@@ -64,9 +64,9 @@ public:
     // form a stereo pair; a mirrored drum exchanges left and right. The
     // kit-to-source table is kept in the slot's set.
     void mapMicrophones(const std::vector<bool>& used);
-    // For the position's pad entries in order (up to the first without a
+    // For a position's pad entries in order (up to the first without a
     // pad): the slot's pad of the same name takes that pad's settings.
-    void copyPadSettings(const Position& position);
+    void copyPadSettings(const std::vector<PadEntry>& entries);
     // Every pad: velocity transform defaults, layer limits 1, 1, 1, no
     // alternative pad, sounds unblocked.
     void resetForPreview();

@@ -2,7 +2,7 @@
 #include "plugin/MV2BaseClass.h"
 
 #include "kit/Drum.h"
-#include "kit/InstrumentSetup.h"
+#include "kit/PosHolder.h"
 #include "sampler/Pad.h"
 #include "sampler/PadHolder.h"
 #include "kit/Position.h"
@@ -34,13 +34,26 @@ XPadPlug<Base>::~XPadPlug()
 template <typename Base>
 int32_t XPadPlug<Base>::positionCount() const
 {
-    return int32_t(setup().positions().kitPositionCount());
+    return int32_t(this->kitPositions().kitPositionCount());
 }
 
 template <typename Base>
 const Position* XPadPlug<Base>::positionAt(int32_t index) const
 {
-    return index >= 0 && index < positionCount() ? setup().positions().at(index) : nullptr;
+    return index >= 0 && index < positionCount() ? this->kitPositions().at(index) : nullptr;
+}
+
+template <typename Base>
+Drum* XPadPlug<Base>::positionDrum(int32_t index) const
+{
+    const Position* position = positionAt(index);
+    return position ? position->chosen() : nullptr;
+}
+
+template <typename Base>
+const std::vector<PadEntry>* XPadPlug<Base>::positionArticulations(int32_t index) const
+{
+    return index < positionCount() ? this->kitPositions().articulationsAt(index) : nullptr;
 }
 
 template <typename Base>
@@ -98,8 +111,7 @@ Drum* XPadPlug<Base>::drumForIndex(int32_t index) const
         const XPad* slot = xpadAt(index);
         if (slot && slot->drumIndex() >= 0)
             return slot->firstDrum();   // none while its drum is not loaded
-        const Position* position = positionAt(index);
-        return position ? position->chosen() : nullptr;
+        return positionDrum(index);
     }
     if (xpads.empty())
         return nullptr;
@@ -118,8 +130,7 @@ std::vector<Pad*> XPadPlug<Base>::padsOfPosition(int32_t position) const
                 if (entry.pad && std::find(out.begin(), out.end(), entry.pad) == out.end())
                     out.push_back(entry.pad);
     };
-    if (const Position* own = positionAt(position))
-        addDrum(own->chosen());
+    addDrum(positionDrum(position));
     if (positionUsesXPad(position))
         addDrum(xpadAt(position)->firstDrum());
     if (!xpads.empty() && slotInUse(int32_t(xpads.size()) - 1))
@@ -355,7 +366,7 @@ Drum* XPadPlug<Base>::findPositionForKey(int32_t key, int32_t* padIndex, int32_t
 template <typename Base>
 int32_t XPadPlug<Base>::rowOfPositionName(std::string_view name) const
 {
-    const int32_t own = setup().positions().findIndexByName(name);
+    const int32_t own = this->kitPositions().findIndexByName(name);
     if (own >= 0)
         return own;
     static constexpr std::string_view kExtraPrefix = "XPerc-";

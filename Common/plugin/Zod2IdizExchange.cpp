@@ -280,7 +280,7 @@ int32_t Zod2Idiz::exchangeDrum(int32_t position, int32_t library, int32_t drum, 
                 slot->resetForPreview();
                 holder.lastRowHold = 1;
                 if (library == currentLibrary)
-                    if (const Position* own = positionAt(position))
+                    if (const std::vector<PadEntry>* own = positionArticulations(position))
                         slot->copyPadSettings(*own);
             }
         } else {

@@ -23,7 +23,7 @@
 #include "foundation/PortableMidiPath.h"
 #include "foundation/StringUtil.h"
 #include "kit/KitPieceProvider.h"
-#include "kit/PieceVendor.h"
+#include "kit/PieceVendorRef.h"
 #include "midi/MidiFile.h"
 #include "provider/ProviderFilterModel.h"
 #include "provider/ProviderScanProgress.h"
@@ -136,16 +136,15 @@ void ProviderImportWalk::importMidiFolderAt(std::string path, const std::string&
     path = withoutTrailingSeparators(path);
 
     PieceVendor* found = scanProgress_.findInstrumentGroups(path, vendor == nullptr, std::string());
-    PieceVendor* mapping = found != nullptr ? found : vendor;
+    // Held however the walk of this folder ends: a mapping found comes with
+    // its reference, the one handed down takes one of its own.
+    const PieceVendorRef hold = found != nullptr ? PieceVendorRef::adopt(found) : PieceVendorRef::share(vendor);
+    PieceVendor* mapping = hold.get();
     if (mapping == nullptr)
     {
         logError("ERROR finding instrumentgroup file for %s\n", path.c_str());
         return;
     }
-    if (found == nullptr)
-        mapping->retain();
-    // Released however the walk of this folder ends.
-    const std::unique_ptr<PieceVendor, void (*)(PieceVendor*)> hold(mapping, [](PieceVendor* v) { v->release(); });
 
     KitPieceProvider* catalogue = bridge_->getKitPieceProvider();
     if (catalogue == nullptr)

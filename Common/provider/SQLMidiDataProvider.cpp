@@ -12,7 +12,6 @@
 #include "database/SQLMidiConnection.h"
 #include "foundation/Log.h"
 #include "foundation/Registry.h"
-#include "kit/PieceParser.h"
 #include "provider/ProviderAvailabilityHandOver.h"
 #include "provider/ProviderBrowserState.h"
 #include "provider/ProviderCatalogueState.h"

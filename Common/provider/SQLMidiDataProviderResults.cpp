@@ -17,8 +17,6 @@
 #include "database/SQLiteLockWait.h"
 #include "foundation/Log.h"
 #include "provider/DatabaseStatus.h"
-#include "kit/PieceParser.h"
-#include "kit/PieceVendor.h"
 #include "provider/ProviderAvailabilityHandOver.h"
 #include "provider/ProviderBrowserState.h"
 #include "provider/ProviderCatalogueState.h"

@@ -22,8 +22,6 @@
 #include "foundation/RawConfigFile.h"
 #include "foundation/ReaderContext.h"
 #include "foundation/TextStream.h"
-#include "kit/PieceParser.h"
-#include "kit/PieceVendor.h"
 #include "midi/MidiContainer.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiPlayer.h"

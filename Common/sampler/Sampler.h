@@ -12,6 +12,7 @@
 #pragma once
 
 #include "kit/InstrumentSetup.h"
+#include "kit/PosHolder.h"
 #include "sampler/KeyEventQueue.h"
 #include "mixer/MicChannelSet.h"
 #include "mixer/QueuedVoicePart.h"
@@ -108,6 +109,8 @@ public:
     // The kit: its setup (positions, drums, tools; microphones read into the
     // master set) and its pads with the key map.
     InstrumentSetup& kitSetup() { return kitSetup_; }
+    PosHolder& kitPositions() { return kitSetup_.positions(); }
+    const PosHolder& kitPositions() const { return kitSetup_.positions(); }
     PadHolder& pads() { return padHolder; }
     const PadHolder& pads() const { return padHolder; }
 

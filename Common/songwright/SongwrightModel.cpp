@@ -8,7 +8,7 @@
 #include "midi/MidiDrumContainer.h"
 #include "midi/LoopFile.h"
 #include "midi/MidiLoop.h"
-#include "kit/PieceVendor.h"
+#include "kit/PieceVendorRef.h"
 #include "foundation/ReaderContext.h"
 #include "songwright/SongwrightDatabase.h"
 #include "foundation/TextStream.h"
@@ -195,8 +195,6 @@ void SongwrightModel::startLoader()
         loadSuggestions(nullptr, nullptr, context);
         return;
     }
-    if (context.vendor != nullptr)
-        context.vendor->retain();
     loader = std::make_unique<SuggestionsLoaderThread>(*this, std::move(db), std::move(copy), context);
     loader->setName("Songwright");
     if (!loader->start())
@@ -230,15 +228,13 @@ bool SongwrightModel::isLoading() const
 SuggestionsLoaderThread::SuggestionsLoaderThread(SongwrightModel& m, std::unique_ptr<SongwrightDatabase> d,
                                                  std::unique_ptr<MidiDrumContainer> s,
                                                  SongwrightModel::LoadContext c)
-    : model(m), db(std::move(d)), source(std::move(s)), context(c)
+    : model(m), db(std::move(d)), source(std::move(s)), context(c), vendorHold(PieceVendorRef::share(c.vendor))
 {
 }
 
 SuggestionsLoaderThread::~SuggestionsLoaderThread()
 {
     stopAndJoin();
-    if (context.vendor != nullptr)
-        context.vendor->release();
 }
 
 int SuggestionsLoaderThread::run()

@@ -22,6 +22,7 @@
 #include "database/MidiEntityInfo.h"
 #include "foundation/StringList.h"
 #include "foundation/Thread.h"
+#include "kit/PieceVendorRef.h"
 
 class MidiDrumContainer;
 class MidiDrumContainerListener;
@@ -180,7 +181,7 @@ public:
     struct LoadContext
     {
         int hostTempo = 120;
-        PieceVendor* vendor = nullptr;   // retained for the load
+        PieceVendor* vendor = nullptr;   // the loader thread holds a reference
         bool withPanel = false;
     };
     // Loader thread: fills lists for the source block (a copy of the model's)
@@ -241,4 +242,6 @@ private:
     std::unique_ptr<SongwrightDatabase> db;
     std::unique_ptr<MidiDrumContainer> source;
     SongwrightModel::LoadContext context;
+    // Keeps the context's mapping while the thread lives.
+    PieceVendorRef vendorHold;
 };

@@ -85,6 +85,9 @@ TEST(InstrumentSetup, BuildsTheKitOfAnInstalledLibrary)
         EXPECT_EQ(libraries[0]->getSetup(&master), setup);
         EXPECT_TRUE(libraries[0]->isLoaded());
         EXPECT_EQ(setup->masterMicSet(), &master);
+        EXPECT_EQ(setup->loadedMicSet(), nullptr);
+        setup->loaded = true;
+        EXPECT_EQ(setup->loadedMicSet(), &setup->micSet());
         EXPECT_EQ(setup->setupName(), "Fixture Kit");
         EXPECT_EQ(setup->sustainController(), 64);
         EXPECT_EQ(setup->sostenutoController(), 67);
@@ -103,6 +106,9 @@ TEST(InstrumentSetup, BuildsTheKitOfAnInstalledLibrary)
         EXPECT_EQ(snare.chosenDrum, 1);
         ASSERT_EQ(snare.padEntries.size(), 2u);
         EXPECT_EQ(snare.padEntries[1].articulation, "Rimshot");
+        EXPECT_EQ(positions.articulationsAt(1), &snare.padEntries);
+        EXPECT_EQ(positions.articulationsAt(2), nullptr);
+        EXPECT_EQ(positions.articulationsAt(-1), nullptr);
         EXPECT_EQ(findPadIndexByName(snare, "Rim"), 1);
         EXPECT_EQ(findPadIndexByName(snare, "SnareRim"), -1);
         EXPECT_EQ(findPadIndexByName(snare, "Snare"), 0);

@@ -9,6 +9,7 @@
 #include "tests/Common/kit/KitTestSupport.h"
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
+#include "kit/PieceVendorRef.h"
 #include "tests/support/TestSupport.h"
 
 using namespace kittest;
@@ -383,4 +384,28 @@ for e in events:
         ++checked;
     }
     EXPECT_EQ(checked, 6);
+}
+
+// Copies and moves of a reference keep the mapping alive until the last one
+// goes (the sanitizer build sees a reference dropped twice or kept).
+TEST(KitPieces, AVendorReferenceHoldsTheMappingUntilTheLastOneGoes)
+{
+    Vendor creator("Product \"GM\"\n");
+    {
+        PieceVendorRef shared = PieceVendorRef::share(creator.vendor);
+        PieceVendorRef copy = shared;
+        PieceVendorRef moved = std::move(copy);
+        EXPECT_EQ(copy.get(), nullptr);
+        EXPECT_EQ(moved.get(), creator.vendor);
+        copy = moved;
+        shared = PieceVendorRef();
+        EXPECT_EQ(copy.get(), creator.vendor);
+        EXPECT_EQ(shared.get(), nullptr);
+    }
+    EXPECT_EQ(creator->productName(), "GM");
+    EXPECT_EQ(PieceVendorRef::share(nullptr).get(), nullptr);
+
+    PieceVendor* found = new PieceVendor;
+    const PieceVendorRef adopted = PieceVendorRef::adopt(found);
+    EXPECT_EQ(adopted.get(), found);
 }

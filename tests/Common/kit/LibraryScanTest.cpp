@@ -83,7 +83,6 @@ TEST(LibraryScan, ListsTheAddOnFolderAsTheInstrumentShowsIt)
     EXPECT_NE(scan.core.product(0), nullptr);
     EXPECT_EQ(scan.core.product(1), nullptr);
     EXPECT_EQ(scan.core.mostDerived(), &scan.core);
-    EXPECT_EQ(scan.core.micSetFor(nullptr), nullptr);
 
     const bool secondGeneration[] = {false, true, true, true, true};
     for (size_t i = 0; i < scan.libraries.size(); ++i)

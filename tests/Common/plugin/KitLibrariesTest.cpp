@@ -708,6 +708,12 @@ TEST(KitLibraries, APositionsDrumIsChosenByLibraryAndVariantAndEveryPositionRetu
     EXPECT_TRUE(instrument.positionUsesXPad(snare));
     EXPECT_EQ(ownSnare->variant(), -1);
     EXPECT_EQ(instrument.xpadAt(snare)->firstDrum()->variant(), 0);
+    // The position's own drum and articulations stay its own; the drum
+    // enumeration answers the slot's drum.
+    EXPECT_EQ(instrument.positionDrum(snare), ownSnare);
+    EXPECT_EQ(instrument.drumForIndex(snare), instrument.xpadAt(snare)->firstDrum());
+    EXPECT_EQ(instrument.positionArticulations(snare), &instrument.kitSetup().positions().at(snare)->padEntries);
+    EXPECT_EQ(instrument.positionArticulations(instrument.positionCount()), nullptr);
     int pad = -1, layer = -1;
     ASSERT_TRUE(instrument.hitCell(38, kBeta, pad, layer));
     EXPECT_EQ(pad, 1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "gui/song/BlockMenuState.h"
 #include "gui/widgets/CHoverOnOffButton.h"
@@ -32,7 +33,6 @@
 #include "sampler/Pad.h"
 #include "gui/editor/main/RhythmEngineLink.h"
 #include "kit/PadEntry.h"
-#include "kit/Position.h"
 #include "gui/editor/popups/SmallEditorViews.h"
 #include "midi/SongMidiTrack.h"
 #include "gui/song/SongViewContainer.h"
@@ -58,18 +58,18 @@ void articulationNotes(Zod2Idiz& instrument, int32_t piece, int32_t d, std::vect
 {
     chain.clear();
     positionNote = 0;
-    const Position* position = instrument.positionAt(piece);
-    if (!position || d < 0 || size_t(d) >= position->padEntries.size())
+    const std::vector<PadEntry>* entries = instrument.positionArticulations(piece);
+    if (!entries || d < 0 || size_t(d) >= entries->size())
         return;
-    Pad* pad = position->padEntries[size_t(d)].pad;
+    Pad* pad = (*entries)[size_t(d)].pad;
     for (Pad* layer = pad; layer && chain.size() < 8; layer = layer->aliasOf)
         chain.push_back(layer->key());
     if (pad)
         if (Pad* source = pad->resolveSoundSourcePad())
             chain.push_back(source->key());
     const int32_t home = pad && pad->position >= 0 ? pad->position : piece;
-    if (const Position* owner = instrument.positionAt(home))
-        for (const PadEntry& entry : owner->padEntries)
+    if (const std::vector<PadEntry>* owner = instrument.positionArticulations(home))
+        for (const PadEntry& entry : *owner)
             if (entry.pad && entry.pad->key() > 0) {
                 positionNote = entry.pad->key();
                 break;
@@ -279,8 +279,8 @@ void BlockEditing::refreshBlockEditing(bool reselectPieces)
                 const std::string pieceName = listener.instrumentName(piece);
                 if (name == pieceName)
                     k = listener.noteOfPad(piece, 0);
-                if (const Position* position = editor.getInstrument()->positionAt(piece))
-                    for (const PadEntry& entry : position->padEntries)
+                if (const std::vector<PadEntry>* entries = editor.getInstrument()->positionArticulations(piece))
+                    for (const PadEntry& entry : *entries)
                         if (entry.pad && name == pieceName + " " + entry.articulation)
                             k = entry.pad->key();
             }
@@ -293,9 +293,9 @@ void BlockEditing::refreshBlockEditing(bool reselectPieces)
         if (piece >= 0) {
             int32_t articulation = 0;
             if (editor.getInstrument())
-                if (const Position* position = editor.getInstrument()->positionAt(piece))
-                    for (size_t i = 0; i < position->padEntries.size(); ++i)
-                        if (position->padEntries[i].pad && position->padEntries[i].pad->key() == k) {
+                if (const std::vector<PadEntry>* entries = editor.getInstrument()->positionArticulations(piece))
+                    for (size_t i = 0; i < entries->size(); ++i)
+                        if ((*entries)[i].pad && (*entries)[i].pad->key() == k) {
                             articulation = int32_t(i);
                             break;
                         }
@@ -548,9 +548,9 @@ bool BlockEditing::applyArticulationChoice(bool recordUndo)
     if (piece < 0 || !instrument)
         return false;
     int32_t d = b;
-    const Position* position = instrument->positionAt(piece);
+    const std::vector<PadEntry>* entries = instrument->positionArticulations(piece);
     if (b > 0 && piece < editor.songBlockListener().instrumentCount())
-        d = position && size_t(b - 1) < position->padEntries.size() ? b - 1 : b;
+        d = entries && size_t(b - 1) < entries->size() ? b - 1 : b;
     std::vector<int32_t> chain;
     int32_t positionNote = 0;
     articulationNotes(*instrument, piece, d, chain, positionNote);
@@ -572,7 +572,7 @@ bool BlockEditing::applyArticulationChoice(bool recordUndo)
         if (recordUndo)
             view->recordUndoForSelectedBlocks(kPowerhandSelector, kPowerhandUndo);
         const std::string name =
-            position && size_t(d) < position->padEntries.size() ? position->padEntries[size_t(d)].articulation : "";
+            entries && size_t(d) < entries->size() ? (*entries)[size_t(d)].articulation : "";
         view->replaceNoteInSelection(note, d, b == 0, name);
     }
     if (LeadingInstrumentSign* leading = kit.getLeadingSign(); leading && leading->getMenuButtonState() == 0)
@@ -996,9 +996,9 @@ void BlockEditing::articulationCommand(int32_t t)
         const bool wholePiece = t == 0;
         std::string name;
         if (editor.getInstrument() && t > 0)
-            if (const Position* position = editor.getInstrument()->positionAt(first);
-                position && size_t(t - 1) < position->padEntries.size())
-                name = position->padEntries[size_t(t - 1)].articulation;
+            if (const std::vector<PadEntry>* entries = editor.getInstrument()->positionArticulations(first);
+                entries && size_t(t - 1) < entries->size())
+                name = (*entries)[size_t(t - 1)].articulation;
         if (note > 0)
             view->replaceNoteInSelection(note, t, wholePiece, name);
         return;

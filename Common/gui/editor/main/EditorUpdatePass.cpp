@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/vstgui/draw/CBitmap.h"
 #include "gui/editor/kit/CDrumPad.h"
@@ -39,7 +40,7 @@
 #include "foundation/Log.h"
 #include "kit/MVXName.h"
 #include "midi/MidiLoop.h"
-#include "kit/Position.h"
+#include "kit/PadEntry.h"
 #include "sampler/Pad.h"
 #include "gui/editor/mixer/CMixer.h"
 #include "gui/widgets/CPict.h"
@@ -642,11 +643,12 @@ void EditorUpdatePass::showPadHitsOnPieces()
         if (!view)
             return;
         state.padHitsShown.push_back(entry);
-        const Position* position = editor.instrument ? editor.instrument->positionAt(piece) : nullptr;
+        const std::vector<PadEntry>* entries =
+            editor.instrument ? editor.instrument->positionArticulations(piece) : nullptr;
         int32_t layers = 0;
         bool loaded = false;
-        if (position)
-            for (const PadEntry& padEntry : position->padEntries)
+        if (entries)
+            for (const PadEntry& padEntry : *entries)
                 if (padEntry.pad) {
                     const int32_t count = padEntry.pad->layerVector().layerCount();
                     layers = std::max(layers, count);
@@ -655,7 +657,7 @@ void EditorUpdatePass::showPadHitsOnPieces()
                 }
         // A piece without its samples flashes its not-loaded picture; the
         // hit is still shown.
-        if (position && !loaded)
+        if (entries && !loaded)
             flashNotLoaded(view);
         if (layers > 0 && view->hitViews().size() > 1) {
             const int32_t layer = std::min(layers - 1, velocity * layers / 128);

@@ -20,7 +20,7 @@
 #include "gui/editor/main/EditorChangers.h"
 #include "gui/editor/main/SongAreaViews.h"
 #include "sampler/Pad.h"
-#include "kit/Position.h"
+#include "kit/PadEntry.h"
 #include "gui/editor/popups/SmallEditorViews.h"
 
 using namespace VSTGUI;
