@@ -6,6 +6,9 @@
 // in the periodic update after its page is shown: no idle pass runs inside
 // a command.
 #include "gui/editor/main/BrowserCommands.h"
+#include "gui/editor/main/BrowserLists.h"
+#include "gui/editor/main/GrooveSourceState.h"
+#include "gui/editor/main/UserLibraryState.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/EditorPageViews.h"
@@ -69,9 +72,11 @@ CPoint selectedRowCorner(const FileSelectorBase* list)
 
 }  // namespace
 
-BrowserCommands::BrowserCommands(Mrv2MainEditor& editor, EditorSession& session, EditorPageViews& pageViews,
-                                 EditorServices& services, SongArea& songArea)
-    : editor(editor), session(session), pageViews(pageViews), services(services), songArea(songArea)
+BrowserCommands::BrowserCommands(Mrv2MainEditor& editor, BrowserLists& lists, GrooveSourceState& grooveSource,
+                                 UserLibraryState& userLibrary, EditorPageViews& pageViews, EditorServices& services,
+                                 SongArea& songArea)
+    : editor(editor), lists(lists), grooveSource(grooveSource), userLibrary(userLibrary), pageViews(pageViews),
+      services(services), songArea(songArea)
 {}
 
 CurrentGroove BrowserCommands::askedGroove(bool browser)
@@ -166,7 +171,7 @@ bool BrowserCommands::browserMenuCommand(CControl* control, int32_t command, flo
             v.renameField->invalid();
             v.renameField->setVisible(false);
             // A renamed file is listed (and selected) again at the next update.
-            if (const FSEntry* entry = session.userFileSelector ? session.userFileSelector->currentEntry() : nullptr)
+            if (const FSEntry* entry = lists.userFileSelector ? lists.userFileSelector->currentEntry() : nullptr)
                 editor.renameUserFile(editor.openUserFolder(), entry->fileName, v.renameField->getName());
         }
         editor.transferState().renameRequested = false;
@@ -285,7 +290,7 @@ void BrowserCommands::libraryFolderMenuChosen(int32_t command, int32_t id)
         return;
     }
     // The deepest selected folder of the browser.
-    const FileSelector* column = dynamic_cast<FileSelector*>(session.libraryBrowser);
+    const FileSelector* column = dynamic_cast<FileSelector*>(lists.libraryBrowser);
     while (column && column->child() && column->child()->currentEntry())
         column = column->child();
     const FSEntry* entry = column ? column->currentEntry() : nullptr;
@@ -309,7 +314,7 @@ void BrowserCommands::userFileMenuChosen(int32_t id)
         editor.transferState().renameRequested = true;
         break;
     case 1:
-        editor.showRemoveConfirmation(selectedRowCorner(session.userFileSelector), Mrv2MainEditor::kRemoveUserFilesTag);
+        editor.showRemoveConfirmation(selectedRowCorner(lists.userFileSelector), Mrv2MainEditor::kRemoveUserFilesTag);
         break;
     case 2:
         if (const std::string file = editor.getSelectedUserFile(); !file.empty() && editor.readTrackInfo(file)
@@ -327,7 +332,7 @@ void BrowserCommands::userFileMenuChosen(int32_t id)
             editor.instrument ? editor.getInstrument()->fromPortablePath(groove.portablePath) : groove.portablePath;
         if (provider && !provider->searchWithTagsOf(path, groove.loop.get())) {
             editor.transferState().tagSearchFailed = true;
-            if (session.activeGrooveSource == Mrv2MainEditor::kUserFilesSource && editor.isPreviewPlaying())
+            if (grooveSource.activeGrooveSource == Mrv2MainEditor::kUserFilesSource && editor.isPreviewPlaying())
                 editor.setPreviewPlaying(0);
         }
         break;
@@ -412,7 +417,7 @@ void BrowserCommands::confirmationAnswered(int32_t tag)
         if (!editor.removeUserFolder(folder))
             return;
         editor.transferState().userFileList.reset();
-        session.userFileSelector = nullptr;
+        lists.userFileSelector = nullptr;
         if (v.userFolderTree) {
             v.userFolderTree->rebuild();
             v.userFolderTree->openPath(StringList(parent), true, false, true);
@@ -431,9 +436,9 @@ void BrowserCommands::confirmationAnswered(int32_t tag)
             provider->removeUserMidiFolder(folder);
         return;
     }
-    for (size_t i = 0; i < session.mountList.size(); ++i)
-        if (session.mountList[i].path == folder) {
-            editor.removeUserMount(session.mountList[i].name);
+    for (size_t i = 0; i < userLibrary.mountList.size(); ++i)
+        if (userLibrary.mountList[i].path == folder) {
+            editor.removeUserMount(userLibrary.mountList[i].name);
             break;
         }
     editor.setPreviewPlaying(0);

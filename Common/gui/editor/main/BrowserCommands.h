@@ -28,13 +28,16 @@ class Mrv2MainEditor;
 class SongArea;
 struct EditorPageViews;
 struct EditorServices;
-struct EditorSession;
+struct BrowserLists;
+struct GrooveSourceState;
+struct UserLibraryState;
 
 class BrowserCommands
 {
 public:
-    BrowserCommands(Mrv2MainEditor& editor, EditorSession& session, EditorPageViews& pageViews,
-                    EditorServices& services, SongArea& songArea);
+    BrowserCommands(Mrv2MainEditor& editor, BrowserLists& lists, GrooveSourceState& grooveSource,
+                    UserLibraryState& userLibrary, EditorPageViews& pageViews, EditorServices& services,
+                    SongArea& songArea);
     BrowserCommands(const BrowserCommands&) = delete;
     BrowserCommands& operator=(const BrowserCommands&) = delete;
 
@@ -57,7 +60,9 @@ public:
 
 private:
     Mrv2MainEditor& editor;
-    EditorSession& session;
+    BrowserLists& lists;
+    GrooveSourceState& grooveSource;
+    UserLibraryState& userLibrary;
     EditorPageViews& pageViews;
     EditorServices& services;
     SongArea& songArea;

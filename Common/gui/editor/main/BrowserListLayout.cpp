@@ -12,7 +12,8 @@
 #include "gui/editor/MVSongEditor.h"
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorServices.h"
-#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/BrowserLists.h"
+#include "gui/editor/main/EditorFlags.h"
 #include "gui/editor/main/GrooveBrowserActions.h"
 #include "gui/editor/main/MainPageIds.h"
 #include "gui/editor/main/MainPages.h"
@@ -42,7 +43,7 @@ void BrowserListLayout::layoutBrowserArea(bool searchPage)
     // With "Conveniences" the list keeps its shorter developer layout.
     CViewContainer* page = pageViews.pages[MainPageIds::kBrowserPage];
     CView* list = pageViews.grooveBrowserView;
-    if (!page || !list || window.session.conveniences)
+    if (!page || !list || window.flags.conveniences)
         return;
     CRect place = list->getViewSize();
     place.bottom = std::max(place.top, window.browserListsBottom(page->getViewSize().getHeight() - kBrowserListGap));
@@ -166,7 +167,7 @@ void BrowserListLayout::fitLibraryBrowserHeight()
 {
     // The library browser's columns take the lists' new height.
     CView* view = window.pageViews.grooveBrowserView;
-    auto* browser = dynamic_cast<MRV2FileSelector*>(window.session.libraryBrowser);
+    auto* browser = dynamic_cast<MRV2FileSelector*>(window.lists.libraryBrowser);
     const int height = view ? window.grooveActions.libraryColumnsHeight() : 0;
     if (auto* lists = dynamic_cast<CScrollView*>(view)) {
         CRect content = lists->getContainerSize();

@@ -25,7 +25,8 @@ class MainPages;
 class MVSongEditor;
 struct EditorPageViews;
 struct EditorServices;
-struct EditorSession;
+struct BrowserLists;
+struct EditorFlags;
 struct TransferState;
 namespace VSTGUI {
 class CView;
@@ -38,7 +39,8 @@ public:
     {
         MVSongEditor& editor;   // the frame, the slides' listener, the groove layer's list
         EditorPageViews& pageViews;
-        EditorSession& session;           // "Conveniences", the library browser's list
+        BrowserLists& lists;              // the library browser's list
+        EditorFlags& flags;               // "Conveniences"
         EditorServices& services;         // the groove database's browser height
         GrooveBrowserActions& grooveActions;   // the library browser's column height
         // Made in the editor's constructor after this part: their owners.

@@ -14,7 +14,8 @@
 #include "gui/editor/main/EditorImages.h"
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorServices.h"
-#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/EditorFlags.h"
+#include "gui/editor/main/EditorPageState.h"
 #include "gui/editor/main/EditorTagEditing.h"
 #include "gui/editor/main/EditorTapPanel.h"
 #include "gui/editor/main/EditorUpdatePass.h"
@@ -40,17 +41,17 @@ std::string progressText(const char* format, int32_t a, int32_t b = 0)
 
 DatabaseStatusViews::DatabaseStatusViews(MVSongEditor& window, SongViewEditor& songViews, EditorDatabaseViews& views,
                                          EditorServices& services, EditorImages& images, EditorPageViews& pageViews,
-                                         EditorTapPanel& tapPanel, EditorSession& session,
+                                         EditorTapPanel& tapPanel, EditorPageState& pageState, EditorFlags& flags,
                                          const std::unique_ptr<EditorGrooveServices>& grooveServices,
                                          const std::unique_ptr<EditorTagEditing>& tagEditing)
     : window(window), songViews(songViews), views(views), services(services), images(images), pageViews(pageViews),
-      tapPanel(tapPanel), session(session), grooveServices(grooveServices), tagEditing(tagEditing)
+      tapPanel(tapPanel), pageState(pageState), flags(flags), grooveServices(grooveServices), tagEditing(tagEditing)
 {
 }
 
 bool DatabaseStatusViews::conveniencesOn() const
 {
-    return session.conveniences;
+    return flags.conveniences;
 }
 
 void DatabaseStatusViews::databaseDialogRequested(int32_t mode)
@@ -229,9 +230,9 @@ void DatabaseStatusViews::updateDatabaseCovers()
     if (!playStyleWanted) {
         // The open tap panel slid the pages out of the window: their covers go with them.
         const bool pageShown = !tapPanel.tapPanelOpen;
-        follow(views.searchCover, pageShown && session.currentPage == MainPageIds::kSearchPage && unusable);
+        follow(views.searchCover, pageShown && pageState.currentPage == MainPageIds::kSearchPage && unusable);
         follow(views.browserCover,
-               pageShown && session.currentPage == MainPageIds::kBrowserPage && (unusable || !usable));
+               pageShown && pageState.currentPage == MainPageIds::kBrowserPage && (unusable || !usable));
     }
     if (changed)
         raiseViewsOverPages();   // what lies over the pages stays over the covers

@@ -27,7 +27,8 @@ struct EditorDatabaseViews;
 struct EditorImages;
 struct EditorPageViews;
 struct EditorServices;
-struct EditorSession;
+struct EditorFlags;
+struct EditorPageState;
 struct EditorTapPanel;
 namespace VSTGUI {
 class CControl;
@@ -40,7 +41,7 @@ public:
     // editor's parts, so their owners are handed in; either may be empty.
     DatabaseStatusViews(MVSongEditor& window, SongViewEditor& songViews, EditorDatabaseViews& views,
                         EditorServices& services, EditorImages& images, EditorPageViews& pageViews,
-                        EditorTapPanel& tapPanel, EditorSession& session,
+                        EditorTapPanel& tapPanel, EditorPageState& pageState, EditorFlags& flags,
                         const std::unique_ptr<EditorGrooveServices>& grooveServices,
                         const std::unique_ptr<EditorTagEditing>& tagEditing);
 
@@ -76,7 +77,8 @@ private:
     EditorImages& images;
     EditorPageViews& pageViews;
     EditorTapPanel& tapPanel;
-    EditorSession& session;
+    EditorPageState& pageState;
+    EditorFlags& flags;
     const std::unique_ptr<EditorGrooveServices>& grooveServices;
     const std::unique_ptr<EditorTagEditing>& tagEditing;
 };

@@ -6,7 +6,7 @@
 
 #include "foundation/Log.h"
 #include "gui/editor/main/ChangerListener.h"
-#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/SongAreaState.h"
 #include "gui/editor/main/KitNoteListener.h"
 #include "gui/editor/main/RhythmEngineLink.h"
 #include "gui/editor/main/SongAreaViews.h"
@@ -174,7 +174,7 @@ void EditorChangers::collectChangerThreads()
             swapInChangedBlocks(amountCopies);
             collectedAmountSteps = work.amountResult.load(std::memory_order_relaxed);
             if (changerSignRefresh && changerFocus >= 0)
-                window.session.signPieceIndex = changerFocus;
+                window.songState.signPieceIndex = changerFocus;
         }
         const bool signRefresh = changerSignRefresh;
         const int32_t focus = changerFocus;

@@ -26,7 +26,7 @@ class ChangerListener;
 class KitNoteListener;
 class MidiDrumContainer;
 class RhythmEngineLink;
-struct EditorSession;
+struct SongAreaState;
 struct SongAreaViews;
 
 class EditorChangers
@@ -39,7 +39,7 @@ public:
         SongAreaViews& songArea;                          // the selected blocks and the track they live on
         ChangerListener& listener;                        // the percussion variations; hears the results
         std::function<std::vector<int32_t>()> selectedPieces;   // the kit pieces' selection
-        EditorSession& session;                           // the sign piece a collected change focuses
+        SongAreaState& songState;                         // the sign piece a collected change focuses
         std::function<KitNoteListener&()> blockListener;  // the song blocks' kit (made on first use)
         std::function<int32_t()> drumViews;               // kit pieces that are drums
         std::function<void()> noRhythmNetwork;            // tells the user More/Less cannot work

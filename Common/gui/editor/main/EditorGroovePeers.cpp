@@ -2,7 +2,7 @@
 
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorServices.h"
-#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/EditorPageState.h"
 #include "gui/editor/main/EditorSongwrightLink.h"
 #include "gui/editor/main/GrooveAsks.h"
 #include "gui/editor/main/MainPageIds.h"
@@ -47,7 +47,7 @@ bool EditorGroovePeers::overKnockseekDropZone(const VSTGUI::CPoint& framePoint)
 {
     // The drop zone shows on the search page only.
     SQLiteMidiBrowserView* panel = pageViews.groovePanel;
-    return panel && session.currentPage == MainPageIds::kSearchPage && panel->isVisible()
+    return panel && pageState.currentPage == MainPageIds::kSearchPage && panel->isVisible()
            && panel->isOverDropZone(framePoint);
 }
 
@@ -154,7 +154,7 @@ void EditorGroovePeers::updateDropMarks(const VSTGUI::CPoint& framePoint)
 {
     // The drop zone shows on the search page only.
     SQLiteMidiBrowserView* panel = pageViews.groovePanel;
-    if (panel && session.currentPage == MainPageIds::kSearchPage && panel->isVisible())
+    if (panel && pageState.currentPage == MainPageIds::kSearchPage && panel->isVisible())
         panel->updateDropZoneDragHighlight(framePoint);
     Mrv2Songwright* songwright = services.songwright.get();
     if (SongwrightGUI* area = songwright ? songwright->getPanel() : nullptr; area && area->isVisible())

@@ -8,17 +8,18 @@
 
 struct EditorPageViews;
 struct EditorServices;
-struct EditorSession;
+struct EditorPageState;
 struct GrooveAsks;
 
 class EditorGroovePeers : public GroovePeers
 {
 public:
-    // The page in sight (session), the provider and the Songwright
+    // The page in sight (pageState), the provider and the Songwright
     // (services), the groove panel and the settings window (pageViews), and
     // which groove the drags ask for (asks, the transfer state's, which holds this part).
-    EditorGroovePeers(EditorSession& session, EditorServices& services, EditorPageViews& pageViews, GrooveAsks& asks)
-        : session(session), services(services), pageViews(pageViews), asks(asks)
+    EditorGroovePeers(EditorPageState& pageState, EditorServices& services, EditorPageViews& pageViews,
+                      GrooveAsks& asks)
+        : pageState(pageState), services(services), pageViews(pageViews), asks(asks)
     {}
 
     bool knockseekDragging() override;
@@ -51,8 +52,7 @@ public:
     bool settingsViewShown() override;
 
 private:
-
-    EditorSession& session;
+    EditorPageState& pageState;
     EditorServices& services;
     EditorPageViews& pageViews;
     GrooveAsks& asks;

@@ -23,7 +23,7 @@
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorImages.h"
 #include "gui/editor/main/EditorServices.h"
-#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/GrooveSourceState.h"
 #include "gui/editor/main/UserMidiPanel.h"
 #include "midi/MvMidiPlayer.h"
 #include "gui/browser/PreviewSettings.h"
@@ -37,12 +37,13 @@ using namespace VSTGUI;
 
 EditorGrooveViews::EditorGrooveViews(std::unique_ptr<Host> host, EditorPageViews& pageViews,
                                      EditorDatabaseViews& databaseViews, EditorUpdateState& updateState,
-                                     EditorServices& services, EditorImages& sharedImages, EditorSession& session,
-                                     double& previewTempoFactor, std::unique_ptr<EditorGrooveServices>& grooveServices,
+                                     EditorServices& services, EditorImages& sharedImages,
+                                     GrooveSourceState& grooveSource, double& previewTempoFactor,
+                                     std::unique_ptr<EditorGrooveServices>& grooveServices,
                                      std::unique_ptr<SQLiteDataBrowserHelper>& grooveDataSource)
     : host(std::move(host)), pageViews(pageViews), databaseViews(databaseViews), updateState(updateState),
-      services(services), sharedImages(sharedImages), session(session), previewTempoFactor(previewTempoFactor),
-      grooveServices(grooveServices), grooveDataSource(grooveDataSource)
+      services(services), sharedImages(sharedImages), grooveSource(grooveSource),
+      previewTempoFactor(previewTempoFactor), grooveServices(grooveServices), grooveDataSource(grooveDataSource)
 {}
 
 void EditorGrooveViews::buildGroovePanel()
@@ -192,7 +193,7 @@ void EditorGrooveViews::applyPreviewStretch(double factor)
         host->setStretch(factor);
         if (grooveServices)
             grooveServices->stretchChanged();
-        else if (session.activeGrooveSource == UserMidiPanel::kUserFilesSource)
+        else if (grooveSource.activeGrooveSource == UserMidiPanel::kUserFilesSource)
             host->restartUserMidiPreview(host->isPreviewPlaying());
     }
     updatePreviewInfo();

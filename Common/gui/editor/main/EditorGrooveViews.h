@@ -28,7 +28,7 @@ struct EditorDatabaseViews;
 struct EditorImages;
 struct EditorPageViews;
 struct EditorServices;
-struct EditorSession;
+struct GrooveSourceState;
 struct EditorUpdateState;
 struct PreviewSettings;
 struct TransferState;
@@ -71,7 +71,7 @@ public:
 
     EditorGrooveViews(std::unique_ptr<Host> host, EditorPageViews& pageViews, EditorDatabaseViews& databaseViews,
                       EditorUpdateState& updateState, EditorServices& services, EditorImages& sharedImages,
-                      EditorSession& session, double& previewTempoFactor,
+                      GrooveSourceState& grooveSource, double& previewTempoFactor,
                       std::unique_ptr<EditorGrooveServices>& grooveServices,
                       std::unique_ptr<SQLiteDataBrowserHelper>& grooveDataSource);
     EditorGrooveViews(const EditorGrooveViews&) = delete;
@@ -106,7 +106,7 @@ private:
     EditorUpdateState& updateState;
     EditorServices& services;
     EditorImages& sharedImages;
-    EditorSession& session;
+    GrooveSourceState& grooveSource;
     double& previewTempoFactor;
     std::unique_ptr<EditorGrooveServices>& grooveServices;
     std::unique_ptr<SQLiteDataBrowserHelper>& grooveDataSource;

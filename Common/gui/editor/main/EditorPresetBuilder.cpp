@@ -2,7 +2,8 @@
 
 #include "gui/editor/main/EditorImages.h"
 #include "gui/editor/main/EditorPageViews.h"
-#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/EditorFlags.h"
+#include "gui/editor/main/EditorPageState.h"
 #include "gui/editor/main/PresetBuilderHost.h"
 #include "gui/editor/presets/CMixPresetMenu.h"
 #include "gui/editor/presets/PresetBuilder.h"
@@ -18,12 +19,12 @@ EditorPresetBuilder::~EditorPresetBuilder() = default;
 void EditorPresetBuilder::buildPresetBuilder()
 {
     window.pageViews.presetBuilder = nullptr;
-    if (!window.session.conveniences || !window.instrument || !window.frame)
+    if (!window.flags.conveniences || !window.instrument || !window.frame)
         return;
     if (!host)
         host = window.makeHost();
     auto* panel =
-        new CPresetBuilder(*host, CRect(0, kBuilderTop, window.session.windowWidth, kBuilderBottom), window.images);
+        new CPresetBuilder(*host, CRect(0, kBuilderTop, window.pageState.windowWidth, kBuilderBottom), window.images);
     panel->setVisible(false);
     window.frame->addView(panel);
     window.pageViews.presetBuilder = panel;
@@ -44,7 +45,7 @@ void EditorPresetBuilder::togglePresetBuilder()
 
 void EditorPresetBuilder::refreshPresetBuilder()
 {
-    if (window.pageViews.presetBuilder && window.session.conveniences)
+    if (window.pageViews.presetBuilder && window.flags.conveniences)
         window.pageViews.presetBuilder->refresh();
 }
 

@@ -18,7 +18,8 @@ class CIdMenu;
 class PresetBuilderHost;
 class Zod2Idiz;
 struct EditorPageViews;
-struct EditorSession;
+struct EditorFlags;
+struct EditorPageState;
 namespace VSTGUI {
 class CControlListener;
 class CFrame;
@@ -32,15 +33,16 @@ public:
     static constexpr int32_t kBuilderBottom = 568;     // px
 
     // What the panel reaches: the editor's instrument pointer (null once it
-    // shut down) and frame, the opening's page views, the session (window
-    // width, "Conveniences"), the images kept across openings, the listener
+    // shut down) and frame, the opening's page views, the window's
+    // width (pageState), "Conveniences" (flags), the images kept across openings, the listener
     // the hit zone reports to, and the maker of the panel's host.
     struct Window
     {
         Zod2Idiz* const& instrument;
         VSTGUI::CFrame* const& frame;
         EditorPageViews& pageViews;
-        EditorSession& session;
+        EditorPageState& pageState;
+        EditorFlags& flags;
         BitmapCache& images;
         VSTGUI::CControlListener* listener;
         int32_t windowHeight;  // px

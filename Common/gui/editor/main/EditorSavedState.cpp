@@ -7,7 +7,8 @@
 #include "foundation/StringUtil.h"
 #include "foundation/TextStream.h"
 #include "gui/editor/main/EditorServices.h"
-#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/BrowserLists.h"
+#include "gui/editor/main/EditorPageState.h"
 #include "gui/editor/main/MainPageIds.h"
 #include "gui/editor/main/SongAreaViews.h"
 #include "gui/song/SongTrackView.h"
@@ -85,8 +86,8 @@ void EditorSavedState::writeStateBlock(TextStream& out, int32_t, int32_t, int32_
     }
 
     std::string path = selectedBrowserPath;
-    if (path.empty() && window.session.libraryBrowser)
-        path = window.session.libraryBrowser->path();
+    if (path.empty() && window.lists.libraryBrowser)
+        path = window.lists.libraryBrowser->path();
     out << "SelectedBrowserPath ";
     writeQuotedName(out, path);
     out.newline();
@@ -118,7 +119,7 @@ void EditorSavedState::writeStateBlock(TextStream& out, int32_t, int32_t, int32_
         out.newline();
     }
 
-    out << "VisibleTab " << window.session.currentPage;
+    out << "VisibleTab " << window.pageState.currentPage;
     out.newline();
     // Entries that still wait for the instrument's pads follow the current
     // values, so a later reading ends with them.
@@ -213,8 +214,8 @@ int EditorSavedState::readStateEntry(ReaderContext& ctx)
     if (key == "SelectedBrowserPath") {
         const std::string path = ctx.nextText();
         selectedBrowserPath = path;
-        if (window.session.libraryBrowser && !path.empty()) {
-            if (window.session.libraryBrowser->selectPath(path) || window.session.libraryBrowser->selectByKeyPath(path))
+        if (window.lists.libraryBrowser && !path.empty()) {
+            if (window.lists.libraryBrowser->selectPath(path) || window.lists.libraryBrowser->selectByKeyPath(path))
                 selectedBrowserPath.clear();
         }
         return 1;
@@ -249,7 +250,7 @@ int EditorSavedState::readStateEntry(ReaderContext& ctx)
     if (key == "VisibleTab") {
         const int page = ctx.nextInt();
         if (page >= MainPageIds::kFirstSavedPage && page <= MainPageIds::kLastSavedPage)
-            window.session.currentPage = page;
+            window.pageState.currentPage = page;
         return 1;
     }
     ConfigFileReader::reportError(ctx, "Illegal command '%s'\n", key.c_str());

@@ -25,20 +25,22 @@ class SongMidiTrack;
 class SongwrightModel;
 class TextStream;
 class Zod2Idiz;
-struct EditorSession;
+struct BrowserLists;
+struct EditorPageState;
 struct SongAreaViews;
 
 struct EditorSavedState
 {
     // What the state block reaches: the editor's instrument and song track
-    // pointers and preview stretch (the groove layer's), its session, services
-    // and song area, and the song views' refreshes.
+    // pointers and preview stretch (the groove layer's), its page and browser
+    // lists, services and song area, and the song views' refreshes.
     struct Window
     {
         Zod2Idiz* const& instrument;
         SongMidiTrack* const& songTrack;
         double& stretch;
-        EditorSession& session;
+        BrowserLists& lists;
+        EditorPageState& pageState;
         EditorServices& services;
         SongAreaViews& songArea;
         std::function<bool()> windowShown;  // the window is open and built

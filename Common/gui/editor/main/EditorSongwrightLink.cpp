@@ -20,7 +20,7 @@
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/EditorServices.h"
-#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/GrooveSourceState.h"
 #include "gui/editor/main/EditorTransport.h"
 #include "gui/editor/main/EditorIds.h"
 #include "gui/editor/main/GrooveBrowserActions.h"
@@ -253,7 +253,7 @@ std::string Mrv2Songwright::toPortable(const std::string& path)
 
 int32_t Mrv2Songwright::activeSource()
 {
-    return window.session.activeGrooveSource;
+    return window.grooveSource.activeGrooveSource;
 }
 
 void Mrv2Songwright::setActiveSource(int32_t source)

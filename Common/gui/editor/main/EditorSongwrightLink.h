@@ -34,7 +34,7 @@ struct EditorImages;
 struct EditorPageViews;
 struct EditorSavedState;
 struct EditorServices;
-struct EditorSession;
+struct GrooveSourceState;
 struct SongAreaViews;
 
 class Mrv2Songwright : public EditorSongwright
@@ -49,7 +49,7 @@ public:
         MvEditorBase& songEditor;             // the frame, the song track, the groove folders
         Zod2Idiz* const& instrument;          // the editor's: null once it shut down
         const EditorServices& services;       // the groove database, the structure track
-        const EditorSession& session;         // the active groove source
+        const GrooveSourceState& grooveSource;   // the active groove source
         const EditorSavedState& savedState;   // whether the browser is expanded
         const EditorPageViews& pageViews;     // the user MIDI panel's view
         EditorImages& images;

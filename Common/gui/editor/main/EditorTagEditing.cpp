@@ -10,7 +10,8 @@
 #include "gui/editor/main/DatabaseStatusViews.h"
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorServices.h"
-#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/EditorFlags.h"
+#include "gui/editor/main/EditorPageState.h"
 #include "gui/editor/main/LibraryBrowserPage.h"
 #include "gui/editor/main/MainPageIds.h"
 #include "gui/editor/main/MainPages.h"
@@ -24,10 +25,10 @@
 
 using namespace VSTGUI;
 
-EditorTagEditing::EditorTagEditing(MVSongEditor& window, EditorSession& session, EditorPageViews& pageViews,
-                                   EditorServices& services, SongArea& songArea, MainPages& mainPages,
-                                   LibraryBrowserPage& libraryPage)
-    : window(window), session(session), pageViews(pageViews), services(services), songArea(songArea),
+EditorTagEditing::EditorTagEditing(MVSongEditor& window, EditorPageState& pageState, EditorFlags& flags,
+                                   EditorPageViews& pageViews, EditorServices& services, SongArea& songArea,
+                                   MainPages& mainPages, LibraryBrowserPage& libraryPage)
+    : window(window), pageState(pageState), flags(flags), pageViews(pageViews), services(services), songArea(songArea),
       mainPages(mainPages), libraryPage(libraryPage)
 {}
 
@@ -51,7 +52,7 @@ std::vector<std::string> EditorTagEditing::tagIdsOf(const std::vector<TagGroupIn
 void EditorTagEditing::buildPage(CViewContainer* browserPage)
 {
     tagEditContainer = nullptr;
-    if (!browserPage || !session.conveniences)
+    if (!browserPage || !flags.conveniences)
         return;
     placePage(browserPage);
 }
@@ -86,13 +87,13 @@ bool EditorTagEditing::isPageShown() const
 
 void EditorTagEditing::openPage()
 {
-    session.currentPage = MainPageIds::kBrowserPage;
+    pageState.currentPage = MainPageIds::kBrowserPage;
     if (window.isEditorOpen() && window.getFrame() && pageViews.pages[MainPageIds::kDrumsPage]) {
         mainPages.hideDrumsPage();
         mainPages.hideMixerPage(false);  // kept, not deleted
         mainPages.hideSearchPage();
         mainPages.showBrowserPage();
-        if (session.conveniences)
+        if (flags.conveniences)
             mainPages.hideQueryPage();
         mainPages.updateTabAreas();  // the browser page's tab cannot be clicked, the others can
         SQLMidiDataProvider* groove = services.grooveProvider();

@@ -21,7 +21,8 @@ class SQLMidiConnection;
 class TagEditContainer;
 struct EditorPageViews;
 struct EditorServices;
-struct EditorSession;
+struct EditorFlags;
+struct EditorPageState;
 
 namespace VSTGUI {
 class CViewContainer;
@@ -46,8 +47,9 @@ public:
     // The window's frame, modal pages and views through the song editor's
     // base layer; the pages shown and hidden through the main pages; the
     // browser page's convenience buttons raised through the library browser page.
-    EditorTagEditing(MVSongEditor& window, EditorSession& session, EditorPageViews& pageViews, EditorServices& services,
-                     SongArea& songArea, MainPages& mainPages, LibraryBrowserPage& libraryPage);
+    EditorTagEditing(MVSongEditor& window, EditorPageState& pageState, EditorFlags& flags, EditorPageViews& pageViews,
+                     EditorServices& services, SongArea& songArea, MainPages& mainPages,
+                     LibraryBrowserPage& libraryPage);
 
     // The page inside the browser page, hidden (window opening, "Conveniences"
     // only); forgotten when the window's views go.
@@ -117,7 +119,8 @@ private:
     int visiblePageHeight(VSTGUI::CViewContainer* browserPage) const;
 
     MVSongEditor& window;
-    EditorSession& session;
+    EditorPageState& pageState;
+    EditorFlags& flags;
     EditorPageViews& pageViews;
     EditorServices& services;
     SongArea& songArea;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "gui/editor/main/EditorServices.h"
-#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/UserLibraryState.h"
 #include "foundation/Log.h"
 #include "midi/MidiFile.h"
 #include "foundation/PathUtil.h"
@@ -52,7 +52,7 @@ std::string EditorUserMidiRows::headerOf(const std::string& portableFolder) cons
 {
     const std::string folder = comparableFolder(portableFolder);
     if (folder == kFavouritesPlaceholder)
-        return pathLastComponent(comparableFolder(session.userMidiFolder));
+        return pathLastComponent(comparableFolder(userLibrary.userMidiFolder));
     return pathLastComponent(folder);
 }
 
@@ -79,7 +79,7 @@ bool EditorUserMidiRows::moveUserFile(const std::string& oldFolder, const std::s
                                       const std::string& oldName, const std::string& newName)
 {
     SQLMidiDataProvider* p = services.grooveProvider();
-    const std::string library = storedLibraryPath(session.userMidiFolder);
+    const std::string library = storedLibraryPath(userLibrary.userMidiFolder);
     if (!p || library.empty())
         return false;
     // A rename in place keeps the groove's header; a move takes the new folder's name.
@@ -90,7 +90,7 @@ bool EditorUserMidiRows::moveUserFile(const std::string& oldFolder, const std::s
 bool EditorUserMidiRows::deleteUserFile(const std::string& folder, const std::string& name)
 {
     SQLMidiDataProvider* p = services.grooveProvider();
-    const std::string library = storedLibraryPath(session.userMidiFolder);
+    const std::string library = storedLibraryPath(userLibrary.userMidiFolder);
     return p && !library.empty() && p->removeUserMidiFile(folder, name, library);
 }
 

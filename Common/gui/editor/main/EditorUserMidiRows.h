@@ -2,7 +2,7 @@
 // groove database provider's user database, reached through the editor's
 // database (EditorServices::database) at every call (it comes and goes with
 // the editor's initialisation and shutdown), and the user MIDI folder the
-// session names. Every call runs on the GUI thread; while
+// user library state names. Every call runs on the GUI thread; while
 // the provider's user database is not ready (not open yet, or a user MIDI
 // import or removal writes to it) nothing is written and the calls answer
 // false.
@@ -14,13 +14,13 @@
 #include "gui/editor/main/GrooveTransfer.h"
 
 struct EditorServices;
-struct EditorSession;
+struct UserLibraryState;
 
 class EditorUserMidiRows : public UserMidiRows
 {
 public:
-    EditorUserMidiRows(const EditorServices& services, const EditorSession& session)
-        : services(services), session(session)
+    EditorUserMidiRows(const EditorServices& services, const UserLibraryState& userLibrary)
+        : services(services), userLibrary(userLibrary)
     {
     }
 
@@ -45,5 +45,5 @@ private:
     std::string headerOf(const std::string& portableFolder) const;
 
     const EditorServices& services;
-    const EditorSession& session;
+    const UserLibraryState& userLibrary;
 };

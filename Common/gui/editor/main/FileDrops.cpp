@@ -10,7 +10,8 @@
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/EditorServices.h"
-#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/BrowserLists.h"
+#include "gui/editor/main/EditorPageState.h"
 #include "gui/editor/main/GrooveDrop.h"
 #include "gui/editor/main/GroovePaths.h"
 #include "gui/editor/main/HostDrag.h"
@@ -232,10 +233,10 @@ bool FileDrops::dropMidiFile(const CPoint& where, const std::string& path, bool 
         dropFileOnUserTree(where, path);
         return false;
     }
-    if (window.session.userFileSelector && window.grooveDrop->isShownInFrame(v.files)
+    if (window.lists.userFileSelector && window.grooveDrop->isShownInFrame(v.files)
         && window.editor.frameRectOf(v.files).pointInside(where)) {
         const std::string portable = window.instrument ? window.instrument->toPortablePath(path) : path;
-        if (window.session.currentPage == MainPageIds::kBrowserPage && !window.savedState->browserExpanded
+        if (window.pageState.currentPage == MainPageIds::kBrowserPage && !window.savedState->browserExpanded
             && !window.transfer->dragFromUserFiles)
             window.userMidi->addGrooveToUserMidi(name, StringList(path, '/').items(),
                                                  window.groovePaths.browserPathForFile(portable), groove.get(),

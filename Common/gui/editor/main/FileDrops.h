@@ -35,7 +35,8 @@ class Zod2Idiz;
 struct EditorPageViews;
 struct EditorSavedState;
 struct EditorServices;
-struct EditorSession;
+struct BrowserLists;
+struct EditorPageState;
 struct TransferState;
 
 class FileDrops
@@ -46,7 +47,8 @@ public:
         SongEditorBase& editor;       // the frame, the modal page, the song track
         Gorvik* plug;                 // the editor's plug-in, which names the host
         Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
-        EditorSession& session;
+        BrowserLists& lists;
+        EditorPageState& pageState;
         EditorPageViews& pageViews;
         EditorServices& services;
         SongArea& songArea;

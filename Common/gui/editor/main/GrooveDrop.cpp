@@ -9,7 +9,7 @@
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/EditorServices.h"
-#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/BrowserLists.h"
 #include "gui/editor/main/FileDrops.h"
 #include "gui/editor/main/HostDrag.h"
 #include "gui/editor/main/KnockseekTapPanel.h"
@@ -228,7 +228,7 @@ void GrooveDrop::onBlockDragDrop(const CPoint& framePoint, int32_t)
     } else if (shown(v.userFolderTree) && window.editor.frameRectOf(v.userFolderTree).pointInside(framePoint)
                && !overlay) {
         window.fileDrops.dropFileOnUserTree(framePoint, std::string());
-    } else if (block && groove.loop && shown(window.session.userFileSelector ? v.files : nullptr)
+    } else if (block && groove.loop && shown(window.lists.userFileSelector ? v.files : nullptr)
                && !window.savedState->browserExpanded && window.editor.frameRectOf(v.files).pointInside(framePoint)) {
         window.userMidi->addGrooveToUserMidi(groove.name, groove.browserPathParts, groove.browserPath,
                                              groove.loop.get(), float(groove.tempo));

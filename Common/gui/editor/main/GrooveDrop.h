@@ -36,7 +36,7 @@ class Zod2Idiz;
 struct EditorPageViews;
 struct EditorSavedState;
 struct EditorServices;
-struct EditorSession;
+struct BrowserLists;
 struct TransferState;
 
 class GrooveDrop
@@ -46,7 +46,7 @@ public:
     {
         MvEditorBase& editor;         // the frame, the song track, the preview player
         Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
-        EditorSession& session;
+        BrowserLists& lists;
         EditorPageViews& pageViews;
         EditorServices& services;
         SongArea& songArea;

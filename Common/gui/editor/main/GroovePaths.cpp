@@ -14,7 +14,7 @@
 #include "foundation/GrooveNames.h"
 #include "kit/MountInfo.h"
 #include "foundation/PortableMidiPath.h"
-#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/UserLibraryState.h"
 #include "gui/widgets/fileselector/PathTree.h"
 #include "foundation/Log.h"
 #include "plugin/Zod2Idiz.h"
@@ -149,7 +149,7 @@ bool GroovePaths::userMidiFolderHasSubfolders()
 
 bool GroovePaths::removeUserMount(const std::string& name)
 {
-    MountInfoList& mounts = window.session.mountList;
+    MountInfoList& mounts = window.userLibrary.mountList;
     for (size_t i = 0; i < mounts.size(); ++i)
         if (mounts[i].name == name) {
             logDebug("Mount \"%s\" (%s) removed\n", name.c_str(), mounts[i].path.c_str());

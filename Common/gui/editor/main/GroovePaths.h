@@ -11,7 +11,7 @@
 
 class PathTree;
 class Zod2Idiz;
-struct EditorSession;
+struct UserLibraryState;
 
 class GroovePaths
 {
@@ -20,7 +20,7 @@ public:
     struct Window
     {
         Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
-        EditorSession& session;
+        UserLibraryState& userLibrary;
         PathTree& folderTree;  // the browser's top level, whose mount nodes point at the mount list's entries
     };
     explicit GroovePaths(Window window) : window(std::move(window)) {}

@@ -12,7 +12,8 @@
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/EditorServices.h"
-#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/EditorPageState.h"
+#include "gui/editor/main/GrooveSourceState.h"
 #include "gui/editor/main/EditorUpdatePass.h"
 #include "gui/editor/main/GrooveDrop.h"
 #include "gui/editor/main/GroovePaths.h"
@@ -106,7 +107,7 @@ CurrentGroove HostDrag::getCurrentGroove()
     // The selected user file's groove: asked for, dragged, or the active panel's.
     if (!browserAsked
         && (window.transfer->asks.userFileGrooveAsked || window.transfer->dragFromUserFiles
-            || window.session.activeGrooveSource == UserMidiPanel::kUserFilesSource)) {
+            || window.grooveSource.activeGrooveSource == UserMidiPanel::kUserFilesSource)) {
         if (const std::string file = window.userMidi->getSelectedUserFile(); !file.empty()) {
             groove.portablePath = nativePath(window.instrument ? window.instrument->toPortablePath(file) : file);
             groove.name = fileBaseName(file);
@@ -127,8 +128,8 @@ CurrentGroove HostDrag::getCurrentGroove()
     }
     // A Songwright suggestion or source groove that is held.
     if (!browserAsked && window.services.songwright
-        && (window.session.activeGrooveSource == Mrv2Songwright::kSourceSongParts
-            || window.session.activeGrooveSource == Mrv2Songwright::kSourceSongwrightGroove)) {
+        && (window.grooveSource.activeGrooveSource == Mrv2Songwright::kSourceSongParts
+            || window.grooveSource.activeGrooveSource == Mrv2Songwright::kSourceSongwrightGroove)) {
         Mrv2Songwright::HeldGroove held;
         if (window.services.songwright->heldGroove(held)) {
             groove.portablePath = held.path;
@@ -271,7 +272,7 @@ void HostDrag::onInternalDragMove(const CPoint& given)
     hover(1, window.pageViews.pageTabs[MainPageIds::kSearchPage], point, true);
     hover(3, window.pageViews.pageTabs[MainPageIds::kBrowserPage], point, true);
     hover(4, window.pageViews.userMidiToggle, point,
-          window.savedState->browserExpanded && window.session.currentPage == MainPageIds::kBrowserPage);
+          window.savedState->browserExpanded && window.pageState.currentPage == MainPageIds::kBrowserPage);
     if (trackView)
         trackView->hideDropMarkers();
     // The user MIDI panel's marks.
@@ -296,7 +297,7 @@ void HostDrag::updateUserMidiDragMarks(const CPoint& point)
     files.bound(window.editor.frameRectOf(window.pageViews.userMidiPanel));
     const bool overFiles = window.grooveDrop->isShownInFrame(views.files) && files.pointInside(point);
     if (overFiles && !window.transfer->dragFromUserFiles) {
-        if (window.session.currentPage == MainPageIds::kBrowserPage && !window.savedState->browserExpanded
+        if (window.pageState.currentPage == MainPageIds::kBrowserPage && !window.savedState->browserExpanded
             && !views.treeHoverOverlay->isVisible()) {
             views.treeHoverOverlay->setVisible(true);
             views.treeHoverOverlay->invalid();

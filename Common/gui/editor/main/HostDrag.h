@@ -31,7 +31,8 @@ class Zod2Idiz;
 struct EditorPageViews;
 struct EditorSavedState;
 struct EditorServices;
-struct EditorSession;
+struct EditorPageState;
+struct GrooveSourceState;
 struct TransferState;
 
 class HostDrag
@@ -41,7 +42,8 @@ public:
     {
         MVSongEditor& editor;         // the frame, the export, the groove layer's groove, the system's file drag
         Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
-        EditorSession& session;
+        EditorPageState& pageState;
+        GrooveSourceState& grooveSource;
         EditorPageViews& pageViews;
         EditorServices& services;
         SongArea& songArea;

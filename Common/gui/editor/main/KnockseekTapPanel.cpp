@@ -7,7 +7,9 @@
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/EditorServices.h"
-#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/EditorFlags.h"
+#include "gui/editor/main/EditorPageState.h"
+#include "gui/editor/main/GrooveSourceState.h"
 #include "gui/editor/main/EditorSongwrightLink.h"
 #include "gui/editor/main/EditorTapPanel.h"
 #include "gui/editor/main/EditorTransport.h"
@@ -54,12 +56,13 @@ void placeView(CView* view, const CRect& rect)
 }  // namespace
 
 KnockseekTapPanel::KnockseekTapPanel(std::unique_ptr<Host> host, EditorTapPanel& tapPanel, EditorServices& services,
-                                     EditorSession& session, EditorSavedState& savedState, EditorImages& sharedImages,
-                                     SongArea& songArea, EditorTransport& transport, EditorPageViews& pageViews,
+                                     EditorPageState& pageState, GrooveSourceState& grooveSource, EditorFlags& flags,
+                                     EditorSavedState& savedState, EditorImages& sharedImages, SongArea& songArea,
+                                     EditorTransport& transport, EditorPageViews& pageViews,
                                      EditorUpdateState& updateState)
-    : host(std::move(host)), tapPanel(tapPanel), services(services), session(session), savedState(savedState),
-      sharedImages(sharedImages), songArea(songArea), transport(transport), pageViews(pageViews),
-      updateState(updateState)
+    : host(std::move(host)), tapPanel(tapPanel), services(services), pageState(pageState), grooveSource(grooveSource),
+      flags(flags), savedState(savedState), sharedImages(sharedImages), songArea(songArea), transport(transport),
+      pageViews(pageViews), updateState(updateState)
 {}
 
 KnockseekTapPanel::~KnockseekTapPanel() = default;
@@ -262,7 +265,7 @@ void KnockseekTapPanel::showKnockseekTapPanel(MidiLoop* loop)
     }
     setKnockseekListening(loop != nullptr);
     host->setTapRecorderActive(loop != nullptr);
-    if (!loop && session.activeGrooveSource == EditorIds::kTapPanelGrooveSource)
+    if (!loop && grooveSource.activeGrooveSource == EditorIds::kTapPanelGrooveSource)
         host->setActiveGrooveSource(EditorIds::kDefaultGrooveSource);
 }
 
@@ -362,7 +365,7 @@ void KnockseekTapPanel::setBrowserCollapsed(bool collapse, bool animate)
     CView* searchBrowser = pageViews.pages[EditorIds::kSearchPage];
     if (collapse != collapsed) {
         const CRect& target = collapse ? sharedImages.browserRectShort : sharedImages.browserRectFull;
-        if (collapse && session.currentPage == EditorIds::kMixerPage) {
+        if (collapse && pageState.currentPage == EditorIds::kMixerPage) {
             host->bringViewToFront(songArea.songwrightPanel);
             host->bringViewToFront(pageViews.pages[EditorIds::kMixerPage]);
             // The Songwright reopens by itself once the groove database is
@@ -388,7 +391,7 @@ void KnockseekTapPanel::setBrowserCollapsed(bool collapse, bool animate)
                       collapse ? sharedImages.arrangerRect : sharedImages.arrangerRectClosed);
         }
         // Covered again, the Songwright stops its preview and lets its choices go.
-        if (!collapse && (session.activeGrooveSource == 2 || session.activeGrooveSource == 3)) {
+        if (!collapse && (grooveSource.activeGrooveSource == 2 || grooveSource.activeGrooveSource == 3)) {
             if (MvMidiPlayer* player = host->instrument() ? host->instrument()->previewPlayer() : nullptr)
                 player->setPlaying(MvMidiPlayer::kStopped);
             if (SongwrightGUI* panel = services.songwright ? services.songwright->getPanel() : nullptr)
@@ -412,9 +415,9 @@ void KnockseekTapPanel::setSongwrightButtonDisabled(bool disabled)
     auto* button = dynamic_cast<ControlWithDisable<CHoverOnOffButton>*>(songArea.songwrightButton);
     if (!button)
         return;
-    if (session.songwrightButtonDisabled == disabled && button->isEnabled() == !disabled)
+    if (flags.songwrightButtonDisabled == disabled && button->isEnabled() == !disabled)
         return;
-    session.songwrightButtonDisabled = disabled;
+    flags.songwrightButtonDisabled = disabled;
     if (savedState.songwrightOpen || updateState.songwrightReopen) {
         if (disabled) {
             setBrowserCollapsed(false, false);   // the panel closes; it comes back when enabled
@@ -431,11 +434,11 @@ void KnockseekTapPanel::setSongwrightButtonDisabled(bool disabled)
 
 void KnockseekTapPanel::leaveSongPartPreview()
 {
-    if (!host->isEditorOpen() || !host->isBuilt() || session.activeGrooveSource != 2)
+    if (!host->isEditorOpen() || !host->isBuilt() || grooveSource.activeGrooveSource != 2)
         return;
     if (MvMidiPlayer* player = host->instrument() ? host->instrument()->previewPlayer() : nullptr) {
         player->setPlaying(MvMidiPlayer::kStopped);
         player->SetMidiLoop(nullptr);
     }
-    session.activeGrooveSource = EditorIds::kDefaultGrooveSource;
+    grooveSource.activeGrooveSource = EditorIds::kDefaultGrooveSource;
 }

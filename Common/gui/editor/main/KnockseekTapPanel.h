@@ -32,7 +32,9 @@ struct EditorImages;
 struct EditorPageViews;
 struct EditorSavedState;
 struct EditorServices;
-struct EditorSession;
+struct EditorFlags;
+struct EditorPageState;
+struct GrooveSourceState;
 struct EditorTapPanel;
 struct EditorUpdateState;
 namespace VSTGUI {
@@ -97,9 +99,9 @@ public:
     };
 
     KnockseekTapPanel(std::unique_ptr<Host> host, EditorTapPanel& tapPanel, EditorServices& services,
-                      EditorSession& session, EditorSavedState& savedState, EditorImages& sharedImages,
-                      SongArea& songArea, EditorTransport& transport, EditorPageViews& pageViews,
-                      EditorUpdateState& updateState);
+                      EditorPageState& pageState, GrooveSourceState& grooveSource, EditorFlags& flags,
+                      EditorSavedState& savedState, EditorImages& sharedImages, SongArea& songArea,
+                      EditorTransport& transport, EditorPageViews& pageViews, EditorUpdateState& updateState);
     ~KnockseekTapPanel();
 
     Knockseek* tapRecorderOfProvider();
@@ -135,7 +137,9 @@ private:
     std::unique_ptr<Host> host;
     EditorTapPanel& tapPanel;
     EditorServices& services;
-    EditorSession& session;
+    EditorPageState& pageState;
+    GrooveSourceState& grooveSource;
+    EditorFlags& flags;
     EditorSavedState& savedState;
     EditorImages& sharedImages;
     SongArea& songArea;

@@ -86,7 +86,7 @@ private:
 std::unique_ptr<KnockseekTapPanel> KnockseekTapPanelHost::makeTapPanel(Mrv2MainEditor& editor)
 {
     return std::make_unique<KnockseekTapPanel>(std::make_unique<Answers>(editor), *editor.tapPanel, *editor.services,
-                                               *editor.session, *editor.savedState, *editor.sharedImages,
-                                               *editor.songArea, *editor.transportPart, *editor.pageViews,
-                                               *editor.updateState);
+                                               *editor.session, *editor.session, *editor.session, *editor.savedState,
+                                               *editor.sharedImages, *editor.songArea, *editor.transportPart,
+                                               *editor.pageViews, *editor.updateState);
 }

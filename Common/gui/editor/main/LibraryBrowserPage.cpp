@@ -4,6 +4,8 @@
 // file list, the context menus of grooves, folders and user files; and the
 // commands of these controls.
 #include "gui/editor/main/LibraryBrowserPage.h"
+#include "gui/editor/main/BrowserLists.h"
+#include "gui/editor/main/EditorPageState.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/BrowserListLayout.h"
 #include "gui/editor/main/EditorPageViews.h"
@@ -55,9 +57,10 @@ constexpr std::pair<int32_t, double> kFactors[] = {{4, 2.0}, {2, 1.0}, {0, 0.5},
 
 }  // namespace
 
-LibraryBrowserPage::LibraryBrowserPage(Mrv2MainEditor& editor, EditorSession& session, EditorPageViews& pageViews,
-                                       EditorServices& services, EditorImages& sharedImages)
-    : editor(editor), session(session), pageViews(pageViews), services(services), sharedImages(sharedImages)
+LibraryBrowserPage::LibraryBrowserPage(Mrv2MainEditor& editor, BrowserLists& lists, EditorPageState& pageState,
+                                       EditorPageViews& pageViews, EditorServices& services, EditorImages& sharedImages)
+    : editor(editor), lists(lists), pageState(pageState), pageViews(pageViews), services(services),
+      sharedImages(sharedImages)
 {}
 
 // --- rules of the page ------------------------------------------------------------------------------
@@ -165,7 +168,7 @@ void LibraryBrowserPage::buildBrowserPageViews(BitmapCache& cache)
     v.browserInfoBar->addView(
         new CKickButton(stateRect(reset, 312, 2, 2), &editor, Mrv2MainEditor::kTagInfoReset, reset));
     CBitmap* end = cache.get("browser_info_bg_small.png");
-    v.browserInfoBar->addView(new CPict(stateRect(end, session.windowWidth - 225, 0, 1), end));
+    v.browserInfoBar->addView(new CPict(stateRect(end, pageState.windowWidth - 225, 0, 1), end));
     // The lists start below the strip while a preview setting is changed.
     editor.browserLists->forgetBrowserInfoSlide();
     editor.showBrowserInfo(false);
@@ -183,7 +186,7 @@ void LibraryBrowserPage::buildBrowserPageViews(BitmapCache& cache)
         editor.rebuildBrowser(nullptr);
     else if (auto* area = dynamic_cast<CViewContainer*>(pageViews.grooveBrowserView))
         editor.fileSelector->attachTo(area);
-    session.libraryBrowser = editor.fileSelector.get();
+    lists.libraryBrowser = editor.fileSelector.get();
     // A press anywhere closes the transient views it misses.
     editor.getFrame()->registerMouseObserver(&editor);
 }
@@ -389,7 +392,7 @@ void LibraryBrowserPage::buildBrowserMenus()
 
 std::string LibraryBrowserPage::currentBrowserFolder() const
 {
-    auto* columns = dynamic_cast<FileSelector*>(session.libraryBrowser);
+    auto* columns = dynamic_cast<FileSelector*>(lists.libraryBrowser);
     if (!columns)
         return {};
     const std::vector<std::string> paths = columns->selectedPaths({}, false);
@@ -408,18 +411,18 @@ void LibraryBrowserPage::noteBrowserFolderChange(bool keepCurrent)
 void LibraryBrowserPage::openBrowserFolder(const std::string& folder)
 {
     editor.transferState().history.navigating = true;
-    if (session.libraryBrowser) {
+    if (lists.libraryBrowser) {
         if (folder.empty())
-            session.libraryBrowser->deselectAll();
+            lists.libraryBrowser->deselectAll();
         else
-            session.libraryBrowser->selectPath(folder);
+            lists.libraryBrowser->selectPath(folder);
     }
     editor.transferState().history.navigating = false;
 }
 
 void LibraryBrowserPage::browserHistoryBack()
 {
-    if (session.currentPage != Mrv2MainEditor::kBrowserPage)
+    if (pageState.currentPage != Mrv2MainEditor::kBrowserPage)
         return;
     if (const std::optional<std::string> folder = editor.transferState().history.back())
         openBrowserFolder(*folder);
@@ -428,7 +431,7 @@ void LibraryBrowserPage::browserHistoryBack()
 
 void LibraryBrowserPage::browserHistoryForward()
 {
-    if (session.currentPage != Mrv2MainEditor::kBrowserPage)
+    if (pageState.currentPage != Mrv2MainEditor::kBrowserPage)
         return;
     if (const std::optional<std::string> folder = editor.transferState().history.forward())
         openBrowserFolder(*folder);
@@ -440,7 +443,7 @@ void LibraryBrowserPage::updateHistoryButtons()
     BrowserPageViews& v = editor.transferState().browserViews;
     if (!v.historyBackButton || !v.historyForwardButton)
         return;
-    if (session.currentPage == Mrv2MainEditor::kBrowserPage) {
+    if (pageState.currentPage == Mrv2MainEditor::kBrowserPage) {
         v.historyForwardButton->setVisible(editor.transferState().history.canGoForward());
         v.historyBackButton->setVisible(editor.transferState().history.canGoBack());
     }
@@ -536,7 +539,7 @@ void LibraryBrowserPage::slideUserMidiPanel(bool minimize)
         // Back to its resting place: from outside the page (the expanded
         // browser's) the panel would keep its far right edge and be drawn
         // half outside the page.
-        target.left = session.windowWidth - 222;
+        target.left = pageState.windowWidth - 222;
         if (CViewContainer* page = pageViews.pages[Mrv2MainEditor::kBrowserPage])
             target.right = std::max(target.left, page->getViewSize().getWidth() - 1);
     }

@@ -27,13 +27,14 @@ class Mrv2MainEditor;
 struct EditorImages;
 struct EditorPageViews;
 struct EditorServices;
-struct EditorSession;
+struct BrowserLists;
+struct EditorPageState;
 
 class LibraryBrowserPage
 {
 public:
-    LibraryBrowserPage(Mrv2MainEditor& editor, EditorSession& session, EditorPageViews& pageViews,
-                       EditorServices& services, EditorImages& sharedImages);
+    LibraryBrowserPage(Mrv2MainEditor& editor, BrowserLists& lists, EditorPageState& pageState,
+                       EditorPageViews& pageViews, EditorServices& services, EditorImages& sharedImages);
     LibraryBrowserPage(const LibraryBrowserPage&) = delete;
     LibraryBrowserPage& operator=(const LibraryBrowserPage&) = delete;
 
@@ -63,7 +64,8 @@ public:
 
 private:
     Mrv2MainEditor& editor;
-    EditorSession& session;
+    BrowserLists& lists;
+    EditorPageState& pageState;
     EditorPageViews& pageViews;
     EditorServices& services;
     EditorImages& sharedImages;

@@ -36,7 +36,7 @@
 #include "gui/widgets/StretchableRect.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/MainViewBuilder.h"
-#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/EditorPageState.h"
 #include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/EditorCrossThread.h"
 #include "gui/editor/main/EditorUpdateState.h"
@@ -82,10 +82,10 @@ constexpr uint32_t kPlayFrameTime = 50;        // ms per frame of the play anima
 }  // namespace
 
 MainViewBuilder::MainViewBuilder(Mrv2MainEditor& editor, EditorPageViews& views, EditorTopBar& topBar,
-                                 EditorImages& images, EditorSession& session, EditorSavedState& savedState,
+                                 EditorImages& images, EditorPageState& pageState, EditorSavedState& savedState,
                                  EditorUpdateState& updateState, EditorCrossThread& crossThread, SongArea& songArea,
                                  EditorDatabaseViews& databaseViews)
-    : editor(editor), views(views), topBar(topBar), images(images), session(session), savedState(savedState),
+    : editor(editor), views(views), topBar(topBar), images(images), pageState(pageState), savedState(savedState),
       updateState(updateState), crossThread(crossThread), songArea(songArea), databaseViews(databaseViews)
 {
 }
@@ -640,12 +640,12 @@ void MainViewBuilder::buildKitPads(BitmapCache& cache)
 void MainViewBuilder::buildVersionLabel()
 {
     const std::string version = std::string(Mrv2MainEditor::kVersionText) + " (64-bit)";
-    const int right = session.windowWidth - Mrv2MainEditor::kVersionRightInset;
+    const int right = pageState.windowWidth - Mrv2MainEditor::kVersionRightInset;
     // Measured in the label's font (Arial 9) so the text ends at the right edge.
     COffscreenContext measure(1, 1);
     measure.setFont(kNormalFontVerySmall);
     const int width = measure.getStringWidth(version) + 1;
-    auto* label = new MouseOverLabel(CRect(right - width, session.windowHeight - 12, right, session.windowHeight),
+    auto* label = new MouseOverLabel(CRect(right - width, pageState.windowHeight - 12, right, pageState.windowHeight),
                                      version.c_str(), kRightText, nullptr, nullptr, Mrv2MainEditor::kTagVersion);
     label->setFont(kNormalFontVerySmall);
     label->setTag(Mrv2MainEditor::kTagVersion);
@@ -942,10 +942,10 @@ void MainViewBuilder::finishViews()
     if (savedState.browserExpanded)
         editor.placeUserMidiPanel(int32_t(views.pages[Mrv2MainEditor::kBrowserPage]->getViewSize().getWidth()) + 1);
     else
-        editor.placeUserMidiPanel(session.windowWidth - 222);
+        editor.placeUserMidiPanel(pageState.windowWidth - 222);
     editor.showUserMidiPanelHidden(savedState.browserExpanded);
     editor.buildPresetBuilder();
-    editor.showPage(session.currentPage);
+    editor.showPage(pageState.currentPage);
     if (editor.services->database) {
         databaseViews.databaseUnavailable = !editor.services->database->isDatabaseAvailable();
         if (!editor.services->database->isDatabaseLoading())

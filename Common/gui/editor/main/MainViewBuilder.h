@@ -26,7 +26,7 @@ struct EditorDatabaseViews;
 struct EditorImages;
 struct EditorPageViews;
 struct EditorSavedState;
-struct EditorSession;
+struct EditorPageState;
 struct EditorTopBar;
 struct EditorUpdateState;
 namespace VSTGUI {
@@ -37,7 +37,7 @@ class MainViewBuilder
 {
 public:
     MainViewBuilder(Mrv2MainEditor& editor, EditorPageViews& views, EditorTopBar& topBar, EditorImages& images,
-                    EditorSession& session, EditorSavedState& savedState, EditorUpdateState& updateState,
+                    EditorPageState& pageState, EditorSavedState& savedState, EditorUpdateState& updateState,
                     EditorCrossThread& crossThread, SongArea& songArea, EditorDatabaseViews& databaseViews);
     ~MainViewBuilder();
     MainViewBuilder(const MainViewBuilder&) = delete;
@@ -90,7 +90,7 @@ private:
     EditorPageViews& views;
     EditorTopBar& topBar;
     EditorImages& images;
-    EditorSession& session;
+    EditorPageState& pageState;
     EditorSavedState& savedState;
     EditorUpdateState& updateState;
     EditorCrossThread& crossThread;

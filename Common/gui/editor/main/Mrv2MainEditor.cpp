@@ -95,7 +95,7 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
           [this](const std::string& path) { return isInContainer(path); }}))
 {
     savedState = std::make_unique<EditorSavedState>(
-        EditorSavedState::Window{this->instrument, songTrack, stretch, *session, *services, *songArea,
+        EditorSavedState::Window{this->instrument, songTrack, stretch, *session, *session, *services, *songArea,
                                  [this] { return isEditorOpen() && isBuilt(); }, [this] { showTimeSignature(); },
                                  [this] { updateLoopButton(); }, [this] { updateUndoRedoButtons(); }});
     sharedImages->overlayGrey = kOverlayGrey;
@@ -133,14 +133,14 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
                                                     *updateState, *crossThread, *songArea, *databaseViews);
     songViews =
         std::make_unique<SongViewCalls>(SongViewCalls::Parts{*this, this->instrument, *blockEdits, *pieces, *services},
-                                        *songArea, *session, *pageViews);
+                                        *songArea, *session, *session, *pageViews);
     transportPart = makeTransport();
     tapPart = makeTapPanel();
     tempoDisplay = std::make_unique<EditorTempoDisplay>(EditorTempoDisplay::Window{
         this->instrument, frame, tempoField, tempoSlider, shownTempo, shownFixedTempo, *topBar,
         [this] { return isBuilt(); }, [this]() -> const Knockseek* { return tapRecorderOfProvider(); }});
     presetBuilder = std::make_unique<EditorPresetBuilder>(EditorPresetBuilder::Window{
-        this->instrument, frame, *pageViews, *session, sharedImages->bitmapCache, this, kWindowHeight,
+        this->instrument, frame, *pageViews, *session, *session, sharedImages->bitmapCache, this, kWindowHeight,
         [this] {
             return std::make_unique<PresetBuilderHost>(
                 *this, *this->instrument, *services, *mainPages,
@@ -1128,8 +1128,8 @@ void Mrv2MainEditor::setUserMidiFolders(const std::vector<std::string>& folders)
 EditorTagEditing& Mrv2MainEditor::tagEditor()
 {
     if (!tagEditing)
-        tagEditing = std::make_unique<EditorTagEditing>(*this, *session, *pageViews, *services, *songArea, *mainPages,
-                                                        *libraryPage);
+        tagEditing = std::make_unique<EditorTagEditing>(*this, *session, *session, *pageViews, *services, *songArea,
+                                                        *mainPages, *libraryPage);
     return *tagEditing;
 }
 

@@ -1281,12 +1281,12 @@ private:
         *this, *session, *pageViews, *services, *sharedImages, *updateState, *grooveViews, databaseStatus);
     // Grooves dragged inside the window and out of it to the host.
     std::unique_ptr<HostDrag> hostDrag = std::make_unique<HostDrag>(
-        HostDrag::Window{*this, instrument, *session, *pageViews, *services, *songArea, *groovePaths,
+        HostDrag::Window{*this, instrument, *session, *session, *pageViews, *services, *songArea, *groovePaths,
                          savedState, transfer, grooveServices, userMidi, songFiles, updatePass, grooveDrop});
     // Files dropped onto the window from outside, and our own drags brought back.
     std::unique_ptr<FileDrops> fileDrops = std::make_unique<FileDrops>(
-        FileDrops::Window{*this, plug, instrument, *session, *pageViews, *services, *songArea, *hostDrag, *groovePaths,
-                          savedState, transfer, userMidi, tapPart, grooveDrop});
+        FileDrops::Window{*this, plug, instrument, *session, *session, *pageViews, *services, *songArea, *hostDrag,
+                          *groovePaths, savedState, transfer, userMidi, tapPart, grooveDrop});
     // A groove of the editor's own panels dropped inside the window.
     std::unique_ptr<GrooveDrop> grooveDrop = std::make_unique<GrooveDrop>(
         GrooveDrop::Window{*this, instrument, *session, *pageViews, *services, *songArea, previewTempoFactor, *hostDrag,
@@ -1295,11 +1295,11 @@ private:
     friend class BrowserCommands;
     // The commands of the browser's menus, dialogs and covers.
     std::unique_ptr<BrowserCommands> browserCommands =
-        std::make_unique<BrowserCommands>(*this, *session, *pageViews, *services, *songArea);
+        std::make_unique<BrowserCommands>(*this, *session, *session, *session, *pageViews, *services, *songArea);
     friend class LibraryBrowserPage;
     // The browser page's row, history, info bar, user MIDI panel and menus, and their commands.
     std::unique_ptr<LibraryBrowserPage> libraryPage = std::make_unique<LibraryBrowserPage>(
-        *this, *session, *pageViews, *services, *sharedImages);
+        *this, *session, *session, *pageViews, *services, *sharedImages);
     // The library browser's building and the reports of the browser page's two lists.
     std::unique_ptr<GrooveBrowserActions> grooveActions = std::make_unique<GrooveBrowserActions>(
         GrooveBrowserActions::Window{*this, instrument, *session, *pageViews, *services, *sharedImages, *updateState,
@@ -1315,10 +1315,10 @@ private:
     // The progress pages and status covers (DatabaseStatusViews.h), over databaseViews.
     std::unique_ptr<DatabaseStatusViews> databaseStatus =
         std::make_unique<DatabaseStatusViews>(*this, *this, *databaseViews, *services, *sharedImages, *pageViews,
-                                              *tapPanel, *session, grooveServices, tagEditing);
+                                              *tapPanel, *session, *session, grooveServices, tagEditing);
     // The browser page's lists (BrowserListLayout.h).
     std::unique_ptr<BrowserListLayout> browserLists = std::make_unique<BrowserListLayout>(BrowserListLayout::Window{
-        *this, *pageViews, *session, *services, *grooveActions, transfer, mainPages,
+        *this, *pageViews, *session, *session, *services, *grooveActions, transfer, mainPages,
         [this] { return previewSettings(); }, [this] { fitGroovePanel(); },
         [this](int32_t bottom) { return browserListsBottom(bottom); }});
 };

@@ -22,7 +22,7 @@
 #include "gui/editor/main/EditorImages.h"
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorServices.h"
-#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/EditorFlags.h"
 #include "gui/editor/main/EditorUpdateState.h"
 #include "gui/editor/main/MainPageIds.h"
 #include "gui/widgets/TextButtons.h"
@@ -51,11 +51,11 @@ std::string cellText(const std::string& value)
 
 }  // namespace
 
-SearchPageEntry::SearchPageEntry(MVSongEditor& window, EditorSession& session, EditorPageViews& pageViews,
+SearchPageEntry::SearchPageEntry(MVSongEditor& window, EditorFlags& flags, EditorPageViews& pageViews,
                                  EditorServices& services, EditorImages& sharedImages, EditorUpdateState& updateState,
                                  EditorGrooveViews& grooveViews,
                                  const std::unique_ptr<DatabaseStatusViews>& databaseStatus)
-    : window(window), session(session), pageViews(pageViews), services(services), sharedImages(sharedImages),
+    : window(window), flags(flags), pageViews(pageViews), services(services), sharedImages(sharedImages),
       updateState(updateState), grooveViews(grooveViews), databaseStatus(databaseStatus)
 {}
 
@@ -148,7 +148,7 @@ CustomQueryText SearchPageEntry::readCustomQuery(const std::string& path)
 CustomQueryResult SearchPageEntry::runCustomQuery()
 {
     CustomQueryResult result;
-    if (!session.conveniences)
+    if (!flags.conveniences)
         return result;
     SQLMidiDataProvider* provider = services.grooveProvider();
     SQLMidiConnection* source = provider ? provider->getActiveConnection() : nullptr;

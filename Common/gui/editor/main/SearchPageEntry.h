@@ -21,7 +21,7 @@ class MVSongEditor;
 struct EditorImages;
 struct EditorPageViews;
 struct EditorServices;
-struct EditorSession;
+struct EditorFlags;
 struct EditorUpdateState;
 
 // The developer's query file read into one statement, and what it showed.
@@ -45,7 +45,7 @@ class SearchPageEntry
 public:
     // The database's status views are made in the editor's constructor
     // after this part, so their owner is handed in.
-    SearchPageEntry(MVSongEditor& window, EditorSession& session, EditorPageViews& pageViews, EditorServices& services,
+    SearchPageEntry(MVSongEditor& window, EditorFlags& flags, EditorPageViews& pageViews, EditorServices& services,
                     EditorImages& sharedImages, EditorUpdateState& updateState, EditorGrooveViews& grooveViews,
                     const std::unique_ptr<DatabaseStatusViews>& databaseStatus);
     SearchPageEntry(const SearchPageEntry&) = delete;
@@ -75,7 +75,7 @@ public:
 
 private:
     MVSongEditor& window;
-    EditorSession& session;
+    EditorFlags& flags;
     EditorPageViews& pageViews;
     EditorServices& services;
     EditorImages& sharedImages;

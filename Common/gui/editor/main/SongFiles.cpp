@@ -16,7 +16,7 @@
 #include "foundation/StringList.h"
 #include "gui/editor/main/GrooveTransfer.h"
 #include "gui/editor/MVSongEditor.h"
-#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/UserLibraryState.h"
 #include "gui/editor/main/EditorTransport.h"
 #include "gui/editor/main/GroovePaths.h"
 #include "gui/editor/main/MainPages.h"
@@ -86,7 +86,7 @@ bool SongFiles::writeSongMidi(const std::string& path, bool selectedOnly, bool a
     }
     if (!addToDatabase)
         return true;
-    const std::string root = session.userMidiFolder;
+    const std::string root = userLibrary.userMidiFolder;
     if (!rows->canAddUserMidi() || root.empty() || !rows->isUserLibraryPath(root))
         return true;
     std::string parent = parentPath(path);

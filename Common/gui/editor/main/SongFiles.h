@@ -10,7 +10,7 @@
 //
 // It works on the song editor's base layers (the song track, the file
 // dialogs and the export thread's control), the instrument, the user MIDI
-// folder of the session, the browser paths of the groove paths, the mixer
+// folder of the user library state, the browser paths of the groove paths, the mixer
 // page's output routing and the user groove rows, each given at construction.
 #pragma once
 
@@ -23,7 +23,7 @@ class MainPages;
 class MVSongEditor;
 class UserMidiRows;
 class Zod2Idiz;
-struct EditorSession;
+struct UserLibraryState;
 
 class SongFiles
 {
@@ -32,10 +32,10 @@ public:
     static constexpr const char* kProjectTypeName = "Marovia 2 Project";
     static constexpr const char* kProjectExtension = "mrvp";
 
-    SongFiles(MVSongEditor& songEditor, Zod2Idiz* const& instrument, const EditorSession& session,
+    SongFiles(MVSongEditor& songEditor, Zod2Idiz* const& instrument, const UserLibraryState& userLibrary,
               GroovePaths& groovePaths, MainPages& pages, const std::unique_ptr<UserMidiRows>& rows)
-        : songEditor(songEditor), instrument(instrument), session(session), groovePaths(groovePaths), pages(pages),
-          rows(rows)
+        : songEditor(songEditor), instrument(instrument), userLibrary(userLibrary), groovePaths(groovePaths),
+          pages(pages), rows(rows)
     {
     }
     SongFiles(const SongFiles&) = delete;
@@ -54,7 +54,7 @@ public:
 private:
     MVSongEditor& songEditor;
     Zod2Idiz* const& instrument;   // the editor's: null once it shut down
-    const EditorSession& session;
+    const UserLibraryState& userLibrary;
     GroovePaths& groovePaths;
     MainPages& pages;
     const std::unique_ptr<UserMidiRows>& rows;   // the transfer state's, which a stand-in may replace

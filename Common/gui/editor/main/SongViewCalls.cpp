@@ -3,7 +3,8 @@
 #include "gui/editor/main/EditorIds.h"
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/MVSongEditor.h"
-#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/GrooveSourceState.h"
+#include "gui/editor/main/SongAreaState.h"
 #include "gui/song/SongTrackView.h"
 #include "gui/editor/main/SongAreaViews.h"
 #include "gui/editor/main/EditorPageViews.h"
@@ -29,9 +30,9 @@
 
 using namespace VSTGUI;
 
-SongViewCalls::SongViewCalls(const Parts& parts, SongAreaViews& songArea, EditorSession& session,
-                             EditorPageViews& views)
-    : parts(parts), songArea(songArea), session(session), views(views)
+SongViewCalls::SongViewCalls(const Parts& parts, SongAreaViews& songArea, SongAreaState& songState,
+                             GrooveSourceState& grooveSource, EditorPageViews& views)
+    : parts(parts), songArea(songArea), songState(songState), grooveSource(grooveSource), views(views)
 {
 }
 
@@ -56,7 +57,7 @@ void SongViewCalls::selectionChanged(bool byUser)
 {
     // A selection made on the song track makes the song the groove source.
     if (byUser)
-        session.activeGrooveSource = EditorIds::kDefaultGrooveSource;
+        grooveSource.activeGrooveSource = EditorIds::kDefaultGrooveSource;
     refreshSelection();
 }
 
@@ -134,7 +135,7 @@ void SongViewCalls::fillRemoveNotesMenu(CIdMenu& menu)
 
 void SongViewCalls::refreshPiecesUsedBySelection()
 {
-    session.piecesInSelection = piecesUsedBySelection();
+    songState.piecesInSelection = piecesUsedBySelection();
     // With no block selected the kit shows whole again: no piece stays
     // dimmed for a selection that has gone.
     if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView);

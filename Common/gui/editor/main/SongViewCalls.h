@@ -3,7 +3,7 @@
 // editing the views open and leave, the note preview, the clock, the
 // groove database's state and the remove-notes menu. It works on the song
 // area's views of one opening (SongArea), the selection the editor remembers
-// (EditorSession::piecesInSelection) and the kit pads; GUI thread only.
+// (SongAreaState::piecesInSelection) and the kit pads; GUI thread only.
 //
 // The editor's song-view overrides are one-line forwards to this part, so
 // the answers call each other here directly. Besides it works on the song
@@ -22,13 +22,14 @@ class MVSongEditor;
 class Zod2Idiz;
 struct EditorPageViews;
 struct EditorServices;
-struct EditorSession;
+struct GrooveSourceState;
+struct SongAreaState;
 struct SongAreaViews;
 
 class SongViewCalls
 {
 public:
-    // What the calls work on besides the song area, the session and the page views.
+    // What the calls work on besides the song area, its state, the groove source and the page views.
     struct Parts
     {
         MVSongEditor& songEditor;
@@ -38,7 +39,8 @@ public:
         const EditorServices& services;
     };
 
-    SongViewCalls(const Parts& parts, SongAreaViews& songArea, EditorSession& session, EditorPageViews& views);
+    SongViewCalls(const Parts& parts, SongAreaViews& songArea, SongAreaState& songState,
+                  GrooveSourceState& grooveSource, EditorPageViews& views);
     SongViewCalls(const SongViewCalls&) = delete;
     SongViewCalls& operator=(const SongViewCalls&) = delete;
 
@@ -62,6 +64,7 @@ public:
 private:
     Parts parts;
     SongAreaViews& songArea;
-    EditorSession& session;
+    SongAreaState& songState;
+    GrooveSourceState& grooveSource;
     EditorPageViews& views;
 };

@@ -10,7 +10,7 @@
 // track takes it, so a malformed file is ignored, never half applied.
 #include "gui/editor/main/UserMidiPanel.h"
 #include "gui/editor/main/EditorServices.h"
-#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/UserLibraryState.h"
 #include "gui/editor/main/SongAreaViews.h"
 
 #include <algorithm>
@@ -77,11 +77,13 @@ std::string_view nextToken(std::string_view line, size_t& at)
 
 }  // namespace
 
-UserMidiPanel::UserMidiPanel(std::unique_ptr<Host> host, EditorSession& session, EditorServices& services,
+UserMidiPanel::UserMidiPanel(std::unique_ptr<Host> host, UserLibraryState& userLibrary, BrowserLists& lists,
+                             EditorPageState& pageState, GrooveSourceState& grooveSource, EditorServices& services,
                              TransferState& transfer, SongAreaViews& songArea, EditorPageViews& pageViews,
                              GrooveBase& grooveLayer)
-    : hostPart(std::move(host)), host(*hostPart), session(session), services(services), transfer(transfer),
-      songArea(songArea), pageViews(pageViews), grooveLayer(grooveLayer)
+    : hostPart(std::move(host)), host(*hostPart), userLibrary(userLibrary), lists(lists), pageState(pageState),
+      grooveSource(grooveSource), services(services), transfer(transfer), songArea(songArea), pageViews(pageViews),
+      grooveLayer(grooveLayer)
 {}
 
 UserMidiPanel::~UserMidiPanel() = default;
@@ -314,5 +316,5 @@ UserMidiRows& UserMidiPanel::userMidiRows()
 
 const std::string& UserMidiPanel::getUserMidiFolder() const
 {
-    return session.userMidiFolder;
+    return userLibrary.userMidiFolder;
 }

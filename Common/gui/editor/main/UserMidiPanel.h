@@ -32,7 +32,10 @@ class Zod2Idiz;
 struct CurrentGroove;
 struct EditorPageViews;
 struct EditorServices;
-struct EditorSession;
+struct BrowserLists;
+struct EditorPageState;
+struct GrooveSourceState;
+struct UserLibraryState;
 struct SongAreaViews;
 struct TransferState;
 namespace VSTGUI {
@@ -95,8 +98,10 @@ public:
 
     // grooveLayer: the editor's groove layer, whose folders and tree the mounts join
     // and which listens to the user file list.
-    UserMidiPanel(std::unique_ptr<Host> host, EditorSession& session, EditorServices& services, TransferState& transfer,
-                  SongAreaViews& songArea, EditorPageViews& pageViews, GrooveBase& grooveLayer);
+    UserMidiPanel(std::unique_ptr<Host> host, UserLibraryState& userLibrary, BrowserLists& lists,
+                  EditorPageState& pageState, GrooveSourceState& grooveSource, EditorServices& services,
+                  TransferState& transfer, SongAreaViews& songArea, EditorPageViews& pageViews,
+                  GrooveBase& grooveLayer);
     ~UserMidiPanel();
 
     // --- user MIDI files and their track information ---------------------------------------
@@ -197,7 +202,10 @@ private:
 
     std::unique_ptr<Host> hostPart;
     Host& host;
-    EditorSession& session;
+    UserLibraryState& userLibrary;
+    BrowserLists& lists;
+    EditorPageState& pageState;
+    GrooveSourceState& grooveSource;
     EditorServices& services;
     TransferState& transfer;
     SongAreaViews& songArea;

@@ -7,7 +7,10 @@
 #include "gui/editor/main/EditorIds.h"
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorServices.h"
-#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/BrowserLists.h"
+#include "gui/editor/main/EditorPageState.h"
+#include "gui/editor/main/GrooveSourceState.h"
+#include "gui/editor/main/UserLibraryState.h"
 #include "gui/editor/GrooveBase.h"
 
 #include <algorithm>
@@ -65,7 +68,7 @@ std::unique_ptr<MidiLoop> UserMidiPanel::readMidiLoop(const std::string& given, 
 
 std::string UserMidiPanel::getSelectedUserFile()
 {
-    const FSEntry* entry = session.userFileSelector ? session.userFileSelector->currentEntry() : nullptr;
+    const FSEntry* entry = lists.userFileSelector ? lists.userFileSelector->currentEntry() : nullptr;
     if (!entry || entry->folder || !isPlainFileName(entry->fileName))
         return {};
     return openUserFolder() + "/" + entry->fileName;
@@ -80,7 +83,7 @@ void UserMidiPanel::rebuildUserFileList(const std::vector<std::string>& treePath
     host.listChanged(EditorIds::kUserFileListKind);
     BrowserPageViews& v = transfer.browserViews;
     // The old list leaves the panel with its views.
-    session.userFileSelector = nullptr;
+    lists.userFileSelector = nullptr;
     transfer.userFileList.reset();
     transfer.lastClickedEntry = nullptr;
     auto* area = v.files;
@@ -106,10 +109,10 @@ void UserMidiPanel::rebuildUserFileList(const std::vector<std::string>& treePath
         width, style, nullptr, nullptr, images, std::vector<std::string>{}, nullptr, nullptr, nullptr, nullptr, width,
         true);
     MRV2FileSelector* list = transfer.userFileList.get();
-    session.userFileSelector = list;
+    lists.userFileSelector = list;
     list->attachTo(area);
     list->setLabelFlag(host.previewModified());
-    list->setVisible(session.currentPage == EditorIds::kBrowserPage && !host.conveniencesOn());
+    list->setVisible(pageState.currentPage == EditorIds::kBrowserPage && !host.conveniencesOn());
     // The file written or renamed last is selected again.
     const std::vector<std::string> selected =
         v.userFolderTree ? v.userFolderTree->getSelectedPath().items() : std::vector<std::string>{};
@@ -118,7 +121,7 @@ void UserMidiPanel::rebuildUserFileList(const std::vector<std::string>& treePath
         if (transfer.userFilesChanged || treePath != previous)
             reloadUserPreviewLoop();
     }
-    list->setPlayState(host.isPreviewPlaying() && session.activeGrooveSource == kUserFilesSource);
+    list->setPlayState(host.isPreviewPlaying() && grooveSource.activeGrooveSource == kUserFilesSource);
     if (pageViews.userMidiPanel) {
         for (CView* front : {static_cast<CView*>(v.userFolderDivider), static_cast<CView*>(v.treeHoverOverlay)})
             if (front) {
@@ -145,7 +148,7 @@ void UserMidiPanel::restartUserMidiPreview(bool start)
 
 void UserMidiPanel::reloadUserPreviewLoop()
 {
-    if (!session.userFileSelector)
+    if (!lists.userFileSelector)
         return;
     MidiPlayer* player = host.previewPlayer();
     MidiLoop* old = transfer.userFilePreviewLoop.get();
@@ -206,7 +209,7 @@ bool UserMidiPanel::folderEvent(int32_t, int32_t, const CPoint& where, int32_t b
 
 void UserMidiPanel::showRenameField()
 {
-    const FSEntry* entry = session.userFileSelector ? session.userFileSelector->currentEntry() : nullptr;
+    const FSEntry* entry = lists.userFileSelector ? lists.userFileSelector->currentEntry() : nullptr;
     if (!entry || !entry->getLabel() || !host.frame())
         return;
     CFrame* frame = host.frame();
@@ -237,13 +240,13 @@ void UserMidiPanel::showInBrowser(const std::vector<std::string>& given, const s
 {
     Zod2Idiz* instrument = host.instrument();
     // The browser's preview stops, and block editing ends.
-    if (session.activeGrooveSource == EditorIds::kBrowserSource) {
+    if (grooveSource.activeGrooveSource == EditorIds::kBrowserSource) {
         host.setPreviewPlaying(0);
         if (MidiPlayer* player = host.previewPlayer(); player && player->currentLoop() == host.browserLoop()) {
             player->SetMidiLoop(nullptr);
             host.setPlayerLoop(nullptr);
         }
-        session.activeGrooveSource = EditorIds::kDefaultGrooveSource;
+        grooveSource.activeGrooveSource = EditorIds::kDefaultGrooveSource;
     }
     host.leaveBlockEditing();
     const StringList parts(given);
@@ -277,8 +280,8 @@ void UserMidiPanel::showInBrowser(const std::vector<std::string>& given, const s
         host.showFileInExplorer((instrument ? instrument->fromPortablePath(path) : path).c_str());
     };
     // A groove of a folder the user added.
-    for (size_t i = 0; i < session.mountList.size(); ++i) {
-        const MountInfo& mount = session.mountList[i];
+    for (size_t i = 0; i < userLibrary.mountList.size(); ++i) {
+        const MountInfo& mount = userLibrary.mountList[i];
         if (mount.path.empty() || !pathStartsWith(joined, mount.path))
             continue;
         std::string inside = joined.substr(std::min(joined.size(), mount.path.size()));
@@ -326,9 +329,9 @@ void UserMidiPanel::rebuildBrowserSelector()
     MRV2FileSelector* old = host.libraryBrowser();
     const std::string remembered = old ? old->path() : std::string();
     host.rebuildBrowser();
-    if (session.currentPage == EditorIds::kSearchPage
-        || (session.currentPage == EditorIds::kBrowserPage && host.isEditorOpen()))
-        host.showPage(session.currentPage);
+    if (pageState.currentPage == EditorIds::kSearchPage
+        || (pageState.currentPage == EditorIds::kBrowserPage && host.isEditorOpen()))
+        host.showPage(pageState.currentPage);
     if (MRV2FileSelector* browser = host.libraryBrowser(); browser && !remembered.empty())
         browser->selectPath(remembered);
 }

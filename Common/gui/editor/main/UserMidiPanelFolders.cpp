@@ -11,7 +11,8 @@
 // separator, with the LIKE wildcards escaped and every value bound.
 #include "gui/editor/main/UserMidiPanel.h"
 #include "gui/editor/main/EditorServices.h"
-#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/BrowserLists.h"
+#include "gui/editor/main/GrooveSourceState.h"
 #include "gui/editor/main/GrooveTransfer.h"
 #include "gui/editor/main/SongAreaViews.h"
 
@@ -70,14 +71,14 @@ std::string UserMidiPanel::likeFolderPattern(const std::string& folder)
 std::vector<std::string> UserMidiPanel::selectedUserFileNames() const
 {
     std::vector<std::string> names;
-    if (!session.userFileSelector)
+    if (!lists.userFileSelector)
         return names;
-    for (size_t i = 0; i < session.userFileSelector->entryCount(); ++i) {
-        const FSEntry* entry = session.userFileSelector->fsEntryAt(i);
-        const bool selected = entry
-                              && ((entry->getLabel() && entry->getLabel()->showsSelected())
-                                  || (session.userFileSelector->selectedCount() == 0
-                                      && entry == session.userFileSelector->currentEntry()));
+    for (size_t i = 0; i < lists.userFileSelector->entryCount(); ++i) {
+        const FSEntry* entry = lists.userFileSelector->fsEntryAt(i);
+        const bool selected =
+            entry
+            && ((entry->getLabel() && entry->getLabel()->showsSelected())
+                || (lists.userFileSelector->selectedCount() == 0 && entry == lists.userFileSelector->currentEntry()));
         if (selected && !entry->folder && !entry->fileName.empty())
             names.push_back(entry->fileName);
     }
@@ -87,8 +88,8 @@ std::vector<std::string> UserMidiPanel::selectedUserFileNames() const
 std::string UserMidiPanel::openUserFolder() const
 {
     std::string folder = services.userFolderProvider ? services.userFolderProvider->getCurrentPath() : std::string();
-    if (folder.empty() && session.userFileSelector)
-        folder = session.userFileSelector->getFolderPath();
+    if (folder.empty() && lists.userFileSelector)
+        folder = lists.userFileSelector->getFolderPath();
     if (folder.empty())
         folder = getUserMidiFolder();
     return withoutTrailingSeparators(nativePath(folder));
@@ -103,7 +104,7 @@ int UserMidiPanel::removeUserFiles(const std::string& givenFolder, const std::ve
         logError("User MIDI: %s is not a user MIDI folder; nothing removed\n", folder.c_str());
         return 0;
     }
-    if (session.activeGrooveSource == kUserFilesSource)
+    if (grooveSource.activeGrooveSource == kUserFilesSource)
         host.setPreviewPlaying(0);
     UserMidiRows& rows = userMidiRows();
     const bool inDatabase = rows.isUserLibraryPath(getUserMidiFolder());

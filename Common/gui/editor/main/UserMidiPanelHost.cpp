@@ -61,6 +61,7 @@ private:
 
 std::unique_ptr<UserMidiPanel> UserMidiPanelHost::makePanel(Mrv2MainEditor& editor)
 {
-    return std::make_unique<UserMidiPanel>(std::make_unique<Answers>(editor), *editor.session, *editor.services,
-                                           *editor.transfer, editor.songAreaViews(), *editor.pageViews, editor);
+    return std::make_unique<UserMidiPanel>(std::make_unique<Answers>(editor), *editor.session, *editor.session,
+                                           *editor.session, *editor.session, *editor.services, *editor.transfer,
+                                           editor.songAreaViews(), *editor.pageViews, editor);
 }

@@ -2,7 +2,7 @@
 // folder's "Mounts", and the export of each library's grooves from the user
 // groove database into a database file of its own.
 #include "gui/editor/main/UserMidiPanel.h"
-#include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/UserLibraryState.h"
 #include "gui/editor/GrooveBase.h"
 
 #include <algorithm>
@@ -44,22 +44,22 @@ std::string UserMidiPanel::mountsFolder()
 void UserMidiPanel::loadMounts()
 {
     // The browser forgets the mounts it showed, then takes the stored ones.
-    for (size_t i = 0; i < session.mountList.size(); ++i)
-        grooveLayer.folderTree.remove(session.mountList[i].name);
+    for (size_t i = 0; i < userLibrary.mountList.size(); ++i)
+        grooveLayer.folderTree.remove(userLibrary.mountList[i].name);
     std::vector<GrooveBase::Folder>& folders = grooveLayer.folders;
     folders.erase(std::remove_if(folders.begin(), folders.end(),
                                  [this](const GrooveBase::Folder& folder) {
-                                     for (size_t i = 0; i < session.mountList.size(); ++i)
-                                         if (session.mountList[i].name == folder.name
-                                             && session.mountList[i].path == folder.path)
+                                     for (size_t i = 0; i < userLibrary.mountList.size(); ++i)
+                                         if (userLibrary.mountList[i].name == folder.name
+                                             && userLibrary.mountList[i].path == folder.path)
                                              return true;
                                      return false;
                                  }),
                   folders.end());
-    session.mountList = MountInfoList();
-    session.mountList.AddFromPath(mountsFolder());
-    for (size_t i = 0; i < session.mountList.size(); ++i) {
-        const MountInfo& mount = session.mountList[i];
+    userLibrary.mountList = MountInfoList();
+    userLibrary.mountList.AddFromPath(mountsFolder());
+    for (size_t i = 0; i < userLibrary.mountList.size(); ++i) {
+        const MountInfo& mount = userLibrary.mountList[i];
         folders.push_back({mount.name, mount.path});
         grooveLayer.folderTree.insert(mount.name, mount.path.c_str(), const_cast<MountInfo*>(&mount),
                                       PathTree::kAmongFolders, nullptr);
@@ -89,14 +89,14 @@ bool UserMidiPanel::addUserLibraryPath(std::string chosen)
     }
     if (!addUserFolder(chosen))
         return false;
-    session.databaseChanged = true;
+    userLibrary.databaseChanged = true;
     return true;
 }
 
 bool UserMidiPanel::addUserFolder(const std::string& path)
 {
     // An editor whose instrument has not opened yet reads the stored mounts first.
-    if (session.mountList.storageFolder().empty())
+    if (userLibrary.mountList.storageFolder().empty())
         loadMounts();
     const std::string name = pathLastComponent(canonicalFolder(path));
     if (name.empty()) {
@@ -109,9 +109,9 @@ bool UserMidiPanel::addUserFolder(const std::string& path)
     }
     auto mount = std::make_unique<MountInfo>(name, path);
     MountInfo* added = mount.get();
-    if (!session.mountList.add(std::move(mount))) {
+    if (!userLibrary.mountList.add(std::move(mount))) {
         logDebug("The mount of \"%s\" could not be stored\n", path.c_str());
-        session.mountList.remove(added);
+        userLibrary.mountList.remove(added);
         return false;
     }
     grooveLayer.folders.push_back({added->name, added->path});
@@ -122,8 +122,8 @@ bool UserMidiPanel::addUserFolder(const std::string& path)
 bool UserMidiPanel::isMountedPath(const std::string& path) const
 {
     const std::string canonical = canonicalFolder(path);
-    for (size_t i = 0; i < session.mountList.size(); ++i)
-        if (canonicalFolder(session.mountList[i].path) == canonical)
+    for (size_t i = 0; i < userLibrary.mountList.size(); ++i)
+        if (canonicalFolder(userLibrary.mountList[i].path) == canonical)
             return true;
     return false;
 }
@@ -146,10 +146,10 @@ int UserMidiPanel::exportLibraryDatabases(SQLMidiConnection& userDatabase)
             continue;
         const std::string folder = appendPathComponent(databases, name);
         std::filesystem::create_directories(folder, kind);
-        session.libraryExportRunning = true;
+        userLibrary.libraryExportRunning = true;
         const LibraryExportResult result =
             userDatabase.exportLibraryDatabase(appendPathComponent(folder, "midiDB"), name);
-        session.libraryExportRunning = false;
+        userLibrary.libraryExportRunning = false;
         exported += result.ok;
     }
     if (error)
