@@ -9,6 +9,7 @@
 #include "platform/vstgui/view/CVuMeter.h"
 #include "gui/editor/EditorBase.h"
 #include "gui/widgets/Label.h"
+#include "gui/widgets/LabelStyle.h"
 #include "gui/editor/SongEditorCalls.h"
 #include "gui/widgets/TextViews.h"
 

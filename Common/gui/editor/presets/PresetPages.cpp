@@ -5,6 +5,7 @@
 #include "gui/widgets/BitmapCache.h"
 #include "gui/widgets/CDelKickButton.h"
 #include "gui/widgets/CHitPad.h"
+#include "gui/widgets/Label.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CDrawContext.h"
 #include "platform/vstgui/view/CTextEdit.h"
