@@ -8,7 +8,6 @@
 #include "platform/vstgui/view/CKickButton.h"
 #include "gui/widgets/CIdMenu.h"
 #include "gui/browser/TagEditContainer.h"
-#include "gui/widgets/Label.h"
 
 using namespace VSTGUI;
 
@@ -27,7 +26,7 @@ SQLEditLabel::SQLEditLabel(const TagGroupInfo& group, TagEditContainer* owner, i
     auto* image = new CBitmap(CResourceDescription("new_tag_butt.png"));
     const int width = static_cast<int>(image->getWidth());
     const int height = static_cast<int>(image->getHeight()) / 2;   // off and on looks stacked
-    const int left = static_cast<int>(header->getViewSize().left);
+    const int left = static_cast<int>(getHeaderSize().left);
     newTagButton = new CKickButton(CRect(left, expandedHeight, left + width, expandedHeight + height), this,
                                    kNewTagTag, height, image);
     image->forget();
@@ -64,7 +63,7 @@ void SQLEditLabel::collapseToHeader()
 {
     invalid();
     CRect own = getViewSize();
-    own.bottom = own.top + header->getViewSize().bottom;
+    own.bottom = own.top + getHeaderSize().bottom;
     setViewSize(own);
     setMouseableArea(own);
     invalid();
@@ -151,7 +150,7 @@ void SQLEditLabel::startInPlaceEdit()
     std::string text;
     if (renameTarget == RenameTarget::group)
     {
-        place = header->getViewSize();
+        place = getHeaderSize();
         text = groupName;
     }
     else if (clickedButton)
@@ -212,7 +211,7 @@ CMouseEventResult SQLEditLabel::onMouseDown(CPoint& where, const CButtonState& b
     CPoint inFrame = where;
     localToFrame(inFrame);
     const CPoint inside = toChildSpace(where);
-    if (inside.y < header->getViewSize().bottom)
+    if (inside.y < getHeaderSize().bottom)
     {
         if (protectFactory && groupIsFactory)
             return kMouseDownEventHandledButDontNeedMovedOrUpEvents;

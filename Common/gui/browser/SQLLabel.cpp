@@ -86,6 +86,11 @@ void SQLLabel::clearSelection()
     updateHeader();
 }
 
+CRect SQLLabel::getHeaderSize() const
+{
+    return header ? header->getViewSize() : CRect();
+}
+
 void SQLLabel::updateHeader()
 {
     char counts[48];

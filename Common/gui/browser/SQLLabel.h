@@ -57,6 +57,8 @@ public:
     const std::vector<SQLTagButton*>& getButtons() const { return buttons; }
     VSTGUI::COnOffButton* getArrow() const { return arrow; }
     Label* getHeader() const { return header; }
+    // The header's place in the label (empty before the header is made).
+    VSTGUI::CRect getHeaderSize() const;
     CIdMenu* getGroupMenu() const { return groupMenu; }
     CIdMenu* getTagMenu() const { return tagMenu; }
 

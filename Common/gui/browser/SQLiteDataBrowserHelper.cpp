@@ -6,7 +6,6 @@
 #include "gui/browser/BrowserPanelServices.h"
 #include "gui/browser/BrowserTheme.h"
 #include "platform/vstgui/draw/CDrawContext.h"
-#include "gui/widgets/CIdMenu.h"
 #include "provider/FilterColumn.h"
 #include "provider/SQLMidiDataProvider.h"
 
@@ -57,11 +56,7 @@ SQLiteDataBrowserHelper::SQLiteDataBrowserHelper(SQLMainPageBridge* mainBridge, 
 
 SQLiteDataBrowserHelper::~SQLiteDataBrowserHelper()
 {
-    // The menus' own references; the search options menu holds its own.
-    if (filterMenu != nullptr)
-        filterMenu->forget();
-    if (resultMenu != nullptr)
-        resultMenu->forget();
+    releaseColumnMenus();
 }
 
 bool SQLiteDataBrowserHelper::isRightClick(CButtonState buttons)
@@ -431,9 +426,7 @@ CMouseEventResult SQLiteDataBrowserHelper::headerMouseDown(const CPoint& where, 
 {
     if (isRightClick(buttons))
     {
-        updateFilterColumnsMenu();
-        if (filterMenu != nullptr)
-            popupMenuAt(filterMenu, where);
+        popUpFilterColumnsMenu(where);
         return kMouseEventHandled;
     }
     if ((buttons & kLButton) && isOverHeaderBadge(where, column, view))

@@ -141,6 +141,9 @@ public:
     void updateResultColumnsMenu();
     CIdMenu* getFilterColumnsMenu() const { return filterMenu; }
     CIdMenu* getResultColumnsMenu() const { return resultMenu; }
+    // Updates the menu and opens it at a point of the frame.
+    void popUpFilterColumnsMenu(const VSTGUI::CPoint& where);
+    void popUpResultColumnsMenu(const VSTGUI::CPoint& where);
     // A choice in one of them: the chosen entry's id (the menu's value).
     void onFilterColumnsMenuChoice(int32_t id);
     void onResultColumnsMenuChoice(int32_t id);
@@ -236,6 +239,9 @@ private:
     const NinePartMargins endPiece {0, 0, 4, 0};
     const NinePartMargins markerMargins {5, 0, 5, 0};
     const NinePartMargins tagMarkerMargins {3, 0, 3, 0};
+
+    // The column menus' own references; the search options menu holds its own.
+    void releaseColumnMenus();
 
     CIdMenu* filterMenu = nullptr;   // in the panel's view tree once built
     CIdMenu* resultMenu = nullptr;

@@ -104,6 +104,26 @@ void SQLiteDataBrowserHelper::updateResultColumnsMenu()
     });
 }
 
+void SQLiteDataBrowserHelper::popUpFilterColumnsMenu(const CPoint& where)
+{
+    updateFilterColumnsMenu();
+    popupMenuAt(filterMenu, where);
+}
+
+void SQLiteDataBrowserHelper::popUpResultColumnsMenu(const CPoint& where)
+{
+    updateResultColumnsMenu();
+    popupMenuAt(resultMenu, where);
+}
+
+void SQLiteDataBrowserHelper::releaseColumnMenus()
+{
+    if (filterMenu != nullptr)
+        filterMenu->forget();
+    if (resultMenu != nullptr)
+        resultMenu->forget();
+}
+
 void SQLiteDataBrowserHelper::relayoutFilters()
 {
     if (browser == nullptr)

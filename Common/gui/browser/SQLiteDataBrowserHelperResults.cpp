@@ -8,7 +8,6 @@
 #include "gui/browser/BrowserPanelServices.h"
 #include "gui/browser/BrowserTheme.h"
 #include "platform/vstgui/draw/CDrawContext.h"
-#include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/draw/COffscreenContext.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "foundation/GrooveNames.h"
@@ -716,7 +715,6 @@ CMouseEventResult SQLiteDataBrowserHelper::headerMouseDown(const CPoint& where, 
     resultInsertPosition = column;
     if (isRightClick(buttons))
     {
-        updateResultColumnsMenu();
         // where is in the list's inner space; the menu opens at the pointer, in the frame's.
         CPoint at = where;
         if (view != nullptr)
@@ -724,8 +722,7 @@ CMouseEventResult SQLiteDataBrowserHelper::headerMouseDown(const CPoint& where, 
             at.offset(view->getViewSize().left, view->getViewSize().top);
             view->localToFrame(at);
         }
-        if (resultMenu != nullptr)
-            popupMenuAt(resultMenu, at);
+        popUpResultColumnsMenu(at);
         return kMouseEventHandled;
     }
     const ResultColumn* header = resultColumn(column);

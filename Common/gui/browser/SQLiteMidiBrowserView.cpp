@@ -24,6 +24,7 @@
 #include "gui/browser/GrooveBrowserBridge.h"
 #include "gui/widgets/LSScrollbarDrawer.h"
 #include "gui/widgets/Label.h"
+#include "gui/widgets/LabelStyle.h"
 #include "foundation/Log.h"
 #include "gui/browser/MidiDragRect.h"
 #include "midi/MidiDrumContainer.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/SkinImages.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CDrawContext.h"
 #include "platform/vstgui/view/CControl.h"
@@ -58,8 +58,7 @@ private:
 // dialogs' shared picture.
 CColor dialogVeil()
 {
-    BitmapCache images;
-    const CBitmap* dialog = images.get("dialog_bg.png");
+    const CBitmap* dialog = skinImage("dialog_bg.png");
     return dialog->getWidth() > 0 && dialog->getHeight() > 0 ? dialog->getPixel(0, 0) : kTransparentCColor;
 }
 

@@ -2,25 +2,20 @@
 
 #include <algorithm>
 
-#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/SkinImages.h"
 #include "gui/widgets/CDelKickButton.h"
 #include "gui/widgets/CDelHoverKickButton.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CVuMeter.h"
 #include "gui/editor/EditorBase.h"
 #include "gui/widgets/Label.h"
+#include "gui/widgets/LabelStyle.h"
 #include "gui/editor/SongEditorCalls.h"
 #include "gui/widgets/TextViews.h"
 
 using namespace VSTGUI;
 
 namespace {
-
-BitmapCache& pageSkin()
-{
-    static BitmapCache cache;
-    return cache;
-}
 
 // The memory page's message, in the container's coordinates.
 constexpr int kMemoryMessageTop = 289;
@@ -33,18 +28,18 @@ constexpr int kMemoryButtonGap = 4;   // px between the message and the retry bu
 
 CView* ProgressDialog::createView(const CRect& rect, CFrame*, CControlListener* listener)
 {
-    makeContainer(rect, pageSkin().get("export_background.png"));
+    makeContainer(rect, skinImage("export_background.png"));
     bottomInset = 38;
     centreOffset = 0;
     nextButtonRight = container->getWidth() - rightInset;
-    CBitmap* bar = pageSkin().get("export_bar.png");
+    CBitmap* bar = skinImage("export_bar.png");
     const int left = (container->getWidth() - bar->getWidth()) / 2 + 2 + centreOffset;
     const int bottom = container->getHeight() - bottomInset - 36;
     progressBar = new CVuMeter(CRect(left, bottom - bar->getHeight(), left + bar->getWidth(), bottom), bar, nullptr,
                                bar->getWidth(), kHorizontal);
     progressBar->setValue(0.f);
     container->addView(progressBar);
-    addCentredButton(pageSkin().get("dialog_cancel_butt.png"), kCancelTag, listener);
+    addCentredButton(skinImage("dialog_cancel_butt.png"), kCancelTag, listener);
     return container;
 }
 
@@ -68,13 +63,13 @@ void ProgressDialog::setExportProgress(float fraction)
 
 CView* SoundPromptPage::createView(const CRect& rect, CFrame*, CControlListener* listener)
 {
-    CBitmap* image = pageSkin().getById(kBackgroundId);
+    CBitmap* image = skinImageById(kBackgroundId);
     const int width = image->getWidth();
     const int height = image->getHeight();
     const int left = (rect.left + rect.right) / 2 - width / 2;
     const int top = (rect.top + rect.bottom) / 2 - height / 2;
     auto* container = new CViewContainer(CRect(left, top, left + width, top + height), image);
-    CBitmap* browse = pageSkin().get("btn_browse.png");
+    CBitmap* browse = skinImage("btn_browse.png");
     const int buttonLeft = width / 2 - browse->getWidth() / 2;
     const int buttonTop = height / 2 - browse->getHeight() / 4 - 5;
     const int state = browse->getHeight() / 2;
@@ -105,7 +100,7 @@ MemLimitPage::MemLimitPage(int32_t retryTag, SongEditorCalls* plug) : retryTag(r
 
 CView* MemLimitPage::createView(const CRect& rect, CFrame*, CControlListener* listener)
 {
-    makeContainer(rect, pageSkin().get("dialog_bg.png"));
+    makeContainer(rect, skinImage("dialog_bg.png"));
     auto* title = new Label(CRect(0, textTop - 1, container->getWidth(), textTop + 17), "Not enough memory!");
     title->setAntialias(true);
     title->setFont(getNamedFont("Arial", 14, kBoldFace));
@@ -126,19 +121,19 @@ CView* MemLimitPage::createView(const CRect& rect, CFrame*, CControlListener* li
                      "Marovia and try again.");
     container->addView(message);
 
-    CBitmap* sign = pageSkin().get("exclamation_symbol.png");
+    CBitmap* sign = skinImage("exclamation_symbol.png");
     auto* signView = new CView(CRect(300, 227, 300 + sign->getWidth(), 227 + sign->getHeight()));
     signView->setBackground(sign);
     signView->setMouseEnabled(false);
     container->addView(signView);
 
-    CBitmap* close = pageSkin().get("btn_close.png");
+    CBitmap* close = skinImage("btn_close.png");
     const int third = close->getHeight() / 3;
     container->addView(new CDelHoverKickButton(CRect(630, 225, 630 + close->getWidth(), 225 + third), listener,
                                                kCloseTag, third, close));
     // The retry button goes under the message: at the usual bottom inset it
     // would cover the message's last line.
-    CBitmap* retry = pageSkin().get("retry_butt.png");
+    CBitmap* retry = skinImage("retry_butt.png");
     bottomInset = container->getHeight() - kMemoryMessageBottom - kMemoryButtonGap - retry->getHeight() / 2;
     addCentredButton(retry, retryTag, listener);
     return container;

@@ -11,6 +11,7 @@
 #include "platform/vstgui/view/COnOffButton.h"
 #include "gui/browser/DatabaseProgressTexts.h"
 #include "gui/widgets/Label.h"
+#include "gui/widgets/LabelStyle.h"
 #include "gui/widgets/CPictView.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "gui/settings/SettingsHost.h"

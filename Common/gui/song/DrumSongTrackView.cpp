@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/SkinImageSource.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
@@ -20,7 +20,7 @@
 
 using namespace VSTGUI;
 
-DrumSongTrackView::DrumSongTrackView(const CRect& rect, BitmapCache* source, SongViewEditor* songEditor,
+DrumSongTrackView::DrumSongTrackView(const CRect& rect, SkinImageSource* source, SongViewEditor* songEditor,
                                      MidiDrumContainerListener* listener)
     : MVSongMidiTrackView(rect, 0, 0, source, songEditor), blockListener(listener)
 {

@@ -31,7 +31,7 @@ public:
         kLookCount = 6,
     };
 
-    DrumSongTrackView(const VSTGUI::CRect& size, BitmapCache* images, SongViewEditor* editor,
+    DrumSongTrackView(const VSTGUI::CRect& size, SkinImageSource* images, SongViewEditor* editor,
                       MidiDrumContainerListener* blockListener);
     ~DrumSongTrackView() override;
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/SkinImageSource.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
 #include "songtrack/ChangerSignal.h"
@@ -27,7 +27,7 @@ const CColor kTimeBarLoop = MakeCColor(49, 39, 37, 255);
 constexpr int32_t kSongPartIcons[8] = {300, 301, 304, 302, 306, 305, 303, 307};   // in display order
 constexpr int32_t kPlainShadeWidth = 100;
 
-CBitmap* keptImage(BitmapCache* images, const char* name)
+CBitmap* keptImage(SkinImageSource* images, const char* name)
 {
     if (!images)
         return nullptr;
@@ -36,7 +36,7 @@ CBitmap* keptImage(BitmapCache* images, const char* name)
     return b;
 }
 
-StretchableRect* hiddenBar(BitmapCache* images, const char* name, const CRect& r, int capLeft, int capRight)
+StretchableRect* hiddenBar(SkinImageSource* images, const char* name, const CRect& r, int capLeft, int capRight)
 {
     auto* bar = new StretchableRect(r, images ? images->get(name) : nullptr);
     bar->setMargins(capLeft, 0, capRight, 0);
@@ -45,7 +45,7 @@ StretchableRect* hiddenBar(BitmapCache* images, const char* name, const CRect& r
     return bar;
 }
 
-int32_t imageHeightOf(BitmapCache* images, const char* name, int32_t fallback)
+int32_t imageHeightOf(SkinImageSource* images, const char* name, int32_t fallback)
 {
     CBitmap* b = images ? images->get(name) : nullptr;
     return b && b->getHeight() > 0 ? b->getHeight() : fallback;
@@ -53,7 +53,7 @@ int32_t imageHeightOf(BitmapCache* images, const char* name, int32_t fallback)
 
 }  // namespace
 
-MRV2SongMidiTrackView::MRV2SongMidiTrackView(const CRect& rect, BitmapCache* source, SongViewEditor* songEditor,
+MRV2SongMidiTrackView::MRV2SongMidiTrackView(const CRect& rect, SkinImageSource* source, SongViewEditor* songEditor,
                                              MidiDrumContainerListener* listener, MVSongMidiTrack* songTrack)
     : DrumSongTrackView(rect, source, songEditor, listener)
 {

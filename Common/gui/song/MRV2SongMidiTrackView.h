@@ -53,7 +53,7 @@ public:
         kPointerEndShortest = 1010,
     };
 
-    MRV2SongMidiTrackView(const VSTGUI::CRect& size, BitmapCache* images, SongViewEditor* editor,
+    MRV2SongMidiTrackView(const VSTGUI::CRect& size, SkinImageSource* images, SongViewEditor* editor,
                           MidiDrumContainerListener* blockListener, MVSongMidiTrack* track);
     ~MRV2SongMidiTrackView() override;
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/SkinImageSource.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CDrawContext.h"
 #include "platform/vstgui/view/AnimationTargets.h"
@@ -104,7 +104,7 @@ void MidiDrumRect::KitParent::addSizeAnimation(LoopRectView& view, const char* n
 }
 
 MidiDrumRect::MidiDrumRect(MidiDrumContainer* drumBlock, double ppb, int32_t top, int32_t height, CBitmap* bar,
-                           CBitmap* selectedBar, BitmapCache* source)
+                           CBitmap* selectedBar, SkinImageSource* source)
     : MIDILoopRect(nullptr, ppb, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
       StretchableRect(CRect(0, top, 1, top + height), bar, nullptr, nullptr, selectedBar), images(source)
 {

@@ -22,7 +22,7 @@ namespace VSTGUI {
 class CDrawContext;
 class CBitmap;
 }
-class BitmapCache;
+class SkinImageSource;
 class MidiDrumContainer;
 class MidiDrumContainerListener;
 class MidiDrumRect;
@@ -50,7 +50,7 @@ public:
     // Bounds from the block's positions (row 0 lies from top to top +
     // height); the view places it afterwards.
     MidiDrumRect(MidiDrumContainer* block, double pixelsPerBeat, int32_t top, int32_t height, VSTGUI::CBitmap* bar,
-                 VSTGUI::CBitmap* selectedBar, BitmapCache* images);
+                 VSTGUI::CBitmap* selectedBar, SkinImageSource* images);
     MidiDrumRect(const MidiDrumRect&) = delete;
     ~MidiDrumRect() override;
 
@@ -159,7 +159,7 @@ private:
     void rebuildDots();
     VSTGUI::CBitmap* image(const char* name);
 
-    BitmapCache* images;
+    SkinImageSource* images;
     BlockRectListener* blockListener = nullptr;
     MidiDrumContainerListener* editorListener = nullptr;
     int32_t index = -1;

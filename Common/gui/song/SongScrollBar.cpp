@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/SkinImageSource.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "songtrack/MVSongMidiTrack.h"
@@ -19,7 +19,7 @@ const char* const kMiniImages[8] = {"mini_midi_intro.png",  "mini_midi_verse.png
                                     "mini_midi_prechorus.png", "mini_midi_chorus.png", "mini_midi_outro.png",
                                     "mini_midi_fill.png",   "mini_midi_endings.png"};
 
-CBitmap* keptSkinImage(BitmapCache* images, const char* name)
+CBitmap* keptSkinImage(SkinImageSource* images, const char* name)
 {
     if (!images)
         return nullptr;
@@ -70,7 +70,7 @@ void SongScrollHandle::draw(CDrawContext* context)
 
 // --- SongScrollBar ---------------------------------------------------------------------------------
 
-SongScrollBar::SongScrollBar(const CRect& rect, MVSongMidiTrackView* trackView, BitmapCache* source)
+SongScrollBar::SongScrollBar(const CRect& rect, MVSongMidiTrackView* trackView, SkinImageSource* source)
     : CViewContainer(rect), view(trackView), images(source)
 {
     setTransparency(true);

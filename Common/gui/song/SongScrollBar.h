@@ -14,7 +14,7 @@
 #include "gui/widgets/LoopRectListener.h"
 #include "gui/widgets/StretchableRect.h"
 
-class BitmapCache;
+class SkinImageSource;
 class MVSongMidiTrackView;
 class TimeMarker;
 
@@ -42,7 +42,7 @@ public:
     static constexpr int32_t kMiniTop = 8;
     static constexpr int32_t kMinMiniWidth = 3;
 
-    SongScrollBar(const VSTGUI::CRect& size, MVSongMidiTrackView* view, BitmapCache* images);
+    SongScrollBar(const VSTGUI::CRect& size, MVSongMidiTrackView* view, SkinImageSource* images);
     ~SongScrollBar() override;
 
     void rebuild();
@@ -104,7 +104,7 @@ private:
     int32_t width() const { return static_cast<int32_t>(size.getWidth()); }
 
     MVSongMidiTrackView* view;
-    BitmapCache* images;
+    SkinImageSource* images;
     std::vector<StretchableRect*> minis;
     VSTGUI::CBitmap* miniImages[8] = {};
     SongScrollHandle* handle = nullptr;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/SkinImageSource.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
@@ -120,7 +120,7 @@ MidiDrumRect* SongTrackView::rectOf(const MidiContainer* block) const
 
 // --- SongMidiTrackView ----------------------------------------------------------------------
 
-SongMidiTrackView::SongMidiTrackView(const CRect& rect, int32_t top, int32_t left, BitmapCache* source)
+SongMidiTrackView::SongMidiTrackView(const CRect& rect, int32_t top, int32_t left, SkinImageSource* source)
     : SongTrackView(rect, top, left), images(source)
 {
     const char* names[4] = {"block_start.png", "block_mid.png", "block_end.png", "block_selected.png"};
@@ -238,7 +238,7 @@ void SongMidiTrackView::setDropOntoBlock(bool on)
 
 // --- MVSongMidiTrackView ----------------------------------------------------------------------
 
-MVSongMidiTrackView::MVSongMidiTrackView(const CRect& rect, int32_t top, int32_t left, BitmapCache* source,
+MVSongMidiTrackView::MVSongMidiTrackView(const CRect& rect, int32_t top, int32_t left, SkinImageSource* source,
                                          SongViewEditor* songEditor)
     : SongMidiTrackView(rect, top, left, source), editor(songEditor)
 {

@@ -26,7 +26,7 @@
 #include "midi/SongTrack.h"
 #include "gui/song/TimeBar.h"
 
-class BitmapCache;
+class SkinImageSource;
 class CIdMenu;
 class MidiLoop;
 class MVSongMidiTrack;
@@ -87,7 +87,7 @@ protected:
 class SongMidiTrackView : public SongTrackView, public BlockRectListener
 {
 public:
-    SongMidiTrackView(const VSTGUI::CRect& size, int32_t topMargin, int32_t leftMargin, BitmapCache* images);
+    SongMidiTrackView(const VSTGUI::CRect& size, int32_t topMargin, int32_t leftMargin, SkinImageSource* images);
     ~SongMidiTrackView() override;
 
     void removeAllBlockViews() override;
@@ -98,7 +98,7 @@ public:
     virtual void createBlockViews(int32_t index, bool animate);
     void setDropOntoBlock(bool on);
     bool getDropOntoBlock() const { return dropOntoBlock; }
-    BitmapCache* imageSource() const { return images; }
+    SkinImageSource* imageSource() const { return images; }
 
     // BlockRectListener: nothing in this layer.
     void onRectHover(MidiDrumRect&, bool) override {}
@@ -123,7 +123,7 @@ protected:
     // every rectangle takes its index, then goes through update.
     void forEachBlockRect(int32_t index, const MakeRect& make, const UpdateRect& update);
 
-    BitmapCache* images;
+    SkinImageSource* images;
     bool dropOntoBlock = false;
     MidiDrumRect* draggedRect = nullptr;   // the rectangle being dragged by the created view
     VSTGUI::CBitmap* blockImages[4] = {};  // start, middle, end, selected
@@ -142,7 +142,7 @@ public:
     static constexpr double kTrackTail = 40.0;         // beats kept after the last block
     static constexpr float kWheelPixelsPerStep = 30.f;
 
-    MVSongMidiTrackView(const VSTGUI::CRect& size, int32_t topMargin, int32_t leftMargin, BitmapCache* images,
+    MVSongMidiTrackView(const VSTGUI::CRect& size, int32_t topMargin, int32_t leftMargin, SkinImageSource* images,
                         SongViewEditor* editor);
     ~MVSongMidiTrackView() override;
 

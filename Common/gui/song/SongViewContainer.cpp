@@ -1,7 +1,7 @@
 // The song view containers.
 #include "gui/song/SongViewContainer.h"
 
-#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/SkinImageSource.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
@@ -33,7 +33,7 @@ void MVSongViewContainer::dragMidiLoop(const CPoint& where, MidiLoop* loop, bool
         trackView->dragMidiLoop(where - trackView->getViewSize().getTopLeft(), loop, autoScroll);
 }
 
-MRV2SongViewContainer::MRV2SongViewContainer(const CRect& rect, BitmapCache* images, SongViewEditor* songEditor,
+MRV2SongViewContainer::MRV2SongViewContainer(const CRect& rect, SkinImageSource* images, SongViewEditor* songEditor,
                                              MidiDrumContainerListener* blockListener, MVSongMidiTrack* track)
     : DrumSongTrackContainer(rect), editor(songEditor)
 {

@@ -10,7 +10,7 @@
 #include "platform/vstgui/view/CViewContainer.h"
 #include "foundation/StringList.h"
 
-class BitmapCache;
+class SkinImageSource;
 class MidiDrumContainerListener;
 class MidiLoop;
 class MRV2SongMidiTrackView;
@@ -54,7 +54,7 @@ public:
     static constexpr int32_t kZoomButtonY = 538;
     static constexpr int32_t kZoomButtonStep = 26;
 
-    MRV2SongViewContainer(const VSTGUI::CRect& size, BitmapCache* images, SongViewEditor* editor,
+    MRV2SongViewContainer(const VSTGUI::CRect& size, SkinImageSource* images, SongViewEditor* editor,
                           MidiDrumContainerListener* blockListener, MVSongMidiTrack* track);
 
     // A groove dropped at a point of the container; the loop is the

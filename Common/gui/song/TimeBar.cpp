@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/SkinImageSource.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CDrawContext.h"
 #include "platform/vstgui/view/CFrame.h"
@@ -41,7 +41,7 @@ void release(CBitmap*& image)
 
 // --- Background -----------------------------------------------------------------------
 
-Background::Background(const CRect& rect, double ppb, int32_t offset, BitmapCache* source)
+Background::Background(const CRect& rect, double ppb, int32_t offset, SkinImageSource* source)
     : CView(rect), pixelsPerBeat(ppb), horizontalOffset(offset), images(source)
 {
     if (images)
@@ -63,7 +63,7 @@ Background::~Background()
 // --- TimeBar ----------------------------------------------------------------------------
 
 TimeBar::TimeBar(const CRect& rect, double ppb, TimeBarListener* owner, int32_t offset, bool barLines, int32_t barTag,
-                 BitmapCache* source)
+                 SkinImageSource* source)
     : Background(rect, ppb, offset, source), barLinesOn(barLines), listener(owner), font(kNormalFontSmall),
       tag(barTag)
 {

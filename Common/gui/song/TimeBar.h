@@ -11,7 +11,7 @@
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/view/CView.h"
 
-class BitmapCache;
+class SkinImageSource;
 
 // What the time bar tells the song track view (times in beats, unsnapped).
 class TimeBarListener
@@ -29,7 +29,7 @@ public:
 class Background : public VSTGUI::CView
 {
 public:
-    Background(const VSTGUI::CRect& size, double pixelsPerBeat, int32_t horizontalOffset, BitmapCache* images);
+    Background(const VSTGUI::CRect& size, double pixelsPerBeat, int32_t horizontalOffset, SkinImageSource* images);
     ~Background() override;
 
     // The spacing of drawn ticks in pixels; the song view's snapping grid.
@@ -50,7 +50,7 @@ protected:
     int32_t denominator = 4;
     double gridStep = 1.0;   // pixels
     int32_t horizontalOffset;
-    BitmapCache* images;
+    SkinImageSource* images;
 };
 
 class TimeBar : public Background
@@ -59,7 +59,7 @@ public:
     static constexpr int32_t kDefaultGridResolution = 16;   // units per whole note
 
     TimeBar(const VSTGUI::CRect& size, double pixelsPerBeat, TimeBarListener* listener, int32_t horizontalOffset,
-            bool barLinesOn, int32_t tag, BitmapCache* images);
+            bool barLinesOn, int32_t tag, SkinImageSource* images);
     ~TimeBar() override;
 
     // Each non-empty name replaces one image: p3 the ruler line, p5 the loop

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/SkinImageSource.h"
 #include "gui/widgets/CHoverKickButton.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "gui/widgets/CDialog.h"
@@ -72,7 +72,7 @@ enum StructureEntry : int32_t
     kLoadStructureOntoTrack = 3,
 };
 
-CMenuItem* withIcon(CMenuItem* item, BitmapCache& images, const char* icon)
+CMenuItem* withIcon(CMenuItem* item, SkinImageSource& images, const char* icon)
 {
     if (item)
         item->setIcon(images.get(icon));
@@ -131,7 +131,7 @@ const char* SongwrightGUI::pluralOf(int listIndex)
 // --- construction ------------------------------------------------------------------------------
 
 SongwrightGUI::SongwrightGUI(const CRect& rect, CFrame* frame, SongwrightBridge& b, SongwrightModel& m,
-                             BitmapCache& cache, bool isExpanded)
+                             SkinImageSource& cache, bool isExpanded)
     : CViewContainer(rect, frame, nullptr), bridge(b), model(m), images(cache), frameView(frame),
       expanded(isExpanded)
 {

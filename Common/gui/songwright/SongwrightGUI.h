@@ -25,7 +25,7 @@ class CKickButton;
 class COnOffButton;
 class CVuMeter;
 }
-class BitmapCache;
+class SkinImageSource;
 class CIdMenu;
 class CPict;
 class CPosView;
@@ -70,7 +70,7 @@ public:
     // Builds the views over rect (the editor picks it open or closed), tells
     // the model about the panel and shows the model's source and lists.
     SongwrightGUI(const VSTGUI::CRect& rect, VSTGUI::CFrame* frame, SongwrightBridge& bridge, SongwrightModel& model,
-                  BitmapCache& images, bool expanded);
+                  SkinImageSource& images, bool expanded);
     ~SongwrightGUI() override;
 
     // The editor's periodic update.
@@ -185,7 +185,7 @@ private:
 
     SongwrightBridge& bridge;
     SongwrightModel& model;
-    BitmapCache& images;
+    SkinImageSource& images;
     VSTGUI::CFrame* frameView;
     std::vector<VSTGUI::CBitmap*> noteImages;   // one reference to "midi_blob.png" for all
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "songwright/SongwrightLoops.h"
-#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/SkinImageSource.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/draw/CNinePartTiledBitmap.h"
@@ -103,7 +103,7 @@ LabelStyle SongwrightListView::makeHeaderStyle(bool structureLook)
 
 namespace {
 
-std::unique_ptr<SongwrightScrollDrawer> scrollDrawerFrom(BitmapCache* images)
+std::unique_ptr<SongwrightScrollDrawer> scrollDrawerFrom(SkinImageSource* images)
 {
     if (!images)
         return nullptr;

@@ -19,7 +19,7 @@
 #include "gui/songwright/SongwrightRows.h"
 #include "foundation/StringList.h"
 
-class BitmapCache;
+class SkinImageSource;
 class CPict;
 class MidiLoop;
 class SongwrightBridge;
@@ -64,7 +64,7 @@ public:
         SongwrightModel* model = nullptr;
         SongwrightGUI* panel = nullptr;   // may be none
         SongwrightBridge* bridge = nullptr;
-        BitmapCache* images = nullptr;
+        SkinImageSource* images = nullptr;
     };
 
     SongwrightListView(const VSTGUI::CRect& size, const Context& context, bool structureLook);
@@ -122,7 +122,7 @@ protected:
     SongwrightModel* model;
     SongwrightGUI* panel;
     SongwrightBridge* bridge;
-    BitmapCache* images;
+    SkinImageSource* images;
     int32_t tag = 0;
     bool mousePressed = false;
     bool menuShownDuringPress = false;

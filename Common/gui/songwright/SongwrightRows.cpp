@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/SkinImageSource.h"
 #include "gui/widgets/CDelHoverKickButton.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "gui/widgets/CPosView.h"
@@ -195,7 +195,7 @@ void SongPresetEntry::deselect()
         bar->setVisible(false);
 }
 
-void SongPresetEntry::buildStructurePreview(const SongMidiTrack& track, BitmapCache& images)
+void SongPresetEntry::buildStructurePreview(const SongMidiTrack& track, SkinImageSource& images)
 {
     if (!previews.empty() || !container || track.containerCount() == 0)
         return;

@@ -7,16 +7,17 @@
 #include <vector>
 
 #include "foundation/Mhash_map.h"
+#include "gui/widgets/SkinImageSource.h"
 
 namespace VSTGUI {
 class CBitmap;
 }
 
-class BitmapCache
+class BitmapCache : public SkinImageSource
 {
 public:
     BitmapCache();
-    ~BitmapCache();   // releases every image it made
+    ~BitmapCache() override;   // releases every image it made
     BitmapCache(const BitmapCache&) = delete;
     BitmapCache& operator=(const BitmapCache&) = delete;
 
@@ -26,9 +27,9 @@ public:
     // the first image. Never null: an image found nowhere is an empty bitmap
     // (width 0), kept like any other. The cache keeps its reference; callers
     // that keep the image remember() it.
-    VSTGUI::CBitmap* get(const char* name, const char* folder = nullptr);
+    VSTGUI::CBitmap* get(const char* name, const char* folder = nullptr) override;
     // The same for a numbered image (bmpNNNNN.png in the folders, resource n).
-    VSTGUI::CBitmap* getById(int32_t id, const char* folder = nullptr);
+    VSTGUI::CBitmap* getById(int32_t id, const char* folder = nullptr) override;
 
     // Drops the image from the cache (numbers first, then names) and releases
     // the cache's reference; nothing happens for an image it does not hold.

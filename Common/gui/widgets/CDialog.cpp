@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/SkinImages.h"
 #include "gui/widgets/CDelKickButton.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
@@ -15,16 +15,6 @@
 #include "gui/widgets/TextViews.h"
 
 using namespace VSTGUI;
-
-namespace {
-
-CBitmap* skinImage(const char* name)
-{
-    static BitmapCache cache;
-    return cache.get(name);
-}
-
-}  // namespace
 
 // --- CDialog -------------------------------------------------------------------------------------------
 

@@ -58,23 +58,3 @@ protected:
     bool fillWhenInverted = true;
     mutable std::mutex textLock;
 };
-
-// A look applied to a label in one call; fields set to keep leave the
-// label's value alone, colours with alpha 0 too.
-struct LabelStyle
-{
-    VSTGUI::CFontRef font = nullptr;   // wins over sizeIndex
-    int8_t sizeIndex = 0;              // <= 0 keep; 1 Arial 9, 2: 10, 3: 11, 4: 12, 5: 14, other: 18
-    int8_t textFace = -1;              // < 0 keep; bold 1, italic 2, underline 4
-    int8_t alignment = -1;             // < 0 keep; 0 left, 1 centre, 2 right
-    int8_t style = -1;                 // < 0 keep; the display's style bits
-    int8_t antialias = -1;             // < 0 keep
-    int8_t ellipsis = -1;              // < 0 keep
-    VSTGUI::CColor fontColor = VSTGUI::kTransparentCColor;
-    VSTGUI::CColor backColor = VSTGUI::kTransparentCColor;
-    VSTGUI::CColor shadowColor = VSTGUI::kTransparentCColor;
-
-    static void applyTo(const LabelStyle& style, VSTGUI::CParamDisplay* label);
-    // The kit's font of a size index (null for keep).
-    static VSTGUI::CFontRef fontOfSizeIndex(int sizeIndex);
-};

@@ -11,6 +11,7 @@
 
 #include "gui/widgets/browser/CResizableScrollView.h"
 #include "gui/widgets/Label.h"
+#include "gui/widgets/LabelStyle.h"
 
 namespace VSTGUI {
 class IScrollbarDrawer;

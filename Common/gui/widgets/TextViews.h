@@ -11,6 +11,7 @@
 
 #include "platform/vstgui/view/CScrollView.h"
 #include "gui/widgets/Label.h"
+#include "gui/widgets/LabelStyle.h"
 
 class ShellOpener;
 

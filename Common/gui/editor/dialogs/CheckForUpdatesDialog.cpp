@@ -1,6 +1,6 @@
 #include "gui/editor/dialogs/CheckForUpdatesDialog.h"
 
-#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/SkinImages.h"
 #include "gui/widgets/CHoverKickButton.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CScrollView.h"
@@ -14,12 +14,6 @@
 using namespace VSTGUI;
 
 namespace {
-
-CBitmap* skinImage(const char* name)
-{
-    static BitmapCache cache;
-    return cache.get(name);
-}
 
 // Left, top, right, bottom of the update list in the panel.
 const CRect kUpdateListRect(47, 133, 421, 215);

@@ -13,6 +13,7 @@
 #include "foundation/Clipboard.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "gui/widgets/Label.h"
+#include "gui/widgets/LabelStyle.h"
 #include "gui/widgets/TextViews.h"
 
 using namespace VSTGUI;

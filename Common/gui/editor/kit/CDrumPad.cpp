@@ -6,14 +6,12 @@
 #include <string>
 
 #include "platform/vstgui/view/Animator.h"
-#include "gui/widgets/BitmapCache.h"
 #include "gui/widgets/CHoverOnOffButton.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/ControlAnimations.h"
 #include "gui/widgets/DrumTimingFunctions.h"
 #include "gui/editor/kit/HitArea.h"
-#include "gui/widgets/Label.h"
 #include "gui/widgets/CPict.h"
 #include "gui/editor/kit/PadAnimation.h"
 #include "gui/editor/kit/PadListener.h"
@@ -59,7 +57,7 @@ bool present(const CBitmap* image)
 
 }  // namespace
 
-CDrumPad::CDrumPad(const CRect& rect, PadListener* listener, BitmapCache* imageSource, CFrame* frame, int32_t tag,
+CDrumPad::CDrumPad(const CRect& rect, PadListener* listener, SkinImageSource* imageSource, CFrame* frame, int32_t tag,
                    PadLayoutItem* layoutItem)
     : CPad(rect, listener, imageSource, frame, tag, layoutItem)
 {
@@ -195,9 +193,7 @@ void CDrumPad::createViews()
     // Centred on the pad-sized pictures, its middle 18 px above theirs.
     CRect captionRect(0, 0, 80, 14);
     captionRect.offset(w / 2 - 40, h / 2 - 18 - 7);
-    caption = new Label(captionRect);
-    caption->setTransparency(true);
-    addView(caption, CRect(), false);
+    addCaption(captionRect);
 
     if (present(propButtonImage.get())) {
         CPoint at = propButtonPosition;
@@ -207,7 +203,7 @@ void CDrumPad::createViews()
         buttonRect.offset(at.x, at.y);
         propButton = new CHoverOnOffButton(buttonRect, this, kPropertiesButtonTag, propButtonImage.get());
         if (imageSource) {
-            CBitmap* pre = imageSource->get("drum_option_pre_btn.png");
+            CBitmap* pre = padImage("drum_option_pre_btn.png");
             CRect preRect(0, 0, pre->getWidth(), pre->getHeight());
             preRect.offset(at.x, at.y);
             propPreImage = new CPict(preRect, pre);
@@ -292,11 +288,6 @@ void CDrumPad::setHitValue(float value)
 {
     if (mainArea)
         mainArea->setValue(value);
-}
-
-CColor CDrumPad::captionColour() const
-{
-    return caption ? caption->getFontColor() : CColor();
 }
 
 void CDrumPad::clearTriggers(bool alternate)
@@ -618,14 +609,6 @@ void CDrumPad::showPropertiesButton(bool show)
 
 // --- caption -----------------------------------------------------------------------------
 
-void CDrumPad::applyCaptionColour(const CColor& colour)
-{
-    if (!caption)
-        return;
-    caption->setFontColor(colour);
-    caption->invalid();
-}
-
 void CDrumPad::setCaptionHighlight(bool on, bool inherited, bool hold)
 {
     if (inherited) {
@@ -673,7 +656,7 @@ void CDrumPad::setCompact(bool state)
     const int32_t shape = layoutItem->shape;
     if (shape >= 0 && shape < 6 && imageSource) {
         const std::string name = std::string(kShapeImages[shape]) + (compact ? "_ns" : "") + ".png";
-        mainArea->setBackground(imageSource->get(name.c_str()));
+        mainArea->setBackground(padImage(name.c_str()));
     } else {
         mainArea->setBackground(nullptr);
     }
@@ -688,12 +671,12 @@ void CDrumPad::setShape(int32_t shape)
     if (shape < 0 || shape > 3 || !imageSource || !mainArea)
         return;
     const std::string name = std::string(kShapeImages[shape]) + (compact ? "_ns" : "") + ".png";
-    CBitmap* image = imageSource->get(name.c_str());
+    CBitmap* image = padImage(name.c_str());
     mainArea->setBackground(image);
     mainArea->setViewSize(CRect(0, 0, image->getWidth(), image->getHeight() / 2));
     mainArea->setMouseableArea(mainArea->getViewSize());
     if (selectionPicture) {
-        CBitmap* selection = imageSource->get(kShapeSelectionImages[shape]);
+        CBitmap* selection = padImage(kShapeSelectionImages[shape]);
         selectionPicture->setBackground(selection);
         selectionPicture->setViewSize(CRect(0, 0, selection->getWidth(), selection->getHeight()));
     }
@@ -713,13 +696,11 @@ void CDrumPad::setShape(int32_t shape)
         mouse.right -= 13;
         mouse.bottom -= 2;
         colourPicture->setMouseableArea(mouse);
-        if (caption) {
-            const int kind = shape % 3;   // small, medium, big
-            const int width = image->getWidth() - kCaptionNarrowing[kind];
-            const int cx = (pictureRect.left + pictureRect.right) / 2;
-            const int cy = (pictureRect.top + pictureRect.bottom) / 2 - 18;
-            caption->setViewSize(CRect(cx - width / 2, cy - 7, cx - width / 2 + width, cy + 7));
-        }
+        const int kind = shape % 3;   // small, medium, big
+        const int width = image->getWidth() - kCaptionNarrowing[kind];
+        const int cx = (pictureRect.left + pictureRect.right) / 2;
+        const int cy = (pictureRect.top + pictureRect.bottom) / 2 - 18;
+        placeCaption(CRect(cx - width / 2, cy - 7, cx - width / 2 + width, cy + 7));
     }
     invalid();
 }
@@ -728,7 +709,7 @@ void CDrumPad::setColor(int32_t index)
 {
     if (index >= 0 && index <= 12 && index != colorIndex && imageSource) {
         const std::string name = "pad_color" + std::to_string(index) + ".png";
-        CBitmap* image = imageSource->get(name.c_str());
+        CBitmap* image = padImage(name.c_str());
         if (!colourPicture) {
             colourPicture = new CPict(CRect(0, 0, image->getWidth(), image->getHeight()), image);
             addView(colourPicture, CRect(), false);

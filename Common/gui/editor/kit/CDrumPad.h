@@ -35,7 +35,7 @@ public:
     // A coordinate that was never set.
     static constexpr int32_t kUnset = -100;
 
-    CDrumPad(const VSTGUI::CRect& size, PadListener* listener, BitmapCache* imageSource, VSTGUI::CFrame* frame,
+    CDrumPad(const VSTGUI::CRect& size, PadListener* listener, SkinImageSource* imageSource, VSTGUI::CFrame* frame,
              int32_t tag, PadLayoutItem* layoutItem);
     ~CDrumPad() override;
     CDrumPad(const CDrumPad&) = delete;
@@ -83,7 +83,6 @@ public:
     bool isFadingUnloaded() const { return fadingUnloaded; }
     // The amplitude of the last hit that started an animation.
     float lastHitAmplitude() const { return lastAmplitude; }
-    VSTGUI::CColor captionColour() const;
 
     // Hi-hat trigger lists (primary, alternate).
     void clearTriggers(bool alternate);
@@ -160,7 +159,6 @@ private:
     static void swapViews(const std::vector<PadAnimation*>& views, int32_t current, int32_t next);
     void startHitAnimation(PadAnimation* view, const char* name, float amplitude, float scale);
     bool hitTestAt(const VSTGUI::CPoint& p) const;
-    void applyCaptionColour(const VSTGUI::CColor& colour);
     void stopAnimations(VSTGUI::CView* view);
 
     std::vector<VSTGUI::SharedPointer<VSTGUI::CBitmap>> hitImages;

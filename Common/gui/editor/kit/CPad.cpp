@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/vstgui/view/Animator.h"
+#include "gui/widgets/SkinImageSource.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CPict.h"
@@ -28,7 +29,7 @@ T* mirrorChild(const CViewContainer& other, const CViewContainer& copy, T* origi
 
 }  // namespace
 
-CPad::CPad(const CRect& rect, PadListener* listener, BitmapCache* imageSource, CFrame* frame, int32_t tag,
+CPad::CPad(const CRect& rect, PadListener* listener, SkinImageSource* imageSource, CFrame* frame, int32_t tag,
            PadLayoutItem* layoutItem)
     : CViewContainer(rect, frame, nullptr), tag(tag), padListener(listener), layoutItem(layoutItem),
       imageSource(imageSource)
@@ -197,6 +198,38 @@ void CPad::setCaption(const char* text)
 {
     if (caption)
         caption->setText(text);
+}
+
+CBitmap* CPad::padImage(const char* name) const
+{
+    static CBitmap empty(0, 0);
+    return imageSource ? imageSource->get(name) : &empty;
+}
+
+CColor CPad::captionColour() const
+{
+    return caption ? caption->getFontColor() : CColor();
+}
+
+void CPad::addCaption(const CRect& rect)
+{
+    caption = new Label(rect);
+    caption->setTransparency(true);
+    addView(caption, CRect(), false);
+}
+
+void CPad::placeCaption(const CRect& rect)
+{
+    if (caption)
+        caption->setViewSize(rect);
+}
+
+void CPad::applyCaptionColour(const CColor& colour)
+{
+    if (!caption)
+        return;
+    caption->setFontColor(colour);
+    caption->invalid();
 }
 
 void CPad::hit(int32_t /*velocity*/, int32_t time, int32_t /*variant*/)

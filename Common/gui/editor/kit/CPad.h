@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/vstgui/draw/CColor.h"
 #include "platform/vstgui/view/CControlListener.h"
 #include "platform/vstgui/draw/CReferenceCounter.h"
 #include "platform/vstgui/view/CViewContainer.h"
@@ -15,7 +16,7 @@ namespace VSTGUI {
 class CBitmap;
 class CFrame;
 }
-class BitmapCache;
+class SkinImageSource;
 class Label;
 class CPict;
 class PadListener;
@@ -33,7 +34,7 @@ public:
     static int32_t tagFor(int32_t position) { return position * 2048 + kTagId; }
     static int32_t positionOf(int32_t tag) { return (tag >> 11) & 0x7F; }
 
-    CPad(const VSTGUI::CRect& size, PadListener* listener, BitmapCache* imageSource, VSTGUI::CFrame* frame,
+    CPad(const VSTGUI::CRect& size, PadListener* listener, SkinImageSource* imageSource, VSTGUI::CFrame* frame,
          int32_t tag, PadLayoutItem* layoutItem);
     CPad(const CPad& other);
     ~CPad() override;
@@ -82,6 +83,7 @@ public:
     PadLayoutItem* getLayoutItem() const { return layoutItem; }
     VSTGUI::CPoint getLayoutOrigin() const { return VSTGUI::CPoint(layoutOriginX, layoutOriginY); }
     Label* getCaptionLabel() const { return caption; }
+    VSTGUI::CColor captionColour() const;
 
     CLASS_METHODS(CPad, CViewContainer)
 
@@ -97,6 +99,13 @@ protected:
     VSTGUI::CMouseEventResult dispatchDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons);
     // Moves the whole pad in layout-edit mode; false when no layout drag runs.
     bool layoutDrag(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons);
+    // The skin image of that name from the pad's image source; an empty
+    // bitmap (width 0) for a pad made without one.
+    VSTGUI::CBitmap* padImage(const char* name) const;
+    // The caption: a transparent text child over the pictures.
+    void addCaption(const VSTGUI::CRect& rect);
+    void placeCaption(const VSTGUI::CRect& rect);
+    void applyCaptionColour(const VSTGUI::CColor& colour);
 
     int32_t tag;
     int32_t octave = 0;
@@ -116,7 +125,7 @@ protected:
     PadLayoutItem* layoutItem;
     int32_t layoutOriginX = 0;
     int32_t layoutOriginY = 0;
-    BitmapCache* imageSource;
+    SkinImageSource* imageSource;
     VSTGUI::SharedPointer<VSTGUI::CBitmap> baseImage;
     VSTGUI::SharedPointer<VSTGUI::CBitmap> selectionImage;
     VSTGUI::SharedPointer<VSTGUI::CBitmap> unloadedImage;

@@ -1,12 +1,10 @@
 // The tonal pad and the plain pad of the pad grid.
 #include "gui/editor/kit/CTonalPad.h"
 
-#include "gui/widgets/BitmapCache.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "gui/editor/kit/HitArea.h"
 #include "gui/editor/kit/KeyButtons.h"
-#include "gui/widgets/Label.h"
 #include "gui/widgets/CPict.h"
 #include "gui/editor/kit/PadButton.h"
 #include "gui/editor/kit/PadListener.h"
@@ -39,15 +37,9 @@ const ShapeImages* imagesOf(int32_t shape)
     return nullptr;
 }
 
-CBitmap* imageOf(BitmapCache* source, const char* name)
-{
-    static CBitmap empty(0, 0);
-    return source ? source->get(name) : &empty;
-}
-
 }  // namespace
 
-CTonalPad::CTonalPad(const CRect& rect, PadListener* listener, BitmapCache* imageSource, CFrame* frame, int32_t tag,
+CTonalPad::CTonalPad(const CRect& rect, PadListener* listener, SkinImageSource* imageSource, CFrame* frame, int32_t tag,
                      PadLayoutItem* layoutItem, int32_t lowestOctave, int32_t octaves)
     : CPad(rect, listener, imageSource, frame, tag, layoutItem), lowestOctave(lowestOctave), octaveCount(octaves)
 {
@@ -55,13 +47,13 @@ CTonalPad::CTonalPad(const CRect& rect, PadListener* listener, BitmapCache* imag
 
 void CTonalPad::createViews()
 {
-    CBitmap* padImage = imageOf(imageSource, "pad_lead_ns.png");
-    button = new PadButton(CRect(0, 0, padImage->getWidth(), padImage->getHeight() / 2), this, kPadButtonTag,
-                           padImage, kPadGrey, CRect(0, 0, padImage->getWidth(), padImage->getHeight() / 2));
+    CBitmap* leadImage = padImage("pad_lead_ns.png");
+    button = new PadButton(CRect(0, 0, leadImage->getWidth(), leadImage->getHeight() / 2), this, kPadButtonTag,
+                           leadImage, kPadGrey, CRect(0, 0, leadImage->getWidth(), leadImage->getHeight() / 2));
     addView(button);
 
-    CBitmap* white = imageOf(imageSource, "keyV_white.png");
-    CBitmap* black = imageOf(imageSource, "keyV_black.png");
+    CBitmap* white = padImage("keyV_white.png");
+    CBitmap* black = padImage("keyV_black.png");
     int x = 18;
     for (int32_t keyTag : kWhiteTags) {
         CRect r(x, 23, x + white->getWidth(), 23 + white->getHeight() / 2);
@@ -71,7 +63,7 @@ void CTonalPad::createViews()
         addView(k);
         x = r.right - 1;
     }
-    CBitmap* cover = imageOf(imageSource, "key13-faded.png");
+    CBitmap* cover = padImage("key13-faded.png");
     const CPoint thirteenth = keys[kKeyCount - 1]->getViewSize().getTopLeft();
     faded = new CPict(CRect(thirteenth.x, thirteenth.y, thirteenth.x + cover->getWidth(),
                             thirteenth.y + cover->getHeight()),
@@ -91,20 +83,18 @@ void CTonalPad::createViews()
     const char* glowImages[] = {"octave_arrow_down_glow.png", "octave_arrow_up_glow.png"};
     const int arrowX[] = {6, 124};
     for (size_t a = 0; a < 2; ++a) {
-        CBitmap* arrow = imageOf(imageSource, arrowImages[a]);
+        CBitmap* arrow = padImage(arrowImages[a]);
         CRect r(arrowX[a], 31, arrowX[a] + arrow->getWidth(), 31 + arrow->getHeight() / 2);
         arrows[a] = new CKickButton(r, this, a == 0 ? kOctaveDownTag : kOctaveUpTag, arrow);
         arrows[a]->setVisible(false);
         addView(arrows[a]);
-        CBitmap* glow = imageOf(imageSource, glowImages[a]);
+        CBitmap* glow = padImage(glowImages[a]);
         glows[a] = new CPict(CRect(arrowX[a], 31, arrowX[a] + glow->getWidth(), 31 + glow->getHeight()), glow);
         glows[a]->setVisible(false);
         addView(glows[a], CRect(), false);
     }
-    caption = new Label(CRect(15, 4, 215, 16));
-    caption->setTransparency(true);
-    addView(caption, CRect(), false);
-    CBitmap* selection = imageOf(imageSource, "pad_bass_s.png");
+    addCaption(CRect(15, 4, 215, 16));
+    CBitmap* selection = padImage("pad_bass_s.png");
     selectionPicture = new CPict(CRect(0, 0, selection->getWidth(), selection->getHeight()), selection);
     selectionPicture->setVisible(false);
     addView(selectionPicture, CRect(), false);
@@ -128,7 +118,7 @@ void CTonalPad::setShape(int32_t shape)
     if (!images)
         return;
     CPad::setShape(shape);
-    CBitmap* compactImage = imageOf(imageSource, images->compact);
+    CBitmap* compactImage = padImage(images->compact);
     if (button) {
         button->setBackground(compactImage);
         button->setVisible(compact);
@@ -137,9 +127,9 @@ void CTonalPad::setShape(int32_t shape)
     r.offset(size.left, size.top);
     setViewSize(r);
     setMouseableArea(r);
-    setBackground(compact ? nullptr : imageOf(imageSource, images->normal));
+    setBackground(compact ? nullptr : padImage(images->normal));
     if (selectionPicture) {
-        CBitmap* selection = imageOf(imageSource, images->selection);
+        CBitmap* selection = padImage(images->selection);
         selectionPicture->setBackground(selection);
         selectionPicture->setViewSize(CRect(0, 0, selection->getWidth(), selection->getHeight()));
     }
@@ -277,16 +267,14 @@ void CTonalPad::valueChanged(CControl* control)
 
 void CPlainPad::createViews()
 {
-    CBitmap* image = imageOf(imageSource, compact ? "pad_ns.png" : "pad.png");
+    CBitmap* image = padImage(compact ? "pad_ns.png" : "pad.png");
     const CRect r(0, 0, image->getWidth(), image->getHeight() / 2);
     button = new PadButton(r, this, CTonalPad::kPadButtonTag, image, kPadGrey, r);
     addView(button);
     CRect captionRect(0, 0, 80, 14);
     captionRect.offset(r.width() / 2 - 40, r.height() / 2 - 18 - 7);
-    caption = new Label(captionRect);
-    caption->setTransparency(true);
-    addView(caption, CRect(), false);
-    CBitmap* selection = imageOf(imageSource, "pad_s.png");
+    addCaption(captionRect);
+    CBitmap* selection = padImage("pad_s.png");
     selectionPicture = new CPict(CRect(0, 0, selection->getWidth(), selection->getHeight()), selection);
     selectionPicture->setVisible(false);
     addView(selectionPicture, CRect(), false);
@@ -296,7 +284,7 @@ void CPlainPad::setCompact(bool state)
 {
     compact = state;
     if (button)
-        button->setBackground(imageOf(imageSource, compact ? "pad_ns.png" : "pad.png"));
+        button->setBackground(padImage(compact ? "pad_ns.png" : "pad.png"));
     invalid();
 }
 

@@ -25,7 +25,7 @@ public:
     static constexpr int32_t kOctaveUpTag = 30;
     static constexpr int32_t kPadButtonTag = 3;
 
-    CTonalPad(const VSTGUI::CRect& size, PadListener* listener, BitmapCache* imageSource, VSTGUI::CFrame* frame,
+    CTonalPad(const VSTGUI::CRect& size, PadListener* listener, SkinImageSource* imageSource, VSTGUI::CFrame* frame,
               int32_t tag, PadLayoutItem* layoutItem, int32_t lowestOctave, int32_t octaves);
     CTonalPad(const CTonalPad&) = delete;
 

@@ -8,7 +8,6 @@
 #include <iterator>
 #include <string>
 
-#include "gui/widgets/BitmapCache.h"
 #include "gui/widgets/CHoverOnOffButton.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "gui/editor/kit/CDrumPad.h"
@@ -16,6 +15,7 @@
 #include "foundation/ConfigFileReader.h"
 #include "gui/editor/EditorViewSupport.h"
 #include "gui/editor/popups/EditorReaders.h"
+#include "gui/widgets/SkinImageSource.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 #include "foundation/RawConfigFile.h"

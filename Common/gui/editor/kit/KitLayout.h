@@ -22,10 +22,10 @@ class CBitmap;
 class CFrame;
 class CViewContainer;
 }
-class BitmapCache;
 class CDrumPad;
 class PadListener;
 class ReaderContext;
+class SkinImageSource;
 
 // One kit position as the picture needs it: its name and, per articulation
 // (the position's pads in order), the name its region images carry (the pad's
@@ -85,7 +85,7 @@ public:
         VSTGUI::CViewContainer* kitPage = nullptr;
         VSTGUI::CFrame* frame = nullptr;
         PadListener* listener = nullptr;
-        BitmapCache* images = nullptr;            // the editor's image source
+        SkinImageSource* images = nullptr;        // the editor's image source
         int frameWidth = 0;                       // pixels, for the grid's rows
     };
 

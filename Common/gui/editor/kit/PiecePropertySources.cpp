@@ -10,7 +10,6 @@
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "gui/widgets/CIdMenu.h"
-#include "gui/widgets/Label.h"
 #include "gui/widgets/LSScrollbarDrawer.h"
 #include "gui/widgets/LabelSelector.h"
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/SkinImageSource.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/editor/EditorViewSupport.h"
@@ -21,7 +21,7 @@ constexpr int kBlackLeft[] = {11, 26, 56, 71, 86};
 // The sixth octave starts the second row.
 constexpr int kSecondRowOctave = 5;
 
-CBitmap* kept(BitmapCache* images, const char* name)
+CBitmap* kept(SkinImageSource* images, const char* name)
 {
     CBitmap* image = images ? images->get(name) : new CBitmap(0, 0);
     if (images)
@@ -37,7 +37,7 @@ NoteRangeRect::NoteRangeRect(const CRect& rect, CBitmap* left, CBitmap* middle, 
 {
 }
 
-CPreviewKeyboard::CPreviewKeyboard(const CRect& rect, PreviewKeyboardOwner* owner, BitmapCache* images, CFrame* frame,
+CPreviewKeyboard::CPreviewKeyboard(const CRect& rect, PreviewKeyboardOwner* owner, SkinImageSource* images, CFrame* frame,
                                    int32_t firstOctave, int32_t octaves, int32_t channel)
     : CViewContainer(rect, frame, nullptr), owner(owner), images(images), firstOctave(firstOctave),
       octaves(std::max(0, octaves)), channel(channel & 0x0F)

@@ -12,7 +12,7 @@
 #include "gui/widgets/LoopRectListener.h"
 #include "gui/widgets/StretchableRect.h"
 
-class BitmapCache;
+class SkinImageSource;
 class CDelXKickButtonWithFilters;
 class CHSizeHotspot;
 
@@ -55,7 +55,7 @@ public:
     static constexpr int kRangeEdgeGrab = 10;
     static constexpr int32_t kExtendedAnchor = -99;
 
-    CPreviewKeyboard(const VSTGUI::CRect& size, PreviewKeyboardOwner* owner, BitmapCache* images, VSTGUI::CFrame* frame,
+    CPreviewKeyboard(const VSTGUI::CRect& size, PreviewKeyboardOwner* owner, SkinImageSource* images, VSTGUI::CFrame* frame,
                      int32_t firstOctave, int32_t octaves, int32_t channel);
     ~CPreviewKeyboard() override;
     CPreviewKeyboard(const CPreviewKeyboard&) = delete;
@@ -106,7 +106,7 @@ private:
     void finishEdgeDrag();
 
     PreviewKeyboardOwner* owner;
-    BitmapCache* images;
+    SkinImageSource* images;
     int32_t firstOctave;
     int32_t octaves;
     int32_t channel;

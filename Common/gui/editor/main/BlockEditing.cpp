@@ -87,7 +87,7 @@ BlockEditing::~BlockEditing() = default;
 
 // --- the window --------------------------------------------------------------------------------
 
-MidiEditPopUp* BlockEditing::makePopup(const CRect& rect, BitmapCache* images, CBitmap* background)
+MidiEditPopUp* BlockEditing::makePopup(const CRect& rect, SkinImageSource* images, CBitmap* background)
 {
     editPopup = new MidiEditPopUp(rect, images, background, this);
     editPopup->setMouseableArea(CRect(kPopupMouseLeft, rect.top, kPopupMouseRight, rect.bottom));

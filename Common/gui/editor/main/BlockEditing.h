@@ -22,12 +22,14 @@ namespace VSTGUI {
 class CControl;
 class CView;
 }
+class BitmapCache;
 class CIdMenu;
 class CPict;
 class LeadingInstrumentSign;
 class MRV2SongMidiTrackView;
 class MidiDrumContainer;
 class Mrv2MainEditor;
+class SkinImageSource;
 class SongTrack;
 
 class BlockEditing : public MidiEditHost, public ArticulationPopupEditor, public ChangerListener
@@ -57,7 +59,7 @@ public:
 
     // --- the window -------------------------------------------------------------------------
     // The popup the drums page puts into the frame (it owns nothing).
-    MidiEditPopUp* makePopup(const VSTGUI::CRect& rect, BitmapCache* images, VSTGUI::CBitmap* background);
+    MidiEditPopUp* makePopup(const VSTGUI::CRect& rect, SkinImageSource* images, VSTGUI::CBitmap* background);
     // After the drums page built its block-editing views: the panel over
     // the drum chooser and the instrument popup.
     void buildViews(BitmapCache& images);

@@ -11,6 +11,7 @@
 #include "plugin/Gorvik.h"
 #include "gui/widgets/LSScrollbarDrawer.h"
 #include "gui/widgets/Label.h"
+#include "gui/widgets/LabelStyle.h"
 #include "mixer/Mic.h"
 #include "mixer/MicChannelSet.h"
 #include "mixer/Mixer.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/SkinImageSource.h"
 #include "platform/vstgui/view/CAnimKnob.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "gui/widgets/CIdMenu.h"
@@ -45,7 +45,7 @@ int32_t MidiEditPopUp::velocityNumber(double v)
     return 127 - int32_t(std::trunc((1.0 - v) * 254.0));
 }
 
-MidiEditPopUp::MidiEditPopUp(const CRect& rect, BitmapCache* images, CBitmap* background, MidiEditHost* editorHost)
+MidiEditPopUp::MidiEditPopUp(const CRect& rect, SkinImageSource* images, CBitmap* background, MidiEditHost* editorHost)
     : AlphaHitControl<CViewContainer>(rect), host(editorHost)
 {
     setBackground(background);

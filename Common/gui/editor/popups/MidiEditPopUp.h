@@ -18,7 +18,7 @@ class CKickButton;
 class COnOffButton;
 class CAnimKnob;
 }
-class BitmapCache;
+class SkinImageSource;
 class CIdMenu;
 class MidiDrumContainer;
 class RepeatingAnimKnob;
@@ -88,7 +88,7 @@ public:
     static constexpr const char* kAmountUndo = "Amount";
     static constexpr const char* kVelocityUndo = "Velocity";
 
-    MidiEditPopUp(const VSTGUI::CRect& rect, BitmapCache* images, VSTGUI::CBitmap* background, MidiEditHost* host);
+    MidiEditPopUp(const VSTGUI::CRect& rect, SkinImageSource* images, VSTGUI::CBitmap* background, MidiEditHost* host);
     ~MidiEditPopUp() override;
 
     void valueChanged(VSTGUI::CControl* control) override;

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "gui/widgets/BitmapCache.h"
+#include "gui/widgets/SkinImages.h"
 #include "gui/widgets/CDelKickButton.h"
 #include "gui/widgets/CHitPad.h"
+#include "gui/widgets/Label.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CDrawContext.h"
 #include "platform/vstgui/view/CTextEdit.h"
@@ -14,12 +15,6 @@
 using namespace VSTGUI;
 
 namespace {
-
-BitmapCache& presetSkin()
-{
-    static BitmapCache cache;
-    return cache;
-}
 
 // The preset pages' own look: Arial 12, the skin's light text on the
 // pages' dark panel, centred.
@@ -46,7 +41,7 @@ PresetPopUpBase::PresetPopUpBase(PresetMenuCalls* menu) : menu(menu), font(kNorm
 
 CView* PresetPopUpBase::createView(const CRect& rect, CFrame*, CControlListener* listener)
 {
-    CBitmap* image = backgroundId ? presetSkin().getById(backgroundId) : nullptr;
+    CBitmap* image = backgroundId ? skinImageById(backgroundId) : nullptr;
     const int width = image ? image->getWidth() : 337;
     const int height = image ? image->getHeight() : 192;
     const int left = (rect.left + rect.right) / 2 - width / 2;
@@ -63,7 +58,7 @@ void PresetPopUpBase::createButtons(CViewContainer* box, CControlListener* liste
 {
     buttonRowY = kButtonRowY;
     auto place = [&](const ButtonPlace& where, int32_t tag, const CRect& area) {
-        CBitmap* image = presetSkin().get(where.image);
+        CBitmap* image = skinImage(where.image);
         if (image && image->getWidth() > 0) {
             const int h = image->getHeight() / 2;
             box->addView(new CDelKickButton(CRect(where.x, where.y, where.x + image->getWidth(), where.y + h),

@@ -10,13 +10,14 @@
 #include "platform/vstgui/draw/CColor.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/view/CViewContainer.h"
-#include "gui/widgets/Label.h"
+#include "gui/widgets/LabelStyle.h"
 #include "gui/widgets/ModalPage.h"
 
 namespace VSTGUI {
 class CTextEdit;
 }
 class EditorBase35;
+class Label;
 class PresetMenuCalls;
 
 class PresetPopUpBase : public ModalPage

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/vstgui/draw/CColor.h"
 #include "platform/vstgui/view/CBaseObject.h"
-#include "gui/widgets/Label.h"
+#include "gui/widgets/LabelStyle.h"
 #include "foundation/StringList.h"
 
 namespace VSTGUI {
 class CBitmap;
+struct CPoint;
 }
 class GFSRefCounted;
 

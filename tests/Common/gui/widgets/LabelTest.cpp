@@ -8,6 +8,7 @@
 
 #include "platform/vstgui/draw/COffscreenContext.h"
 #include "gui/widgets/Label.h"
+#include "gui/widgets/LabelStyle.h"
 #include "tests/platform/vstgui/probe/PixelProbe.h"
 #include "tests/Common/gui/widgets/WidgetFixture.h"
 
