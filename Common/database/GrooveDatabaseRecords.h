@@ -1,6 +1,6 @@
-// Plain records that groove database queries take and hand back: library
-// rows, tags, tag groups, kit pieces, id-name pairs, value ranges and the
-// seven filter id lists.
+// Plain records that groove database queries take and hand back: kit pieces,
+// id-name pairs, value ranges, the seven filter id lists and the result of a
+// library export.
 #pragma once
 
 #include <cstdint>
@@ -10,32 +10,6 @@
 
 // (id, name) texts; the list of all genres hands them out as (name, id).
 using IdNamePair = std::pair<std::string, std::string>;
-
-struct MidiLibraryInfo
-{
-    std::string id;              // LIBRARY.ID
-    std::string name;            // LIBRARY.Name
-    std::string version;         // LIBRARY.Version
-    std::string formattedName;   // LIBRARY.FormattedName
-    std::string path;            // LIBRARY.Path
-    bool noVersion = false;      // empty version: a user MIDI folder
-    bool hasGrooves = false;
-};
-
-struct TagInfo
-{
-    std::string id;
-    std::string name;
-    bool isFactory = false;
-};
-
-struct TagGroupInfo
-{
-    std::vector<TagInfo> tags;
-    std::string id;
-    std::string name;
-    bool isFactory = false;
-};
 
 struct KitPieceInfo
 {

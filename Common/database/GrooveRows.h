@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/GrooveDatabaseRecords.h"
+#include "database/MidiLibraryInfo.h"
 #include "database/MidiEntityInfo.h"
 #include "database/ResultRow.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "database/GrooveDatabaseRecords.h"
+#include "database/MidiLibraryInfo.h"
 #include "database/GrooveSchema.h"
 
 struct sqlite3;

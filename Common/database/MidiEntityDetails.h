@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "database/GrooveDatabaseRecords.h"
+#include "database/TagGroupInfo.h"
 #include "database/MidiEntityInfo.h"
 
 struct MidiEntityDetails

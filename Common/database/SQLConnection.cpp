@@ -102,6 +102,20 @@ constexpr SortIndex kSortIndexes[] = {
     {25, "REL_ENT_KITS", "KitID"},      {27, "REL_ENT_TAGS", "TagID"},    {29, "GENRE", "Name"},
 };
 
+// A name of the program's own: letters, digits and "_", not starting with a digit.
+bool isPlainIdentifier(const std::string& name)
+{
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
+        return false;
+    for (char c : name)
+    {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letter && !(c >= '0' && c <= '9') && c != '_')
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 SQLConnection::SQLConnection(std::string databasePath, SQLConnectionCallbackListener* rowListener)
@@ -415,6 +429,11 @@ int SQLConnection::rebuildFullText()
     return 0;
 }
 
+int SQLConnection::refreshFullText(FullTextRefresh)
+{
+    return 0;
+}
+
 std::vector<TagGroupInfo> SQLConnection::getTags()
 {
     return {};
@@ -445,6 +464,12 @@ void SQLConnection::upgradeSchema() {}
 int SQLConnection::createTriggers()
 {
     return 0;
+}
+
+void SQLConnection::setSortOrder(int column, int descending)
+{
+    sortColumn = column;
+    sortDescending = descending;
 }
 
 std::string SQLConnection::orderByClause(bool)
@@ -1044,6 +1069,28 @@ bool SQLConnection::appendDeleteById(const std::string& table, const std::string
     else
         pendingSql.appendBound("DELETE FROM " + table + " where ID=?;", {id}, 1);
     return true;
+}
+
+void SQLConnection::buildUpdateStatement(std::string table, std::string column, std::string value,
+                                         std::string keyColumn, std::string keyValue, bool edit)
+{
+    if (!isPlainIdentifier(table) || !isPlainIdentifier(column) || !isPlainIdentifier(keyColumn))
+    {
+        logError("Not a table and column of the groove database: '%s', '%s', '%s'\n", table.c_str(), column.c_str(),
+                 keyColumn.c_str());
+        return;
+    }
+    if (!groovedb::isDecimalId(keyValue))
+    {
+        logError("Not a row id of %s: '%s'\n", table.c_str(), keyValue.c_str());
+        return;
+    }
+    // The value is parameter 1 (a text), the id parameter 2 (an integer).
+    std::string sql = "UPDATE " + table + " set " + column + "=? where " + keyColumn + "=?;";
+    if (edit)
+        appendEditStatement(std::move(sql), {std::move(value), std::move(keyValue)}, kSecondValueInteger);
+    else
+        appendPendingStatement(std::move(sql), {std::move(value), std::move(keyValue)}, kSecondValueInteger);
 }
 
 void SQLConnection::appendLibraryParent(const std::string& libraryId, const std::string& parentKey)

@@ -12,18 +12,21 @@
 #include <string>
 #include <vector>
 
-#include "database/GrooveDatabaseRecords.h"
+#include "database/FullTextRefresh.h"
+#include "database/MidiLibraryInfo.h"
+#include "database/TagGroupInfo.h"
 #include "database/LibraryDatabaseCheck.h"
 #include "database/PendingSql.h"
 #include "database/SQLiteSafety.h"
 #include "database/ResultRow.h"
+#include "database/ResultSortOrder.h"
 #include "database/SQLConnectionCallbackListener.h"
 
 struct sqlite3;
 class SQLExecuteThread;
 class SQLQuery;
 
-class SQLConnection : public SQLConnectionCallbackListener
+class SQLConnection : public SQLConnectionCallbackListener, public ResultSortOrder
 {
 public:
     // Result of runPendingSql while a background run is active: the statements
@@ -113,6 +116,19 @@ public:
     // A failed RELEASE of the savepoint that opened the transaction rolls the
     // transaction back, so that no later COMMIT takes its changes along.
     virtual int release(const char* name);
+    // Rolls back to a savepoint and releases it; when SQLite already rolled
+    // the whole transaction back (an interruption, a full disk) only forgets
+    // it. False when the rollback failed and only an enclosing savepoint's
+    // rollback can undo its changes.
+    bool abandonSavepoint(const char* name);
+    // One statement as the pending run in the foreground, its rows left in
+    // resultRows. While a background run is active nothing is queued or run:
+    // kRefusedBusy.
+    int runForeground(const std::string& sql);
+    int runForeground(const std::string& sql, std::vector<std::string> values, uint64_t integerValues = 0);
+    // The rows of a foreground run that answered code: none when it was
+    // refused (resultRows then belongs to the background run).
+    const std::vector<ResultRow>& rowsAfter(int code) const;
     // kRefusedBusy while a background run is active (the statements stay
     // queued); else executePendingSql's result (foreground), or 0 when the
     // worker started and 1 when it did not (background).
@@ -124,6 +140,9 @@ public:
     virtual void freeLibraryList(std::vector<MidiLibraryInfo>& list);
     // Rebuilds the derived search data; the base has none (0).
     virtual int rebuildFullText();
+    // Brings the derived search data of the named grooves up to date; the
+    // base has none (0).
+    virtual int refreshFullText(FullTextRefresh changes);
     virtual std::vector<TagGroupInfo> getTags();
     virtual std::vector<MidiLibraryInfo> getLibraries();
     virtual int getAddedGrooveCount();
@@ -131,6 +150,10 @@ public:
     virtual int insertDefaultRows();
     virtual void upgradeSchema();
     virtual int createTriggers();
+    // The order of result queries (orderByClause).
+    void setSortOrder(int column, int descending) override;
+    int getSortColumn() const override { return sortColumn; }
+    int getSortDescending() const override { return sortDescending; }
     // The ORDER BY piece of result queries; the base orders nothing.
     virtual std::string orderByClause(bool withRanking);
     // " LIMIT n" while rowLimit > 0, else empty.
@@ -212,6 +235,13 @@ public:
     // appendDeleteById on LIBRARY; the library's grooves go with it when the
     // pending statements run.
     void deleteLibraryById(const std::string& id) { appendDeleteById("LIBRARY", id); }
+    // Queues the update of one column of the row whose key column equals the
+    // id (bound as an integer; an id that is no decimal integer is logged and
+    // queues nothing). Table and column names are the program's own (plain
+    // identifiers, else refused). edit: the change is the user's (kept when a
+    // lock refuses its run).
+    void buildUpdateStatement(std::string table, std::string column, std::string value, std::string keyColumn,
+                              std::string keyValue, bool edit = false);
     // Queues an insert into LIBRARY_PARENTS with both values bound.
     void appendLibraryParent(const std::string& libraryId, const std::string& parentKey);
     // Merging a database file from outside: the file is attached read-only
@@ -335,11 +365,6 @@ protected:
     // there were none.
     bool deferEdits(std::vector<PendingStatement>& statements);
     SQLConnectionCallbackListener* runListener() const { return nextListener != nullptr ? nextListener : listener; }
-    // Rolls back to a savepoint and releases it; when SQLite already rolled
-    // the whole transaction back (an interruption, a full disk) only forgets
-    // it. False when the rollback failed and only an enclosing savepoint's
-    // rollback can undo its changes.
-    bool abandonSavepoint(const char* name);
     // sqlite3_exec without rows; the message of a failure in message.
     int exec(const std::string& sql, std::string* message = nullptr);
     // One pending statement on the handle, rows to target; SQLite's code,
@@ -350,14 +375,6 @@ protected:
     }
     int runPlain(const PendingStatement& statement, SQLConnectionCallbackListener* target, std::string& message);
     int runBound(const PendingStatement& statement, SQLConnectionCallbackListener* target, std::string& message);
-    // One statement as the pending run in the foreground, its rows left in
-    // resultRows. While a background run is active nothing is queued or run:
-    // kRefusedBusy.
-    int runForeground(const std::string& sql);
-    int runForeground(const std::string& sql, std::vector<std::string> values, uint64_t integerValues = 0);
-    // The rows of a foreground run that answered code: none when it was
-    // refused (resultRows then belongs to the background run).
-    const std::vector<ResultRow>& rowsAfter(int code) const;
     // Creates the tables (stopping at a corrupt database, or a file that is
     // no database at the first table) and the full-text tables ent_fts and
     // rel_fts; 0, 11 or 26.

@@ -22,6 +22,9 @@
 #include <vector>
 
 #include "database/GrooveDatabaseRecords.h"
+#include "database/MidiLibraryInfo.h"
+#include "database/TagGroupInfo.h"
+#include "database/TagInfo.h"
 #include "database/FavoriteEntry.h"
 #include "database/FullTextRefresh.h"
 #include "database/GrooveQuery.h"
@@ -103,7 +106,7 @@ public:
     // Writes the documents of the named grooves again (a groove that no longer
     // exists loses its document) and recomputes RANGES, KITCOUNT and rel_fts,
     // all in one pending run. Answers the run's result.
-    virtual int refreshFullText(FullTextRefresh changes);
+    int refreshFullText(FullTextRefresh changes) override;
 
     // Filter lists. Id-name pairs in the order SQLite returns the rows.
     std::vector<IdNamePair> getTimeSignatures();
@@ -163,11 +166,8 @@ public:
     std::vector<std::string> getEndingHeaderIds();
 
     // Search pieces.
-    // Stores the sort column (-1 none) and direction (0 ascending) and marks
-    // the search statement for rebuilding.
-    void setSortOrder(int column, int descending);
-    int getSortColumn() const { return sortColumn; }
-    int getSortDescending() const { return sortDescending; }
+    // Also marks the search statement for rebuilding.
+    void setSortOrder(int column, int descending) override;
     // " OFFSET n" while rowOffset > 0, else empty.
     virtual std::string offsetClause();
     // The full-text MATCH text of the filter; skipGroup 2 to 6 leaves out the
@@ -270,11 +270,6 @@ public:
     void queueInsertHeader(std::string name);
     virtual void queueDeleteGroove(std::string entityId);
     virtual void queueRenameGroove(std::string entityId, std::string name);
-    // Sets one column of the row whose key column equals the id. Table and
-    // column names are the program's own (plain identifiers, else refused).
-    // edit: the change is the user's (kept when a lock refuses its run).
-    void buildUpdateStatement(std::string table, std::string column, std::string value, std::string keyColumn,
-                              std::string keyValue, bool edit = false);
     std::string getDatabasePath() const { return path; }
     int getAddedGrooveCount() override { return addedGrooveCount.load(std::memory_order_acquire); }
 
@@ -378,15 +373,6 @@ public:
     // name as header, as one unit. False, with a log line and nothing
     // changed, when a new path exists already or the move fails.
     bool moveFolder(std::string oldFolder, std::string newFolder);
-
-    // Copies tags, genre and priority of every tagged groove of the source
-    // library onto the target library's groove at the same relative folder
-    // (below the "@" root folder) with the same file name, replacing the
-    // target's tags, and refreshes the target's search documents; one unit.
-    // False, with a log line and nothing changed, for ids that are no
-    // library ids or equal, folders without an "@" root, a source without
-    // tagged grooves or no corresponding groove.
-    bool copyLibraryTags(std::string sourceLibraryId, std::string targetLibraryId);
 
     // Writes the library with that path, ids kept, into a new file beside
     // targetPath in one transaction, checks it and renames it over

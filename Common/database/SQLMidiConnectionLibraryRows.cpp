@@ -1,7 +1,7 @@
 // Queued changes of library rows, tag groups, tags and their assignments to
-// grooves, the name tables, and the deletion, renaming and one-column
-// updates of rows. Names, paths and versions are bound as texts; ids are
-// bound as integers once they have passed the decimal-id check.
+// grooves, the name tables, and the deletion and renaming of grooves. Names,
+// paths and versions are bound as texts; ids are bound as integers once they
+// have passed the decimal-id check.
 #include <sqlite3.h>
 
 #include "database/FolderPrefix.h"
@@ -15,20 +15,6 @@ namespace {
 // Bit masks of PendingStatement::integerValues.
 constexpr uint64_t kFirstTwoValues = 3u;
 constexpr uint64_t kFirstThreeValues = 7u;
-
-// A name of the program's own: letters, digits and "_", not starting with a digit.
-bool isPlainIdentifier(const std::string& name)
-{
-    if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
-        return false;
-    for (char c : name)
-    {
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (!letter && !(c >= '0' && c <= '9') && c != '_')
-            return false;
-    }
-    return true;
-}
 
 const char* factoryFlag(bool isFactory)
 {
@@ -228,26 +214,4 @@ void SQLMidiConnection::queueDeleteGroove(std::string entityId)
 void SQLMidiConnection::queueRenameGroove(std::string entityId, std::string name)
 {
     buildUpdateStatement("MIDIENTITY", "Name", std::move(name), "ID", std::move(entityId));
-}
-
-void SQLMidiConnection::buildUpdateStatement(std::string table, std::string column, std::string value,
-                                             std::string keyColumn, std::string keyValue, bool edit)
-{
-    if (!isPlainIdentifier(table) || !isPlainIdentifier(column) || !isPlainIdentifier(keyColumn))
-    {
-        logError("Not a table and column of the groove database: '%s', '%s', '%s'\n", table.c_str(), column.c_str(),
-                 keyColumn.c_str());
-        return;
-    }
-    if (!groovedb::isDecimalId(keyValue))
-    {
-        logError("Not a row id of %s: '%s'\n", table.c_str(), keyValue.c_str());
-        return;
-    }
-    // The value is parameter 1 (a text), the id parameter 2 (an integer).
-    std::string sql = "UPDATE " + table + " set " + column + "=? where " + keyColumn + "=?;";
-    if (edit)
-        appendEditStatement(std::move(sql), {std::move(value), std::move(keyValue)}, kSecondValueInteger);
-    else
-        appendPendingStatement(std::move(sql), {std::move(value), std::move(keyValue)}, kSecondValueInteger);
 }

@@ -28,8 +28,7 @@ using groovedb::hasNoFilterIds;
 
 void SQLMidiConnection::setSortOrder(int column, int descending)
 {
-    sortColumn = column;
-    sortDescending = descending;
+    SQLConnection::setSortOrder(column, descending);
     searchQueryStale = true;
 }
 

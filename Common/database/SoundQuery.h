@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "database/GrooveDatabaseRecords.h"
+#include "database/MidiLibraryInfo.h"
 
 // A search filter. Ids are decimal texts as in the full-text documents.
 struct SoundQuery

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "online/CataloguePack.h"
-#include "database/GrooveDatabaseRecords.h"
+#include "database/MidiLibraryInfo.h"
 #include "foundation/NamedMutex.h"
 #include "online/OnlineMidiListener.h"
 #include "foundation/Thread.h"

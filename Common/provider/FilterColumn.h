@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "database/GrooveDatabaseRecords.h"
+#include "database/MidiLibraryInfo.h"
+#include "database/TagInfo.h"
 
 // The attribute a filter column lists.
 enum FilterKind : int

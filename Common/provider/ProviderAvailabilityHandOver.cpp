@@ -6,13 +6,10 @@
 #include <mutex>
 #include <utility>
 
-#include "database/SQLMidiConnection.h"
+#include "database/GrooveDatabaseRecords.h"
 
-void ProviderAvailabilityHandOver::readTags(SQLMidiConnection* connection)
+void ProviderAvailabilityHandOver::publish(FilterIdSets sets)
 {
-    if (connection == nullptr)
-        return;
-    FilterIdSets sets = connection->getAvailableFilterIds(tagReaderQuery_);
     auto record = std::make_shared<FilterAvailability>();
     record->tags = std::move(sets.tagIds);
     record->kitPieces = std::move(sets.kitPieceIds);

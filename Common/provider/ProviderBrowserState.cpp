@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "database/SQLMidiConnection.h"
+#include "database/ResultSortOrder.h"
 #include "foundation/ConfigFileReader.h"
 #include "foundation/Log.h"
 #include "foundation/RawConfigFile.h"
@@ -393,7 +393,7 @@ bool ProviderBrowserState::applyTagText(const std::string& text, bool excludedMa
     return true;
 }
 
-ProviderBrowserState::AppliedColumns ProviderBrowserState::applyResultColumns(SQLMidiConnection* activeConnection)
+ProviderBrowserState::AppliedColumns ProviderBrowserState::applyResultColumns(ResultSortOrder* activeConnection)
 {
     resultList_.visibleResultColumns.clear();
     const std::string text = pendingResultColumns.value_or(std::string());

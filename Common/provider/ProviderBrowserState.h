@@ -20,7 +20,7 @@
 
 class MidiContainer;
 class ReaderContext;
-class SQLMidiConnection;
+class ResultSortOrder;
 class TextStream;
 struct ProviderFilterModel;
 struct ProviderResultList;
@@ -73,7 +73,7 @@ struct ProviderBrowserState
         bool resetLayout;
     };
     // A sort mark sets the order of activeConnection.
-    AppliedColumns applyResultColumns(SQLMidiConnection* activeConnection);
+    AppliedColumns applyResultColumns(ResultSortOrder* activeConnection);
     AppliedColumns applyFilterColumns();
     // The visible entries' marks from the kept tag texts (the texts freed);
     // true when a text was cut.
@@ -86,7 +86,7 @@ struct ProviderBrowserState
     // of userConnection (if any), the pattern, the grid and the row count.
     SearchSnapshot captureSearchState(GrooveQuery query, bool onlineSearchMode, int selectedRow,
                                       const std::string& selectedEntityId,
-                                      const SQLMidiConnection* userConnection) const;
+                                      const ResultSortOrder* userConnection) const;
     // Whether the snapshot describes the search on screen (now its query);
     // id lists compare as sets.
     bool sameSearch(const SearchSnapshot& snapshot, const GrooveQuery& now, bool onlineSearchMode) const;

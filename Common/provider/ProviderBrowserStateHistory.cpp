@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "database/GrooveQuery.h"
-#include "database/SQLMidiConnection.h"
+#include "database/ResultSortOrder.h"
 #include "midi/MidiContainer.h"
 #include "midi/MidiLoop.h"
 #include "provider/FilterColumn.h"
@@ -82,7 +82,7 @@ std::unique_ptr<MidiContainer> ProviderBrowserState::copyPattern(const MidiConta
 
 SearchSnapshot ProviderBrowserState::captureSearchState(GrooveQuery query, bool onlineSearchMode, int selectedRow,
                                                         const std::string& selectedEntityId,
-                                                        const SQLMidiConnection* userConnection) const
+                                                        const ResultSortOrder* userConnection) const
 {
     SearchSnapshot snapshot;
     snapshot.query = std::move(query);
@@ -95,8 +95,8 @@ SearchSnapshot ProviderBrowserState::captureSearchState(GrooveQuery query, bool 
     snapshot.favoritesOnly = filterModel_.favoritesOnly;
     if (userConnection != nullptr)
     {
-        snapshot.sortColumn = userConnection->sortColumn;
-        snapshot.sortDescending = userConnection->sortDescending;
+        snapshot.sortColumn = userConnection->getSortColumn();
+        snapshot.sortDescending = userConnection->getSortDescending();
     }
     snapshot.knockseekState = rhythmSearch_.knockseekState;
     snapshot.resultCount = static_cast<int32_t>(resultList_.results.size());

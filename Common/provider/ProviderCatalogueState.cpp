@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "database/GrooveDatabaseRecords.h"
+#include "database/MidiLibraryInfo.h"
 #include "midi/MidiLoop.h"
 #include "provider/GrooveLibraryFolders.h"
 

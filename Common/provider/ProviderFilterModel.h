@@ -15,6 +15,7 @@
 #include "provider/FilterColumn.h"
 #include "database/FullTextRefresh.h"
 #include "database/GrooveDatabaseRecords.h"
+#include "database/MidiLibraryInfo.h"
 #include "provider/ProviderTypes.h"
 
 struct FilterAvailability;

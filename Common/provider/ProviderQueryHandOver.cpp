@@ -10,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "database/SQLMidiConnection.h"
+#include "database/MidiLibraryInfo.h"
+#include "database/SQLConnection.h"
 #include "foundation/Log.h"
 #include "provider/FilterColumn.h"
 #include "provider/ProviderResultList.h"
@@ -121,7 +122,7 @@ void ProviderQueryHandOver::storeRow(MidiEntityInfo row)
 void ProviderQueryHandOver::onQueryDone()
 {
     // No further rows are taken until the next search clears the flag.
-    if (SQLMidiConnection* connection = searchingConnection_.load(std::memory_order_acquire))
+    if (SQLConnection* connection = searchingConnection_.load(std::memory_order_acquire))
         connection->setCancelled(true);
     queryFinished_.store(true, std::memory_order_release);
 }
@@ -159,7 +160,7 @@ void ProviderQueryHandOver::publishRanking(const std::vector<std::string>& ids, 
 }
 
 void ProviderQueryHandOver::prepareRowContext(const ProviderResultList& resultList, const FilterValueRanges& ranges,
-                                              bool checkFiles, const SQLMidiConnection* userConnection)
+                                              bool checkFiles, const SQLConnection* userConnection)
 {
     takeRankingForRows();
     rowContext_.sortByScore = resultList.sortByScore;

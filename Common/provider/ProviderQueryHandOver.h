@@ -17,7 +17,7 @@
 #include "database/MidiEntityInfo.h"
 
 class GrooveLibraryFolders;
-class SQLMidiConnection;
+class SQLConnection;
 struct FilterValueRanges;
 struct ProviderResultList;
 
@@ -39,7 +39,7 @@ struct ProviderQueryHandOver
     // list's score order, the value ranges, whether files are checked and
     // userConnection's installed libraries.
     void prepareRowContext(const ProviderResultList& resultList, const FilterValueRanges& ranges, bool checkFiles,
-                           const SQLMidiConnection* userConnection);
+                           const SQLConnection* userConnection);
     // Ranking thread: its matches, for the rows and the next search.
     void publishRanking(const std::vector<std::string>& ids, const std::vector<float>& distances);
     // Any thread: the matches the next search scores with (distances padded
@@ -72,7 +72,7 @@ struct ProviderQueryHandOver
     std::vector<MidiEntityInfo> incomingResults;  // guarded by incomingLock_
     std::atomic<bool> queryFinished_{false};
     // The connection the running search was started on.
-    std::atomic<SQLMidiConnection*> searchingConnection_{nullptr};
+    std::atomic<SQLConnection*> searchingConnection_{nullptr};
     // The missing-file list, handed over by its worker.
     std::vector<MidiEntityInfo> missingFiles_;  // guarded by incomingLock_
     std::atomic<bool> missingFilesReady_{false};

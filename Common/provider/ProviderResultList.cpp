@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "database/SQLMidiConnection.h"
+#include "database/ResultSortOrder.h"
 
 MidiEntityInfo* ProviderResultList::row(int index)
 {
@@ -65,7 +65,7 @@ void ProviderResultList::moveVisibleColumn(int from, int to)
     visibleResultColumns.insert(visibleResultColumns.begin() + to, column);
 }
 
-void ProviderResultList::markScoreOrder(SQLMidiConnection* active)
+void ProviderResultList::markScoreOrder(ResultSortOrder* active)
 {
     sortByScore = true;
     scoreDescending = true;

@@ -14,7 +14,7 @@
 #include "database/MidiEntityInfo.h"
 #include "provider/ResultColumn.h"
 
-class SQLMidiConnection;
+class ResultSortOrder;
 
 struct ProviderResultList
 {
@@ -64,7 +64,7 @@ struct ProviderResultList
 
     // The rows are ordered by the rhythm ranking's score, best first: the
     // "Matching" column carries the mark, the active connection the order.
-    void markScoreOrder(SQLMidiConnection* active);
+    void markScoreOrder(ResultSortOrder* active);
     void setScoreOrder(bool byScore, bool descending);
 
     ResultColumn* findColumn(const std::string& title) const;

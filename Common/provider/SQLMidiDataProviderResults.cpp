@@ -626,7 +626,8 @@ struct SavedColumnSelection
 
 void SQLMidiDataProvider::readTags(SQLMidiConnection* connection)
 {
-    availabilityHandOver->readTags(connection);
+    if (connection != nullptr)
+        availabilityHandOver->publish(connection->getAvailableFilterIds(availabilityHandOver->tagReaderQuery_));
 }
 
 FilterAvailability SQLMidiDataProvider::getFilterAvailability() const

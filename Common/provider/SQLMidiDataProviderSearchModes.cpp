@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "database/HitPatternMaker.h"
 #include "database/SQLMidiConnection.h"
 #include "foundation/Log.h"
 #include "foundation/Thread.h"
@@ -605,7 +606,8 @@ void SQLMidiDataProvider::patternRecorded(MidiLoop* loop, MidiLoop* rawTake, boo
 
 void SQLMidiDataProvider::tapLoopUpdated(MidiLoop* loop)
 {
-    rhythmSearch->tapLoopUpdated(loop, activeConnection);
+    const HitPatternMaker hitPatterns(activeConnection != nullptr ? activeConnection->helper() : nullptr);
+    rhythmSearch->tapLoopUpdated(loop, activeConnection != nullptr ? &hitPatterns : nullptr);
 }
 
 bool SQLMidiDataProvider::requantizeTapLoop(MidiLoop& playLoop, const MidiLoop& rawLoop, bool attached)
@@ -695,5 +697,11 @@ void SQLMidiDataProvider::rankKnockseekPattern(SQLMidiConnection* userCopy, SQLM
 
 std::string SQLMidiDataProvider::findGrooveIdOfBlock(const MidiContainer& block, SQLMidiConnection& connection)
 {
-    return ProviderRhythmSearch::findGrooveIdOfBlock(block, connection);
+    if (block.browserPathParts.empty())
+        return {};
+    const std::string fileName = block.browserPathParts[block.browserPathParts.size() - 1];
+    std::string folder;
+    for (size_t i = 0; i + 1 < block.browserPathParts.size(); ++i)
+        folder += block.browserPathParts[i] + "/";
+    return connection.findEntityIdByFile(folder, fileName);
 }

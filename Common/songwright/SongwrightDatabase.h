@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "database/GrooveDatabaseRecords.h"
+#include "database/MidiLibraryInfo.h"
 #include "database/GrooveQuery.h"
 #include "database/MidiEntityDetails.h"
 #include "database/MidiEntityInfo.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/database/BenchScratch.h"
+#include "database/LibraryTagCopy.h"
 #include "database/SQLMidiConnection.h"
 
 namespace {
@@ -127,7 +128,7 @@ void BM_CopyTagsBetweenTenThousandGrooveLibraries(benchmark::State& state)
     const std::string target = connection->getLibraryByPath("_MRV2MIDI_4").id;
     for (auto _ : state)
     {
-        if (!connection->copyLibraryTags(source, target))
+        if (!groovedb::copyLibraryTags(*connection, source, target))
             state.SkipWithError("copy failed");
     }
     connection->close();

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "database/SQLMidiConnection.h"
+#include "database/MidiLibraryInfo.h"
+#include "database/SQLConnection.h"
 #include "gui/browser/BrowserLook.h"
 #include "gui/widgets/CDelKickButton.h"
 #include "platform/vstgui/draw/CBitmap.h"
@@ -68,7 +69,7 @@ void moveTo(CView* view, int left, int top)
 
 }  // namespace
 
-LibraryManager::LibraryManager(std::unique_ptr<SQLMidiConnection> ownConnection, LibraryVersionSource* owner,
+LibraryManager::LibraryManager(std::unique_ptr<SQLConnection> ownConnection, LibraryVersionSource* owner,
                                int32_t baseTag)
     : connection(std::move(ownConnection))
     , editor(owner)

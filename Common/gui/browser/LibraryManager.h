@@ -12,7 +12,7 @@
 
 #include "gui/widgets/CDialog.h"
 
-class SQLMidiConnection;
+class SQLConnection;
 
 // What the dialog asks of the main editor window.
 class LibraryVersionSource
@@ -35,7 +35,7 @@ public:
     static constexpr int32_t kIdStep = 2048;
 
     // connection may be null (it could not be opened): the list is empty.
-    LibraryManager(std::unique_ptr<SQLMidiConnection> connection, LibraryVersionSource* editor, int32_t baseTag);
+    LibraryManager(std::unique_ptr<SQLConnection> connection, LibraryVersionSource* editor, int32_t baseTag);
     ~LibraryManager() override;
 
     VSTGUI::CView* createView(const VSTGUI::CRect& rect, VSTGUI::CFrame* frame,
@@ -50,13 +50,13 @@ public:
     int32_t getCloseTag() const { return closeTag; }
     int32_t getVersionTag() const { return versionTag; }
     int32_t getCopyTag() const { return copyTag; }
-    SQLMidiConnection* getConnection() const { return connection.get(); }
+    SQLConnection* getConnection() const { return connection.get(); }
 
 private:
     bool writeVersion(const std::string& libraryId, const std::string& version);
 
     std::vector<VSTGUI::CTextEdit*> versionFields;
-    std::unique_ptr<SQLMidiConnection> connection;
+    std::unique_ptr<SQLConnection> connection;
     LibraryVersionSource* editor;
     int32_t closeTag;
     int32_t versionTag;

@@ -9,7 +9,8 @@
 #include "platform/vstgui/view/CControl.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "platform/vstgui/view/COnOffButton.h"
-#include "database/GrooveDatabaseRecords.h"
+#include "database/TagGroupInfo.h"
+#include "database/TagInfo.h"
 #include "gui/browser/SQLTagButton.h"
 
 class TagButtonsContainer;

@@ -2,7 +2,7 @@
 // name, keeping the tag and the mouse area it had before the last change.
 #pragma once
 
-#include "database/GrooveDatabaseRecords.h"
+#include "database/TagInfo.h"
 #include "gui/widgets/SelectionButtons.h"
 
 class SQLTagButton : public CTextOnOffButton

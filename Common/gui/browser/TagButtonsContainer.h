@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "database/GrooveDatabaseRecords.h"
+#include "database/TagGroupInfo.h"
+#include "database/TagInfo.h"
 #include "platform/vstgui/view/CControl.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "provider/TagButtonsView.h"

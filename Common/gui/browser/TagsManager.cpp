@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 
-#include "database/SQLMidiConnection.h"
+#include "database/MidiLibraryInfo.h"
+#include "database/LibraryTagCopy.h"
+#include "database/SQLConnection.h"
 #include "gui/browser/BrowserLook.h"
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/draw/CBitmap.h"
@@ -71,7 +73,7 @@ int32_t libraryNumber(const std::string& id)
 
 }  // namespace
 
-TagsManager::TagsManager(std::unique_ptr<SQLMidiConnection> ownConnection, int32_t ok, int32_t cancel)
+TagsManager::TagsManager(std::unique_ptr<SQLConnection> ownConnection, int32_t ok, int32_t cancel)
     : connection(std::move(ownConnection)), okTag(ok), cancelTag(cancel)
 {
 }
@@ -145,7 +147,7 @@ int32_t TagsManager::onControl(CControl* control)
     }
     if (!connection)
         logError("Copy Tags: no connection to the groove database\n");
-    if (connection && connection->copyLibraryTags(from, to))
+    if (connection && groovedb::copyLibraryTags(*connection, from, to))
         return kPassOn;
     statusLabel->setText(kNoMatchText);
     statusLabel->invalid();

@@ -11,6 +11,7 @@
 #include "tests/Common/foundation/LogCapture.h"
 #include "tests/Common/database/CandidatesOracle.h"
 #include "tests/Common/database/DatabaseTestSupport.h"
+#include "database/LibraryTagCopy.h"
 #include "database/SQLMidiConnection.h"
 
 using dbtest::sqliteCli;
@@ -167,7 +168,7 @@ TEST_F(GrooveDetails, TagsCopyOntoTheCorrespondingGroovesOfAnotherVersion)
     const std::string sourceId = value("SELECT ID FROM LIBRARY WHERE Path='" + source + "'");
     const std::string targetId = value("SELECT ID FROM LIBRARY WHERE Path='" + target + "'");
 
-    ASSERT_TRUE(connection->copyLibraryTags(sourceId, targetId));
+    ASSERT_TRUE(groovedb::copyLibraryTags(*connection, sourceId, targetId));
     EXPECT_EQ(tagsOf(target), target + "/Intro.mid:Shuffle1 Jazz 2\n"
                               + target + "/Solo/1.mid: Rock 4\n"
                               + target + "/Verse/1.mid:Beat1,Straight1 Rock 3\n"
@@ -193,11 +194,11 @@ TEST_F(GrooveDetails, TagsCopyOntoTheCorrespondingGroovesOfAnotherVersion)
     const std::string bare = value("SELECT ID FROM LIBRARY WHERE Path='Lib/03_@Bare'");
     const std::string user = value("SELECT ID FROM LIBRARY WHERE Path='User'");
     LogCapture log;
-    EXPECT_FALSE(connection->copyLibraryTags(bare, targetId));
-    EXPECT_FALSE(connection->copyLibraryTags(targetId, targetId));
-    EXPECT_FALSE(connection->copyLibraryTags("1 OR 1", targetId));
-    EXPECT_FALSE(connection->copyLibraryTags(user, bare));
-    EXPECT_FALSE(connection->copyLibraryTags(sourceId, user));
+    EXPECT_FALSE(groovedb::copyLibraryTags(*connection, bare, targetId));
+    EXPECT_FALSE(groovedb::copyLibraryTags(*connection, targetId, targetId));
+    EXPECT_FALSE(groovedb::copyLibraryTags(*connection, "1 OR 1", targetId));
+    EXPECT_FALSE(groovedb::copyLibraryTags(*connection, user, bare));
+    EXPECT_FALSE(groovedb::copyLibraryTags(*connection, sourceId, user));
     EXPECT_EQ(sqliteCli(file, ".dump"), withTargetTags);
     EXPECT_NE(log.errors().find("no groove of the source library has tags"), std::string::npos);
     EXPECT_NE(log.errors().find("lies in no \"@\" root folder"), std::string::npos);

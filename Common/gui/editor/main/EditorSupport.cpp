@@ -2,7 +2,7 @@
 #include "gui/editor/main/EditorSupport.h"
 
 #include "gui/widgets/CIdMenu.h"
-#include "database/SQLMidiConnection.h"
+#include "database/SQLConnection.h"
 
 int32_t builderChannelMenuPosition(const CIdMenu& menu, int32_t channel)
 {
@@ -12,7 +12,7 @@ int32_t builderChannelMenuPosition(const CIdMenu& menu, int32_t channel)
     return 0;
 }
 
-void setLibraryVersion(SQLMidiConnection& connection, std::string identifier, std::string version)
+void setLibraryVersion(SQLConnection& connection, std::string identifier, std::string version)
 {
     connection.buildUpdateStatement("LIBRARY", "Version", std::move(version), "ID", std::move(identifier));
 }

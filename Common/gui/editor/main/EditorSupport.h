@@ -7,7 +7,7 @@
 #include <string>
 
 class CIdMenu;
-class SQLMidiConnection;
+class SQLConnection;
 
 // The menu's first entry is "None"; the others carry channel numbers as ids.
 // The position is the index of the first entry with the channel's id minus 1,
@@ -16,4 +16,4 @@ int32_t builderChannelMenuPosition(const CIdMenu& menu, int32_t channel);
 
 // Queues the update of "Version" in the "LIBRARY" row whose "ID" is the
 // identifier; both texts are bound as values, never spliced into the SQL.
-void setLibraryVersion(SQLMidiConnection& connection, std::string identifier, std::string version);
+void setLibraryVersion(SQLConnection& connection, std::string identifier, std::string version);

@@ -175,7 +175,7 @@ void EditorTagEditing::gatherForFolders(const std::vector<std::string>& storedFo
     // No search of the browser runs on the connection meanwhile.
     connection->abortAndWait();
     editFolders = storedFolders;
-    state = gatherTagsForFolders(*connection, editFolders);
+    state = gatherTagsForFolders(*connection, editFolders, connection->anyGenreId);
     openPage();
 }
 

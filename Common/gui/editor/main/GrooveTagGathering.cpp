@@ -6,12 +6,12 @@
 #include "foundation/Log.h"
 #include "database/QueryOnce.h"
 #include "database/ResultRow.h"
-#include "database/SQLMidiConnection.h"
+#include "database/SQLConnection.h"
 
 namespace {
 
 // The rows of a bound query; a failed query counts as none.
-std::vector<ResultRow> rowsOf(SQLMidiConnection& connection, const std::string& sql, std::vector<std::string> values)
+std::vector<ResultRow> rowsOf(SQLConnection& connection, const std::string& sql, std::vector<std::string> values)
 {
     std::vector<ResultRow> rows;
     if (groovedb::queryOnce(connection, sql, std::move(values), &rows) != 0) {
@@ -73,11 +73,12 @@ std::string folderLikePattern(const std::string& folder)
     return pattern + "%";
 }
 
-TagEditSelection gatherTagsForFolders(SQLMidiConnection& connection, const std::vector<std::string>& folders)
+TagEditSelection gatherTagsForFolders(SQLConnection& connection, const std::vector<std::string>& folders,
+                                      const std::string& anyGenreId)
 {
     TagEditSelection selection;
     selection.targetIsPaths = true;
-    selection.genre = connection.anyGenreId;
+    selection.genre = anyGenreId;
     if (folders.empty())
         return selection;
     std::string where;
@@ -101,7 +102,7 @@ TagEditSelection gatherTagsForFolders(SQLMidiConnection& connection, const std::
     return selection;
 }
 
-TagEditSelection gatherTagsForRows(SQLMidiConnection& connection, const std::vector<std::string>& ids)
+TagEditSelection gatherTagsForRows(SQLConnection& connection, const std::vector<std::string>& ids)
 {
     TagEditSelection selection;
     std::vector<std::string> values;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-class SQLMidiConnection;
+class SQLConnection;
 
 struct TagEditSelection
 {
@@ -25,8 +25,10 @@ struct TagEditSelection
 std::string folderLikePattern(const std::string& folder);
 
 // The grooves below the folders (stored folder paths, "/" separated); a
-// folder without grooves gives no tags, priority "0" and the genre 'Any'.
-TagEditSelection gatherTagsForFolders(SQLMidiConnection& connection, const std::vector<std::string>& folders);
+// folder without grooves gives no tags, priority "0" and the genre 'Any'
+// (anyGenreId).
+TagEditSelection gatherTagsForFolders(SQLConnection& connection, const std::vector<std::string>& folders,
+                                      const std::string& anyGenreId);
 // The result rows of the ids (decimal MIDIENTITY ids; other texts are
 // dropped with a log line). No id: an empty selection.
-TagEditSelection gatherTagsForRows(SQLMidiConnection& connection, const std::vector<std::string>& ids);
+TagEditSelection gatherTagsForRows(SQLConnection& connection, const std::vector<std::string>& ids);

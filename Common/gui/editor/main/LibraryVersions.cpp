@@ -6,7 +6,8 @@
 #include "foundation/Log.h"
 #include "database/MidiEntityInfo.h"
 #include "database/QueryOnce.h"
-#include "database/SQLMidiConnection.h"
+#include "database/MidiLibraryInfo.h"
+#include "database/SQLConnection.h"
 
 std::vector<std::pair<std::string, std::string>> scanMidiLibraryVersions(const std::string& midiLibraryFolder)
 {
@@ -40,7 +41,7 @@ std::vector<std::pair<std::string, std::string>> scanMidiLibraryVersions(const s
     return versions;
 }
 
-int applyMidiLibraryVersions(SQLMidiConnection& connection,
+int applyMidiLibraryVersions(SQLConnection& connection,
                              const std::vector<std::pair<std::string, std::string>>& versions)
 {
     int updates = 0;

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-class SQLMidiConnection;
+class SQLConnection;
 
 // (entry name, version) in listing order; entries beginning with "." are
 // skipped, files only when they are MIDI library containers. An "Aversion"
@@ -19,5 +19,5 @@ std::vector<std::pair<std::string, std::string>> scanMidiLibraryVersions(const s
 // Writes the versions into the connection's LIBRARY rows (bound values);
 // answers how many row updates ran. An empty version keeps the stored one
 // (logged).
-int applyMidiLibraryVersions(SQLMidiConnection& connection,
+int applyMidiLibraryVersions(SQLConnection& connection,
                              const std::vector<std::pair<std::string, std::string>>& versions);

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "database/GrooveDatabaseRecords.h"
+#include "database/TagGroupInfo.h"
+#include "database/TagInfo.h"
 #include "gui/browser/TagEditListener.h"
 
 namespace browsertest {

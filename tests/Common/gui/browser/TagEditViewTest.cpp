@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "database/GrooveDatabaseRecords.h"
+#include "database/TagGroupInfo.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
 #include "gui/widgets/Label.h"

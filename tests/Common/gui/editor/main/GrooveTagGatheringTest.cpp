@@ -52,7 +52,7 @@ protected:
 
 TEST_F(TagGathering, AFolderIsMatchedAsAPrefixNeverAsASubstring)
 {
-    const TagEditSelection rock = gatherTagsForFolders(connection, {"_MRV2MIDI_T/Rock"});
+    const TagEditSelection rock = gatherTagsForFolders(connection, {"_MRV2MIDI_T/Rock"}, connection.anyGenreId);
     EXPECT_TRUE(rock.targetIsPaths);
     EXPECT_EQ(rock.tagIds, (std::vector<std::string> {"801", "802"}));   // Rock Ballads' 803 stays out
     // 801 has one factory and one plain relation: factory.
@@ -65,17 +65,17 @@ TEST_F(TagGathering, AFolderIsMatchedAsAPrefixNeverAsASubstring)
                             "'_MRV2MIDI_T/Rock/' ORDER BY TagID);"),
               "801,802");
 
-    const TagEditSelection apostrophe = gatherTagsForFolders(connection, {"_MRV2MIDI_T/It's/"});
+    const TagEditSelection apostrophe = gatherTagsForFolders(connection, {"_MRV2MIDI_T/It's/"}, connection.anyGenreId);
     EXPECT_EQ(apostrophe.tagIds, std::vector<std::string> {"802"});
     EXPECT_EQ(apostrophe.priority, "4");
     EXPECT_EQ(apostrophe.genre, "72");
 
     // '%' and '_' of a name are text, not wildcards: "100xxPure" is not matched.
-    const TagEditSelection wild = gatherTagsForFolders(connection, {"_MRV2MIDI_T/100%_Pure"});
+    const TagEditSelection wild = gatherTagsForFolders(connection, {"_MRV2MIDI_T/100%_Pure"}, connection.anyGenreId);
     EXPECT_TRUE(wild.tagIds.empty());
     EXPECT_EQ(wild.priority, "1");
 
-    const TagEditSelection empty = gatherTagsForFolders(connection, {"_MRV2MIDI_T/Empty"});
+    const TagEditSelection empty = gatherTagsForFolders(connection, {"_MRV2MIDI_T/Empty"}, connection.anyGenreId);
     EXPECT_TRUE(empty.tagIds.empty());
     EXPECT_EQ(empty.priority, "0");
     EXPECT_FALSE(connection.anyGenreId.empty());

@@ -2,6 +2,8 @@
 // corresponding grooves of another library (two versions of one library):
 // grooves correspond by their folder below the library's "@" root folder and
 // their file name.
+#include "database/LibraryTagCopy.h"
+
 #include <sqlite3.h>
 
 #include <string_view>
@@ -9,11 +11,12 @@
 
 #include "database/GrooveIds.h"
 #include "database/GrooveRows.h"
+#include "database/PendingSql.h"
+#include "database/ResultRow.h"
+#include "database/SQLConnection.h"
 #include "foundation/Log.h"
-#include "database/SQLMidiConnection.h"
 
 namespace {
-
 
 // One tagged groove of the source library.
 struct CopyTagsGroove
@@ -69,22 +72,25 @@ void appendJsonString(std::string& json, std::string_view text)
 
 }  // namespace
 
-bool SQLMidiConnection::copyLibraryTags(std::string sourceLibraryId, std::string targetLibraryId)
+namespace groovedb {
+
+bool copyLibraryTags(SQLConnection& connection, const std::string& sourceLibraryId,
+                     const std::string& targetLibraryId)
 {
     auto refuse = [&](const char* why) {
         logError("Tags of library %s were not copied to library %s: %s\n", sourceLibraryId.c_str(),
                  targetLibraryId.c_str(), why);
         return false;
     };
-    if (!groovedb::isDecimalId(sourceLibraryId) || !groovedb::isDecimalId(targetLibraryId))
+    if (!isDecimalId(sourceLibraryId) || !isDecimalId(targetLibraryId))
         return refuse("not two library ids");
     if (sourceLibraryId == targetLibraryId)
         return refuse("they are the same library");
-    if (!idle.load(std::memory_order_acquire) || sqlite3_get_autocommit(handle()) == 0)
+    if (!connection.idle.load(std::memory_order_acquire) || sqlite3_get_autocommit(connection.handle()) == 0)
         return refuse("the connection is busy");
 
     // One row per groove and tag; grooves without tags give none.
-    std::vector<ResultRow> sourceRows = rowsAfter(runForeground(
+    std::vector<ResultRow> sourceRows = connection.rowsAfter(connection.runForeground(
         "select midientity.id, paths.path, filenames.id, tags.id, midientity.genreid, midientity.prio"
         " from midientity join paths on(paths.id = midientity.pathid)"
         " join filenames on(filenames.id = midientity.filenameid)"
@@ -97,25 +103,25 @@ bool SQLMidiConnection::copyLibraryTags(std::string sourceLibraryId, std::string
     std::vector<CopyTagsGroove> sources;
     for (const ResultRow& row : sourceRows)
     {
-        const std::string& grooveId = groovedb::column(row, 0);
+        const std::string& grooveId = column(row, 0);
         if (sources.empty() || sources.back().grooveId != grooveId)
         {
             CopyTagsGroove groove;
             groove.grooveId = grooveId;
-            if (!relativeFolder(groovedb::column(row, 1), groove.relativeFolder))
+            if (!relativeFolder(column(row, 1), groove.relativeFolder))
                 return refuse("a folder of the source library lies in no \"@\" root folder");
-            groove.fileNameId = groovedb::column(row, 2);
-            groove.genreId = groovedb::column(row, 4);
-            groove.priority = groovedb::column(row, 5);
+            groove.fileNameId = column(row, 2);
+            groove.genreId = column(row, 4);
+            groove.priority = column(row, 5);
             sources.push_back(std::move(groove));
         }
-        sources.back().tagIds.push_back(groovedb::column(row, 3));
+        sources.back().tagIds.push_back(column(row, 3));
     }
     std::unordered_map<std::string, size_t> sourceByPlace;
     for (size_t i = 0; i < sources.size(); ++i)
         sourceByPlace.try_emplace(sources[i].relativeFolder + '\0' + sources[i].fileNameId, i);
 
-    const std::vector<ResultRow> targetRows = rowsAfter(runForeground(
+    const std::vector<ResultRow> targetRows = connection.rowsAfter(connection.runForeground(
         "select midientity.id, paths.path, filenames.id from midientity"
         " join paths on(paths.id = midientity.pathid) join filenames on(filenames.id = midientity.filenameid)"
         " where midientity.libraryid = ? order by paths.path, filenames.name",
@@ -128,16 +134,16 @@ bool SQLMidiConnection::copyLibraryTags(std::string sourceLibraryId, std::string
     for (const ResultRow& row : targetRows)
     {
         int64_t targetId = 0;
-        if (groovedb::parseDecimalId(groovedb::column(row, 0), targetId))
+        if (parseDecimalId(column(row, 0), targetId))
             targetIds.push_back(targetId);
         std::string relative;
-        if (!relativeFolder(groovedb::column(row, 1), relative))
+        if (!relativeFolder(column(row, 1), relative))
             return refuse("a folder of the target library lies in no \"@\" root folder");
-        const auto found = sourceByPlace.find(relative + '\0' + groovedb::column(row, 2));
+        const auto found = sourceByPlace.find(relative + '\0' + column(row, 2));
         if (found == sourceByPlace.end())
             continue;
         const CopyTagsGroove& source = sources[found->second];
-        const std::string& target = groovedb::column(row, 0);
+        const std::string& target = column(row, 0);
         for (const std::string& tagId : source.tagIds)
             tagPairs += (tagPairs.size() > 1 ? ",[" : "[") + target + "," + tagId + "]";
         valueRows += (paired > 0 ? ",[" : "[") + target + ",";
@@ -158,29 +164,33 @@ bool SQLMidiConnection::copyLibraryTags(std::string sourceLibraryId, std::string
 
     // One unit: the target's tags are replaced, genres and priorities set and
     // the search documents rewritten together, or nothing changes.
-    if (savepoint("CopyTags") != SQLITE_OK)
+    if (connection.savepoint("CopyTags") != SQLITE_OK)
         return refuse("no transaction could be opened");
-    setPendingStatement("delete from rel_ent_tags where entid in(select midientity.id from midientity"
-                        " where libraryid = ?);",
-                        {targetLibraryId}, kFirstValueInteger);
-    appendPendingStatement("insert into REL_ENT_TAGS(EntID, TagID, IsFactory) select json_extract(value, '$[0]'),"
-                           " json_extract(value, '$[1]'), 1 from json_each(?);",
-                           {tagPairs});
-    appendPendingStatement("UPDATE MIDIENTITY set GenreID = coalesce(copied.genre, MIDIENTITY.GenreID),"
-                           " Prio = coalesce(copied.prio, MIDIENTITY.Prio)"
-                           " from (select json_extract(value, '$[0]') as id, json_extract(value, '$[1]') as genre,"
-                           " json_extract(value, '$[2]') as prio from json_each(?)) as copied"
-                           " where MIDIENTITY.ID = copied.id;",
-                           {valueRows});
-    int code = runPendingSql(false);
+    connection.setPendingStatement("delete from rel_ent_tags where entid in(select midientity.id from midientity"
+                                   " where libraryid = ?);",
+                                   {targetLibraryId}, kFirstValueInteger);
+    connection.appendPendingStatement("insert into REL_ENT_TAGS(EntID, TagID, IsFactory)"
+                                      " select json_extract(value, '$[0]'), json_extract(value, '$[1]'), 1"
+                                      " from json_each(?);",
+                                      {tagPairs});
+    connection.appendPendingStatement("UPDATE MIDIENTITY set GenreID = coalesce(copied.genre, MIDIENTITY.GenreID),"
+                                      " Prio = coalesce(copied.prio, MIDIENTITY.Prio)"
+                                      " from (select json_extract(value, '$[0]') as id,"
+                                      " json_extract(value, '$[1]') as genre,"
+                                      " json_extract(value, '$[2]') as prio from json_each(?)) as copied"
+                                      " where MIDIENTITY.ID = copied.id;",
+                                      {valueRows});
+    int code = connection.runPendingSql(false);
     if (code == SQLITE_OK)
-        code = refreshFullText({std::move(targetIds), {}});
+        code = connection.refreshFullText({std::move(targetIds), {}});
     if (code != SQLITE_OK)
     {
-        abandonSavepoint("CopyTags");
+        connection.abandonSavepoint("CopyTags");
         return refuse("writing the tags failed");
     }
-    if (release("CopyTags") != SQLITE_OK)
+    if (connection.release("CopyTags") != SQLITE_OK)
         return refuse("the commit failed");
     return true;
 }
+
+}  // namespace groovedb
