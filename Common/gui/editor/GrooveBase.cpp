@@ -22,8 +22,10 @@
 #include "gui/widgets/Label.h"
 #include "foundation/Log.h"
 #include "gui/widgets/fileselector/MVPFileSelector.h"
+#include "midi/LoopFile.h"
 #include "midi/MidiFile.h"
 #include "midi/MidiLoop.h"
+#include "midi/MidiTrack.h"
 #include "midi/MvMidiPlayer.h"
 #include "kit/PieceParser.h"
 #include "gui/widgets/fileselector/PieceSelector.h"
@@ -184,21 +186,18 @@ std::unique_ptr<MidiLoop> GrooveBase::readGrooveLoop(const std::vector<Folder>& 
 {
     if (path.empty())
         return nullptr;
-    MidiFile file;
-    bool read = false;
+    std::unique_ptr<MidiLoop> loop;
+    double fileTempo = 0.0;
     GFileSystem* fs = nullptr;
     if (GFSNode* node = openInContainer(folders, path, &fs)) {
-        read = readMidiFileFrom(fs, node->path(), file);
+        loop = readMidiLoopFrom(fs, node->path(), &fileTempo);
         GFSRef::release(node);
         GFSRef::release(fs);
     }
-    if (!read)
-        read = file.Read(path.c_str()) == 1;
-    if (!read || file.count() < 1)
-        return nullptr;
-    std::unique_ptr<MidiLoop> loop = file.toMidiLoop(false);
+    if (!loop)
+        loop = readLoopFromMidiFile(path, &fileTempo);
     if (loop && tempo)
-        *tempo = static_cast<float>(file[0]->tempo);
+        *tempo = static_cast<float>(fileTempo);
     return loop;
 }
 
@@ -232,7 +231,7 @@ bool GrooveBase::FetchMidiLoop(bool notifyPlayer)
     if (read && file->count() > 0)
         loop = file->toMidiLoop(false);
     if (loop) {
-        tempo = (*file)[0]->tempo;
+        tempo = file->firstTrackTempo();
         midiFile = std::move(file);
         prepareLoop(*loop);
         showLoopInfo();
@@ -434,6 +433,11 @@ bool GrooveBase::usesPreviewLoop() const
 void GrooveBase::dragStarted()
 {
     dragLoop();
+}
+
+std::unique_ptr<MidiLoop> GrooveBase::fileLoop() const
+{
+    return midiFile ? midiFile->toMidiLoop(false) : nullptr;
 }
 
 bool GrooveBase::dragLoop()

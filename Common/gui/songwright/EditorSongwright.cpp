@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -13,10 +14,9 @@
 #include "songtrack/MRV2SongMidiTrack.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "midi/MidiDrumContainer.h"
-#include "midi/MidiFile.h"
+#include "midi/LoopFile.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiLoopL.h"
-#include "midi/MidiTrack.h"
 #include "midi/MvMidiPlayer.h"
 #include "foundation/PathUtil.h"
 #include "songwright/SongLoopReplace.h"
@@ -35,13 +35,7 @@ const std::thread::id kNoThread;
 // Reads a groove file from disk: the loader thread's way (no archive).
 MidiLoop* readFromDisk(const std::string& path, double* tempo)
 {
-    MidiFile file;
-    if (path.empty() || file.Read(path.c_str()) == 0 || file.count() < 1)
-        return nullptr;
-    std::unique_ptr<MidiLoop> loop = file.toMidiLoop(false);
-    if (loop && tempo)
-        *tempo = file[0]->tempo;
-    return loop.release();
+    return path.empty() ? nullptr : readLoopFromMidiFile(path, tempo).release();
 }
 
 // The player takes the next loop between two audio blocks; only then is the

@@ -1,11 +1,12 @@
 #include "gui/editor/main/EditorProviderBridge.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "gui/editor/main/EditorDatabase.h"
 #include "plugin/ProductFolders.h"
 #include "foundation/Log.h"
-#include "midi/MidiFile.h"
+#include "midi/LoopFile.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiProvider.h"
 #include "midi/MvMidiPlayer.h"
@@ -79,14 +80,9 @@ MidiLoop* EditorProviderBridge::loadGrooveFile(std::string& path, double* tempo)
     path = fromPortableMidiPath(path, currentFolders());
     if (path.empty())
         return nullptr;
-    MidiFile file;
-    if (file.Read(path.c_str()) != 1 || file.count() == 0) {
+    std::unique_ptr<MidiLoop> loop = readLoopFromMidiFile(path, tempo);
+    if (!loop)
         logDebug("Groove file %s could not be read\n", path.c_str());
-        return nullptr;
-    }
-    std::unique_ptr<MidiLoop> loop = file.toMidiLoop(false);
-    if (loop && tempo)
-        *tempo = file[0]->tempo;
     return loop.release();
 }
 
