@@ -145,7 +145,7 @@
 
 class Farray;
 class InstrumentSetup;
-class MvMidiPlayer;
+class MidiPlayer;
 class Pad;
 class Position;
 class PositionPresetRecord;
@@ -408,7 +408,8 @@ public:
     uint32_t memoryLimitMB() const { return micSet().memoryLimitMB(); }
     // The sample memory the kit's pads will need once loaded (bytes).
     uint64_t kitMemoryNeeded();
-    MvMidiPlayer* previewPlayer() const { return groovePlayer; }
+    // The groove player the editor's previews play on.
+    MidiPlayer* previewPlayer() const;
 
     // GUI thread, under the dispatcher lock (the idle thread holds it while it
     // idles): the song sequencer plays the new track from its next block. The

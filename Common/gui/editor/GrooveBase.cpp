@@ -25,8 +25,8 @@
 #include "midi/LoopFile.h"
 #include "midi/MidiFile.h"
 #include "midi/MidiLoop.h"
+#include "midi/MidiPlayer.h"
 #include "midi/MidiTrack.h"
-#include "midi/MvMidiPlayer.h"
 #include "kit/PieceParser.h"
 #include "gui/widgets/fileselector/PieceSelector.h"
 #include "gui/editor/PreviewLoopSwap.h"
@@ -295,7 +295,7 @@ void GrooveBase::showLoopInfo()
 
 void GrooveBase::setPreviewPosition(double fraction)
 {
-    auto* player = dynamic_cast<MvMidiPlayer*>(host ? host->previewPlayer() : nullptr);
+    auto* player = host ? host->previewPlayer() : nullptr;
     if (loop && player)
         player->setPendingPosition(fraction * loop->length);
 }
@@ -305,7 +305,7 @@ void GrooveBase::setPreviewPlaying(int32_t state)
     MidiPlayer* player = host ? host->previewPlayer() : nullptr;
     if (!player)
         return;
-    const bool playing = player->getPlayState() != MvMidiPlayer::kStopped;
+    const bool playing = player->getPlayState() != MidiPlayer::kStopped;
     if (state == 0) {
         if (playing)
             player->setPlaying(0);
@@ -333,7 +333,7 @@ void GrooveBase::fileClicked(int32_t kind, FileSelectorBase* selector, int32_t)
     if (!loop)
         return;
     MidiPlayer* player = host ? host->previewPlayer() : nullptr;
-    const bool playing = player && player->getPlayState() != MvMidiPlayer::kStopped;
+    const bool playing = player && player->getPlayState() != MidiPlayer::kStopped;
     if (kind == 2) {
         if (playing)
             setPreviewPlaying(0);

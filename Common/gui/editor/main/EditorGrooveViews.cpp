@@ -25,7 +25,7 @@
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorSession.h"
 #include "gui/editor/main/UserMidiPanel.h"
-#include "midi/MvMidiPlayer.h"
+#include "midi/MidiPlayer.h"
 #include "gui/browser/PreviewSettings.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "gui/browser/SQLiteDataBrowserHelper.h"
@@ -179,7 +179,7 @@ void EditorGrooveViews::serveSettingsWindow()
 
 PreviewSettings EditorGrooveViews::previewSettings()
 {
-    auto* player = dynamic_cast<MvMidiPlayer*>(host->instrument() ? host->instrument()->previewPlayer() : nullptr);
+    auto* player = host->instrument() ? host->instrument()->previewPlayer() : nullptr;
     return PreviewSettings{previewTempoFactor, host->orgTempoPreview(),
                            player ? player->getVelocityOffset() : 0};
 }

@@ -9,7 +9,7 @@
 #include "midi/LoopFile.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiProvider.h"
-#include "midi/MvMidiPlayer.h"
+#include "midi/MidiPlayer.h"
 #include "foundation/PathUtil.h"
 #include "provider/SQLDataProvider.h"
 #include "provider/SQLMidiDataProvider.h"
@@ -165,27 +165,27 @@ MidiPlayer* EditorProviderBridge::getGroovePlayer()
 void EditorProviderBridge::stopPreview()
 {
     if (MidiPlayer* player = getGroovePlayer())
-        player->setPlaying(MvMidiPlayer::kStopped);
+        player->setPlaying(MidiPlayer::kStopped);
 }
 
 void EditorProviderBridge::startPreview(int, int)
 {
     MidiPlayer* player = getGroovePlayer();
     if (player && player->currentLoop())
-        player->setPlaying(MvMidiPlayer::kPlaying);
+        player->setPlaying(MidiPlayer::kPlaying);
 }
 
 void EditorProviderBridge::restartPreview()
 {
     MidiPlayer* player = getGroovePlayer();
-    if (player && player->getPlayState() != MvMidiPlayer::kStopped)
+    if (player && player->getPlayState() != MidiPlayer::kStopped)
         player->restartPass();
 }
 
 bool EditorProviderBridge::isPreviewRunning()
 {
     MidiPlayer* player = getGroovePlayer();
-    return player && player->getPlayState() != MvMidiPlayer::kStopped;
+    return player && player->getPlayState() != MidiPlayer::kStopped;
 }
 
 void EditorProviderBridge::setMidiOutputAllowed(bool allowed)
