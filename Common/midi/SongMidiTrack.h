@@ -54,7 +54,6 @@ public:
     virtual void addLoopAt(MidiLoop* loop, double position);
     virtual void addNote(int note, int velocity, double position, double length, int channel);
     virtual void eraseNote(int note, double position, double length, int channel);
-    virtual MidiContainer* containerAt(int index) const;
     // The track's events of the next frames frames, from frame offset on.
     // Audio thread.
     virtual void playBlock(const VstTimeInfo& timeInfo, int32_t frames, BlockEventBuffer& events, int32_t offset);

@@ -293,7 +293,7 @@ MidiDrumContainer* EditorSongwright::clipboardBlock()
 
 // --- structures --------------------------------------------------------------------------------
 
-const SongMidiTrack* EditorSongwright::structureTrack()
+const SongTrack* EditorSongwright::structureTrack()
 {
     return structure();
 }
