@@ -20,7 +20,6 @@
 #include "foundation/Log.h"
 #include "midi/MidiFile.h"
 #include "midi/MidiLoop.h"
-#include "midi/MidiTrack.h"
 #include "kit/PieceVendor.h"
 #include "database/SQLMidiConnection.h"
 #include "database/SQLMidiConnectionHelper.h"
@@ -126,7 +125,7 @@ bool SQLMidiConnection::analyseGroove(const MidiFile& file, const PieceVendor& m
     std::unique_ptr<MidiLoop> loop = file.toMidiLoop(false);
     if (!loop || loop->events.empty())
         return false;
-    const double tempo = file.items().empty() ? 120.0 : file.items()[0]->tempo;
+    const double tempo = file.firstTrackTempo();
     // A file's tempo word may say anything up to 60,000,000 BPM, and one
     // stray event far out makes a groove of half a million beats: neither is
     // a groove the player can use, and either would widen the tempo filter.

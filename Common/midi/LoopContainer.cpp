@@ -3,7 +3,6 @@
 
 #include "midi/LoopGUIBox.h"
 #include "foundation/Log.h"
-#include "midi/MidiContainer.h"
 #include "midi/SongLimits.h"
 
 int LoopContainer::handleEntry(ReaderContext&)
@@ -89,12 +88,4 @@ void LoopContainer::setName(const std::string& text)
     Name = text;
     if (guiRefreshWanted())
         box->redraw();
-}
-
-void LoopContainer::setGuiBox(LoopGUIBox* newBox)
-{
-    box = newBox;
-    // Only a MidiContainer can be bound to a bar (the bar reads its loop).
-    if (newBox)
-        newBox->attachContainer(dynamic_cast<MidiContainer*>(this));
 }

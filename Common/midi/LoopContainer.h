@@ -66,8 +66,6 @@ public:
     // part and the loop material no longer than the longest song.
     void keepTimesWithinSong();
     void setName(const std::string& text);
-    // Binds the bar (none unbinds); the bar learns its block.
-    void setGuiBox(LoopGUIBox* newBox);
     void clearGuiBox() { box = nullptr; }
 
     double RealStartTime = 0.0;   // beats; kept and saved only

@@ -12,9 +12,8 @@ std::unique_ptr<MidiLoop> readLoopFromMidiFile(const std::string& path, double* 
     if (file.Read(path.c_str()) != 1)
         return nullptr;
     std::unique_ptr<MidiLoop> loop = file.toMidiLoop(false);
-    // The tracks are held last first.
     if (loop && tempo)
-        *tempo = file[file.count() - 1]->tempo;
+        *tempo = file.firstTrackTempo();
     return loop;
 }
 

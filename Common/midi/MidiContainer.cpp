@@ -82,6 +82,13 @@ void MidiContainer::updateGui(bool animate)
         box->update(animate);
 }
 
+void MidiContainer::setGuiBox(LoopGUIBox* newBox)
+{
+    box = newBox;
+    if (newBox)
+        newBox->attachContainer(this);
+}
+
 LoopRect* MidiContainer::getDrumRect()
 {
     return box ? box->getView() : nullptr;

@@ -21,6 +21,7 @@
 #include "foundation/Lock.h"
 
 class BlockEventBuffer;
+class LoopGUIBox;
 class LoopRect;
 class MidiLoop;
 class PieceParser;
@@ -66,6 +67,8 @@ public:
     virtual void copyControllerLane(MidiContainer* source, int controller, double from, double to,
                                     double step);
 
+    // Binds the bar (none unbinds); the bar learns its block and reads its loop.
+    void setGuiBox(LoopGUIBox* newBox);
     LoopRect* getDrumRect();
     void setFileName(std::string text) { FileName = std::move(text); }
     MidiLoop* getLoop() const { return loop; }

@@ -239,3 +239,9 @@ std::unique_ptr<MidiLoop> MidiFile::toMidiLoop(bool withMeta) const
     }
     return std::make_unique<MidiLoop>(*list);
 }
+
+double MidiFile::firstTrackTempo() const
+{
+    const auto tracks = items();
+    return tracks.empty() ? 120.0 : tracks.back()->tempo;
+}

@@ -49,6 +49,10 @@ public:
     // in file track order); none without tracks.
     std::unique_ptr<MidiLoop> toMidiLoop(bool withMeta) const;
 
+    // The tempo (beats per minute) of the file's first track, as a read file
+    // holds it (last); the file's tempo map lives there. 120 without tracks.
+    double firstTrackTempo() const;
+
     int32_t format = 0;
     int32_t trackCount = 0;
     int32_t division = kNewFileDivision;   // ticks per quarter note

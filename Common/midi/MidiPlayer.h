@@ -33,6 +33,15 @@ public:
     // The loop handed over last (GUI thread); none when the player has none.
     virtual MidiLoop* currentLoop() const { return nullptr; }
     virtual void restartPass() = 0;
+    // A position in the loop (beats) to jump to at the next block.
+    virtual void setPendingPosition(double beats) = 0;
+    // Any thread: beats into the current pass where the next block starts,
+    // as the last block left it (0 without a loop).
+    virtual double publishedPassPosition() const = 0;
+    // On: every block follows the clock as if it carried a valid position.
+    virtual void setAlwaysFollowClock(bool on) = 0;
+    // Off: notes play as if the velocity offset were 0; the offset is kept.
+    virtual void setVelocityOffsetEnabled(bool on) = 0;
     virtual void processBlock(bool follow, int32_t frames) = 0;
     virtual void setAllNotesOffPending(bool flag) = 0;
     virtual void sendEvent(int32_t status, int32_t data1, int32_t data2, int32_t frame) = 0;

@@ -55,21 +55,21 @@ public:
     void sendEvent(int32_t status, int32_t data1, int32_t data2, int32_t frame) override;
     void flushAllNotesOff() override;
 
-    // A position in the loop to jump to at the next block.
-    void setPendingPosition(double beats) { pendingPosition.store(beats, std::memory_order_release); }
+    void setPendingPosition(double beats) override { pendingPosition.store(beats, std::memory_order_release); }
     // The jump still waiting for a block; negative for none.
     double getPendingPosition() const { return pendingPosition.load(std::memory_order_acquire); }
-    void setAlwaysFollowClock(bool on) { alwaysFollowClock = on ? 1 : 0; }
-    void setVelocityOffsetEnabled(bool on) { velocityOffsetEnabled.store(on ? 1 : 0, std::memory_order_relaxed); }
+    void setAlwaysFollowClock(bool on) override { alwaysFollowClock = on ? 1 : 0; }
+    void setVelocityOffsetEnabled(bool on) override
+    {
+        velocityOffsetEnabled.store(on ? 1 : 0, std::memory_order_relaxed);
+    }
     // Keeps what reset clears (loop, play state, velocity and tempo
     // settings), and gives it back.
     void saveState();
     void restoreState();
     MidiLoop* getLoop() const { return loop; }
     MidiLoop* currentLoop() const override { return loop; }
-    // Any thread: beats into the current pass where the next block starts,
-    // as the last block left it (0 without a loop).
-    double publishedPassPosition() const { return passPosition.load(std::memory_order_acquire); }
+    double publishedPassPosition() const override { return passPosition.load(std::memory_order_acquire); }
     double getBlockEnd() const { return blockEnd; }
     uint8_t clockFailureCount() const { return clockFailures; }
 

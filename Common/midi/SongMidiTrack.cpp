@@ -83,11 +83,6 @@ bool SongMidiTrack::soundsAtLastPosition(const MidiContainer& block) const
     return last >= 0.0 && block.getStartPosition() < last + blockLength && last <= block.getEndPosition();
 }
 
-MidiContainer* SongMidiTrack::containerAt(int index) const
-{
-    return index >= 0 && index < containerCount() ? containers[static_cast<size_t>(index)] : nullptr;
-}
-
 void SongMidiTrack::refreshContainers()
 {
     SongTrack::refreshContainers();

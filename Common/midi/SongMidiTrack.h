@@ -20,13 +20,14 @@
 
 #include "midi/MidiMessage.h"
 #include "midi/SongTrack.h"
+#include "midi/SongTransport.h"
 #include "foundation/SpscRing.h"
 
 class BlockEventBuffer;
 class MidiLoopL;
 struct VstTimeInfo;
 
-class SongMidiTrack : public SongTrack
+class SongMidiTrack : public SongTrack, public SongTransport
 {
 public:
     static constexpr int32_t kRecordCapacity = 256;   // events the ring holds between two idle calls
@@ -49,12 +50,17 @@ public:
     void refreshContainers() override;
     int handleEntry(ReaderContext& ctx) override;
 
+    // SongTransport (setPlaying, setRecording, isRecording and isStopPending
+    // are the track's own): the play flag and the loop area are SongTrack's.
+    bool isPlaying() const override { return SongTrack::isPlaying(); }
+    bool isLoopActive() const override { return SongTrack::isLoopActive(); }
+    void setLoopActive(bool on) override { SongTrack::setLoopActive(on); }
+
     virtual bool addContainer(MidiContainer* block, int mode);
     // A new block over the loop (one reference) at the position.
     virtual void addLoopAt(MidiLoop* loop, double position);
     virtual void addNote(int note, int velocity, double position, double length, int channel);
     virtual void eraseNote(int note, double position, double length, int channel);
-    virtual MidiContainer* containerAt(int index) const;
     // The track's events of the next frames frames, from frame offset on.
     // Audio thread.
     virtual void playBlock(const VstTimeInfo& timeInfo, int32_t frames, BlockEventBuffer& events, int32_t offset);
@@ -82,11 +88,10 @@ public:
     // note-off kNoteOffDelay later (a hit in the last kNoteOffDelay before an
     // active loop's end is dated at the loop start). Audio thread when live.
     void recordMidiInput(int status, int data1, int data2, int32_t deltaFrames, bool addNoteOff, bool live);
-    void setRecording(bool on);
+    void setRecording(bool on) override;
     void resetRecording(bool on);
-    bool isRecording() const { return recording.load(std::memory_order_relaxed) != 0; }
-    // Told to stop while playing; the audio thread has not played the stop out yet.
-    bool isStopPending() const { return rewindPending.load(std::memory_order_acquire) != 0; }
+    bool isRecording() const override { return recording.load(std::memory_order_relaxed) != 0; }
+    bool isStopPending() const override { return rewindPending.load(std::memory_order_acquire) != 0; }
 
     void setControllerRecorded(bool flag);
     void setLoopVelocity(int index, int value);

@@ -79,6 +79,11 @@ int SongTrack::indexOf(const MidiContainer* block) const
     return it == containers.end() ? -1 : static_cast<int>(it - containers.begin());
 }
 
+MidiContainer* SongTrack::containerAt(int index) const
+{
+    return index >= 0 && index < containerCount() ? containers[static_cast<size_t>(index)] : nullptr;
+}
+
 void SongTrack::updateTrackEnd()
 {
     trackEnd = containers.empty() ? 0.0 : containers.back()->getEndPosition();

@@ -94,6 +94,8 @@ public:
     double snapToBlockStart(double position) const;
     double getTrackEnd() const { return trackEnd; }
     int containerCount() const { return static_cast<int>(containers.size()); }
+    // The block at the index in the row; none outside it.
+    MidiContainer* containerAt(int index) const;
     int indexOf(const MidiContainer* block) const;
     // The block takes the old one's name and place; the old one is deleted.
     void replaceContainer(MidiContainer* block, int index);

@@ -30,6 +30,7 @@ public:
 
 class ExportAudioThread;
 class SongTrackPlug;
+class SongTransport;
 
 // The song sequencer with the song track it plays; both see the instrument
 // through sequencerPlug.
@@ -44,6 +45,8 @@ public:
     std::unique_ptr<MVMidiProvider> songSequencer;
     // The song track (the editor's own track class may take its place).
     std::unique_ptr<SongMidiTrack> songTrack;
+    // The song track's transport; none without a track.
+    SongTransport* songTransport() const { return songTrack.get(); }
     uint8_t hostIsStandalone = 0;
 };
 

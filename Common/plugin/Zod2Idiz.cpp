@@ -168,6 +168,11 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
         configureDatabaseLibrary();
 }
 
+MidiPlayer* Zod2Idiz::previewPlayer() const
+{
+    return groovePlayer;
+}
+
 bool Zod2Idiz::databaseCacheConfigured()
 {
     return gPageCache != nullptr;

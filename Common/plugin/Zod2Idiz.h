@@ -145,7 +145,7 @@
 
 class Farray;
 class InstrumentSetup;
-class MvMidiPlayer;
+class MidiPlayer;
 class Pad;
 class Position;
 class PositionPresetRecord;
@@ -410,7 +410,8 @@ public:
     bool overMemoryLimit() const { return micSet().overMemoryLimit(); }
     // The sample memory the kit's pads will need once loaded (bytes).
     uint64_t kitMemoryNeeded();
-    MvMidiPlayer* previewPlayer() const { return groovePlayer; }
+    // The groove player the editor's previews play on.
+    MidiPlayer* previewPlayer() const;
 
     // GUI thread, under the dispatcher lock (the idle thread holds it while it
     // idles): the song sequencer plays the new track from its next block. The

@@ -12,7 +12,7 @@
 #include "foundation/Log.h"
 #include "songtrack/MVSongMidiTrack.h"
 #include "midi/MidiContainer.h"
-#include "midi/SongMidiTrack.h"
+#include "midi/SongTrack.h"
 #include "midi/MidiLoop.h"
 #include "foundation/PathUtil.h"
 #include "foundation/ReaderContext.h"
@@ -92,7 +92,7 @@ bool readFileText(const std::string& path, std::string& text)
 
 }  // namespace
 
-bool SongStructures::carriesGrooves(const SongMidiTrack& track)
+bool SongStructures::carriesGrooves(const SongTrack& track)
 {
     for (int i = 0; i < track.containerCount(); ++i) {
         const MidiContainer* block = track.containerAt(i);

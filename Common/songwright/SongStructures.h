@@ -9,7 +9,7 @@
 #include <vector>
 
 class MVSongMidiTrack;
-class SongMidiTrack;
+class SongTrack;
 
 struct SongStructureEntry
 {
@@ -80,7 +80,7 @@ public:
     // Whether a loaded structure plays grooves of its own (the library's
     // structures and the user's saved tracks do): such a structure goes onto
     // the song track as it is, without a source groove to fill it.
-    static bool carriesGrooves(const SongMidiTrack& track);
+    static bool carriesGrooves(const SongTrack& track);
 
     // The file name a structure name gets.
     static std::string fileNameOf(const std::string& name);

@@ -25,9 +25,11 @@
 #include "gui/widgets/Label.h"
 #include "foundation/Log.h"
 #include "gui/widgets/fileselector/MVPFileSelector.h"
+#include "midi/LoopFile.h"
 #include "midi/MidiFile.h"
 #include "midi/MidiLoop.h"
-#include "midi/MvMidiPlayer.h"
+#include "midi/MidiPlayer.h"
+#include "midi/MidiTrack.h"
 #include "kit/PieceParser.h"
 #include "gui/widgets/fileselector/PieceSelector.h"
 #include "gui/editor/PreviewLoopSwap.h"
@@ -197,21 +199,18 @@ std::unique_ptr<MidiLoop> GrooveBase::readGrooveLoop(const std::vector<Folder>& 
 {
     if (path.empty())
         return nullptr;
-    MidiFile file;
-    bool read = false;
+    std::unique_ptr<MidiLoop> loop;
+    double fileTempo = 0.0;
     GFileSystem* fs = nullptr;
     if (GFSNode* node = openInContainer(folders, path, &fs)) {
-        read = readMidiFileFrom(fs, node->path(), file);
+        loop = readMidiLoopFrom(fs, node->path(), &fileTempo);
         GFSRef::release(node);
         GFSRef::release(fs);
     }
-    if (!read)
-        read = file.Read(path.c_str()) == 1;
-    if (!read || file.count() < 1)
-        return nullptr;
-    std::unique_ptr<MidiLoop> loop = file.toMidiLoop(false);
+    if (!loop)
+        loop = readLoopFromMidiFile(path, &fileTempo);
     if (loop && tempo)
-        *tempo = static_cast<float>(file[0]->tempo);
+        *tempo = static_cast<float>(fileTempo);
     return loop;
 }
 
@@ -245,7 +244,7 @@ bool GrooveBase::FetchMidiLoop(bool notifyPlayer)
     if (read && file->count() > 0)
         loop = file->toMidiLoop(false);
     if (loop) {
-        tempo = (*file)[0]->tempo;
+        tempo = file->firstTrackTempo();
         midiFile = std::move(file);
         prepareLoop(*loop);
         showLoopInfo();
@@ -309,7 +308,7 @@ void GrooveBase::showLoopInfo()
 
 void GrooveBase::setPreviewPosition(double fraction)
 {
-    auto* player = dynamic_cast<MvMidiPlayer*>(host ? host->previewPlayer() : nullptr);
+    auto* player = host ? host->previewPlayer() : nullptr;
     if (loop && player)
         player->setPendingPosition(fraction * loop->length);
 }
@@ -319,7 +318,7 @@ void GrooveBase::setPreviewPlaying(int32_t state)
     MidiPlayer* player = host ? host->previewPlayer() : nullptr;
     if (!player)
         return;
-    const bool playing = player->getPlayState() != MvMidiPlayer::kStopped;
+    const bool playing = player->getPlayState() != MidiPlayer::kStopped;
     if (state == 0) {
         if (playing)
             player->setPlaying(0);
@@ -347,7 +346,7 @@ void GrooveBase::fileClicked(int32_t kind, FileSelectorBase* selector, int32_t)
     if (!loop)
         return;
     MidiPlayer* player = host ? host->previewPlayer() : nullptr;
-    const bool playing = player && player->getPlayState() != MvMidiPlayer::kStopped;
+    const bool playing = player && player->getPlayState() != MidiPlayer::kStopped;
     if (kind == 2) {
         if (playing)
             setPreviewPlaying(0);
@@ -447,6 +446,11 @@ bool GrooveBase::usesPreviewLoop() const
 void GrooveBase::dragStarted()
 {
     dragLoop();
+}
+
+std::unique_ptr<MidiLoop> GrooveBase::fileLoop() const
+{
+    return midiFile ? midiFile->toMidiLoop(false) : nullptr;
 }
 
 bool GrooveBase::dragLoop()

@@ -113,6 +113,9 @@ public:
     // to tempo when given.
     static std::unique_ptr<MidiLoop> readGrooveLoop(const std::vector<Folder>& folders, const std::string& path,
                                                     float* tempo);
+    // The loaded file as a new loop, as read (without edits or stretch); none
+    // without a loaded file.
+    std::unique_ptr<MidiLoop> fileLoop() const;
 
     // The folder that holds this process's drags (made on the first drag).
     const std::string& dragFolder() const { return dragFolder_; }

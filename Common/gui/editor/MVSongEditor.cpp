@@ -17,7 +17,6 @@
 #include "foundation/Log.h"
 #include "songtrack/MVSongMidiTrack.h"
 #include "midi/MidiProvider.h"
-#include "midi/MvMidiPlayer.h"
 #include "sampledata/SampleFile.h"
 #include "sampledata/SampleMemory.h"
 #include "sampler/MidiTarget.h"
@@ -82,8 +81,7 @@ void MVSongEditor::recordMidi(int32_t status, int32_t data1, int32_t data2, int3
     // the note came on.
     TapInput* recorder = tapRecorder.load(std::memory_order_acquire);
     if (recorder != nullptr && (status & 0xF0) == 0x90 && data2 > 0 && recorder->isTapping()) {
-        MvMidiPlayer* player = songPlug ? songPlug->previewPlayer() : nullptr;
-        if (player && player->getPlayState() != MvMidiPlayer::kStopped) {
+        if (songPlug && songPlug->playerIsPlaying()) {
             const double rate = songPlug->getSampleRate();
             // An event marked immediate is placed where the pass stands now.
             // The player's clock leads the host by the latency: a tap struck

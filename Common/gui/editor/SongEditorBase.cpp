@@ -2,7 +2,7 @@
 
 #include "foundation/Log.h"
 #include "midi/MidiProvider.h"
-#include "midi/MvMidiPlayer.h"
+#include "midi/MidiPlayer.h"
 #include "midi/SongMidiTrack.h"
 #include "plugin/Zod2Idiz.h"
 

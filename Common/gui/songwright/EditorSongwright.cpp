@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -13,11 +14,10 @@
 #include "songtrack/MRV2SongMidiTrack.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "midi/MidiDrumContainer.h"
-#include "midi/MidiFile.h"
+#include "midi/LoopFile.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiLoopL.h"
-#include "midi/MidiTrack.h"
-#include "midi/MvMidiPlayer.h"
+#include "midi/MidiPlayer.h"
 #include "foundation/PathUtil.h"
 #include "songwright/SongLoopReplace.h"
 #include "songwright/SongStructureFill.h"
@@ -35,13 +35,7 @@ const std::thread::id kNoThread;
 // Reads a groove file from disk: the loader thread's way (no archive).
 MidiLoop* readFromDisk(const std::string& path, double* tempo)
 {
-    MidiFile file;
-    if (path.empty() || file.Read(path.c_str()) == 0 || file.count() < 1)
-        return nullptr;
-    std::unique_ptr<MidiLoop> loop = file.toMidiLoop(false);
-    if (loop && tempo)
-        *tempo = file[0]->tempo;
-    return loop.release();
+    return path.empty() ? nullptr : readLoopFromMidiFile(path, tempo).release();
 }
 
 // The player takes the next loop between two audio blocks; only then is the
@@ -133,7 +127,7 @@ void EditorSongwright::stopSongwrightPreview()
     if (source != kSourceSongParts && source != kSourceSongwrightGroove)
         return;
     if (MidiPlayer* p = player())
-        p->setPlaying(MvMidiPlayer::kStopped);
+        p->setPlaying(MidiPlayer::kStopped);
     playLoop(nullptr);
     setActiveSource(kNoSource);
 }
@@ -159,7 +153,7 @@ void EditorSongwright::refreshSongwrightPreview()
     if (activeSource() != kSourceSongParts)
         return;
     MidiPlayer* p = player();
-    const bool playing = p && p->getPlayState() != MvMidiPlayer::kStopped;
+    const bool playing = p && p->getPlayState() != MidiPlayer::kStopped;
     playLoop(playing ? model.getPreviewLoop() : nullptr);
 }
 
@@ -181,15 +175,15 @@ void EditorSongwright::previewSongwrightGroove(bool play)
         MidiDrumContainer* source = model.getSourceBlock();
         if (!p || !source || !source->getPlayingLoop())
             return;
-        if (p->getPlayState() != MvMidiPlayer::kStopped)
-            p->setPlaying(MvMidiPlayer::kStopped);
+        if (p->getPlayState() != MidiPlayer::kStopped)
+            p->setPlaying(MidiPlayer::kStopped);
         stopSong();
         playLoop(source->getPlayingLoop());
-        p->setPlaying(MvMidiPlayer::kPlaying);
+        p->setPlaying(MidiPlayer::kPlaying);
         setActiveSource(kSourceSongwrightGroove);
     } else {
         if (p)
-            p->setPlaying(MvMidiPlayer::kStopped);
+            p->setPlaying(MidiPlayer::kStopped);
         playLoop(nullptr);
         if (panel)
             panel->resetSourcePlay();
@@ -206,9 +200,9 @@ void EditorSongwright::previewSongPart(bool play)
         stopSong();
         playLoop(model.getPreviewLoop());
         if (p)
-            p->setPlaying(MvMidiPlayer::kPlaying);
+            p->setPlaying(MidiPlayer::kPlaying);
     } else if (p) {
-        p->setPlaying(MvMidiPlayer::kStopped);
+        p->setPlaying(MidiPlayer::kStopped);
     }
     setActiveSource(kSourceSongParts);
 }
@@ -216,12 +210,12 @@ void EditorSongwright::previewSongPart(bool play)
 bool EditorSongwright::isPreviewingSongParts()
 {
     MidiPlayer* p = player();
-    return p && p->getPlayState() != MvMidiPlayer::kStopped && activeSource() == kSourceSongParts;
+    return p && p->getPlayState() != MidiPlayer::kStopped && activeSource() == kSourceSongParts;
 }
 
 void EditorSongwright::setPreviewPendingPosition(double beats)
 {
-    if (auto* p = dynamic_cast<MvMidiPlayer*>(player()))
+    if (auto* p = player())
         p->setPendingPosition(beats);
 }
 
@@ -299,7 +293,7 @@ MidiDrumContainer* EditorSongwright::clipboardBlock()
 
 // --- structures --------------------------------------------------------------------------------
 
-const SongMidiTrack* EditorSongwright::structureTrack()
+const SongTrack* EditorSongwright::structureTrack()
 {
     return structure();
 }
@@ -499,7 +493,7 @@ void EditorSongwright::dragSongwrightItem(const CPoint& framePoint, int32_t kind
     restoreCursor();
     if (activeSource() != kSourceSongParts)
         if (MidiPlayer* p = player())
-            p->setPlaying(MvMidiPlayer::kStopped);
+            p->setPlaying(MidiPlayer::kStopped);
     dragGrooveToHost(false);
     dragKind = -1;
     dragging = false;

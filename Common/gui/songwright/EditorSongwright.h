@@ -145,7 +145,7 @@ public:
     void refreshUserSongStructures() override { structures.refreshUser(); }
     void selectSongStructure(int list, int entry) override;
     void applySongStructure(int list, int entry) override;
-    const SongMidiTrack* structureTrack() override;
+    const SongTrack* structureTrack() override;
     void saveTrackAsStructure() override;
     bool renameUserSongStructure(int index, const std::string& name) override;
     bool removeUserSongStructure(int index) override;

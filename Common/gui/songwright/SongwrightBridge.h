@@ -22,7 +22,7 @@ class MidiDragRectListener;
 class MidiDrumContainer;
 class MidiLoop;
 class PieceVendor;
-class SongMidiTrack;
+class SongTrack;
 
 class SongwrightBridge : public SongwrightServices
 {
@@ -72,7 +72,7 @@ public:
     virtual void selectSongStructure(int list, int entry) = 0;
     virtual void applySongStructure(int list, int entry) = 0;
     // The structure track the selected structure was loaded into.
-    virtual const SongMidiTrack* structureTrack() = 0;
+    virtual const SongTrack* structureTrack() = 0;
     virtual void saveTrackAsStructure() = 0;
     virtual bool renameUserSongStructure(int index, const std::string& name) = 0;
     // Deletes the user structure's file (only inside the user folder).

@@ -672,7 +672,7 @@ void SongwrightGUI::showEntryMenu(SongPartView* list, CButtonState buttons, cons
 
 void SongwrightGUI::showStructureEntryMenu(const CPoint& where, bool userStructure)
 {
-    const SongMidiTrack* loaded = bridge.structureTrack();
+    const SongTrack* loaded = bridge.structureTrack();
     const bool playable = model.getSourceBlock() || (loaded && SongStructures::carriesGrooves(*loaded));
     enableEntry(structureItemMenu, kLoadStructureOntoTrack, playable && !model.isLoading());
     enableEntry(structureItemMenu, kRenameStructure, userStructure);
@@ -999,7 +999,7 @@ std::string SongwrightGUI::selectedStructurePath()
 void SongwrightGUI::refreshSelectedStructure()
 {
     SongPresetEntry* entry = structures->selectedStructure();
-    if (const SongMidiTrack* track = bridge.structureTrack(); entry && track)
+    if (const SongTrack* track = bridge.structureTrack(); entry && track)
         entry->buildStructurePreview(*track, images);
 }
 

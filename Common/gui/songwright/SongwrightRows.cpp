@@ -9,7 +9,7 @@
 #include "gui/widgets/CPosView.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "midi/MidiContainer.h"
-#include "midi/SongMidiTrack.h"
+#include "midi/SongTrack.h"
 #include "gui/widgets/StretchableRect.h"
 
 using namespace VSTGUI;
@@ -195,7 +195,7 @@ void SongPresetEntry::deselect()
         bar->setVisible(false);
 }
 
-void SongPresetEntry::buildStructurePreview(const SongMidiTrack& track, SkinImageSource& images)
+void SongPresetEntry::buildStructurePreview(const SongTrack& track, SkinImageSource& images)
 {
     if (!previews.empty() || !container || track.containerCount() == 0)
         return;

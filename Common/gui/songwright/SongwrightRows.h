@@ -17,7 +17,7 @@
 #include "foundation/StringList.h"
 
 class SkinImageSource;
-class SongMidiTrack;
+class SongTrack;
 class SongPartLabel;
 
 class SongPartEntry : public MVPLSEntry
@@ -79,7 +79,7 @@ public:
 
     // Once per row, for a track with blocks: one bar per block in the colour
     // of its part type, scaled to the row's width after the play button.
-    void buildStructurePreview(const SongMidiTrack& track, SkinImageSource& images);
+    void buildStructurePreview(const SongTrack& track, SkinImageSource& images);
     const std::vector<StretchableRect*>& previewRects() const { return previews; }
 
     int group;   // -1 a user structure, 0 and up a factory group

@@ -252,6 +252,29 @@ TEST_F(GrooveAdd, AbsurdTemposAndLengthsAreNotAdded)
     EXPECT_EQ(value("SELECT minTempo || ' ' || maxTempo FROM RANGES"), "96 96");
 }
 
+// A format 1 file keeps its tempo map in its first track: a later track that
+// opens with a tempo of its own does not change the groove's tempo.
+TEST_F(GrooveAdd, TheTempoOfAFormatOneFileIsItsFirstTracks)
+{
+    storeKitPieces({});
+    const std::string twoTracks = dir.file("two.mid");
+    ASSERT_EQ(dbtest::python("import mido, sys\n"
+                             "mid = mido.MidiFile(type=1, ticks_per_beat=480)\n"
+                             "mid.tracks.append(mido.MidiTrack([mido.MetaMessage('set_tempo', tempo=600000)]))\n"
+                             "drums = mido.MidiTrack([mido.MetaMessage('set_tempo', tempo=400000)])\n"
+                             "for beat in range(8):\n"
+                             "    drums.append(mido.Message('note_on', channel=9, note=36 + 2 * (beat % 2), velocity=100,"
+                             " time=0 if beat == 0 else 432))\n"
+                             "    drums.append(mido.Message('note_off', channel=9, note=36 + 2 * (beat % 2), time=48))\n"
+                             "mid.tracks.append(drums)\n"
+                             "mid.save(sys.argv[1])\n"
+                             "assert mido.tempo2bpm(mido.MidiFile(sys.argv[1]).tracks[0][0].tempo) == 100\n",
+                             twoTracks),
+              "");
+    ASSERT_NE(addUser("Mine/", "two", read(twoTracks)), "");
+    EXPECT_EQ(value("SELECT Tempo FROM MIDIENTITY"), "100");
+}
+
 TEST_F(GrooveAdd, UserGrooveWithoutTagsOrKitPiecesIsFoundByItsDocument)
 {
     // No kit piece is known: none is stored, and the power hand becomes one.

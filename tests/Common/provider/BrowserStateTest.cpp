@@ -45,6 +45,10 @@ public:
     void SetMidiLoop(MidiLoop* next) override { loop = next; }
     MidiLoop* currentLoop() const override { return loop; }
     void restartPass() override {}
+    void setPendingPosition(double) override {}
+    double publishedPassPosition() const override { return 0.0; }
+    void setAlwaysFollowClock(bool) override {}
+    void setVelocityOffsetEnabled(bool) override {}
     void processBlock(bool, int32_t) override { touch(); }
     void setAllNotesOffPending(bool) override {}
     void sendEvent(int32_t, int32_t, int32_t, int32_t) override {}

@@ -29,7 +29,6 @@
 #include "platform/vstgui/view/CViewContainer.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "gui/editor/main/SongArea.h"
-#include "midi/MvMidiPlayer.h"
 #include "sampler/Pad.h"
 #include "gui/editor/main/RhythmEngineLink.h"
 #include "kit/PadEntry.h"
@@ -204,13 +203,11 @@ void BlockEditing::openBlockEditing()
             disabling->setEnabled(false);
         button->invalid();
     }
-    if (editor.getInstrument())
-        if (MvMidiPlayer* player = editor.getInstrument()->previewPlayer();
-            player && player->getPlayState() != MvMidiPlayer::kStopped
-            && (editor.getActiveGrooveSource() == 0 || editor.getActiveGrooveSource() == 1)) {
-            editor.setPreviewPlaying(0);
-            editor.onFileSelectionChanged();
-        }
+    if (editor.getInstrument() && editor.getInstrument()->playerIsPlaying()
+        && (editor.getActiveGrooveSource() == 0 || editor.getActiveGrooveSource() == 1)) {
+        editor.setPreviewPlaying(0);
+        editor.onFileSelectionChanged();
+    }
     setMode(true);
     KitPieces& kit = editor.kitPieces();
     if (!playStyleOpen) {

@@ -33,7 +33,7 @@
 #include "songtrack/MRV2SongMidiTrack.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiLoop.h"
-#include "midi/MvMidiPlayer.h"
+#include "midi/MidiPlayer.h"
 #include "foundation/PathUtil.h"
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
@@ -365,7 +365,7 @@ void BrowserCommands::userFileMenuChosen(int32_t id)
 void BrowserCommands::copyUserFilesToClipboard(MRV2SongMidiTrack& track)
 {
     const std::string folder = editor.openUserFolder();
-    auto* player = dynamic_cast<MvMidiPlayer*>(editor.previewPlayer());
+    auto* player = editor.previewPlayer();
     const int32_t velocity = player ? player->getVelocityOffset() : 0;
     track.clearClipboard();
     for (const std::string& name : editor.selectedUserFileNames()) {
@@ -448,7 +448,7 @@ void BrowserCommands::confirmationAnswered(int32_t tag)
 
 void BrowserCommands::seekPreview(float fraction)
 {
-    auto* player = dynamic_cast<MvMidiPlayer*>(editor.previewPlayer());
+    auto* player = editor.previewPlayer();
     const MidiLoop* playing = player ? player->currentLoop() : nullptr;
     if (playing)
         player->setPendingPosition(double(fraction) * playing->getRoundedLength());

@@ -33,7 +33,7 @@
 #include "gui/editor/main/MainViewBuilder.h"
 #include "gui/editor/main/SearchPageEntry.h"
 #include "gui/editor/main/UserMidiPanel.h"
-#include "midi/MvMidiPlayer.h"
+#include "midi/MidiPlayer.h"
 #include "foundation/PathUtil.h"
 #include "gui/editor/PreviewLoopSwap.h"
 #include "gui/browser/PreviewSettings.h"
@@ -70,17 +70,17 @@ EditorGrooveServices::~EditorGrooveServices()
     releasePreview();
 }
 
-MvMidiPlayer* EditorGrooveServices::previewPlayer() const
+MidiPlayer* EditorGrooveServices::previewPlayer() const
 {
     return window.instrument != nullptr ? window.instrument->previewPlayer() : nullptr;
 }
 
 void EditorGrooveServices::releasePreview()
 {
-    MvMidiPlayer* player = previewPlayer();
+    MidiPlayer* player = previewPlayer();
     if (player != nullptr && playedLoop && player->currentLoop() == playedLoop.get())
     {
-        player->setPlaying(MvMidiPlayer::kStopped);
+        player->setPlaying(MidiPlayer::kStopped);
         player->SetMidiLoop(nullptr);
     }
     playedLoop.reset();
@@ -111,8 +111,8 @@ bool EditorGrooveServices::isPreviewModified()
 
 bool EditorGrooveServices::isPreviewPlaying()
 {
-    MvMidiPlayer* player = previewPlayer();
-    return player != nullptr && player->getPlayState() != MvMidiPlayer::kStopped;
+    MidiPlayer* player = previewPlayer();
+    return player != nullptr && player->getPlayState() != MidiPlayer::kStopped;
 }
 
 void EditorGrooveServices::startPreview(int)
@@ -122,22 +122,22 @@ void EditorGrooveServices::startPreview(int)
 
 void EditorGrooveServices::stopPreview()
 {
-    if (MvMidiPlayer* player = previewPlayer())
-        player->setPlaying(MvMidiPlayer::kStopped);
+    if (MidiPlayer* player = previewPlayer())
+        player->setPlaying(MidiPlayer::kStopped);
     window.grooveActions.setActiveGrooveSource(kSourceNone);
     window.updateState.fileSelectionChanged = true;
 }
 
 void EditorGrooveServices::previewSearchResult(bool start)
 {
-    MvMidiPlayer* player = previewPlayer();
+    MidiPlayer* player = previewPlayer();
     if (player == nullptr)
         return;
     window.transport.stopPlayback();
     const MidiLoop* result = provider != nullptr ? provider->getPreviewLoop() : nullptr;
     if (result == nullptr)
     {
-        player->setPlaying(MvMidiPlayer::kStopped);
+        player->setPlaying(MidiPlayer::kStopped);
         window.grooveActions.setActiveGrooveSource(kSourceNone);
         window.updateState.fileSelectionChanged = true;
         return;
@@ -147,13 +147,13 @@ void EditorGrooveServices::previewSearchResult(bool start)
     swapPreviewLoop(player, playedLoop, result->copyRange(0.0, 0.0));
     applyPreviewTempo();
     if (start)
-        player->setPlaying(MvMidiPlayer::kPlaying);
+        player->setPlaying(MidiPlayer::kPlaying);
     window.updateState.fileSelectionChanged = true;
 }
 
 void EditorGrooveServices::applyPreviewTempo()
 {
-    MvMidiPlayer* player = previewPlayer();
+    MidiPlayer* player = previewPlayer();
     if (player == nullptr)
         return;
     const bool own = window.savedState.orgTempoPreview != 0;
@@ -171,7 +171,7 @@ double EditorGrooveServices::getPreviewPlayPosition()
 
 void EditorGrooveServices::setPreviewPlayPosition(double beats)
 {
-    if (MvMidiPlayer* player = previewPlayer())
+    if (MidiPlayer* player = previewPlayer())
         player->setPendingPosition(beats);
 }
 
@@ -336,12 +336,12 @@ void EditorGrooveServices::setOriginalTempoPreview(bool on)
 {
     window.savedState.orgTempoPreview = on ? 1 : 0;
     const int32_t source = window.session.activeGrooveSource;
-    MvMidiPlayer* player = previewPlayer();
+    MidiPlayer* player = previewPlayer();
     if ((source == kSourceSearch || source == kSourceBrowser) && player != nullptr
-        && player->getPlayState() != MvMidiPlayer::kStopped)
+        && player->getPlayState() != MidiPlayer::kStopped)
     {
-        player->setPlaying(MvMidiPlayer::kStopped);
-        player->setPlaying(MvMidiPlayer::kPlaying);
+        player->setPlaying(MidiPlayer::kStopped);
+        player->setPlaying(MidiPlayer::kPlaying);
     }
     applyPreviewTempo();
     window.grooveViews.updatePreviewInfo();
@@ -396,8 +396,8 @@ void EditorGrooveServices::applyPreviewChange()
         }
         break;
     case kSourceBrowser:
-        if (MvMidiPlayer* player = previewPlayer(); player != nullptr && playing)
-            player->setPlaying(MvMidiPlayer::kPlaying);
+        if (MidiPlayer* player = previewPlayer(); player != nullptr && playing)
+            player->setPlaying(MidiPlayer::kPlaying);
         break;
     case kSourceUserMidi:
         window.userMidi.restartUserMidiPreview(playing);
@@ -409,31 +409,31 @@ void EditorGrooveServices::applyPreviewChange()
 
 int EditorGrooveServices::getPreviewVelocity()
 {
-    MvMidiPlayer* player = window.instrument != nullptr ? window.instrument->previewPlayer() : nullptr;
+    MidiPlayer* player = window.instrument != nullptr ? window.instrument->previewPlayer() : nullptr;
     return player != nullptr ? player->getVelocityOffset() : 0;
 }
 
 void EditorGrooveServices::setPreviewVelocity(int offset)
 {
-    if (MvMidiPlayer* player = window.instrument != nullptr ? window.instrument->previewPlayer() : nullptr)
+    if (MidiPlayer* player = window.instrument != nullptr ? window.instrument->previewPlayer() : nullptr)
         player->setVelocityOffset(offset);
     window.grooveViews.updatePreviewInfo();
 }
 
 void EditorGrooveServices::startPatternPreview()
 {
-    MvMidiPlayer* player = previewPlayer();
+    MidiPlayer* player = previewPlayer();
     MidiContainer* pattern = provider != nullptr ? provider->getKnockseekPattern() : nullptr;
     const MidiLoop* loop = pattern != nullptr ? pattern->getLoop() : nullptr;
     if (player == nullptr || loop == nullptr)
         return;
-    if (player->getPlayState() != MvMidiPlayer::kStopped)
-        player->setPlaying(MvMidiPlayer::kStopped);
+    if (player->getPlayState() != MidiPlayer::kStopped)
+        player->setPlaying(MidiPlayer::kStopped);
     window.grooveActions.setActiveGrooveSource(kSourcePattern);
     window.transport.stopPlayback();
     // The player plays a copy of ours: the provider replaces its pattern when it likes.
     swapPreviewLoop(player, playedLoop, loop->copyRange(0.0, 0.0));
-    player->setPlaying(MvMidiPlayer::kPlaying);
+    player->setPlaying(MidiPlayer::kPlaying);
     applyPreviewTempo();
     if (SQLiteMidiBrowserView* panel = window.pageViews.groovePanel)
         panel->setDropZonePlaying(true);
@@ -441,9 +441,9 @@ void EditorGrooveServices::startPatternPreview()
 
 void EditorGrooveServices::stopPatternPreview()
 {
-    MvMidiPlayer* player = previewPlayer();
+    MidiPlayer* player = previewPlayer();
     if (player != nullptr && window.session.activeGrooveSource == kSourcePattern) {
-        player->setPlaying(MvMidiPlayer::kStopped);
+        player->setPlaying(MidiPlayer::kStopped);
         if (playedLoop && player->currentLoop() == playedLoop.get())
             player->SetMidiLoop(nullptr);
         playedLoop.reset();

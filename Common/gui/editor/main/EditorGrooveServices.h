@@ -36,7 +36,7 @@ class GroovePaths;
 class HostDrag;
 class MainViewBuilder;
 class MidiLoop;
-class MvMidiPlayer;
+class MidiPlayer;
 class MVSongEditor;
 class SQLMidiDataProvider;
 class SearchPageEntry;
@@ -181,7 +181,7 @@ public:
 private:
     // A service this window lacks: one log line per service.
     void unavailable(const char* service);
-    MvMidiPlayer* previewPlayer() const;
+    MidiPlayer* previewPlayer() const;
     VSTGUI::CPoint resultListToFrame(const VSTGUI::CPoint& where) const;
     void endResultDrag();
     // A point of the pattern rectangle's parent in frame space.

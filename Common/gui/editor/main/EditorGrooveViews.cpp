@@ -25,7 +25,7 @@
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/GrooveSourceState.h"
 #include "gui/editor/main/UserMidiPanel.h"
-#include "midi/MvMidiPlayer.h"
+#include "midi/MidiPlayer.h"
 #include "gui/browser/PreviewSettings.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "gui/browser/SQLiteDataBrowserHelper.h"
@@ -180,7 +180,7 @@ void EditorGrooveViews::serveSettingsWindow()
 
 PreviewSettings EditorGrooveViews::previewSettings()
 {
-    auto* player = dynamic_cast<MvMidiPlayer*>(host->instrument() ? host->instrument()->previewPlayer() : nullptr);
+    auto* player = host->instrument() ? host->instrument()->previewPlayer() : nullptr;
     return PreviewSettings{previewTempoFactor, host->orgTempoPreview(),
                            player ? player->getVelocityOffset() : 0};
 }

@@ -1,14 +1,15 @@
 #include "gui/editor/main/EditorProviderBridge.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "gui/editor/main/EditorDatabase.h"
 #include "plugin/ProductFolders.h"
 #include "foundation/Log.h"
-#include "midi/MidiFile.h"
+#include "midi/LoopFile.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiProvider.h"
-#include "midi/MvMidiPlayer.h"
+#include "midi/MidiPlayer.h"
 #include "foundation/PathUtil.h"
 #include "provider/SQLDataProvider.h"
 #include "provider/SQLMidiDataProvider.h"
@@ -79,14 +80,9 @@ MidiLoop* EditorProviderBridge::loadGrooveFile(std::string& path, double* tempo)
     path = fromPortableMidiPath(path, currentFolders());
     if (path.empty())
         return nullptr;
-    MidiFile file;
-    if (file.Read(path.c_str()) != 1 || file.count() == 0) {
+    std::unique_ptr<MidiLoop> loop = readLoopFromMidiFile(path, tempo);
+    if (!loop)
         logDebug("Groove file %s could not be read\n", path.c_str());
-        return nullptr;
-    }
-    std::unique_ptr<MidiLoop> loop = file.toMidiLoop(false);
-    if (loop && tempo)
-        *tempo = file[0]->tempo;
     return loop.release();
 }
 
@@ -169,27 +165,27 @@ MidiPlayer* EditorProviderBridge::getGroovePlayer()
 void EditorProviderBridge::stopPreview()
 {
     if (MidiPlayer* player = getGroovePlayer())
-        player->setPlaying(MvMidiPlayer::kStopped);
+        player->setPlaying(MidiPlayer::kStopped);
 }
 
 void EditorProviderBridge::startPreview(int, int)
 {
     MidiPlayer* player = getGroovePlayer();
     if (player && player->currentLoop())
-        player->setPlaying(MvMidiPlayer::kPlaying);
+        player->setPlaying(MidiPlayer::kPlaying);
 }
 
 void EditorProviderBridge::restartPreview()
 {
     MidiPlayer* player = getGroovePlayer();
-    if (player && player->getPlayState() != MvMidiPlayer::kStopped)
+    if (player && player->getPlayState() != MidiPlayer::kStopped)
         player->restartPass();
 }
 
 bool EditorProviderBridge::isPreviewRunning()
 {
     MidiPlayer* player = getGroovePlayer();
-    return player && player->getPlayState() != MvMidiPlayer::kStopped;
+    return player && player->getPlayState() != MidiPlayer::kStopped;
 }
 
 void EditorProviderBridge::setMidiOutputAllowed(bool allowed)

@@ -14,7 +14,7 @@
 #include "gui/song/SongTrackView.h"
 #include "gui/song/SongViewContainer.h"
 #include "gui/widgets/fileselector/FileSelector.h"
-#include "midi/MvMidiPlayer.h"
+#include "midi/MidiPlayer.h"
 #include "midi/SongLimits.h"
 #include "plugin/NameToken.h"
 #include "plugin/Zod2Idiz.h"
@@ -106,8 +106,8 @@ void EditorSavedState::writeStateBlock(TextStream& out, int32_t, int32_t, int32_
     out.newline();
     out << "MidiStretchFactor " << window.stretch;
     out.newline();
-    const MvMidiPlayer* player = window.instrument ? window.instrument->previewPlayer() : nullptr;
-    out << "BrowserVelocity " << (player ? const_cast<MvMidiPlayer*>(player)->getVelocityOffset() : 0);
+    MidiPlayer* player = window.instrument ? window.instrument->previewPlayer() : nullptr;
+    out << "BrowserVelocity " << (player ? player->getVelocityOffset() : 0);
     out.newline();
 
     if (songwrightModel) {
@@ -234,7 +234,7 @@ int EditorSavedState::readStateEntry(ReaderContext& ctx)
     }
     if (key == "BrowserVelocity") {
         const int offset = ctx.nextIntWithin(-127, 127);  // added to the preview's velocities
-        if (MvMidiPlayer* player = window.instrument->previewPlayer())
+        if (MidiPlayer* player = window.instrument->previewPlayer())
             player->setVelocityOffset(offset);
         return 1;
     }

@@ -14,7 +14,6 @@
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiTrack.h"
-#include "midi/MvMidiPlayer.h"
 #include "gui/editor/SongEditorBase.h"
 #include "gui/editor/main/EditorImages.h"
 #include "gui/editor/main/EditorPageViews.h"

@@ -39,7 +39,7 @@
 #include "foundation/KnownFolders.h"
 #include "foundation/Log.h"
 #include "midi/MidiProvider.h"
-#include "midi/MvMidiPlayer.h"
+#include "midi/MidiPlayer.h"
 #include "sampler/Pad.h"
 #include "foundation/Parse.h"
 #include "kit/Position.h"
@@ -253,8 +253,8 @@ void EditorTransport::setSongPlaying(bool play, bool fromTrack)
     }
     if (!gui)
         return;  // the idle pass stops the groove player with the views
-    if (MvMidiPlayer* player = instrument->previewPlayer())
-        player->setPlaying(MvMidiPlayer::kStopped);
+    if (MidiPlayer* player = instrument->previewPlayer())
+        player->setPlaying(MidiPlayer::kStopped);
 }
 
 void EditorTransport::applyPlayState(bool play, bool fromTrack)
@@ -317,8 +317,8 @@ void EditorTransport::rewindSong(bool /*deferDisplay*/)
 bool EditorTransport::stopAndRewind(bool deferDisplay)
 {
     Zod2Idiz* instrument = host->instrument();
-    MvMidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr;
-    const bool previewPlayed = player && player->getPlayState() != MvMidiPlayer::kStopped;
+    MidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr;
+    const bool previewPlayed = player && player->getPlayState() != MidiPlayer::kStopped;
     setSongPlaying(false, deferDisplay);
     if (!crossThread.windowShown.load(std::memory_order_acquire))
         return false;
@@ -339,7 +339,7 @@ bool EditorTransport::stopAndRewind(bool deferDisplay)
 void EditorTransport::setPreviewPlaying(int32_t state)
 {
     MidiPlayer* player = host->previewPlayer();
-    const bool running = player && player->getPlayState() != MvMidiPlayer::kStopped;
+    const bool running = player && player->getPlayState() != MidiPlayer::kStopped;
     // The song and a groove never play at once.
     if (player && state != 0 && !running && host->hasPreviewGroove())
         stopPlayback();
@@ -374,7 +374,7 @@ void EditorTransport::stopPlayback()
     }
     if (song)
         song->setPlayHeadPosition(0.0);
-    if (MvMidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr)
+    if (MidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr)
         player->restartPass();
     session.songPosition = 0.0;
 }
@@ -571,7 +571,7 @@ void EditorTransport::transportCommand(CControl* control, int32_t command, float
         if (value > 0.f) {
             sequencer->setFixedTempo(0.0);
             if (savedState.orgTempoPreview == 0)
-                if (MvMidiPlayer* player = instrument->previewPlayer())
+                if (MidiPlayer* player = instrument->previewPlayer())
                     player->setFixedTempo(0.0);
             if (CTextEdit* field = host->tempoField())
                 field->setMouseEnabled(false);

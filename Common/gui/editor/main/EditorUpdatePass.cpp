@@ -49,7 +49,7 @@
 #include "platform/vstgui/view/Animator.h"
 #include "midi/MidiProvider.h"
 #include "songtrack/MVSongMidiTrack.h"
-#include "midi/MvMidiPlayer.h"
+#include "midi/MidiPlayer.h"
 #include "midi/SongMidiTrack.h"
 #include "gui/song/SongTrackView.h"
 #include "plugin/Zod2Idiz.h"
@@ -248,8 +248,8 @@ void EditorUpdatePass::periodicUpdate()
     editor.serveDatabaseRebuild();
     editor.updateTempoDisplay(false, false);
     // Song position of the groove player, every 30 ms while it runs.
-    if (MvMidiPlayer* player = editor.instrument ? editor.instrument->previewPlayer() : nullptr;
-        player && player->getPlayState() != MvMidiPlayer::kStopped) {
+    if (MidiPlayer* player = editor.instrument ? editor.instrument->previewPlayer() : nullptr;
+        player && player->getPlayState() != MidiPlayer::kStopped) {
         const uint32_t now = editor.clock();
         if (now - state.songPositionTime > Mrv2MainEditor::kSongPositionPeriod) {
             // The place in the pass as the audio thread published it with
@@ -700,8 +700,8 @@ void EditorUpdatePass::serveTransportState()
         const bool playing = song->isPlaying() && !song->isStopPending();
         session.activeGrooveSource = Mrv2MainEditor::kDefaultGrooveSource;
         state.fileSelectionChanged = true;
-        if (MvMidiPlayer* player = editor.instrument->previewPlayer())
-            player->setPlaying(MvMidiPlayer::kStopped);
+        if (MidiPlayer* player = editor.instrument->previewPlayer())
+            player->setPlaying(MidiPlayer::kStopped);
         if (playing && song->isRecording())
             state.undoStateChanged = true;
         if (!playing)

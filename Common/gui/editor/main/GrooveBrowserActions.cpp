@@ -60,7 +60,7 @@
 #include "gui/browser/SQLiteMidiBrowserView.h"
 #include "gui/widgets/TextViews.h"
 #include "gui/browser/WebshopPopup.h"
-#include "midi/MvMidiPlayer.h"
+#include "midi/MidiPlayer.h"
 #include "gui/editor/MvSongFrame.h"
 #include "foundation/PathUtil.h"
 #include "gui/editor/kit/PiecePropertyView.h"
@@ -385,7 +385,7 @@ void GrooveBrowserActions::detachBrowserLists()
 
 void GrooveBrowserActions::applyPreviewTempo()
 {
-    auto* player = dynamic_cast<MvMidiPlayer*>(window.editor.previewPlayer());
+    auto* player = window.editor.previewPlayer();
     if (!player)
         return;
     const bool own = window.savedState->orgTempoPreview != 0;
@@ -409,7 +409,7 @@ void GrooveBrowserActions::applyPreviewTempo()
 bool GrooveBrowserActions::isPreviewPlaying()
 {
     MidiPlayer* player = window.editor.previewPlayer();
-    return player && player->getPlayState() != MvMidiPlayer::kStopped;
+    return player && player->getPlayState() != MidiPlayer::kStopped;
 }
 
 void GrooveBrowserActions::setActiveGrooveSource(int32_t source)
@@ -419,7 +419,7 @@ void GrooveBrowserActions::setActiveGrooveSource(int32_t source)
     // The browser's preview velocity and tempo belong to the search results and
     // the two file lists; the Songwright's and Knockseek's previews play as they are.
     const bool browserOwned = source == 0 || source == EditorIds::kBrowserSource || source == UserMidiPanel::kUserFilesSource;
-    if (auto* player = dynamic_cast<MvMidiPlayer*>(window.editor.previewPlayer())) {
+    if (auto* player = window.editor.previewPlayer()) {
         player->setVelocityOffsetEnabled(browserOwned);
         if (!browserOwned)
             player->setFixedTempo(0.0);
@@ -681,11 +681,10 @@ void GrooveBrowserActions::rowMousePressed(const CPoint& where, CButtonState but
         // A second press on the playing row seeks to where it was pressed.
         auto* row = dynamic_cast<MRV2lsEntry*>(entry);
         MidiPlayer* player = window.editor.previewPlayer();
-        auto* mvPlayer = dynamic_cast<MvMidiPlayer*>(player);
         const MidiLoop* playing = player ? player->currentLoop() : nullptr;
-        if (row && mvPlayer && playing && isPreviewPlaying() && entry == window.transfer->lastClickedEntry
+        if (row && playing && isPreviewPlaying() && entry == window.transfer->lastClickedEntry
             && row->seekValue >= 0.f)
-            mvPlayer->setPendingPosition(double(row->seekValue) * playing->getRoundedLength());
+            player->setPendingPosition(double(row->seekValue) * playing->getRoundedLength());
     }
     window.transfer->lastClickedEntry = entry;
     window.session.lastClickedKind = kind;

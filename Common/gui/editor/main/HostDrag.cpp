@@ -36,7 +36,6 @@
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/LoopFile.h"
-#include "midi/MidiFile.h"
 #include "midi/MidiLoop.h"
 #include "gui/widgets/DragSymbol.h"
 #include "gui/editor/MvSongFrame.h"
@@ -153,8 +152,8 @@ CurrentGroove HostDrag::getCurrentGroove()
     if (window.editor.loop) {
         groove.loop = std::make_unique<MidiLoop>();
         groove.loop->copyFrom(*window.editor.loop);
-    } else if (window.editor.midiFile) {
-        groove.loop = window.editor.midiFile->toMidiLoop(false);
+    } else {
+        groove.loop = window.editor.fileLoop();
     }
     groove.tempo = heldGrooveTempo(window.editor.tempo);
     return groove;

@@ -19,7 +19,7 @@
 #include "midi/MidiDrumContainer.h"
 #include "gui/song/MidiDrumRect.h"
 #include "midi/MidiLoop.h"
-#include "midi/MvMidiPlayer.h"
+#include "midi/MidiPlayer.h"
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
 #include "gui/widgets/LoopRectListener.h"
@@ -286,7 +286,7 @@ void KnockseekPanel::refresh()
     if (play && (play != shownPlayLoop || play->events.size() != shownEvents))
         showPattern(false);
     if (positionView && pattern->getLength() > 0.0) {
-        auto* player = dynamic_cast<MvMidiPlayer*>(host.player());
+        auto* player = host.player();
         const double at = player ? player->publishedPassPosition() : 0.0;
         const float value = float(std::clamp(at / pattern->getLength(), 0.0, 1.0));
         if (positionView->getValue() != value) {
@@ -301,7 +301,7 @@ void KnockseekPanel::refresh()
 void KnockseekPanel::setPlaying(bool on)
 {
     if (MidiPlayer* player = host.player())
-        player->setPlaying(on ? MvMidiPlayer::kPlaying : MvMidiPlayer::kStopped);
+        player->setPlaying(on ? MidiPlayer::kPlaying : MidiPlayer::kStopped);
 }
 
 void KnockseekPanel::restart()

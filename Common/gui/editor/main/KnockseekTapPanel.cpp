@@ -28,7 +28,7 @@
 #include "gui/widgets/CHoverOnOffButton.h"
 #include "gui/widgets/ControlWithDisable.h"
 #include "midi/MidiProvider.h"
-#include "midi/MvMidiPlayer.h"
+#include "midi/MidiPlayer.h"
 #include "midi/SongMidiTrack.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/COnOffButton.h"
@@ -140,7 +140,7 @@ void KnockseekTapPanel::showKnockseekTapPanel(MidiLoop* loop)
     Zod2Idiz* instrument = host->instrument();
     SongMidiTrack* songTrack = host->shownSongTrack();
     Knockseek* recorder = tapRecorderOfProvider();
-    MvMidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr;
+    MidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr;
     MidiProviderBase* sequencer = instrument ? instrument->songSequencer.get() : nullptr;
     if (!instrument || !recorder || !sequencer || !songTrack)
         return;
@@ -205,7 +205,7 @@ void KnockseekTapPanel::showKnockseekTapPanel(MidiLoop* loop)
         if (!open) {
             // Nothing to show: the settings come back without messages.
             if (player) {
-                player->setPlaying(MvMidiPlayer::kStopped);
+                player->setPlaying(MidiPlayer::kStopped);
                 player->SetMidiLoop(nullptr);
                 player->setAlwaysFollowClock(false);
             }
@@ -257,11 +257,11 @@ void KnockseekTapPanel::showKnockseekTapPanel(MidiLoop* loop)
     }
     if (player) {
         if (!loop)
-            player->setPlaying(MvMidiPlayer::kStopped);
+            player->setPlaying(MidiPlayer::kStopped);
         player->SetMidiLoop(loop);
         player->setAlwaysFollowClock(loop != nullptr);
         if (loop)
-            player->setPlaying(MvMidiPlayer::kPlaying);
+            player->setPlaying(MidiPlayer::kPlaying);
     }
     setKnockseekListening(loop != nullptr);
     host->setTapRecorderActive(loop != nullptr);
@@ -302,7 +302,7 @@ void KnockseekTapPanel::setSongTempo(double bpm)
         // (the standalone program) is told the new tempo.
     } else {
         sequencer.setFixedTempo(bpm);
-        if (MvMidiPlayer* player = instrument->previewPlayer()) {
+        if (MidiPlayer* player = instrument->previewPlayer()) {
             if (recording)
                 player->setFixedTempo(0.0);  // the tap loop follows the song
             else if (savedState.orgTempoPreview == 0)
@@ -392,8 +392,8 @@ void KnockseekTapPanel::setBrowserCollapsed(bool collapse, bool animate)
         }
         // Covered again, the Songwright stops its preview and lets its choices go.
         if (!collapse && (grooveSource.activeGrooveSource == 2 || grooveSource.activeGrooveSource == 3)) {
-            if (MvMidiPlayer* player = host->instrument() ? host->instrument()->previewPlayer() : nullptr)
-                player->setPlaying(MvMidiPlayer::kStopped);
+            if (MidiPlayer* player = host->instrument() ? host->instrument()->previewPlayer() : nullptr)
+                player->setPlaying(MidiPlayer::kStopped);
             if (SongwrightGUI* panel = services.songwright ? services.songwright->getPanel() : nullptr)
                 panel->dropSelections();
         }
@@ -436,8 +436,8 @@ void KnockseekTapPanel::leaveSongPartPreview()
 {
     if (!host->isEditorOpen() || !host->isBuilt() || grooveSource.activeGrooveSource != 2)
         return;
-    if (MvMidiPlayer* player = host->instrument() ? host->instrument()->previewPlayer() : nullptr) {
-        player->setPlaying(MvMidiPlayer::kStopped);
+    if (MidiPlayer* player = host->instrument() ? host->instrument()->previewPlayer() : nullptr) {
+        player->setPlaying(MidiPlayer::kStopped);
         player->SetMidiLoop(nullptr);
     }
     grooveSource.activeGrooveSource = EditorIds::kDefaultGrooveSource;

@@ -51,7 +51,7 @@
 #include "foundation/PathUtil.h"
 #include "gui/editor/params/RightClickControls.h"
 #include "gui/editor/popups/SmallEditorViews.h"
-#include "midi/SongMidiTrack.h"
+#include "midi/SongTransport.h"
 #include "plugin/Zod2Idiz.h"
 #include "kit/MVXName.h"
 
@@ -516,8 +516,8 @@ void MainViewBuilder::buildDragSymbols(BitmapCache& cache)
     loopOnOff->rightClick = false;
     editor.setViewTooltip(loopOnOff, "Enable/disable looping");
     loopOnOff->setAutosizeFlags(8);
-    if (editor.instrument && editor.instrument->songTrack)
-        loopOnOff->setValue(editor.instrument->songTrack->isLoopActive() ? 1.f : 0.f);
+    if (const SongTransport* song = editor.instrument ? editor.instrument->songTransport() : nullptr)
+        loopOnOff->setValue(song->isLoopActive() ? 1.f : 0.f);
     editor.frame->addView(loopOnOff);
     editor.loopButton = loopOnOff;
 
@@ -963,8 +963,8 @@ void MainViewBuilder::updatePlayAnimation()
 {
     if (!topBar.playAnimation || !topBar.playButton)
         return;
-    const bool playing = editor.instrument && editor.instrument->songTrack && editor.instrument->songTrack->isPlaying()
-                         && !editor.instrument->songTrack->isStopPending();
+    const SongTransport* song = editor.instrument ? editor.instrument->songTransport() : nullptr;
+    const bool playing = song && song->isPlaying() && !song->isStopPending();
     if (topBar.playButton->getValue() != (playing ? 1.f : 0.f)) {
         topBar.playButton->setValue(playing ? 1.f : 0.f);
         topBar.playButton->invalid();

@@ -27,7 +27,7 @@
 #include "gui/widgets/ValueEdits.h"
 #include "gui/widgets/CHitPad.h"
 #include "gui/widgets/CIdMenu.h"
-#include "midi/MvMidiPlayer.h"
+#include "midi/MidiPlayer.h"
 #include "rhythmsearch/Knockseek.h"
 #include "plugin/Zod2Idiz.h"
 #include "platform/vst2/VstFileType.h"
@@ -338,7 +338,7 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
         return true;
     case kTagReloadLibrary:
         if (released && instrument) {
-            if (MvMidiPlayer* player = instrument->previewPlayer())
+            if (MidiPlayer* player = instrument->previewPlayer())
                 player->SetMidiLoop(nullptr);
             // A Knockseek recording ends before its library goes.
             if (Knockseek* tapper = tapRecorderOfProvider(); tapper && tapper->isTapping())

@@ -2,7 +2,7 @@
 
 #include "platform/vstgui/view/CControl.h"
 #include "plugin/ParamFunction.h"
-#include "midi/SongMidiTrack.h"
+#include "midi/SongTransport.h"
 
 namespace {
 constexpr int32_t kPlayButton = 51, kStopButton = 52, kLoopButton = 54, kRecordButton = 55;
@@ -64,7 +64,7 @@ PlayParam::PlayParam(ParameterEditor* editor, TrackSource track, std::string nam
 float PlayParam::getTargetValue(const Index&) const
 {
     // A song on its way to a stop counts as stopped: a press plays it on.
-    const SongMidiTrack* song = track();
+    const SongTransport* song = track();
     return song && song->isPlaying() && !song->isStopPending() ? 1.0f : 0.0f;
 }
 
@@ -115,7 +115,7 @@ RecordParam::RecordParam(ParameterEditor* editor, TrackSource track, std::string
 
 float RecordParam::getTargetValue(const Index&) const
 {
-    const SongMidiTrack* song = track();
+    const SongTransport* song = track();
     return song && song->isRecording() ? 1.0f : 0.0f;
 }
 
@@ -136,7 +136,7 @@ void RecordParam::setValue(float value, const Index& index, int32_t flags)
 
 void RecordParam::perform(float value)
 {
-    SongMidiTrack* song = track();
+    SongTransport* song = track();
     wasRecording = song && song->isRecording();
     if (value != 1.0f || !song)
         return;
@@ -164,13 +164,13 @@ LoopSongParam::LoopSongParam(ParameterEditor* editor, TrackSource track, std::st
 
 float LoopSongParam::getTargetValue(const Index&) const
 {
-    const SongMidiTrack* song = track();
+    const SongTransport* song = track();
     return song && song->isLoopActive() ? 1.0f : 0.0f;
 }
 
 void LoopSongParam::setValue(float value, const Index& index, int32_t flags)
 {
-    const SongMidiTrack* song = track();
+    const SongTransport* song = track();
     if (song && song->isRecording())
         return;   // the loop stays as it is while recording
     GrooveParam::setValue(value, index, flags);
@@ -178,7 +178,7 @@ void LoopSongParam::setValue(float value, const Index& index, int32_t flags)
 
 void LoopSongParam::perform(float value)
 {
-    if (SongMidiTrack* song = track())
+    if (SongTransport* song = track())
         song->setLoopActive(value > 0.0f);
 }
 

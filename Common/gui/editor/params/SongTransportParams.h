@@ -9,14 +9,13 @@
 
 #include "gui/editor/params/EditorParameters.h"
 
-class SongTrack;
-class SongMidiTrack;
+class SongTransport;
 
 class GrooveParam : public EditorParam
 {
 public:
     // The track may change while the instrument lives: asked at every use.
-    using TrackSource = std::function<SongMidiTrack*()>;
+    using TrackSource = std::function<SongTransport*()>;
 
     GrooveParam(ParameterEditor* editor, TrackSource track, int32_t buttonId, std::string name, std::string key);
     VSTGUI::CControl* control(const Index&) const override;
@@ -26,7 +25,7 @@ public:
     void setValue(float value, const Index& index, int32_t flags) override;
 
 protected:
-    SongMidiTrack* track() const { return source ? source() : nullptr; }
+    SongTransport* track() const { return source ? source() : nullptr; }
     // The command a value gives (any thread).
     virtual void perform(float value) = 0;
     // The buttons after the command (GUI thread, editor open).

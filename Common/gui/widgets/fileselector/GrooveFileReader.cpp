@@ -11,6 +11,7 @@
 #include "sampledata/GFileSystem.h"
 #include "foundation/Log.h"
 #include "midi/MidiFile.h"
+#include "midi/MidiLoop.h"
 
 bool readMidiFileFrom(GFileSystem* fileSystem, std::string_view path, MidiFile& out)
 {
@@ -33,4 +34,15 @@ bool readMidiFileFrom(GFileSystem* fileSystem, std::string_view path, MidiFile& 
     }
     ::close(fd);
     return ok;
+}
+
+std::unique_ptr<MidiLoop> readMidiLoopFrom(GFileSystem* fileSystem, std::string_view path, double* tempo)
+{
+    MidiFile file;
+    if (!readMidiFileFrom(fileSystem, path, file))
+        return nullptr;
+    std::unique_ptr<MidiLoop> loop = file.toMidiLoop(false);
+    if (loop && tempo)
+        *tempo = file.firstTrackTempo();
+    return loop;
 }

@@ -2,9 +2,9 @@
 #include "gui/widgets/fileselector/PieceSelector.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "gui/widgets/fileselector/GrooveFileReader.h"
-#include "midi/MidiFile.h"
 #include "midi/MidiLoop.h"
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
@@ -29,10 +29,9 @@ PieceSelector::PieceSelector(FSListener* listener, const char* groovePath, const
     title->setLinkPath("0");
     rows.push_back(std::move(title));
 
-    MidiFile file;
     std::unique_ptr<MidiLoop> loop;
-    if (groovePath && readMidiFileFrom(fs, groovePath, file))
-        loop = file.toMidiLoop(false);
+    if (groovePath)
+        loop = readMidiLoopFrom(fs, groovePath);
     if (loop) {
         for (size_t i = 0; i < vendor->pieceCount(); ++i) {
             const PieceParser* piece = vendor->getPiece(static_cast<int64_t>(i));

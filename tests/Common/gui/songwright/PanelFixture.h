@@ -60,7 +60,7 @@ public:
     void refreshUserSongStructures() override { ++userRefreshes; }
     void selectSongStructure(int list, int entry) override { selected.push_back({list, entry}); }
     void applySongStructure(int list, int entry) override { applied.push_back({list, entry}); }
-    const SongMidiTrack* structureTrack() override { return &structureTrack_; }
+    const SongTrack* structureTrack() override { return &structureTrack_; }
     void saveTrackAsStructure() override { ++saves; }
     bool renameUserSongStructure(int index, const std::string& name) override
     {

@@ -120,7 +120,7 @@ protected:
     SQLMidiDataProvider* provider() const { return editor()->getDatabase()->provider(); }
     Knockseek& recorder() const { return *provider()->getKnockseek(); }
     MidiProviderBase& sequencer() const { return *instrument()->songSequencer; }
-    MvMidiPlayer& player() const { return *instrument()->previewPlayer(); }
+    MvMidiPlayer& player() const { return *dynamic_cast<MvMidiPlayer*>(instrument()->previewPlayer()); }
     bool open() { return host.dispatch(effEditOpen, 0, 0, nullptr) != 0; }
     bool panelShown() const
     {

@@ -324,7 +324,7 @@ TEST_F(GrooveBrowser, TwoPressesOnThePlayingRowAtHalfItsPlayBarJumpToTheMiddle)
     ASSERT_NE(editor()->loop, nullptr);
     EXPECT_EQ(editor()->getActiveGrooveSource(), Mrv2MainEditor::kBrowserSource);
     editor()->setPreviewPlaying(1);
-    auto* player = instrument()->previewPlayer();
+    auto* player = dynamic_cast<MvMidiPlayer*>(instrument()->previewPlayer());
     ASSERT_TRUE(editor()->isPreviewPlaying());
     ASSERT_EQ(player->currentLoop(), editor()->loop.get());
     MRV2FileSelector& files = *browser().mrvChild();
@@ -340,7 +340,7 @@ TEST_F(GrooveBrowser, TwoPressesOnThePlayingRowAtHalfItsPlayBarJumpToTheMiddle)
 TEST_F(GrooveBrowser, ABrowserGroovePlaysAtTheSongsTempoUnlessItsOwnIsAskedFor)
 {
     ASSERT_TRUE(groovelib::writeGroove(library + "/Rock/Beat.mid", {36}, 96.0));
-    auto* player = instrument()->previewPlayer();
+    auto* player = dynamic_cast<MvMidiPlayer*>(instrument()->previewPlayer());
     ASSERT_TRUE(browser().selectPath("Rock/Beat.mid"));
     ASSERT_NE(editor()->loop, nullptr);
     EXPECT_DOUBLE_EQ(editor()->tempo, 96.0);
@@ -373,7 +373,7 @@ TEST_F(GrooveBrowser, TheUserListTakesThePreviewOverOnlyFromItselfOrWhenNothingP
     MRV2FileSelector* list = chooseUserFolder({"A_b.mid", "C.mid"});
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->entryCount(), 2u);
-    auto* player = instrument()->previewPlayer();
+    auto* player = dynamic_cast<MvMidiPlayer*>(instrument()->previewPlayer());
     ASSERT_TRUE(browser().selectPath("Funk/Verse_1.mid"));
     editor()->setPreviewPlaying(1);
     // While the browser's groove plays, a user file is only read.
@@ -897,7 +897,7 @@ TEST_F(GrooveBrowser, TheUserListsPreviewFollowsThePreviewSettingsAndBothListsMa
     ASSERT_TRUE(browser().selectPath("Funk/Verse_1.mid"));
     list->choose(list->fsEntryAt(0));
     editor()->fileClicked(2, list, Mrv2MainEditor::kUserFileListKind);   // a double click plays it
-    auto* player = instrument()->previewPlayer();
+    auto* player = dynamic_cast<MvMidiPlayer*>(instrument()->previewPlayer());
     ASSERT_EQ(editor()->getActiveGrooveSource(), Mrv2MainEditor::kUserFilesSource);
     ASSERT_TRUE(editor()->isPreviewPlaying());
     ASSERT_NE(player->currentLoop(), nullptr);

@@ -88,7 +88,7 @@ protected:
 
     Zod2Idiz* instrument() const { return editortest::instrumentOf(host); }
     Mrv2MainEditor* editor() const { return dynamic_cast<Mrv2MainEditor*>(instrument()->getEditor()); }
-    MvMidiPlayer* player() const { return instrument()->previewPlayer(); }
+    MvMidiPlayer* player() const { return dynamic_cast<MvMidiPlayer*>(instrument()->previewPlayer()); }
     Headless::Backend* screen() { return &backend; }
     MRV2SongMidiTrackView* view() const
     {

@@ -61,7 +61,7 @@ protected:
     }
     void TearDown() override
     {
-        if (MvMidiPlayer* player = instrument() ? instrument()->previewPlayer() : nullptr) {
+        if (auto* player = instrument() ? dynamic_cast<MvMidiPlayer*>(instrument()->previewPlayer()) : nullptr) {
             player->setPlaying(MvMidiPlayer::kStopped);
             player->SetMidiLoop(nullptr);
         }
@@ -126,7 +126,7 @@ TEST_F(PeriodicPanels, ThePreviewsPlayStateAndPositionReachTheUserFileListAtTheN
 
     // The preview starts on its own tempo (not through the list's button):
     // only the request flag tells the list.
-    MvMidiPlayer* player = instrument()->previewPlayer();
+    auto* player = dynamic_cast<MvMidiPlayer*>(instrument()->previewPlayer());
     std::unique_ptr<MidiLoop> groove = beatGroove(4.0);
     groove->lengthFinal = 1;   // exactly four beats long
     player->SetMidiLoop(groove.get());
@@ -175,7 +175,7 @@ TEST_F(PeriodicPanels, TheDropZonesPlayheadAndTheSelectedResultRowFollowThePrevi
     EditorGrooveServices* services = editor()->getGrooveServices();
     ASSERT_NE(services, nullptr);
     editor()->showPage(Mrv2MainEditor::kSearchPage);
-    MvMidiPlayer* player = instrument()->previewPlayer();
+    auto* player = dynamic_cast<MvMidiPlayer*>(instrument()->previewPlayer());
 
     // The drop zone's four-beat pattern, played into its second pass: the
     // playhead stands where the pass is.
@@ -228,7 +228,7 @@ TEST_F(PeriodicPanels, TheSongwrightsSourceBlockShowsThePlayStateAndOtherSources
 {
     auto* panel = editor()->getSongwright() ? editor()->getSongwright()->getPanel() : nullptr;
     ASSERT_NE(panel, nullptr);
-    MvMidiPlayer* player = instrument()->previewPlayer();
+    auto* player = dynamic_cast<MvMidiPlayer*>(instrument()->previewPlayer());
     std::unique_ptr<MidiLoop> groove = beatGroove(4.0);
     player->SetMidiLoop(groove.get());
     struct Case {

@@ -307,7 +307,7 @@ protected:
         setChunkOf(*host, songState(chunkOf(*host), 100));
         waitForSamples(*instrument());
         // The groove player, a kick on every beat, following the host.
-        MvMidiPlayer* player = instrument()->previewPlayer();
+        auto* player = dynamic_cast<MvMidiPlayer*>(instrument()->previewPlayer());
         ASSERT_NE(player, nullptr);
         std::unique_ptr<MidiLoop> groove = kickOnEveryBeat(16);
         player->SetMidiLoop(groove.get());
@@ -416,7 +416,7 @@ TEST_F(SongFollowsHost, AGrooveStartedWhileTheHostRollsPlaysAPassOnTheHostsBars)
     const int64_t b = beat();
     setChunkOf(*host, songState(chunkOf(*host), 100));
     waitForSamples(*instrument());
-    MvMidiPlayer* player = instrument()->previewPlayer();
+    auto* player = dynamic_cast<MvMidiPlayer*>(instrument()->previewPlayer());
     ASSERT_NE(player, nullptr);
     editor()->loop = kickOnEveryBeat(8);
     player->SetMidiLoop(editor()->loop.get());
