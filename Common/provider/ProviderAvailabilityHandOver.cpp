@@ -6,10 +6,13 @@
 #include <mutex>
 #include <utility>
 
-#include "database/GrooveDatabaseRecords.h"
+#include "database/SQLMidiConnection.h"
 
-void ProviderAvailabilityHandOver::publish(FilterIdSets sets)
+void ProviderAvailabilityHandOver::readTags(SQLMidiConnection* connection)
 {
+    if (connection == nullptr)
+        return;
+    FilterIdSets sets = connection->getAvailableFilterIds(tagReaderQuery_);
     auto record = std::make_shared<FilterAvailability>();
     record->tags = std::move(sets.tagIds);
     record->kitPieces = std::move(sets.kitPieceIds);

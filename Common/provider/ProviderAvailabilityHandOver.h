@@ -16,13 +16,13 @@
 #include "provider/FilterAvailability.h"
 #include "database/GrooveQuery.h"
 
-struct FilterIdSets;
+class SQLMidiConnection;
 
 struct ProviderAvailabilityHandOver
 {
-    // Tag reader: the values it found still leading to a groove under
-    // tagReaderQuery_, published unless the reader is being stopped.
-    void publish(FilterIdSets sets);
+    // Tag reader: the values still found under tagReaderQuery_ on
+    // connection, published unless the reader is being stopped.
+    void readTags(SQLMidiConnection* connection);
     // Any thread: a copy of the last published record (empty without one),
     // or the record itself, shared.
     FilterAvailability getFilterAvailability() const;

@@ -9,6 +9,8 @@
 #include <thread>
 #include <utility>
 
+#include "database/HitPatternMaker.h"
+#include "database/SQLMidiConnection.h"
 #include "foundation/Log.h"
 #include "midi/LoopFile.h"
 #include "provider/SQLMainPageBridge.h"
@@ -135,7 +137,7 @@ void ProviderRhythmSearch::cutPatternToTwoBars(MidiContainer& pattern)
     pattern.EndTime = twoBars;
 }
 
-void ProviderRhythmSearch::tapLoopUpdated(MidiLoop* loop, const HitPatternMaker* hitPatterns)
+void ProviderRhythmSearch::tapLoopUpdated(MidiLoop* loop, SQLMidiConnection* active)
 {
     if (loop == nullptr || loop->events.empty() || knockseekSuspended.load(std::memory_order_acquire))
         return;
@@ -147,7 +149,9 @@ void ProviderRhythmSearch::tapLoopUpdated(MidiLoop* loop, const HitPatternMaker*
         return;
     }
     const double tempo = bridge_ != nullptr ? bridge_->getCurrentTempo() : 120.0;
-    midiNow.cleanUpTappedLoop(hitPatterns, *loop, static_cast<float>(tempo),
+    // Without a connection the network gets no grid.
+    const HitPatternMaker hitPatterns(active != nullptr ? active->helper() : nullptr);
+    midiNow.cleanUpTappedLoop(active != nullptr ? &hitPatterns : nullptr, *loop, static_cast<float>(tempo),
                               bridge_ != nullptr ? bridge_->getCurrentPieceVendor() : nullptr);
 }
 
@@ -208,6 +212,16 @@ void ProviderRhythmSearch::prepareRanking(GrooveQuery query, bool onlineOnly)
     rankingFromTaps_ = knockseekFromTaps;
 }
 
+std::string ProviderRhythmSearch::findGrooveIdOfBlock(const MidiContainer& block, SQLMidiConnection& connection)
+{
+    if (block.browserPathParts.empty())
+        return {};
+    const std::string fileName = block.browserPathParts[block.browserPathParts.size() - 1];
+    std::string folder;
+    for (size_t i = 0; i + 1 < block.browserPathParts.size(); ++i)
+        folder += block.browserPathParts[i] + "/";
+    return connection.findEntityIdByFile(folder, fileName);
+}
 
 void ProviderRhythmSearch::setTapTimes(int32_t tapEvent, int32_t positionUpdate)
 {

@@ -21,8 +21,8 @@
 #include "rhythmsearch/MidiNow.h"
 #include "provider/ProviderTypes.h"
 
-class HitPatternMaker;
 class SQLMainPageBridge;
+class SQLMidiConnection;
 class SQLiteMidiBrowser;
 
 struct ProviderRhythmSearch
@@ -98,9 +98,8 @@ struct ProviderRhythmSearch
     void takeSearchPattern(const MidiContainer& container);
 
     // The tap recorder's loop changed: re-quantised to the grid, or cleaned
-    // up by the scoring engine with the hit patterns of the active database
-    // (null without one: then the network gets no grid).
-    void tapLoopUpdated(MidiLoop* loop, const HitPatternMaker* hitPatterns);
+    // up by the scoring engine reading active.
+    void tapLoopUpdated(MidiLoop* loop, SQLMidiConnection* active);
     // Copies the raw take into the play loop and quantises it to the grid;
     // false (nothing changed) while the player keeps the loop busy.
     // attached: the player runs playLoop, which leaves it while its length
@@ -109,6 +108,8 @@ struct ProviderRhythmSearch
     void requantizeTapLoop();
     // Copies the pattern and the filter the next ranking works on.
     void prepareRanking(GrooveQuery query, bool onlineOnly);
+    // The MIDIENTITY id of the groove a song block came from, or empty.
+    static std::string findGrooveIdOfBlock(const MidiContainer& block, SQLMidiConnection& connection);
 
     // Writes the search pattern as a standard MIDI file at path, at tempo
     // (beats per minute); false without a pattern or when the write fails.

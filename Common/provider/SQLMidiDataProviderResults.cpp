@@ -626,8 +626,7 @@ struct SavedColumnSelection
 
 void SQLMidiDataProvider::readTags(SQLMidiConnection* connection)
 {
-    if (connection != nullptr)
-        availabilityHandOver->publish(connection->getAvailableFilterIds(availabilityHandOver->tagReaderQuery_));
+    availabilityHandOver->readTags(connection);
 }
 
 FilterAvailability SQLMidiDataProvider::getFilterAvailability() const

@@ -12,7 +12,6 @@
 #include <thread>
 #include <utility>
 
-#include "database/HitPatternMaker.h"
 #include "database/SQLMidiConnection.h"
 #include "foundation/Log.h"
 #include "foundation/Thread.h"
@@ -606,8 +605,7 @@ void SQLMidiDataProvider::patternRecorded(MidiLoop* loop, MidiLoop* rawTake, boo
 
 void SQLMidiDataProvider::tapLoopUpdated(MidiLoop* loop)
 {
-    const HitPatternMaker hitPatterns(activeConnection != nullptr ? activeConnection->helper() : nullptr);
-    rhythmSearch->tapLoopUpdated(loop, activeConnection != nullptr ? &hitPatterns : nullptr);
+    rhythmSearch->tapLoopUpdated(loop, activeConnection);
 }
 
 bool SQLMidiDataProvider::requantizeTapLoop(MidiLoop& playLoop, const MidiLoop& rawLoop, bool attached)
@@ -697,11 +695,5 @@ void SQLMidiDataProvider::rankKnockseekPattern(SQLMidiConnection* userCopy, SQLM
 
 std::string SQLMidiDataProvider::findGrooveIdOfBlock(const MidiContainer& block, SQLMidiConnection& connection)
 {
-    if (block.browserPathParts.empty())
-        return {};
-    const std::string fileName = block.browserPathParts[block.browserPathParts.size() - 1];
-    std::string folder;
-    for (size_t i = 0; i + 1 < block.browserPathParts.size(); ++i)
-        folder += block.browserPathParts[i] + "/";
-    return connection.findEntityIdByFile(folder, fileName);
+    return ProviderRhythmSearch::findGrooveIdOfBlock(block, connection);
 }
