@@ -12,7 +12,7 @@
 #include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/EditorTopBar.h"
 #include "gui/editor/main/BlockEditing.h"
-#include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/KitPieceViews.h"
 
 #include <algorithm>
 #include <cctype>
@@ -123,9 +123,9 @@ void EditorTransport::showMidiInput(int32_t status, int32_t data1)
     host->countMidiInput(status, data1);
     const int32_t kind = status & 0xF0;
     if (kind == 0x90)
-        host->pieces().setIncomingNote(data1 & 0x7F);
+        host->pieceViews().setIncomingNote(data1 & 0x7F);
     else if (kind == 0xB0)
-        host->pieces().setIncomingNote(128 + (data1 & 0x7F));
+        host->pieceViews().setIncomingNote(128 + (data1 & 0x7F));
 }
 
 // --- pad hits ----------------------------------------------------------------------------------
@@ -213,7 +213,7 @@ void EditorTransport::showPadHit(int32_t piece, int32_t articulation, int32_t ve
     if (!drums || !drums->isVisible())
         return;
     // A kit position or a percussion piece with its view.
-    if (!host->pieces().getPieceView(piece))
+    if (!host->pieceViews().getPieceView(piece))
         return;
     crossThread.padHitRing.push(uint32_t(piece & 0xff) | uint32_t(articulation & 0xff) << 8
                                 | uint32_t(velocity & 0xff) << 16);
@@ -413,10 +413,10 @@ bool EditorTransport::onKeyDown(int32_t character, int32_t virtualKey)
     if (host->textFieldHasFocus())
         return false;  // a text field types the key
     if (virtualKey == kEscapeKey) {
-        PiecePropertyView* properties = host->pieces().getPropertiesView();
+        PiecePropertyView* properties = host->pieceViews().propertiesView;
         if (host->hasModalPage() || !properties || !properties->isVisible())
             return false;
-        host->pieces().closePieceProperties();
+        host->closePieceProperties();
         return true;
     }
     if (character == ' ' || virtualKey == kSpaceKey) {

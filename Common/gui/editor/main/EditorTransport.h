@@ -23,7 +23,7 @@
 
 class BlockEditing;
 class CIdMenu;
-class KitPieces;
+struct KitPieceViews;
 class Knockseek;
 class MidiPlayer;
 class SongArea;
@@ -96,8 +96,11 @@ public:
         virtual std::vector<std::string> runFileSelector(const char* title, int32_t style, const VstFileType* types,
                                                          int32_t count, const char* initialPath) = 0;
         virtual bool writeSongMidi(const std::string& path, bool selectedOnly, bool addToDatabase) = 0;
+        // The kit pieces' views (the pads a hit lights, the properties
+        // panel, the incoming note it shows) and the panel's close.
+        virtual KitPieceViews& pieceViews() = 0;
+        virtual void closePieceProperties() = 0;
         // Made in the editor's constructor after the transport.
-        virtual KitPieces& pieces() = 0;
         virtual BlockEditing& blockEditing() = 0;
     };
 

@@ -45,6 +45,7 @@
 #include "plugin/ProductFolders.h"
 #include "gui/editor/main/KitPieceCatalogue.h"
 #include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/KitPieceViews.h"
 #include "gui/editor/kit/LeadingInstrumentSign.h"
 #include "kit/LibraryScan.h"
 #include "foundation/Log.h"
@@ -767,8 +768,9 @@ CMouseEventResult GrooveBrowserActions::onMouseDown(CFrame*, const CPoint& where
         return kMouseEventNotHandled;
     // An open properties view goes unless the press is on it or on its piece.
     if (!window.editor.getModalPage() && !window.updateState.idleBusy && window.pieces) {
-        if (PiecePropertyView* properties = window.pieces->getPropertiesView(); properties && properties->isVisible()) {
-            CView* piece = window.pieces->getPieceView(properties->getPieceIndex());
+        if (PiecePropertyView* properties = window.pieces->pieceViews().propertiesView;
+            properties && properties->isVisible()) {
+            CView* piece = window.pieces->pieceViews().getPieceView(properties->getPieceIndex());
             if (pressMisses(window.editor, properties, where) && pressMisses(window.editor, piece, where))
                 window.pieces->closePieceProperties();
         }
@@ -782,8 +784,8 @@ CMouseEventResult GrooveBrowserActions::onMouseDown(CFrame*, const CPoint& where
     if (window.blockEdits && window.pieces) {
         if (ArticulationPopup* popup = window.blockEdits->instrumentPopup();
             popup && popup->isVisible() && pressMisses(window.editor, popup, where)
-            && pressMisses(window.editor, window.pieces->getLeadingSign(), where)
-            && pressMisses(window.editor, window.pieces->getAccentSign(), where)) {
+            && pressMisses(window.editor, window.pieces->pieceViews().leadingSign, where)
+            && pressMisses(window.editor, window.pieces->pieceViews().accentSign, where)) {
             window.blockEdits->hideInstrumentPopups();
             window.blockEdits->showBlockSign();
         }

@@ -17,7 +17,7 @@
 #include <cmath>
 
 #include "gui/editor/main/EditorDatabase.h"
-#include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/KitPieceViews.h"
 #include "gui/editor/main/KnockseekPanel.h"
 #include "gui/editor/main/KnockseekPanelHost.h"
 #include "foundation/Log.h"
@@ -190,7 +190,7 @@ void KnockseekTapPanel::showKnockseekTapPanel(MidiLoop* loop)
         songTrack->numerator = recorder->getNumerator();
         songTrack->denominator = recorder->getDenominator();
         if (open)
-            for (COnOffButton* button : {host->pieces().getOpenHihatButton(), host->pieces().getClosedHihatButton()})
+            for (COnOffButton* button : {host->pieceViews().openHihatButton, host->pieceViews().closedHihatButton})
                 if (button) {
                     button->setVisible(true);
                     button->invalid();
@@ -229,7 +229,7 @@ void KnockseekTapPanel::showKnockseekTapPanel(MidiLoop* loop)
             setSongTempo(tapPanel.tapSavedTempo);
         songTrack->numerator = tapPanel.tapSavedNumerator;
         songTrack->denominator = tapPanel.tapSavedDenominator;
-        for (COnOffButton* button : {host->pieces().getOpenHihatButton(), host->pieces().getClosedHihatButton()})
+        for (COnOffButton* button : {host->pieceViews().openHihatButton, host->pieceViews().closedHihatButton})
             if (button) {
                 button->invalid();
                 button->setVisible(false);

@@ -21,7 +21,7 @@
 class BitmapCache;
 class CIdMenu;
 class EditorTransport;
-class KitPieces;
+struct KitPieceViews;
 class Knockseek;
 class KnockseekPanelHost;
 class MidiLoop;
@@ -80,8 +80,8 @@ public:
         virtual void animateArea(VSTGUI::CView* view, const char* name, const VSTGUI::CRect& target) = 0;
         // What the panel view and the provider's bridge ask of the window.
         virtual std::unique_ptr<KnockseekPanelHost> makePanelHost() = 0;
-        // Made in the editor's constructor after the tap panel.
-        virtual KitPieces& pieces() = 0;
+        // The kit pieces' views: the hi-hat buttons hide while the panel taps.
+        virtual KitPieceViews& pieceViews() = 0;
         // Block editing, which the collapsing browser area leaves.
         virtual bool isBlockEditing() = 0;
         virtual void leaveEditMode() = 0;

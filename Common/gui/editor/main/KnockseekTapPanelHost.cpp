@@ -67,7 +67,7 @@ public:
     {
         return std::make_unique<KnockseekPanelHost>(editor);
     }
-    KitPieces& pieces() override { return *editor.pieces; }
+    KitPieceViews& pieceViews() override { return *editor.pieceViews; }
     bool isBlockEditing() override { return editor.isBlockEditing(); }
     void leaveEditMode() override { editor.leaveEditMode(); }
     void raiseViewsOverPages() override { editor.raiseViewsOverPages(); }

@@ -7,6 +7,7 @@
 #include "gui/editor/main/EditorTopBar.h"
 #include "gui/editor/main/EditorChangers.h"
 #include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/KitPieceViews.h"
 #include "gui/editor/main/KitNoteListener.h"
 #include "rhythmsearch/Knockseek.h"
 #include "gui/editor/main/KnockseekPanel.h"
@@ -107,10 +108,12 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
     savedState->orgTempoPreview = 0;
 
     sharedImages->userFileTreeRect = CRect(1, 29, 676, 442);
-    pieces = std::make_unique<KitPieces>(KitPieces::Window{
-        *this, this->instrument, *session, *pageViews, *sharedImages, *crossThread, *songArea, songArea->midiEditMenu,
-        kitLayout, blockEdits, changers, transportPart, [this](const char* text) { showAlert(text); },
-        [this] { return soundLibraryFolder(); }});
+    pieceViews = std::make_unique<KitPieceViews>(this->instrument, kitLayout);
+    pieces = std::make_unique<KitPieces>(
+        KitPieces::Window{*this, this->instrument, *session, *pageViews, *sharedImages, *crossThread, *songArea,
+                          songArea->midiEditMenu, kitLayout, blockEdits, changers, transportPart,
+                          [this](const char* text) { showAlert(text); }, [this] { return soundLibraryFolder(); }},
+        *pieceViews);
     blockEdits = std::make_unique<BlockEditing>(*this);
     changers = std::make_unique<EditorChangers>(EditorChangers::Window{
         *this, *songArea, *blockEdits, [this] { return pieces->selectedPieces(); }, *session,
@@ -859,7 +862,7 @@ void Mrv2MainEditor::buildSongArea()
     const SongArea::Context context = songAreaContext();
     songArea->buildEditMenus(context);
     // The drums page built its articulation menu first: the block MIDI menu offers it too.
-    songArea->appendArticulationMenu(pieces->getArticulationMenu());
+    songArea->appendArticulationMenu(pieceViews->articulationMenu);
     songArea->buildSongViews(context);
     songArea->buildTrackLengthDialogViews(context);
     songArea->buildSongwrightPanel(context);

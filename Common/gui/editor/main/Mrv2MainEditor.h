@@ -91,6 +91,7 @@ class PathTree;
 class RemoveFileDialog;
 class KitNoteListener;
 class KitPieces;
+struct KitPieceViews;
 class DragSymbol;
 class KitLayout;
 class Label;
@@ -652,6 +653,8 @@ public:
     // lock, then every velocity layer of its pads is marked for the loader.
     // False for a position or drum the kit does not have.
     bool choosePositionDrum(int32_t position, int32_t choice);
+    // The instrument properties panel closes; the piece's button rises.
+    void closePieceProperties();
     static void setLastProjectFolder(std::string folder);
     const Label* getLibraryLabel() const;
     // The MIDI output lamp's hint: active only while the instrument's MIDI
@@ -1139,7 +1142,8 @@ private:
     // hooks the editor owns, dropped in the order EditorServices.cpp writes.
     std::unique_ptr<EditorServices> services;  // EditorServices.h
 
-    // Mixer, kit and preset commands.
+    // Mixer, kit and preset commands. The pieces' views outlive the pieces.
+    std::unique_ptr<KitPieceViews> pieceViews;  // KitPieceViews.h: what the pieces build at every opening
     std::unique_ptr<KitPieces> pieces;   // holds the song block listener too
     std::unique_ptr<TransferState> transfer;   // drags, drops, exports and user MIDI files
 

@@ -7,6 +7,7 @@
 #include "gui/editor/main/EditorPresetCommands.h"
 #include "gui/editor/main/EditorTopBar.h"
 #include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/KitPieceViews.h"
 
 #include <filesystem>
 #include <memory>
@@ -361,7 +362,7 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
         const auto* hitPad = dynamic_cast<const CHitPad*>(control);
         const int32_t buttons =
             command == KitPieces::kTagPiece && hitPad ? hitPad->getLastButtons() : KitPieces::kRightButton;
-        pieces->onKitPieceClicked(index, sub, buttons, pieces->getPieceView(index), false, -1);
+        pieces->onKitPieceClicked(index, sub, buttons, pieceViews->getPieceView(index), false, -1);
         return true;
     }
     case KitPieces::kTagPercussionSwitch:

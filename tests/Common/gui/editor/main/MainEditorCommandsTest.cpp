@@ -24,6 +24,7 @@
 #include "platform/vstgui/headless/HeadlessBackend.h"
 #include "platform/vstgui/headless/HeadlessFrame.h"
 #include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/KitPieceViews.h"
 #include "gui/widgets/Label.h"
 #include "kit/LibraryScan.h"
 #include "tests/Common/foundation/LogCapture.h"
@@ -820,8 +821,8 @@ TEST_F(PadHitsOnKit, AHitOnAnUnloadedPieceFlashesItsNotLoadedPictureFor200Millis
     for (const PadEntry& entry : instrument()->positionAt(1)->padEntries)
         if (entry.pad)
             entry.pad->unloadAll();
-    CPict* snareFlash = editor()->kitPieces().notLoadedFlashOf(editor()->kitPieces().getPieceView(1));
-    CPict* kickFlash = editor()->kitPieces().notLoadedFlashOf(editor()->kitPieces().getPieceView(0));
+    CPict* snareFlash = editor()->kitPieces().pieceViews().notLoadedFlashOf(editor()->kitPieces().pieceViews().getPieceView(1));
+    CPict* kickFlash = editor()->kitPieces().pieceViews().notLoadedFlashOf(editor()->kitPieces().pieceViews().getPieceView(0));
     ASSERT_NE(snareFlash, nullptr);
     ASSERT_NE(kickFlash, nullptr);
     auto centreOf = [](CView* view) {
