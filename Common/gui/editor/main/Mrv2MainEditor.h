@@ -417,8 +417,8 @@ public:
     void valueChanged(VSTGUI::CControl* control, int32_t command, int32_t index, int32_t sub, int32_t top);
     using MVSongEditor::valueChanged;
     static constexpr float kAllSoloOff = 0.5f;   // a solo, mute or phase value that clears every channel
-    // The handlers the route table (EditorCommandRoutes.h) names, one per part
-    // of the window, all taking a control's report the same way.
+    // The handlers of the route table's groups (EditorCommandRoutes.h), one per
+    // part of the window, all taking a control's report the same way.
     void parameterCommand(VSTGUI::CControl* control, int32_t command, int32_t index, int32_t sub, float value);
     void routeMixerKitPresets(VSTGUI::CControl* control, int32_t command, int32_t index, int32_t sub, float value);
     void routeTransport(VSTGUI::CControl* control, int32_t command, int32_t index, int32_t sub, float value);
@@ -555,7 +555,6 @@ public:
     bool wasUpdatePromptShown() const;
     // The alert of library folders the scan refused; empty for none.
     static std::string refusedLibrariesText(const std::vector<LibraryRefusal>& refused);
-    static constexpr int32_t kMemoryRetryTag = 173;
     void requestProjectOpen();
     void setPadTriggerTimer(int i, double ms);
     bool wasRebuildPromptShown() const;
@@ -723,9 +722,6 @@ public:
 
     // --- small services, main menu and update check (Mrv2MainEditorBrowser.cpp) ----------------
     static constexpr int32_t kTagQueryTab = SearchPageEntry::kTagQueryTab;
-    static constexpr int32_t kTagManageLibraries = 154;
-    static constexpr int32_t kTagRemoveConfirmed = 115;
-    static constexpr int32_t kTagRemoveCancelled = 116;
     static constexpr const char* kManualFileName = "Marovia Operation Manual.pdf";
     static constexpr const char* kSupportAddress = "https://www.marovia.example/support";
     static constexpr const char* kUpdateVersionText = "2.2.1";
@@ -890,22 +886,6 @@ public:
     virtual bool dropMidiFile(const VSTGUI::CPoint& where, const std::string& path, bool temporary);
     void prepareDropFeedback();
     bool dropsRefused();
-    // The browser page's row, history, info bar, user MIDI panel and menus
-    // (Mrv2MainEditorBrowser.cpp), and their commands.
-    enum BrowserTag : int32_t
-    {
-        kTagHistoryBack = 61,
-        kTagHistoryForward = 62,
-        kTagTagEditButton = 63,
-        kTagUpdateDatabase = 64,
-        kTagExportTags = 65,
-        kTagOriginalTempo = 80,
-        kTagStretchMenu = 81,
-        kTagStretchButton = 82,
-        kTagVelocitySlider = 83,
-        kTagInfoReset = 84,
-        kTagUserMidiToggle = 156,
-    };
     // The stretch menu's entry of a length factor (any other factor: "2x (Double Tempo)").
     static int32_t stretchMenuId(double factor);
     static double stretchFactorOfId(int32_t id);
