@@ -24,7 +24,7 @@ class GrooveBrowserActions;
 class MainPages;
 class MVSongEditor;
 struct EditorPageViews;
-struct EditorServices;
+struct EditorDatabaseHolder;
 struct EditorSession;
 struct TransferState;
 namespace VSTGUI {
@@ -39,7 +39,7 @@ public:
         MVSongEditor& editor;   // the frame, the slides' listener, the groove layer's list
         EditorPageViews& pageViews;
         EditorSession& session;           // "Conveniences", the library browser's list
-        EditorServices& services;         // the groove database's browser height
+        EditorDatabaseHolder& databaseHolder;  // the groove database's browser height
         GrooveBrowserActions& grooveActions;   // the library browser's column height
         // Made in the editor's constructor after this part: their owners.
         const std::unique_ptr<TransferState>& transfer;   // the information strip

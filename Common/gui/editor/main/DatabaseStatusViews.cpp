@@ -13,7 +13,7 @@
 #include "gui/editor/main/EditorGrooveServices.h"
 #include "gui/editor/main/EditorImages.h"
 #include "gui/editor/main/EditorPageViews.h"
-#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/EditorDatabaseHolder.h"
 #include "gui/editor/main/EditorSession.h"
 #include "gui/editor/main/EditorTagEditing.h"
 #include "gui/editor/main/EditorTapPanel.h"
@@ -39,12 +39,12 @@ std::string progressText(const char* format, int32_t a, int32_t b = 0)
 }  // namespace
 
 DatabaseStatusViews::DatabaseStatusViews(MVSongEditor& window, SongViewEditor& songViews, EditorDatabaseViews& views,
-                                         EditorServices& services, EditorImages& images, EditorPageViews& pageViews,
-                                         EditorTapPanel& tapPanel, EditorSession& session,
+                                         EditorDatabaseHolder& databaseHolder, EditorImages& images,
+                                         EditorPageViews& pageViews, EditorTapPanel& tapPanel, EditorSession& session,
                                          const std::unique_ptr<EditorGrooveServices>& grooveServices,
                                          const std::unique_ptr<EditorTagEditing>& tagEditing)
-    : window(window), songViews(songViews), views(views), services(services), images(images), pageViews(pageViews),
-      tapPanel(tapPanel), session(session), grooveServices(grooveServices), tagEditing(tagEditing)
+    : window(window), songViews(songViews), views(views), databaseHolder(databaseHolder), images(images),
+      pageViews(pageViews), tapPanel(tapPanel), session(session), grooveServices(grooveServices), tagEditing(tagEditing)
 {
 }
 
@@ -67,9 +67,9 @@ void DatabaseStatusViews::databaseDialogRequested(int32_t mode)
 // Step 4 of the periodic update.
 void DatabaseStatusViews::serveInsertProgress()
 {
-    if (!services.database)
+    if (!databaseHolder.database)
         return;
-    const EditorDatabase::Progress now = services.database->progress();
+    const EditorDatabase::Progress now = databaseHolder.database->progress();
     if (!(now == views.lastProgress)) {
         views.lastProgress = now;
         views.insertProgressChanged = true;
@@ -89,7 +89,7 @@ void DatabaseStatusViews::serveInsertProgress()
                                          : progressText("Inserts to do: %i", now.toInsert);
             static_cast<ModalInfoCancelDialog*>(views.insertProgressPage)->setLine(line.c_str(), 0);
         }
-    } else if (services.database->isUserDatabaseIdle()) {
+    } else if (databaseHolder.database->isUserDatabaseIdle()) {
         window.closeModalPage();
         views.insertProgressPage = nullptr;
     }
@@ -98,7 +98,7 @@ void DatabaseStatusViews::serveInsertProgress()
 // Step 20 of the periodic update, with the page's opening and closing.
 void DatabaseStatusViews::serveScanProgress()
 {
-    if (!services.database)
+    if (!databaseHolder.database)
         return;
     if (views.scanProgressPage && window.getModalPage() != views.scanProgressPage) {
         views.scanProgressPage = nullptr;
@@ -115,7 +115,8 @@ void DatabaseStatusViews::serveScanProgress()
     }
     // Over once the scan has ended and nothing writes to the database any
     // more, or when there is no database to scan (it failed to open).
-    if (!now.scanning && (services.database->isUserDatabaseIdle() || services.database->hasDatabaseFailed())) {
+    if (!now.scanning
+        && (databaseHolder.database->isUserDatabaseIdle() || databaseHolder.database->hasDatabaseFailed())) {
         window.closeModalPage();
         views.scanProgressPage = nullptr;
         views.scanPageReady = false;
@@ -143,7 +144,7 @@ void DatabaseStatusViews::serveScanProgress()
 void DatabaseStatusViews::showDatabaseCovers(int32_t kind)
 {
     CFrame* frame = window.getFrame();
-    SQLMidiDataProvider* provider = services.grooveProvider();
+    SQLMidiDataProvider* provider = databaseHolder.grooveProvider();
     if (!frame || !provider || !grooveServices)
         return;
     const int32_t cancel = kind == DatabaseDialog::kAddingUserMidi     ? DatabaseDialog::kCancelAddTag
@@ -187,7 +188,7 @@ void DatabaseStatusViews::showDatabaseCovers(int32_t kind)
 // running task.
 void DatabaseStatusViews::updateDatabaseCovers()
 {
-    EditorDatabase* database = services.database.get();
+    EditorDatabase* database = databaseHolder.database.get();
     if (!database || !window.getFrame() || !window.isBuilt())
         return;
     if (!views.searchCover)
@@ -255,7 +256,7 @@ void DatabaseStatusViews::raiseViewsOverPages()
 
 bool DatabaseStatusViews::databaseCommand(CControl* control, int32_t command)
 {
-    SQLMidiDataProvider* provider = services.grooveProvider();
+    SQLMidiDataProvider* provider = databaseHolder.grooveProvider();
     switch (command) {
     case DatabaseDialog::kCancelAddTag:
     case DatabaseDialog::kCancelRemoveTag: {

@@ -26,7 +26,7 @@ class SongViewEditor;
 struct EditorDatabaseViews;
 struct EditorImages;
 struct EditorPageViews;
-struct EditorServices;
+struct EditorDatabaseHolder;
 struct EditorSession;
 struct EditorTapPanel;
 namespace VSTGUI {
@@ -39,7 +39,7 @@ public:
     // The groove panel's services and the tag editing are made after the
     // editor's parts, so their owners are handed in; either may be empty.
     DatabaseStatusViews(MVSongEditor& window, SongViewEditor& songViews, EditorDatabaseViews& views,
-                        EditorServices& services, EditorImages& images, EditorPageViews& pageViews,
+                        EditorDatabaseHolder& databaseHolder, EditorImages& images, EditorPageViews& pageViews,
                         EditorTapPanel& tapPanel, EditorSession& session,
                         const std::unique_ptr<EditorGrooveServices>& grooveServices,
                         const std::unique_ptr<EditorTagEditing>& tagEditing);
@@ -72,7 +72,7 @@ private:
     MVSongEditor& window;
     SongViewEditor& songViews;
     EditorDatabaseViews& views;
-    EditorServices& services;
+    EditorDatabaseHolder& databaseHolder;
     EditorImages& images;
     EditorPageViews& pageViews;
     EditorTapPanel& tapPanel;

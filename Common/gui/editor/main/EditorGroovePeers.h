@@ -7,18 +7,22 @@
 #include "gui/editor/main/GrooveTransfer.h"
 
 struct EditorPageViews;
-struct EditorServices;
+struct EditorDatabaseHolder;
+struct SongwrightHolder;
 struct EditorSession;
 struct GrooveAsks;
 
 class EditorGroovePeers : public GroovePeers
 {
 public:
-    // The page in sight (session), the provider and the Songwright
-    // (services), the groove panel and the settings window (pageViews), and
-    // which groove the drags ask for (asks, the transfer state's, which holds this part).
-    EditorGroovePeers(EditorSession& session, EditorServices& services, EditorPageViews& pageViews, GrooveAsks& asks)
-        : session(session), services(services), pageViews(pageViews), asks(asks)
+    // The page in sight (session), the provider (databaseHolder) and the
+    // Songwright (songwrightHolder), the groove panel and the settings window
+    // (pageViews), and which groove the drags ask for (asks, the transfer
+    // state's, which holds this part).
+    EditorGroovePeers(EditorSession& session, EditorDatabaseHolder& databaseHolder, SongwrightHolder& songwrightHolder,
+                      EditorPageViews& pageViews, GrooveAsks& asks)
+        : session(session), databaseHolder(databaseHolder), songwrightHolder(songwrightHolder), pageViews(pageViews),
+          asks(asks)
     {}
 
     bool knockseekDragging() override;
@@ -53,7 +57,8 @@ public:
 private:
 
     EditorSession& session;
-    EditorServices& services;
+    EditorDatabaseHolder& databaseHolder;
+    SongwrightHolder& songwrightHolder;
     EditorPageViews& pageViews;
     GrooveAsks& asks;
 };

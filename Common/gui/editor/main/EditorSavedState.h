@@ -19,7 +19,7 @@
 #include <functional>
 #include <string>
 
-struct EditorServices;
+struct EditorDatabaseHolder;
 class ReaderContext;
 class SongMidiTrack;
 class SongwrightModel;
@@ -31,7 +31,7 @@ struct SongAreaViews;
 struct EditorSavedState
 {
     // What the state block reaches: the editor's instrument and song track
-    // pointers and preview stretch (the groove layer's), its session, services
+    // pointers and preview stretch (the groove layer's), its session, database
     // and song area, and the song views' refreshes.
     struct Window
     {
@@ -39,7 +39,7 @@ struct EditorSavedState
         SongMidiTrack* const& songTrack;
         double& stretch;
         EditorSession& session;
-        EditorServices& services;
+        EditorDatabaseHolder& databaseHolder;
         SongAreaViews& songArea;
         std::function<bool()> windowShown;  // the window is open and built
         std::function<void()> showTimeSignature;

@@ -34,7 +34,7 @@ class UserMidiPanel;
 class Zod2Idiz;
 struct EditorPageViews;
 struct EditorSavedState;
-struct EditorServices;
+struct SongwrightHolder;
 struct EditorSession;
 struct TransferState;
 
@@ -48,7 +48,7 @@ public:
         Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
         EditorSession& session;
         EditorPageViews& pageViews;
-        EditorServices& services;
+        SongwrightHolder& songwrightHolder;
         SongArea& songArea;
         HostDrag& hostDrag;        // the held groove and the drag feedback
         GroovePaths& groovePaths;  // a dropped file's path as the browser shows it

@@ -8,7 +8,7 @@
 #include "gui/editor/main/BlockEditing.h"
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorSavedState.h"
-#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/SongwrightHolder.h"
 #include "gui/editor/main/EditorSession.h"
 #include "gui/editor/main/FileDrops.h"
 #include "gui/editor/main/HostDrag.h"
@@ -65,7 +65,7 @@ MRV2SongMidiTrack* GrooveDrop::dropTrack()
 bool GrooveDrop::fillDropTrack(const std::string& folder, const std::vector<std::string>& names)
 {
     MRV2SongMidiTrack* track = dropTrack();
-    if (!track || !window.services.songwrightTrack)
+    if (!track || !window.songwrightHolder.songwrightTrack)
         return false;
     track->clearAll();
     for (const std::string& name : names) {
@@ -74,7 +74,7 @@ bool GrooveDrop::fillDropTrack(const std::string& folder, const std::vector<std:
         const std::string path = folder + "/" + name;
         const double end = track->getTrackEnd();
         if (window.userMidi->readTrackInfo(path)) {
-            track->insertCopiesFrom(*window.services.songwrightTrack, end);
+            track->insertCopiesFrom(*window.songwrightHolder.songwrightTrack, end);
             continue;
         }
         std::unique_ptr<MidiLoop> groove;
@@ -188,9 +188,9 @@ bool GrooveDrop::dropGrooveOnSong(const CPoint& where, CurrentGroove& groove)
             window.instrument ? window.instrument->fromPortablePath(groove.portablePath) : groove.portablePath;
         if (window.userMidi->readTrackInfo(real)) {
             MRV2SongMidiTrack* track = dropTrack();
-            if (track && window.services.songwrightTrack) {
+            if (track && window.songwrightHolder.songwrightTrack) {
                 track->clearAll();
-                track->insertCopiesFrom(*window.services.songwrightTrack, 0.0);
+                track->insertCopiesFrom(*window.songwrightHolder.songwrightTrack, 0.0);
                 return insertDraggedBlocksAt(where);
             }
         }

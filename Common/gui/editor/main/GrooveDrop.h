@@ -35,7 +35,7 @@ class UserMidiPanel;
 class Zod2Idiz;
 struct EditorPageViews;
 struct EditorSavedState;
-struct EditorServices;
+struct SongwrightHolder;
 struct EditorSession;
 struct TransferState;
 
@@ -48,7 +48,7 @@ public:
         Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
         EditorSession& session;
         EditorPageViews& pageViews;
-        EditorServices& services;
+        SongwrightHolder& songwrightHolder;
         SongArea& songArea;
         const double& previewTempoFactor;  // the browser page's stretch
         HostDrag& hostDrag;                // the held groove, the drag feedback, the drag out to the host

@@ -30,7 +30,7 @@ class UserMidiPanel;
 class Zod2Idiz;
 struct EditorPageViews;
 struct EditorSavedState;
-struct EditorServices;
+struct SongwrightHolder;
 struct EditorSession;
 struct TransferState;
 
@@ -43,7 +43,7 @@ public:
         Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
         EditorSession& session;
         EditorPageViews& pageViews;
-        EditorServices& services;
+        SongwrightHolder& songwrightHolder;
         SongArea& songArea;
         GroovePaths& groovePaths;  // a groove's path as the browser shows it
         // Made in the editor's constructor after this part: their owners.

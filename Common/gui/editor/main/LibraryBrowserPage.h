@@ -26,14 +26,16 @@ class BitmapCache;
 class Mrv2MainEditor;
 struct EditorImages;
 struct EditorPageViews;
-struct EditorServices;
+struct EditorDatabaseHolder;
+struct UserFolderTreeHolder;
 struct EditorSession;
 
 class LibraryBrowserPage
 {
 public:
     LibraryBrowserPage(Mrv2MainEditor& editor, EditorSession& session, EditorPageViews& pageViews,
-                       EditorServices& services, EditorImages& sharedImages);
+                       EditorDatabaseHolder& databaseHolder, UserFolderTreeHolder& folderTree,
+                       EditorImages& sharedImages);
     LibraryBrowserPage(const LibraryBrowserPage&) = delete;
     LibraryBrowserPage& operator=(const LibraryBrowserPage&) = delete;
 
@@ -65,6 +67,7 @@ private:
     Mrv2MainEditor& editor;
     EditorSession& session;
     EditorPageViews& pageViews;
-    EditorServices& services;
+    EditorDatabaseHolder& databaseHolder;
+    UserFolderTreeHolder& folderTree;
     EditorImages& sharedImages;
 };

@@ -152,7 +152,7 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
                 });
         }});
     transfer = std::make_unique<TransferState>();
-    transfer->peers = std::make_unique<EditorGroovePeers>(*session, *services, *pageViews, transfer->asks);
+    transfer->peers = std::make_unique<EditorGroovePeers>(*session, *services, *services, *pageViews, transfer->asks);
     transfer->rows = std::make_unique<EditorUserMidiRows>(*services, *session);
     songFiles =
         std::make_unique<SongFiles>(*this, this->instrument, *session, *groovePaths, *mainPages, transfer->rows);

@@ -1282,8 +1282,8 @@ private:
         std::make_unique<BrowserCommands>(*this, *session, *pageViews, *services, *songArea);
     friend class LibraryBrowserPage;
     // The browser page's row, history, info bar, user MIDI panel and menus, and their commands.
-    std::unique_ptr<LibraryBrowserPage> libraryPage = std::make_unique<LibraryBrowserPage>(
-        *this, *session, *pageViews, *services, *sharedImages);
+    std::unique_ptr<LibraryBrowserPage> libraryPage =
+        std::make_unique<LibraryBrowserPage>(*this, *session, *pageViews, *services, *services, *sharedImages);
     // The library browser's building and the reports of the browser page's two lists.
     std::unique_ptr<GrooveBrowserActions> grooveActions = std::make_unique<GrooveBrowserActions>(
         GrooveBrowserActions::Window{*this, instrument, *session, *pageViews, *services, *sharedImages, *updateState,

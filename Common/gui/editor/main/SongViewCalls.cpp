@@ -1,7 +1,7 @@
 // What the song track views ask of the main editor (SongViewCalls.h).
 #include "gui/editor/main/SongViewCalls.h"
 #include "gui/editor/main/EditorIds.h"
-#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/EditorDatabaseHolder.h"
 #include "gui/editor/MVSongEditor.h"
 #include "gui/editor/main/EditorSession.h"
 #include "gui/song/SongTrackView.h"
@@ -101,7 +101,7 @@ int32_t SongViewCalls::milliseconds()
 
 bool SongViewCalls::databaseWritable()
 {
-    const EditorDatabase* database = parts.services.database.get();
+    const EditorDatabase* database = parts.databaseHolder.database.get();
     return database && database->isDatabaseAvailable() && !database->isUserMidiThreadRunning()
            && !database->isUserMidiRemovalRunning();
 }

@@ -31,7 +31,8 @@ class UserMidiRows;
 class Zod2Idiz;
 struct CurrentGroove;
 struct EditorPageViews;
-struct EditorServices;
+struct SongwrightHolder;
+struct UserFolderTreeHolder;
 struct EditorSession;
 struct SongAreaViews;
 struct TransferState;
@@ -95,8 +96,9 @@ public:
 
     // grooveLayer: the editor's groove layer, whose folders and tree the mounts join
     // and which listens to the user file list.
-    UserMidiPanel(std::unique_ptr<Host> host, EditorSession& session, EditorServices& services, TransferState& transfer,
-                  SongAreaViews& songArea, EditorPageViews& pageViews, GrooveBase& grooveLayer);
+    UserMidiPanel(std::unique_ptr<Host> host, EditorSession& session, UserFolderTreeHolder& folderTree,
+                  SongwrightHolder& songwrightHolder, TransferState& transfer, SongAreaViews& songArea,
+                  EditorPageViews& pageViews, GrooveBase& grooveLayer);
     ~UserMidiPanel();
 
     // --- user MIDI files and their track information ---------------------------------------
@@ -198,7 +200,8 @@ private:
     std::unique_ptr<Host> hostPart;
     Host& host;
     EditorSession& session;
-    EditorServices& services;
+    UserFolderTreeHolder& folderTree;
+    SongwrightHolder& songwrightHolder;
     TransferState& transfer;
     SongAreaViews& songArea;
     EditorPageViews& pageViews;

@@ -62,5 +62,6 @@ private:
 std::unique_ptr<UserMidiPanel> UserMidiPanelHost::makePanel(Mrv2MainEditor& editor)
 {
     return std::make_unique<UserMidiPanel>(std::make_unique<Answers>(editor), *editor.session, *editor.services,
-                                           *editor.transfer, editor.songAreaViews(), *editor.pageViews, editor);
+                                           *editor.services, *editor.transfer, editor.songAreaViews(),
+                                           *editor.pageViews, editor);
 }
