@@ -8,7 +8,7 @@
 #include "gui/editor/main/BrowserCommands.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/SongArea.h"
-#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/BrowserAreaViews.h"
 
 #include <algorithm>
 
@@ -69,9 +69,9 @@ CPoint selectedRowCorner(const FileSelectorBase* list)
 
 }  // namespace
 
-BrowserCommands::BrowserCommands(Mrv2MainEditor& editor, EditorSession& session, EditorPageViews& pageViews,
+BrowserCommands::BrowserCommands(Mrv2MainEditor& editor, EditorSession& session, BrowserAreaViews& browserArea,
                                  EditorServices& services, SongArea& songArea)
-    : editor(editor), session(session), pageViews(pageViews), services(services), songArea(songArea)
+    : editor(editor), session(session), browserArea(browserArea), services(services), songArea(songArea)
 {}
 
 CurrentGroove BrowserCommands::askedGroove(bool browser)
@@ -469,9 +469,9 @@ void BrowserCommands::serveDatabaseRebuild()
         provider->scanLibraries(false);
         provider->loadValueRanges();
         provider->buildFilterColumns();
-        if (pageViews.groovePanel) {
-            pageViews.groovePanel->updateFilterColumnsMenu();
-            pageViews.groovePanel->updateResultColumnsMenu();
+        if (browserArea.groovePanel) {
+            browserArea.groovePanel->updateFilterColumnsMenu();
+            browserArea.groovePanel->updateResultColumnsMenu();
         }
         provider->startTagReader();
     }

@@ -26,14 +26,14 @@ class CControl;
 class MRV2SongMidiTrack;
 class Mrv2MainEditor;
 class SongArea;
-struct EditorPageViews;
+struct BrowserAreaViews;
 struct EditorServices;
 struct EditorSession;
 
 class BrowserCommands
 {
 public:
-    BrowserCommands(Mrv2MainEditor& editor, EditorSession& session, EditorPageViews& pageViews,
+    BrowserCommands(Mrv2MainEditor& editor, EditorSession& session, BrowserAreaViews& browserArea,
                     EditorServices& services, SongArea& songArea);
     BrowserCommands(const BrowserCommands&) = delete;
     BrowserCommands& operator=(const BrowserCommands&) = delete;
@@ -58,7 +58,7 @@ public:
 private:
     Mrv2MainEditor& editor;
     EditorSession& session;
-    EditorPageViews& pageViews;
+    BrowserAreaViews& browserArea;
     EditorServices& services;
     SongArea& songArea;
 };

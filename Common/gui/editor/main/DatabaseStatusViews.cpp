@@ -12,7 +12,7 @@
 #include "gui/editor/main/EditorDatabaseViews.h"
 #include "gui/editor/main/EditorGrooveServices.h"
 #include "gui/editor/main/EditorImages.h"
-#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/BrowserAreaViews.h"
 #include "gui/editor/main/EditorDatabaseHolder.h"
 #include "gui/editor/main/EditorSession.h"
 #include "gui/editor/main/EditorTagEditing.h"
@@ -40,11 +40,13 @@ std::string progressText(const char* format, int32_t a, int32_t b = 0)
 
 DatabaseStatusViews::DatabaseStatusViews(MVSongEditor& window, SongViewEditor& songViews, EditorDatabaseViews& views,
                                          EditorDatabaseHolder& databaseHolder, EditorImages& images,
-                                         EditorPageViews& pageViews, EditorTapPanel& tapPanel, EditorSession& session,
+                                         BrowserAreaViews& browserArea, EditorTapPanel& tapPanel,
+                                         EditorSession& session,
                                          const std::unique_ptr<EditorGrooveServices>& grooveServices,
                                          const std::unique_ptr<EditorTagEditing>& tagEditing)
     : window(window), songViews(songViews), views(views), databaseHolder(databaseHolder), images(images),
-      pageViews(pageViews), tapPanel(tapPanel), session(session), grooveServices(grooveServices), tagEditing(tagEditing)
+      browserArea(browserArea), tapPanel(tapPanel), session(session), grooveServices(grooveServices),
+      tagEditing(tagEditing)
 {
 }
 
@@ -170,9 +172,9 @@ void DatabaseStatusViews::showDatabaseCovers(int32_t kind)
           new DatabaseDialog_EditPlaystyle(grooveServices.get(), provider, sizeAt(playStylePicture, 0, 0), frame,
                                            playStylePicture, kind, cancel, DatabaseDialog::kRebuildTag,
                                            DatabaseDialog::kCloseTag));
-    if (pageViews.userMidiPanel) {
+    if (browserArea.userMidiPanel) {
         CBitmap* picture = images.bitmapCache.get(kBrowserCoverPicture);
-        place(pageViews.userMidiPanel, views.browserCover,
+        place(browserArea.userMidiPanel, views.browserCover,
               new DatabaseDialog_BrowserTab(grooveServices.get(), provider, sizeAt(picture, 0, 0), frame, picture, kind,
                                             cancel, DatabaseDialog::kRebuildTag));
     }
@@ -243,8 +245,8 @@ void DatabaseStatusViews::updateDatabaseCovers()
 
 void DatabaseStatusViews::raiseViewsOverPages()
 {
-    if (pageViews.settingsWindow)
-        window.bringViewToFront(pageViews.settingsWindow);
+    if (browserArea.settingsWindow)
+        window.bringViewToFront(browserArea.settingsWindow);
     if (CView* panelView = tapPanel.tapPanelOpen && tapPanel.knockseekPanel ? tapPanel.knockseekPanel->getPanel() : nullptr)
         window.bringViewToFront(panelView);
     if (CView* overlay = window.getLearnOverlay())

@@ -25,7 +25,7 @@ class MVSongEditor;
 class SongViewEditor;
 struct EditorDatabaseViews;
 struct EditorImages;
-struct EditorPageViews;
+struct BrowserAreaViews;
 struct EditorDatabaseHolder;
 struct EditorSession;
 struct EditorTapPanel;
@@ -39,7 +39,7 @@ public:
     // The groove panel's services and the tag editing are made after the
     // editor's parts, so their owners are handed in; either may be empty.
     DatabaseStatusViews(MVSongEditor& window, SongViewEditor& songViews, EditorDatabaseViews& views,
-                        EditorDatabaseHolder& databaseHolder, EditorImages& images, EditorPageViews& pageViews,
+                        EditorDatabaseHolder& databaseHolder, EditorImages& images, BrowserAreaViews& browserArea,
                         EditorTapPanel& tapPanel, EditorSession& session,
                         const std::unique_ptr<EditorGrooveServices>& grooveServices,
                         const std::unique_ptr<EditorTagEditing>& tagEditing);
@@ -74,7 +74,7 @@ private:
     EditorDatabaseViews& views;
     EditorDatabaseHolder& databaseHolder;
     EditorImages& images;
-    EditorPageViews& pageViews;
+    BrowserAreaViews& browserArea;
     EditorTapPanel& tapPanel;
     EditorSession& session;
     const std::unique_ptr<EditorGrooveServices>& grooveServices;

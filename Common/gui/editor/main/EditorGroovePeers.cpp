@@ -1,6 +1,6 @@
 #include "gui/editor/main/EditorGroovePeers.h"
 
-#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/BrowserAreaViews.h"
 #include "gui/editor/main/EditorDatabaseHolder.h"
 #include "gui/editor/main/SongwrightHolder.h"
 #include "gui/editor/main/EditorSession.h"
@@ -47,7 +47,7 @@ bool EditorGroovePeers::knockseekRecording()
 bool EditorGroovePeers::overKnockseekDropZone(const VSTGUI::CPoint& framePoint)
 {
     // The drop zone shows on the search page only.
-    SQLiteMidiBrowserView* panel = pageViews.groovePanel;
+    SQLiteMidiBrowserView* panel = browserArea.groovePanel;
     return panel && session.currentPage == MainPageIds::kSearchPage && panel->isVisible()
            && panel->isOverDropZone(framePoint);
 }
@@ -154,7 +154,7 @@ void EditorGroovePeers::endSongwrightDropFeedback()
 void EditorGroovePeers::updateDropMarks(const VSTGUI::CPoint& framePoint)
 {
     // The drop zone shows on the search page only.
-    SQLiteMidiBrowserView* panel = pageViews.groovePanel;
+    SQLiteMidiBrowserView* panel = browserArea.groovePanel;
     if (panel && session.currentPage == MainPageIds::kSearchPage && panel->isVisible())
         panel->updateDropZoneDragHighlight(framePoint);
     Mrv2Songwright* songwright = songwrightHolder.songwright.get();
@@ -166,7 +166,7 @@ void EditorGroovePeers::hideDropMarks()
 {
     // Called on every drag step over the song area: the panel is redrawn
     // only when one of its marks was showing.
-    if (SQLiteMidiBrowserView* panel = pageViews.groovePanel) {
+    if (SQLiteMidiBrowserView* panel = browserArea.groovePanel) {
         panel->hideDragSymbols();
         if (panel->getDropDragHighlight()->isVisible() || panel->getDropHoverHighlight()->isVisible()) {
             panel->hideDropZoneDragHighlight();
@@ -180,6 +180,6 @@ void EditorGroovePeers::hideDropMarks()
 
 bool EditorGroovePeers::settingsViewShown()
 {
-    const MRV2SettingsView* settings = pageViews.settingsWindow;
+    const MRV2SettingsView* settings = browserArea.settingsWindow;
     return settings && settings->isVisible();
 }

@@ -6,7 +6,7 @@
 
 #include "gui/editor/main/GrooveTransfer.h"
 
-struct EditorPageViews;
+struct BrowserAreaViews;
 struct EditorDatabaseHolder;
 struct SongwrightHolder;
 struct EditorSession;
@@ -17,12 +17,12 @@ class EditorGroovePeers : public GroovePeers
 public:
     // The page in sight (session), the provider (databaseHolder) and the
     // Songwright (songwrightHolder), the groove panel and the settings window
-    // (pageViews), and which groove the drags ask for (asks, the transfer
+    // (browserArea), and which groove the drags ask for (asks, the transfer
     // state's, which holds this part).
     EditorGroovePeers(EditorSession& session, EditorDatabaseHolder& databaseHolder, SongwrightHolder& songwrightHolder,
-                      EditorPageViews& pageViews, GrooveAsks& asks)
-        : session(session), databaseHolder(databaseHolder), songwrightHolder(songwrightHolder), pageViews(pageViews),
-          asks(asks)
+                      BrowserAreaViews& browserArea, GrooveAsks& asks)
+        : session(session), databaseHolder(databaseHolder), songwrightHolder(songwrightHolder),
+          browserArea(browserArea), asks(asks)
     {}
 
     bool knockseekDragging() override;
@@ -59,6 +59,6 @@ private:
     EditorSession& session;
     EditorDatabaseHolder& databaseHolder;
     SongwrightHolder& songwrightHolder;
-    EditorPageViews& pageViews;
+    BrowserAreaViews& browserArea;
     GrooveAsks& asks;
 };

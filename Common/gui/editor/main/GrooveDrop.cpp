@@ -6,7 +6,7 @@
 #include "gui/editor/main/GrooveDrop.h"
 #include "gui/editor/SongEditorBase.h"
 #include "gui/editor/main/BlockEditing.h"
-#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/BrowserAreaViews.h"
 #include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/SongwrightHolder.h"
 #include "gui/editor/main/EditorSession.h"
@@ -146,8 +146,8 @@ bool GrooveDrop::dropGroove(const CPoint& given, int32_t)
                isShownInFrame(tree) && window.editor.frameRectOf(tree).pointInside(where)) {
         // Written into the folder under the pointer, whatever the list shows.
         window.fileDrops.dropFileOnUserTree(where, std::string());
-    } else if (window.pageViews.userMidiPanel && window.pageViews.userMidiPanel->isVisible()
-               && window.editor.frameRectOf(window.pageViews.userMidiPanel).pointInside(where)
+    } else if (window.browserArea.userMidiPanel && window.browserArea.userMidiPanel->isVisible()
+               && window.editor.frameRectOf(window.browserArea.userMidiPanel).pointInside(where)
                && !window.transfer->dragFromUserFiles && !window.savedState->browserExpanded && groove.loop) {
         window.userMidi->addGrooveToUserMidi(groove.name, groove.browserPathParts, groove.browserPath,
                                              groove.loop.get(), float(groove.tempo));

@@ -33,7 +33,7 @@ class MvEditorBase;
 class SongArea;
 class UserMidiPanel;
 class Zod2Idiz;
-struct EditorPageViews;
+struct BrowserAreaViews;
 struct EditorSavedState;
 struct SongwrightHolder;
 struct EditorSession;
@@ -47,7 +47,7 @@ public:
         MvEditorBase& editor;         // the frame, the song track, the preview player
         Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
         EditorSession& session;
-        EditorPageViews& pageViews;
+        BrowserAreaViews& browserArea;
         SongwrightHolder& songwrightHolder;
         SongArea& songArea;
         const double& previewTempoFactor;  // the browser page's stretch

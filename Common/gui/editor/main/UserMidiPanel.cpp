@@ -80,9 +80,9 @@ std::string_view nextToken(std::string_view line, size_t& at)
 
 UserMidiPanel::UserMidiPanel(std::unique_ptr<Host> host, EditorSession& session, UserFolderTreeHolder& folderTree,
                              SongwrightHolder& songwrightHolder, TransferState& transfer, SongAreaViews& songArea,
-                             EditorPageViews& pageViews, GrooveBase& grooveLayer)
+                             BrowserAreaViews& browserArea, GrooveBase& grooveLayer)
     : hostPart(std::move(host)), host(*hostPart), session(session), folderTree(folderTree),
-      songwrightHolder(songwrightHolder), transfer(transfer), songArea(songArea), pageViews(pageViews),
+      songwrightHolder(songwrightHolder), transfer(transfer), songArea(songArea), browserArea(browserArea),
       grooveLayer(grooveLayer)
 {}
 

@@ -30,7 +30,7 @@ class StringList;
 class UserMidiRows;
 class Zod2Idiz;
 struct CurrentGroove;
-struct EditorPageViews;
+struct BrowserAreaViews;
 struct SongwrightHolder;
 struct UserFolderTreeHolder;
 struct EditorSession;
@@ -98,7 +98,7 @@ public:
     // and which listens to the user file list.
     UserMidiPanel(std::unique_ptr<Host> host, EditorSession& session, UserFolderTreeHolder& folderTree,
                   SongwrightHolder& songwrightHolder, TransferState& transfer, SongAreaViews& songArea,
-                  EditorPageViews& pageViews, GrooveBase& grooveLayer);
+                  BrowserAreaViews& browserArea, GrooveBase& grooveLayer);
     ~UserMidiPanel();
 
     // --- user MIDI files and their track information ---------------------------------------
@@ -204,6 +204,6 @@ private:
     SongwrightHolder& songwrightHolder;
     TransferState& transfer;
     SongAreaViews& songArea;
-    EditorPageViews& pageViews;
+    BrowserAreaViews& browserArea;
     GrooveBase& grooveLayer;
 };

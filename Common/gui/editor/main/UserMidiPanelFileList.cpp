@@ -5,7 +5,7 @@
 // browser's places, and the browser built anew when the mounts change.
 #include "gui/editor/main/UserMidiPanel.h"
 #include "gui/editor/main/EditorIds.h"
-#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/BrowserAreaViews.h"
 #include "gui/editor/main/UserFolderTreeHolder.h"
 #include "gui/editor/main/EditorSession.h"
 #include "gui/editor/GrooveBase.h"
@@ -119,11 +119,11 @@ void UserMidiPanel::rebuildUserFileList(const std::vector<std::string>& treePath
             reloadUserPreviewLoop();
     }
     list->setPlayState(host.isPreviewPlaying() && session.activeGrooveSource == kUserFilesSource);
-    if (pageViews.userMidiPanel) {
+    if (browserArea.userMidiPanel) {
         for (CView* front : {static_cast<CView*>(v.userFolderDivider), static_cast<CView*>(v.treeHoverOverlay)})
             if (front) {
-                pageViews.userMidiPanel->removeView(front, false);
-                pageViews.userMidiPanel->addView(front);
+                browserArea.userMidiPanel->removeView(front, false);
+                browserArea.userMidiPanel->addView(front);
             }
     }
 }
