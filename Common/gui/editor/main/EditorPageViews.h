@@ -1,6 +1,6 @@
 // The main editor's pages and browser views of one opening of the window:
-// the page containers and their tabs, the kit pads, the browser area's
-// frame, panels, buttons, groove panel and settings window
+// the page containers and their tabs (MainPageViews), the kit pads, the
+// browser area's frame, panels, buttons, groove panel and settings window
 // (BrowserAreaViews), the query page's grid, the mixer view, the controller
 // slots and the preset builder, with the sizes and menu counts that opening
 // was built with. The frame owns every view; the pointers are valid between
@@ -14,6 +14,7 @@
 
 #include "gui/editor/main/BrowserAreaViews.h"
 #include "gui/editor/main/EditorSession.h"
+#include "gui/editor/main/MainPageViews.h"
 
 class CMixer;
 class CPresetBuilder;
@@ -22,24 +23,21 @@ class DragSymbol;
 class Label;
 class ModalPage;
 namespace VSTGUI {
-class COnOffButton;
 class COptionMenu;
 class CScrollView;
 class CView;
-class CViewContainer;
 }  // namespace VSTGUI
 
-struct EditorPageViews : BrowserAreaViews
+struct EditorPageViews : MainPageViews, BrowserAreaViews
 {
     // The window closed: the frame took every view with it. The kit pads go
-    // earlier (before the kit pieces forget theirs); the groove panel, the
-    // settings window, the preset builder and the registered submenus go
-    // with their own forget steps.
+    // earlier (before the kit pieces forget theirs, the last pressed one
+    // among them); the groove panel, the settings window, the preset builder
+    // and the registered submenus go with their own forget steps.
     void forgetViews()
     {
         pages.fill(nullptr);
         pageTabs.fill(nullptr);
-        lastPressedPieceView = nullptr;
         grooveDragSymbol = kitPieceDragSymbol = nullptr;
         forgetBrowserArea();
         queryGrid = nullptr;
@@ -49,16 +47,11 @@ struct EditorPageViews : BrowserAreaViews
         controllerLabels.fill(nullptr);
     }
 
-    static constexpr int kPageCount = 5;          // mixer, drums, browser, search, query
-    static constexpr int kTabCount = 4;           // mixer, drums, browser, search
     static constexpr int kControllerSlots = EditorSession::kControllerSlots;
     static constexpr int32_t kWindowWidth = 900;  // px
 
-    std::array<VSTGUI::CViewContainer*, kPageCount> pages{};
-    std::array<VSTGUI::COnOffButton*, kTabCount> pageTabs{};
     std::vector<VSTGUI::CView*> kitPads;
     std::vector<VSTGUI::COptionMenu*> registeredSubmenus;  // one reference each
-    VSTGUI::CView* lastPressedPieceView = nullptr;
     DragSymbol* grooveDragSymbol = nullptr;
     DragSymbol* kitPieceDragSymbol = nullptr;
     // The query page.

@@ -17,7 +17,7 @@
 #include "midi/MvMidiPlayer.h"
 #include "gui/editor/SongEditorBase.h"
 #include "gui/editor/main/EditorImages.h"
-#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/BrowserAreaViews.h"
 #include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorSession.h"
@@ -286,7 +286,7 @@ bool Mrv2Songwright::dropOnOtherPanels(const CPoint& framePoint, const MidiLoop&
         peers.searchKnockseekWithLoop(loop, path, name);
         return true;
     }
-    CViewContainer* panel = window.pageViews.userMidiPanel;
+    CViewContainer* panel = window.browserArea.userMidiPanel;
     CFrame* frame = window.songEditor.getFrame();
     if (panel && frame && panel->isVisible() && window.songEditor.getViewRectIn(panel, frame).pointInside(framePoint)
         && !window.savedState.browserExpanded) {

@@ -8,7 +8,7 @@
 #include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/EditorCrossThread.h"
 #include "gui/editor/main/EditorUpdateState.h"
-#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/MainPageViews.h"
 #include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/EditorTopBar.h"
 #include "gui/editor/main/BlockEditing.h"
@@ -93,7 +93,7 @@ bool positionHasLayers(const Position& position)
 
 EditorTransport::EditorTransport(std::unique_ptr<Host> host, EditorCrossThread& crossThread,
                                  EditorUpdateState& updateState, EditorSession& session, EditorTopBar& topBar,
-                                 SongArea& songArea, EditorPageViews& pageViews, EditorSavedState& savedState)
+                                 SongArea& songArea, MainPageViews& pageViews, EditorSavedState& savedState)
     : host(std::move(host)), crossThread(crossThread), updateState(updateState), session(session), topBar(topBar),
       songArea(songArea), pageViews(pageViews), savedState(savedState)
 {}
@@ -446,10 +446,11 @@ bool EditorTransport::onKeyDown(int32_t character, int32_t virtualKey)
             list->selectNext();
         return true;
     }
-    if (session.currentPage == EditorIds::kDrumsPage && host->conveniencesOn() && pageViews.lastPressedPieceView) {
+    if (session.currentPage == EditorIds::kDrumsPage && host->conveniencesOn()
+        && host->pieceViews().lastPressedPieceView) {
         const int dx = virtualKey == kLeftKey ? -1 : virtualKey == kRightKey ? 1 : 0;
         const int dy = virtualKey == kUpKey ? -1 : virtualKey == kDownKey ? 1 : 0;
-        CView* piece = pageViews.lastPressedPieceView;
+        CView* piece = host->pieceViews().lastPressedPieceView;
         piece->invalid();  // the old place
         CRect size = piece->getViewSize();
         size.offset(dx, dy);

@@ -31,7 +31,7 @@ class SongMidiTrack;
 
 class Zod2Idiz;
 struct EditorCrossThread;
-struct EditorPageViews;
+struct MainPageViews;
 struct EditorSavedState;
 struct EditorSession;
 struct EditorTopBar;
@@ -105,7 +105,7 @@ public:
     };
 
     EditorTransport(std::unique_ptr<Host> host, EditorCrossThread& crossThread, EditorUpdateState& updateState,
-                    EditorSession& session, EditorTopBar& topBar, SongArea& songArea, EditorPageViews& pageViews,
+                    EditorSession& session, EditorTopBar& topBar, SongArea& songArea, MainPageViews& pageViews,
                     EditorSavedState& savedState);
     ~EditorTransport();
 
@@ -164,6 +164,6 @@ private:
     EditorSession& session;
     EditorTopBar& topBar;
     SongArea& songArea;
-    EditorPageViews& pageViews;
+    MainPageViews& pageViews;
     EditorSavedState& savedState;
 };

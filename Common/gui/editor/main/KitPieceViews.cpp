@@ -47,6 +47,7 @@ void KitPieceViews::forgetViews()
     midiEditPopup = nullptr;
     leadingSign = accentSign = nullptr;
     propertiesView = nullptr;
+    lastPressedPieceView = nullptr;
 }
 
 void KitPieceViews::servePropertiesPanel()

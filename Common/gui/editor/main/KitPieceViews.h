@@ -19,6 +19,7 @@
 namespace VSTGUI {
 class CKickButton;
 class COnOffButton;
+class CView;
 class CViewContainer;
 }  // namespace VSTGUI
 class CDrumPad;
@@ -71,6 +72,9 @@ struct KitPieceViews
     LeadingInstrumentSign* leadingSign = nullptr;
     LeadingInstrumentSign* accentSign = nullptr;
     PiecePropertyView* propertiesView = nullptr;
+    // The piece view pressed last, which the arrow keys move on the drums
+    // page with "Conveniences" on.
+    VSTGUI::CView* lastPressedPieceView = nullptr;
 
 private:
     Zod2Idiz* const& instrument;

@@ -31,7 +31,7 @@
 #include "gui/editor/main/EditorCrossThread.h"
 #include "gui/editor/main/EditorIds.h"
 #include "gui/editor/main/EditorImages.h"
-#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/MainPageViews.h"
 #include "gui/editor/main/EditorSession.h"
 #include "gui/editor/main/EditorTransport.h"
 #include "gui/editor/main/KitNoteListener.h"
@@ -516,7 +516,7 @@ CMouseEventResult KitPieces::onPadMenu(CPad* view, int32_t articulation, bool me
     const int32_t piece = pieceOfView(view);
     if (!menu) {
         lastPressed = view;
-        window.pageViews.lastPressedPieceView = view;
+        views.lastPressedPieceView = view;
         if (tapRecorderRuns() && views.hihatSlider && piece == views.hihatSlider->padIndex) {
             const Record record = currentRecord(piece);
             const bool closed = views.closedHihatButton && views.closedHihatButton->getValue() != 0.f;
@@ -870,7 +870,7 @@ void KitPieces::closePieceProperties()
 void KitPieces::onPadPressed(CPad* view, bool additive, bool forced)
 {
     lastPressed = view;
-    window.pageViews.lastPressedPieceView = view;
+    views.lastPressedPieceView = view;
     const int32_t piece = pieceOfView(view);
     const bool tapping = tapRecorderRuns();
     if (!forced && !isBlockEditing()) {

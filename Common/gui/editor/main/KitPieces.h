@@ -44,7 +44,7 @@ struct KitPieceViews;
 class Zod2Idiz;
 struct EditorCrossThread;
 struct EditorImages;
-struct EditorPageViews;
+struct MainPageViews;
 struct EditorSession;
 class Pad;
 struct PadEntry;
@@ -97,7 +97,7 @@ public:
         EditorBase35& songEditor;        // the frame, the built flag, tooltips, the clock, note recording
         Zod2Idiz* const& instrument;     // the editor's: null once it shut down
         EditorSession& session;          // the library browser, the audition flag
-        EditorPageViews& pageViews;      // the drums page, the last pressed piece
+        MainPageViews& pageViews;        // the drums page
         EditorImages& images;
         EditorCrossThread& crossThread;  // whether the tap recorder runs
         SongAreaViews& songArea;         // the song view to redraw, the track view's selection

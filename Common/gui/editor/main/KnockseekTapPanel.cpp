@@ -4,7 +4,7 @@
 #include "gui/editor/main/KnockseekTapPanel.h"
 #include "gui/editor/main/EditorIds.h"
 #include "gui/editor/main/EditorImages.h"
-#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/MainPageViews.h"
 #include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorSession.h"
@@ -55,7 +55,7 @@ void placeView(CView* view, const CRect& rect)
 
 KnockseekTapPanel::KnockseekTapPanel(std::unique_ptr<Host> host, EditorTapPanel& tapPanel, EditorServices& services,
                                      EditorSession& session, EditorSavedState& savedState, EditorImages& sharedImages,
-                                     SongArea& songArea, EditorTransport& transport, EditorPageViews& pageViews,
+                                     SongArea& songArea, EditorTransport& transport, MainPageViews& pageViews,
                                      EditorUpdateState& updateState)
     : host(std::move(host)), tapPanel(tapPanel), services(services), session(session), savedState(savedState),
       sharedImages(sharedImages), songArea(songArea), transport(transport), pageViews(pageViews),

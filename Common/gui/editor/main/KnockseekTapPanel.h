@@ -29,7 +29,7 @@ class SongArea;
 class SongMidiTrack;
 class Zod2Idiz;
 struct EditorImages;
-struct EditorPageViews;
+struct MainPageViews;
 struct EditorSavedState;
 struct EditorServices;
 struct EditorSession;
@@ -98,7 +98,7 @@ public:
 
     KnockseekTapPanel(std::unique_ptr<Host> host, EditorTapPanel& tapPanel, EditorServices& services,
                       EditorSession& session, EditorSavedState& savedState, EditorImages& sharedImages,
-                      SongArea& songArea, EditorTransport& transport, EditorPageViews& pageViews,
+                      SongArea& songArea, EditorTransport& transport, MainPageViews& pageViews,
                       EditorUpdateState& updateState);
     ~KnockseekTapPanel();
 
@@ -140,6 +140,6 @@ private:
     EditorImages& sharedImages;
     SongArea& songArea;
     EditorTransport& transport;
-    EditorPageViews& pageViews;
+    MainPageViews& pageViews;
     EditorUpdateState& updateState;
 };

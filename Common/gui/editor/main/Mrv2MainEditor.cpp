@@ -393,7 +393,7 @@ bool Mrv2MainEditor::isFileSelectionChanged() const
 
 void Mrv2MainEditor::setLastPressedPieceView(VSTGUI::CView* view)
 {
-    pageViews->lastPressedPieceView = view;
+    pieceViews->lastPressedPieceView = view;
 }
 
 void Mrv2MainEditor::setTapRecorderActive(bool on)
