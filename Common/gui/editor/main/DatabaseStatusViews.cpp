@@ -202,8 +202,7 @@ void DatabaseStatusViews::updateDatabaseCovers()
     const bool reopening = provider && provider->isReopenPending();
     const bool unusable =
         database->isDatabaseLoading() || reopening || failed || database->isDatabaseLockedElsewhere();
-    const bool usable =
-        database->isDatabaseAvailable() && !database->isUserMidiThreadRunning() && !database->isUserMidiRemovalRunning();
+    const bool usable = databaseHolder.isDatabaseWritable();
     // New covers show no error (coverFailureShown is reset): a failure shows
     // on them below.
     if (unusable && reopening && views.searchCover->getKind() != DatabaseDialog::kWaiting)

@@ -22,6 +22,11 @@ bool EditorDatabaseHolder::hasDatabaseFailed() const
     return database && database->hasDatabaseFailed();
 }
 
+bool EditorDatabaseHolder::isDatabaseWritable() const
+{
+    return isDatabaseAvailable() && !database->isUserMidiThreadRunning() && !database->isUserMidiRemovalRunning();
+}
+
 SQLMidiConnection* EditorDatabaseHolder::availableUserConnection() const
 {
     return isDatabaseAvailable() ? database->userConnection() : nullptr;

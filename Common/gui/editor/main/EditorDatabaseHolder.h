@@ -33,5 +33,8 @@ struct EditorDatabaseHolder
     SQLMidiDataProvider* grooveProvider() const;
     bool isDatabaseAvailable() const;
     bool hasDatabaseFailed() const;
+    // Available, and no user MIDI thread or removal running: the user
+    // groove database takes new rows.
+    bool isDatabaseWritable() const;
     SQLMidiConnection* availableUserConnection() const;
 };

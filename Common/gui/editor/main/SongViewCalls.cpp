@@ -17,7 +17,6 @@
 #include "gui/song/BlockMenuState.h"
 #include "songtrack/DrumSongTrack.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
-#include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/main/KitNoteListener.h"
 #include "foundation/Log.h"
 #include "midi/MidiLoop.h"
@@ -101,9 +100,7 @@ int32_t SongViewCalls::milliseconds()
 
 bool SongViewCalls::databaseWritable()
 {
-    const EditorDatabase* database = parts.databaseHolder.database.get();
-    return database && database->isDatabaseAvailable() && !database->isUserMidiThreadRunning()
-           && !database->isUserMidiRemovalRunning();
+    return parts.databaseHolder.isDatabaseWritable();
 }
 
 std::vector<int> SongViewCalls::piecesUsedBySelection()
