@@ -31,6 +31,7 @@
 #include "tools/defaultkit/KitArt.h"
 #include "gui/editor/kit/KitLayout.h"
 #include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/KitPieceViews.h"
 #include "mixer/Mic.h"
 #include "mixer/MicAdapter.h"
 #include "sampledata/MicChannel.h"
@@ -311,7 +312,7 @@ TEST_F(DefaultKitPicture, EveryPositionHasItsPadWhereTheLayoutPutsItAndNoPicture
             if (instrument()->positionAt(i)->name == shapes.line.name)
                 index = i;
         ASSERT_GE(index, 0);
-        CDrumPad* view = editor()->kitPieces().getPieceView(index);
+        CDrumPad* view = editor()->kitPieces().pieceViews().getPieceView(index);
         ASSERT_NE(view, nullptr);
         const CRect rect = editor()->frameRectOf(view);
         EXPECT_EQ(rect.getTopLeft(), CPoint(shapes.line.x, shapes.line.y + kDrumsPageTop));

@@ -18,6 +18,7 @@
 #include "gui/editor/kit/KitLayout.h"
 #include "gui/editor/main/KitNoteListener.h"
 #include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/KitPieceViews.h"
 #include "gui/editor/kit/LeadingInstrumentSign.h"
 #include "foundation/Log.h"
 #include "songtrack/MRV2SongMidiTrack.h"
@@ -97,12 +98,13 @@ void BlockEditing::buildViews(BitmapCache& images)
 {
     KitPieces& kit = editor.kitPieces();
     CViewContainer* page = editor.getPageView(Mrv2MainEditor::kDrumsPage);
-    playStyle = std::make_unique<PlayStylePanel>(kit.getDrumChooser(), page, nullptr, kit.getPopupDrumsBackground());
+    playStyle = std::make_unique<PlayStylePanel>(kit.pieceViews().drumChooser, page, nullptr,
+                                                 kit.pieceViews().popupDrumsBackground);
     std::vector<CView*> moved = pieceViews();
-    for (HitCOnOffButton* box : kit.getPercussionSwitches())
+    for (HitCOnOffButton* box : kit.pieceViews().percussionSwitches)
         moved.push_back(static_cast<CView*>(box));
     playStyle->setPieceViews(std::move(moved));
-    articulationMenu = kit.getArticulationMenu();
+    articulationMenu = kit.pieceViews().articulationMenu;
     if (editor.getFrame()) {
         articulationPopup = new ArticulationPopup(CRect(0, 0, 10, 10), editor.getFrame(),
                                                   images.get(ArticulationPopup::kBackgroundImage), this);
@@ -155,7 +157,7 @@ std::vector<CView*> BlockEditing::pieceViews() const
         for (CDrumPad* pad : editor.getKitLayout()->pads())
             if (pad)
                 views.push_back(pad);
-    for (CDrumPad* pad : editor.kitPieces().getPercussionViews())
+    for (CDrumPad* pad : editor.kitPieces().pieceViews().percussionViews)
         if (pad)
             views.push_back(pad);
     return views;
@@ -214,7 +216,7 @@ void BlockEditing::openBlockEditing()
         playStyleOpen = true;
         showMidiEditPanel(true);
         refreshBlockEditing(true);
-        if (LeadingInstrumentSign* sign = kit.getLeadingSign()) {
+        if (LeadingInstrumentSign* sign = kit.pieceViews().leadingSign) {
             sign->invalid();
             if (!hasPieceViews())
                 sign->setVisible(false);
@@ -249,7 +251,7 @@ void BlockEditing::refreshBlockEditing(bool reselectPieces)
         return;
     KitPieces& kit = editor.kitPieces();
     auto showSigns = [&](bool on) {
-        for (LeadingInstrumentSign* sign : {kit.getLeadingSign(), kit.getAccentSign()})
+        for (LeadingInstrumentSign* sign : {kit.pieceViews().leadingSign, kit.pieceViews().accentSign})
             if (sign && !on) {
                 sign->invalid();
                 sign->setVisible(false);
@@ -323,7 +325,7 @@ void BlockEditing::resetBlockEditing()
     if (!databaseAvailable()) {
         if (editPopup)
             editPopup->setVisible(false);
-        if (CPict* backdrop = kit.getPopupDrumsBackground())
+        if (CPict* backdrop = kit.pieceViews().popupDrumsBackground)
             backdrop->setVisible(false);
         kit.setBlockEditing(false);
         setMode(false);
@@ -332,7 +334,7 @@ void BlockEditing::resetBlockEditing()
         return;
     }
     setMode(false);
-    const bool chooserShown = kit.getDrumChooser() && kit.getDrumChooser()->isVisible();
+    const bool chooserShown = kit.pieceViews().drumChooser && kit.pieceViews().drumChooser->isVisible();
     if (!(editPopup && editPopup->isVisible()) && !chooserShown && !playStyleOpen) {
         editor.showPage(editor.getCurrentPage());
         return;
@@ -347,7 +349,7 @@ void BlockEditing::resetBlockEditing()
     if (playStyleOpen) {
         playStyleOpen = false;
         showMidiEditPanel(false);
-        if (LeadingInstrumentSign* sign = kit.getLeadingSign()) {
+        if (LeadingInstrumentSign* sign = kit.pieceViews().leadingSign) {
             sign->invalid();
             sign->setVisible(false);
         }
@@ -415,18 +417,18 @@ void BlockEditing::showMidiEditPanel(bool on)
             return;
         kit.setBlockEditing(true);
         playStyle->show(true);
-        if (CPict* backdrop = kit.getPopupDrumsBackground(); backdrop && editor.getFrame())
+        if (CPict* backdrop = kit.pieceViews().popupDrumsBackground; backdrop && editor.getFrame())
             editor.getFrame()->bringToFront(backdrop);
-        if (DrumChooserView* chooser = kit.getDrumChooser(); chooser && editor.getFrame())
+        if (DrumChooserView* chooser = kit.pieceViews().drumChooser; chooser && editor.getFrame())
             editor.getFrame()->bringToFront(chooser);
         refreshPiecesUsedBySelection();
         for (CView* v : pieceViews())
             if (auto* pad = dynamic_cast<CDrumPad*>(v))
                 pad->setSelectMode(true);
-        for (HitCOnOffButton* box : kit.getPercussionSwitches())
+        for (HitCOnOffButton* box : kit.pieceViews().percussionSwitches)
             static_cast<CView*>(box)->setVisible(true);
-        if (DrumChooserView* chooser = kit.getDrumChooser())
-            for (LeadingInstrumentSign* sign : {kit.getAccentSign(), kit.getLeadingSign()})
+        if (DrumChooserView* chooser = kit.pieceViews().drumChooser)
+            for (LeadingInstrumentSign* sign : {kit.pieceViews().accentSign, kit.pieceViews().leadingSign})
                 if (sign && chooser->isChild(sign))
                     chooser->bringToFront(sign);
         return;
@@ -438,7 +440,7 @@ void BlockEditing::showMidiEditPanel(bool on)
     for (CView* v : pieceViews())
         if (auto* pad = dynamic_cast<CDrumPad*>(v))
             pad->setSelectMode(false);
-    for (HitCOnOffButton* box : kit.getPercussionSwitches())
+    for (HitCOnOffButton* box : kit.pieceViews().percussionSwitches)
         static_cast<CView*>(box)->setVisible(false);
 }
 
@@ -459,8 +461,8 @@ void BlockEditing::placeInstrumentPopup()
         return;
     fillArticulationMenu(piece);
     KitPieces& kit = editor.kitPieces();
-    LeadingInstrumentSign* accent = kit.getAccentSign();
-    LeadingInstrumentSign* sign = accent && accent->isVisible() ? accent : kit.getLeadingSign();
+    LeadingInstrumentSign* accent = kit.pieceViews().accentSign;
+    LeadingInstrumentSign* sign = accent && accent->isVisible() ? accent : kit.pieceViews().leadingSign;
     if (!sign)
         return;
     accentMode = sign == accent;
@@ -504,7 +506,7 @@ void BlockEditing::hideInstrumentPopups()
     if (playStyle)
         playStyle->cancelInstrumentPopup();
     KitPieces& kit = editor.kitPieces();
-    for (LeadingInstrumentSign* sign : {kit.getLeadingSign(), kit.getAccentSign()})
+    for (LeadingInstrumentSign* sign : {kit.pieceViews().leadingSign, kit.pieceViews().accentSign})
         if (sign)
             sign->setMenuButtonState(false);
 }
@@ -555,12 +557,12 @@ bool BlockEditing::applyArticulationChoice(bool recordUndo)
     if (note <= 0)
         return false;
     KitPieces& kit = editor.kitPieces();
-    kit.setPieceSelection(kit.getPieceView(piece), false);
+    kit.setPieceSelection(kit.pieceViews().getPieceView(piece), false);
     MRV2SongMidiTrackView* view = trackView();
     if (!view)
         return false;
     stopAndWaitForChangers();
-    LeadingInstrumentSign* accent = kit.getAccentSign();
+    LeadingInstrumentSign* accent = kit.pieceViews().accentSign;
     if ((accent && accent->isVisible()) || accentMode) {
         if (recordUndo)
             view->recordUndoForSelectedBlocks(kAccentNoteSelector, kAccentNoteUndo);
@@ -572,7 +574,7 @@ bool BlockEditing::applyArticulationChoice(bool recordUndo)
             entries && size_t(d) < entries->size() ? (*entries)[size_t(d)].articulation : "";
         view->replaceNoteInSelection(note, d, b == 0, name);
     }
-    if (LeadingInstrumentSign* leading = kit.getLeadingSign(); leading && leading->getMenuButtonState() == 0)
+    if (LeadingInstrumentSign* leading = kit.pieceViews().leadingSign; leading && leading->getMenuButtonState() == 0)
         leading->setMenuButtonState(false);
     return true;
 }
@@ -600,20 +602,20 @@ void BlockEditing::undoRedoKeepingEditState(bool undo)
         showMidiEditPanel(true);
         if (editor.getFrame())
             editor.getFrame()->bringToFront(editPopup);
-        if (CIdMenu* menu = kit.getInstrumentMenu(); menu && menu->getParentView() == editPopup)
+        if (CIdMenu* menu = kit.pieceViews().instrumentMenu; menu && menu->getParentView() == editPopup)
             editPopup->bringToFront(menu);
         // The step may have moved the opening hit to another piece (or taken it away).
         kit.placeAccentSign(true);
-        if (LeadingInstrumentSign* accent = kit.getAccentSign(); accent && kit.getDrumChooser() &&
-                                                                 kit.getDrumChooser()->isChild(accent))
-            kit.getDrumChooser()->bringToFront(accent);
+        if (LeadingInstrumentSign* accent = kit.pieceViews().accentSign;
+            accent && kit.pieceViews().drumChooser && kit.pieceViews().drumChooser->isChild(accent))
+            kit.pieceViews().drumChooser->bringToFront(accent);
         if (!block->transforms.empty())
             kit.showBlockSign(editor.songBlockListener().instrumentOfNote(block->transforms.front().replacementNote),
-                              false, kit.getLeadingSign());
+                              false, kit.pieceViews().leadingSign);
         view->refreshAllBlocks();
         reselect(pieces);
-        const bool signShown = (kit.getLeadingSign() && kit.getLeadingSign()->isVisible()) ||
-                               (kit.getAccentSign() && kit.getAccentSign()->isVisible());
+        const bool signShown = (kit.pieceViews().leadingSign && kit.pieceViews().leadingSign->isVisible())
+                               || (kit.pieceViews().accentSign && kit.pieceViews().accentSign->isVisible());
         if (playStyle && playStyle->isOpen() && !signShown)
             view->setNoteHighlight(true);
         return;
@@ -625,7 +627,7 @@ void BlockEditing::reselect(const std::vector<int32_t>& pieces)
 {
     KitPieces& kit = editor.kitPieces();
     for (size_t i = 0; i < pieces.size(); ++i) {
-        CDrumPad* view = kit.getPieceView(pieces[i]);
+        CDrumPad* view = kit.pieceViews().getPieceView(pieces[i]);
         if (!view && isBlockEditing()) {
             kit.selectPlayingPieces();
             continue;
@@ -640,7 +642,7 @@ void BlockEditing::updatePlayingHeader()
     MRV2SongMidiTrackView* view = trackView();
     SongMidiTrack* song = editor.songTrack;
     KitPieces& kit = editor.kitPieces();
-    DrumChooserView* chooser = kit.getDrumChooser();
+    DrumChooserView* chooser = kit.pieceViews().drumChooser;
     MidiContainer* playing = song ? song->findContainerAt(song->getPlayHeadPosition()) : nullptr;
     // A stop asked for counts as stopped (the audio thread ends the pass later).
     const bool songPlays = song && song->isPlaying() && !song->isStopPending();
@@ -724,9 +726,9 @@ void BlockEditing::showLivePictures(bool shown)
                 return false;
         return true;
     };
-    const LeadingInstrumentSign* leading = kit.getLeadingSign();
-    const LeadingInstrumentSign* accent = kit.getAccentSign();
-    follow(specialKitPicture, shown, kit.getDrumChooser());
+    const LeadingInstrumentSign* leading = kit.pieceViews().leadingSign;
+    const LeadingInstrumentSign* accent = kit.pieceViews().accentSign;
+    follow(specialKitPicture, shown, kit.pieceViews().drumChooser);
     follow(specialLeadingSign, shown && onScreen(leading), leading);
     follow(specialAccentSign, shown && onScreen(accent), accent);
     // A notice open when the block starts playing stays over everything.
@@ -736,7 +738,7 @@ void BlockEditing::showLivePictures(bool shown)
 
 void BlockEditing::showStoppedHeader()
 {
-    DrumChooserView* chooser = editor.kitPieces().getDrumChooser();
+    DrumChooserView* chooser = editor.kitPieces().pieceViews().drumChooser;
     if (chooser && chooser->getNbViews() > 0)
         if (CView* header = chooser->getView(0)) {
             CBitmap* bitmap = editor.images().getById(PlayStylePanel::kBackgroundImage);
@@ -752,7 +754,7 @@ void BlockEditing::showStoppedHeader()
 // The close button takes the look that goes with the header shown.
 void BlockEditing::showCloseLook(const char* image)
 {
-    CKickButton* close = editor.kitPieces().getClosePlayStyleButton();
+    CKickButton* close = editor.kitPieces().pieceViews().closePlayStyleButton;
     CBitmap* bitmap = editor.images().get(image);
     if (!close || !bitmap || close->getBackground() == bitmap)
         return;
@@ -1091,29 +1093,29 @@ void BlockEditing::removeMidiOfSelectedPieces()
     editor.stopChangerThreads();
     instrumentmidi::RemoveSteps steps;
     steps.switchPercussionOff = [&](int32_t piece) {
-        kit.setPieceSelection(kit.getPieceView(piece), false);
+        kit.setPieceSelection(kit.pieceViews().getPieceView(piece), false);
         BlockAmountChanger::Context context = editor.amountChangerContext();
         context.selectedPieces = {piece};
         BlockAmountChanger changer(context);
         MRV2SongMidiTrackView* view = trackView();
         if (view)
             changer.computeAmountChange(view->selectedBlocks(), 0.0, piece, 0);
-        if (CDrumPad* pad = kit.getPieceView(piece)) {
+        if (CDrumPad* pad = kit.pieceViews().getPieceView(piece)) {
             pad->setSelected(false);
             pad->setBlackened(true);
         }
         const int32_t n = piece - kit.positionCount();
-        if (n >= 0 && size_t(n) < kit.getPercussionSwitches().size())
-            static_cast<CControl*>(kit.getPercussionSwitches()[size_t(n)])->setValue(0.f);
+        if (n >= 0 && size_t(n) < kit.pieceViews().percussionSwitches.size())
+            static_cast<CControl*>(kit.pieceViews().percussionSwitches[size_t(n)])->setValue(0.f);
     };
     steps.clearDrums = [&](const std::vector<int32_t>& drums) {
         for (size_t i = 0; i < drums.size(); ++i)
-            kit.setPieceSelection(kit.getPieceView(drums[i]), i > 0);
+            kit.setPieceSelection(kit.pieceViews().getPieceView(drums[i]), i > 0);
         if (editPopup)
             editPopup->clearAmount();
     };
     steps.reselect = [&](int32_t piece) {
-        if (CDrumPad* pad = kit.getPieceView(piece))
+        if (CDrumPad* pad = kit.pieceViews().getPieceView(piece))
             kit.setPieceSelection(pad, true);
         else if (isBlockEditing())
             kit.selectPlayingPieces();
@@ -1324,7 +1326,7 @@ bool BlockEditing::removeAccentsOfSelectedPieces()
 
 void BlockEditing::switchAccentsOff()
 {
-    if (LeadingInstrumentSign* sign = editor.kitPieces().getAccentSign()) {
+    if (LeadingInstrumentSign* sign = editor.kitPieces().pieceViews().accentSign) {
         sign->setOpeningHit(false);
         sign->invalid();
     }
@@ -1367,7 +1369,7 @@ void BlockEditing::setPieceSelection()
 {
     KitPieces& kit = editor.kitPieces();
     const int32_t piece = firstSelectedPiece();
-    kit.setPieceSelection(kit.getPieceView(piece), false);
+    kit.setPieceSelection(kit.pieceViews().getPieceView(piece), false);
     refreshNoteHighlight();
 }
 
@@ -1388,7 +1390,7 @@ void BlockEditing::updateSelectionLabel()
 
 void BlockEditing::selectInstrumentMenuEntry()
 {
-    if (CIdMenu* menu = editor.kitPieces().getInstrumentMenu())
+    if (CIdMenu* menu = editor.kitPieces().pieceViews().instrumentMenu)
         if (const int32_t piece = firstSelectedPiece(); piece >= 0)
             menu->setCurrentById(piece);
 }

@@ -11,7 +11,7 @@
 #include "gui/editor/main/UserLibraryState.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/SongArea.h"
-#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/BrowserAreaViews.h"
 
 #include <algorithm>
 
@@ -73,9 +73,9 @@ CPoint selectedRowCorner(const FileSelectorBase* list)
 }  // namespace
 
 BrowserCommands::BrowserCommands(Mrv2MainEditor& editor, BrowserLists& lists, GrooveSourceState& grooveSource,
-                                 UserLibraryState& userLibrary, EditorPageViews& pageViews, EditorServices& services,
+                                 UserLibraryState& userLibrary, BrowserAreaViews& browserArea, EditorServices& services,
                                  SongArea& songArea)
-    : editor(editor), lists(lists), grooveSource(grooveSource), userLibrary(userLibrary), pageViews(pageViews),
+    : editor(editor), lists(lists), grooveSource(grooveSource), userLibrary(userLibrary), browserArea(browserArea),
       services(services), songArea(songArea)
 {}
 
@@ -474,9 +474,9 @@ void BrowserCommands::serveDatabaseRebuild()
         provider->scanLibraries(false);
         provider->loadValueRanges();
         provider->buildFilterColumns();
-        if (pageViews.groovePanel) {
-            pageViews.groovePanel->updateFilterColumnsMenu();
-            pageViews.groovePanel->updateResultColumnsMenu();
+        if (browserArea.groovePanel) {
+            browserArea.groovePanel->updateFilterColumnsMenu();
+            browserArea.groovePanel->updateResultColumnsMenu();
         }
         provider->startTagReader();
     }

@@ -26,7 +26,7 @@ class CControl;
 class MRV2SongMidiTrack;
 class Mrv2MainEditor;
 class SongArea;
-struct EditorPageViews;
+struct BrowserAreaViews;
 struct EditorServices;
 struct BrowserLists;
 struct GrooveSourceState;
@@ -36,7 +36,7 @@ class BrowserCommands
 {
 public:
     BrowserCommands(Mrv2MainEditor& editor, BrowserLists& lists, GrooveSourceState& grooveSource,
-                    UserLibraryState& userLibrary, EditorPageViews& pageViews, EditorServices& services,
+                    UserLibraryState& userLibrary, BrowserAreaViews& browserArea, EditorServices& services,
                     SongArea& songArea);
     BrowserCommands(const BrowserCommands&) = delete;
     BrowserCommands& operator=(const BrowserCommands&) = delete;
@@ -63,7 +63,7 @@ private:
     BrowserLists& lists;
     GrooveSourceState& grooveSource;
     UserLibraryState& userLibrary;
-    EditorPageViews& pageViews;
+    BrowserAreaViews& browserArea;
     EditorServices& services;
     SongArea& songArea;
 };

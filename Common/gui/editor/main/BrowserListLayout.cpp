@@ -11,7 +11,7 @@
 #include "gui/browser/SQLiteMidiBrowserView.h"
 #include "gui/editor/MVSongEditor.h"
 #include "gui/editor/main/EditorPageViews.h"
-#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/EditorDatabaseHolder.h"
 #include "gui/editor/main/BrowserLists.h"
 #include "gui/editor/main/EditorFlags.h"
 #include "gui/editor/main/GrooveBrowserActions.h"
@@ -29,9 +29,9 @@ BrowserListLayout::BrowserListLayout(Window window) : window(std::move(window)) 
 
 void BrowserListLayout::layoutBrowserArea(bool searchPage)
 {
-    EditorServices& services = window.services;
+    EditorDatabaseHolder& databaseHolder = window.databaseHolder;
     EditorPageViews& pageViews = window.pageViews;
-    SQLMidiDataProvider* provider = services.grooveProvider();
+    SQLMidiDataProvider* provider = databaseHolder.grooveProvider();
     if (searchPage) {
         // The search page lays its result list out below its filter area.
         if (pageViews.groovePanel && provider) {

@@ -24,7 +24,7 @@ class GrooveBrowserActions;
 class MainPages;
 class MVSongEditor;
 struct EditorPageViews;
-struct EditorServices;
+struct EditorDatabaseHolder;
 struct BrowserLists;
 struct EditorFlags;
 struct TransferState;
@@ -39,9 +39,9 @@ public:
     {
         MVSongEditor& editor;   // the frame, the slides' listener, the groove layer's list
         EditorPageViews& pageViews;
-        BrowserLists& lists;              // the library browser's list
-        EditorFlags& flags;               // "Conveniences"
-        EditorServices& services;         // the groove database's browser height
+        BrowserLists& lists;
+        EditorFlags& flags;
+        EditorDatabaseHolder& databaseHolder;  // the groove database's browser height
         GrooveBrowserActions& grooveActions;   // the library browser's column height
         // Made in the editor's constructor after this part: their owners.
         const std::unique_ptr<TransferState>& transfer;   // the information strip

@@ -12,8 +12,8 @@
 #include "gui/editor/main/EditorDatabaseViews.h"
 #include "gui/editor/main/EditorGrooveServices.h"
 #include "gui/editor/main/EditorImages.h"
-#include "gui/editor/main/EditorPageViews.h"
-#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/BrowserAreaViews.h"
+#include "gui/editor/main/EditorDatabaseHolder.h"
 #include "gui/editor/main/EditorFlags.h"
 #include "gui/editor/main/EditorPageState.h"
 #include "gui/editor/main/EditorTagEditing.h"
@@ -40,12 +40,14 @@ std::string progressText(const char* format, int32_t a, int32_t b = 0)
 }  // namespace
 
 DatabaseStatusViews::DatabaseStatusViews(MVSongEditor& window, SongViewEditor& songViews, EditorDatabaseViews& views,
-                                         EditorServices& services, EditorImages& images, EditorPageViews& pageViews,
-                                         EditorTapPanel& tapPanel, EditorPageState& pageState, EditorFlags& flags,
+                                         EditorDatabaseHolder& databaseHolder, EditorImages& images,
+                                         BrowserAreaViews& browserArea, EditorTapPanel& tapPanel,
+                                         EditorPageState& pageState, EditorFlags& flags,
                                          const std::unique_ptr<EditorGrooveServices>& grooveServices,
                                          const std::unique_ptr<EditorTagEditing>& tagEditing)
-    : window(window), songViews(songViews), views(views), services(services), images(images), pageViews(pageViews),
-      tapPanel(tapPanel), pageState(pageState), flags(flags), grooveServices(grooveServices), tagEditing(tagEditing)
+    : window(window), songViews(songViews), views(views), databaseHolder(databaseHolder), images(images),
+      browserArea(browserArea), tapPanel(tapPanel), pageState(pageState), flags(flags), grooveServices(grooveServices),
+      tagEditing(tagEditing)
 {
 }
 
@@ -68,9 +70,9 @@ void DatabaseStatusViews::databaseDialogRequested(int32_t mode)
 // Step 4 of the periodic update.
 void DatabaseStatusViews::serveInsertProgress()
 {
-    if (!services.database)
+    if (!databaseHolder.database)
         return;
-    const EditorDatabase::Progress now = services.database->progress();
+    const EditorDatabase::Progress now = databaseHolder.database->progress();
     if (!(now == views.lastProgress)) {
         views.lastProgress = now;
         views.insertProgressChanged = true;
@@ -90,7 +92,7 @@ void DatabaseStatusViews::serveInsertProgress()
                                          : progressText("Inserts to do: %i", now.toInsert);
             static_cast<ModalInfoCancelDialog*>(views.insertProgressPage)->setLine(line.c_str(), 0);
         }
-    } else if (services.database->isUserDatabaseIdle()) {
+    } else if (databaseHolder.database->isUserDatabaseIdle()) {
         window.closeModalPage();
         views.insertProgressPage = nullptr;
     }
@@ -99,7 +101,7 @@ void DatabaseStatusViews::serveInsertProgress()
 // Step 20 of the periodic update, with the page's opening and closing.
 void DatabaseStatusViews::serveScanProgress()
 {
-    if (!services.database)
+    if (!databaseHolder.database)
         return;
     if (views.scanProgressPage && window.getModalPage() != views.scanProgressPage) {
         views.scanProgressPage = nullptr;
@@ -116,7 +118,8 @@ void DatabaseStatusViews::serveScanProgress()
     }
     // Over once the scan has ended and nothing writes to the database any
     // more, or when there is no database to scan (it failed to open).
-    if (!now.scanning && (services.database->isUserDatabaseIdle() || services.database->hasDatabaseFailed())) {
+    if (!now.scanning
+        && (databaseHolder.database->isUserDatabaseIdle() || databaseHolder.database->hasDatabaseFailed())) {
         window.closeModalPage();
         views.scanProgressPage = nullptr;
         views.scanPageReady = false;
@@ -144,7 +147,7 @@ void DatabaseStatusViews::serveScanProgress()
 void DatabaseStatusViews::showDatabaseCovers(int32_t kind)
 {
     CFrame* frame = window.getFrame();
-    SQLMidiDataProvider* provider = services.grooveProvider();
+    SQLMidiDataProvider* provider = databaseHolder.grooveProvider();
     if (!frame || !provider || !grooveServices)
         return;
     const int32_t cancel = kind == DatabaseDialog::kAddingUserMidi     ? DatabaseDialog::kCancelAddTag
@@ -170,9 +173,9 @@ void DatabaseStatusViews::showDatabaseCovers(int32_t kind)
           new DatabaseDialog_EditPlaystyle(grooveServices.get(), provider, sizeAt(playStylePicture, 0, 0), frame,
                                            playStylePicture, kind, cancel, DatabaseDialog::kRebuildTag,
                                            DatabaseDialog::kCloseTag));
-    if (pageViews.userMidiPanel) {
+    if (browserArea.userMidiPanel) {
         CBitmap* picture = images.bitmapCache.get(kBrowserCoverPicture);
-        place(pageViews.userMidiPanel, views.browserCover,
+        place(browserArea.userMidiPanel, views.browserCover,
               new DatabaseDialog_BrowserTab(grooveServices.get(), provider, sizeAt(picture, 0, 0), frame, picture, kind,
                                             cancel, DatabaseDialog::kRebuildTag));
     }
@@ -188,7 +191,7 @@ void DatabaseStatusViews::showDatabaseCovers(int32_t kind)
 // running task.
 void DatabaseStatusViews::updateDatabaseCovers()
 {
-    EditorDatabase* database = services.database.get();
+    EditorDatabase* database = databaseHolder.database.get();
     if (!database || !window.getFrame() || !window.isBuilt())
         return;
     if (!views.searchCover)
@@ -200,8 +203,7 @@ void DatabaseStatusViews::updateDatabaseCovers()
     const bool reopening = provider && provider->isReopenPending();
     const bool unusable =
         database->isDatabaseLoading() || reopening || failed || database->isDatabaseLockedElsewhere();
-    const bool usable =
-        database->isDatabaseAvailable() && !database->isUserMidiThreadRunning() && !database->isUserMidiRemovalRunning();
+    const bool usable = databaseHolder.isDatabaseWritable();
     // New covers show no error (coverFailureShown is reset): a failure shows
     // on them below.
     if (unusable && reopening && views.searchCover->getKind() != DatabaseDialog::kWaiting)
@@ -243,8 +245,8 @@ void DatabaseStatusViews::updateDatabaseCovers()
 
 void DatabaseStatusViews::raiseViewsOverPages()
 {
-    if (pageViews.settingsWindow)
-        window.bringViewToFront(pageViews.settingsWindow);
+    if (browserArea.settingsWindow)
+        window.bringViewToFront(browserArea.settingsWindow);
     if (CView* panelView = tapPanel.tapPanelOpen && tapPanel.knockseekPanel ? tapPanel.knockseekPanel->getPanel() : nullptr)
         window.bringViewToFront(panelView);
     if (CView* overlay = window.getLearnOverlay())
@@ -256,7 +258,7 @@ void DatabaseStatusViews::raiseViewsOverPages()
 
 bool DatabaseStatusViews::databaseCommand(CControl* control, int32_t command)
 {
-    SQLMidiDataProvider* provider = services.grooveProvider();
+    SQLMidiDataProvider* provider = databaseHolder.grooveProvider();
     switch (command) {
     case DatabaseDialog::kCancelAddTag:
     case DatabaseDialog::kCancelRemoveTag: {

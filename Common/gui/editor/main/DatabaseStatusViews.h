@@ -25,8 +25,8 @@ class MVSongEditor;
 class SongViewEditor;
 struct EditorDatabaseViews;
 struct EditorImages;
-struct EditorPageViews;
-struct EditorServices;
+struct BrowserAreaViews;
+struct EditorDatabaseHolder;
 struct EditorFlags;
 struct EditorPageState;
 struct EditorTapPanel;
@@ -40,7 +40,7 @@ public:
     // The groove panel's services and the tag editing are made after the
     // editor's parts, so their owners are handed in; either may be empty.
     DatabaseStatusViews(MVSongEditor& window, SongViewEditor& songViews, EditorDatabaseViews& views,
-                        EditorServices& services, EditorImages& images, EditorPageViews& pageViews,
+                        EditorDatabaseHolder& databaseHolder, EditorImages& images, BrowserAreaViews& browserArea,
                         EditorTapPanel& tapPanel, EditorPageState& pageState, EditorFlags& flags,
                         const std::unique_ptr<EditorGrooveServices>& grooveServices,
                         const std::unique_ptr<EditorTagEditing>& tagEditing);
@@ -73,9 +73,9 @@ private:
     MVSongEditor& window;
     SongViewEditor& songViews;
     EditorDatabaseViews& views;
-    EditorServices& services;
+    EditorDatabaseHolder& databaseHolder;
     EditorImages& images;
-    EditorPageViews& pageViews;
+    BrowserAreaViews& browserArea;
     EditorTapPanel& tapPanel;
     EditorPageState& pageState;
     EditorFlags& flags;

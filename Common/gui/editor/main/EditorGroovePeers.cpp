@@ -1,7 +1,8 @@
 #include "gui/editor/main/EditorGroovePeers.h"
 
-#include "gui/editor/main/EditorPageViews.h"
-#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/BrowserAreaViews.h"
+#include "gui/editor/main/EditorDatabaseHolder.h"
+#include "gui/editor/main/SongwrightHolder.h"
 #include "gui/editor/main/EditorPageState.h"
 #include "gui/editor/main/EditorSongwrightLink.h"
 #include "gui/editor/main/GrooveAsks.h"
@@ -27,26 +28,26 @@ void EditorGroovePeers::clearKnockseekDrag()
 
 const MidiLoop* EditorGroovePeers::knockseekPattern()
 {
-    SQLMidiDataProvider* p = services.grooveProvider();
+    SQLMidiDataProvider* p = databaseHolder.grooveProvider();
     return p ? p->getPatternLoop() : nullptr;
 }
 
 bool EditorGroovePeers::writeKnockseekMidi(const std::string& path)
 {
-    SQLMidiDataProvider* p = services.grooveProvider();
+    SQLMidiDataProvider* p = databaseHolder.grooveProvider();
     return p && p->writeKnockseekPatternFile(path);
 }
 
 bool EditorGroovePeers::knockseekRecording()
 {
-    SQLMidiDataProvider* p = services.grooveProvider();
+    SQLMidiDataProvider* p = databaseHolder.grooveProvider();
     return p && p->getKnockseek() && p->getKnockseek()->isTapping();
 }
 
 bool EditorGroovePeers::overKnockseekDropZone(const VSTGUI::CPoint& framePoint)
 {
     // The drop zone shows on the search page only.
-    SQLiteMidiBrowserView* panel = pageViews.groovePanel;
+    SQLiteMidiBrowserView* panel = browserArea.groovePanel;
     return panel && pageState.currentPage == MainPageIds::kSearchPage && panel->isVisible()
            && panel->isOverDropZone(framePoint);
 }
@@ -54,7 +55,7 @@ bool EditorGroovePeers::overKnockseekDropZone(const VSTGUI::CPoint& framePoint)
 void EditorGroovePeers::searchKnockseekWithLoop(const MidiLoop& groove, const std::string& path,
                                                 const std::string& name)
 {
-    if (SQLMidiDataProvider* p = services.grooveProvider())
+    if (SQLMidiDataProvider* p = databaseHolder.grooveProvider())
         p->searchKnockseekWithLoop(&groove, path, name);
 }
 
@@ -62,7 +63,7 @@ void EditorGroovePeers::searchKnockseekWithLoop(const MidiLoop& groove, const st
 
 int32_t EditorGroovePeers::songwrightEntryDragKind()
 {
-    Mrv2Songwright* songwright = services.songwright.get();
+    Mrv2Songwright* songwright = songwrightHolder.songwright.get();
     SongwrightGUI* panel = songwright ? songwright->getPanel() : nullptr;
     if (!songwright || !panel || !songwright->isDragging() || !panel->isSuggestionHeld())
         return -1;
@@ -71,20 +72,20 @@ int32_t EditorGroovePeers::songwrightEntryDragKind()
 
 bool EditorGroovePeers::songwrightSourceDragging()
 {
-    Mrv2Songwright* songwright = services.songwright.get();
+    Mrv2Songwright* songwright = songwrightHolder.songwright.get();
     return songwright && songwright->isSourceHeld();
 }
 
 std::string EditorGroovePeers::songwrightSelectedEntryPath()
 {
-    Mrv2Songwright* songwright = services.songwright.get();
+    Mrv2Songwright* songwright = songwrightHolder.songwright.get();
     SongwrightGUI* panel = songwright ? songwright->getPanel() : nullptr;
     return panel && panel->isSuggestionHeld() ? panel->getSelectedEntryPath() : std::string();
 }
 
 std::vector<std::string> EditorGroovePeers::songwrightSourcePathParts()
 {
-    Mrv2Songwright* songwright = services.songwright.get();
+    Mrv2Songwright* songwright = songwrightHolder.songwright.get();
     const MidiDrumContainer* source = songwright ? songwright->getModel().getSourceBlock() : nullptr;
     return source ? source->browserPathParts.items() : std::vector<std::string> {};
 }
@@ -92,13 +93,13 @@ std::vector<std::string> EditorGroovePeers::songwrightSourcePathParts()
 bool EditorGroovePeers::writeSongwrightDragMidi(const std::string& path, const std::string& trackName,
                                                 bool sourceBlock)
 {
-    Mrv2Songwright* songwright = services.songwright.get();
+    Mrv2Songwright* songwright = songwrightHolder.songwright.get();
     return songwright && songwright->getModel().writeGrooveMidiFile(path, trackName, sourceBlock);
 }
 
 const MidiLoop* EditorGroovePeers::songwrightPreviewLoop(bool sourceBlock)
 {
-    Mrv2Songwright* songwright = services.songwright.get();
+    Mrv2Songwright* songwright = songwrightHolder.songwright.get();
     if (!songwright)
         return nullptr;
     if (!sourceBlock)
@@ -109,7 +110,7 @@ const MidiLoop* EditorGroovePeers::songwrightPreviewLoop(bool sourceBlock)
 
 bool EditorGroovePeers::overSongwrightDrop(const VSTGUI::CPoint& framePoint)
 {
-    Mrv2Songwright* songwright = services.songwright.get();
+    Mrv2Songwright* songwright = songwrightHolder.songwright.get();
     SongwrightGUI* panel = songwright ? songwright->getPanel() : nullptr;
     return panel && panel->isVisible() && panel->isOverDropArea(framePoint);
 }
@@ -117,7 +118,7 @@ bool EditorGroovePeers::overSongwrightDrop(const VSTGUI::CPoint& framePoint)
 void EditorGroovePeers::setSongwrightSource(const MidiLoop& groove, double tempo, const std::string& path,
                                             const std::string& name)
 {
-    if (Mrv2Songwright* songwright = services.songwright.get())
+    if (Mrv2Songwright* songwright = songwrightHolder.songwright.get())
         songwright->getModel().setSourceGroove(&groove, tempo, path, name, true);
 }
 
@@ -130,7 +131,7 @@ bool EditorGroovePeers::searchListDragging()
 
 const MidiLoop* EditorGroovePeers::searchListLoop()
 {
-    SQLMidiDataProvider* p = services.grooveProvider();
+    SQLMidiDataProvider* p = databaseHolder.grooveProvider();
     return p ? p->getPreviewLoop() : nullptr;
 }
 
@@ -141,7 +142,7 @@ void EditorGroovePeers::clearSearchListDrag()
 
 void EditorGroovePeers::endSongwrightDropFeedback()
 {
-    Mrv2Songwright* songwright = services.songwright.get();
+    Mrv2Songwright* songwright = songwrightHolder.songwright.get();
     if (SongwrightGUI* panel = songwright ? songwright->getPanel() : nullptr) {
         panel->hideDropTarget();
         panel->endDropFeedback();
@@ -153,10 +154,10 @@ void EditorGroovePeers::endSongwrightDropFeedback()
 void EditorGroovePeers::updateDropMarks(const VSTGUI::CPoint& framePoint)
 {
     // The drop zone shows on the search page only.
-    SQLiteMidiBrowserView* panel = pageViews.groovePanel;
+    SQLiteMidiBrowserView* panel = browserArea.groovePanel;
     if (panel && pageState.currentPage == MainPageIds::kSearchPage && panel->isVisible())
         panel->updateDropZoneDragHighlight(framePoint);
-    Mrv2Songwright* songwright = services.songwright.get();
+    Mrv2Songwright* songwright = songwrightHolder.songwright.get();
     if (SongwrightGUI* area = songwright ? songwright->getPanel() : nullptr; area && area->isVisible())
         area->dragOver(framePoint);
 }
@@ -165,7 +166,7 @@ void EditorGroovePeers::hideDropMarks()
 {
     // Called on every drag step over the song area: the panel is redrawn
     // only when one of its marks was showing.
-    if (SQLiteMidiBrowserView* panel = pageViews.groovePanel) {
+    if (SQLiteMidiBrowserView* panel = browserArea.groovePanel) {
         panel->hideDragSymbols();
         if (panel->getDropDragHighlight()->isVisible() || panel->getDropHoverHighlight()->isVisible()) {
             panel->hideDropZoneDragHighlight();
@@ -179,6 +180,6 @@ void EditorGroovePeers::hideDropMarks()
 
 bool EditorGroovePeers::settingsViewShown()
 {
-    const MRV2SettingsView* settings = pageViews.settingsWindow;
+    const MRV2SettingsView* settings = browserArea.settingsWindow;
     return settings && settings->isVisible();
 }

@@ -6,20 +6,23 @@
 
 #include "gui/editor/main/GrooveTransfer.h"
 
-struct EditorPageViews;
-struct EditorServices;
+struct BrowserAreaViews;
+struct EditorDatabaseHolder;
+struct SongwrightHolder;
 struct EditorPageState;
 struct GrooveAsks;
 
 class EditorGroovePeers : public GroovePeers
 {
 public:
-    // The page in sight (pageState), the provider and the Songwright
-    // (services), the groove panel and the settings window (pageViews), and
-    // which groove the drags ask for (asks, the transfer state's, which holds this part).
-    EditorGroovePeers(EditorPageState& pageState, EditorServices& services, EditorPageViews& pageViews,
-                      GrooveAsks& asks)
-        : pageState(pageState), services(services), pageViews(pageViews), asks(asks)
+    // The page in sight (pageState), the provider (databaseHolder) and the
+    // Songwright (songwrightHolder), the groove panel and the settings window
+    // (browserArea), and which groove the drags ask for (asks, the transfer
+    // state's, which holds this part).
+    EditorGroovePeers(EditorPageState& pageState, EditorDatabaseHolder& databaseHolder,
+                      SongwrightHolder& songwrightHolder, BrowserAreaViews& browserArea, GrooveAsks& asks)
+        : pageState(pageState), databaseHolder(databaseHolder), songwrightHolder(songwrightHolder),
+          browserArea(browserArea), asks(asks)
     {}
 
     bool knockseekDragging() override;
@@ -52,8 +55,10 @@ public:
     bool settingsViewShown() override;
 
 private:
+
     EditorPageState& pageState;
-    EditorServices& services;
-    EditorPageViews& pageViews;
+    EditorDatabaseHolder& databaseHolder;
+    SongwrightHolder& songwrightHolder;
+    BrowserAreaViews& browserArea;
     GrooveAsks& asks;
 };

@@ -19,7 +19,7 @@
 #include "gui/editor/MVSongEditor.h"
 #include "gui/editor/main/DatabaseStatusViews.h"
 #include "gui/editor/main/EditorGrooveViews.h"
-#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/BrowserAreaViews.h"
 #include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorSession.h"
@@ -185,7 +185,7 @@ CPoint EditorGrooveServices::resultListToFrame(const CPoint& where) const
 {
     // The result list reports points in the space of its own size.
     CPoint point = where;
-    SQLiteMidiBrowserView* panel = window.pageViews.groovePanel;
+    SQLiteMidiBrowserView* panel = window.browserArea.groovePanel;
     if (FadrelDataBrowser* list = panel != nullptr ? panel->getResultBrowser() : nullptr)
         list->localToFrame(point);
     return point;
@@ -435,7 +435,7 @@ void EditorGrooveServices::startPatternPreview()
     swapPreviewLoop(player, playedLoop, loop->copyRange(0.0, 0.0));
     player->setPlaying(MidiPlayer::kPlaying);
     applyPreviewTempo();
-    if (SQLiteMidiBrowserView* panel = window.pageViews.groovePanel)
+    if (SQLiteMidiBrowserView* panel = window.browserArea.groovePanel)
         panel->setDropZonePlaying(true);
 }
 
@@ -449,7 +449,7 @@ void EditorGrooveServices::stopPatternPreview()
         playedLoop.reset();
         window.grooveActions.setActiveGrooveSource(kSourceNone);
     }
-    if (SQLiteMidiBrowserView* panel = window.pageViews.groovePanel)
+    if (SQLiteMidiBrowserView* panel = window.browserArea.groovePanel)
         panel->setDropZonePlaying(false);
 }
 
@@ -466,7 +466,7 @@ void EditorGrooveServices::startPatternDrag(MidiContainer&)
 CPoint EditorGrooveServices::patternRectToFrame(const CPoint& where) const
 {
     CPoint point = where;
-    SQLiteMidiBrowserView* panel = window.pageViews.groovePanel;
+    SQLiteMidiBrowserView* panel = window.browserArea.groovePanel;
     if (CView* rect = panel != nullptr ? panel->getControl(SQLiteMidiBrowserView::kDragRectTag) : nullptr)
         rect->localToFrame(point);
     return point;
@@ -474,7 +474,7 @@ CPoint EditorGrooveServices::patternRectToFrame(const CPoint& where) const
 
 void EditorGrooveServices::dragRectMouseDown(const CPoint& where, const CButtonState& buttons, int32_t tag)
 {
-    SQLiteMidiBrowserView* panel = window.pageViews.groovePanel;
+    SQLiteMidiBrowserView* panel = window.browserArea.groovePanel;
     if (tag != SQLiteMidiBrowserView::kDragRectTag || panel == nullptr)
         return;
     patternPressed = false;
@@ -498,7 +498,7 @@ void EditorGrooveServices::dragRectMouseMoved(const CPoint& where, const CButton
     }
     // Out of the window: the host gets the pattern as a file of the drag folder.
     patternPressed = false;
-    if (SQLiteMidiBrowserView* panel = window.pageViews.groovePanel)
+    if (SQLiteMidiBrowserView* panel = window.browserArea.groovePanel)
         panel->endDropZoneDrag();
     window.hostDrag.dragKnockseekToHost();
     window.transfer.asks.knockseekPatternHeld = false;
@@ -512,7 +512,7 @@ void EditorGrooveServices::dragRectMouseUp(const CPoint& where, const CButtonSta
     const CPoint point = patternRectToFrame(where);
     CFrame* frame = window.editor.getFrame();
     const bool inside = frame != nullptr && frame->getViewSize().pointInside(point);
-    SQLiteMidiBrowserView* panel = window.pageViews.groovePanel;
+    SQLiteMidiBrowserView* panel = window.browserArea.groovePanel;
     if (!window.transfer.asks.knockseekPatternHeld) {
         // A click: the playing pattern's preview goes to the point.
         if (inside && panel != nullptr && window.session.activeGrooveSource == kSourcePattern)
@@ -536,9 +536,9 @@ void EditorGrooveServices::dragRectMouseUp(const CPoint& where, const CButtonSta
 void EditorGrooveServices::showDatabaseCover(int kind, bool ask)
 {
     window.databaseStatus.showDatabaseCovers(kind);
-    if (window.pageViews.settingsWindow != nullptr) {
-        window.pageViews.settingsWindow->setCoverKind(kind);
-        window.pageViews.settingsWindow->ensureCover();
+    if (window.browserArea.settingsWindow != nullptr) {
+        window.browserArea.settingsWindow->setCoverKind(kind);
+        window.browserArea.settingsWindow->ensureCover();
     }
     if (ask)
         window.searchEntry.askToAddMountsToSearch(true);

@@ -42,7 +42,7 @@ class SQLMidiDataProvider;
 class SearchPageEntry;
 class UserMidiPanel;
 class Zod2Idiz;
-struct EditorPageViews;
+struct BrowserAreaViews;
 struct EditorSavedState;
 struct EditorServices;
 struct EditorSession;
@@ -59,7 +59,7 @@ public:
         MVSongEditor& editor;         // the frame, clock, knob mode, folder dialog, control listener, shell
         Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
         EditorSession& session;
-        EditorPageViews& pageViews;  // the groove panel, the settings window
+        BrowserAreaViews& browserArea;  // the groove panel, the settings window
         EditorServices& services;    // the Songwright, the database's questions
         EditorUpdateState& updateState;
         EditorSavedState& savedState;  // the original-tempo preview

@@ -101,4 +101,26 @@ struct EditorIds : MainPageIds
     static constexpr int32_t kRemoveUserFilesTag = 170;
     static constexpr int32_t kRenameUserFileTag = 171;
     static constexpr int32_t kRemoveBrowserFolderTag = 172;
+    // The browser page's row, history, info bar, user MIDI panel and menus
+    // (Mrv2MainEditorBrowser.cpp), and their commands.
+    enum BrowserTag : int32_t
+    {
+        kTagHistoryBack = 61,
+        kTagHistoryForward = 62,
+        kTagTagEditButton = 63,
+        kTagUpdateDatabase = 64,
+        kTagExportTags = 65,
+        kTagOriginalTempo = 80,
+        kTagStretchMenu = 81,
+        kTagStretchButton = 82,
+        kTagVelocitySlider = 83,
+        kTagInfoReset = 84,
+        kTagUserMidiToggle = 156,
+    };
+    // The main menu's library manager and the removal question's answers.
+    static constexpr int32_t kTagManageLibraries = 154;
+    static constexpr int32_t kTagRemoveConfirmed = 115;
+    static constexpr int32_t kTagRemoveCancelled = 116;
+    // The memory warning's retry button.
+    static constexpr int32_t kMemoryRetryTag = 173;
 };

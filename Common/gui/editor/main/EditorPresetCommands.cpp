@@ -10,6 +10,7 @@
 #include "gui/editor/main/EditorTopBar.h"
 #include "gui/editor/main/EditorUpdateState.h"
 #include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/KitPieceViews.h"
 #include "gui/editor/mixer/CMixer.h"
 #include "gui/editor/popups/MidiEditPopUp.h"
 #include "gui/editor/presets/CMixPresetMenu.h"
@@ -247,7 +248,7 @@ void EditorPresetCommands::kitPresetApplied()
     for (int32_t piece = 0; piece < pieceTotal; ++piece)
         window.pieces.refreshPadImages(piece);
     for (int32_t piece = 0; piece < pieceTotal; ++piece)
-        if (CDrumPad* view = window.pieces.getPieceView(piece))
+        if (CDrumPad* view = window.pieces.pieceViews().getPieceView(piece))
             view->fadeOutUnloaded();
 }
 
@@ -266,16 +267,16 @@ bool EditorPresetCommands::saveKitLayout()
 
 void EditorPresetCommands::hiHatButtonChosen(bool open)
 {
-    COnOffButton* openButton = window.pieces.getOpenHihatButton();
-    COnOffButton* closedButton = window.pieces.getClosedHihatButton();
+    COnOffButton* openButton = window.pieces.pieceViews().openHihatButton;
+    COnOffButton* closedButton = window.pieces.pieceViews().closedHihatButton;
     if (!openButton || !closedButton)
         return;
     openButton->setValue(open ? 1.f : 0.f);
     closedButton->setValue(open ? 0.f : 1.f);
     openButton->invalid();
     closedButton->invalid();
-    if (const CHihatSlider* slider = window.pieces.getHihatSlider())
-        if (CDrumPad* view = window.pieces.getPieceView(slider->padIndex)) {
+    if (const CHihatSlider* slider = window.pieces.pieceViews().hihatSlider)
+        if (CDrumPad* view = window.pieces.pieceViews().getPieceView(slider->padIndex)) {
             view->setPosition(open ? window.pieces.getHihatDistribution() : 0.f);
             view->invalid();
         }
@@ -291,7 +292,7 @@ void EditorPresetCommands::percussionSwitched(int32_t index, float value)
     const int32_t piece = index + window.instrument->positionCount();
     selectedPiece = piece;
     // The switched piece alone is selected; the popup works on it.
-    CDrumPad* view = window.pieces.getPieceView(piece);
+    CDrumPad* view = window.pieces.pieceViews().getPieceView(piece);
     if (view)
         window.pieces.setPieceSelection(view, false);
     window.startAmountChange(value != 0.0f ? -1.0 : 0.0, piece);
@@ -302,7 +303,7 @@ void EditorPresetCommands::percussionSwitched(int32_t index, float value)
         popup->setTarget(piece);
     if (window.windowShown()) {
         window.blockEdits.updateSelectionLabel();
-        if (CIdMenu* menu = window.pieces.getInstrumentMenu())
+        if (CIdMenu* menu = window.pieces.pieceViews().instrumentMenu)
             menu->setCurrentById(piece);
     }
     if (popup && popup->getSoloButton() && popup->getSoloButton()->getValue() != 0.0f)

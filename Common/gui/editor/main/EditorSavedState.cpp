@@ -6,7 +6,7 @@
 #include "foundation/ReaderContext.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextStream.h"
-#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/EditorDatabaseHolder.h"
 #include "gui/editor/main/BrowserLists.h"
 #include "gui/editor/main/EditorPageState.h"
 #include "gui/editor/main/MainPageIds.h"
@@ -62,7 +62,7 @@ void EditorSavedState::writeStateBlock(TextStream& out, int32_t, int32_t, int32_
     out << "}";
     out.newline();
 
-    SQLMidiDataProvider* provider = window.services.grooveProvider();
+    SQLMidiDataProvider* provider = window.databaseHolder.grooveProvider();
     if (provider) {
         provider->writeVisibleResultColumns(out);
         provider->writeVisibleFilterColumns(out);
@@ -201,7 +201,7 @@ int EditorSavedState::readStateEntry(ReaderContext& ctx)
         }
         return 1;
     }
-    SQLMidiDataProvider* provider = window.services.grooveProvider();
+    SQLMidiDataProvider* provider = window.databaseHolder.grooveProvider();
     if (provider && provider->readBrowserStateEntry(ctx))
         return 1;
     if (key == "VisibleResultColumns" || key == "VisibleFilterColumns" || key == "SelectedTags" || key == "ExcludedTags"

@@ -19,7 +19,7 @@
 #include <functional>
 #include <string>
 
-struct EditorServices;
+struct EditorDatabaseHolder;
 class ReaderContext;
 class SongMidiTrack;
 class SongwrightModel;
@@ -33,7 +33,7 @@ struct EditorSavedState
 {
     // What the state block reaches: the editor's instrument and song track
     // pointers and preview stretch (the groove layer's), its page and browser
-    // lists, services and song area, and the song views' refreshes.
+    // lists, database and song area, and the song views' refreshes.
     struct Window
     {
         Zod2Idiz* const& instrument;
@@ -41,7 +41,7 @@ struct EditorSavedState
         double& stretch;
         BrowserLists& lists;
         EditorPageState& pageState;
-        EditorServices& services;
+        EditorDatabaseHolder& databaseHolder;
         SongAreaViews& songArea;
         std::function<bool()> windowShown;  // the window is open and built
         std::function<void()> showTimeSignature;

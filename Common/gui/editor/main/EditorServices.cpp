@@ -99,26 +99,6 @@ EditorServices::~EditorServices()
     userTreeListener.reset();
 }
 
-SQLMidiDataProvider* EditorServices::grooveProvider() const
-{
-    return database ? database->provider() : nullptr;
-}
-
-bool EditorServices::isDatabaseAvailable() const
-{
-    return database && database->isDatabaseAvailable();
-}
-
-bool EditorServices::hasDatabaseFailed() const
-{
-    return database && database->hasDatabaseFailed();
-}
-
-SQLMidiConnection* EditorServices::availableUserConnection() const
-{
-    return isDatabaseAvailable() ? database->userConnection() : nullptr;
-}
-
 // --- what the provider, the browser and the main menu ask -----------------------------------
 
 std::vector<std::string> EditorServices::searchScopePaths(bool onBrowserPage)

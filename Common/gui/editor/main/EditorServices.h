@@ -1,13 +1,16 @@
 // The services the main editor owns for its instrument's lifetime, whether or
-// not a window is open: the user file tree's provider and listener, the
-// groove database object and the lock it is made and dropped under, the song
-// tracks (the editor's, handed to the instrument, and the Songwright's), the
-// Songwright, the instrument's idle hook and the pads' flag source.
+// not a window is open: the user file tree's provider and listener
+// (UserFolderTreeHolder), the groove database object and the lock it is made
+// and dropped under (EditorDatabaseHolder), the song tracks (the editor's,
+// handed to the instrument, and the Songwright's), the Songwright
+// (SongwrightHolder with its track), the instrument's idle hook and the
+// pads' flag source. A part that uses only one of the holders takes that
+// holder.
 //
 // Thread rule: made and dropped on the GUI thread. The database object is
-// made or dropped only under databaseHandOver, which the instrument's idle
-// thread takes while it polls the database; every other field is the GUI
-// thread's. The destructor drops them in the order written there.
+// made or dropped only under databaseHandOver (EditorDatabaseHolder.h); every
+// other field is the GUI thread's. The destructor drops them in the order
+// written there.
 //
 // The services also answer what the provider, the browser and the main menu
 // ask of the editor that needs only these objects and the instrument (the
@@ -19,20 +22,16 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
-class EditorDatabase;
+#include "gui/editor/main/EditorDatabaseHolder.h"
+#include "gui/editor/main/SongwrightHolder.h"
+#include "gui/editor/main/UserFolderTreeHolder.h"
+
 class IdleHook;
-class MRV2SongMidiTrack;
-class Mrv2Songwright;
 class PadFlagsSource;
-class SQLMidiConnection;
-class SQLMidiDataProvider;
 class SongTrackLink;
-class UserFileSystemProvider;
-class UserTreeListener;
 class DialogEditorCalls;
 class MidiDrumContainer;
 class MRV2SongViewContainer;
@@ -45,7 +44,7 @@ struct EditorSession;
 struct MidiEntityInfo;
 struct MidiLibraryInfo;
 
-struct EditorServices
+struct EditorServices : EditorDatabaseHolder, UserFolderTreeHolder, SongwrightHolder
 {
     // What the services reach of the editor: its instrument pointer (null
     // once it shut down), its session, the desktop's opener it is, the
@@ -64,25 +63,9 @@ struct EditorServices
     EditorServices(const EditorServices&) = delete;
     EditorServices& operator=(const EditorServices&) = delete;
 
-    std::unique_ptr<UserTreeListener> userTreeListener;
-    std::unique_ptr<UserFileSystemProvider> userFolderProvider;
-    std::unique_ptr<EditorDatabase> database;
-    // Held while the database object is made or dropped, and by the idle
-    // thread's poll while it asks it.
-    std::mutex databaseHandOver;
     std::unique_ptr<SongTrackLink> trackLink;
-    std::unique_ptr<MRV2SongMidiTrack> songwrightTrack;   // the Songwright's own track
-    std::unique_ptr<Mrv2Songwright> songwright;           // reads both tracks and the database
     std::unique_ptr<IdleHook> instrumentIdleHook;
     std::unique_ptr<PadFlagsSource> padFlagsSource;
-
-    // The database's answers while there may be none: its provider (none
-    // for a stand-in), whether it is available or has failed, and the user
-    // groove database's connection while it is available.
-    SQLMidiDataProvider* grooveProvider() const;
-    bool isDatabaseAvailable() const;
-    bool hasDatabaseFailed() const;
-    SQLMidiConnection* availableUserConnection() const;
 
     // The folders the provider limits its queries to: the browser's selected
     // paths (with "Conveniences", on the browser page) in portable form, else "/".

@@ -24,4 +24,12 @@ struct EditorSession : EditorPageState, EditorFlags, SongAreaState, GrooveSource
     static constexpr int32_t kControllerSlots = 18;  // the controller knobs on the kit page
 
     std::array<std::string, kControllerSlots> controllerTooltips;
+
+    // Each part by name, for the construction of the classes that take one.
+    EditorPageState& pageState() { return *this; }
+    EditorFlags& flags() { return *this; }
+    SongAreaState& songAreaState() { return *this; }
+    GrooveSourceState& grooveSource() { return *this; }
+    BrowserLists& lists() { return *this; }
+    UserLibraryState& userLibrary() { return *this; }
 };

@@ -16,7 +16,7 @@
 #include "midi/MidiTrack.h"
 #include "gui/editor/SongEditorBase.h"
 #include "gui/editor/main/EditorImages.h"
-#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/BrowserAreaViews.h"
 #include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/GrooveSourceState.h"
@@ -285,7 +285,7 @@ bool Mrv2Songwright::dropOnOtherPanels(const CPoint& framePoint, const MidiLoop&
         peers.searchKnockseekWithLoop(loop, path, name);
         return true;
     }
-    CViewContainer* panel = window.pageViews.userMidiPanel;
+    CViewContainer* panel = window.browserArea.userMidiPanel;
     CFrame* frame = window.songEditor.getFrame();
     if (panel && frame && panel->isVisible() && window.songEditor.getViewRectIn(panel, frame).pointInside(framePoint)
         && !window.savedState.browserExpanded) {

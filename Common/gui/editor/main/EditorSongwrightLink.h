@@ -31,7 +31,7 @@ class SearchPageEntry;
 class UserMidiPanel;
 class Zod2Idiz;
 struct EditorImages;
-struct EditorPageViews;
+struct BrowserAreaViews;
 struct EditorSavedState;
 struct EditorServices;
 struct GrooveSourceState;
@@ -51,7 +51,7 @@ public:
         const EditorServices& services;       // the groove database, the structure track
         const GrooveSourceState& grooveSource;   // the active groove source
         const EditorSavedState& savedState;   // whether the browser is expanded
-        const EditorPageViews& pageViews;     // the user MIDI panel's view
+        const BrowserAreaViews& browserArea;  // the user MIDI panel's view
         EditorImages& images;
         SongAreaViews& songArea;
         std::function<GroovePeers&()> peers;  // the transfer state's, which a stand-in may replace

@@ -8,11 +8,11 @@
 #include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/EditorCrossThread.h"
 #include "gui/editor/main/EditorUpdateState.h"
-#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/MainPageViews.h"
 #include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/EditorTopBar.h"
 #include "gui/editor/main/BlockEditing.h"
-#include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/KitPieceViews.h"
 
 #include <algorithm>
 #include <cctype>
@@ -93,7 +93,7 @@ bool positionHasLayers(const Position& position)
 
 EditorTransport::EditorTransport(std::unique_ptr<Host> host, EditorCrossThread& crossThread,
                                  EditorUpdateState& updateState, EditorSession& session, EditorTopBar& topBar,
-                                 SongArea& songArea, EditorPageViews& pageViews, EditorSavedState& savedState)
+                                 SongArea& songArea, MainPageViews& pageViews, EditorSavedState& savedState)
     : host(std::move(host)), crossThread(crossThread), updateState(updateState), session(session), topBar(topBar),
       songArea(songArea), pageViews(pageViews), savedState(savedState)
 {}
@@ -123,9 +123,9 @@ void EditorTransport::showMidiInput(int32_t status, int32_t data1)
     host->countMidiInput(status, data1);
     const int32_t kind = status & 0xF0;
     if (kind == 0x90)
-        host->pieces().setIncomingNote(data1 & 0x7F);
+        host->pieceViews().setIncomingNote(data1 & 0x7F);
     else if (kind == 0xB0)
-        host->pieces().setIncomingNote(128 + (data1 & 0x7F));
+        host->pieceViews().setIncomingNote(128 + (data1 & 0x7F));
 }
 
 // --- pad hits ----------------------------------------------------------------------------------
@@ -213,7 +213,7 @@ void EditorTransport::showPadHit(int32_t piece, int32_t articulation, int32_t ve
     if (!drums || !drums->isVisible())
         return;
     // A kit position or a percussion piece with its view.
-    if (!host->pieces().getPieceView(piece))
+    if (!host->pieceViews().getPieceView(piece))
         return;
     crossThread.padHitRing.push(uint32_t(piece & 0xff) | uint32_t(articulation & 0xff) << 8
                                 | uint32_t(velocity & 0xff) << 16);
@@ -413,10 +413,10 @@ bool EditorTransport::onKeyDown(int32_t character, int32_t virtualKey)
     if (host->textFieldHasFocus())
         return false;  // a text field types the key
     if (virtualKey == kEscapeKey) {
-        PiecePropertyView* properties = host->pieces().getPropertiesView();
+        PiecePropertyView* properties = host->pieceViews().propertiesView;
         if (host->hasModalPage() || !properties || !properties->isVisible())
             return false;
-        host->pieces().closePieceProperties();
+        host->closePieceProperties();
         return true;
     }
     if (character == ' ' || virtualKey == kSpaceKey) {
@@ -446,10 +446,11 @@ bool EditorTransport::onKeyDown(int32_t character, int32_t virtualKey)
             list->selectNext();
         return true;
     }
-    if (session.currentPage == EditorIds::kDrumsPage && host->conveniencesOn() && pageViews.lastPressedPieceView) {
+    if (session.currentPage == EditorIds::kDrumsPage && host->conveniencesOn()
+        && host->pieceViews().lastPressedPieceView) {
         const int dx = virtualKey == kLeftKey ? -1 : virtualKey == kRightKey ? 1 : 0;
         const int dy = virtualKey == kUpKey ? -1 : virtualKey == kDownKey ? 1 : 0;
-        CView* piece = pageViews.lastPressedPieceView;
+        CView* piece = host->pieceViews().lastPressedPieceView;
         piece->invalid();  // the old place
         CRect size = piece->getViewSize();
         size.offset(dx, dy);

@@ -23,7 +23,7 @@
 
 class BlockEditing;
 class CIdMenu;
-class KitPieces;
+struct KitPieceViews;
 class Knockseek;
 class MidiPlayer;
 class SongArea;
@@ -31,7 +31,7 @@ class SongMidiTrack;
 
 class Zod2Idiz;
 struct EditorCrossThread;
-struct EditorPageViews;
+struct MainPageViews;
 struct EditorSavedState;
 struct EditorSession;
 struct EditorTopBar;
@@ -96,13 +96,16 @@ public:
         virtual std::vector<std::string> runFileSelector(const char* title, int32_t style, const VstFileType* types,
                                                          int32_t count, const char* initialPath) = 0;
         virtual bool writeSongMidi(const std::string& path, bool selectedOnly, bool addToDatabase) = 0;
+        // The kit pieces' views (the pads a hit lights, the properties
+        // panel, the incoming note it shows) and the panel's close.
+        virtual KitPieceViews& pieceViews() = 0;
+        virtual void closePieceProperties() = 0;
         // Made in the editor's constructor after the transport.
-        virtual KitPieces& pieces() = 0;
         virtual BlockEditing& blockEditing() = 0;
     };
 
     EditorTransport(std::unique_ptr<Host> host, EditorCrossThread& crossThread, EditorUpdateState& updateState,
-                    EditorSession& session, EditorTopBar& topBar, SongArea& songArea, EditorPageViews& pageViews,
+                    EditorSession& session, EditorTopBar& topBar, SongArea& songArea, MainPageViews& pageViews,
                     EditorSavedState& savedState);
     ~EditorTransport();
 
@@ -161,6 +164,6 @@ private:
     EditorSession& session;
     EditorTopBar& topBar;
     SongArea& songArea;
-    EditorPageViews& pageViews;
+    MainPageViews& pageViews;
     EditorSavedState& savedState;
 };

@@ -59,7 +59,8 @@ public:
     {
         return editor.writeSongMidi(path, selectedOnly, addToDatabase);
     }
-    KitPieces& pieces() override { return *editor.pieces; }
+    KitPieceViews& pieceViews() override { return *editor.pieceViews; }
+    void closePieceProperties() override { editor.closePieceProperties(); }
     BlockEditing& blockEditing() override { return *editor.blockEdits; }
 
 private:

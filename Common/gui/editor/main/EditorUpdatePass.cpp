@@ -14,6 +14,7 @@
 #include "gui/editor/main/EditorTagEditing.h"
 #include "gui/editor/main/BlockEditing.h"
 #include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/KitPieceViews.h"
 
 #include <algorithm>
 #include <cmath>
@@ -620,7 +621,7 @@ void EditorUpdatePass::servePresetMenus()
 
 void EditorUpdatePass::flashNotLoaded(CDrumPad* view)
 {
-    CPict* flash = editor.pieces->notLoadedFlashOf(view);
+    CPict* flash = editor.pieceViews->notLoadedFlashOf(view);
     if (!flash)
         return;
     flash->setAlphaValue(1.f);
@@ -639,7 +640,7 @@ void EditorUpdatePass::showPadHitsOnPieces()
         const int32_t piece = int8_t(entry & 0xff);
         const int32_t articulation = int32_t(entry >> 8 & 0xff);
         const int32_t velocity = int32_t(entry >> 16 & 0xff);
-        CDrumPad* view = editor.pieces->getPieceView(piece);
+        CDrumPad* view = editor.pieceViews->getPieceView(piece);
         if (!view)
             return;
         state.padHitsShown.push_back(entry);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/EditorDatabaseHolder.h"
 #include "gui/editor/main/UserLibraryState.h"
 #include "foundation/Log.h"
 #include "midi/MidiFile.h"
@@ -26,13 +26,13 @@ std::string comparableFolder(std::string path)
 
 bool EditorUserMidiRows::canAddUserMidi()
 {
-    SQLMidiDataProvider* p = services.grooveProvider();
+    SQLMidiDataProvider* p = databaseHolder.grooveProvider();
     return p && p->isUserDatabaseReady();
 }
 
 std::string EditorUserMidiRows::storedLibraryPath(const std::string& root) const
 {
-    SQLMidiDataProvider* p = services.grooveProvider();
+    SQLMidiDataProvider* p = databaseHolder.grooveProvider();
     SQLMidiConnection* user = p ? p->getUserConnection() : nullptr;
     if (!user || root.empty())
         return {};
@@ -59,7 +59,7 @@ std::string EditorUserMidiRows::headerOf(const std::string& portableFolder) cons
 bool EditorUserMidiRows::importMidiFile(const std::string& path, const std::string& library,
                                         const std::string& folder, const std::string& name)
 {
-    SQLMidiDataProvider* p = services.grooveProvider();
+    SQLMidiDataProvider* p = databaseHolder.grooveProvider();
     const std::string stored = storedLibraryPath(library);
     if (!p || stored.empty() || !p->isUserDatabaseReady()) {
         logError("User MIDI: %s is not added to the database now\n", path.c_str());
@@ -78,7 +78,7 @@ bool EditorUserMidiRows::importMidiFile(const std::string& path, const std::stri
 bool EditorUserMidiRows::moveUserFile(const std::string& oldFolder, const std::string& newFolder,
                                       const std::string& oldName, const std::string& newName)
 {
-    SQLMidiDataProvider* p = services.grooveProvider();
+    SQLMidiDataProvider* p = databaseHolder.grooveProvider();
     const std::string library = storedLibraryPath(userLibrary.userMidiFolder);
     if (!p || library.empty())
         return false;
@@ -89,25 +89,25 @@ bool EditorUserMidiRows::moveUserFile(const std::string& oldFolder, const std::s
 
 bool EditorUserMidiRows::deleteUserFile(const std::string& folder, const std::string& name)
 {
-    SQLMidiDataProvider* p = services.grooveProvider();
+    SQLMidiDataProvider* p = databaseHolder.grooveProvider();
     const std::string library = storedLibraryPath(userLibrary.userMidiFolder);
     return p && !library.empty() && p->removeUserMidiFile(folder, name, library);
 }
 
 bool EditorUserMidiRows::renameUserFolder(const std::string& oldFolder, const std::string& newFolder)
 {
-    SQLMidiDataProvider* p = services.grooveProvider();
+    SQLMidiDataProvider* p = databaseHolder.grooveProvider();
     return p && p->moveUserMidiFolder(oldFolder, newFolder);
 }
 
 int EditorUserMidiRows::execute(const std::string& sql, const std::vector<std::string>& values)
 {
-    SQLMidiDataProvider* p = services.grooveProvider();
+    SQLMidiDataProvider* p = databaseHolder.grooveProvider();
     return p ? p->runUserMidiStatement(sql, values) : 1;
 }
 
 void EditorUserMidiRows::requery()
 {
-    if (SQLMidiDataProvider* p = services.grooveProvider(); p && p->isDatabaseUsable())
+    if (SQLMidiDataProvider* p = databaseHolder.grooveProvider(); p && p->isDatabaseUsable())
         p->resetResultsAndRequery(false);
 }

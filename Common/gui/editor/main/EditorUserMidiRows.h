@@ -1,6 +1,6 @@
 // The user groove database's side of the editor's user MIDI folders: the
 // groove database provider's user database, reached through the editor's
-// database (EditorServices::database) at every call (it comes and goes with
+// database (EditorDatabaseHolder::database) at every call (it comes and goes with
 // the editor's initialisation and shutdown), and the user MIDI folder the
 // user library state names. Every call runs on the GUI thread; while
 // the provider's user database is not ready (not open yet, or a user MIDI
@@ -13,14 +13,14 @@
 
 #include "gui/editor/main/GrooveTransfer.h"
 
-struct EditorServices;
+struct EditorDatabaseHolder;
 struct UserLibraryState;
 
 class EditorUserMidiRows : public UserMidiRows
 {
 public:
-    EditorUserMidiRows(const EditorServices& services, const UserLibraryState& userLibrary)
-        : services(services), userLibrary(userLibrary)
+    EditorUserMidiRows(const EditorDatabaseHolder& databaseHolder, const UserLibraryState& userLibrary)
+        : databaseHolder(databaseHolder), userLibrary(userLibrary)
     {
     }
 
@@ -44,6 +44,6 @@ private:
     // The header a groove of a portable folder gets: the folder's own name.
     std::string headerOf(const std::string& portableFolder) const;
 
-    const EditorServices& services;
+    const EditorDatabaseHolder& databaseHolder;
     const UserLibraryState& userLibrary;
 };

@@ -9,7 +9,7 @@
 #include "gui/editor/SongEditorBase.h"
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorSavedState.h"
-#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/SongwrightHolder.h"
 #include "gui/editor/main/BrowserLists.h"
 #include "gui/editor/main/EditorPageState.h"
 #include "gui/editor/main/GrooveDrop.h"
@@ -181,8 +181,8 @@ bool FileDrops::dropMidiFile(const CPoint& where, const std::string& path, bool 
     const bool onSong = window.songArea.songView && songRect.pointInside(where) && !(view && view->isDraggingBlocks());
     // Track information first: the blocks as they were, the MIDI data unread.
     if (onSong && view && track && window.userMidi->readTrackInfo(path)) {
-        if (!track->isRecording() && window.services.songwrightTrack)
-            track->addBlocksFrom(*window.services.songwrightTrack, view->timeAtFramePoint(where));
+        if (!track->isRecording() && window.songwrightHolder.songwrightTrack)
+            track->addBlocksFrom(*window.songwrightHolder.songwrightTrack, view->timeAtFramePoint(where));
         view->invalid();
         view->hideDropMarkers();
         return true;

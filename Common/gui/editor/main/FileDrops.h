@@ -34,7 +34,7 @@ class UserMidiPanel;
 class Zod2Idiz;
 struct EditorPageViews;
 struct EditorSavedState;
-struct EditorServices;
+struct SongwrightHolder;
 struct BrowserLists;
 struct EditorPageState;
 struct TransferState;
@@ -50,7 +50,7 @@ public:
         BrowserLists& lists;
         EditorPageState& pageState;
         EditorPageViews& pageViews;
-        EditorServices& services;
+        SongwrightHolder& songwrightHolder;
         SongArea& songArea;
         HostDrag& hostDrag;        // the held groove and the drag feedback
         GroovePaths& groovePaths;  // a dropped file's path as the browser shows it

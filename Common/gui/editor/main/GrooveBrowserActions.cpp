@@ -9,7 +9,7 @@
 #include "gui/editor/main/GrooveBrowserActions.h"
 #include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/EditorUpdateState.h"
-#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/BrowserAreaViews.h"
 #include "gui/editor/main/EditorImages.h"
 #include "gui/editor/main/EditorTopBar.h"
 #include "gui/editor/main/EditorTagEditing.h"
@@ -48,6 +48,7 @@
 #include "plugin/ProductFolders.h"
 #include "gui/editor/main/KitPieceCatalogue.h"
 #include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/KitPieceViews.h"
 #include "gui/editor/kit/LeadingInstrumentSign.h"
 #include "kit/LibraryScan.h"
 #include "foundation/Log.h"
@@ -247,8 +248,8 @@ void GrooveBrowserActions::buildLibraryColumns(PathTree* node)
         window.instrument ? libraryRootText(window.instrument->getMidiLibraryPath()) : std::string();
     // Whole columns only.
     const int32_t column = browserColumnWidth();
-    const CRect area = window.pageViews.grooveBrowserView ? window.pageViews.grooveBrowserView->getViewSize()
-                                                          : window.sharedImages.userFileTreeRect;
+    const CRect area = window.browserArea.grooveBrowserView ? window.browserArea.grooveBrowserView->getViewSize()
+                                                            : window.sharedImages.userFileTreeRect;
     const int32_t width = wholeColumnWidth(int32_t(area.getWidth()), column);
     // The columns (the previous ones leave the window first).
     window.transfer->lastClickedEntry = nullptr;
@@ -286,11 +287,11 @@ void GrooveBrowserActions::buildLibraryColumns(PathTree* node)
         width);
     window.session.libraryBrowser = window.editor.fileSelector.get();
     // New columns start over the lists' own width, from their left.
-    if (auto* lists = dynamic_cast<CScrollView*>(window.pageViews.grooveBrowserView))
+    if (auto* lists = dynamic_cast<CScrollView*>(window.browserArea.grooveBrowserView))
         lists->setContainerSize(CRect(0, 0, area.getWidth(), libraryColumnsHeight()));
     // Into the window when it is open.
-    if (window.editor.getFrame() && window.pageViews.grooveBrowserView)
-        if (auto* container = dynamic_cast<CViewContainer*>(window.pageViews.grooveBrowserView))
+    if (window.editor.getFrame() && window.browserArea.grooveBrowserView)
+        if (auto* container = dynamic_cast<CViewContainer*>(window.browserArea.grooveBrowserView))
             window.editor.fileSelector->attachTo(container);
     libraryBrowser()->setLabelFlag(window.grooveViews.previewSettings().isModified());
 }
@@ -298,10 +299,9 @@ void GrooveBrowserActions::buildLibraryColumns(PathTree* node)
 void GrooveBrowserActions::fitLibraryBrowser()
 {
     MRV2FileSelector* browser = libraryBrowser();
-    if (!browser || !window.pageViews.grooveBrowserView
+    if (!browser || !window.browserArea.grooveBrowserView
         || browser->getWidthLeft()
-               == wholeColumnWidth(int32_t(window.pageViews.grooveBrowserView->getWidth()),
-                                          browserColumnWidth()))
+               == wholeColumnWidth(int32_t(window.browserArea.grooveBrowserView->getWidth()), browserColumnWidth()))
         return;
     // New columns for the new width, open where the old ones were.
     const std::string remembered = browser->path();
@@ -314,8 +314,8 @@ void GrooveBrowserActions::fitLibraryBrowser()
 
 int32_t GrooveBrowserActions::libraryColumnsHeight() const
 {
-    const CRect area = window.pageViews.grooveBrowserView ? window.pageViews.grooveBrowserView->getViewSize()
-                                                          : window.sharedImages.userFileTreeRect;
+    const CRect area = window.browserArea.grooveBrowserView ? window.browserArea.grooveBrowserView->getViewSize()
+                                                            : window.sharedImages.userFileTreeRect;
     return libraryColumnHeight(std::max<int32_t>(0, int32_t(area.getHeight()) - kBrowserScrollbarHeight));
 }
 
@@ -329,7 +329,7 @@ bool GrooveBrowserActions::resizeRequest(int32_t extra, int32_t kind)
 
 void GrooveBrowserActions::widenLibraryBrowser(int32_t extra)
 {
-    auto* lists = dynamic_cast<CScrollView*>(window.pageViews.grooveBrowserView);
+    auto* lists = dynamic_cast<CScrollView*>(window.browserArea.grooveBrowserView);
     if (!lists)
         return;
     // Columns ask while a choice opens its chain, the shallower ones for
@@ -346,7 +346,7 @@ void GrooveBrowserActions::widenLibraryBrowser(int32_t extra)
 
 void GrooveBrowserActions::fitLibraryBrowserContent()
 {
-    auto* lists = dynamic_cast<CScrollView*>(window.pageViews.grooveBrowserView);
+    auto* lists = dynamic_cast<CScrollView*>(window.browserArea.grooveBrowserView);
     MRV2FileSelector* browser = libraryBrowser();
     if (!lists || !browser)
         return;
@@ -430,7 +430,7 @@ void GrooveBrowserActions::setActiveGrooveSource(int32_t source)
         return;
     if (window.services.songwright)
         window.services.songwright->previewSourceChanged(source);
-    if (SQLiteMidiBrowserView* panel = window.pageViews.groovePanel; panel && source != 4)
+    if (SQLiteMidiBrowserView* panel = window.browserArea.groovePanel; panel && source != 4)
         panel->resetDropZonePlayer();
     if (MRV2FileSelector* browser = libraryBrowser(); browser && source != EditorIds::kBrowserSource)
         browser->setPlayState(false);
@@ -769,23 +769,24 @@ CMouseEventResult GrooveBrowserActions::onMouseDown(CFrame*, const CPoint& where
         return kMouseEventNotHandled;
     // An open properties view goes unless the press is on it or on its piece.
     if (!window.editor.getModalPage() && !window.updateState.idleBusy && window.pieces) {
-        if (PiecePropertyView* properties = window.pieces->getPropertiesView(); properties && properties->isVisible()) {
-            CView* piece = window.pieces->getPieceView(properties->getPieceIndex());
+        if (PiecePropertyView* properties = window.pieces->pieceViews().propertiesView;
+            properties && properties->isVisible()) {
+            CView* piece = window.pieces->pieceViews().getPieceView(properties->getPieceIndex());
             if (pressMisses(window.editor, properties, where) && pressMisses(window.editor, piece, where))
                 window.pieces->closePieceProperties();
         }
     }
     // A popup of the search page's browser goes.
-    if (window.pageViews.groovePanel)
-        if (WebshopPopup* popup = window.pageViews.groovePanel->getWebshopPopup();
+    if (window.browserArea.groovePanel)
+        if (WebshopPopup* popup = window.browserArea.groovePanel->getWebshopPopup();
             popup && popup->isVisible() && pressMisses(window.editor, popup, where))
-            window.pageViews.groovePanel->hideWebshopPopup();
+            window.browserArea.groovePanel->hideWebshopPopup();
     // The articulation popup goes with its signs unless the press is on one of them.
     if (window.blockEdits && window.pieces) {
         if (ArticulationPopup* popup = window.blockEdits->instrumentPopup();
             popup && popup->isVisible() && pressMisses(window.editor, popup, where)
-            && pressMisses(window.editor, window.pieces->getLeadingSign(), where)
-            && pressMisses(window.editor, window.pieces->getAccentSign(), where)) {
+            && pressMisses(window.editor, window.pieces->pieceViews().leadingSign, where)
+            && pressMisses(window.editor, window.pieces->pieceViews().accentSign, where)) {
             window.blockEdits->hideInstrumentPopups();
             window.blockEdits->showBlockSign();
         }

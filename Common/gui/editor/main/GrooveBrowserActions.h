@@ -47,7 +47,7 @@ class SongArea;
 class UserMidiPanel;
 class Zod2Idiz;
 struct EditorImages;
-struct EditorPageViews;
+struct BrowserAreaViews;
 struct EditorSavedState;
 struct EditorServices;
 struct EditorSession;
@@ -77,7 +77,7 @@ public:
         MVSongEditor& editor;  // the frame, the groove layer, the preview player, the song's tempo and length fields
         Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
         EditorSession& session;
-        EditorPageViews& pageViews;
+        BrowserAreaViews& browserArea;
         EditorServices& services;
         EditorImages& sharedImages;
         EditorUpdateState& updateState;

@@ -6,9 +6,9 @@
 #include "gui/editor/main/GrooveDrop.h"
 #include "gui/editor/SongEditorBase.h"
 #include "gui/editor/main/BlockEditing.h"
-#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/BrowserAreaViews.h"
 #include "gui/editor/main/EditorSavedState.h"
-#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/SongwrightHolder.h"
 #include "gui/editor/main/BrowserLists.h"
 #include "gui/editor/main/FileDrops.h"
 #include "gui/editor/main/HostDrag.h"
@@ -65,7 +65,7 @@ MRV2SongMidiTrack* GrooveDrop::dropTrack()
 bool GrooveDrop::fillDropTrack(const std::string& folder, const std::vector<std::string>& names)
 {
     MRV2SongMidiTrack* track = dropTrack();
-    if (!track || !window.services.songwrightTrack)
+    if (!track || !window.songwrightHolder.songwrightTrack)
         return false;
     track->clearAll();
     for (const std::string& name : names) {
@@ -74,7 +74,7 @@ bool GrooveDrop::fillDropTrack(const std::string& folder, const std::vector<std:
         const std::string path = folder + "/" + name;
         const double end = track->getTrackEnd();
         if (window.userMidi->readTrackInfo(path)) {
-            track->insertCopiesFrom(*window.services.songwrightTrack, end);
+            track->insertCopiesFrom(*window.songwrightHolder.songwrightTrack, end);
             continue;
         }
         std::unique_ptr<MidiLoop> groove;
@@ -146,8 +146,8 @@ bool GrooveDrop::dropGroove(const CPoint& given, int32_t)
                isShownInFrame(tree) && window.editor.frameRectOf(tree).pointInside(where)) {
         // Written into the folder under the pointer, whatever the list shows.
         window.fileDrops.dropFileOnUserTree(where, std::string());
-    } else if (window.pageViews.userMidiPanel && window.pageViews.userMidiPanel->isVisible()
-               && window.editor.frameRectOf(window.pageViews.userMidiPanel).pointInside(where)
+    } else if (window.browserArea.userMidiPanel && window.browserArea.userMidiPanel->isVisible()
+               && window.editor.frameRectOf(window.browserArea.userMidiPanel).pointInside(where)
                && !window.transfer->dragFromUserFiles && !window.savedState->browserExpanded && groove.loop) {
         window.userMidi->addGrooveToUserMidi(groove.name, groove.browserPathParts, groove.browserPath,
                                              groove.loop.get(), float(groove.tempo));
@@ -188,9 +188,9 @@ bool GrooveDrop::dropGrooveOnSong(const CPoint& where, CurrentGroove& groove)
             window.instrument ? window.instrument->fromPortablePath(groove.portablePath) : groove.portablePath;
         if (window.userMidi->readTrackInfo(real)) {
             MRV2SongMidiTrack* track = dropTrack();
-            if (track && window.services.songwrightTrack) {
+            if (track && window.songwrightHolder.songwrightTrack) {
                 track->clearAll();
-                track->insertCopiesFrom(*window.services.songwrightTrack, 0.0);
+                track->insertCopiesFrom(*window.songwrightHolder.songwrightTrack, 0.0);
                 return insertDraggedBlocksAt(where);
             }
         }

@@ -33,9 +33,9 @@ class MvEditorBase;
 class SongArea;
 class UserMidiPanel;
 class Zod2Idiz;
-struct EditorPageViews;
+struct BrowserAreaViews;
 struct EditorSavedState;
-struct EditorServices;
+struct SongwrightHolder;
 struct BrowserLists;
 struct TransferState;
 
@@ -47,8 +47,8 @@ public:
         MvEditorBase& editor;         // the frame, the song track, the preview player
         Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
         BrowserLists& lists;
-        EditorPageViews& pageViews;
-        EditorServices& services;
+        BrowserAreaViews& browserArea;
+        SongwrightHolder& songwrightHolder;
         SongArea& songArea;
         const double& previewTempoFactor;  // the browser page's stretch
         HostDrag& hostDrag;                // the held groove, the drag feedback, the drag out to the host

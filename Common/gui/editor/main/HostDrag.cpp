@@ -11,7 +11,7 @@
 #include "gui/editor/MVSongEditor.h"
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorSavedState.h"
-#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/SongwrightHolder.h"
 #include "gui/editor/main/EditorPageState.h"
 #include "gui/editor/main/GrooveSourceState.h"
 #include "gui/editor/main/EditorUpdatePass.h"
@@ -126,11 +126,11 @@ CurrentGroove HostDrag::getCurrentGroove()
         }
     }
     // A Songwright suggestion or source groove that is held.
-    if (!browserAsked && window.services.songwright
+    if (!browserAsked && window.songwrightHolder.songwright
         && (window.grooveSource.activeGrooveSource == Mrv2Songwright::kSourceSongParts
             || window.grooveSource.activeGrooveSource == Mrv2Songwright::kSourceSongwrightGroove)) {
         Mrv2Songwright::HeldGroove held;
-        if (window.services.songwright->heldGroove(held)) {
+        if (window.songwrightHolder.songwright->heldGroove(held)) {
             groove.portablePath = held.path;
             groove.name = held.name;
             groove.browserPath = window.groovePaths.browserPathForFile(held.path);

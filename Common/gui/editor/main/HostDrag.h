@@ -30,7 +30,7 @@ class UserMidiPanel;
 class Zod2Idiz;
 struct EditorPageViews;
 struct EditorSavedState;
-struct EditorServices;
+struct SongwrightHolder;
 struct EditorPageState;
 struct GrooveSourceState;
 struct TransferState;
@@ -45,7 +45,7 @@ public:
         EditorPageState& pageState;
         GrooveSourceState& grooveSource;
         EditorPageViews& pageViews;
-        EditorServices& services;
+        SongwrightHolder& songwrightHolder;
         SongArea& songArea;
         GroovePaths& groovePaths;  // a groove's path as the browser shows it
         // Made in the editor's constructor after this part: their owners.

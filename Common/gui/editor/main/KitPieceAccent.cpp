@@ -21,6 +21,7 @@
 #include "midi/MidiDrumContainer.h"
 #include "rhythmsearch/MidiNow.h"
 #include "gui/editor/EditorBase.h"
+#include "gui/editor/main/KitPieceViews.h"
 #include "gui/editor/main/SongAreaViews.h"
 #include "kit/Position.h"
 #include "gui/editor/popups/SmallEditorViews.h"
@@ -54,11 +55,11 @@ int32_t KitPieces::accentInstrumentOf(const MidiDrumContainer* block, int32_t& a
         return -1;
     }
     const int32_t crash = songBlockListener().instrumentOfNote(kCrashNote);
-    const CDrumPad* crashView = crash >= 0 ? getPieceView(crash) : nullptr;
+    const CDrumPad* crashView = crash >= 0 ? views.getPieceView(crash) : nullptr;
     if (crashView && crashView->isBlackened()) {
         // The crash sits out: the first playing piece with a cymbal's name.
         for (int32_t piece = 0; piece < positionCount(); ++piece) {
-            const CDrumPad* view = getPieceView(piece);
+            const CDrumPad* view = views.getPieceView(piece);
             const Position* position = instrument->positionAt(piece);
             if (view && !view->isBlackened() && position && isCymbalPieceName(position->shownText()))
                 return piece;
@@ -69,48 +70,48 @@ int32_t KitPieces::accentInstrumentOf(const MidiDrumContainer* block, int32_t& a
 
 void KitPieces::placeAccentSign(bool show)
 {
-    if (!accentSign)
+    if (!views.accentSign)
         return;
     bool openingHit = false;
     if (show) {
-        if (drumChooser)
-            drumChooser->bringToFront(accentSign);
+        if (views.drumChooser)
+            views.drumChooser->bringToFront(views.accentSign);
         auto* track = dynamic_cast<DrumSongTrackView*>(window.songArea.songTrackView);
         const MidiDrumContainer* block = track ? track->currentBlock() : nullptr;
         int32_t articulation = 0;
         const int32_t piece = accentInstrumentOf(block, articulation, openingHit);
-        CDrumPad* view = piece >= 0 ? getPieceView(piece) : nullptr;
+        CDrumPad* view = piece >= 0 ? views.getPieceView(piece) : nullptr;
         if (view && piece < positionCount()) {
             accentPiece = piece;
-            accentSign->setVisible(true);
+            views.accentSign->setVisible(true);
             CRect pieceRect = view->getViewSize();
             pieceRect.offset(kitOrigin().x, kitOrigin().y);
             const CRect target =
-                signRect(pieceRect, accentSign->getViewSize(), accentSign->getAnchor(), true, view->hasSignCoords(),
-                         view->signCoords(), view->hasSignCoords2(), view->signCoords2());
-            const bool panelShown = midiEditPopup && midiEditPopup->isVisible();
+                signRect(pieceRect, views.accentSign->getViewSize(), views.accentSign->getAnchor(), true,
+                         view->hasSignCoords(), view->signCoords(), view->hasSignCoords2(), view->signCoords2());
+            const bool panelShown = views.midiEditPopup && views.midiEditPopup->isVisible();
             if (panelShown && window.songEditor.getFrame()) {
                 window.songEditor.getFrame()->getAnimator()->addAnimation(
-                    accentSign, "Accent Sign Animation", new Animation::ViewSizeAnimation(target),
+                    views.accentSign, "Accent Sign Animation", new Animation::ViewSizeAnimation(target),
                     new Animation::LinearTimingFunction(kSignMoveTime));
             } else {
-                accentSign->invalid();
-                accentSign->setViewSize(target);
-                accentSign->setMouseableArea(target);
+                views.accentSign->invalid();
+                views.accentSign->setViewSize(target);
+                views.accentSign->setMouseableArea(target);
             }
-            if (accentNoteMenu)
-                buildArticulationMenu(piece, openingHit ? articulation + 1 : 0, accentNoteMenu);
+            if (views.accentNoteMenu)
+                buildArticulationMenu(piece, openingHit ? articulation + 1 : 0, views.accentNoteMenu);
         }
     }
-    accentSign->invalid();
-    accentSign->setVisible(show);
-    accentSign->invalid();
+    views.accentSign->invalid();
+    views.accentSign->setVisible(show);
+    views.accentSign->invalid();
     if (show)
-        accentSign->setOpeningHit(openingHit);
+        views.accentSign->setOpeningHit(openingHit);
     // The views that stay above the signs.
-    for (CView* keep : {static_cast<CView*>(closePlayStyleButton), static_cast<CView*>(midiEditPopup)})
-        if (keep && keep->getParentView() == drumChooser)
-            drumChooser->bringToFront(keep);
+    for (CView* keep : {static_cast<CView*>(views.closePlayStyleButton), static_cast<CView*>(views.midiEditPopup)})
+        if (keep && keep->getParentView() == views.drumChooser)
+            views.drumChooser->bringToFront(keep);
 }
 
 void KitPieces::serveSignHold()
@@ -122,8 +123,8 @@ void KitPieces::serveSignHold()
     instrumentPopupShown = true;
     popupPiece = firstSelectedPieceIndex();
     if (popupPiece < 0)
-        popupPiece = signInHand() == accentSign ? accentPiece : leadingPiece;
-    for (LeadingInstrumentSign* sign : {leadingSign, accentSign})
+        popupPiece = signInHand() == views.accentSign ? accentPiece : leadingPiece;
+    for (LeadingInstrumentSign* sign : {views.leadingSign, views.accentSign})
         if (sign)
             sign->setMenuButtonState(true);
     // In the Edit Play Style mode the block editing shows the popup itself.

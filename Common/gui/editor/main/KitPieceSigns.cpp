@@ -18,6 +18,7 @@
 #include "gui/editor/main/BlockEditing.h"
 #include "gui/editor/EditorBase.h"
 #include "gui/editor/main/EditorChangers.h"
+#include "gui/editor/main/KitPieceViews.h"
 #include "gui/editor/main/SongAreaViews.h"
 #include "sampler/Pad.h"
 #include "kit/PadEntry.h"
@@ -47,13 +48,13 @@ CRect KitPieces::signRect(const CRect& piece, const CRect& sign, const CPoint& a
 CPoint KitPieces::kitOrigin() const
 {
     CViewContainer* page = drumsPage();
-    if (!page || !drumChooser)
+    if (!page || !views.drumChooser)
         return CPoint();
     // While Edit Play Style is open the piece views stand in the chooser itself.
     if (window.kitLayout && !window.kitLayout->pads().empty() && window.kitLayout->pads().front()
-        && drumChooser->isChild(window.kitLayout->pads().front()))
+        && views.drumChooser->isChild(window.kitLayout->pads().front()))
         return CPoint();
-    return page->getViewSize().getTopLeft() - drumChooser->getViewSize().getTopLeft();
+    return page->getViewSize().getTopLeft() - views.drumChooser->getViewSize().getTopLeft();
 }
 
 void KitPieces::showBlockSign(int32_t piece, bool animate, LeadingInstrumentSign* sign)
@@ -61,7 +62,7 @@ void KitPieces::showBlockSign(int32_t piece, bool animate, LeadingInstrumentSign
     if (piece < 0 || !window.kitLayout || window.kitLayout->pads().empty())
         return;
     if (!sign)
-        sign = accentSign && accentSign->isInHand() ? accentSign : leadingSign;
+        sign = views.accentSign && views.accentSign->isInHand() ? views.accentSign : views.leadingSign;
     if (!sign)
         return;
     sign->setVisible(true);
@@ -72,7 +73,7 @@ void KitPieces::showBlockSign(int32_t piece, bool animate, LeadingInstrumentSign
         sign->setVisible(false);
         return;
     }
-    const bool accent = sign == accentSign;
+    const bool accent = sign == views.accentSign;
     CRect pieceRect = view->getViewSize();
     pieceRect.offset(kitOrigin().x, kitOrigin().y);
     const CRect target = signRect(pieceRect, sign->getViewSize(), sign->getAnchor(), accent, view->hasSignCoords(),
@@ -93,22 +94,22 @@ int32_t KitPieces::findPieceAt(const CPoint& where) const
 {
     if (!window.kitLayout)
         return -1;
-    std::vector<CDrumPad*> views;
+    std::vector<CDrumPad*> pads;
     for (CDrumPad* pad : window.kitLayout->pads())
         if (pad)
-            views.push_back(pad);
-    if (views.empty())
+            pads.push_back(pad);
+    if (pads.empty())
         return -1;
     // A kit pad the chooser holds at the point (the piece views stand in it
     // while the play style is edited).
-    if (drumChooser)
-        if (CView* hit = drumChooser->findPadAt(where))
-            for (CDrumPad* view : views)
+    if (views.drumChooser)
+        if (CView* hit = views.drumChooser->findPadAt(where))
+            for (CDrumPad* view : pads)
                 if (view == hit)
                     return pieceOfView(view);
-    const CDrumPad* nearest = views.front();
+    const CDrumPad* nearest = pads.front();
     double best = std::numeric_limits<double>::max();
-    for (const CDrumPad* view : views) {
+    for (const CDrumPad* view : pads) {
         const CRect r = view->getViewSize();
         const double dx = double(where.x - (r.left + int32_t(r.getWidth()) / 2));
         const double dy = double(where.y - (r.top + int32_t(r.getHeight()) / 2));
@@ -123,16 +124,16 @@ int32_t KitPieces::findPieceAt(const CPoint& where) const
 
 LeadingInstrumentSign* KitPieces::signInHand() const
 {
-    if (accentSign && accentSign->isInHand())
-        return accentSign;
-    if (leadingSign && leadingSign->isInHand())
-        return leadingSign;
+    if (views.accentSign && views.accentSign->isInHand())
+        return views.accentSign;
+    if (views.leadingSign && views.leadingSign->isInHand())
+        return views.leadingSign;
     return nullptr;
 }
 
 void KitPieces::onBlockSignPressed(LeadingInstrumentSign* sign, const CPoint&)
 {
-    const bool accent = sign == accentSign;
+    const bool accent = sign == views.accentSign;
     auto* track = dynamic_cast<DrumSongTrackView*>(window.songArea.songTrackView);
     if (track) {
         track->snapshotSelection();
@@ -140,16 +141,16 @@ void KitPieces::onBlockSignPressed(LeadingInstrumentSign* sign, const CPoint&)
                                            accent ? kOpeningHitUndo : kPowerHandUndo);
     }
     const int32_t current = accent ? accentPiece : leadingPiece;
-    if (drumChooser)
-        drumChooser->bringToFront(sign);
+    if (views.drumChooser)
+        views.drumChooser->bringToFront(sign);
     for (int32_t piece = 0; piece < pieceTotal(); ++piece)
-        if (CDrumPad* view = getPieceView(piece); view && view->isSelected())
+        if (CDrumPad* view = views.getPieceView(piece); view && view->isSelected())
             view->setSelected(false);
-    if (current >= 0 && current < pieceTotal() && instrumentMenu) {
-        instrumentMenu->checkOnly(-1);
-        instrumentMenu->setCurrentById(current);
-        instrumentMenu->setDisplayText(nullptr);
-        instrumentMenu->invalid();
+    if (current >= 0 && current < pieceTotal() && views.instrumentMenu) {
+        views.instrumentMenu->checkOnly(-1);
+        views.instrumentMenu->setCurrentById(current);
+        views.instrumentMenu->setDisplayText(nullptr);
+        views.instrumentMenu->invalid();
         applyInstrumentMenuSelection();
     }
 }
@@ -162,7 +163,7 @@ void KitPieces::moveSignTo(LeadingInstrumentSign* sign, int32_t piece)
     const PadEntry& first = *record.articulations.front();
     const int32_t note = first.pad->key();
     auto* track = dynamic_cast<DrumSongTrackView*>(window.songArea.songTrackView);
-    if (sign == accentSign) {
+    if (sign == views.accentSign) {
         if (track)
             track->setAccentNoteOfSelection(note);
         accentPiece = piece;
@@ -179,21 +180,21 @@ void KitPieces::moveSignTo(LeadingInstrumentSign* sign, int32_t piece)
 void KitPieces::onBlockSignDragged(LeadingInstrumentSign* sign, const CPoint& where)
 {
     const int32_t piece = findPieceAt(where - kitOrigin());
-    if (!signHoldStarted && !(leadingSign && leadingSign->hasDragTarget()) &&
-        !(accentSign && accentSign->hasDragTarget()) && sign && sign->isDragging())
+    if (!signHoldStarted && !(views.leadingSign && views.leadingSign->hasDragTarget())
+        && !(views.accentSign && views.accentSign->hasDragTarget()) && sign && sign->isDragging())
         startSignHold();
     if (piece < 0) {
         setPieceSelection(nullptr, false);
         return;
     }
-    CDrumPad* view = getPieceView(piece);
+    CDrumPad* view = views.getPieceView(piece);
     if (view && !view->isSelected()) {
         onKitPieceClicked(piece, 0, kLeftButton, view, false, -1);
         setPieceSelection(view, false);
-        if (instrumentMenu) {
-            instrumentMenu->checkOnly(-1);
-            instrumentMenu->checkEntryById(piece, true);
-            instrumentMenu->setDisplayText(nullptr);
+        if (views.instrumentMenu) {
+            views.instrumentMenu->checkOnly(-1);
+            views.instrumentMenu->checkEntryById(piece, true);
+            views.instrumentMenu->setDisplayText(nullptr);
         }
         moveSignTo(sign, piece);
     }
@@ -208,23 +209,23 @@ void KitPieces::onBlockSignDropped(LeadingInstrumentSign* sign, const CPoint& wh
     if (piece < 0)
         piece = 0;
     moveSignTo(sign, piece);
-    if (sign == accentSign) {
-        showBlockSign(piece, false, accentSign);
-        accentSign->setOpeningHit(true);
+    if (sign == views.accentSign) {
+        showBlockSign(piece, false, views.accentSign);
+        views.accentSign->setOpeningHit(true);
     } else {
-        showBlockSign(piece, false, leadingSign);
+        showBlockSign(piece, false, views.leadingSign);
     }
-    if (instrumentMenu) {
-        instrumentMenu->checkOnly(-1);
-        instrumentMenu->checkEntryById(piece, true);
-        instrumentMenu->setDisplayText(nullptr);
+    if (views.instrumentMenu) {
+        views.instrumentMenu->checkOnly(-1);
+        views.instrumentMenu->checkEntryById(piece, true);
+        views.instrumentMenu->setDisplayText(nullptr);
     }
 }
 
 void KitPieces::onBlockSignClicked(LeadingInstrumentSign* sign)
 {
     signHoldStarted = false;
-    showBlockSign(sign == accentSign ? accentPiece : leadingPiece, false, sign);
+    showBlockSign(sign == views.accentSign ? accentPiece : leadingPiece, false, sign);
 }
 
 void KitPieces::startSignHold()
@@ -252,10 +253,10 @@ void KitPieces::hideInstrumentPopups()
 void KitPieces::onSignMenuButton(LeadingInstrumentSign* sign, bool)
 {
     (*window.blockEdits).scheduleInstrumentPopup();
-    const int32_t piece = sign == accentSign ? accentPiece : leadingPiece;
-    setPieceSelection(getPieceView(piece), false);
-    if (instrumentMenu && piece >= 0)
-        instrumentMenu->setCurrentById(piece);
+    const int32_t piece = sign == views.accentSign ? accentPiece : leadingPiece;
+    setPieceSelection(views.getPieceView(piece), false);
+    if (views.instrumentMenu && piece >= 0)
+        views.instrumentMenu->setCurrentById(piece);
 }
 
 void KitPieces::onSignOpeningHit(LeadingInstrumentSign* sign, bool on)

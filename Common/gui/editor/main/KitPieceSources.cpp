@@ -12,6 +12,7 @@
 #include "kit/InstrumentSetup.h"
 #include "midi/MidiMessage.h"
 #include "gui/editor/main/EditorTransport.h"
+#include "gui/editor/main/KitPieceViews.h"
 #include "gui/editor/main/SongAreaViews.h"
 #include "gui/song/SongViewContainer.h"
 #include "sampler/Pad.h"
@@ -153,13 +154,13 @@ void KitPieces::applyPreviewVariant(bool, int32_t variant, bool audition)
     const int32_t velocity = kFullHit;
     if (instrument)
         instrument->setPreview(variant, velocity);
-    if (propertiesView)
-        propertiesView->commitChoice();
+    if (views.propertiesView)
+        views.propertiesView->commitChoice();
     if (audition && variant >= 0 && pad) {
         queueAudition(pad, velocity);
         queueAudition(pad, 0);
         // The hit shows on the kit picture as a played one does.
-        if (const int32_t piece = propertiesView ? propertiesView->getPieceIndex() : -1; piece >= 0)
+        if (const int32_t piece = views.propertiesView ? views.propertiesView->getPieceIndex() : -1; piece >= 0)
             window.transport->showPadHit(piece, 0, velocity);
     }
     if (window.songArea.songView)
@@ -174,7 +175,7 @@ void KitPieces::assignPieceSource(int32_t piece, int32_t library, int32_t drum, 
 
 void KitPieces::refreshPieceView(bool)
 {
-    const int32_t piece = propertiesView ? propertiesView->getPieceIndex() : -1;
+    const int32_t piece = views.propertiesView ? views.propertiesView->getPieceIndex() : -1;
     if (piece < 0)
         return;
     if (piece >= positionCount())
@@ -274,6 +275,6 @@ std::optional<TransformedNote> KitPieces::transformNote(int32_t note)
 
 void KitPieces::playArticulation(int32_t piece, int32_t articulation, int32_t velocity)
 {
-    onKitPieceClicked(piece, articulation, kLeftButton, getPieceView(piece), false, velocity);
+    onKitPieceClicked(piece, articulation, kLeftButton, views.getPieceView(piece), false, velocity);
 }
 

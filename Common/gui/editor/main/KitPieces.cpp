@@ -31,10 +31,11 @@
 #include "gui/editor/main/EditorCrossThread.h"
 #include "gui/editor/main/EditorIds.h"
 #include "gui/editor/main/EditorImages.h"
-#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/MainPageViews.h"
 #include "gui/editor/main/EditorSession.h"
 #include "gui/editor/main/EditorTransport.h"
 #include "gui/editor/main/KitNoteListener.h"
+#include "gui/editor/main/KitPieceViews.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiMessage.h"
@@ -80,7 +81,9 @@ std::string lowerCase(std::string text)
 
 }  // namespace
 
-KitPieces::KitPieces(Window window) : window(std::move(window)), catalogue(std::make_unique<KitPieceCatalogue>()) {}
+KitPieces::KitPieces(Window window, KitPieceViews& views)
+    : window(std::move(window)), views(views), catalogue(std::make_unique<KitPieceCatalogue>())
+{}
 
 KitPieces::~KitPieces() = default;
 
@@ -231,19 +234,6 @@ int32_t KitPieces::findArticulation(const Record& record, const char* name)
     return -1;
 }
 
-CDrumPad* KitPieces::getPieceView(int32_t piece) const
-{
-    const int32_t positions = positionCount();
-    if (piece < 0)
-        return nullptr;
-    if (window.kitLayout && piece < positions) {
-        const auto& pads = window.kitLayout->pads();
-        return size_t(piece) < pads.size() ? pads[size_t(piece)] : nullptr;
-    }
-    const int32_t n = piece - positions;
-    return n >= 0 && size_t(n) < percussionViews.size() ? percussionViews[size_t(n)] : nullptr;
-}
-
 int32_t KitPieces::pieceOfView(const CPad* view) const
 {
     return view ? CPad::positionOf(view->getTag()) : -1;
@@ -292,7 +282,7 @@ void KitPieces::wireKitPads(BitmapCache& cache, const CPoint& sliderOrigin)
         }
         const int32_t control = findArticulation(sounding, "hatsCtrl");
         const int32_t first = view->triggerCount(alt) > 0 ? view->triggerAt(0, alt) : -1;
-        if (!hihatSlider && control >= 0 && first >= 0) {
+        if (!views.hihatSlider && control >= 0 && first >= 0) {
             CBitmap* handle = cache.get("hihat_slider.png");
             CBitmap* back = cache.get("hihat_slider_bg.png");
             const CRect padRect = view->getViewSize();
@@ -301,12 +291,13 @@ void KitPieces::wireKitPads(BitmapCache& cache, const CPoint& sliderOrigin)
                                       ? sliderOrigin
                                       : CPoint(padRect.left - kHihatSliderLeft, padRect.top + kHihatSliderTop);
             const CRect rect(origin.x, origin.y, origin.x + back->getWidth(), origin.y + back->getHeight());
-            hihatSlider = new CHihatSlider(rect, &window.songEditor, kTagHihatSlider + piece * 2048 + control * 262144,
-                                           0, kHihatSliderRange, handle, back);
-            hihatSlider->padIndex = piece;
-            hihatSlider->controllerIndex = control;
-            hihatSlider->setVisible(false);
-            drumsPage()->addView(hihatSlider);
+            views.hihatSlider =
+                new CHihatSlider(rect, &window.songEditor, kTagHihatSlider + piece * 2048 + control * 262144, 0,
+                                 kHihatSliderRange, handle, back);
+            views.hihatSlider->padIndex = piece;
+            views.hihatSlider->controllerIndex = control;
+            views.hihatSlider->setVisible(false);
+            drumsPage()->addView(views.hihatSlider);
             if (kitIndexOfNote(61) == piece && kitIndexOfNote(25) == piece) {
                 hihatDistribution = 0.f;
                 int32_t s = 0, n = 0;
@@ -317,15 +308,15 @@ void KitPieces::wireKitPads(BitmapCache& cache, const CPoint& sliderOrigin)
                 CBitmap* closed = cache.get("btn_close_hihat.png");
                 const CRect openRect(rect.left, rect.top, rect.left + open->getWidth(),
                                      rect.top + open->getHeight() / 2);
-                openHihatButton = new COnOffButton(openRect, &window.songEditor, kTagOpenHihat, open);
-                openHihatButton->setVisible(false);
-                drumsPage()->addView(openHihatButton);
+                views.openHihatButton = new COnOffButton(openRect, &window.songEditor, kTagOpenHihat, open);
+                views.openHihatButton->setVisible(false);
+                drumsPage()->addView(views.openHihatButton);
                 CRect closedRect(0, 0, closed->getWidth(), closed->getHeight() / 2);
                 closedRect.offset(rect.left, rect.top + kClosedHihatBelow);
-                closedHihatButton = new COnOffButton(closedRect, &window.songEditor, kTagClosedHihat, closed);
-                closedHihatButton->setValue(1.f);
-                closedHihatButton->setVisible(false);
-                drumsPage()->addView(closedHihatButton);
+                views.closedHihatButton = new COnOffButton(closedRect, &window.songEditor, kTagClosedHihat, closed);
+                views.closedHihatButton->setValue(1.f);
+                views.closedHihatButton->setVisible(false);
+                drumsPage()->addView(views.closedHihatButton);
             }
         }
         if (first >= 0 && size_t(first) < sounding.articulations.size()) {
@@ -341,8 +332,8 @@ void KitPieces::wireKitPads(BitmapCache& cache, const CPoint& sliderOrigin)
 
 void KitPieces::buildPercussionPads(BitmapCache& cache)
 {
-    percussionViews.clear();
-    percussionSwitches.clear();
+    views.percussionViews.clear();
+    views.percussionSwitches.clear();
     if (!hasPercussion() || !drumsPage())
         return;
     CViewContainer* page = drumsPage();
@@ -366,7 +357,7 @@ void KitPieces::buildPercussionPads(BitmapCache& cache)
         pad->createViews();
         pad->setAutosizeFlags(4);
         page->addView(pad);
-        percussionViews.push_back(pad);
+        views.percussionViews.push_back(pad);
         setupPadView(positions + n);
 
         CBitmap* check = cache.get("checkbox_percussion.png");
@@ -376,7 +367,7 @@ void KitPieces::buildPercussionPads(BitmapCache& cache)
         onOff->setVisible(false);
         page->addView(onOff);
         window.songEditor.setViewTooltip(onOff, "Turn On/Off Percussion");
-        percussionSwitches.push_back(onOff);
+        views.percussionSwitches.push_back(onOff);
         refreshPadImages(positions + n);
     }
 }
@@ -396,134 +387,114 @@ void KitPieces::buildBlockEditingViews(BitmapCache& cache, const std::string& sk
         CViewContainer* page = drumsPage();
         rect = page ? CRect(0, 0, page->getWidth(), page->getHeight()) : CRect();
     }
-    popupDrumsBackground = new CPict(rect, image);
-    popupDrumsBackground->setTransparency(false);
-    popupDrumsBackground->setVisible(false);
-    popupDrumsBackground->setAutosizeFlags(192);
-    frame->addView(popupDrumsBackground);
+    views.popupDrumsBackground = new CPict(rect, image);
+    views.popupDrumsBackground->setTransparency(false);
+    views.popupDrumsBackground->setVisible(false);
+    views.popupDrumsBackground->setAutosizeFlags(192);
+    frame->addView(views.popupDrumsBackground);
 
     CRect chooserRect = rect;
     chooserRect.bottom -= kChooserBottomCut;
-    drumChooser = new DrumChooserView(chooserRect, frame, &window.songEditor, nullptr);
-    drumChooser->setTransparency(true);
-    drumChooser->setVisible(false);
-    drumChooser->setAutosizeFlags(192);
+    views.drumChooser = new DrumChooserView(chooserRect, frame, &window.songEditor, nullptr);
+    views.drumChooser->setTransparency(true);
+    views.drumChooser->setVisible(false);
+    views.drumChooser->setAutosizeFlags(192);
     CBitmap* chooserBack = cache.getById(330);
-    drumChooser->addView(new CPict(CRect(0, 0, chooserBack->getWidth(), chooserBack->getHeight()), chooserBack));
-    frame->addView(drumChooser);
+    views.drumChooser->addView(new CPict(CRect(0, 0, chooserBack->getWidth(), chooserBack->getHeight()), chooserBack));
+    frame->addView(views.drumChooser);
 
     // The signs live in the chooser; the power-hand sign waits hidden.
     CBitmap* menuImage = cache.get("menu_button_powerhand.png");
     CBitmap* leadingImage = cache.get("leading_instrument_sign.png");
-    leadingSign = new LeadingInstrumentSign(CRect(26, 568, 26 + leadingImage->getWidth(), 568 + leadingImage->getHeight()),
-                                            drumChooser, leadingImage, nullptr,
-                                            cache.get("leading_instrument_sign_move_me.png"), this, CPoint(101, 4),
-                                            false, menuImage, nullptr);
-    leadingSign->setAnchor(CPoint(kLeadingAnchorX, kLeadingAnchorY));
-    leadingSign->setVisible(false);
-    drumChooser->addView(leadingSign);
-    window.songEditor.setViewTooltip(leadingSign->imageControl(), "Drag to change Power Hand");
+    views.leadingSign = new LeadingInstrumentSign(
+        CRect(26, 568, 26 + leadingImage->getWidth(), 568 + leadingImage->getHeight()), views.drumChooser, leadingImage,
+        nullptr, cache.get("leading_instrument_sign_move_me.png"), this, CPoint(101, 4), false, menuImage, nullptr);
+    views.leadingSign->setAnchor(CPoint(kLeadingAnchorX, kLeadingAnchorY));
+    views.leadingSign->setVisible(false);
+    views.drumChooser->addView(views.leadingSign);
+    window.songEditor.setViewTooltip(views.leadingSign->imageControl(), "Drag to change Power Hand");
     CBitmap* accentImage = cache.get("accent_sign.png");
-    accentSign = new LeadingInstrumentSign(CRect(26, 568, 26 + accentImage->getWidth(), 568 + accentImage->getHeight()),
-                                           drumChooser, accentImage, cache.get("accent_sign_disabled.png"),
-                                           cache.get("accent_sign_move_me.png"), this, CPoint(123, 23), true, menuImage,
-                                           cache.get("opening_hit_power_button.png"));
-    accentSign->setAnchor(CPoint(kAccentAnchorX, kAccentAnchorY));
-    drumChooser->addView(accentSign);
-    window.songEditor.setViewTooltip(accentSign->imageControl(), "Drag to change Opening Hit");
-    window.songEditor.setViewTooltip(accentSign->openingHitButton(), "Turn Opening Hit on/off");
+    views.accentSign = new LeadingInstrumentSign(
+        CRect(26, 568, 26 + accentImage->getWidth(), 568 + accentImage->getHeight()), views.drumChooser, accentImage,
+        cache.get("accent_sign_disabled.png"), cache.get("accent_sign_move_me.png"), this, CPoint(123, 23), true,
+        menuImage, cache.get("opening_hit_power_button.png"));
+    views.accentSign->setAnchor(CPoint(kAccentAnchorX, kAccentAnchorY));
+    views.drumChooser->addView(views.accentSign);
+    window.songEditor.setViewTooltip(views.accentSign->imageControl(), "Drag to change Opening Hit");
+    window.songEditor.setViewTooltip(views.accentSign->openingHitButton(), "Turn Opening Hit on/off");
 
     CBitmap* close = cache.get("btn_close.png");
-    closePlayStyleButton =
+    views.closePlayStyleButton =
         new CHoverKickButton(CRect(859, 18, 859 + close->getWidth(), 18 + close->getHeight() / 3), &window.songEditor,
                              kTagClosePlayStyle, int32_t(close->getHeight() / 3), close);
-    drumChooser->addView(closePlayStyleButton);
-    window.songEditor.setViewTooltip(closePlayStyleButton, "Close Edit Play Style");
+    views.drumChooser->addView(views.closePlayStyleButton);
+    window.songEditor.setViewTooltip(views.closePlayStyleButton, "Close Edit Play Style");
 
-    accentNoteMenu = new CIdMenu(CRect(10, 20, 80, 30), &window.songEditor, kTagAccentNoteMenu, nullptr, nullptr, 1024);
-    accentNoteMenu->setVisible(false);
-    frame->addView(accentNoteMenu);
+    views.accentNoteMenu =
+        new CIdMenu(CRect(10, 20, 80, 30), &window.songEditor, kTagAccentNoteMenu, nullptr, nullptr, 1024);
+    views.accentNoteMenu->setVisible(false);
+    frame->addView(views.accentNoteMenu);
 
     CBitmap* popupBack = cache.get("midi_edit_popup_bg.png");
-    midiEditPopup =
+    views.midiEditPopup =
         (*window.blockEdits)
             .makePopup(CRect(0, 428, popupBack->getWidth(), 428 + popupBack->getHeight()), &cache, popupBack);
-    midiEditPopup->setVisible(false);
-    midiEditPopup->setAutosizeFlags(192);
-    frame->addView(midiEditPopup);
+    views.midiEditPopup->setVisible(false);
+    views.midiEditPopup->setAutosizeFlags(192);
+    frame->addView(views.midiEditPopup);
     CBitmap* dropOff = cache.get("selected_drums_dropdown_off.png");
     CBitmap* dropOn = cache.get("selected_drums_dropdown_on.png");
-    instrumentMenu = new CIdMenu(CRect(194, 22, 194 + dropOff->getWidth(), 22 + dropOff->getHeight()),
-                                 &window.songEditor, kTagInstrumentMenu, dropOff, dropOn, 1025);
-    instrumentMenu->setFont(kNormalFontSmall);
-    instrumentMenu->setHoriAlign(kLeftText);
+    views.instrumentMenu = new CIdMenu(CRect(194, 22, 194 + dropOff->getWidth(), 22 + dropOff->getHeight()),
+                                       &window.songEditor, kTagInstrumentMenu, dropOff, dropOn, 1025);
+    views.instrumentMenu->setFont(kNormalFontSmall);
+    views.instrumentMenu->setHoriAlign(kLeftText);
     // Dark text on the amber field, clear of its rounded edge.
-    instrumentMenu->setFontColor(kFieldTextColour);
-    instrumentMenu->setTextInset(CPoint(kFieldTextInset, 0));
-    midiEditPopup->addView(instrumentMenu);
-    window.songEditor.setViewTooltip(instrumentMenu, "Select instrument(s) to edit");
-    articulationMenu = new CIdMenu(CRect(770, 27, 770 + dropOff->getWidth(), 27 + dropOff->getHeight()),
-                                   &window.songEditor, kTagArticulationMenu, dropOff, dropOn, 1024);
-    articulationMenu->setFont(kNormalFontSmall);
-    articulationMenu->setHoriAlign(kLeftText);
-    articulationMenu->setFontColor(kFieldTextColour);
-    articulationMenu->setTextInset(CPoint(kFieldTextInset, 0));
-    articulationMenu->setVisible(false);
-    midiEditPopup->addView(articulationMenu);
+    views.instrumentMenu->setFontColor(kFieldTextColour);
+    views.instrumentMenu->setTextInset(CPoint(kFieldTextInset, 0));
+    views.midiEditPopup->addView(views.instrumentMenu);
+    window.songEditor.setViewTooltip(views.instrumentMenu, "Select instrument(s) to edit");
+    views.articulationMenu = new CIdMenu(CRect(770, 27, 770 + dropOff->getWidth(), 27 + dropOff->getHeight()),
+                                         &window.songEditor, kTagArticulationMenu, dropOff, dropOn, 1024);
+    views.articulationMenu->setFont(kNormalFontSmall);
+    views.articulationMenu->setHoriAlign(kLeftText);
+    views.articulationMenu->setFontColor(kFieldTextColour);
+    views.articulationMenu->setTextInset(CPoint(kFieldTextInset, 0));
+    views.articulationMenu->setVisible(false);
+    views.midiEditPopup->addView(views.articulationMenu);
 }
 
 void KitPieces::buildNotLoadedFlashes()
 {
-    notLoadedFlashes.clear();
-    notLoadedFlashViews.clear();
+    views.notLoadedFlashes.clear();
+    views.notLoadedFlashViews.clear();
     CViewContainer* page = drumsPage();
     CBitmap* image = window.images.padNotLoadedImage;
     if (!page || !editorviews::hasWidth(image))
         return;
-    std::vector<CDrumPad*> views;
+    std::vector<CDrumPad*> pads;
     if (window.kitLayout)
         for (CDrumPad* pad : window.kitLayout->pads())
             if (pad)
-                views.push_back(pad);
-    views.insert(views.end(), percussionViews.begin(), percussionViews.end());
-    for (CDrumPad* pad : views) {
+                pads.push_back(pad);
+    pads.insert(pads.end(), views.percussionViews.begin(), views.percussionViews.end());
+    for (CDrumPad* pad : pads) {
         const CPoint at = pad->propertiesPoint() + pad->getViewSize().getTopLeft();
         auto* flash = new CPict(CRect(at.x, at.y, at.x + image->getWidth(), at.y + image->getHeight()), image);
         flash->setAlphaValue(0.f);
         flash->setMouseEnabled(false);
         page->addView(flash);
-        notLoadedFlashes.push_back(flash);
-        notLoadedFlashViews.push_back(pad);
+        views.notLoadedFlashes.push_back(flash);
+        views.notLoadedFlashViews.push_back(pad);
     }
-}
-
-CPict* KitPieces::notLoadedFlashOf(const CDrumPad* view) const
-{
-    for (size_t i = 0; view && i < notLoadedFlashViews.size(); ++i)
-        if (notLoadedFlashViews[i] == view)
-            return notLoadedFlashes[i];
-    return nullptr;
 }
 
 void KitPieces::forgetViews()
 {
     clearPreviewSlot();   // the window closes: the preview ends
-    percussionViews.clear();
-    percussionSwitches.clear();
-    notLoadedFlashes.clear();
-    notLoadedFlashViews.clear();
-    hihatSlider = nullptr;
-    openHihatButton = closedHihatButton = nullptr;
-    popupDrumsBackground = nullptr;
-    drumChooser = nullptr;
-    closePlayStyleButton = nullptr;
-    accentNoteMenu = instrumentMenu = articulationMenu = nullptr;
-    midiEditPopup = nullptr;
-    leadingSign = accentSign = nullptr;
+    views.forgetViews();
     signHoldStarted = false;
     lastPressed = nullptr;
     propertiesPiece = -1;
-    propertiesView = nullptr;
     blockEditing = false;
 }
 
@@ -545,10 +516,10 @@ CMouseEventResult KitPieces::onPadMenu(CPad* view, int32_t articulation, bool me
     const int32_t piece = pieceOfView(view);
     if (!menu) {
         lastPressed = view;
-        window.pageViews.lastPressedPieceView = view;
-        if (tapRecorderRuns() && hihatSlider && piece == hihatSlider->padIndex) {
+        views.lastPressedPieceView = view;
+        if (tapRecorderRuns() && views.hihatSlider && piece == views.hihatSlider->padIndex) {
             const Record record = currentRecord(piece);
-            const bool closed = closedHihatButton && closedHihatButton->getValue() != 0.f;
+            const bool closed = views.closedHihatButton && views.closedHihatButton->getValue() != 0.f;
             const int32_t a = findArticulation(record, closed ? "hatsTrig" : "hatsTipTrig");
             if (a >= 0)
                 articulation = a;
@@ -592,20 +563,20 @@ void KitPieces::preparePieceMenu(int32_t piece, CIdMenu& menu)
             for (int32_t i = 0; i < grids->getNbEntries(); ++i)
                 if (CMenuItem* grid = grids->getEntry(i); grid && !grid->isSeparator())
                     grid->setEnabled(pieceHits);
-    if (!articulationMenu)
+    if (!views.articulationMenu)
         return;
     if (selected.size() > 1) {
-        articulationMenu->removeAllEntry();
-        if (CMenuItem* item = articulationMenu->addEntry(0, kMultipleSelected))
+        views.articulationMenu->removeAllEntry();
+        if (CMenuItem* item = views.articulationMenu->addEntry(0, kMultipleSelected))
             item->setEnabled(false);
-        articulationMenu->setCurrentById(0);
+        views.articulationMenu->setCurrentById(0);
         return;
     }
     const int32_t used = articulationOfFirstHit(piece);
-    buildArticulationMenu(piece, used, articulationMenu);
-    articulationMenu->checkEntryById(used, true);
-    for (int32_t i = 0; !selectionHits && i < articulationMenu->getNbEntries(); ++i)
-        if (CMenuItem* item = articulationMenu->getEntry(i))
+    buildArticulationMenu(piece, used, views.articulationMenu);
+    views.articulationMenu->checkEntryById(used, true);
+    for (int32_t i = 0; !selectionHits && i < views.articulationMenu->getNbEntries(); ++i)
+        if (CMenuItem* item = views.articulationMenu->getEntry(i))
             item->setEnabled(false);
 }
 
@@ -639,7 +610,7 @@ void KitPieces::onPadHovered(CPad* hovered)
         view->showPropertiesButton(view == hovered || held);
     };
     for (int32_t piece = 0; piece < pieceTotal(); ++piece)
-        show(getPieceView(piece));
+        show(views.getPieceView(piece));
 }
 
 void KitPieces::onKitPieceClicked(int32_t piece, int32_t articulation, int32_t buttons, CPad* view, bool,
@@ -653,7 +624,7 @@ void KitPieces::onKitPieceClicked(int32_t piece, int32_t articulation, int32_t b
         return;
     const int32_t state = buttons & ~kDoubleClick;
     if ((state == kRightButton || state == (kLeftButton | kMacControl)) && !tapRecorderRuns()) {
-        if (propertiesPiece == piece && propertiesView && propertiesView->isVisible())
+        if (propertiesPiece == piece && views.propertiesView && views.propertiesView->isVisible())
             return;
         openPieceProperties(piece, view);
         return;
@@ -662,7 +633,7 @@ void KitPieces::onKitPieceClicked(int32_t piece, int32_t articulation, int32_t b
     const Record record = currentRecord(piece);
     const PadEntry* entry = nullptr;
     int32_t triggerValue = -1;
-    CDrumPad* pieceView = getPieceView(piece);
+    CDrumPad* pieceView = views.getPieceView(piece);
     if (articulation < 0 && pieceView && pieceView->hitImageCount() > 1) {
         const bool alt = record.alternate;
         const int32_t first = pieceView->triggerCount(alt) > 0 ? pieceView->triggerAt(0, alt) : -1;
@@ -749,23 +720,23 @@ void KitPieces::queueAudition(Pad* pad, int32_t velocity, int32_t triggerValue)
 
 void KitPieces::buildPropertiesView(BitmapCache& cache)
 {
-    propertiesView = new PiecePropertyView(window.songEditor.getFrame(), this, &window.songEditor, cache);
-    propertiesView->setVisible(false);
-    window.songEditor.getFrame()->addView(propertiesView);
+    views.propertiesView = new PiecePropertyView(window.songEditor.getFrame(), this, &window.songEditor, cache);
+    views.propertiesView->setVisible(false);
+    window.songEditor.getFrame()->addView(views.propertiesView);
 }
 
 void KitPieces::openPieceProperties(int32_t piece, CPad* clicked)
 {
-    if (propertiesView && propertiesView->isVisible() && propertiesView->getPieceIndex() == piece)
+    if (views.propertiesView && views.propertiesView->isVisible() && views.propertiesView->getPieceIndex() == piece)
         return;   // already open for it
     propertiesPiece = piece;
-    if (!propertiesView || !window.songEditor.getFrame())
+    if (!views.propertiesView || !window.songEditor.getFrame())
         return;
-    propertiesView->invalid();
-    propertiesView->setVisible(false);
-    propertiesView->setPercussionLayout(piece >= positionCount());
+    views.propertiesView->invalid();
+    views.propertiesView->setVisible(false);
+    views.propertiesView->setPercussionLayout(piece >= positionCount());
     CPoint at;
-    CDrumPad* pieceView = getPieceView(piece);
+    CDrumPad* pieceView = views.getPieceView(piece);
     CViewContainer* page = drumsPage();
     const CPoint pageOrigin = page ? page->getViewSize().getTopLeft() : CPoint();
     if (pieceView) {
@@ -780,46 +751,39 @@ void KitPieces::openPieceProperties(int32_t piece, CPad* clicked)
         const CRect r = clicked->getViewSize();
         at = CPoint(int32_t(r.left + r.right) / 2, r.bottom) + pageOrigin;
     }
-    window.songEditor.getFrame()->bringToFront(propertiesView);
+    window.songEditor.getFrame()->bringToFront(views.propertiesView);
     const Record record = ownRecord(piece);
-    propertiesView->setTitle(record.name);
-    propertiesView->setName(record.name);
-    propertiesView->setPieceIndex(piece);
+    views.propertiesView->setTitle(record.name);
+    views.propertiesView->setName(record.name);
+    views.propertiesView->setPieceIndex(piece);
     float volume = 0.5f, pitch = 0.5f;
     if (window.instrument)
         if (const PositionProperties* row = window.instrument->positionRow(piece)) {
             volume = float((20.0 * std::log10(std::max(1e-6f, row->volumeFactor)) + 12.0) / 24.0);
             pitch = float(12.0 * std::log2(std::max(1e-6f, row->pitchFactor)) / 24.0 + 0.5);
         }
-    propertiesView->setKnobs(std::clamp(volume, 0.f, 1.f), std::clamp(pitch, 0.f, 1.f));
+    views.propertiesView->setKnobs(std::clamp(volume, 0.f, 1.f), std::clamp(pitch, 0.f, 1.f));
     // The drum compatibility rules go by the piece's group name, else its name.
-    propertiesView->setPieceGroupName(record.drum ? record.drum->groupText() : record.name);
-    propertiesView->refreshMapping();
-    propertiesView->moveTo(int32_t(at.x), int32_t(at.y), false);
+    views.propertiesView->setPieceGroupName(record.drum ? record.drum->groupText() : record.name);
+    views.propertiesView->refreshMapping();
+    views.propertiesView->moveTo(int32_t(at.x), int32_t(at.y), false);
     // An earlier preview ends; the drum list auditions through the preview slot.
     clearPreviewSlot();
     takePreviewSlot();
-    propertiesView->loadPieceSource();
-    propertiesView->setVisible(true);
-    propertiesView->invalid();
+    views.propertiesView->loadPieceSource();
+    views.propertiesView->setVisible(true);
+    views.propertiesView->invalid();
 }
 
 void KitPieces::idleUpdate()
 {
     serveSignHold();
-    const int32_t note = incomingNote.exchange(-1, std::memory_order_acq_rel);
-    if (!propertiesView)
-        return;
-    // Notes are learned only while the view shows.
-    if (note >= 0 && propertiesView->isVisible())
-        propertiesView->setIncomingNote(note);
-    if (propertiesView->isVisible())
-        propertiesView->idleUpdate();
+    views.servePropertiesPanel();
 }
 
 void KitPieces::playPiece(int32_t piece, int32_t velocity)
 {
-    onKitPieceClicked(piece, -1, kLeftButton, getPieceView(piece), false, velocity);
+    onKitPieceClicked(piece, -1, kLeftButton, views.getPieceView(piece), false, velocity);
 }
 
 void KitPieces::setPieceVolume(int32_t piece, float gain)
@@ -848,16 +812,16 @@ uint32_t KitPieces::ticks()
 
 bool KitPieces::isBlockEditing() const
 {
-    return blockEditing && drumChooser && drumChooser->isVisible();
+    return blockEditing && views.drumChooser && views.drumChooser->isVisible();
 }
 
 void KitPieces::setBlockEditing(bool on)
 {
     blockEditing = on;
-    if (drumChooser)
-        drumChooser->setVisible(on);
-    if (midiEditPopup)
-        midiEditPopup->setVisible(on);
+    if (views.drumChooser)
+        views.drumChooser->setVisible(on);
+    if (views.midiEditPopup)
+        views.midiEditPopup->setVisible(on);
     placeAccentSign(on);
 }
 
@@ -865,7 +829,7 @@ std::vector<int32_t> KitPieces::selectedPieces() const
 {
     std::vector<int32_t> list;
     for (int32_t piece = 0; piece < pieceTotal(); ++piece)
-        if (const CDrumPad* view = getPieceView(piece); view && view->isSelected())
+        if (const CDrumPad* view = views.getPieceView(piece); view && view->isSelected())
             list.push_back(piece);
     return list;
 }
@@ -883,17 +847,17 @@ int32_t KitPieces::selectedCount() const
 
 void KitPieces::showMultiple()
 {
-    if (instrumentMenu && selectedCount() > 1)
-        instrumentMenu->setDisplayText(kMultipleText);
+    if (views.instrumentMenu && selectedCount() > 1)
+        views.instrumentMenu->setDisplayText(kMultipleText);
 }
 
 void KitPieces::closePieceProperties()
 {
-    if (propertiesView) {
-        propertiesView->invalid();
-        propertiesView->setVisible(false);
+    if (views.propertiesView) {
+        views.propertiesView->invalid();
+        views.propertiesView->setVisible(false);
     }
-    for (CDrumPad* drum : {dynamic_cast<CDrumPad*>(lastPressed), getPieceView(propertiesPiece)})
+    for (CDrumPad* drum : {dynamic_cast<CDrumPad*>(lastPressed), views.getPieceView(propertiesPiece)})
         if (drum && drum->propertiesButton()) {
             drum->propertiesButton()->setValue(0.f);
             drum->propertiesButton()->invalid();
@@ -906,7 +870,7 @@ void KitPieces::closePieceProperties()
 void KitPieces::onPadPressed(CPad* view, bool additive, bool forced)
 {
     lastPressed = view;
-    window.pageViews.lastPressedPieceView = view;
+    views.lastPressedPieceView = view;
     const int32_t piece = pieceOfView(view);
     const bool tapping = tapRecorderRuns();
     if (!forced && !isBlockEditing()) {
@@ -930,16 +894,16 @@ void KitPieces::onPadPressed(CPad* view, bool additive, bool forced)
     auto* drum = dynamic_cast<CDrumPad*>(view);
     if (drum && drum->isSelected() && additive && selectedCount() > 1) {
         drum->setSelected(false);
-        if (instrumentMenu) {
-            instrumentMenu->checkEntryById(piece, false);
+        if (views.instrumentMenu) {
+            views.instrumentMenu->checkEntryById(piece, false);
             for (int32_t id : {kAllPlaying, kAllToms, kAllCymbals})
-                instrumentMenu->checkEntryById(id, false);
+                views.instrumentMenu->checkEntryById(id, false);
         }
         if (lastPressed == view) {
-            lastPressed = getPieceView(firstSelectedPieceIndex());
-            if (instrumentMenu && lastPressed) {
-                instrumentMenu->setCurrentById(pieceOfView(lastPressed));
-                instrumentMenu->setDisplayText(nullptr);
+            lastPressed = views.getPieceView(firstSelectedPieceIndex());
+            if (views.instrumentMenu && lastPressed) {
+                views.instrumentMenu->setCurrentById(pieceOfView(lastPressed));
+                views.instrumentMenu->setDisplayText(nullptr);
             }
         }
         showMultiple();
@@ -950,14 +914,14 @@ void KitPieces::onPadPressed(CPad* view, bool additive, bool forced)
     // The popup's amount and velocity, and the reference a More or Less
     // steps from, are those of the piece just pressed.
     pointEditPopupAt(piece);
-    if (instrumentMenu) {
+    if (views.instrumentMenu) {
         if (!additive)
-            instrumentMenu->checkOnly(-1);
-        instrumentMenu->checkEntryById(piece, true);
-        instrumentMenu->setCurrentById(piece);
-        instrumentMenu->setDisplayText(nullptr);
+            views.instrumentMenu->checkOnly(-1);
+        views.instrumentMenu->checkEntryById(piece, true);
+        views.instrumentMenu->setCurrentById(piece);
+        views.instrumentMenu->setDisplayText(nullptr);
         for (int32_t id : {kAllPlaying, kAllToms, kAllCymbals})
-            instrumentMenu->checkEntryById(id, false);
+            views.instrumentMenu->checkEntryById(id, false);
         showMultiple();
     }
 }
@@ -967,14 +931,14 @@ void KitPieces::setPieceSelection(CPad* view, bool additive)
     if (view) {
         if (!additive)
             for (int32_t piece = 0; piece < pieceTotal(); ++piece)
-                if (CDrumPad* other = getPieceView(piece); other && other != view && other->isSelected())
+                if (CDrumPad* other = views.getPieceView(piece); other && other != view && other->isSelected())
                     other->setSelected(false);
         view->setSelected(true);
         return;
     }
     if (!additive) {
         for (int32_t piece = 0; piece < pieceTotal(); ++piece)
-            if (CDrumPad* other = getPieceView(piece); other && other->isSelected())
+            if (CDrumPad* other = views.getPieceView(piece); other && other->isSelected())
                 other->setSelected(false);
         if (isBlockEditing())
             selectPlayingPieces();
@@ -985,16 +949,16 @@ void KitPieces::selectPlayingPieces()
 {
     if (!isBlockEditing())
         return;
-    if (instrumentMenu) {
-        instrumentMenu->checkOnly(-1);
-        instrumentMenu->checkEntryById(kAllPlaying, true);
-        instrumentMenu->setCurrentById(kAllPlaying);   // the field says what is ticked
-        instrumentMenu->setDisplayText(nullptr);
+    if (views.instrumentMenu) {
+        views.instrumentMenu->checkOnly(-1);
+        views.instrumentMenu->checkEntryById(kAllPlaying, true);
+        views.instrumentMenu->setCurrentById(kAllPlaying);  // the field says what is ticked
+        views.instrumentMenu->setDisplayText(nullptr);
     }
     if (playingPieces) {
         const std::vector<bool> playing = playingPieces();
         for (int32_t piece = 0; piece < pieceTotal(); ++piece)
-            if (CDrumPad* view = getPieceView(piece))
+            if (CDrumPad* view = views.getPieceView(piece))
                 view->setSelected(size_t(piece) < playing.size() && playing[size_t(piece)]);
     }
     markSelectedInMenu(false);
@@ -1012,27 +976,27 @@ void KitPieces::pointEditPopupAt(int32_t piece)
 
 void KitPieces::markSelectedInMenu(bool exclusive)
 {
-    if (!instrumentMenu)
+    if (!views.instrumentMenu)
         return;
     for (int32_t piece = 0; piece < positionCount(); ++piece)
-        if (CDrumPad* view = getPieceView(piece)) {
+        if (CDrumPad* view = views.getPieceView(piece)) {
             if (view->isSelected())
-                instrumentMenu->checkEntryById(piece, true);
+                views.instrumentMenu->checkEntryById(piece, true);
             else if (exclusive)
-                instrumentMenu->checkEntryById(piece, false);
+                views.instrumentMenu->checkEntryById(piece, false);
         }
 }
 
 void KitPieces::applyInstrumentMenuSelection()
 {
     window.changers->stopChangerThreads();
-    const int32_t id = instrumentMenu ? instrumentMenu->getCurrentId() : -1;
+    const int32_t id = views.instrumentMenu ? views.instrumentMenu->getCurrentId() : -1;
     if (id == kAllPlaying) {
         selectPlayingPieces();
     } else if (id == kAllToms || id == kAllCymbals) {
         std::vector<CDrumPad*> matches;
         for (int32_t piece = 0; piece < pieceTotal(); ++piece) {
-            CDrumPad* view = getPieceView(piece);
+            CDrumPad* view = views.getPieceView(piece);
             const Record record = currentRecord(piece);
             if (!view || record.articulations.empty())
                 continue;
@@ -1055,14 +1019,14 @@ void KitPieces::applyInstrumentMenuSelection()
             setPieceSelection(matches[i], i > 0);
     } else if (id < 0) {
         setPieceSelection(nullptr, false);
-    } else if (instrumentMenu) {
+    } else if (views.instrumentMenu) {
         for (int32_t piece = 0; piece < pieceTotal(); ++piece) {
-            const int32_t index = indexOfMenuId(instrumentMenu, piece);
-            if (CDrumPad* view = getPieceView(piece); view && index >= 0 && instrumentMenu->getEntry(index) &&
-                                                     instrumentMenu->getEntry(index)->isChecked())
+            const int32_t index = indexOfMenuId(views.instrumentMenu, piece);
+            if (CDrumPad* view = views.getPieceView(piece); view && index >= 0 && views.instrumentMenu->getEntry(index)
+                                                            && views.instrumentMenu->getEntry(index)->isChecked())
                 setPieceSelection(view, true);
         }
-        instrumentMenu->setDisplayText(nullptr);
+        views.instrumentMenu->setDisplayText(nullptr);
         showMultiple();
     }
     markSelectedInMenu(false);
@@ -1072,7 +1036,7 @@ void KitPieces::applyInstrumentMenuSelection()
 
 void KitPieces::updateSelectionLabel(const std::optional<std::vector<bool>>& played)
 {
-    CIdMenu* menu = instrumentMenu;
+    CIdMenu* menu = views.instrumentMenu;
     if (!menu)
         return;
     std::vector<bool> checks;
@@ -1118,11 +1082,11 @@ bool KitPieces::refreshPiecesUsedBySelection(const std::vector<bool>& played)
         return false;
     for (int32_t piece = 0; piece < pieceTotal(); ++piece) {
         const bool plays = size_t(piece) < played.size() && played[size_t(piece)];
-        if (CDrumPad* view = getPieceView(piece))
+        if (CDrumPad* view = views.getPieceView(piece))
             view->setBlackened(!plays);
         const int32_t n = piece - positionCount();
-        if (n >= 0 && size_t(n) < percussionSwitches.size())
-            percussionSwitches[size_t(n)]->setValue(plays ? 1.f : 0.f);
+        if (n >= 0 && size_t(n) < views.percussionSwitches.size())
+            views.percussionSwitches[size_t(n)]->setValue(plays ? 1.f : 0.f);
     }
     updateSelectionLabel(played);
     return true;
@@ -1131,13 +1095,13 @@ bool KitPieces::refreshPiecesUsedBySelection(const std::vector<bool>& played)
 void KitPieces::undimPieces()
 {
     for (int32_t piece = 0; piece < pieceTotal(); ++piece)
-        if (CDrumPad* view = getPieceView(piece); view && view->isBlackened())
+        if (CDrumPad* view = views.getPieceView(piece); view && view->isBlackened())
             view->setBlackened(false);
 }
 
 bool KitPieces::isPieceDimmed(int32_t piece) const
 {
-    const CDrumPad* view = getPieceView(piece);
+    const CDrumPad* view = views.getPieceView(piece);
     return view && view->isBlackened();
 }
 
@@ -1257,7 +1221,7 @@ void KitPieces::refreshHihatLevels()
 
 void KitPieces::refreshPadImages(int32_t piece)
 {
-    CDrumPad* view = getPieceView(piece);
+    CDrumPad* view = views.getPieceView(piece);
     if (!view)
         return;
     const Record record = currentRecord(piece);
@@ -1284,7 +1248,7 @@ void KitPieces::setupPadView(int32_t piece)
 {
     const int32_t positions = positionCount();
     const int32_t n = piece - positions;
-    if (n < 0 || size_t(n) >= percussionViews.size())
+    if (n < 0 || size_t(n) >= views.percussionViews.size())
         return;
     const Record record = currentRecord(piece);
     if (!record.drum)
@@ -1297,7 +1261,7 @@ void KitPieces::setupPadView(int32_t piece)
         stem = percussionPicture(record.drum->shownText(), n + 1);
         normal = cache.get((stem + ".png").c_str());
     }
-    CDrumPad* view = percussionViews[size_t(n)];
+    CDrumPad* view = views.percussionViews[size_t(n)];
     view->replaceImages(cache.get((stem + "-hilite.png").c_str()), cache.get((stem + "-inactive.png").c_str()),
                         cache.get((stem + "-unloaded.png").c_str()), nullptr, normal);
     pictureStems[size_t(n)] = stem;

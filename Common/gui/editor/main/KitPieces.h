@@ -1,8 +1,6 @@
-// The drums page's kit pieces as the editor handles them: the views built
-// beside the kit layout's pads (percussion pads and their switches, the
-// hi-hat slider with the open and closed buttons, the block-editing
-// background with the drum chooser, the instrument, articulation and accent
-// menus, the not-loaded flashes), what a click on a piece does (an audition
+// The drums page's kit pieces as the editor handles them: the building of
+// their views beside the kit layout's pads (held in KitPieceViews), what a
+// click on a piece does (an audition
 // through the instrument's queue, the selection, the properties request),
 // the instrument menu's selection rules and the articulation menu.
 //
@@ -16,7 +14,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,17 +29,10 @@
 #include "gui/editor/main/KitPieceIds.h"
 
 namespace VSTGUI {
-class CKickButton;
-class COnOffButton;
 class CViewContainer;
 }
 class BitmapCache;
-class CDrumPad;
-class CHihatSlider;
 class CIdMenu;
-class CPict;
-class DrumChooserView;
-class HitCOnOffButton;
 class KitNoteListener;
 class KitPieceCatalogue;
 class BlockEditing;
@@ -50,10 +40,11 @@ class EditorBase35;
 class EditorChangers;
 class EditorTransport;
 class KitLayout;
+struct KitPieceViews;
 class Zod2Idiz;
 struct EditorCrossThread;
 struct EditorImages;
-struct EditorPageViews;
+struct MainPageViews;
 struct EditorSession;
 class Pad;
 struct PadEntry;
@@ -106,7 +97,7 @@ public:
         EditorBase35& songEditor;        // the frame, the built flag, tooltips, the clock, note recording
         Zod2Idiz* const& instrument;     // the editor's: null once it shut down
         EditorSession& session;          // the library browser, the audition flag
-        EditorPageViews& pageViews;      // the drums page, the last pressed piece
+        MainPageViews& pageViews;        // the drums page
         EditorImages& images;
         EditorCrossThread& crossThread;  // whether the tap recorder runs
         SongAreaViews& songArea;         // the song view to redraw, the track view's selection
@@ -119,7 +110,8 @@ public:
         std::function<std::string()> soundLibraryFolder;     // a derived editor may answer it
     };
 
-    explicit KitPieces(Window window);
+    // The views are the ones the pieces build at every opening.
+    KitPieces(Window window, KitPieceViews& views);
     KitPieces(const KitPieces&) = delete;
     KitPieces& operator=(const KitPieces&) = delete;
     ~KitPieces();
@@ -133,6 +125,7 @@ public:
     void buildNotLoadedFlashes();
     // The window closes: every view pointer goes (the frame owns the views).
     void forgetViews();
+    KitPieceViews& pieceViews() const { return views; }
 
     // --- the pad views' calls (PadListener) --------------------------------------------------
     VSTGUI::CMouseEventResult padHit(CPad* pad, int32_t articulation, bool contextClick,
@@ -165,7 +158,6 @@ public:
     void setPieceSelection(CPad* view, bool additive);
     void selectPlayingPieces();
     void applyInstrumentMenuSelection();
-    CDrumPad* getPieceView(int32_t piece) const;
     int32_t pieceOfView(const CPad* view) const;
     std::vector<int32_t> selectedPieces() const;
     int32_t firstSelectedPieceIndex() const;
@@ -228,8 +220,6 @@ public:
     int32_t findPieceAt(const VSTGUI::CPoint& where) const;
     // Where the kit's pieces stand in the drum chooser, whose coordinates the signs use.
     VSTGUI::CPoint kitOrigin() const;
-    LeadingInstrumentSign* getLeadingSign() const { return leadingSign; }
-    LeadingInstrumentSign* getAccentSign() const { return accentSign; }
     int32_t getLeadingPiece() const { return leadingPiece; }
     int32_t getAccentPiece() const { return accentPiece; }
     void setLeadingPiece(int32_t piece) { leadingPiece = piece; }
@@ -259,10 +249,7 @@ public:
     // --- the instrument properties panel ----------------------------------------------------------
     static constexpr int32_t kPropertiesBelow = 19;   // px below a piece's property point
     void buildPropertiesView(BitmapCache& cache);
-    PiecePropertyView* getPropertiesView() const { return propertiesView; }
-    // Audio thread: the last incoming note (0-127) or controller (128 + number),
-    // kept in an atomic; the idle pass hands it to the panel.
-    void setIncomingNote(int32_t value) { incomingNote.store(value, std::memory_order_release); }
+    // The periodic update: the held sign and the properties panel.
     void idleUpdate();
     // PiecePropertyHost.
     void playPiece(int32_t piece, int32_t velocity) override;
@@ -324,21 +311,6 @@ public:
     // Every audition handed to the instrument's queue, also to this observer.
     std::function<void(Pad*, int32_t)> auditionObserver;
 
-    const std::vector<CDrumPad*>& getPercussionViews() const { return percussionViews; }
-    const std::vector<HitCOnOffButton*>& getPercussionSwitches() const { return percussionSwitches; }
-    CHihatSlider* getHihatSlider() const { return hihatSlider; }
-    VSTGUI::COnOffButton* getOpenHihatButton() const { return openHihatButton; }
-    VSTGUI::COnOffButton* getClosedHihatButton() const { return closedHihatButton; }
-    CPict* getPopupDrumsBackground() const { return popupDrumsBackground; }
-    DrumChooserView* getDrumChooser() const { return drumChooser; }
-    VSTGUI::CKickButton* getClosePlayStyleButton() const { return closePlayStyleButton; }
-    CIdMenu* getInstrumentMenu() const { return instrumentMenu; }
-    CIdMenu* getArticulationMenu() const { return articulationMenu; }
-    CIdMenu* getAccentNoteMenu() const { return accentNoteMenu; }
-    VSTGUI::CViewContainer* getMidiEditPopup() const { return midiEditPopup; }
-    const std::vector<CPict*>& getNotLoadedFlashes() const { return notLoadedFlashes; }
-    // The not-loaded flash over a piece view; none when it has no flash.
-    CPict* notLoadedFlashOf(const CDrumPad* view) const;
     // --- the kit as song blocks and the drum choice ask it ---------------------------------------
     // What song blocks ask about the loaded kit; made at the first question,
     // from a const question too.
@@ -383,37 +355,20 @@ private:
     bool tapRecorderRuns() const;
 
     Window window;
+    KitPieceViews& views;
     // The editor's song block listener. First of the members, so that it goes
     // last, as it went right after the pieces when the editor held it.
     mutable std::unique_ptr<KitNoteListener> kitListener;
-    std::vector<CDrumPad*> percussionViews;
-    std::vector<HitCOnOffButton*> percussionSwitches;
-    CHihatSlider* hihatSlider = nullptr;
-    VSTGUI::COnOffButton* openHihatButton = nullptr;
-    VSTGUI::COnOffButton* closedHihatButton = nullptr;
-    CPict* popupDrumsBackground = nullptr;
-    DrumChooserView* drumChooser = nullptr;
-    VSTGUI::CKickButton* closePlayStyleButton = nullptr;
-    CIdMenu* accentNoteMenu = nullptr;
-    VSTGUI::CViewContainer* midiEditPopup = nullptr;
-    CIdMenu* instrumentMenu = nullptr;
-    CIdMenu* articulationMenu = nullptr;
-    std::vector<CPict*> notLoadedFlashes;
-    std::vector<const CDrumPad*> notLoadedFlashViews;   // the piece view under each flash
     CPad* lastPressed = nullptr;
     int32_t propertiesPiece = -1;
     float hihatDistribution = 0.f;
     bool blockEditing = false;
     std::array<std::string, kPercussionPieces> pictureStems;
     std::unique_ptr<KitPieceCatalogue> catalogue;
-    LeadingInstrumentSign* leadingSign = nullptr;
-    LeadingInstrumentSign* accentSign = nullptr;
     int32_t leadingPiece = -1;
     int32_t accentPiece = -1;
     bool signHoldStarted = false;
     std::vector<int32_t> iconEntries;
-    PiecePropertyView* propertiesView = nullptr;
-    std::atomic<int32_t> incomingNote {-1};
     void openPieceProperties(int32_t piece, CPad* clicked);   // menu ids that carry the played marker
     uint32_t signHoldTime = 0;
     // Changes the power hand or the opening hit to the piece's first articulation.

@@ -4,7 +4,7 @@
 #include "gui/editor/main/KnockseekTapPanel.h"
 #include "gui/editor/main/EditorIds.h"
 #include "gui/editor/main/EditorImages.h"
-#include "gui/editor/main/EditorPageViews.h"
+#include "gui/editor/main/MainPageViews.h"
 #include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorFlags.h"
@@ -19,7 +19,7 @@
 #include <cmath>
 
 #include "gui/editor/main/EditorDatabase.h"
-#include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/KitPieceViews.h"
 #include "gui/editor/main/KnockseekPanel.h"
 #include "gui/editor/main/KnockseekPanelHost.h"
 #include "foundation/Log.h"
@@ -58,7 +58,7 @@ void placeView(CView* view, const CRect& rect)
 KnockseekTapPanel::KnockseekTapPanel(std::unique_ptr<Host> host, EditorTapPanel& tapPanel, EditorServices& services,
                                      EditorPageState& pageState, GrooveSourceState& grooveSource, EditorFlags& flags,
                                      EditorSavedState& savedState, EditorImages& sharedImages, SongArea& songArea,
-                                     EditorTransport& transport, EditorPageViews& pageViews,
+                                     EditorTransport& transport, MainPageViews& pageViews,
                                      EditorUpdateState& updateState)
     : host(std::move(host)), tapPanel(tapPanel), services(services), pageState(pageState), grooveSource(grooveSource),
       flags(flags), savedState(savedState), sharedImages(sharedImages), songArea(songArea), transport(transport),
@@ -193,7 +193,7 @@ void KnockseekTapPanel::showKnockseekTapPanel(MidiLoop* loop)
         songTrack->numerator = recorder->getNumerator();
         songTrack->denominator = recorder->getDenominator();
         if (open)
-            for (COnOffButton* button : {host->pieces().getOpenHihatButton(), host->pieces().getClosedHihatButton()})
+            for (COnOffButton* button : {host->pieceViews().openHihatButton, host->pieceViews().closedHihatButton})
                 if (button) {
                     button->setVisible(true);
                     button->invalid();
@@ -232,7 +232,7 @@ void KnockseekTapPanel::showKnockseekTapPanel(MidiLoop* loop)
             setSongTempo(tapPanel.tapSavedTempo);
         songTrack->numerator = tapPanel.tapSavedNumerator;
         songTrack->denominator = tapPanel.tapSavedDenominator;
-        for (COnOffButton* button : {host->pieces().getOpenHihatButton(), host->pieces().getClosedHihatButton()})
+        for (COnOffButton* button : {host->pieceViews().openHihatButton, host->pieceViews().closedHihatButton})
             if (button) {
                 button->invalid();
                 button->setVisible(false);

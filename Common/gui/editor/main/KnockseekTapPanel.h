@@ -21,7 +21,7 @@
 class BitmapCache;
 class CIdMenu;
 class EditorTransport;
-class KitPieces;
+struct KitPieceViews;
 class Knockseek;
 class KnockseekPanelHost;
 class MidiLoop;
@@ -29,7 +29,7 @@ class SongArea;
 class SongMidiTrack;
 class Zod2Idiz;
 struct EditorImages;
-struct EditorPageViews;
+struct MainPageViews;
 struct EditorSavedState;
 struct EditorServices;
 struct EditorFlags;
@@ -82,8 +82,8 @@ public:
         virtual void animateArea(VSTGUI::CView* view, const char* name, const VSTGUI::CRect& target) = 0;
         // What the panel view and the provider's bridge ask of the window.
         virtual std::unique_ptr<KnockseekPanelHost> makePanelHost() = 0;
-        // Made in the editor's constructor after the tap panel.
-        virtual KitPieces& pieces() = 0;
+        // The kit pieces' views: the hi-hat buttons hide while the panel taps.
+        virtual KitPieceViews& pieceViews() = 0;
         // Block editing, which the collapsing browser area leaves.
         virtual bool isBlockEditing() = 0;
         virtual void leaveEditMode() = 0;
@@ -101,7 +101,7 @@ public:
     KnockseekTapPanel(std::unique_ptr<Host> host, EditorTapPanel& tapPanel, EditorServices& services,
                       EditorPageState& pageState, GrooveSourceState& grooveSource, EditorFlags& flags,
                       EditorSavedState& savedState, EditorImages& sharedImages, SongArea& songArea,
-                      EditorTransport& transport, EditorPageViews& pageViews, EditorUpdateState& updateState);
+                      EditorTransport& transport, MainPageViews& pageViews, EditorUpdateState& updateState);
     ~KnockseekTapPanel();
 
     Knockseek* tapRecorderOfProvider();
@@ -144,6 +144,6 @@ private:
     EditorImages& sharedImages;
     SongArea& songArea;
     EditorTransport& transport;
-    EditorPageViews& pageViews;
+    MainPageViews& pageViews;
     EditorUpdateState& updateState;
 };

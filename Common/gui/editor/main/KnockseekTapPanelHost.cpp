@@ -67,7 +67,7 @@ public:
     {
         return std::make_unique<KnockseekPanelHost>(editor);
     }
-    KitPieces& pieces() override { return *editor.pieces; }
+    KitPieceViews& pieceViews() override { return *editor.pieceViews; }
     bool isBlockEditing() override { return editor.isBlockEditing(); }
     void leaveEditMode() override { editor.leaveEditMode(); }
     void raiseViewsOverPages() override { editor.raiseViewsOverPages(); }
@@ -86,7 +86,8 @@ private:
 std::unique_ptr<KnockseekTapPanel> KnockseekTapPanelHost::makeTapPanel(Mrv2MainEditor& editor)
 {
     return std::make_unique<KnockseekTapPanel>(std::make_unique<Answers>(editor), *editor.tapPanel, *editor.services,
-                                               *editor.session, *editor.session, *editor.session, *editor.savedState,
+                                               editor.session->pageState(), editor.session->grooveSource(),
+                                               editor.session->flags(), *editor.savedState,
                                                *editor.sharedImages, *editor.songArea, *editor.transportPart,
                                                *editor.pageViews, *editor.updateState);
 }

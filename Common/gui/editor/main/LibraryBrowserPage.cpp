@@ -11,7 +11,8 @@
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/EditorImages.h"
-#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/EditorDatabaseHolder.h"
+#include "gui/editor/main/UserFolderTreeHolder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,9 +59,10 @@ constexpr std::pair<int32_t, double> kFactors[] = {{4, 2.0}, {2, 1.0}, {0, 0.5},
 }  // namespace
 
 LibraryBrowserPage::LibraryBrowserPage(Mrv2MainEditor& editor, BrowserLists& lists, EditorPageState& pageState,
-                                       EditorPageViews& pageViews, EditorServices& services, EditorImages& sharedImages)
-    : editor(editor), lists(lists), pageState(pageState), pageViews(pageViews), services(services),
-      sharedImages(sharedImages)
+                                       EditorPageViews& pageViews, EditorDatabaseHolder& databaseHolder,
+                                       UserFolderTreeHolder& folderTree, EditorImages& sharedImages)
+    : editor(editor), lists(lists), pageState(pageState), pageViews(pageViews), databaseHolder(databaseHolder),
+      folderTree(folderTree), sharedImages(sharedImages)
 {}
 
 // --- rules of the page ------------------------------------------------------------------------------
@@ -228,13 +230,13 @@ void LibraryBrowserPage::raiseConvenienceButtons()
 void LibraryBrowserPage::buildUserMidiPanelViews(BitmapCache& cache)
 {
     BrowserPageViews& v = editor.transferState().browserViews;
-    if (!pageViews.userMidiPanel || !services.userFolderProvider)
+    if (!pageViews.userMidiPanel || !folderTree.userFolderProvider)
         return;
     const int32_t width = int32_t(pageViews.userMidiPanel->getViewSize().getWidth());
     const int32_t height = int32_t(pageViews.userMidiPanel->getViewSize().getHeight());
     const int32_t treeHeight = editor.transferState().treeHeight;
     v.userFolderTree = new TreeCtrl(CRect(0, 0, width, treeHeight + 9), editor.getFrame(),
-                                    services.userFolderProvider.get(), 8, TreeCtrl::Margins{2, 0, 2, 0}, 8);
+                                    folderTree.userFolderProvider.get(), 8, TreeCtrl::Margins{2, 0, 2, 0}, 8);
     v.userFolderTree->setTransparency(true);
     // A click on the folder already chosen lists it again: files another
     // program wrote there since show up.
@@ -376,7 +378,7 @@ void LibraryBrowserPage::buildBrowserMenus()
     v.userFileMenu->addSeparator();
     v.userFileMenu->addEntry(6, "Use with Songwright");
     // A failed database cannot search.
-    if (services.hasDatabaseFailed()) {
+    if (databaseHolder.hasDatabaseFailed()) {
         for (CIdMenu* m : {v.grooveContextMenu, v.userFileMenu})
             for (int32_t i = 0; i < m->getNbEntries(); ++i) {
                 const int32_t id = m->getId(i);

@@ -26,7 +26,8 @@ class BitmapCache;
 class Mrv2MainEditor;
 struct EditorImages;
 struct EditorPageViews;
-struct EditorServices;
+struct EditorDatabaseHolder;
+struct UserFolderTreeHolder;
 struct BrowserLists;
 struct EditorPageState;
 
@@ -34,7 +35,8 @@ class LibraryBrowserPage
 {
 public:
     LibraryBrowserPage(Mrv2MainEditor& editor, BrowserLists& lists, EditorPageState& pageState,
-                       EditorPageViews& pageViews, EditorServices& services, EditorImages& sharedImages);
+                       EditorPageViews& pageViews, EditorDatabaseHolder& databaseHolder,
+                       UserFolderTreeHolder& folderTree, EditorImages& sharedImages);
     LibraryBrowserPage(const LibraryBrowserPage&) = delete;
     LibraryBrowserPage& operator=(const LibraryBrowserPage&) = delete;
 
@@ -67,6 +69,7 @@ private:
     BrowserLists& lists;
     EditorPageState& pageState;
     EditorPageViews& pageViews;
-    EditorServices& services;
+    EditorDatabaseHolder& databaseHolder;
+    UserFolderTreeHolder& folderTree;
     EditorImages& sharedImages;
 };

@@ -22,6 +22,7 @@
 #include "gui/editor/main/EditorImages.h"
 #include "gui/editor/presets/PresetBuilder.h"
 #include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/KitPieceViews.h"
 #include "gui/editor/main/EditorSavedState.h"
 #include "gui/editor/main/EditorSession.h"
 #include "gui/editor/main/SongArea.h"
@@ -471,7 +472,7 @@ void MainPages::showPadOptionButtons(bool shown)
     // While the browser is out of the window the kit is the tap panel's:
     // the pieces offer no properties.
     for (int32_t piece = 0; piece < editor.pieceCount(); ++piece)
-        if (CDrumPad* view = editor.pieces->getPieceView(piece))
+        if (CDrumPad* view = editor.pieceViews->getPieceView(piece))
             view->setPropertiesButtonEnabled(shown);
 }
 

@@ -7,6 +7,7 @@
 #include "gui/editor/main/EditorTopBar.h"
 #include "gui/editor/main/EditorChangers.h"
 #include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/KitPieceViews.h"
 #include "gui/editor/main/KitNoteListener.h"
 #include "rhythmsearch/Knockseek.h"
 #include "gui/editor/main/KnockseekPanel.h"
@@ -94,10 +95,10 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
           this->instrument, *session, *this, [this](ModalPage* page) { openModalPage(page); },
           [this](const std::string& path) { return isInContainer(path); }}))
 {
-    savedState = std::make_unique<EditorSavedState>(
-        EditorSavedState::Window{this->instrument, songTrack, stretch, *session, *session, *services, *songArea,
-                                 [this] { return isEditorOpen() && isBuilt(); }, [this] { showTimeSignature(); },
-                                 [this] { updateLoopButton(); }, [this] { updateUndoRedoButtons(); }});
+    savedState = std::make_unique<EditorSavedState>(EditorSavedState::Window{
+        this->instrument, songTrack, stretch, session->lists(), session->pageState(), *services, *songArea,
+        [this] { return isEditorOpen() && isBuilt(); }, [this] { showTimeSignature(); }, [this] { updateLoopButton(); },
+        [this] { updateUndoRedoButtons(); }});
     sharedImages->overlayGrey = kOverlayGrey;
     sharedImages->overlayAlpha = kOverlayAlpha;
     // While MIDI learn waits for a controller, the window goes grey round the
@@ -107,10 +108,12 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
     savedState->orgTempoPreview = 0;
 
     sharedImages->userFileTreeRect = CRect(1, 29, 676, 442);
-    pieces = std::make_unique<KitPieces>(KitPieces::Window{
-        *this, this->instrument, *session, *pageViews, *sharedImages, *crossThread, *songArea, songArea->midiEditMenu,
-        kitLayout, blockEdits, changers, transportPart, [this](const char* text) { showAlert(text); },
-        [this] { return soundLibraryFolder(); }});
+    pieceViews = std::make_unique<KitPieceViews>(this->instrument, kitLayout);
+    pieces = std::make_unique<KitPieces>(
+        KitPieces::Window{*this, this->instrument, *session, *pageViews, *sharedImages, *crossThread, *songArea,
+                          songArea->midiEditMenu, kitLayout, blockEdits, changers, transportPart,
+                          [this](const char* text) { showAlert(text); }, [this] { return soundLibraryFolder(); }},
+        *pieceViews);
     blockEdits = std::make_unique<BlockEditing>(*this);
     changers = std::make_unique<EditorChangers>(EditorChangers::Window{
         *this, *songArea, *blockEdits, [this] { return pieces->selectedPieces(); }, *session,
@@ -133,23 +136,24 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
                                                     *updateState, *crossThread, *songArea, *databaseViews);
     songViews =
         std::make_unique<SongViewCalls>(SongViewCalls::Parts{*this, this->instrument, *blockEdits, *pieces, *services},
-                                        *songArea, *session, *session, *pageViews);
+                                        *songArea, session->songAreaState(), session->grooveSource(),
+                                        *pageViews);
     transportPart = makeTransport();
     tapPart = makeTapPanel();
     tempoDisplay = std::make_unique<EditorTempoDisplay>(EditorTempoDisplay::Window{
         this->instrument, frame, tempoField, tempoSlider, shownTempo, shownFixedTempo, *topBar,
         [this] { return isBuilt(); }, [this]() -> const Knockseek* { return tapRecorderOfProvider(); }});
-    presetBuilder = std::make_unique<EditorPresetBuilder>(EditorPresetBuilder::Window{
-        this->instrument, frame, *pageViews, *session, *session, sharedImages->bitmapCache, this, kWindowHeight,
-        [this] {
-            return std::make_unique<PresetBuilderHost>(
-                *this, *this->instrument, *services, *mainPages,
-                [this](CControl* control, int32_t id, const ParamAction& action) {
-                    showMidiLearnMenu(control, nullptr, id, &action);
-                });
-        }});
+    presetBuilder = std::make_unique<EditorPresetBuilder>(
+        EditorPresetBuilder::Window{this->instrument, frame, *pageViews, session->pageState(), session->flags(),
+                                    sharedImages->bitmapCache, this, kWindowHeight, [this] {
+                                        return std::make_unique<PresetBuilderHost>(
+                                            *this, *this->instrument, *services, *mainPages,
+                                            [this](CControl* control, int32_t id, const ParamAction& action) {
+                                                showMidiLearnMenu(control, nullptr, id, &action);
+                                            });
+                                    }});
     transfer = std::make_unique<TransferState>();
-    transfer->peers = std::make_unique<EditorGroovePeers>(*session, *services, *pageViews, transfer->asks);
+    transfer->peers = std::make_unique<EditorGroovePeers>(*session, *services, *services, *pageViews, transfer->asks);
     transfer->rows = std::make_unique<EditorUserMidiRows>(*services, *session);
     songFiles =
         std::make_unique<SongFiles>(*this, this->instrument, *session, *groovePaths, *mainPages, transfer->rows);
@@ -390,7 +394,7 @@ bool Mrv2MainEditor::isFileSelectionChanged() const
 
 void Mrv2MainEditor::setLastPressedPieceView(VSTGUI::CView* view)
 {
-    pageViews->lastPressedPieceView = view;
+    pieceViews->lastPressedPieceView = view;
 }
 
 void Mrv2MainEditor::setTapRecorderActive(bool on)
@@ -859,7 +863,7 @@ void Mrv2MainEditor::buildSongArea()
     const SongArea::Context context = songAreaContext();
     songArea->buildEditMenus(context);
     // The drums page built its articulation menu first: the block MIDI menu offers it too.
-    songArea->appendArticulationMenu(pieces->getArticulationMenu());
+    songArea->appendArticulationMenu(pieceViews->articulationMenu);
     songArea->buildSongViews(context);
     songArea->buildTrackLengthDialogViews(context);
     songArea->buildSongwrightPanel(context);
@@ -1128,8 +1132,8 @@ void Mrv2MainEditor::setUserMidiFolders(const std::vector<std::string>& folders)
 EditorTagEditing& Mrv2MainEditor::tagEditor()
 {
     if (!tagEditing)
-        tagEditing = std::make_unique<EditorTagEditing>(*this, *session, *session, *pageViews, *services, *songArea,
-                                                        *mainPages, *libraryPage);
+        tagEditing = std::make_unique<EditorTagEditing>(*this, session->pageState(), session->flags(), *pageViews,
+                                                        *services, *songArea, *mainPages, *libraryPage);
     return *tagEditing;
 }
 

@@ -91,6 +91,7 @@ class PathTree;
 class RemoveFileDialog;
 class KitNoteListener;
 class KitPieces;
+struct KitPieceViews;
 class DragSymbol;
 class KitLayout;
 class Label;
@@ -416,8 +417,8 @@ public:
     void valueChanged(VSTGUI::CControl* control, int32_t command, int32_t index, int32_t sub, int32_t top);
     using MVSongEditor::valueChanged;
     static constexpr float kAllSoloOff = 0.5f;   // a solo, mute or phase value that clears every channel
-    // The handlers the route table (EditorCommandRoutes.h) names, one per part
-    // of the window, all taking a control's report the same way.
+    // The handlers of the route table's groups (EditorCommandRoutes.h), one per
+    // part of the window, all taking a control's report the same way.
     void parameterCommand(VSTGUI::CControl* control, int32_t command, int32_t index, int32_t sub, float value);
     void routeMixerKitPresets(VSTGUI::CControl* control, int32_t command, int32_t index, int32_t sub, float value);
     void routeTransport(VSTGUI::CControl* control, int32_t command, int32_t index, int32_t sub, float value);
@@ -554,7 +555,6 @@ public:
     bool wasUpdatePromptShown() const;
     // The alert of library folders the scan refused; empty for none.
     static std::string refusedLibrariesText(const std::vector<LibraryRefusal>& refused);
-    static constexpr int32_t kMemoryRetryTag = 173;
     void requestProjectOpen();
     void setPadTriggerTimer(int i, double ms);
     bool wasRebuildPromptShown() const;
@@ -652,6 +652,8 @@ public:
     // lock, then every velocity layer of its pads is marked for the loader.
     // False for a position or drum the kit does not have.
     bool choosePositionDrum(int32_t position, int32_t choice);
+    // The instrument properties panel closes; the piece's button rises.
+    void closePieceProperties();
     static void setLastProjectFolder(std::string folder);
     const Label* getLibraryLabel() const;
     // The MIDI output lamp's hint: active only while the instrument's MIDI
@@ -720,9 +722,6 @@ public:
 
     // --- small services, main menu and update check (Mrv2MainEditorBrowser.cpp) ----------------
     static constexpr int32_t kTagQueryTab = SearchPageEntry::kTagQueryTab;
-    static constexpr int32_t kTagManageLibraries = 154;
-    static constexpr int32_t kTagRemoveConfirmed = 115;
-    static constexpr int32_t kTagRemoveCancelled = 116;
     static constexpr const char* kManualFileName = "Marovia Operation Manual.pdf";
     static constexpr const char* kSupportAddress = "https://www.marovia.example/support";
     static constexpr const char* kUpdateVersionText = "2.2.1";
@@ -887,22 +886,6 @@ public:
     virtual bool dropMidiFile(const VSTGUI::CPoint& where, const std::string& path, bool temporary);
     void prepareDropFeedback();
     bool dropsRefused();
-    // The browser page's row, history, info bar, user MIDI panel and menus
-    // (Mrv2MainEditorBrowser.cpp), and their commands.
-    enum BrowserTag : int32_t
-    {
-        kTagHistoryBack = 61,
-        kTagHistoryForward = 62,
-        kTagTagEditButton = 63,
-        kTagUpdateDatabase = 64,
-        kTagExportTags = 65,
-        kTagOriginalTempo = 80,
-        kTagStretchMenu = 81,
-        kTagStretchButton = 82,
-        kTagVelocitySlider = 83,
-        kTagInfoReset = 84,
-        kTagUserMidiToggle = 156,
-    };
     // The stretch menu's entry of a length factor (any other factor: "2x (Double Tempo)").
     static int32_t stretchMenuId(double factor);
     static double stretchFactorOfId(int32_t id);
@@ -1139,7 +1122,8 @@ private:
     // hooks the editor owns, dropped in the order EditorServices.cpp writes.
     std::unique_ptr<EditorServices> services;  // EditorServices.h
 
-    // Mixer, kit and preset commands.
+    // Mixer, kit and preset commands. The pieces' views outlive the pieces.
+    std::unique_ptr<KitPieceViews> pieceViews;  // KitPieceViews.h: what the pieces build at every opening
     std::unique_ptr<KitPieces> pieces;   // holds the song block listener too
     std::unique_ptr<TransferState> transfer;   // drags, drops, exports and user MIDI files
 
@@ -1280,13 +1264,13 @@ private:
     std::unique_ptr<SearchPageEntry> searchEntry = std::make_unique<SearchPageEntry>(
         *this, *session, *pageViews, *services, *sharedImages, *updateState, *grooveViews, databaseStatus);
     // Grooves dragged inside the window and out of it to the host.
-    std::unique_ptr<HostDrag> hostDrag = std::make_unique<HostDrag>(
-        HostDrag::Window{*this, instrument, *session, *session, *pageViews, *services, *songArea, *groovePaths,
-                         savedState, transfer, grooveServices, userMidi, songFiles, updatePass, grooveDrop});
+    std::unique_ptr<HostDrag> hostDrag = std::make_unique<HostDrag>(HostDrag::Window{
+        *this, instrument, session->pageState(), session->grooveSource(), *pageViews, *services, *songArea,
+        *groovePaths, savedState, transfer, grooveServices, userMidi, songFiles, updatePass, grooveDrop});
     // Files dropped onto the window from outside, and our own drags brought back.
     std::unique_ptr<FileDrops> fileDrops = std::make_unique<FileDrops>(
-        FileDrops::Window{*this, plug, instrument, *session, *session, *pageViews, *services, *songArea, *hostDrag,
-                          *groovePaths, savedState, transfer, userMidi, tapPart, grooveDrop});
+        FileDrops::Window{*this, plug, instrument, session->lists(), session->pageState(), *pageViews, *services,
+                          *songArea, *hostDrag, *groovePaths, savedState, transfer, userMidi, tapPart, grooveDrop});
     // A groove of the editor's own panels dropped inside the window.
     std::unique_ptr<GrooveDrop> grooveDrop = std::make_unique<GrooveDrop>(
         GrooveDrop::Window{*this, instrument, *session, *pageViews, *services, *songArea, previewTempoFactor, *hostDrag,
@@ -1295,11 +1279,12 @@ private:
     friend class BrowserCommands;
     // The commands of the browser's menus, dialogs and covers.
     std::unique_ptr<BrowserCommands> browserCommands =
-        std::make_unique<BrowserCommands>(*this, *session, *session, *session, *pageViews, *services, *songArea);
+        std::make_unique<BrowserCommands>(*this, session->lists(), session->grooveSource(),
+                                          session->userLibrary(), *pageViews, *services, *songArea);
     friend class LibraryBrowserPage;
     // The browser page's row, history, info bar, user MIDI panel and menus, and their commands.
     std::unique_ptr<LibraryBrowserPage> libraryPage = std::make_unique<LibraryBrowserPage>(
-        *this, *session, *session, *pageViews, *services, *sharedImages);
+        *this, session->lists(), session->pageState(), *pageViews, *services, *services, *sharedImages);
     // The library browser's building and the reports of the browser page's two lists.
     std::unique_ptr<GrooveBrowserActions> grooveActions = std::make_unique<GrooveBrowserActions>(
         GrooveBrowserActions::Window{*this, instrument, *session, *pageViews, *services, *sharedImages, *updateState,
@@ -1315,10 +1300,11 @@ private:
     // The progress pages and status covers (DatabaseStatusViews.h), over databaseViews.
     std::unique_ptr<DatabaseStatusViews> databaseStatus =
         std::make_unique<DatabaseStatusViews>(*this, *this, *databaseViews, *services, *sharedImages, *pageViews,
-                                              *tapPanel, *session, *session, grooveServices, tagEditing);
+                                              *tapPanel, session->pageState(), session->flags(), grooveServices,
+                                              tagEditing);
     // The browser page's lists (BrowserListLayout.h).
     std::unique_ptr<BrowserListLayout> browserLists = std::make_unique<BrowserListLayout>(BrowserListLayout::Window{
-        *this, *pageViews, *session, *session, *services, *grooveActions, transfer, mainPages,
+        *this, *pageViews, session->lists(), session->flags(), *services, *grooveActions, transfer, mainPages,
         [this] { return previewSettings(); }, [this] { fitGroovePanel(); },
         [this](int32_t bottom) { return browserListsBottom(bottom); }});
 };

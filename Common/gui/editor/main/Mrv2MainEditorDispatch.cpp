@@ -1,12 +1,13 @@
 // The main window's command dispatcher: every control of the window reports
 // here with its tag split into command, index, sub and top, and the route
-// table hands the report to its part's handler. Controls bound to editor
-// parameters change their parameter (or, on a right click, open the
-// MIDI-learn menu for it).
+// table's group names the part whose handler takes the report. Controls
+// bound to editor parameters change their parameter (or, on a right click,
+// open the MIDI-learn menu for it).
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/EditorPresetCommands.h"
 #include "gui/editor/main/EditorTopBar.h"
 #include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/KitPieceViews.h"
 
 #include <filesystem>
 #include <memory>
@@ -55,6 +56,33 @@ CPoint clickPoint(CControl* control, const CRCControl& rightClick)
     return control->localToFrame(where);   // from the space the control's size is in
 }
 
+// The handler of each part of the window, all taking a control's report the same way.
+using CommandHandler = void (Mrv2MainEditor::*)(CControl* control, int32_t command, int32_t index, int32_t sub,
+                                                float value);
+
+CommandHandler handlerOf(CommandGroup group)
+{
+    switch (group) {
+    case CommandGroup::kParameter:
+        return &Mrv2MainEditor::parameterCommand;
+    case CommandGroup::kMixerKitPresets:
+        return &Mrv2MainEditor::routeMixerKitPresets;
+    case CommandGroup::kTransport:
+        return &Mrv2MainEditor::routeTransport;
+    case CommandGroup::kSongBlocks:
+        return &Mrv2MainEditor::routeSongBlocks;
+    case CommandGroup::kBrowser:
+        return &Mrv2MainEditor::routeBrowser;
+    case CommandGroup::kKnockseek:
+        return &Mrv2MainEditor::routeKnockseek;
+    case CommandGroup::kMainMenu:
+        return &Mrv2MainEditor::routeMainMenu;
+    case CommandGroup::kNone:
+        break;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t index, int32_t sub,
@@ -62,8 +90,8 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
 {
     if (!control)
         return;
-    if (const CommandRoute* route = commandRouteOf(command))
-        (this->*route->handler)(control, command, index, sub, control->getValue());
+    if (const CommandHandler handler = handlerOf(commandGroupOf(command)))
+        (this->*handler)(control, command, index, sub, control->getValue());
 }
 
 void Mrv2MainEditor::parameterCommand(CControl* control, int32_t command, int32_t index, int32_t /*sub*/,
@@ -361,7 +389,7 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
         const auto* hitPad = dynamic_cast<const CHitPad*>(control);
         const int32_t buttons =
             command == KitPieces::kTagPiece && hitPad ? hitPad->getLastButtons() : KitPieces::kRightButton;
-        pieces->onKitPieceClicked(index, sub, buttons, pieces->getPieceView(index), false, -1);
+        pieces->onKitPieceClicked(index, sub, buttons, pieceViews->getPieceView(index), false, -1);
         return true;
     }
     case KitPieces::kTagPercussionSwitch:

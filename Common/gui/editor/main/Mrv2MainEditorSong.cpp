@@ -170,6 +170,11 @@ bool Mrv2MainEditor::choosePositionDrum(int32_t position, int32_t choice)
     return pieces->choosePositionDrum(position, choice);
 }
 
+void Mrv2MainEditor::closePieceProperties()
+{
+    pieces->closePieceProperties();
+}
+
 KitNoteListener& Mrv2MainEditor::songBlockListener()
 {
     return pieces->songBlockListener();

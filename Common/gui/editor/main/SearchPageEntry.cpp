@@ -21,7 +21,7 @@
 #include "gui/editor/main/EditorGrooveViews.h"
 #include "gui/editor/main/EditorImages.h"
 #include "gui/editor/main/EditorPageViews.h"
-#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/EditorDatabaseHolder.h"
 #include "gui/editor/main/EditorFlags.h"
 #include "gui/editor/main/EditorUpdateState.h"
 #include "gui/editor/main/MainPageIds.h"
@@ -52,11 +52,11 @@ std::string cellText(const std::string& value)
 }  // namespace
 
 SearchPageEntry::SearchPageEntry(MVSongEditor& window, EditorFlags& flags, EditorPageViews& pageViews,
-                                 EditorServices& services, EditorImages& sharedImages, EditorUpdateState& updateState,
-                                 EditorGrooveViews& grooveViews,
+                                 EditorDatabaseHolder& databaseHolder, EditorImages& sharedImages,
+                                 EditorUpdateState& updateState, EditorGrooveViews& grooveViews,
                                  const std::unique_ptr<DatabaseStatusViews>& databaseStatus)
-    : window(window), flags(flags), pageViews(pageViews), services(services), sharedImages(sharedImages),
-      updateState(updateState), grooveViews(grooveViews), databaseStatus(databaseStatus)
+    : window(window), flags(flags), pageViews(pageViews), databaseHolder(databaseHolder),
+      sharedImages(sharedImages), updateState(updateState), grooveViews(grooveViews), databaseStatus(databaseStatus)
 {}
 
 // --- the question ------------------------------------------------------------------------------
@@ -65,8 +65,9 @@ ModalPage* SearchPageEntry::askToAddMountsToSearch(bool ask)
 {
     // The status covers of the three database-bound views first.
     databaseStatus->updateDatabaseCovers();
-    const bool unusable = !services.database || services.database->isDatabaseLoading()
-                          || services.database->hasDatabaseFailed() || services.database->isDatabaseLockedElsewhere();
+    const bool unusable = !databaseHolder.database || databaseHolder.database->isDatabaseLoading()
+                          || databaseHolder.database->hasDatabaseFailed()
+                          || databaseHolder.database->isDatabaseLockedElsewhere();
     ModalPage* shown = window.getModalPage();
     if (updateState.mountsQuestionAsked || unusable || shown || !ask) {
         if (shown && shown == pageViews.mountsQuestion) {
@@ -74,7 +75,7 @@ ModalPage* SearchPageEntry::askToAddMountsToSearch(bool ask)
             const bool answered = setting && *setting == "0";
             if (answered)
                 updateState.mountsQuestionAsked = true;
-            if (answered || (services.database && services.database->isDatabaseLockedElsewhere())) {
+            if (answered || (databaseHolder.database && databaseHolder.database->isDatabaseLockedElsewhere())) {
                 pageViews.mountsQuestion = nullptr;
                 window.closeModalPage();
             }
@@ -150,7 +151,7 @@ CustomQueryResult SearchPageEntry::runCustomQuery()
     CustomQueryResult result;
     if (!flags.conveniences)
         return result;
-    SQLMidiDataProvider* provider = services.grooveProvider();
+    SQLMidiDataProvider* provider = databaseHolder.grooveProvider();
     SQLMidiConnection* source = provider ? provider->getActiveConnection() : nullptr;
     std::string folder = ProductFolders::writeableDocPath();
     const std::string file = folder.empty() || folder.back() == '/' || folder.back() == '\\'

@@ -20,7 +20,7 @@ class ModalPage;
 class MVSongEditor;
 struct EditorImages;
 struct EditorPageViews;
-struct EditorServices;
+struct EditorDatabaseHolder;
 struct EditorFlags;
 struct EditorUpdateState;
 
@@ -45,9 +45,9 @@ class SearchPageEntry
 public:
     // The database's status views are made in the editor's constructor
     // after this part, so their owner is handed in.
-    SearchPageEntry(MVSongEditor& window, EditorFlags& flags, EditorPageViews& pageViews, EditorServices& services,
-                    EditorImages& sharedImages, EditorUpdateState& updateState, EditorGrooveViews& grooveViews,
-                    const std::unique_ptr<DatabaseStatusViews>& databaseStatus);
+    SearchPageEntry(MVSongEditor& window, EditorFlags& flags, EditorPageViews& pageViews,
+                    EditorDatabaseHolder& databaseHolder, EditorImages& sharedImages, EditorUpdateState& updateState,
+                    EditorGrooveViews& grooveViews, const std::unique_ptr<DatabaseStatusViews>& databaseStatus);
     SearchPageEntry(const SearchPageEntry&) = delete;
     SearchPageEntry& operator=(const SearchPageEntry&) = delete;
 
@@ -77,7 +77,7 @@ private:
     MVSongEditor& window;
     EditorFlags& flags;
     EditorPageViews& pageViews;
-    EditorServices& services;
+    EditorDatabaseHolder& databaseHolder;
     EditorImages& sharedImages;
     EditorUpdateState& updateState;
     EditorGrooveViews& grooveViews;

@@ -1,7 +1,7 @@
 // What the song track views ask of the main editor (SongViewCalls.h).
 #include "gui/editor/main/SongViewCalls.h"
 #include "gui/editor/main/EditorIds.h"
-#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/EditorDatabaseHolder.h"
 #include "gui/editor/MVSongEditor.h"
 #include "gui/editor/main/GrooveSourceState.h"
 #include "gui/editor/main/SongAreaState.h"
@@ -18,7 +18,6 @@
 #include "gui/song/BlockMenuState.h"
 #include "songtrack/DrumSongTrack.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
-#include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/main/KitNoteListener.h"
 #include "foundation/Log.h"
 #include "midi/MidiLoop.h"
@@ -102,9 +101,7 @@ int32_t SongViewCalls::milliseconds()
 
 bool SongViewCalls::databaseWritable()
 {
-    const EditorDatabase* database = parts.services.database.get();
-    return database && database->isDatabaseAvailable() && !database->isUserMidiThreadRunning()
-           && !database->isUserMidiRemovalRunning();
+    return parts.databaseHolder.isDatabaseWritable();
 }
 
 std::vector<int> SongViewCalls::piecesUsedBySelection()

@@ -8,7 +8,7 @@
 // The editor's song-view overrides are one-line forwards to this part, so
 // the answers call each other here directly. Besides it works on the song
 // editor's base layers (the song track and its position), block editing, the
-// kit pieces, the editor's services (the groove database) and the instrument,
+// kit pieces, the editor's groove database holder and the instrument,
 // each given at construction.
 #pragma once
 
@@ -21,7 +21,7 @@ class KitPieces;
 class MVSongEditor;
 class Zod2Idiz;
 struct EditorPageViews;
-struct EditorServices;
+struct EditorDatabaseHolder;
 struct GrooveSourceState;
 struct SongAreaState;
 struct SongAreaViews;
@@ -36,7 +36,7 @@ public:
         Zod2Idiz* const& instrument;   // the editor's: null once it shut down
         BlockEditing& blockEdits;
         KitPieces& pieces;
-        const EditorServices& services;
+        const EditorDatabaseHolder& databaseHolder;
     };
 
     SongViewCalls(const Parts& parts, SongAreaViews& songArea, SongAreaState& songState,

@@ -9,7 +9,8 @@
 // there: it is read with a size limit and checked whole before the transfer
 // track takes it, so a malformed file is ignored, never half applied.
 #include "gui/editor/main/UserMidiPanel.h"
-#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/SongwrightHolder.h"
+#include "gui/editor/main/UserFolderTreeHolder.h"
 #include "gui/editor/main/UserLibraryState.h"
 #include "gui/editor/main/SongAreaViews.h"
 
@@ -78,12 +79,13 @@ std::string_view nextToken(std::string_view line, size_t& at)
 }  // namespace
 
 UserMidiPanel::UserMidiPanel(std::unique_ptr<Host> host, UserLibraryState& userLibrary, BrowserLists& lists,
-                             EditorPageState& pageState, GrooveSourceState& grooveSource, EditorServices& services,
-                             TransferState& transfer, SongAreaViews& songArea, EditorPageViews& pageViews,
+                             EditorPageState& pageState, GrooveSourceState& grooveSource,
+                             UserFolderTreeHolder& folderTree, SongwrightHolder& songwrightHolder,
+                             TransferState& transfer, SongAreaViews& songArea, BrowserAreaViews& browserArea,
                              GrooveBase& grooveLayer)
     : hostPart(std::move(host)), host(*hostPart), userLibrary(userLibrary), lists(lists), pageState(pageState),
-      grooveSource(grooveSource), services(services), transfer(transfer), songArea(songArea), pageViews(pageViews),
-      grooveLayer(grooveLayer)
+      grooveSource(grooveSource), folderTree(folderTree), songwrightHolder(songwrightHolder), transfer(transfer),
+      songArea(songArea), browserArea(browserArea), grooveLayer(grooveLayer)
 {}
 
 UserMidiPanel::~UserMidiPanel() = default;
@@ -147,9 +149,9 @@ MidiDrumContainer* UserMidiPanel::newGrooveBlock(const MidiLoop& groove, const s
     const double length = std::ceil(groove.length > 0.0 ? groove.length : groove.getRoundedLength());
     auto* playing = groove.copyRange(0.0, length).release();
     auto* edited = groove.copyRange(0.0, length).release();
-    auto* block =
-        new MidiDrumContainer(&host.songBlockListener(), playing, edited,
-                              services.songwrightTrack ? services.songwrightTrack->getPieceVendor() : nullptr);
+    auto* block = new MidiDrumContainer(
+        &host.songBlockListener(), playing, edited,
+        songwrightHolder.songwrightTrack ? songwrightHolder.songwrightTrack->getPieceVendor() : nullptr);
     block->setBrowserPathParts(pathParts);
     block->setName(name);
     return block;
@@ -171,14 +173,14 @@ std::string UserMidiPanel::writeLoopAsMidi(const std::string& name, std::string 
     }
     // The block the track information describes.
     MidiDrumContainer* block = newGrooveBlock(*groove, safe, StringList(pathParts));
-    if (services.songwrightTrack) {
-        services.songwrightTrack->clearAll();
-        services.songwrightTrack->insertBlock(block, 0);
+    if (songwrightHolder.songwrightTrack) {
+        songwrightHolder.songwrightTrack->clearAll();
+        songwrightHolder.songwrightTrack->insertBlock(block, 0);
         transfer.transferTrackChanged = false;
         std::string text;
         {
             TextStream out(text);
-            services.songwrightTrack->writeText(out, -1, -1);
+            songwrightHolder.songwrightTrack->writeText(out, -1, -1);
         }
         if (!replaceFile(path + kTrackInfoSuffix, text))
             logError("User MIDI: no track information for %s\n", path.c_str());
@@ -237,7 +239,8 @@ void UserMidiPanel::addGrooveToUserMidi(const std::string& name, const std::vect
 {
     if (!groove || !userMidiRows().canAddUserMidi())
         return;
-    std::string folder = services.userFolderProvider ? services.userFolderProvider->getCurrentPath() : std::string();
+    std::string folder =
+        folderTree.userFolderProvider ? folderTree.userFolderProvider->getCurrentPath() : std::string();
     if (folder.empty())
         folder = getUserMidiFolder();
     if (folder.empty())
@@ -288,7 +291,7 @@ bool UserMidiPanel::readTrackInfo(const std::string& midiPath)
     std::string path = midiPath + kTrackInfoSuffix;
     if (instrument)
         path = instrument->fromPortablePath(path);
-    if (path.empty() || !services.songwrightTrack)
+    if (path.empty() || !songwrightHolder.songwrightTrack)
         return false;
     const std::optional<std::string> text = readLimited(path, kTrackInfoLimit);
     if (!text || text->empty())
@@ -297,13 +300,13 @@ bool UserMidiPanel::readTrackInfo(const std::string& midiPath)
         logError("Track information %s is malformed; ignored\n", path.c_str());
         return false;
     }
-    if (!services.songwrightTrack->readFromText(*text))
+    if (!songwrightHolder.songwrightTrack->readFromText(*text))
         return false;
-    services.songwrightTrack->shiftBlocksToStart();
+    songwrightHolder.songwrightTrack->shiftBlocksToStart();
     const std::string portable = nativePath(instrument ? instrument->toPortablePath(midiPath) : midiPath);
     const StringList parts(portable, '/');
-    for (int i = 0; i < services.songwrightTrack->containerCount(); ++i)
-        if (MidiContainer* block = services.songwrightTrack->containerAt(i))
+    for (int i = 0; i < songwrightHolder.songwrightTrack->containerCount(); ++i)
+        if (MidiContainer* block = songwrightHolder.songwrightTrack->containerAt(i))
             block->setBrowserPathParts(parts);
     transfer.transferTrackChanged = false;
     return true;

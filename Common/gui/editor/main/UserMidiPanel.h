@@ -30,8 +30,9 @@ class StringList;
 class UserMidiRows;
 class Zod2Idiz;
 struct CurrentGroove;
-struct EditorPageViews;
-struct EditorServices;
+struct BrowserAreaViews;
+struct SongwrightHolder;
+struct UserFolderTreeHolder;
 struct BrowserLists;
 struct EditorPageState;
 struct GrooveSourceState;
@@ -99,9 +100,9 @@ public:
     // grooveLayer: the editor's groove layer, whose folders and tree the mounts join
     // and which listens to the user file list.
     UserMidiPanel(std::unique_ptr<Host> host, UserLibraryState& userLibrary, BrowserLists& lists,
-                  EditorPageState& pageState, GrooveSourceState& grooveSource, EditorServices& services,
-                  TransferState& transfer, SongAreaViews& songArea, EditorPageViews& pageViews,
-                  GrooveBase& grooveLayer);
+                  EditorPageState& pageState, GrooveSourceState& grooveSource, UserFolderTreeHolder& folderTree,
+                  SongwrightHolder& songwrightHolder, TransferState& transfer, SongAreaViews& songArea,
+                  BrowserAreaViews& browserArea, GrooveBase& grooveLayer);
     ~UserMidiPanel();
 
     // --- user MIDI files and their track information ---------------------------------------
@@ -206,9 +207,10 @@ private:
     BrowserLists& lists;
     EditorPageState& pageState;
     GrooveSourceState& grooveSource;
-    EditorServices& services;
+    UserFolderTreeHolder& folderTree;
+    SongwrightHolder& songwrightHolder;
     TransferState& transfer;
     SongAreaViews& songArea;
-    EditorPageViews& pageViews;
+    BrowserAreaViews& browserArea;
     GrooveBase& grooveLayer;
 };

@@ -5,8 +5,8 @@
 // browser's places, and the browser built anew when the mounts change.
 #include "gui/editor/main/UserMidiPanel.h"
 #include "gui/editor/main/EditorIds.h"
-#include "gui/editor/main/EditorPageViews.h"
-#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/BrowserAreaViews.h"
+#include "gui/editor/main/UserFolderTreeHolder.h"
 #include "gui/editor/main/BrowserLists.h"
 #include "gui/editor/main/EditorPageState.h"
 #include "gui/editor/main/GrooveSourceState.h"
@@ -87,7 +87,7 @@ void UserMidiPanel::rebuildUserFileList(const std::vector<std::string>& treePath
     transfer.userFileList.reset();
     transfer.lastClickedEntry = nullptr;
     auto* area = v.files;
-    if (!area || !services.userFolderProvider)
+    if (!area || !folderTree.userFolderProvider)
         return;
     const CRect size = area->getViewSize();
     const int32_t width = int32_t(size.getWidth());
@@ -102,7 +102,7 @@ void UserMidiPanel::rebuildUserFileList(const std::vector<std::string>& treePath
     images.file = images.folder = host.images().get("user_file_back.png");
     images.arrow = host.images().get("tree_menu_pic.png");
     images.flash = host.images().get("browser_flash.png");
-    const std::string root = treeFolderText(nativePath(services.userFolderProvider->getCurrentPath()));
+    const std::string root = treeFolderText(nativePath(folderTree.userFolderProvider->getCurrentPath()));
     // The files of the folder only: its sub-folders are the tree's.
     transfer.userFileList = std::make_unique<MRV2FileSelector>(
         &grooveLayer, EditorIds::kUserFileListKind, root.c_str(), CRect(0, 0, width, int32_t(size.getHeight())),
@@ -122,11 +122,11 @@ void UserMidiPanel::rebuildUserFileList(const std::vector<std::string>& treePath
             reloadUserPreviewLoop();
     }
     list->setPlayState(host.isPreviewPlaying() && grooveSource.activeGrooveSource == kUserFilesSource);
-    if (pageViews.userMidiPanel) {
+    if (browserArea.userMidiPanel) {
         for (CView* front : {static_cast<CView*>(v.userFolderDivider), static_cast<CView*>(v.treeHoverOverlay)})
             if (front) {
-                pageViews.userMidiPanel->removeView(front, false);
-                pageViews.userMidiPanel->addView(front);
+                browserArea.userMidiPanel->removeView(front, false);
+                browserArea.userMidiPanel->addView(front);
             }
     }
 }
@@ -175,7 +175,7 @@ void UserMidiPanel::reloadUserPreviewLoop()
 
 bool UserMidiPanel::folderEvent(int32_t, int32_t, const CPoint& where, int32_t buttons)
 {
-    if (!services.userFolderProvider || !isDirectory(services.userFolderProvider->getCurrentPath())) {
+    if (!folderTree.userFolderProvider || !isDirectory(folderTree.userFolderProvider->getCurrentPath())) {
         transfer.userMidiRootRequested = true;
         return false;
     }
@@ -183,7 +183,7 @@ bool UserMidiPanel::folderEvent(int32_t, int32_t, const CPoint& where, int32_t b
     if (isTreeContextPress(buttons)) {
         transfer.renameRequested = false;
         transfer.addFolderRequested = false;
-        const TreeDataItem* item = services.userFolderProvider->getCurrentItem();
+        const TreeDataItem* item = folderTree.userFolderProvider->getCurrentItem();
         const bool belowRoot = item && item->level > 0;
         if (v.userFolderMenu) {
             if (belowRoot)
@@ -381,10 +381,9 @@ void UserMidiPanel::addRequestedFolder()
     // tried again at every update.
     transfer.addFolderRequested = false;
     BrowserPageViews& v = transfer.browserViews;
-    TreeDataItem* parent = services.userFolderProvider ? services.userFolderProvider->getCurrentItem() : nullptr;
+    TreeDataItem* parent = folderTree.userFolderProvider ? folderTree.userFolderProvider->getCurrentItem() : nullptr;
     const std::string name =
-        parent ? services.userFolderProvider->createUniqueFolder(parent, kNewUserFolderName)
-               : std::string();
+        parent ? folderTree.userFolderProvider->createUniqueFolder(parent, kNewUserFolderName) : std::string();
     if (name.empty()) {
         logDebug("No new folder could be made in '%s'\n", parent ? parent->path().c_str() : "");
         return;

@@ -10,7 +10,7 @@
 // a folder's rows are matched by the folder as a prefix ending at its
 // separator, with the LIKE wildcards escaped and every value bound.
 #include "gui/editor/main/UserMidiPanel.h"
-#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/UserFolderTreeHolder.h"
 #include "gui/editor/main/BrowserLists.h"
 #include "gui/editor/main/GrooveSourceState.h"
 #include "gui/editor/main/GrooveTransfer.h"
@@ -87,7 +87,8 @@ std::vector<std::string> UserMidiPanel::selectedUserFileNames() const
 
 std::string UserMidiPanel::openUserFolder() const
 {
-    std::string folder = services.userFolderProvider ? services.userFolderProvider->getCurrentPath() : std::string();
+    std::string folder =
+        folderTree.userFolderProvider ? folderTree.userFolderProvider->getCurrentPath() : std::string();
     if (folder.empty() && lists.userFileSelector)
         folder = lists.userFileSelector->getFolderPath();
     if (folder.empty())

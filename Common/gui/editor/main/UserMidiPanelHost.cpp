@@ -61,7 +61,9 @@ private:
 
 std::unique_ptr<UserMidiPanel> UserMidiPanelHost::makePanel(Mrv2MainEditor& editor)
 {
-    return std::make_unique<UserMidiPanel>(std::make_unique<Answers>(editor), *editor.session, *editor.session,
-                                           *editor.session, *editor.session, *editor.services, *editor.transfer,
-                                           editor.songAreaViews(), *editor.pageViews, editor);
+    EditorSession& session = *editor.session;
+    return std::make_unique<UserMidiPanel>(std::make_unique<Answers>(editor), session.userLibrary(), session.lists(),
+                                           session.pageState(), session.grooveSource(), *editor.services,
+                                           *editor.services, *editor.transfer, editor.songAreaViews(),
+                                           *editor.pageViews, editor);
 }

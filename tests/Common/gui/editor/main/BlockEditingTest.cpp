@@ -28,6 +28,7 @@
 #include "platform/vstgui/headless/HeadlessFrame.h"
 #include "gui/editor/main/KitNoteListener.h"
 #include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/KitPieceViews.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
 #include "resources/ResourceTable.h"
@@ -88,19 +89,23 @@ protected:
         ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), spec, "MVX2_TestKit", "Test Kit"));
         const std::string library = root.path() + "/MVX2_TestKit";
         // Kick, snare and hi-hat with one pad each, the ride with a tip and a bell.
-        testsupport::writeFile(library + "/uberconfig",
-                               "name \"Test Kit\"\npadconfig \"pads\"\n"
-                               "position \"Kick\" {\n drum \"Kick\" {\n  pad \"Hit\" \"Kick\"\n }\n}\n"
-                               "position \"Snare\" {\n drum \"Snare\" {\n  pad \"Hit\" \"Snare\"\n }\n}\n"
-                               "position \"Hihat\" {\n drum \"Hihat\" {\n  pad \"Hit\" \"Hihat\"\n }\n}\n"
-                               "position \"Ride\" {\n drum \"Ride\" {\n  pad \"Tip\" \"RTip\"\n  pad \"Bell\" \"RBell\"\n }\n}\n");
+        testsupport::writeFile(
+            library + "/uberconfig",
+            "name \"Test Kit\"\npadconfig \"pads\"\n"
+            "position \"Kick\" {\n drum \"Kick\" {\n  pad \"Hit\" \"Kick\"\n }\n}\n"
+            "position \"Snare\" {\n drum \"Snare\" {\n  pad \"Hit\" \"Snare\"\n }\n}\n"
+            "position \"Hihat\" {\n drum \"Hihat\" {\n  pad \"Hit\" \"Hihat\"\n }\n}\n"
+            "position \"Ride\" {\n drum \"Ride\" {\n  pad \"Tip\" \"RTip\"\n  pad \"Bell\" \"RBell\"\n }\n}\n");
         const struct
         {
             const char* pad;
             const char* samples;
             int key;
-        } table[] = {{"Kick", "Kick", kKick}, {"Snare", "Snare", kSnare}, {"Hihat", "Hihat", kHat},
-                     {"RTip", "Ride", kRideTip}, {"RBell", "Ride", 53}};
+        } table[] = {{"Kick", "Kick", kKick},
+                     {"Snare", "Snare", kSnare},
+                     {"Hihat", "Hihat", kHat},
+                     {"RTip", "Ride", kRideTip},
+                     {"RBell", "Ride", 53}};
         std::string pads;
         for (const auto& row : table)
             pads += std::string("pad {\n name \"") + row.pad + "\"\n filename \"" + row.samples + "\"\n key " +
@@ -114,7 +119,7 @@ protected:
         ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
         ASSERT_EQ(instrument()->positionCount(), 4);
         ASSERT_NE(view(), nullptr);
-        ASSERT_NE(pieces().getPieceView(3), nullptr);
+        ASSERT_NE(pieces().pieceViews().getPieceView(3), nullptr);
         // The test library has no kit-piece list of its own: the General MIDI one.
         view()->drumTrack()->setPieceVendor(gm.get());
     }
@@ -139,7 +144,7 @@ protected:
     {
         std::vector<CView*> views;
         for (int32_t piece = 0; piece < 4; ++piece)
-            views.push_back(pieces().getPieceView(piece));
+            views.push_back(pieces().pieceViews().getPieceView(piece));
         return views;
     }
     // Four beats: kick on the beats, snare on 2 and 4 a little late, hi-hat eighths.
@@ -222,7 +227,7 @@ protected:
     // The play-style panel's close button drawn in the colour of its look.
     void closeColourIs(const char* image, const char* what)
     {
-        CKickButton* close = pieces().getClosePlayStyleButton();
+        CKickButton* close = pieces().pieceViews().closePlayStyleButton;
         ASSERT_NE(close, nullptr);
         SharedPointer<CBitmap> picture = Headless::Backend::of(editor()->getFrame())->render();
         ASSERT_TRUE(picture);
@@ -249,7 +254,7 @@ TEST_F(BlockEditingInEditor, TheModeMovesThePieceViewsIntoTheChooserOnceAndLeavi
     addBlock(0.0);
     select(0);
     CViewContainer* page = editor()->getPageView(Mrv2MainEditor::kDrumsPage);
-    DrumChooserView* chooser = pieces().getDrumChooser();
+    DrumChooserView* chooser = pieces().pieceViews().drumChooser;
     std::vector<CPoint> onScreen;
     for (CView* v : pieceViews()) {
         ASSERT_EQ(v->getParentView(), page);
@@ -290,7 +295,7 @@ TEST_F(BlockEditingInEditor, ADoubleClickWhileTheTrackRecordsDoesNotEnterTheMode
     track()->setRecording(true);
     editor()->editPlayStyle(0);
     EXPECT_FALSE(editor()->isBlockEditing());
-    EXPECT_FALSE(pieces().getDrumChooser()->isVisible());
+    EXPECT_FALSE(pieces().pieceViews().drumChooser->isVisible());
     track()->setRecording(false);
 }
 
@@ -317,8 +322,8 @@ TEST_F(BlockEditingInEditor, QuantizingFromTheBlockMenuInTheModeKeepsTheSelected
     MidiDrumContainer* block = addBlock(0.0);
     select(0);
     editor()->editPlayStyle(0);
-    pieces().setPieceSelection(pieces().getPieceView(1), false);
-    pieces().setPieceSelection(pieces().getPieceView(2), true);
+    pieces().setPieceSelection(pieces().pieceViews().getPieceView(1), false);
+    pieces().setPieceSelection(pieces().pieceViews().getPieceView(2), true);
     ASSERT_EQ(pieces().selectedPieces(), std::vector<int32_t>({1, 2}));
     pick(blockSubmenu(8), 4);   // "1/8 Triplet"
     EXPECT_EQ(lastUndo(), "Quantize MIDI");
@@ -336,7 +341,7 @@ TEST_F(BlockEditingInEditor, UndoKeepsTheModeWithACurrentBlockAndLeavesItWithout
     addBlock(8.0);
     select(0);
     editor()->editPlayStyle(0);
-    pieces().setPieceSelection(pieces().getPieceView(2), false);
+    pieces().setPieceSelection(pieces().pieceViews().getPieceView(2), false);
     pick(blockSubmenu(8), 2);   // "1/16", an undo step
     CControl* undo = editor()->getSongArea().undoButton;
     ASSERT_NE(undo, nullptr);
@@ -364,7 +369,7 @@ TEST_F(BlockEditingInEditor, EqualPowerHandAndOpeningHitNotesShowOriginalPlay)
     block->addAccent(Accent(0.0, -1, kRideTip, 100));
     select(0);
     editor()->editPlayStyle(0);
-    CIdMenu* articulations = pieces().getArticulationMenu();
+    CIdMenu* articulations = pieces().pieceViews().articulationMenu;
     ASSERT_NE(articulations, nullptr);
     EXPECT_EQ(articulations->getCurrentId(), 0);
     EXPECT_EQ(pieces().getLeadingPiece(), 3);
@@ -380,9 +385,9 @@ TEST_F(BlockEditingInEditor, AnArticulationChoiceMovesThePowerHandWithOneUndoSte
     MidiDrumContainer* block = addBlock(0.0);
     select(0);
     editor()->editPlayStyle(0);
-    pieces().setPieceSelection(pieces().getPieceView(3), false);   // the ride
-    pieces().getAccentSign()->setVisible(false);                   // the power-hand sign's popup
-    pieces().buildArticulationMenu(3, 0, pieces().getArticulationMenu());
+    pieces().setPieceSelection(pieces().pieceViews().getPieceView(3), false);  // the ride
+    pieces().pieceViews().accentSign->setVisible(false);                       // the power-hand sign's popup
+    pieces().buildArticulationMenu(3, 0, pieces().pieceViews().articulationMenu);
     const size_t steps = editor()->songTrack->undoHistory().undoCount();
     editing().applyArticulationChoice("Nothing of the kit", true);
     EXPECT_EQ(editor()->songTrack->undoHistory().undoCount(), steps);
@@ -398,7 +403,7 @@ TEST_F(BlockEditingInEditor, TheAmountKnobChangesTheSelectedPieceOnTheAmountThre
     MidiDrumContainer* block = addBlock(0.0);
     select(0);
     editor()->editPlayStyle(0);
-    pieces().setPieceSelection(pieces().getPieceView(2), false);   // the hi-hat
+    pieces().setPieceSelection(pieces().pieceViews().getPieceView(2), false);  // the hi-hat
     MidiEditPopUp* popup = editing().popup();
     popup->setTarget(2);
     ASSERT_EQ(hitsOf(*block, kHat), 8);
@@ -429,7 +434,9 @@ TEST_F(BlockEditingInEditor, ARightClickOnAPieceOpensTheBlockMidiMenuForIt)
     if (editor()->getModalPage())
         editor()->closeModalPage();   // the question of the searchable libraries, asked once
     auto* window = Headless::Backend::of(editor()->getFrame());
-    auto centreOf = [&](int32_t piece) { return pieces().getPieceView(piece)->getFrameRect().getCenter(); };
+    auto centreOf = [&](int32_t piece) {
+        return pieces().pieceViews().getPieceView(piece)->getFrameRect().getCenter();
+    };
     struct Shown
     {
         std::vector<bool> enabled;            // Cut, Copy, Remove, Quantize
@@ -503,7 +510,7 @@ TEST_F(BlockEditingInEditor, WithoutARhythmNetworkMoreAndLessChangeNothingAndSay
     MidiDrumContainer* block = addBlock(0.0);
     select(0);
     editor()->editPlayStyle(0);
-    pieces().setPieceSelection(pieces().getPieceView(2), false);   // the hi-hat
+    pieces().setPieceSelection(pieces().pieceViews().getPieceView(2), false);  // the hi-hat
     MidiEditPopUp* popup = editing().popup();
     popup->setTarget(2);
     ASSERT_EQ(hitsOf(*block, kHat), 8);
@@ -546,7 +553,7 @@ TEST_F(BlockEditingInEditor, TheCloseButtonTakesItsPlayingLookWhileTheEditedBloc
     block->type = 4;   // a chorus
     select(0);
     editor()->editPlayStyle(0);
-    ASSERT_NE(pieces().getClosePlayStyleButton(), nullptr);
+    ASSERT_NE(pieces().pieceViews().closePlayStyleButton, nullptr);
     host.dispatch(effEditIdle);
     if (editor()->getModalPage())
         editor()->closeModalPage();   // the test library's notice
@@ -566,8 +573,8 @@ TEST_F(BlockEditingInEditor, TheCloseButtonTakesItsPlayingLookWhileTheEditedBloc
 TEST_F(BlockEditingInEditor, LeftWhileTheEditedBlockPlaysTheNextOpeningShowsTheStoppedHeader)
 {
     openPlayStyleOfPart(4);   // a chorus
-    CKickButton* close = pieces().getClosePlayStyleButton();
-    CView* header = pieces().getDrumChooser()->getView(0);
+    CKickButton* close = pieces().pieceViews().closePlayStyleButton;
+    CView* header = pieces().pieceViews().drumChooser->getView(0);
     SongMidiTrack* song = editor()->songTrack;
     song->setPlayHeadPosition(1.0);
     song->setPlaying(true);
@@ -592,8 +599,8 @@ TEST_F(BlockEditingInEditor, LeftWhileTheEditedBlockPlaysTheNextOpeningShowsTheS
 TEST_F(BlockEditingInEditor, WhileTheEditedBlockPlaysItsPartHeadsThePanelAndItsSignsAreMarked)
 {
     openPlayStyleOfPart(1);   // a verse
-    LeadingInstrumentSign* leading = pieces().getLeadingSign();
-    LeadingInstrumentSign* accent = pieces().getAccentSign();
+    LeadingInstrumentSign* leading = pieces().pieceViews().leadingSign;
+    LeadingInstrumentSign* accent = pieces().pieceViews().accentSign;
     pieces().showBlockSign(1, false, leading);
     ASSERT_TRUE(leading->isVisible() && accent->isVisible());
     CPict* overlay = editing().liveKitPicture();
@@ -607,7 +614,7 @@ TEST_F(BlockEditingInEditor, WhileTheEditedBlockPlaysItsPartHeadsThePanelAndItsS
     host.dispatch(effEditIdle);   // the signs placed by the first pass, their marks follow
     ASSERT_EQ(editing().shownHeaderImage(), 331);
     // The verse's header is a whole panel background, not an empty picture.
-    CBitmap* header = pieces().getDrumChooser()->getView(0)->getBackground();
+    CBitmap* header = pieces().pieceViews().drumChooser->getView(0)->getBackground();
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(CPoint(header->getWidth(), header->getHeight()), CPoint(900, 495));
     EXPECT_TRUE(overlay->isVisible());
@@ -662,12 +669,12 @@ TEST_F(BlockEditingInEditor, TheModeDrawnOverTheDrumsPage)
     addBlock(0.0);
     select(0);
     editor()->editPlayStyle(0);
-    pieces().setPieceSelection(pieces().getPieceView(1), false);
+    pieces().setPieceSelection(pieces().pieceViews().getPieceView(1), false);
     MidiEditPopUp* popup = editing().popup();
     popup->setTarget(1);
-    LeadingInstrumentSign* sign = pieces().getLeadingSign();
+    LeadingInstrumentSign* sign = pieces().pieceViews().leadingSign;
     ASSERT_NE(sign, nullptr);
-    pieces().getAccentSign()->setVisible(false);
+    pieces().pieceViews().accentSign->setVisible(false);
     pieces().showBlockSign(1, false, sign);   // over the snare
     editing().placeInstrumentPopup();
     ASSERT_TRUE(editing().isInstrumentPopupVisible());
@@ -701,8 +708,8 @@ TEST_F(BlockEditingInEditor, TheInstrumentsFieldNamesTheTickedGroupAndAChosenPie
     addBlock(0.0);
     select(0);
     editor()->editPlayStyle(0);
-    ASSERT_TRUE(idleUntil([&] { return pieces().getInstrumentMenu()->getNbEntries() > 0; }));
-    CIdMenu* field = pieces().getInstrumentMenu();
+    ASSERT_TRUE(idleUntil([&] { return pieces().pieceViews().instrumentMenu->getNbEntries() > 0; }));
+    CIdMenu* field = pieces().pieceViews().instrumentMenu;
     // Entering the mode ticks "All Playing Drums": the field says so.
     EXPECT_EQ(field->getCurrentId(), KitPieces::kAllPlaying);
     const CColor back = editortest::skinColour("selected_drums_dropdown_off.png");
@@ -729,7 +736,7 @@ TEST_F(BlockEditingInEditor, TheInstrumentsFieldNamesTheTickedGroupAndAChosenPie
     CColor darkest;
     EXPECT_GT(inkIn(at, &darkest), 40) << "\"All Playing Drums\" drawn";
     // A chosen piece: its name, in the field's dark ink.
-    pieces().setPieceSelection(pieces().getPieceView(1), false);
+    pieces().setPieceSelection(pieces().pieceViews().getPieceView(1), false);
     pick(field, 1);
     for (int i = 0; i < 3; ++i)
         host.dispatch(effEditIdle);
@@ -756,7 +763,7 @@ protected:
         MidiDrumContainer* block = addBlock(0.0);
         select(0);
         editor()->editPlayStyle(0);
-        pieces().setPieceSelection(pieces().getPercussionViews()[1], false);
+        pieces().setPieceSelection(pieces().pieceViews().percussionViews[1], false);
         editing().popup()->setTarget(instrument()->positionCount() + 1);
         return block;
     }
@@ -766,22 +773,22 @@ protected:
 
 TEST_F(PercussionInEditor, ThePercussionSwitchSelectsItsPieceAloneAndAimsThePopupAtIt)
 {
-    ASSERT_EQ(pieces().getPercussionSwitches().size(), 3u);
+    ASSERT_EQ(pieces().pieceViews().percussionSwitches.size(), 3u);
     addBlock(0.0);
     select(0);
     editor()->editPlayStyle(0);
     ASSERT_TRUE(editor()->isBlockEditing());
     const int32_t shaker = instrument()->positionCount() + 1;
-    pieces().setPieceSelection(pieces().getPieceView(0), false);   // the kick first
-    HitCOnOffButton* box = pieces().getPercussionSwitches()[1];
+    pieces().setPieceSelection(pieces().pieceViews().getPieceView(0), false);  // the kick first
+    HitCOnOffButton* box = pieces().pieceViews().percussionSwitches[1];
     for (float value : {1.f, 0.f}) {
         box->setValue(value);
         editor()->valueChanged(box, 69, 1, 0, 0);
-        EXPECT_FALSE(pieces().getPieceView(0)->isSelected()) << value;
+        EXPECT_FALSE(pieces().pieceViews().getPieceView(0)->isSelected()) << value;
         // Shown selected while switched off.
-        EXPECT_EQ(pieces().getPieceView(shaker)->isSelected(), value == 0.f) << value;
+        EXPECT_EQ(pieces().pieceViews().getPieceView(shaker)->isSelected(), value == 0.f) << value;
         EXPECT_EQ(editing().popup()->getTarget(), shaker);
-        EXPECT_EQ(pieces().getInstrumentMenu()->getCurrentId(), shaker);
+        EXPECT_EQ(pieces().pieceViews().instrumentMenu->getCurrentId(), shaker);
         ASSERT_TRUE(idleUntil([&] { return !editor()->amountChangeRunning(); }));
     }
     editor()->resetBlockEditing();
@@ -860,7 +867,7 @@ TEST_F(PercussionInEditor, WhileTheAmountIsCalculatedThePopupSaysSoAndItsButtons
 TEST_F(PercussionInEditor, TheShakersAmountPicksAVariationOfTheUserDatabaseOnTheAmountThread)
 {
     ASSERT_GE(instrument()->percussionLibraryIndex(), 0);
-    ASSERT_EQ(pieces().getPercussionViews().size(), 3u);
+    ASSERT_EQ(pieces().pieceViews().percussionViews.size(), 3u);
     stateDatabaseOf(editor())->user = grooves.user.get();
     MidiDrumContainer* block = editShakerOfNewBlock();
     const int32_t shaker = instrument()->positionCount() + 1;
@@ -1000,7 +1007,7 @@ protected:
     {
         rightClickBlock(index, {"Edit Play Style..."});
         ASSERT_TRUE(editor()->isBlockEditing());
-        pieces().setPieceSelection(pieces().getPieceView(piece), false);
+        pieces().setPieceSelection(pieces().pieceViews().getPieceView(piece), false);
         editing().popup()->setTarget(piece);
     }
     CControl* undoButton() const { return editor()->getSongArea().undoButton; }
@@ -1013,7 +1020,7 @@ protected:
         block->setAccentsOn(true);
         block->rebuildLoop();
         editPieceOfBlock(0, 3);
-        return pieces().getAccentSign();
+        return pieces().pieceViews().accentSign;
     }
 };
 
@@ -1065,7 +1072,7 @@ TEST_F(SongEditsThroughTheViews, EveryMoreIsOneUndoStepThatGivesBackExactlyTheBl
     EXPECT_EQ(blockAt(0)->Name, "Groove A");
 
     // Panel closed: redo and undo go over the same states.
-    clickView(pieces().getClosePlayStyleButton());
+    clickView(pieces().pieceViews().closePlayStyleButton);
     ASSERT_FALSE(editor()->isBlockEditing());
     clickView(redoButton());
     EXPECT_EQ(textOf(0), once);
@@ -1083,9 +1090,9 @@ TEST_F(SongEditsThroughTheViews, UndoOfAnOpeningHitChangePutsItsSignBackOverTheO
     ASSERT_TRUE(sign->isVisible());
     const CRect overRide = sign->getViewSize();
     // The opening hit moved to the hi-hat through the sign's instrument popup.
-    pieces().setPieceSelection(pieces().getPieceView(2), false);
-    pieces().buildArticulationMenu(2, 0, pieces().getArticulationMenu());
-    editing().setPopupText(pieces().getArticulationMenu()->getEntry(0)->getTitle());
+    pieces().setPieceSelection(pieces().pieceViews().getPieceView(2), false);
+    pieces().buildArticulationMenu(2, 0, pieces().pieceViews().articulationMenu);
+    editing().setPopupText(pieces().pieceViews().articulationMenu->getEntry(0)->getTitle());
     ASSERT_TRUE(editing().applyArticulationChoice(true));
     EXPECT_EQ(lastUndo(), BlockEditing::kAccentNoteUndo);
     pieces().placeAccentSign(true);
@@ -1229,7 +1236,7 @@ TEST_F(SongEditsThroughTheViews, MoreOnAPieceChosenByAClickOnItAddsItsHits)
     addBlock(0.0, 8.0);
     rightClickBlock(0, {"Edit Play Style..."});
     ASSERT_TRUE(editor()->isBlockEditing());
-    clickView(pieces().getPieceView(1));   // the snare, as a person picks it
+    clickView(pieces().pieceViews().getPieceView(1));  // the snare, as a person picks it
     ASSERT_EQ(pieces().selectedPieces(), std::vector<int32_t> {1});
     MidiEditPopUp* popup = editing().popup();
     clickView(popup->getMoreButton());
@@ -1265,7 +1272,7 @@ TEST_F(SongEditsThroughTheViews, UndoAndRedoDrawEachBlockInTheLookOfItsSelection
     ASSERT_NE(editing[1], untouched[1]);
     clickView(undoButton());
     EXPECT_EQ(lookPixels("undone_while_editing"), editing) << "after undo while editing";
-    clickView(pieces().getClosePlayStyleButton());
+    clickView(pieces().pieceViews().closePlayStyleButton);
     ASSERT_FALSE(editor()->isBlockEditing());
     const std::vector<uint32_t> closed = lookPixels();   // selected, the other as never edited
     EXPECT_EQ(closed[1], untouched[1]);

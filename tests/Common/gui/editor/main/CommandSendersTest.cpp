@@ -18,6 +18,7 @@
 #include "gui/editor/kit/CDrumPad.h"
 #include "gui/editor/main/EditorCommandRoutes.h"
 #include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/KitPieceViews.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/TransferState.h"
 #include "gui/editor/presets/ComplexMenu.h"
@@ -260,7 +261,7 @@ TEST_F(CommandSenders, EveryRoutedCommandHasASenderTheUserReaches)
     };
     if (editor()->getModalPage())
         editor()->closeModalPage();
-    if (CDrumPad* pad = editor()->kitPieces().getPieceView(0))
+    if (CDrumPad* pad = editor()->kitPieces().pieceViews().getPieceView(0))
         clickOn(pad, kRButton);
     noteOpened();
     editor()->resetBlockEditing();

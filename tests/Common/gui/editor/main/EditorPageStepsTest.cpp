@@ -15,6 +15,7 @@
 #include "gui/editor/EditorPages.h"
 #include "gui/editor/main/BlockEditing.h"
 #include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/KitPieceViews.h"
 #include "gui/editor/main/EditorProviderBridge.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/SongArea.h"
@@ -301,7 +302,7 @@ namespace {
 TEST_F(EditorPageStepsWithProvider, ThePiecesOfferNoPropertiesWhileTheTapPanelIsOpen)
 {
     openWithProvider(false);
-    CDrumPad* pad = editor()->kitPieces().getPieceView(0);
+    CDrumPad* pad = editor()->kitPieces().pieceViews().getPieceView(0);
     ASSERT_NE(pad, nullptr);
     ASSERT_NE(pad->propertiesButton(), nullptr);
     const CPoint middle = editor()->frameRectOf(pad).getCenter();

@@ -48,6 +48,7 @@
 #include "gui/editor/popups/SmallEditorViews.h"
 #include "gui/editor/main/KitPieceCatalogue.h"
 #include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/KitPieceViews.h"
 #include "tests/Common/gui/editor/main/MainEditorTestSupport.h"
 #include "gui/widgets/CPict.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
@@ -380,7 +381,7 @@ protected:
     }
     bool open() { return host.dispatch(effEditOpen, 0, 0, nullptr) != 0; }
     void close() { host.dispatch(effEditClose); }
-    CDrumPad* view(int32_t piece) const { return pieces().getPieceView(piece); }
+    CDrumPad* view(int32_t piece) const { return pieces().pieceViews().getPieceView(piece); }
     Pad* padOf(int32_t piece, int32_t articulation) const
     {
         return instrument()->positionAt(piece)->padEntries[size_t(articulation)].pad;
@@ -401,17 +402,17 @@ protected:
 TEST_F(KitPiecesOnLibrary, TheHihatPadOfNotes61And25GetsTheSliderAtItsLayoutPlaceAndBothButtons)
 {
     install({});
-    CHihatSlider* slider = pieces().getHihatSlider();
+    CHihatSlider* slider = pieces().pieceViews().hihatSlider;
     ASSERT_NE(slider, nullptr);
     EXPECT_EQ(slider->getViewSize().getTopLeft(), CPoint(410, 15));
     EXPECT_EQ(slider->padIndex, 2);
     EXPECT_EQ(slider->controllerIndex, 2);   // "hatsCtrl" is the hi-hat's third articulation
     EXPECT_FALSE(slider->isVisible());
-    ASSERT_NE(pieces().getOpenHihatButton(), nullptr);
-    ASSERT_NE(pieces().getClosedHihatButton(), nullptr);
-    EXPECT_EQ(pieces().getOpenHihatButton()->getViewSize().getTopLeft(), CPoint(410, 15));
-    EXPECT_EQ(pieces().getClosedHihatButton()->getViewSize().getTopLeft(), CPoint(410, 15 + 24));
-    EXPECT_EQ(pieces().getClosedHihatButton()->getValue(), 1.f);
+    ASSERT_NE(pieces().pieceViews().openHihatButton, nullptr);
+    ASSERT_NE(pieces().pieceViews().closedHihatButton, nullptr);
+    EXPECT_EQ(pieces().pieceViews().openHihatButton->getViewSize().getTopLeft(), CPoint(410, 15));
+    EXPECT_EQ(pieces().pieceViews().closedHihatButton->getViewSize().getTopLeft(), CPoint(410, 15 + 24));
+    EXPECT_EQ(pieces().pieceViews().closedHihatButton->getValue(), 1.f);
     // The trigger list names the hi-hat's "hatsTrig".
     ASSERT_EQ(view(2)->triggerCount(false), 1);
     EXPECT_EQ(view(2)->triggerAt(0, false), 1);
@@ -421,8 +422,8 @@ TEST_F(KitPiecesOnLibrary, TheHihatPadOfNotes61And25GetsTheSliderAtItsLayoutPlac
 TEST_F(KitPiecesOnLibrary, TheHihatButtonsAreAnExclusivePair)
 {
     install({});
-    COnOffButton* open = pieces().getOpenHihatButton();
-    COnOffButton* closed = pieces().getClosedHihatButton();
+    COnOffButton* open = pieces().pieceViews().openHihatButton;
+    COnOffButton* closed = pieces().pieceViews().closedHihatButton;
     ASSERT_NE(open, nullptr);
     ASSERT_NE(closed, nullptr);
     auto press = [&](COnOffButton* button) {
@@ -456,11 +457,11 @@ TEST_F(KitPiecesOnLibrary, SliderAndButtonsFollowTheHihatsArticulationsAndNotes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         install(c.text);
-        EXPECT_EQ(pieces().getHihatSlider() != nullptr, c.slider);
-        EXPECT_EQ(pieces().getOpenHihatButton() != nullptr, c.buttons);
-        EXPECT_EQ(pieces().getClosedHihatButton() != nullptr, c.buttons);
-        if (c.slider && pieces().getHihatSlider()) {
-            EXPECT_EQ(pieces().getHihatSlider()->getViewSize().getTopLeft(), c.at);
+        EXPECT_EQ(pieces().pieceViews().hihatSlider != nullptr, c.slider);
+        EXPECT_EQ(pieces().pieceViews().openHihatButton != nullptr, c.buttons);
+        EXPECT_EQ(pieces().pieceViews().closedHihatButton != nullptr, c.buttons);
+        if (c.slider && pieces().pieceViews().hihatSlider) {
+            EXPECT_EQ(pieces().pieceViews().hihatSlider->getViewSize().getTopLeft(), c.at);
         }
         close();
         host.unload();
@@ -471,8 +472,8 @@ TEST_F(KitPiecesOnLibrary, WithoutPercussionNoPieceTagPassesTheKitAndNoSwitchExi
 {
     install({});
     ASSERT_LT(instrument()->percussionLibraryIndex(), 0);
-    EXPECT_TRUE(pieces().getPercussionViews().empty());
-    EXPECT_TRUE(pieces().getPercussionSwitches().empty());
+    EXPECT_TRUE(pieces().pieceViews().percussionViews.empty());
+    EXPECT_TRUE(pieces().pieceViews().percussionSwitches.empty());
     std::vector<CView*> all;
     std::function<void(CViewContainer*)> walk = [&](CViewContainer* container) {
         for (int i = 0; i < container->getNbViews(); ++i) {
@@ -494,7 +495,7 @@ TEST_F(KitPiecesOnLibrary, WithoutPercussionNoPieceTagPassesTheKitAndNoSwitchExi
         EXPECT_NE(tag >= 0 ? tag & 2047 : -1, KitPieces::kTagPercussionSwitch);
     }
     // One not-loaded flash per pad, at the pad's flash point.
-    EXPECT_EQ(pieces().getNotLoadedFlashes().size(), 4u);
+    EXPECT_EQ(pieces().pieceViews().notLoadedFlashes.size(), 4u);
 }
 
 TEST_F(KitPiecesOnLibrary, ALeftClickQueuesTheHitAndItsReleaseOnTheInstrument)
@@ -680,7 +681,7 @@ TEST_F(KitPiecesOnLibrary, CtrlClickKeepsTheOnlySelectedPieceAndDeselectsOneOfSe
     EXPECT_EQ(pieces().selectedPieces(), std::vector<int32_t>({0}));
     pieces().onPadPressed(view(2), true, false);
     EXPECT_EQ(pieces().selectedPieces(), std::vector<int32_t>({0, 2}));
-    EXPECT_STREQ(pieces().getInstrumentMenu()->getDisplayText(), KitPieces::kMultipleText);
+    EXPECT_STREQ(pieces().pieceViews().instrumentMenu->getDisplayText(), KitPieces::kMultipleText);
     pieces().onPadPressed(view(0), true, false);
     EXPECT_EQ(pieces().selectedPieces(), std::vector<int32_t>({2}));
     EXPECT_EQ(pieces().firstSelectedPieceIndex(), 2);
@@ -697,7 +698,7 @@ TEST_F(KitPiecesOnLibrary, AllTomsOnAKitWithoutTomsChangesNothingAndAllCrashesFi
 {
     install({});
     pieces().setBlockEditing(true);
-    CIdMenu* menu = pieces().getInstrumentMenu();
+    CIdMenu* menu = pieces().pieceViews().instrumentMenu;
     for (int32_t piece = 0; piece < 4; ++piece)
         menu->addEntry(piece, instrument()->positionAt(piece)->name.c_str());
     menu->addEntry(KitPieces::kAllPlaying, "All Playing Drums");
@@ -748,7 +749,7 @@ TEST_F(KitPiecesOnLibrary, TheInstrumentMenuFollowsTheBlockAndDimsWhatItDoesNotP
 {
     install({});
     pieces().setBlockEditing(true);
-    CIdMenu* menu = pieces().getInstrumentMenu();
+    CIdMenu* menu = pieces().pieceViews().instrumentMenu;
     // No current block: no entries at all.
     pieces().updateSelectionLabel(std::nullopt);
     EXPECT_EQ(menu->getNbEntries(), 0);
@@ -783,7 +784,7 @@ TEST_F(KitPiecesOnLibrary, ARightClickOpensThePropertiesBelowThePieceAndMoveToKe
 {
     install({});
     pieces().onKitPieceClicked(1, 0, KitPieces::kRightButton, view(1), false, -1);
-    PiecePropertyView* panel = pieces().getPropertiesView();
+    PiecePropertyView* panel = pieces().pieceViews().propertiesView;
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->getPieceIndex(), 1);
@@ -805,7 +806,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(installPlain());
         window()->click(centreOf(1), kRButton);   // the snare's properties
-        panel = pieces().getPropertiesView();
+        panel = pieces().pieceViews().propertiesView;
         ASSERT_NE(panel, nullptr);
         ASSERT_TRUE(panel->isVisible());
     }
@@ -958,7 +959,7 @@ TEST_F(KitPiecesOnLibrary, MidiWhileThePropertiesAreOpenReachesThePanelAsNoteOrC
 {
     install({});
     pieces().onKitPieceClicked(1, 0, KitPieces::kRightButton, view(1), false, -1);
-    PiecePropertyView* panel = pieces().getPropertiesView();
+    PiecePropertyView* panel = pieces().pieceViews().propertiesView;
     ASSERT_NE(panel, nullptr);
     panel->showMapping(true, false);
     struct Case
@@ -1052,7 +1053,7 @@ TEST_F(KitPiecesOnLibrary, TheAccentSignStandsOverTheOpeningHitAndGlidesOnlyWhil
     MidiDrumContainer* block = addGrooveBlock(*editor());
     block->addAccent(Accent(0.0, -1, 38, 100));
     block->setAccentsOn(true);
-    LeadingInstrumentSign* sign = pieces().getAccentSign();
+    LeadingInstrumentSign* sign = pieces().pieceViews().accentSign;
     ASSERT_NE(sign, nullptr);
     CDrumPad* snare = view(1);
     CRect pieceRect = snare->getViewSize();
@@ -1061,7 +1062,7 @@ TEST_F(KitPiecesOnLibrary, TheAccentSignStandsOverTheOpeningHitAndGlidesOnlyWhil
                                              snare->hasSignCoords(), snare->signCoords(), snare->hasSignCoords2(),
                                              snare->signCoords2());
     // The panel hidden: the sign jumps.
-    pieces().getMidiEditPopup()->setVisible(false);
+    pieces().pieceViews().midiEditPopup->setVisible(false);
     pieces().placeAccentSign(true);
     EXPECT_EQ(pieces().getAccentPiece(), 1);
     EXPECT_TRUE(sign->getOpeningHit());
@@ -1070,7 +1071,7 @@ TEST_F(KitPiecesOnLibrary, TheAccentSignStandsOverTheOpeningHitAndGlidesOnlyWhil
     // The panel shown: it glides there over 100 ms.
     const CRect elsewhere(0, 0, sign->getViewSize().getWidth(), sign->getViewSize().getHeight());
     sign->setViewSize(elsewhere);
-    pieces().getMidiEditPopup()->setVisible(true);
+    pieces().pieceViews().midiEditPopup->setVisible(true);
     pieces().placeAccentSign(true);
     EXPECT_EQ(sign->getViewSize(), elsewhere);
     backend.advance(150);
@@ -1097,10 +1098,10 @@ TEST_F(KitPiecesOnLibrary, ASignHeldForMoreThanHalfASecondOpensTheInstrumentPopu
     pieces().idleUpdate();
     EXPECT_TRUE(pieces().isInstrumentPopupVisible());
     EXPECT_EQ(pieces().getPopupPiece(), 2);
-    EXPECT_EQ(pieces().getLeadingSign()->getMenuButtonState(), 1);
+    EXPECT_EQ(pieces().pieceViews().leadingSign->getMenuButtonState(), 1);
     pieces().hideInstrumentPopups();
     EXPECT_FALSE(pieces().isInstrumentPopupVisible());
-    EXPECT_EQ(pieces().getLeadingSign()->getMenuButtonState(), 0);
+    EXPECT_EQ(pieces().pieceViews().leadingSign->getMenuButtonState(), 0);
 }
 
 TEST_F(KitPiecesOnLibrary, DraggingThePowerHandSignAcrossThreePiecesMovesItToTheLastWithOneUndoStep)
@@ -1117,7 +1118,7 @@ TEST_F(KitPiecesOnLibrary, DraggingThePowerHandSignAcrossThreePiecesMovesItToThe
     const int hatsBefore = notesOf(*block, 40);
     const int snaresBefore = notesOf(*block, 38);
     ASSERT_GT(hatsBefore, 0);
-    LeadingInstrumentSign* sign = pieces().getLeadingSign();
+    LeadingInstrumentSign* sign = pieces().pieceViews().leadingSign;
     sign->setInHand(true);
     auto centre = [&](int32_t piece) {
         const CRect r = view(piece)->getViewSize();
@@ -1150,20 +1151,20 @@ TEST_F(KitPiecesOnLibrary, TheDrumsPageShowsThePanelAtItsPlaceTheSignsAtTheirPie
     MidiDrumContainer* block = addGrooveBlock(*editor());
     block->addAccent(Accent(0.0, -1, 40, 100));
     block->setAccentsOn(true);
-    pieces().getMidiEditPopup()->setVisible(false);
+    pieces().pieceViews().midiEditPopup->setVisible(false);
     pieces().placeAccentSign(true);
-    pieces().showBlockSign(2, false, pieces().getLeadingSign());
+    pieces().showBlockSign(2, false, pieces().pieceViews().leadingSign);
     ASSERT_TRUE(pieces().refreshPiecesUsedBySelection({true, false, true, true}));
     // The properties panel pushed against the right edge: 5 px stay free.
     pieces().onKitPieceClicked(3, 0, KitPieces::kRightButton, view(3), false, -1);
-    PiecePropertyView* panel = pieces().getPropertiesView();
+    PiecePropertyView* panel = pieces().pieceViews().propertiesView;
     panel->moveTo(890, 300, false);
     const CRect box = editor()->frameRectOf(panel);
     EXPECT_EQ(panel->getVisibleBox().right, 900 - PiecePropertyView::kFrameInset);
 
     const CRect hihat = editor()->frameRectOf(view(2));
-    const CRect leading = editor()->frameRectOf(pieces().getLeadingSign());
-    const CRect accent = editor()->frameRectOf(pieces().getAccentSign());
+    const CRect leading = editor()->frameRectOf(pieces().pieceViews().leadingSign);
+    const CRect accent = editor()->frameRectOf(pieces().pieceViews().accentSign);
     EXPECT_EQ(leading.top, hihat.top - KitPieces::kLeadingAbove);
     EXPECT_EQ(accent.top, hihat.top + KitPieces::kAccentBelow);
     const CRect kick = editor()->frameRectOf(view(0));
@@ -1208,17 +1209,17 @@ TEST(KitPiecesWithoutLibrary, TheBlockEditingBackgroundIsTheNotImplementedPictur
     ASSERT_TRUE(host.dispatch(effEditOpen, 0, 0, nullptr) != 0);
     auto* editor = dynamic_cast<Mrv2MainEditor*>(zod->getEditor());
     ASSERT_TRUE(editor->getKitPads().empty());
-    CPict* background = editor->kitPieces().getPopupDrumsBackground();
+    CPict* background = editor->kitPieces().pieceViews().popupDrumsBackground;
     ASSERT_NE(background, nullptr);
     BitmapCache images;
     CBitmap* notImplemented = images.get("dialog_not_implemented.png");
     EXPECT_EQ(background->getViewSize(), CRect(0, 0, notImplemented->getWidth(), notImplemented->getHeight()));
-    EXPECT_EQ(background->getBackground(), editor->kitPieces().getPopupDrumsBackground()->getBackground());
+    EXPECT_EQ(background->getBackground(), editor->kitPieces().pieceViews().popupDrumsBackground->getBackground());
     EXPECT_FALSE(background->isVisible());
     // The chooser stands on it, 14 px shorter.
     CRect chooser = background->getViewSize();
     chooser.bottom -= 14;
-    EXPECT_EQ(editor->kitPieces().getDrumChooser()->getViewSize(), chooser);
+    EXPECT_EQ(editor->kitPieces().pieceViews().drumChooser->getViewSize(), chooser);
     host.dispatch(effEditClose);
     host.unload();
 }

@@ -24,6 +24,7 @@
 #include "platform/vstgui/headless/HeadlessBackend.h"
 #include "platform/vstgui/headless/HeadlessFrame.h"
 #include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/KitPieceViews.h"
 #include "gui/widgets/Label.h"
 #include "kit/LibraryScan.h"
 #include "tests/Common/foundation/LogCapture.h"
@@ -820,8 +821,8 @@ TEST_F(PadHitsOnKit, AHitOnAnUnloadedPieceFlashesItsNotLoadedPictureFor200Millis
     for (const PadEntry& entry : instrument()->positionAt(1)->padEntries)
         if (entry.pad)
             entry.pad->unloadAll();
-    CPict* snareFlash = editor()->kitPieces().notLoadedFlashOf(editor()->kitPieces().getPieceView(1));
-    CPict* kickFlash = editor()->kitPieces().notLoadedFlashOf(editor()->kitPieces().getPieceView(0));
+    CPict* snareFlash = editor()->kitPieces().pieceViews().notLoadedFlashOf(editor()->kitPieces().pieceViews().getPieceView(1));
+    CPict* kickFlash = editor()->kitPieces().pieceViews().notLoadedFlashOf(editor()->kitPieces().pieceViews().getPieceView(0));
     ASSERT_NE(snareFlash, nullptr);
     ASSERT_NE(kickFlash, nullptr);
     auto centreOf = [](CView* view) {
@@ -876,9 +877,10 @@ TEST_F(TrackMenuOnKit, ImportMidiPlacesTheFilesFirstTrackOnTheSongAndRemembersIt
     const std::string groove = files.file("Half Time.mid");
     const auto written = testsupport::runCommand(
         "/usr/bin/python3 -c \"import mido,sys\nf=mido.MidiFile(ticks_per_beat=480)\nt=mido.MidiTrack()\n"
-        "f.tracks.append(t)\nfor n in (36,38,36,38):\n t.append(mido.Message('note_on',channel=9,note=n,velocity=100,time=0))\n"
-        " t.append(mido.Message('note_off',channel=9,note=n,velocity=0,time=480))\nf.save(sys.argv[1])\" " +
-        testsupport::shellQuote(groove));
+        "f.tracks.append(t)\nfor n in (36,38,36,38):\n "
+        "t.append(mido.Message('note_on',channel=9,note=n,velocity=100,time=0))\n"
+        " t.append(mido.Message('note_off',channel=9,note=n,velocity=0,time=480))\nf.save(sys.argv[1])\" "
+        + testsupport::shellQuote(groove));
     ASSERT_EQ(written.exitCode, 0) << written.output;
     testsupport::writeFile(files.file("notes.txt"), "not a groove");
     SongMidiTrack* song = instrument()->songTrack.get();

@@ -23,6 +23,7 @@
 #include "tools/skingen/SkinPainter.h"
 #include "tools/skingen/SkinTable.h"
 #include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/KitPieceViews.h"
 #include "gui/editor/main/SongArea.h"
 #include "gui/song/SongTrackView.h"
 #include "gui/song/SongViewContainer.h"
@@ -184,7 +185,7 @@ TEST_F(SongAreaInHost, BlockAndMidiEditMenusCarryTheirIdsAndStartEmpty)
     ASSERT_EQ(idsOf(*area().midiEditMenu), editIds);
     EXPECT_EQ(area().midiEditMenu->getEntry(2)->getSubmenu(), area().notePasteMenu);
     EXPECT_STREQ(area().midiEditMenu->getEntry(6)->getTitle(), "Articulation");
-    EXPECT_EQ(area().midiEditMenu->getEntry(6)->getSubmenu(), editor()->kitPieces().getArticulationMenu());
+    EXPECT_EQ(area().midiEditMenu->getEntry(6)->getSubmenu(), editor()->kitPieces().pieceViews().articulationMenu);
 
     // Every submenu is also a hidden view of the frame.
     for (CIdMenu* menu : {area().trackSubmenu, area().blockPasteMenu, area().removeNotesMenu, area().findMenu,

@@ -49,6 +49,7 @@
 #include "gui/settings/DatabaseDialog.h"
 #include "songtrack/DrumSongTrack.h"
 #include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/KitPieceViews.h"
 #include "gui/editor/main/KnockseekPanel.h"
 #include "gui/editor/main/SongArea.h"
 #include "gui/song/MidiDrumRect.h"
@@ -285,9 +286,9 @@ TEST_F(EditorInProductSkin, ThePiecePropertiesPanelHoldsItsKnobsAndMarksOnlyTheC
     const CRect list(6, 54, 220, 167);
     constexpr int kRow = 17, kBar = 8;
     KitPieces& pieces = editor()->kitPieces();
-    pieces.onKitPieceClicked(1, 0, KitPieces::kRightButton, pieces.getPieceView(1), false, -1);
+    pieces.onKitPieceClicked(1, 0, KitPieces::kRightButton, pieces.pieceViews().getPieceView(1), false, -1);
     idle(3);
-    PiecePropertyView* panel = pieces.getPropertiesView();
+    PiecePropertyView* panel = pieces.pieceViews().propertiesView;
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(panel->isVisible());
     panel->moveTo(450, 200, false);
@@ -358,9 +359,9 @@ TEST_F(EditorInProductSkin, ThePiecePropertiesPanelHoldsItsKnobsAndMarksOnlyTheC
 TEST_F(EditorInProductSkin, TheMappingPanelsScrollBarShowsOnlyWithSomethingToScroll)
 {
     KitPieces& pieces = editor()->kitPieces();
-    pieces.onKitPieceClicked(1, 0, KitPieces::kRightButton, pieces.getPieceView(1), false, -1);
+    pieces.onKitPieceClicked(1, 0, KitPieces::kRightButton, pieces.pieceViews().getPieceView(1), false, -1);
     idle(3);
-    PiecePropertyView* panel = pieces.getPropertiesView();
+    PiecePropertyView* panel = pieces.pieceViews().propertiesView;
     ASSERT_NE(panel, nullptr);
     panel->moveTo(300, 200, false);
     panel->showMapping(true, false);
@@ -377,7 +378,8 @@ TEST_F(EditorInProductSkin, TheMappingPanelsScrollBarShowsOnlyWithSomethingToScr
     // The "MIDI in:" line along the panel's bottom lies inside the view, which clips what lies past it.
     const CRect view = editor()->frameRectOf(panel);
     const CRect caption = editor()->frameRectOf(panel->getMidiInCaption());
-    EXPECT_LE(caption.bottom, view.bottom) << "\"MIDI in:\" ends at y " << caption.bottom << ", the view at " << view.bottom;
+    EXPECT_LE(caption.bottom, view.bottom)
+        << "\"MIDI in:\" ends at y " << caption.bottom << ", the view at " << view.bottom;
     EXPECT_GE(view.bottom, editor()->frameRectOf(panel->getMappingPanel()).bottom) << "the panel's bottom is cut";
     // Rows past the panel's bottom: the bar shows.
     CRect content = rows->getContainerSize();
