@@ -5,7 +5,6 @@
 #include "gui/editor/main/SongTrackLink.h"
 #include "gui/editor/main/UserTreeListener.h"
 #include "gui/editor/params/KnobActions.h"
-#include "songtrack/MRV2SongMidiTrack.h"
 #include "gui/widgets/tree/FileSystemProvider.h"
 #include "plugin/EditorLink.h"
 
@@ -89,8 +88,7 @@ EditorServices::~EditorServices()
     instrumentIdleHook.reset();
     // The Songwright reads its own track, the editor's song track and the
     // database: it goes before all three.
-    songwright.reset();
-    songwrightTrack.reset();
+    dropSongwright();
     trackLink.reset();
     // The database stops its provider's threads as it goes; the file tree's
     // provider and listener outlive it, as the browser's lists read them.

@@ -7,3 +7,9 @@
 SongwrightHolder::SongwrightHolder() = default;
 
 SongwrightHolder::~SongwrightHolder() = default;
+
+void SongwrightHolder::dropSongwright()
+{
+    songwright.reset();
+    songwrightTrack.reset();
+}

@@ -16,6 +16,9 @@ struct SongwrightHolder
     SongwrightHolder(const SongwrightHolder&) = delete;
     SongwrightHolder& operator=(const SongwrightHolder&) = delete;
 
+    // The Songwright, then its track: the Songwright reads the track.
+    void dropSongwright();
+
     std::unique_ptr<MRV2SongMidiTrack> songwrightTrack;  // the Songwright's own track
     std::unique_ptr<Mrv2Songwright> songwright;          // reads both tracks and the database
 };
