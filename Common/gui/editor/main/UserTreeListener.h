@@ -1,21 +1,19 @@
-// The user MIDI tree's events reach the user MIDI panel: a selection or a
-// context press (folderEvent), a groove or file dropped on a folder
-// (addToFolder), and a folder renamed in the tree (folderRenamed).
+// The user MIDI tree's events reach the editor: a selection or a context
+// press (folderEvent), a groove or file dropped on a folder (addToFolder),
+// and a folder renamed in the tree (folderRenamed).
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "platform/vstgui/draw/CPoint.h"
 #include "gui/widgets/tree/FileSystemProvider.h"
 
-class UserMidiPanel;
+class Mrv2MainEditor;
 
 class UserTreeListener : public UserFileSystemListener
 {
 public:
-    // The panel is the editor's, made after the tree's provider.
-    explicit UserTreeListener(const std::unique_ptr<UserMidiPanel>& panel) : panel(panel) {}
+    explicit UserTreeListener(Mrv2MainEditor& editor) : editor(editor) {}
 
     // data: the press's frame point for a context press, else none.
     bool onItemEvent(int32_t providerId, int32_t code, void* data, int32_t buttons) override;
@@ -23,5 +21,5 @@ public:
     void onRenamed(const std::string& oldPath, const std::string& newPath) override;
 
 private:
-    const std::unique_ptr<UserMidiPanel>& panel;
+    Mrv2MainEditor& editor;
 };
