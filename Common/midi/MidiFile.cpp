@@ -240,8 +240,14 @@ std::unique_ptr<MidiLoop> MidiFile::toMidiLoop(bool withMeta) const
     return std::make_unique<MidiLoop>(*list);
 }
 
-double MidiFile::firstTrackTempo() const
+const MidiTrack* MidiFile::firstTrack() const
 {
     const auto tracks = items();
-    return tracks.empty() ? 120.0 : tracks.back()->tempo;
+    return tracks.empty() ? nullptr : tracks.back();
+}
+
+double MidiFile::firstTrackTempo() const
+{
+    const MidiTrack* track = firstTrack();
+    return track ? track->tempo : 120.0;
 }

@@ -49,8 +49,10 @@ public:
     // in file track order); none without tracks.
     std::unique_ptr<MidiLoop> toMidiLoop(bool withMeta) const;
 
-    // The tempo (beats per minute) of the file's first track, as a read file
-    // holds it (last); the file's tempo map lives there. 120 without tracks.
+    // The file's first track, which a read file holds last: the file's tempo
+    // map and meter live there. None without tracks.
+    const MidiTrack* firstTrack() const;
+    // Its tempo (beats per minute); 120 without tracks.
     double firstTrackTempo() const;
 
     int32_t format = 0;

@@ -485,10 +485,11 @@ bool GrooveBase::dragLoop()
         trackName += ":" + std::to_string(channel);
     MidiFile file(std::max(1, division));
     MidiTrack& track = *file[0];
-    const MidiTrack& source = *(*midiFile)[0];
-    track.tempo = source.tempo;
-    track.numerator = source.numerator;
-    track.denominator = source.denominator;
+    if (const MidiTrack* source = midiFile->firstTrack()) {
+        track.tempo = source->tempo;
+        track.numerator = source->numerator;
+        track.denominator = source->denominator;
+    }
     track.setName(trackName);
     track.number = 0;
     track.keySharpsFlats = -10;

@@ -156,6 +156,43 @@ TEST_F(Preview, AnEditedGrooveDragsAsPlusMidAndEarlierDragsStay)
     EXPECT_EQ(result.output, "Verse 1+:2 8 [2]\n");
 }
 
+// A format 1 file keeps its tempo map in its first track; a later track that
+// opens with a tempo of its own changes neither the preview nor the drag.
+TEST_F(Preview, AFormatOneGroovePreviewsAndDragsInItsFirstTracksTempoAndMeter)
+{
+    const std::string path = lib.root + "/10@FUNK_KIT/Two Tracks.mid";
+    const auto written = testsupport::runCommand(
+        std::string(testsupport::kPython) + " -c " +
+        testsupport::shellQuote("import mido,sys\n"
+                                "f=mido.MidiFile(type=1,ticks_per_beat=480)\n"
+                                "a=mido.MidiTrack();b=mido.MidiTrack();f.tracks+=[a,b]\n"
+                                "a.append(mido.MetaMessage('set_tempo',tempo=600000))\n"
+                                "a.append(mido.MetaMessage('time_signature',numerator=3,denominator=4))\n"
+                                "b.append(mido.MetaMessage('set_tempo',tempo=400000))\n"
+                                "for n in (36,38,42):\n"
+                                " b.append(mido.Message('note_on',channel=9,note=n,velocity=100,time=0))\n"
+                                " b.append(mido.Message('note_off',channel=9,note=n,velocity=0,time=480))\n"
+                                "f.save(sys.argv[1])\n") +
+        " " + testsupport::shellQuote(path));
+    ASSERT_EQ(written.exitCode, 0) << written.output;
+    fetch("10@FUNK_KIT/Two Tracks.mid");
+    ASSERT_NE(base.loop, nullptr);
+    EXPECT_DOUBLE_EQ(host.player.getFixedTempo(), 100.0);
+
+    ASSERT_TRUE(base.dragLoop());
+    ASSERT_EQ(host.dragged.size(), 1u);
+    const auto result = testsupport::runCommand(
+        std::string(testsupport::kPython) + " -c " +
+        testsupport::shellQuote("import mido,sys\n"
+                                "f=mido.MidiFile(sys.argv[1])\n"
+                                "m=[x for t in f.tracks for x in t if x.is_meta]\n"
+                                "t=[round(mido.tempo2bpm(x.tempo)) for x in m if x.type=='set_tempo']\n"
+                                "s=[(x.numerator,x.denominator) for x in m if x.type=='time_signature']\n"
+                                "print(t, s)\n") +
+        " " + testsupport::shellQuote(host.dragged[0]));
+    EXPECT_EQ(result.output, "[100] [(3, 4)]\n");
+}
+
 TEST_F(Preview, OldDragFoldersOfEndedProcessesGoAndOwnOnesStay)
 {
     const std::string old = temp.file("marovia-drags-4194305");   // above any process id
