@@ -6,15 +6,20 @@
 #include "midi/MidiLoopL.h"
 #include "midi/MidiTrack.h"
 
+std::unique_ptr<MidiLoop> loopOfMidiFile(const MidiFile& file, double* tempo)
+{
+    std::unique_ptr<MidiLoop> loop = file.toMidiLoop(false);
+    if (loop && tempo)
+        *tempo = file.firstTrackTempo();
+    return loop;
+}
+
 std::unique_ptr<MidiLoop> readLoopFromMidiFile(const std::string& path, double* tempo)
 {
     MidiFile file;
     if (file.Read(path.c_str()) != 1)
         return nullptr;
-    std::unique_ptr<MidiLoop> loop = file.toMidiLoop(false);
-    if (loop && tempo)
-        *tempo = file.firstTrackTempo();
-    return loop;
+    return loopOfMidiFile(file, tempo);
 }
 
 bool writeLoopAsMidiFile(const MidiLoopL& loop, const std::string& trackName, double tempo, int numerator,

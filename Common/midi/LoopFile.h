@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+class MidiFile;
 class MidiLoop;
 class MidiLoopL;
 
@@ -12,6 +13,8 @@ class MidiLoopL;
 // when the file cannot be read whole or holds no track. With a loop, tempo
 // (when given) gets the tempo of the file's first track (beats per minute).
 std::unique_ptr<MidiLoop> readLoopFromMidiFile(const std::string& path, double* tempo = nullptr);
+// The same of a file already read (from a virtual file system, say).
+std::unique_ptr<MidiLoop> loopOfMidiFile(const MidiFile& file, double* tempo);
 
 // Writes the loop as a format-0 file of one track named trackName, at tempo
 // (beats per minute), in the meter numerator/denominator and at

@@ -10,6 +10,7 @@
 #include "foundation/BufferedFile.h"
 #include "sampledata/GFileSystem.h"
 #include "foundation/Log.h"
+#include "midi/LoopFile.h"
 #include "midi/MidiFile.h"
 #include "midi/MidiLoop.h"
 
@@ -41,8 +42,5 @@ std::unique_ptr<MidiLoop> readMidiLoopFrom(GFileSystem* fileSystem, std::string_
     MidiFile file;
     if (!readMidiFileFrom(fileSystem, path, file))
         return nullptr;
-    std::unique_ptr<MidiLoop> loop = file.toMidiLoop(false);
-    if (loop && tempo)
-        *tempo = file.firstTrackTempo();
-    return loop;
+    return loopOfMidiFile(file, tempo);
 }
