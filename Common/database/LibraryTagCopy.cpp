@@ -13,7 +13,7 @@
 #include "database/GrooveRows.h"
 #include "database/PendingSql.h"
 #include "database/ResultRow.h"
-#include "database/SQLConnection.h"
+#include "database/SQLMidiConnection.h"
 #include "foundation/Log.h"
 
 namespace {
@@ -74,7 +74,7 @@ void appendJsonString(std::string& json, std::string_view text)
 
 namespace groovedb {
 
-bool copyLibraryTags(SQLConnection& connection, const std::string& sourceLibraryId,
+bool copyLibraryTags(SQLMidiConnection& connection, const std::string& sourceLibraryId,
                      const std::string& targetLibraryId)
 {
     auto refuse = [&](const char* why) {

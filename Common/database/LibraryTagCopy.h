@@ -4,7 +4,7 @@
 
 #include <string>
 
-class SQLConnection;
+class SQLMidiConnection;
 
 namespace groovedb {
 
@@ -15,7 +15,7 @@ namespace groovedb {
 // False, with a log line and nothing changed, for ids that are no library
 // ids or equal, a busy connection, folders without an "@" root, a source
 // without tagged grooves or no corresponding groove.
-bool copyLibraryTags(SQLConnection& connection, const std::string& sourceLibraryId,
+bool copyLibraryTags(SQLMidiConnection& connection, const std::string& sourceLibraryId,
                      const std::string& targetLibraryId);
 
 }  // namespace groovedb

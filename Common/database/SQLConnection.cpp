@@ -429,11 +429,6 @@ int SQLConnection::rebuildFullText()
     return 0;
 }
 
-int SQLConnection::refreshFullText(FullTextRefresh)
-{
-    return 0;
-}
-
 std::vector<TagGroupInfo> SQLConnection::getTags()
 {
     return {};

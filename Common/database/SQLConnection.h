@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "database/FullTextRefresh.h"
 #include "database/MidiLibraryInfo.h"
 #include "database/TagGroupInfo.h"
 #include "database/LibraryDatabaseCheck.h"
@@ -140,9 +139,6 @@ public:
     virtual void freeLibraryList(std::vector<MidiLibraryInfo>& list);
     // Rebuilds the derived search data; the base has none (0).
     virtual int rebuildFullText();
-    // Brings the derived search data of the named grooves up to date; the
-    // base has none (0).
-    virtual int refreshFullText(FullTextRefresh changes);
     virtual std::vector<TagGroupInfo> getTags();
     virtual std::vector<MidiLibraryInfo> getLibraries();
     virtual int getAddedGrooveCount();

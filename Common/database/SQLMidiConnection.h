@@ -106,7 +106,7 @@ public:
     // Writes the documents of the named grooves again (a groove that no longer
     // exists loses its document) and recomputes RANGES, KITCOUNT and rel_fts,
     // all in one pending run. Answers the run's result.
-    int refreshFullText(FullTextRefresh changes) override;
+    int refreshFullText(FullTextRefresh changes);
 
     // Filter lists. Id-name pairs in the order SQLite returns the rows.
     std::vector<IdNamePair> getTimeSignatures();

@@ -5,7 +5,7 @@
 
 #include "database/MidiLibraryInfo.h"
 #include "database/LibraryTagCopy.h"
-#include "database/SQLConnection.h"
+#include "database/SQLMidiConnection.h"
 #include "gui/browser/BrowserLook.h"
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/draw/CBitmap.h"
@@ -73,7 +73,7 @@ int32_t libraryNumber(const std::string& id)
 
 }  // namespace
 
-TagsManager::TagsManager(std::unique_ptr<SQLConnection> ownConnection, int32_t ok, int32_t cancel)
+TagsManager::TagsManager(std::unique_ptr<SQLMidiConnection> ownConnection, int32_t ok, int32_t cancel)
     : connection(std::move(ownConnection)), okTag(ok), cancelTag(cancel)
 {
 }

@@ -10,7 +10,7 @@
 #include "gui/widgets/CDialog.h"
 #include "platform/vstgui/view/CTextLabel.h"
 
-class SQLConnection;
+class SQLMidiConnection;
 class CIdMenu;
 
 class TagsManager : public CDialog
@@ -20,7 +20,7 @@ public:
     static constexpr const char* kNoMatchText = "Error: Libraries dont match!";
 
     // connection may be null (it could not be opened): then no copy succeeds.
-    TagsManager(std::unique_ptr<SQLConnection> connection, int32_t okTag, int32_t cancelTag);
+    TagsManager(std::unique_ptr<SQLMidiConnection> connection, int32_t okTag, int32_t cancelTag);
     ~TagsManager() override;
 
     VSTGUI::CView* createView(const VSTGUI::CRect& rect, VSTGUI::CFrame* frame,
@@ -30,12 +30,12 @@ public:
     CIdMenu* getFromMenu() const { return fromMenu; }
     CIdMenu* getToMenu() const { return toMenu; }
     VSTGUI::CTextLabel* getStatusLabel() const { return statusLabel; }
-    SQLConnection* getConnection() const { return connection.get(); }
+    SQLMidiConnection* getConnection() const { return connection.get(); }
 
 private:
     static std::string chosenLibraryId(const CIdMenu* menu);
 
-    std::unique_ptr<SQLConnection> connection;
+    std::unique_ptr<SQLMidiConnection> connection;
     int32_t okTag;
     int32_t cancelTag;
     CIdMenu* fromMenu = nullptr;
