@@ -206,11 +206,6 @@ CBitmap* CPad::padImage(const char* name) const
     return imageSource ? imageSource->get(name) : &empty;
 }
 
-CColor CPad::captionColour() const
-{
-    return caption ? caption->getFontColor() : CColor();
-}
-
 void CPad::addCaption(const CRect& rect)
 {
     caption = new Label(rect);

@@ -83,7 +83,6 @@ public:
     PadLayoutItem* getLayoutItem() const { return layoutItem; }
     VSTGUI::CPoint getLayoutOrigin() const { return VSTGUI::CPoint(layoutOriginX, layoutOriginY); }
     Label* getCaptionLabel() const { return caption; }
-    VSTGUI::CColor captionColour() const;
 
     CLASS_METHODS(CPad, CViewContainer)
 

@@ -12,8 +12,8 @@
 // they change the song track and the cross-thread flags only, and the idle
 // pass brings the views in line. onPadHitFromInstrument, stampAudioTime and
 // showMidiInput run on the audio thread: they push onto the pad-hit ring,
-// stamp the tap recorder's time, count the MIDI activity and set the pieces'
-// atomic incoming note, without a lock. Everything else runs on the GUI thread.
+// stamp the tap recorder's time, count the MIDI activity and set the piece
+// views' atomic incoming note, without a lock. Everything else runs on the GUI thread.
 #pragma once
 
 #include <cstdint>

@@ -5,7 +5,6 @@
 // callers. GUI thread only, as the browser's lists are.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <utility>
 

@@ -8,6 +8,7 @@
 #include "gui/editor/kit/HitArea.h"
 #include "tests/Common/gui/editor/kit/KitPictureFixture.h"
 #include "gui/editor/kit/PadAnimation.h"
+#include "gui/widgets/Label.h"
 
 using namespace VSTGUI;
 using namespace kittest;
@@ -239,17 +240,18 @@ TEST_F(KitPicture, CaptionColoursFollowHighlightAndMark)
 {
     buildKit();
     CDrumPad* snare = pad(1);
+    ASSERT_NE(snare->getCaptionLabel(), nullptr);
     const CColor yellow = MakeCColor(255, 255, 0), blue = MakeCColor(72, 191, 220), white = MakeCColor(255, 255, 255);
     snare->setCaptionMark(true, false);
-    EXPECT_EQ(snare->captionColour(), blue);
+    EXPECT_EQ(snare->getCaptionLabel()->getFontColor(), blue);
     snare->setCaptionHighlight(true, false, false);
-    EXPECT_EQ(snare->captionColour(), yellow);
+    EXPECT_EQ(snare->getCaptionLabel()->getFontColor(), yellow);
     snare->setCaptionHighlight(false, false, false);
-    EXPECT_EQ(snare->captionColour(), blue);
+    EXPECT_EQ(snare->getCaptionLabel()->getFontColor(), blue);
     snare->setCaptionMark(false, false);
-    EXPECT_EQ(snare->captionColour(), white);
+    EXPECT_EQ(snare->getCaptionLabel()->getFontColor(), white);
     snare->setCaptionHighlight(true, true, false);   // inherited
-    EXPECT_EQ(snare->captionColour(), yellow);
+    EXPECT_EQ(snare->getCaptionLabel()->getFontColor(), yellow);
 }
 
 }  // namespace
