@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "gui/widgets/BitmapCache.h"
 #include "gui/widgets/CIdMenu.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiLoop.h"
@@ -100,8 +99,8 @@ void updateBlockMenu(const Menus& menus, const State& state)
         const int32_t index = indexOfId(*block, kMute);
         if (CMenuItem* item = index >= 0 ? block->getEntry(index) : nullptr) {
             item->setTitle(state.current->mute ? "Unmute" : "Mute");
-            if (state.images)
-                item->setIcon(state.images->get(state.current->mute ? "icon_unmute.png" : "icon_mute.png"));
+            if (CBitmap* icon = state.current->mute ? state.unmuteIcon : state.muteIcon)
+                item->setIcon(icon);
         }
     }
     enableEntry(*block, kUseWithSongwright, n == 1 && state.databaseAvailable);

@@ -1,13 +1,15 @@
 // The song-block menu brought up to date before it opens: which entries the
 // selection can use, the checked song part, meter and first bar, the mute
-// entry's text, and the "Remove Notes" submenu built from the kit pieces the
-// selected blocks play.
+// entry's text and icon, and the "Remove Notes" submenu built from the kit
+// pieces the selected blocks play.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-class BitmapCache;
+namespace VSTGUI {
+class CBitmap;
+}
 class CIdMenu;
 class MidiDrumContainer;
 class PieceVendor;
@@ -74,7 +76,10 @@ struct State
     int32_t commonPartType = -1;        // of the selection, -1 when they differ
     bool currentGrooveExists = false;   // its browser or favourite path names a groove file
     const PieceVendor* vendor = nullptr;
-    BitmapCache* images = nullptr;      // may be none
+    // The mute entry's icon while the current block plays and while it is
+    // muted; without them the icon is left alone.
+    VSTGUI::CBitmap* muteIcon = nullptr;
+    VSTGUI::CBitmap* unmuteIcon = nullptr;
 };
 
 void updateBlockMenu(const Menus& menus, const State& state);
