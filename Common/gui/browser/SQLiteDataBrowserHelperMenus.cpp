@@ -52,16 +52,6 @@ void tickVisible(CIdMenu* menu, Visible isVisible)
     }
 }
 
-CMenuItem* entryWithId(CIdMenu* menu, int32_t id)
-{
-    if (menu == nullptr || id == CIdMenu::kNoId)
-        return nullptr;
-    for (int32_t i = 0; i < menu->getNbIds(); ++i)
-        if (menu->getId(i) == id)
-            return menu->getEntry(i);
-    return nullptr;
-}
-
 }  // namespace
 
 void SQLiteDataBrowserHelper::updateFilterColumnsMenu()
@@ -152,7 +142,7 @@ void SQLiteDataBrowserHelper::relayoutResults()
 
 void SQLiteDataBrowserHelper::onFilterColumnsMenuChoice(int32_t id)
 {
-    CMenuItem* item = entryWithId(filterMenu, id);
+    CMenuItem* item = filterMenu ? filterMenu->entryById(id) : nullptr;
     if (item == nullptr)
         return;
     const std::string title = item->getTitle();
@@ -181,7 +171,7 @@ void SQLiteDataBrowserHelper::onFilterColumnsMenuChoice(int32_t id)
 
 void SQLiteDataBrowserHelper::onResultColumnsMenuChoice(int32_t id)
 {
-    CMenuItem* item = entryWithId(resultMenu, id);
+    CMenuItem* item = resultMenu ? resultMenu->entryById(id) : nullptr;
     if (item == nullptr)
         return;
     const std::string title = item->getTitle();

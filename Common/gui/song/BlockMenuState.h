@@ -85,8 +85,6 @@ struct State
 void updateBlockMenu(const Menus& menus, const State& state);
 void buildRemoveNotesMenu(CIdMenu& menu, const std::vector<MidiDrumContainer*>& selected, const PieceVendor* vendor);
 
-// Enables or disables the entry with that id (false when the menu has none).
-bool enableEntry(CIdMenu& menu, int32_t id, bool on);
 bool isEntryEnabled(const CIdMenu& menu, int32_t id);
 
 }  // namespace blockmenu
