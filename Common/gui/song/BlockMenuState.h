@@ -10,7 +10,7 @@
 class BitmapCache;
 class CIdMenu;
 class MidiDrumContainer;
-class PieceVendor;
+class PieceMapping;
 
 namespace blockmenu {
 
@@ -73,12 +73,12 @@ struct State
     int32_t startNumber = 1;
     int32_t commonPartType = -1;        // of the selection, -1 when they differ
     bool currentGrooveExists = false;   // its browser or favourite path names a groove file
-    const PieceVendor* vendor = nullptr;
+    const PieceMapping* vendor = nullptr;
     BitmapCache* images = nullptr;      // may be none
 };
 
 void updateBlockMenu(const Menus& menus, const State& state);
-void buildRemoveNotesMenu(CIdMenu& menu, const std::vector<MidiDrumContainer*>& selected, const PieceVendor* vendor);
+void buildRemoveNotesMenu(CIdMenu& menu, const std::vector<MidiDrumContainer*>& selected, const PieceMapping* vendor);
 
 // Enables or disables the entry with that id (false when the menu has none).
 bool enableEntry(CIdMenu& menu, int32_t id, bool on);
