@@ -11,7 +11,7 @@
 #include "midi/MidiLoop.h"
 #include "rhythmsearch/MidiNowListener.h"
 #include "kit/PieceParser.h"
-#include "kit/PieceVendor.h"
+#include "kit/PieceMapping.h"
 #include "rhythmsearch/RhythmNetwork.h"
 #include "database/HitPatternMaker.h"
 
@@ -106,7 +106,7 @@ std::vector<int32_t> trackBeats(const std::vector<float>& envelope, const TempoC
     return result;
 }
 
-int findPieceIndexByExactName(int kind, const PieceVendor& vendor, int count)
+int findPieceIndexByExactName(int kind, const PieceMapping& vendor, int count)
 {
     if (vendor.pieceCount() == 0)
         return 0;
@@ -139,7 +139,7 @@ double shiftNotesToStart(NoteInfoList& notes, double x)
     return notes.back().start + 0.1;
 }
 
-void MidiNow::fillGridFromWindow(const HitPatternMaker& hitPatterns, const MidiLoop& loop, const PieceVendor& vendor,
+void MidiNow::fillGridFromWindow(const HitPatternMaker& hitPatterns, const MidiLoop& loop, const PieceMapping& vendor,
                                  double from, double to, FloatRows& target)
 {
     for (std::vector<float>& row : target)
@@ -160,7 +160,7 @@ void MidiNow::fillGridFromWindow(const HitPatternMaker& hitPatterns, const MidiL
 }
 
 void MidiNow::moveNotesToPosition(MidiLoop& loop, int source, int lane, int target, double barStart,
-                                  const PieceVendor& vendor, float strength, int instrumentFilter,
+                                  const PieceMapping& vendor, float strength, int instrumentFilter,
                                   MidiNowListener& listener)
 {
     MidiNoteModel model;
@@ -187,7 +187,7 @@ void MidiNow::moveNotesToPosition(MidiLoop& loop, int source, int lane, int targ
         noteInfosToMidiLoop(model, notes, {}, loop, true, loop.length, true, false);
 }
 
-void MidiNow::correctTiming(const HitPatternMaker& hitPatterns, MidiLoop& loop, const PieceVendor& vendor,
+void MidiNow::correctTiming(const HitPatternMaker& hitPatterns, MidiLoop& loop, const PieceMapping& vendor,
                             MidiNowListener& listener, float strength, int instrumentFilter, int noteFilter)
 {
     if (!network.load(loop, false)) {

@@ -6,7 +6,7 @@
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiLoop.h"
 #include "kit/PieceParser.h"
-#include "kit/PieceVendor.h"
+#include "kit/PieceMapping.h"
 
 using namespace VSTGUI;
 
@@ -103,7 +103,7 @@ void updateBlockMenu(const Menus& menus, const State& state)
         buildRemoveNotesMenu(*menus.removeNotes, state.selected, state.vendor);
 }
 
-void buildRemoveNotesMenu(CIdMenu& menu, const std::vector<MidiDrumContainer*>& selected, const PieceVendor* vendor)
+void buildRemoveNotesMenu(CIdMenu& menu, const std::vector<MidiDrumContainer*>& selected, const PieceMapping* vendor)
 {
     menu.removeAllEntry();
     if (!selected.empty() && vendor) {

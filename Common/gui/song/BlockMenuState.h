@@ -12,7 +12,7 @@ class CBitmap;
 }
 class CIdMenu;
 class MidiDrumContainer;
-class PieceVendor;
+class PieceMapping;
 
 namespace blockmenu {
 
@@ -75,7 +75,7 @@ struct State
     int32_t startNumber = 1;
     int32_t commonPartType = -1;        // of the selection, -1 when they differ
     bool currentGrooveExists = false;   // its browser or favourite path names a groove file
-    const PieceVendor* vendor = nullptr;
+    const PieceMapping* vendor = nullptr;
     // The mute entry's icon while the current block plays and while it is
     // muted; without them the icon is left alone.
     VSTGUI::CBitmap* muteIcon = nullptr;
@@ -83,7 +83,7 @@ struct State
 };
 
 void updateBlockMenu(const Menus& menus, const State& state);
-void buildRemoveNotesMenu(CIdMenu& menu, const std::vector<MidiDrumContainer*>& selected, const PieceVendor* vendor);
+void buildRemoveNotesMenu(CIdMenu& menu, const std::vector<MidiDrumContainer*>& selected, const PieceMapping* vendor);
 
 bool isEntryEnabled(const CIdMenu& menu, int32_t id);
 
