@@ -65,7 +65,8 @@ public:
     }
     std::unique_ptr<KnockseekPanelHost> makePanelHost() override
     {
-        return std::make_unique<KnockseekPanelHost>(editor);
+        return std::make_unique<KnockseekPanelHost>(editor, *editor.tapPart, *editor.services,
+                                                    editor.songBlockListener());
     }
     KitPieceViews& pieceViews() override { return *editor.pieceViews; }
     bool isBlockEditing() override { return editor.isBlockEditing(); }
