@@ -9,6 +9,7 @@
 #include "foundation/ConfigFileReader.h"
 #include "foundation/DirIterator.h"
 #include "sampledata/Farray.h"
+#include "sampledata/FarrayRef.h"
 #include "foundation/FileInfo.h"
 #include "sampledata/FileIdentity.h"
 #include "sampledata/GFSNode.h"

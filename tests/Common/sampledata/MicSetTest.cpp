@@ -1,4 +1,5 @@
 #include "sampledata/Farray.h"
+#include "sampledata/FarrayRef.h"
 #include "sampledata/MicSet.h"
 #include "sampledata/SampleEnvelope.h"
 #include "sampledata/SampleFile.h"
