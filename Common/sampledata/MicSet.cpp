@@ -330,15 +330,6 @@ void MicSet::writeMicBlocks(TextStream& stream, const std::vector<bool>* mask) c
     }
 }
 
-float MicSet::getSampleRate() const { return float(root()->sampleRate_); }
-
-uint32_t MicSet::getSampleClock() const { return root()->sampleClock_.load(std::memory_order_acquire); }
-
-void MicSet::advanceSampleClock(uint32_t frames)
-{
-    root()->sampleClock_.fetch_add(frames, std::memory_order_acq_rel);
-}
-
 int MicSet::micOffset(int index) const
 {
     return index >= 0 && size_t(index) < offsets_.size() ? offsets_[size_t(index)] : 0;

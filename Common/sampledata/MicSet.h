@@ -16,6 +16,7 @@
 
 #include "sampledata/MaxMics.h"
 #include "sampledata/MicChannel.h"
+#include "sampledata/SampleClock.h"
 #include "sampledata/SampleFile.h"
 
 class BlockPool;
@@ -149,13 +150,17 @@ public:
     // name, " {", its block, "}".
     void writeMicBlocks(TextStream& stream, const std::vector<bool>* mask) const;
 
-    // Rates and the sample clock (through the root).
-    float getSampleRate() const;
-    void setSampleRate(int rate) { sampleRate_ = rate; }
-    float libraryRate() const { return root()->libraryRate_; }
-    void setLibraryRate(float rate) { libraryRate_ = rate; }
-    uint32_t getSampleClock() const;
-    void advanceSampleClock(uint32_t frames);
+    // Rates and the sample clock: the root's clock is read and advanced, a
+    // set's own is set. Those that need no more of the set than these keep
+    // the clock itself.
+    SampleClock& clock() { return root()->clock_; }
+    const SampleClock& clock() const { return root()->clock_; }
+    float getSampleRate() const { return clock().sampleRate(); }
+    void setSampleRate(int rate) { clock_.setSampleRate(rate); }
+    float libraryRate() const { return clock().libraryRate(); }
+    void setLibraryRate(float rate) { clock_.setLibraryRate(rate); }
+    uint32_t getSampleClock() const { return clock().now(); }
+    void advanceSampleClock(uint32_t frames) { clock().advance(frames); }
 
     // Per-microphone start offsets (samples).
     int micOffset(int index) const;
@@ -300,9 +305,7 @@ private:
     int ownCount_ = 0;
     int explicitCount_ = 0;
     bool explicitFlag_ = false;
-    int sampleRate_ = 44100;
-    float libraryRate_ = 44100.0f;
-    std::atomic<uint32_t> sampleClock_{0};
+    SampleClock clock_;
     double ambientMax_ = 1.0;
     std::array<int, 3> layerLimits_{-1, -1, -1};
     int fixedLayers_ = 0;

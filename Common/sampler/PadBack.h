@@ -35,6 +35,7 @@ class Farray;
 class HitInfo;
 class MicSet;
 class PadBack;
+class SampleClock;
 class SampleEnvelope;
 class TextStream;
 
@@ -322,6 +323,7 @@ protected:
     void computeStatistics();
 
     MicSet* micSet_;
+    const SampleClock* sampleClock_;   // micSet_'s, which is its master's
     PadLoadOwner* owner_;
     Lock lock_;
     bool initialized_ = false;
