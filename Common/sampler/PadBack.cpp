@@ -46,6 +46,11 @@ bool startsWith(const std::string& text, const char* prefix)
 
 }  // namespace
 
+const MicMappingBase& PadBack::micMapping() const
+{
+    return *micSet_;
+}
+
 PadBack::PadBack(MicSet& set, PadLoadOwner* owner) : micSet_(&set), sampleClock_(&set.clock()), owner_(owner)
 {
     micCount_ = set.getMicCount();

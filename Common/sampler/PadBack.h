@@ -33,6 +33,7 @@ class AudioThreadLog;
 class Beat;
 class Farray;
 class HitInfo;
+class MicMappingBase;
 class MicSet;
 class PadBack;
 class SampleClock;
@@ -241,6 +242,10 @@ public:
     Beat* lastBeat = nullptr;
 
     MicSet& micSet() const { return *micSet_; }
+    // The set's microphone mapping and its rates and sample clock, for those
+    // that need no more of it.
+    const MicMappingBase& micMapping() const;
+    const SampleClock& sampleClock() const { return *sampleClock_; }
     PadLoadOwner* loadOwner() const { return owner_; }
     void setLoadOwner(PadLoadOwner* owner) { owner_ = owner; }
     Lock& padLock() { return lock_; }
