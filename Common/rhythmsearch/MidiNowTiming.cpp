@@ -10,7 +10,6 @@
 #include "foundation/Log.h"
 #include "midi/MidiLoop.h"
 #include "rhythmsearch/MidiNowListener.h"
-#include "kit/PieceParser.h"
 #include "kit/PieceMapping.h"
 #include "rhythmsearch/RhythmNetwork.h"
 #include "database/HitPatternMaker.h"
@@ -116,12 +115,10 @@ int findPieceIndexByExactName(int kind, const PieceMapping& vendor, int count)
     const char* lower = kind == 0 ? "kick" : kind == 1 ? "snare" : nullptr;
     if (!upper)
         return -1;
-    for (size_t i = 0; i < vendor.pieceCount(); ++i) {
-        const std::string& name = vendor.getPiece(static_cast<int64_t>(i))->name();
-        if (name == upper || name == lower)
-            return static_cast<int>(i);
-    }
-    return -1;
+    // The first piece of either spelling.
+    const int first = vendor.indexOfPieceByName(upper);
+    const int second = vendor.indexOfPieceByName(lower);
+    return first < 0 ? second : second < 0 ? first : std::min(first, second);
 }
 
 double shiftNotesToStart(NoteInfoList& notes, double x)
