@@ -16,7 +16,6 @@
 #include "gui/editor/main/MainPageIds.h"
 #include "gui/editor/main/MainPages.h"
 #include "gui/editor/main/SongArea.h"
-#include "database/SQLConnection.h"
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "gui/browser/SQLiteMidiBrowserView.h"
@@ -206,7 +205,7 @@ void EditorTagEditing::runPending(SQLMidiConnection* connection, const char* wha
     if (!connection)
         return;
     const int result = connection->runPendingSql(false);
-    if (result == SQLConnection::kEditsKept)
+    if (result == SQLMidiConnection::kEditsKept)
         logDebug("Tag edit: %s waits for another program's lock on the groove database; it is kept and written "
                  "once the file is free\n", what);
     else if (result != 0)
