@@ -9,7 +9,9 @@
 #include "platform/vstgui/view/CViewContainer.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/widgets/CIdMenu.h"
-#include "provider/SQLMidiDataProvider.h"
+#include "gui/editor/main/EditorDatabaseHolder.h"
+#include "provider/KnockseekTapControls.h"
+#include "provider/ProviderTypes.h"
 #include "rhythmsearch/Knockseek.h"
 #include "songtrack/DrumSongTrack.h"
 
@@ -62,32 +64,32 @@ void KnockseekPanelHost::setSongTempo(double bpm)
 
 int KnockseekPanelHost::tapGrid()
 {
-    SQLMidiDataProvider* provider = editor.grooveProvider();
-    return provider ? provider->getKnockseekState() : SQLMidiDataProvider::kDefaultKnockseekState;
+    KnockseekTapControls* controls = database.tapControls();
+    return controls ? controls->getKnockseekState() : ProviderTypes::kDefaultKnockseekState;
 }
 
 void KnockseekPanelHost::setTapGrid(int grid)
 {
-    if (SQLMidiDataProvider* provider = editor.grooveProvider())
+    if (KnockseekTapControls* controls = database.tapControls())
     {
-        provider->setKnockseekState(grid);
+        controls->setKnockseekState(grid);
         // A grid re-quantises the taps to it; "None" leaves them to the
         // scoring engine's clean-up.
-        provider->setKnockseekQuantizeTaps(grid != 0);
+        controls->setKnockseekQuantizeTaps(grid != 0);
     }
 }
 
 void KnockseekPanelHost::cancelRecording()
 {
-    SQLMidiDataProvider* provider = editor.grooveProvider();
+    KnockseekTapControls* controls = database.tapControls();
     Knockseek* tapper = recorder();
-    if (!provider || !tapper)
+    if (!controls || !tapper)
         return;
     // The stop hands the take on; suspended, the provider neither keeps it
     // nor searches with it.
-    provider->setKnockseekSuspended(true);
+    controls->setKnockseekSuspended(true);
     tapper->stopTapping();
-    provider->setKnockseekSuspended(false);
+    controls->setKnockseekSuspended(false);
 }
 
 void KnockseekPanelHost::setKnockseekPlayback(bool on)

@@ -7,11 +7,16 @@
 #include "gui/editor/main/KnockseekPanel.h"
 
 class Mrv2MainEditor;
+struct EditorDatabaseHolder;
 
 class KnockseekPanelHost : public KnockseekPanel::Host, public EditorWindowServices
 {
 public:
-    explicit KnockseekPanelHost(Mrv2MainEditor& editor) : editor(editor) {}
+    // database: the editor's, whose provider holds the tap controls.
+    KnockseekPanelHost(Mrv2MainEditor& editor, const EditorDatabaseHolder& database)
+        : editor(editor), database(database)
+    {
+    }
 
     // KnockseekPanel::Host
     Knockseek* recorder() override;
@@ -36,4 +41,5 @@ public:
 
 private:
     Mrv2MainEditor& editor;
+    const EditorDatabaseHolder& database;
 };

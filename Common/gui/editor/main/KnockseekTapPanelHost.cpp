@@ -3,6 +3,7 @@
 #include "gui/editor/main/KnockseekTapPanelHost.h"
 
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/KnockseekPanelHost.h"
 #include "gui/editor/main/KnockseekTapPanel.h"
 
@@ -65,7 +66,7 @@ public:
     }
     std::unique_ptr<KnockseekPanelHost> makePanelHost() override
     {
-        return std::make_unique<KnockseekPanelHost>(editor);
+        return std::make_unique<KnockseekPanelHost>(editor, *editor.services);
     }
     KitPieceViews& pieceViews() override { return *editor.pieceViews; }
     bool isBlockEditing() override { return editor.isBlockEditing(); }
