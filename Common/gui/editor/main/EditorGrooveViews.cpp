@@ -28,7 +28,7 @@
 #include "gui/editor/main/UserMidiPanel.h"
 #include "midi/MidiPlayer.h"
 #include "gui/browser/PreviewSettings.h"
-#include "provider/SQLMidiDataProvider.h"
+#include "provider/GrooveDatabaseProgress.h"
 #include "gui/browser/SQLiteDataBrowserHelper.h"
 #include "gui/browser/SQLiteMidiBrowserView.h"
 #include "gui/editor/main/TransferState.h"
@@ -55,7 +55,8 @@ void EditorGrooveViews::buildGroovePanel()
         return;
     if (!grooveServices) {
         grooveServices = host->makeGrooveServices(services.database->providerBridge(), provider);
-        grooveDataSource = std::make_unique<SQLiteDataBrowserHelper>(nullptr, provider, grooveServices.get());
+        grooveDataSource =
+            std::make_unique<SQLiteDataBrowserHelper>(nullptr, provider, services.columnLayout(), grooveServices.get());
     }
     const CRect size = page->getViewSize();
     // The browser's picture behind the search (its borders kept as it
@@ -159,18 +160,18 @@ void EditorGrooveViews::serveSettingsWindow()
         return;
     }
     // The MIDI libraries page is covered while a database task runs.
-    SQLMidiDataProvider* provider = services.grooveProvider();
-    if (provider != nullptr) {
-        const bool adding = provider->isUserMidiThreadRunning();
-        const bool removing = provider->isUserMidiRemoveThreadRunning();
-        if (!adding && !removing && provider->isDatabaseAvailable()) {
+    GrooveDatabaseProgress* progress = services.databaseProgress();
+    if (progress != nullptr) {
+        const bool adding = progress->isUserMidiThreadRunning();
+        const bool removing = progress->isUserMidiRemoveThreadRunning();
+        if (!adding && !removing && progress->isDatabaseAvailable()) {
             pageViews.settingsWindow->removeCover();
         } else {
             pageViews.settingsWindow->setCoverKind(adding     ? DatabaseDialog::kAddingUserMidi
                                                    : removing ? DatabaseDialog::kRemovingUserMidi
                                                               : DatabaseDialog::kLoading);
             pageViews.settingsWindow->ensureCover();
-            if (provider->hasDatabaseFailed())
+            if (progress->hasDatabaseFailed())
                 pageViews.settingsWindow->showCoverError();
         }
     }

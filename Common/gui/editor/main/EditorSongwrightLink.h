@@ -21,12 +21,12 @@ class GrooveBrowserActions;
 class GrooveDrop;
 class GroovePaths;
 class GroovePeers;
+class GrooveSearchRequests;
 class HostDrag;
 class KitNoteListener;
 class KnockseekTapPanel;
 class MainPages;
 class MvEditorBase;
-class SQLMidiDataProvider;
 class SearchPageEntry;
 class UserMidiPanel;
 class Zod2Idiz;
@@ -119,7 +119,7 @@ protected:
     void searchKnockseekWithLoop(const MidiLoop& loop, const std::string& path, const std::string& name) override;
 
 private:
-    SQLMidiDataProvider* provider() const;
+    GrooveSearchRequests* searches() const;
 
     Window window;
 };

@@ -65,7 +65,7 @@
 #include "gui/editor/MvSongFrame.h"
 #include "foundation/PathUtil.h"
 #include "gui/editor/kit/PiecePropertyView.h"
-#include "provider/SQLMidiDataProvider.h"
+#include "provider/BrowserPanelState.h"
 #include "foundation/StringList.h"
 #include "gui/editor/main/TransferState.h"
 #include "gui/widgets/tree/TreeCtrl.h"
@@ -468,11 +468,11 @@ void GrooveBrowserActions::selectionChanged(int32_t kind)
             recordBrowserLocation();
     } else if (window.session.conveniences) {
         recordBrowserLocation();
-        SQLMidiDataProvider* provider = window.services.grooveProvider();
-        if (provider && provider->isDatabaseIdle()) {
+        BrowserPanelState* browser = window.services.browserPanel();
+        if (browser && browser->isDatabaseIdle()) {
             if (window.updatePass)
                 window.updatePass->serveSearchScope();
-            provider->refreshResults(false);
+            browser->refreshResults(false);
         }
     } else if (!reopeningLocation) {
         // A folder chosen again opens the deepest place below it that was visited last.
@@ -614,9 +614,9 @@ void GrooveBrowserActions::rowMousePressed(const CPoint& where, CButtonState but
             popupMenuAt(v.databaseContextMenu, CPoint(at.x, at.y + kDatabaseMenuDrop));
         if (window.tagEditing && window.tagEditing->isPageShown())
             window.editFolderTags();
-        SQLMidiDataProvider* provider = window.services.grooveProvider();
-        if (provider && window.session.activeGrooveSource == 0 && isPreviewPlaying())
-            provider->refreshResults(false);
+        BrowserPanelState* browser = window.services.browserPanel();
+        if (browser && window.session.activeGrooveSource == 0 && isPreviewPlaying())
+            browser->refreshResults(false);
     } else if (context && entry) {
         const bool available = window.services.isDatabaseAvailable();
         const bool userMidi = window.transfer->rows->canAddUserMidi();

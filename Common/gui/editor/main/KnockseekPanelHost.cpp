@@ -12,7 +12,9 @@
 #include "gui/editor/main/KitNoteListener.h"
 #include "gui/editor/main/KnockseekTapPanel.h"
 #include "gui/widgets/CIdMenu.h"
-#include "provider/SQLMidiDataProvider.h"
+#include "gui/editor/main/EditorDatabaseHolder.h"
+#include "provider/KnockseekTapControls.h"
+#include "provider/ProviderTypes.h"
 #include "rhythmsearch/Knockseek.h"
 #include "songtrack/DrumSongTrack.h"
 
@@ -65,32 +67,32 @@ void KnockseekPanelHost::setSongTempo(double bpm)
 
 int KnockseekPanelHost::tapGrid()
 {
-    SQLMidiDataProvider* provider = services.grooveProvider();
-    return provider ? provider->getKnockseekState() : SQLMidiDataProvider::kDefaultKnockseekState;
+    KnockseekTapControls* controls = services.tapControls();
+    return controls ? controls->getKnockseekState() : ProviderTypes::kDefaultKnockseekState;
 }
 
 void KnockseekPanelHost::setTapGrid(int grid)
 {
-    if (SQLMidiDataProvider* provider = services.grooveProvider())
+    if (KnockseekTapControls* controls = services.tapControls())
     {
-        provider->setKnockseekState(grid);
+        controls->setKnockseekState(grid);
         // A grid re-quantises the taps to it; "None" leaves them to the
         // scoring engine's clean-up.
-        provider->setKnockseekQuantizeTaps(grid != 0);
+        controls->setKnockseekQuantizeTaps(grid != 0);
     }
 }
 
 void KnockseekPanelHost::cancelRecording()
 {
-    SQLMidiDataProvider* provider = services.grooveProvider();
+    KnockseekTapControls* controls = services.tapControls();
     Knockseek* tapper = recorder();
-    if (!provider || !tapper)
+    if (!controls || !tapper)
         return;
     // The stop hands the take on; suspended, the provider neither keeps it
     // nor searches with it.
-    provider->setKnockseekSuspended(true);
+    controls->setKnockseekSuspended(true);
     tapper->stopTapping();
-    provider->setKnockseekSuspended(false);
+    controls->setKnockseekSuspended(false);
 }
 
 void KnockseekPanelHost::setKnockseekPlayback(bool on)

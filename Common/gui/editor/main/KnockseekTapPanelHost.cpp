@@ -3,6 +3,7 @@
 #include "gui/editor/main/KnockseekTapPanelHost.h"
 
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/KnockseekPanelHost.h"
 #include "gui/editor/main/KnockseekTapPanel.h"
 
