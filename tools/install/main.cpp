@@ -407,6 +407,26 @@ bool installDefaultKit(const fs::path& data, bool rebuild, std::string& why)
     return true;
 }
 
+// The instrument takes its home for a writeable installation when one of its
+// preset folders is there, and keeps the answer of its first look. The first
+// load comes before the instrument has made any (Ardour's scanner below), so
+// the install makes the kit presets' folder first. An answer "0" for a home
+// the install has just written was taken before it was laid out: it goes, so
+// that the next load looks again.
+bool layOutPresetFolder(const fs::path& data, std::string& why)
+{
+    std::error_code ec;
+    fs::create_directories(data / "PresetsMVX", ec);
+    if (ec) {
+        why = "cannot make " + (data / "PresetsMVX").string() + ": " + ec.message();
+        return false;
+    }
+    if (const auto answer = registryRead(1, "HomeWriteable", kProgramKey); answer && *answer == "0"
+        && registryWrite(1, "HomeWriteable", nullptr, kProgramKey))
+        std::printf("Removed:      \"HomeWriteable\" = 0 of %s (taken before the home was laid out)\n", kProgramKey);
+    return true;
+}
+
 // The user's key (made once, kept in the settings folder), and the kit signed
 // with it and checked as the instrument will.
 bool signKitWithUsersKey(const fs::path& kit, const std::string& settings, std::string& why)
@@ -570,8 +590,8 @@ int main(int argc, char** argv)
         return fail(why);
     addToArdourPluginPath(home, options.vstFolder);
     removeSettingsOfEarlierTestRuns();
-    if (!installDefaultKit(data, options.rebuildKit, why) || !signKitWithUsersKey(kit, settings, why)
-        || !writeSettings(data, options.vstFolder, settings, why))
+    if (!installDefaultKit(data, options.rebuildKit, why) || !layOutPresetFolder(data, why)
+        || !signKitWithUsersKey(kit, settings, why) || !writeSettings(data, options.vstFolder, settings, why))
         return fail(why);
     if (!grooveinstall::installGrooveLibraryStep(data.string(), options.rebuildGrooves))
         return 1;

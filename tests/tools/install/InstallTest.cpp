@@ -109,6 +109,12 @@ TEST(Install, TheInstalledPlugInPlaysEveryKeyOfTheDefaultKitWithTheUsersSettings
     ASSERT_EQ(peaks.size(), std::size(kKeys));
     for (size_t i = 0; i < peaks.size(); ++i)
         EXPECT_GT(peaks[i], 0.01) << "key " << kKeys[i];
+    // The plug-in's first look at its home (Ardour's scan during the install,
+    // or the play above) found the installed home writeable: its presets live
+    // there, not in the documents folder.
+    const auto writeable = testsupport::runCommand(home.env() + shellQuote(MAROVIA_SETTINGS) +
+                                                   " read user SOFTWARE/Brantwick/Marovia2 HomeWriteable");
+    EXPECT_EQ(writeable.output, "1\n");
 
     // The README's main command after the install: the kit the install
     // signed with the user's key plays in marovia-play too.
@@ -218,7 +224,11 @@ TEST(Install, RemovesTheSettingsAnEarlierTestRunLeftInTheUsersHome)
     };
     EXPECT_NE(read("SOFTWARE/Brantwick/Grandelle/Marovia", "HomePath").exitCode, 0);
     EXPECT_NE(read("SOFTWARE/Brantwick/Marovia2", "AllowUnsignedLibraries").exitCode, 0);
-    EXPECT_NE(read("SOFTWARE/Brantwick/Marovia2", "HomeWriteable").exitCode, 0);
+    // The test run's "0" is gone. Where Ardour is installed, its scanner has
+    // loaded the plug-in since, whose first look found the laid-out home
+    // writeable.
+    const auto writeable = read("SOFTWARE/Brantwick/Marovia2", "HomeWriteable");
+    EXPECT_TRUE(writeable.exitCode != 0 || writeable.output == "1\n") << writeable.output;
     EXPECT_EQ(read("SOFTWARE/Brantwick/Marovia2", "Logging").output, "1\n") << "the user's own setting stays";
 
     for (double peak : playEveryKey(home))
