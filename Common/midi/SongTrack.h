@@ -144,7 +144,14 @@ public:
         bool audioBlockSeen_ = true;
     };
 
+    // The song's meter: a bar is numerator x 4 / denominator beats.
+    double barLength() const { return numerator * 4.0 / denominator; }
+
     std::string name = "New Song";
+    int numerator = 4;
+    int denominator = 4;
+    int gridResolution = 16;   // grid steps per whole note; a multiple of 3 shows triplets
+    int startNumber = 1;       // the number of the first bar (0 or 1)
 
 protected:
     // The row after a change: track end and the blocks' cursors.
