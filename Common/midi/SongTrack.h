@@ -24,6 +24,7 @@
 #include "foundation/ChunkReader.h"
 #include "foundation/UndoHistory.h"
 
+class LoopContainer;
 class MidiContainer;
 class MidiLoop;
 class SequencerPlug;
@@ -96,6 +97,13 @@ public:
     int containerCount() const { return static_cast<int>(containers.size()); }
     // The block at the index in the row; none outside it.
     MidiContainer* containerAt(int index) const;
+    // Whether any block's loop holds events. A loaded structure that does
+    // (the library's structures and the user's saved tracks) goes onto the
+    // song track as it is, without a source groove to fill it.
+    bool carriesGrooves() const;
+    // The same block as its placement on the track (position, length, name,
+    // selection), for callers that do not read its loop.
+    const LoopContainer* placementAt(int index) const;
     int indexOf(const MidiContainer* block) const;
     // The block takes the old one's name and place; the old one is deleted.
     void replaceContainer(MidiContainer* block, int index);

@@ -12,7 +12,7 @@
 #include "database/GrooveQuery.h"
 #include "database/RhythmMatch.h"
 
-class MidiContainer;
+class LoopContainer;
 class MidiLoop;
 class PieceVendor;
 class SQLMidiConnection;
@@ -33,7 +33,7 @@ struct ProviderTypes
     // Ranks the grooves that pass the filter by their rhythm distance to the
     // query loop (the rhythm engine's search, supplied by the editor).
     using RhythmRanker = std::function<void(SQLMidiConnection&, const MidiLoop*, const PieceVendor&,
-                                            const MidiContainer*, bool tapped, GrooveQuery,
+                                            const LoopContainer*, bool tapped, GrooveQuery,
                                             std::vector<RhythmMatch>&)>;
     // Grid of the rhythm search (0 none, 1 quarter, 2 eighth, 3 sixteenth,
     // 4 quarter triplet, 5 eighth triplet, 6 sixteenth triplet, 7 32nd).
