@@ -38,7 +38,7 @@
 #include "foundation/Log.h"
 #include "gui/widgets/CPict.h"
 #include "gui/widgets/MultiStateButtons.h"
-#include "midi/MidiPlayer.h"
+#include "gui/editor/PreviewControl.h"
 #include "gui/browser/PreviewSettings.h"
 #include "foundation/PathUtil.h"
 #include "gui/widgets/StretchableRect.h"
@@ -132,8 +132,8 @@ void LibraryBrowserPage::buildBrowserPageViews(BitmapCache& cache)
         new VelocitySlider(stateRect(velocityBack, velocityLeft, 7, 1), &editor, Mrv2MainEditor::kTagVelocitySlider,
                            CPoint(4, 10), 91, cache.get("velocity_handle.png"), velocityBack,
                            cache.get("vel_value_left.png"), cache.get("vel_value_right.png"));
-    MidiPlayer* player = editor.previewPlayer();
-    v.velocitySlider->setValue(Mrv2MainEditor::velocitySliderValueOf(player ? player->getVelocityOffset() : 0));
+    const PreviewControl preview(editor.previewPlayer());
+    v.velocitySlider->setValue(Mrv2MainEditor::velocitySliderValueOf(preview.velocityOffset()));
     editor.setViewTooltip(v.velocitySlider, "Adjust the velocity of the selected MIDI file");
     page->addView(v.velocitySlider);
     if (editor.conveniencesOn()) {
@@ -496,15 +496,13 @@ void LibraryBrowserPage::browserCommand(CControl* control, int32_t command, floa
             control->setValue(Mrv2MainEditor::velocitySliderValueOf(offset));
             control->invalid();
         }
-        if (MidiPlayer* player = editor.previewPlayer())
-            player->setVelocityOffset(offset);
+        PreviewControl(editor.previewPlayer()).setVelocityOffset(offset);
         editor.updatePreviewInfo();
         break;
     }
     case Mrv2MainEditor::kTagInfoReset:
         if (value != 0.f) {
-            if (MidiPlayer* player = editor.previewPlayer())
-                player->setVelocityOffset(0);
+            PreviewControl(editor.previewPlayer()).setVelocityOffset(0);
             editor.savedState->orgTempoPreview = 0;
             editor.applyPreviewStretch(1.0);
         }
