@@ -115,14 +115,9 @@ public:
     // Live events dropped because the ring was full, since construction.
     uint32_t droppedRecordedEvents() const { return recordRing.dropped(); }
 
-    int numerator = 4;
-    int denominator = 4;
-    int gridResolution = 16;
-    int startNumber = 1;
     uint8_t writeSelectedOnly = 0;
 
 protected:
-    double barLength() const { return numerator * 4.0 / denominator; }
     // The block may sound at the last played position: it began before the
     // end of the last audio block and had not ended at its start.
     bool soundsAtLastPosition(const MidiContainer& block) const;

@@ -7,6 +7,7 @@
 #include "foundation/ConfigFile.h"
 #include "foundation/Log.h"
 #include "midi/MidiContainer.h"
+#include "midi/MidiLoop.h"
 #include "foundation/ReaderContext.h"
 #include "midi/SequencerPlug.h"
 #include "foundation/TextStream.h"
@@ -82,6 +83,21 @@ int SongTrack::indexOf(const MidiContainer* block) const
 MidiContainer* SongTrack::containerAt(int index) const
 {
     return index >= 0 && index < containerCount() ? containers[static_cast<size_t>(index)] : nullptr;
+}
+
+bool SongTrack::carriesGrooves() const
+{
+    for (const MidiContainer* block : containers) {
+        const MidiLoop* loop = block->getLoop();
+        if (loop && !loop->events.empty())
+            return true;
+    }
+    return false;
+}
+
+const LoopContainer* SongTrack::placementAt(int index) const
+{
+    return containerAt(index);
 }
 
 void SongTrack::updateTrackEnd()

@@ -24,6 +24,7 @@
 #include "foundation/ChunkReader.h"
 #include "foundation/UndoHistory.h"
 
+class LoopContainer;
 class MidiContainer;
 class MidiLoop;
 class SequencerPlug;
@@ -96,6 +97,13 @@ public:
     int containerCount() const { return static_cast<int>(containers.size()); }
     // The block at the index in the row; none outside it.
     MidiContainer* containerAt(int index) const;
+    // Whether any block's loop holds events. A loaded structure that does
+    // (the library's structures and the user's saved tracks) goes onto the
+    // song track as it is, without a source groove to fill it.
+    bool carriesGrooves() const;
+    // The same block as its placement on the track (position, length, name,
+    // selection), for callers that do not read its loop.
+    const LoopContainer* placementAt(int index) const;
     int indexOf(const MidiContainer* block) const;
     // The block takes the old one's name and place; the old one is deleted.
     void replaceContainer(MidiContainer* block, int index);
@@ -144,7 +152,14 @@ public:
         bool audioBlockSeen_ = true;
     };
 
+    // The song's meter: a bar is numerator x 4 / denominator beats.
+    double barLength() const { return numerator * 4.0 / denominator; }
+
     std::string name = "New Song";
+    int numerator = 4;
+    int denominator = 4;
+    int gridResolution = 16;   // grid steps per whole note; a multiple of 3 shows triplets
+    int startNumber = 1;       // the number of the first bar (0 or 1)
 
 protected:
     // The row after a change: track end and the blocks' cursors.

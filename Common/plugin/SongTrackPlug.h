@@ -30,6 +30,7 @@ public:
 
 class ExportAudioThread;
 class SampleView;
+class SongTrack;
 class SongTrackPlug;
 class SongTransport;
 
@@ -48,6 +49,9 @@ public:
     std::unique_ptr<SongMidiTrack> songTrack;
     // The song track's transport; none without a track.
     SongTransport* songTransport() const { return songTrack.get(); }
+    // The song track's row of blocks, meter and undo history; none without a
+    // track.
+    SongTrack* songArrangement() const { return songTrack.get(); }
     uint8_t hostIsStandalone = 0;
 };
 

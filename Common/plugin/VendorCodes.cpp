@@ -9,7 +9,7 @@
 #include "plugin/MV2BaseClass.h"
 #include "plugin/Mrv2Editor.h"
 #include "plugin/XPad.h"
-#include "midi/SongMidiTrack.h"
+#include "midi/SongTrack.h"
 
 #include <algorithm>
 #include <atomic>
@@ -51,7 +51,7 @@ void VendorCodes::setSongPlaying(bool play)
     if (kit.hostIsStandalone) {
         if (play) {
             kit.songSequencer->setFixedTempo(0.0);
-            sendToStandalone("splp", nullptr, float(kit.songTrack->getPlayHeadPosition()));
+            sendToStandalone("splp", nullptr, float(kit.songArrangement()->getPlayHeadPosition()));
         } else {
             sendToStandalone("stop", nullptr, 0.0f);
         }
@@ -132,7 +132,8 @@ intptr_t VendorCodes::vendorSpecific(intptr_t base, int32_t index, intptr_t valu
     }
     if (is("trln")) {
         // The song's end in beats: the end of its last block, -1 without one.
-        const float end = kit.songTrack && kit.songTrack->containerCount() > 0 ? float(kit.songTrack->getTrackEnd()) : -1.0f;
+        const SongTrack* song = kit.songArrangement();
+        const float end = song && song->containerCount() > 0 ? float(song->getTrackEnd()) : -1.0f;
         return sendToStandalone("trln", nullptr, end);
     }
     return 0;

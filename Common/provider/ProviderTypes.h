@@ -12,7 +12,7 @@
 #include "database/GrooveQuery.h"
 #include "database/RhythmMatch.h"
 
-class MidiContainer;
+class LoopContainer;
 class MidiLoop;
 class PieceVendor;
 class SQLMidiConnection;
@@ -33,7 +33,7 @@ struct ProviderTypes
     // Ranks the grooves that pass the filter by their rhythm distance to the
     // query loop (the rhythm engine's search, supplied by the editor).
     using RhythmRanker = std::function<void(SQLMidiConnection&, const MidiLoop*, const PieceVendor&,
-                                            const MidiContainer*, bool tapped, GrooveQuery,
+                                            const LoopContainer*, bool tapped, GrooveQuery,
                                             std::vector<RhythmMatch>&)>;
     // At most this many grooves are ranked, each nearer than the distance.
     static constexpr size_t kMaxRankedGrooves = 100;

@@ -7,7 +7,7 @@
 
 #include "database/HitPatternMaker.h"
 #include "foundation/Log.h"
-#include "midi/MidiContainer.h"
+#include "midi/LoopContainer.h"
 #include "midi/MidiLoop.h"
 #include "kit/PieceVendor.h"
 #include "database/SQLMidiConnection.h"
@@ -67,7 +67,7 @@ std::unique_ptr<MidiLoop> rotatedLoop(const MidiLoop& loop, double start, double
 }
 
 void matchQuery(SQLMidiConnection& connection, const MidiLoop& loop, const PieceVendor& vendor,
-                const MidiContainer* block, bool tapped, GrooveQuery filter, std::vector<RhythmMatch>& results,
+                const LoopContainer* block, bool tapped, GrooveQuery filter, std::vector<RhythmMatch>& results,
                 size_t most)
 {
     RhythmQuery query = makeRhythmQuery(HitPatternMaker(connection.helper()), loop, vendor, block, tapped);
@@ -97,7 +97,7 @@ bool RhythmQuery::hasHits() const
 }
 
 RhythmQuery makeRhythmQuery(const HitPatternMaker& hitPatterns, const MidiLoop& queryLoop, const PieceVendor& vendor,
-                            const MidiContainer* block, bool tapped)
+                            const LoopContainer* block, bool tapped)
 {
     RhythmQuery query;
     const double rounded = queryLoop.getRoundedLength();
@@ -192,7 +192,7 @@ RhythmQuery makeRhythmQuery(const HitPatternMaker& hitPatterns, const MidiLoop& 
 }
 
 void searchGroovesByRhythm(SQLMidiConnection& connection, const MidiLoop* queryLoop, const PieceVendor& vendor,
-                           const MidiContainer* block, bool tapped, GrooveQuery filter,
+                           const LoopContainer* block, bool tapped, GrooveQuery filter,
                            std::vector<RhythmMatch>& results, int limit)
 {
     if (queryLoop == nullptr || queryLoop->events.empty())

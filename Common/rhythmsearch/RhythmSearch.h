@@ -10,7 +10,7 @@
 #include "database/RhythmMatch.h"
 
 class HitPatternMaker;
-class MidiContainer;
+class LoopContainer;
 class MidiLoop;
 class PieceVendor;
 class SQLMidiConnection;
@@ -44,7 +44,7 @@ struct RhythmQuery
 // one, a tapped query ends at its first silent bar, a longer query keeps its
 // first bar with hits. No patterns for a window without bars.
 RhythmQuery makeRhythmQuery(const HitPatternMaker& hitPatterns, const MidiLoop& queryLoop, const PieceVendor& vendor,
-                            const MidiContainer* block, bool tapped);
+                            const LoopContainer* block, bool tapped);
 
 // The shifts (beats) a tapped query is also read with: a start up to an
 // eighth note late or early, in sixteenths. The taps are turned inside the
@@ -61,5 +61,5 @@ inline constexpr float kTapShiftPenalty = 5.0f;
 // loop, a loop without events or a window without bars leaves results
 // untouched; a query without hits runs no match and empties them.
 void searchGroovesByRhythm(SQLMidiConnection& connection, const MidiLoop* queryLoop, const PieceVendor& vendor,
-                           const MidiContainer* block, bool tapped, GrooveQuery filter,
+                           const LoopContainer* block, bool tapped, GrooveQuery filter,
                            std::vector<RhythmMatch>& results, int limit);

@@ -85,7 +85,7 @@ std::vector<MidiLibraryInfo> SQLSongwrightDatabase::libraries()
 }
 
 std::vector<RhythmMatch> SQLSongwrightDatabase::searchByRhythm(const MidiLoop* loop, const PieceVendor* vendor,
-                                                               const MidiContainer* block, const GrooveQuery& filter)
+                                                               const LoopContainer* block, const GrooveQuery& filter)
 {
     std::vector<RhythmMatch> results;
     if (loop == nullptr || vendor == nullptr)

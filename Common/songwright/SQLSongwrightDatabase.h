@@ -25,7 +25,7 @@ public:
     std::string findHeaderIdByName(const std::string& name) override;
     std::vector<MidiLibraryInfo> libraries() override;
     std::vector<RhythmMatch> searchByRhythm(const MidiLoop* loop, const PieceVendor* vendor,
-                                            const MidiContainer* block, const GrooveQuery& filter) override;
+                                            const LoopContainer* block, const GrooveQuery& filter) override;
     std::vector<MidiEntityInfo> similarGrooves(const std::string& entityId, int mode, int rowCount) override;
     MidiEntityDetails entityDetails(const std::string& entityId) override;
     std::vector<std::string> endingHeaderIds() override;

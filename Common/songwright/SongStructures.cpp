@@ -11,9 +11,6 @@
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 #include "songtrack/MVSongMidiTrack.h"
-#include "midi/MidiContainer.h"
-#include "midi/SongTrack.h"
-#include "midi/MidiLoop.h"
 #include "foundation/PathUtil.h"
 #include "foundation/ReaderContext.h"
 #include "foundation/StringUtil.h"
@@ -91,17 +88,6 @@ bool readFileText(const std::string& path, std::string& text)
 }
 
 }  // namespace
-
-bool SongStructures::carriesGrooves(const SongTrack& track)
-{
-    for (int i = 0; i < track.containerCount(); ++i) {
-        const MidiContainer* block = track.containerAt(i);
-        const MidiLoop* loop = block ? block->getLoop() : nullptr;
-        if (loop && !loop->events.empty())
-            return true;
-    }
-    return false;
-}
 
 bool SongStructures::writeStructure(MVSongMidiTrack& track, const std::string& path)
 {

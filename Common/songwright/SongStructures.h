@@ -9,7 +9,6 @@
 #include <vector>
 
 class MVSongMidiTrack;
-class SongTrack;
 
 struct SongStructureEntry
 {
@@ -76,11 +75,6 @@ public:
     // disk) leaves the file as it was. The user's saves and renames and the
     // install's factory structures are written by it.
     static bool writeStructure(MVSongMidiTrack& track, const std::string& path);
-
-    // Whether a loaded structure plays grooves of its own (the library's
-    // structures and the user's saved tracks do): such a structure goes onto
-    // the song track as it is, without a source groove to fill it.
-    static bool carriesGrooves(const SongTrack& track);
 
     // The file name a structure name gets.
     static std::string fileNameOf(const std::string& name);

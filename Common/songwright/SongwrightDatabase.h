@@ -14,7 +14,7 @@
 #include "database/MidiEntityInfo.h"
 #include "database/RhythmMatch.h"
 
-class MidiContainer;
+class LoopContainer;
 class MidiLoop;
 class PieceVendor;
 
@@ -37,7 +37,7 @@ public:
     // (score, groove id) pairs, best (lowest) score first; none for a null or
     // empty loop.
     virtual std::vector<RhythmMatch> searchByRhythm(const MidiLoop* loop, const PieceVendor* vendor,
-                                                    const MidiContainer* block, const GrooveQuery& filter) = 0;
+                                                    const LoopContainer* block, const GrooveQuery& filter) = 0;
     // Grooves of g's header and time signature with the mode's Type tag
     // (0 Beat, 1 Fill, 2 Ending) and g's feel below g's parent folder,
     // nearest in intensity first; rowCount above 0 limits them.

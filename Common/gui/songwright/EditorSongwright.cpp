@@ -477,7 +477,7 @@ void EditorSongwright::dragSongwrightItem(const CPoint& framePoint, int32_t kind
     if (kind == SongWizardView::kDragKind) {
         const MRV2SongMidiTrack* from = structure();
         if (isSongRecording() || !from ||
-            (!model.getSourceBlock() && !SongStructures::carriesGrooves(*from)))
+            (!model.getSourceBlock() && !from->carriesGrooves()))
             return;
     } else if (!model.getSourceBlock()) {
         return;

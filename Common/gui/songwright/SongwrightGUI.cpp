@@ -22,7 +22,7 @@
 #include "midi/MidiLoop.h"
 #include "gui/widgets/CPict.h"
 #include "gui/songwright/SongwrightBridge.h"
-#include "songwright/SongStructures.h"
+#include "midi/SongTrack.h"
 #include "gui/songwright/SongwrightLists.h"
 
 using namespace VSTGUI;
@@ -657,7 +657,7 @@ void SongwrightGUI::showEntryMenu(SongPartView* list, CButtonState buttons, cons
 void SongwrightGUI::showStructureEntryMenu(const CPoint& where, bool userStructure)
 {
     const SongTrack* loaded = bridge.structureTrack();
-    const bool playable = model.getSourceBlock() || (loaded && SongStructures::carriesGrooves(*loaded));
+    const bool playable = model.getSourceBlock() || (loaded && loaded->carriesGrooves());
     structureItemMenu->enableEntryById(kLoadStructureOntoTrack, playable && !model.isLoading());
     structureItemMenu->enableEntryById(kRenameStructure, userStructure);
     structureItemMenu->enableEntryById(kRemoveStructure, userStructure);

@@ -8,7 +8,7 @@
 #include "platform/vstgui/draw/CBitmap.h"
 #include "gui/widgets/CPosView.h"
 #include "platform/vstgui/view/CViewContainer.h"
-#include "midi/MidiContainer.h"
+#include "midi/LoopContainer.h"
 #include "midi/SongTrack.h"
 #include "gui/widgets/StretchableRect.h"
 
@@ -199,7 +199,7 @@ void SongPresetEntry::buildStructurePreview(const SongTrack& track, SkinImageSou
 {
     if (!previews.empty() || !container || track.containerCount() == 0)
         return;
-    const double total = track.containerAt(track.containerCount() - 1)->getEndPosition();
+    const double total = track.placementAt(track.containerCount() - 1)->getEndPosition();
     if (total <= 0.0)
         return;
     const int playWidth = shared.play ? static_cast<int>(shared.play->getWidth()) : 0;
@@ -207,7 +207,7 @@ void SongPresetEntry::buildStructurePreview(const SongTrack& track, SkinImageSou
     int width = static_cast<int>(rowRect.width()) - playWidth - 4;
     const auto edge = [&](double beats) { return static_cast<int>(std::trunc(beats / total * width + x0 + 0.5)); };
     for (int i = 0; i < track.containerCount(); ++i) {
-        const MidiContainer* block = track.containerAt(i);
+        const LoopContainer* block = track.placementAt(i);
         const char* iconName = structureIconOf(block->type);
         if (!iconName)
             continue;

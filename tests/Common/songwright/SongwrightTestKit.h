@@ -98,7 +98,7 @@ public:
         return it == g.headerIdsByName.end() ? std::string() : it->second;
     }
     std::vector<MidiLibraryInfo> libraries() override { return g.libraries; }
-    std::vector<RhythmMatch> searchByRhythm(const MidiLoop* loop, const PieceVendor*, const MidiContainer* block,
+    std::vector<RhythmMatch> searchByRhythm(const MidiLoop* loop, const PieceVendor*, const LoopContainer* block,
                                             const GrooveQuery& filter) override
     {
         if (g.onRhythmSearch)

@@ -33,7 +33,7 @@
 #include "songtrack/MRV2SongMidiTrack.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiLoop.h"
-#include "midi/MidiPlayer.h"
+#include "gui/editor/PreviewControl.h"
 #include "foundation/PathUtil.h"
 #include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
@@ -365,8 +365,7 @@ void BrowserCommands::userFileMenuChosen(int32_t id)
 void BrowserCommands::copyUserFilesToClipboard(MRV2SongMidiTrack& track)
 {
     const std::string folder = editor.openUserFolder();
-    auto* player = editor.previewPlayer();
-    const int32_t velocity = player ? player->getVelocityOffset() : 0;
+    const int32_t velocity = PreviewControl(editor.previewPlayer()).velocityOffset();
     track.clearClipboard();
     for (const std::string& name : editor.selectedUserFileNames()) {
         const std::string path = folder + "/" + name;
@@ -448,10 +447,7 @@ void BrowserCommands::confirmationAnswered(int32_t tag)
 
 void BrowserCommands::seekPreview(float fraction)
 {
-    auto* player = editor.previewPlayer();
-    const MidiLoop* playing = player ? player->currentLoop() : nullptr;
-    if (playing)
-        player->setPendingPosition(double(fraction) * playing->getRoundedLength());
+    PreviewControl(editor.previewPlayer()).seekPass(fraction);
 }
 
 void BrowserCommands::startDatabaseRebuild()

@@ -26,7 +26,7 @@
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/GrooveSourceState.h"
 #include "gui/editor/main/UserMidiPanel.h"
-#include "midi/MidiPlayer.h"
+#include "gui/editor/PreviewControl.h"
 #include "gui/browser/PreviewSettings.h"
 #include "provider/GrooveDatabaseProgress.h"
 #include "gui/browser/SQLiteDataBrowserHelper.h"
@@ -182,9 +182,8 @@ void EditorGrooveViews::serveSettingsWindow()
 
 PreviewSettings EditorGrooveViews::previewSettings()
 {
-    auto* player = host->instrument() ? host->instrument()->previewPlayer() : nullptr;
-    return PreviewSettings{previewTempoFactor, host->orgTempoPreview(),
-                           player ? player->getVelocityOffset() : 0};
+    const PreviewControl preview(host->instrument() ? host->instrument()->previewPlayer() : nullptr);
+    return PreviewSettings{previewTempoFactor, host->orgTempoPreview(), preview.velocityOffset()};
 }
 
 void EditorGrooveViews::applyPreviewStretch(double factor)

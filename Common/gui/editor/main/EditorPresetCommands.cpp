@@ -17,7 +17,7 @@
 #include "gui/widgets/CIdMenu.h"
 #include "gui/widgets/SmallControls.h"
 #include "gui/widgets/ValueEdits.h"
-#include "midi/SongMidiTrack.h"
+#include "midi/SongTrack.h"
 #include "mixer/AuxChannel.h"
 #include "mixer/Mixer.h"
 #include "platform/vstgui/view/COnOffButton.h"
@@ -286,7 +286,7 @@ void EditorPresetCommands::percussionSwitched(int32_t index, float value)
 {
     if (!window.instrument)
         return;
-    if (SongMidiTrack* track = window.instrument->songTrack.get();
+    if (SongTrack* track = window.instrument->songArrangement();
         track && track->undoHistory().lastEntryName() != kPercussionUndoName)
         track->addUndoStep(0, false, kPercussionUndoName);
     const int32_t piece = index + window.instrument->positionCount();

@@ -10,6 +10,7 @@
 #include "midi/MidiLoop.h"
 #include "midi/MidiProvider.h"
 #include "midi/MidiPlayer.h"
+#include "midi/SongTrack.h"
 #include "foundation/PathUtil.h"
 #include "provider/SQLDataProvider.h"
 #include "provider/InstalledLibrarySource.h"
@@ -212,7 +213,8 @@ double EditorProviderBridge::getSongPosition()
     if (tapLoopPlaying.load(std::memory_order_acquire))
         if (auto* player = instrument ? instrument->previewPlayer() : nullptr)
             return player->publishedPassPosition();
-    return instrument && instrument->songTrack ? instrument->songTrack->getPlayHeadPosition() : 0.0;
+    const SongTrack* song = instrument ? instrument->songArrangement() : nullptr;
+    return song ? song->getPlayHeadPosition() : 0.0;
 }
 
 void EditorProviderBridge::setTapPlayLoop(MidiLoop* loop)
@@ -233,12 +235,14 @@ void EditorProviderBridge::tapRecordingChanged(MidiLoop* loop)
 
 int EditorProviderBridge::getTimeSignatureNumerator()
 {
-    return instrument && instrument->songTrack ? instrument->songTrack->numerator : 4;
+    const SongTrack* song = instrument ? instrument->songArrangement() : nullptr;
+    return song ? song->numerator : 4;
 }
 
 int EditorProviderBridge::getTimeSignatureDenominator()
 {
-    return instrument && instrument->songTrack ? instrument->songTrack->denominator : 4;
+    const SongTrack* song = instrument ? instrument->songArrangement() : nullptr;
+    return song ? song->denominator : 4;
 }
 
 void EditorProviderBridge::setTimeSignature(int denominator, int numerator)

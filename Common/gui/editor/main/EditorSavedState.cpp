@@ -14,7 +14,7 @@
 #include "gui/song/SongTrackView.h"
 #include "gui/song/SongViewContainer.h"
 #include "gui/widgets/fileselector/FileSelector.h"
-#include "midi/MidiPlayer.h"
+#include "gui/editor/PreviewControl.h"
 #include "midi/SongLimits.h"
 #include "plugin/NameToken.h"
 #include "plugin/Zod2Idiz.h"
@@ -107,8 +107,8 @@ void EditorSavedState::writeStateBlock(TextStream& out, int32_t, int32_t, int32_
     out.newline();
     out << "MidiStretchFactor " << window.stretch;
     out.newline();
-    MidiPlayer* player = window.instrument ? window.instrument->previewPlayer() : nullptr;
-    out << "BrowserVelocity " << (player ? player->getVelocityOffset() : 0);
+    const PreviewControl preview(window.instrument ? window.instrument->previewPlayer() : nullptr);
+    out << "BrowserVelocity " << preview.velocityOffset();
     out.newline();
 
     if (songwrightModel) {
@@ -235,8 +235,7 @@ int EditorSavedState::readStateEntry(ReaderContext& ctx)
     }
     if (key == "BrowserVelocity") {
         const int offset = ctx.nextIntWithin(-127, 127);  // added to the preview's velocities
-        if (MidiPlayer* player = window.instrument->previewPlayer())
-            player->setVelocityOffset(offset);
+        PreviewControl(window.instrument->previewPlayer()).setVelocityOffset(offset);
         return 1;
     }
     if (key == "Songwright" || key == "ClearSongwright") {

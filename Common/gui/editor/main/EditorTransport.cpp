@@ -39,7 +39,7 @@
 #include "foundation/KnownFolders.h"
 #include "foundation/Log.h"
 #include "midi/MidiProvider.h"
-#include "midi/MidiPlayer.h"
+#include "gui/editor/PreviewControl.h"
 #include "sampler/Pad.h"
 #include "foundation/Parse.h"
 #include "kit/Position.h"
@@ -253,8 +253,7 @@ void EditorTransport::setSongPlaying(bool play, bool fromTrack)
     }
     if (!gui)
         return;  // the idle pass stops the groove player with the views
-    if (MidiPlayer* player = instrument->previewPlayer())
-        player->setPlaying(MidiPlayer::kStopped);
+    PreviewControl(instrument->previewPlayer()).stop();
 }
 
 void EditorTransport::applyPlayState(bool play, bool fromTrack)
@@ -317,8 +316,7 @@ void EditorTransport::rewindSong(bool /*deferDisplay*/)
 bool EditorTransport::stopAndRewind(bool deferDisplay)
 {
     Zod2Idiz* instrument = host->instrument();
-    MidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr;
-    const bool previewPlayed = player && player->getPlayState() != MidiPlayer::kStopped;
+    const bool previewPlayed = PreviewControl(instrument ? instrument->previewPlayer() : nullptr).isPlaying();
     setSongPlaying(false, deferDisplay);
     if (!crossThread.windowShown.load(std::memory_order_acquire))
         return false;
@@ -338,10 +336,9 @@ bool EditorTransport::stopAndRewind(bool deferDisplay)
 
 void EditorTransport::setPreviewPlaying(int32_t state)
 {
-    MidiPlayer* player = host->previewPlayer();
-    const bool running = player && player->getPlayState() != MidiPlayer::kStopped;
+    const PreviewControl preview(host->previewPlayer());
     // The song and a groove never play at once.
-    if (player && state != 0 && !running && host->hasPreviewGroove())
+    if (preview.hasPlayer() && state != 0 && !preview.isPlaying() && host->hasPreviewGroove())
         stopPlayback();
     host->playGroovePreview(state);
     host->onFileSelectionChanged();
@@ -374,8 +371,7 @@ void EditorTransport::stopPlayback()
     }
     if (song)
         song->setPlayHeadPosition(0.0);
-    if (MidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr)
-        player->restartPass();
+    PreviewControl(instrument ? instrument->previewPlayer() : nullptr).restartPass();
     session.songPosition = 0.0;
 }
 
@@ -572,8 +568,7 @@ void EditorTransport::transportCommand(CControl* control, int32_t command, float
         if (value > 0.f) {
             sequencer->setFixedTempo(0.0);
             if (savedState.orgTempoPreview == 0)
-                if (MidiPlayer* player = instrument->previewPlayer())
-                    player->setFixedTempo(0.0);
+                PreviewControl(instrument->previewPlayer()).followSongTempo();
             if (CTextEdit* field = host->tempoField())
                 field->setMouseEnabled(false);
         } else {

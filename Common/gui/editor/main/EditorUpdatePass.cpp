@@ -50,7 +50,7 @@
 #include "platform/vstgui/view/Animator.h"
 #include "midi/MidiProvider.h"
 #include "songtrack/MVSongMidiTrack.h"
-#include "midi/MidiPlayer.h"
+#include "gui/editor/PreviewControl.h"
 #include "midi/SongMidiTrack.h"
 #include "gui/song/SongTrackView.h"
 #include "plugin/Zod2Idiz.h"
@@ -249,16 +249,16 @@ void EditorUpdatePass::periodicUpdate()
     editor.serveDatabaseRebuild();
     editor.updateTempoDisplay(false, false);
     // Song position of the groove player, every 30 ms while it runs.
-    if (MidiPlayer* player = editor.instrument ? editor.instrument->previewPlayer() : nullptr;
-        player && player->getPlayState() != MidiPlayer::kStopped) {
+    if (const PreviewControl preview(editor.instrument ? editor.instrument->previewPlayer() : nullptr);
+        preview.isPlaying()) {
         const uint32_t now = editor.clock();
         if (now - state.songPositionTime > Mrv2MainEditor::kSongPositionPeriod) {
             // The place in the pass as the audio thread published it with
             // its last block (the player's own position is the clock's and
             // belongs to the audio thread).
-            const MidiLoop* loop = player->currentLoop();
+            const MidiLoop* loop = preview.currentLoop();
             const double length = loop ? loop->getRoundedLength() : 0.0;
-            double position = player->publishedPassPosition();
+            double position = preview.passPosition();
             if (position < 0.0)
                 position += length;
             session.songPosition = length > 0.0 ? position / length : 0.0;
@@ -701,8 +701,7 @@ void EditorUpdatePass::serveTransportState()
         const bool playing = song->isPlaying() && !song->isStopPending();
         session.activeGrooveSource = Mrv2MainEditor::kDefaultGrooveSource;
         state.fileSelectionChanged = true;
-        if (MidiPlayer* player = editor.instrument->previewPlayer())
-            player->setPlaying(MidiPlayer::kStopped);
+        PreviewControl(editor.instrument->previewPlayer()).stop();
         if (playing && song->isRecording())
             state.undoStateChanged = true;
         if (!playing)

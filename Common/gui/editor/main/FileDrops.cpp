@@ -31,7 +31,7 @@
 #include "foundation/Log.h"
 #include "songtrack/MRV2SongMidiTrack.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
-#include "midi/MidiContainer.h"
+#include "midi/LoopContainer.h"
 #include "midi/LoopFile.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiProvider.h"
@@ -111,14 +111,14 @@ bool FileDrops::dropItems(const CPoint& where, const DropItemList& items)
     double nextTime = -1.0;  // after the first block the next ones follow it
     for (const DropItem& item : items) {
         if (isMidiFileName(item.path)) {
-            std::vector<const MidiContainer*> before;
+            std::vector<const LoopContainer*> before;
             for (int i = 0; window.editor.songTrack && i < window.editor.songTrack->containerCount(); ++i)
-                before.push_back(window.editor.songTrack->containerAt(i));
+                before.push_back(window.editor.songTrack->placementAt(i));
             if (window.songArea.songView)
                 window.songArea.songView->nextDropTime = nextTime;
             dropMidiFile(where, item.path, item.kind == DropItem::kDeleteAfterUse);
             for (int i = 0; window.editor.songTrack && i < window.editor.songTrack->containerCount(); ++i)
-                if (const MidiContainer* block = window.editor.songTrack->containerAt(i);
+                if (const LoopContainer* block = window.editor.songTrack->placementAt(i);
                     std::find(before.begin(), before.end(), block) == before.end())
                     nextTime = std::max(nextTime, block->getStartPosition() + block->getLength());
             anyMidi = true;

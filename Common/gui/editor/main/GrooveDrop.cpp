@@ -30,7 +30,7 @@
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiProvider.h"
-#include "midi/MidiPlayer.h"
+#include "gui/editor/PreviewControl.h"
 #include "gui/editor/MvSongFrame.h"
 #include "foundation/PathUtil.h"
 #include "gui/song/SongViewContainer.h"
@@ -101,8 +101,8 @@ bool GrooveDrop::insertDraggedBlocksAt(const CPoint& where)
     auto* song = dynamic_cast<MRV2SongMidiTrack*>(window.editor.songTrack);
     MRV2SongMidiTrack* track = dropTrack();
     if (view && song && track && !song->isRecording()) {
-        MidiPlayer* player = window.editor.previewPlayer();
-        track->stretchAllBlocks(window.previewTempoFactor, player ? player->getVelocityOffset() : 0);
+        const PreviewControl preview(window.editor.previewPlayer());
+        track->stretchAllBlocks(window.previewTempoFactor, preview.velocityOffset());
         const double at = view->timeAtFramePoint(where);
         // Where each block will start: the inserted ones are selected there.
         std::vector<double> starts;

@@ -40,7 +40,7 @@
 #include "foundation/Log.h"
 #include "gui/widgets/CPict.h"
 #include "gui/widgets/MultiStateButtons.h"
-#include "midi/MidiPlayer.h"
+#include "gui/editor/PreviewControl.h"
 #include "gui/browser/PreviewSettings.h"
 #include "foundation/PathUtil.h"
 #include "gui/widgets/StretchableRect.h"
@@ -141,8 +141,8 @@ void LibraryBrowserPage::buildBrowserPageViews(BitmapCache& cache)
         new VelocitySlider(stateRect(velocityBack, velocityLeft, 7, 1), &window.songEditor,
                            EditorIds::kTagVelocitySlider, CPoint(4, 10), 91, cache.get("velocity_handle.png"),
                            velocityBack, cache.get("vel_value_left.png"), cache.get("vel_value_right.png"));
-    MidiPlayer* player = window.songEditor.previewPlayer();
-    v.velocitySlider->setValue(velocitySliderValueOf(player ? player->getVelocityOffset() : 0));
+    const PreviewControl preview(window.songEditor.previewPlayer());
+    v.velocitySlider->setValue(velocitySliderValueOf(preview.velocityOffset()));
     window.songEditor.setViewTooltip(v.velocitySlider, "Adjust the velocity of the selected MIDI file");
     page->addView(v.velocitySlider);
     if (window.host.conveniencesOn()) {
@@ -510,15 +510,13 @@ void LibraryBrowserPage::browserCommand(CControl* control, int32_t command, floa
             control->setValue(velocitySliderValueOf(offset));
             control->invalid();
         }
-        if (MidiPlayer* player = window.songEditor.previewPlayer())
-            player->setVelocityOffset(offset);
+        PreviewControl(window.songEditor.previewPlayer()).setVelocityOffset(offset);
         window.host.updatePreviewInfo();
         break;
     }
     case EditorIds::kTagInfoReset:
         if (value != 0.f) {
-            if (MidiPlayer* player = window.songEditor.previewPlayer())
-                player->setVelocityOffset(0);
+            PreviewControl(window.songEditor.previewPlayer()).setVelocityOffset(0);
             window.savedState->orgTempoPreview = 0;
             window.host.applyPreviewStretch(1.0);
         }

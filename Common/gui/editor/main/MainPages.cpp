@@ -34,7 +34,7 @@
 #include "gui/widgets/Label.h"
 #include "gui/widgets/SmallControls.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
-#include "midi/MidiPlayer.h"
+#include "gui/editor/PreviewControl.h"
 #include "platform/vstgui/draw/CNinePartTiledBitmap.h"
 #include "gui/editor/main/EditorServices.h"
 #include "provider/BrowserPanelState.h"
@@ -290,8 +290,8 @@ void MainPages::showBrowserPage()
         v.originalTempoButton->invalid();
     }
     if (v.velocitySlider) {
-        MidiPlayer* player = editor.previewPlayer();
-        v.velocitySlider->setValue(editor.velocitySliderValueOf(player ? player->getVelocityOffset() : 0));
+        const PreviewControl preview(editor.previewPlayer());
+        v.velocitySlider->setValue(editor.velocitySliderValueOf(preview.velocityOffset()));
         v.velocitySlider->invalid();
     }
     if (v.browserInfoLabel) {

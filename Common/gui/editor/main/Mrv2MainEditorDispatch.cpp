@@ -28,7 +28,7 @@
 #include "gui/widgets/ValueEdits.h"
 #include "gui/widgets/CHitPad.h"
 #include "gui/widgets/CIdMenu.h"
-#include "midi/MidiPlayer.h"
+#include "gui/editor/PreviewControl.h"
 #include "rhythmsearch/Knockseek.h"
 #include "plugin/Zod2Idiz.h"
 #include "platform/vst2/VstFileType.h"
@@ -366,8 +366,7 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
         return true;
     case kTagReloadLibrary:
         if (released && instrument) {
-            if (MidiPlayer* player = instrument->previewPlayer())
-                player->SetMidiLoop(nullptr);
+            PreviewControl(instrument->previewPlayer()).releaseLoop();
             // A Knockseek recording ends before its library goes.
             if (Knockseek* tapper = tapRecorderOfProvider(); tapper && tapper->isTapping())
                 tapper->stopTapping();

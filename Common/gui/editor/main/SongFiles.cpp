@@ -6,7 +6,6 @@
 #include "mixer/AuxChannel.h"
 #include "midi/LoopContainer.h"
 #include "foundation/Log.h"
-#include "midi/MidiContainer.h"
 #include "midi/LoopFile.h"
 #include "midi/MidiLoopL.h"
 #include "midi/MidiProvider.h"
@@ -64,7 +63,7 @@ bool SongFiles::writeSongMidi(const std::string& path, bool selectedOnly, bool a
         const LoopContainer* only = nullptr;
         int selected = 0;
         for (int i = 0; i < songEditor.songTrack->containerCount(); ++i)
-            if (const MidiContainer* block = songEditor.songTrack->containerAt(i); block && block->isSelected()) {
+            if (const LoopContainer* block = songEditor.songTrack->placementAt(i); block && block->isSelected()) {
                 only = block;
                 ++selected;
             }

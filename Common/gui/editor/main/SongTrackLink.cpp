@@ -3,6 +3,7 @@
 #include "midi/MidiProvider.h"
 #include "gui/editor/main/EditorTransport.h"
 #include "gui/editor/main/SongViewCalls.h"
+#include "midi/SongTrack.h"
 #include "plugin/Zod2Idiz.h"
 
 void SongTrackLink::setSongPosition(double position)
@@ -29,7 +30,8 @@ bool SongTrackLink::vetoPlayState(bool)
 {
     Zod2Idiz* plug = instrument.load(std::memory_order_acquire);
     // A track being rebuilt neither starts nor stops.
-    return plug && plug->songTrack && plug->songTrack->isPlaybackSuspended();
+    const SongTrack* song = plug ? plug->songArrangement() : nullptr;
+    return song && song->isPlaybackSuspended();
 }
 
 std::string SongTrackLink::portablePath(const std::string& path)

@@ -255,7 +255,7 @@ TEST(ProviderConcurrency, RapidRhythmSearchesHandTheRankingConnectionOnWithoutRa
     // Each ranking reads the database through the connection it was handed:
     // the one the provider keeps from one ranking to the next.
     provider.setRhythmRanker([&](SQLMidiConnection& connection, const MidiLoop*, const PieceVendor&,
-                                 const MidiContainer*, bool, GrooveQuery, std::vector<RhythmMatch>& out) {
+                                 const LoopContainer*, bool, GrooveQuery, std::vector<RhythmMatch>& out) {
         for (const MidiLibraryInfo& library : connection.getLibraries())
             out.push_back({1.0f, library.id});
         rankings.fetch_add(1);

@@ -70,7 +70,7 @@ public:
     std::string findEntityIdByFile(const std::string&, const std::string&) override { return {}; }
     std::string findHeaderIdByName(const std::string&) override { return {}; }
     std::vector<MidiLibraryInfo> libraries() override { return {}; }
-    std::vector<RhythmMatch> searchByRhythm(const MidiLoop*, const PieceVendor*, const MidiContainer*,
+    std::vector<RhythmMatch> searchByRhythm(const MidiLoop*, const PieceVendor*, const LoopContainer*,
                                             const GrooveQuery&) override
     {
         return {};

@@ -641,7 +641,7 @@ TEST_F(TappedRhythmSearch, HostNotesWhileRecordingBecomeTheSearchedPatternWhenTa
     std::mutex lock;
     Ranked ranked;
     provider()->setRhythmRanker([&](SQLMidiConnection&, const MidiLoop* query, const PieceVendor& vendor,
-                                    const MidiContainer*, bool tapped, GrooveQuery, std::vector<RhythmMatch>&) {
+                                    const LoopContainer*, bool tapped, GrooveQuery, std::vector<RhythmMatch>&) {
         std::lock_guard<std::mutex> guard(lock);
         ranked.notes = 0;
         if (query)
@@ -700,7 +700,7 @@ TEST_F(TappedRhythmSearch, ClicksOnThePiecesWhileRecordingBecomeTheSearchedPatte
     bool rankedTaps = false;
     int rankings = 0;
     provider()->setRhythmRanker([&](SQLMidiConnection&, const MidiLoop* query, const PieceVendor&,
-                                    const MidiContainer*, bool tapped, GrooveQuery, std::vector<RhythmMatch>&) {
+                                    const LoopContainer*, bool tapped, GrooveQuery, std::vector<RhythmMatch>&) {
         std::lock_guard<std::mutex> guard(lock);
         rankedNotes = 0;
         for (const MidiMessage& e : query ? query->events : std::vector<MidiMessage> {})
