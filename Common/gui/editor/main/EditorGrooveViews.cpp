@@ -31,7 +31,7 @@
 #include "gui/browser/SQLiteDataBrowserHelper.h"
 #include "gui/browser/SQLiteMidiBrowserView.h"
 #include "gui/editor/main/TransferState.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/InstrumentSongLink.h"
 
 using namespace VSTGUI;
 
@@ -180,7 +180,7 @@ void EditorGrooveViews::serveSettingsWindow()
 
 PreviewSettings EditorGrooveViews::previewSettings()
 {
-    auto* player = host->instrument() ? host->instrument()->previewPlayer() : nullptr;
+    auto* player = host->songLink() ? host->songLink()->previewPlayer() : nullptr;
     return PreviewSettings{previewTempoFactor, host->orgTempoPreview(),
                            player ? player->getVelocityOffset() : 0};
 }
@@ -242,6 +242,7 @@ std::unique_ptr<EditorGrooveViews> makeEditorGrooveViews(Mrv2MainEditor& editor)
     public:
         explicit Host(Mrv2MainEditor& editor) : editor(editor) {}
         Zod2Idiz* instrument() override { return editor.instrument; }
+        InstrumentSongLink* songLink() override { return editor.songLink; }
         CFrame* frame() override { return editor.frame; }
         bool isBuilt() override { return editor.isBuilt(); }
         int32_t pageRoomAboveSongArea() override { return editor.pageRoomAboveSongArea(); }
