@@ -1,7 +1,7 @@
 // One metronome click: a mono sample and its base name ("Click1_Hard").
 #pragma once
 
-#include "sampledata/Farray.h"
+#include "sampledata/FarrayRef.h"
 
 #include <string>
 

@@ -1,5 +1,7 @@
 #include "host/solohost.h"
 
+#include "sampledata/Farray.h"
+#include "sampledata/FarrayRef.h"
 #include "foundation/FileSystem.h"
 #include "host/HostFrameLink.h"
 #include "foundation/Log.h"

@@ -5,7 +5,7 @@
 #include "database/HitPattern.h"
 #include "database/SQLMidiConnectionHelper.h"
 #include "foundation/Log.h"
-#include "kit/PieceVendor.h"
+#include "kit/PieceMapping.h"
 #include "midi/MidiLoop.h"
 
 namespace {
@@ -36,7 +36,7 @@ size_t releaseOf(const std::vector<MidiMessage>& events, size_t i)
 
 }  // namespace
 
-std::vector<std::string> HitPatternMaker::makeHitPatterns(const MidiLoop& loop, const PieceVendor& vendor, int group,
+std::vector<std::string> HitPatternMaker::makeHitPatterns(const MidiLoop& loop, const PieceMapping& vendor, int group,
                                                           float start, float /*end*/) const
 {
     const int n = groovedb::patternPositions(loop.numerator, loop.denominator);

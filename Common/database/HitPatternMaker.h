@@ -6,7 +6,7 @@
 #include <vector>
 
 class MidiLoop;
-class PieceVendor;
+class PieceMapping;
 class SQLMidiConnectionHelper;
 
 class HitPatternMaker
@@ -23,7 +23,7 @@ public:
     // start. A coded articulation hit is placed by its release: as far after
     // the release as the release lies after the note-on. The loop is not
     // changed.
-    std::vector<std::string> makeHitPatterns(const MidiLoop& loop, const PieceVendor& vendor, int group, float start,
+    std::vector<std::string> makeHitPatterns(const MidiLoop& loop, const PieceMapping& vendor, int group, float start,
                                              float end) const;
 
 private:

@@ -12,8 +12,8 @@ struct RhythmMatch
     std::string entityId;   // MIDIENTITY.ID as the database returned it
 };
 
-// One reading of a tap-rhythm query for the match (SQLMidiConnection::
-// matchHitPatternReadings): the query patterns ([group][bar]) with the
+// One reading of a tap-rhythm query for the match (groovedb::
+// matchRhythmReadings): the query patterns ([group][bar]) with the
 // match's arguments, and what the reading adds to every distance it gives.
 struct HitPatternReading
 {

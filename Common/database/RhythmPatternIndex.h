@@ -3,7 +3,7 @@
 // group that plays in its two bars (the lead group's again for its stand-in),
 // with the groove's tempo and name for the order of equal distances. The match scores
 // every groove that may take part, with the weights and the arithmetic of
-// the match (SQLMidiConnection::matchHitPatterns), and keeps the nearest.
+// the match (matchRhythmReadings), and keeps the nearest.
 //
 // Built from one read transaction (build), or from an older index and the
 // grooves changed since (refresh); immutable afterwards and shared between

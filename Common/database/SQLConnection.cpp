@@ -9,10 +9,10 @@
 #include "foundation/Registry.h"
 #include "database/SQLCallbacks.h"
 #include "database/SQLErrorLog.h"
-#include "database/SQLExecuteThread.h"
 #include "database/SQLQuery.h"
 #include "database/SQLiteLockWait.h"
 #include "foundation/Stopwatch.h"
+#include "foundation/Thread.h"
 
 namespace {
 
@@ -117,6 +117,27 @@ bool isPlainIdentifier(const std::string& name)
 }
 
 }  // namespace
+
+// Runs the connection's executePendingSql. The stop request is not looked at:
+// a join waits until the run ends (interrupt the connection to end it sooner).
+class SQLConnection::ExecuteThread : public Thread
+{
+public:
+    explicit ExecuteThread(SQLConnection& connection) : connection_(connection) { setName("sql execute"); }
+    ~ExecuteThread() override { stopAndJoin(); }
+
+protected:
+    int run() override
+    {
+        // Nobody waits on a background run; a stop or an abort ends its wait.
+        groovedb::LockWaitScope wait(groovedb::kWorkerLockWaitMs);
+        connection_.executePendingSql();
+        return 1;
+    }
+
+private:
+    SQLConnection& connection_;
+};
 
 SQLConnection::SQLConnection(std::string databasePath, SQLConnectionCallbackListener* rowListener)
     : listener(rowListener != nullptr ? rowListener : this), path(std::move(databasePath))
@@ -1295,7 +1316,7 @@ int SQLConnection::runPendingSql(bool inBackground)
         executeThread->join();
         executeThread.reset();
     }
-    executeThread = std::make_unique<SQLExecuteThread>(*this);
+    executeThread = std::make_unique<ExecuteThread>(*this);
     if (!executeThread->start())
     {
         executeThread.reset();

@@ -22,7 +22,6 @@
 #include "database/SQLConnectionCallbackListener.h"
 
 struct sqlite3;
-class SQLExecuteThread;
 class SQLQuery;
 
 class SQLConnection : public SQLConnectionCallbackListener, public ResultSortOrder
@@ -454,9 +453,11 @@ private:
         bool startedTransaction;
     };
     std::vector<OpenSavepoint> savepoints_;
+    // The worker of a background run (runPendingSql).
+    class ExecuteThread;
     mutable std::mutex threadLock_;   // guards executeThread
     std::atomic<bool> cancelled_ {false};
-    std::unique_ptr<SQLExecuteThread> executeThread;
+    std::unique_ptr<ExecuteThread> executeThread;
     mutable std::mutex errorLock_;
     std::string lastError_;
     bool rowLimitReached_ = false;   // collectRow stopped a statement at rowLimit

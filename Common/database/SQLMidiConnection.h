@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "database/GrooveDatabaseRecords.h"
+#include "database/GrooveIndexSource.h"
 #include "database/MidiLibraryInfo.h"
 #include "database/TagGroupInfo.h"
 #include "database/TagInfo.h"
@@ -50,7 +51,7 @@ struct GrooveAddQueries;
 class SQLMidiConnectionHelper;
 class SQLQuery;
 
-class SQLMidiConnection : public SQLConnection
+class SQLMidiConnection : public SQLConnection, public groovedb::GrooveIndexSource
 {
 public:
     // services (the editor's) is not owned and may be null.
@@ -379,26 +380,16 @@ public:
     // targetPath; targetPath is untouched unless everything succeeded.
     LibraryExportResult exportLibraryDatabase(const std::string& targetPath, const std::string& libraryPath);
 
-    // The tap-rhythm match (the patterns come from HitPatternMaker) --------
+    // The tap-rhythm match (TapRhythmMatch.h) on this file's indexes -------
     // The most results matchHitPatterns gives.
     static constexpr size_t kMaxRhythmMatches = 5000;
-    // Ranks the grooves of the query's pattern length that pass the filter
-    // by their pattern distance to the query (patterns[group][bar], bars
-    // beyond barCount (at most 2) only count among the query's hits): every
-    // such groove is scored from the in-memory patterns of the file
-    // (rhythmPatternIndex), the nearest maxResults (at most
-    // kMaxRhythmMatches) are kept, sorted by distance, then groove name in
-    // natural order, then id. Results stay as they were for an empty query
-    // or a database that cannot be read, and are emptied when nothing can
-    // match (no hit, a tempo bound that is no integer, no usable header id).
+    // The match of one reading without penalty: the nearest maxResults (at
+    // most kMaxRhythmMatches) of the grooves that pass the filter.
     void matchHitPatterns(float compareLength, int kickGroup, int snareGroup, int leadGroup,
                           std::vector<std::vector<std::string>> patterns, int barCount, GrooveQuery filter,
                           std::vector<RhythmMatch>& results, size_t maxResults = kMaxRhythmMatches);
-    // Several readings of one query (the arguments of matchHitPatterns, and
-    // a penalty added to the reading's distances) in one pass over the
-    // grooves: each groove is ranked by its nearest reading. Readings
-    // without patterns count for nothing; results stay as they were when
-    // none has any.
+    // Several readings of one query (groovedb::matchRhythmReadings); the
+    // connection counts as executing meanwhile.
     void matchHitPatternReadings(std::vector<HitPatternReading> readings, GrooveQuery filter,
                                  std::vector<RhythmMatch>& results, size_t maxResults = kMaxRhythmMatches);
 
@@ -408,8 +399,8 @@ public:
     // of any connection of the process, or of another process as PRAGMA
     // data_version shows), else the ones at hand. Null, with a log line, when
     // the database cannot be read (also when the build is interrupted).
-    std::shared_ptr<const groovedb::GrooveIndex> grooveIndex();
-    std::shared_ptr<const groovedb::RhythmPatternIndex> rhythmPatternIndex();
+    std::shared_ptr<const groovedb::GrooveIndex> grooveIndex() override;
+    std::shared_ptr<const groovedb::RhythmPatternIndex> rhythmPatternIndex() override;
 
     // Adding grooves -------------------------------------------------------
     // Analyses a groove file of an installed library and queues its rows as

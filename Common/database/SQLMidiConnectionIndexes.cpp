@@ -2,10 +2,13 @@
 // them: the file's generation checked against another process's changes,
 // and a part built in a read transaction when the one at hand is older:
 // refreshed from it when the change log holds every commit since, else
-// whole.
+// whole. The tap-rhythm match runs on them.
 #include <algorithm>
+#include <atomic>
 #include <iterator>
+#include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <sqlite3.h>
@@ -17,6 +20,7 @@
 #include "database/SQLMidiConnection.h"
 #include "foundation/Stopwatch.h"
 #include "foundation/Thread.h"
+#include "database/TapRhythmMatch.h"
 
 uint64_t SQLMidiConnection::currentGeneration()
 {
@@ -181,6 +185,28 @@ std::shared_ptr<const groovedb::RhythmPatternIndex> SQLMidiConnection::rhythmPat
                            changes.patterns.end(), std::back_inserter(grooves));
             return groovedb::RhythmPatternIndex::refresh(old, h, grooves, error);
         });
+}
+
+void SQLMidiConnection::matchHitPatterns(float compareLength, int kickGroup, int snareGroup, int leadGroup,
+                                         std::vector<std::vector<std::string>> patterns, int barCount,
+                                         GrooveQuery filter, std::vector<RhythmMatch>& results, size_t maxResults)
+{
+    std::vector<HitPatternReading> readings(1);
+    readings[0] = {compareLength, kickGroup, snareGroup, leadGroup, std::move(patterns), barCount, 0.0f, {}};
+    matchHitPatternReadings(std::move(readings), std::move(filter), results, maxResults);
+}
+
+void SQLMidiConnection::matchHitPatternReadings(std::vector<HitPatternReading> readings, GrooveQuery filter,
+                                                std::vector<RhythmMatch>& results, size_t maxResults)
+{
+    struct ExecutingMark
+    {
+        std::atomic<bool>& flag;
+        explicit ExecutingMark(std::atomic<bool>& f) : flag(f) { flag.store(true, std::memory_order_release); }
+        ~ExecutingMark() { flag.store(false, std::memory_order_release); }
+    } mark(executing);
+    groovedb::matchRhythmReadings(*this, std::move(readings), std::move(filter), results,
+                                  std::min(maxResults, kMaxRhythmMatches));
 }
 
 void SQLMidiConnection::releaseIndexes()

@@ -157,8 +157,8 @@ void SQLMidiConnection::searchGrooves(GrooveQuery filter, bool inBackground)
     backgroundRunning.store(true, std::memory_order_release);
     executing.store(true, std::memory_order_release);
     searchTask_ = std::make_unique<SQLTaskThread>(
-        *this, [this, filter = std::move(filter), tempoRange, minTempo, maxTempo, limit, offset, column, descending,
-                target] {
+        *this, "sql search",
+        [this, filter = std::move(filter), tempoRange, minTempo, maxTempo, limit, offset, column, descending, target] {
             runSearch(filter, tempoRange, minTempo, maxTempo, limit, offset, column, descending, target, nullptr);
         });
     if (!searchTask_->start())

@@ -9,7 +9,7 @@
 #include "database/SQLConnectionCallbackListener.h"
 #include "database/NumberText.h"
 #include "database/SQLErrorLog.h"
-#include "database/SQLQueryExecuteThread.h"
+#include "database/SQLTaskThread.h"
 #include "foundation/Stopwatch.h"
 
 namespace {
@@ -262,7 +262,9 @@ bool SQLQuery::executeAsync(SQLConnection* connection, std::vector<ResultRow>* r
                             SQLConnectionCallbackListener* listener)
 {
     joinWorker();
-    executeThread = std::make_unique<SQLQueryExecuteThread>(connection, rows, listener, this);
+    executeThread = std::make_unique<SQLTaskThread>(*connection, "sql query", [this, connection, rows, listener] {
+        execute(connection, rows, listener);
+    });
     return executeThread->start();
 }
 

@@ -15,7 +15,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 class SQLConnection;
 class SQLConnectionCallbackListener;
-class SQLQueryExecuteThread;
+class SQLTaskThread;
 
 class SQLQuery
 {
@@ -70,7 +70,7 @@ private:
     sqlite3_stmt* statement = nullptr;
     bool prepared = false;
     bool rebindPending = true;
-    std::unique_ptr<SQLQueryExecuteThread> executeThread;
+    std::unique_ptr<SQLTaskThread> executeThread;
     // Guards the values and rebindPending between the setters and the bind
     // step of an execution on the worker.
     mutable std::mutex bindLock;

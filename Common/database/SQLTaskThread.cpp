@@ -2,10 +2,10 @@
 
 #include "database/SQLConnection.h"
 
-SQLTaskThread::SQLTaskThread(SQLConnection& connection, std::function<void()> work)
+SQLTaskThread::SQLTaskThread(SQLConnection& connection, const char* name, std::function<void()> work)
     : connection_(connection), work_(std::move(work))
 {
-    setName("sql search");
+    setName(name);
 }
 
 SQLTaskThread::~SQLTaskThread()

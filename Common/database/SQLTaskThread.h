@@ -1,6 +1,6 @@
 // A worker that runs one piece of database work of a connection inside a
-// batch (beginBatch, the work, endBatch), as SQLQueryExecuteThread runs one
-// query.
+// batch (beginBatch, the work, endBatch): a background search, or one
+// execution of a prepared query (SQLQuery::executeAsync).
 #pragma once
 
 #include <functional>
@@ -12,7 +12,8 @@ class SQLConnection;
 class SQLTaskThread : public Thread
 {
 public:
-    SQLTaskThread(SQLConnection& connection, std::function<void()> work);
+    // name: the thread's name in debuggers and process listings.
+    SQLTaskThread(SQLConnection& connection, const char* name, std::function<void()> work);
     ~SQLTaskThread() override;
 
 protected:

@@ -7,6 +7,7 @@
 
 #include "midi/MidiDrumContainerListener.h"
 #include "midi/MidiLoop.h"
+#include "kit/PieceMapping.h"
 #include "kit/PieceVendor.h"
 #include "foundation/StringList.h"
 
@@ -53,8 +54,10 @@ void MidiDrumContainer::setPieceVendor(PieceVendor* vendor, bool force)
 {
     if (!vendor) {
         pieceVendor = nullptr;
+        pieceMapping = nullptr;
     } else if (vendor != pieceVendor || force) {
         pieceVendor = vendor;
+        pieceMapping = vendor;
         revalidatePowerhand();
         remapInstrumentSettings();
         enabledInstruments.assign(static_cast<size_t>(std::max(instrumentCount(), 0)), true);
@@ -363,11 +366,11 @@ bool MidiDrumContainer::isInstrumentEnabled(int index) const
 
 int MidiDrumContainer::countPlayingPieces() const
 {
-    if (!pieceVendor || !loop)
+    if (!pieceMapping || !loop)
         return 0;
     int count = 0;
-    for (size_t i = 0; i < pieceVendor->pieceCount(); ++i) {
-        if (pieceVendor->getPiece(static_cast<int64_t>(i))->occursIn(*loop, StartTime, EndTime, false))
+    for (size_t i = 0; i < pieceMapping->pieceCount(); ++i) {
+        if (pieceMapping->getPiece(static_cast<int64_t>(i))->occursIn(*loop, StartTime, EndTime, false))
             ++count;
     }
     return count;
@@ -401,7 +404,7 @@ int MidiDrumContainer::mostFrequentNote(int instrument) const
 
 int MidiDrumContainer::averageVelocityOfPiece(int piece) const
 {
-    const PieceParser* parser = pieceVendor ? pieceVendor->getPiece(piece) : nullptr;
+    const PieceParser* parser = pieceMapping ? pieceMapping->getPiece(piece) : nullptr;
     if (!parser || !originalLoop)
         return 0;
     long sum = 0;
@@ -417,7 +420,7 @@ int MidiDrumContainer::averageVelocityOfPiece(int piece) const
 
 void MidiDrumContainer::offsetVelocityOfPiece(int piece, int delta)
 {
-    const PieceParser* parser = pieceVendor ? pieceVendor->getPiece(piece) : nullptr;
+    const PieceParser* parser = pieceMapping ? pieceMapping->getPiece(piece) : nullptr;
     if (!parser || !originalLoop)
         return;
     // Not clamped: the caller keeps the delta within what the hits allow.

@@ -24,6 +24,7 @@
 #include "midi/NonRealTimeMidiContainer.h"
 
 class MidiDrumContainerListener;
+class PieceMapping;
 class PieceVendor;
 
 class MidiDrumContainer : public NonRealTimeMidiContainer
@@ -57,7 +58,10 @@ public:
 
     // --- construction and copies ---
     void setPieceVendor(PieceVendor* vendor, bool force);
+    // The vendor, to hand on to a copy of the block.
     PieceVendor* getPieceVendor() const { return pieceVendor; }
+    // The same vendor as the block and its readers read it.
+    const PieceMapping* getPieceMapping() const { return pieceMapping; }
     MidiDrumContainerListener* getListener() const { return listener; }
     void assignFrom(MidiDrumContainer& other);
     void copyVisiblePartFrom(MidiDrumContainer& other);
@@ -195,4 +199,5 @@ private:
 
     MidiDrumContainerListener* listener = nullptr;   // not owned
     PieceVendor* pieceVendor = nullptr;              // not owned
+    const PieceMapping* pieceMapping = nullptr;      // pieceVendor as a mapping
 };

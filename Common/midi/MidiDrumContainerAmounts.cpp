@@ -7,7 +7,7 @@
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiDrumContainerListener.h"
 #include "midi/MidiLoop.h"
-#include "kit/PieceVendor.h"
+#include "kit/PieceMapping.h"
 
 namespace {
 
@@ -196,7 +196,7 @@ void MidiDrumContainer::trimHeldTail(MidiLoop& target)
 
 void MidiDrumContainer::removeEventsInRange(int piece, double from, double to)
 {
-    if (!pieceVendor)
+    if (!pieceMapping)
         return;
     std::vector<MidiLoop*> slots;
     for (auto& slot : percussionLoops)
@@ -214,7 +214,7 @@ void MidiDrumContainer::removeEventsInRange(int piece, double from, double to)
                 target->removePressureEvents(from, to);
         for (MidiLoop* slot : slots)
             slot->removePressureEvents(from, to);
-    } else if (const PieceParser* parser = pieceVendor->getPiece(piece)) {
+    } else if (const PieceParser* parser = pieceMapping->getPiece(piece)) {
         for (MidiLoop* target : {originalLoop, moreLessLoop.get()})
             if (target)
                 parser->removeFromLoop(*target, from, to);
@@ -225,7 +225,7 @@ void MidiDrumContainer::removeEventsInRange(int piece, double from, double to)
             if (slot->events.empty())
                 slot.reset();
         }
-        if (accentsOn && !accents.empty() && pieceVendor->indexOfPieceByNote(accents[0].note) == piece) {
+        if (accentsOn && !accents.empty() && pieceMapping->indexOfPieceByNote(accents[0].note) == piece) {
             accentsOn = false;
             accents.clear();
         }
@@ -233,7 +233,7 @@ void MidiDrumContainer::removeEventsInRange(int piece, double from, double to)
             const KitPieceTransform& powerhand = transforms[0];
             const int sounding = powerhand.applied ? powerhand.replacementNote : powerhand.grooveNote;
             if (parser->containsNote(sounding, false)) {
-                const PieceParser* groovePiece = pieceVendor->findPieceByNote(powerhand.grooveNote);
+                const PieceParser* groovePiece = pieceMapping->findPieceByNote(powerhand.grooveNote);
                 if (groovePiece && groovePiece != parser) {
                     for (MidiLoop* target : {originalLoop, moreLessLoop.get()})
                         if (target)

@@ -5,7 +5,7 @@
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiDrumContainerListener.h"
 #include "midi/MidiLoop.h"
-#include "kit/PieceVendor.h"
+#include "kit/PieceMapping.h"
 
 namespace {
 
@@ -117,15 +117,15 @@ void MidiDrumContainer::buildNoteMap(uint8_t map[128])
             break;
         notes.clear();
         listener->notesOfInstrument(t.grooveInstrument, notes, true);
-        const PieceParser* groovePiece = pieceVendor->findPieceByNote(d);
-        const PieceParser* replacementPiece = pieceVendor->findPieceByNote(t.replacementNote);
+        const PieceParser* groovePiece = pieceMapping->findPieceByNote(d);
+        const PieceParser* replacementPiece = pieceMapping->findPieceByNote(t.replacementNote);
         if (!replacementPiece || t.replacementLabel == KitPieceTransform::kNoPiece) {
             t.applied = false;
             continue;
         }
         const PieceParser* pedal = nullptr;
         if (groovePiece && groovePiece->name() == "Hi-Hat Pedal")
-            pedal = pieceVendor->findPieceByName("Hi-Hat Pedal");
+            pedal = pieceMapping->findPieceByName("Hi-Hat Pedal");
         bool shifted = false;
         int shift = 0;
         if (replacementPiece == groovePiece && !groovePiece->groups().empty()) {
@@ -171,7 +171,7 @@ void MidiDrumContainer::buildNoteMap(uint8_t map[128])
 
 void MidiDrumContainer::rebuildLoop()
 {
-    if (!pieceVendor || !listener || !loop || !originalLoop)
+    if (!pieceMapping || !listener || !loop || !originalLoop)
         return;
     LockGuard rebuilding(rebuildLock);
     EditGuard edit(*this);
@@ -264,14 +264,14 @@ void MidiDrumContainer::rebuildLoop()
                 e.data2 = static_cast<uint8_t>(applyInstrumentVelocity(e.data2, u));
 
             bool accentHit = false;
-            if (accent && accent->note > 0 && !placed && pieceVendor->findPieceByNote(o)) {
+            if (accent && accent->note > 0 && !placed && pieceMapping->findPieceByNote(o)) {
                 if (e.isNoteOn() && replacedNote == 0 && m > d - kAccentBefore && m < d + kAccentAfter) {
                     if (o == accent->note) {
                         placed = true;
                         accentNoteMet = true;
                         accentHit = true;
                     } else if (!transforms.empty() && u == powerhandInstrument) {
-                        const PieceParser* piece = pieceVendor->findPieceByNote(o);
+                        const PieceParser* piece = pieceMapping->findPieceByNote(o);
                         const bool pedalHit = piece && piece->name() == "Hi-Hat Pedal" &&
                                               transforms[0].grooveLabel != "Hi-Hat Pedal";
                         if (!pedalHit) {
@@ -406,7 +406,7 @@ void MidiDrumContainer::addPercussionLoops(const std::vector<bool>& played)
 
 void MidiDrumContainer::removePedalUnderPowerhand()
 {
-    const PieceParser* pedal = pieceVendor->findPieceByName("Hi-Hat Pedal");
+    const PieceParser* pedal = pieceMapping->findPieceByName("Hi-Hat Pedal");
     if (!pedal || transforms.empty())
         return;
     std::vector<MidiMessage>& events = loop->events;

@@ -264,7 +264,7 @@ int MidiDrumContainer::handleEntry(ReaderContext& ctx)
         slot->length = RealEndTime;
     } else if ((key == "InstIntensity" || key == "InstQuantize" || key == "InstQuantizeType" ||
                 key == "InstrumentVelocity") &&
-               pieceVendor) {
+               pieceMapping) {
         const int index = listener ? listener->instrumentIndexByName(ctx.nextText()) : -1;
         if (index < 0)
             return 1;

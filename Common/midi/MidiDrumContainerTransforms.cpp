@@ -6,7 +6,7 @@
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiDrumContainerListener.h"
 #include "midi/MidiLoop.h"
-#include "kit/PieceVendor.h"
+#include "kit/PieceMapping.h"
 
 namespace {
 
@@ -50,23 +50,23 @@ void MidiDrumContainer::detectLeadingInstrument(bool fromGroove)
 {
     resetInstrumentSettings(false);
     MidiLoop* source = fromGroove ? originalLoop : loop;
-    if (!pieceVendor || !source || source->events.empty())
+    if (!pieceMapping || !source || source->events.empty())
         return;
-    int b = pieceVendor->dominantPieceIn(*source, true, StartTime, EndTime, PieceVendor::kDominanceMinVelocity);
+    int b = pieceMapping->dominantPieceIn(*source, true, StartTime, EndTime, PieceMapping::kDominanceMinVelocity);
     if (b < 0)
         return;
-    const PieceParser* piece = pieceVendor->getPiece(b);
+    const PieceParser* piece = pieceMapping->getPiece(b);
     if (piece->name() == "Shaker Pad" || piece->name() == "Tambourine Pad")
         trimHeldTail(*source);
     if (type == 6 && piece->prio() != 0) {
         for (double end = EndTime - 1.0; end > StartTime; end -= 1.0) {
-            const int shorter = pieceVendor->dominantPieceIn(*source, true, StartTime, end,
-                                                             PieceVendor::kDominanceMinVelocity);
+            const int shorter = pieceMapping->dominantPieceIn(*source, true, StartTime, end,
+                                                             PieceMapping::kDominanceMinVelocity);
             if (shorter < 0)
                 break;
-            if (pieceVendor->getPiece(shorter)->prio() == 0) {
+            if (pieceMapping->getPiece(shorter)->prio() == 0) {
                 b = shorter;
-                piece = pieceVendor->getPiece(b);
+                piece = pieceMapping->getPiece(b);
                 break;
             }
         }
@@ -95,9 +95,9 @@ void MidiDrumContainer::detectLeadingInstrument(bool fromGroove)
 
 void MidiDrumContainer::accentFromOpeningCrash(int piece, int note)
 {
-    if (!pieceVendor || accentsOn || !accents.empty() || !originalLoop)
+    if (!pieceMapping || accentsOn || !accents.empty() || !originalLoop)
         return;
-    const PieceParser* powerhand = pieceVendor->getPiece(piece);
+    const PieceParser* powerhand = pieceMapping->getPiece(piece);
     if (powerhand && namesCymbal(lowerCase(powerhand->name())))
         return;
     std::vector<MidiMessage>& events = originalLoop->events;
@@ -105,7 +105,7 @@ void MidiDrumContainer::accentFromOpeningCrash(int piece, int note)
         MidiMessage& e = events[i];
         if (!e.isNoteOn() || e.time < StartTime)
             continue;
-        const PieceParser* hit = pieceVendor->findPieceByNote(e.data1);
+        const PieceParser* hit = pieceMapping->findPieceByNote(e.data1);
         if (!hit || !namesCymbal(lowerCase(hit->name())))
             continue;
         Accent accent(e.time, 0, e.data1, e.data2);
@@ -125,7 +125,7 @@ void MidiDrumContainer::accentFromOpeningCrash(int piece, int note)
 
 void MidiDrumContainer::revalidatePowerhand()
 {
-    if (!pieceVendor || !listener)
+    if (!pieceMapping || !listener)
         return;
     if (transforms.empty()) {
         detectLeadingInstrument(true);
@@ -175,7 +175,7 @@ void MidiDrumContainer::revalidatePowerhand()
 
 void MidiDrumContainer::setPowerhandNote(int note, int index, bool exactNote, const std::string& articulationName)
 {
-    if (!pieceVendor || !listener || index < 0 || static_cast<size_t>(index) >= transforms.size())
+    if (!pieceMapping || !listener || index < 0 || static_cast<size_t>(index) >= transforms.size())
         return;
     KitPieceTransform& t = transforms[static_cast<size_t>(index)];
     const int c = listener->instrumentOfNote(transforms[0].replacementNote);
@@ -200,7 +200,7 @@ void MidiDrumContainer::setPowerhandNote(int note, int index, bool exactNote, co
         setInstQuantize(getInstQuantize(c), -1);
         setIntensity(getIntensity(c), -1);
     }
-    if (pieceVendor->findPieceByNote(note)) {
+    if (pieceMapping->findPieceByNote(note)) {
         if (!articulationName.empty())
             t.articulation = articulationName;
         t.replacementLabel = listener->noteDisplayName(note, false, true);
@@ -242,9 +242,9 @@ void MidiDrumContainer::setPowerhandNote(int note, int index, bool exactNote, co
 
 void MidiDrumContainer::setInstrumentArticulation(int note, int instrument)
 {
-    if (!pieceVendor || !listener)
+    if (!pieceMapping || !listener)
         return;
-    if (pieceVendor->findPieceByNote(note)) {
+    if (pieceMapping->findPieceByNote(note)) {
         int chosen = -1;
         for (size_t k = transforms.size(); k-- > 1;) {
             if (transforms[k].grooveInstrument == instrument) {
@@ -303,8 +303,8 @@ void MidiDrumContainer::applyPowerhandPermanently(const std::string& label, int 
             }
         };
         moveNotes(originalLoop);
-        if (k == 0 && namesHiHat(label) && pieceVendor && originalLoop && loop) {
-            if (const PieceParser* pedal = pieceVendor->findPieceByName("Hi-Hat Pedal")) {
+        if (k == 0 && namesHiHat(label) && pieceMapping && originalLoop && loop) {
+            if (const PieceParser* pedal = pieceMapping->findPieceByName("Hi-Hat Pedal")) {
                 pedal->removeFromLoop(*originalLoop, 0.0, 0.0);
                 for (const MidiMessage& e : loop->events)
                     if (e.isNoteEvent() && pedal->containsNote(e.data1, false))
@@ -367,7 +367,7 @@ void MidiDrumContainer::refreshTransformLabels()
 
 void MidiDrumContainer::setTransformPiece(int piece, int index)
 {
-    const PieceParser* parser = pieceVendor ? pieceVendor->getPiece(piece) : nullptr;
+    const PieceParser* parser = pieceMapping ? pieceMapping->getPiece(piece) : nullptr;
     if (!parser || !listener || index < 0 || static_cast<size_t>(index) >= transforms.size())
         return;
     KitPieceTransform& t = transforms[static_cast<size_t>(index)];

@@ -35,7 +35,7 @@ private:
 
 }  // namespace
 
-MicChannelSet::MicChannelSet(MicSet& set, MicChannelSet* parent) : effectHost(set), set_(set)
+MicChannelSet::MicChannelSet(MicSet& set, MicChannelSet* parent) : effectHost(set.clock()), set_(set)
 {
     if (parent != nullptr)
         effectHost.parent = &parent->effectHost;

@@ -16,6 +16,7 @@
 #include "mixer/EffectHost.h"
 #include "sampledata/MicSet.h"
 #include "mixer/MixPresetUser.h"
+#include "sampledata/SampleClock.h"
 
 class Mic;
 class TargetVector;
@@ -91,11 +92,13 @@ public:
     class SetEffectHost : public EffectHost
     {
     public:
-        explicit SetEffectHost(const MicSet& set) : set_(set) {}
-        float sampleRate() const override { return set_.libraryRate(); }
+        explicit SetEffectHost(const SampleClock& clock) : clock_(clock) {}
+        float sampleRate() const override { return clock_.libraryRate(); }
+        // The set's rates and sample clock (its master's).
+        const SampleClock& clock() const { return clock_; }
 
     private:
-        const MicSet& set_;
+        const SampleClock& clock_;
     };
     SetEffectHost effectHost;
     // The solo counter shared by the set's mic channels.

@@ -1,12 +1,7 @@
 #include "plugin/ClickSounds.h"
 
-#include "sampledata/Farray.h"
-
 void ClickSounds::releaseSamples()
 {
-    for (Farray*& held : samples) {
-        if (held)
-            held->release();
-        held = nullptr;
-    }
+    for (FarrayRef& held : samples)
+        held.reset();
 }

@@ -7,6 +7,7 @@
 // thread only reads (the mixer's click channel, the sample pointers).
 #pragma once
 
+#include "sampledata/FarrayRef.h"
 #include "mixer/MicChannelSet.h"
 #include "sampledata/MicSet.h"
 #include "sampler/PadHolder.h"
@@ -21,13 +22,13 @@ struct ClickSounds
     MicChannelSet channels{micSet};
     PadHolder pads{micSet, nullptr};
     // "Click1", "Click2"; null when the text is missing or does not decode.
-    // Owned: released when the instrument goes (releaseSamples).
-    std::array<Farray*, 2> samples{};
+    // Released when the instrument goes (releaseSamples).
+    std::array<FarrayRef, 2> samples;
 
     // Whether either sound decoded.
     bool loaded() const { return samples[0] != nullptr || samples[1] != nullptr; }
     // "Click1" (0) or "Click2" (1); null for another index or a sound that did not decode.
-    const Farray* sample(int i) const { return i >= 0 && i < 2 ? samples[size_t(i)] : nullptr; }
+    const Farray* sample(int i) const { return i >= 0 && i < 2 ? samples[size_t(i)].get() : nullptr; }
     // Drops the instrument's references to both sounds.
     void releaseSamples();
     // Calls visit(MicChannel&) for each microphone made (the "Click" one).

@@ -2,7 +2,8 @@
 
 #include "sampler/Beat.h"
 #include "foundation/Log.h"
-#include "sampledata/MicSet.h"
+#include "mixer/MicChannelSet.h"
+#include "sampledata/SampleClock.h"
 #include "sampler/VoicePart.h"
 #include "platform/vst2/VstStrings.h"
 #include "mixer/ZeroFloats.h"
@@ -51,13 +52,12 @@ void G2Plug::setSampleRate(float rate)
 
 void G2Plug::setResamplersRate(float rate)
 {
-    MicSet* set = masterSet();
-    if (!set)
+    const MicChannelSet* channels = mixer.getMasterMicSet();
+    if (!channels)
         return;
     const double hostRate = rate > 0.0f ? double(rate) : double(sampleRate);
-    const double libraryRate = set->getSampleRate();
-    logDebug("SetResamplersRate %g %g %g %g\n", 0.0, hostRate, double(mixer.getMasterMicSet()->effectHost.sampleRate()),
-             libraryRate);
+    const double libraryRate = channels->effectHost.clock().sampleRate();
+    logDebug("SetResamplersRate %g %g %g %g\n", 0.0, hostRate, double(channels->effectHost.sampleRate()), libraryRate);
     const double ratio = hostRate > 0.0 && libraryRate > 0.0 ? hostRate / libraryRate : 1.0;
     for (BlockResampler& resampler : resamplers) {
         resampler.setRatio(ratio);
@@ -77,14 +77,14 @@ void G2Plug::setBlockSize(int32_t size)
 
 void G2Plug::allocBlockBuffers(int32_t frames)
 {
-    MicSet* set = masterSet();
-    if (!set)
+    const MicChannelSet* channels = mixer.getMasterMicSet();
+    if (!channels)
         return;
-    logDebug("AllocBLockBuffers %d NrOuts%d %p\n", frames, outputCount(), static_cast<void*>(set));
+    logDebug("AllocBLockBuffers %d NrOuts%d %p\n", frames, outputCount(), static_cast<void*>(masterSet()));
     if (frames < 0)
         frames = blockSize;
     const double hostRate = sampleRate > 0.0f ? double(sampleRate) : 44100.0;
-    int32_t length = int32_t(double(frames) * double(set->getSampleRate()) / hostRate + 0.5) + kAlignFrames;
+    int32_t length = int32_t(double(frames) * double(channels->effectHost.clock().sampleRate()) / hostRate + 0.5) + kAlignFrames;
     // A resampled block asks for as many library frames as the resampler's
     // phase makes it need, rounded up to its groups: more than the plain
     // ratio gives.

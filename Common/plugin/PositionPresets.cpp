@@ -1,9 +1,10 @@
 #include "plugin/PositionPresets.h"
 
 #include "kit/Drum.h"
-#include "sampledata/MicSet.h"
+#include "sampledata/MicMappingBase.h"
 #include "sampler/Pad.h"
 #include "plugin/PositionProperties.h"
+#include "sampledata/SampleClock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +45,7 @@ bool usesMic(const Pad& pad, int mic)
 template <typename Visit>
 void forMappedMics(const Pad& pad, int i, Visit visit)
 {
-    const MicSet& set = pad.micSet();
+    const MicMappingBase& set = pad.micMapping();
     if (set.mapsMics) {
         for (size_t k = 0; k < set.sourceIndex.size(); ++k)
             if (set.sourceIndex[k] == i)
@@ -103,8 +104,8 @@ void PosPreset::applyTo(Drum& drum) const
 
 void PitchPosPreset::readFromPad(const Pad& pad)
 {
-    const float running = pad.micSet().getSampleRate();
-    const float library = pad.micSet().libraryRate();
+    const float running = pad.sampleClock().sampleRate();
+    const float library = pad.sampleClock().libraryRate();
     values_[0] = library > 0.0f ? double(pad.loadPitch) * running / library : double(pad.loadPitch);
     values_[1] = pad.pitchSetting;
 }

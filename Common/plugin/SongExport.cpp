@@ -6,6 +6,8 @@
 
 #include "platform/vst2/AEffect.h"
 #include "plugin/ExportAudioThread.h"
+#include "sampledata/Farray.h"
+#include "sampledata/FarrayRef.h"
 #include "foundation/Log.h"
 #include "plugin/Mrv2Editor.h"
 #include "mixer/OutChannel.h"
@@ -76,6 +78,16 @@ void SongTrackPlug::stopSongPlayback()
 bool SongTrackPlug::songEndReached(double progressValue)
 {
     return progressValue >= 1.0;
+}
+
+const SampleView* SongTrackPlug::exportLeft() const
+{
+    return left.get();
+}
+
+const SampleView* SongTrackPlug::exportRight() const
+{
+    return right.get();
 }
 
 namespace {

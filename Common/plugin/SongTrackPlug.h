@@ -5,7 +5,7 @@
 // and the MIDI output filter (MVSongTrackPlug).
 #pragma once
 
-#include "sampledata/Farray.h"
+#include "sampledata/FarrayRef.h"
 #include "plugin/LayerPresetHolders.h"
 #include "foundation/Lock.h"
 #include "kit/MVXPack.h"
@@ -29,6 +29,7 @@ public:
 };
 
 class ExportAudioThread;
+class SampleView;
 class SongTrackPlug;
 class SongTransport;
 
@@ -80,8 +81,8 @@ public:
     // What the last export rendered (valid once it is no longer busy): the
     // two channels at the rate they were rendered at, the song's length and
     // the planned total with the tail, in frames.
-    const Farray* exportLeft() const { return left.get(); }
-    const Farray* exportRight() const { return right.get(); }
+    const SampleView* exportLeft() const;
+    const SampleView* exportRight() const;
     int32_t exportSongLength() const { return exportSongFrames; }
     int32_t exportTotalLength() const { return exportTotalFrames; }
     bool lastExportResult() const { return exportResult.load(std::memory_order_acquire) != 0; }

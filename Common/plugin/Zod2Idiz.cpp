@@ -128,8 +128,8 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
     attachKitPads();
 
     // "Click2" then "Click1", each to the front: the list reads Click1, Click2.
-    clicks->samples[1] = loadClick("Click2");
-    clicks->samples[0] = loadClick("Click1");
+    clicks->samples[1].reset(loadClick("Click2"));
+    clicks->samples[0].reset(loadClick("Click1"));
     buildClickPads();
     getMixer().addMicSet(&clicks->channels);
     auditions->clickEvent.listener = static_cast<Sampler*>(this);

@@ -46,7 +46,7 @@ void Zod2Idiz::buildClickPads()
     clicks->pads.setRetirer(&retirer);
     clicks->pads.setAudioClock(this);
     clicks->pads.setAudioLog(&audioLog());
-    buildPadSet(clicks->pads, clicks->micSet, {clicks->samples[0], clicks->samples[1]}, 0, 0, 0);
+    buildPadSet(clicks->pads, clicks->micSet, {clicks->samples[0].get(), clicks->samples[1].get()}, 0, 0, 0);
 }
 
 void Zod2Idiz::prepareSlot(XPad& slot)

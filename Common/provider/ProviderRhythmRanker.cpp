@@ -1,17 +1,16 @@
 #include "provider/ProviderRhythmRanker.h"
 
 #include <utility>
+#include <vector>
 
 #include "rhythmsearch/RhythmSearch.h"
-#include "provider/SQLMidiDataProvider.h"
 
-void useRhythmSearchForRanking(SQLMidiDataProvider& provider)
+ProviderTypes::RhythmRanker rhythmSearchRanking()
 {
-    provider.setRhythmRanker([](SQLMidiConnection& connection, const MidiLoop* queryLoop, const PieceVendor& vendor,
-                                const MidiContainer* pattern, bool tapped, GrooveQuery filter,
-                                std::vector<RhythmMatch>& results) {
+    return [](SQLMidiConnection& connection, const MidiLoop* queryLoop, const PieceVendor& vendor,
+              const MidiContainer* pattern, bool tapped, GrooveQuery filter, std::vector<RhythmMatch>& results) {
         // The provider keeps the nearest hundred.
         searchGroovesByRhythm(connection, queryLoop, vendor, pattern, tapped, std::move(filter), results,
-                              SQLMidiDataProvider::kMaxRankedGrooves);
-    });
+                              ProviderTypes::kMaxRankedGrooves);
+    };
 }

@@ -1,10 +1,10 @@
-// Hands the groove database provider the rhythm engine's search as the
-// ranking of its Knockseek searches; the editor calls it on the provider it
-// creates.
+// The rhythm engine's search as the ranking of the groove database
+// provider's Knockseek searches; the editor hands it to the provider it
+// creates (setRhythmRanker).
 #pragma once
 
-class SQLMidiDataProvider;
+#include "provider/ProviderTypes.h"
 
 // The provider's ranking thread then runs searchGroovesByRhythm on its
 // connection copy with a copy of the filter, for the hundred it keeps.
-void useRhythmSearchForRanking(SQLMidiDataProvider& provider);
+ProviderTypes::RhythmRanker rhythmSearchRanking();

@@ -12,6 +12,7 @@
 #include "database/HitPatternMaker.h"
 #include "database/SQLMidiConnection.h"
 #include "foundation/Log.h"
+#include "kit/PieceVendor.h"
 #include "midi/LoopFile.h"
 #include "provider/SQLMainPageBridge.h"
 #include "provider/SQLiteMidiBrowser.h"

@@ -35,6 +35,9 @@ struct ProviderTypes
     using RhythmRanker = std::function<void(SQLMidiConnection&, const MidiLoop*, const PieceVendor&,
                                             const MidiContainer*, bool tapped, GrooveQuery,
                                             std::vector<RhythmMatch>&)>;
+    // At most this many grooves are ranked, each nearer than the distance.
+    static constexpr size_t kMaxRankedGrooves = 100;
+    static constexpr float kMaxRankedDistance = 100.0f;
     // Grid of the rhythm search (0 none, 1 quarter, 2 eighth, 3 sixteenth,
     // 4 quarter triplet, 5 eighth triplet, 6 sixteenth triplet, 7 32nd).
     // Thirty-seconds, the resolution of the stored patterns: an eighth-note
@@ -88,6 +91,8 @@ struct ProviderTypes
     static constexpr int kRowColumnCount = 29;
 
     // Browser state in the editor's saved state -------------------------------
+    // Initial height of the browser's filter area, pixels.
+    static constexpr int kInitialBrowserHeight = 166;
     // Written when no result column exists yet.
     static constexpr const char* kDefaultResultColumnsText =
         "21,28,0,0;22,28,0,0;0,185,0,0;11,200,0,0;4,150,0,0;6,130,0,0;7,45,0,0;8,46,0,0;3,45,0,0;";

@@ -2,7 +2,10 @@
 // database with its favourites file on the reader thread, decides rebuilds,
 // keeps the database in step with the installed MIDI libraries, reports the
 // status codes, fills the kit-piece table and holds the browser's filter
-// columns.
+// columns. Its callers that use one side of it apart (the tap panel, the
+// database covers and dialogs, the user MIDI files' edits, the saved state,
+// the panel layout, the searches other parts start, the tag editing page,
+// the column views and menus) take the interface of that side instead.
 #pragma once
 
 #include <atomic>
@@ -26,11 +29,20 @@
 #include "database/RhythmMatch.h"
 #include "provider/ResultColumn.h"
 #include "provider/SQLDataProvider.h"
+#include "provider/BrowserColumnLayout.h"
+#include "provider/BrowserPanelState.h"
+#include "provider/BrowserStateText.h"
 #include "provider/FilterAvailability.h"
+#include "provider/GrooveDatabaseProgress.h"
+#include "provider/GrooveSearchRequests.h"
+#include "provider/GrooveTagEditing.h"
+#include "provider/InstalledLibrarySource.h"
+#include "provider/KnockseekTapControls.h"
 #include "provider/ProviderOnlineRefresh.h"
 #include "provider/ProviderTypes.h"
 #include "provider/ProviderUserMidiJobs.h"
 #include "provider/SearchSnapshot.h"
+#include "provider/UserMidiLibrary.h"
 
 class Knockseek;
 class MidiContainer;
@@ -68,13 +80,20 @@ class SQLMidiDataProvider : public SQLDataProvider,
                             public MidiNowListener,
                             public KnockseekListener,
                             public OnlineMidiListener,
+                            public KnockseekTapControls,
+                            public GrooveDatabaseProgress,
+                            public UserMidiLibrary,
+                            public BrowserStateText,
+                            public BrowserPanelState,
+                            public InstalledLibrarySource,
+                            public GrooveSearchRequests,
+                            public GrooveTagEditing,
+                            public BrowserColumnLayout,
                             public ProviderTypes
 {
 public:
     // The constants and small types its parts share (the scan outcome, the
     // tag selection, the folder depth, ...) are ProviderTypes'.
-    // Initial height of the browser, pixels.
-    static constexpr int kInitialBrowserHeight = 166;
     // The open code of a failed integrity check (SQLITE_CORRUPT).
     static constexpr int kIntegrityCheckFailed = 11;
     // Savepoints of the user-MIDI add and removal jobs.
@@ -85,16 +104,33 @@ public:
     SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTagInterface* factoryTags);
     ~SQLMidiDataProvider() override;
 
+    // The bases' answers, as the interfaces above give them.
+    int getStatus() const override { return SQLDataProvider::getStatus(); }
+    bool hasDatabaseFailed() const override { return SQLDataProvider::hasDatabaseFailed(); }
+    bool isDatabaseLoading() const override { return SQLDataProvider::isDatabaseLoading(); }
+    bool isDatabaseAvailable() override { return SQLDataProvider::isDatabaseAvailable(); }
+    bool isDatabaseLockedElsewhere() override { return SQLDataProvider::isDatabaseLockedElsewhere(); }
+    bool isOperationCancelled() const override { return SQLDataProvider::isOperationCancelled(); }
+    int getCountedFileCount() const override { return SQLDataProvider::getCountedFileCount(); }
+    bool isTagReaderRunning() const override { return SQLDataProvider::isTagReaderRunning(); }
+    SQLMidiConnection* getUserConnection() const override { return SQLDataProvider::getUserConnection(); }
+    bool isJobRunning() const override { return SQLDataProvider::isJobRunning(); }
+    void setJobEnabled(bool enabled) override { SQLDataProvider::setJobEnabled(enabled); }
+    void stopBackgroundExecute() override { SQLDataProvider::stopBackgroundExecute(); }
+    void reloadTags(bool clearSelection) override { SQLDataProvider::reloadTags(clearSelection); }
+    void deleteTag(const std::string& tagId) override { SQLDataProvider::deleteTag(tagId); }
+    void deleteTagGroup(const std::string& groupId) override { SQLDataProvider::deleteTagGroup(groupId); }
+
 
     // Stops every worker thread: the reader and the tag reader as the base
     // does, the online refresh, the rhythm ranking and the two user-MIDI jobs.
     void stopThreads() override;
     void interruptQueries() override;
     bool isDatabaseUsable() override;
-    bool isUserMidiThreadRunning() const;
-    bool isUserMidiRemoveThreadRunning() const;
+    bool isUserMidiThreadRunning() const override;
+    bool isUserMidiRemoveThreadRunning() const override;
     // Stops a user-MIDI import in its early phases; the thread is not joined.
-    void cancelUserMidiImport();
+    void cancelUserMidiImport() override;
 
     void openAndScan(bool openOnly) override;
     // 0 on success; the open's code, or 1 for an unreadable or newer schema.
@@ -123,7 +159,7 @@ public:
     void syncUserMidiFolders(std::vector<MountInfo> mounts, std::vector<MountInfo> allMounts);
     void removeUserMidiFolder(const std::string& folder);
     // Stops a removal in its early phases.
-    void cancelUserMidiRemove();
+    void cancelUserMidiRemove() override;
     // Removes the grooves below the folders ticked in the folder selector,
     // then the file names and libraries left without grooves, as one unit;
     // false (nothing removed) on a failure.
@@ -136,19 +172,16 @@ public:
 
     // Rhythm search ------------------------------------------------------------
     void setRhythmRanker(RhythmRanker ranker);
-    // At most this many grooves are ranked, each nearer than the distance.
-    static constexpr size_t kMaxRankedGrooves = 100;
-    static constexpr float kMaxRankedDistance = 100.0f;
     // The grid of a grid code, beats (0: none).
     static double knockseekGridBeats(int gridCode);
     // Makes a copy of the container's loop the search pattern (at most two
     // bars) and searches again; null keeps the current pattern.
-    void startKnockseekSearch(const MidiContainer* container, bool showBrowser, bool recordHistory);
+    void startKnockseekSearch(const MidiContainer* container, bool showBrowser, bool recordHistory) override;
     // "Search with Knockseek" for a groove loop and its '/'-separated path.
-    void searchKnockseekWithLoop(const MidiLoop* loop, const std::string& path, const std::string& name);
+    void searchKnockseekWithLoop(const MidiLoop* loop, const std::string& path, const std::string& name) override;
     void searchKnockseekWithSelection();
     // Stops a running ranking and waits for its thread; nothing without one.
-    void stopKnockseekThread() { stopKnockseekExport(); }
+    void stopKnockseekThread() override { stopKnockseekExport(); }
     // The meter of the empty tap loop the recorder starts when there is no
     // pattern to take over.
     void setKnockseekDefaultMeter(int numerator, int denominator);
@@ -185,12 +218,12 @@ public:
     // keeps a ranking from being published).
     static void setRankingThread(const Thread* thread);
     bool hasKnockseekMatches() const;
-    void setKnockseekSuspended(bool suspended);
+    void setKnockseekSuspended(bool suspended) override;
     bool isKnockseekSuspended() const;
     // True while the editor's tap panel is open (the editor sets it).
-    void setKnockseekListening(bool on);
-    bool isKnockseekListening() const;
-    void setKnockseekQuantizeTaps(bool quantize);
+    void setKnockseekListening(bool on) override;
+    bool isKnockseekListening() const override;
+    void setKnockseekQuantizeTaps(bool quantize) override;
     bool isKnockseekQuantizeTaps() const;
     bool isKnockseekFromTaps() const;
     // Written by the editor while the recorder records, milliseconds.
@@ -203,7 +236,7 @@ public:
     // and searches again. The groove is looked up in the active database
     // ('\\' or '/' separated path), else derived from its file or from the
     // fallback loop; false, with the filters untouched, when neither exists.
-    bool searchWithTagsOf(const std::string& path, const MidiLoop* fallbackLoop);
+    bool searchWithTagsOf(const std::string& path, const MidiLoop* fallbackLoop) override;
 
     // MIDI import walks -------------------------------------------------------
     // The library walk over the folders ticked in the folder selector, on
@@ -273,8 +306,8 @@ public:
 
     // The scoring engine that cleans tapped loops, and the tap recorder.
     MidiNow& getMidiNow();
-    Knockseek* getKnockseek() const;
-    int getBrowserHeight() const { return browserHeight; }
+    Knockseek* getKnockseek() const override;
+    int getBrowserHeight() const override { return browserHeight; }
     bool getVerifyFiles() const { return verifyFiles; }
     bool isReopening() const { return reopening.load(std::memory_order_acquire); }
 
@@ -306,14 +339,14 @@ public:
 
     bool hasLibraryChangesFound() const;
     bool isLibraryNeedingNewerProgram() const;
-    std::string getCurrentLibraryName() const;
-    int getLibrariesToMerge() const;
-    int getLibrariesMerged() const;
-    bool isScanningForChanges() const;
-    int getProgressPhase() const { return progressPhase.load(std::memory_order_acquire); }
+    std::string getCurrentLibraryName() const override;
+    int getLibrariesToMerge() const override;
+    int getLibrariesMerged() const override;
+    bool isScanningForChanges() const override;
+    int getProgressPhase() const override { return progressPhase.load(std::memory_order_acquire); }
     bool isOnlineRefreshAfterLoad() const;
     void setReopenPending(bool pending);
-    bool isReopenPending() const;
+    bool isReopenPending() const override;
 
     // Filter model (GUI thread) ---------------------------------------------
 
@@ -326,31 +359,29 @@ public:
     virtual void buildFilterColumns();
     // The default visible columns: Library, Genre, Type, Play Style, Power
     // Hand, Sign, each when it exists.
-    virtual void resetVisibleFilterColumns();
+    void resetVisibleFilterColumns() override;
     virtual void loadValueRanges();
     // Hides the Instrument and Power Hand entries the current kit cannot
     // play; true when a selected entry became hidden.
     bool markUnplayableKitPieces();
     // Flips excluded (clearing selected) of the row-th shown entry of the
     // column-th visible column; false, with nothing changed, out of range.
-    bool toggleFilterEntryExcluded(int column, int row, bool requery);
-    void hideFilterColumn(const std::string& title, bool requery);
-    void showFilterColumn(const std::string& title);
-    void moveFilterColumn(int from, int to);
+    bool toggleFilterEntryExcluded(int column, int row, bool requery) override;
+    void hideFilterColumn(const std::string& title, bool requery) override;
+    void showFilterColumn(const std::string& title) override;
+    void moveFilterColumn(int from, int to) override;
 
-    const std::vector<std::unique_ptr<FilterColumn>>& getAllFilterColumns() const;
-    const std::vector<FilterColumn*>& getVisibleFilterColumns() const;
+    const std::vector<std::unique_ptr<FilterColumn>>& getAllFilterColumns() const override;
+    const std::vector<FilterColumn*>& getVisibleFilterColumns() const override;
     const std::vector<MidiLibraryInfo>& getLibraryRows() const;
-    // The LIBRARY rows of the user groove database as the filter columns were
-    // last built from them (a copy; any thread). Empty before the first load.
-    std::vector<MidiLibraryInfo> getInstalledLibraryRows() const;
+    std::vector<MidiLibraryInfo> getInstalledLibraryRows() const override;
     const std::vector<IdNamePair>& getTimeSignatureRows() const;
     const std::vector<IdNamePair>& getResolutionRows() const;
     const FilterValueRanges& getValueRanges() const;
     bool isFavoritesOnly() const;
     void setFavoritesOnly(bool value);
     // The connection the filter model and the searches read.
-    SQLMidiConnection* getActiveConnection() const { return activeConnection; }
+    SQLMidiConnection* getActiveConnection() const override { return activeConnection; }
 
     // Result search (GUI thread unless said otherwise) ----------------------
     // Rows per page of results.
@@ -365,10 +396,10 @@ public:
     // Runs the search again from row 0, or with viewOnly only marks the
     // browser's list for redrawing. Nothing while the database is not usable
     // or held by another instance.
-    virtual void refreshResults(bool viewOnly);
+    void refreshResults(bool viewOnly) override;
     // Stops the rhythm ranking and the running query, restarts the tag reader,
     // optionally records the search in the history, then searches again.
-    virtual void resetResultsAndRequery(bool recordHistory);
+    void resetResultsAndRequery(bool recordHistory) override;
     // A new tag reader on its own connection to the active database.
     virtual void startTagReader();
     void setActiveConnection(bool online);
@@ -410,9 +441,9 @@ public:
     int getSelectedRow() const { return selectedRow; }
     void setSelectedRow(int row) { selectedRow = row; }
     void setSelectedEntityId(std::string id) { selectedEntityId = std::move(id); }
-    std::vector<int>& getSelectedRows();
+    std::vector<int>& getSelectedRows() override;
     // A shown row for a change in place (a favourite mark); null out of range.
-    MidiEntityInfo* getResultRow(int row);
+    MidiEntityInfo* getResultRow(int row) override;
     // The selected groove's key in the current browser state (the one the
     // history records), and the rows selected together (the Conveniences
     // option), replaced by a copy.
@@ -433,19 +464,19 @@ public:
 
     // Result columns (GUI thread) --------------------------------------------
     virtual void buildResultColumns();
-    virtual void resetResultColumnLayout();
-    void hideResultColumn(const std::string& title);
+    void resetResultColumnLayout() override;
+    void hideResultColumn(const std::string& title) override;
     void hideResultColumnById(int sortId);
     // A position past the end appends.
-    void showResultColumn(const std::string& title, int position);
+    void showResultColumn(const std::string& title, int position) override;
     void showResultColumnById(int sortId, int position);
     void setResultColumnWidth(int index, int width);
     void moveResultColumn(int from, int to);
     // Leading visible columns that stay in place: two, three while the online
     // column stands in front.
-    int getFixedResultColumnCount() const;
-    const std::vector<std::unique_ptr<ResultColumn>>& getAllResultColumns() const;
-    const std::vector<ResultColumn*>& getVisibleResultColumns() const;
+    int getFixedResultColumnCount() const override;
+    const std::vector<std::unique_ptr<ResultColumn>>& getAllResultColumns() const override;
+    const std::vector<ResultColumn*>& getVisibleResultColumns() const override;
     // The online catalogue is the active connection and ready.
     bool isOnlineSearchActive() const;
     // Only the flag, as a restored state or a test sets it; the switch the
@@ -494,25 +525,25 @@ public:
 
     // The rhythm search pattern; present while a rhythm search is active.
     void setKnockseekPattern(std::unique_ptr<MidiContainer> pattern);
-    MidiContainer* getKnockseekPattern() const;
-    int getKnockseekState() const;
-    void setKnockseekState(int state);
+    MidiContainer* getKnockseekPattern() const override;
+    int getKnockseekState() const override;
+    void setKnockseekState(int state) override;
     // Writes the rhythm search pattern as a standard MIDI file at path;
     // false without a pattern or when the write fails.
-    bool writeKnockseekPatternFile(const std::string& path);
+    bool writeKnockseekPatternFile(const std::string& path) override;
 
     // Browser state in the editor's saved state (GUI thread) -----------------
 
-    void writeVisibleResultColumns(TextStream& out);
-    void writeVisibleFilterColumns(TextStream& out);
-    void writeBrowserHeight(TextStream& out);
+    void writeVisibleResultColumns(TextStream& out) override;
+    void writeVisibleFilterColumns(TextStream& out) override;
+    void writeBrowserHeight(TextStream& out) override;
     // Neither is written while the online search is active.
-    void writeSelectedTags(TextStream& out);
-    void writeExcludedTags(TextStream& out);
-    void writeSelectedFile(TextStream& out);
+    void writeSelectedTags(TextStream& out) override;
+    void writeExcludedTags(TextStream& out) override;
+    void writeSelectedFile(TextStream& out) override;
     // "KnockseekLoop  {" with the pattern's text and "}", or "ClearKnockseek".
-    void writeKnockseekLoop(TextStream& out);
-    void writeFavoritesOnly(TextStream& out);
+    void writeKnockseekLoop(TextStream& out) override;
+    void writeFavoritesOnly(TextStream& out) override;
     // "OnlineSearchMode " and "SearchOnlyOnline" lines; the editor's state
     // does not hold them.
     void writeOnlineFlags(TextStream& out);
@@ -532,7 +563,7 @@ public:
     bool readKnockseekLoopBlock(ReaderContext& ctx);
     // The editor's reader hands every line of its section here: true when the
     // key was one of the browser's and has been taken.
-    bool readBrowserStateEntry(ReaderContext& ctx);
+    bool readBrowserStateEntry(ReaderContext& ctx) override;
     bool hasPendingBrowserState() const;
 
     // Appliers, run by the idle step once the columns exist. Each frees its
@@ -561,7 +592,7 @@ public:
     const std::string& getSelectedName() const;
     const std::string& getSelectedEntityId() const { return selectedEntityId; }
     MidiLoop* getFileLoop() const;
-    MidiLoop* getPreviewLoop() const;
+    MidiLoop* getPreviewLoop() const override;
     MidiLoop* getPreviousPreviewLoop() const;
     double getPreviewTempo() const;
 
@@ -599,20 +630,20 @@ public:
     void onTagDeselected(const std::string& groupTitle, const std::string& tagName);
     void clearSelectedTags(bool refresh);
     const std::vector<TagSelection>& getSelectedTags() const;
-    std::vector<std::string>& getPendingAddTagIds();
-    std::vector<std::string>& getPendingRemoveTagIds();
-    void applyTagEditsToGroove(const std::string& entityId, bool isFactory, bool execute);
+    std::vector<std::string>& getPendingAddTagIds() override;
+    std::vector<std::string>& getPendingRemoveTagIds() override;
+    void applyTagEditsToGroove(const std::string& entityId, bool isFactory, bool execute) override;
     // The pending tag edits on every groove below one of the folders (whole
     // folders, as stored in PATHS.Path; they join the index refresh), as the
     // background job (under the database mutex, its statements run once at
     // its end). False, with a log line, when it did not start; the job is
     // over when isJobRunning() answers false. GUI thread.
     static constexpr uint64_t kFolderTagEditJob = 1;
-    bool startFolderTagEdit(const std::vector<std::string>& folderPaths, bool isFactory);
+    bool startFolderTagEdit(const std::vector<std::string>& folderPaths, bool isFactory) override;
     // Brings the search documents of the grooves the tag edits changed up to
     // date (nothing when none changed) and forgets them. GUI thread, no job
     // running.
-    void refreshIndexAfterTagEdits();
+    void refreshIndexAfterTagEdits() override;
     // Edits of the user's that another program's lock on a groove database
     // kept from being written (tags, favourites, genres, priorities, tag
     // names) wait and are written by a worker at a later idle step: true
@@ -625,7 +656,7 @@ public:
     // of the online search is only requested, for the idle step.
     bool registerUserMidiFile(const MidiFile& file, const std::string& filePath, const std::string& libraryPath,
                               const std::string& header, const std::string& name, bool commit,
-                              SQLMidiConnection* connection);
+                              SQLMidiConnection* connection) override;
     // A user MIDI file's groove follows what the editor did to its file: moved
     // or renamed (header: the new folder's name, empty to keep the old one)
     // or removed; a folder and the folders below it re-pointed. GUI thread,
@@ -634,13 +665,15 @@ public:
     // the user database is not ready (none open, a user-MIDI job running) or
     // when no such groove or folder is stored.
     bool moveUserMidiFile(const std::string& oldFolder, const std::string& newFolder, const std::string& oldName,
-                          const std::string& newName, const std::string& libraryPath, const std::string& header);
-    bool removeUserMidiFile(const std::string& folder, const std::string& name, const std::string& libraryPath);
-    bool moveUserMidiFolder(const std::string& oldFolder, const std::string& newFolder);
+                          const std::string& newName, const std::string& libraryPath,
+                          const std::string& header) override;
+    bool removeUserMidiFile(const std::string& folder, const std::string& name,
+                            const std::string& libraryPath) override;
+    bool moveUserMidiFolder(const std::string& oldFolder, const std::string& newFolder) override;
     // One statement with its values bound, on the user database (GUI thread,
     // as above); the derived search data follow. SQLite's code, 0 when done;
     // 1 while the user database is not ready.
-    int runUserMidiStatement(const std::string& sql, const std::vector<std::string>& values);
+    int runUserMidiStatement(const std::string& sql, const std::vector<std::string>& values) override;
     // Back to the local database as the online switch's off step does: the
     // catalogue's work and refresh stopped, the mode left and the filters
     // reloaded. Job starters call it before a user-MIDI job.
@@ -650,20 +683,20 @@ public:
     // The groove browser panel, the database status views and the settings
     // window (GUI thread) ------------------------------------------------------
     // The database is available and no user-MIDI import or removal runs.
-    bool isDatabaseIdle();
+    bool isDatabaseIdle() override;
     // The user database is usable and no user-MIDI import or removal runs:
     // a folder change can be taken now.
-    bool isUserDatabaseReady();
+    bool isUserDatabaseReady() override;
     // A rebuild is possible: the database is idle and no reopen is pending,
     // or its status says the user or the online database is corrupt.
-    bool canRebuildDatabase();
+    bool canRebuildDatabase() override;
     // A user-MIDI job was cancelled and rolls its work back.
     bool isRollingBack() const;
     // The running user-MIDI job's phase, whether it removes a folder's old
     // entries, and its file counts.
     int getImportPhase() const { return getProgressPhase(); }
-    bool isImportRemovingFiles() const { return isRemovingFolders(); }
-    int getAddedFileCount() const { return getImportedFileCount(); }
+    bool isImportRemovingFiles() const override { return isRemovingFolders(); }
+    int getAddedFileCount() const override { return getImportedFileCount(); }
     // Asks the browser panel to reopen the user and online databases at its
     // next status poll; the panel clears the request when it does. A
     // finished user MIDI job asks as well: its reopen clears the changed mark.
@@ -686,11 +719,11 @@ public:
     bool hasTagSearchTempoRange() const;
     // Imports one folder again (a user library or the User MIDI folder);
     // false, with nothing started, while the user database is not ready.
-    bool syncUserFolder(const std::string& path, const std::string& name);
+    bool syncUserFolder(const std::string& path, const std::string& name) override;
     // Brings the database's user folders in line with the settings: all user
     // libraries, and the folders to include. False, with nothing started and
     // the lists untouched, while the user database is not ready.
-    bool applyUserMounts(std::vector<MountInfo> allLibraries, std::vector<MountInfo> enabledFolders);
+    bool applyUserMounts(std::vector<MountInfo> allLibraries, std::vector<MountInfo> enabledFolders) override;
 
 protected:
     // Opens the online catalogue database; the provider without the online

@@ -7,7 +7,7 @@
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiLoop.h"
 #include "rhythmsearch/MidiNowListener.h"
-#include "kit/PieceVendor.h"
+#include "kit/PieceMapping.h"
 #include "database/HitPatternMaker.h"
 #include "foundation/StringUtil.h"
 
@@ -29,7 +29,7 @@ bool containsAny(const std::string& text, std::initializer_list<std::string_view
                        [&](std::string_view w) { return text.find(w) != std::string::npos; });
 }
 
-bool isLatinLayout(const PieceVendor& vendor)
+bool isLatinLayout(const PieceMapping& vendor)
 {
     return vendor.productName().find(kLatinProduct) != std::string::npos;
 }
@@ -50,7 +50,7 @@ double snappedTime(const MidiMessage& e, double barStart, double window)
 }
 
 // The last piece whose name holds either spelling; -1 when none.
-int lastPieceNamedEither(const PieceVendor& vendor, std::string_view a, std::string_view b)
+int lastPieceNamedEither(const PieceMapping& vendor, std::string_view a, std::string_view b)
 {
     int found = -1;
     for (size_t i = 0; i < vendor.pieceCount(); ++i)
@@ -63,7 +63,7 @@ int lastPieceNamedEither(const PieceVendor& vendor, std::string_view a, std::str
 }
 
 template <class Test>
-bool instrumentPieceIs(int instrument, MidiNowListener& listener, const PieceVendor& vendor, Test test)
+bool instrumentPieceIs(int instrument, MidiNowListener& listener, const PieceMapping& vendor, Test test)
 {
     const int note = listener.mainNoteOfInstrument(instrument);
     if (note < 0)
@@ -79,7 +79,7 @@ int gridPosition(double time, double barStart)
     return static_cast<int>(std::floor((time - barStart + kGridHalfPosition) * kGridPositionsPerBeat));
 }
 
-int laneForPiece(const PieceVendor& vendor, int piece)
+int laneForPiece(const PieceMapping& vendor, int piece)
 {
     const PieceParser* parser = vendor.getPiece(piece);
     if (parser == nullptr)
@@ -150,27 +150,27 @@ bool isHiHatPieceName(std::string_view name)
     return containsAny(lowerCased(name), {"pedal", "hihat", "hats", "hi-hat"});
 }
 
-bool isCymbalInstrument(int instrument, MidiNowListener& listener, const PieceVendor& vendor)
+bool isCymbalInstrument(int instrument, MidiNowListener& listener, const PieceMapping& vendor)
 {
     return instrumentPieceIs(instrument, listener, vendor, isCymbalPieceName);
 }
 
-bool isKickInstrument(int instrument, MidiNowListener& listener, const PieceVendor& vendor)
+bool isKickInstrument(int instrument, MidiNowListener& listener, const PieceMapping& vendor)
 {
     return instrumentPieceIs(instrument, listener, vendor, isKickPieceName);
 }
 
-bool isSnareInstrument(int instrument, MidiNowListener& listener, const PieceVendor& vendor)
+bool isSnareInstrument(int instrument, MidiNowListener& listener, const PieceMapping& vendor)
 {
     return instrumentPieceIs(instrument, listener, vendor, isSnarePieceName);
 }
 
-bool isTomInstrument(int instrument, MidiNowListener& listener, const PieceVendor& vendor)
+bool isTomInstrument(int instrument, MidiNowListener& listener, const PieceMapping& vendor)
 {
     return instrumentPieceIs(instrument, listener, vendor, isTomPieceName);
 }
 
-bool isHiHatInstrument(int instrument, MidiNowListener& listener, const PieceVendor& vendor)
+bool isHiHatInstrument(int instrument, MidiNowListener& listener, const PieceMapping& vendor)
 {
     return instrumentPieceIs(instrument, listener, vendor, isHiHatPieceName);
 }
@@ -213,7 +213,7 @@ bool MidiNow::loadWeightsForLoop(const MidiLoop& loop, bool latin)
     return network.load(loop, latin);
 }
 
-bool MidiNow::prepareGrid(const MidiLoop& loop, const PieceVendor& vendor, std::vector<bool>& mask)
+bool MidiNow::prepareGrid(const MidiLoop& loop, const PieceMapping& vendor, std::vector<bool>& mask)
 {
     int num = loop.numerator;
     int den = loop.denominator;
@@ -247,13 +247,13 @@ void MidiNow::zeroGrid()
         std::fill(row.begin(), row.end(), 0.0f);
 }
 
-void MidiNow::fillGridFromBlock(const MidiDrumContainer& block, const PieceVendor& vendor, float barStart)
+void MidiNow::fillGridFromBlock(const MidiDrumContainer& block, const PieceMapping& vendor, float barStart)
 {
     fillGridFromLoops(block.getGrooveLoop(), block.moreLessLoop.get(), block, vendor, barStart);
 }
 
 void MidiNow::fillGridFromLoops(const MidiLoop* edited, const MidiLoop* moreLess, const MidiDrumContainer& block,
-                                const PieceVendor& vendor, float barStart)
+                                const PieceMapping& vendor, float barStart)
 {
     zeroGrid();
     const int rows = static_cast<int>(grid.size());
@@ -317,7 +317,7 @@ void MidiNow::fillGridFromLoops(const MidiLoop* edited, const MidiLoop* moreLess
 }
 
 void MidiNow::fillGridFromHitStrings(const HitPatternMaker& hitPatterns, const MidiLoop& loop,
-                                     const PieceVendor& vendor, float barStart)
+                                     const PieceMapping& vendor, float barStart)
 {
     zeroGrid();
     const int rows = static_cast<int>(grid.size());
@@ -339,7 +339,7 @@ void MidiNow::fillGridFromHitStrings(const HitPatternMaker& hitPatterns, const M
     publishGrid();
 }
 
-void MidiNow::markFreePositions(const MidiLoop& loop, float barStart, const PieceVendor& vendor,
+void MidiNow::markFreePositions(const MidiLoop& loop, float barStart, const PieceMapping& vendor,
                                 std::vector<bool>& mask) const
 {
     std::fill(mask.begin(), mask.end(), true);

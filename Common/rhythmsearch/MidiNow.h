@@ -18,7 +18,7 @@ class MidiDrumContainer;
 class MidiDrumContainerListener;
 class MidiLoop;
 class MidiNowListener;
-class PieceVendor;
+class PieceMapping;
 class HitPatternMaker;
 
 // Grid positions per beat: one position is an eighth of a beat.
@@ -73,7 +73,7 @@ int gridPosition(double time, double barStart);
 
 // Lane 0..7 of a kit piece, from its lower-cased name; Latin percussion
 // layouts (product name containing "Latin Percussion") have lanes of their own.
-int laneForPiece(const PieceVendor& vendor, int piece);
+int laneForPiece(const PieceMapping& vendor, int piece);
 
 // Name tests on a piece name, case ignored.
 bool isCymbalPieceName(std::string_view name);
@@ -83,11 +83,11 @@ bool isTomPieceName(std::string_view name);
 bool isHiHatPieceName(std::string_view name);
 // The same tests on the piece that plays an instrument's main note; false
 // when no piece plays it.
-bool isCymbalInstrument(int instrument, MidiNowListener& listener, const PieceVendor& vendor);
-bool isKickInstrument(int instrument, MidiNowListener& listener, const PieceVendor& vendor);
-bool isSnareInstrument(int instrument, MidiNowListener& listener, const PieceVendor& vendor);
-bool isTomInstrument(int instrument, MidiNowListener& listener, const PieceVendor& vendor);
-bool isHiHatInstrument(int instrument, MidiNowListener& listener, const PieceVendor& vendor);
+bool isCymbalInstrument(int instrument, MidiNowListener& listener, const PieceMapping& vendor);
+bool isKickInstrument(int instrument, MidiNowListener& listener, const PieceMapping& vendor);
+bool isSnareInstrument(int instrument, MidiNowListener& listener, const PieceMapping& vendor);
+bool isTomInstrument(int instrument, MidiNowListener& listener, const PieceMapping& vendor);
+bool isHiHatInstrument(int instrument, MidiNowListener& listener, const PieceMapping& vendor);
 
 // Grid positions in [from, to) (beats; to of -1: the loop's length) that
 // note-ons of the instrument above minVelocity fall on; notes on one position
@@ -121,7 +121,7 @@ std::vector<int32_t> trackBeats(const std::vector<float>& envelope, const TempoC
 // Kind 0: the first piece named exactly "Kick" or "kick"; kind 1: "Snare" or
 // "snare"; -1 when no piece has the name. Kind 2: count. 0 for a layout
 // without pieces.
-int findPieceIndexByExactName(int kind, const PieceVendor& vendor, int count);
+int findPieceIndexByExactName(int kind, const PieceMapping& vendor, int count);
 // Moves every note by one amount so that the first starts at x; answers the
 // list's new length (the last new start + 0.1).
 double shiftNotesToStart(NoteInfoList& notes, double x);
@@ -141,18 +141,18 @@ public:
     // Latin percussion layout) and sizes the grid and the mask for one bar,
     // all cells 0 and all bits set. Leaves both as they were when no set can
     // be loaded (false).
-    bool prepareGrid(const MidiLoop& loop, const PieceVendor& vendor, std::vector<bool>& mask);
+    bool prepareGrid(const MidiLoop& loop, const PieceMapping& vendor, std::vector<bool>& mask);
     // The hits of the bar starting at barStart (beats) of a song block: its
     // edited loop, its More/Less loop and its active accents; the pad pieces
     // the block's listener names are left out.
-    void fillGridFromBlock(const MidiDrumContainer& block, const PieceVendor& vendor, float barStart);
+    void fillGridFromBlock(const MidiDrumContainer& block, const PieceMapping& vendor, float barStart);
     // The grid from the hit strings of every piece in the bar starting at
     // barStart; a lane that several pieces share holds each one's hits.
-    void fillGridFromHitStrings(const HitPatternMaker& hitPatterns, const MidiLoop& loop, const PieceVendor& vendor,
+    void fillGridFromHitStrings(const HitPatternMaker& hitPatterns, const MidiLoop& loop, const PieceMapping& vendor,
                                 float barStart);
     // Sets every mask bit, then clears those of positions where two different
     // notes, neither the kick's nor the hi-hat pedal's, are struck together.
-    void markFreePositions(const MidiLoop& loop, float barStart, const PieceVendor& vendor,
+    void markFreePositions(const MidiLoop& loop, float barStart, const PieceMapping& vendor,
                            std::vector<bool>& mask) const;
 
     // Tapped rhythm clean-up (the provider's play loop, changed in place):
@@ -162,17 +162,17 @@ public:
     // as 120. hitPatterns and vendor give the network its grid; without them
     // the strongest autocorrelation candidate wins.
     void cleanUpTappedLoop(const HitPatternMaker* hitPatterns, MidiLoop& loop, double hostTempo,
-                           const PieceVendor* vendor);
+                           const PieceMapping* vendor);
     void retimeTappedLoop(const HitPatternMaker* hitPatterns, MidiLoop& loop, double hostTempo,
-                          const PieceVendor* vendor);
+                          const PieceMapping* vendor);
     // The candidates of the notes (converted to seconds in place), reduced to
     // the one chosen tempo; empty when the taps give none.
     TempoCandidates estimateTempoCandidates(const HitPatternMaker* hitPatterns, NoteInfoList& notes,
-                                            const MidiLoop& loop, double hostTempo, const PieceVendor* vendor);
+                                            const MidiLoop& loop, double hostTempo, const PieceMapping* vendor);
     // Replaces the candidates by the one whose re-timed first bar the network
     // of the loop's meter rates highest (mean output at the hit cells).
     void chooseTempo(const HitPatternMaker* hitPatterns, TempoCandidates& candidates, const MidiLoop& loop,
-                     const PieceVendor* vendor, double hostTempo);
+                     const PieceMapping* vendor, double hostTempo);
 
     // One network pass over the grid: one row of positions x 8 values.
     FloatRows reconstructGrid() { return network.reconstruct(gridRows, static_cast<int>(gridRows.size()), kLanes); }
@@ -184,9 +184,9 @@ public:
     // the layout's piece of its note), then one window of `positions`
     // positions starting at every position in turn. False, with a log line,
     // when the file cannot be read.
-    static bool makeTrainingPatterns(const PieceVendor& vendor, const std::string& midiPath, int positions,
+    static bool makeTrainingPatterns(const PieceMapping& vendor, const std::string& midiPath, int positions,
                                      std::vector<TrainingPattern>& patterns);
-    static void makeTrainingPatterns(const PieceVendor& vendor, const MidiLoop& loop, int positions,
+    static void makeTrainingPatterns(const PieceMapping& vendor, const MidiLoop& loop, int positions,
                                      std::vector<TrainingPattern>& patterns);
     // Trains a network on the patterns and writes its W, C and B items into
     // the folder, named for the set: "W" / "c" / "b" + digits ("44"), or
@@ -205,7 +205,7 @@ public:
     // (adding) or least (removing) plausible. note -1: the instrument's most
     // used note. The new loop is built aside and swapped into the block under
     // its rebuild lock; a stop request swaps what was done so far.
-    void changeAmount(MidiDrumContainer& block, const PieceVendor& vendor, MidiNowListener& listener, int instrument,
+    void changeAmount(MidiDrumContainer& block, const PieceMapping& vendor, MidiNowListener& listener, int instrument,
                       int note, double amount);
     // The cell to fill (adding) or to clear (removing) of a lane within
     // [first, last]: by level first, then by the network's output; -1 when none.
@@ -215,7 +215,7 @@ public:
     static int adjustCymbalTarget(const std::vector<int>& counts, int target, int barIndex);
     // Whether every position the rules allow in the block's window already
     // holds a hit of the instrument's lane (false for instrument -1).
-    bool isInstrumentFull(const MidiDrumContainer& block, const PieceVendor& vendor, MidiNowListener& listener,
+    bool isInstrumentFull(const MidiDrumContainer& block, const PieceMapping& vendor, MidiNowListener& listener,
                           int instrument);
     // The engine's one random source (velocities of added hits).
     void setRandomSeed(uint32_t seed) { random.seed(seed); }
@@ -228,12 +228,13 @@ public:
     // Moves each hit of the loop to the neighbouring grid position the
     // network finds more plausible, or onto its own, by strength (1: all the
     // way); instrumentFilter / noteFilter -1: every instrument / lane.
-    void correctTiming(const HitPatternMaker& hitPatterns, MidiLoop& loop, const PieceVendor& vendor,
+    void correctTiming(const HitPatternMaker& hitPatterns, MidiLoop& loop, const PieceMapping& vendor,
                        MidiNowListener& listener, float strength, int instrumentFilter, int noteFilter);
     void moveNotesToPosition(MidiLoop& loop, int source, int lane, int target, double barStart,
-                             const PieceVendor& vendor, float strength, int instrumentFilter, MidiNowListener& listener);
+                             const PieceMapping& vendor, float strength, int instrumentFilter,
+                             MidiNowListener& listener);
     // The grid of the window [from, to) from the hit strings of every piece.
-    void fillGridFromWindow(const HitPatternMaker& hitPatterns, const MidiLoop& loop, const PieceVendor& vendor,
+    void fillGridFromWindow(const HitPatternMaker& hitPatterns, const MidiLoop& loop, const PieceMapping& vendor,
                             double from, double to, FloatRows& target);
 
     MidiDrumContainerListener* kitListener = nullptr;   // not owned
@@ -245,7 +246,7 @@ public:
 private:
     // fillGridFromBlock over the loops given (the More/Less loop being built).
     void fillGridFromLoops(const MidiLoop* edited, const MidiLoop* moreLess, const MidiDrumContainer& block,
-                           const PieceVendor& vendor, float barStart);
+                           const PieceMapping& vendor, float barStart);
     int randomBelow(int n);
     std::mt19937 random {1};
     void zeroGrid();

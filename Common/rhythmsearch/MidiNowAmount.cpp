@@ -15,7 +15,7 @@
 #include "midi/MidiLoop.h"
 #include "rhythmsearch/MidiNowListener.h"
 #include "kit/PieceParser.h"
-#include "kit/PieceVendor.h"
+#include "kit/PieceMapping.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ void applyMaskRules(const InstrumentKind& kind, const FloatRows& grid, bool addi
         std::fill(mask.begin(), mask.end(), true);
 }
 
-InstrumentKind kindOf(int instrument, int piece, const PieceVendor& vendor, MidiNowListener& listener,
+InstrumentKind kindOf(int instrument, int piece, const PieceMapping& vendor, MidiNowListener& listener,
                       int leadingInstrument)
 {
     InstrumentKind kind;
@@ -269,7 +269,7 @@ int MidiNow::pickCell(const FloatRows& rows, int lane, bool adding, int position
     return chosen;
 }
 
-void MidiNow::changeAmount(MidiDrumContainer& block, const PieceVendor& vendor, MidiNowListener& listener,
+void MidiNow::changeAmount(MidiDrumContainer& block, const PieceMapping& vendor, MidiNowListener& listener,
                            int instrument, int note, double amount)
 {
     barTargets.clear();
@@ -654,7 +654,7 @@ void MidiNow::changeAmount(MidiDrumContainer& block, const PieceVendor& vendor, 
     swapIn();
 }
 
-bool MidiNow::isInstrumentFull(const MidiDrumContainer& block, const PieceVendor& vendor, MidiNowListener& listener,
+bool MidiNow::isInstrumentFull(const MidiDrumContainer& block, const PieceMapping& vendor, MidiNowListener& listener,
                                int instrument)
 {
     if (instrument < 0)

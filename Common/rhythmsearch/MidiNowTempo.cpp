@@ -170,7 +170,7 @@ TapTempoAnalysis analyseTapTempo(NoteInfoList& notes, double hostTempo)
 }
 
 TempoCandidates MidiNow::estimateTempoCandidates(const HitPatternMaker* hitPatterns, NoteInfoList& notes,
-                                                 const MidiLoop& loop, double hostTempo, const PieceVendor* vendor)
+                                                 const MidiLoop& loop, double hostTempo, const PieceMapping* vendor)
 {
     TapTempoAnalysis analysis = analyseTapTempo(notes, hostTempo);
     chooseTempo(hitPatterns, analysis.candidates, loop, vendor, hostTempo);
@@ -178,7 +178,7 @@ TempoCandidates MidiNow::estimateTempoCandidates(const HitPatternMaker* hitPatte
 }
 
 void MidiNow::chooseTempo(const HitPatternMaker* hitPatterns, TempoCandidates& candidates, const MidiLoop& loop,
-                          const PieceVendor* vendor, double hostTempo)
+                          const PieceMapping* vendor, double hostTempo)
 {
     if (!network.load(loop, false))
         return;
@@ -233,7 +233,7 @@ void MidiNow::chooseTempo(const HitPatternMaker* hitPatterns, TempoCandidates& c
 }
 
 void MidiNow::retimeTappedLoop(const HitPatternMaker* hitPatterns, MidiLoop& loop, double hostTempo,
-                               const PieceVendor* vendor)
+                               const PieceMapping* vendor)
 {
     NoteInfoList notes = notesOf(loop);
     if (notes.empty())
@@ -259,7 +259,7 @@ void MidiNow::retimeTappedLoop(const HitPatternMaker* hitPatterns, MidiLoop& loo
 }
 
 void MidiNow::cleanUpTappedLoop(const HitPatternMaker* hitPatterns, MidiLoop& loop, double hostTempo,
-                                const PieceVendor* vendor)
+                                const PieceMapping* vendor)
 {
     if (loop.events.empty())
         return;

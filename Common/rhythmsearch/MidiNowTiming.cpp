@@ -10,8 +10,7 @@
 #include "foundation/Log.h"
 #include "midi/MidiLoop.h"
 #include "rhythmsearch/MidiNowListener.h"
-#include "kit/PieceParser.h"
-#include "kit/PieceVendor.h"
+#include "kit/PieceMapping.h"
 #include "rhythmsearch/RhythmNetwork.h"
 #include "database/HitPatternMaker.h"
 
@@ -106,7 +105,7 @@ std::vector<int32_t> trackBeats(const std::vector<float>& envelope, const TempoC
     return result;
 }
 
-int findPieceIndexByExactName(int kind, const PieceVendor& vendor, int count)
+int findPieceIndexByExactName(int kind, const PieceMapping& vendor, int count)
 {
     if (vendor.pieceCount() == 0)
         return 0;
@@ -116,12 +115,10 @@ int findPieceIndexByExactName(int kind, const PieceVendor& vendor, int count)
     const char* lower = kind == 0 ? "kick" : kind == 1 ? "snare" : nullptr;
     if (!upper)
         return -1;
-    for (size_t i = 0; i < vendor.pieceCount(); ++i) {
-        const std::string& name = vendor.getPiece(static_cast<int64_t>(i))->name();
-        if (name == upper || name == lower)
-            return static_cast<int>(i);
-    }
-    return -1;
+    // The first piece of either spelling.
+    const int first = vendor.indexOfPieceByName(upper);
+    const int second = vendor.indexOfPieceByName(lower);
+    return first < 0 ? second : second < 0 ? first : std::min(first, second);
 }
 
 double shiftNotesToStart(NoteInfoList& notes, double x)
@@ -139,7 +136,7 @@ double shiftNotesToStart(NoteInfoList& notes, double x)
     return notes.back().start + 0.1;
 }
 
-void MidiNow::fillGridFromWindow(const HitPatternMaker& hitPatterns, const MidiLoop& loop, const PieceVendor& vendor,
+void MidiNow::fillGridFromWindow(const HitPatternMaker& hitPatterns, const MidiLoop& loop, const PieceMapping& vendor,
                                  double from, double to, FloatRows& target)
 {
     for (std::vector<float>& row : target)
@@ -160,7 +157,7 @@ void MidiNow::fillGridFromWindow(const HitPatternMaker& hitPatterns, const MidiL
 }
 
 void MidiNow::moveNotesToPosition(MidiLoop& loop, int source, int lane, int target, double barStart,
-                                  const PieceVendor& vendor, float strength, int instrumentFilter,
+                                  const PieceMapping& vendor, float strength, int instrumentFilter,
                                   MidiNowListener& listener)
 {
     MidiNoteModel model;
@@ -187,7 +184,7 @@ void MidiNow::moveNotesToPosition(MidiLoop& loop, int source, int lane, int targ
         noteInfosToMidiLoop(model, notes, {}, loop, true, loop.length, true, false);
 }
 
-void MidiNow::correctTiming(const HitPatternMaker& hitPatterns, MidiLoop& loop, const PieceVendor& vendor,
+void MidiNow::correctTiming(const HitPatternMaker& hitPatterns, MidiLoop& loop, const PieceMapping& vendor,
                             MidiNowListener& listener, float strength, int instrumentFilter, int noteFilter)
 {
     if (!network.load(loop, false)) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sampledata/BlockResampler.h"
+#include "sampledata/FarrayRef.h"
 #include "foundation/Log.h"
 #include "sampledata/SampleMemory.h"
 #include "sampledata/SampleStore.h"
@@ -42,14 +43,6 @@ Farray* Farray::createPacked(PackedArray&& packed, const EnvelopeKeeper* keeper)
     f->viewKeeper_ = f->packed_.isView() ? keeper : nullptr;
     f->account();
     return f;
-}
-
-const EnvelopeKeeper* Farray::sharedAnalysis() const
-{
-    if (store_ != nullptr)
-        return store_->writable() ? nullptr : store_;
-    // Re-encoded (reversed), the array holds integers of its own.
-    return packed_.isView() ? viewKeeper_ : nullptr;
 }
 
 Farray* Farray::createShared(SampleStore* store)
@@ -117,32 +110,10 @@ void Farray::release()
     }
 }
 
-size_t Farray::memorySize() const
+void FarrayReleaser::operator()(Farray* f) const
 {
-    if (!packed_.empty())
-        return packed_.packedSize();
-    return store_ != nullptr ? size_t(frames_) * sizeof(float) : 0;
-}
-
-bool Farray::hasTrimmedRange() const
-{
-    return loopStart >= 0 && loopEnd > loopStart && (loopStart > 0 || uint32_t(loopEnd) < frames_);
-}
-
-void Farray::decode(float* out, uint32_t first, uint32_t count, DecodePos* pos) const
-{
-    if (!packed_.empty()) {
-        PackedArray::decode(packed_, out, first, count, pos);
-        return;
-    }
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint64_t at = uint64_t(first) + i;
-        out[i] = data_ && at < frames_ ? data_[at] : 0.0f;
-    }
-    if (pos != nullptr) {
-        pos->nextFrame = first + count;
-        pos->lastValue = 0;
-    }
+    if (f != nullptr)
+        f->release();
 }
 
 void Farray::scale(float volume)
@@ -233,37 +204,4 @@ bool Farray::pack(int mode, int bits)
     setStore(nullptr);
     account();
     return true;
-}
-
-void Farray::computeFigures() const
-{
-    std::vector<float> buffer(PackedArray::kBlockFrames);
-    float peak = 0.0f;
-    double energy = 0.0;
-    DecodePos pos;
-    for (uint32_t at = 0; at < frames_; at += PackedArray::kBlockFrames) {
-        const uint32_t n = std::min<uint32_t>(PackedArray::kBlockFrames, frames_ - at);
-        decode(buffer.data(), at, n, &pos);
-        for (uint32_t i = 0; i < n; ++i) {
-            peak = std::max(peak, std::abs(buffer[i]));
-            energy += double(buffer[i]) * buffer[i];
-        }
-    }
-    peak_ = peak;
-    energy_ = float(energy);
-    figuresKnown_ = true;
-}
-
-float Farray::peakLevel() const
-{
-    if (!figuresKnown_)
-        computeFigures();
-    return peak_;
-}
-
-float Farray::energy() const
-{
-    if (!figuresKnown_)
-        computeFigures();
-    return energy_;
 }

@@ -1,20 +1,17 @@
-// A loaded sample channel: reference-counted float frames or packed storage,
-// with its rate, trimmed range, root note and the figures the statistics keep.
+// A loaded sample channel: reference-counted float frames or packed storage
+// (what readers see of it is its SampleView), made, changed and copied here.
 #pragma once
 
 #include <atomic>
-#include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "sampledata/PackedArray.h"
-#include "sampledata/VoiceHolds.h"
+#include "sampledata/SampleView.h"
 
 class EnvelopeKeeper;
 class SampleStore;
 
-// Voices that play a sample hold it (VoiceHolds) besides their references.
-class Farray : public VoiceHolds
+class Farray : public SampleView
 {
 public:
     // A new zeroed float sample with a reference count of 1; its bytes are
@@ -40,33 +37,11 @@ public:
     void release();
     int refCount() const { return refs_.load(std::memory_order_relaxed); }
 
-    uint32_t frames() const { return frames_; }
-    bool isPacked() const { return store_ == nullptr; }
-    // Float frames, or null for a packed sample. The writable form first
-    // copies frames that the sample shares (a mapped cache's, another
-    // sample's); null when that copy finds no memory.
+    // Writable float frames, or null for a packed sample. Frames that the
+    // sample shares (a mapped cache's, another sample's) are copied first;
+    // null when that copy finds no memory.
     float* data();
-    const float* data() const { return data_; }
-    // The 16-bit integers of a view (PackedArray::view16) that decodes as
-    // x / 32768, gain 1: a renderer may read them in place. Null otherwise.
-    const int16_t* sixteenBitFrames() const
-    {
-        return packed_.isView() && packed_.gain() == 1.0f ? packed_.viewFrames() : nullptr;
-    }
-    // The store of the float frames (null for a packed sample).
-    const SampleStore* store() const { return store_; }
-    // Where the analysis of frames that others share is kept (a shared
-    // store, a view's frames); null for frames of its own.
-    const EnvelopeKeeper* sharedAnalysis() const;
-    const PackedArray& packed() const { return packed_; }
-    // Bytes of the packed storage, chained pieces included (0 for float data).
-    size_t packedSize() const { return packed_.empty() ? 0 : packed_.packedSize(); }
-    // What the sample adds to the process sample memory: frames × 4 for float
-    // data, the packed size for packed data.
-    size_t memorySize() const;
-
-    // Frames from `first` as floats, from either storage (see PackedArray::decode).
-    void decode(float* out, uint32_t first, uint32_t count, DecodePos* pos = nullptr) const;
+    using SampleView::data;
 
     // Multiplies every sample by volume (a packed sample keeps it as its gain).
     void scale(float volume);
@@ -79,26 +54,9 @@ public:
     // false when already packed or empty.
     bool pack(int mode, int bits);
 
-    // Peak (largest absolute value) and energy (sum of squares) of the frames,
-    // computed once and cached.
-    float peakLevel() const;
-    float energy() const;
-
-    // Fields kept with the sample.
-    float sampleRate = 44100.0f;
-    int32_t loopStart = 0;     // trimmed range / loop: start frame
-    int32_t loopEnd = -1;      // end frame, -1 = none
-    int32_t rootNote = 60;
-    int32_t userValue = 0;
-
-    // True when the trimmed range is valid: start ≥ 0, end > start, and
-    // start > 0 or end < frames.
-    bool hasTrimmedRange() const;
-
 private:
     Farray() = default;
     ~Farray();
-    void computeFigures() const;
     // The packed storage's bytes in the process count (float frames are the
     // store's to count).
     void account();
@@ -108,24 +66,5 @@ private:
     void setStore(SampleStore* store);
 
     std::atomic<int> refs_{1};
-    uint32_t frames_ = 0;
-    SampleStore* store_ = nullptr;
-    const float* data_ = nullptr;   // store_'s frames
-    PackedArray packed_;
-    const EnvelopeKeeper* viewKeeper_ = nullptr;   // while packed_ is a view
     int64_t accounted_ = 0;    // packed bytes this sample added to the process count
-    mutable bool figuresKnown_ = false;
-    mutable float peak_ = 0.0f;
-    mutable float energy_ = 0.0f;
 };
-
-// Smart holder for one reference.
-struct FarrayReleaser
-{
-    void operator()(Farray* f) const
-    {
-        if (f != nullptr)
-            f->release();
-    }
-};
-using FarrayRef = std::unique_ptr<Farray, FarrayReleaser>;

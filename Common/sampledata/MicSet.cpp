@@ -9,6 +9,7 @@
 #include "foundation/ConfigFileReader.h"
 #include "foundation/DirIterator.h"
 #include "sampledata/Farray.h"
+#include "sampledata/FarrayRef.h"
 #include "foundation/FileInfo.h"
 #include "sampledata/FileIdentity.h"
 #include "sampledata/GFSNode.h"
@@ -22,31 +23,9 @@
 #include "sampledata/SoundArchive.h"
 #include "foundation/StringUtil.h"
 #include "sampledata/SoundStats.h"
-#include "sampledata/Synonyms.h"
 #include "foundation/TextStream.h"
 
 namespace {
-
-bool containsNoCase(std::string_view text, std::string_view part)
-{
-    if (part.size() > text.size())
-        return false;
-    for (size_t i = 0; i + part.size() <= text.size(); ++i)
-        if (strncasecmp(text.data() + i, part.data(), part.size()) == 0)
-            return true;
-    return false;
-}
-
-// Ambience families for the last fall-back of findSimilarMic.
-int familyOf(std::string_view name)
-{
-    if (containsNoCase(name, "Room") || containsNoCase(name, "Amb"))
-        return 2;
-    if (name.substr(0, 2) == "OH" || name.substr(0, 2) == "Oh" || containsNoCase(name, "Overhead") ||
-        containsNoCase(name, "Kit-"))
-        return 1;
-    return 0;
-}
 
 // "<pattern><A-Z><1-99>.<wav|bwpw>": the letter and take of a sample file
 // name, or false.
@@ -78,31 +57,6 @@ SampleStatistics::~SampleStatistics()
 {
     if (envelope != nullptr)
         envelope->release();
-}
-
-int MicMappingBase::findSimilarMic(bool stereo, std::string_view name, std::string_view mixName) const
-{
-    const int count = mappingMicCount();
-    for (int i = 0; i < count; ++i)
-        if (mappingMic(i)->getName() == name)
-            return i;
-    const Synonyms& synonyms = Synonyms::global();
-    for (int i = 0; i < count; ++i)
-        if (synonyms.areSynonyms(mappingMic(i)->getName(), name))
-            return i;
-    if (!mixName.empty())
-        for (int i = 0; i < count; ++i)
-            if (mappingMic(i)->getMixName() == mixName)
-                return i;
-    const int family = familyOf(name);
-    if (family != 0)
-        for (int i = 0; i < count; ++i) {
-            const MicChannel* m = mappingMic(i);
-            const bool mStereo = (m->micFlags() & MicChannel::kStereoOut) != 0;
-            if (m->micKind() == MicChannel::kNormal && familyOf(m->getName()) == family && mStereo == stereo)
-                return i;
-        }
-    return -1;
 }
 
 MicSet::MicSet(MicSet* parent) : parent_(parent) {}
@@ -327,15 +281,6 @@ void MicSet::writeMicBlocks(TextStream& stream, const std::vector<bool>* mask) c
         m.writeChannelBlock(stream);
         stream << "}" << "\n";
     }
-}
-
-float MicSet::getSampleRate() const { return float(root()->sampleRate_); }
-
-uint32_t MicSet::getSampleClock() const { return root()->sampleClock_.load(std::memory_order_acquire); }
-
-void MicSet::advanceSampleClock(uint32_t frames)
-{
-    root()->sampleClock_.fetch_add(frames, std::memory_order_acq_rel);
 }
 
 int MicSet::micOffset(int index) const

@@ -16,6 +16,8 @@
 
 #include "sampledata/MaxMics.h"
 #include "sampledata/MicChannel.h"
+#include "sampledata/MicMappingBase.h"
+#include "sampledata/SampleClock.h"
 #include "sampledata/SampleFile.h"
 
 class BlockPool;
@@ -28,28 +30,6 @@ struct FileIdentity;
 class SoundArchive;
 class SoundStatsLayers;
 class TextStream;
-
-// Maps microphones of another library onto this set's (names, synonyms,
-// ambience families).
-class MicMappingBase
-{
-public:
-    virtual ~MicMappingBase() = default;
-
-    // The index of this set's microphone that best matches a microphone of
-    // another library, or -1: the same name, then a synonym, then the same mix
-    // name, then the overhead or room family with the same stereo flag.
-    int findSimilarMic(bool stereo, std::string_view name, std::string_view mixName) const;
-
-    // Whether kit microphones map to source microphones, and to which.
-    bool mapsMics = false;
-    std::vector<int> sourceIndex;   // per kit microphone, -1 none
-    std::vector<uint8_t> rightHalf; // per microphone: the right half of a stereo pair
-
-protected:
-    virtual int mappingMicCount() const = 0;
-    virtual const MicChannel* mappingMic(int index) const = 0;
-};
 
 // Creates fresh microphone channels for a set (the mixer installs its own).
 class MicFactory
@@ -149,13 +129,17 @@ public:
     // name, " {", its block, "}".
     void writeMicBlocks(TextStream& stream, const std::vector<bool>* mask) const;
 
-    // Rates and the sample clock (through the root).
-    float getSampleRate() const;
-    void setSampleRate(int rate) { sampleRate_ = rate; }
-    float libraryRate() const { return root()->libraryRate_; }
-    void setLibraryRate(float rate) { libraryRate_ = rate; }
-    uint32_t getSampleClock() const;
-    void advanceSampleClock(uint32_t frames);
+    // Rates and the sample clock: the root's clock is read and advanced, a
+    // set's own is set. Those that need no more of the set than these keep
+    // the clock itself.
+    SampleClock& clock() { return root()->clock_; }
+    const SampleClock& clock() const { return root()->clock_; }
+    float getSampleRate() const { return clock().sampleRate(); }
+    void setSampleRate(int rate) { clock_.setSampleRate(rate); }
+    float libraryRate() const { return clock().libraryRate(); }
+    void setLibraryRate(float rate) { clock_.setLibraryRate(rate); }
+    uint32_t getSampleClock() const { return clock().now(); }
+    void advanceSampleClock(uint32_t frames) { clock().advance(frames); }
 
     // Per-microphone start offsets (samples).
     int micOffset(int index) const;
@@ -300,9 +284,7 @@ private:
     int ownCount_ = 0;
     int explicitCount_ = 0;
     bool explicitFlag_ = false;
-    int sampleRate_ = 44100;
-    float libraryRate_ = 44100.0f;
-    std::atomic<uint32_t> sampleClock_{0};
+    SampleClock clock_;
     double ambientMax_ = 1.0;
     std::array<int, 3> layerLimits_{-1, -1, -1};
     int fixedLayers_ = 0;

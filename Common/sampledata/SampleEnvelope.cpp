@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sampledata/Farray.h"
 #include "sampledata/SampleStore.h"
+#include "sampledata/SampleView.h"
 
-SampleEnvelope* SampleEnvelope::analyse(const Farray& sample, int window)
+SampleEnvelope* SampleEnvelope::analyse(const SampleView& sample, int window)
 {
     const EnvelopeKeeper* keeper = sample.sharedAnalysis();
     if (keeper != nullptr)
@@ -46,7 +46,7 @@ EnvelopeFigures SampleEnvelope::figures() const
     return f;
 }
 
-SampleEnvelope* SampleEnvelope::measure(const Farray& sample, int window)
+SampleEnvelope* SampleEnvelope::measure(const SampleView& sample, int window)
 {
     auto* e = new SampleEnvelope();
     e->window_ = std::max(1, window);
@@ -135,7 +135,7 @@ int SampleEnvelope::findFade(float x, float a, float b, float t) const
     return length_;
 }
 
-double analyseHarmonic(const Farray& sample, int harmonic, uint32_t length, DecodePos* state, uint32_t start)
+double analyseHarmonic(const SampleView& sample, int harmonic, uint32_t length, DecodePos* state, uint32_t start)
 {
     const uint32_t n = std::min<uint32_t>(length, 2048);
     if (n == 0)

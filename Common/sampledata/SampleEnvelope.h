@@ -9,7 +9,7 @@
 
 #include "sampledata/VoiceHolds.h"
 
-class Farray;
+class SampleView;
 struct DecodePos;
 
 // What an envelope analysis found, as a cache keeps it (window 0: none).
@@ -32,7 +32,7 @@ public:
     // Analyses a sample window by window (count 1). The analysis of frames
     // that nobody writes (a kit's sample shared by instances, or mapped from
     // the sample cache) is made once and kept with them.
-    static SampleEnvelope* analyse(const Farray& sample, int window = kDefaultWindow);
+    static SampleEnvelope* analyse(const SampleView& sample, int window = kDefaultWindow);
     // The analysis a cache kept (count 1); null for figures that cannot be one.
     static SampleEnvelope* restore(const EnvelopeFigures& figures);
     // The figures of an analysis that has a table.
@@ -72,7 +72,7 @@ public:
 private:
     SampleEnvelope() = default;
     ~SampleEnvelope() = default;
-    static SampleEnvelope* measure(const Farray& sample, int window);
+    static SampleEnvelope* measure(const SampleView& sample, int window);
 
     std::atomic<int> refs_{1};
     float peak_ = 0.0f;
@@ -93,4 +93,4 @@ float releaseFadeGain(float x, float length, float timeConstant);
 // first to the last frame is removed, then harmonic 0 answers the window's
 // RMS, harmonic h > 0 the amplitude of its correlation with a sinusoid of
 // h / 47 periods over the window (47: one period). A window of 0 frames: 1.
-double analyseHarmonic(const Farray& sample, int harmonic, uint32_t length, DecodePos* state, uint32_t start);
+double analyseHarmonic(const SampleView& sample, int harmonic, uint32_t length, DecodePos* state, uint32_t start);

@@ -19,6 +19,7 @@
 #include "sampledata/Farray.h"
 #include "foundation/Log.h"
 #include "sampledata/PackedArray.h"
+#include "sampledata/SampleView.h"
 #include "sampledata/WaveFormat.h"
 
 namespace {
@@ -398,7 +399,7 @@ Farray* decodePackedWave(const uint8_t* data, size_t length, int flags)
     return loadSampleData(bytes, "built-in", nullptr, 0, 0);
 }
 
-std::vector<uint8_t> encodePackedWave(const Farray& sample, const Farray* right, int bits, int packing)
+std::vector<uint8_t> encodePackedWave(const SampleView& sample, const SampleView* right, int bits, int packing)
 {
     if (bits != 16 && bits != 24 && bits != 32) {
         logError("Packed sample: unsupported bits %d\n", bits);
@@ -415,7 +416,7 @@ std::vector<uint8_t> encodePackedWave(const Farray& sample, const Farray* right,
 
     std::vector<uint8_t> blocks;
     std::vector<uint32_t> offsets;
-    for (const Farray* channel : {&sample, right}) {
+    for (const SampleView* channel : {&sample, right}) {
         if (channel == nullptr)
             continue;
         if (bits == 32) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 class Farray;
+class SampleView;
 
 // How a loaded sample is kept in memory: packing 0 plain floats, 1 bit-packed,
 // 2 or more difference-coded; packed samples hold 16- or 24-bit integers.
@@ -114,13 +115,14 @@ Farray* decodePackedWave(const uint8_t* data, size_t length, int flags);
 // difference-coded), losslessly for samples that hold such integers; bits 32
 // stores the floats plainly. Empty when the channels differ in length or the
 // bits are not 16, 24 or 32 (logged).
-std::vector<uint8_t> encodePackedWave(const Farray& sample, const Farray* right, int bits, int packing);
+std::vector<uint8_t> encodePackedWave(const SampleView& sample, const SampleView* right, int bits, int packing);
 
 // True when the bytes start like a packed wave file.
 bool isPackedWave(std::span<const uint8_t> bytes);
 
 // Writes a sample (frames, rate, loop, root note) through WaveFileWriter;
 // the largest absolute value written goes to peakOut.
-bool writeSampleWaveFile(const char* path, int bits, const Farray* sample, const Farray* right, float* peakOut);
+bool writeSampleWaveFile(const char* path, int bits, const SampleView* sample, const SampleView* right, float* peakOut);
 // Writes the packed wave form; packingFlags as `packing` above.
-bool writePackedSampleFile(const char* path, int bits, int packingFlags, const Farray* sample, const Farray* right);
+bool writePackedSampleFile(const char* path, int bits, int packingFlags, const SampleView* sample,
+                           const SampleView* right);

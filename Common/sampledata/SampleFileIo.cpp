@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "foundation/BufferedFile.h"
-#include "sampledata/Farray.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 #include "sampledata/SampleFile.h"
+#include "sampledata/SampleView.h"
 #include "sampledata/WaveFileWriter.h"
 
 namespace {
@@ -48,7 +48,7 @@ Farray* loadSampleFile(const char* path, Farray** second, int flags, int userVal
     return loadSampleData(bytes, path, second, flags, userValue, storage);
 }
 
-bool writeSampleWaveFile(const char* path, int bits, const Farray* sample, const Farray* right, float* peakOut)
+bool writeSampleWaveFile(const char* path, int bits, const SampleView* sample, const SampleView* right, float* peakOut)
 {
     if (sample == nullptr)
         return false;
@@ -72,7 +72,8 @@ bool writeSampleWaveFile(const char* path, int bits, const Farray* sample, const
     return writer.close();
 }
 
-bool writePackedSampleFile(const char* path, int bits, int packingFlags, const Farray* sample, const Farray* right)
+bool writePackedSampleFile(const char* path, int bits, int packingFlags, const SampleView* sample,
+                           const SampleView* right)
 {
     if (sample == nullptr)
         return false;

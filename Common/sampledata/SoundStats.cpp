@@ -10,8 +10,8 @@
 #include <bit>
 
 #include "sampledata/ByteOrder.h"
-#include "sampledata/Farray.h"
 #include "foundation/Log.h"
+#include "sampledata/SampleView.h"
 #include "sampledata/WaveFormat.h"
 
 SoundStatsHit::SoundStatsHit(int micCount, int16_t takeNumber) : take(takeNumber), mics(size_t(std::max(0, micCount)))
@@ -22,7 +22,7 @@ SoundStatsHit::SoundStatsHit(int micCount, int16_t takeNumber) : take(takeNumber
     }
 }
 
-void SoundStatsHit::storeSample(int m, const Farray& sample, int s)
+void SoundStatsHit::storeSample(int m, const SampleView& sample, int s)
 {
     if (m < 0 || size_t(m) >= mics.size())
         return;

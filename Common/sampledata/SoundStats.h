@@ -14,7 +14,7 @@
 
 #include "foundation/SHash.h"
 
-class Farray;
+class SampleView;
 
 struct SoundStatsHit
 {
@@ -34,7 +34,7 @@ struct SoundStatsHit
 
     // Records a loaded sample for microphone m (size slot s, -1 none): frames,
     // energy, memory size, the larger peak, and its trimmed range when valid.
-    void storeSample(int m, const Farray& sample, int s);
+    void storeSample(int m, const SampleView& sample, int s);
     uint32_t frames(int m) const { return m >= 0 && size_t(m) < mics.size() ? mics[size_t(m)][0] : 0; }
     float energy(int m) const;
 };

@@ -11,13 +11,13 @@
 #include "foundation/AudioThreadLog.h"
 #include "sampler/BlockPool.h"
 #include "sampler/FadeCurve.h"
-#include "sampledata/Farray.h"
 #include "sampler/HitInfo.h"
 #include "mixer/Mic.h"
 #include "mixer/MicAdapter.h"
 #include "sampledata/MicSet.h"
 #include "sampler/PadBack.h"
 #include "sampledata/SampleEnvelope.h"
+#include "sampledata/SampleView.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ int32_t cellFramesOf(const MatrixCell* cell)
 {
     if (cell == nullptr)
         return 0;
-    const Farray* s = cell->loadedSample();
+    const SampleView* s = cell->loadedView();
     return s != nullptr ? int32_t(s->frames()) : cell->frameCount();
 }
 
@@ -138,7 +138,7 @@ Beat::Beat(MicSet& set, PadBack& pad, int32_t r, int32_t value, float g, float p
             continue;
         const MatrixCell& cell = m.cell(r, i);
         // The sample first (acquire): the frame count read after it is the sample's.
-        const Farray* loaded = cell.loadedSample();
+        const SampleView* loaded = cell.loadedView();
         const int32_t cellFrames = cell.frameCount();
         if (cellFrames <= 1 || loaded == nullptr) {
             // No sample at all (0 frames) is a microphone that did not hear

@@ -46,7 +46,12 @@ bool startsWith(const std::string& text, const char* prefix)
 
 }  // namespace
 
-PadBack::PadBack(MicSet& set, PadLoadOwner* owner) : micSet_(&set), owner_(owner)
+const MicMappingBase& PadBack::micMapping() const
+{
+    return *micSet_;
+}
+
+PadBack::PadBack(MicSet& set, PadLoadOwner* owner) : micSet_(&set), sampleClock_(&set.clock()), owner_(owner)
 {
     micCount_ = set.getMicCount();
     micFlags_.assign(size_t(micCount_), 0);

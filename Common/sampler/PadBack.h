@@ -33,8 +33,10 @@ class AudioThreadLog;
 class Beat;
 class Farray;
 class HitInfo;
+class MicMappingBase;
 class MicSet;
 class PadBack;
+class SampleClock;
 class SampleEnvelope;
 class TextStream;
 
@@ -240,6 +242,10 @@ public:
     Beat* lastBeat = nullptr;
 
     MicSet& micSet() const { return *micSet_; }
+    // The set's microphone mapping and its rates and sample clock, for those
+    // that need no more of it.
+    const MicMappingBase& micMapping() const;
+    const SampleClock& sampleClock() const { return *sampleClock_; }
     PadLoadOwner* loadOwner() const { return owner_; }
     void setLoadOwner(PadLoadOwner* owner) { owner_ = owner; }
     Lock& padLock() { return lock_; }
@@ -322,6 +328,7 @@ protected:
     void computeStatistics();
 
     MicSet* micSet_;
+    const SampleClock* sampleClock_;   // micSet_'s, which is its master's
     PadLoadOwner* owner_;
     Lock lock_;
     bool initialized_ = false;

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "foundation/AudioThreadLog.h"
-#include "sampledata/MicSet.h"
 #include "sampler/PadBack.h"
+#include "sampledata/SampleClock.h"
 
 namespace {
 
@@ -183,7 +183,7 @@ int32_t PadBack::selectLayer(int32_t v, float* gain, bool forceUp)
     uint32_t* random = ((flags & kRandom) && humanize) ? &randomState : nullptr;
     int32_t f = c;
     bool free = true;
-    const uint32_t clock = micSet_->getSampleClock();
+    const uint32_t clock = sampleClock_->now();
 
     if (humanize && (flags & kCycleLayers)) {
         if (altSV != 0 && int32_t(altSV) - v < 17) {
@@ -212,7 +212,7 @@ int32_t PadBack::selectLayer(int32_t v, float* gain, bool forceUp)
             } else if (c == altA1 || c == altA2) {
                 alternate = true;
             } else if (q->lastPlayed < 0
-                       || int32_t(clock - uint32_t(q->lastTime)) >= int32_t(0.5f * micSet_->getSampleRate())) {
+                       || int32_t(clock - uint32_t(q->lastTime)) >= int32_t(0.5f * sampleClock_->sampleRate())) {
                 alternate = false;
             } else {
                 altA1 = int8_t(c);

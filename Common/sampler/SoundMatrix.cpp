@@ -4,6 +4,11 @@
 #include "sampledata/Farray.h"
 #include "sampledata/SampleEnvelope.h"
 
+const SampleView* MatrixCell::loadedView() const
+{
+    return loadedSample();
+}
+
 void MatrixCell::takeOver(MatrixCell& other)
 {
     // Fresh storage, not yet in force: the sample pointer is stored last.

@@ -11,6 +11,7 @@
 class AudioRetirer;
 class Farray;
 class SampleEnvelope;
+class SampleView;
 
 // A cell is written by the loader (or the GUI) under the pad's lock and read
 // by the audio thread without it. Its sample pointer is the cell's
@@ -38,6 +39,8 @@ struct MatrixCell
     std::atomic<uint8_t> reversed{0};
 
     Farray* loadedSample() const { return sample.load(std::memory_order_acquire); }
+    // The same, as the sample's readers (voices, frame counts) see it.
+    const SampleView* loadedView() const;
     int32_t startFrame() const { return start.load(kRelaxed); }
     int32_t endFrame() const { return end.load(kRelaxed); }
     int32_t frameCount() const { return frames.load(kRelaxed); }

@@ -4,9 +4,9 @@
 #include <climits>
 #include <cmath>
 
-#include "sampledata/Farray.h"
 #include "sampler/MixKernels.h"
 #include "sampledata/SampleEnvelope.h"
+#include "sampledata/SampleView.h"
 #include "sampler/SoundMatrix.h"
 
 namespace {
@@ -28,7 +28,7 @@ VoicePart::VoicePart(const MatrixCell* c) : cell(c)
 {
     if (c != nullptr) {
         // The sample first (acquire): what is read after it describes it.
-        sample = c->loadedSample();
+        sample = c->loadedView();
         plainFrames = sample != nullptr ? sample->data() : nullptr;
         plainInts = sample != nullptr ? sample->sixteenBitFrames() : nullptr;
         envelope = c->envelopeAnalysis();

@@ -14,9 +14,9 @@
 #include "sampledata/PackedArray.h"
 #include "mixer/QueuedVoicePart.h"
 
-class Farray;
 class Mic;
 class SampleEnvelope;
+class SampleView;
 struct MatrixCell;
 class VoicePart;
 
@@ -124,7 +124,7 @@ public:
     // What the part plays, taken from the cell when it starts (the cell may be
     // rebuilt while the part sounds; what the part holds stays until it ends).
     // Its float frames are plainFrames above.
-    const Farray* sample = nullptr;
+    const SampleView* sample = nullptr;
     const SampleEnvelope* envelope = nullptr;   // the cell's envelope analysis, or null
     int32_t cellStart = 0;              // loop region, sample frames
     int32_t cellEnd = -1;

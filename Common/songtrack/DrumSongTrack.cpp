@@ -41,6 +41,7 @@ void DrumSongTrack::setPieceVendor(PieceVendor* vendor)
 {
     EditLevel edit(*this);
     pieceVendor = vendor;
+    pieceMapping = vendor;
     for (MidiContainer* block : containers)
         if (auto* drum = dynamic_cast<MidiDrumContainer*>(block))
             drum->setPieceVendor(vendor, false);

@@ -16,6 +16,7 @@
 class BlockEventBuffer;
 class DrumSongTrackEditor;
 class MidiDrumContainerListener;
+class PieceMapping;
 class PieceVendor;
 struct VstTimeInfo;
 
@@ -64,6 +65,8 @@ public:
 
     void setPieceVendor(PieceVendor* vendor);
     PieceVendor* getPieceVendor() const { return pieceVendor; }
+    // The same vendor as its readers read it.
+    const PieceMapping* getPieceMapping() const { return pieceMapping; }
     MidiDrumContainerListener* getListener() const { return listener; }
     DrumSongTrackEditor* getEditor() const { return editor; }
     void removeUnmatchedNotes(MidiLoop& loop);
@@ -85,6 +88,7 @@ protected:
     MidiDrumContainerListener* listener = nullptr;   // not owned
     DrumSongTrackEditor* editor = nullptr;           // not owned
     PieceVendor* pieceVendor = nullptr;              // not owned
+    const PieceMapping* pieceMapping = nullptr;      // pieceVendor as a mapping
     std::atomic<uint8_t> clearQueuedEvents{0};
     std::atomic<int8_t> lastHostPlaying{-1};   // the host's play state last told (-1: none yet)
 };

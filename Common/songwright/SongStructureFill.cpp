@@ -11,7 +11,7 @@
 #include "foundation/PathUtil.h"
 #include "songwright/SongwrightLoops.h"
 #include "kit/PieceParser.h"
-#include "kit/PieceVendor.h"
+#include "kit/PieceMapping.h"
 
 namespace {
 
@@ -177,7 +177,7 @@ bool fillSongStructure(MRV2SongMidiTrack& track, const StructureFillInput& in)
         block->detectLeadingInstrument(false);
         if (i > 0 && !block->transforms.empty()) {
             MidiDrumContainer* previous = track.drumBlockAt(i - 1);
-            PieceVendor* vendor = block->getPieceVendor();
+            const PieceMapping* vendor = block->getPieceMapping();
             if (vendor != nullptr && previous != nullptr && !previous->transforms.empty() &&
                 previous->getPlayingLoop() != nullptr) {
                 const PieceParser* own = vendor->findPieceByNote(block->transforms.front().grooveNote);

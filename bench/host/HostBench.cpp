@@ -5,6 +5,7 @@
 // event list and hands them to the plug-in.
 #include "platform/vst2/AEffect.h"
 #include "sampledata/Farray.h"
+#include "sampledata/FarrayRef.h"
 #include "host/MidiInputMessage.h"
 #include "host/PlugSlot.h"
 #include "sampledata/SampleFile.h"

@@ -9,6 +9,7 @@
 
 #include "sampledata/BlockResampler.h"
 #include "sampledata/Farray.h"
+#include "sampledata/FarrayRef.h"
 #include "sampledata/PackedArray.h"
 #include "sampledata/SampleFile.h"
 #include "sampledata/WaveFormat.h"

@@ -14,6 +14,7 @@
 
 #include "bench/sampler/BenchKit.h"
 #include "sampledata/Farray.h"
+#include "sampledata/FarrayRef.h"
 #include "sampler/SoundMatrix.h"
 
 namespace {

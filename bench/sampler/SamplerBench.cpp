@@ -19,6 +19,7 @@
 #include "sampler/BlockPool.h"
 #include "foundation/ConfigFile.h"
 #include "sampledata/Farray.h"
+#include "sampledata/FarrayRef.h"
 #include "sampler/KeyEventQueue.h"
 #include "mixer/Mic.h"
 #include "mixer/MicAdapter.h"

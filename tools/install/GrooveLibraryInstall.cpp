@@ -10,7 +10,6 @@
 #include "tools/groovelib/GrooveLibrary.h"
 #include "foundation/Log.h"
 #include "foundation/Registry.h"
-#include "database/SQLConnection.h"
 #include "database/SQLMidiConnection.h"
 #include "foundation/StringUtil.h"
 #include "foundation/WriteableFolders.h"
@@ -42,7 +41,7 @@ bool isCurrent(const fs::path& database, const fs::path& libraryFolder, const st
     SQLMidiConnection connection(database.string(), nullptr);
     if (connection.open(1, 0, true) != 0)
         return false;
-    bool current = connection.getSchemaVersion() == SQLConnection::kSchemaVersion;
+    bool current = connection.getSchemaVersion() == SQLMidiConnection::kSchemaVersion;
     if (current) {
         current = false;
         for (const MidiLibraryInfo& row : connection.getLibraries())

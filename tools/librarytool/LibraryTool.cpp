@@ -9,6 +9,7 @@
 #include "tools/librarytool/ContainerWriter.h"
 #include "foundation/DirIterator.h"
 #include "sampledata/Farray.h"
+#include "sampledata/FarrayRef.h"
 #include "foundation/FileInfo.h"
 #include "foundation/FileSystem.h"
 #include "sampledata/DLXFileSystem.h"

@@ -6,6 +6,7 @@
 
 #include "foundation/BufferedFile.h"
 #include "sampledata/Farray.h"
+#include "sampledata/FarrayRef.h"
 #include "foundation/FileSystem.h"
 #include "tools/testkit/KitGraphics.h"
 #include "tools/librarytool/LibraryTool.h"

@@ -7,13 +7,13 @@
 #include "gui/browser/BrowserTheme.h"
 #include "platform/vstgui/draw/CDrawContext.h"
 #include "provider/FilterColumn.h"
-#include "provider/SQLMidiDataProvider.h"
+#include "provider/BrowserColumnLayout.h"
 
 using namespace VSTGUI;
 
 SQLiteDataBrowserHelper::SQLiteDataBrowserHelper(SQLMainPageBridge* mainBridge, SQLMidiDataProvider* dataProvider,
-                                                 BrowserPageServices* pageServices)
-    : bridge(mainBridge), provider(dataProvider), services(pageServices)
+                                                 BrowserColumnLayout* columns, BrowserPageServices* pageServices)
+    : bridge(mainBridge), provider(dataProvider), columnLayout(columns), services(pageServices)
 {
     // Every image once, here: drawing never loads.
     image.headerBackground = images.get("column_header_bg.png");
@@ -72,7 +72,7 @@ bool SQLiteDataBrowserHelper::conveniences() const
 
 FilterColumn* SQLiteDataBrowserHelper::visibleFilterColumn(int32_t column) const
 {
-    const std::vector<FilterColumn*>& columns = provider->getVisibleFilterColumns();
+    const std::vector<FilterColumn*>& columns = columnLayout->getVisibleFilterColumns();
     return column >= 0 && column < static_cast<int32_t>(columns.size()) ? columns[static_cast<size_t>(column)]
                                                                          : nullptr;
 }
@@ -123,7 +123,7 @@ int32_t SQLiteDataBrowserHelper::getRowCount(int32_t column, ColumnBrowser*)
 
 int32_t SQLiteDataBrowserHelper::getColumnCount(ColumnBrowser*)
 {
-    return static_cast<int32_t>(provider->getVisibleFilterColumns().size());
+    return static_cast<int32_t>(columnLayout->getVisibleFilterColumns().size());
 }
 
 bool SQLiteDataBrowserHelper::getColumnWidthRange(int32_t column, int& minimum, int& maximum, ColumnBrowser*)
@@ -137,7 +137,7 @@ bool SQLiteDataBrowserHelper::getColumnWidthRange(int32_t column, int& minimum, 
 
 int SQLiteDataBrowserHelper::getColumnWidth(int32_t column, ColumnBrowser*)
 {
-    const std::vector<FilterColumn*>& columns = provider->getVisibleFilterColumns();
+    const std::vector<FilterColumn*>& columns = columnLayout->getVisibleFilterColumns();
     const int count = static_cast<int>(columns.size());
     if (column < 0 || column >= count)
         return 0;
@@ -210,7 +210,7 @@ void SQLiteDataBrowserHelper::drawHeaderCell(CDrawContext* context, const CRect&
 {
     drawBitmapTiled(image.headerBackground, context, rect);
     FilterColumn* filter = visibleFilterColumn(column);
-    if (filter == nullptr || !provider->isDatabaseAvailable())
+    if (filter == nullptr || !columnLayout->isDatabaseAvailable())
         return;
     if (column < getColumnCount(static_cast<ColumnBrowser*>(nullptr)) - 1 && image.divider->getWidth() > 0)
     {
@@ -274,7 +274,7 @@ void SQLiteDataBrowserHelper::drawCell(CDrawContext* context, const CRect& rect,
     context->setFillColor(browsertheme::kListBackground);
     context->fillRect(rect);
     FilterColumn* filter = visibleFilterColumn(column);
-    if (filter == nullptr || !provider->isDatabaseAvailable())
+    if (filter == nullptr || !columnLayout->isDatabaseAvailable())
         return;
     FilterEntry* tag = filter->visibleEntry(row);
     if (tag == nullptr)
@@ -302,7 +302,7 @@ void SQLiteDataBrowserHelper::drawCell(CDrawContext* context, const CRect& rect,
         drawBitmapNinePart(image.tagMarker, context, marker, tagMarkerMargins);
     else if (tag->excluded)
         drawBitmapNinePart(image.antiTagMarker, context, marker, tagMarkerMargins);
-    const bool hovered = hoverCell == Cell(column, row) && !provider->isTagReaderRunning();
+    const bool hovered = hoverCell == Cell(column, row) && !columnLayout->isTagReaderRunning();
     if (hovered)
         drawBitmapNinePart(image.tagHover, context, marker, markerMargins);
 
@@ -347,7 +347,7 @@ void SQLiteDataBrowserHelper::invalidFilterCell(ColumnBrowser* view, const Cell&
 CMouseEventResult SQLiteDataBrowserHelper::cellMouseDown(const CPoint& where, const CButtonState& buttons,
                                                          int32_t row, int32_t column, ColumnBrowser* view)
 {
-    if (provider->isTagReaderRunning())
+    if (columnLayout->isTagReaderRunning())
         return kMouseEventHandled;
     FilterEntry* tag = filterTag(column, row);
     if (tag != nullptr)
@@ -383,7 +383,7 @@ CMouseEventResult SQLiteDataBrowserHelper::cellMouseDown(const CPoint& where, co
             changed = true;
         }
         if (changed)
-            provider->resetResultsAndRequery(true);
+            columnLayout->resetResultsAndRequery(true);
     }
     hoverCell = Cell(column, row);
     invalidFilterCell(view, hoverCell);
@@ -393,7 +393,7 @@ CMouseEventResult SQLiteDataBrowserHelper::cellMouseDown(const CPoint& where, co
 void SQLiteDataBrowserHelper::onExcludeMenuChoice()
 {
     if (menuCell.first >= 0)
-        provider->toggleFilterEntryExcluded(menuCell.first, menuCell.second, true);
+        columnLayout->toggleFilterEntryExcluded(menuCell.first, menuCell.second, true);
     menuCell = Cell(-1, -1);
 }
 
@@ -470,7 +470,7 @@ CMouseEventResult SQLiteDataBrowserHelper::headerMouseUp(const CPoint& where, co
             tag->selected = false;
             tag->excluded = false;
         }
-        provider->resetResultsAndRequery(true);
+        columnLayout->resetResultsAndRequery(true);
     }
     if (view != nullptr)
         view->invalid();
@@ -479,6 +479,6 @@ CMouseEventResult SQLiteDataBrowserHelper::headerMouseUp(const CPoint& where, co
 
 bool SQLiteDataBrowserHelper::moveColumn(int32_t from, int32_t to, ColumnBrowser*)
 {
-    provider->moveFilterColumn(from, to);
+    columnLayout->moveFilterColumn(from, to);
     return false;
 }

@@ -15,6 +15,7 @@
 #include "gui/widgets/browser/FadrelDataBrowser.h"
 #include "gui/widgets/SkinDrawing.h"
 
+class BrowserColumnLayout;
 class BrowserPageServices;
 class CIdMenu;
 class SQLMainPageBridge;
@@ -51,7 +52,10 @@ public:
     static constexpr int32_t kResultMenuTag = 5;
     static constexpr const char* kResetToDefault = "Reset to Default";
 
-    SQLiteDataBrowserHelper(SQLMainPageBridge* bridge, SQLMidiDataProvider* provider, BrowserPageServices* services);
+    // columns: the provider's column side, which the filter columns and the
+    // column menus work on.
+    SQLiteDataBrowserHelper(SQLMainPageBridge* bridge, SQLMidiDataProvider* provider, BrowserColumnLayout* columns,
+                            BrowserPageServices* services);
     ~SQLiteDataBrowserHelper();
     SQLiteDataBrowserHelper(const SQLiteDataBrowserHelper&) = delete;
     SQLiteDataBrowserHelper& operator=(const SQLiteDataBrowserHelper&) = delete;
@@ -206,6 +210,7 @@ private:
 
     SQLMainPageBridge* bridge;
     SQLMidiDataProvider* provider;
+    BrowserColumnLayout* columnLayout;
     SQLiteMidiBrowserPanel* browser = nullptr;
     bool headerBadgeHovered = false;
     bool headerBadgePressed = false;

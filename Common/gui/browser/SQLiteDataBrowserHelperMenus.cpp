@@ -8,7 +8,8 @@
 #include "platform/vstgui/view/CViewContainer.h"
 #include "gui/widgets/browser/FadrelDataBrowser.h"
 #include "provider/FilterColumn.h"
-#include "provider/SQLMidiDataProvider.h"
+#include "provider/BrowserColumnLayout.h"
+#include "provider/ResultColumn.h"
 #include "gui/browser/SQLiteDataBrowserHelper.h"
 
 using namespace VSTGUI;
@@ -52,16 +53,6 @@ void tickVisible(CIdMenu* menu, Visible isVisible)
     }
 }
 
-CMenuItem* entryWithId(CIdMenu* menu, int32_t id)
-{
-    if (menu == nullptr || id == CIdMenu::kNoId)
-        return nullptr;
-    for (int32_t i = 0; i < menu->getNbIds(); ++i)
-        if (menu->getId(i) == id)
-            return menu->getEntry(i);
-    return nullptr;
-}
-
 }  // namespace
 
 void SQLiteDataBrowserHelper::updateFilterColumnsMenu()
@@ -73,12 +64,12 @@ void SQLiteDataBrowserHelper::updateFilterColumnsMenu()
                                     "Visible Filter Columns");
     }
     filterMenu->removeAllEntry();
-    for (const auto& column : provider->getAllFilterColumns())
+    for (const auto& column : columnLayout->getAllFilterColumns())
         filterMenu->addEntry(column->title().c_str());
     filterMenu->addSeparator();
     filterMenu->addEntry(kResetToDefault);
     tickVisible(filterMenu, [this](const std::string& title) {
-        const auto& visible = provider->getVisibleFilterColumns();
+        const auto& visible = columnLayout->getVisibleFilterColumns();
         return std::any_of(visible.begin(), visible.end(), [&](const FilterColumn* c) { return c->title() == title; });
     });
 }
@@ -92,14 +83,14 @@ void SQLiteDataBrowserHelper::updateResultColumnsMenu()
                                     "Visible Result Columns");
     }
     resultMenu->removeAllEntry();
-    const auto& all = provider->getAllResultColumns();
+    const auto& all = columnLayout->getAllResultColumns();
     for (size_t i = 2; i < all.size(); ++i)
         if (!isUnlistedResultColumn(all[i]->sortId))
             resultMenu->addEntry(all[i]->title.c_str());
     resultMenu->addSeparator();
     resultMenu->addEntry(kResetToDefault);
     tickVisible(resultMenu, [this](const std::string& title) {
-        const auto& visible = provider->getVisibleResultColumns();
+        const auto& visible = columnLayout->getVisibleResultColumns();
         return std::any_of(visible.begin(), visible.end(), [&](const ResultColumn* c) { return c->title == title; });
     });
 }
@@ -152,27 +143,27 @@ void SQLiteDataBrowserHelper::relayoutResults()
 
 void SQLiteDataBrowserHelper::onFilterColumnsMenuChoice(int32_t id)
 {
-    CMenuItem* item = entryWithId(filterMenu, id);
+    CMenuItem* item = filterMenu ? filterMenu->entryById(id) : nullptr;
     if (item == nullptr)
         return;
     const std::string title = item->getTitle();
     if (title == kResetToDefault)
     {
-        provider->resetVisibleFilterColumns();
+        columnLayout->resetVisibleFilterColumns();
         relayoutFilters();
         updateFilterColumnsMenu();
         return;
     }
-    const auto& visible = provider->getVisibleFilterColumns();
+    const auto& visible = columnLayout->getVisibleFilterColumns();
     const bool shown = std::any_of(visible.begin(), visible.end(),
                                    [&](const FilterColumn* c) { return c->title() == title; });
     if (!shown)
     {
-        provider->showFilterColumn(title);
+        columnLayout->showFilterColumn(title);
     }
     else if (visible.size() > 1)
     {
-        provider->hideFilterColumn(title, true);
+        columnLayout->hideFilterColumn(title, true);
     }
     // The last visible column stays, ticked.
     updateFilterColumnsMenu();
@@ -181,31 +172,31 @@ void SQLiteDataBrowserHelper::onFilterColumnsMenuChoice(int32_t id)
 
 void SQLiteDataBrowserHelper::onResultColumnsMenuChoice(int32_t id)
 {
-    CMenuItem* item = entryWithId(resultMenu, id);
+    CMenuItem* item = resultMenu ? resultMenu->entryById(id) : nullptr;
     if (item == nullptr)
         return;
     const std::string title = item->getTitle();
     if (title == kResetToDefault)
     {
-        provider->resetResultColumnLayout();
+        columnLayout->resetResultColumnLayout();
         relayoutResults();
         updateResultColumnsMenu();
         return;
     }
-    const auto& visible = provider->getVisibleResultColumns();
+    const auto& visible = columnLayout->getVisibleResultColumns();
     const bool shown = std::any_of(visible.begin(), visible.end(), [&](const ResultColumn* c) { return c->title == title; });
     if (!shown)
     {
-        provider->showResultColumn(title, resultInsertPosition);
+        columnLayout->showResultColumn(title, resultInsertPosition);
     }
     else
     {
         // The fixed columns, the column a rhythm search adds, and one more
         // always stay.
         const size_t minimum =
-            static_cast<size_t>(provider->getFixedResultColumnCount()) + 1 + (isKnockseekSearch() ? 1 : 0);
+            static_cast<size_t>(columnLayout->getFixedResultColumnCount()) + 1 + (isKnockseekSearch() ? 1 : 0);
         if (visible.size() > minimum)
-            provider->hideResultColumn(title);
+            columnLayout->hideResultColumn(title);
     }
     updateResultColumnsMenu();
     relayoutResults();

@@ -8,7 +8,6 @@
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CVuMeter.h"
 #include "gui/editor/EditorBase.h"
-#include "gui/widgets/Label.h"
 #include "gui/widgets/LabelStyle.h"
 #include "gui/editor/SongEditorCalls.h"
 #include "gui/widgets/TextViews.h"
@@ -96,16 +95,13 @@ MemLimitPage::MemLimitPage(int32_t retryTag, SongEditorCalls* plug) : retryTag(r
 {
     textTop = 232;
     bottomInset = 235;
+    textColour = colorFromWord(0xffc3c3c3);
 }
 
 CView* MemLimitPage::createView(const CRect& rect, CFrame*, CControlListener* listener)
 {
     makeContainer(rect, skinImage("dialog_bg.png"));
-    auto* title = new Label(CRect(0, textTop - 1, container->getWidth(), textTop + 17), "Not enough memory!");
-    title->setAntialias(true);
-    title->setFont(getNamedFont("Arial", 14, kBoldFace));
-    title->setFontColor(colorFromWord(0xffc3c3c3));
-    container->addView(title);
+    addText("Not enough memory!", false);
 
     LabelStyle rowStyle;
     rowStyle.font = getNamedFont("Tahoma", 12);

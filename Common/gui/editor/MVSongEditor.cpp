@@ -24,7 +24,7 @@
 #include "midi/TapInput.h"
 #include "plugin/Zod2Idiz.h"
 
-class Farray;
+class SampleView;
 
 using namespace VSTGUI;
 
@@ -211,8 +211,8 @@ bool MVSongEditor::runExport(bool force)
     if (force)
         songPlug->endExport();   // waits for the thread
     if (!exportAborted && songPlug->lastExportResult() && songPlug->exportLeft()) {
-        const Farray* left = songPlug->exportLeft();
-        const Farray* right = songPlug->exportRight();
+        const SampleView* left = songPlug->exportLeft();
+        const SampleView* right = songPlug->exportRight();
         if (!writeSampleWaveFile(exportPath.c_str(), exportBits, left, right, nullptr))
             logError("Could not write the song to \"%s\"\n", exportPath.c_str());
     }

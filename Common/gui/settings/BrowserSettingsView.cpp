@@ -19,7 +19,7 @@
 #include "kit/MountInfo.h"
 #include "foundation/PathUtil.h"
 #include "database/SQLMidiConnection.h"
-#include "provider/SQLMidiDataProvider.h"
+#include "provider/UserMidiLibrary.h"
 #include "gui/settings/SettingsHost.h"
 #include "platform/vstgui/view/FileManagerName.h"
 #include "platform/vstgui/view/ShellTargets.h"
@@ -190,8 +190,8 @@ BrowserSettingsView::BrowserSettingsView(SettingsHost* host, Zod2Idiz* plug, con
     exclamation = new CBitmap(CResourceDescription("exclamation_symbol.png"));
     scrollbarDrawer = new LSScrollbarDrawer(image("VertScrollbarBg.png"), image("VertScrollbar.png"), 4, 4, 0);
     scrollbarDrawer->setHiddenWhenAllShown(true);   // no bar while every row is in sight
-    SQLMidiDataProvider* provider = editor->getGrooveProvider();
-    if (provider != nullptr && provider->isUserDatabaseReady())
+    UserMidiLibrary* library = editor->getUserMidiLibrary();
+    if (library != nullptr && library->isUserDatabaseReady())
         rebuild();
 }
 
@@ -206,8 +206,8 @@ BrowserSettingsView::~BrowserSettingsView()
 
 SQLMidiConnection* BrowserSettingsView::connection() const
 {
-    SQLMidiDataProvider* provider = editor->getGrooveProvider();
-    return provider != nullptr ? provider->getUserConnection() : nullptr;
+    UserMidiLibrary* library = editor->getUserMidiLibrary();
+    return library != nullptr ? library->getUserConnection() : nullptr;
 }
 
 bool BrowserSettingsView::isIncluded(const std::string& path) const
@@ -499,8 +499,8 @@ void BrowserSettingsView::valueChanged(CControl* control)
                 break;
             case kOpenEntry: openFolder(*selectedRow); break;
             case kSyncEntry:
-                if (SQLMidiDataProvider* provider = editor->getGrooveProvider())
-                    provider->syncUserFolder(selectedRow->path, selectedRow->name);
+                if (UserMidiLibrary* library = editor->getUserMidiLibrary())
+                    library->syncUserFolder(selectedRow->path, selectedRow->name);
                 break;
             default: break;
             }
@@ -534,7 +534,7 @@ bool BrowserSettingsView::applyChanges()
 {
     if (!hasChanges())
         return true;
-    SQLMidiDataProvider* provider = editor->getGrooveProvider();
+    UserMidiLibrary* library = editor->getUserMidiLibrary();
     std::vector<MountInfo> allLibraries;
     std::vector<MountInfo> enabled;
     if (userMidiRow != nullptr && userMidiRow->isChecked())
@@ -558,8 +558,8 @@ bool BrowserSettingsView::applyChanges()
             enabled.emplace_back(row->name, row->path);
     // The provider takes the lists only while its database is ready; the
     // edits must not go without a word.
-    if (cover != nullptr || provider == nullptr
-        || !provider->applyUserMounts(std::move(allLibraries), std::move(enabled)))
+    if (cover != nullptr || library == nullptr
+        || !library->applyUserMounts(std::move(allLibraries), std::move(enabled)))
     {
         editor->showAlert(kBusyAlert);
         return false;
@@ -577,7 +577,7 @@ void BrowserSettingsView::placeCover(int32_t kind)
     const int32_t cancel = kind == DatabaseDialog::kAddingUserMidi     ? DatabaseDialog::kCancelAddTag
                            : kind == DatabaseDialog::kRemovingUserMidi ? DatabaseDialog::kCancelRemoveTag
                                                                       : 0;
-    cover = new DatabaseDialog_Settings(editor, editor->getGrooveProvider(),
+    cover = new DatabaseDialog_Settings(editor, editor->getDatabaseProgress(),
                                         CRect(0, 0, back->getWidth(), back->getHeight()), getFrame(), back, kind,
                                         cancel, 0);
     coverErrorShown = false;

@@ -13,7 +13,7 @@
 #include "gui/widgets/Label.h"
 #include "gui/widgets/LabelStyle.h"
 #include "gui/widgets/CPictView.h"
-#include "provider/SQLMidiDataProvider.h"
+#include "provider/GrooveDatabaseProgress.h"
 #include "gui/settings/SettingsHost.h"
 #include "gui/widgets/TextViews.h"
 
@@ -164,7 +164,7 @@ std::string DatabaseDialog::shortErrorTitle(int32_t status)
 
 // --- construction ---------------------------------------------------------------------------------------
 
-DatabaseDialog::DatabaseDialog(DatabaseDialogHost* host, SQLMidiDataProvider* grooveProvider, const CRect& size,
+DatabaseDialog::DatabaseDialog(DatabaseDialogHost* host, GrooveDatabaseProgress* grooveProvider, const CRect& size,
                                CFrame* frame, CBitmap* background, int32_t taskKind, int32_t cancel,
                                int32_t rebuild, const Layout& variant)
     : CViewContainer(size, frame, background),
@@ -597,14 +597,14 @@ DatabaseDialog::Layout searchLayout()
 
 }  // namespace
 
-DatabaseDialog_SearchTab::DatabaseDialog_SearchTab(DatabaseDialogHost* editor, SQLMidiDataProvider* provider,
+DatabaseDialog_SearchTab::DatabaseDialog_SearchTab(DatabaseDialogHost* editor, GrooveDatabaseProgress* provider,
                                                    const CRect& size, CFrame* frame, CBitmap* background, int32_t kind,
                                                    int32_t cancelTag, int32_t rebuildTag)
     : DatabaseDialog(editor, provider, size, frame, background, kind, cancelTag, rebuildTag, searchLayout())
 {
 }
 
-DatabaseDialog_EditPlaystyle::DatabaseDialog_EditPlaystyle(DatabaseDialogHost* editor, SQLMidiDataProvider* provider,
+DatabaseDialog_EditPlaystyle::DatabaseDialog_EditPlaystyle(DatabaseDialogHost* editor, GrooveDatabaseProgress* provider,
                                                            const CRect& size, CFrame* frame, CBitmap* background,
                                                            int32_t kind, int32_t cancelTag, int32_t rebuildTag,
                                                            int32_t closeTag)
@@ -652,14 +652,14 @@ DatabaseDialog::Layout settingsLayout(int32_t kind)
 
 }  // namespace
 
-DatabaseDialog_BrowserTab::DatabaseDialog_BrowserTab(DatabaseDialogHost* editor, SQLMidiDataProvider* provider,
+DatabaseDialog_BrowserTab::DatabaseDialog_BrowserTab(DatabaseDialogHost* editor, GrooveDatabaseProgress* provider,
                                                      const CRect& size, CFrame* frame, CBitmap* background,
                                                      int32_t kind, int32_t cancelTag, int32_t rebuildTag)
     : DatabaseDialog(editor, provider, size, frame, background, kind, cancelTag, rebuildTag, browserLayout())
 {
 }
 
-DatabaseDialog_Settings::DatabaseDialog_Settings(DatabaseDialogHost* editor, SQLMidiDataProvider* provider,
+DatabaseDialog_Settings::DatabaseDialog_Settings(DatabaseDialogHost* editor, GrooveDatabaseProgress* provider,
                                                  const CRect& size, CFrame* frame, CBitmap* background, int32_t kind,
                                                  int32_t cancelTag, int32_t rebuildTag)
     : DatabaseDialog(editor, provider, size, frame, background, kind, cancelTag, rebuildTag, settingsLayout(kind))

@@ -17,7 +17,7 @@
 class CTextDisplay;
 class CWebLink;
 class DatabaseDialogHost;
-class SQLMidiDataProvider;
+class GrooveDatabaseProgress;
 
 namespace VSTGUI {
 class CAnimKnob;
@@ -120,7 +120,7 @@ public:
 
 protected:
 
-    DatabaseDialog(DatabaseDialogHost* editor, SQLMidiDataProvider* provider, const VSTGUI::CRect& size,
+    DatabaseDialog(DatabaseDialogHost* editor, GrooveDatabaseProgress* provider, const VSTGUI::CRect& size,
                    VSTGUI::CFrame* frame, VSTGUI::CBitmap* background, int32_t kind, int32_t cancelTag,
                    int32_t rebuildTag, const Layout& layout);
     void setTitle(const std::string& text);
@@ -138,7 +138,7 @@ protected:
     std::vector<CTextDisplay*> stepTexts;
     VSTGUI::CAnimKnob* animation = nullptr;
     DatabaseDialogHost* editor;
-    SQLMidiDataProvider* provider;
+    GrooveDatabaseProgress* provider;
     int32_t lastTick = 0;
     int32_t lastStep = 0;
     int32_t kind;
@@ -162,7 +162,7 @@ protected:
 class DatabaseDialog_SearchTab : public DatabaseDialog
 {
 public:
-    DatabaseDialog_SearchTab(DatabaseDialogHost* editor, SQLMidiDataProvider* provider, const VSTGUI::CRect& size,
+    DatabaseDialog_SearchTab(DatabaseDialogHost* editor, GrooveDatabaseProgress* provider, const VSTGUI::CRect& size,
                              VSTGUI::CFrame* frame, VSTGUI::CBitmap* background, int32_t kind, int32_t cancelTag,
                              int32_t rebuildTag);
 };
@@ -171,7 +171,7 @@ public:
 class DatabaseDialog_EditPlaystyle : public DatabaseDialog
 {
 public:
-    DatabaseDialog_EditPlaystyle(DatabaseDialogHost* editor, SQLMidiDataProvider* provider,
+    DatabaseDialog_EditPlaystyle(DatabaseDialogHost* editor, GrooveDatabaseProgress* provider,
                                  const VSTGUI::CRect& size, VSTGUI::CFrame* frame, VSTGUI::CBitmap* background,
                                  int32_t kind, int32_t cancelTag, int32_t rebuildTag, int32_t closeTag);
     VSTGUI::CControl* getCloseButton() const { return closeButton; }
@@ -184,7 +184,7 @@ private:
 class DatabaseDialog_BrowserTab : public DatabaseDialog
 {
 public:
-    DatabaseDialog_BrowserTab(DatabaseDialogHost* editor, SQLMidiDataProvider* provider, const VSTGUI::CRect& size,
+    DatabaseDialog_BrowserTab(DatabaseDialogHost* editor, GrooveDatabaseProgress* provider, const VSTGUI::CRect& size,
                               VSTGUI::CFrame* frame, VSTGUI::CBitmap* background, int32_t kind, int32_t cancelTag,
                               int32_t rebuildTag);
 };
@@ -196,7 +196,7 @@ class DatabaseDialog_Settings : public DatabaseDialog
 public:
     static constexpr const char* kTitle = "Locked during MIDI information update";
 
-    DatabaseDialog_Settings(DatabaseDialogHost* editor, SQLMidiDataProvider* provider, const VSTGUI::CRect& size,
+    DatabaseDialog_Settings(DatabaseDialogHost* editor, GrooveDatabaseProgress* provider, const VSTGUI::CRect& size,
                             VSTGUI::CFrame* frame, VSTGUI::CBitmap* background, int32_t kind, int32_t cancelTag,
                             int32_t rebuildTag);
     void setStep(int32_t step) override;

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+class GrooveDatabaseProgress;
 class MountInfoList;
 class ShellOpener;
-class SQLMidiDataProvider;
+class UserMidiLibrary;
 
 namespace VSTGUI {
 class CControlListener;
@@ -47,8 +48,10 @@ public:
     virtual std::vector<std::string> chooseFolders(const std::string& title) = 0;
     // The editor's list of user libraries.
     virtual const MountInfoList& getUserLibraries() = 0;
-    // The groove database provider; none before the editor has one.
-    virtual SQLMidiDataProvider* getGrooveProvider() = 0;
+    // The groove database provider's job state and its user MIDI files'
+    // edits; none before the editor has a provider.
+    virtual GrooveDatabaseProgress* getDatabaseProgress() = 0;
+    virtual UserMidiLibrary* getUserMidiLibrary() = 0;
     // Stops and reopens the databases while the provider is idle.
     virtual void reloadDatabases() = 0;
     // Asks whether to rebuild the database (when it may be rebuilt).

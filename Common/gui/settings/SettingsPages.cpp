@@ -9,7 +9,7 @@
 #include "platform/vstgui/view/COnOffButton.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/CPictView.h"
-#include "provider/SQLMidiDataProvider.h"
+#include "provider/GrooveDatabaseProgress.h"
 #include "gui/settings/SettingsHost.h"
 #include "gui/widgets/ValueEdits.h"
 #include "plugin/Zod2Idiz.h"
@@ -381,14 +381,14 @@ SearchSettingsView::SearchSettingsView(SettingsHost* host, Zod2Idiz* plug, const
                                        CBitmap* background)
     : SettingsPage(host, plug, size, frame, background)
 {
-    SQLMidiDataProvider* provider = host->getGrooveProvider();
-    if (provider != nullptr && provider->isDatabaseIdle())
+    GrooveDatabaseProgress* progress = host->getDatabaseProgress();
+    if (progress != nullptr && progress->isDatabaseIdle())
     {
         CBitmap* restart = image("restart_db_butt.png");
         restartButton = new CKickButton(pageControlRect(restart, 15, 50, 2), this, kRestartTag, restart);
         addView(restartButton);
     }
-    if (provider != nullptr && provider->canRebuildDatabase())
+    if (progress != nullptr && progress->canRebuildDatabase())
     {
         CBitmap* rebuild = image("rebuild_db_butt.png");
         rebuildButton = new CKickButton(pageControlRect(rebuild, 15, 140, 2), this, kRebuildTag, rebuild);

@@ -2,12 +2,11 @@
 
 #include <string>
 
-#include "gui/widgets/BitmapCache.h"
 #include "gui/widgets/CIdMenu.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiLoop.h"
 #include "kit/PieceParser.h"
-#include "kit/PieceVendor.h"
+#include "kit/PieceMapping.h"
 
 using namespace VSTGUI;
 
@@ -17,14 +16,6 @@ namespace {
 
 constexpr int32_t kSubmenuPositions = 100;    // positions 0..99 of a submenu
 constexpr int32_t kPastePositions = 1000;     // the paste menu's 0..999
-
-int32_t indexOfId(const CIdMenu& menu, int32_t id)
-{
-    for (int32_t i = 0; i < menu.getNbEntries(); ++i)
-        if (menu.getId(i) == id)
-            return i;
-    return -1;
-}
 
 void enableAll(CIdMenu* menu, bool on, int32_t positions = kSubmenuPositions)
 {
@@ -48,20 +39,9 @@ bool anyEvent(const std::vector<MidiDrumContainer*>& blocks, bool (*matches)(con
 
 }  // namespace
 
-bool enableEntry(CIdMenu& menu, int32_t id, bool on)
-{
-    const int32_t index = indexOfId(menu, id);
-    CMenuItem* item = index >= 0 ? menu.getEntry(index) : nullptr;
-    if (!item)
-        return false;
-    item->setEnabled(on);
-    return true;
-}
-
 bool isEntryEnabled(const CIdMenu& menu, int32_t id)
 {
-    const int32_t index = indexOfId(menu, id);
-    const CMenuItem* item = index >= 0 ? menu.getEntry(index) : nullptr;
+    const CMenuItem* item = menu.entryById(id);
     return item && item->isEnabled();
 }
 
@@ -73,19 +53,19 @@ void updateBlockMenu(const Menus& menus, const State& state)
     const int32_t n = int32_t(state.selected.size());
     const bool some = n >= 1;
     for (const int32_t id : {kCopy, kRemove, kMute})
-        enableEntry(*block, id, some);
-    enableEntry(*block, kMerge, n > 1);
+        block->enableEntryById(id, some);
+    block->enableEntryById(kMerge, n > 1);
     enableAll(menus.removeNotes, some);
     enableAll(menus.quantize, some);
     enableAll(menus.tempo, some);
     if (menus.find) {
         enableAll(menus.find, n == 1);
         if (n == 1 && !state.databaseAvailable) {
-            enableEntry(*menus.find, 0, false);
-            enableEntry(*menus.find, 1, false);
+            menus.find->enableEntryById(0, false);
+            menus.find->enableEntryById(1, false);
         }
         if (n == 1 && !state.currentGrooveExists)
-            enableEntry(*menus.find, 2, false);
+            menus.find->enableEntryById(2, false);
     }
     if (menus.songPart) {
         enableAll(menus.songPart, some);
@@ -93,28 +73,27 @@ void updateBlockMenu(const Menus& menus, const State& state)
             if (CMenuItem* item = menus.songPart->getEntry(i))
                 item->setChecked(some && menus.songPart->getId(i) == state.commonPartType);
     }
-    enableEntry(*block, kSetLoopArea, some);
+    block->enableEntryById(kSetLoopArea, some);
     enableAll(menus.paste, !state.recording, kPastePositions);
 
     if (state.current) {
-        const int32_t index = indexOfId(*block, kMute);
-        if (CMenuItem* item = index >= 0 ? block->getEntry(index) : nullptr) {
+        if (CMenuItem* item = block->entryById(kMute)) {
             item->setTitle(state.current->mute ? "Unmute" : "Mute");
-            if (state.images)
-                item->setIcon(state.images->get(state.current->mute ? "icon_unmute.png" : "icon_mute.png"));
+            if (CBitmap* icon = state.current->mute ? state.unmuteIcon : state.muteIcon)
+                item->setIcon(icon);
         }
     }
-    enableEntry(*block, kUseWithSongwright, n == 1 && state.databaseAvailable);
-    enableEntry(*block, kEditPlayStyle, some && state.databaseAvailable);
-    enableEntry(*block, kAddToUserMidi, some && state.userMidiUsable);
+    block->enableEntryById(kUseWithSongwright, n == 1 && state.databaseAvailable);
+    block->enableEntryById(kEditPlayStyle, some && state.databaseAvailable);
+    block->enableEntryById(kAddToUserMidi, some && state.userMidiUsable);
 
     const bool usable = state.trackHasBlocks && !state.recording;
-    enableEntry(*block, kSelectAll, usable);
+    block->enableEntryById(kSelectAll, usable);
     if (CIdMenu* track = menus.track) {
-        enableEntry(*track, kExportMidi, usable);
-        enableEntry(*track, kExportWave, usable);
-        enableEntry(*track, kImportMidi, !state.recording);
-        enableEntry(*track, kSetLength, !state.recording);
+        track->enableEntryById(kExportMidi, usable);
+        track->enableEntryById(kExportWave, usable);
+        track->enableEntryById(kImportMidi, !state.recording);
+        track->enableEntryById(kSetLength, !state.recording);
         const bool triplets = state.gridResolution % 3 == 0;
         track->checkEntryById(kShowTriplets, triplets);
         track->checkEntryById(kShowStraight, !triplets);
@@ -124,7 +103,7 @@ void updateBlockMenu(const Menus& menus, const State& state)
         buildRemoveNotesMenu(*menus.removeNotes, state.selected, state.vendor);
 }
 
-void buildRemoveNotesMenu(CIdMenu& menu, const std::vector<MidiDrumContainer*>& selected, const PieceVendor* vendor)
+void buildRemoveNotesMenu(CIdMenu& menu, const std::vector<MidiDrumContainer*>& selected, const PieceMapping* vendor)
 {
     menu.removeAllEntry();
     if (!selected.empty() && vendor) {

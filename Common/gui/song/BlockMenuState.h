@@ -1,16 +1,18 @@
 // The song-block menu brought up to date before it opens: which entries the
 // selection can use, the checked song part, meter and first bar, the mute
-// entry's text, and the "Remove Notes" submenu built from the kit pieces the
-// selected blocks play.
+// entry's text and icon, and the "Remove Notes" submenu built from the kit
+// pieces the selected blocks play.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-class BitmapCache;
+namespace VSTGUI {
+class CBitmap;
+}
 class CIdMenu;
 class MidiDrumContainer;
-class PieceVendor;
+class PieceMapping;
 
 namespace blockmenu {
 
@@ -73,15 +75,16 @@ struct State
     int32_t startNumber = 1;
     int32_t commonPartType = -1;        // of the selection, -1 when they differ
     bool currentGrooveExists = false;   // its browser or favourite path names a groove file
-    const PieceVendor* vendor = nullptr;
-    BitmapCache* images = nullptr;      // may be none
+    const PieceMapping* vendor = nullptr;
+    // The mute entry's icon while the current block plays and while it is
+    // muted; without them the icon is left alone.
+    VSTGUI::CBitmap* muteIcon = nullptr;
+    VSTGUI::CBitmap* unmuteIcon = nullptr;
 };
 
 void updateBlockMenu(const Menus& menus, const State& state);
-void buildRemoveNotesMenu(CIdMenu& menu, const std::vector<MidiDrumContainer*>& selected, const PieceVendor* vendor);
+void buildRemoveNotesMenu(CIdMenu& menu, const std::vector<MidiDrumContainer*>& selected, const PieceMapping* vendor);
 
-// Enables or disables the entry with that id (false when the menu has none).
-bool enableEntry(CIdMenu& menu, int32_t id, bool on);
 bool isEntryEnabled(const CIdMenu& menu, int32_t id);
 
 }  // namespace blockmenu

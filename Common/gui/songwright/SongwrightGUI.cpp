@@ -85,22 +85,6 @@ bool isContextClick(CButtonState buttons)
     return b == kRButton || b == (kLButton | kApple);
 }
 
-void enableEntry(CIdMenu* menu, int32_t id, bool on)
-{
-    for (int32_t i = 0; i < menu->getNbEntries(); ++i)
-        if (menu->getId(i) == id)
-            if (CMenuItem* item = menu->getEntry(i))
-                item->setEnabled(on);
-}
-
-CMenuItem* entryWithId(CIdMenu* menu, int32_t id)
-{
-    for (int32_t i = 0; i < menu->getNbEntries(); ++i)
-        if (menu->getId(i) == id)
-            return menu->getEntry(i);
-    return nullptr;
-}
-
 std::unique_ptr<MidiLoop> wholeCopy(const MidiLoop& loop)
 {
     std::unique_ptr<MidiLoop> copy = loop.copyRange(0.0, loop.length);
@@ -626,9 +610,9 @@ void SongwrightGUI::sourceBlockMouseDown(const CPoint& where, CButtonState butto
         return;
     const bool hasSource = model.getSourceBlock() != nullptr;
     for (int32_t id : {kSourceCopy, kSourceRemove, kSourceSearchWithTags, kSourceSearchWithKnockseek})
-        enableEntry(sourceBlockMenu, id, hasSource);
-    enableEntry(sourceBlockMenu, kSourcePaste, bridge.clipboardBlock() != nullptr);
-    enableEntry(sourceBlockMenu, kSourceShowInBrowser,
+        sourceBlockMenu->enableEntryById(id, hasSource);
+    sourceBlockMenu->enableEntryById(kSourcePaste, bridge.clipboardBlock() != nullptr);
+    sourceBlockMenu->enableEntryById(kSourceShowInBrowser,
                 hasSource && bridge.filePartsExist(model.getSourceBlock()->browserPathParts));
     popupMenuAt(sourceBlockMenu, where);
 }
@@ -655,18 +639,18 @@ void SongwrightGUI::showEntryMenu(SongPartView* list, CButtonState buttons, cons
         return;
     selectedList = listIndex;
     std::string replaceAll = std::string("Replace All ") + pluralOf(listIndex) + " on Track";
-    if (CMenuItem* item = entryWithId(entryMenu, kReplaceAll))
+    if (CMenuItem* item = entryMenu->entryById(kReplaceAll))
         item->setTitle(replaceAll.c_str());
     SongPartEntry* entry = list->selectedEntry();
     const bool isSource = entry && entry->filePath.empty() && entry->getText() == SongwrightModel::kSourceLabel;
     bool showable = entry && !entry->filePath.empty();
     if (isSource && model.getSourceBlock())
         showable = bridge.filePartsExist(model.getSourceBlock()->browserPathParts);
-    enableEntry(entryMenu, kShowInBrowser, showable);
-    enableEntry(entryMenu, kAddToUserMidi, showable && bridge.canTakeUserMidi());
+    entryMenu->enableEntryById(kShowInBrowser, showable);
+    entryMenu->enableEntryById(kAddToUserMidi, showable && bridge.canTakeUserMidi());
     const bool recording = bridge.isSongRecording();
-    enableEntry(entryMenu, kReplaceAll, bridge.songBlockCount() > 0 && !recording);
-    enableEntry(entryMenu, kReplaceSelected, bridge.selectedSongBlockCount() > 0 && !recording);
+    entryMenu->enableEntryById(kReplaceAll, bridge.songBlockCount() > 0 && !recording);
+    entryMenu->enableEntryById(kReplaceSelected, bridge.selectedSongBlockCount() > 0 && !recording);
     popupMenuAt(entryMenu, where);
 }
 
@@ -674,9 +658,9 @@ void SongwrightGUI::showStructureEntryMenu(const CPoint& where, bool userStructu
 {
     const SongTrack* loaded = bridge.structureTrack();
     const bool playable = model.getSourceBlock() || (loaded && SongStructures::carriesGrooves(*loaded));
-    enableEntry(structureItemMenu, kLoadStructureOntoTrack, playable && !model.isLoading());
-    enableEntry(structureItemMenu, kRenameStructure, userStructure);
-    enableEntry(structureItemMenu, kRemoveStructure, userStructure);
+    structureItemMenu->enableEntryById(kLoadStructureOntoTrack, playable && !model.isLoading());
+    structureItemMenu->enableEntryById(kRenameStructure, userStructure);
+    structureItemMenu->enableEntryById(kRemoveStructure, userStructure);
     popupMenuAt(structureItemMenu, where);
 }
 
@@ -827,7 +811,7 @@ void SongwrightGUI::valueChanged(CControl* control)
     switch (control->getTag()) {
     case kTagStructuresButton:
         if (value != 0.f) {
-            enableEntry(structureMenu, kSaveTrackAsStructure, bridge.songBlockCount() > 0);
+            structureMenu->enableEntryById(kSaveTrackAsStructure, bridge.songBlockCount() > 0);
             const CRect r = inFrame(structuresButton);
             popupMenuAt(structureMenu, CPoint(r.left, r.bottom));
             structuresButton->setValue(0.f);

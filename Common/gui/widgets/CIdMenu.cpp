@@ -134,6 +134,31 @@ int32_t CIdMenu::getCurrentId() const
     return getId(getCurrentIndex(true));
 }
 
+int32_t CIdMenu::indexOfId(int32_t id) const
+{
+    if (id == kNoId)
+        return -1;
+    for (int32_t i = 0; i < getNbIds() && i < getNbEntries(); ++i)
+        if (ids[uint32_t(i)] == id)
+            return i;
+    return -1;
+}
+
+CMenuItem* CIdMenu::entryById(int32_t id) const
+{
+    const int32_t index = indexOfId(id);
+    return index >= 0 ? getEntry(index) : nullptr;
+}
+
+bool CIdMenu::enableEntryById(int32_t id, bool on)
+{
+    CMenuItem* item = entryById(id);
+    if (item == nullptr)
+        return false;
+    item->setEnabled(on);
+    return true;
+}
+
 int32_t CIdMenu::indexOfSubMenu(const COptionMenu* subMenu) const
 {
     for (int32_t i = 0; i < getNbEntries(); ++i)
@@ -195,13 +220,11 @@ bool CIdMenu::groupAround(int32_t index, int32_t& from, int32_t& to) const
 
 bool CIdMenu::checkEntryById(int32_t id, bool on)
 {
-    for (int32_t i = 0; i < getNbIds() && i < getNbEntries(); ++i)
-        if (ids[uint32_t(i)] == id && !getEntry(i)->isSeparator())
-        {
-            getEntry(i)->setChecked(on);
-            return true;
-        }
-    return false;
+    CMenuItem* item = entryById(id);
+    if (item == nullptr)
+        return false;
+    item->setChecked(on);
+    return true;
 }
 
 void CIdMenu::checkOnly(int32_t index)

@@ -47,6 +47,12 @@ public:
     int32_t getId(int32_t index) const;
     int32_t getNbIds() const { return int32_t(ids.size()); }
     int32_t getCurrentId() const;
+    // The first entry carrying the id: its index (-1) or item (null) when none
+    // does. Separators and headers carry none.
+    int32_t indexOfId(int32_t id) const;
+    VSTGUI::CMenuItem* entryById(int32_t id) const;
+    // Enables or disables the entry with that id; false when none has it.
+    bool enableEntryById(int32_t id, bool on);
     // Makes the entry with the id current; its title, or null when no entry has it.
     const char* setCurrentById(int32_t id);
     // Checks the entry alone (in its group, with separator groups); -1 clears.

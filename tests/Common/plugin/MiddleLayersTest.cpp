@@ -12,6 +12,7 @@
 #include "midi/MidiContainer.h"
 #include "midi/MidiLoop.h"
 #include "mixer/OutChannel.h"
+#include "sampledata/SampleView.h"
 #include "foundation/TextStream.h"
 
 #include <gtest/gtest.h>
@@ -140,7 +141,7 @@ Pad* ToneTarget::noteOn(int32_t, int32_t)
 
 // Frames at which the left channel rises above a fifth of the tone after at
 // least `gap` quieter frames (a resampler rings faintly before an onset).
-std::vector<int32_t> onsets(const Farray& buffer, int32_t gap)
+std::vector<int32_t> onsets(const SampleView& buffer, int32_t gap)
 {
     std::vector<int32_t> found;
     int32_t silent = gap;
@@ -180,8 +181,8 @@ TEST_P(SongExport, AFourBeatSongAt120RendersItsBeatsAndStopsAtTheFirstSilentBloc
     EXPECT_EQ(instrument.exportSongLength(), c.songLength);
     EXPECT_EQ(instrument.exportTotalLength(), c.total);
 
-    const Farray* left = instrument.exportLeft();
-    const Farray* right = instrument.exportRight();
+    const SampleView* left = instrument.exportLeft();
+    const SampleView* right = instrument.exportRight();
     ASSERT_NE(left, nullptr);
     ASSERT_NE(right, nullptr);
     // The buffers carry the rate they were rendered at.
@@ -240,7 +241,7 @@ TEST(SongExportTail, AToneThatNeverEndsRendersTheWholeTailAndFadesOut)
     instrument.start(44100.0f);
     instrument.setSong(4);
     ASSERT_TRUE(instrument.exportAndWait());
-    const Farray* left = instrument.exportLeft();
+    const SampleView* left = instrument.exportLeft();
     ASSERT_EQ(left->frames(), 529200u);
     // The last 4410 frames (0.1 s) fall linearly: gain 1 - i/4410. The tone
     // started at beat 3 (frame 66150) and runs on at 1 kHz.

@@ -78,7 +78,7 @@ protected:
         provider = std::make_unique<RankingProvider>(&bridge, &tags);
         ASSERT_TRUE(provider->useUserDatabase(shared->database));
         provider->buildResultColumns();
-        useRhythmSearchForRanking(*provider);
+        provider->setRhythmRanker(rhythmSearchRanking());
     }
     void TearDown() override
     {

@@ -1,5 +1,6 @@
 #include "foundation/ConfigFile.h"
 #include "sampledata/Farray.h"
+#include "sampledata/FarrayRef.h"
 #include "sampledata/SampleFile.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "sampledata/Farray.h"
+#include "sampledata/FarrayRef.h"
 #include "sampledata/SampleBuffer.h"
 #include "sampledata/SampleMemory.h"
 

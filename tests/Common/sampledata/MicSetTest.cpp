@@ -1,4 +1,5 @@
 #include "sampledata/Farray.h"
+#include "sampledata/FarrayRef.h"
 #include "sampledata/MicSet.h"
 #include "sampledata/SampleEnvelope.h"
 #include "sampledata/SampleFile.h"
@@ -309,6 +310,8 @@ TEST(MicSet, MasterChainRatesClockLimitsAndMarks)
     master.advanceSampleClock(512);
     grandchild.advanceSampleClock(100);
     EXPECT_EQ(master.getSampleClock(), 612u);
+    // The clock that pads and channels keep from their set is the master's.
+    EXPECT_EQ(&grandchild.clock(), &master.clock());
     master.setLayerLimits(1, -1, 3);
     EXPECT_EQ(grandchild.layerLimit(2), 3);
     EXPECT_EQ(grandchild.layerLimit(5), -1);

@@ -6,6 +6,7 @@
 #include "sampledata/ContainerDirectory.h"
 #include "tools/librarytool/ContainerWriter.h"
 #include "sampledata/Farray.h"
+#include "sampledata/FarrayRef.h"
 #include "sampledata/SampleFile.h"
 #include "sampledata/SoundArchive.h"
 #include "sampledata/SoundStats.h"

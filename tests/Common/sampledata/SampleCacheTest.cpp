@@ -4,6 +4,7 @@
 // own copy; mapped frames are locked, or read through where the limit
 // forbids locking.
 #include "sampledata/Farray.h"
+#include "sampledata/FarrayRef.h"
 #include "foundation/Log.h"
 #include "sampledata/MicSet.h"
 #include "sampledata/SampleCache.h"

@@ -1,5 +1,6 @@
 #include "sampledata/ByteOrder.h"
 #include "sampledata/Farray.h"
+#include "sampledata/FarrayRef.h"
 #include "sampledata/SampleFile.h"
 #include "sampledata/WaveFormat.h"
 

@@ -1,4 +1,5 @@
 #include "sampledata/Farray.h"
+#include "sampledata/FarrayRef.h"
 #include "sampledata/SampleFile.h"
 #include "sampledata/WaveFileWriter.h"
 

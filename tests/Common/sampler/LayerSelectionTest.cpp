@@ -8,6 +8,7 @@
 
 #include "foundation/ConfigFile.h"
 #include "sampledata/Farray.h"
+#include "sampledata/FarrayRef.h"
 #include "foundation/ReaderContext.h"
 #include "sampler/Layer.h"
 #include "sampledata/MicSet.h"

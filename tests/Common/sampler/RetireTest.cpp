@@ -64,7 +64,8 @@ TEST(Retire, ReplacedSamplesOutliveTheBlockThatMayReadThem)
     rig.midi(0x90, 36, 100, 0);
     rig.render(100);
     ASSERT_EQ(kick->voiceCount(), 1);
-    const Farray* playing = kick->voices()->parts->sample;
+    const Farray* playing = kick->voices()->parts->cell->loadedSample();
+    ASSERT_EQ(kick->voices()->parts->sample, playing);
     ASSERT_EQ(playing->refCount(), 1);
 
     const std::string other = "Snare";
@@ -109,7 +110,8 @@ TEST(Retire, APitchOrReverseChangeLetsRingingVoicesPlayTheOldSampleOut)
     rig.midi(0x90, 36, 100, 0);
     blocks(2);
     ASSERT_EQ(kick->voiceCount(), 1);
-    const Farray* first = kick->voices()->parts->sample;
+    const Farray* first = kick->voices()->parts->cell->loadedSample();
+    ASSERT_EQ(kick->voices()->parts->sample, first);
 
     struct Change
     {

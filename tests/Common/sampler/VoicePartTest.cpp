@@ -10,6 +10,7 @@
 
 #include "sampler/FadeCurve.h"
 #include "sampledata/Farray.h"
+#include "sampledata/FarrayRef.h"
 #include "sampler/SoundMatrix.h"
 #include "sampler/VoicePart.h"
 

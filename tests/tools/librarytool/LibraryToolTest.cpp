@@ -1,5 +1,6 @@
 #include "sampledata/Farray.h"
 #include "sampledata/DLXFileSystem.h"
+#include "sampledata/FarrayRef.h"
 #include "tools/librarytool/LibraryTool.h"
 #include "sampledata/SampleFile.h"
 

@@ -8,9 +8,9 @@
 #include "platform/vstgui/view/AnimationTargets.h"
 #include "platform/vstgui/view/AnimationTimingFunctions.h"
 #include "platform/vstgui/view/Animator.h"
-#include "gui/widgets/BitmapCache.h"
 #include "gui/widgets/CHoverOnOffButton.h"
 #include "gui/widgets/TextButtons.h"
+#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/CScrollView.h"
@@ -36,7 +36,7 @@ Label* mappingLabel(const CRect& rect, const char* text)
 
 }  // namespace
 
-void PiecePropertyView::buildMappingPanel(BitmapCache& images)
+void PiecePropertyView::buildMappingPanel(const MappingImages& images)
 {
     const int32_t width = drumBackground->getWidth();
     const int32_t pw = noteInfo->getWidth();
@@ -51,18 +51,18 @@ void PiecePropertyView::buildMappingPanel(BitmapCache& images)
                                     10);
     mappingScroll->setTransparency(true);
     // The designed thumb alone, and nothing while every row is in view.
-    mappingScrollDrawer = std::make_unique<LSScrollbarDrawer>(nullptr, images.get("VertScrollbar.png"), 4, 4, 0);
+    mappingScrollDrawer = std::make_unique<LSScrollbarDrawer>(nullptr, images.scrollbarThumb, 4, 4, 0);
     mappingScrollDrawer->setHiddenWhenAllShown(true);
     if (CScrollbar* bar = mappingScroll->getVerticalScrollbar())
         bar->setDrawer(mappingScrollDrawer.get());
     mappingPanel->addView(mappingScroll);
-    CBitmap* key = images.get("btn_articulations_key.png");
+    CBitmap* key = images.keyNames;
     const int32_t keyHeight = key->getHeight() / 4;
     keyNameButton = new CHoverOnOffButton(CRect(pw - key->getWidth() - 9, 3, pw - 9, 3 + keyHeight), this, kTagKeyNames,
                                           key);
     keyNameButton->setTooltipText("Switch between showing MIDI note number and key name");
     mappingPanel->addView(keyNameButton);
-    CBitmap* bar = images.get("articulation_highlight.png");
+    CBitmap* bar = images.rowHighlight;
     auto* rowBar = new StretchableRect(CRect(10, 50, 10 + bar->getWidth(), 50 + bar->getHeight()), bar);
     rowBar->setMargins(10, 0, 10, 0);
     highlight = rowBar;
@@ -71,13 +71,13 @@ void PiecePropertyView::buildMappingPanel(BitmapCache& images)
     highlight->remember();   // kept across row rebuilds
     mappingScroll->addView(highlight);
     const CRect scroll = mappingScroll->getViewSize();
-    CBitmap* up = images.get("articulation_list_glow_up.png");
+    CBitmap* up = images.glowUp;
     glowUp = new CPict(CRect(scroll.left + 10, scroll.top, scroll.left + 10 + up->getWidth(),
                              scroll.top + up->getHeight()),
                        up);
     glowUp->setAlphaValue(0.f);
     mappingPanel->addView(glowUp);
-    CBitmap* down = images.get("articulation_list_glow_down.png");
+    CBitmap* down = images.glowDown;
     glowDown = new CPict(CRect(scroll.left + 10, scroll.bottom - down->getHeight(), scroll.left + 10 + down->getWidth(),
                                scroll.bottom),
                          down);
@@ -86,7 +86,7 @@ void PiecePropertyView::buildMappingPanel(BitmapCache& images)
     midiInCaption = mappingLabel(CRect(), "MIDI in:");
     midiInValue = mappingLabel(CRect(), "-");
     midiInValue->setVisible(false);
-    CBitmap* arrow = images.get("midi_transform_arrow.png");
+    CBitmap* arrow = images.midiInArrow;
     midiInArrow = new CPict(CRect(0, 0, arrow->getWidth(), arrow->getHeight()), arrow);
     midiInArrow->setVisible(false);
     midiInResult = mappingLabel(CRect(), "-");

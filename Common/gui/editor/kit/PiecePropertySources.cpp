@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "gui/widgets/BitmapCache.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "gui/widgets/CIdMenu.h"
@@ -107,10 +106,10 @@ ListStyle drumListStyle(IScrollbarDrawer* scrollbar)
 
 }  // namespace
 
-void PiecePropertyView::buildSourceViews(BitmapCache& images)
+void PiecePropertyView::buildSourceViews(const SourceImages& images)
 {
-    CBitmap* up = images.get("menuUp.png");
-    CBitmap* down = images.get("menuDown.png");
+    CBitmap* up = images.menuUp;
+    CBitmap* down = images.menuDown;
     libraryMenu = new CIdMenu(CRect(4, 27, 4 + up->getWidth(), 27 + up->getHeight()), this, kTagLibraryMenu, up,
                               down, 1024);
     libraryMenu->setFont(getNamedFont("Tahoma", 12, kBoldFace));
@@ -119,12 +118,11 @@ void PiecePropertyView::buildSourceViews(BitmapCache& images)
     addView(libraryMenu);
     refreshLibraryMenu();
     drumListRect = CRect(6, 54, 220, 167);
-    scrollbarDrawer = std::make_unique<LSScrollbarDrawer>(images.get("VertScrollbarBg.png"),
-                                                          images.get("VertScrollbar.png"), 4, 4, 0);
+    scrollbarDrawer = std::make_unique<LSScrollbarDrawer>(images.scrollbarBack, images.scrollbarThumb, 4, 4, 0);
     scrollbarDrawer->setHiddenWhenAllShown(true);   // a short list shows no empty bar
     drumList = std::make_unique<LabelSelector>(drumListStyle(scrollbarDrawer.get()), this);
     drumList->attachView(this, drumListRect);
-    selectionImage = images.get("selection_drum_properties.png");
+    selectionImage = images.selection;
     selectionImage->remember();
 }
 

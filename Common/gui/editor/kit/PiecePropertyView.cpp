@@ -82,7 +82,9 @@ PiecePropertyView::PiecePropertyView(CFrame* parentFrame, PiecePropertyHost* own
     setBackgroundColor(kTransparentCColor);
     setTransparency(false);
     groups.load(host ? host->libraryLocation() : std::string());
-    buildMappingPanel(images);
+    buildMappingPanel({images.get("VertScrollbar.png"), images.get("btn_articulations_key.png"),
+                       images.get("articulation_highlight.png"), images.get("articulation_list_glow_up.png"),
+                       images.get("articulation_list_glow_down.png"), images.get("midi_transform_arrow.png")});
 
     // Over the hidden mapping panel: the panel's own picture again, so that
     // the mapping panel slides out from under its right part.
@@ -162,7 +164,8 @@ PiecePropertyView::PiecePropertyView(CFrame* parentFrame, PiecePropertyHost* own
     mappingButton = new COnOffButton(imageRect(mapping, 220, 196, 2), this, kTagMapping, mapping);
     mappingButton->setTooltipText("View mapping details");
     addView(mappingButton);
-    buildSourceViews(images);
+    buildSourceViews({images.get("menuUp.png"), images.get("menuDown.png"), images.get("VertScrollbarBg.png"),
+                      images.get("VertScrollbar.png"), images.get("selection_drum_properties.png")});
     visibleBox = CRect(kMarginLeft, kMarginTop, width - kMarginRight, drumBackground->getHeight() - kMarginBottom);
 }
 

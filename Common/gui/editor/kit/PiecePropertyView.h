@@ -217,8 +217,27 @@ public:
 
 private:
     void placeTitleLine1();
-    void buildSourceViews(BitmapCache& images);
-    void buildMappingPanel(BitmapCache& images);
+    // The skin images of the drum source list and of the mapping panel,
+    // fetched by the constructor with the rest of the panel's skin.
+    struct SourceImages
+    {
+        VSTGUI::CBitmap* menuUp;
+        VSTGUI::CBitmap* menuDown;
+        VSTGUI::CBitmap* scrollbarBack;
+        VSTGUI::CBitmap* scrollbarThumb;
+        VSTGUI::CBitmap* selection;
+    };
+    struct MappingImages
+    {
+        VSTGUI::CBitmap* scrollbarThumb;
+        VSTGUI::CBitmap* keyNames;
+        VSTGUI::CBitmap* rowHighlight;
+        VSTGUI::CBitmap* glowUp;
+        VSTGUI::CBitmap* glowDown;
+        VSTGUI::CBitmap* midiInArrow;
+    };
+    void buildSourceViews(const SourceImages& images);
+    void buildMappingPanel(const MappingImages& images);
     void placeMidiInViews();
     void addArticulationRow(const MappingRow& row, int32_t index);
     void applyRow(const DrumRow& row);

@@ -932,8 +932,11 @@ void BlockEditing::updateBlockMenu()
     state.gridResolution = song ? song->gridResolution : 16;
     state.startNumber = song ? song->startNumber : 1;
     state.currentGrooveExists = state.current && editor.hasBrowserPath(*state.current);
-    state.vendor = view && view->drumTrack() ? view->drumTrack()->getPieceVendor() : nullptr;
-    state.images = &editor.images();
+    state.vendor = view && view->drumTrack() ? view->drumTrack()->getPieceMapping() : nullptr;
+    if (state.current) {
+        state.muteIcon = editor.images().get("icon_mute.png");
+        state.unmuteIcon = editor.images().get("icon_unmute.png");
+    }
     blockmenu::updateBlockMenu(menus, state);
 }
 

@@ -21,7 +21,7 @@
 #include "gui/widgets/ControlAnimations.h"
 #include "gui/widgets/fileselector/FileSelector.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
-#include "provider/SQLMidiDataProvider.h"
+#include "provider/BrowserPanelState.h"
 
 using namespace VSTGUI;
 
@@ -31,11 +31,11 @@ void BrowserListLayout::layoutBrowserArea(bool searchPage)
 {
     EditorDatabaseHolder& databaseHolder = window.databaseHolder;
     EditorPageViews& pageViews = window.pageViews;
-    SQLMidiDataProvider* provider = databaseHolder.grooveProvider();
+    BrowserPanelState* browser = databaseHolder.browserPanel();
     if (searchPage) {
         // The search page lays its result list out below its filter area.
-        if (pageViews.groovePanel && provider) {
-            pageViews.groovePanel->applyBrowserHeight(provider->getBrowserHeight());
+        if (pageViews.groovePanel && browser) {
+            pageViews.groovePanel->applyBrowserHeight(browser->getBrowserHeight());
             pageViews.groovePanel->invalid();
         }
         return;

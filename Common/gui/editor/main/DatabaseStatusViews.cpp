@@ -24,7 +24,7 @@
 #include "gui/settings/DatabaseDialog.h"
 #include "gui/settings/MRV2SettingsView.h"
 #include "gui/song/SongViewEditor.h"
-#include "provider/SQLMidiDataProvider.h"
+#include "provider/GrooveDatabaseProgress.h"
 
 using namespace VSTGUI;
 
@@ -147,8 +147,8 @@ void DatabaseStatusViews::serveScanProgress()
 void DatabaseStatusViews::showDatabaseCovers(int32_t kind)
 {
     CFrame* frame = window.getFrame();
-    SQLMidiDataProvider* provider = databaseHolder.grooveProvider();
-    if (!frame || !provider || !grooveServices)
+    GrooveDatabaseProgress* progress = databaseHolder.databaseProgress();
+    if (!frame || !progress || !grooveServices)
         return;
     const int32_t cancel = kind == DatabaseDialog::kAddingUserMidi     ? DatabaseDialog::kCancelAddTag
                            : kind == DatabaseDialog::kRemovingUserMidi ? DatabaseDialog::kCancelRemoveTag
@@ -166,17 +166,17 @@ void DatabaseStatusViews::showDatabaseCovers(int32_t kind)
     };
     CBitmap* searchPicture = images.bitmapCache.get(kSearchCoverPicture);
     place(frame, views.searchCover,
-          new DatabaseDialog_SearchTab(grooveServices.get(), provider, sizeAt(searchPicture, 12, 44), frame,
+          new DatabaseDialog_SearchTab(grooveServices.get(), progress, sizeAt(searchPicture, 12, 44), frame,
                                        searchPicture, kind, cancel, DatabaseDialog::kRebuildTag));
     CBitmap* playStylePicture = images.bitmapCache.get(kPlayStyleCoverPicture);
     place(frame, views.playStyleCover,
-          new DatabaseDialog_EditPlaystyle(grooveServices.get(), provider, sizeAt(playStylePicture, 0, 0), frame,
+          new DatabaseDialog_EditPlaystyle(grooveServices.get(), progress, sizeAt(playStylePicture, 0, 0), frame,
                                            playStylePicture, kind, cancel, DatabaseDialog::kRebuildTag,
                                            DatabaseDialog::kCloseTag));
     if (browserArea.userMidiPanel) {
         CBitmap* picture = images.bitmapCache.get(kBrowserCoverPicture);
         place(browserArea.userMidiPanel, views.browserCover,
-              new DatabaseDialog_BrowserTab(grooveServices.get(), provider, sizeAt(picture, 0, 0), frame, picture, kind,
+              new DatabaseDialog_BrowserTab(grooveServices.get(), progress, sizeAt(picture, 0, 0), frame, picture, kind,
                                             cancel, DatabaseDialog::kRebuildTag));
     }
     views.coverFailureShown = false;
@@ -198,9 +198,9 @@ void DatabaseStatusViews::updateDatabaseCovers()
         showDatabaseCovers(views.databaseStatusCover);
     if (!views.searchCover)
         return;
-    SQLMidiDataProvider* provider = database->provider();
+    GrooveDatabaseProgress* progress = database->databaseProgress();
     const bool failed = database->hasDatabaseFailed();
-    const bool reopening = provider && provider->isReopenPending();
+    const bool reopening = progress && progress->isReopenPending();
     const bool unusable =
         database->isDatabaseLoading() || reopening || failed || database->isDatabaseLockedElsewhere();
     const bool usable = databaseHolder.isDatabaseWritable();
@@ -258,19 +258,19 @@ void DatabaseStatusViews::raiseViewsOverPages()
 
 bool DatabaseStatusViews::databaseCommand(CControl* control, int32_t command)
 {
-    SQLMidiDataProvider* provider = databaseHolder.grooveProvider();
+    GrooveDatabaseProgress* progress = databaseHolder.databaseProgress();
     switch (command) {
     case DatabaseDialog::kCancelAddTag:
     case DatabaseDialog::kCancelRemoveTag: {
         // Only while the job runs; the pressed button goes.
         const bool adding = command == DatabaseDialog::kCancelAddTag;
-        if (!provider || control->getValue() == 0.f ||
-            !(adding ? provider->isUserMidiThreadRunning() : provider->isUserMidiRemoveThreadRunning()))
+        if (!progress || control->getValue() == 0.f ||
+            !(adding ? progress->isUserMidiThreadRunning() : progress->isUserMidiRemoveThreadRunning()))
             return true;
         if (adding)
-            provider->cancelUserMidiImport();
+            progress->cancelUserMidiImport();
         else
-            provider->cancelUserMidiRemove();
+            progress->cancelUserMidiRemove();
         control->invalid();
         control->setVisible(false);
         return true;
@@ -283,8 +283,8 @@ bool DatabaseStatusViews::databaseCommand(CControl* control, int32_t command)
             return true;
         }
         views.insertProgressPage = nullptr;
-        if (provider && provider->isUserMidiThreadRunning())
-            provider->cancelUserMidiImport();
+        if (progress && progress->isUserMidiThreadRunning())
+            progress->cancelUserMidiImport();
         if (CFrame* frame = window.getFrame())
             frame->invalid();
         return true;

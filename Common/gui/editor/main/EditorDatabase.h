@@ -10,12 +10,20 @@
 #include <cstdint>
 #include <string>
 
+class BrowserColumnLayout;
+class BrowserPanelState;
+class BrowserStateText;
 class EditorProviderBridge;
 class SQLMidiConnection;
 class EditorWindowServices;
+class GrooveDatabaseProgress;
+class GrooveSearchRequests;
+class GrooveTagEditing;
+class KnockseekTapControls;
 class KitPieceProvider;
 class PieceVendor;
 class SQLMidiDataProvider;
+class UserMidiLibrary;
 
 class EditorDatabase
 {
@@ -73,6 +81,21 @@ public:
     virtual const std::string& mutexName() const = 0;
     // The provider behind this database; none for a stand-in.
     virtual SQLMidiDataProvider* provider() const { return nullptr; }
+    // The provider's sides its callers use apart: the tap panel's controls,
+    // the database and job state the covers and dialogs show, the user MIDI
+    // files' edits, the browser's saved-state lines, what the pages lay its
+    // panel out by, the searches other parts start, the tag editing page's
+    // work and the browser's columns; none for a stand-in.
+    virtual KnockseekTapControls* tapControls() const { return nullptr; }
+    virtual GrooveDatabaseProgress* databaseProgress() const { return nullptr; }
+    virtual UserMidiLibrary* userMidiLibrary() const { return nullptr; }
+    virtual BrowserStateText* browserStateText() const { return nullptr; }
+    virtual BrowserPanelState* browserPanel() const { return nullptr; }
+    virtual GrooveSearchRequests* grooveSearches() const { return nullptr; }
+    virtual GrooveTagEditing* grooveTagEditing() const { return nullptr; }
+    virtual BrowserColumnLayout* columnLayout() const { return nullptr; }
+    // The connection the provider's searches read (GUI thread); none without one.
+    virtual SQLMidiConnection* activeConnection() const { return nullptr; }
     // The window's bridge the provider asks (GUI thread); none for a stand-in.
     virtual EditorProviderBridge* providerBridge() { return nullptr; }
     // The user groove database's connection (GUI thread); none without one.

@@ -12,6 +12,46 @@ SQLMidiDataProvider* EditorDatabaseHolder::grooveProvider() const
     return database ? database->provider() : nullptr;
 }
 
+KnockseekTapControls* EditorDatabaseHolder::tapControls() const
+{
+    return database ? database->tapControls() : nullptr;
+}
+
+GrooveDatabaseProgress* EditorDatabaseHolder::databaseProgress() const
+{
+    return database ? database->databaseProgress() : nullptr;
+}
+
+UserMidiLibrary* EditorDatabaseHolder::userMidiLibrary() const
+{
+    return database ? database->userMidiLibrary() : nullptr;
+}
+
+BrowserStateText* EditorDatabaseHolder::browserStateText() const
+{
+    return database ? database->browserStateText() : nullptr;
+}
+
+BrowserPanelState* EditorDatabaseHolder::browserPanel() const
+{
+    return database ? database->browserPanel() : nullptr;
+}
+
+GrooveSearchRequests* EditorDatabaseHolder::grooveSearches() const
+{
+    return database ? database->grooveSearches() : nullptr;
+}
+
+GrooveTagEditing* EditorDatabaseHolder::grooveTagEditing() const
+{
+    return database ? database->grooveTagEditing() : nullptr;
+}
+
+BrowserColumnLayout* EditorDatabaseHolder::columnLayout() const
+{
+    return database ? database->columnLayout() : nullptr;
+}
+
 bool EditorDatabaseHolder::isDatabaseAvailable() const
 {
     return database && database->isDatabaseAvailable();

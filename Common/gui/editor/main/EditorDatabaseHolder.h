@@ -11,9 +11,17 @@
 #include <memory>
 #include <mutex>
 
+class BrowserColumnLayout;
+class BrowserPanelState;
+class BrowserStateText;
 class EditorDatabase;
+class GrooveDatabaseProgress;
+class GrooveSearchRequests;
+class GrooveTagEditing;
+class KnockseekTapControls;
 class SQLMidiConnection;
 class SQLMidiDataProvider;
+class UserMidiLibrary;
 
 struct EditorDatabaseHolder
 {
@@ -27,10 +35,18 @@ struct EditorDatabaseHolder
     // thread's poll while it asks it.
     std::mutex databaseHandOver;
 
-    // The database's answers while there may be none: its provider (none
-    // for a stand-in), whether it is available or has failed, and the user
-    // groove database's connection while it is available.
+    // The database's answers while there may be none: its provider and the
+    // provider's sides (none for a stand-in), whether it is available or has
+    // failed, and the user groove database's connection while it is available.
     SQLMidiDataProvider* grooveProvider() const;
+    KnockseekTapControls* tapControls() const;
+    GrooveDatabaseProgress* databaseProgress() const;
+    UserMidiLibrary* userMidiLibrary() const;
+    BrowserStateText* browserStateText() const;
+    BrowserPanelState* browserPanel() const;
+    GrooveSearchRequests* grooveSearches() const;
+    GrooveTagEditing* grooveTagEditing() const;
+    BrowserColumnLayout* columnLayout() const;
     bool isDatabaseAvailable() const;
     bool hasDatabaseFailed() const;
     // Available, and no user MIDI thread or removal running: the user

@@ -10,7 +10,8 @@
 #include "rhythmsearch/Knockseek.h"
 #include "gui/settings/MRV2SettingsView.h"
 #include "midi/MidiDrumContainer.h"
-#include "provider/SQLMidiDataProvider.h"
+#include "provider/GrooveSearchRequests.h"
+#include "provider/KnockseekTapControls.h"
 #include "gui/browser/SQLiteMidiBrowserView.h"
 #include "gui/songwright/SongwrightGUI.h"
 
@@ -28,20 +29,20 @@ void EditorGroovePeers::clearKnockseekDrag()
 
 const MidiLoop* EditorGroovePeers::knockseekPattern()
 {
-    SQLMidiDataProvider* p = databaseHolder.grooveProvider();
+    GrooveSearchRequests* p = databaseHolder.grooveSearches();
     return p ? p->getPatternLoop() : nullptr;
 }
 
 bool EditorGroovePeers::writeKnockseekMidi(const std::string& path)
 {
-    SQLMidiDataProvider* p = databaseHolder.grooveProvider();
+    GrooveSearchRequests* p = databaseHolder.grooveSearches();
     return p && p->writeKnockseekPatternFile(path);
 }
 
 bool EditorGroovePeers::knockseekRecording()
 {
-    SQLMidiDataProvider* p = databaseHolder.grooveProvider();
-    return p && p->getKnockseek() && p->getKnockseek()->isTapping();
+    KnockseekTapControls* tap = databaseHolder.tapControls();
+    return tap && tap->getKnockseek() && tap->getKnockseek()->isTapping();
 }
 
 bool EditorGroovePeers::overKnockseekDropZone(const VSTGUI::CPoint& framePoint)
@@ -55,7 +56,7 @@ bool EditorGroovePeers::overKnockseekDropZone(const VSTGUI::CPoint& framePoint)
 void EditorGroovePeers::searchKnockseekWithLoop(const MidiLoop& groove, const std::string& path,
                                                 const std::string& name)
 {
-    if (SQLMidiDataProvider* p = databaseHolder.grooveProvider())
+    if (GrooveSearchRequests* p = databaseHolder.grooveSearches())
         p->searchKnockseekWithLoop(&groove, path, name);
 }
 
@@ -131,7 +132,7 @@ bool EditorGroovePeers::searchListDragging()
 
 const MidiLoop* EditorGroovePeers::searchListLoop()
 {
-    SQLMidiDataProvider* p = databaseHolder.grooveProvider();
+    GrooveSearchRequests* p = databaseHolder.grooveSearches();
     return p ? p->getPreviewLoop() : nullptr;
 }
 

@@ -603,6 +603,16 @@ const MountInfoList& EditorGrooveServices::getUserLibraries()
     return window.session.mountList;
 }
 
+GrooveDatabaseProgress* EditorGrooveServices::getDatabaseProgress()
+{
+    return provider;
+}
+
+UserMidiLibrary* EditorGrooveServices::getUserMidiLibrary()
+{
+    return provider;
+}
+
 void EditorGrooveServices::reloadDatabases()
 {
     if (provider == nullptr || !provider->isDatabaseIdle())

@@ -171,7 +171,8 @@ public:
     void showAlert(const std::string& text) override;
     std::vector<std::string> chooseFolders(const std::string& title) override;
     const MountInfoList& getUserLibraries() override;
-    SQLMidiDataProvider* getGrooveProvider() override { return provider; }
+    GrooveDatabaseProgress* getDatabaseProgress() override;
+    UserMidiLibrary* getUserMidiLibrary() override;
     // The previewed groove's own tempo with the original-tempo preview (search
     // result, browser page or user MIDI groove), else the host's.
     void applyPreviewTempo();

@@ -1,7 +1,6 @@
 // The main editor window's groove browser panel on the search page, the
 // preview settings both the panel and the browser page show, and the
-// settings window (EditorGrooveViews.h); then the editor's side: the Host it
-// answers and its one-line forwards.
+// settings window (EditorGrooveViews.h).
 #include "gui/editor/main/EditorGrooveViews.h"
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/draw/CNinePartTiledBitmap.h"
 #include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/CPict.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "gui/settings/DatabaseDialog.h"
 #include "gui/editor/main/EditorGrooveServices.h"
@@ -18,7 +18,8 @@
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
 #include "gui/settings/MRV2SettingsView.h"
 #include "gui/widgets/Label.h"
-#include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorIds.h"
+#include "gui/editor/main/LibraryBrowserPage.h"
 #include "gui/editor/main/EditorUpdateState.h"
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorImages.h"
@@ -27,7 +28,7 @@
 #include "gui/editor/main/UserMidiPanel.h"
 #include "midi/MidiPlayer.h"
 #include "gui/browser/PreviewSettings.h"
-#include "provider/SQLMidiDataProvider.h"
+#include "provider/GrooveDatabaseProgress.h"
 #include "gui/browser/SQLiteDataBrowserHelper.h"
 #include "gui/browser/SQLiteMidiBrowserView.h"
 #include "gui/editor/main/TransferState.h"
@@ -49,12 +50,13 @@ EditorGrooveViews::EditorGrooveViews(std::unique_ptr<Host> host, EditorPageViews
 void EditorGrooveViews::buildGroovePanel()
 {
     SQLMidiDataProvider* provider = services.grooveProvider();
-    CViewContainer* page = pageViews.pages[Mrv2MainEditor::kSearchPage];
+    CViewContainer* page = pageViews.pages[EditorIds::kSearchPage];
     if (provider == nullptr || page == nullptr || host->frame() == nullptr)
         return;
     if (!grooveServices) {
         grooveServices = host->makeGrooveServices(services.database->providerBridge(), provider);
-        grooveDataSource = std::make_unique<SQLiteDataBrowserHelper>(nullptr, provider, grooveServices.get());
+        grooveDataSource =
+            std::make_unique<SQLiteDataBrowserHelper>(nullptr, provider, services.columnLayout(), grooveServices.get());
     }
     const CRect size = page->getViewSize();
     // The browser's picture behind the search (its borders kept as it
@@ -71,7 +73,7 @@ void EditorGrooveViews::buildGroovePanel()
 
 void EditorGrooveViews::fitGroovePanel()
 {
-    CViewContainer* page = pageViews.pages[Mrv2MainEditor::kSearchPage];
+    CViewContainer* page = pageViews.pages[EditorIds::kSearchPage];
     if (!page || !pageViews.groovePanel)
         return;
     const CRect size = page->getViewSize();
@@ -113,7 +115,7 @@ void EditorGrooveViews::requestSettings(int32_t tab)
 bool EditorGrooveViews::settingsCommand(CControl* control, int32_t command)
 {
     switch (command) {
-    case Mrv2MainEditor::kTagSettingsMenu:
+    case EditorIds::kTagSettingsMenu:
         if (auto* menu = dynamic_cast<CIdMenu*>(control))
             requestSettings(menu->getCurrentId());
         return true;
@@ -158,18 +160,18 @@ void EditorGrooveViews::serveSettingsWindow()
         return;
     }
     // The MIDI libraries page is covered while a database task runs.
-    SQLMidiDataProvider* provider = services.grooveProvider();
-    if (provider != nullptr) {
-        const bool adding = provider->isUserMidiThreadRunning();
-        const bool removing = provider->isUserMidiRemoveThreadRunning();
-        if (!adding && !removing && provider->isDatabaseAvailable()) {
+    GrooveDatabaseProgress* progress = services.databaseProgress();
+    if (progress != nullptr) {
+        const bool adding = progress->isUserMidiThreadRunning();
+        const bool removing = progress->isUserMidiRemoveThreadRunning();
+        if (!adding && !removing && progress->isDatabaseAvailable()) {
             pageViews.settingsWindow->removeCover();
         } else {
             pageViews.settingsWindow->setCoverKind(adding     ? DatabaseDialog::kAddingUserMidi
                                                    : removing ? DatabaseDialog::kRemovingUserMidi
                                                               : DatabaseDialog::kLoading);
             pageViews.settingsWindow->ensureCover();
-            if (provider->hasDatabaseFailed())
+            if (progress->hasDatabaseFailed())
                 pageViews.settingsWindow->showCoverError();
         }
     }
@@ -207,7 +209,7 @@ void EditorGrooveViews::updatePreviewInfo()
     BrowserPageViews& v = transfer->browserViews;
     const PreviewSettings settings = previewSettings();
     if (v.tempoFactorMenu)
-        v.tempoFactorMenu->setCurrentById(Mrv2MainEditor::stretchMenuId(settings.stretch));
+        v.tempoFactorMenu->setCurrentById(LibraryBrowserPage::stretchMenuId(settings.stretch));
     if (v.tempoFactorPicture) {
         v.tempoFactorPicture->setBackground(
             sharedImages.bitmapCache.get(PreviewSettings::tempoPictureOf(settings.stretch)));
@@ -229,93 +231,4 @@ void EditorGrooveViews::updatePreviewInfo()
             list->setLabelFlag(settings.isModified());
     if (host->isBuilt())
         host->showBrowserInfo(true);
-}
-
-// --- the editor's side ---------------------------------------------------------------------------
-
-std::unique_ptr<EditorGrooveViews> makeEditorGrooveViews(Mrv2MainEditor& editor)
-{
-    // A local class of the editor's friend has the editor's own access: its
-    // frame, its groove layer's stretch and its later-made parts answer.
-    class Host final : public EditorGrooveViews::Host
-    {
-    public:
-        explicit Host(Mrv2MainEditor& editor) : editor(editor) {}
-        Zod2Idiz* instrument() override { return editor.instrument; }
-        InstrumentSongLink* songLink() override { return editor.songLink; }
-        CFrame* frame() override { return editor.frame; }
-        bool isBuilt() override { return editor.isBuilt(); }
-        int32_t pageRoomAboveSongArea() override { return editor.pageRoomAboveSongArea(); }
-        std::unique_ptr<EditorGrooveServices> makeGrooveServices(EditorProviderBridge* bridge,
-                                                                 SQLMidiDataProvider* provider) override
-        {
-            Mrv2MainEditor& e = editor;
-            return std::make_unique<EditorGrooveServices>(
-                EditorGrooveServices::Window{e, e.instrument, *e.session, *e.pageViews, *e.services, *e.updateState,
-                                             *e.savedState, *e.transfer, e.songAreaViews(), e.previewTempoFactor,
-                                             *e.grooveViews, *e.groovePaths, *e.grooveActions, *e.transportPart,
-                                             *e.grooveDrop, *e.hostDrag, *e.userMidi, *e.searchEntry,
-                                             *e.databaseStatus, *e.viewBuilder, Mrv2MainEditor::kTagRemoveConfirmed,
-                                             Mrv2MainEditor::kTagRemoveCancelled,
-                                             [&e](const char* text) { e.showAlert(text); },
-                                             [&e] { e.editTagsOfSelection(false); }},
-                bridge, provider);
-        }
-        void setStretch(double factor) override { editor.setStretch(factor); }
-        void restartUserMidiPreview(bool start) override { editor.restartUserMidiPreview(start); }
-        bool isPreviewPlaying() override { return editor.isPreviewPlaying(); }
-        MRV2FileSelector* libraryBrowser() override { return editor.getLibraryBrowser(); }
-        MRV2FileSelector* userFileList() override { return editor.getUserFileList(); }
-        void showBrowserInfo(bool animate) override { editor.showBrowserInfo(animate); }
-        int32_t orgTempoPreview() override { return editor.getOrgTempoPreview(); }
-        TransferState* transferState() override { return editor.transfer.get(); }
-
-    private:
-        Mrv2MainEditor& editor;
-    };
-    return std::make_unique<EditorGrooveViews>(std::make_unique<Host>(editor), *editor.pageViews, *editor.databaseViews,
-                                               *editor.updateState, *editor.services, *editor.sharedImages,
-                                               *editor.session, editor.previewTempoFactor, editor.grooveServices,
-                                               editor.grooveDataSource);
-}
-
-void Mrv2MainEditor::buildGroovePanel()
-{
-    grooveViews->buildGroovePanel();
-}
-void Mrv2MainEditor::fitGroovePanel()
-{
-    grooveViews->fitGroovePanel();
-}
-void Mrv2MainEditor::updateGroovePanel()
-{
-    grooveViews->updateGroovePanel();
-}
-void Mrv2MainEditor::forgetGrooveViews()
-{
-    grooveViews->forgetGrooveViews();
-}
-void Mrv2MainEditor::requestSettings(int32_t tab)
-{
-    grooveViews->requestSettings(tab);
-}
-bool Mrv2MainEditor::settingsCommand(CControl* control, int32_t command)
-{
-    return grooveViews->settingsCommand(control, command);
-}
-void Mrv2MainEditor::serveSettingsWindow()
-{
-    grooveViews->serveSettingsWindow();
-}
-PreviewSettings Mrv2MainEditor::previewSettings()
-{
-    return grooveViews->previewSettings();
-}
-void Mrv2MainEditor::applyPreviewStretch(double factor)
-{
-    grooveViews->applyPreviewStretch(factor);
-}
-void Mrv2MainEditor::updatePreviewInfo()
-{
-    grooveViews->updatePreviewInfo();
 }

@@ -114,5 +114,5 @@ private:
     std::unique_ptr<SQLiteDataBrowserHelper>& grooveDataSource;
 };
 
-// The groove views of the editor, answering their Host (EditorGrooveViews.cpp).
+// The groove views of the editor, answering their Host (Mrv2MainEditorBrowser.cpp).
 std::unique_ptr<EditorGrooveViews> makeEditorGrooveViews(Mrv2MainEditor& editor);

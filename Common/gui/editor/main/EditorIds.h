@@ -97,6 +97,8 @@ struct EditorIds : MainPageIds
     // The search page's sources: its result rows and its pattern drop zone.
     static constexpr int32_t kSearchResultsSource = 0;
     static constexpr int32_t kSearchPatternSource = 4;
+    // The user MIDI panel's divider between its folder tree and its file list.
+    static constexpr int32_t kTagUserFolderDivider = 166;
     static constexpr int32_t kRemoveUserFolderTag = 169;
     static constexpr int32_t kRemoveUserFilesTag = 170;
     static constexpr int32_t kRenameUserFileTag = 171;

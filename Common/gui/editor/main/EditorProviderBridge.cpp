@@ -12,7 +12,7 @@
 #include "midi/MidiPlayer.h"
 #include "foundation/PathUtil.h"
 #include "provider/SQLDataProvider.h"
-#include "provider/SQLMidiDataProvider.h"
+#include "provider/InstalledLibrarySource.h"
 #include "foundation/Thread.h"
 #include "plugin/Zod2Idiz.h"
 
@@ -151,7 +151,7 @@ void EditorProviderBridge::getSelectedMidiFolders(std::vector<std::string>& out)
 
 std::vector<MidiLibraryInfo> EditorProviderBridge::getLibraryRows()
 {
-    const SQLMidiDataProvider* provider = dataProvider.load(std::memory_order_acquire);
+    const InstalledLibrarySource* provider = dataProvider.load(std::memory_order_acquire);
     return provider ? provider->getInstalledLibraryRows() : std::vector<MidiLibraryInfo>();
 }
 

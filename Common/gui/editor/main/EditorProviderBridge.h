@@ -20,9 +20,9 @@
 #include "provider/SQLMainPageBridge.h"
 #include "provider/SessionDatabaseMutex.h"
 
+class InstalledLibrarySource;
 class KitPieceProvider;
 class PieceVendor;
-class SQLMidiDataProvider;
 class Zod2Idiz;
 
 // What the bridge hands on to the editor window itself (GUI thread).
@@ -95,7 +95,10 @@ public:
     std::vector<MidiLibraryInfo> getLibraryRows() override;
     // The provider whose rows getLibraryRows answers, given once it exists
     // and taken back before it goes.
-    void setProvider(const SQLMidiDataProvider* provider) { dataProvider.store(provider, std::memory_order_release); }
+    void setProvider(const InstalledLibrarySource* provider)
+    {
+        dataProvider.store(provider, std::memory_order_release);
+    }
 
     // Preview and groove player
     void stopPreview() override;
@@ -202,7 +205,7 @@ private:
     std::atomic<bool> outputIndicator {false};
     std::atomic<KitPieceProvider*> catalogue {nullptr};
     std::atomic<PieceVendor*> songVendor {nullptr};
-    std::atomic<const SQLMidiDataProvider*> dataProvider {nullptr};
+    std::atomic<const InstalledLibrarySource*> dataProvider {nullptr};
     std::atomic<bool> tapLoopPlaying {false};
     EditorWindowServices* window = nullptr;   // GUI thread
     std::chrono::milliseconds mutexWaitLimit {kMutexWaitLimit};

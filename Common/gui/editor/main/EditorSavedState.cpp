@@ -18,7 +18,8 @@
 #include "midi/SongLimits.h"
 #include "plugin/NameToken.h"
 #include "plugin/Zod2Idiz.h"
-#include "provider/SQLMidiDataProvider.h"
+#include "provider/BrowserStateText.h"
+#include "provider/ProviderTypes.h"
 #include "songtrack/MVSongMidiTrack.h"
 #include "songwright/SongwrightModel.h"
 
@@ -62,20 +63,20 @@ void EditorSavedState::writeStateBlock(TextStream& out, int32_t, int32_t, int32_
     out << "}";
     out.newline();
 
-    SQLMidiDataProvider* provider = window.databaseHolder.grooveProvider();
-    if (provider) {
-        provider->writeVisibleResultColumns(out);
-        provider->writeVisibleFilterColumns(out);
-        provider->writeBrowserHeight(out);
-        provider->writeSelectedTags(out);
-        provider->writeExcludedTags(out);
-        provider->writeSelectedFile(out);
+    BrowserStateText* browser = window.databaseHolder.browserStateText();
+    if (browser) {
+        browser->writeVisibleResultColumns(out);
+        browser->writeVisibleFilterColumns(out);
+        browser->writeBrowserHeight(out);
+        browser->writeSelectedTags(out);
+        browser->writeExcludedTags(out);
+        browser->writeSelectedFile(out);
     } else {
-        out << "VisibleResultColumns " << SQLMidiDataProvider::kDefaultResultColumnsText;
+        out << "VisibleResultColumns " << ProviderTypes::kDefaultResultColumnsText;
         out.newline();
-        out << "VisibleFilterColumns " << SQLMidiDataProvider::kDefaultFilterColumnsText;
+        out << "VisibleFilterColumns " << ProviderTypes::kDefaultFilterColumnsText;
         out.newline();
-        out << "BrowserHeight " << SQLMidiDataProvider::kInitialBrowserHeight;
+        out << "BrowserHeight " << ProviderTypes::kInitialBrowserHeight;
         out.newline();
         out << "SelectedTags ";
         out.newline();
@@ -92,9 +93,9 @@ void EditorSavedState::writeStateBlock(TextStream& out, int32_t, int32_t, int32_
     writeQuotedName(out, path);
     out.newline();
 
-    if (provider) {
-        provider->writeKnockseekLoop(out);
-        provider->writeFavoritesOnly(out);
+    if (browser) {
+        browser->writeKnockseekLoop(out);
+        browser->writeFavoritesOnly(out);
     } else {
         out << "ClearKnockseek";
         out.newline();
@@ -201,8 +202,8 @@ int EditorSavedState::readStateEntry(ReaderContext& ctx)
         }
         return 1;
     }
-    SQLMidiDataProvider* provider = window.databaseHolder.grooveProvider();
-    if (provider && provider->readBrowserStateEntry(ctx))
+    BrowserStateText* browser = window.databaseHolder.browserStateText();
+    if (browser && browser->readBrowserStateEntry(ctx))
         return 1;
     if (key == "VisibleResultColumns" || key == "VisibleFilterColumns" || key == "SelectedTags" || key == "ExcludedTags"
         || key == "SelectedFile" || key == "BrowserHeight" || key == "KnockseekLoop" || key == "ClearKnockseek"

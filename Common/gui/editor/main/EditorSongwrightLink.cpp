@@ -35,7 +35,10 @@
 #include "gui/editor/main/GrooveTransfer.h"
 #include "foundation/PathUtil.h"
 #include "gui/editor/main/ProviderDatabase.h"
-#include "provider/SQLMidiDataProvider.h"
+#include "provider/GrooveDatabaseProgress.h"
+#include "provider/GrooveSearchRequests.h"
+#include "provider/ProviderTypes.h"
+#include "provider/UserMidiLibrary.h"
 #include "songwright/SQLSongwrightDatabase.h"
 #include "gui/song/SongViewContainer.h"
 #include "gui/songwright/SongwrightGUI.h"
@@ -50,7 +53,7 @@ std::string Mrv2Songwright::factoryFolderOf(const std::string& writeableComPath)
     std::replace(folder.begin(), folder.end(), '\\', '/');
     if (folder.empty() || folder.back() != '/')
         folder += '/';
-    return folder + "Database/" + SQLMidiDataProvider::kCoreLibraryFolder + "/Songs";
+    return folder + "Database/" + ProviderTypes::kCoreLibraryFolder + "/Songs";
 }
 
 Mrv2Songwright::Mrv2Songwright(const Window& window)
@@ -78,10 +81,9 @@ void Mrv2Songwright::useWithSongwright(MidiDrumContainer& block)
         logDebug("Songwright: the block %s is not taken now\n", block.Name.c_str());
 }
 
-SQLMidiDataProvider* Mrv2Songwright::provider() const
+GrooveSearchRequests* Mrv2Songwright::searches() const
 {
-    EditorDatabase* db = window.services.database.get();
-    return db ? db->provider() : nullptr;
+    return window.services.grooveSearches();
 }
 
 // --- the model's services --------------------------------------------------------------------
@@ -96,20 +98,20 @@ std::string Mrv2Songwright::fullPathOfRow(const MidiEntityInfo& row)
 
 bool Mrv2Songwright::isDatabaseUsable()
 {
-    SQLMidiDataProvider* p = provider();
-    return p && p->isDatabaseUsable();
+    UserMidiLibrary* library = window.services.userMidiLibrary();
+    return library && library->isDatabaseUsable();
 }
 
 bool Mrv2Songwright::isDatabaseReopening()
 {
-    SQLMidiDataProvider* p = provider();
-    return p && p->isDatabaseLoading();
+    GrooveDatabaseProgress* progress = window.services.databaseProgress();
+    return progress && progress->isDatabaseLoading();
 }
 
 std::unique_ptr<SongwrightDatabase> Mrv2Songwright::openReadOnlyDatabase()
 {
-    SQLMidiDataProvider* p = provider();
-    SQLMidiConnection* connection = p ? p->getActiveConnection() : nullptr;
+    EditorDatabase* db = window.services.database.get();
+    SQLMidiConnection* connection = db ? db->activeConnection() : nullptr;
     if (!connection)
         return nullptr;
     return SQLSongwrightDatabase::cloneReadOnly(*connection);
@@ -124,8 +126,9 @@ bool Mrv2Songwright::isDatabaseReady()
 
 bool Mrv2Songwright::canTakeUserMidi()
 {
-    SQLMidiDataProvider* p = provider();
-    return p && p->isDatabaseUsable() && !p->isUserMidiThreadRunning();
+    UserMidiLibrary* library = window.services.userMidiLibrary();
+    GrooveDatabaseProgress* progress = window.services.databaseProgress();
+    return library && library->isDatabaseUsable() && !progress->isUserMidiThreadRunning();
 }
 
 bool Mrv2Songwright::filePartsExist(const StringList& parts)
@@ -151,25 +154,25 @@ void Mrv2Songwright::searchWithTagsOf(const std::string& path, const MidiLoop* l
 {
     // The provider derives the intensity range from the groove it finds.
     logDebug("Songwright: search with tags of %s (intensity %d to %d)\n", path.c_str(), low, high);
-    if (SQLMidiDataProvider* p = provider())
+    if (GrooveSearchRequests* p = searches())
         p->searchWithTagsOf(path, loop);
 }
 
 void Mrv2Songwright::searchKnockseekWithLoop(const MidiLoop& loop, const std::string& path, const std::string& name)
 {
-    if (SQLMidiDataProvider* p = provider())
+    if (GrooveSearchRequests* p = searches())
         p->searchKnockseekWithLoop(&loop, path, name);
 }
 
 void Mrv2Songwright::cancelKnockseekSearch()
 {
-    if (SQLMidiDataProvider* p = provider())
+    if (GrooveSearchRequests* p = searches())
         p->stopKnockseekThread();
 }
 
 void Mrv2Songwright::startKnockseekSearch(MidiDrumContainer& block)
 {
-    if (SQLMidiDataProvider* p = provider())
+    if (GrooveSearchRequests* p = searches())
         p->startKnockseekSearch(&block, true, true);
 }
 

@@ -21,6 +21,7 @@ class GrooveBrowserActions;
 class GrooveDrop;
 class GroovePaths;
 class GroovePeers;
+class GrooveSearchRequests;
 class HostDrag;
 class InstrumentSongLink;
 class KitNoteListener;
@@ -28,7 +29,6 @@ class KnockseekTapPanel;
 class MainPages;
 class MidiFolderPaths;
 class MvEditorBase;
-class SQLMidiDataProvider;
 class SearchPageEntry;
 class UserMidiPanel;
 struct EditorImages;
@@ -121,7 +121,7 @@ protected:
     void searchKnockseekWithLoop(const MidiLoop& loop, const std::string& path, const std::string& name) override;
 
 private:
-    SQLMidiDataProvider* provider() const;
+    GrooveSearchRequests* searches() const;
 
     Window window;
 };

@@ -16,9 +16,10 @@
 #include "gui/editor/main/MainPageIds.h"
 #include "gui/editor/main/MainPages.h"
 #include "gui/editor/main/SongArea.h"
-#include "database/SQLConnection.h"
+#include "database/MidiEntityInfo.h"
 #include "database/SQLMidiConnection.h"
-#include "provider/SQLMidiDataProvider.h"
+#include "provider/BrowserPanelState.h"
+#include "provider/GrooveTagEditing.h"
 #include "gui/browser/SQLiteMidiBrowserView.h"
 #include "gui/browser/TagEditContainer.h"
 #include "provider/TagInfoProvider.h"
@@ -34,7 +35,7 @@ EditorTagEditing::EditorTagEditing(MVSongEditor& window, EditorPageState& pageSt
 
 SQLMidiConnection* EditorTagEditing::tagDatabase() const
 {
-    SQLMidiDataProvider* groove = services.grooveProvider();
+    GrooveTagEditing* groove = services.grooveTagEditing();
     return groove ? groove->getUserConnection() : nullptr;
 }
 
@@ -96,13 +97,13 @@ void EditorTagEditing::openPage()
         if (flags.conveniences)
             mainPages.hideQueryPage();
         mainPages.updateTabAreas();  // the browser page's tab cannot be clicked, the others can
-        SQLMidiDataProvider* groove = services.grooveProvider();
+        BrowserPanelState* browser = services.browserPanel();
         SQLiteMidiBrowserView* search = pageViews.groovePanel;
         if (search)
-            search->updateKnockseekDropZone(groove && groove->getKnockseekPattern() != nullptr);
+            search->updateKnockseekDropZone(browser && browser->getKnockseekPattern() != nullptr);
         libraryPage.raiseConvenienceButtons();
-        if (search && groove)
-            search->applyBrowserHeight(groove->getBrowserHeight());
+        if (search && browser)
+            search->applyBrowserHeight(browser->getBrowserHeight());
     }
     // The browser page is shorter while the Songwright is open: the page
     // (whose row of buttons lies along its bottom) is made again for it.
@@ -168,7 +169,7 @@ void EditorTagEditing::gatherForFolders()
 
 void EditorTagEditing::gatherForFolders(const std::vector<std::string>& storedFolders)
 {
-    SQLMidiDataProvider* groove = services.grooveProvider();
+    GrooveTagEditing* groove = services.grooveTagEditing();
     SQLMidiConnection* connection = groove ? groove->getActiveConnection() : nullptr;
     if (!connection)
         return;
@@ -182,7 +183,7 @@ void EditorTagEditing::gatherForFolders(const std::vector<std::string>& storedFo
 std::vector<std::string> EditorTagEditing::selectedResultIds() const
 {
     std::vector<std::string> ids;
-    if (SQLMidiDataProvider* groove = services.grooveProvider())
+    if (GrooveTagEditing* groove = services.grooveTagEditing())
         for (int row : groove->getSelectedRows())
             if (const MidiEntityInfo* entry = groove->getResultRow(row))
                 ids.push_back(entry->entityId);
@@ -191,7 +192,7 @@ std::vector<std::string> EditorTagEditing::selectedResultIds() const
 
 void EditorTagEditing::gatherForResults()
 {
-    SQLMidiDataProvider* groove = services.grooveProvider();
+    GrooveTagEditing* groove = services.grooveTagEditing();
     SQLMidiConnection* connection = groove ? groove->getActiveConnection() : nullptr;
     if (!connection || groove->getSelectedRows().empty())
         return;
@@ -206,7 +207,7 @@ void EditorTagEditing::runPending(SQLMidiConnection* connection, const char* wha
     if (!connection)
         return;
     const int result = connection->runPendingSql(false);
-    if (result == SQLConnection::kEditsKept)
+    if (result == SQLMidiConnection::kEditsKept)
         logDebug("Tag edit: %s waits for another program's lock on the groove database; it is kept and written "
                  "once the file is free\n", what);
     else if (result != 0)
@@ -215,7 +216,7 @@ void EditorTagEditing::runPending(SQLMidiConnection* connection, const char* wha
 
 void EditorTagEditing::finish(bool accepted)
 {
-    SQLMidiDataProvider* groove = services.grooveProvider();
+    GrooveTagEditing* groove = services.grooveTagEditing();
     if (accepted && groove && tagEditContainer) {
         groove->getPendingAddTagIds() = tagEditContainer->getCheckedTagIds();
         groove->getPendingRemoveTagIds() = tagEditContainer->getUncheckedTagIds();
@@ -263,7 +264,7 @@ bool EditorTagEditing::progressCancelled()
     if (!progress && !watchingJob)
         return false;
     progress = nullptr;   // the page has closed itself
-    if (SQLMidiDataProvider* groove = services.grooveProvider(); groove && groove->isJobRunning()) {
+    if (GrooveTagEditing* groove = services.grooveTagEditing(); groove && groove->isJobRunning()) {
         groove->setJobEnabled(false);   // its statements are dropped
         groove->stopBackgroundExecute();
     }
@@ -290,13 +291,13 @@ void EditorTagEditing::refreshTagLists()
 {
     if (isPageShown())
         refreshViews();
-    if (SQLMidiDataProvider* groove = services.grooveProvider())
+    if (GrooveTagEditing* groove = services.grooveTagEditing())
         groove->reloadTags(false);
 }
 
 void EditorTagEditing::serveRequests()
 {
-    SQLMidiDataProvider* groove = services.grooveProvider();
+    GrooveTagEditing* groove = services.grooveTagEditing();
     // The folder edit's job has ended: its page goes, the grooves' search
     // documents and the tag lists follow.
     if (watchingJob && (!groove || !groove->isJobRunning())) {
@@ -368,13 +369,13 @@ void EditorTagEditing::serveRequests()
 
 void EditorTagEditing::onAssignGroupTags(const std::vector<TagGroupInfo>& groups)
 {
-    if (SQLMidiDataProvider* groove = services.grooveProvider())
+    if (GrooveTagEditing* groove = services.grooveTagEditing())
         groove->getPendingAddTagIds() = tagIdsOf(groups);
 }
 
 void EditorTagEditing::onUnassignGroupTags(const std::vector<TagGroupInfo>& groups)
 {
-    if (SQLMidiDataProvider* groove = services.grooveProvider())
+    if (GrooveTagEditing* groove = services.grooveTagEditing())
         groove->getPendingRemoveTagIds() = tagIdsOf(groups);
 }
 

@@ -9,7 +9,7 @@
 #include "foundation/PathUtil.h"
 #include "foundation/PortableMidiPath.h"
 #include "database/SQLMidiConnection.h"
-#include "provider/SQLMidiDataProvider.h"
+#include "provider/UserMidiLibrary.h"
 
 namespace {
 
@@ -26,13 +26,13 @@ std::string comparableFolder(std::string path)
 
 bool EditorUserMidiRows::canAddUserMidi()
 {
-    SQLMidiDataProvider* p = databaseHolder.grooveProvider();
+    UserMidiLibrary* p = databaseHolder.userMidiLibrary();
     return p && p->isUserDatabaseReady();
 }
 
 std::string EditorUserMidiRows::storedLibraryPath(const std::string& root) const
 {
-    SQLMidiDataProvider* p = databaseHolder.grooveProvider();
+    UserMidiLibrary* p = databaseHolder.userMidiLibrary();
     SQLMidiConnection* user = p ? p->getUserConnection() : nullptr;
     if (!user || root.empty())
         return {};
@@ -59,7 +59,7 @@ std::string EditorUserMidiRows::headerOf(const std::string& portableFolder) cons
 bool EditorUserMidiRows::importMidiFile(const std::string& path, const std::string& library,
                                         const std::string& folder, const std::string& name)
 {
-    SQLMidiDataProvider* p = databaseHolder.grooveProvider();
+    UserMidiLibrary* p = databaseHolder.userMidiLibrary();
     const std::string stored = storedLibraryPath(library);
     if (!p || stored.empty() || !p->isUserDatabaseReady()) {
         logError("User MIDI: %s is not added to the database now\n", path.c_str());
@@ -78,7 +78,7 @@ bool EditorUserMidiRows::importMidiFile(const std::string& path, const std::stri
 bool EditorUserMidiRows::moveUserFile(const std::string& oldFolder, const std::string& newFolder,
                                       const std::string& oldName, const std::string& newName)
 {
-    SQLMidiDataProvider* p = databaseHolder.grooveProvider();
+    UserMidiLibrary* p = databaseHolder.userMidiLibrary();
     const std::string library = storedLibraryPath(userLibrary.userMidiFolder);
     if (!p || library.empty())
         return false;
@@ -89,25 +89,25 @@ bool EditorUserMidiRows::moveUserFile(const std::string& oldFolder, const std::s
 
 bool EditorUserMidiRows::deleteUserFile(const std::string& folder, const std::string& name)
 {
-    SQLMidiDataProvider* p = databaseHolder.grooveProvider();
+    UserMidiLibrary* p = databaseHolder.userMidiLibrary();
     const std::string library = storedLibraryPath(userLibrary.userMidiFolder);
     return p && !library.empty() && p->removeUserMidiFile(folder, name, library);
 }
 
 bool EditorUserMidiRows::renameUserFolder(const std::string& oldFolder, const std::string& newFolder)
 {
-    SQLMidiDataProvider* p = databaseHolder.grooveProvider();
+    UserMidiLibrary* p = databaseHolder.userMidiLibrary();
     return p && p->moveUserMidiFolder(oldFolder, newFolder);
 }
 
 int EditorUserMidiRows::execute(const std::string& sql, const std::vector<std::string>& values)
 {
-    SQLMidiDataProvider* p = databaseHolder.grooveProvider();
+    UserMidiLibrary* p = databaseHolder.userMidiLibrary();
     return p ? p->runUserMidiStatement(sql, values) : 1;
 }
 
 void EditorUserMidiRows::requery()
 {
-    if (SQLMidiDataProvider* p = databaseHolder.grooveProvider(); p && p->isDatabaseUsable())
+    if (UserMidiLibrary* p = databaseHolder.userMidiLibrary(); p && p->isDatabaseUsable())
         p->resetResultsAndRequery(false);
 }

@@ -65,7 +65,7 @@
 #include "gui/editor/MvSongFrame.h"
 #include "foundation/PathUtil.h"
 #include "gui/editor/kit/PiecePropertyView.h"
-#include "provider/SQLMidiDataProvider.h"
+#include "provider/BrowserPanelState.h"
 #include "foundation/StringList.h"
 #include "gui/editor/main/TransferState.h"
 #include "gui/widgets/tree/TreeCtrl.h"
@@ -101,21 +101,6 @@ std::string libraryRootText(std::string path)
     while (path.size() > 1 && (path.back() == '/' || path.back() == '\\'))
         path.pop_back();
     return path;
-}
-
-void enableMenuEntry(CIdMenu* menu, int32_t id, bool on)
-{
-    for (int32_t i = 0; menu && i < menu->getNbEntries(); ++i)
-        if (menu->getId(i) == id)
-            menu->getEntry(i)->setEnabled(on);
-}
-
-CMenuItem* menuEntryOf(CIdMenu* menu, int32_t id)
-{
-    for (int32_t i = 0; menu && i < menu->getNbEntries(); ++i)
-        if (menu->getId(i) == id)
-            return menu->getEntry(i);
-    return nullptr;
 }
 
 // The path parts of a location; a location lies at or below folder when its
@@ -483,11 +468,11 @@ void GrooveBrowserActions::selectionChanged(int32_t kind)
             recordBrowserLocation();
     } else if (window.session.conveniences) {
         recordBrowserLocation();
-        SQLMidiDataProvider* provider = window.services.grooveProvider();
-        if (provider && provider->isDatabaseIdle()) {
+        BrowserPanelState* browser = window.services.browserPanel();
+        if (browser && browser->isDatabaseIdle()) {
             if (window.updatePass)
                 window.updatePass->serveSearchScope();
-            provider->refreshResults(false);
+            browser->refreshResults(false);
         }
     } else if (!reopeningLocation) {
         // A folder chosen again opens the deepest place below it that was visited last.
@@ -629,9 +614,9 @@ void GrooveBrowserActions::rowMousePressed(const CPoint& where, CButtonState but
             popupMenuAt(v.databaseContextMenu, CPoint(at.x, at.y + kDatabaseMenuDrop));
         if (window.tagEditing && window.tagEditing->isPageShown())
             window.editFolderTags();
-        SQLMidiDataProvider* provider = window.services.grooveProvider();
-        if (provider && window.session.activeGrooveSource == 0 && isPreviewPlaying())
-            provider->refreshResults(false);
+        BrowserPanelState* browser = window.services.browserPanel();
+        if (browser && window.session.activeGrooveSource == 0 && isPreviewPlaying())
+            browser->refreshResults(false);
     } else if (context && entry) {
         const bool available = window.services.isDatabaseAvailable();
         const bool userMidi = window.transfer->rows->canAddUserMidi();
@@ -643,13 +628,13 @@ void GrooveBrowserActions::rowMousePressed(const CPoint& where, CButtonState but
                 // A folder the user added: its own menu.
                 const std::string folder = entry->node->target;
                 window.transfer->contextMountPath = folder;
-                if (CMenuItem* open = menuEntryOf(v.userFolderContextMenu, 160)) {
+                if (CMenuItem* open = v.userFolderContextMenu->entryById(160)) {
                     const bool exists = isDirectory(folder);
                     open->setTitle(exists ? "Open in Explorer" : "Folder missing");
                     open->setEnabled(exists);
                     open->setIcon(nullptr);
                 }
-                enableMenuEntry(v.userFolderContextMenu, 159,
+                v.userFolderContextMenu->enableEntryById(159,
                                 userMidi || !window.transfer->rows->isUserLibraryPath(folder));
                 window.transfer->contextMenuOpen = true;
                 popupMenuAt(v.userFolderContextMenu, at);
@@ -658,8 +643,8 @@ void GrooveBrowserActions::rowMousePressed(const CPoint& where, CButtonState but
                 popupMenuAt(v.libraryFolderContextMenu, at);
             } else if (!entry->folder && v.grooveContextMenu) {
                 for (int32_t id : {1, 2, 3})
-                    enableMenuEntry(v.grooveContextMenu, id, available);
-                enableMenuEntry(v.grooveContextMenu, 4, userMidi);
+                    v.grooveContextMenu->enableEntryById(id, available);
+                v.grooveContextMenu->enableEntryById(4, userMidi);
                 popupMenuAt(v.grooveContextMenu, at);
             }
         } else if (!window.transfer->userFilesChanged && v.userFileMenu) {
@@ -669,9 +654,9 @@ void GrooveBrowserActions::rowMousePressed(const CPoint& where, CButtonState but
                 && window.services.songwrightTrack->containerCount() == 1)
                 if (const MidiContainer* block = window.services.songwrightTrack->containerAt(0))
                     canShow = window.services.grooveFileExists(block->browserPathParts.items());
-            enableMenuEntry(v.userFileMenu, 2, canShow);
+            v.userFileMenu->enableEntryById(2, canShow);
             for (int32_t id : {4, 5, 6})
-                enableMenuEntry(v.userFileMenu, id, available);
+                v.userFileMenu->enableEntryById(id, available);
             window.transfer->renameRequested = false;
             popupMenuAt(v.userFileMenu, at);
             if (window.transfer->renameRequested)

@@ -65,14 +65,6 @@ bool isHiddenArticulation(const std::string& text)
     return false;
 }
 
-int32_t indexOfMenuId(const CIdMenu* menu, int32_t id)
-{
-    for (int32_t i = 0; menu && i < menu->getNbEntries(); ++i)
-        if (menu->getId(i) == id)
-            return i;
-    return -1;
-}
-
 std::string lowerCase(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -1021,9 +1013,8 @@ void KitPieces::applyInstrumentMenuSelection()
         setPieceSelection(nullptr, false);
     } else if (views.instrumentMenu) {
         for (int32_t piece = 0; piece < pieceTotal(); ++piece) {
-            const int32_t index = indexOfMenuId(views.instrumentMenu, piece);
-            if (CDrumPad* view = views.getPieceView(piece); view && index >= 0 && views.instrumentMenu->getEntry(index)
-                                                            && views.instrumentMenu->getEntry(index)->isChecked())
+            const CMenuItem* entry = views.instrumentMenu->entryById(piece);
+            if (CDrumPad* view = views.getPieceView(piece); view && entry && entry->isChecked())
                 setPieceSelection(view, true);
         }
         views.instrumentMenu->setDisplayText(nullptr);
@@ -1187,7 +1178,7 @@ void KitPieces::selectArticulationEntry(int32_t id, CIdMenu* menu)
     if (!menu)
         return;
     menu->checkOnly(-1);
-    if (const int32_t index = indexOfMenuId(menu, id); index >= 0) {
+    if (menu->indexOfId(id) >= 0) {
         const char* title = menu->setCurrentById(id);
         menu->setDisplayText(title);
         menu->invalid();

@@ -7,9 +7,14 @@
 
 #include "platform/vstgui/view/CControl.h"
 #include "platform/vstgui/view/CViewContainer.h"
-#include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/MVSongEditor.h"
+#include "gui/editor/main/EditorServices.h"
+#include "gui/editor/main/KitNoteListener.h"
+#include "gui/editor/main/KnockseekTapPanel.h"
 #include "gui/widgets/CIdMenu.h"
-#include "provider/SQLMidiDataProvider.h"
+#include "gui/editor/main/EditorDatabaseHolder.h"
+#include "provider/KnockseekTapControls.h"
+#include "provider/ProviderTypes.h"
 #include "rhythmsearch/Knockseek.h"
 #include "songtrack/DrumSongTrack.h"
 
@@ -17,87 +22,87 @@ using namespace VSTGUI;
 
 Knockseek* KnockseekPanelHost::recorder()
 {
-    return editor.tapRecorderOfProvider();
+    return tapPart.tapRecorderOfProvider();
 }
 
 MidiPlayer* KnockseekPanelHost::player()
 {
-    return editor.previewPlayer();
+    return songEditor.previewPlayer();
 }
 
 MidiDrumContainerListener* KnockseekPanelHost::blockListener()
 {
-    return &editor.songBlockListener();
+    return &songBlocks;
 }
 
 PieceVendor* KnockseekPanelHost::pieceVendor()
 {
-    auto* track = dynamic_cast<DrumSongTrack*>(editor.songTrack);
+    auto* track = dynamic_cast<DrumSongTrack*>(songEditor.songTrack);
     return track ? track->getPieceVendor() : nullptr;
 }
 
 int KnockseekPanelHost::songNumerator()
 {
-    return editor.songTrack ? editor.songTrack->numerator : 4;
+    return songEditor.songTrack ? songEditor.songTrack->numerator : 4;
 }
 
 int KnockseekPanelHost::songDenominator()
 {
-    return editor.songTrack ? editor.songTrack->denominator : 4;
+    return songEditor.songTrack ? songEditor.songTrack->denominator : 4;
 }
 
 void KnockseekPanelHost::setSongMeter(int numerator, int denominator)
 {
-    if (!editor.songTrack || numerator <= 0 || denominator <= 0)
+    if (!songEditor.songTrack || numerator <= 0 || denominator <= 0)
         return;
-    editor.songTrack->numerator = numerator;
-    editor.songTrack->denominator = denominator;
-    editor.showTimeSignature();
+    songEditor.songTrack->numerator = numerator;
+    songEditor.songTrack->denominator = denominator;
+    songEditor.showTimeSignature();
 }
 
 void KnockseekPanelHost::setSongTempo(double bpm)
 {
-    editor.setSongTempo(bpm);
+    tapPart.setSongTempo(bpm);
 }
 
 int KnockseekPanelHost::tapGrid()
 {
-    SQLMidiDataProvider* provider = editor.grooveProvider();
-    return provider ? provider->getKnockseekState() : SQLMidiDataProvider::kDefaultKnockseekState;
+    KnockseekTapControls* controls = services.tapControls();
+    return controls ? controls->getKnockseekState() : ProviderTypes::kDefaultKnockseekState;
 }
 
 void KnockseekPanelHost::setTapGrid(int grid)
 {
-    if (SQLMidiDataProvider* provider = editor.grooveProvider())
+    if (KnockseekTapControls* controls = services.tapControls())
     {
-        provider->setKnockseekState(grid);
+        controls->setKnockseekState(grid);
         // A grid re-quantises the taps to it; "None" leaves them to the
         // scoring engine's clean-up.
-        provider->setKnockseekQuantizeTaps(grid != 0);
+        controls->setKnockseekQuantizeTaps(grid != 0);
     }
 }
 
 void KnockseekPanelHost::cancelRecording()
 {
-    SQLMidiDataProvider* provider = editor.grooveProvider();
+    KnockseekTapControls* controls = services.tapControls();
     Knockseek* tapper = recorder();
-    if (!provider || !tapper)
+    if (!controls || !tapper)
         return;
     // The stop hands the take on; suspended, the provider neither keeps it
     // nor searches with it.
-    provider->setKnockseekSuspended(true);
+    controls->setKnockseekSuspended(true);
     tapper->stopTapping();
-    provider->setKnockseekSuspended(false);
+    controls->setKnockseekSuspended(false);
 }
 
 void KnockseekPanelHost::setKnockseekPlayback(bool on)
 {
-    editor.setKnockseekListening(on);
+    tapPart.setKnockseekListening(on);
 }
 
 void KnockseekPanelHost::showValueTip(CControl* control, const std::string& text)
 {
-    editor.showTooltipAtView(control, text.c_str());
+    songEditor.showTooltipAtView(control, text.c_str());
 }
 
 void KnockseekPanelHost::popUp(CIdMenu* menu, CControl* at)
@@ -112,15 +117,15 @@ void KnockseekPanelHost::popUp(CIdMenu* menu, CControl* at)
 
 void KnockseekPanelHost::showKnockseekTapPanel(MidiLoop* loop)
 {
-    editor.showKnockseekTapPanel(loop);
+    tapPart.showKnockseekTapPanel(loop);
 }
 
 std::vector<std::string> KnockseekPanelHost::selectedBrowserFolders()
 {
-    return editor.selectedBrowserPaths();
+    return services.selectedBrowserPaths();
 }
 
 void KnockseekPanelHost::selectSearchMenuEntry(int id)
 {
-    editor.selectSearchMenuEntry(id);
+    tapPart.selectSearchMenuEntry(id);
 }

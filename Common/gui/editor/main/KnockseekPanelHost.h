@@ -1,17 +1,25 @@
 // What the Knockseek tap panel and the groove database provider's bridge
-// ask of the main editor window, answered from the editor's public
-// operations. GUI thread only.
+// ask of the main editor window, answered from the parts that hold it: the
+// song editor layer (the song track, the preview player, tooltips), the tap
+// panel's part, the editor's services (the groove database provider, the
+// browser's selection) and the kit's listener of song blocks. GUI thread only.
 #pragma once
 
 #include "gui/editor/main/EditorProviderBridge.h"
 #include "gui/editor/main/KnockseekPanel.h"
 
-class Mrv2MainEditor;
+struct EditorServices;
+class KitNoteListener;
+class KnockseekTapPanel;
+class MVSongEditor;
 
 class KnockseekPanelHost : public KnockseekPanel::Host, public EditorWindowServices
 {
 public:
-    explicit KnockseekPanelHost(Mrv2MainEditor& editor) : editor(editor) {}
+    KnockseekPanelHost(MVSongEditor& songEditor, KnockseekTapPanel& tapPart, EditorServices& services,
+                       KitNoteListener& songBlocks)
+        : songEditor(songEditor), tapPart(tapPart), services(services), songBlocks(songBlocks)
+    {}
 
     // KnockseekPanel::Host
     Knockseek* recorder() override;
@@ -35,5 +43,8 @@ public:
     std::vector<std::string> selectedBrowserFolders() override;
 
 private:
-    Mrv2MainEditor& editor;
+    MVSongEditor& songEditor;
+    KnockseekTapPanel& tapPart;
+    EditorServices& services;
+    KitNoteListener& songBlocks;
 };

@@ -34,7 +34,7 @@
 #include "platform/vstgui/view/COnOffButton.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "plugin/InstrumentSongLink.h"
-#include "provider/SQLMidiDataProvider.h"
+#include "provider/KnockseekTapControls.h"
 #include "rhythmsearch/Knockseek.h"
 #include "songtrack/DrumSongTrack.h"
 #include "gui/widgets/CIdMenu.h"
@@ -69,8 +69,8 @@ KnockseekTapPanel::~KnockseekTapPanel() = default;
 
 Knockseek* KnockseekTapPanel::tapRecorderOfProvider()
 {
-    SQLMidiDataProvider* provider = services.grooveProvider();
-    return provider ? provider->getKnockseek() : nullptr;
+    KnockseekTapControls* controls = services.tapControls();
+    return controls ? controls->getKnockseek() : nullptr;
 }
 
 void KnockseekTapPanel::buildKnockseekPanel(BitmapCache& cache)
@@ -111,8 +111,8 @@ void KnockseekTapPanel::setKnockseekListening(bool on)
     InstrumentSongLink* song = host->songLink();
     SongMidiTrack* songTrack = host->shownSongTrack();
     tapPanel.knockseekListening = on;
-    if (SQLMidiDataProvider* provider = services.grooveProvider())
-        provider->setKnockseekListening(on);
+    if (KnockseekTapControls* controls = services.tapControls())
+        controls->setKnockseekListening(on);
     // Taps need a tempo to be placed by.
     const double tempo = song ? song->sequencerTempo() : 0.0;
     const int denominator = songTrack ? songTrack->denominator : 4;
@@ -124,14 +124,14 @@ void KnockseekTapPanel::clearKnockseekExportSkip()
 {
     // A take stopped from the panel set it so that its ranking does
     // nothing; the next search is the user's again.
-    if (SQLMidiDataProvider* provider = services.grooveProvider())
-        provider->setKnockseekSuspended(false);
+    if (KnockseekTapControls* controls = services.tapControls())
+        controls->setKnockseekSuspended(false);
 }
 
 void KnockseekTapPanel::resumeKnockseekListening()
 {
-    SQLMidiDataProvider* provider = services.grooveProvider();
-    if (provider && provider->isKnockseekListening())
+    KnockseekTapControls* controls = services.tapControls();
+    if (controls && controls->isKnockseekListening())
         setKnockseekListening(true);
 }
 

@@ -3,6 +3,7 @@
 #include "gui/editor/main/KnockseekTapPanelHost.h"
 
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/KnockseekPanelHost.h"
 #include "gui/editor/main/KnockseekTapPanel.h"
 
@@ -65,7 +66,8 @@ public:
     }
     std::unique_ptr<KnockseekPanelHost> makePanelHost() override
     {
-        return std::make_unique<KnockseekPanelHost>(editor);
+        return std::make_unique<KnockseekPanelHost>(editor, *editor.tapPart, *editor.services,
+                                                    editor.songBlockListener());
     }
     KitPieceViews& pieceViews() override { return *editor.pieceViews; }
     bool isBlockEditing() override { return editor.isBlockEditing(); }

@@ -6,7 +6,9 @@
 #include "gui/editor/main/LibraryBrowserPage.h"
 #include "gui/editor/main/BrowserLists.h"
 #include "gui/editor/main/EditorPageState.h"
-#include "gui/editor/main/Mrv2MainEditor.h"
+#include "gui/editor/MVSongEditor.h"
+#include "gui/editor/main/EditorIds.h"
+#include "gui/editor/main/LibraryBrowserWindow.h"
 #include "gui/editor/main/BrowserListLayout.h"
 #include "gui/editor/main/EditorPageViews.h"
 #include "gui/editor/main/EditorSavedState.h"
@@ -58,12 +60,7 @@ constexpr std::pair<int32_t, double> kFactors[] = {{4, 2.0}, {2, 1.0}, {0, 0.5},
 
 }  // namespace
 
-LibraryBrowserPage::LibraryBrowserPage(Mrv2MainEditor& editor, BrowserLists& lists, EditorPageState& pageState,
-                                       EditorPageViews& pageViews, EditorDatabaseHolder& databaseHolder,
-                                       UserFolderTreeHolder& folderTree, EditorImages& sharedImages)
-    : editor(editor), lists(lists), pageState(pageState), pageViews(pageViews), databaseHolder(databaseHolder),
-      folderTree(folderTree), sharedImages(sharedImages)
-{}
+LibraryBrowserPage::LibraryBrowserPage(Window window) : window(window) {}
 
 // --- rules of the page ------------------------------------------------------------------------------
 
@@ -83,6 +80,16 @@ double LibraryBrowserPage::stretchFactorOfId(int32_t id)
     return 1.0;
 }
 
+int32_t LibraryBrowserPage::velocityOffsetOf(float sliderValue)
+{
+    return int32_t(sliderValue * 254.f - 127.f);
+}
+
+float LibraryBrowserPage::velocitySliderValueOf(int32_t offset)
+{
+    return float(offset + 127) / 254.f;
+}
+
 bool LibraryBrowserPage::isContextPress(int32_t buttons)
 {
     const int32_t plain = buttons & ~0x400;  // the double-click bit changes nothing
@@ -93,30 +100,32 @@ bool LibraryBrowserPage::isContextPress(int32_t buttons)
 
 void LibraryBrowserPage::buildBrowserPageViews(BitmapCache& cache)
 {
-    CViewContainer* page = pageViews.pages[Mrv2MainEditor::kBrowserPage];
+    CViewContainer* page = window.pageViews.pages[EditorIds::kBrowserPage];
     if (!page)
         return;
-    BrowserPageViews& v = editor.transferState().browserViews;
+    BrowserPageViews& v = transferState().browserViews;
     v = BrowserPageViews{};
     // The preview row.
     CBitmap* original = cache.get("preview_original_tempo.png");
     v.originalTempoButton =
-        new COnOffButton(stateRect(original, 66, 4, 2), &editor, Mrv2MainEditor::kTagOriginalTempo, original);
-    v.originalTempoButton->setValue(editor.savedState->orgTempoPreview ? 1.f : 0.f);
-    editor.setViewTooltip(v.originalTempoButton, "Play the MIDI file in its original tempo");
+        new COnOffButton(stateRect(original, 66, 4, 2), &window.songEditor, EditorIds::kTagOriginalTempo, original);
+    v.originalTempoButton->setValue(window.savedState->orgTempoPreview ? 1.f : 0.f);
+    window.songEditor.setViewTooltip(v.originalTempoButton, "Play the MIDI file in its original tempo");
     page->addView(v.originalTempoButton);
-    CBitmap* factorPicture = cache.get(PreviewSettings::tempoPictureOf(editor.previewTempoFactor));
+    CBitmap* factorPicture = cache.get(PreviewSettings::tempoPictureOf(window.previewTempoFactor));
     v.tempoFactorPicture = new CPict(stateRect(factorPicture, 246, 4, 1), factorPicture);
     page->addView(v.tempoFactorPicture);
     CBitmap* dropdown = cache.get("tempo_dropdown.png");
     const int32_t pictureRight = int32_t(v.tempoFactorPicture->getViewSize().right);
     v.tempoFactorButton =
-        new COnOffButton(stateRect(dropdown, pictureRight, 4, 2), &editor, Mrv2MainEditor::kTagStretchButton, dropdown);
+        new COnOffButton(stateRect(dropdown, pictureRight, 4, 2), &window.songEditor, EditorIds::kTagStretchButton,
+                         dropdown);
     v.tempoFactorButton->setMouseableArea(CRect(246, 4, v.tempoFactorButton->getViewSize().right, 28));
-    editor.setViewTooltip(v.tempoFactorButton, "Select a tempo stretch factor");
+    window.songEditor.setViewTooltip(v.tempoFactorButton, "Select a tempo stretch factor");
     page->addView(v.tempoFactorButton);
     v.tempoFactorMenu =
-        new CIdMenu(CRect(246, 4, 300, 28), &editor, Mrv2MainEditor::kTagStretchMenu, nullptr, nullptr, 4096 + 1024);
+        new CIdMenu(CRect(246, 4, 300, 28), &window.songEditor, EditorIds::kTagStretchMenu, nullptr, nullptr,
+                    4096 + 1024);
     v.tempoFactorMenu->addEntry(4, "1/2x (Half Tempo)");
     v.tempoFactorMenu->addEntry(2, "1x (Default Tempo)");
     v.tempoFactorMenu->addEntry(0, "2x (Double Tempo)");
@@ -124,43 +133,43 @@ void LibraryBrowserPage::buildBrowserPageViews(BitmapCache& cache)
     v.tempoFactorMenu->addEntry(3, "2/3x (4/4 -> 6/8)");
     v.tempoFactorMenu->addEntry(1, "3/2x (6/8 -> 4/4)");
     v.tempoFactorMenu->setMouseableArea(CRect());
-    v.tempoFactorMenu->setCurrentById(stretchMenuId(editor.previewTempoFactor));
+    v.tempoFactorMenu->setCurrentById(stretchMenuId(window.previewTempoFactor));
     page->addView(v.tempoFactorMenu);
     CBitmap* velocityBack = cache.get("velocity_bg.png");
     const int32_t velocityLeft = int32_t(v.tempoFactorButton->getViewSize().right) + 46;
     v.velocitySlider =
-        new VelocitySlider(stateRect(velocityBack, velocityLeft, 7, 1), &editor, Mrv2MainEditor::kTagVelocitySlider,
-                           CPoint(4, 10), 91, cache.get("velocity_handle.png"), velocityBack,
-                           cache.get("vel_value_left.png"), cache.get("vel_value_right.png"));
-    MidiPlayer* player = editor.previewPlayer();
-    v.velocitySlider->setValue(Mrv2MainEditor::velocitySliderValueOf(player ? player->getVelocityOffset() : 0));
-    editor.setViewTooltip(v.velocitySlider, "Adjust the velocity of the selected MIDI file");
+        new VelocitySlider(stateRect(velocityBack, velocityLeft, 7, 1), &window.songEditor,
+                           EditorIds::kTagVelocitySlider, CPoint(4, 10), 91, cache.get("velocity_handle.png"),
+                           velocityBack, cache.get("vel_value_left.png"), cache.get("vel_value_right.png"));
+    MidiPlayer* player = window.songEditor.previewPlayer();
+    v.velocitySlider->setValue(velocitySliderValueOf(player ? player->getVelocityOffset() : 0));
+    window.songEditor.setViewTooltip(v.velocitySlider, "Adjust the velocity of the selected MIDI file");
     page->addView(v.velocitySlider);
-    if (editor.conveniencesOn()) {
+    if (window.host.conveniencesOn()) {
         // The developer's search for grooves whose files are gone, 170 px right of the slider.
         CBitmap* missing = cache.get("searchMissingFilesButt.png");
-        page->addView(new CKickButton(stateRect(missing, velocityLeft + 170, 7, 2), &editor,
-                                      Mrv2MainEditor::kTagSearchMissingFiles, missing));
+        page->addView(new CKickButton(stateRect(missing, velocityLeft + 170, 7, 2), &window.songEditor,
+                                      EditorIds::kTagSearchMissingFiles, missing));
     }
     // History.
     CBitmap* back = cache.get("history_back_butt.png");
     v.historyBackButton =
-        new CHoverKickButton(stateRect(back, 4, 4, 3), &editor, Mrv2MainEditor::kTagHistoryBack, back);
-    editor.setViewTooltip(v.historyBackButton, "Go back to previous browser state");
+        new CHoverKickButton(stateRect(back, 4, 4, 3), &window.songEditor, EditorIds::kTagHistoryBack, back);
+    window.songEditor.setViewTooltip(v.historyBackButton, "Go back to previous browser state");
     v.historyBackButton->setVisible(false);
     page->addView(v.historyBackButton);
     CBitmap* forward = cache.get("history_forward_butt.png");
     v.historyForwardButton =
-        new CHoverKickButton(stateRect(forward, 30, 4, 3), &editor, Mrv2MainEditor::kTagHistoryForward, forward);
-    editor.setViewTooltip(v.historyForwardButton, "Go forward to next browser state");
+        new CHoverKickButton(stateRect(forward, 30, 4, 3), &window.songEditor, EditorIds::kTagHistoryForward, forward);
+    window.songEditor.setViewTooltip(v.historyForwardButton, "Go forward to next browser state");
     v.historyForwardButton->setVisible(false);
     page->addView(v.historyForwardButton);
-    if (editor.conveniencesOn())
+    if (window.host.conveniencesOn())
         buildTagToolsRow(cache);
     // The info bar, collapsed until the info shows.
     CBitmap* info = cache.get("browser_info_bg.png");
-    v.browserInfoBar = new CViewContainer(
-        CRect(sharedImages.userFileTreeRect.left, 29, sharedImages.userFileTreeRect.left + 874, 29), info);
+    const int infoLeft = window.sharedImages.userFileTreeRect.left;
+    v.browserInfoBar = new CViewContainer(CRect(infoLeft, 29, infoLeft + 874, 29), info);
     page->addView(v.browserInfoBar);
     v.browserInfoLabel = new Label(CRect(12, 5, 886, 20), "", kLeftText);
     v.browserInfoLabel->setFont(getNamedFont("Tahoma", 11));
@@ -168,75 +177,75 @@ void LibraryBrowserPage::buildBrowserPageViews(BitmapCache& cache)
     v.browserInfoBar->addView(v.browserInfoLabel);
     CBitmap* reset = cache.get("browser_info_reset_butt.png");
     v.browserInfoBar->addView(
-        new CKickButton(stateRect(reset, 312, 2, 2), &editor, Mrv2MainEditor::kTagInfoReset, reset));
+        new CKickButton(stateRect(reset, 312, 2, 2), &window.songEditor, EditorIds::kTagInfoReset, reset));
     CBitmap* end = cache.get("browser_info_bg_small.png");
-    v.browserInfoBar->addView(new CPict(stateRect(end, pageState.windowWidth - 225, 0, 1), end));
+    v.browserInfoBar->addView(new CPict(stateRect(end, window.pageState.windowWidth - 225, 0, 1), end));
     // The lists start below the strip while a preview setting is changed.
-    editor.browserLists->forgetBrowserInfoSlide();
-    editor.showBrowserInfo(false);
+    window.browserLists->forgetBrowserInfoSlide();
+    window.host.showBrowserInfo(false);
     // The loading animation (created, never shown).
     CBitmap* loading = cache.get("loading_animation.png");
     v.loadingAnimation = new CAnimKnob(CRect(430, 220, 470, 260), nullptr, 0, loading);
     v.loadingAnimation->setMouseableArea(CRect());
     v.loadingAnimation->setVisible(false);
-    editor.getFrame()->addView(v.loadingAnimation);
+    window.songEditor.getFrame()->addView(v.loadingAnimation);
     buildUserMidiPanelViews(cache);
     buildBrowserMenus();
     updateHistoryButtons();
     // The library browser outlives the window: built once, attached at every opening.
-    if (!editor.fileSelector)
-        editor.rebuildBrowser(nullptr);
-    else if (auto* area = dynamic_cast<CViewContainer*>(pageViews.grooveBrowserView))
-        editor.fileSelector->attachTo(area);
-    lists.libraryBrowser = editor.fileSelector.get();
+    if (!window.songEditor.fileSelector)
+        window.host.rebuildBrowser(nullptr);
+    else if (auto* area = dynamic_cast<CViewContainer*>(window.pageViews.grooveBrowserView))
+        window.songEditor.fileSelector->attachTo(area);
+    window.lists.libraryBrowser = window.songEditor.fileSelector.get();
     // A press anywhere closes the transient views it misses.
-    editor.getFrame()->registerMouseObserver(&editor);
+    window.songEditor.getFrame()->registerMouseObserver(&window.songEditor);
 }
 
 void LibraryBrowserPage::buildTagToolsRow(BitmapCache& cache)
 {
     // In the frame from (44, 0), one after the other without gaps.
-    BrowserPageViews& v = editor.transferState().browserViews;
+    BrowserPageViews& v = transferState().browserViews;
     CBitmap* tagEdit = cache.get("tageditButton.png");
     v.tagEditButton =
-        new COnOffButton(stateRect(tagEdit, 44, 0, 2), &editor, Mrv2MainEditor::kTagTagEditButton, tagEdit);
-    editor.setViewTooltip(v.tagEditButton, "Open/close the tag browser");
+        new COnOffButton(stateRect(tagEdit, 44, 0, 2), &window.songEditor, EditorIds::kTagTagEditButton, tagEdit);
+    window.songEditor.setViewTooltip(v.tagEditButton, "Open/close the tag browser");
     v.tagEditButton->setVisible(false);
-    editor.getFrame()->addView(v.tagEditButton);
+    window.songEditor.getFrame()->addView(v.tagEditButton);
     CBitmap* update = cache.get("updateDatabaseButton.png");
     const int32_t updateLeft = int32_t(v.tagEditButton->getViewSize().right);
     v.updateDatabaseButton =
-        new CKickButton(stateRect(update, updateLeft, 0, 2), &editor, Mrv2MainEditor::kTagUpdateDatabase, update);
-    editor.setViewTooltip(v.updateDatabaseButton, "Click when finished tagging to update database");
-    editor.getFrame()->addView(v.updateDatabaseButton);
+        new CKickButton(stateRect(update, updateLeft, 0, 2), &window.songEditor, EditorIds::kTagUpdateDatabase, update);
+    window.songEditor.setViewTooltip(v.updateDatabaseButton, "Click when finished tagging to update database");
+    window.songEditor.getFrame()->addView(v.updateDatabaseButton);
     CBitmap* exportImage = cache.get("exportButton.png");
     const int32_t exportLeft = int32_t(v.updateDatabaseButton->getViewSize().right);
-    v.exportTagsButton = new CKickButtonWithText(stateRect(exportImage, exportLeft, 0, 2), &editor,
-                                                 Mrv2MainEditor::kTagExportTags, exportImage, "Export");
-    editor.getFrame()->addView(v.exportTagsButton);
+    v.exportTagsButton = new CKickButtonWithText(stateRect(exportImage, exportLeft, 0, 2), &window.songEditor,
+                                                 EditorIds::kTagExportTags, exportImage, "Export");
+    window.songEditor.getFrame()->addView(v.exportTagsButton);
 }
 
 void LibraryBrowserPage::raiseConvenienceButtons()
 {
-    if (!editor.conveniencesOn() || !editor.transfer)
+    if (!window.host.conveniencesOn() || !window.transfer)
         return;
-    const BrowserPageViews& v = editor.transferState().browserViews;
+    const BrowserPageViews& v = transferState().browserViews;
     for (CView* button : {static_cast<CView*>(v.tagEditButton), static_cast<CView*>(v.updateDatabaseButton),
                           static_cast<CView*>(v.exportTagsButton)})
         if (button)
-            editor.bringViewToFront(button);
+            window.songEditor.bringViewToFront(button);
 }
 
 void LibraryBrowserPage::buildUserMidiPanelViews(BitmapCache& cache)
 {
-    BrowserPageViews& v = editor.transferState().browserViews;
-    if (!pageViews.userMidiPanel || !folderTree.userFolderProvider)
+    BrowserPageViews& v = transferState().browserViews;
+    if (!window.pageViews.userMidiPanel || !window.folderTree.userFolderProvider)
         return;
-    const int32_t width = int32_t(pageViews.userMidiPanel->getViewSize().getWidth());
-    const int32_t height = int32_t(pageViews.userMidiPanel->getViewSize().getHeight());
-    const int32_t treeHeight = editor.transferState().treeHeight;
-    v.userFolderTree = new TreeCtrl(CRect(0, 0, width, treeHeight + 9), editor.getFrame(),
-                                    folderTree.userFolderProvider.get(), 8, TreeCtrl::Margins{2, 0, 2, 0}, 8);
+    const int32_t width = int32_t(window.pageViews.userMidiPanel->getViewSize().getWidth());
+    const int32_t height = int32_t(window.pageViews.userMidiPanel->getViewSize().getHeight());
+    const int32_t treeHeight = transferState().treeHeight;
+    v.userFolderTree = new TreeCtrl(CRect(0, 0, width, treeHeight + 9), window.songEditor.getFrame(),
+                                    window.folderTree.userFolderProvider.get(), 8, TreeCtrl::Margins{2, 0, 2, 0}, 8);
     v.userFolderTree->setTransparency(true);
     // A click on the folder already chosen lists it again: files another
     // program wrote there since show up.
@@ -245,19 +254,19 @@ void LibraryBrowserPage::buildUserMidiPanelViews(BitmapCache& cache)
     // which hands it every MIDI file of the drag; the tree itself would take
     // only the first item, whatever it is.
     v.userFolderTree->acceptDrops = false;
-    pageViews.userMidiPanel->addView(v.userFolderTree);
+    window.pageViews.userMidiPanel->addView(v.userFolderTree);
     v.userFolderTree->rebuild();
     CBitmap* divider = cache.get("fav_resizer.png");
-    editor.transferState().dividerRelay = std::make_unique<DividerRelay>(editor);
-    v.userFolderDivider = new CDivider(stateRect(divider, 0, treeHeight, 1), editor.transferState().dividerRelay.get(),
-                             Mrv2MainEditor::kTagUserFolderDivider, divider);
+    transferState().dividerRelay = std::make_unique<DividerRelay>(*this);
+    v.userFolderDivider = new CDivider(stateRect(divider, 0, treeHeight, 1), transferState().dividerRelay.get(),
+                             EditorIds::kTagUserFolderDivider, divider);
     v.userFolderDivider->setOrientation(1);
     const CRect d = v.userFolderDivider->getViewSize();
     v.userFolderDivider->setMouseableArea(CRect(d.left, d.bottom - 8, d.right, d.bottom));
-    pageViews.userMidiPanel->addView(v.userFolderDivider);
+    window.pageViews.userMidiPanel->addView(v.userFolderDivider);
     CBitmap* corner = cache.get("favorites_extra.png");
     v.userFolderCorner = new CPict(stateRect(corner, -1, treeHeight - 10, 1), corner);
-    pageViews.userMidiPanel->addView(v.userFolderCorner);
+    window.pageViews.userMidiPanel->addView(v.userFolderCorner);
     // The file list below the divider.
     const CRect files(0, d.bottom, width, height);
     FileSelectorStyle style;
@@ -265,33 +274,38 @@ void LibraryBrowserPage::buildUserMidiPanelViews(BitmapCache& cache)
     // empty folder shows no row.
     v.files = new CViewContainer(files);
     v.files->setTransparency(true);
-    pageViews.userMidiPanel->addView(v.files);
+    window.pageViews.userMidiPanel->addView(v.files);
     CBitmap* hover = cache.get("tree_hover_pic.png");
     v.treeHoverOverlay = new StretchableRect(CRect(files.left, files.top - 2, files.right - 2, files.bottom), hover);
     v.treeHoverOverlay->setMouseEnabled(false);
     v.treeHoverOverlay->setVisible(false);
-    pageViews.userMidiPanel->addView(v.treeHoverOverlay);
+    window.pageViews.userMidiPanel->addView(v.treeHoverOverlay);
     // The tree opens the folder it showed before (else its root) and the
     // file list shows that folder.
-    StringList names(editor.transferState().userFolderPaths);
+    StringList names(transferState().userFolderPaths);
     if (names.empty())
-        names.insertBack(fileNameOf(editor.getUserMidiFolder()));
+        names.insertBack(fileNameOf(window.host.getUserMidiFolder()));
     v.userFolderTree->openPath(names, false, false, true);
-    editor.rebuildUserFileList(v.userFolderTree->getSelectedPath().items());
+    window.host.rebuildUserFileList(v.userFolderTree->getSelectedPath().items());
 }
 
 void DividerRelay::dividerMoved(CDivider*, int32_t id, const CPoint& topLeft)
 {
-    editor.onDividerMoved(id, int32_t(topLeft.y));
-    editor.placeUserMidiPanelViews();
+    page.dividerMoved(id, int32_t(topLeft.y));
+}
+
+void LibraryBrowserPage::dividerMoved(int32_t tag, int32_t y)
+{
+    window.host.onDividerMoved(tag, y);
+    placeUserMidiPanelViews();
 }
 
 void LibraryBrowserPage::placeUserMidiPanelViews()
 {
-    BrowserPageViews& v = editor.transferState().browserViews;
-    if (!v.userFolderDivider || !pageViews.userMidiPanel)
+    BrowserPageViews& v = transferState().browserViews;
+    if (!v.userFolderDivider || !window.pageViews.userMidiPanel)
         return;
-    const int32_t top = editor.transferState().treeHeight;
+    const int32_t top = transferState().treeHeight;
     auto place = [](CView* view, const CRect& r) {
         if (!view)
             return;
@@ -304,14 +318,14 @@ void LibraryBrowserPage::placeUserMidiPanelViews()
     d.offset(0, top - d.top);
     place(v.userFolderDivider, d);
     v.userFolderDivider->setMouseableArea(CRect(d.left, d.bottom - 8, d.right, d.bottom));
-    const int32_t height = int32_t(pageViews.userMidiPanel->getViewSize().getHeight());
-    const int32_t width = int32_t(pageViews.userMidiPanel->getViewSize().getWidth());
+    const int32_t height = int32_t(window.pageViews.userMidiPanel->getViewSize().getHeight());
+    const int32_t width = int32_t(window.pageViews.userMidiPanel->getViewSize().getWidth());
     if (v.userFolderTree)
         place(v.userFolderTree, CRect(0, 0, width, top + 9));
     const CRect files(0, d.bottom, width, height);
     place(v.files, files);
-    if (editor.transferState().userFileList)
-        editor.transferState().userFileList->setColumnHeight(int(files.getHeight()));
+    if (transferState().userFileList)
+        transferState().userFileList->setColumnHeight(int(files.getHeight()));
     place(v.treeHoverOverlay, CRect(files.left, files.top - 2, files.right - 2, files.bottom));
     if (v.userFolderCorner) {
         CRect c = v.userFolderCorner->getViewSize();
@@ -322,11 +336,11 @@ void LibraryBrowserPage::placeUserMidiPanelViews()
 
 void LibraryBrowserPage::buildBrowserMenus()
 {
-    BrowserPageViews& v = editor.transferState().browserViews;
+    BrowserPageViews& v = transferState().browserViews;
     auto menu = [&](int32_t tag, int32_t style) {
-        auto* m = new CIdMenu(CRect(), &editor, tag, nullptr, nullptr, style);
+        auto* m = new CIdMenu(CRect(), &window.songEditor, tag, nullptr, nullptr, style);
         m->setVisible(false);
-        editor.getFrame()->addView(m);
+        window.songEditor.getFrame()->addView(m);
         return m;
     };
     v.grooveContextMenu = menu(110, 0);
@@ -378,7 +392,7 @@ void LibraryBrowserPage::buildBrowserMenus()
     v.userFileMenu->addSeparator();
     v.userFileMenu->addEntry(6, "Use with Songwright");
     // A failed database cannot search.
-    if (databaseHolder.hasDatabaseFailed()) {
+    if (window.databaseHolder.hasDatabaseFailed()) {
         for (CIdMenu* m : {v.grooveContextMenu, v.userFileMenu})
             for (int32_t i = 0; i < m->getNbEntries(); ++i) {
                 const int32_t id = m->getId(i);
@@ -394,7 +408,7 @@ void LibraryBrowserPage::buildBrowserMenus()
 
 std::string LibraryBrowserPage::currentBrowserFolder() const
 {
-    auto* columns = dynamic_cast<FileSelector*>(lists.libraryBrowser);
+    auto* columns = dynamic_cast<FileSelector*>(window.lists.libraryBrowser);
     if (!columns)
         return {};
     const std::vector<std::string> paths = columns->selectedPaths({}, false);
@@ -406,48 +420,48 @@ std::string LibraryBrowserPage::currentBrowserFolder() const
 
 void LibraryBrowserPage::noteBrowserFolderChange(bool keepCurrent)
 {
-    editor.transferState().history.noteChange(currentBrowserFolder(), keepCurrent);
+    transferState().history.noteChange(currentBrowserFolder(), keepCurrent);
     updateHistoryButtons();
 }
 
 void LibraryBrowserPage::openBrowserFolder(const std::string& folder)
 {
-    editor.transferState().history.navigating = true;
-    if (lists.libraryBrowser) {
+    transferState().history.navigating = true;
+    if (window.lists.libraryBrowser) {
         if (folder.empty())
-            lists.libraryBrowser->deselectAll();
+            window.lists.libraryBrowser->deselectAll();
         else
-            lists.libraryBrowser->selectPath(folder);
+            window.lists.libraryBrowser->selectPath(folder);
     }
-    editor.transferState().history.navigating = false;
+    transferState().history.navigating = false;
 }
 
 void LibraryBrowserPage::browserHistoryBack()
 {
-    if (pageState.currentPage != Mrv2MainEditor::kBrowserPage)
+    if (window.pageState.currentPage != EditorIds::kBrowserPage)
         return;
-    if (const std::optional<std::string> folder = editor.transferState().history.back())
+    if (const std::optional<std::string> folder = transferState().history.back())
         openBrowserFolder(*folder);
     updateHistoryButtons();
 }
 
 void LibraryBrowserPage::browserHistoryForward()
 {
-    if (pageState.currentPage != Mrv2MainEditor::kBrowserPage)
+    if (window.pageState.currentPage != EditorIds::kBrowserPage)
         return;
-    if (const std::optional<std::string> folder = editor.transferState().history.forward())
+    if (const std::optional<std::string> folder = transferState().history.forward())
         openBrowserFolder(*folder);
     updateHistoryButtons();
 }
 
 void LibraryBrowserPage::updateHistoryButtons()
 {
-    BrowserPageViews& v = editor.transferState().browserViews;
+    BrowserPageViews& v = transferState().browserViews;
     if (!v.historyBackButton || !v.historyForwardButton)
         return;
-    if (pageState.currentPage == Mrv2MainEditor::kBrowserPage) {
-        v.historyForwardButton->setVisible(editor.transferState().history.canGoForward());
-        v.historyBackButton->setVisible(editor.transferState().history.canGoBack());
+    if (window.pageState.currentPage == EditorIds::kBrowserPage) {
+        v.historyForwardButton->setVisible(transferState().history.canGoForward());
+        v.historyBackButton->setVisible(transferState().history.canGoBack());
     }
     v.historyForwardButton->invalid();
     v.historyBackButton->invalid();
@@ -457,32 +471,32 @@ void LibraryBrowserPage::updateHistoryButtons()
 
 void LibraryBrowserPage::browserCommand(CControl* control, int32_t command, float value)
 {
-    BrowserPageViews& v = editor.transferState().browserViews;
+    BrowserPageViews& v = transferState().browserViews;
     switch (command) {
-    case Mrv2MainEditor::kTagHistoryBack:
+    case EditorIds::kTagHistoryBack:
         if (value != 0.f)
             browserHistoryBack();
         break;
-    case Mrv2MainEditor::kTagHistoryForward:
+    case EditorIds::kTagHistoryForward:
         if (value != 0.f)
             browserHistoryForward();
         break;
-    case Mrv2MainEditor::kTagOriginalTempo:
-        if (editor.grooveServices) {
-            editor.grooveServices->setOriginalTempoPreview(value > 0.f);  // the playing preview follows
+    case EditorIds::kTagOriginalTempo:
+        if (window.grooveServices) {
+            window.grooveServices->setOriginalTempoPreview(value > 0.f);  // the playing preview follows
         } else {
-            editor.savedState->orgTempoPreview = value > 0.f ? 1 : 0;
-            editor.applyPreviewTempo();
+            window.savedState->orgTempoPreview = value > 0.f ? 1 : 0;
+            window.host.applyPreviewTempo();
         }
-        editor.updatePreviewInfo();
+        window.host.updatePreviewInfo();
         break;
-    case Mrv2MainEditor::kTagStretchMenu:
+    case EditorIds::kTagStretchMenu:
         if (auto* menu = dynamic_cast<CIdMenu*>(control))
-            editor.applyPreviewStretch(stretchFactorOfId(menu->getCurrentId()));
+            window.host.applyPreviewStretch(stretchFactorOfId(menu->getCurrentId()));
         break;
-    case Mrv2MainEditor::kTagStretchButton:
+    case EditorIds::kTagStretchButton:
         if (value != 0.f && v.tempoFactorMenu) {
-            v.tempoFactorMenu->setCurrentById(stretchMenuId(editor.previewTempoFactor));
+            v.tempoFactorMenu->setCurrentById(stretchMenuId(window.previewTempoFactor));
             v.tempoFactorMenu->popup();
         }
         if (control) {
@@ -490,34 +504,34 @@ void LibraryBrowserPage::browserCommand(CControl* control, int32_t command, floa
             control->invalid();
         }
         break;
-    case Mrv2MainEditor::kTagVelocitySlider: {
-        const int32_t offset = Mrv2MainEditor::velocityOffsetOf(value);
+    case EditorIds::kTagVelocitySlider: {
+        const int32_t offset = velocityOffsetOf(value);
         if (control) {
-            control->setValue(Mrv2MainEditor::velocitySliderValueOf(offset));
+            control->setValue(velocitySliderValueOf(offset));
             control->invalid();
         }
-        if (MidiPlayer* player = editor.previewPlayer())
+        if (MidiPlayer* player = window.songEditor.previewPlayer())
             player->setVelocityOffset(offset);
-        editor.updatePreviewInfo();
+        window.host.updatePreviewInfo();
         break;
     }
-    case Mrv2MainEditor::kTagInfoReset:
+    case EditorIds::kTagInfoReset:
         if (value != 0.f) {
-            if (MidiPlayer* player = editor.previewPlayer())
+            if (MidiPlayer* player = window.songEditor.previewPlayer())
                 player->setVelocityOffset(0);
-            editor.savedState->orgTempoPreview = 0;
-            editor.applyPreviewStretch(1.0);
+            window.savedState->orgTempoPreview = 0;
+            window.host.applyPreviewStretch(1.0);
         }
         break;
-    case Mrv2MainEditor::kTagUserMidiToggle:
+    case EditorIds::kTagUserMidiToggle:
         slideUserMidiPanel(value != 0.f);
         break;
-    case Mrv2MainEditor::kTagUserFolderMenu:
+    case EditorIds::kTagUserFolderMenu:
         if (auto* menu = dynamic_cast<CIdMenu*>(control))
             userFolderMenuChosen(menu->getCurrentId());
         break;
     default:
-        if (!editor.browserMenuCommand(control, command, value))
+        if (!window.host.browserMenuCommand(control, command, value))
             logDebug("Browser command %d: its panel is not part of this window\n", int(command));
         break;
     }
@@ -525,14 +539,14 @@ void LibraryBrowserPage::browserCommand(CControl* control, int32_t command, floa
 
 void LibraryBrowserPage::slideUserMidiPanel(bool minimize)
 {
-    if (!pageViews.userMidiPanel || !editor.getFrame())
+    if (!window.pageViews.userMidiPanel || !window.songEditor.getFrame())
         return;
-    CRect r = pageViews.userMidiPanel->getViewSize();
+    CRect r = window.pageViews.userMidiPanel->getViewSize();
     if (minimize && r.getWidth() <= 100) {
-        editor.showUserMidiPanelHidden(false);  // too narrow to minimize: it stays, and so does the toggle's look
+        window.host.showUserMidiPanelHidden(false);  // too narrow to minimize: it stays, and so does the toggle's look
         return;
     }
-    editor.showUserMidiPanelHidden(minimize);
+    window.host.showUserMidiPanelHidden(minimize);
     const char* name = minimize ? "Minimize User MIDI" : "Restore User MIDI";
     CRect target = r;
     if (minimize)
@@ -541,45 +555,45 @@ void LibraryBrowserPage::slideUserMidiPanel(bool minimize)
         // Back to its resting place: from outside the page (the expanded
         // browser's) the panel would keep its far right edge and be drawn
         // half outside the page.
-        target.left = pageState.windowWidth - 222;
-        if (CViewContainer* page = pageViews.pages[Mrv2MainEditor::kBrowserPage])
+        target.left = window.pageState.windowWidth - 222;
+        if (CViewContainer* page = window.pageViews.pages[EditorIds::kBrowserPage])
             target.right = std::max(target.left, page->getViewSize().getWidth() - 1);
     }
     // The editor hears every step, so the browser's lists end at the panel
     // all through the slide.
-    editor.getFrame()->getAnimator()->addAnimation(pageViews.userMidiPanel, name,
-                                                   new ViewSizeAnimationWithListener(target, true, &editor),
-                                                   new Animation::PowerTimingFunction(Mrv2MainEditor::kSlideTime, 3));
+    window.songEditor.getFrame()->getAnimator()->addAnimation(window.pageViews.userMidiPanel, name,
+                                                   new ViewSizeAnimationWithListener(target, true, &window.songEditor),
+                                                   new Animation::PowerTimingFunction(kSlideTime, 3));
 }
 
 void LibraryBrowserPage::userFolderMenuChosen(int32_t id)
 {
-    BrowserPageViews& v = editor.transferState().browserViews;
+    BrowserPageViews& v = transferState().browserViews;
     switch (id) {
     case 0:
-        editor.transferState().addFolderRequested = true;
+        transferState().addFolderRequested = true;
         break;
     case 1:
         // The tree starts the rename once its menu has closed (folderEvent).
-        editor.transferState().renameRequested = true;
+        transferState().renameRequested = true;
         break;
     case 2:
         // The confirmation stands left of the selected folder's row.
-        editor.transferState().addFolderRequested = false;
-        editor.transferState().removeFolderRequested = true;
+        transferState().addFolderRequested = false;
+        transferState().removeFolderRequested = true;
         if (v.userFolderTree)
-            editor.showRemoveConfirmation(v.userFolderTree->getSelectedRowRect().getTopLeft(),
-                                          Mrv2MainEditor::kRemoveUserFolderTag);
+            window.host.showRemoveConfirmation(v.userFolderTree->getSelectedRowRect().getTopLeft(),
+                                          EditorIds::kRemoveUserFolderTag);
         break;
     case 3:
-        editor.shellOpen(editor.openUserFolder().c_str(), nullptr);
+        window.songEditor.shellOpen(window.host.openUserFolder().c_str(), nullptr);
         break;
     case 5:
-        editor.transferState().settingsPageRequested = 1;
-        editor.requestSettings(1);
+        transferState().settingsPageRequested = 1;
+        window.host.requestSettings(1);
         break;
     default:
         break;
     }
-    editor.transferState().lastFolderMenuId = id;
+    transferState().lastFolderMenuId = id;
 }

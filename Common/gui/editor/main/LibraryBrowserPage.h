@@ -5,25 +5,28 @@
 // list, the context menus of grooves, folders and user files; and the
 // commands of these controls. GUI thread.
 //
-// It reaches the window (its frame, the pages, the browser lists, the groove
-// services, the tag editing) through the editor that owns it: those are the
-// editor's entry calls, which other parts answer. The views it builds report
-// to the editor, the window's control listener.
-//
-// It holds the editor itself rather than a narrower interface because those
-// calls are answered by the editor's other parts, whose classes are still
-// being drawn; the editor is the one place that forwards all of them (it
-// makes this class its friend for the parts it keeps private).
+// It reaches the window through the song editor layer (its frame, tooltips,
+// the preview player and the library browser; the views it builds report to
+// it, the window's control listener) and through what it asks of the window
+// (LibraryBrowserWindow.h), which the editor's other parts answer. It is
+// given the slots of the parts it shares: the transfers' state, the saved
+// settings, the groove services and the browser's lists.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace VSTGUI {
 class CControl;
 }
 class BitmapCache;
-class Mrv2MainEditor;
+class BrowserListLayout;
+class EditorGrooveServices;
+class LibraryBrowserWindow;
+class MVSongEditor;
+struct EditorSavedState;
+struct TransferState;
 struct EditorImages;
 struct EditorPageViews;
 struct EditorDatabaseHolder;
@@ -34,9 +37,28 @@ struct EditorPageState;
 class LibraryBrowserPage
 {
 public:
-    LibraryBrowserPage(Mrv2MainEditor& editor, BrowserLists& lists, EditorPageState& pageState,
-                       EditorPageViews& pageViews, EditorDatabaseHolder& databaseHolder,
-                       UserFolderTreeHolder& folderTree, EditorImages& sharedImages);
+    static constexpr uint32_t kSlideTime = 350;  // ms of a browser slide
+
+    struct Window
+    {
+        MVSongEditor& songEditor;
+        // What the page asks of the window.
+        LibraryBrowserWindow& host;
+        BrowserLists& lists;
+        EditorPageState& pageState;
+        EditorPageViews& pageViews;
+        EditorDatabaseHolder& databaseHolder;
+        UserFolderTreeHolder& folderTree;
+        EditorImages& sharedImages;
+        // The preview's length factor (1/2, 2/3, 1, 3/2, 2).
+        double& previewTempoFactor;
+        // Slots the editor fills after this part is made.
+        std::unique_ptr<TransferState>& transfer;
+        std::unique_ptr<EditorSavedState>& savedState;
+        std::unique_ptr<EditorGrooveServices>& grooveServices;
+        std::unique_ptr<BrowserListLayout>& browserLists;
+    };
+    explicit LibraryBrowserPage(Window window);
     LibraryBrowserPage(const LibraryBrowserPage&) = delete;
     LibraryBrowserPage& operator=(const LibraryBrowserPage&) = delete;
 
@@ -46,6 +68,9 @@ public:
     // The stretch menu's entry of a length factor (any other factor: "2x (Double Tempo)").
     static int32_t stretchMenuId(double factor);
     static double stretchFactorOfId(int32_t id);
+    // The velocity slider's value and the preview's velocity offset (-127..127).
+    static int32_t velocityOffsetOf(float sliderValue);
+    static float velocitySliderValueOf(int32_t offset);
     // Button state 8 or 130, with or without the double-click bit.
     static bool isContextPress(int32_t buttons);
     void buildBrowserPageViews(BitmapCache& cache);
@@ -54,6 +79,8 @@ public:
     void buildBrowserMenus();
     // The divider moved (or the tree's height changed): the tree, the file list, the corner and the hover mark follow.
     void placeUserMidiPanelViews();
+    // The user folder divider was dragged to y.
+    void dividerMoved(int32_t tag, int32_t y);
     void browserCommand(VSTGUI::CControl* control, int32_t command, float value);
     void slideUserMidiPanel(bool minimize);
     void userFolderMenuChosen(int32_t id);
@@ -65,11 +92,7 @@ public:
     void updateHistoryButtons();
 
 private:
-    Mrv2MainEditor& editor;
-    BrowserLists& lists;
-    EditorPageState& pageState;
-    EditorPageViews& pageViews;
-    EditorDatabaseHolder& databaseHolder;
-    UserFolderTreeHolder& folderTree;
-    EditorImages& sharedImages;
+    TransferState& transferState() { return *window.transfer; }
+
+    Window window;
 };

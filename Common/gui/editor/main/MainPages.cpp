@@ -36,7 +36,8 @@
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
 #include "midi/MidiPlayer.h"
 #include "platform/vstgui/draw/CNinePartTiledBitmap.h"
-#include "provider/SQLMidiDataProvider.h"
+#include "gui/editor/main/EditorServices.h"
+#include "provider/BrowserPanelState.h"
 #include "plugin/Zod2Idiz.h"
 #include "mixer/MixChannel.h"
 #include "gui/editor/presets/CMixPresetMenu.h"
@@ -185,13 +186,13 @@ void MainPages::showPage(int32_t page)
     // The search panel's drop zone and filter area follow the provider,
     // which may have changed them while the panel was hidden.
     SQLiteMidiBrowserView* panel = views.groovePanel;
-    SQLMidiDataProvider* provider = editor.grooveProvider();
-    if (panel && provider)
-        panel->updateKnockseekDropZone(provider->getKnockseekPattern() != nullptr);
+    BrowserPanelState* browser = editor.services->browserPanel();
+    if (panel && browser)
+        panel->updateKnockseekDropZone(browser->getKnockseekPattern() != nullptr);
     if (editor.conveniencesOn())
         editor.raiseConvenienceButtons();
-    if (panel && provider)
-        panel->applyBrowserHeight(provider->getBrowserHeight());
+    if (panel && browser)
+        panel->applyBrowserHeight(browser->getBrowserHeight());
 }
 
 void MainPages::updateTabAreas()

@@ -37,6 +37,7 @@
 #include "gui/editor/main/GrooveDrop.h"
 #include "gui/editor/main/HostDrag.h"
 #include "gui/editor/main/LibraryBrowserPage.h"
+#include "gui/editor/main/LibraryBrowserWindow.h"
 #include "gui/editor/main/SearchPageEntry.h"
 #include "gui/editor/main/EditorUpdatePass.h"
 #include "gui/editor/main/MainPages.h"
@@ -46,7 +47,7 @@
 #include "gui/editor/main/EditorTransport.h"
 #include "gui/editor/main/KnockseekTapPanel.h"
 #include "gui/editor/main/UserMidiPanel.h"
-// The groove views' and groove paths' parts (EditorGrooveViews.cpp, GroovePaths.cpp).
+// The groove views' and groove paths' parts (EditorGrooveViews.h, GroovePaths.h).
 #include "gui/editor/main/EditorGrooveViews.h"
 #include "gui/editor/main/GroovePaths.h"
 #include "gui/editor/MVSongEditor.h"
@@ -130,7 +131,7 @@ struct EditorImages;
 class DropItemList;
 
 class Mrv2MainEditor : public MVSongEditor, public ChangerWork, public SongViewEditor, public TempoControlTarget,
-                       public EditorIds
+                       public EditorIds, public LibraryBrowserWindow
 {
 public:
     static constexpr int32_t kWindowWidth = EditorPageViews::kWindowWidth;  // px
@@ -307,7 +308,7 @@ public:
     // The parameter registered under id, or none.
     MLParameterBase* findParameter(int32_t id) const;
     bool isAlwaysLoopSelected() const { return session->alwaysLoopSelected; }
-    const std::string& getUserMidiFolder() const { return session->userMidiFolder; }
+    const std::string& getUserMidiFolder() const override { return session->userMidiFolder; }
     UserFileSystemProvider* getUserTreeProvider() const { return services->userFolderProvider.get(); }
     EditorDatabase* getDatabase() const { return services->database.get(); }
     // What BasicInitialize makes the groove database from; none (the
@@ -382,7 +383,7 @@ public:
     void showPresetChangedIcon(bool changed);
 
     // --- pages and slides (Mrv2MainEditorWindow.cpp) ---------------------------------------
-    static constexpr uint32_t kSlideTime = 350;     // ms of a browser slide
+    static constexpr uint32_t kSlideTime = LibraryBrowserPage::kSlideTime;  // ms of a browser slide
     static constexpr int32_t kShrunkBrowserTop = -447;
     static constexpr int32_t kBrowserTop = 44;
     void hideMixerPage(bool remove);
@@ -402,7 +403,7 @@ public:
     // The "Show/hide User MIDI" toggle lit (value 1) while the user MIDI
     // panel is out of sight, unlit while it shows: its next press brings
     // the panel in or takes it away.
-    void showUserMidiPanelHidden(bool hidden);
+    void showUserMidiPanelHidden(bool hidden) override;
     // A shrink or restore of the browser is under way.
     bool isSliding() const;
     // Every mixer channel to one output (-2 main); -3 restores the routing
@@ -861,14 +862,13 @@ public:
     void finishTransfers();
     // The user MIDI folders (Mrv2MainEditorBrowser.cpp). Files are named
     // by their real file names; nothing outside the user MIDI root is touched.
-    static constexpr int32_t kTagUserFolderDivider = UserMidiPanel::kTagUserFolderDivider;
     static constexpr int32_t kUserFilesSource = UserMidiPanel::kUserFilesSource;
     // A folder in portable form with "/" separators, ending with "/".
     std::string portableFolder(const std::string& folder);
     // The LIKE pattern of a folder and everything below it ('%', '_' and '\' escaped).
     static std::string likeFolderPattern(const std::string& folder);
     std::vector<std::string> selectedUserFileNames() const;
-    std::string openUserFolder() const;
+    std::string openUserFolder() const override;
     int removeUserFiles(const std::string& folder, const std::vector<std::string>& names);
     int removeSelectedUserFiles();
     int moveUserFiles(const std::string& source, const std::string& target, const std::vector<std::string>& names);
@@ -879,7 +879,7 @@ public:
     // trailing blanks, no extension.
     static std::string cleanRenameText(const std::string& text);
     bool renameUserFile(const std::string& folder, const std::string& oldName, const std::string& text);
-    int32_t onDividerMoved(int32_t tag, int32_t y);
+    int32_t onDividerMoved(int32_t tag, int32_t y) override;
     // Drops onto the window (Mrv2MainEditorBrowser.cpp).
     bool onGlobalDrop(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& where) override;
     void onGlobalDragMove(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& where) override;
@@ -919,7 +919,7 @@ public:
     // The library browser over the MIDI library folder, with the mounts, the
     // container libraries and the "User Libraries" node (node: the tree to
     // show, none for the editor's own); also lists the installed libraries.
-    void rebuildBrowser(PathTree* node = nullptr);
+    void rebuildBrowser(PathTree* node = nullptr) override;
     // The columns follow the browser area's width (whole columns), keeping what is open.
     void fitLibraryBrowser();
     // The height of the bar along the lists' bottom that scrolls the columns sideways.
@@ -954,12 +954,12 @@ public:
     void restartUserMidiPreview(bool start);
     // The preview player's own tempo for the previewed groove: its stored one
     // with the original-tempo preview, else 0 (the host's).
-    void applyPreviewTempo();
+    void applyPreviewTempo() override;
     bool isPreviewPlaying();
     // The user MIDI list's groove plays on the preview player.
     bool hasOwnPreviewGroove() override;
     // The confirmation of tag 169 (user folder), 170 (user files) or 172 (browser folder) at a frame point.
-    void showRemoveConfirmation(const VSTGUI::CPoint& where, int32_t tag);
+    void showRemoveConfirmation(const VSTGUI::CPoint& where, int32_t tag) override;
     RemoveFileDialog* removeConfirmation(int32_t tag) const;
     // Every press in the window: the transient views it misses go.
     VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CFrame* frame, const VSTGUI::CPoint& where,
@@ -967,7 +967,7 @@ public:
     // The browser's lists leave the window's views (they outlive a closing).
     void detachBrowserLists();
     // Rebuilds the file list for a tree path (names from the root).
-    void rebuildUserFileList(const std::vector<std::string>& treePath);
+    void rebuildUserFileList(const std::vector<std::string>& treePath) override;
     void reloadUserPreviewLoop();
     // The selected user file's path, empty without one.
     std::string getSelectedUserFile() const;
@@ -981,7 +981,7 @@ public:
     void showInBrowser(const std::vector<std::string>& parts, const std::string& fileName);
     // The commands of the browser's menus, dialogs and covers (Mrv2MainEditorBrowser.cpp);
     // false for a command that is none of them.
-    bool browserMenuCommand(VSTGUI::CControl* control, int32_t command, float value);
+    bool browserMenuCommand(VSTGUI::CControl* control, int32_t command, float value) override;
     void databaseMenuChosen(int32_t id);
     void serveDatabaseRebuild();
     // The groove as a new song block over its whole beats (the caller owns it).
@@ -1008,7 +1008,7 @@ public:
     // Its song view and track view, for the parts that hold no more of it.
     SongAreaViews& songAreaViews();
     // The instrument's "Conveniences" setting as the editor last read it.
-    bool conveniencesOn() const;
+    bool conveniencesOn() const override;
     void setOrgTempoPreview(int32_t on);
     void setSongwrightOpenFlag(bool open);
     // The periodic update serves the undo state again.
@@ -1163,20 +1163,20 @@ private:
     // The song's MIDI and WAVE exports and the project open (SongFiles.h).
     std::unique_ptr<SongFiles> songFiles;
 
-    // --- the groove browser panel and the settings window (EditorGrooveViews.cpp) ---
+    // --- the groove browser panel and the settings window (EditorGrooveViews.h; Mrv2MainEditorBrowser.cpp) ---
 public:
     // The groove preview's stretch, original tempo and velocity offset, which
     // the browser page and the groove panel describe alike.
     PreviewSettings previewSettings();
     double getPreviewTempoFactor() const { return previewTempoFactor; }
     // A new stretch for the groove previews (the tempo menu's, or the reset).
-    void applyPreviewStretch(double factor);
+    void applyPreviewStretch(double factor) override;
     // The browser page's tempo menu, tempo picture and preview text follow the settings.
-    void updatePreviewInfo();
+    void updatePreviewInfo() override;
     // The browser's lists start below the information strip while a preview
     // setting differs from the default (BrowserListLayout.h); animate: by a
     // slide, one at a time (a change asked for meanwhile waits for the update).
-    void showBrowserInfo(bool animate) { browserLists->showBrowserInfo(animate); }
+    void showBrowserInfo(bool animate) override { browserLists->showBrowserInfo(animate); }
     bool isBrowserInfoAnimating() const;
     void animationStarted(VSTGUI::CView* view, const char*) override { browserLists->animationStarted(view); }
     void animationTicked(VSTGUI::CView* view, const char*, float) override { browserLists->animationTicked(view); }
@@ -1185,7 +1185,7 @@ public:
     EditorGrooveServices* getGrooveServices() const { return grooveServices.get(); }
     MRV2SettingsView* getSettingsWindow() const;
     // The settings window opens on the tab at the next idle cycle.
-    void requestSettings(int32_t tab);
+    void requestSettings(int32_t tab) override;
 
     // --- the database's progress pages and the browser page's status cover
     //     (DatabaseStatusViews.h) ---
@@ -1296,10 +1296,10 @@ private:
     std::unique_ptr<BrowserCommands> browserCommands =
         std::make_unique<BrowserCommands>(*this, session->lists(), session->grooveSource(),
                                           session->userLibrary(), *pageViews, *services, *songArea);
-    friend class LibraryBrowserPage;
     // The browser page's row, history, info bar, user MIDI panel and menus, and their commands.
-    std::unique_ptr<LibraryBrowserPage> libraryPage = std::make_unique<LibraryBrowserPage>(
-        *this, session->lists(), session->pageState(), *pageViews, *services, *services, *sharedImages);
+    std::unique_ptr<LibraryBrowserPage> libraryPage = std::make_unique<LibraryBrowserPage>(LibraryBrowserPage::Window{
+        *this, *this, session->lists(), session->pageState(), *pageViews, *services, *services, *sharedImages,
+        previewTempoFactor, transfer, savedState, grooveServices, browserLists});
     // The library browser's building and the reports of the browser page's two lists.
     std::unique_ptr<GrooveBrowserActions> grooveActions = std::make_unique<GrooveBrowserActions>(
         GrooveBrowserActions::Window{*this, midiPaths, *session, *pageViews, *services, *sharedImages, *updateState,

@@ -13,6 +13,8 @@
 
 #include "gui/editor/main/BrowserCommands.h"
 #include "gui/editor/main/EditorDatabase.h"
+#include "gui/editor/main/EditorGrooveServices.h"
+#include "gui/editor/main/EditorGrooveViews.h"
 #include "gui/editor/main/EditorImages.h"
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/EditorSession.h"
@@ -31,21 +33,22 @@
 #include "gui/editor/main/UserMidiPanel.h"
 #include "gui/editor/main/UserMidiPanelHost.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
+#include "gui/browser/PreviewSettings.h"
 #include "midi/MidiLoop.h"
 
 using namespace VSTGUI;
 
-// --- the library browser page (LibraryBrowserPage) and its rule for the
-// velocity slider
+// --- the library browser page (LibraryBrowserPage) and its rules for the
+// stretch menu and the velocity slider
 
 int32_t Mrv2MainEditor::velocityOffsetOf(float sliderValue)
 {
-    return int32_t(sliderValue * 254.f - 127.f);
+    return LibraryBrowserPage::velocityOffsetOf(sliderValue);
 }
 
 float Mrv2MainEditor::velocitySliderValueOf(int32_t offset)
 {
-    return float(offset + 127) / 254.f;
+    return LibraryBrowserPage::velocitySliderValueOf(offset);
 }
 
 int32_t Mrv2MainEditor::stretchMenuId(double factor)
@@ -243,6 +246,96 @@ void Mrv2MainEditor::databaseMenuChosen(int32_t id)
 void Mrv2MainEditor::serveDatabaseRebuild()
 {
     browserCommands->serveDatabaseRebuild();
+}
+
+// --- the groove browser panel on the search page, the preview settings and the
+// settings window (EditorGrooveViews, made with the editor's answers to it)
+
+std::unique_ptr<EditorGrooveViews> makeEditorGrooveViews(Mrv2MainEditor& editor)
+{
+    // A local class of the editor's friend has the editor's own access: its
+    // frame, its groove layer's stretch and its later-made parts answer.
+    class Host final : public EditorGrooveViews::Host
+    {
+    public:
+        explicit Host(Mrv2MainEditor& editor) : editor(editor) {}
+        Zod2Idiz* instrument() override { return editor.instrument; }
+        InstrumentSongLink* songLink() override { return editor.songLink; }
+        CFrame* frame() override { return editor.frame; }
+        bool isBuilt() override { return editor.isBuilt(); }
+        int32_t pageRoomAboveSongArea() override { return editor.pageRoomAboveSongArea(); }
+        std::unique_ptr<EditorGrooveServices> makeGrooveServices(EditorProviderBridge* bridge,
+                                                                 SQLMidiDataProvider* provider) override
+        {
+            Mrv2MainEditor& e = editor;
+            return std::make_unique<EditorGrooveServices>(
+                EditorGrooveServices::Window{e, e.instrument, *e.session, *e.pageViews, *e.services, *e.updateState,
+                                             *e.savedState, *e.transfer, e.songAreaViews(), e.previewTempoFactor,
+                                             *e.grooveViews, *e.groovePaths, *e.grooveActions, *e.transportPart,
+                                             *e.grooveDrop, *e.hostDrag, *e.userMidi, *e.searchEntry,
+                                             *e.databaseStatus, *e.viewBuilder, Mrv2MainEditor::kTagRemoveConfirmed,
+                                             Mrv2MainEditor::kTagRemoveCancelled,
+                                             [&e](const char* text) { e.showAlert(text); },
+                                             [&e] { e.editTagsOfSelection(false); }},
+                bridge, provider);
+        }
+        void setStretch(double factor) override { editor.setStretch(factor); }
+        void restartUserMidiPreview(bool start) override { editor.restartUserMidiPreview(start); }
+        bool isPreviewPlaying() override { return editor.isPreviewPlaying(); }
+        MRV2FileSelector* libraryBrowser() override { return editor.getLibraryBrowser(); }
+        MRV2FileSelector* userFileList() override { return editor.getUserFileList(); }
+        void showBrowserInfo(bool animate) override { editor.showBrowserInfo(animate); }
+        int32_t orgTempoPreview() override { return editor.getOrgTempoPreview(); }
+        TransferState* transferState() override { return editor.transfer.get(); }
+
+    private:
+        Mrv2MainEditor& editor;
+    };
+    return std::make_unique<EditorGrooveViews>(std::make_unique<Host>(editor), *editor.pageViews, *editor.databaseViews,
+                                               *editor.updateState, *editor.services, *editor.sharedImages,
+                                               *editor.session, editor.previewTempoFactor, editor.grooveServices,
+                                               editor.grooveDataSource);
+}
+
+void Mrv2MainEditor::buildGroovePanel()
+{
+    grooveViews->buildGroovePanel();
+}
+void Mrv2MainEditor::fitGroovePanel()
+{
+    grooveViews->fitGroovePanel();
+}
+void Mrv2MainEditor::updateGroovePanel()
+{
+    grooveViews->updateGroovePanel();
+}
+void Mrv2MainEditor::forgetGrooveViews()
+{
+    grooveViews->forgetGrooveViews();
+}
+void Mrv2MainEditor::requestSettings(int32_t tab)
+{
+    grooveViews->requestSettings(tab);
+}
+bool Mrv2MainEditor::settingsCommand(CControl* control, int32_t command)
+{
+    return grooveViews->settingsCommand(control, command);
+}
+void Mrv2MainEditor::serveSettingsWindow()
+{
+    grooveViews->serveSettingsWindow();
+}
+PreviewSettings Mrv2MainEditor::previewSettings()
+{
+    return grooveViews->previewSettings();
+}
+void Mrv2MainEditor::applyPreviewStretch(double factor)
+{
+    grooveViews->applyPreviewStretch(factor);
+}
+void Mrv2MainEditor::updatePreviewInfo()
+{
+    grooveViews->updatePreviewInfo();
 }
 
 // --- the search page's question and the query page (SearchPageEntry)

@@ -20,7 +20,7 @@
 #include "mixer/EffectBag.h"
 #include "mixer/EffectDSP.h"
 #include "gui/editor/presets/InstrumentPresetLoad.h"
-#include "sampledata/MicSet.h"
+#include "mixer/MicChannelSet.h"
 #include "mixer/Mixer.h"
 #include "gui/editor/EditorBase.h"
 #include "gui/editor/main/EditorServices.h"
@@ -28,6 +28,7 @@
 #include "mixer/OutChannel.h"
 #include "sampler/Pad.h"
 #include "gui/editor/presets/PresetBuilder.h"
+#include "sampledata/SampleClock.h"
 #include "plugin/Zod2Idiz.h"
 
 class PresetBuilderHost : public CPresetBuilder::Host
@@ -64,10 +65,13 @@ public:
         if (!position || articulation < 0 || size_t(articulation) >= position->padEntries.size())
             return -1.0f;
         const Pad* pad = position->padEntries[size_t(articulation)].pad;
-        const MicSet* mics = instrument.getMixer().masterMicSet;
-        if (!pad || !mics || mics->libraryRate() <= 0.0f)
+        const MicChannelSet* mics = instrument.getMixer().getMasterMicSet();
+        if (!pad || !mics)
             return -1.0f;
-        return pad->pitchRatio() * mics->getSampleRate() / mics->libraryRate();
+        const SampleClock& clock = mics->effectHost.clock();
+        if (clock.libraryRate() <= 0.0f)
+            return -1.0f;
+        return pad->pitchRatio() * clock.sampleRate() / clock.libraryRate();
     }
     std::vector<std::string> micChannelNames() override
     {

@@ -10,7 +10,7 @@ ProviderDatabase::ProviderDatabase(Zod2Idiz* instrument, const std::string& mute
       dataProvider(std::make_unique<SQLMidiDataProvider>(&bridge, &bridge))
 {
     // Knockseek searches rank grooves with the rhythm engine.
-    useRhythmSearchForRanking(*dataProvider);
+    dataProvider->setRhythmRanker(rhythmSearchRanking());
     bridge.setProvider(dataProvider.get());
 }
 
@@ -103,6 +103,51 @@ void ProviderDatabase::idleStep()
 SQLMidiConnection* ProviderDatabase::userConnection() const
 {
     return dataProvider ? dataProvider->getUserConnection() : nullptr;
+}
+
+KnockseekTapControls* ProviderDatabase::tapControls() const
+{
+    return dataProvider.get();
+}
+
+GrooveDatabaseProgress* ProviderDatabase::databaseProgress() const
+{
+    return dataProvider.get();
+}
+
+UserMidiLibrary* ProviderDatabase::userMidiLibrary() const
+{
+    return dataProvider.get();
+}
+
+BrowserStateText* ProviderDatabase::browserStateText() const
+{
+    return dataProvider.get();
+}
+
+BrowserPanelState* ProviderDatabase::browserPanel() const
+{
+    return dataProvider.get();
+}
+
+GrooveSearchRequests* ProviderDatabase::grooveSearches() const
+{
+    return dataProvider.get();
+}
+
+GrooveTagEditing* ProviderDatabase::grooveTagEditing() const
+{
+    return dataProvider.get();
+}
+
+BrowserColumnLayout* ProviderDatabase::columnLayout() const
+{
+    return dataProvider.get();
+}
+
+SQLMidiConnection* ProviderDatabase::activeConnection() const
+{
+    return dataProvider ? dataProvider->getActiveConnection() : nullptr;
 }
 
 EditorDatabase::Progress ProviderDatabase::progress() const

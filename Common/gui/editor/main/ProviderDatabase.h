@@ -46,6 +46,15 @@ public:
     void foldersChanged() override { bridge.refreshFolders(); }
     const std::string& mutexName() const override { return bridge.mutexName(); }
     SQLMidiDataProvider* provider() const override { return dataProvider.get(); }
+    KnockseekTapControls* tapControls() const override;
+    GrooveDatabaseProgress* databaseProgress() const override;
+    UserMidiLibrary* userMidiLibrary() const override;
+    BrowserStateText* browserStateText() const override;
+    BrowserPanelState* browserPanel() const override;
+    GrooveSearchRequests* grooveSearches() const override;
+    GrooveTagEditing* grooveTagEditing() const override;
+    BrowserColumnLayout* columnLayout() const override;
+    SQLMidiConnection* activeConnection() const override;
     EditorProviderBridge* providerBridge() override { return &bridge; }
     SQLMidiConnection* userConnection() const override;
     // The user MIDI job's counted and added files, the library being scanned

@@ -4,12 +4,12 @@
 
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiDrumContainerListener.h"
-#include "kit/PieceVendor.h"
+#include "kit/PieceMapping.h"
 
 bool RhythmEngineLink::loadFor(const MidiDrumContainer& block)
 {
     const MidiLoop* loop = block.getPlayingLoop();
-    const PieceVendor* vendor = block.getPieceVendor();
+    const PieceMapping* vendor = block.getPieceMapping();
     if (!loop)
         return false;
     const bool latin = vendor && vendor->productName().find("Latin Percussion") != std::string::npos;
@@ -19,7 +19,7 @@ bool RhythmEngineLink::loadFor(const MidiDrumContainer& block)
 
 bool RhythmEngineLink::isFull(MidiDrumContainer& block, int32_t instrument)
 {
-    const PieceVendor* vendor = block.getPieceVendor();
+    const PieceMapping* vendor = block.getPieceMapping();
     if (!vendor || (!isReady() && !loadFor(block)))
         return false;
     return engine.isInstrumentFull(block, *vendor, *this, instrument);
@@ -27,7 +27,7 @@ bool RhythmEngineLink::isFull(MidiDrumContainer& block, int32_t instrument)
 
 void RhythmEngineLink::changeInstrument(MidiDrumContainer& block, int32_t instrument, int32_t seedNote, double amount)
 {
-    const PieceVendor* vendor = block.getPieceVendor();
+    const PieceMapping* vendor = block.getPieceMapping();
     if (!vendor)
         return;
     engine.kitListener = block.getListener() ? block.getListener() : &kit;

@@ -34,7 +34,6 @@
 #include "database/QueryOnce.h"
 #include "database/ResultRow.h"
 #include "database/SQLMidiConnection.h"
-#include "provider/SQLMidiDataProvider.h"
 
 using namespace VSTGUI;
 
@@ -151,8 +150,7 @@ CustomQueryResult SearchPageEntry::runCustomQuery()
     CustomQueryResult result;
     if (!flags.conveniences)
         return result;
-    SQLMidiDataProvider* provider = databaseHolder.grooveProvider();
-    SQLMidiConnection* source = provider ? provider->getActiveConnection() : nullptr;
+    SQLMidiConnection* source = databaseHolder.database ? databaseHolder.database->activeConnection() : nullptr;
     std::string folder = ProductFolders::writeableDocPath();
     const std::string file = folder.empty() || folder.back() == '/' || folder.back() == '\\'
                                  ? folder + kCustomQueryFile

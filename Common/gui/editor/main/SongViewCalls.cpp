@@ -126,7 +126,7 @@ void SongViewCalls::fillRemoveNotesMenu(CIdMenu& menu)
     // The entries carry kit-piece indexes: what the view's command removes.
     MRV2SongMidiTrackView* view = songArea.songView ? songArea.songView->songView() : nullptr;
     const std::vector<MidiDrumContainer*> selected = view ? view->selectedBlocks() : std::vector<MidiDrumContainer*>();
-    const PieceVendor* vendor = view && view->drumTrack() ? view->drumTrack()->getPieceVendor() : nullptr;
+    const PieceMapping* vendor = view && view->drumTrack() ? view->drumTrack()->getPieceMapping() : nullptr;
     blockmenu::buildRemoveNotesMenu(menu, selected, vendor);
 }
 

@@ -73,15 +73,15 @@ struct BrowserPageViews
     RenameFileDialog* renameField = nullptr;
 };
 
-// The divider's moves reach the editor through this.
+// The divider's moves reach the library browser page through this.
 class DividerRelay : public DividerListener
 {
 public:
-    explicit DividerRelay(class Mrv2MainEditor& editor) : editor(editor) {}
+    explicit DividerRelay(class LibraryBrowserPage& page) : page(page) {}
     void dividerMoved(CDivider* divider, int32_t id, const VSTGUI::CPoint& topLeft) override;
 
 private:
-    class Mrv2MainEditor& editor;
+    class LibraryBrowserPage& page;
 };
 
 struct TransferState

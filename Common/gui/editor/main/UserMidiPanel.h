@@ -133,7 +133,6 @@ public:
     // outside the user MIDI root is touched ---------------------------------------------------
     static constexpr int32_t kTreeHeightMin = 100;  // px of the tree above the divider
     static constexpr int32_t kTreeHeightMax = 280;
-    static constexpr int32_t kTagUserFolderDivider = 166;
     static constexpr int32_t kUserFilesSource = 6;  // activeGrooveSource of the user file list
     static bool isPlainFileName(const std::string& name);
     bool isInsideUserMidi(const std::string& folder) const;

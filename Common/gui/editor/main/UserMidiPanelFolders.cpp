@@ -12,6 +12,7 @@
 #include "gui/editor/main/UserMidiPanel.h"
 #include "gui/editor/main/UserFolderTreeHolder.h"
 #include "gui/editor/main/BrowserLists.h"
+#include "gui/editor/main/EditorIds.h"
 #include "gui/editor/main/GrooveSourceState.h"
 #include "gui/editor/main/GrooveTransfer.h"
 #include "gui/editor/main/SongAreaViews.h"
@@ -285,7 +286,7 @@ int32_t UserMidiPanel::dividerTop(int32_t y)
 
 int32_t UserMidiPanel::onDividerMoved(int32_t tag, int32_t y)
 {
-    if (tag != kTagUserFolderDivider)
+    if (tag != EditorIds::kTagUserFolderDivider)
         return transfer.treeHeight;
     transfer.treeHeight = dividerTop(y);
     return transfer.treeHeight;

@@ -1,6 +1,6 @@
-// The user MIDI tree's events reach the editor: a selection or a context
-// press (folderEvent), a groove or file dropped on a folder (addToFolder),
-// and a folder renamed in the tree (folderRenamed).
+// The user MIDI tree's events reach the user MIDI panel: a selection or a
+// context press (folderEvent), a groove or file dropped on a folder
+// (addToFolder), and a folder renamed in the tree (folderRenamed).
 #pragma once
 
 #include <string>
@@ -8,12 +8,12 @@
 #include "platform/vstgui/draw/CPoint.h"
 #include "gui/widgets/tree/FileSystemProvider.h"
 
-class Mrv2MainEditor;
+class UserMidiPanel;
 
 class UserTreeListener : public UserFileSystemListener
 {
 public:
-    explicit UserTreeListener(Mrv2MainEditor& editor) : editor(editor) {}
+    explicit UserTreeListener(UserMidiPanel& panel) : panel(panel) {}
 
     // data: the press's frame point for a context press, else none.
     bool onItemEvent(int32_t providerId, int32_t code, void* data, int32_t buttons) override;
@@ -21,5 +21,5 @@ public:
     void onRenamed(const std::string& oldPath, const std::string& newPath) override;
 
 private:
-    Mrv2MainEditor& editor;
+    UserMidiPanel& panel;
 };

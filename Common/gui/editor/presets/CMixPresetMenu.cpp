@@ -37,15 +37,6 @@ int32_t chosenId(CControl* control)
     return menu ? menu->getCurrentId() : CIdMenu::kNoId;
 }
 
-// The entry index of an id in the menu, -1 when none has it.
-int32_t indexOfEntryId(const CIdMenu& menu, int32_t id)
-{
-    for (int32_t i = 0; i < menu.getNbEntries(); ++i)
-        if (menu.getId(i) == id && !menu.getEntry(i)->isSeparator())
-            return i;
-    return -1;
-}
-
 // A title in the menu or in its sub-menus.
 bool hasTitle(const COptionMenu* menu, const std::string& title)
 {
@@ -246,8 +237,8 @@ void CMixPresetMenuBase::buildEntries(std::optional<ChannelMask> only)
     saveStart = getNbEntries();
     addEntry(kSave, "Save");
     addEntry(kDelete, "Delete");
-    if ((flags & kNoUserSubMenu) && indexOfEntryId(*this, kNextLoadSelectedOnly) >= 0)
-        saveStart = indexOfEntryId(*this, kNextLoadSelectedOnly);
+    if ((flags & kNoUserSubMenu) && indexOfId(kNextLoadSelectedOnly) >= 0)
+        saveStart = indexOfId(kNextLoadSelectedOnly);
     saveEnd = getNbEntries();
     const std::string& folder = holder.presets.folder();
     if (!(flags & kNoManageEntries) && !folder.empty()) {
@@ -281,14 +272,14 @@ void CMixPresetMenuBase::makeUserCurrent(int index)
     setCurrentIn(userSubMenu, index);
     checkSubMenuEntry(userSubMenu, true);
     // The check style marks the current entry: the user sub-menu's.
-    setCurrent(indexOfEntryId(*this, kUserSubMenuId));
+    setCurrent(indexOfId(kUserSubMenuId));
 }
 
 void CMixPresetMenuBase::markPresetEntry()
 {
     const int current = currentIndex();
     if (isUserPreset(current) && userSubMenu) {
-        setCurrent(indexOfEntryId(*this, kUserSubMenuId));
+        setCurrent(indexOfId(kUserSubMenuId));
         return;
     }
     // As the entries are built: a built-in preset other than the first is
@@ -715,7 +706,7 @@ CMixPresetMenuJustCallback::CMixPresetMenuJustCallback(EditorBase35* editor, con
 void CMixPresetMenuJustCallback::addOwnEntries()
 {
     if (settings && settings->exportOptionOn())
-        addEntry(kExportToG2, "Export to G2", indexOfEntryId(*this, kManage));
+        addEntry(kExportToG2, "Export to G2", indexOfId(kManage));
     addSeparator();
     addEntry(kPresetSetsRouting, "Preset Sets Routing");
     checkEntryById(kPresetSetsRouting, settings && settings->presetSetsRouting());

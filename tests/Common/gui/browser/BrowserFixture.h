@@ -158,7 +158,7 @@ public:
 class HelperTest : public widgettest::WidgetFrame
 {
 protected:
-    HelperTest() : helper(nullptr, &provider, &services) { helper.setBrowser(&panel); }
+    HelperTest() : helper(nullptr, &provider, &provider, &services) { helper.setBrowser(&panel); }
 
     ModelProvider provider;
     FakePanel panel;

@@ -40,7 +40,7 @@ TEST_F(FilterColumnsTest, WidthsFollowTheKindsAndFillTheHolderLessOnePixel)
     for (const WidthCase& c : cases)
     {
         ModelProvider model;
-        SQLiteDataBrowserHelper source(nullptr, &model, &services);
+        SQLiteDataBrowserHelper source(nullptr, &model, &model, &services);
         panel.filterWidth = c.holderWidth;
         source.setBrowser(&panel);
         for (size_t i = 0; i < c.kinds.size(); ++i)
@@ -182,7 +182,7 @@ public:
 TEST_F(FilterColumnsTest, ClicksAreIgnoredWhileTheTagReaderRuns)
 {
     ReadingProvider reading;
-    SQLiteDataBrowserHelper source(nullptr, &reading, &services);
+    SQLiteDataBrowserHelper source(nullptr, &reading, &reading, &services);
     source.setBrowser(&panel);
     FilterColumn& column = reading.addFilterColumn(kFilterTagGroup, "Type", {"Beat"});
     reading.startHeldReader();

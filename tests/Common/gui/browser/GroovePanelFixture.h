@@ -242,7 +242,7 @@ inline std::unique_ptr<MidiContainer> patternOf(double length, std::initializer_
 class PanelTest : public ::testing::Test
 {
 protected:
-    PanelTest() : helper(nullptr, &provider, &bridge)
+    PanelTest() : helper(nullptr, &provider, &provider, &bridge)
     {
         frame = new CFrame(CRect(0, 0, 900, 700), nullptr, nullptr);
         window = Headless::Backend::of(frame);

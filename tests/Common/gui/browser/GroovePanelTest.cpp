@@ -27,15 +27,6 @@ namespace {
 
 using GroovePanelTest = PanelTest;
 
-// The entry with the id, or null.
-CMenuItem* entryWithId(CIdMenu* menu, int32_t id)
-{
-    for (int32_t i = 0; i < menu->getNbEntries(); ++i)
-        if (menu->getId(i) == id)
-            return menu->getEntry(i);
-    return nullptr;
-}
-
 int velocityOf(const MidiLoop& loop, double time)
 {
     for (const MidiMessage& event : loop.events)
@@ -323,12 +314,12 @@ TEST_F(GroovePanelTest, ConveniencesAddTwoEntriesAndAFailedDatabaseDisablesThree
         provider.setFailed(c.failed);
         makePanel();
         CIdMenu* menu = panel->getResultMenu();
-        EXPECT_EQ(entryWithId(menu, SQLiteMidiBrowserView::kEditTags) != nullptr, c.conveniences);
-        EXPECT_EQ(entryWithId(menu, SQLiteMidiBrowserView::kRemoveFromDatabase) != nullptr, c.conveniences);
+        EXPECT_EQ(menu->entryById(SQLiteMidiBrowserView::kEditTags) != nullptr, c.conveniences);
+        EXPECT_EQ(menu->entryById(SQLiteMidiBrowserView::kRemoveFromDatabase) != nullptr, c.conveniences);
         for (int32_t id : {0, 1, 3})
-            EXPECT_EQ(entryWithId(menu, id)->isEnabled(), !c.failed) << id;
+            EXPECT_EQ(menu->entryById(id)->isEnabled(), !c.failed) << id;
         for (int32_t id : {2, 4, 5})
-            EXPECT_TRUE(entryWithId(menu, id)->isEnabled()) << id;
+            EXPECT_TRUE(menu->entryById(id)->isEnabled()) << id;
         EXPECT_STREQ(menu->getEntry(0)->getTitle(), "Copy");
         EXPECT_TRUE(menu->getEntry(1)->isSeparator());
         frame->removeView(panel);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "gui/editor/main/EditorDatabase.h"
+#include "provider/SQLMidiDataProvider.h"
 
 class StateDatabase : public EditorDatabase
 {
@@ -54,6 +55,19 @@ public:
     const std::string& mutexName() const override { return name; }
     SQLMidiConnection* userConnection() const override { return user; }
     SQLMidiDataProvider* provider() const override { return grooveProvider; }
+    // The test's provider gives every side, as the real database's does.
+    KnockseekTapControls* tapControls() const override { return grooveProvider; }
+    GrooveDatabaseProgress* databaseProgress() const override { return grooveProvider; }
+    UserMidiLibrary* userMidiLibrary() const override { return grooveProvider; }
+    BrowserStateText* browserStateText() const override { return grooveProvider; }
+    BrowserPanelState* browserPanel() const override { return grooveProvider; }
+    GrooveSearchRequests* grooveSearches() const override { return grooveProvider; }
+    GrooveTagEditing* grooveTagEditing() const override { return grooveProvider; }
+    BrowserColumnLayout* columnLayout() const override { return grooveProvider; }
+    SQLMidiConnection* activeConnection() const override
+    {
+        return grooveProvider ? grooveProvider->getActiveConnection() : nullptr;
+    }
     EditorProviderBridge* providerBridge() override { return bridge; }
     Progress progress() const override { return jobProgress; }
     int32_t dialogMode() const override { return mode; }

@@ -164,7 +164,8 @@ public:
         return chosen;
     }
     const MountInfoList& getUserLibraries() override { return userLibraries; }
-    SQLMidiDataProvider* getGrooveProvider() override { return provider; }
+    GrooveDatabaseProgress* getDatabaseProgress() override { return provider; }
+    UserMidiLibrary* getUserMidiLibrary() override { return provider; }
     void reloadDatabases() override { ++restarts; }
     void askRebuildDatabase() override { ++rebuildQuestions; }
     void valueChanged(CControl* control) override { commands.push_back(control->getTag()); }

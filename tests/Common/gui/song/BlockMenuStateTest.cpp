@@ -1,5 +1,5 @@
 // The song-block menu's state for a selection: enabled entries, checks, the
-// mute text and the "Remove Notes" submenu.
+// mute text and icon, and the "Remove Notes" submenu.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +10,8 @@
 #include "gui/widgets/CIdMenu.h"
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
+#include "platform/vstgui/draw/CBitmap.h"
+#include "platform/vstgui/draw/CReferenceCounter.h"
 #include "tests/Common/songtrack/SongTestKit.h"
 
 namespace {
@@ -180,14 +182,20 @@ TEST_F(BlockMenuTest, NothingSelectedClosesTheBlockEntriesAndTheMuteEntryFollows
     for (int32_t id : {kCopy, kMerge, kRemove, kMute, kSetLoopArea, kEditPlayStyle, kAddToUserMidi})
         EXPECT_FALSE(isEntryEnabled(*menus.block, id)) << id;
     EXPECT_FALSE(isEntryEnabled(*menus.quantize, 0));
+    auto muteIcon = VSTGUI::owned(new VSTGUI::CBitmap(1, 1));
+    auto unmuteIcon = VSTGUI::owned(new VSTGUI::CBitmap(1, 1));
+    state.muteIcon = muteIcon.get();
+    state.unmuteIcon = unmuteIcon.get();
     b->mute = true;
     state.current = b.get();
     state.selected = {b.get()};
     updateBlockMenu(menus, state);
     EXPECT_EQ(titles(*menus.block)[6], "Unmute");
+    EXPECT_EQ(menus.block->getEntry(6)->getIcon(), unmuteIcon.get());
     b->mute = false;
     updateBlockMenu(menus, state);
     EXPECT_EQ(titles(*menus.block)[6], "Mute");
+    EXPECT_EQ(menus.block->getEntry(6)->getIcon(), muteIcon.get());
     EXPECT_TRUE(isEntryEnabled(*menus.quantize, 1));
 }
 

@@ -22,7 +22,7 @@ TEST(BrowserOnScreen, FilterColumnsAndResultsShowTheirMarks)
         ModelProvider provider;
         FakePanel panel;
         FakeServices services;
-        SQLiteDataBrowserHelper helper(nullptr, &provider, &services);
+        SQLiteDataBrowserHelper helper(nullptr, &provider, &provider, &services);
         helper.setBrowser(&panel);
         auto* frame = new CFrame(kSceneSize, nullptr, nullptr);
         frame->setBackgroundColor(kBlackCColor);

@@ -50,6 +50,16 @@ TEST(BrowserPageRules, SliderOffsetsWholeColumnsStretchEntriesAndContextPresses)
 
 using BrowserPage = TransferEditor;
 
+// The browser page in sight with the user MIDI panel out and its tree 150 px high.
+const BrowserPageViews& showUserMidiPanel(Mrv2MainEditor& editor)
+{
+    editor.showPage(Mrv2MainEditor::kBrowserPage);
+    editor.placeUserMidiPanel(Mrv2MainEditor::kWindowWidth - 222);
+    editor.onDividerMoved(Mrv2MainEditor::kTagUserFolderDivider, 150);
+    editor.placeUserMidiPanelViews();
+    return editor.transferState().browserViews;
+}
+
 TEST_F(BrowserPage, AFailedDatabaseDisablesTheSearchEntriesAndTheFolderMenuActsOnEveryId)
 {
     host.dispatch(effEditClose);
@@ -149,11 +159,7 @@ TEST_F(BrowserPage, TheInformationStripSlidesOpenWithAChangedPreviewAndAChangeMe
 
 TEST_F(BrowserPage, ThePageWithTheUserMidiPanelOpenAndAGrooveDraggedOverTheSongTrack)
 {
-    editor()->showPage(Mrv2MainEditor::kBrowserPage);
-    editor()->placeUserMidiPanel(Mrv2MainEditor::kWindowWidth - 222);
-    editor()->onDividerMoved(Mrv2MainEditor::kTagUserFolderDivider, 150);
-    editor()->placeUserMidiPanelViews();
-    const BrowserPageViews& v = editor()->transferState().browserViews;
+    const BrowserPageViews& v = showUserMidiPanel(*editor());
     ASSERT_NE(v.userFolderDivider, nullptr);
     CViewContainer* page = editor()->getPageView(Mrv2MainEditor::kBrowserPage);
     const CRect pageRect = editor()->frameRectOf(page);
@@ -194,6 +200,37 @@ TEST_F(BrowserPage, ThePageWithTheUserMidiPanelOpenAndAGrooveDraggedOverTheSongT
         "browser_page_user_midi_and_drop_marker"));
     EXPECT_LT(tree.top, divider.top);
     editor()->transferState().previewGrooveDragging = false;
+}
+
+// The divider dragged with the mouse: the tree ends at it, the file list
+// starts below it, and it stays between 100 and 280 px under the panel's top.
+TEST_F(BrowserPage, DraggingTheUserFolderDividerMovesTheTreeAndTheFileListWithIt)
+{
+    const BrowserPageViews& v = showUserMidiPanel(*editor());
+    ASSERT_NE(v.userFolderDivider, nullptr);
+    auto* window = Headless::Backend::of(editor()->getFrame());
+    struct Case
+    {
+        int32_t drag;        // px down
+        int32_t treeHeight;  // px after the drag
+    };
+    for (const Case& c : {Case {60, 210}, Case {200, 280}, Case {-250, 100}, Case {50, 150}}) {
+        const CRect before = editor()->frameRectOf(v.userFolderDivider);
+        // The divider takes presses on its bottom 8 px.
+        const CPoint from(int(before.left) + 100, int(before.bottom) - 4);
+        const CPoint to(from.x, from.y + c.drag);
+        window->mouseDown(from);
+        window->mouseMove(CPoint(from.x, from.y + c.drag / 2), kLButton);
+        window->mouseMove(to, kLButton);
+        window->mouseUp(to);
+
+        EXPECT_EQ(editor()->transferState().treeHeight, c.treeHeight) << c.drag;
+        const CRect panel = editor()->frameRectOf(editor()->getUserMidiPanel());
+        const CRect divider = editor()->frameRectOf(v.userFolderDivider);
+        EXPECT_EQ(divider.top - panel.top, c.treeHeight) << c.drag;
+        EXPECT_EQ(editor()->frameRectOf(v.userFolderTree).bottom - panel.top, c.treeHeight + 9) << c.drag;
+        EXPECT_EQ(editor()->frameRectOf(v.files).top, divider.bottom) << c.drag;
+    }
 }
 
 }  // namespace

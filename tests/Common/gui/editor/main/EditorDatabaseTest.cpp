@@ -18,6 +18,7 @@
 #include "tests/Common/gui/editor/StateDatabase.h"
 #include "gui/widgets/CIdMenu.h"
 #include "provider/DatabaseStatus.h"
+#include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/main/EditorProviderBridge.h"
 #include "plugin/ProductFolders.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
@@ -132,6 +133,25 @@ TEST_F(EditorOnProvider, WithoutACoreDatabaseTheReaderReportsItMissingAndTheWind
         host.dispatch(effEditIdle);
     EXPECT_EQ(editor()->getCurrentPage(), Mrv2MainEditor::kDrumsPage);
     host.dispatch(effEditClose);
+}
+
+// The editor's parts take the provider through the side each uses; a side
+// the database left out would silently turn its part off.
+TEST_F(EditorOnProvider, EverySideThePartsTakeIsTheProvidersOwn)
+{
+    host.dispatch(effOpen);
+    SQLMidiDataProvider* p = provider();
+    ASSERT_NE(p, nullptr);
+    const EditorDatabase& database = *editor()->getDatabase();
+    EXPECT_EQ(database.tapControls(), static_cast<KnockseekTapControls*>(p));
+    EXPECT_EQ(database.databaseProgress(), static_cast<GrooveDatabaseProgress*>(p));
+    EXPECT_EQ(database.userMidiLibrary(), static_cast<UserMidiLibrary*>(p));
+    EXPECT_EQ(database.browserStateText(), static_cast<BrowserStateText*>(p));
+    EXPECT_EQ(database.browserPanel(), static_cast<BrowserPanelState*>(p));
+    EXPECT_EQ(database.grooveSearches(), static_cast<GrooveSearchRequests*>(p));
+    EXPECT_EQ(database.grooveTagEditing(), static_cast<GrooveTagEditing*>(p));
+    EXPECT_EQ(database.columnLayout(), static_cast<BrowserColumnLayout*>(p));
+    EXPECT_EQ(database.activeConnection(), p->getActiveConnection());
 }
 
 TEST_F(EditorOnProvider, ACoreDatabaseWithoutGroovesOpensTheUserDatabaseAndReportsNoneInstalled)

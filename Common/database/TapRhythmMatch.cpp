@@ -1,22 +1,24 @@
-// The tap-rhythm match: every groove of the pattern length that passes the
-// filter, scored from the file's in-memory patterns by pattern distance.
+#include "database/TapRhythmMatch.h"
+
 #include <algorithm>
 #include <limits>
 
 #include "database/GrooveIds.h"
 #include "database/GrooveQueryIds.h"
 #include "database/GrooveIndex.h"
+#include "database/GrooveIndexSource.h"
 #include "database/HitPattern.h"
 #include "database/NumberText.h"
 #include "foundation/Log.h"
 #include "database/RhythmPatternIndex.h"
-#include "database/SQLMidiConnection.h"
+
+namespace groovedb {
 
 namespace {
 
 // The query of one reading: its taking-part pairs, the keys of equal
 // distances and the reading's penalty.
-groovedb::PatternQuery patternQuery(const HitPatternReading& reading, double tempo, int64_t timeSigId)
+PatternQuery patternQuery(const HitPatternReading& reading, double tempo, int64_t timeSigId)
 {
     const float compareLength = reading.compareLength;
     const int kickGroup = reading.kickGroup;
@@ -25,7 +27,7 @@ groovedb::PatternQuery patternQuery(const HitPatternReading& reading, double tem
     const std::vector<std::vector<std::string>>& patterns = reading.patterns;
     const int bars = std::clamp(reading.barCount, 0, 2);
     const int n = static_cast<int>(patterns[0][0].size());
-    groovedb::PatternQuery query;
+    PatternQuery query;
     query.positions = n;
     query.positionMode = compareLength < static_cast<float>(n);
     while (query.compared < n && static_cast<float>(query.compared) < compareLength)
@@ -48,10 +50,10 @@ groovedb::PatternQuery patternQuery(const HitPatternReading& reading, double tem
             if (static_cast<size_t>(b) >= patterns[g].size())
                 continue;
             const std::string& text = patterns[g][static_cast<size_t>(b)];
-            const int64_t value = groovedb::patternValue(text);
+            const int64_t value = patternValue(text);
             if (value == 0)
                 continue;
-            groovedb::PatternPart part;
+            PatternPart part;
             part.bar = b;
             part.group = static_cast<int>(g);
             part.value = static_cast<uint64_t>(value);
@@ -79,16 +81,16 @@ groovedb::PatternQuery patternQuery(const HitPatternReading& reading, double tem
     {
         for (const int g : {kickGroup, snareGroup})
         {
-            if (g < 0 || g >= groovedb::kPatternGroupColumns)
+            if (g < 0 || g >= kPatternGroupColumns)
                 continue;
-            const auto key = static_cast<uint8_t>(b * groovedb::kPatternKeyBar + g);
+            const auto key = static_cast<uint8_t>(b * kPatternKeyBar + g);
             const bool known = std::any_of(query.take.begin(), query.take.end(),
-                                           [key](const groovedb::TakePattern& t) { return t.key == key; });
+                                           [key](const TakePattern& t) { return t.key == key; });
             // A group the query leaves out has no hit.
             const auto group = static_cast<size_t>(g);
             const auto bar = static_cast<size_t>(b);
             const int64_t value =
-                group < played.size() && bar < played[group].size() ? groovedb::patternValue(played[group][bar]) : 0;
+                group < played.size() && bar < played[group].size() ? patternValue(played[group][bar]) : 0;
             if (!known)
                 query.take.push_back({key, static_cast<uint64_t>(value)});
         }
@@ -101,49 +103,33 @@ groovedb::PatternQuery patternQuery(const HitPatternReading& reading, double tem
 
 }  // namespace
 
-void SQLMidiConnection::matchHitPatterns(float compareLength, int kickGroup, int snareGroup, int leadGroup,
-                                         std::vector<std::vector<std::string>> patterns, int barCount,
-                                         GrooveQuery filter, std::vector<RhythmMatch>& results, size_t maxResults)
+void matchRhythmReadings(GrooveIndexSource& indexes, std::vector<HitPatternReading> readings, GrooveQuery filter,
+                         std::vector<RhythmMatch>& results, size_t maxResults)
 {
-    std::vector<HitPatternReading> readings(1);
-    readings[0] = {compareLength, kickGroup, snareGroup, leadGroup, std::move(patterns), barCount, 0.0f, {}};
-    matchHitPatternReadings(std::move(readings), std::move(filter), results, maxResults);
-}
-
-void SQLMidiConnection::matchHitPatternReadings(std::vector<HitPatternReading> readings, GrooveQuery filter,
-                                                std::vector<RhythmMatch>& results, size_t maxResults)
-{
-    struct ExecutingMark
-    {
-        std::atomic<bool>& flag;
-        explicit ExecutingMark(std::atomic<bool>& f) : flag(f) { flag.store(true, std::memory_order_release); }
-        ~ExecutingMark() { flag.store(false, std::memory_order_release); }
-    } mark(executing);
-
     double tempo = std::numeric_limits<double>::quiet_NaN();
     {
         double value = 0.0;
-        if (groovedb::finiteNumber(filter.tempo, value))
+        if (finiteNumber(filter.tempo, value))
             tempo = value;
     }
     // The song's time signature, when the filter names one by its id.
     int64_t timeSigId = -1;
-    if (!groovedb::parseDecimalId(filter.timeSigId, timeSigId))
+    if (!parseDecimalId(filter.timeSigId, timeSigId))
         timeSigId = -1;
     bool anyReading = false;
-    std::vector<groovedb::PatternQuery> queries;
+    std::vector<PatternQuery> queries;
     for (HitPatternReading& reading : readings)
     {
         if (reading.patterns.empty() || reading.patterns[0].empty())
             continue;
         anyReading = true;
-        if (reading.patterns.size() > static_cast<size_t>(groovedb::kPatternGroupColumns))
+        if (reading.patterns.size() > static_cast<size_t>(kPatternGroupColumns))
         {
             logError("Tap-rhythm query of %zu groups: groups above %d have no pattern columns and are ignored\n",
-                     reading.patterns.size(), groovedb::kPatternGroupColumns - 1);
-            reading.patterns.resize(groovedb::kPatternGroupColumns);
+                     reading.patterns.size(), kPatternGroupColumns - 1);
+            reading.patterns.resize(kPatternGroupColumns);
         }
-        groovedb::PatternQuery query = patternQuery(reading, tempo, timeSigId);
+        PatternQuery query = patternQuery(reading, tempo, timeSigId);
         if (!query.parts.empty())
             queries.push_back(std::move(query));
     }
@@ -159,12 +145,12 @@ void SQLMidiConnection::matchHitPatternReadings(std::vector<HitPatternReading> r
     // The filter: the full-text match when it has ids, favourites, headers
     // in and out, the tempo range.
     // Ids that are no numbers leave the match text "all": still a match.
-    const bool fullText = !groovedb::hasNoFilterIds(filter);
-    const GrooveQuery checked = groovedb::checkedFilterIds(std::move(filter));
+    const bool fullText = !hasNoFilterIds(filter);
+    const GrooveQuery checked = checkedFilterIds(std::move(filter));
     std::vector<int64_t> headers;
     if (!checked.headerIds.empty())
     {
-        for (const std::string& id : groovedb::decimalIds(checked.headerIds, "header"))
+        for (const std::string& id : decimalIds(checked.headerIds, "header"))
             headers.push_back(std::stoll(id));
         if (headers.empty())
         {
@@ -173,12 +159,12 @@ void SQLMidiConnection::matchHitPatternReadings(std::vector<HitPatternReading> r
         }
     }
     std::vector<int64_t> excludedHeaders;
-    for (const std::string& id : groovedb::decimalIds(checked.excludedHeaderIds, "header"))
+    for (const std::string& id : decimalIds(checked.excludedHeaderIds, "header"))
         excludedHeaders.push_back(std::stoll(id));
     int64_t minTempo = 0;
     int64_t maxTempo = 0;
     const bool tempoRange = !checked.minTempo.empty() && !checked.maxTempo.empty();
-    if (tempoRange && (!groovedb::wholeNumber(checked.minTempo, minTempo) || !groovedb::wholeNumber(checked.maxTempo, maxTempo)))
+    if (tempoRange && (!wholeNumber(checked.minTempo, minTempo) || !wholeNumber(checked.maxTempo, maxTempo)))
     {
         logError("Tempo range '%s' to '%s' is not two integers: no results\n", checked.minTempo.c_str(),
                  checked.maxTempo.c_str());
@@ -186,16 +172,16 @@ void SQLMidiConnection::matchHitPatternReadings(std::vector<HitPatternReading> r
         return;
     }
 
-    const std::shared_ptr<const groovedb::RhythmPatternIndex> stored = rhythmPatternIndex();
+    const std::shared_ptr<const RhythmPatternIndex> stored = indexes.rhythmPatternIndex();
     if (!stored)
         return;
     const bool needsGrooves = fullText || checked.favoritesOnly || !headers.empty() || !excludedHeaders.empty()
                               || tempoRange;
-    std::shared_ptr<const groovedb::GrooveIndex> grooves;
+    std::shared_ptr<const GrooveIndex> grooves;
     std::vector<uint8_t> matched;
     if (needsGrooves)
     {
-        grooves = grooveIndex();
+        grooves = indexes.grooveIndex();
         if (!grooves)
             return;
         if (fullText)
@@ -235,5 +221,7 @@ void SQLMidiConnection::matchHitPatternReadings(std::vector<HitPatternReading> r
             continue;
         allowed[row] = 1;
     }
-    results = stored->rank(queries, allowed, std::min(maxResults, kMaxRhythmMatches));
+    results = stored->rank(queries, allowed, maxResults);
 }
+
+}  // namespace groovedb

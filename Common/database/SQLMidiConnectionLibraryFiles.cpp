@@ -1,12 +1,16 @@
-// Merging a groove database from outside into this one: the whole file (a
-// library's database), one library of another groove database, and the
-// replacement of an installed library's copy. The file is checked before it
-// is attached, attached read-only through a URI, and its rows are copied in
-// one savepoint, so that a failure at any statement leaves this database as
-// it was.
+// Groove database files of one library and this database: merging one from
+// outside into this one (the whole file, a library's database; one library
+// of another groove database; the replacement of an installed library's
+// copy), and writing one library of this database into a file of its own in
+// the form the merge reads. A file from outside is checked before it is
+// attached, attached read-only through a URI, and its rows are copied in one
+// savepoint, so that a failure at any statement leaves this database as it
+// was.
 #include <sqlite3.h>
 
+#include "database/GrooveRows.h"
 #include "database/LibraryDatabaseCheck.h"
+#include "database/LibraryExportSql.h"
 #include "database/LibraryMergeSql.h"
 #include "foundation/Log.h"
 #include "database/SQLErrorLog.h"
@@ -102,4 +106,47 @@ bool SQLMidiConnection::replaceLibraryFromDatabase(const std::string& databasePa
                     && runMergeStatements(libraryUpsertStatements(libraryPath, sourceLibraries.front().version))
                     && (!updateSearchData || runMergeStatements(librarySearchDataStatements(libraryPath)));
     return finishMerge(ok);
+}
+
+LibraryExportResult SQLMidiConnection::exportLibraryDatabase(const std::string& targetPath,
+                                                             const std::string& libraryPath)
+{
+    LibraryExportResult result;
+    auto fail = [&](std::string problem) {
+        result.problem = std::move(problem);
+        logError("Library '%s' was not exported to %s: %s\n", libraryPath.c_str(), targetPath.c_str(),
+                 result.problem.c_str());
+        return result;
+    };
+    if (handle() == nullptr)
+        return fail("the database is not open");
+    if (!idle.load(std::memory_order_acquire))
+        return fail("the connection is busy");
+    const std::string count = groovedb::firstValue(rowsAfter(
+        runForeground("select count(MIDIENTITY.ID) from LIBRARY left join MIDIENTITY on(MIDIENTITY.LibraryID ="
+                      " LIBRARY.ID) where LIBRARY.Path = ? group by LIBRARY.ID",
+                      {libraryPath})));
+    if (count.empty())
+        return fail("no library has that path");
+
+    ExportPlan plan;
+    SQLMidiConnectionHelper* helper = services;
+    plan.createFile = [helper](const std::string& temporary) {
+        SQLMidiConnection target(temporary, helper);
+        if (target.open(0, 0, true) != SQLITE_OK)
+            return target.lastError();
+        target.setJournalModeDelete();
+        target.close();
+        return std::string();
+    };
+    plan.statements = groovedb::libraryExportStatements(libraryPath);
+    plan.countSql = "select count(*) from B.MIDIENTITY";
+    plan.expectedCount = count;
+    plan.rowKind = "grooves";
+    const std::string problem = writeExportFile(targetPath, plan);
+    if (!problem.empty())
+        return fail(problem);
+    result.ok = true;
+    result.grooves = std::stoi(count);
+    return result;
 }

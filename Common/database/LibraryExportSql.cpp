@@ -1,12 +1,10 @@
-// Writing one library of the user's groove database into a groove database
-// file of its own, every row keeping its id, in the form the library merge
-// reads.
-#include <sqlite3.h>
+#include "database/LibraryExportSql.h"
 
-#include "database/GrooveRows.h"
+#include <utility>
+
 #include "database/GrooveSchema.h"
-#include "foundation/Log.h"
-#include "database/SQLMidiConnection.h"
+
+namespace groovedb {
 
 namespace {
 
@@ -24,9 +22,9 @@ std::string ofGrooves(const char* column)
     return std::string("(select ") + column + " from main.MIDIENTITY where LibraryID = " + kLibrary + ")";
 }
 
-// The statements that write the library: the emptied default rows of the new
-// file first, then every referenced row before the rows that refer to it.
-std::vector<PendingStatement> grooveExportStatements(const std::string& libraryPath)
+}  // namespace
+
+std::vector<PendingStatement> libraryExportStatements(const std::string& libraryPath)
 {
     std::vector<PendingStatement> statements;
     for (const char* table : {"PATHS", "TAGGROUP", "FILENAMES", "LIBRARY", "KITPIECES", "TIMESIGS", "HEADER", "GENRE",
@@ -95,47 +93,4 @@ std::vector<PendingStatement> grooveExportStatements(const std::string& libraryP
     return statements;
 }
 
-}  // namespace
-
-LibraryExportResult SQLMidiConnection::exportLibraryDatabase(const std::string& targetPath,
-                                                             const std::string& libraryPath)
-{
-    LibraryExportResult result;
-    auto fail = [&](std::string problem) {
-        result.problem = std::move(problem);
-        logError("Library '%s' was not exported to %s: %s\n", libraryPath.c_str(), targetPath.c_str(),
-                 result.problem.c_str());
-        return result;
-    };
-    if (handle() == nullptr)
-        return fail("the database is not open");
-    if (!idle.load(std::memory_order_acquire))
-        return fail("the connection is busy");
-    const std::string count = groovedb::firstValue(rowsAfter(
-        runForeground("select count(MIDIENTITY.ID) from LIBRARY left join MIDIENTITY on(MIDIENTITY.LibraryID ="
-                      " LIBRARY.ID) where LIBRARY.Path = ? group by LIBRARY.ID",
-                      {libraryPath})));
-    if (count.empty())
-        return fail("no library has that path");
-
-    ExportPlan plan;
-    SQLMidiConnectionHelper* helper = services;
-    plan.createFile = [helper](const std::string& temporary) {
-        SQLMidiConnection target(temporary, helper);
-        if (target.open(0, 0, true) != SQLITE_OK)
-            return target.lastError();
-        target.setJournalModeDelete();
-        target.close();
-        return std::string();
-    };
-    plan.statements = grooveExportStatements(libraryPath);
-    plan.countSql = "select count(*) from B.MIDIENTITY";
-    plan.expectedCount = count;
-    plan.rowKind = "grooves";
-    const std::string problem = writeExportFile(targetPath, plan);
-    if (!problem.empty())
-        return fail(problem);
-    result.ok = true;
-    result.grooves = std::stoi(count);
-    return result;
-}
+}  // namespace groovedb
