@@ -4,11 +4,12 @@
 #include "platform/vst2/AEffect.h"
 #include "platform/vst2/AudioEffect.h"
 #include "plugin/Gorvik.h"
+#include "plugin/InstrumentFactory.h"
 #include "plugin/Mrv2Editor.h"
 #include "platform/vst2/VstOpcodes.h"
+#include "plugin/StereoOutputs.h"
 #include "VST/StereoOutputsQuestion.h"
 #include "VST/WindowEditor.h"
-#include "plugin/Zod2Idiz.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ AEffect* enterInstrument(audioMasterCallback host)
     if (!host || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
         return nullptr;
     setEditorFactory(&createWindowEditor);
-    Zod2Idiz::setStereoOutputsQuestion(&askStereoOutputsInWindow);
+    StereoOutputs::setStereoOutputsQuestion(&askStereoOutputsInWindow);
     AudioEffect* effect = createInstrument(host);
     return effect ? effect->getAeffect() : nullptr;
 }

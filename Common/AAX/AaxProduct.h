@@ -1,17 +1,12 @@
 // What a product gives the AAX wrapper. The product defines these functions
-// (the instrument in Common/plugin/Zod2IdizAax.cpp; small test products in the
+// and the instrument factory (plugin/InstrumentFactory.h; the instrument in
+// Common/plugin/Zod2IdizAax.cpp and Zod2Idiz.cpp, small test products in the
 // tests) and is linked with the wrapper into one bundle.
 #pragma once
 
-#include "platform/vst2/AEffect.h"
+#include "plugin/InstrumentFactory.h"
 
 #include <cstdint>
-
-class AudioEffect;
-
-// The instrument factory: a new, unopened instrument calling back through
-// audioMaster; null when it cannot be made. effClose ends it.
-AudioEffect* createInstrument(audioMasterCallback audioMaster);
 
 // Name lists: one name per line ("\n"), the long name first. Null (or empty)
 // when the product has none for that output variant.

@@ -1,6 +1,7 @@
 #include "AAX/AaxVariants.h"
 
 #include "AAX/AaxProduct.h"
+#include "platform/vst2/AEffect.h"
 #include "platform/vst2/VstOpcodes.h"
 #include "platform/vst2/VstPinProperties.h"
 

@@ -1,6 +1,7 @@
 #include "plugin/Zod2Idiz.h"
 
 #include "plugin/AuditionRequests.h"
+#include "plugin/InstrumentFactory.h"
 #include "plugin/ClickSounds.h"
 #include "plugin/KitSettingPresets.h"
 #include "plugin/MixerReferences.h"

@@ -8,8 +8,8 @@
 // player, and carries the product's part of the processing road: the block
 // body (song sequencer, groove player), the tempo choice, the MIDI entry
 // (input channel, program and bank changes, e-drum maps), GUI pad auditions
-// and the metronome click. createInstrument is the factory that the VST2
-// entry and the AAX wrapper call.
+// and the metronome click. createInstrument (InstrumentFactory.h) is the
+// factory that the VST2 entry and the AAX wrapper call.
 //
 // The product layer's state lives in owned parts, each with one job and one
 // thread rule (its header says more):
@@ -84,7 +84,11 @@
 // numbers the program list's, the portable MIDI paths midiPaths'; the
 // instrument's calls of these names forward to the part.
 // The editor, the settings window and the tools reach the parts they read
-// through the accessors (the names with parentheses above).
+// through the accessors (the names with parentheses above, and
+// midiFolderPaths()). The editor's parts that need no more of the instrument
+// hold one of its small interfaces instead: InstrumentSongLink (the song
+// sequencer, its tempi, the standalone program link, the preview player) and
+// KitPositionQueries (the kit's positions and the keys that play them).
 #pragma once
 
 #include "sampler/AudioRetirer.h"
@@ -100,6 +104,7 @@
 #include "mixer/EffectDSP.h"
 #include "plugin/InstrumentPresetHolder.h"
 #include "plugin/InstrumentPresets.h"
+#include "plugin/InstrumentSongLink.h"
 #include "plugin/LibraryCatalogue.h"
 #include "plugin/LibraryPresetLists.h"
 #include "plugin/MidiFolderPaths.h"
@@ -107,6 +112,7 @@
 #include "plugin/MixerChannelView.h"
 #include "foundation/LossReport.h"
 #include "plugin/KitHumanize.h"
+#include "plugin/KitPositionQueries.h"
 #include "kit/LibraryScan.h"
 #include "plugin/MV2BaseClass.h"
 #include "plugin/OfflineBounce.h"
@@ -161,7 +167,9 @@ class Zod2Idiz : public XPadPlug<MV2BaseClass>,
                  public AudioClock,
                  public PadLoadOwner,
                  public DrumSlotChooser,
-                 public PadVoices
+                 public PadVoices,
+                 public InstrumentSongLink,
+                 public KitPositionQueries
 {
 public:
     static constexpr int32_t kPrograms = 1;
@@ -280,15 +288,6 @@ public:
     int32_t scheduledClickKey() const;
 
     static int32_t outputChannels() { return StereoOutputs::outputChannels(); }
-    // The stereo-outputs question as the deliverable shows it (StereoOutputs.h).
-    using StereoOutputsQuestion = StereoOutputs::StereoOutputsQuestion;
-    static void setStereoOutputsQuestion(StereoOutputsQuestion question)
-    {
-        StereoOutputs::setStereoOutputsQuestion(question);
-    }
-    // The stereo-outputs question is answered once per process; tests start
-    // a new "process" with this.
-    static void forgetStereoOutputsAnswerForTesting() { StereoOutputs::forgetStereoOutputsAnswerForTesting(); }
     // Whether the process's database page cache is in place.
     static bool databaseCacheConfigured();
 
@@ -321,6 +320,18 @@ public:
     MVXName* libraryAt(int32_t index) const { return libraryNames.at(index); }
     InstrumentSetup* librarySetup(int32_t index) { return catalogue->librarySetup(index, micSet()); }
     int32_t percussionLibraryIndex() const { return catalogue->percussionLibrary; }
+    // The kit as the editor's note names and piece lists ask (KitPositionQueries.h).
+    int32_t kitPositionCount() const override { return positionCount(); }
+    const Position* kitPositionAt(int32_t index) const override { return positionAt(index); }
+    const std::vector<PadEntry>* kitPositionArticulations(int32_t index) const override
+    {
+        return positionArticulations(index);
+    }
+    const Drum* drumOfKey(int32_t key, int32_t* pad, int32_t* position) const override
+    {
+        return findPositionForKey(key, pad, position);
+    }
+    bool playsExtraPercussion() const override { return percussionLibraryIndex() >= 0; }
     int32_t programGroupTotal() const { return catalogue->programGroupCount; }
     bool newerVersionIsNeeded() const { return catalogue->newerVersionNeeded != 0; }
     // GUI thread: the editor's prompt takes the mark once it told the user.
@@ -375,6 +386,9 @@ public:
     std::array<InstrumentPresetHolder*, 8> settingPresetHolders();
 
     // --- MIDI folders and portable paths -------------------------------------------
+    // The editor's parts that need only these hold the part itself
+    // (MidiFolderPaths.h).
+    MidiFolderPaths& midiFolderPaths() { return *midiPaths; }
     const std::string& getMidiLibraryPath() { return midiPaths->getMidiLibraryPath(); }
     const std::string& getMyMidiFilesPath() { return midiPaths->getMyMidiFilesPath(); }
     const std::string& getUserMidiPath() { return midiPaths->getUserMidiPath(); }
@@ -410,8 +424,19 @@ public:
     bool overMemoryLimit() const { return micSet().overMemoryLimit(); }
     // The sample memory the kit's pads will need once loaded (bytes).
     uint64_t kitMemoryNeeded();
-    // The groove player the editor's previews play on.
-    MidiPlayer* previewPlayer() const;
+    // The song link (InstrumentSongLink.h): what the editor's song, groove
+    // and tempo parts ask.
+    MidiPlayer* previewPlayer() const override;
+    bool previewPlaying() override { return playerIsPlaying(); }
+    double playbackTempo() override { return getPlaybackTempo(); }
+    double sequencerTempo() override { return songTempo(); }
+    double fixedSongTempo() override { return songSequencer->getFixedTempo(); }
+    MidiProviderBase& sequencer() override { return *songSequencer; }
+    SequencerPlug& songSequencerPlug() override { return sequencerPlug; }
+    bool songStartsAt120() const override { return hostOptions_.tempoFlag != 0; }
+    bool standaloneHost() const override { return hostIsStandalone != 0; }
+    bool songPlaybackSuspended() const override { return songTrack && songTrack->isPlaybackSuspended(); }
+    void playSongNote(int32_t note, int32_t velocity) override { injectMidiEvent(0x90, note, velocity, 0); }
 
     // GUI thread, under the dispatcher lock (the idle thread holds it while it
     // idles): the song sequencer plays the new track from its next block. The
@@ -657,7 +682,7 @@ public:
         return vendorCodes.vendorSpecific(Gorvik::vendorSpecific(index, value, ptr, opt), index, value, ptr, opt);
     }
     // The standalone program's codes go out only while it is the host.
-    intptr_t sendToStandalone(const char* code, void* ptr, float opt)
+    intptr_t sendToStandalone(const char* code, void* ptr, float opt) override
     {
         return vendorCodes.sendToStandalone(code, ptr, opt);
     }
@@ -817,7 +842,3 @@ public:
     // The stereo-outputs question (StereoOutputs.h): the opening thread.
     StereoOutputs stereoOutputs;
 };
-
-// The factory: the whole instrument, answered as its effect base; null when
-// it cannot be made.
-AudioEffect* createInstrument(audioMasterCallback audioMaster);

@@ -1,6 +1,7 @@
 // The instrument's answers to the AAX wrapper: its package and variant names,
 // its AAX product id and its instrument switch. The factory is createInstrument.
 #include "AAX/AaxProduct.h"
+#include "platform/vst2/AEffect.h"
 
 const char* getAaxPackageNames()
 {

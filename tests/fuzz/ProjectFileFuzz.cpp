@@ -16,6 +16,7 @@
 #include "tests/host/HostFrameSupport.h"
 #include "tools/testhost/TestHost.h"
 #include "tools/testkit/TestKit.h"
+#include "plugin/InstrumentFactory.h"
 #include "plugin/Zod2Idiz.h"
 #include "host/solohost.h"
 

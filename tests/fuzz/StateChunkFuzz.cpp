@@ -26,6 +26,7 @@
 #include "tools/testkit/TestKit.h"
 #include "foundation/TextStream.h"
 #include "platform/vst2/VstOpcodes.h"
+#include "plugin/InstrumentFactory.h"
 #include "plugin/Zod2Idiz.h"
 
 #include <algorithm>

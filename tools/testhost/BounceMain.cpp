@@ -9,6 +9,7 @@
 #include "kit/PosHolder.h"
 #include "tools/testsignal/ScriptText.h"
 #include "tools/testhost/TestHost.h"
+#include "plugin/InstrumentFactory.h"
 #include "plugin/Zod2Idiz.h"
 
 #include <cstdio>

@@ -9,6 +9,7 @@
 #include "foundation/Registry.h"
 #include "tests/support/TestSupport.h"
 #include "plugin/ProductFolders.h"
+#include "plugin/StereoOutputs.h"
 #include "plugin/Zod2Idiz.h"
 
 #include <gtest/gtest.h>
@@ -394,8 +395,8 @@ TEST(InstrumentSettings, TheStereoOutputsAnswerHoldsForTheWholeProcess)
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.vendor) + " " + (row.show ? row.show : "-") + " button " +
                      std::to_string(row.button) + " " + (row.answer ? row.answer : "-"));
-        Zod2Idiz::forgetStereoOutputsAnswerForTesting();
-        Zod2Idiz::setStereoOutputsQuestion(row.button >= 0 ? &answerQuestion : nullptr);
+        StereoOutputs::forgetStereoOutputsAnswerForTesting();
+        StereoOutputs::setStereoOutputsQuestion(row.button >= 0 ? &answerQuestion : nullptr);
         gQuestionAnswer = row.button;
         gQuestionsAsked = 0;
         FakeHost host;
@@ -417,8 +418,8 @@ TEST(InstrumentSettings, TheStereoOutputsAnswerHoldsForTheWholeProcess)
         EXPECT_EQ(later.getNumOutputs(), row.outputs);
         EXPECT_LE(gQuestionsAsked, 1) << "once per process";
     }
-    Zod2Idiz::setStereoOutputsQuestion(nullptr);
-    Zod2Idiz::forgetStereoOutputsAnswerForTesting();
+    StereoOutputs::setStereoOutputsQuestion(nullptr);
+    StereoOutputs::forgetStereoOutputsAnswerForTesting();
 }
 
 TEST(InstrumentSettings, TheDatabaseCacheLivesFromTheFirstInstanceToTheLast)

@@ -41,6 +41,7 @@
 #include "tests/support/TestSupport.h"
 #include "platform/vst2/VstOpcodes.h"
 #include "tools/testhost/WavWriter.h"
+#include "plugin/InstrumentFactory.h"
 #include "plugin/Zod2Idiz.h"
 
 namespace {

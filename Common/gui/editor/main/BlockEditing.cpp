@@ -36,7 +36,10 @@
 #include "gui/editor/popups/SmallEditorViews.h"
 #include "midi/SongMidiTrack.h"
 #include "gui/song/SongViewContainer.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/ArticulationPads.h"
+#include "plugin/InstrumentSongLink.h"
+#include "plugin/KitPositionQueries.h"
+#include "plugin/MidiFolderPaths.h"
 
 using namespace VSTGUI;
 
@@ -53,12 +56,12 @@ int32_t currentIdOf(CControl* control)
 // The piece's articulation d as the kit plays it: the notes of its chain of
 // layers (the pad, the pad it stands for, its sound source) and the note of
 // the kit position it belongs to.
-void articulationNotes(Zod2Idiz& instrument, int32_t piece, int32_t d, std::vector<int32_t>& chain,
+void articulationNotes(const KitPositionQueries& kit, int32_t piece, int32_t d, std::vector<int32_t>& chain,
                        int32_t& positionNote)
 {
     chain.clear();
     positionNote = 0;
-    const std::vector<PadEntry>* entries = instrument.positionArticulations(piece);
+    const std::vector<PadEntry>* entries = kit.kitPositionArticulations(piece);
     if (!entries || d < 0 || size_t(d) >= entries->size())
         return;
     Pad* pad = (*entries)[size_t(d)].pad;
@@ -68,7 +71,7 @@ void articulationNotes(Zod2Idiz& instrument, int32_t piece, int32_t d, std::vect
         if (Pad* source = pad->resolveSoundSourcePad())
             chain.push_back(source->key());
     const int32_t home = pad && pad->position >= 0 ? pad->position : piece;
-    if (const std::vector<PadEntry>* owner = instrument.positionArticulations(home))
+    if (const std::vector<PadEntry>* owner = kit.kitPositionArticulations(home))
         for (const PadEntry& entry : *owner)
             if (entry.pad && entry.pad->key() > 0) {
                 positionNote = entry.pad->key();
@@ -205,7 +208,7 @@ void BlockEditing::openBlockEditing()
             disabling->setEnabled(false);
         button->invalid();
     }
-    if (editor.getInstrument() && editor.getInstrument()->playerIsPlaying()
+    if (editor.getSongLink() && editor.getSongLink()->previewPlaying()
         && (editor.getActiveGrooveSource() == 0 || editor.getActiveGrooveSource() == 1)) {
         editor.setPreviewPlaying(0);
         editor.onFileSelectionChanged();
@@ -271,14 +274,14 @@ void BlockEditing::refreshBlockEditing(bool reselectPieces)
         const KitPieceTransform& powerhand = block->transforms.front();
         int32_t k = powerhand.replacementNote;
         const int32_t openingNote = block->accents.empty() ? 0 : block->accents.front().note;
-        if (k < 1 && editor.getInstrument()) {
+        if (k < 1 && editor.getKitPositions()) {
             // The power hand is known by its name: a piece, or a piece and one of its articulations.
             const std::string& name = powerhand.replacementLabel;
             for (int32_t piece = 0; piece < listener.instrumentCount(); ++piece) {
                 const std::string pieceName = listener.instrumentName(piece);
                 if (name == pieceName)
                     k = listener.noteOfPad(piece, 0);
-                if (const std::vector<PadEntry>* entries = editor.getInstrument()->positionArticulations(piece))
+                if (const std::vector<PadEntry>* entries = editor.getKitPositions()->kitPositionArticulations(piece))
                     for (const PadEntry& entry : *entries)
                         if (entry.pad && name == pieceName + " " + entry.articulation)
                             k = entry.pad->key();
@@ -291,8 +294,8 @@ void BlockEditing::refreshBlockEditing(bool reselectPieces)
         }
         if (piece >= 0) {
             int32_t articulation = 0;
-            if (editor.getInstrument())
-                if (const std::vector<PadEntry>* entries = editor.getInstrument()->positionArticulations(piece))
+            if (editor.getKitPositions())
+                if (const std::vector<PadEntry>* entries = editor.getKitPositions()->kitPositionArticulations(piece))
                     for (size_t i = 0; i < entries->size(); ++i)
                         if ((*entries)[i].pad && (*entries)[i].pad->key() == k) {
                             articulation = int32_t(i);
@@ -543,16 +546,16 @@ bool BlockEditing::applyArticulationChoice(bool recordUndo)
     if (b < 0)
         return false;
     const int32_t piece = firstSelectedPiece();
-    Zod2Idiz* instrument = editor.getInstrument();
-    if (piece < 0 || !instrument)
+    const KitPositionQueries* positions = editor.getKitPositions();
+    if (piece < 0 || !positions)
         return false;
     int32_t d = b;
-    const std::vector<PadEntry>* entries = instrument->positionArticulations(piece);
+    const std::vector<PadEntry>* entries = positions->kitPositionArticulations(piece);
     if (b > 0 && piece < editor.songBlockListener().instrumentCount())
         d = entries && size_t(b - 1) < entries->size() ? b - 1 : b;
     std::vector<int32_t> chain;
     int32_t positionNote = 0;
-    articulationNotes(*instrument, piece, d, chain, positionNote);
+    articulationNotes(*positions, piece, d, chain, positionNote);
     const int32_t note = articulationNote(chain, positionNote);
     if (note <= 0)
         return false;
@@ -997,8 +1000,8 @@ void BlockEditing::articulationCommand(int32_t t)
         const int32_t note = t > 0 ? listener.noteOfPad(first, t - 1) : listener.noteOfPad(first, 0);
         const bool wholePiece = t == 0;
         std::string name;
-        if (editor.getInstrument() && t > 0)
-            if (const std::vector<PadEntry>* entries = editor.getInstrument()->positionArticulations(first);
+        if (editor.getKitPositions() && t > 0)
+            if (const std::vector<PadEntry>* entries = editor.getKitPositions()->kitPositionArticulations(first);
                 entries && size_t(t - 1) < entries->size())
                 name = (*entries)[size_t(t - 1)].articulation;
         if (note > 0)
@@ -1054,8 +1057,10 @@ instrumentmidi::Selection pieceSelectionOf(KitNoteListener& listener, const std:
             selection.selected[size_t(p)] = true;
     selection.drumViews = drumViews;
     // The instrument's pad velocity codes (articulation x 21 + step).
-    selection.decodeVelocity = [](int32_t code) { return Zod2Idiz::decodePadVelocity(code, true, nullptr); };
-    selection.encodeFirstArticulation = [](int32_t velocity) { return Zod2Idiz::encodePadVelocity(velocity, 0, true); };
+    selection.decodeVelocity = [](int32_t code) { return ArticulationPads::decodePadVelocity(code, true, nullptr); };
+    selection.encodeFirstArticulation = [](int32_t velocity) {
+        return ArticulationPads::encodePadVelocity(velocity, 0, true);
+    };
     return selection;
 }
 
@@ -1177,8 +1182,8 @@ PercussionVariations* BlockEditing::preparedPercussionVariations()
         // The provider's reader writes the cached ids until the database is available.
         SQLMidiConnection* user = database && database->isDatabaseAvailable() ? database->userConnection() : nullptr;
         MidiFolders midi;
-        if (Zod2Idiz* zod = editor.getInstrument())
-            midi = {zod->getMidiLibraryPath(), zod->getMyMidiFilesPath(), zod->getUserMidiPath()};
+        if (MidiFolderPaths* paths = editor.getMidiPaths())
+            midi = paths->midiFolders();
         windowSource->prepare(user, std::move(midi), editor.folders);
     }
     return variations.get();

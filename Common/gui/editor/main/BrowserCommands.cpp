@@ -43,7 +43,7 @@
 #include "gui/editor/main/GrooveAsks.h"
 #include "gui/editor/main/TransferState.h"
 #include "gui/widgets/tree/TreeCtrl.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/MidiFolderPaths.h"
 
 using namespace VSTGUI;
 
@@ -283,7 +283,8 @@ void BrowserCommands::libraryFolderMenuChosen(int32_t command, int32_t id)
     if (id != 159 && id != 160)
         return;
     if (command == Mrv2MainEditor::kTagUserAreaMenu) {
-        std::string library = editor.instrument ? editor.getInstrument()->getMidiLibraryPath() : std::string();
+        MidiFolderPaths* paths = editor.getMidiPaths();
+        std::string library = paths ? paths->getMidiLibraryPath() : std::string();
         if (!library.empty() && library.back() != '/' && library.back() != '\\')
             library += '/';
         editor.shellOpen((library + MRV2FileSelector::kMyMidiFiles).c_str(), nullptr);
@@ -328,8 +329,8 @@ void BrowserCommands::userFileMenuChosen(int32_t id)
         break;
     case 4: {
         CurrentGroove groove = askedGroove(false);
-        const std::string path =
-            editor.instrument ? editor.getInstrument()->fromPortablePath(groove.portablePath) : groove.portablePath;
+        MidiFolderPaths* paths = editor.getMidiPaths();
+        const std::string path = paths ? paths->fromPortablePath(groove.portablePath) : groove.portablePath;
         if (provider && !provider->searchWithTagsOf(path, groove.loop.get())) {
             editor.transferState().tagSearchFailed = true;
             if (grooveSource.activeGrooveSource == Mrv2MainEditor::kUserFilesSource && editor.isPreviewPlaying())

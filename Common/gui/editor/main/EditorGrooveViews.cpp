@@ -32,7 +32,7 @@
 #include "gui/browser/SQLiteDataBrowserHelper.h"
 #include "gui/browser/SQLiteMidiBrowserView.h"
 #include "gui/editor/main/TransferState.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/InstrumentSongLink.h"
 
 using namespace VSTGUI;
 
@@ -182,7 +182,7 @@ void EditorGrooveViews::serveSettingsWindow()
 
 PreviewSettings EditorGrooveViews::previewSettings()
 {
-    const PreviewControl preview(host->instrument() ? host->instrument()->previewPlayer() : nullptr);
+    const PreviewControl preview(host->songLink() ? host->songLink()->previewPlayer() : nullptr);
     return PreviewSettings{previewTempoFactor, host->orgTempoPreview(), preview.velocityOffset()};
 }
 

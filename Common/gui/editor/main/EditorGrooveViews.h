@@ -19,6 +19,7 @@
 
 class EditorGrooveServices;
 class EditorProviderBridge;
+class InstrumentSongLink;
 class MRV2FileSelector;
 class Mrv2MainEditor;
 class SQLMidiDataProvider;
@@ -45,8 +46,9 @@ public:
     {
     public:
         virtual ~Host() = default;
-        // The instrument, none after the editor's shutdown.
+        // The instrument and its song link, none after the editor's shutdown.
         virtual Zod2Idiz* instrument() = 0;
+        virtual InstrumentSongLink* songLink() = 0;
         // The window's frame while it is open.
         virtual VSTGUI::CFrame* frame() = 0;
         virtual bool isBuilt() = 0;

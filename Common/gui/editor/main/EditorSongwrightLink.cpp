@@ -42,7 +42,8 @@
 #include "songwright/SQLSongwrightDatabase.h"
 #include "gui/song/SongViewContainer.h"
 #include "gui/songwright/SongwrightGUI.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/InstrumentSongLink.h"
+#include "plugin/MidiFolderPaths.h"
 
 using namespace VSTGUI;
 
@@ -210,7 +211,7 @@ MRV2SongViewContainer* Mrv2Songwright::songContainer()
 
 MidiPlayer* Mrv2Songwright::player()
 {
-    return window.instrument ? window.instrument->previewPlayer() : nullptr;
+    return window.songLink ? window.songLink->previewPlayer() : nullptr;
 }
 
 void Mrv2Songwright::stopSong()
@@ -220,7 +221,7 @@ void Mrv2Songwright::stopSong()
 
 int Mrv2Songwright::songHostTempo()
 {
-    return window.instrument ? static_cast<int>(window.instrument->getPlaybackTempo() + 0.5) : 120;
+    return window.songLink ? static_cast<int>(window.songLink->playbackTempo() + 0.5) : 120;
 }
 
 void Mrv2Songwright::adoptTempoAndMeter(double tempo, int numerator, int denominator)
@@ -245,12 +246,12 @@ MidiLoop* Mrv2Songwright::readMidiLoop(std::string& path, float* tempo)
 
 std::string Mrv2Songwright::fromPortable(const std::string& path)
 {
-    return window.instrument ? window.instrument->fromPortablePath(path) : path;
+    return window.midiPaths ? window.midiPaths->fromPortablePath(path) : path;
 }
 
 std::string Mrv2Songwright::toPortable(const std::string& path)
 {
-    return window.instrument ? window.instrument->toPortablePath(path) : path;
+    return window.midiPaths ? window.midiPaths->toPortablePath(path) : path;
 }
 
 int32_t Mrv2Songwright::activeSource()

@@ -23,13 +23,14 @@ class GroovePaths;
 class GroovePeers;
 class GrooveSearchRequests;
 class HostDrag;
+class InstrumentSongLink;
 class KitNoteListener;
 class KnockseekTapPanel;
 class MainPages;
+class MidiFolderPaths;
 class MvEditorBase;
 class SearchPageEntry;
 class UserMidiPanel;
-class Zod2Idiz;
 struct EditorImages;
 struct BrowserAreaViews;
 struct EditorSavedState;
@@ -47,7 +48,8 @@ public:
     struct Window
     {
         MvEditorBase& songEditor;             // the frame, the song track, the groove folders
-        Zod2Idiz* const& instrument;          // the editor's: null once it shut down
+        MidiFolderPaths* const& midiPaths;    // the instrument's: null once the editor shut down
+        InstrumentSongLink* const& songLink;  // the same
         const EditorServices& services;       // the groove database, the structure track
         const GrooveSourceState& grooveSource;   // the active groove source
         const EditorSavedState& savedState;   // whether the browser is expanded

@@ -14,7 +14,7 @@
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "platform/vstgui/view/CTextEdit.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/InstrumentSongLink.h"
 #include "rhythmsearch/Knockseek.h"
 
 using namespace VSTGUI;
@@ -23,7 +23,7 @@ EditorTempoDisplay::EditorTempoDisplay(Window window) : window(std::move(window)
 
 bool EditorTempoDisplay::standalone() const
 {
-    return window.instrument && window.instrument->hostIsStandalone;
+    return window.songLink && window.songLink->standaloneHost();
 }
 
 std::string EditorTempoDisplay::tempoText(double tempo, bool whole)
@@ -44,12 +44,12 @@ std::string EditorTempoDisplay::tempoText(double tempo, bool whole)
 
 void EditorTempoDisplay::updateTempoDisplay(bool force, bool whole)
 {
-    if (!window.built() || !window.tempoField || !window.instrument || !window.instrument->songSequencer)
+    if (!window.built() || !window.tempoField || !window.songLink)
         return;
     // The song's tempo in force: its own, or the host's while it follows the
     // host (a fixed tempo of 0); the tap recorder's while a take runs.
-    const double fixedTempo = window.instrument->songSequencer->getFixedTempo();
-    double tempo = window.instrument->songSequencer->currentTempo();
+    const double fixedTempo = window.songLink->fixedSongTempo();
+    double tempo = window.songLink->sequencerTempo();
     if (const Knockseek* recorder = window.tapRecorder(); recorder && recorder->isTapping())
         tempo = double(recorder->tempo.load(std::memory_order_relaxed));
     if (tempo == window.shownTempo && fixedTempo == window.shownFixedTempo && !force)
@@ -70,9 +70,9 @@ void EditorTempoDisplay::updateTempoDisplay(bool force, bool whole)
 
 void EditorTempoDisplay::changeTempoBy(int32_t tag, double delta)
 {
-    if (tag != kTempoButtonTag || !window.instrument || !window.instrument->songSequencer)
+    if (tag != kTempoButtonTag || !window.songLink)
         return;
-    MidiProviderBase& sequencer = *window.instrument->songSequencer;
+    MidiProviderBase& sequencer = window.songLink->sequencer();
     const double songTempo = sequencer.getFixedTempo();
     double tempo = songTempo;
     if (songTempo == 0.0) {
@@ -82,7 +82,7 @@ void EditorTempoDisplay::changeTempoBy(int32_t tag, double delta)
     }
     const double changed = std::clamp(std::trunc(tempo + delta), 1.0, MVSongEditor::kMaxTempo);
     if (standalone())
-        window.instrument->sendToStandalone("temp", nullptr, float(changed));
+        window.songLink->sendToStandalone("temp", nullptr, float(changed));
     if (songTempo != 0.0)
         sequencer.setFixedTempo(changed);
     updateTempoDisplay(false, false);
@@ -90,11 +90,10 @@ void EditorTempoDisplay::changeTempoBy(int32_t tag, double delta)
 
 void EditorTempoDisplay::tempoControlClicked(int32_t tag, int32_t kind)
 {
-    if (tag != kTempoButtonTag || !window.built() || !window.instrument || !window.instrument->songSequencer
-        || !window.tempoField)
+    if (tag != kTempoButtonTag || !window.built() || !window.songLink || !window.tempoField)
         return;
-    const double songTempo = window.instrument->songSequencer->getFixedTempo();
-    if (songTempo == 0.0 && !standalone() && !window.instrument->hostOptions().tempoFlag) {
+    const double songTempo = window.songLink->fixedSongTempo();
+    if (songTempo == 0.0 && !standalone() && !window.songLink->songStartsAt120()) {
         // The plug-in host sets the tempo: show the user where that is decided.
         if (COnOffButton* follow = window.topBar.followHostButton) {
             follow->setValue(0.f);
@@ -105,7 +104,7 @@ void EditorTempoDisplay::tempoControlClicked(int32_t tag, int32_t kind)
         return;
     }
     if (kind == 2) {
-        const double tempo = window.instrument->songSequencer->currentTempo();
+        const double tempo = window.songLink->sequencerTempo();
         char text[48];
         std::snprintf(text, sizeof(text), "%.2f", tempo);
         const char* point = std::strchr(text, '.');

@@ -14,7 +14,7 @@
 #include <string>
 
 class Knockseek;
-class Zod2Idiz;
+class InstrumentSongLink;
 struct EditorTopBar;
 namespace VSTGUI {
 class CControl;
@@ -28,12 +28,12 @@ public:
     static constexpr int32_t kTempoButtonTag = 87;
     static constexpr uint32_t kFollowHostBlinkMs = 200;  // ms of one blink of the follow-host button
 
-    // What the display reaches: the editor's instrument pointer (null once
-    // it shut down), its frame, the song editor's tempo views and what they
+    // What the display reaches: the instrument's song link as the editor
+    // holds it (null once the editor shut down), its frame, the song editor's tempo views and what they
     // last showed, the top bar's views.
     struct Window
     {
-        Zod2Idiz* const& instrument;
+        InstrumentSongLink* const& songLink;
         VSTGUI::CFrame* const& frame;
         VSTGUI::CTextEdit* const& tempoField;
         VSTGUI::CControl* const& tempoSlider;

@@ -43,7 +43,8 @@
 #include "gui/widgets/tree/TreeCtrl.h"
 #include "gui/editor/main/TransferState.h"
 #include "plugin/Gorvik.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/InstrumentSongLink.h"
+#include "plugin/MidiFolderPaths.h"
 
 using namespace VSTGUI;
 
@@ -199,10 +200,8 @@ bool FileDrops::dropMidiFile(const CPoint& where, const std::string& path, bool 
     }
     // The song track.
     if (onSong && track) {
-        const bool standalone = window.instrument && window.instrument->hostIsStandalone;
-        const double songTempo = window.instrument && window.instrument->songSequencer
-                                     ? window.instrument->songSequencer->getFixedTempo()
-                                     : 0.0;
+        const bool standalone = window.songLink && window.songLink->standaloneHost();
+        const double songTempo = window.songLink ? window.songLink->fixedSongTempo() : 0.0;
         if ((standalone || songTempo != 0.0) && track->containerCount() == 1) {
             if (window.savedState->orgTempoPreview)
                 window.tapPanel->setSongTempo(double(float(grooveTempo)));
@@ -235,7 +234,7 @@ bool FileDrops::dropMidiFile(const CPoint& where, const std::string& path, bool 
     }
     if (window.lists.userFileSelector && window.grooveDrop->isShownInFrame(v.files)
         && window.editor.frameRectOf(v.files).pointInside(where)) {
-        const std::string portable = window.instrument ? window.instrument->toPortablePath(path) : path;
+        const std::string portable = window.midiPaths ? window.midiPaths->toPortablePath(path) : path;
         if (window.pageState.currentPage == MainPageIds::kBrowserPage && !window.savedState->browserExpanded
             && !window.transfer->dragFromUserFiles)
             window.userMidi->addGrooveToUserMidi(name, StringList(path, '/').items(),

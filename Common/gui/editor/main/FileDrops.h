@@ -26,12 +26,13 @@ class Gorvik;
 class GrooveDrop;
 class GroovePaths;
 class HostDrag;
+class InstrumentSongLink;
 class KnockseekTapPanel;
+class MidiFolderPaths;
 class MidiLoop;
 class SongArea;
 class SongEditorBase;
 class UserMidiPanel;
-class Zod2Idiz;
 struct EditorPageViews;
 struct EditorSavedState;
 struct SongwrightHolder;
@@ -46,7 +47,9 @@ public:
     {
         SongEditorBase& editor;       // the frame, the modal page, the song track
         Gorvik* plug;                 // the editor's plug-in, which names the host
-        Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
+        // The instrument's, none after the editor's shutdown.
+        MidiFolderPaths* const& midiPaths;
+        InstrumentSongLink* const& songLink;
         BrowserLists& lists;
         EditorPageState& pageState;
         EditorPageViews& pageViews;

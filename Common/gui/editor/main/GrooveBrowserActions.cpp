@@ -69,7 +69,7 @@
 #include "foundation/StringList.h"
 #include "gui/editor/main/TransferState.h"
 #include "gui/widgets/tree/TreeCtrl.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/MidiFolderPaths.h"
 #include "gui/editor/popups/ArticulationPopup.h"
 
 using namespace VSTGUI;
@@ -163,11 +163,11 @@ void GrooveBrowserActions::rebuildBrowser(PathTree* node)
         window.editor.folders.push_back({mount.name, mount.path});
     }
     const std::string library =
-        window.instrument ? libraryRootText(window.instrument->getMidiLibraryPath()) : std::string();
+        window.midiPaths ? libraryRootText(window.midiPaths->getMidiLibraryPath()) : std::string();
     // "User Libraries" once there is something to show in it.
     bool ownFiles = false;
-    if (window.instrument) {
-        DirIterator it(window.instrument->getMyMidiFilesPath(), "*");
+    if (window.midiPaths) {
+        DirIterator it(window.midiPaths->getMyMidiFilesPath(), "*");
         while (const char* name = it.next())
             if (name[0] != '.') {
                 ownFiles = true;
@@ -230,7 +230,7 @@ int32_t GrooveBrowserActions::libraryColumnHeight(int32_t area)
 void GrooveBrowserActions::buildLibraryColumns(PathTree* node)
 {
     const std::string library =
-        window.instrument ? libraryRootText(window.instrument->getMidiLibraryPath()) : std::string();
+        window.midiPaths ? libraryRootText(window.midiPaths->getMidiLibraryPath()) : std::string();
     // Whole columns only.
     const int32_t column = browserColumnWidth();
     const CRect area = window.browserArea.grooveBrowserView ? window.browserArea.grooveBrowserView->getViewSize()

@@ -39,13 +39,13 @@ class KitPieces;
 class LibraryBrowserPage;
 class MainViewBuilder;
 class MRV2FileSelector;
+class MidiFolderPaths;
 class MidiLoop;
 class MVSongEditor;
 class PathTree;
 class RemoveFileDialog;
 class SongArea;
 class UserMidiPanel;
-class Zod2Idiz;
 struct EditorImages;
 struct BrowserAreaViews;
 struct EditorSavedState;
@@ -75,7 +75,7 @@ public:
     struct Window
     {
         MVSongEditor& editor;  // the frame, the groove layer, the preview player, the song's tempo and length fields
-        Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
+        MidiFolderPaths* const& midiPaths;  // the instrument's, none after the editor's shutdown
         EditorSession& session;
         BrowserAreaViews& browserArea;
         EditorServices& services;

@@ -37,7 +37,8 @@
 #include "foundation/StringList.h"
 #include "gui/editor/main/TransferState.h"
 #include "gui/widgets/tree/TreeCtrl.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/InstrumentSongLink.h"
+#include "plugin/MidiFolderPaths.h"
 
 using namespace VSTGUI;
 
@@ -53,8 +54,8 @@ bool GrooveDrop::isShownInFrame(CView* view) const
 
 MRV2SongMidiTrack* GrooveDrop::dropTrack()
 {
-    if (!window.transfer->dropTrack && window.instrument)
-        window.transfer->dropTrack = std::make_unique<MRV2SongMidiTrack>(&window.instrument->sequencerPlug,
+    if (!window.transfer->dropTrack && window.songLink)
+        window.transfer->dropTrack = std::make_unique<MRV2SongMidiTrack>(&window.songLink->songSequencerPlug(),
                                                                          &window.blockListener(), nullptr);
     if (window.transfer->dropTrack)
         if (auto* song = dynamic_cast<DrumSongTrack*>(window.editor.songTrack))
@@ -167,9 +168,7 @@ bool GrooveDrop::dropGrooveOnSong(const CPoint& where, CurrentGroove& groove)
         return false;
     }
     const bool givesTempo =
-        window.instrument
-        && (window.instrument->hostIsStandalone
-            || (window.instrument->songSequencer && window.instrument->songSequencer->getFixedTempo() != 0.0));
+        window.songLink && (window.songLink->standaloneHost() || window.songLink->fixedSongTempo() != 0.0);
     if (givesTempo && window.editor.songTrack && window.editor.songTrack->containerCount() == 0) {
         if (window.savedState->orgTempoPreview)
             window.tapPanel->setSongTempo(groove.tempo);
@@ -185,7 +184,7 @@ bool GrooveDrop::dropGrooveOnSong(const CPoint& where, CurrentGroove& groove)
     }
     if (!groove.portablePath.empty()) {
         const std::string real =
-            window.instrument ? window.instrument->fromPortablePath(groove.portablePath) : groove.portablePath;
+            window.midiPaths ? window.midiPaths->fromPortablePath(groove.portablePath) : groove.portablePath;
         if (window.userMidi->readTrackInfo(real)) {
             MRV2SongMidiTrack* track = dropTrack();
             if (track && window.songwrightHolder.songwrightTrack) {

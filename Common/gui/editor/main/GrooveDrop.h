@@ -25,14 +25,15 @@ struct CPoint;
 class BlockEditing;
 class FileDrops;
 class HostDrag;
+class InstrumentSongLink;
 class KitNoteListener;
 class KnockseekTapPanel;
 class MainPages;
+class MidiFolderPaths;
 class MRV2SongMidiTrack;
 class MvEditorBase;
 class SongArea;
 class UserMidiPanel;
-class Zod2Idiz;
 struct BrowserAreaViews;
 struct EditorSavedState;
 struct SongwrightHolder;
@@ -45,7 +46,9 @@ public:
     struct Window
     {
         MvEditorBase& editor;         // the frame, the song track, the preview player
-        Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
+        // The instrument's, none after the editor's shutdown.
+        MidiFolderPaths* const& midiPaths;
+        InstrumentSongLink* const& songLink;
         BrowserLists& lists;
         BrowserAreaViews& browserArea;
         SongwrightHolder& songwrightHolder;

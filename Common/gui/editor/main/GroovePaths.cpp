@@ -17,7 +17,7 @@
 #include "gui/editor/main/UserLibraryState.h"
 #include "gui/widgets/fileselector/PathTree.h"
 #include "foundation/Log.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/MidiFolderPaths.h"
 
 namespace {
 
@@ -126,7 +126,7 @@ std::string GroovePaths::browserPathOf(const std::string& portablePath, const st
 
 std::string GroovePaths::browserPathForFile(const std::string& portablePath)
 {
-    return browserPathOf(portablePath, window.instrument ? window.instrument->getMidiLibraryPath() : std::string());
+    return browserPathOf(portablePath, window.midiPaths ? window.midiPaths->getMidiLibraryPath() : std::string());
 }
 
 bool GroovePaths::hasLibrarySubfolders(const std::string& midiLibraryFolder)
@@ -144,7 +144,7 @@ bool GroovePaths::hasLibrarySubfolders(const std::string& midiLibraryFolder)
 
 bool GroovePaths::userMidiFolderHasSubfolders()
 {
-    return window.instrument && hasLibrarySubfolders(window.instrument->getMidiLibraryPath());
+    return window.midiPaths && hasLibrarySubfolders(window.midiPaths->getMidiLibraryPath());
 }
 
 bool GroovePaths::removeUserMount(const std::string& name)

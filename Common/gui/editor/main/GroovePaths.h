@@ -9,7 +9,7 @@
 #include <utility>
 
 class PathTree;
-class Zod2Idiz;
+class MidiFolderPaths;
 struct UserLibraryState;
 
 class GroovePaths
@@ -18,7 +18,7 @@ public:
     // What the paths reach of the editor.
     struct Window
     {
-        Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
+        MidiFolderPaths* const& midiPaths;  // the instrument's, none after the editor's shutdown
         UserLibraryState& userLibrary;
         PathTree& folderTree;  // the browser's top level, whose mount nodes point at the mount list's entries
     };

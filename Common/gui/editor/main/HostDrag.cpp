@@ -45,7 +45,8 @@
 #include "foundation/StringUtil.h"
 #include "gui/widgets/tree/TreeCtrl.h"
 #include "gui/editor/main/TransferState.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/InstrumentSongLink.h"
+#include "plugin/MidiFolderPaths.h"
 
 using namespace VSTGUI;
 
@@ -99,7 +100,7 @@ CurrentGroove HostDrag::getCurrentGroove()
             groove.browserPath = window.groovePaths.browserPathForFile(groove.portablePath);
             groove.browserPathParts = block->browserPathParts.items();
             groove.loop = block->copySection(0.0, block->getLength());
-            groove.tempo = window.instrument ? window.instrument->getPlaybackTempo() : 120.0;
+            groove.tempo = window.songLink ? window.songLink->playbackTempo() : 120.0;
             return groove;
         }
     const bool browserAsked = window.transfer->asks.browserGrooveAsked || window.transfer->dragFromBrowser;
@@ -108,7 +109,7 @@ CurrentGroove HostDrag::getCurrentGroove()
         && (window.transfer->asks.userFileGrooveAsked || window.transfer->dragFromUserFiles
             || window.grooveSource.activeGrooveSource == UserMidiPanel::kUserFilesSource)) {
         if (const std::string file = window.userMidi->getSelectedUserFile(); !file.empty()) {
-            groove.portablePath = nativePath(window.instrument ? window.instrument->toPortablePath(file) : file);
+            groove.portablePath = nativePath(window.midiPaths ? window.midiPaths->toPortablePath(file) : file);
             groove.name = fileBaseName(file);
             groove.browserPath = window.groovePaths.browserPathForFile(groove.portablePath);
             groove.browserPathParts = StringList(groove.portablePath, '/').items();
@@ -141,8 +142,8 @@ CurrentGroove HostDrag::getCurrentGroove()
         }
     }
     std::string path = window.editor.current.path;
-    if (window.instrument && !path.empty())
-        path = window.instrument->toPortablePath(path);
+    if (window.midiPaths && !path.empty())
+        path = window.midiPaths->toPortablePath(path);
     groove.portablePath = nativePath(path);
     groove.name = window.editor.current.name;
     if (!groove.portablePath.empty()) {
@@ -164,7 +165,7 @@ double HostDrag::heldGrooveTempo(double ownTempo) const
     // A held groove carries the tempo it was previewed at.
     if (window.savedState->orgTempoPreview != 0 && ownTempo > 0.0)
         return ownTempo;
-    return window.instrument ? float(window.instrument->songTempo()) : 120.0;
+    return window.songLink ? float(window.songLink->sequencerTempo()) : 120.0;
 }
 
 // --- the internal drag ---------------------------------------------------------------------------
@@ -381,8 +382,8 @@ bool HostDrag::dragSongwrightToHost(bool sourceBlock)
     if (groovePath.empty()) {
         groovePath = StringList(peers.songwrightSourcePathParts()).join('/');
     }
-    if (window.instrument)
-        groovePath = window.instrument->toPortablePath(groovePath);
+    if (window.midiPaths)
+        groovePath = window.midiPaths->toPortablePath(groovePath);
     const std::string trackName = window.groovePaths.browserPathForFile(nativePath(groovePath));
     return dragNumberedFileToHost(
         [&](const std::string& path) { return peers.writeSongwrightDragMidi(path, trackName, sourceBlock); }, nullptr);

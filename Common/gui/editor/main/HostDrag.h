@@ -23,11 +23,12 @@ class EditorGrooveServices;
 class EditorUpdatePass;
 class GrooveDrop;
 class GroovePaths;
+class InstrumentSongLink;
+class MidiFolderPaths;
 class MVSongEditor;
 class SongArea;
 class SongFiles;
 class UserMidiPanel;
-class Zod2Idiz;
 struct EditorPageViews;
 struct EditorSavedState;
 struct SongwrightHolder;
@@ -41,7 +42,9 @@ public:
     struct Window
     {
         MVSongEditor& editor;         // the frame, the export, the groove layer's groove, the system's file drag
-        Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
+        // The instrument's, none after the editor's shutdown.
+        MidiFolderPaths* const& midiPaths;
+        InstrumentSongLink* const& songLink;
         EditorPageState& pageState;
         GrooveSourceState& grooveSource;
         EditorPageViews& pageViews;

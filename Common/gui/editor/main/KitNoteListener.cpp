@@ -7,7 +7,8 @@
 #include "sampler/Pad.h"
 #include "kit/PadEntry.h"
 #include "kit/Position.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/ArticulationPads.h"
+#include "plugin/KitPositionQueries.h"
 
 namespace {
 
@@ -72,16 +73,16 @@ std::vector<bool> KitNoteListener::playedIn(const MidiLoop& loop, float from, fl
 
 int KitNoteListener::positions() const
 {
-    return instrument ? instrument->positionCount() : 0;
+    return kit ? kit->kitPositionCount() : 0;
 }
 
 bool KitNoteListener::piece(int index, Piece& out) const
 {
     out = {};
-    if (!instrument || index < 0)
+    if (!kit || index < 0)
         return false;
     if (index < positions()) {
-        const Position* position = instrument->positionAt(index);
+        const Position* position = kit->kitPositionAt(index);
         if (!position)
             return false;
         out.name = position->shownText();
@@ -89,11 +90,11 @@ bool KitNoteListener::piece(int index, Piece& out) const
             out.pads.push_back(&entry);
         return true;
     }
-    if (instrument->percussionLibraryIndex() < 0 || index >= positions() + kPercussionPieces)
+    if (!kit->playsExtraPercussion() || index >= positions() + kPercussionPieces)
         return false;
     // Extra percussion piece n plays on note n + 1.
     int32_t pad = -1, position = -1;
-    const Drum* drum = instrument->findPositionForKey(index - positions() + 1, &pad, &position);
+    const Drum* drum = kit->drumOfKey(index - positions() + 1, &pad, &position);
     if (!drum)
         return false;
     out.name = drum->shownText();
@@ -103,14 +104,14 @@ bool KitNoteListener::piece(int index, Piece& out) const
 
 int KitNoteListener::instrumentCount()
 {
-    const bool extras = instrument && instrument->percussionLibraryIndex() >= 0;
+    const bool extras = kit && kit->playsExtraPercussion();
     return positions() + (extras ? kPercussionPieces : 0);
 }
 
 int KitNoteListener::instrumentOfNote(int note)
 {
     int32_t pad = -1, position = -1;
-    if (!instrument || !instrument->findPositionForKey(note, &pad, &position))
+    if (!kit || !kit->drumOfKey(note, &pad, &position))
         return -1;
     return position;
 }
@@ -119,7 +120,7 @@ std::string KitNoteListener::noteDisplayName(int note, bool, bool withInstrument
 {
     int32_t pad = -1, position = -1;
     Piece p;
-    if (!instrument || !instrument->findPositionForKey(note, &pad, &position) || !piece(position, p))
+    if (!kit || !kit->drumOfKey(note, &pad, &position) || !piece(position, p))
         return kNoInstrument;
     const std::string padName =
         pad >= 0 && pad < int32_t(p.pads.size()) ? p.pads[size_t(pad)]->padName : std::string();
@@ -132,7 +133,7 @@ std::string KitNoteListener::articulationOfNote(int note)
 {
     int32_t pad = -1, position = -1;
     Piece p;
-    if (!instrument || !instrument->findPositionForKey(note, &pad, &position) || !piece(position, p) || pad < 0 ||
+    if (!kit || !kit->drumOfKey(note, &pad, &position) || !piece(position, p) || pad < 0 ||
         pad >= int32_t(p.pads.size()))
         return {};
     return p.pads[size_t(pad)]->articulation;
@@ -228,7 +229,7 @@ bool KitNoteListener::hasMultipleArticulationVelocities(int note, int velocity)
     if (note != 2 && note != 3)
         return false;
     int32_t articulation = 0;
-    Zod2Idiz::decodePadVelocity(velocity, true, &articulation);
+    ArticulationPads::decodePadVelocity(velocity, true, &articulation);
     return articulation > 1;
 }
 

@@ -11,7 +11,7 @@
 
 #include "midi/MidiDrumContainerListener.h"
 
-class Zod2Idiz;
+class KitPositionQueries;
 
 class KitNoteListener : public MidiDrumContainerListener
 {
@@ -19,7 +19,7 @@ public:
     static constexpr const char* kNoInstrument = " -";
     static constexpr int kPercussionPieces = 3;
 
-    explicit KitNoteListener(Zod2Idiz* instrument) : instrument(instrument) {}
+    explicit KitNoteListener(const KitPositionQueries* kit) : kit(kit) {}
 
     // The shown name of a note from the instrument's display name P, its pad
     // name N and its pad count.
@@ -60,5 +60,5 @@ private:
     bool piece(int index, Piece& out) const;
     int positions() const;
 
-    Zod2Idiz* instrument;
+    const KitPositionQueries* kit;
 };

@@ -25,7 +25,7 @@
 #include "gui/editor/main/SongAreaViews.h"
 #include "kit/Position.h"
 #include "gui/editor/popups/SmallEditorViews.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/KitPositionQueries.h"
 
 using namespace VSTGUI;
 
@@ -39,14 +39,14 @@ int32_t KitPieces::accentInstrumentOf(const MidiDrumContainer* block, int32_t& a
 {
     articulation = 0;
     openingHit = false;
-    Zod2Idiz* instrument = window.instrument;
-    if (!instrument)
+    const KitPositionQueries* kit = window.kitPositions;
+    if (!kit)
         return -1;
     const Accent* first = block ? block->accentAt(0) : nullptr;
     if (block && block->accentsOn && first && first->note > 0) {
         int32_t pad = -1, position = -1;
-        instrument->findPositionForKey(first->note, &pad, &position);
-        const Position* found = position >= 0 ? instrument->positionAt(position) : nullptr;
+        kit->drumOfKey(first->note, &pad, &position);
+        const Position* found = position >= 0 ? kit->kitPositionAt(position) : nullptr;
         if (found && position < positionCount() && pad >= 0 && size_t(pad) < found->padEntries.size()) {
             articulation = pad;
             openingHit = true;
@@ -60,7 +60,7 @@ int32_t KitPieces::accentInstrumentOf(const MidiDrumContainer* block, int32_t& a
         // The crash sits out: the first playing piece with a cymbal's name.
         for (int32_t piece = 0; piece < positionCount(); ++piece) {
             const CDrumPad* view = views.getPieceView(piece);
-            const Position* position = instrument->positionAt(piece);
+            const Position* position = kit->kitPositionAt(piece);
             if (view && !view->isBlackened() && position && isCymbalPieceName(position->shownText()))
                 return piece;
         }

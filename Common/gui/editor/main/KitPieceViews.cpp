@@ -4,16 +4,16 @@
 #include "gui/editor/kit/CDrumPad.h"
 #include "gui/editor/kit/KitLayout.h"
 #include "gui/editor/kit/PiecePropertyView.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/KitPositionQueries.h"
 
-KitPieceViews::KitPieceViews(Zod2Idiz* const& instrument, const std::unique_ptr<KitLayout>& kitLayout)
-    : instrument(instrument), kitLayout(kitLayout)
+KitPieceViews::KitPieceViews(KitPositionQueries* const& kitPositions, const std::unique_ptr<KitLayout>& kitLayout)
+    : kitPositions(kitPositions), kitLayout(kitLayout)
 {
 }
 
 CDrumPad* KitPieceViews::getPieceView(int32_t piece) const
 {
-    const int32_t positions = instrument ? instrument->positionCount() : 0;
+    const int32_t positions = kitPositions ? kitPositions->kitPositionCount() : 0;
     if (piece < 0)
         return nullptr;
     if (kitLayout && piece < positions) {

@@ -29,15 +29,15 @@ class CPict;
 class DrumChooserView;
 class HitCOnOffButton;
 class KitLayout;
+class KitPositionQueries;
 class LeadingInstrumentSign;
 class PiecePropertyView;
-class Zod2Idiz;
 
 struct KitPieceViews
 {
-    // The instrument (null once it shut down) gives the kit positions'
-    // count; the kit layout, made at every opening, holds their pads.
-    KitPieceViews(Zod2Idiz* const& instrument, const std::unique_ptr<KitLayout>& kitLayout);
+    // The instrument's kit queries (null once the editor shut down) give the
+    // kit positions' count; the kit layout, made at every opening, holds their pads.
+    KitPieceViews(KitPositionQueries* const& kitPositions, const std::unique_ptr<KitLayout>& kitLayout);
     KitPieceViews(const KitPieceViews&) = delete;
     KitPieceViews& operator=(const KitPieceViews&) = delete;
 
@@ -77,7 +77,7 @@ struct KitPieceViews
     VSTGUI::CView* lastPressedPieceView = nullptr;
 
 private:
-    Zod2Idiz* const& instrument;
+    KitPositionQueries* const& kitPositions;
     const std::unique_ptr<KitLayout>& kitLayout;
     std::atomic<int32_t> incomingNote{-1};
 };

@@ -1263,7 +1263,7 @@ void KitPieces::setupPadView(int32_t piece)
 KitNoteListener& KitPieces::songBlockListener() const
 {
     if (!kitListener)
-        kitListener = std::make_unique<KitNoteListener>(window.instrument);
+        kitListener = std::make_unique<KitNoteListener>(window.kitPositions);
     return *kitListener;
 }
 

@@ -40,6 +40,7 @@ class EditorBase35;
 class EditorChangers;
 class EditorTransport;
 class KitLayout;
+class KitPositionQueries;
 struct KitPieceViews;
 class Zod2Idiz;
 struct EditorCrossThread;
@@ -96,6 +97,7 @@ public:
     {
         EditorBase35& songEditor;        // the frame, the built flag, tooltips, the clock, note recording
         Zod2Idiz* const& instrument;     // the editor's: null once it shut down
+        KitPositionQueries* const& kitPositions;  // the instrument's, the same
         EditorSession& session;          // the library browser, the audition flag
         MainPageViews& pageViews;        // the drums page
         EditorImages& images;

@@ -33,7 +33,7 @@
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "platform/vstgui/view/CViewContainer.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/InstrumentSongLink.h"
 #include "provider/KnockseekTapControls.h"
 #include "rhythmsearch/Knockseek.h"
 #include "songtrack/DrumSongTrack.h"
@@ -108,13 +108,13 @@ void KnockseekTapPanel::selectSearchMenuEntry(int32_t id)
 
 void KnockseekTapPanel::setKnockseekListening(bool on)
 {
-    Zod2Idiz* instrument = host->instrument();
+    InstrumentSongLink* song = host->songLink();
     SongMidiTrack* songTrack = host->shownSongTrack();
     tapPanel.knockseekListening = on;
     if (KnockseekTapControls* controls = services.tapControls())
         controls->setKnockseekListening(on);
     // Taps need a tempo to be placed by.
-    const double tempo = instrument ? instrument->songTempo() : 0.0;
+    const double tempo = song ? song->sequencerTempo() : 0.0;
     const int denominator = songTrack ? songTrack->denominator : 4;
     tapPanel.tapCaptureOn = on && tempo * denominator * 0.25 != 0.0;
     host->setTapRecorder(tapPanel.tapCaptureOn ? tapRecorderOfProvider() : nullptr);
@@ -137,12 +137,12 @@ void KnockseekTapPanel::resumeKnockseekListening()
 
 void KnockseekTapPanel::showKnockseekTapPanel(MidiLoop* loop)
 {
-    Zod2Idiz* instrument = host->instrument();
+    InstrumentSongLink* song = host->songLink();
     SongMidiTrack* songTrack = host->shownSongTrack();
     Knockseek* recorder = tapRecorderOfProvider();
-    MidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr;
-    MidiProviderBase* sequencer = instrument ? instrument->songSequencer.get() : nullptr;
-    if (!instrument || !recorder || !sequencer || !songTrack)
+    MidiPlayer* player = song ? song->previewPlayer() : nullptr;
+    MidiProviderBase* sequencer = song ? &song->sequencer() : nullptr;
+    if (!song || !recorder || !sequencer || !songTrack)
         return;
     const bool open = host->isEditorOpen() && host->isBuilt();
     const bool link = host->isStandaloneHost();
@@ -177,7 +177,7 @@ void KnockseekTapPanel::showKnockseekTapPanel(MidiLoop* loop)
         if (tapPanel.knockseekPanel)
             tapPanel.knockseekPanel->layOutForOpening();
         // The song's settings go with the recorder and come back at closing.
-        tapPanel.tapSavedTempo = instrument->songTempo();
+        tapPanel.tapSavedTempo = song->sequencerTempo();
         recorder->tempo.store(float(tapPanel.tapSavedTempo), std::memory_order_relaxed);
         tapPanel.tapSavedFollowsHost = sequencer->getFixedTempo() == 0.0;
         tapPanel.tapSavedNumerator = songTrack->numerator;
@@ -225,7 +225,7 @@ void KnockseekTapPanel::showKnockseekTapPanel(MidiLoop* loop)
         if (!savedState.browserExpanded)
             host->animateArea(songwright, "Expand Songwright", sharedImages.arrangerRect);
         if (link)
-            instrument->sendToStandalone("temp", nullptr, float(tapPanel.tapSavedTempo));
+            song->sendToStandalone("temp", nullptr, float(tapPanel.tapSavedTempo));
         if (tapPanel.tapSavedFollowsHost || link)
             sequencer->setFixedTempo(0.0);
         else
@@ -242,8 +242,8 @@ void KnockseekTapPanel::showKnockseekTapPanel(MidiLoop* loop)
 
     // Both ways.
     if (link) {
-        instrument->sendToStandalone("tsnm", nullptr, float(songTrack->numerator));
-        instrument->sendToStandalone("tsdn", nullptr, float(songTrack->denominator));
+        song->sendToStandalone("tsnm", nullptr, float(songTrack->numerator));
+        song->sendToStandalone("tsdn", nullptr, float(songTrack->denominator));
     }
     if (open) {
         host->showTimeSignature();
@@ -287,10 +287,10 @@ void KnockseekTapPanel::serveKnockseekPanel()
 
 void KnockseekTapPanel::setSongTempo(double bpm)
 {
-    Zod2Idiz* instrument = host->instrument();
-    if (!instrument || !instrument->songSequencer)
+    InstrumentSongLink* song = host->songLink();
+    if (!song)
         return;
-    MidiProviderBase& sequencer = *instrument->songSequencer;
+    MidiProviderBase& sequencer = song->sequencer();
     const Knockseek* recorder = tapRecorderOfProvider();
     const bool recording = recorder && recorder->isTapping();
     double sent = bpm;
@@ -302,7 +302,7 @@ void KnockseekTapPanel::setSongTempo(double bpm)
         // (the standalone program) is told the new tempo.
     } else {
         sequencer.setFixedTempo(bpm);
-        if (MidiPlayer* player = instrument->previewPlayer()) {
+        if (MidiPlayer* player = song->previewPlayer()) {
             if (recording)
                 player->setFixedTempo(0.0);  // the tap loop follows the song
             else if (savedState.orgTempoPreview == 0)
@@ -310,7 +310,7 @@ void KnockseekTapPanel::setSongTempo(double bpm)
         }
     }
     if (host->isStandaloneHost())
-        instrument->sendToStandalone("temp", nullptr, float(sent));
+        song->sendToStandalone("temp", nullptr, float(sent));
     host->updateTempoDisplay(true, false);
 }
 
@@ -325,7 +325,7 @@ bool KnockseekTapPanel::acceptsSongMeter(int numerator, int denominator)
 
 void KnockseekTapPanel::setSongTimeSignature(int denominator, int numerator)
 {
-    Zod2Idiz* instrument = host->instrument();
+    InstrumentSongLink* song = host->songLink();
     SongMidiTrack* songTrack = host->shownSongTrack();
     if (!songTrack || !acceptsSongMeter(numerator, denominator))
         return;
@@ -338,8 +338,8 @@ void KnockseekTapPanel::setSongTimeSignature(int denominator, int numerator)
         recorder->setDefaultMeter(numerator, denominator);
     }
     if (host->isStandaloneHost()) {
-        instrument->sendToStandalone("tsnm", nullptr, float(numerator));
-        instrument->sendToStandalone("tsdn", nullptr, float(denominator));
+        song->sendToStandalone("tsnm", nullptr, float(numerator));
+        song->sendToStandalone("tsdn", nullptr, float(denominator));
     }
     if (host->isEditorOpen() && host->isBuilt()) {
         host->showTimeSignature();
@@ -392,7 +392,7 @@ void KnockseekTapPanel::setBrowserCollapsed(bool collapse, bool animate)
         }
         // Covered again, the Songwright stops its preview and lets its choices go.
         if (!collapse && (grooveSource.activeGrooveSource == 2 || grooveSource.activeGrooveSource == 3)) {
-            if (MidiPlayer* player = host->instrument() ? host->instrument()->previewPlayer() : nullptr)
+            if (MidiPlayer* player = host->songLink() ? host->songLink()->previewPlayer() : nullptr)
                 player->setPlaying(MidiPlayer::kStopped);
             if (SongwrightGUI* panel = services.songwright ? services.songwright->getPanel() : nullptr)
                 panel->dropSelections();
@@ -436,7 +436,7 @@ void KnockseekTapPanel::leaveSongPartPreview()
 {
     if (!host->isEditorOpen() || !host->isBuilt() || grooveSource.activeGrooveSource != 2)
         return;
-    if (MidiPlayer* player = host->instrument() ? host->instrument()->previewPlayer() : nullptr) {
+    if (MidiPlayer* player = host->songLink() ? host->songLink()->previewPlayer() : nullptr) {
         player->setPlaying(MidiPlayer::kStopped);
         player->SetMidiLoop(nullptr);
     }

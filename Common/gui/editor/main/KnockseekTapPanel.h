@@ -21,13 +21,13 @@
 class BitmapCache;
 class CIdMenu;
 class EditorTransport;
+class InstrumentSongLink;
 struct KitPieceViews;
 class Knockseek;
 class KnockseekPanelHost;
 class MidiLoop;
 class SongArea;
 class SongMidiTrack;
-class Zod2Idiz;
 struct EditorImages;
 struct MainPageViews;
 struct EditorSavedState;
@@ -53,8 +53,8 @@ public:
     {
     public:
         virtual ~Host() = default;
-        // The instrument, none after the editor's shutdown.
-        virtual Zod2Idiz* instrument() = 0;
+        // The instrument's song link, none after the editor's shutdown.
+        virtual InstrumentSongLink* songLink() = 0;
         // The song track the window shows.
         virtual SongMidiTrack* shownSongTrack() = 0;
         // The window's frame while it is open, and the listener of the panel's controls.

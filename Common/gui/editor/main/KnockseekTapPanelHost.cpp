@@ -41,7 +41,7 @@ class KnockseekTapPanelHost::Answers final : public KnockseekTapPanel::Host
 {
 public:
     explicit Answers(Mrv2MainEditor& editor) : editor(editor) {}
-    Zod2Idiz* instrument() override { return editor.instrument; }
+    InstrumentSongLink* songLink() override { return editor.getSongLink(); }
     SongMidiTrack* shownSongTrack() override { return editor.songTrack; }
     CFrame* frame() override { return editor.frame; }
     CControlListener* controlListener() override { return &editor; }

@@ -86,7 +86,9 @@ Mrv2Editor* createMrv2Editor(Zod2Idiz* instrument)
 }
 
 Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
-    : MVSongEditor(instrument), instrument(instrument), crossThread(std::make_unique<EditorCrossThread>()),
+    : MVSongEditor(instrument), instrument(instrument),
+      midiPaths(instrument ? &instrument->midiFolderPaths() : nullptr), songLink(instrument),
+      kitPositions(instrument), crossThread(std::make_unique<EditorCrossThread>()),
       topBar(std::make_unique<EditorTopBar>()), databaseViews(std::make_unique<EditorDatabaseViews>()),
       tapPanel(std::make_unique<EditorTapPanel>()), updateState(std::make_unique<EditorUpdateState>()),
       pageViews(std::make_unique<EditorPageViews>()), session(std::make_unique<EditorSession>()),
@@ -108,10 +110,10 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
     savedState->orgTempoPreview = 0;
 
     sharedImages->userFileTreeRect = CRect(1, 29, 676, 442);
-    pieceViews = std::make_unique<KitPieceViews>(this->instrument, kitLayout);
+    pieceViews = std::make_unique<KitPieceViews>(kitPositions, kitLayout);
     pieces = std::make_unique<KitPieces>(
-        KitPieces::Window{*this, this->instrument, *session, *pageViews, *sharedImages, *crossThread, *songArea,
-                          songArea->midiEditMenu, kitLayout, blockEdits, changers, transportPart,
+        KitPieces::Window{*this, this->instrument, kitPositions, *session, *pageViews, *sharedImages, *crossThread,
+                          *songArea, songArea->midiEditMenu, kitLayout, blockEdits, changers, transportPart,
                           [this](const char* text) { showAlert(text); }, [this] { return soundLibraryFolder(); }},
         *pieceViews);
     blockEdits = std::make_unique<BlockEditing>(*this);
@@ -135,13 +137,13 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
     viewBuilder = std::make_unique<MainViewBuilder>(*this, *pageViews, *topBar, *sharedImages, *session, *savedState,
                                                     *updateState, *crossThread, *songArea, *databaseViews);
     songViews =
-        std::make_unique<SongViewCalls>(SongViewCalls::Parts{*this, this->instrument, *blockEdits, *pieces, *services},
+        std::make_unique<SongViewCalls>(SongViewCalls::Parts{*this, songLink, *blockEdits, *pieces, *services},
                                         *songArea, session->songAreaState(), session->grooveSource(),
                                         *pageViews);
     transportPart = makeTransport();
     tapPart = makeTapPanel();
     tempoDisplay = std::make_unique<EditorTempoDisplay>(EditorTempoDisplay::Window{
-        this->instrument, frame, tempoField, tempoSlider, shownTempo, shownFixedTempo, *topBar,
+        songLink, frame, tempoField, tempoSlider, shownTempo, shownFixedTempo, *topBar,
         [this] { return isBuilt(); }, [this]() -> const Knockseek* { return tapRecorderOfProvider(); }});
     presetBuilder = std::make_unique<EditorPresetBuilder>(
         EditorPresetBuilder::Window{this->instrument, frame, *pageViews, session->pageState(), session->flags(),
@@ -606,6 +608,9 @@ void Mrv2MainEditor::shutdown()
         services->trackLink->detach();
     detachFromInstrument();
     instrument = nullptr;
+    midiPaths = nullptr;
+    songLink = nullptr;
+    kitPositions = nullptr;
 }
 
 void Mrv2MainEditor::shutdownWorkers()

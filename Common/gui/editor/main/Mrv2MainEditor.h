@@ -101,6 +101,9 @@ class ParameterEditor;
 class UserFileSystemProvider;
 class SQLMidiConnection;
 class Zod2Idiz;
+class MidiFolderPaths;
+class InstrumentSongLink;
+class KitPositionQueries;
 class BlockEditing;
 struct PreviewSettings;
 class DatabaseDialog;
@@ -992,6 +995,12 @@ public:
     // --- what the editor's helpers reach (the kit pieces, block editing, tag editing, the
     // groove services and the Songwright link hold a reference to the editor) ---------------
     Zod2Idiz* getInstrument() const { return instrument; }
+    // The instrument's MIDI folders and portable paths, none after the shutdown.
+    MidiFolderPaths* getMidiPaths() const { return midiPaths; }
+    // The instrument's song sequencer and standalone link, none after the shutdown.
+    InstrumentSongLink* getSongLink() const { return songLink; }
+    // The instrument's kit queries, none after the shutdown.
+    KitPositionQueries* getKitPositions() const { return kitPositions; }
     // The images kept across openings.
     BitmapCache& images();
     KitLayout* getKitLayout() const { return kitLayout.get(); }
@@ -1022,6 +1031,12 @@ public:
 
 private:
     Zod2Idiz* instrument;
+    // The instrument's MIDI folders, its song link and its kit queries, set
+    // and cleared with it: the parts that need no more of the instrument
+    // hold these.
+    MidiFolderPaths* midiPaths;
+    InstrumentSongLink* songLink;
+    KitPositionQueries* kitPositions;
     // --- the editor's parts: each owns a share of the state under one rule -------------------
     // Touched by the audio thread, the loader, the bounce thread and the
     // instrument's idle: atomics and rings only, read and cleared by the idle pass.
@@ -1228,7 +1243,7 @@ private:
     // The groove paths' part (GroovePaths.h): browser paths and the mount
     // list's removals; GUI thread.
     std::unique_ptr<GroovePaths> groovePaths = std::make_unique<GroovePaths>(
-        GroovePaths::Window{instrument, *session, folderTree});
+        GroovePaths::Window{midiPaths, *session, folderTree});
 
     // --- the user MIDI panel's part (UserMidiPanel.h): its folders, files and
     // mounts; made in the editor's constructor with the transfer state it works on; GUI thread ---
@@ -1265,17 +1280,17 @@ private:
         *this, *session, *pageViews, *services, *sharedImages, *updateState, *grooveViews, databaseStatus);
     // Grooves dragged inside the window and out of it to the host.
     std::unique_ptr<HostDrag> hostDrag = std::make_unique<HostDrag>(HostDrag::Window{
-        *this, instrument, session->pageState(), session->grooveSource(), *pageViews, *services, *songArea,
+        *this, midiPaths, songLink, session->pageState(), session->grooveSource(), *pageViews, *services, *songArea,
         *groovePaths, savedState, transfer, grooveServices, userMidi, songFiles, updatePass, grooveDrop});
     // Files dropped onto the window from outside, and our own drags brought back.
-    std::unique_ptr<FileDrops> fileDrops = std::make_unique<FileDrops>(
-        FileDrops::Window{*this, plug, instrument, session->lists(), session->pageState(), *pageViews, *services,
-                          *songArea, *hostDrag, *groovePaths, savedState, transfer, userMidi, tapPart, grooveDrop});
+    std::unique_ptr<FileDrops> fileDrops = std::make_unique<FileDrops>(FileDrops::Window{
+        *this, plug, midiPaths, songLink, session->lists(), session->pageState(), *pageViews, *services, *songArea,
+        *hostDrag, *groovePaths, savedState, transfer, userMidi, tapPart, grooveDrop});
     // A groove of the editor's own panels dropped inside the window.
     std::unique_ptr<GrooveDrop> grooveDrop = std::make_unique<GrooveDrop>(
-        GrooveDrop::Window{*this, instrument, *session, *pageViews, *services, *songArea, previewTempoFactor, *hostDrag,
-                           *fileDrops, [this]() -> KitNoteListener& { return songBlockListener(); }, savedState,
-                           transfer, userMidi, tapPart, blockEdits, mainPages});
+        GrooveDrop::Window{*this, midiPaths, songLink, *session, *pageViews, *services, *songArea, previewTempoFactor,
+                           *hostDrag, *fileDrops, [this]() -> KitNoteListener& { return songBlockListener(); },
+                           savedState, transfer, userMidi, tapPart, blockEdits, mainPages});
     friend class BrowserCommands;
     // The commands of the browser's menus, dialogs and covers.
     std::unique_ptr<BrowserCommands> browserCommands =
@@ -1287,7 +1302,7 @@ private:
         previewTempoFactor, transfer, savedState, grooveServices, browserLists});
     // The library browser's building and the reports of the browser page's two lists.
     std::unique_ptr<GrooveBrowserActions> grooveActions = std::make_unique<GrooveBrowserActions>(
-        GrooveBrowserActions::Window{*this, instrument, *session, *pageViews, *services, *sharedImages, *updateState,
+        GrooveBrowserActions::Window{*this, midiPaths, *session, *pageViews, *services, *sharedImages, *updateState,
                                      *songArea, *topBar, previewTempoFactor, playerLoop, *grooveViews, *hostDrag,
                                      *grooveDrop, *libraryPage, savedState, transfer, pieces, blockEdits, viewBuilder,
                                      userMidi, updatePass, grooveServices, tagEditing,

@@ -153,7 +153,7 @@ void Mrv2MainEditor::createSongTracks()
 {
     if (!instrument)
         return;
-    services->trackLink = std::make_unique<SongTrackLink>(*songViews, *transportPart, running, instrument);
+    services->trackLink = std::make_unique<SongTrackLink>(*songViews, *transportPart, running, songLink, midiPaths);
     KitNoteListener& kit = songBlockListener();
     auto first = std::make_unique<MRV2SongMidiTrack>(&instrument->sequencerPlug, &kit, services->trackLink.get());
     // The song's meter and loop settings carry over to the editor's track.
@@ -164,7 +164,7 @@ void Mrv2MainEditor::createSongTracks()
     }
     services->songwrightTrack = std::make_unique<MRV2SongMidiTrack>(&instrument->sequencerPlug, &kit, services->trackLink.get());
     services->songwright = std::make_unique<Mrv2Songwright>(Mrv2Songwright::Window{
-        *this, instrument, *services, *session, *savedState, *pageViews, *sharedImages, songAreaViews(),
+        *this, midiPaths, songLink, *services, *session, *savedState, *pageViews, *sharedImages, songAreaViews(),
         [this]() -> GroovePeers& { return groovePeers(); }, kit, *mainPages, *transportPart, *tapPart, *userMidi,
         *searchEntry, *grooveDrop, *grooveActions, *hostDrag, *groovePaths});
     savedState->songwrightModel = &services->songwright->getModel();  // its lines of the editor's state

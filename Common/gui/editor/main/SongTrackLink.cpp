@@ -1,10 +1,9 @@
 #include "gui/editor/main/SongTrackLink.h"
 
-#include "midi/MidiProvider.h"
 #include "gui/editor/main/EditorTransport.h"
 #include "gui/editor/main/SongViewCalls.h"
-#include "midi/SongTrack.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/InstrumentSongLink.h"
+#include "plugin/MidiFolderPaths.h"
 
 void SongTrackLink::setSongPosition(double position)
 {
@@ -20,24 +19,22 @@ void SongTrackLink::stopPlayback()
 
 bool SongTrackLink::songFollowsHost()
 {
-    Zod2Idiz* plug = instrument.load(std::memory_order_acquire);
+    InstrumentSongLink* song = songLink.load(std::memory_order_acquire);
     // Our own program owns the transport; elsewhere the song follows the
     // host unless it runs at a tempo of its own.
-    return plug && !plug->hostIsStandalone && plug->songSequencer->getFixedTempo() == 0.0;
+    return song && !song->standaloneHost() && song->fixedSongTempo() == 0.0;
 }
 
 bool SongTrackLink::vetoPlayState(bool)
 {
-    Zod2Idiz* plug = instrument.load(std::memory_order_acquire);
-    // A track being rebuilt neither starts nor stops.
-    const SongTrack* song = plug ? plug->songArrangement() : nullptr;
-    return song && song->isPlaybackSuspended();
+    InstrumentSongLink* song = songLink.load(std::memory_order_acquire);
+    return song && song->songPlaybackSuspended();
 }
 
 std::string SongTrackLink::portablePath(const std::string& path)
 {
-    Zod2Idiz* plug = instrument.load(std::memory_order_acquire);
-    return plug ? plug->toPortablePath(path) : path;
+    MidiFolderPaths* paths = midiPaths.load(std::memory_order_acquire);
+    return paths ? paths->toPortablePath(path) : path;
 }
 
 ChangerSignal* SongTrackLink::changerSignal()
@@ -48,5 +45,6 @@ ChangerSignal* SongTrackLink::changerSignal()
 void SongTrackLink::detach()
 {
     attached.store(false, std::memory_order_release);
-    instrument.store(nullptr, std::memory_order_release);
+    songLink.store(nullptr, std::memory_order_release);
+    midiPaths.store(nullptr, std::memory_order_release);
 }

@@ -15,14 +15,17 @@
 
 class ChangerSignal;
 class EditorTransport;
+class InstrumentSongLink;
+class MidiFolderPaths;
 class SongViewCalls;
-class Zod2Idiz;
 
 class SongTrackLink : public DrumSongTrackEditor
 {
 public:
-    SongTrackLink(SongViewCalls& songViews, EditorTransport& transport, ChangerSignal& running, Zod2Idiz* instrument)
-        : songViews(songViews), transport(transport), running(running), instrument(instrument)
+    // songLink and midiPaths are the instrument's.
+    SongTrackLink(SongViewCalls& songViews, EditorTransport& transport, ChangerSignal& running,
+                  InstrumentSongLink* songLink, MidiFolderPaths* midiPaths)
+        : songViews(songViews), transport(transport), running(running), songLink(songLink), midiPaths(midiPaths)
     {
     }
 
@@ -43,7 +46,8 @@ private:
     SongViewCalls& songViews;
     EditorTransport& transport;
     ChangerSignal& running;
-    std::atomic<Zod2Idiz*> instrument;
+    std::atomic<InstrumentSongLink*> songLink;
+    std::atomic<MidiFolderPaths*> midiPaths;
     std::atomic<bool> attached {true};
     std::atomic<bool> relayoutPending {false};
 };

@@ -25,7 +25,7 @@
 #include "midi/MidiProvider.h"
 #include "midi/SongMidiTrack.h"
 #include "gui/song/SongViewContainer.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/InstrumentSongLink.h"
 
 using namespace VSTGUI;
 
@@ -85,9 +85,9 @@ void SongViewCalls::refreshPopupHits()
 
 void SongViewCalls::previewNote(int note, int velocity)
 {
-    if (!parts.instrument || note < 0 || note > 127)
+    if (!parts.songLink || note < 0 || note > 127)
         return;
-    parts.instrument->injectMidiEvent(0x90, note, std::clamp(velocity, 0, 127), 0);
+    parts.songLink->playSongNote(note, std::clamp(velocity, 0, 127));
 }
 
 int32_t SongViewCalls::milliseconds()

@@ -17,9 +17,9 @@
 
 class BlockEditing;
 class CIdMenu;
+class InstrumentSongLink;
 class KitPieces;
 class MVSongEditor;
-class Zod2Idiz;
 struct EditorPageViews;
 struct EditorDatabaseHolder;
 struct GrooveSourceState;
@@ -33,7 +33,7 @@ public:
     struct Parts
     {
         MVSongEditor& songEditor;
-        Zod2Idiz* const& instrument;   // the editor's: null once it shut down
+        InstrumentSongLink* const& songLink;  // the instrument's: null once the editor shut down
         BlockEditing& blockEdits;
         KitPieces& pieces;
         const EditorDatabaseHolder& databaseHolder;

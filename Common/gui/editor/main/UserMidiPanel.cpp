@@ -34,7 +34,8 @@
 #include "foundation/StringUtil.h"
 #include "foundation/TextStream.h"
 #include "gui/editor/main/TransferState.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/InstrumentSongLink.h"
+#include "plugin/MidiFolderPaths.h"
 
 namespace {
 
@@ -259,12 +260,12 @@ void UserMidiPanel::addGrooveToUserMidi(const std::string& name, const std::vect
 
 void UserMidiPanel::addToUserMidi(MidiDrumContainer& block, const std::string& browserPath, bool severalBlocks)
 {
-    Zod2Idiz* instrument = host.instrument();
+    InstrumentSongLink* song = host.songLink();
     auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView);
     const bool exporting = view && view->isSeveralBlocksExport();
     if (view && severalBlocks)
         view->setSelectionExport(true);
-    const float songTempo = instrument ? float(instrument->getPlaybackTempo()) : 120.f;
+    const float songTempo = song ? float(song->playbackTempo()) : 120.f;
     addGrooveToUserMidi(block.Name, block.browserPathParts.items(), browserPath, block.getPlayingLoop(), songTempo);
     if (view)
         view->setSelectionExport(exporting);
@@ -287,10 +288,10 @@ bool UserMidiPanel::copyMidiFileWithTrackInfo(const std::string& source, const s
 
 bool UserMidiPanel::readTrackInfo(const std::string& midiPath)
 {
-    Zod2Idiz* instrument = host.instrument();
+    MidiFolderPaths* paths = host.midiPaths();
     std::string path = midiPath + kTrackInfoSuffix;
-    if (instrument)
-        path = instrument->fromPortablePath(path);
+    if (paths)
+        path = paths->fromPortablePath(path);
     if (path.empty() || !songwrightHolder.songwrightTrack)
         return false;
     const std::optional<std::string> text = readLimited(path, kTrackInfoLimit);
@@ -303,7 +304,7 @@ bool UserMidiPanel::readTrackInfo(const std::string& midiPath)
     if (!songwrightHolder.songwrightTrack->readFromText(*text))
         return false;
     songwrightHolder.songwrightTrack->shiftBlocksToStart();
-    const std::string portable = nativePath(instrument ? instrument->toPortablePath(midiPath) : midiPath);
+    const std::string portable = nativePath(paths ? paths->toPortablePath(midiPath) : midiPath);
     const StringList parts(portable, '/');
     for (int i = 0; i < songwrightHolder.songwrightTrack->containerCount(); ++i)
         if (MidiContainer* block = songwrightHolder.songwrightTrack->containerAt(i))

@@ -19,7 +19,9 @@
 
 class BitmapCache;
 class GrooveBase;
+class InstrumentSongLink;
 class MRV2FileSelector;
+class MidiFolderPaths;
 class MidiPlayer;
 class MidiDrumContainer;
 class MidiDrumContainerListener;
@@ -28,7 +30,6 @@ class SQLMidiConnection;
 class SongMidiTrack;
 class StringList;
 class UserMidiRows;
-class Zod2Idiz;
 struct CurrentGroove;
 struct BrowserAreaViews;
 struct SongwrightHolder;
@@ -53,8 +54,10 @@ public:
     {
     public:
         virtual ~Host() = default;
-        // The instrument, none after the editor's shutdown.
-        virtual Zod2Idiz* instrument() = 0;
+        // The instrument's MIDI folders and song link, none after the
+        // editor's shutdown.
+        virtual MidiFolderPaths* midiPaths() = 0;
+        virtual InstrumentSongLink* songLink() = 0;
         // 0 stops the groove preview.
         virtual void setPreviewPlaying(int32_t state) = 0;
         // The groove of the active panel, with a copy of its loop.

@@ -34,7 +34,7 @@
 #include "foundation/StringList.h"
 #include "gui/editor/main/TransferState.h"
 #include "gui/widgets/tree/TreeCtrl.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/MidiFolderPaths.h"
 
 using namespace VSTGUI;
 
@@ -61,8 +61,8 @@ bool isTreeContextPress(int32_t buttons)
 
 std::unique_ptr<MidiLoop> UserMidiPanel::readMidiLoop(const std::string& given, float* grooveTempo)
 {
-    Zod2Idiz* instrument = host.instrument();
-    const std::string path = instrument ? instrument->fromPortablePath(given) : given;
+    MidiFolderPaths* paths = host.midiPaths();
+    const std::string path = paths ? paths->fromPortablePath(given) : given;
     return GrooveBase::readGrooveLoop(grooveLayer.folders, path, grooveTempo);
 }
 
@@ -238,7 +238,7 @@ void UserMidiPanel::showRenameField()
 
 void UserMidiPanel::showInBrowser(const std::vector<std::string>& given, const std::string& fileName)
 {
-    Zod2Idiz* instrument = host.instrument();
+    MidiFolderPaths* paths = host.midiPaths();
     // The browser's preview stops, and block editing ends.
     if (grooveSource.activeGrooveSource == EditorIds::kBrowserSource) {
         host.setPreviewPlaying(0);
@@ -277,7 +277,7 @@ void UserMidiPanel::showInBrowser(const std::vector<std::string>& given, const s
     const std::string remembered = browser ? browser->path() : std::string();
     const std::string joined = parts.join('/');
     auto showInSystem = [&](const std::string& path) {
-        host.showFileInExplorer((instrument ? instrument->fromPortablePath(path) : path).c_str());
+        host.showFileInExplorer((paths ? paths->fromPortablePath(path) : path).c_str());
     };
     // A groove of a folder the user added.
     for (size_t i = 0; i < userLibrary.mountList.size(); ++i) {

@@ -32,7 +32,7 @@
 #include "foundation/PortableMidiPath.h"
 #include "foundation/StringList.h"
 #include "gui/editor/main/TransferState.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/MidiFolderPaths.h"
 
 bool UserMidiPanel::isPlainFileName(const std::string& name)
 {
@@ -48,8 +48,8 @@ bool UserMidiPanel::isInsideUserMidi(const std::string& folder) const
 
 std::string UserMidiPanel::portableFolder(const std::string& folder)
 {
-    Zod2Idiz* instrument = host.instrument();
-    std::string portable = nativePath(instrument ? instrument->toPortablePath(withoutTrailingSeparators(folder))
+    MidiFolderPaths* paths = host.midiPaths();
+    std::string portable = nativePath(paths ? paths->toPortablePath(withoutTrailingSeparators(folder))
                                                  : withoutTrailingSeparators(folder));
     if (portable != kFavouritesPlaceholder && (portable.empty() || portable.back() != '/'))
         portable += '/';
@@ -177,7 +177,7 @@ int UserMidiPanel::moveUserFiles(const std::string& sourceGiven, const std::stri
 
 bool UserMidiPanel::addToFolder(int32_t, const std::string& folderGiven, const std::string& sourcePath)
 {
-    Zod2Idiz* instrument = host.instrument();
+    MidiFolderPaths* paths = host.midiPaths();
     const std::string folder = withoutTrailingSeparators(nativePath(folderGiven));
     if (transfer.dragFromUserFiles) {
         // User files dragged onto a folder: a move out of the list's folder.
@@ -191,7 +191,7 @@ bool UserMidiPanel::addToFolder(int32_t, const std::string& folderGiven, const s
     CurrentGroove groove;
     if (!sourcePath.empty()) {
         groove.name = fileBaseName(sourcePath);
-        groove.portablePath = nativePath(instrument ? instrument->toPortablePath(sourcePath) : sourcePath);
+        groove.portablePath = nativePath(paths ? paths->toPortablePath(sourcePath) : sourcePath);
         groove.browserPath = host.browserPathForFile(groove.portablePath);
         groove.browserPathParts = StringList(groove.portablePath, '/').items();
         groove.loop = readLoopFromMidiFile(sourcePath, &groove.tempo);

@@ -13,7 +13,8 @@ class UserMidiPanelHost::Answers final : public UserMidiPanel::Host
 {
 public:
     explicit Answers(Mrv2MainEditor& editor) : editor(editor) {}
-    Zod2Idiz* instrument() override { return editor.instrument; }
+    MidiFolderPaths* midiPaths() override { return editor.getMidiPaths(); }
+    InstrumentSongLink* songLink() override { return editor.getSongLink(); }
     void setPreviewPlaying(int32_t state) override { editor.setPreviewPlaying(state); }
     CurrentGroove currentGroove() override { return editor.getCurrentGroove(); }
     std::string currentGroovePath() override { return editor.current.path; }

@@ -13,7 +13,7 @@
 #include "foundation/Log.h"
 #include "foundation/PathUtil.h"
 #include "database/SQLMidiConnection.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/MidiFolderPaths.h"
 
 namespace {
 
@@ -75,12 +75,12 @@ void UserMidiPanel::addUserLibraryPath()
 
 bool UserMidiPanel::addUserLibraryPath(std::string chosen)
 {
-    Zod2Idiz* instrument = host.instrument();
+    MidiFolderPaths* paths = host.midiPaths();
     if (chosen.empty())
         return false;
     std::replace(chosen.begin(), chosen.end(), '\\', '/');
-    if (instrument) {
-        const std::string library = canonicalFolder(instrument->getMidiLibraryPath());
+    if (paths) {
+        const std::string library = canonicalFolder(paths->getMidiLibraryPath());
         const std::string folder = canonicalFolder(chosen);
         if (!library.empty() && (pathStartsWith(library, folder) || pathStartsWith(folder, library))) {
             host.showAlert("Cannot add path.\nBrantwick MIDI packs are located here.");
@@ -130,8 +130,8 @@ bool UserMidiPanel::isMountedPath(const std::string& path) const
 
 int UserMidiPanel::exportLibraryDatabases(SQLMidiConnection& userDatabase)
 {
-    Zod2Idiz* instrument = host.instrument();
-    if (!instrument)
+    MidiFolderPaths* paths = host.midiPaths();
+    if (!paths)
         return 0;
     std::set<std::string> known;
     for (const MidiLibraryInfo& library : userDatabase.getLibraries())
@@ -139,7 +139,7 @@ int UserMidiPanel::exportLibraryDatabases(SQLMidiConnection& userDatabase)
     const std::string databases = appendPathComponent(ProductFolders::writeableDocPath(), "Database");
     int exported = 0;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(instrument->getMidiLibraryPath(), error)) {
+    for (const auto& entry : std::filesystem::directory_iterator(paths->getMidiLibraryPath(), error)) {
         const std::string name = entry.path().filename().string();
         std::error_code kind;
         if (name == "." || name == ".." || !entry.is_directory(kind) || !known.count(name))

@@ -20,6 +20,7 @@
 #include "tests/Common/gui/editor/TestEditor.h"
 #include "tools/testhost/TestHost.h"
 #include "tools/testkit/TestKit.h"
+#include "plugin/InstrumentFactory.h"
 #include "plugin/Zod2Idiz.h"
 
 namespace editortest {

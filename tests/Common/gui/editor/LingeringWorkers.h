@@ -23,6 +23,7 @@
 #include "tools/testhost/TestHost.h"
 #include "tests/support/TestSupport.h"
 #include "foundation/Thread.h"
+#include "plugin/InstrumentFactory.h"
 #include "plugin/Zod2Idiz.h"
 
 namespace lingering {

@@ -8,6 +8,7 @@
 #include "foundation/Registry.h"
 #include "tools/testkit/TestKit.h"
 #include "tests/support/TestSupport.h"
+#include "plugin/InstrumentFactory.h"
 #include "plugin/Zod2Idiz.h"
 
 #include <gtest/gtest.h>

@@ -16,6 +16,7 @@
 #include "platform/vstgui/view/CControl.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "tests/support/TestSupport.h"
+#include "plugin/InstrumentFactory.h"
 #include "plugin/Zod2Idiz.h"
 
 namespace maineditortest {

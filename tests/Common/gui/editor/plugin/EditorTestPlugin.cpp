@@ -5,6 +5,7 @@
 #include "tests/Common/gui/editor/TestEditor.h"
 #include "platform/vst2/VstOpcodes.h"
 #include "platform/vstgui/x11/X11Backend.h"
+#include "plugin/InstrumentFactory.h"
 #include "plugin/Zod2Idiz.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "platform/vst2/AEffect.h"
 #include "platform/vst2/AudioEffect.h"
 #include "plugin/Mrv2Editor.h"
+#include "plugin/InstrumentFactory.h"
 #include "plugin/Zod2Idiz.h"
 
 namespace skintest {

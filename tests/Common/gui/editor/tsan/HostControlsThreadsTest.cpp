@@ -26,6 +26,7 @@
 #include "tests/support/TestSupport.h"
 #include "platform/vst2/VstOpcodes.h"
 #include "platform/vst2/VstStrings.h"
+#include "plugin/InstrumentFactory.h"
 #include "plugin/Zod2Idiz.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "tests/support/TestSupport.h"
 #include "platform/vst2/VstEvents.h"
 #include "platform/vst2/VstOpcodes.h"
+#include "plugin/InstrumentFactory.h"
 #include "plugin/Zod2Idiz.h"
 
 namespace {

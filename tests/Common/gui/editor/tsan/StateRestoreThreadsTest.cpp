@@ -17,6 +17,7 @@
 #include "tools/testkit/TestKit.h"
 #include "tests/support/TestSupport.h"
 #include "platform/vst2/VstOpcodes.h"
+#include "plugin/InstrumentFactory.h"
 #include "plugin/Zod2Idiz.h"
 
 namespace {
