@@ -10,6 +10,7 @@
 #include "sampledata/MicSet.h"
 #include "foundation/Log.h"
 #include "kit/PadConfigRecords.h"
+#include "sampledata/SampleLibrary.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextStream.h"
 
@@ -308,9 +309,9 @@ int InstrumentSetup::readMicConf()
 {
     micConf_.clear();
     micSet_->reset();
-    micSet_->setLocation(soundLocation.empty() ? libraryFolder : soundLocation);
+    micSet_->library().setLocation(soundLocation.empty() ? libraryFolder : soundLocation);
     for (const LibraryProduct& product : products)
-        micSet_->addProduct(product.name, product.folder, product.description);
+        micSet_->library().addProduct(product.name, product.folder, product.description);
 
     const std::string location = configLocation.empty() ? libraryFolder : configLocation;
     ConfigFile file;
@@ -366,6 +367,11 @@ void InstrumentSetup::buildMics(size_t firstRecord)
         }
     }
     set.numberMics();
+}
+
+int InstrumentSetup::micCount() const
+{
+    return micSet_->getMicCount();
 }
 
 MicSet* InstrumentSetup::masterMicSet() const

@@ -111,6 +111,8 @@ public:
     // rates, limits, products and the location of its sounds.
     MicSet& micSet() { return *micSet_; }
     const MicSet& micSet() const { return *micSet_; }
+    // The number of microphones its set declares (none before readMicConf).
+    int micCount() const;
     // The master set this setup's set lies below (null for a master).
     MicSet* masterMicSet() const;
     // The microphone set once the setup is loaded; none before.

@@ -3,7 +3,6 @@
 
 #include "kit/InstrumentSetup.h"
 #include "foundation/Log.h"
-#include "sampledata/MicSet.h"
 #include "foundation/Parse.h"
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
@@ -84,7 +83,7 @@ InstrumentSetup* MVXName::getSetup(MicSet* masterMicSet)
     apply(*setup);
     if (!setup->readSetup())
         return nullptr;
-    if (setup->readMicConf() == 0 || setup->micSet().getMicCount() == 0)
+    if (setup->readMicConf() == 0 || setup->micCount() == 0)
     {
         logError("Library '%s' has no microphones; its setup is dropped\n", identifier().c_str());
         return nullptr;

@@ -252,7 +252,7 @@ void MixerSection::channelsOfKnob(int32_t knob, ChannelMask& out)
                     for (int32_t m = 0; m < pad->micCount(); ++m) {
                         if (!pad->micUsed(m))
                             continue;
-                        const MicChannel* channel = pad->micSet().mic(m);
+                        const MicChannel* channel = pad->micChannel(m);
                         const Mic* mic = MicAdapter::micOf(channel != nullptr ? channel->renderChannel() : nullptr);
                         if (mic != nullptr)
                             out.set(mixer.channelIndex(mic));

@@ -15,7 +15,7 @@
 #include "sampledata/Farray.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
-#include "sampledata/MicSet.h"
+#include "sampledata/SampleLibrary.h"
 #include "mixer/Mixer.h"
 #include "sampler/Pad.h"
 #include "sampledata/SampleFile.h"
@@ -198,10 +198,10 @@ int32_t exportPadSamples(Zod2Idiz& instrument, const std::string& folder, Pad& p
     if (layers == 0 || (pad.soundSource != nullptr && pad.soundSource != &pad))
         return 0;
     const std::string& pattern = pad.hasPattern() ? pad.samplePattern() : pad.padName;
-    if (pad.micSet().findInSoundBunches(pattern) == nullptr)
+    if (pad.library().findInSoundBunches(pattern) == nullptr)
         return 0;
     const int32_t m = pad.masterMic();
-    const MicChannel* mic = m >= 0 ? pad.micSet().mic(m) : nullptr;
+    const MicChannel* mic = m >= 0 ? pad.micChannel(m) : nullptr;
     if (mic == nullptr)
         return 0;
     const std::string micName = makeSafeFileName(mic->getName());

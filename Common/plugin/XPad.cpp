@@ -6,6 +6,7 @@
 #include "sampler/Pad.h"
 #include "sampler/PadHolder.h"
 #include "kit/PadEntry.h"
+#include "sampledata/SampleLibrary.h"
 
 #include <cstdio>
 
@@ -125,7 +126,7 @@ void XPad::setLibrary(int32_t library, InstrumentSetup* setup)
         return;
     MicSet& source = setup_->micSet();
     set_.setSource(&source);
-    set_.setLocation(source.location());
+    set_.library().setLocation(source.library().location());
     for (int i = 0; i < source.createdMicCount(); ++i)
         if (const MicChannel* mic = source.mic(i))
             set_.adoptMic(std::make_unique<SlotMic>(*mic));

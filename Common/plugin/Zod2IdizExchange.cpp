@@ -2,6 +2,7 @@
 // own) put into a kit position's slot, an extra percussion slot or the
 // preview slot; the relay links that make the position's keys play it;
 // mirroring; the position's drum choice, the preview and the humanize level.
+#include "sampledata/SampleLibrary.h"
 #include "plugin/Zod2Idiz.h"
 
 #include "plugin/AuditionRequests.h"
@@ -444,8 +445,8 @@ bool Zod2Idiz::setPreview(int32_t variant, int32_t velocity)
         return true;
     if (!Loader::running()) {
         pad->loadOnly(row);
-        micSet().closeSoundContainers();
-        slot->micSet().closeSoundContainers();
+        micSet().library().closeSoundContainers();
+        slot->micSet().library().closeSoundContainers();
         return true;
     }
     stopLoader();

@@ -20,6 +20,7 @@
 #include "sampler/Pad.h"
 #include "sampler/PadSet.h"
 #include "plugin/ProgramNames.h"
+#include "sampledata/SampleLibrary.h"
 #include "foundation/TextStream.h"
 #include "platform/vst2/VstOpcodes.h"
 #include "plugin/Zod2Idiz.h"
@@ -328,7 +329,7 @@ void Zod2Idiz::startLoading()
         runPassNow();
         return;
     }
-    if (!running() && hold() == 0 && micSet().framesCached() && runPassIfIdle())
+    if (!running() && hold() == 0 && micSet().library().framesCached() && runPassIfIdle())
         return;
     requestReload();
     wake();
@@ -368,7 +369,7 @@ void Zod2Idiz::waitForLoadingWhenRenderingAhead(int32_t frames)
 int32_t Zod2Idiz::initLoadAll()
 {
     const int32_t marked = sumOverHolders([](PadHolder& h) { return h.initLoad(); }) + clicks->pads.initLoad()
-                           + (micSet().sampleReportRequested() ? 1 : 0);
+                           + (micSet().library().sampleReportRequested() ? 1 : 0);
     if (marked == 0)
         return 0;
     if (loadingHeld())
@@ -379,7 +380,7 @@ int32_t Zod2Idiz::initLoadAll()
 
 void Zod2Idiz::loaderPass(Loader* loader)
 {
-    micSet().reportIfRequested();
+    micSet().library().reportIfRequested();
     memoryLimitReached = 0;
     if (pads().lastRowLoading && pads().abortFlag.load(std::memory_order_acquire) == 0)
         sumOverHolders([](PadHolder& h) {
@@ -399,10 +400,10 @@ void Zod2Idiz::loaderPass(Loader* loader)
         memoryLimitReached = 1;
         reportMemoryLimit();
     }
-    micSet().closeSoundContainers();
+    micSet().library().closeSoundContainers();
     for (int32_t s = 0; s < xpadCount(); ++s)
         if (XPad* slot = xpadAt(s))
-            slot->micSet().closeSoundContainers();
+            slot->micSet().library().closeSoundContainers();
 }
 
 void Zod2Idiz::reportMemoryLimit()

@@ -1,8 +1,8 @@
 // The microphone set of a library (or of a cross-library slot): its
 // microphones, rates and sample clock, counts and limits, storage settings and
-// memory limit, library products and sound containers, and the loading of
-// samples and their statistics. A set below a master reads most settings
-// through the root of its master chain.
+// memory limit, and its library side (SampleLibrary.h: products, sound
+// containers, the loading of samples and their statistics). A set below a
+// master reads most settings through the root of its master chain.
 #pragma once
 
 #include <array>
@@ -11,24 +11,19 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "sampledata/MaxMics.h"
 #include "sampledata/MicChannel.h"
 #include "sampledata/MicMappingBase.h"
+#include "sampledata/MicOffsets.h"
 #include "sampledata/SampleClock.h"
 #include "sampledata/SampleFile.h"
+#include "sampledata/SampleMemoryLimit.h"
 
 class BlockPool;
-class Farray;
-class GFileSystem;
 class ReaderContext;
-class SampleCache;
-class SampleEnvelope;
-struct FileIdentity;
-class SoundArchive;
-class SoundStatsLayers;
+class SampleLibrary;
 class TextStream;
 
 // Creates fresh microphone channels for a set (the mixer installs its own).
@@ -39,34 +34,10 @@ public:
     virtual std::unique_ptr<MicChannel> createMic(int index, int kind, const std::string& name) = 0;
 };
 
-// What readStatistics answers about one sample (the caller owns it).
-struct SampleStatistics
-{
-    SampleStatistics() = default;
-    ~SampleStatistics();
-    SampleStatistics(const SampleStatistics&) = delete;
-    SampleStatistics& operator=(const SampleStatistics&) = delete;
-
-    SampleEnvelope* envelope = nullptr;   // levels per analysis window (owned reference)
-    int32_t loopStart = 0;
-    int32_t loopEnd = -1;
-    uint32_t frames = 0;
-    uint64_t memoryBytes = 0;
-};
-
 class MicSet : public MicMappingBase
 {
 public:
     static constexpr int kMaxMics = ::kMaxMics;
-
-    struct ProductInfo
-    {
-        const char* name = nullptr;     // owned by the product
-        const char* folder = nullptr;
-        std::array<uint8_t, 8> description{};
-        uint8_t firstTwoSet = 0;        // 1 when the first two description bytes are both non-zero
-        uint8_t extra = 0;
-    };
 
     explicit MicSet(MicSet* parent = nullptr);
     ~MicSet() override;
@@ -84,6 +55,11 @@ public:
     // The set this one was made from (products live at the end of that chain).
     void setSource(MicSet* source) { source_ = source; }
     const MicSet* sourceEnd() const;
+
+    // The library side of the set: its location, products, sound containers
+    // and the loading of its samples.
+    SampleLibrary& library() { return *library_; }
+    const SampleLibrary& library() const { return *library_; }
 
     // Microphones, in index order.
     void setMicFactory(MicFactory* factory) { factory_ = factory; }
@@ -141,9 +117,11 @@ public:
     uint32_t getSampleClock() const { return clock().now(); }
     void advanceSampleClock(uint32_t frames) { clock().advance(frames); }
 
-    // Per-microphone start offsets (samples).
-    int micOffset(int index) const;
-    void setMicOffset(int index, int samples);
+    // Per-microphone start offsets (samples). Those that need no more of the
+    // set than these keep the offsets themselves.
+    const MicOffsets& offsets() const { return offsets_; }
+    int micOffset(int index) const { return offsets_.at(index); }
+    void setMicOffset(int index, int samples) { offsets_.set(index, samples); }
     // Seconds below 0 or above the maximum become 0; microphones with the
     // ambient-offset flag get rate × seconds + 0.5 samples.
     void setAmbientOffset(double seconds);
@@ -167,20 +145,21 @@ public:
     // Storage and memory (through the root).
     void setPacking(int packing) { packing_ = packing; }
     int packing() const { return root()->packing_; }
-    // Whether the sample cache holds this kit's decoded frames (a kit kept
-    // as floats whose cache file passes its checks): loading it then maps
-    // them, a matter of a tenth of a second.
-    bool framesCached();
     void set16Bit(bool on) { sixteenBit_ = on; }
     bool sixteenBit() const { return root()->sixteenBit_; }
     // -1 with packing 0; else 1 with 16-bit storage, 0 otherwise.
     int packedSizeSlot() const;
     SampleStorage storage() const { return SampleStorage{packing(), sixteenBit()}; }
-    // Limit in MB (0 none); over when the sample memory in MB exceeds it.
-    void setMemoryLimitMB(uint32_t mb) { memoryLimitMB_ = mb; }
-    uint32_t memoryLimitMB() const { return root()->memoryLimitMB_; }
-    bool overMemoryLimit() const;
+    // The memory limit (through the root), in MB (0 none); over when the
+    // sample memory in MB exceeds it. Those that need no more of the set
+    // than the limit keep the limit itself.
+    const SampleMemoryLimit& memoryLimit() const { return root()->memoryLimit_; }
+    void setMemoryLimitMB(uint32_t mb) { memoryLimit_.setMB(mb); }
+    uint32_t memoryLimitMB() const { return memoryLimit().mb(); }
+    bool overMemoryLimit() const { return memoryLimit().exceeded(); }
+    // Whether loading swaps the halves of stereo samples.
     void setReverseStereo(bool on) { reverseStereo_ = on; }
+    bool reverseStereo() const { return reverseStereo_; }
 
     // Load flags (copied into every microphone), clean-up mark, load mark.
     void setLoadFlags(uint8_t flags);
@@ -193,94 +172,18 @@ public:
     // else the set's own flag.
     bool markCheck() const;
 
-    // Library location ("&container" or a folder) that product folders and
-    // sound containers are relative to.
-    void setLocation(std::string_view location) { location_ = location; }
-    const std::string& location() const { return location_; }
-
-    // Products (sound folders) of the library.
-    void addProduct(std::string name, std::string folder, const std::array<uint8_t, 9>& description);
-    int getProductCount() const;
-    void getProductInfo(int n, ProductInfo& out) const;
-    // 1 + the index of the first product that holds samples of the pattern
-    // in any of its microphone folders, 0 none.
-    int productFor(std::string_view pattern);
-    // The (layer letter, take) of every sample file of the pattern in a
-    // product's folder of one microphone (1-based product), sorted: file
-    // names are the pattern, a letter 'A'-'Z', a take 1-99 ("A1" or "A01")
-    // and ".wav" or ".bwpw".
-    std::vector<std::pair<int, int>> listTakes(int product, std::string_view pattern, int micIndex);
-    // Reports, one error-log line each, what keeps samples of the library out
-    // of reach: a product folder that is missing or is not a folder, and a
-    // sample name in a microphone's folder that is no regular file (a folder,
-    // a link that leads nowhere or round in a loop, a pipe). Such samples
-    // stay silent. Answers the number of lines.
-    int reportUnreachableSamples();
-    // Any thread: asks for that report; the loader thread makes it in its
-    // next pass (reportIfRequested), so that a slow disk never holds up the
-    // thread that builds the kit.
-    void requestSampleReport() { sampleReportPending_.store(true, std::memory_order_release); }
-    bool sampleReportRequested() const { return sampleReportPending_.load(std::memory_order_acquire); }
-    int reportIfRequested()
-    {
-        return sampleReportPending_.exchange(false, std::memory_order_acq_rel) ? reportUnreachableSamples() : 0;
-    }
-
-    // Sound containers ("bwbw" archives) of the library, opened from this
-    // set's location and kept by the root of the master chain, whose
-    // containers every lookup and load asks.
-    bool addSoundContainer(std::string_view pathInside);
-    SoundStatsLayers* findInSoundBunches(std::string_view pattern);
-    // Lets go of the files that loading kept open (after every load pass);
-    // the pass's new samples go to the kit's sample cache.
-    void closeSoundContainers();
-
-    // A new sample (count 1) of (pattern, layer letter, take) on a
-    // microphone, with its statistics; with `partner` also the right half of a
-    // stereo pair. Null when there is none.
-    Farray* loadSample(std::string_view pattern, int letter, int take, int micIndex, Farray** partner);
-    // The statistics of one sample without keeping it: from a sound
-    // container's records when it knows the sample, else by loading it.
-    // Without `levels` the envelope may be left out (null): a sample kept as
-    // floats is then described from its file's header, not decoded.
-    std::unique_ptr<SampleStatistics> readStatistics(std::string_view pattern, int letter, int take, int micIndex,
-                                                     int analysisWindow = 512, bool levels = true);
-
 protected:
     int mappingMicCount() const override { return createdMicCount(); }
     const MicChannel* mappingMic(int index) const override { return mic(index); }
 
 private:
-    struct Product
-    {
-        std::string name;
-        std::string folder;
-        std::array<uint8_t, 9> description{};
-    };
-    GFileSystem* fileSystem();
-    // Whether a folder of the file system holds a sample file of the pattern.
-    static bool folderHolds(GFileSystem& fs, const std::string& folder, std::string_view pattern);
-    Farray* loadFromProduct(const Product& product, std::string_view pattern, int letter, int take,
-                            const MicChannel& mic, Farray** second);
-    // The bytes of the product's file of (pattern, letter, take) on a mic and
-    // its path inside the library; false when there is none.
-    bool readProductFile(const Product& product, std::string_view pattern, int letter, int take,
-                         const MicChannel& mic, std::vector<uint8_t>& bytes, std::string& path);
-    // The same file's path and identity, without reading it.
-    bool locateProductFile(const Product& product, std::string_view pattern, int letter, int take,
-                           const MicChannel& mic, std::string& path, FileIdentity& identity);
-    // The sample cache of the library's location while samples are kept as
-    // floats (null otherwise, or without a cache folder); its use in a load
-    // pass ends with closeSoundContainers.
-    SampleCache* sampleCache();
-
     MicSet* parent_;
     MicSet* source_ = nullptr;
     MicFactory* factory_ = nullptr;
     std::vector<std::unique_ptr<MicChannel>> mics_;
     void micsChanged();
     std::atomic<uint32_t> micStamp_{1};
-    std::vector<int> offsets_;
+    MicOffsets offsets_;
     int ownCount_ = 0;
     int explicitCount_ = 0;
     bool explicitFlag_ = false;
@@ -291,23 +194,13 @@ private:
     float releaseMargin_ = 0.0f;
     int packing_ = 0;
     bool sixteenBit_ = false;
-    uint32_t memoryLimitMB_ = 0;
-    std::atomic<bool> sampleReportPending_{false};
+    SampleMemoryLimit memoryLimit_;
     bool reverseStereo_ = false;
     uint8_t loadFlags_ = 0;
     bool noBleedZeroesLeak_ = false;
     std::atomic<bool> needsClean_{false};
     bool loadMarkFlag_ = false;
-    std::string location_;
-    std::vector<Product> products_;
-    std::vector<std::unique_ptr<SoundArchive>> containers_;
-    GFileSystem* fs_ = nullptr;
-    // productFor's answers while fs_ stands (one load pass): each pattern's
-    // folders are listed once, not once for every sample.
-    std::vector<std::pair<std::string, int>> productOfPattern_;
-    std::shared_ptr<SampleCache> sampleCache_;
-    std::string sampleCacheLocation_;   // the location sampleCache_ belongs to
-    bool cachePass_ = false;            // sampleCache_ was used in this load pass
     BlockPool* partPool_ = nullptr;
     BlockPool* voicePool_ = nullptr;
+    std::unique_ptr<SampleLibrary> library_;
 };

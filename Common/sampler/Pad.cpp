@@ -8,8 +8,10 @@
 #include "foundation/AudioThreadLog.h"
 #include "sampler/HitInfo.h"
 #include "sampler/KeyEventQueue.h"
-#include "sampledata/MicSet.h"
+#include "sampledata/MaxMics.h"
+#include "sampledata/MicOffsets.h"
 #include "sampler/Pad.h"
+#include "sampledata/SampleClock.h"
 #include "sampledata/SampleEnvelope.h"
 #include "sampler/VoicePart.h"
 
@@ -18,10 +20,10 @@ namespace {
 using EnvelopeRecord = std::array<float, Beat::kEnvelopeValues>;
 
 // The per-microphone start offsets of a set (samples), for fades.
-void offsetsOf(const MicSet& set, int32_t* out)
+void offsetsOf(const MicOffsets& offsets, int32_t* out)
 {
-    for (int32_t i = 0; i < MicSet::kMaxMics; ++i)
-        out[i] = set.micOffset(i);
+    for (int32_t i = 0; i < kMaxMics; ++i)
+        out[i] = offsets.at(i);
 }
 
 // A voice's level as the polyphony limit measures it.
@@ -139,7 +141,7 @@ Pad* Pad::noteOn(int32_t v, int32_t bypass)
     if (noSound)
         return this;
     if (futureHit != 0) {
-        deferredTime = int32_t(micSet().getSampleClock());
+        deferredTime = int32_t(sampleClock().now());
         deferredVelocity = v;
         if (!futureImmediate)
             return this;
@@ -336,8 +338,8 @@ void Pad::play(int velocity, HitInfo* hit, float start)
         if (loop)
             for (VoicePart* p = v->parts; p != nullptr; p = p->next)
                 p->looping = (p->loopRegionValid() || p->cellEnd < 0) ? 1 : 0;
-        int32_t offsets[MicSet::kMaxMics];
-        offsetsOf(micSet(), offsets);
+        int32_t offsets[kMaxMics];
+        offsetsOf(micOffsets(), offsets);
         if (v->applyStartRequest(micSet(), *hit, -1.0f, offsets) == 0) {
             v->unlinkParts();
             releaseBeat(v);
@@ -372,7 +374,7 @@ void Pad::play(int velocity, HitInfo* hit, float start)
                     const int32_t lastRow = m.rowCount - 1;
                     const float loud = rowLoudness(lastRow);
                     gain = loud > 0.0f ? std::min(f * 1.1f / loud, 1.41f) : 1.0f;
-                    if (relevelVoice != nullptr && relevelPosition == int32_t(micSet().getSampleClock())) {
+                    if (relevelVoice != nullptr && relevelPosition == int32_t(sampleClock().now())) {
                         relevelVoice->addGain(std::sqrt(std::max(0.0f, gain * gain - relevelVoice->gain * relevelVoice->gain)), -1.0f);
                         return;
                     }
@@ -390,7 +392,7 @@ void Pad::play(int velocity, HitInfo* hit, float start)
                 }
             }
             if (!relevelNew && relevelVoice != nullptr && relevelVoice->row == row
-                && relevelPosition == int32_t(micSet().getSampleClock())) {
+                && relevelPosition == int32_t(sampleClock().now())) {
                 relevelVoice->addGain(std::sqrt(std::max(0.0f, gain * gain - relevelVoice->gain * relevelVoice->gain)), -1.0f);
                 return;
             }
@@ -406,7 +408,7 @@ void Pad::play(int velocity, HitInfo* hit, float start)
         if (relevelNew && voice != nullptr) {
             relevelVoice = voice;
             relevelRow = row;
-            relevelPosition = int32_t(micSet().getSampleClock());
+            relevelPosition = int32_t(sampleClock().now());
         }
         if (hit == nullptr && chorusDepth != 0.0f && chorusLevel != 0.0f) {
             chorus = newBeat(row, velocity, chorusLevel * gain, ratio * (chorusDepth * 0.02973f + 1.0f), nullptr,
@@ -454,7 +456,7 @@ void Pad::registerVoice(Beat* voice, HitInfo* hit)
     voice->next = voiceList;
     voiceList = voice;
     lastBeat = voice;
-    const float sampleRate = micSet().getSampleRate();
+    const float sampleRate = sampleClock().sampleRate();
     if ((hit != nullptr || futureHit == 0) && (flags & kReverseSound)) {
         // A reversed sample plays its last reversetime seconds.
         const int32_t d = int32_t(std::lround(sampleRate * reverseTime));
@@ -482,7 +484,7 @@ void Pad::registerVoice(Beat* voice, HitInfo* hit)
                 p->pitchNodes[0] = {p->elapsed + 1, variationRatio};
                 p->pitchNodes[1] = {0, variationRatio};
             } else if (variPitchNodes[0].frame > 0 || (variPitchNodes[0].frame == 0 && variPitchNodes[1].frame > 0)) {
-                const int32_t shift = velVol ? micSet().micOffset(p->micIndex) : 0;
+                const int32_t shift = velVol ? micOffsets().at(p->micIndex) : 0;
                 for (int k = 0; k < VoicePart::kPitchNodes; ++k) {
                     p->pitchNodes[k] = variPitchNodes[size_t(k)];
                     if (p->pitchNodes[k].frame > 0)
@@ -560,8 +562,8 @@ void Pad::limitPolyphony(int32_t extra)
             lowSecond = level;
         }
     }
-    int32_t offsets[MicSet::kMaxMics];
-    offsetsOf(micSet(), offsets);
+    int32_t offsets[kMaxMics];
+    offsetsOf(micOffsets(), offsets);
     const float time = polyTime;
     if (quietest != nullptr) {
         quietest->fadeOut(time, offsets);
@@ -641,7 +643,7 @@ double Pad::voiceEnergy(double x)
                 else
                     p->fadeLevel = p->levelFactor / factor;
                 p->fadeTarget = -1;
-                p->fadeTime = float(micSet().micOffset(p->micIndex)) / v->sampleRate + 0.005f;
+                p->fadeTime = float(micOffsets().at(p->micIndex)) / v->sampleRate + 0.005f;
             }
         }
     }
@@ -668,7 +670,7 @@ void Pad::autoAttack(float* out, const float* in, int32_t row, float gain)
     if (mm <= 0.0)
         return;
     const float o = float(std::min(mm, 1.0));
-    const float rate = micSet().getSampleRate();
+    const float rate = sampleClock().sampleRate();
     const float attackLength = float(stats->attackFrames()) / rate;
     float w = autoAttackTime;
     if (w > attackLength)
@@ -704,7 +706,7 @@ void Pad::phaseSync(float* out, const float* in, int32_t row)
         c = own;
     else
         return;
-    const float rate = micSet().getSampleRate();
+    const float rate = sampleClock().sampleRate();
     const double d = double(in[Beat::kStartOffset]) * rate;
     const int32_t mic = firstUsedMic();
     const MatrixStorage& m = matrix();
@@ -742,7 +744,7 @@ bool Pad::playGathered()
         return false;
     }
     Pad* pad = this;
-    const float rate = micSet().getSampleRate();
+    const float rate = sampleClock().sampleRate();
     while (pad->pVolume != 0.0f && pad->gatherLonger != nullptr && pad->gatherLonger->rowCount() > 0
            && float(pad->gatherLength) > pad->gatherLongerTime * rate && pad->gatherLonger != this) {
         Pad* to = pad->gatherLonger;
@@ -858,9 +860,9 @@ bool Pad::playGathered()
 
 int32_t Pad::chooseFutureLayer(int32_t velocity, float* gain, float* env)
 {
-    const uint32_t clock = micSet().getSampleClock();
+    const uint32_t clock = sampleClock().now();
     const int32_t elapsed = int32_t(clock - uint32_t(deferredTime));
-    const float rate = micSet().getSampleRate();
+    const float rate = sampleClock().sampleRate();
     const float ratio = pitchRatio();
     int32_t row = -1;
     bool hasStart = false;
@@ -1030,8 +1032,8 @@ Pad* Pad::resolveSoundSourcePad()
 
 void Pad::setPitchRatio(float x)
 {
-    const float library = micSet().libraryRate();
-    const float output = micSet().getSampleRate();
+    const float library = sampleClock().libraryRate();
+    const float output = sampleClock().sampleRate();
     const float scale = output > 0.0f ? library / output : 1.0f;
     if (!(x > 0.0f))
         x = 1.0f;
@@ -1045,8 +1047,8 @@ float Pad::pitchRatio() const
 {
     if (!pitchOn)
         return 1.0f;
-    const float library = micSet().libraryRate();
-    const float output = micSet().getSampleRate();
+    const float library = sampleClock().libraryRate();
+    const float output = sampleClock().sampleRate();
     const float scale = output > 0.0f ? library / output : 1.0f;
     return std::clamp(scale * pitchRatio_.load(), 0.0625f, 16.0f);
 }
@@ -1057,7 +1059,7 @@ int Pad::query(int type, double* value)
         return 0;
     switch (type) {
     case 1: {
-        const uint32_t clock = micSet().getSampleClock();
+        const uint32_t clock = sampleClock().now();
         if (lastDeferredTime != 0 && int32_t(clock - uint32_t(lastDeferredTime)) > 0 && double(lastDeferredTime) > *value)
             *value = lastDeferredTime;
         return -1;
@@ -1081,8 +1083,8 @@ int Pad::query(int type, double* value)
 void Pad::stop(float time, int closeOnly)
 {
     if (time > 0.0f) {
-        int32_t offsets[MicSet::kMaxMics];
-        offsetsOf(micSet(), offsets);
+        int32_t offsets[kMaxMics];
+        offsetsOf(micOffsets(), offsets);
         for (Beat* v = voiceList; v != nullptr; v = v->next) {
             if (closeOnly)
                 v->release(micSet(), *this, 0.0f, time, 0.0f, 0.0f, false, false, true);
@@ -1092,7 +1094,7 @@ void Pad::stop(float time, int closeOnly)
         }
     } else if (time != -1.0f && voiceList != nullptr) {
         cutMark.store(1, std::memory_order_release);
-        micSet().setNeedsClean(true);
+        markSetForClean();
     }
     deferredPending = 0;
     if (time < 0.0f)
@@ -1113,7 +1115,7 @@ Member* Pad::forward(bool flag)
 void Pad::ramp(int mode, float a, float b)
 {
     VoicePart::partsChanged();
-    const float rate = micSet().getSampleRate();
+    const float rate = sampleClock().sampleRate();
     if (mode == 1) {
         const int32_t n = int32_t(a * rate);
         const float r = std::pow(2.0f, 2.0f * b - 1.0f);

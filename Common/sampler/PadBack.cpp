@@ -10,6 +10,7 @@
 #include "sampledata/MicSet.h"
 #include "foundation/Parse.h"
 #include "foundation/ReaderContext.h"
+#include "sampledata/SampleLibrary.h"
 #include "kit/SettingBounds.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextStream.h"
@@ -51,7 +52,23 @@ const MicMappingBase& PadBack::micMapping() const
     return *micSet_;
 }
 
-PadBack::PadBack(MicSet& set, PadLoadOwner* owner) : micSet_(&set), sampleClock_(&set.clock()), owner_(owner)
+const MicChannel* PadBack::micChannel(int32_t mic) const
+{
+    return micSet_->mic(mic);
+}
+
+void PadBack::markSetForClean()
+{
+    micSet_->setNeedsClean(true);
+}
+
+PadBack::PadBack(MicSet& set, PadLoadOwner* owner)
+    : micSet_(&set),
+      sampleClock_(&set.clock()),
+      micOffsets_(&set.offsets()),
+      library_(&set.library()),
+      memoryLimit_(&set.memoryLimit()),
+      owner_(owner)
 {
     micCount_ = set.getMicCount();
     micFlags_.assign(size_t(micCount_), 0);
@@ -335,8 +352,8 @@ PadBack* PadBack::resolveSoundSource()
 
 bool PadBack::hasSampleFiles(const std::string& pattern) const
 {
-    return micSet_->fixedLayerCount() != 0 || micSet_->productFor(pattern) > 0
-           || micSet_->findInSoundBunches(pattern) != nullptr;
+    return micSet_->fixedLayerCount() != 0 || library_->productFor(pattern) > 0
+           || library_->findInSoundBunches(pattern) != nullptr;
 }
 
 // --- configuration keywords ----------------------------------------------------------------

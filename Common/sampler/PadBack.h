@@ -33,10 +33,14 @@ class AudioThreadLog;
 class Beat;
 class Farray;
 class HitInfo;
+class MicChannel;
 class MicMappingBase;
+class MicOffsets;
 class MicSet;
 class PadBack;
 class SampleClock;
+class SampleLibrary;
+class SampleMemoryLimit;
 class SampleEnvelope;
 class TextStream;
 
@@ -242,10 +246,18 @@ public:
     Beat* lastBeat = nullptr;
 
     MicSet& micSet() const { return *micSet_; }
-    // The set's microphone mapping and its rates and sample clock, for those
-    // that need no more of it.
+    // The set's library side, which the pad's samples are found and loaded in.
+    SampleLibrary& library() const { return *library_; }
+    // The set's microphone mapping, its rates and sample clock and its
+    // microphones' start offsets, for those that need no more of it.
     const MicMappingBase& micMapping() const;
     const SampleClock& sampleClock() const { return *sampleClock_; }
+    const MicOffsets& micOffsets() const { return *micOffsets_; }
+    // The set's channel of a microphone (null when the set has none there).
+    const MicChannel* micChannel(int32_t mic) const;
+    // Any thread, the audio thread included: marks the set and its masters
+    // for the idle pass that cleans up voices cut short.
+    void markSetForClean();
     PadLoadOwner* loadOwner() const { return owner_; }
     void setLoadOwner(PadLoadOwner* owner) { owner_ = owner; }
     Lock& padLock() { return lock_; }
@@ -318,7 +330,10 @@ protected:
     bool loadCell(int32_t row, int32_t mic, bool& keepRow);
     void setCellSample(int32_t row, int32_t mic, Farray* sample, float pitch);
     void recomputeMemory();
-    int32_t effectiveLayerLimit(int k) const;
+    int32_t effectiveLayerLimit(int k) const { return cappedLayerLimit(k, layerLimits[size_t(k)]); }
+    // The set's layer limit k capped by `own` (negative: no limit, as with
+    // the set's), 128 when neither limits it.
+    int32_t cappedLayerLimit(int k, int32_t own) const;
     void classify(int32_t& layerCount);
     int32_t readMicList(ReaderContext& ctx, uint32_t bits);
     bool rowUsesSource(int32_t row) const;
@@ -329,6 +344,9 @@ protected:
 
     MicSet* micSet_;
     const SampleClock* sampleClock_;   // micSet_'s, which is its master's
+    const MicOffsets* micOffsets_;     // micSet_'s
+    SampleLibrary* library_;           // micSet_'s
+    const SampleMemoryLimit* memoryLimit_;   // micSet_'s, which is its master's
     PadLoadOwner* owner_;
     Lock lock_;
     bool initialized_ = false;

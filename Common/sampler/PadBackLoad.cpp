@@ -9,10 +9,12 @@
 #include "sampledata/Farray.h"
 #include "foundation/Log.h"
 #include "sampledata/MicChannel.h"
-#include "sampledata/MicSet.h"
+#include "sampledata/MicOffsets.h"
 #include "sampler/PadBack.h"
 #include "sampledata/PitchShift.h"
 #include "sampledata/SampleEnvelope.h"
+#include "sampledata/SampleLibrary.h"
+#include "sampledata/SampleMemoryLimit.h"
 
 namespace {
 
@@ -63,7 +65,7 @@ Farray* PadBack::loadRowSample(int32_t row, int32_t mic, Farray** partner)
     if (l < 0)
         return nullptr;
     const Layer& layer = layers.layer(l);
-    return micSet_->loadSample(pattern_, layer.code, layer.take(row - layer.firstRow), mic, partner);
+    return library_->loadSample(pattern_, layer.code, layer.take(row - layer.firstRow), mic, partner);
 }
 
 bool PadBack::rowUsesSource(int32_t row) const
@@ -119,7 +121,7 @@ bool PadBack::loadCell(int32_t row, int32_t mic, bool& keepRow)
             flags = (flags & ~kReloadStates) | (1u << 5);   // the old one stays until a reload
         else
             c.frames = 0;
-        return !micSet_->overMemoryLimit();
+        return !memoryLimit_->exceeded();
     }
     if (volume != 1.0f) {
         sample->scale(volume);
@@ -130,7 +132,7 @@ bool PadBack::loadCell(int32_t row, int32_t mic, bool& keepRow)
         SampleEnvelope* envelope = SampleEnvelope::analyse(*sample, analysisWindow);
         setRowStatistics(row, *sample, envelope);
         releaseLater(c.envelope.exchange(envelope, std::memory_order_acq_rel));
-    } else if (micSet_->micOffset(mic) != 0) {
+    } else if (micOffsets_->at(mic) != 0) {
         releaseLater(c.envelope.exchange(SampleEnvelope::analyse(*sample, analysisWindow), std::memory_order_acq_rel));
     }
     if (wanted != 1.0f) {
@@ -162,7 +164,7 @@ bool PadBack::loadCell(int32_t row, int32_t mic, bool& keepRow)
     } else if (partner) {
         partner->release();
     }
-    if (micSet_->overMemoryLimit()) {
+    if (memoryLimit_->exceeded()) {
         abortLoading();
         return false;
     }
@@ -263,7 +265,7 @@ int32_t PadBack::loadRequested()
             lastRowOnly_.store(0, std::memory_order_release);
     }
     loadPending_.store(0, std::memory_order_release);
-    if (!micSet_->overMemoryLimit())
+    if (!memoryLimit_->exceeded())
         clearAbortRequest();
     if (aborted && count == 0)
         return 1;
@@ -361,9 +363,9 @@ void PadBack::computeStatistics()
                 std::unique_ptr<SampleStatistics> stats;
                 // Levels are kept of the master mic and of mics with an
                 // offset only; the others need no decode.
-                const bool levels = mic == masterMic_ || micSet_->micOffset(mic) != 0;
+                const bool levels = mic == masterMic_ || micOffsets_->at(mic) != 0;
                 if (soundSource == nullptr)
-                    stats = micSet_->readStatistics(pattern_, layer.code, take, mic, analysisWindow, levels);
+                    stats = library_->readStatistics(pattern_, layer.code, take, mic, analysisWindow, levels);
                 MatrixCell& c = m.cell(r, mic);
                 if (!stats) {
                     c.frames = 0;
@@ -377,7 +379,7 @@ void PadBack::computeStatistics()
                         c.start = stats->loopStart;
                         c.end = stats->loopEnd;
                     }
-                    if (stats->envelope != nullptr && (mic == masterMic_ || micSet_->micOffset(mic) != 0)) {
+                    if (stats->envelope != nullptr && (mic == masterMic_ || micOffsets_->at(mic) != 0)) {
                         stats->envelope->addRef();
                         releaseLater(c.envelope.exchange(stats->envelope, std::memory_order_acq_rel));
                         if (mic == masterMic_ && m.rows[r].rowStatistics() != stats->envelope) {
@@ -433,7 +435,7 @@ void PadBack::readRowStatistics()
         if (l < 0)
             continue;
         const Layer& layer = layers.layer(l);
-        if (auto stats = micSet_->readStatistics(pattern_, layer.code, layer.take(r - layer.firstRow), master,
+        if (auto stats = library_->readStatistics(pattern_, layer.code, layer.take(r - layer.firstRow), master,
                                                  analysisWindow);
             stats && stats->envelope) {
             stats->envelope->addRef();
@@ -470,7 +472,7 @@ int32_t PadBack::rePitch()
                 setCellSample(r, mic, pitched, wanted);
                 ++changed;
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                if (wanted < c.pitch && micSet_->overMemoryLimit()) {
+                if (wanted < c.pitch && memoryLimit_->exceeded()) {
                     abortLoading();
                     break;
                 }

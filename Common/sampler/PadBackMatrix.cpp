@@ -10,6 +10,7 @@
 #include "sampledata/MicSet.h"
 #include "sampler/PadBack.h"
 #include "sampledata/SampleEnvelope.h"
+#include "sampledata/SampleLibrary.h"
 #include "sampledata/SoundStats.h"
 
 namespace {
@@ -74,10 +75,9 @@ void PadBack::initialize(bool keep)
     memoryBytes_.store(0, std::memory_order_relaxed);
 }
 
-int32_t PadBack::effectiveLayerLimit(int k) const
+int32_t PadBack::cappedLayerLimit(int k, int32_t own) const
 {
     const int32_t set = micSet_->layerLimit(k);
-    const int32_t own = layerLimits[size_t(k)];
     return std::min(set < 0 ? 128 : set, own < 0 ? 128 : own);
 }
 
@@ -96,7 +96,7 @@ int32_t PadBack::scanLayers(bool)
     if (const int32_t fixed = micSet_->fixedLayerCount(); fixed > 0) {
         for (int32_t i = 0; i < fixed && i < 26; ++i)
             layers.layerFor('A' + i)->addTake(1);
-    } else if (const int product = micSet_->productFor(pattern_); product > 0) {
+    } else if (const int product = library_->productFor(pattern_); product > 0) {
         int32_t mic = masterMic_;
         if (mic < 0) {
             for (int32_t m = 0; m < micCount_ && mic < 0; ++m)
@@ -105,7 +105,7 @@ int32_t PadBack::scanLayers(bool)
             if (mic < 0)
                 mic = std::max(firstUsedMic(), 0);
         }
-        std::vector<std::pair<int, int>> takes = micSet_->listTakes(product, pattern_, mic);
+        std::vector<std::pair<int, int>> takes = library_->listTakes(product, pattern_, mic);
         // A master microphone that did not record the pad (a pad
         // configuration that names another close microphone than the
         // library's folders): its takes come from the first microphone whose
@@ -113,11 +113,11 @@ int32_t PadBack::scanLayers(bool)
         for (int pass = 0; pass < 2 && takes.empty(); ++pass)
             for (int32_t m = 0; m < micCount_ && takes.empty(); ++m)
                 if (m != mic && (pass == 1 || micUsed(m)))
-                    takes = micSet_->listTakes(product, pattern_, m);
+                    takes = library_->listTakes(product, pattern_, m);
         for (const auto& [letter, take] : takes)
             if (letter >= 'A' && letter <= 'Z' && take >= 1 && take <= 99)
                 layers.layerFor(letter)->addTake(take);
-    } else if (SoundStatsLayers* found = micSet_->findInSoundBunches(pattern_)) {
+    } else if (SoundStatsLayers* found = library_->findInSoundBunches(pattern_)) {
         for (const SoundStatsLayers::Layer& record : found->layers())
             for (const SoundStatsHit& hit : record.hits)
                 if (!hit.skip && record.letter >= 'A' && record.letter <= 'Z')

@@ -8,8 +8,10 @@
 #include "sampler/HitInfo.h"
 #include "mixer/Mic.h"
 #include "mixer/MicAdapter.h"
-#include "sampledata/MicSet.h"
+#include "sampledata/MaxMics.h"
+#include "sampledata/MicOffsets.h"
 #include "sampler/Pad.h"
+#include "sampledata/SampleClock.h"
 #include "sampledata/SampleEnvelope.h"
 #include "sampler/VoicePart.h"
 
@@ -46,11 +48,11 @@ float firstPositionBelow(const SampleEnvelope& stats, float from, float level)
     return float(length);
 }
 
-bool secondOfStereoPair(const MicSet& set, const VoicePart& part)
+bool secondOfStereoPair(const PadBack& pad, const VoicePart& part)
 {
     if ((part.micIndex & 1) == 0)
         return false;
-    const Mic* mic = MicAdapter::micOf(set.mic(part.micIndex));
+    const Mic* mic = MicAdapter::micOf(pad.micChannel(part.micIndex));
     return mic != nullptr && mic->isStereoOut();
 }
 
@@ -69,7 +71,8 @@ void Pad::receive(Member* into, const TransferInfo* info, float time)
     Pad* targetPad = into->kind() == kPadKind ? static_cast<Pad*>(into) : nullptr;
     const bool held = currentVelocity() != 0;
     MicSet& set = micSet();
-    const float rate = set.getSampleRate();
+    const MicOffsets& micDelays = micOffsets();
+    const float rate = sampleClock().sampleRate();
     bool levelBranchOpen = true;
 
     Beat* next = nullptr;
@@ -83,9 +86,9 @@ void Pad::receive(Member* into, const TransferInfo* info, float time)
             if (fadeValue <= 1.5f * time || 1.5f * time >= remaining)
                 continue;
             if (fadeValue <= 5.0f * time) {
-                int32_t offsets[MicSet::kMaxMics];
-                for (int32_t i = 0; i < MicSet::kMaxMics; ++i)
-                    offsets[i] = set.micOffset(i);
+                int32_t offsets[kMaxMics];
+                for (int32_t i = 0; i < kMaxMics; ++i)
+                    offsets[i] = micDelays.at(i);
                 v->fadeOut(time, offsets);
                 continue;
             }
@@ -97,9 +100,9 @@ void Pad::receive(Member* into, const TransferInfo* info, float time)
         if (info->flags & TransferInfo::kVolumeVelocity)
             velocity = velocityForGain(v->row, v->gain * keep, velocity);
 
-        int32_t delays[MicSet::kMaxMics];
-        for (int32_t i = 0; i < MicSet::kMaxMics; ++i)
-            delays[i] = set.micOffset(i);
+        int32_t delays[kMaxMics];
+        for (int32_t i = 0; i < kMaxMics; ++i)
+            delays[i] = micDelays.at(i);
         float fadeTime = time;
         bool faded = false;
         const SampleEnvelope* stats = rowStatistics(*this, v->row);
@@ -126,9 +129,9 @@ void Pad::receive(Member* into, const TransferInfo* info, float time)
                 int32_t previousGrowth = 0;
                 for (VoicePart* p = v->parts; p != nullptr; p = p->next) {
                     const int32_t mic = p->micIndex;
-                    if (mic < 0 || mic >= MicSet::kMaxMics)
+                    if (mic < 0 || mic >= kMaxMics)
                         continue;
-                    if (secondOfStereoPair(set, *p)) {
+                    if (secondOfStereoPair(*this, *p)) {
                         delays[mic] += previousGrowth;
                         continue;
                     }
@@ -145,7 +148,7 @@ void Pad::receive(Member* into, const TransferInfo* info, float time)
                     delays[mic] += previousGrowth;
                 }
             } else {
-                const int32_t largest = *std::max_element(delays, delays + MicSet::kMaxMics);
+                const int32_t largest = *std::max_element(delays, delays + kMaxMics);
                 for (int32_t& d : delays)
                     d += 2 * largest;
             }

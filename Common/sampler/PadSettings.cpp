@@ -12,7 +12,7 @@
 #include "foundation/FloatText.h"
 #include "sampler/KeyCode.h"
 #include "foundation/Log.h"
-#include "sampledata/MicSet.h"
+#include "sampledata/SampleClock.h"
 #include "sampler/Pad.h"
 #include "sampler/PadSettingTable.h"
 #include "kit/SettingBounds.h"
@@ -126,7 +126,7 @@ int Pad::readEntry(ReaderContext& ctx)
         readSetting(*setting, ctx);
         return 1;
     }
-    const float rate = micSet().getSampleRate();
+    const float rate = sampleClock().sampleRate();
     if (key == "key") {
         key_ = parseMidiKeyName(ctx.nextText());
     } else if (key == "gatherlonger") {
@@ -233,9 +233,7 @@ int32_t Pad::effectiveLayerLimit(int k) const
     const Pad* holder = this;
     for (int guard = 0; holder->rowCount() == 0 && holder->soundSource != nullptr && guard < 64; ++guard)
         holder = static_cast<const Pad*>(holder->soundSource);
-    const int32_t set = micSet().layerLimit(k);
-    const int32_t own = holder->layerLimits[size_t(k)];
-    return std::min(set < 0 ? 128 : set, own < 0 ? 128 : own);
+    return cappedLayerLimit(k, holder->layerLimits[size_t(k)]);
 }
 
 // --- resets --------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "mixer/MicAdapter.h"
 #include "sampledata/MicChannel.h"
 #include "sampler/Pad.h"
+#include "sampledata/SampleLibrary.h"
 #include "sampler/VoicePart.h"
 
 #include <algorithm>
@@ -556,7 +557,7 @@ void Sampler::connectAndDeduce()
     // What will stay silent is said once, while the kit is built: the notes
     // that later meet it find nothing new in the log. The library's folders
     // are looked through by the loader.
-    masterMicSet.requestSampleReport();
+    masterMicSet.library().requestSampleReport();
     for (auto* n = padHolder.padList().head(); n != nullptr; n = n->next) {
         Pad* pad = n->value;
         const int32_t rows = pad->loadSampleFiles(nullptr, padHolder.revstereo != 0);

@@ -11,6 +11,7 @@
 #include "kit/LibraryScan.h"
 #include "tools/librarytool/LibraryTool.h"
 #include "sampledata/MicSet.h"
+#include "sampledata/SampleLibrary.h"
 #include "kit/PadConfigRecords.h"
 #include "kit/SoundLibrary.h"
 #include "tools/testkit/TestKit.h"
@@ -137,9 +138,9 @@ TEST(InstrumentSetup, BuildsTheKitOfAnInstalledLibrary)
         EXPECT_EQ(mics.mic(2)->getName(), "OH");
         EXPECT_EQ(setup->micConf().layerLimits, (std::array<int, 3> {2, 4, 6}));
         EXPECT_TRUE(setup->micConf().mixes.has_value());
-        EXPECT_EQ(mics.getProductCount(), 1);
-        EXPECT_EQ(mics.productFor("Kick"), 1);
-        Farray* sample = mics.loadSample("Kick", 'B', 2, 0, nullptr);
+        EXPECT_EQ(mics.library().getProductCount(), 1);
+        EXPECT_EQ(mics.library().productFor("Kick"), 1);
+        Farray* sample = mics.library().loadSample("Kick", 'B', 2, 0, nullptr);
         ASSERT_NE(sample, nullptr);
         sample->release();
 

@@ -7,6 +7,7 @@
 #include "sampledata/FarrayRef.h"
 #include "foundation/Log.h"
 #include "sampledata/MicSet.h"
+#include "sampledata/SampleLibrary.h"
 #include "sampledata/SampleCache.h"
 #include "sampledata/SampleCacheFile.h"
 #include "sampledata/SampleEnvelope.h"
@@ -61,12 +62,12 @@ public:
     std::unique_ptr<MicSet> set() const
     {
         auto s = std::make_unique<MicSet>();
-        s->setLocation(kit.folder);
+        s->library().setLocation(kit.folder);
         for (const auto& mic : kit.spec.mics)
             s->createMic(mic.name);
         s->markOwnMics();
         s->numberMics();
-        s->addProduct("Core", kit.spec.productFolder, {1, 1, 0, 0, 0, 0, 0, 0, 9});
+        s->library().addProduct("Core", kit.spec.productFolder, {1, 1, 0, 0, 0, 0, 0, 0, 9});
         return s;
     }
 
@@ -76,8 +77,8 @@ public:
     {
         std::vector<FarrayRef> loaded;
         for (const Cell& c : cells)
-            loaded.emplace_back(s.loadSample(c.pad, c.letter, c.take, c.mic, nullptr));
-        s.closeSoundContainers();
+            loaded.emplace_back(s.library().loadSample(c.pad, c.letter, c.take, c.mic, nullptr));
+        s.library().closeSoundContainers();
         cache()->waitForWrites();
         return loaded;
     }
@@ -388,11 +389,11 @@ TEST(SampleCache, SixteenBitFilesAreKeptAsTheirIntegersAndPlayTheSameFloats)
         ASSERT_EQ(reversed[k], decoded[c][decoded[c].size() - 1 - k]) << k;
     }
     auto fourth = kit.set();
-    FarrayRef again(fourth->loadSample(kit.cells[c].pad, kit.cells[c].letter, kit.cells[c].take, kit.cells[c].mic,
+    FarrayRef again(fourth->library().loadSample(kit.cells[c].pad, kit.cells[c].letter, kit.cells[c].take, kit.cells[c].mic,
                                        nullptr));
     ASSERT_TRUE(again);
     EXPECT_EQ(framesOf(*again), decoded[c]) << "the cache keeps its integers";
-    fourth->closeSoundContainers();
+    fourth->library().closeSoundContainers();
 }
 
 // Statistics for a kit built from the cache need no sample file read: the
@@ -407,20 +408,20 @@ TEST(SampleCache, StatisticsAndEnvelopesComeFromTheCache)
         auto first = kit.set();
         std::vector<FarrayRef> samples;
         for (const Cell& c : kit.cells) {
-            samples.emplace_back(first->loadSample(c.pad, c.letter, c.take, c.mic, nullptr));
+            samples.emplace_back(first->library().loadSample(c.pad, c.letter, c.take, c.mic, nullptr));
             SampleEnvelope* e = SampleEnvelope::analyse(*samples.back(), 256);
             measured.push_back(e->figures());
             e->release();
         }
-        first->closeSoundContainers();
+        first->library().closeSoundContainers();
         kit.cache()->waitForWrites();
     }
     auto set = kit.set();
     for (size_t i = 0; i < kit.cells.size(); ++i) {
         const Cell& c = kit.cells[i];
-        const auto stats = set->readStatistics(c.pad, c.letter, c.take, c.mic, 512, false);
+        const auto stats = set->library().readStatistics(c.pad, c.letter, c.take, c.mic, 512, false);
         ASSERT_TRUE(stats);
-        FarrayRef sample(set->loadSample(c.pad, c.letter, c.take, c.mic, nullptr));
+        FarrayRef sample(set->library().loadSample(c.pad, c.letter, c.take, c.mic, nullptr));
         EXPECT_EQ(stats->frames, sample->frames());
         // The analysis the first load made is the one the file kept.
         ASSERT_NE(sample->store()->keptEnvelope(), nullptr) << i;
@@ -436,7 +437,7 @@ TEST(SampleCache, StatisticsAndEnvelopesComeFromTheCache)
         EXPECT_EQ(other->window(), 512);
         other->release();
     }
-    set->closeSoundContainers();
+    set->library().closeSoundContainers();
 }
 
 TEST(SampleCache, ADamagedShortenedOrForeignCacheFileIsRefusedAndMadeAgain)
@@ -568,8 +569,8 @@ TEST(SampleCache, APadThatChangesItsFramesChangesItsOwnCopy)
         auto one = kit.set();
         auto two = kit.set();
         const Cell& c = kit.cells[5];
-        FarrayRef a(one->loadSample(c.pad, c.letter, c.take, c.mic, nullptr));
-        FarrayRef b(two->loadSample(c.pad, c.letter, c.take, c.mic, nullptr));
+        FarrayRef a(one->library().loadSample(c.pad, c.letter, c.take, c.mic, nullptr));
+        FarrayRef b(two->library().loadSample(c.pad, c.letter, c.take, c.mic, nullptr));
         ASSERT_EQ(framesAt(*a), framesAt(*b));
         const std::vector<float> original = framesOf(*a);
         a->scale(0.25f);
@@ -578,10 +579,10 @@ TEST(SampleCache, APadThatChangesItsFramesChangesItsOwnCopy)
             ASSERT_EQ(a->data()[i], original[i] * 0.25f) << i;
             ASSERT_EQ(b->data()[i], original[a->frames() - 1 - i]) << i;
         }
-        FarrayRef third(kit.set()->loadSample(c.pad, c.letter, c.take, c.mic, nullptr));
+        FarrayRef third(kit.set()->library().loadSample(c.pad, c.letter, c.take, c.mic, nullptr));
         EXPECT_EQ(framesOf(*third), original);
-        one->closeSoundContainers();
-        two->closeSoundContainers();
+        one->library().closeSoundContainers();
+        two->library().closeSoundContainers();
     }
 }
 
@@ -660,14 +661,14 @@ TEST(SampleCache, AChannelLoadedAgainWhileItsOldFramesAreReleasedStaysLocked)
     const Cell& cell = kit.cells[0];
     const Cell& warm = kit.cells[1];
     auto first = kit.set();
-    FarrayRef old(first->loadSample(cell.pad, cell.letter, cell.take, cell.mic, nullptr));
+    FarrayRef old(first->library().loadSample(cell.pad, cell.letter, cell.take, cell.mic, nullptr));
     ASSERT_TRUE(old);
     ASSERT_TRUE(wholePagesLocked(framesAt(*old), uint64_t(old->frames()) * sizeof(float)));
     const std::vector<float> frames = framesOf(*old);
     // The second instance's load pass is open: its next load takes the
     // cache's lock once, in the lookup.
     auto second = kit.set();
-    FarrayRef warmed(second->loadSample(warm.pad, warm.letter, warm.take, warm.mic, nullptr));
+    FarrayRef warmed(second->library().loadSample(warm.pad, warm.letter, warm.take, warm.mic, nullptr));
     ASSERT_TRUE(warmed);
 
     // Held here: the holder's one call is its only turn with the lock.
@@ -691,7 +692,7 @@ TEST(SampleCache, AChannelLoadedAgainWhileItsOldFramesAreReleasedStaysLocked)
     if (holding) {
         loader = std::thread([&] {
             loaderTid = pid_t(::gettid());
-            loaded.reset(second->loadSample(cell.pad, cell.letter, cell.take, cell.mic, nullptr));
+            loaded.reset(second->library().loadSample(cell.pad, cell.letter, cell.take, cell.mic, nullptr));
         });
         while (loaderTid == 0)
             std::this_thread::yield();
@@ -721,8 +722,8 @@ TEST(SampleCache, AChannelLoadedAgainWhileItsOldFramesAreReleasedStaysLocked)
     ASSERT_TRUE(loaded);
     EXPECT_EQ(framesOf(*loaded), frames);
     EXPECT_TRUE(wholePagesLocked(framesAt(*loaded), uint64_t(loaded->frames()) * sizeof(float)));
-    first->closeSoundContainers();
-    second->closeSoundContainers();
+    first->library().closeSoundContainers();
+    second->library().closeSoundContainers();
 }
 
 // A cache that cannot be written (a full disk) leaves nothing behind; the

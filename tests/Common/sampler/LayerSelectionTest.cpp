@@ -12,6 +12,7 @@
 #include "foundation/ReaderContext.h"
 #include "sampler/Layer.h"
 #include "sampledata/MicSet.h"
+#include "sampledata/SampleLibrary.h"
 #include "sampler/Pad.h"
 #include "sampledata/SampleFile.h"
 #include "tools/testkit/TestKit.h"
@@ -32,8 +33,8 @@ public:
             sample->data()[i] = 0.5f * std::sin(0.3f * float(i));
         for (const std::string& name : names)
             EXPECT_TRUE(writeSampleWaveFile((folder + "/" + name + ".wav").c_str(), 16, sample.get(), nullptr, nullptr));
-        set.setLocation(dir.path());
-        set.addProduct("Test", "Sounds", {});
+        set.library().setLocation(dir.path());
+        set.library().addProduct("Test", "Sounds", {});
         set.createMic("M");
         set.numberMics();
     }

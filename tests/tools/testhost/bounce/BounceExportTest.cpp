@@ -5,6 +5,7 @@
 #include "platform/vst2/AudioEffect.h"
 #include "tests/tools/testhost/bounce/BounceKit.h"
 #include "sampledata/MicSet.h"
+#include "sampledata/SampleLibrary.h"
 #include "sampler/Pad.h"
 #include "tools/testhost/TestHost.h"
 #include "plugin/Zod2Idiz.h"
@@ -41,7 +42,7 @@ TEST(BounceExport, EditedSamplesAreWrittenBackWithTheirRange)
 
     // The kit's sound archive among the loaded containers (no library text
     // registers one yet); a pad it does not hold exports nothing.
-    ASSERT_TRUE(pad->micSet().addSoundContainer("Sounds/kit.bwbw"));
+    ASSERT_TRUE(pad->library().addSoundContainer("Sounds/kit.bwbw"));
     instrument->startBounceSelection(target.path(), 24, BounceState::kExportSamples, nullptr, pad);
     pad->enableAllLayers();
     pad->loadEnabledLayers();
