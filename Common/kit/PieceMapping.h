@@ -9,10 +9,21 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "kit/PieceParser.h"
+
+// What readers of a kit piece's identity need, without the piece: its
+// name, its priority (0 for the main pieces) and its main key (-1 when none).
+// The name is the piece's own text and lives as long as the mapping.
+struct PieceFacts
+{
+    std::string_view name;
+    int prio = 0;
+    int mainKey = -1;
+};
 
 class PieceMapping
 {
@@ -35,6 +46,12 @@ public:
     // then its descendants, before the next top-level piece; null when none.
     virtual const PieceParser* findPieceByName(std::string_view name) const = 0;
 
+    // The facts of the piece getPiece, findPieceByName and findPieceByNote
+    // find; none when they find none.
+    std::optional<PieceFacts> factsAt(int64_t index) const;
+    std::optional<PieceFacts> factsByName(std::string_view name) const;
+    std::optional<PieceFacts> factsByNote(int note) const;
+
     // Index of the piece with the highest score: hits above velocity 10 over
     // the whole loop divided by 4 to the power of the piece's prio (single
     // precision); the first piece strictly above the best so far wins. When
@@ -53,9 +70,33 @@ protected:
     ~PieceMapping() = default;
 
 private:
+    static std::optional<PieceFacts> factsOf(const PieceParser* piece);
+
     template <PieceLoop L>
     int bestPiece(const L& loop, bool includeKickSnare, double from, double to, int minVelocity) const;
 };
+
+inline std::optional<PieceFacts> PieceMapping::factsOf(const PieceParser* piece)
+{
+    if (piece == nullptr)
+        return std::nullopt;
+    return PieceFacts {piece->name(), piece->prio(), piece->mainKey()};
+}
+
+inline std::optional<PieceFacts> PieceMapping::factsAt(int64_t index) const
+{
+    return factsOf(getPiece(index));
+}
+
+inline std::optional<PieceFacts> PieceMapping::factsByName(std::string_view name) const
+{
+    return factsOf(findPieceByName(name));
+}
+
+inline std::optional<PieceFacts> PieceMapping::factsByNote(int note) const
+{
+    return factsOf(findPieceByNote(note));
+}
 
 template <PieceLoop L>
 int PieceMapping::bestPiece(const L& loop, bool includeKickSnare, double from, double to, int minVelocity) const

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <unordered_set>
 
 #include "kit/KitPieceProvider.h"
@@ -15,7 +16,6 @@
 #include "database/SQLMidiConnection.h"
 #include "database/SQLiteLockWait.h"
 #include "foundation/Log.h"
-#include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
 #include "provider/SQLMainPageBridge.h"
 
@@ -134,8 +134,8 @@ std::unique_ptr<FilterColumn> pieceColumn(int kind, const char* title, const std
 // there is no mapping or no such piece.
 int priorityInMapping(const PieceVendor* mapping, const std::string& name)
 {
-    const PieceParser* piece = mapping != nullptr ? mapping->findPieceByName(name) : nullptr;
-    return piece != nullptr ? piece->prio() : -1;
+    const auto piece = mapping != nullptr ? mapping->factsByName(name) : std::nullopt;
+    return piece ? piece->prio : -1;
 }
 
 } // namespace
@@ -426,8 +426,9 @@ bool ProviderFilterModel::markUnplayableKitPieces()
             continue;
         for (const auto& entry : column->entries)
         {
-            const PieceParser* piece = mapping != nullptr ? mapping->findPieceByName(entry->nameAndId.first) : nullptr;
-            entry->hidden = piece == nullptr || piece->name() == ProviderTypes::kNoMatchPiece;
+            const auto piece =
+                mapping != nullptr ? mapping->factsByName(entry->nameAndId.first) : std::nullopt;
+            entry->hidden = !piece || piece->name == ProviderTypes::kNoMatchPiece;
             if (entry->selected && entry->hidden)
                 selectedHidden = true;
         }
@@ -547,15 +548,15 @@ void ProviderFilterModel::applyFilterAvailability(const FilterAvailability& avai
             {
                 if (mapping == nullptr)
                     continue;
-                const PieceParser* piece = mapping->findPieceByName(entry->nameAndId.first);
-                if (piece != nullptr && piece->name() != ProviderTypes::kNoMatchPiece)
+                const auto piece = mapping->factsByName(entry->nameAndId.first);
+                if (piece && piece->name != ProviderTypes::kNoMatchPiece)
                 {
                     entry->hidden = false;
                 }
                 else
                 {
                     entry->hidden = true;
-                    if (piece == nullptr)
+                    if (!piece)
                         entry->selected = false;
                 }
             }

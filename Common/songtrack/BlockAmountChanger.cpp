@@ -7,7 +7,6 @@
 #include "midi/MidiDrumContainerListener.h"
 #include "midi/MidiLoop.h"
 #include "songtrack/PercussionVariations.h"
-#include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
 
 namespace {
@@ -103,12 +102,12 @@ void BlockAmountChanger::changeInstrumentAmount(MidiDrumContainer& block, double
         }
         PieceVendor* vendor = block.getPieceVendor();
         if (seed != -1 && vendor && !playedIn(*listener, block.getGrooveLoop(), d, from, to)) {
-            const PieceParser* piece = vendor->findPieceByNote(seed);
-            const PieceParser* pedal = vendor->findPieceByName("Hi-Hat Pedal");
+            const auto piece = vendor->factsByNote(seed);
+            const auto pedal = vendor->factsByName("Hi-Hat Pedal");
             // An unplayed hi-hat grows from its pedal when the pedal plays on the same instrument.
-            if (piece && piece->name() == "Hi-Hat" && pedal && pedal->mainKey() >= 0 &&
-                listener->instrumentOfNote(pedal->mainKey()) == listener->instrumentOfNote(seed))
-                seed = pedal->mainKey();
+            if (piece && piece->name == "Hi-Hat" && pedal && pedal->mainKey >= 0 &&
+                listener->instrumentOfNote(pedal->mainKey) == listener->instrumentOfNote(seed))
+                seed = pedal->mainKey;
         }
 
         double engineAmount = amount;

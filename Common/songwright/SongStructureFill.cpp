@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "midi/Accent.h"
 #include "foundation/Log.h"
@@ -10,7 +11,6 @@
 #include "midi/MidiLoop.h"
 #include "foundation/PathUtil.h"
 #include "songwright/SongwrightLoops.h"
-#include "kit/PieceParser.h"
 #include "kit/PieceMapping.h"
 
 namespace {
@@ -180,10 +180,10 @@ bool fillSongStructure(MRV2SongMidiTrack& track, const StructureFillInput& in)
             const PieceMapping* vendor = block->getPieceMapping();
             if (vendor != nullptr && previous != nullptr && !previous->transforms.empty() &&
                 previous->getPlayingLoop() != nullptr) {
-                const PieceParser* own = vendor->findPieceByNote(block->transforms.front().grooveNote);
+                const std::optional<PieceFacts> own = vendor->factsByNote(block->transforms.front().grooveNote);
                 const int dominant = vendor->dominantPiece(*previous->getPlayingLoop());
-                const PieceParser* theirs = dominant >= 0 ? vendor->getPiece(dominant) : nullptr;
-                if (own != nullptr && own->prio() == 0 && theirs != nullptr && theirs->prio() == 0)
+                const std::optional<PieceFacts> theirs = dominant >= 0 ? vendor->factsAt(dominant) : std::nullopt;
+                if (own && own->prio == 0 && theirs && theirs->prio == 0)
                     block->setPowerhandNote(previous->transforms.front().grooveNote, 0, false, std::string());
             }
         }

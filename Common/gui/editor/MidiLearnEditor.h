@@ -12,15 +12,14 @@
 #include <vector>
 
 #include "plugin/ActionBinding.h"
-#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CControl.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
 #include "gui/widgets/CHitPad.h"
 #include "foundation/Log.h"
 #include "gui/editor/params/EditorParameters.h"
+#include "gui/editor/MidiLearnSign.h"
 #include "plugin/MidiActionUser.h"
-#include "gui/widgets/CPict.h"
 #include "gui/widgets/TextViews.h"
 
 template <class Base, class Plug>
@@ -193,19 +192,18 @@ public:
     // taken) takes the overlay down.
     void serveLearnState()
     {
-        if ((learnOverlay || learnSignShown) && learnPlug && !learnPlug->learning())
+        if ((learnOverlay || learnSign.isShown()) && learnPlug && !learnPlug->learning())
             hideLearnOverlay();
     }
 
     void destroyViews() override
     {
         // Learning that the closing window showed ends with it; the views go with the frame.
-        if (learnPlug && (learnOverlay || learnSignShown) && learnPlug->learning())
+        if (learnPlug && (learnOverlay || learnSign.isShown()) && learnPlug->learning())
             learnPlug->abortLearn();
         learnOverlay = nullptr;
         learnedCopy = nullptr;
-        learnSign = nullptr;
-        learnSignShown = false;
+        learnSign.dropWithFrame();
         learnedControl = nullptr;
         releaseMenus();
         Base::destroyViews();
@@ -226,7 +224,7 @@ public:
     CIdMenu* getLearnSubMenu() const { return learnSubMenu; }
     CViewContainerGrey* getLearnOverlay() const { return learnOverlay; }
     VSTGUI::CView* getLearnedCopy() const { return learnedCopy; }
-    CPict* getLearnSign() const { return learnSignShown ? learnSign : nullptr; }
+    CPict* getLearnSign() const { return learnSign.shownPicture(); }
 
 protected:
     void actOnChoice(int32_t choice)
@@ -270,26 +268,7 @@ protected:
             learnOverlay->addView(new CHitPad(all, this, kTagLearnOverlay));
             frame->addView(learnOverlay);
             frame->invalid();
-        } else if (learnSignId > 0) {
-            if (!learnSign) {
-                // The skin image with the sign's id, made once per opening.
-                auto* image = new VSTGUI::CBitmap(VSTGUI::CResourceDescription(learnSignId));
-                if (image->getWidth() <= 0) {
-                    logDebug("MIDI learn: no sign image %d\n", int(learnSignId));
-                    image->forget();
-                    return;
-                }
-                learnSign = new CPict(VSTGUI::CRect(0, 0, image->getWidth(), image->getHeight()), image);
-                image->forget();   // the picture keeps its own reference
-                frame->addView(learnSign);
-            }
-            VSTGUI::CRect sign = learnSign->getViewSize();
-            sign.offset(-sign.left, -sign.top);
-            sign.offset((at.left + at.right - sign.getWidth()) / 2, (at.top + at.bottom - sign.getHeight()) / 2);
-            learnSign->setViewSize(sign);
-            learnSign->setMouseableArea(sign);
-            learnSign->setVisible(true);
-            learnSignShown = true;
+        } else if (learnSignId > 0 && learnSign.showCentredOn(frame, learnSignId, at)) {
             frame->invalid();
         }
     }
@@ -302,13 +281,7 @@ protected:
         }
         learnOverlay = nullptr;
         learnedCopy = nullptr;
-        if (learnSign && learnSignShown) {
-            // Moved out of sight, kept for the next control.
-            learnSign->setViewSize(VSTGUI::CRect(-1000, -1000, -1000 + learnSign->getWidth(),
-                                                 -1000 + learnSign->getHeight()));
-            learnSign->setVisible(false);
-        }
-        learnSignShown = false;
+        learnSign.hide();
     }
 
     void releaseMenus()
@@ -333,8 +306,7 @@ protected:
     VSTGUI::CControl* learnedControl = nullptr;
     VSTGUI::CView* learnedCopy = nullptr;
     CViewContainerGrey* learnOverlay = nullptr;   // owned by the frame
-    CPict* learnSign = nullptr;                   // owned by the frame
-    bool learnSignShown = false;
+    MidiLearnSign learnSign;
     uint8_t learnGrey = 0;
     uint8_t learnOpacity = 0;
     int32_t learnSignId = 0;

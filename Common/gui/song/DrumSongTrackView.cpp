@@ -13,7 +13,6 @@
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiDrumContainerListener.h"
 #include "midi/MidiLoop.h"
-#include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
 #include "gui/song/SongScrollBar.h"
 #include "gui/song/SongViewEditor.h"
@@ -450,10 +449,10 @@ void DrumSongTrackView::buildPasteMenu(CIdMenu& menu)
     {
         if (!played[i])
             continue;
-        const PieceParser* piece = vendor->getPiece(static_cast<int64_t>(i));
-        if (!piece || piece->name() == "(nomatch)")
+        const auto piece = vendor->factsAt(static_cast<int64_t>(i));
+        if (!piece || piece->name == "(nomatch)")
             continue;
-        std::string name = piece->name();
+        std::string name(piece->name);
         if (name == "Hi-Hat Closed" || name == "Hi-Hat Open")
         {
             if (hiHat)

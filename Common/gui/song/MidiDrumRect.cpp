@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "gui/widgets/SkinImageSource.h"
 #include "platform/vstgui/draw/CBitmap.h"
@@ -15,7 +16,6 @@
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiDrumContainerListener.h"
 #include "midi/MidiLoop.h"
-#include "kit/PieceParser.h"
 #include "kit/PieceMapping.h"
 
 using namespace VSTGUI;
@@ -311,8 +311,8 @@ void MidiDrumRect::rebuildDots()
         const int piece = vendor.indexOfPieceByNote(e.data1);
         if (piece < 0)
             continue;
-        const PieceParser* parser = vendor.getPiece(piece);
-        if (!parser || parser->name() == "(nomatch)")
+        const std::optional<PieceFacts> facts = vendor.factsAt(piece);
+        if (!facts || facts->name == "(nomatch)")
             continue;
         CBitmap* dot = noteImages && e.data1 < noteImages->size() && (*noteImages)[e.data1] ? (*noteImages)[e.data1]
                                                                                                : noteDot;

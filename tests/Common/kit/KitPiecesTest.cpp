@@ -2,11 +2,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "foundation/ConfigFile.h"
 #include "kit/KitPieceProvider.h"
 #include "tests/Common/kit/KitTestSupport.h"
+#include "kit/PieceMapping.h"
 #include "kit/PieceParser.h"
 #include "kit/PieceVendor.h"
 #include "kit/PieceVendorRef.h"
@@ -186,6 +188,45 @@ TEST(KitPieces, FindPieceByNameIsDepthFirst)
     EXPECT_EQ(vendor->indexOfPieceByName("Deep"), 3);
     EXPECT_EQ(vendor->indexOfPieceByNote(2), 0);
     EXPECT_EQ(vendor->indexOfPieceByNote(3), 1);
+}
+
+// The facts readers take from a mapping are those of the piece the same
+// lookup finds, read through the interface; a lookup that finds none gives none.
+TEST(KitPieces, FactsFollowTheLookupsThroughTheInterface)
+{
+    const Vendor vendor("name \"Kick\" {\n prio 0\n note 36\n}\n"
+                        "name \"Hats\" {\n prio 2\n note 42 46\n mainkey 46\n name \"Pedal\" {\n  prio 3\n  note 44\n }\n}\n");
+    const PieceMapping& mapping = *vendor.vendor;
+    struct Row
+    {
+        const char* lookup;
+        std::optional<PieceFacts> facts;
+        const PieceParser* piece;
+    };
+    const Row rows[] = {
+        {"index 0", mapping.factsAt(0), mapping.getPiece(0)},
+        {"index 1", mapping.factsAt(1), mapping.getPiece(1)},
+        {"child by name", mapping.factsByName("Pedal"), mapping.findPieceByName("Pedal")},
+        {"note of a child", mapping.factsByNote(44), mapping.findPieceByNote(44)},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.lookup);
+        ASSERT_TRUE(row.facts.has_value());
+        ASSERT_NE(row.piece, nullptr);
+        // The name is the piece's own text, not a copy that goes away.
+        EXPECT_EQ(row.facts->name.data(), row.piece->name().data());
+        EXPECT_EQ(row.facts->name, row.piece->name());
+        EXPECT_EQ(row.facts->prio, row.piece->prio());
+        EXPECT_EQ(row.facts->mainKey, row.piece->mainKey());
+    }
+    EXPECT_EQ(mapping.factsAt(1)->mainKey, 46);
+    EXPECT_EQ(mapping.factsByName("Pedal")->prio, 3);
+    EXPECT_EQ(mapping.factsByNote(44)->name, "Hats");   // a child's note finds its top-level piece
+    EXPECT_FALSE(mapping.factsAt(-1));
+    EXPECT_FALSE(mapping.factsAt(2));
+    EXPECT_FALSE(mapping.factsByName("pedal"));
+    EXPECT_FALSE(mapping.factsByNote(37));
 }
 
 TEST(KitPieces, PieceOperationsOnLoops)

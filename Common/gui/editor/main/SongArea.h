@@ -23,7 +23,6 @@ class CViewContainer;
 }
 class BitmapCache;
 class CIdMenu;
-class CPict;
 class MidiDrumContainerListener;
 class MVSongMidiTrack;
 class SongMidiTrack;
@@ -103,7 +102,7 @@ public:
     // The window closed: every pointer goes.
     void forget();
 
-    CPict* arrangerBackground = nullptr;
+    VSTGUI::CView* arrangerBackground = nullptr;   // the arranger's backdrop picture
     VSTGUI::CControl* songwrightButton = nullptr;
     VSTGUI::CView* undoPlaceholder = nullptr;
     VSTGUI::CControl* undoButton = nullptr;

@@ -28,7 +28,6 @@ class CView;
 class CViewContainer;
 }
 class CIdMenu;
-class CPict;
 class Label;
 class RemoveFileDialog;
 class RenameFileDialog;
@@ -39,7 +38,7 @@ class VelocitySlider;
 struct BrowserPageViews
 {
     VSTGUI::COnOffButton* originalTempoButton = nullptr;
-    CPict* tempoFactorPicture = nullptr;
+    VSTGUI::CView* tempoFactorPicture = nullptr;   // the picture of the tempo factor
     VSTGUI::COnOffButton* tempoFactorButton = nullptr;
     CIdMenu* tempoFactorMenu = nullptr;
     VelocitySlider* velocitySlider = nullptr;

@@ -16,6 +16,7 @@
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/CPict.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "platform/vstgui/view/CSlider.h"
 #include "platform/vstgui/view/CTextEdit.h"

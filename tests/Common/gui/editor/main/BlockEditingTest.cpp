@@ -23,6 +23,7 @@
 #include "platform/vstgui/headless/PixelProbes.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/CPict.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "platform/vstgui/headless/HeadlessBackend.h"
 #include "platform/vstgui/headless/HeadlessFrame.h"

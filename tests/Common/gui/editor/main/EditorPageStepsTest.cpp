@@ -22,6 +22,7 @@
 #include "gui/editor/mixer/CMixer.h"
 #include "gui/widgets/CHoverOnOffButton.h"
 #include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/CPict.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "midi/SongMidiTrack.h"
 #include "tests/Common/gui/editor/ModalPageControls.h"

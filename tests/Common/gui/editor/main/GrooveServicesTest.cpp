@@ -22,6 +22,7 @@
 #include "platform/vstgui/view/CControl.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/CPict.h"
 #include "gui/editor/dialogs/EditorDialogs.h"
 #include "gui/editor/main/EditorGrooveServices.h"
 #include "gui/editor/main/EditorProviderBridge.h"
