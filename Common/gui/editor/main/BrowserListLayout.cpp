@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/AnimationTimingFunctions.h"
 #include "platform/vstgui/view/Animator.h"
 #include "platform/vstgui/view/CFrame.h"
