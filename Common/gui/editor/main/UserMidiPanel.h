@@ -19,12 +19,12 @@
 
 class BitmapCache;
 class GrooveBase;
+class GrooveLibraryExport;
 class MRV2FileSelector;
 class MidiPlayer;
 class MidiDrumContainer;
 class MidiDrumContainerListener;
 class MidiLoop;
-class SQLMidiConnection;
 class SongMidiTrack;
 class StringList;
 class UserMidiRows;
@@ -168,7 +168,7 @@ public:
     // Writes each library of the MIDI library folder that the user groove
     // database lists into Database/<folder>/midiDB of the documents folder;
     // answers how many were written.
-    int exportLibraryDatabases(SQLMidiConnection& userDatabase);
+    int exportLibraryDatabases(GrooveLibraryExport& userDatabase);
 
     // --- the panel's file list and tree as the browser page shows them -------------------------
     // A groove file (portable or real path) read as a loop, from a container too; none when unreadable.
