@@ -22,7 +22,10 @@
 #include <vector>
 
 #include "database/GrooveDatabaseRecords.h"
+#include "database/GrooveFilterAvailability.h"
 #include "database/GrooveIndexSource.h"
+#include "database/GrooveLibraryExport.h"
+#include "database/GrooveLibraryList.h"
 #include "database/MidiLibraryInfo.h"
 #include "database/TagGroupInfo.h"
 #include "database/TagInfo.h"
@@ -51,7 +54,8 @@ struct GrooveAddQueries;
 class SQLMidiConnectionHelper;
 class SQLQuery;
 
-class SQLMidiConnection : public SQLConnection, public groovedb::GrooveIndexSource
+class SQLMidiConnection : public SQLConnection, public groovedb::GrooveIndexSource, public GrooveLibraryList,
+                          public GrooveFilterAvailability, public GrooveLibraryExport
 {
 public:
     // services (the editor's) is not owned and may be null.
@@ -179,7 +183,7 @@ public:
     // kit pieces under the whole filter, each one-of group without its own
     // terms. An empty filter answers allFilterIds, refreshed first when the
     // database changed since it was filled.
-    FilterIdSets getAvailableFilterIds(GrooveQuery filter);
+    FilterIdSets getAvailableFilterIds(GrooveQuery filter) override;
     // The filter values some groove uses (every library of the library list).
     FilterIdSets getAllFilterIds();
     // Result rows of these grooves, ranked, to the run's listener.
@@ -316,7 +320,7 @@ public:
     // id). A row count above 0 limits the list.
     std::vector<MidiEntityInfo> getCandidatesByIntensity(std::string entityId, int32_t partType, int32_t rowCount);
 
-    // Favourite lists and library path tests ---------------------------------
+    // Favourite lists ------------------------------------------------------
     // (folder, file name, library path) of every favourite; of one library
     // when the id is not empty.
     std::vector<FavoriteEntry> getFavoriteFiles(std::string libraryId);
@@ -326,10 +330,8 @@ public:
     // per parent with the library path in its folder replaced by the parent
     // key (no such copy when the folder does not contain the library path).
     std::vector<FavoriteEntry> getFavoriteFilesWithParents();
-    // Exact byte comparisons against the cached library list.
-    bool hasLibraryPath(std::string libraryPath) const;
-    bool isUserLibraryPath(const std::string& libraryPath) const;
-    bool isVersionedLibraryPath(const std::string& libraryPath) const;
+    // The cached library list (SQLConnection::libraries).
+    const std::vector<MidiLibraryInfo>& libraryRows() const override { return libraries; }
 
     // Cleanup and record maintenance -----------------------------------------
     // Deletes the LIBRARY, PATHS, FILENAMES and HEADER rows no groove refers
@@ -378,7 +380,7 @@ public:
     // Writes the library with that path, ids kept, into a new file beside
     // targetPath in one transaction, checks it and renames it over
     // targetPath; targetPath is untouched unless everything succeeded.
-    LibraryExportResult exportLibraryDatabase(const std::string& targetPath, const std::string& libraryPath);
+    LibraryExportResult exportLibraryDatabase(const std::string& targetPath, const std::string& libraryPath) override;
 
     // The tap-rhythm match (TapRhythmMatch.h) on this file's indexes -------
     // The most results matchHitPatterns gives.

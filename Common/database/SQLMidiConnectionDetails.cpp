@@ -232,33 +232,3 @@ std::vector<FavoriteEntry> SQLMidiConnection::getFavoriteFilesWithParents()
     }
     return entries;
 }
-
-bool SQLMidiConnection::hasLibraryPath(std::string libraryPath) const
-{
-    for (const MidiLibraryInfo& library : libraries)
-    {
-        if (library.path == libraryPath)
-            return true;
-    }
-    return false;
-}
-
-bool SQLMidiConnection::isUserLibraryPath(const std::string& libraryPath) const
-{
-    for (const MidiLibraryInfo& library : libraries)
-    {
-        if (library.noVersion && library.path == libraryPath)
-            return true;
-    }
-    return false;
-}
-
-bool SQLMidiConnection::isVersionedLibraryPath(const std::string& libraryPath) const
-{
-    for (const MidiLibraryInfo& library : libraries)
-    {
-        if (library.path == libraryPath)
-            return !library.noVersion;
-    }
-    return false;
-}

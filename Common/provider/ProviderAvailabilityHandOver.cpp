@@ -6,9 +6,11 @@
 #include <mutex>
 #include <utility>
 
-#include "database/SQLMidiConnection.h"
+#include "database/GrooveDatabaseRecords.h"
+#include "database/GrooveFilterAvailability.h"
+#include "database/GrooveQuery.h"
 
-void ProviderAvailabilityHandOver::readTags(SQLMidiConnection* connection)
+void ProviderAvailabilityHandOver::readTags(GrooveFilterAvailability* connection)
 {
     if (connection == nullptr)
         return;

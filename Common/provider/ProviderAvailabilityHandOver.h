@@ -16,13 +16,13 @@
 #include "provider/FilterAvailability.h"
 #include "database/GrooveQuery.h"
 
-class SQLMidiConnection;
+class GrooveFilterAvailability;
 
 struct ProviderAvailabilityHandOver
 {
     // Tag reader: the values still found under tagReaderQuery_ on
     // connection, published unless the reader is being stopped.
-    void readTags(SQLMidiConnection* connection);
+    void readTags(GrooveFilterAvailability* connection);
     // Any thread: a copy of the last published record (empty without one),
     // or the record itself, shared.
     FilterAvailability getFilterAvailability() const;

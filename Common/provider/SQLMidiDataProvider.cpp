@@ -480,6 +480,8 @@ bool SQLMidiDataProvider::isUserMidiRemoveThreadRunning() const
     return workers->isRunning(&ProviderWorkerSlots::userMidiRemoveThread);
 }
 
+const GrooveLibraryList* SQLMidiDataProvider::getUserLibraryList() const { return getUserConnection(); }
+
 bool SQLMidiDataProvider::isDatabaseUsable()
 {
     return SQLDataProvider::isDatabaseUsable() && !isUserMidiThreadRunning() && !isUserMidiRemoveThreadRunning();

@@ -44,6 +44,7 @@
 #include "provider/SearchSnapshot.h"
 #include "provider/UserMidiLibrary.h"
 
+class GrooveLibraryList;
 class Knockseek;
 class MidiContainer;
 class MidiFile;
@@ -114,6 +115,7 @@ public:
     int getCountedFileCount() const override { return SQLDataProvider::getCountedFileCount(); }
     bool isTagReaderRunning() const override { return SQLDataProvider::isTagReaderRunning(); }
     SQLMidiConnection* getUserConnection() const override { return SQLDataProvider::getUserConnection(); }
+    const GrooveLibraryList* getUserLibraryList() const override;
     bool isJobRunning() const override { return SQLDataProvider::isJobRunning(); }
     void setJobEnabled(bool enabled) override { SQLDataProvider::setJobEnabled(enabled); }
     void stopBackgroundExecute() override { SQLDataProvider::stopBackgroundExecute(); }

@@ -10,6 +10,7 @@
 
 #include "kit/MountInfo.h"
 
+class GrooveLibraryList;
 class MidiFile;
 class SQLMidiConnection;
 
@@ -22,6 +23,8 @@ public:
     virtual bool isUserDatabaseReady() = 0;
     virtual bool isDatabaseUsable() = 0;
     virtual SQLMidiConnection* getUserConnection() const = 0;
+    // The user database's library list; null without a user connection.
+    virtual const GrooveLibraryList* getUserLibraryList() const = 0;
 
     // Adds one MIDI file (connection null: the user database); false when it
     // is registered already (checked with commit) or cannot be stored.

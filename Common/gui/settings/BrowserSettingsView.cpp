@@ -18,7 +18,8 @@
 #include "foundation/Log.h"
 #include "kit/MountInfo.h"
 #include "foundation/PathUtil.h"
-#include "database/SQLMidiConnection.h"
+#include "database/GrooveLibraryList.h"
+#include "database/MidiLibraryInfo.h"
 #include "provider/UserMidiLibrary.h"
 #include "gui/settings/SettingsHost.h"
 #include "platform/vstgui/view/FileManagerName.h"
@@ -204,24 +205,24 @@ BrowserSettingsView::~BrowserSettingsView()
     exclamation->forget();
 }
 
-SQLMidiConnection* BrowserSettingsView::connection() const
+const GrooveLibraryList* BrowserSettingsView::userLibraryList() const
 {
     UserMidiLibrary* library = editor->getUserMidiLibrary();
-    return library != nullptr ? library->getUserConnection() : nullptr;
+    return library != nullptr ? library->getUserLibraryList() : nullptr;
 }
 
 bool BrowserSettingsView::isIncluded(const std::string& path) const
 {
-    const SQLMidiConnection* c = connection();
+    const GrooveLibraryList* c = userLibraryList();
     return c != nullptr && c->isUserLibraryPath(path);
 }
 
 bool BrowserSettingsView::isLibraryFolder(const std::string& folderName) const
 {
-    const SQLMidiConnection* c = connection();
+    const GrooveLibraryList* c = userLibraryList();
     if (c == nullptr)
         return false;
-    return std::any_of(c->libraries.begin(), c->libraries.end(), [&](const MidiLibraryInfo& library) {
+    return std::any_of(c->libraryRows().begin(), c->libraryRows().end(), [&](const MidiLibraryInfo& library) {
         return !library.noVersion && pathLastComponent(library.path) == folderName;
     });
 }
@@ -294,9 +295,9 @@ void BrowserSettingsView::rebuild()
     }
 
     const MountInfoList& libraries = editor->getUserLibraries();
-    if (const SQLMidiConnection* c = connection())
+    if (const GrooveLibraryList* c = userLibraryList())
     {
-        for (const MidiLibraryInfo& entry : c->libraries)
+        for (const MidiLibraryInfo& entry : c->libraryRows())
         {
             if (!entry.noVersion || isDirectory(entry.path) || entry.path == myMidiFiles)
                 continue;

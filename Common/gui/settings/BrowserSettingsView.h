@@ -16,9 +16,9 @@
 class CIdMenu;
 class COnOffButtonWithText;
 class DatabaseDialog_Settings;
+class GrooveLibraryList;
 class Label;
 class LSScrollbarDrawer;
-class SQLMidiConnection;
 
 namespace VSTGUI {
 class CKickButton;
@@ -144,7 +144,8 @@ private:
     friend class UserFolderEntity;
     UserFolderEntity* addRow(const std::string& path, const std::string& name, UserFolderEntity::Kind kind,
                              bool checked);
-    SQLMidiConnection* connection() const;
+    // The user database's library list; null without a user database.
+    const GrooveLibraryList* userLibraryList() const;
     bool isIncluded(const std::string& path) const;
     bool isLibraryFolder(const std::string& folderName) const;
     void addUserLibrary();

@@ -8,7 +8,8 @@
 #include "midi/MidiFile.h"
 #include "foundation/PathUtil.h"
 #include "foundation/PortableMidiPath.h"
-#include "database/SQLMidiConnection.h"
+#include "database/GrooveLibraryList.h"
+#include "database/MidiLibraryInfo.h"
 #include "provider/UserMidiLibrary.h"
 
 namespace {
@@ -33,11 +34,11 @@ bool EditorUserMidiRows::canAddUserMidi()
 std::string EditorUserMidiRows::storedLibraryPath(const std::string& root) const
 {
     UserMidiLibrary* p = databaseHolder.userMidiLibrary();
-    SQLMidiConnection* user = p ? p->getUserConnection() : nullptr;
+    const GrooveLibraryList* user = p ? p->getUserLibraryList() : nullptr;
     if (!user || root.empty())
         return {};
     const std::string wanted = comparableFolder(root);
-    for (const MidiLibraryInfo& library : user->libraries)
+    for (const MidiLibraryInfo& library : user->libraryRows())
         if (library.noVersion && comparableFolder(library.path) == wanted)
             return library.path;
     return {};

@@ -99,7 +99,7 @@ class Label;
 class MLParameterBase;
 class ParameterEditor;
 class UserFileSystemProvider;
-class SQLMidiConnection;
+class GrooveLibraryExport;
 class Zod2Idiz;
 class MidiFolderPaths;
 class InstrumentSongLink;
@@ -235,7 +235,7 @@ public:
     // Writes each library of the MIDI library folder that the user groove
     // database lists into Database/<folder>/midiDB of the documents folder;
     // answers how many were written.
-    int exportLibraryDatabases(SQLMidiConnection& userDatabase);
+    int exportLibraryDatabases(GrooveLibraryExport& userDatabase);
     bool isLibraryExportRunning() const { return session->libraryExportRunning; }
     bool isDatabaseChanged() const { return session->databaseChanged; }
     // A modal alert page, only while the window is open (an alert asked for

@@ -405,7 +405,7 @@ void Mrv2MainEditor::removeUserMount(const std::string& name)
     transfer->browserRebuildPending |= groovePaths->removeUserMount(name);
 }
 
-int Mrv2MainEditor::exportLibraryDatabases(SQLMidiConnection& userDatabase)
+int Mrv2MainEditor::exportLibraryDatabases(GrooveLibraryExport& userDatabase)
 {
     return userMidiPart().exportLibraryDatabases(userDatabase);
 }

@@ -19,6 +19,7 @@
 
 class BitmapCache;
 class GrooveBase;
+class GrooveLibraryExport;
 class InstrumentSongLink;
 class MRV2FileSelector;
 class MidiFolderPaths;
@@ -26,7 +27,6 @@ class MidiPlayer;
 class MidiDrumContainer;
 class MidiDrumContainerListener;
 class MidiLoop;
-class SQLMidiConnection;
 class SongMidiTrack;
 class StringList;
 class UserMidiRows;
@@ -171,7 +171,7 @@ public:
     // Writes each library of the MIDI library folder that the user groove
     // database lists into Database/<folder>/midiDB of the documents folder;
     // answers how many were written.
-    int exportLibraryDatabases(SQLMidiConnection& userDatabase);
+    int exportLibraryDatabases(GrooveLibraryExport& userDatabase);
 
     // --- the panel's file list and tree as the browser page shows them -------------------------
     // A groove file (portable or real path) read as a loop, from a container too; none when unreadable.

@@ -12,7 +12,9 @@
 #include "plugin/ProductFolders.h"
 #include "foundation/Log.h"
 #include "foundation/PathUtil.h"
-#include "database/SQLMidiConnection.h"
+#include "database/GrooveDatabaseRecords.h"
+#include "database/GrooveLibraryExport.h"
+#include "database/MidiLibraryInfo.h"
 #include "plugin/MidiFolderPaths.h"
 
 namespace {
@@ -128,7 +130,7 @@ bool UserMidiPanel::isMountedPath(const std::string& path) const
     return false;
 }
 
-int UserMidiPanel::exportLibraryDatabases(SQLMidiConnection& userDatabase)
+int UserMidiPanel::exportLibraryDatabases(GrooveLibraryExport& userDatabase)
 {
     MidiFolderPaths* paths = host.midiPaths();
     if (!paths)
