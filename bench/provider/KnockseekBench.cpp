@@ -44,7 +44,7 @@ void BM_TakeToRankedRows(benchmark::State& state)
     }
     provider.setBrowser(&browser);
     provider.buildResultColumns();
-    useRhythmSearchForRanking(provider);
+    provider.setRhythmRanker(rhythmSearchRanking());
     std::vector<double> milliseconds;
     size_t rows = 0;
     int variant = 0;

@@ -223,7 +223,7 @@ struct RankingEditor
         ready = !database.empty() && provider.useUserDatabase(database);
         provider.setBrowser(&browser);
         provider.buildResultColumns();
-        useRhythmSearchForRanking(provider);
+        provider.setRhythmRanker(rhythmSearchRanking());
     }
     ~RankingEditor() { provider.stopThreads(); }
 
