@@ -750,7 +750,8 @@ TEST(KitLibraries, APositionsDrumIsChosenByLibraryAndVariantAndEveryPositionRetu
 
 // The editor reads pads through the entries' views and the key map's
 // targets: each connected entry's view is its pad, found again by the
-// position, whether the pad is a position's own or a slot drum's.
+// position, whether the pad is a position's own or a slot drum's, and the
+// keys that relay a position's pads to its slot's pads carry both views.
 TEST(KitLibraries, EveryConnectedArticulationShowsItsPadToTheEditor)
 {
     StartedKit kit;
@@ -783,6 +784,12 @@ TEST(KitLibraries, EveryConnectedArticulationShowsItsPadToTheEditor)
     ASSERT_FALSE(slotEntries.empty());
     expectViewsOfPads(slotEntries, nullptr);
     EXPECT_NE(slotEntries.front().view, nullptr);
+    const std::vector<PositionPadKey> keys = instrument.listPositionPadKeys(snare, false);
+    ASSERT_FALSE(keys.empty());
+    for (const PositionPadKey& key : keys) {
+        EXPECT_EQ(key.ownView, static_cast<PadView*>(key.own));
+        EXPECT_EQ(key.slotView, static_cast<PadView*>(key.slotPad));
+    }
 }
 
 // An audition is stopped by the instrument's block before the sampler's
