@@ -7,6 +7,7 @@
 #include <string>
 
 class Pad;
+class PadView;
 
 struct PadEntry
 {
@@ -15,8 +16,10 @@ struct PadEntry
     std::optional<std::string> alias;
     // The drum variant the entry belongs to; -1: every variant.
     int variant = -1;
-    // Set when the kit's pads are connected; never owned.
+    // Set when the kit's pads are connected, together: the pad, and the
+    // same pad as the editor reads it. Never owned.
     Pad* pad = nullptr;
+    PadView* view = nullptr;
 
     // The text mappings name the pad by: its alias, else its name.
     const std::string& lookupName() const { return alias ? *alias : padName; }

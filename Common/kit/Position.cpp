@@ -25,16 +25,32 @@ void Position::applyDrumChoice(int limit)
     }
 }
 
-int Position::indexOfPad(const Pad* pad) const
+namespace {
+
+// Index of the entry whose pointer `field` is `wanted`, -1 when absent or null.
+template <typename T>
+int indexOfEntry(const std::vector<PadEntry>& entries, T* PadEntry::*field, const T* wanted)
 {
-    if (pad == nullptr)
+    if (wanted == nullptr)
         return -1;
-    for (size_t i = 0; i < padEntries.size(); ++i)
+    for (size_t i = 0; i < entries.size(); ++i)
     {
-        if (padEntries[i].pad == pad)
+        if (entries[i].*field == wanted)
             return static_cast<int>(i);
     }
     return -1;
+}
+
+}  // namespace
+
+int Position::indexOfPad(const Pad* pad) const
+{
+    return indexOfEntry(padEntries, &PadEntry::pad, pad);
+}
+
+int Position::indexOfView(const PadView* view) const
+{
+    return indexOfEntry(padEntries, &PadEntry::view, view);
 }
 
 int findPadIndexByName(const Position& position, std::string_view text)

@@ -14,6 +14,7 @@
 #include "kit/PadEntry.h"
 
 class Pad;
+class PadView;
 
 class Position : public NamenId
 {
@@ -31,8 +32,10 @@ public:
 
     // The drum in force, or null.
     Drum* chosen() const { return drums.at(chosenDrum); }
-    // Index of the pad among the position's pad entries, -1 when absent.
+    // Index of the pad among the position's pad entries, -1 when absent
+    // (by the pad, or by the pad as the editor reads it).
     int indexOfPad(const Pad* pad) const;
+    int indexOfView(const PadView* view) const;
 
     std::optional<std::string> longName;
     std::optional<std::string> description;

@@ -38,16 +38,20 @@ public:
 class Drum;
 class Pad;
 class PadHolder;
+class PadView;
 struct PadEntry;
 class Position;
 
 // One key of a position whose pads lead to its slot's drum: the position's
-// own pad, the slot's pad it relays to, and the link's match kind.
+// own pad, the slot's pad it relays to, and the link's match kind; the two
+// pads also as the editor reads them.
 struct PositionPadKey
 {
     Pad* own = nullptr;
     Pad* slotPad = nullptr;
     int32_t value = 0;
+    PadView* ownView = nullptr;
+    PadView* slotView = nullptr;
 };
 
 // The cross-library layer: the XPad slots (one per kit position, three extra

@@ -162,6 +162,7 @@ int32_t XPad::loadDrum(int32_t drum)
     };
     for (PadEntry& entry : copy->pads) {
         entry.pad = holder_->findPadByName(entry.padName);
+        entry.view = entry.pad;
         if (Pad* pad = entry.pad) {
             keep(pad);
             keep(pad->alternative);

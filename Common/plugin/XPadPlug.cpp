@@ -403,11 +403,11 @@ std::vector<PositionPadKey> XPadPlug<Base>::listPositionPadKeys(int32_t position
                                          [&](const PositionPadKey& k) { return k.slotPad == link.target; });
                 if (same != out.end()) {
                     if (link.kind < same->value)
-                        *same = {entry.pad, link.target, link.kind};
+                        *same = {entry.pad, link.target, link.kind, entry.view, link.target};
                     continue;
                 }
             }
-            out.push_back({entry.pad, link.target, link.kind});
+            out.push_back({entry.pad, link.target, link.kind, entry.view, link.target});
         }
     }
     return out;

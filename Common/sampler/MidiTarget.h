@@ -9,6 +9,7 @@
 #include "sampler/VelocityTrafo.h"
 
 class Pad;
+class PadView;
 
 class MidiTarget : public VelocityTrafo
 {
@@ -29,6 +30,8 @@ public:
     // A velocity 1..126 with its low `quantize` bits cleared (counted from 1).
     virtual int32_t quantizeVelocity(int32_t velocity) const;
     virtual Pad* pad() { return nullptr; }
+    // The pad as the editor reads it (null for a target that is no pad).
+    virtual PadView* padView() { return nullptr; }
     // Whether a choke by channel pressure reaches this target.
     virtual bool handlesChoke() { return false; }
     // The target's own key (0: none).

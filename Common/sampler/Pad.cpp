@@ -1030,6 +1030,25 @@ Pad* Pad::resolveSoundSourcePad()
     return found;
 }
 
+int32_t Pad::sampleLayerCount() const
+{
+    return layerVector().layerCount();
+}
+
+bool Pad::anyRowLoaded() const
+{
+    const MatrixStorage& storage = matrix();
+    for (int32_t row = 0; row < storage.rowCount; ++row)
+        if (storage.rows[row].isLoaded())
+            return true;
+    return false;
+}
+
+bool Pad::distributionChoice(int* selected, int* count) const
+{
+    return distributionSelection(selected, count) != nullptr;
+}
+
 void Pad::setPitchRatio(float x)
 {
     const float library = sampleClock().libraryRate();

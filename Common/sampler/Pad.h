@@ -22,12 +22,13 @@
 #include "sampler/Member.h"
 #include "sampler/MidiTarget.h"
 #include "sampler/PadBack.h"
+#include "sampler/PadView.h"
 
 class AudioClock;
 struct PadSetting;
 class TextStream;
 
-class Pad : public PadBack, public MidiTarget, public BeatOwner, public Member
+class Pad : public PadBack, public MidiTarget, public BeatOwner, public Member, public PadView
 {
 public:
     // A pad of a kit: its samples come from micSet, `loadOwner` hears of its
@@ -36,14 +37,24 @@ public:
     Pad(MicSet& micSet, PadLoadOwner* loadOwner, GroupsKnowledge* knowledge, int* soloCount);
     ~Pad() override;
 
-    // --- MidiTarget ------------------------------------------------------------------
+    // --- MidiTarget and PadView ---------------------------------------------------
     const char* name() const override { return padName.c_str(); }
     Pad* noteOn(int32_t velocity, int32_t bypass) override;
     Pad* noteOnFiltered(int32_t velocity, int32_t bypass) override;
     Pad* noteOff(int32_t velocity) override;
     Pad* pad() override { return this; }
+    PadView* padView() override { return this; }
     bool handlesChoke() override;
     int32_t key() const override { return key_; }
+
+    // --- PadView ---------------------------------------------------------------------
+    int32_t kitPosition() const override { return position; }
+    int32_t sampleLayerCount() const override;
+    bool anyRowLoaded() const override;
+    bool distributionChoice(int* selected, int* count) const override;
+    PadView* aliasView() const override { return aliasOf; }
+    PadView* soundSourceView() override { return resolveSoundSourcePad(); }
+    float playbackPitchRatio() const override { return pitchRatio(); }
 
     // --- Member ----------------------------------------------------------------------
     int query(int kind, double* inout) override;

@@ -14,6 +14,7 @@
 #include "kit/InstrumentSetup.h"
 #include "sampler/Pad.h"
 #include "sampler/PadHolder.h"
+#include "sampler/PadView.h"
 #include "kit/Position.h"
 #include "mixer/Mic.h"
 #include "mixer/MicAdapter.h"
@@ -745,6 +746,50 @@ TEST(KitLibraries, APositionsDrumIsChosenByLibraryAndVariantAndEveryPositionRetu
         EXPECT_FALSE(instrument.positionUsesXPad(p)) << p;
     EXPECT_TRUE(instrument.kitPad("Snare")->relayLinks.empty());
     EXPECT_TRUE(instrument.kitPad("Tom1")->relayLinks.empty());
+}
+
+// The editor reads pads through the entries' views and the key map's
+// targets: each connected entry's view is its pad, found again by the
+// position, whether the pad is a position's own or a slot drum's, and the
+// keys that relay a position's pads to its slot's pads carry both views.
+TEST(KitLibraries, EveryConnectedArticulationShowsItsPadToTheEditor)
+{
+    StartedKit kit;
+    KitInstrument& instrument = kit.instrument;
+    const int32_t snare = instrument.positionNamed("Snare");
+    ASSERT_EQ(instrument.selectPositionDrum(snare, instrument.findLibrary("MVX2_Beta"), 1, 0), 1);
+    auto expectViewsOfPads = [](const std::vector<PadEntry>& entries, const Position* position) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const PadEntry& entry = entries[i];
+            EXPECT_EQ(entry.view, static_cast<PadView*>(entry.pad)) << entry.padName;
+            if (entry.pad && position)
+                EXPECT_EQ(position->indexOfView(entry.view), position->indexOfPad(entry.pad)) << entry.padName;
+        }
+    };
+    int32_t connected = 0;
+    for (int32_t p = 0; p < instrument.positionCount(); ++p) {
+        const Position* position = instrument.kitSetup().positions().at(p);
+        expectViewsOfPads(position->padEntries, position);
+        for (const PadEntry& entry : position->padEntries)
+            if (entry.view) {
+                ++connected;
+                EXPECT_EQ(entry.view->kitPosition(), p) << entry.padName;
+                EXPECT_EQ(entry.view->sampleLayerCount(), entry.pad->layerVector().layerCount());
+                if (MidiTarget* target = instrument.pads().keyTarget(entry.view->key()); target && target->pad())
+                    EXPECT_EQ(target->padView(), static_cast<PadView*>(target->pad()));
+            }
+    }
+    EXPECT_GT(connected, 0);
+    const std::vector<PadEntry>& slotEntries = instrument.xpadAt(snare)->firstDrum()->pads;
+    ASSERT_FALSE(slotEntries.empty());
+    expectViewsOfPads(slotEntries, nullptr);
+    EXPECT_NE(slotEntries.front().view, nullptr);
+    const std::vector<PositionPadKey> keys = instrument.listPositionPadKeys(snare, false);
+    ASSERT_FALSE(keys.empty());
+    for (const PositionPadKey& key : keys) {
+        EXPECT_EQ(key.ownView, static_cast<PadView*>(key.own));
+        EXPECT_EQ(key.slotView, static_cast<PadView*>(key.slotPad));
+    }
 }
 
 // An audition is stopped by the instrument's block before the sampler's

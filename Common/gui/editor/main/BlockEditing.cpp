@@ -30,7 +30,7 @@
 #include "platform/vstgui/view/CViewContainer.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "gui/editor/main/SongArea.h"
-#include "sampler/Pad.h"
+#include "sampler/PadView.h"
 #include "gui/editor/main/RhythmEngineLink.h"
 #include "kit/PadEntry.h"
 #include "gui/editor/popups/SmallEditorViews.h"
@@ -64,17 +64,17 @@ void articulationNotes(const KitPositionQueries& kit, int32_t piece, int32_t d, 
     const std::vector<PadEntry>* entries = kit.kitPositionArticulations(piece);
     if (!entries || d < 0 || size_t(d) >= entries->size())
         return;
-    Pad* pad = (*entries)[size_t(d)].pad;
-    for (Pad* layer = pad; layer && chain.size() < 8; layer = layer->aliasOf)
+    PadView* pad = (*entries)[size_t(d)].view;
+    for (const PadView* layer = pad; layer && chain.size() < 8; layer = layer->aliasView())
         chain.push_back(layer->key());
     if (pad)
-        if (Pad* source = pad->resolveSoundSourcePad())
+        if (const PadView* source = pad->soundSourceView())
             chain.push_back(source->key());
-    const int32_t home = pad && pad->position >= 0 ? pad->position : piece;
+    const int32_t home = pad && pad->kitPosition() >= 0 ? pad->kitPosition() : piece;
     if (const std::vector<PadEntry>* owner = kit.kitPositionArticulations(home))
         for (const PadEntry& entry : *owner)
-            if (entry.pad && entry.pad->key() > 0) {
-                positionNote = entry.pad->key();
+            if (entry.view && entry.view->key() > 0) {
+                positionNote = entry.view->key();
                 break;
             }
 }
@@ -283,8 +283,8 @@ void BlockEditing::refreshBlockEditing(bool reselectPieces)
                     k = listener.noteOfPad(piece, 0);
                 if (const std::vector<PadEntry>* entries = editor.getKitPositions()->kitPositionArticulations(piece))
                     for (const PadEntry& entry : *entries)
-                        if (entry.pad && name == pieceName + " " + entry.articulation)
-                            k = entry.pad->key();
+                        if (entry.view && name == pieceName + " " + entry.articulation)
+                            k = entry.view->key();
             }
         }
         int32_t piece = k > 0 ? listener.instrumentOfNote(k) : -1;
@@ -297,7 +297,7 @@ void BlockEditing::refreshBlockEditing(bool reselectPieces)
             if (editor.getKitPositions())
                 if (const std::vector<PadEntry>* entries = editor.getKitPositions()->kitPositionArticulations(piece))
                     for (size_t i = 0; i < entries->size(); ++i)
-                        if ((*entries)[i].pad && (*entries)[i].pad->key() == k) {
+                        if ((*entries)[i].view && (*entries)[i].view->key() == k) {
                             articulation = int32_t(i);
                             break;
                         }

@@ -40,7 +40,8 @@
 #include "foundation/Log.h"
 #include "midi/MidiProvider.h"
 #include "gui/editor/PreviewControl.h"
-#include "sampler/Pad.h"
+#include "sampler/MidiTarget.h"
+#include "sampler/PadView.h"
 #include "foundation/Parse.h"
 #include "kit/Position.h"
 #include "midi/SongMidiTrack.h"
@@ -84,7 +85,7 @@ constexpr MenuMeter kMeters[] = {{2, 4, "2/4"}, {3, 4, "3/4"},   {4, 4, "4/4"}, 
 bool positionHasLayers(const Position& position)
 {
     for (const PadEntry& entry : position.padEntries)
-        if (entry.pad && entry.pad->layerVector().layerCount() > 0)
+        if (entry.view && entry.view->sampleLayerCount() > 0)
             return true;
     return false;
 }
@@ -164,34 +165,34 @@ void EditorTransport::decodeInstrumentHit(int32_t key, int32_t velocity)
         session.auditionFlag = false;
         return;
     }
-    auto padOfKey = [&](int32_t note) -> const Pad* {
+    auto padOfKey = [&](int32_t note) -> const PadView* {
         const MidiTarget* target = note >= 0 && note < 128 ? instrument->pads().keyTarget(note) : nullptr;
-        const Pad* pad = target ? const_cast<MidiTarget*>(target)->pad() : nullptr;
-        return pad && pad->position >= 0 && pad->position < positions ? pad : nullptr;
+        const PadView* pad = target ? const_cast<MidiTarget*>(target)->padView() : nullptr;
+        return pad && pad->kitPosition() >= 0 && pad->kitPosition() < positions ? pad : nullptr;
     };
-    const Pad* pad = padOfKey(key);
+    const PadView* pad = padOfKey(key);
     if (!pad)
         return;
-    const Position* position = instrument->positionAt(pad->position);
+    const Position* position = instrument->positionAt(pad->kitPosition());
     int32_t shownPiece = -1;
     if (position && (positionHasLayers(*position) || velocity == -2)) {
-        const int index = position->indexOfPad(pad);
+        const int index = position->indexOfView(pad);
         if (index < 0)
             return;
-        showPadHit(pad->position, index, velocity);
-        shownPiece = pad->position;
+        showPadHit(pad->kitPosition(), index, velocity);
+        shownPiece = pad->kitPosition();
     }
     // The second hit note's pad flashes along when its position has nothing to play.
     const int32_t second = instrument->secondHitNote();
     if (key != second && velocity != -2) {
-        const Pad* secondPad = padOfKey(second);
-        const Position* secondPosition = secondPad ? instrument->positionAt(secondPad->position) : nullptr;
+        const PadView* secondPad = padOfKey(second);
+        const Position* secondPosition = secondPad ? instrument->positionAt(secondPad->kitPosition()) : nullptr;
         if (secondPosition && !positionHasLayers(*secondPosition)) {
-            const int secondIndex = secondPosition->indexOfPad(secondPad);
+            const int secondIndex = secondPosition->indexOfView(secondPad);
             if (secondIndex < 0)
                 return;
-            showPadHit(secondPad->position, secondIndex, velocity);
-            shownPiece = secondPad->position;
+            showPadHit(secondPad->kitPosition(), secondIndex, velocity);
+            shownPiece = secondPad->kitPosition();
         }
     }
     if (shownPiece >= 0)

@@ -42,7 +42,7 @@
 #include "kit/MVXName.h"
 #include "midi/MidiLoop.h"
 #include "kit/PadEntry.h"
-#include "sampler/Pad.h"
+#include "sampler/PadView.h"
 #include "gui/editor/mixer/CMixer.h"
 #include "gui/widgets/CPict.h"
 #include "platform/vstgui/view/AnimationTargets.h"
@@ -650,11 +650,9 @@ void EditorUpdatePass::showPadHitsOnPieces()
         bool loaded = false;
         if (entries)
             for (const PadEntry& padEntry : *entries)
-                if (padEntry.pad) {
-                    const int32_t count = padEntry.pad->layerVector().layerCount();
-                    layers = std::max(layers, count);
-                    for (int32_t row = 0; row < padEntry.pad->rowCount() && !loaded; ++row)
-                        loaded = padEntry.pad->matrix().rows[row].isLoaded();
+                if (padEntry.view) {
+                    layers = std::max(layers, padEntry.view->sampleLayerCount());
+                    loaded = loaded || padEntry.view->anyRowLoaded();
                 }
         // A piece without its samples flashes its not-loaded picture; the
         // hit is still shown.

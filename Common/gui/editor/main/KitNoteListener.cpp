@@ -4,7 +4,7 @@
 
 #include "kit/Drum.h"
 #include "midi/MidiLoop.h"
-#include "sampler/Pad.h"
+#include "sampler/PadView.h"
 #include "kit/PadEntry.h"
 #include "kit/Position.h"
 #include "plugin/ArticulationPads.h"
@@ -26,7 +26,7 @@ bool neutralPadName(const std::string& name)
 
 int noteOf(const PadEntry* entry)
 {
-    return entry && entry->pad ? entry->pad->key() : -1;
+    return entry && entry->view ? entry->view->key() : -1;
 }
 
 }  // namespace

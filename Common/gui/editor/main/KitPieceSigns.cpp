@@ -20,7 +20,7 @@
 #include "gui/editor/main/EditorChangers.h"
 #include "gui/editor/main/KitPieceViews.h"
 #include "gui/editor/main/SongAreaViews.h"
-#include "sampler/Pad.h"
+#include "sampler/PadView.h"
 #include "kit/PadEntry.h"
 #include "gui/editor/popups/SmallEditorViews.h"
 
@@ -158,10 +158,10 @@ void KitPieces::onBlockSignPressed(LeadingInstrumentSign* sign, const CPoint&)
 void KitPieces::moveSignTo(LeadingInstrumentSign* sign, int32_t piece)
 {
     const Record record = currentRecord(piece);
-    if (record.articulations.empty() || !record.articulations.front() || !record.articulations.front()->pad)
+    if (record.articulations.empty() || !record.articulations.front() || !record.articulations.front()->view)
         return;
     const PadEntry& first = *record.articulations.front();
-    const int32_t note = first.pad->key();
+    const int32_t note = first.view->key();
     auto* track = dynamic_cast<DrumSongTrackView*>(window.songArea.songTrackView);
     if (sign == views.accentSign) {
         if (track)
@@ -273,8 +273,8 @@ void KitPieces::onSignOpeningHit(LeadingInstrumentSign* sign, bool on)
         int32_t note = -1;
         const Record record = currentRecord(accentPiece);
         for (const PadEntry* entry : record.articulations)
-            if (entry && entry->pad && entry->pad->key() > 0) {
-                note = entry->pad->key();
+            if (entry && entry->view && entry->view->key() > 0) {
+                note = entry->view->key();
                 break;
             }
         if (note > 0 && track) {

@@ -15,17 +15,18 @@
 #include "gui/editor/main/KitPieceViews.h"
 #include "gui/editor/main/SongAreaViews.h"
 #include "gui/song/SongViewContainer.h"
-#include "sampler/Pad.h"
+#include "sampler/MidiTarget.h"
 #include "sampler/PadHolder.h"
+#include "sampler/PadView.h"
 #include "kit/Position.h"
 #include "plugin/XPad.h"
 #include "plugin/Zod2Idiz.h"
 
 namespace {
 
-bool padHasSampleLayers(const Pad* pad)
+bool padHasSampleLayers(const PadView* pad)
 {
-    return pad && pad->layerVector().layerCount() > 0;
+    return pad && pad->sampleLayerCount() > 0;
 }
 
 PiecePropertyHost::SlotChoice choiceOf(const XPad* slot)
@@ -210,30 +211,30 @@ std::vector<MappingCandidate> KitPieces::mappingCandidates(int32_t piece)
     const Record effective = currentRecord(piece);
     auto anySampled = [](const Record& record) {
         return std::any_of(record.articulations.begin(), record.articulations.end(),
-                           [](const PadEntry* e) { return e && padHasSampleLayers(e->pad); });
+                           [](const PadEntry* e) { return e && padHasSampleLayers(e->view); });
     };
     if (!anySampled(own) && !anySampled(effective))
         return candidates;
-    auto notesOf = [&](const Pad* sound) {
+    auto notesOf = [&](const PadView* sound) {
         std::vector<int32_t> notes;
         for (int32_t k = 0; k < 128; ++k)
-            if (MidiTarget* target = instrument->pads().keyTarget(k); target && target->pad() == sound)
+            if (MidiTarget* target = instrument->pads().keyTarget(k); target && target->padView() == sound)
                 notes.push_back(k);
         return notes;
     };
-    auto soundOf = [](Pad* pad) -> Pad* {
+    auto soundOf = [](PadView* pad) -> PadView* {
         if (!pad)
             return nullptr;
         if (pad->key() >= 128 || std::string(pad->name()).find("Trig") != std::string::npos)
             return pad;
-        return pad->resolveSoundSourcePad();
+        return pad->soundSourceView();
     };
-    auto candidateOf = [&](int32_t articulation, Pad* pad, const Record& names, bool ownSounds, Pad* listed) {
+    auto candidateOf = [&](int32_t articulation, PadView* pad, const Record& names, bool ownSounds, PadView* listed) {
         MappingCandidate c;
         c.articulation = articulation;
         c.padNote = pad ? pad->key() : 0;
         c.ownSounds = ownSounds;
-        if (Pad* sound = soundOf(pad)) {
+        if (PadView* sound = soundOf(pad)) {
             c.sound = MappingSound {sound->name(), sound->key(), padHasSampleLayers(sound)};
             const int32_t at = indexByLookupName(names.articulations, sound->name());
             if (at >= 0)
@@ -245,19 +246,19 @@ std::vector<MappingCandidate> KitPieces::mappingCandidates(int32_t piece)
     };
     if (effective.alternate && piece < positionCount()) {
         for (const PositionPadKey& pair : instrument->listPositionPadKeys(piece, false)) {
-            if (!pair.slotPad || indexByLookupName(effective.articulations, pair.slotPad->name()) < 0)
+            if (!pair.slotView || indexByLookupName(effective.articulations, pair.slotView->name()) < 0)
                 continue;
             int32_t index = -1;
             for (size_t i = 0; i < own.articulations.size(); ++i)
-                if (own.articulations[i] && own.articulations[i]->pad == pair.own)
+                if (own.articulations[i] && own.articulations[i]->view == pair.ownView)
                     index = int32_t(i);
-            candidates.push_back(candidateOf(index, pair.slotPad, effective, false, pair.own));
+            candidates.push_back(candidateOf(index, pair.slotView, effective, false, pair.ownView));
         }
         return candidates;
     }
     for (size_t i = 0; i < own.articulations.size(); ++i)
         if (const PadEntry* entry = own.articulations[i])
-            candidates.push_back(candidateOf(int32_t(i), entry->pad, own, true, nullptr));
+            candidates.push_back(candidateOf(int32_t(i), entry->view, own, true, nullptr));
     return candidates;
 }
 

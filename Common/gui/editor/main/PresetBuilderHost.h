@@ -26,7 +26,7 @@
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/MainPages.h"
 #include "mixer/OutChannel.h"
-#include "sampler/Pad.h"
+#include "sampler/PadView.h"
 #include "gui/editor/presets/PresetBuilder.h"
 #include "sampledata/SampleClock.h"
 #include "plugin/Zod2Idiz.h"
@@ -64,14 +64,14 @@ public:
         const Position* position = instrument.kitSetup().positions().at(i);
         if (!position || articulation < 0 || size_t(articulation) >= position->padEntries.size())
             return -1.0f;
-        const Pad* pad = position->padEntries[size_t(articulation)].pad;
+        const PadView* pad = position->padEntries[size_t(articulation)].view;
         const MicChannelSet* mics = instrument.getMixer().getMasterMicSet();
         if (!pad || !mics)
             return -1.0f;
         const SampleClock& clock = mics->effectHost.clock();
         if (clock.libraryRate() <= 0.0f)
             return -1.0f;
-        return pad->pitchRatio() * clock.sampleRate() / clock.libraryRate();
+        return pad->playbackPitchRatio() * clock.sampleRate() / clock.libraryRate();
     }
     std::vector<std::string> micChannelNames() override
     {

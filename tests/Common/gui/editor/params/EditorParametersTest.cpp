@@ -247,6 +247,7 @@ protected:
             entry.articulation = names[i];
             entry.padName = names[i];
             entry.pad = pads.back().get();
+            entry.view = entry.pad;
             snare->padEntries.push_back(entry);
         }
         pads[3]->aliasOf = pads[0].get();
@@ -258,6 +259,7 @@ protected:
             PadEntry entry;
             entry.articulation = entry.padName = i == 0 ? "Shake" : "FlamShake";
             entry.pad = extras.back().get();
+            entry.view = entry.pad;
             extra->padEntries.push_back(entry);
         }
         extras[1]->aliasOf = pads[2].get();

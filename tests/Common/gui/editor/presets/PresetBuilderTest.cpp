@@ -481,6 +481,7 @@ protected:
                 PadEntry entry;
                 entry.articulation = entry.padName = articulation;
                 entry.pad = pads.back().get();
+                entry.view = entry.pad;
                 position->padEntries.push_back(entry);
             }
             positions.append(position);
