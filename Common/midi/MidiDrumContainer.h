@@ -2,8 +2,8 @@
 // everything the user changed about how it plays (amounts, velocity and
 // quantize per instrument, instrument mutes, powerhand and articulation
 // transforms, accents, percussion loops, part type) and the playing loop
-// rebuilt from all of that, which the song player plays. Code that only
-// reads a block takes its DrumBlockQuery.
+// rebuilt from all of that, which the song player plays. Code that reads a
+// block without editing it can take the DrumBlockQuery it implements.
 //
 // Times are beats. Instruments are the listener's: the kit's pieces, then the
 // percussion pads (pseudo-notes 1, 2, 3).
