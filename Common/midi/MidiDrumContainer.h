@@ -2,7 +2,8 @@
 // everything the user changed about how it plays (amounts, velocity and
 // quantize per instrument, instrument mutes, powerhand and articulation
 // transforms, accents, percussion loops, part type) and the playing loop
-// rebuilt from all of that, which the song player plays.
+// rebuilt from all of that, which the song player plays. Code that reads a
+// block without editing it can take the DrumBlockQuery it implements.
 //
 // Times are beats. Instruments are the listener's: the kit's pieces, then the
 // percussion pads (pseudo-notes 1, 2, 3).
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "midi/Accent.h"
+#include "midi/DrumBlockQuery.h"
 #include "midi/KitPieceTransform.h"
 #include "foundation/Lock.h"
 #include "midi/NonRealTimeMidiContainer.h"
@@ -27,7 +29,7 @@ class MidiDrumContainerListener;
 class PieceMapping;
 class PieceVendor;
 
-class MidiDrumContainer : public NonRealTimeMidiContainer
+class MidiDrumContainer : public NonRealTimeMidiContainer, public DrumBlockQuery
 {
 public:
     // Amounts from kNeutralLow to kNeutralHigh play the groove's own hits.
@@ -67,8 +69,9 @@ public:
     void copyVisiblePartFrom(MidiDrumContainer& other);
     void bakePlayingLoop();
     void setGrooveLoop(MidiLoop* newLoop);
-    MidiLoop* getGrooveLoop() const { return originalLoop; }
-    MidiLoop* getPlayingLoop() const { return loop; }
+    MidiLoop* getGrooveLoop() const final { return originalLoop; }
+    MidiLoop* getPlayingLoop() const final { return loop; }
+    const LoopContainer& placement() const final { return *this; }
     // The end moves to a track position (not before the start); resizeEnd
     // follows while the groove reaches that far.
     void setEndTime(double position);
@@ -94,6 +97,10 @@ public:
     int getInstQuantizeType(int index) const;
     void setInstQuantizeType(int code, int index);
     const Accent* accentAt(int index) const;
+    const MidiLoop* getMoreLessLoop() const final { return moreLessLoop.get(); }
+    const std::vector<int>& getPercussionLoopNotes() const final { return percussionLoopNotes; }
+    bool playsAccents() const final { return accentsOn; }
+    const std::vector<Accent>& getAccents() const final { return accents; }
     void setDragAmounts(std::vector<double> list) { dragAmounts = std::move(list); }
     void enableAllInstruments();
     void setEnabledInstruments(const std::vector<int>& list);

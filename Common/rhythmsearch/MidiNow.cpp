@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "midi/Accent.h"
+#include "midi/DrumBlockQuery.h"
 #include "foundation/Log.h"
-#include "midi/MidiDrumContainer.h"
 #include "midi/MidiLoop.h"
 #include "rhythmsearch/MidiNowListener.h"
 #include "kit/PieceMapping.h"
@@ -247,18 +248,18 @@ void MidiNow::zeroGrid()
         std::fill(row.begin(), row.end(), 0.0f);
 }
 
-void MidiNow::fillGridFromBlock(const MidiDrumContainer& block, const PieceMapping& vendor, float barStart)
+void MidiNow::fillGridFromBlock(const DrumBlockQuery& block, const PieceMapping& vendor, float barStart)
 {
-    fillGridFromLoops(block.getGrooveLoop(), block.moreLessLoop.get(), block, vendor, barStart);
+    fillGridFromLoops(block.getGrooveLoop(), block.getMoreLessLoop(), block, vendor, barStart);
 }
 
-void MidiNow::fillGridFromLoops(const MidiLoop* edited, const MidiLoop* moreLess, const MidiDrumContainer& block,
+void MidiNow::fillGridFromLoops(const MidiLoop* edited, const MidiLoop* moreLess, const DrumBlockQuery& block,
                                 const PieceMapping& vendor, float barStart)
 {
     zeroGrid();
     const int rows = static_cast<int>(grid.size());
     const double s = barStart;
-    const std::vector<int>& padKeys = block.percussionLoopNotes;
+    const std::vector<int>& padKeys = block.getPercussionLoopNotes();
 
     // Each loop is searched for the bar start once; every piece scans on
     // from there.
@@ -301,9 +302,9 @@ void MidiNow::fillGridFromLoops(const MidiLoop* edited, const MidiLoop* moreLess
                     grid[static_cast<size_t>(p)][static_cast<size_t>(lane)] = 1.0f;
             }
         }
-        if (!block.accentsOn)
+        if (!block.playsAccents())
             continue;
-        for (const Accent& accent : block.accents)
+        for (const Accent& accent : block.getAccents())
         {
             // An accent counts once it is placed and has its note.
             if (accent.time < s || accent.note <= 0)

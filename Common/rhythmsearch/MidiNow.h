@@ -14,6 +14,7 @@
 #include "rhythmsearch/RhythmNetwork.h"
 #include "rhythmsearch/RhythmTraining.h"
 
+class DrumBlockQuery;
 class MidiDrumContainer;
 class MidiDrumContainerListener;
 class MidiLoop;
@@ -145,7 +146,7 @@ public:
     // The hits of the bar starting at barStart (beats) of a song block: its
     // edited loop, its More/Less loop and its active accents; the pad pieces
     // the block's listener names are left out.
-    void fillGridFromBlock(const MidiDrumContainer& block, const PieceMapping& vendor, float barStart);
+    void fillGridFromBlock(const DrumBlockQuery& block, const PieceMapping& vendor, float barStart);
     // The grid from the hit strings of every piece in the bar starting at
     // barStart; a lane that several pieces share holds each one's hits.
     void fillGridFromHitStrings(const HitPatternMaker& hitPatterns, const MidiLoop& loop, const PieceMapping& vendor,
@@ -245,7 +246,7 @@ public:
 
 private:
     // fillGridFromBlock over the loops given (the More/Less loop being built).
-    void fillGridFromLoops(const MidiLoop* edited, const MidiLoop* moreLess, const MidiDrumContainer& block,
+    void fillGridFromLoops(const MidiLoop* edited, const MidiLoop* moreLess, const DrumBlockQuery& block,
                            const PieceMapping& vendor, float barStart);
     int randomBelow(int n);
     std::mt19937 random {1};

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class LoopContainer;
 class MidiDrumContainer;
 class MidiLoop;
 
@@ -38,7 +39,7 @@ public:
     // the second.
     virtual void beginQueries() {}
     virtual void endQueries() {}
-    virtual Feel grooveFeel(const MidiDrumContainer& block) = 0;
+    virtual Feel grooveFeel(const LoopContainer& block) = 0;
     // Grooves of the percussion library whose power hand is pieceName, in the
     // meter ("4/4"), tagged swing or straight; ordered by intensity ascending.
     virtual std::vector<Row> percussionGrooves(const std::string& pieceName, const std::string& meter, bool swing) = 0;

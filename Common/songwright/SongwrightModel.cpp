@@ -165,6 +165,16 @@ void SongwrightModel::update()
 
 // --- loader ----------------------------------------------------------------------------------
 
+const MidiLoop* SongwrightModel::getSourceBlockLoop() const
+{
+    return sourceBlock ? sourceBlock->getPlayingLoop() : nullptr;
+}
+
+std::vector<std::string> SongwrightModel::getSourceBlockPathParts() const
+{
+    return sourceBlock ? sourceBlock->browserPathParts.items() : std::vector<std::string> {};
+}
+
 std::unique_ptr<MidiDrumContainer> SongwrightModel::copyOfSourceBlock() const
 {
     if (!sourceBlock || sourceBlock->getPlayingLoop() == nullptr || sourceBlock->getGrooveLoop() == nullptr)

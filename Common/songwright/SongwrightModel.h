@@ -172,6 +172,10 @@ public:
     bool writeGrooveMidiFile(const std::string& filePath, const std::string& trackName, bool sourceBlock);
 
     MidiDrumContainer* getSourceBlock() const { return sourceBlock.get(); }
+    // What the source block plays and the browser path it came from; none
+    // (empty) without a source block.
+    const MidiLoop* getSourceBlockLoop() const;
+    std::vector<std::string> getSourceBlockPathParts() const;
     const MidiLoop* getSourceLoop() const { return sourceLoop.get(); }
     const std::string& getSourcePath() const { return sourcePath; }
     bool hasPendingBlock() const { return pendingBlock != nullptr; }

@@ -11,6 +11,8 @@
 #include "platform/vstgui/draw/CPoint.h"
 
 class CIdMenu;
+class DrumBlockQuery;
+class LoopContainer;
 class MidiDrumContainer;
 
 class SongViewEditor
@@ -37,7 +39,7 @@ public:
     virtual void passMouseUp(const VSTGUI::CPoint& framePoint, int32_t buttons) = 0;
     // The browser path of a groove path ("a/b/c").
     virtual std::string browserPath(const std::string& grooveParts) = 0;
-    virtual bool hasBrowserPath(const MidiDrumContainer& block) = 0;
+    virtual bool hasBrowserPath(const LoopContainer& block) = 0;
     virtual void previewNote(int note, int velocity) = 0;
     virtual void showTrackLengthDialog() = 0;
     virtual int32_t milliseconds() = 0;
@@ -71,7 +73,7 @@ public:
     // Songwright's source; the block's groove (with severalBlocks every
     // selected block) goes into the user MIDI folders; a search starts from
     // the block (0 tags, 1 Knockseek, 2 show in the browser).
-    virtual void useWithSongwright(MidiDrumContainer& /*block*/) {}
+    virtual void useWithSongwright(const DrumBlockQuery& /*block*/) {}
     virtual void addToUserMidi(MidiDrumContainer& /*block*/, const std::string& /*browserPath*/,
                                bool /*severalBlocks*/) {}
     virtual void searchFromBlock(int32_t /*entry*/, MidiDrumContainer& /*block*/) {}

@@ -9,7 +9,6 @@
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/draw/CNinePartTiledBitmap.h"
 #include "platform/vstgui/view/CScrollView.h"
-#include "midi/MidiDrumContainer.h"
 #include "midi/MidiLoop.h"
 #include "gui/widgets/CPict.h"
 #include "gui/songwright/SongwrightBridge.h"
@@ -282,8 +281,8 @@ void SongPartView::entrySelected(LSEntry* chosen)
     std::unique_ptr<MidiLoop> found;
     if (!entry->filePath.empty()) {
         found.reset(bridge->loadGrooveFile(entry->filePath, nullptr));
-    } else if (MidiDrumContainer* source = model->getSourceBlock(); source && source->getPlayingLoop()) {
-        found = copyOverRoundedLength(*source->getPlayingLoop());
+    } else if (const MidiLoop* source = model->getSourceBlockLoop()) {
+        found = copyOverRoundedLength(*source);
     }
     if (!found)
         return;

@@ -23,7 +23,7 @@ using songtest::grooveOf;
 class FixtureLibrary : public PercussionSource
 {
 public:
-    Feel grooveFeel(const MidiDrumContainer&) override { return feel; }
+    Feel grooveFeel(const LoopContainer&) override { return feel; }
     std::vector<Row> percussionGrooves(const std::string& piece, const std::string& meter, bool swing) override
     {
         queries.push_back(meter);

@@ -9,7 +9,6 @@
 #include "gui/editor/main/MainPageIds.h"
 #include "rhythmsearch/Knockseek.h"
 #include "gui/settings/MRV2SettingsView.h"
-#include "midi/MidiDrumContainer.h"
 #include "provider/GrooveSearchRequests.h"
 #include "provider/KnockseekTapControls.h"
 #include "gui/browser/SQLiteMidiBrowserView.h"
@@ -87,8 +86,7 @@ std::string EditorGroovePeers::songwrightSelectedEntryPath()
 std::vector<std::string> EditorGroovePeers::songwrightSourcePathParts()
 {
     Mrv2Songwright* songwright = songwrightHolder.songwright.get();
-    const MidiDrumContainer* source = songwright ? songwright->getModel().getSourceBlock() : nullptr;
-    return source ? source->browserPathParts.items() : std::vector<std::string> {};
+    return songwright ? songwright->getModel().getSourceBlockPathParts() : std::vector<std::string> {};
 }
 
 bool EditorGroovePeers::writeSongwrightDragMidi(const std::string& path, const std::string& trackName,
@@ -105,8 +103,7 @@ const MidiLoop* EditorGroovePeers::songwrightPreviewLoop(bool sourceBlock)
         return nullptr;
     if (!sourceBlock)
         return songwright->getModel().getPreviewLoop();
-    const MidiDrumContainer* source = songwright->getModel().getSourceBlock();
-    return source ? source->getPlayingLoop() : nullptr;
+    return songwright->getModel().getSourceBlockLoop();
 }
 
 bool EditorGroovePeers::overSongwrightDrop(const VSTGUI::CPoint& framePoint)

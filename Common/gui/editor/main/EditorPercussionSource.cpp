@@ -4,7 +4,7 @@
 
 #include "gui/editor/main/EditorProviderBridge.h"
 #include "foundation/Log.h"
-#include "midi/MidiDrumContainer.h"
+#include "midi/LoopContainer.h"
 #include "midi/MidiLoop.h"
 #include "foundation/PathUtil.h"
 #include "database/SQLMidiConnection.h"
@@ -31,7 +31,7 @@ void EditorPercussionSource::prepare(SQLMidiConnection* userDatabase, MidiFolder
     state->nextListener = nullptr;
 }
 
-std::pair<std::string, std::string> EditorPercussionSource::grooveFileOf(const MidiDrumContainer& block,
+std::pair<std::string, std::string> EditorPercussionSource::grooveFileOf(const LoopContainer& block,
                                                                          const MidiFolders& folders)
 {
     std::string path = block.browserPathParts.join('/');
@@ -69,7 +69,7 @@ void EditorPercussionSource::endQueries()
     connection.reset();
 }
 
-PercussionSource::Feel EditorPercussionSource::grooveFeel(const MidiDrumContainer& block)
+PercussionSource::Feel EditorPercussionSource::grooveFeel(const LoopContainer& block)
 {
     if (!connection)
         return kFeelUnknown;

@@ -16,6 +16,7 @@
 #include "songtrack/PercussionVariations.h"
 #include "foundation/PortableMidiPath.h"
 
+class LoopContainer;
 class SQLMidiConnection;
 
 class EditorPercussionSource : public PercussionSource
@@ -32,12 +33,12 @@ public:
     // The groove file a block plays, as the database stores it: (portable
     // folder with its trailing "/", file name); both empty for a block
     // without a browser path.
-    static std::pair<std::string, std::string> grooveFileOf(const MidiDrumContainer& block, const MidiFolders& folders);
+    static std::pair<std::string, std::string> grooveFileOf(const LoopContainer& block, const MidiFolders& folders);
 
     // PercussionSource
     void beginQueries() override;
     void endQueries() override;
-    Feel grooveFeel(const MidiDrumContainer& block) override;
+    Feel grooveFeel(const LoopContainer& block) override;
     std::vector<Row> percussionGrooves(const std::string& pieceName, const std::string& meter, bool swing) override;
     std::string expandPath(const std::string& path) override;
     std::unique_ptr<MidiLoop> readMidiLoop(const std::string& path) override;

@@ -377,7 +377,7 @@ MidiDrumContainer* EditorServices::firstClipboardBlock(SongMidiTrack* songTrack)
     return track && !track->clipboard.empty() ? track->clipboard.front().get() : nullptr;
 }
 
-void EditorServices::useWithSongwright(MidiDrumContainer& block)
+void EditorServices::useWithSongwright(const DrumBlockQuery& block)
 {
     if (songwright)
         songwright->useWithSongwright(block);

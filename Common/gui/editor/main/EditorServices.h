@@ -33,6 +33,7 @@ class IdleHook;
 class PadFlagsSource;
 class SongTrackLink;
 class DialogEditorCalls;
+class DrumBlockQuery;
 class MidiDrumContainer;
 class MRV2SongViewContainer;
 class SongMidiTrack;
@@ -110,7 +111,7 @@ struct EditorServices : EditorDatabaseHolder, UserFolderTreeHolder, SongwrightHo
     // The song track view's block menu, to the Songwright once it is made: the
     // block becomes its source; a search starts from it (0 tags, 1 Knockseek,
     // 2 show in the browser).
-    void useWithSongwright(MidiDrumContainer& block);
+    void useWithSongwright(const DrumBlockQuery& block);
     void searchFromBlock(int32_t entry, MidiDrumContainer& block);
 
 private:

@@ -8,10 +8,11 @@
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "plugin/ProductFolders.h"
+#include "midi/DrumBlockQuery.h"
 #include "gui/editor/GrooveBase.h"
 #include "foundation/Log.h"
 #include "songtrack/MRV2SongMidiTrack.h"
-#include "midi/MidiDrumContainer.h"
+#include "midi/LoopContainer.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiTrack.h"
 #include "gui/editor/SongEditorBase.h"
@@ -74,11 +75,12 @@ CViewContainer* Mrv2Songwright::buildPanel(const CRect& rect, CFrame* frame, boo
     return panel;
 }
 
-void Mrv2Songwright::useWithSongwright(MidiDrumContainer& block)
+void Mrv2Songwright::useWithSongwright(const DrumBlockQuery& block)
 {
+    const LoopContainer& placed = block.placement();
     // A block has no tempo of its own.
-    if (!getModel().setSourceGroove(block.getPlayingLoop(), -1.0, block.browserPathParts.join('/'), block.Name, true))
-        logDebug("Songwright: the block %s is not taken now\n", block.Name.c_str());
+    if (!getModel().setSourceGroove(block.getPlayingLoop(), -1.0, placed.browserPathParts.join('/'), placed.Name, true))
+        logDebug("Songwright: the block %s is not taken now\n", placed.Name.c_str());
 }
 
 GrooveSearchRequests* Mrv2Songwright::searches() const

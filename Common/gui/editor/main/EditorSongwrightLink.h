@@ -16,6 +16,7 @@ namespace VSTGUI {
 class CFrame;
 class CViewContainer;
 }
+class DrumBlockQuery;
 class EditorTransport;
 class GrooveBrowserActions;
 class GrooveDrop;
@@ -76,7 +77,7 @@ public:
     VSTGUI::CViewContainer* buildPanel(const VSTGUI::CRect& rect, VSTGUI::CFrame* frame, bool open);
     // The song block menu's "Use with Songwright": the block becomes the
     // source (a copy of its playing loop; a block has no tempo of its own).
-    void useWithSongwright(MidiDrumContainer& block);
+    void useWithSongwright(const DrumBlockQuery& block);
 
     // SongwrightServices
     std::string fullPathOfRow(const MidiEntityInfo& row) override;

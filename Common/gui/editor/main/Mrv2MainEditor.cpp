@@ -33,11 +33,11 @@
 #include "gui/editor/main/EditorGrooveServices.h"
 #include "gui/editor/main/EditorSongwrightLink.h"
 #include "foundation/Log.h"
+#include "midi/LoopContainer.h"
 #include "gui/browser/SQLiteDataBrowserHelper.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiProvider.h"
 #include "gui/song/SongViewContainer.h"
-#include "midi/MidiDrumContainer.h"
 #include "plugin/Zod2Idiz.h"
 #include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/main/EditorProviderBridge.h"
@@ -1167,7 +1167,7 @@ std::string Mrv2MainEditor::browserPath(const std::string& grooveParts)
     return instrument ? instrument->toPortablePath(grooveParts) : grooveParts;
 }
 
-bool Mrv2MainEditor::hasBrowserPath(const MidiDrumContainer& block)
+bool Mrv2MainEditor::hasBrowserPath(const LoopContainer& block)
 {
     return block.browserPathParts.size() > 0;
 }

@@ -79,10 +79,12 @@ struct CurrentGroove;
 class CIdMenu;
 class CMixer;
 class DialogEditorCalls;
+class DrumBlockQuery;
 class EditorTagEditing;
 class FileSelectorBase;
 class FSEntry;
 class LibraryVersionSource;
+class LoopContainer;
 class MidiDrumContainer;
 class SQLMidiDataProvider;
 class StringList;
@@ -326,7 +328,7 @@ public:
     bool isSongwrightOpen() const;
     // The song track view's block menu: the block becomes the Songwright's
     // source; a search starts from it (0 tags, 1 Knockseek, 2 show in the browser).
-    void useWithSongwright(MidiDrumContainer& block) override;
+    void useWithSongwright(const DrumBlockQuery& block) override;
     void addToUserMidi(MidiDrumContainer& block, const std::string& browserPath, bool severalBlocks) override;
     void searchFromBlock(int32_t entry, MidiDrumContainer& block) override;
     SongTrackLink* getTrackLink() const { return services->trackLink.get(); }
@@ -496,7 +498,7 @@ public:
     // Block editing is on and its drums overlay is shown.
     bool isBlockEditOverlayShown() const;
     std::string browserPath(const std::string& grooveParts) override;
-    bool hasBrowserPath(const MidiDrumContainer& block) override;
+    bool hasBrowserPath(const LoopContainer& block) override;
     void previewNote(int note, int velocity) override;
     void showTrackLengthDialog() override;
     int32_t milliseconds() override;

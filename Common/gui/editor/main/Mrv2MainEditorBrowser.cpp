@@ -704,7 +704,7 @@ bool Mrv2MainEditor::dragKnockseekToHost()
 // manual, the about page and the update check; tag editing the tag editor's
 // (EditorTagEditing)
 
-void Mrv2MainEditor::useWithSongwright(MidiDrumContainer& block)
+void Mrv2MainEditor::useWithSongwright(const DrumBlockQuery& block)
 {
     services->useWithSongwright(block);
 }

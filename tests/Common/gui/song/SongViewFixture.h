@@ -46,7 +46,7 @@ public:
     void noExternalDrag() override { ++noExternalDrags; }
     void passMouseUp(const CPoint&, int32_t) override { ++passedUps; }
     std::string browserPath(const std::string& parts) override { return browserPrefix + parts; }
-    bool hasBrowserPath(const MidiDrumContainer&) override { return true; }
+    bool hasBrowserPath(const LoopContainer&) override { return true; }
     void previewNote(int note, int velocity) override { previews.push_back({note, velocity}); }
     void showTrackLengthDialog() override {}
     int32_t milliseconds() override { return clock; }
@@ -65,7 +65,7 @@ public:
     void setSoloSelectedInstruments(bool on) override { soloCalls.push_back(on); }
     void resetBlockEditing() override { ++blockEditingResets; }
     void refreshBlockEditing(bool reselect) override { blockEditingRefreshes.push_back(reselect); }
-    void useWithSongwright(MidiDrumContainer& block) override { songwrightSources.push_back(&block); }
+    void useWithSongwright(const DrumBlockQuery& block) override { songwrightSources.push_back(&block); }
     void addToUserMidi(MidiDrumContainer& block, const std::string& path, bool several) override
     {
         userMidiAdds.push_back({&block, path, several});
@@ -78,7 +78,7 @@ public:
         std::string path;
         bool several;
     };
-    std::vector<MidiDrumContainer*> songwrightSources;
+    std::vector<const DrumBlockQuery*> songwrightSources;
     std::vector<UserMidiAdd> userMidiAdds;
     std::vector<std::pair<int32_t, MidiDrumContainer*>> searches;
 

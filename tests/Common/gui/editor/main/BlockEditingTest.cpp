@@ -809,7 +809,7 @@ public:
         changed.notify_all();
         changed.wait_for(lock, std::chrono::seconds(20), [this] { return released; });
     }
-    Feel grooveFeel(const MidiDrumContainer&) override { return kFeelStraight; }
+    Feel grooveFeel(const LoopContainer&) override { return kFeelStraight; }
     std::vector<Row> percussionGrooves(const std::string&, const std::string&, bool) override { return {}; }
     std::unique_ptr<MidiLoop> readMidiLoop(const std::string&) override { return nullptr; }
     void decodeLoopVelocities(MidiLoop&) override {}

@@ -130,6 +130,10 @@ TEST_F(GrooveServicesInWindow, TheSongwrightTakesAResultGrooveOrABlockAsItsSourc
     EXPECT_EQ(songwright().getSourceBlock()->Name, "Beat");
     EXPECT_EQ(songwright().getSourcePath(), "_MRV2MIDI_01_@GROOVES/Rock/beat.mid");
     EXPECT_EQ(songwright().getSourceBlock()->getPlayingLoop()->events.size(), loop->events.size());
+    // What the drag to the host and the song's preview read of the source.
+    EXPECT_EQ(songwright().getSourceBlockLoop(), songwright().getSourceBlock()->getPlayingLoop());
+    EXPECT_EQ(songwright().getSourceBlockPathParts(),
+              (std::vector<std::string> {"_MRV2MIDI_01_@GROOVES", "Rock", "beat.mid"}));
     EXPECT_TRUE(editor()->isSongwrightOpen()) << "shown";
     songwright().abortSuggestionsLoader();
 
@@ -730,6 +734,8 @@ TEST_F(GrooveServicesInWindow, TheBlockMenuHandsTheCurrentBlockToTheSongwrightAn
     view()->selectBlock(-1, false);
     pick(area.blockMenu, 13);
     EXPECT_EQ(songwright().getSourceBlock(), nullptr);
+    EXPECT_EQ(songwright().getSourceBlockLoop(), nullptr);
+    EXPECT_TRUE(songwright().getSourceBlockPathParts().empty());
     const int32_t before = editor()->getCurrentPage();
     pick(area.findMenu, 0);
     EXPECT_EQ(editor()->getCurrentPage(), before);

@@ -1,0 +1,37 @@
+// What a groove block on the drum song track lets its readers see without
+// editing it: the loops it plays from, its percussion pads and its accents.
+// MidiDrumContainer implements it and keeps every edit; code that only reads
+// a block (the rhythm engine's grid, the Songwright taking a block as its
+// source) takes this.
+//
+// Threads: GUI thread, like the block's edits. The audio thread plays a
+// block through MidiContainer and never reads it through this.
+#pragma once
+
+#include <vector>
+
+#include "midi/Accent.h"
+
+class LoopContainer;
+class MidiLoop;
+
+class DrumBlockQuery
+{
+public:
+    virtual ~DrumBlockQuery() = default;
+
+    // Where the block sits on the track, with its name and browser path.
+    virtual const LoopContainer& placement() const = 0;
+    // What the block plays: the groove rebuilt with all of its settings.
+    virtual MidiLoop* getPlayingLoop() const = 0;
+    // The groove as loaded and edited, before the block's settings apply.
+    virtual MidiLoop* getGrooveLoop() const = 0;
+    // The hits the last amount change added or took away; none before one.
+    virtual const MidiLoop* getMoreLessLoop() const = 0;
+    // The notes of the percussion pads, as the kit gave them when the block
+    // was made.
+    virtual const std::vector<int>& getPercussionLoopNotes() const = 0;
+    // Whether the block's accents play.
+    virtual bool playsAccents() const = 0;
+    virtual const std::vector<Accent>& getAccents() const = 0;
+};
