@@ -38,6 +38,7 @@
 #include "gui/editor/main/HostDrag.h"
 #include "gui/editor/main/LibraryBrowserPage.h"
 #include "gui/editor/main/LibraryBrowserWindow.h"
+#include "gui/editor/main/UserFolderEvents.h"
 #include "gui/editor/main/SearchPageEntry.h"
 #include "gui/editor/main/EditorUpdatePass.h"
 #include "gui/editor/main/MainPages.h"
@@ -133,7 +134,7 @@ struct EditorImages;
 class DropItemList;
 
 class Mrv2MainEditor : public MVSongEditor, public ChangerWork, public SongViewEditor, public TempoControlTarget,
-                       public EditorIds, public LibraryBrowserWindow
+                       public EditorIds, public LibraryBrowserWindow, public UserFolderEvents
 {
 public:
     static constexpr int32_t kWindowWidth = EditorPageViews::kWindowWidth;  // px
@@ -874,8 +875,8 @@ public:
     int removeUserFiles(const std::string& folder, const std::vector<std::string>& names);
     int removeSelectedUserFiles();
     int moveUserFiles(const std::string& source, const std::string& target, const std::vector<std::string>& names);
-    bool addToFolder(int32_t tag, const std::string& folder, const std::string& sourcePath);
-    void folderRenamed(const std::string& oldPath, const std::string& newPath);
+    bool addToFolder(int32_t tag, const std::string& folder, const std::string& sourcePath) override;
+    void folderRenamed(const std::string& oldPath, const std::string& newPath) override;
     bool removeUserFolder(const std::string& folder);
     // The rename field's text as a file name: no separators, quotes or "@", no
     // trailing blanks, no extension.
@@ -975,8 +976,7 @@ public:
     std::string getSelectedUserFile() const;
     // A groove file (portable or real path) read as a loop, from a container too; none when unreadable.
     std::unique_ptr<MidiLoop> readMidiLoop(const std::string& path, float* tempo);
-    // The user MIDI tree's events (1 selection, 2 opening; a context press opens menu 167).
-    bool folderEvent(int32_t tag, int32_t kind, const VSTGUI::CPoint& where, int32_t buttons);
+    bool folderEvent(int32_t tag, int32_t kind, const VSTGUI::CPoint& where, int32_t buttons) override;
     void showRenameField();
     // "Show in Browser": a favourites groove in the user MIDI list, a mounted
     // groove or a library groove in the library browser, else the system's file browser.

@@ -277,7 +277,7 @@ void Mrv2MainEditor::setUpUserMidiFolder()
     BitmapCache images;
     scheme.setImages(nullptr, images.get("tree_selected_back.png"), images.get("tree_root_back.png"),
                      images.get("tree_root_selected_back.png"));
-    services->userTreeListener = std::make_unique<UserTreeListener>(*userMidi);
+    services->userTreeListener = std::make_unique<UserTreeListener>(*this);
     services->userFolderProvider =
         std::make_unique<UserFileSystemProvider>(session->userMidiFolder, services->userTreeListener.get(), scheme, 1);
 }

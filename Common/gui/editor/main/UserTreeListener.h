@@ -1,6 +1,4 @@
-// The user MIDI tree's events reach the user MIDI panel: a selection or a
-// context press (folderEvent), a groove or file dropped on a folder
-// (addToFolder), and a folder renamed in the tree (folderRenamed).
+// The user MIDI tree's events reach the editor (see UserFolderEvents.h).
 #pragma once
 
 #include <string>
@@ -8,12 +6,12 @@
 #include "platform/vstgui/draw/CPoint.h"
 #include "gui/widgets/tree/FileSystemProvider.h"
 
-class UserMidiPanel;
+class UserFolderEvents;
 
 class UserTreeListener : public UserFileSystemListener
 {
 public:
-    explicit UserTreeListener(UserMidiPanel& panel) : panel(panel) {}
+    explicit UserTreeListener(UserFolderEvents& editor) : editor(editor) {}
 
     // data: the press's frame point for a context press, else none.
     bool onItemEvent(int32_t providerId, int32_t code, void* data, int32_t buttons) override;
@@ -21,5 +19,5 @@ public:
     void onRenamed(const std::string& oldPath, const std::string& newPath) override;
 
 private:
-    UserMidiPanel& panel;
+    UserFolderEvents& editor;
 };
