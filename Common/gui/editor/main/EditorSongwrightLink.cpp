@@ -130,7 +130,7 @@ bool Mrv2Songwright::canTakeUserMidi()
 {
     UserMidiLibrary* library = window.services.userMidiLibrary();
     GrooveDatabaseProgress* progress = window.services.databaseProgress();
-    return library && library->isDatabaseUsable() && !progress->isUserMidiThreadRunning();
+    return library && library->isDatabaseUsable() && progress && !progress->isUserMidiThreadRunning();
 }
 
 bool Mrv2Songwright::filePartsExist(const StringList& parts)
