@@ -139,7 +139,7 @@ int32_t CIdMenu::indexOfId(int32_t id) const
     if (id == kNoId)
         return -1;
     for (int32_t i = 0; i < getNbIds() && i < getNbEntries(); ++i)
-        if (ids[uint32_t(i)] == id)
+        if (ids[uint32_t(i)] == id && !getEntry(i)->isSeparator())
             return i;
     return -1;
 }

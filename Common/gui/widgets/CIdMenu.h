@@ -48,7 +48,7 @@ public:
     int32_t getNbIds() const { return int32_t(ids.size()); }
     int32_t getCurrentId() const;
     // The first entry carrying the id: its index (-1) or item (null) when none
-    // does. Separators and headers carry none.
+    // does. Headers carry none, and separators are never found.
     int32_t indexOfId(int32_t id) const;
     VSTGUI::CMenuItem* entryById(int32_t id) const;
     // Enables or disables the entry with that id; false when none has it.

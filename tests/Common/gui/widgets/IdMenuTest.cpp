@@ -51,6 +51,34 @@ TEST(CIdMenu, IdsFollowTheEntriesWhateverAddsOrRemovesThem)
     EXPECT_EQ(three.getNbIds(), 0);
 }
 
+// A separator added with an id ("-" as the title) carries it, and the
+// lookups by id pass it by as they pass headers.
+TEST(CIdMenu, LookupsByIdFindTheFirstEntryOfTheIdAndNeverASeparatorOrHeader)
+{
+    CIdMenu menu(CRect(0, 0, 100, 20), nullptr, 1);
+    menu.addEntry(-1, "-");
+    menu.addEntry(7, "Seven");
+    menu.addTitle("Header");
+    menu.addEntry(-1, "Minus one");
+    menu.addEntry(7, "Seven again");
+    ASSERT_TRUE(menu.getEntry(0)->isSeparator());
+    struct Case
+    {
+        int32_t id;
+        int32_t index;
+    };
+    for (const Case& c : {Case{7, 1}, Case{-1, 3}, Case{CIdMenu::kNoId, -1}, Case{99, -1}}) {
+        EXPECT_EQ(menu.indexOfId(c.id), c.index) << c.id;
+        EXPECT_EQ(menu.entryById(c.id), c.index >= 0 ? menu.getEntry(c.index) : nullptr) << c.id;
+        EXPECT_EQ(menu.enableEntryById(c.id, false), c.index >= 0) << c.id;
+    }
+    EXPECT_FALSE(menu.getEntry(1)->isEnabled());
+    EXPECT_TRUE(menu.getEntry(4)->isEnabled()) << "only the first entry of an id";
+    EXPECT_TRUE(menu.checkEntryById(-1, true));
+    EXPECT_FALSE(menu.getEntry(0)->isChecked());
+    EXPECT_TRUE(menu.getEntry(3)->isChecked());
+}
+
 TEST(CIdMenu, CheckGroupsKeepTheirChecksApartAndDisablingAnEmptyRangeDoesNothing)
 {
     CIdMenu menu(CRect(0, 0, 100, 20), nullptr, 1, nullptr, nullptr,
