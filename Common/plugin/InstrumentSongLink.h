@@ -37,9 +37,8 @@ public:
     virtual bool songPlaybackSuspended() const = 0;
     // A code to the standalone program; nothing goes out under another host.
     virtual intptr_t sendToStandalone(const char* code, void* ptr, float opt) = 0;
-    // The groove player the editor's previews play on, and whether it plays.
+    // The groove player the editor's previews play on.
     virtual MidiPlayer* previewPlayer() const = 0;
-    virtual bool previewPlaying() = 0;
     // A note of the song area (velocity 0 to 127) played before the
     // instrument's next block, as a host's note would be.
     virtual void playSongNote(int32_t note, int32_t velocity) = 0;

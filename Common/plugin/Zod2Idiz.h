@@ -427,7 +427,6 @@ public:
     // The song link (InstrumentSongLink.h): what the editor's song, groove
     // and tempo parts ask.
     MidiPlayer* previewPlayer() const override;
-    bool previewPlaying() override { return playerIsPlaying(); }
     double playbackTempo() override { return getPlaybackTempo(); }
     double sequencerTempo() override { return songTempo(); }
     double fixedSongTempo() override { return songSequencer->getFixedTempo(); }

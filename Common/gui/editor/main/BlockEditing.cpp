@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "gui/editor/PreviewControl.h"
 #include "gui/song/BlockMenuState.h"
 #include "gui/widgets/CHoverOnOffButton.h"
 #include "gui/widgets/ControlWithDisable.h"
@@ -208,7 +209,7 @@ void BlockEditing::openBlockEditing()
             disabling->setEnabled(false);
         button->invalid();
     }
-    if (editor.getSongLink() && editor.getSongLink()->previewPlaying()
+    if (PreviewControl(editor.getSongLink() ? editor.getSongLink()->previewPlayer() : nullptr).isPlaying()
         && (editor.getActiveGrooveSource() == 0 || editor.getActiveGrooveSource() == 1)) {
         editor.setPreviewPlaying(0);
         editor.onFileSelectionChanged();
