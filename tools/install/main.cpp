@@ -416,9 +416,10 @@ bool installDefaultKit(const fs::path& data, bool rebuild, std::string& why)
 bool layOutPresetFolder(const fs::path& data, std::string& why)
 {
     std::error_code ec;
-    fs::create_directories(data / "PresetsMVX", ec);
+    const fs::path presets = data / "PresetsMVX";   // one of the folders the instrument looks for
+    fs::create_directories(presets, ec);
     if (ec) {
-        why = "cannot make " + (data / "PresetsMVX").string() + ": " + ec.message();
+        why = "cannot make " + presets.string() + ": " + ec.message();
         return false;
     }
     if (const auto answer = registryRead(1, "HomeWriteable", kProgramKey); answer && *answer == "0"

@@ -251,4 +251,16 @@ TEST(Install, RemovesTheSettingsAnEarlierTestRunLeftInTheUsersHome)
     EXPECT_NE(again.output.find("\"AllowUnsignedLibraries\" of SOFTWARE/Brantwick/Marovia2 is on"), std::string::npos)
         << again.output;
     EXPECT_EQ(read("SOFTWARE/Brantwick/Marovia2", "AllowUnsignedLibraries").output, "1\n");
+
+    // A "not writeable" kept from a look before the home was laid out (an
+    // earlier install's scan) goes, and the next look finds it writeable.
+    ASSERT_EQ(testsupport::runCommand(home.env() + shellQuote(MAROVIA_SETTINGS) +
+                                      " write user SOFTWARE/Brantwick/Marovia2 HomeWriteable 0").exitCode, 0);
+    const auto third = install(home);
+    ASSERT_EQ(third.exitCode, 0) << third.output;
+    EXPECT_NE(third.output.find("Removed:      \"HomeWriteable\" = 0 of SOFTWARE/Brantwick/Marovia2 (taken before"),
+              std::string::npos) << third.output;
+    for (double peak : playEveryKey(home))
+        EXPECT_GT(peak, 0.01);
+    EXPECT_EQ(read("SOFTWARE/Brantwick/Marovia2", "HomeWriteable").output, "1\n");
 }
