@@ -22,7 +22,6 @@ public:
     // The user database is usable and no user MIDI import or removal runs.
     virtual bool isUserDatabaseReady() = 0;
     virtual bool isDatabaseUsable() = 0;
-    virtual SQLMidiConnection* getUserConnection() const = 0;
     // The user database's library list; null without a user connection.
     virtual const GrooveLibraryList* getUserLibraryList() const = 0;
 

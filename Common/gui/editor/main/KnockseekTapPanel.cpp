@@ -141,9 +141,9 @@ void KnockseekTapPanel::showKnockseekTapPanel(MidiLoop* loop)
     SongMidiTrack* songTrack = host->shownSongTrack();
     Knockseek* recorder = tapRecorderOfProvider();
     MidiPlayer* player = song ? song->previewPlayer() : nullptr;
-    MidiProviderBase* sequencer = song ? &song->sequencer() : nullptr;
-    if (!song || !recorder || !sequencer || !songTrack)
+    if (!song || !recorder || !songTrack)
         return;
+    MidiProviderBase* sequencer = &song->sequencer();
     const bool open = host->isEditorOpen() && host->isBuilt();
     const bool link = host->isStandaloneHost();
     CViewContainer* songwright = songArea.songwrightPanel;
