@@ -83,8 +83,7 @@ void OnlineMidiManager::refreshInstalledLibraries()
 {
     std::vector<std::string> names;
     if (bridge != nullptr)
-        for (const MidiLibraryInfo& row : bridge->getLibraryRows())
-            names.push_back(row.name);
+        names = bridge->getInstalledLibraryNames();
     std::lock_guard<std::mutex> guard(packsLock_);
     installedNames_ = std::move(names);
 }

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "online/CataloguePack.h"
-#include "database/MidiLibraryInfo.h"
 #include "foundation/NamedMutex.h"
 #include "online/OnlineMidiListener.h"
 #include "foundation/Thread.h"
@@ -21,8 +20,8 @@ class OnlineCatalogueBridge
 {
 public:
     virtual ~OnlineCatalogueBridge() = default;
-    // The library rows of the user groove database.
-    virtual std::vector<MidiLibraryInfo> getLibraryRows() = 0;
+    // The names of the user groove database's libraries.
+    virtual std::vector<std::string> getInstalledLibraryNames() = 0;
     virtual std::string getMidiLibraryPath() = 0;
     virtual std::string getWriteablePath() = 0;
     virtual std::string getWriteableComPath() = 0;

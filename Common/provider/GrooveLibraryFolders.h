@@ -10,8 +10,6 @@
 
 #include "database/MidiEntityInfo.h"
 
-struct MidiLibraryInfo;
-
 class GrooveLibraryFolders
 {
 public:
@@ -40,5 +38,6 @@ public:
     // library folder, '/' separated: what the folder menu's "Remove from
     // Database" removes.
     virtual void getSelectedMidiFolders(std::vector<std::string>& folders) = 0;
-    virtual std::vector<MidiLibraryInfo> getLibraryRows() = 0;
+    // The names of the user groove database's libraries; any thread.
+    virtual std::vector<std::string> getInstalledLibraryNames() = 0;
 };

@@ -3,16 +3,15 @@
 // LIBRARY rows that any thread may read.
 #pragma once
 
+#include <string>
 #include <vector>
-
-#include "database/MidiLibraryInfo.h"
 
 class InstalledLibrarySource
 {
 public:
     virtual ~InstalledLibrarySource() = default;
 
-    // The LIBRARY rows as the filter columns were last built from them (a
-    // copy; any thread). Empty before the first load.
-    virtual std::vector<MidiLibraryInfo> getInstalledLibraryRows() const = 0;
+    // The names of the LIBRARY rows as the filter columns were last built
+    // from them, in row order (any thread). Empty before the first load.
+    virtual std::vector<std::string> getInstalledLibraryNames() const = 0;
 };

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "database/MidiLibraryInfo.h"
 #include "midi/MidiLoop.h"
 #include "provider/GrooveLibraryFolders.h"
 
@@ -19,7 +18,7 @@ class ProviderCatalogueBridge : public OnlineCatalogueBridge
 {
 public:
     explicit ProviderCatalogueBridge(GrooveLibraryFolders& folders) : folders_(folders) {}
-    std::vector<MidiLibraryInfo> getLibraryRows() override { return folders_.getLibraryRows(); }
+    std::vector<std::string> getInstalledLibraryNames() override { return folders_.getInstalledLibraryNames(); }
     std::string getMidiLibraryPath() override { return folders_.getMidiLibraryPath(); }
     std::string getWriteablePath() override { return folders_.getWriteablePath(); }
     std::string getWriteableComPath() override { return folders_.getWriteableComPath(); }

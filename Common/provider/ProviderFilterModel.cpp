@@ -146,6 +146,16 @@ std::vector<MidiLibraryInfo> ProviderFilterModel::getInstalledLibraryRows() cons
     return installedLibraryRows_;
 }
 
+std::vector<std::string> ProviderFilterModel::getInstalledLibraryNames() const
+{
+    std::lock_guard<std::mutex> guard(installedLock);
+    std::vector<std::string> names;
+    names.reserve(installedLibraryRows_.size());
+    for (const MidiLibraryInfo& row : installedLibraryRows_)
+        names.push_back(row.name);
+    return names;
+}
+
 bool ProviderFilterModel::buildFilterColumns(SQLMidiConnection* active, SQLMidiConnection* user)
 {
     // Which columns were shown, so that the new ones take their place: the

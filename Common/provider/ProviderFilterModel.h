@@ -54,6 +54,7 @@ struct ProviderFilterModel
     void showFilterColumn(const std::string& title);
     void moveFilterColumn(int from, int to);
     std::vector<MidiLibraryInfo> getInstalledLibraryRows() const;
+    std::vector<std::string> getInstalledLibraryNames() const;
     // Hides the entries the availability does not name (marked ones stay
     // shown; hit tags stay hidden unless marked), and the kit pieces the
     // current kit cannot play, clearing such a piece's selection when the

@@ -376,7 +376,8 @@ public:
     const std::vector<std::unique_ptr<FilterColumn>>& getAllFilterColumns() const override;
     const std::vector<FilterColumn*>& getVisibleFilterColumns() const override;
     const std::vector<MidiLibraryInfo>& getLibraryRows() const;
-    std::vector<MidiLibraryInfo> getInstalledLibraryRows() const override;
+    std::vector<MidiLibraryInfo> getInstalledLibraryRows() const;
+    std::vector<std::string> getInstalledLibraryNames() const override;
     const std::vector<IdNamePair>& getTimeSignatureRows() const;
     const std::vector<IdNamePair>& getResolutionRows() const;
     const FilterValueRanges& getValueRanges() const;

@@ -141,6 +141,11 @@ std::vector<MidiLibraryInfo> SQLMidiDataProvider::getInstalledLibraryRows() cons
     return filterModel->getInstalledLibraryRows();
 }
 
+std::vector<std::string> SQLMidiDataProvider::getInstalledLibraryNames() const
+{
+    return filterModel->getInstalledLibraryNames();
+}
+
 void SQLMidiDataProvider::resetVisibleFilterColumns()
 {
     filterModel->resetVisibleFilterColumns();

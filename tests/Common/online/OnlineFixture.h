@@ -24,10 +24,10 @@ namespace onlinetest {
 class FakeCatalogueBridge : public OnlineCatalogueBridge
 {
 public:
-    std::vector<MidiLibraryInfo> libraries;
+    std::vector<std::string> installedLibraryNames;
     std::string writeable, shared, midiLibrary;
 
-    std::vector<MidiLibraryInfo> getLibraryRows() override { return libraries; }
+    std::vector<std::string> getInstalledLibraryNames() override { return installedLibraryNames; }
     std::string getMidiLibraryPath() override { return midiLibrary; }
     std::string getWriteablePath() override { return writeable; }
     std::string getWriteableComPath() override { return shared; }

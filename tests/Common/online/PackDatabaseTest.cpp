@@ -151,8 +151,7 @@ TEST_F(PackDatabases, BoxImagesComeOnlyOverHttpsWithStatus200)
                                 + packXml("Soul Pack", "", "image=\"" + services->url("/missing.png") + "\"")
                                 + packXml("Rock Pack", "", "image=\"" + services->url("/box.png") + "\" parents=\"Installed Kit\""))}},
          {"/box.png", {.body = "PNG image"}}});
-    bridge.libraries.push_back(MidiLibraryInfo {});
-    bridge.libraries.back().name = "Installed Kit";
+    bridge.installedLibraryNames.push_back("Installed Kit");
     auto manager = makeManager();
     EXPECT_EQ(initialise(*manager), (std::vector<std::string> {"received", "updated"}));
     EXPECT_EQ(testsupport::readFile(packFile("Funk Pack", "box.png")), "PNG image");

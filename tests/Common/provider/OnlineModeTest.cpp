@@ -328,9 +328,7 @@ TEST_F(OnlineMode, ARefreshUpdatesMergesAndRemovesPacks)
     makePack("Funk Pack", "1.0");
     makePack("Gone Pack", "1.0");
     makePack("Child Pack", "1.0");
-    MidiLibraryInfo bundle;
-    bundle.name = "Big Bundle";
-    bridge.libraryRows = {bundle};
+    bridge.installedLibraryNames = {"Big Bundle"};
     provider->setOnlineSearchMode(true);
     ASSERT_TRUE(idleUntil([&] { return provider->isOnlineSearchMode(); }));
     ASSERT_EQ(sql(onlineDb(), "SELECT COUNT(*) FROM LIBRARY WHERE Path IN ('Funk Pack', 'Gone Pack')"), "2");

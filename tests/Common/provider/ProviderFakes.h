@@ -59,7 +59,10 @@ public:
         record("getSelectedMidiFolders");
         folders = selectedFolders;
     }
-    std::vector<MidiLibraryInfo> getLibraryRows() override { return record("getLibraryRows"), libraryRows; }
+    std::vector<std::string> getInstalledLibraryNames() override
+    {
+        return record("getInstalledLibraryNames"), installedLibraryNames;
+    }
     void stopPreview() override { record("stopPreview"); }
     void startPreview(int mode, int flags) override
     {
@@ -127,7 +130,7 @@ public:
     std::vector<std::string> tickedFolders;
     std::vector<std::string> selectedFolders;   // in the library browser
     // The instrument's installed libraries (the catalogue's installed packs).
-    std::vector<MidiLibraryInfo> libraryRows;
+    std::vector<std::string> installedLibraryNames;
     int numerator = 4;
     int denominator = 4;
     double tempo = 120.0;

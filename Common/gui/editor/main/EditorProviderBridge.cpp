@@ -150,10 +150,10 @@ void EditorProviderBridge::getSelectedMidiFolders(std::vector<std::string>& out)
     out = window ? window->selectedBrowserFolders() : std::vector<std::string>();
 }
 
-std::vector<MidiLibraryInfo> EditorProviderBridge::getLibraryRows()
+std::vector<std::string> EditorProviderBridge::getInstalledLibraryNames()
 {
     const InstalledLibrarySource* provider = dataProvider.load(std::memory_order_acquire);
-    return provider ? provider->getInstalledLibraryRows() : std::vector<MidiLibraryInfo>();
+    return provider ? provider->getInstalledLibraryNames() : std::vector<std::string>();
 }
 
 // --- preview and groove player ------------------------------------------------------------------

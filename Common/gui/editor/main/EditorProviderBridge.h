@@ -90,11 +90,11 @@ public:
     // Every library folder of the MIDI library folder.
     void getMidiLibraryFolders(std::vector<std::string>& folders) override;
     void getSelectedMidiFolders(std::vector<std::string>& folders) override;
-    // The library rows of the user groove database, as the provider last
+    // The library names of the user groove database, as the provider last
     // read them (none before it has loaded); any thread.
-    std::vector<MidiLibraryInfo> getLibraryRows() override;
-    // The provider whose rows getLibraryRows answers, given once it exists
-    // and taken back before it goes.
+    std::vector<std::string> getInstalledLibraryNames() override;
+    // The provider whose names getInstalledLibraryNames answers, given once
+    // it exists and taken back before it goes.
     void setProvider(const InstalledLibrarySource* provider)
     {
         dataProvider.store(provider, std::memory_order_release);

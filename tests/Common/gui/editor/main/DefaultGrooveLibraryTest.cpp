@@ -180,11 +180,14 @@ TEST_F(DefaultGrooveLibrary, TheEditorOpensWithoutAnErrorPageAndTheSearchPageLis
     EXPECT_FALSE(editor()->getDatabase()->hasDatabaseFailed());
     EXPECT_EQ(editor()->getDatabase()->dialogMode(), 0) << "no database page was asked for";
 
-    // The library's rows, as the bridge gives them to the online catalogue.
-    const std::vector<MidiLibraryInfo> libraries = editor()->getDatabase()->providerBridge()->getLibraryRows();
+    // The library's row, and its name as the bridge gives it to the online
+    // catalogue.
+    const std::vector<MidiLibraryInfo> libraries = provider()->getInstalledLibraryRows();
     ASSERT_EQ(libraries.size(), 1u);
     EXPECT_EQ(libraries[0].path, SQLMidiDataProvider::kCoreLibraryFolder);
     EXPECT_FALSE(libraries[0].version.empty());
+    EXPECT_EQ(editor()->getDatabase()->providerBridge()->getInstalledLibraryNames(),
+              std::vector<std::string> {libraries[0].name});
     SQLMidiConnection* user = provider()->getUserConnection();
     ASSERT_NE(user, nullptr);
     EXPECT_GT(user->countEntitiesOfLibraryPath(SQLMidiDataProvider::kCoreLibraryFolder), 400);

@@ -209,13 +209,17 @@ TEST_F(EditorOnProvider, TheUserDatabasesLibrariesReachTheOnlineCatalogueAsInsta
     ASSERT_TRUE(host.dispatch(effEditOpen, 0, 0, nullptr) != 0);
     EditorProviderBridge* bridge = editor()->getDatabase()->providerBridge();
     ASSERT_NE(bridge, nullptr);
-    ASSERT_TRUE(idleUntil([&] { return !bridge->getLibraryRows().empty(); }))
+    ASSERT_TRUE(idleUntil([&] { return !provider()->getInstalledLibraryRows().empty(); }))
         << "status " << editor()->getDatabase()->getErrorState();
-    const std::vector<MidiLibraryInfo> rows = bridge->getLibraryRows();
+    const std::vector<MidiLibraryInfo> rows = provider()->getInstalledLibraryRows();
     const auto merged = std::find_if(rows.begin(), rows.end(),
                                      [](const MidiLibraryInfo& row) { return row.path == "Test Grooves"; });
     ASSERT_NE(merged, rows.end());
     EXPECT_EQ(merged->version, "1.2");
+    // The bridge hands the online catalogue the names of the same rows.
+    const std::vector<std::string> names = bridge->getInstalledLibraryNames();
+    ASSERT_EQ(names.size(), rows.size());
+    EXPECT_EQ(names[merged - rows.begin()], merged->name);
 
     OnlineMidiManager* catalogue = provider()->getOnlineCatalogue();
     ASSERT_NE(catalogue, nullptr);
