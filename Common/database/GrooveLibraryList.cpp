@@ -31,3 +31,22 @@ bool GrooveLibraryList::isVersionedLibraryPath(const std::string& libraryPath) c
     }
     return false;
 }
+
+std::vector<std::string> GrooveLibraryList::libraryPaths() const
+{
+    std::vector<std::string> paths;
+    for (const MidiLibraryInfo& library : libraryRows())
+        paths.push_back(library.path);
+    return paths;
+}
+
+std::vector<std::string> GrooveLibraryList::userLibraryPaths() const
+{
+    std::vector<std::string> paths;
+    for (const MidiLibraryInfo& library : libraryRows())
+    {
+        if (library.noVersion)
+            paths.push_back(library.path);
+    }
+    return paths;
+}

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "database/MidiLibraryInfo.h"
+#include "database/GrooveLibraryList.h"
 #include "database/SQLConnection.h"
 #include "foundation/Log.h"
 #include "provider/FilterColumn.h"
@@ -160,7 +160,7 @@ void ProviderQueryHandOver::publishRanking(const std::vector<std::string>& ids, 
 }
 
 void ProviderQueryHandOver::prepareRowContext(const ProviderResultList& resultList, const FilterValueRanges& ranges,
-                                              bool checkFiles, const SQLConnection* userConnection)
+                                              bool checkFiles, const GrooveLibraryList* userLibraries)
 {
     takeRankingForRows();
     rowContext_.sortByScore = resultList.sortByScore;
@@ -174,12 +174,8 @@ void ProviderQueryHandOver::prepareRowContext(const ProviderResultList& resultLi
         ranges.intensity2Max - ranges.intensity2Min;
     // A copy: the query thread must not read the connection's list while
     // the GUI thread refreshes it.
-    rowContext_.installedLibraryPaths.clear();
-    if (userConnection != nullptr)
-    {
-        for (const MidiLibraryInfo& library : userConnection->libraries)
-            rowContext_.installedLibraryPaths.push_back(library.path);
-    }
+    rowContext_.installedLibraryPaths =
+        userLibraries != nullptr ? userLibraries->libraryPaths() : std::vector<std::string>();
 }
 
 void ProviderQueryHandOver::checkResultFiles(std::vector<MidiEntityInfo>& rows, GrooveLibraryFolders* folders)

@@ -17,6 +17,7 @@
 #include "database/MidiEntityInfo.h"
 
 class GrooveLibraryFolders;
+class GrooveLibraryList;
 class SQLConnection;
 struct FilterValueRanges;
 struct ProviderResultList;
@@ -37,9 +38,9 @@ struct ProviderQueryHandOver
     void takeRankingForRows();
     // GUI thread, before a query: rowContext_ from the ranking, the result
     // list's score order, the value ranges, whether files are checked and
-    // userConnection's installed libraries.
+    // the paths of the user database's installed libraries.
     void prepareRowContext(const ProviderResultList& resultList, const FilterValueRanges& ranges, bool checkFiles,
-                           const SQLConnection* userConnection);
+                           const GrooveLibraryList* userLibraries);
     // Ranking thread: its matches, for the rows and the next search.
     void publishRanking(const std::vector<std::string>& ids, const std::vector<float>& distances);
     // Any thread: the matches the next search scores with (distances padded

@@ -9,7 +9,6 @@
 #include "foundation/PathUtil.h"
 #include "foundation/PortableMidiPath.h"
 #include "database/GrooveLibraryList.h"
-#include "database/MidiLibraryInfo.h"
 #include "provider/UserMidiLibrary.h"
 
 namespace {
@@ -38,9 +37,9 @@ std::string EditorUserMidiRows::storedLibraryPath(const std::string& root) const
     if (!user || root.empty())
         return {};
     const std::string wanted = comparableFolder(root);
-    for (const MidiLibraryInfo& library : user->libraryRows())
-        if (library.noVersion && comparableFolder(library.path) == wanted)
-            return library.path;
+    for (const std::string& path : user->userLibraryPaths())
+        if (comparableFolder(path) == wanted)
+            return path;
     return {};
 }
 
