@@ -312,6 +312,21 @@ TEST_F(GrooveMaintenance, FavouriteListsAndLibraryPathTests)
         EXPECT_EQ(connection->isUserLibraryPath(c.path), c.user);
         EXPECT_EQ(connection->isVersionedLibraryPath(c.path), c.versioned);
     }
+
+    // The path lists, sorted: every LIBRARY row's, and those of the rows
+    // without a version.
+    auto joined = [](std::vector<std::string> list) {
+        std::sort(list.begin(), list.end());
+        std::string out;
+        for (const std::string& item : list)
+            out += (out.empty() ? "" : "|") + item;
+        return out;
+    };
+    EXPECT_EQ(joined(connection->libraryPaths()),
+              sqliteValue(file, "SELECT group_concat(Path, '|') FROM (SELECT Path FROM LIBRARY ORDER BY Path)"));
+    EXPECT_EQ(joined(connection->userLibraryPaths()),
+              sqliteValue(file, "SELECT group_concat(Path, '|') FROM (SELECT Path FROM LIBRARY"
+                                " WHERE IFNULL(Version, '') = '' ORDER BY Path)"));
 }
 
 }  // namespace
