@@ -26,6 +26,7 @@
 #include "midi/NonRealTimeMidiContainer.h"
 
 class MidiDrumContainerListener;
+class PieceLookup;
 class PieceMapping;
 class PieceVendor;
 
@@ -64,6 +65,8 @@ public:
     PieceVendor* getPieceVendor() const { return pieceVendor; }
     // The same vendor as the block and its readers read it.
     const PieceMapping* getPieceMapping() const { return pieceMapping; }
+    // The same vendor for readers of its names and notes only.
+    const PieceLookup* getPieceLookup() const;
     MidiDrumContainerListener* getListener() const { return listener; }
     void assignFrom(MidiDrumContainer& other);
     void copyVisiblePartFrom(MidiDrumContainer& other);
