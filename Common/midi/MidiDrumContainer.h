@@ -117,6 +117,9 @@ public:
 
     // --- powerhand and transforms ---
     void detectLeadingInstrument(bool fromGroove);
+    // The piece of the block's vendor that dominates the loop
+    // (PieceMapping::dominantPiece); -1 without a vendor.
+    int dominantPieceOf(const MidiLoop& loop) const;
     void accentFromOpeningCrash(int piece, int note);
     void revalidatePowerhand();
     void setPowerhandNote(int note, int index, bool exactNote, const std::string& articulationName);
