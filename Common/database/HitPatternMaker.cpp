@@ -5,7 +5,7 @@
 #include "database/HitPattern.h"
 #include "database/SQLMidiConnectionHelper.h"
 #include "foundation/Log.h"
-#include "kit/PieceMapping.h"
+#include "kit/PieceParser.h"
 #include "midi/MidiLoop.h"
 
 namespace {
@@ -36,15 +36,14 @@ size_t releaseOf(const std::vector<MidiMessage>& events, size_t i)
 
 }  // namespace
 
-std::vector<std::string> HitPatternMaker::makeHitPatterns(const MidiLoop& loop, const PieceMapping& vendor, int group,
-                                                          float start, float /*end*/) const
+std::vector<std::string> HitPatternMaker::makeHitPatterns(const MidiLoop& loop, const PieceParser* piece, float start,
+                                                          float /*end*/) const
 {
     const int n = groovedb::patternPositions(loop.numerator, loop.denominator);
     std::string pattern(static_cast<size_t>(n), '0');
-    const PieceParser* piece = vendor.getPiece(group);
     if (piece == nullptr)
     {
-        logError("No kit piece group %d for a hit pattern\n", group);
+        logError("No kit piece group for a hit pattern\n");
         return {pattern};
     }
     const double barStart = start;

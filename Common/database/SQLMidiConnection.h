@@ -48,6 +48,7 @@ struct IndexedFile;
 struct CommitWatch;
 }
 class MidiLoop;
+class PieceMapping;
 class PieceVendor;
 struct GrooveAnalysis;
 struct GrooveAddQueries;
@@ -123,7 +124,7 @@ public:
     // Every kit piece with the prio of the piece of that name in the mapping
     // (each top-level piece's children before the piece itself; -1 without
     // mapping or match); replaces the kit-piece cache.
-    virtual std::vector<KitPieceInfo> loadKitPieces(const PieceVendor* mapping);
+    virtual std::vector<KitPieceInfo> loadKitPieces(const PieceMapping* mapping);
     // The row of RANGES; all zeros without one.
     virtual ValueRanges getValueRanges();
     virtual ValueRanges getValueRangesOfLibraries(std::vector<MidiLibraryInfo> libraryList);

@@ -315,7 +315,7 @@ void SQLMidiConnection::analysePatternRow(const MidiLoop& loop, const MidiLoop& 
             const int hits = groups->getPiece(group)->countHits(loop, kPatternMinVelocity, start, end);
             if (hits == 0 && group != lead)
                 continue;
-            const std::string pattern = hitPatterns.makeHitPatterns(patternLoop, *groups, group, start, end).front();
+            const std::string pattern = hitPatterns.makeHitPatterns(patternLoop, groups->getPiece(group), start, end).front();
             const int64_t value = groovedb::patternValue(pattern);
             if (!result.hasPatternRow)
             {
@@ -330,7 +330,7 @@ void SQLMidiConnection::analysePatternRow(const MidiLoop& loop, const MidiLoop& 
         // A lead group beyond the columns still gives the power-hand values.
         if (lead >= static_cast<int>(groupCount))
         {
-            const std::string pattern = hitPatterns.makeHitPatterns(patternLoop, *groups, lead, start, end).front();
+            const std::string pattern = hitPatterns.makeHitPatterns(patternLoop, groups->getPiece(lead), start, end).front();
             if (!result.hasPatternRow)
             {
                 result.hasPatternRow = true;

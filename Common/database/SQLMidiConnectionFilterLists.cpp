@@ -8,9 +8,9 @@
 #include "database/GrooveRows.h"
 #include "foundation/Log.h"
 #include "foundation/Parse.h"
-#include "kit/PieceVendor.h"
 #include "database/SQLMidiConnection.h"
 #include "database/SQLQuery.h"
+#include "kit/PieceMapping.h"
 
 using groovedb::column;
 
@@ -24,7 +24,7 @@ bool isFactoryFlag(const std::string& text)
 
 // The prio of the piece named exactly like name: each top-level piece's
 // direct children first, then the piece itself; -1 without a match.
-int32_t prioOfPieceNamed(const PieceVendor* mapping, const std::string& name)
+int32_t prioOfPieceNamed(const PieceMapping* mapping, const std::string& name)
 {
     if (mapping == nullptr)
         return -1;
@@ -176,7 +176,7 @@ std::vector<TagGroupInfo> SQLMidiConnection::queryTagGroups(bool usedOnly)
     return tagGroupsOfRows(rowsAfter(runForeground(sql)), false);
 }
 
-std::vector<KitPieceInfo> SQLMidiConnection::loadKitPieces(const PieceVendor* mapping)
+std::vector<KitPieceInfo> SQLMidiConnection::loadKitPieces(const PieceMapping* mapping)
 {
     std::vector<KitPieceInfo> pieces = readKitPieces("SELECT id,name FROM KITPIECES;");
     for (KitPieceInfo& piece : pieces)

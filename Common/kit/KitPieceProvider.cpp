@@ -20,9 +20,15 @@ PieceVendor* KitPieceProvider::readVendor(std::string_view name, std::string_vie
         file.close();
         return nullptr;
     }
-    auto* vendor = new PieceVendor();
-    vendor->readText(file);
+    PieceVendor* vendor = readVendorText(file);
     file.close();
+    return vendor;
+}
+
+PieceVendor* KitPieceProvider::readVendorText(RawConfigFile& text)
+{
+    auto* vendor = new PieceVendor();
+    vendor->readText(text);
     return vendor;
 }
 
@@ -83,6 +89,11 @@ PieceVendor* KitPieceProvider::findVendor(std::string_view text) const
             return *it;
     }
     return nullptr;
+}
+
+const PieceMapping* KitPieceProvider::getMapping(int64_t index) const
+{
+    return getVendor(index);
 }
 
 PieceVendor* KitPieceProvider::getVendor(int64_t index) const

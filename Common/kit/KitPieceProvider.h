@@ -9,6 +9,7 @@
 
 #include "foundation/ConfigFileReader.h"
 
+class PieceMapping;
 class PieceVendor;
 
 class KitPieceProvider : public ConfigFileReader
@@ -32,11 +33,17 @@ public:
     // is appended. No text: nothing changes (false).
     bool addVendorFromConfig(std::string_view name, std::string_view container = {});
 
+    // A vendor read from an open kit-piece text; the caller holds its one
+    // reference.
+    static PieceVendor* readVendorText(RawConfigFile& text);
+
     // The vendor whose product name equals text exactly, searched from the
     // last to the first; null when none.
     PieceVendor* findVendor(std::string_view text) const;
     // The vendor at index; null out of range.
     PieceVendor* getVendor(int64_t index) const;
+    // The same vendor for readers that only read it.
+    const PieceMapping* getMapping(int64_t index) const;
     size_t vendorCount() const { return vendors_.size(); }
 
 private:

@@ -10,37 +10,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
+#include "kit/PieceLookup.h"
 #include "kit/PieceParser.h"
 
-// What readers of a kit piece's identity need, without the piece: its
-// name, its priority (0 for the main pieces) and its main key (-1 when none).
-// The name is the piece's own text and lives as long as the mapping.
-struct PieceFacts
-{
-    std::string_view name;
-    int prio = 0;
-    int mainKey = -1;
-};
-
-class PieceMapping
+class PieceMapping : public PieceLookup
 {
 public:
     // Velocity above which a hit counts for the dominant piece.
     static constexpr int kDominanceMinVelocity = 10;
 
-    virtual const std::string& productName() const = 0;
-
-    virtual size_t pieceCount() const = 0;
     // The top-level piece at index; null when the index is not below the count.
     virtual PieceParser* getPiece(int64_t index) const = 0;
-    // Index of the first top-level piece of exactly that name, -1 when none.
-    virtual int indexOfPieceByName(std::string_view name) const = 0;
-    // Index of the first top-level piece whose own or child notes hold the
-    // note, -1 when none.
-    virtual int indexOfPieceByNote(int note) const = 0;
+    // The top-level piece indexOfPieceByNote finds; null when none.
     virtual PieceParser* findPieceByNote(int note) const = 0;
     // The first piece of exactly that name, depth first: each top-level piece,
     // then its descendants, before the next top-level piece; null when none.
@@ -48,9 +31,9 @@ public:
 
     // The facts of the piece getPiece, findPieceByName and findPieceByNote
     // find; none when they find none.
-    std::optional<PieceFacts> factsAt(int64_t index) const;
-    std::optional<PieceFacts> factsByName(std::string_view name) const;
-    std::optional<PieceFacts> factsByNote(int note) const;
+    std::optional<PieceFacts> factsAt(int64_t index) const final;
+    std::optional<PieceFacts> factsByName(std::string_view name) const final;
+    std::optional<PieceFacts> factsByNote(int note) const final;
 
     // Index of the piece with the highest score: hits above velocity 10 over
     // the whole loop divided by 4 to the power of the piece's prio (single

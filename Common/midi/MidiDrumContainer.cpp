@@ -50,6 +50,11 @@ int MidiDrumContainer::percussionCount() const
     return listener ? listener->percussionLoopCount() : 3;
 }
 
+const PieceLookup* MidiDrumContainer::getPieceLookup() const
+{
+    return pieceMapping;
+}
+
 void MidiDrumContainer::setPieceVendor(PieceVendor* vendor, bool force)
 {
     if (!vendor) {

@@ -26,6 +26,7 @@
 #include "midi/NonRealTimeMidiContainer.h"
 
 class MidiDrumContainerListener;
+class PieceLookup;
 class PieceMapping;
 class PieceVendor;
 
@@ -64,6 +65,8 @@ public:
     PieceVendor* getPieceVendor() const { return pieceVendor; }
     // The same vendor as the block and its readers read it.
     const PieceMapping* getPieceMapping() const { return pieceMapping; }
+    // The same vendor for readers of its names and notes only.
+    const PieceLookup* getPieceLookup() const;
     MidiDrumContainerListener* getListener() const { return listener; }
     void assignFrom(MidiDrumContainer& other);
     void copyVisiblePartFrom(MidiDrumContainer& other);
@@ -114,6 +117,9 @@ public:
 
     // --- powerhand and transforms ---
     void detectLeadingInstrument(bool fromGroove);
+    // The piece of the block's vendor that dominates the loop
+    // (PieceMapping::dominantPiece); -1 without a vendor.
+    int dominantPieceOf(const MidiLoop& loop) const;
     void accentFromOpeningCrash(int piece, int note);
     void revalidatePowerhand();
     void setPowerhandNote(int note, int index, bool exactNote, const std::string& articulationName);

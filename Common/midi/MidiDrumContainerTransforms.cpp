@@ -46,6 +46,11 @@ std::string canonicalName(const std::string& name)
 
 }  // namespace
 
+int MidiDrumContainer::dominantPieceOf(const MidiLoop& loop) const
+{
+    return pieceMapping ? pieceMapping->dominantPiece(loop) : -1;
+}
+
 void MidiDrumContainer::detectLeadingInstrument(bool fromGroove)
 {
     resetInstrumentSettings(false);

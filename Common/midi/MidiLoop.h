@@ -14,7 +14,7 @@
 
 class MidiDrumContainerListener;
 class MidiLoopL;
-class PieceMapping;
+class PieceLookup;
 
 class MidiLoopVector : public MidiLoopBase
 {
@@ -112,7 +112,7 @@ public:
                          MidiDrumContainerListener& listener);
     // Appends the source's events whose vendor piece is `piece` with
     // from <= time < to, then sorts.
-    void copyPieceEventsOfPiece(const MidiLoop& source, int piece, const PieceMapping& vendor, double from, double to);
+    void copyPieceEventsOfPiece(const MidiLoop& source, int piece, const PieceLookup& vendor, double from, double to);
     // Removes poly aftertouch and channel pressure with from <= time <= to
     // (to not above 0: to the end).
     void removePressureEvents(double from, double to);

@@ -5,7 +5,7 @@
 
 #include "midi/MidiDrumContainerListener.h"
 #include "midi/MidiLoop.h"
-#include "kit/PieceMapping.h"
+#include "kit/PieceLookup.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ void MidiLoop::copyPieceEvents(const MidiLoop& source, double from, double to, i
     sortEvents();
 }
 
-void MidiLoop::copyPieceEventsOfPiece(const MidiLoop& source, int piece, const PieceMapping& vendor, double from,
+void MidiLoop::copyPieceEventsOfPiece(const MidiLoop& source, int piece, const PieceLookup& vendor, double from,
                                       double to)
 {
     for (const MidiMessage& e : source.events) {

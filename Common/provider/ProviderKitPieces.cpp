@@ -3,13 +3,12 @@
 #include "provider/ProviderKitPieces.h"
 
 #include "database/SQLMidiConnection.h"
-#include "foundation/ConfigFile.h"
 #include "foundation/DirIterator.h"
 #include "foundation/FileInfo.h"
 #include "foundation/Log.h"
 #include "kit/KitPieceProvider.h"
 #include "kit/PieceParser.h"
-#include "kit/PieceVendor.h"
+#include "kit/PieceMapping.h"
 #include "provider/SQLMainPageBridge.h"
 #include "provider/ProviderTypes.h"
 
@@ -35,13 +34,13 @@ void ProviderKitPieces::loadKitPieces()
     if (!userConnection_ || bridge_ == nullptr)
         return;
     KitPieceProvider* catalogue = bridge_->getKitPieceProvider();
-    const PieceVendor* vendor = catalogue != nullptr ? catalogue->getVendor(0) : nullptr;
-    if (vendor == nullptr)
+    const PieceMapping* mapping = catalogue != nullptr ? catalogue->getMapping(0) : nullptr;
+    if (mapping == nullptr)
         return;
-    for (size_t i = 0; i < vendor->pieceCount(); ++i)
-        addKitPieceTree(vendor->getPiece(static_cast<int64_t>(i)));
+    for (size_t i = 0; i < mapping->pieceCount(); ++i)
+        addKitPieceTree(mapping->getPiece(static_cast<int64_t>(i)));
     userConnection_->runPendingSql(false);
-    userConnection_->loadKitPieces(vendor);
+    userConnection_->loadKitPieces(mapping);
 }
 
 void ProviderKitPieces::loadInstrumentGroups(const std::string& folder)
@@ -75,16 +74,14 @@ void ProviderKitPieces::loadInstrumentGroupsBelow(const std::string& folder, int
         }
         else if (name == "instrumentgroups")
         {
-            ConfigFile file;
-            if (file.open(name, folder))
+            // A catalogue of their own: the groups are read for their piece names only.
+            KitPieceProvider groups;
+            if (groups.addVendorFromConfig(name, folder))
             {
-                auto* vendor = new PieceVendor();
-                vendor->readText(file);
-                for (size_t i = 0; i < vendor->pieceCount(); ++i)
-                    addKitPieceTree(vendor->getPiece(static_cast<int64_t>(i)));
-                vendor->release();
+                const PieceMapping* mapping = groups.getMapping(0);
+                for (size_t i = 0; i < mapping->pieceCount(); ++i)
+                    addKitPieceTree(mapping->getPiece(static_cast<int64_t>(i)));
             }
-            file.close();
         }
     }
 }

@@ -19,7 +19,7 @@
 #include "foundation/Log.h"
 #include "foundation/PathUtil.h"
 #include "foundation/StringUtil.h"
-#include "kit/PieceVendor.h"
+#include "kit/KitPieceProvider.h"
 #include "provider/GrooveLibraryFolders.h"
 #include "sampledata/GFileSystem.h"
 
@@ -184,8 +184,7 @@ PieceVendor* ProviderScanProgress::findInstrumentGroups(std::string path, bool s
                     }
                 }
                 if (config) {
-                    auto* vendor = new PieceVendor();
-                    vendor->readText(*config);
+                    PieceVendor* vendor = KitPieceProvider::readVendorText(*config);
                     config->close();
                     return vendor;
                 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "midi/Accent.h"
 #include "midi/DrumBlockQuery.h"
@@ -28,11 +29,6 @@ bool containsAny(const std::string& text, std::initializer_list<std::string_view
 {
     return std::any_of(words.begin(), words.end(),
                        [&](std::string_view w) { return text.find(w) != std::string::npos; });
-}
-
-bool isLatinLayout(const PieceMapping& vendor)
-{
-    return vendor.productName().find(kLatinProduct) != std::string::npos;
 }
 
 // A hit while scanning a bar: a note-on with a velocity. Controllers,
@@ -80,15 +76,20 @@ int gridPosition(double time, double barStart)
     return static_cast<int>(std::floor((time - barStart + kGridHalfPosition) * kGridPositionsPerBeat));
 }
 
-int laneForPiece(const PieceMapping& vendor, int piece)
+bool isLatinLayout(const PieceLookup& vendor)
 {
-    const PieceParser* parser = vendor.getPiece(piece);
-    if (parser == nullptr)
+    return vendor.productName().find(kLatinProduct) != std::string::npos;
+}
+
+int laneForPiece(const PieceLookup& vendor, int piece)
+{
+    const std::optional<PieceFacts> facts = vendor.factsAt(piece);
+    if (!facts)
     {
         logError("No kit piece %d for a rhythm lane\n", piece);
         return 7;
     }
-    const std::string name = lowerCased(parser->name());
+    const std::string name = lowerCased(facts->name);
     auto has = [&](std::string_view word) { return name.find(word) != std::string::npos; };
     if (isLatinLayout(vendor))
     {
@@ -326,7 +327,7 @@ void MidiNow::fillGridFromHitStrings(const HitPatternMaker& hitPatterns, const M
     for (size_t i = 0; i < vendor.pieceCount(); ++i)
     {
         const std::vector<std::string> strings =
-            hitPatterns.makeHitPatterns(loop, vendor, static_cast<int>(i), barStart, barEnd);
+            hitPatterns.makeHitPatterns(loop, vendor.getPiece(static_cast<int64_t>(i)), barStart, barEnd);
         if (strings.empty())
             continue;
         const int lane = laneForPiece(vendor, static_cast<int>(i));

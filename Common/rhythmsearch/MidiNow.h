@@ -19,6 +19,7 @@ class MidiDrumContainer;
 class MidiDrumContainerListener;
 class MidiLoop;
 class MidiNowListener;
+class PieceLookup;
 class PieceMapping;
 class HitPatternMaker;
 
@@ -72,9 +73,12 @@ TapTempoAnalysis analyseTapTempo(NoteInfoList& notes, double hostTempo);
 // floor((time - barStart + 1/16) x 8).
 int gridPosition(double time, double barStart);
 
+// Whether the layout is a Latin percussion one: its product name contains
+// "Latin Percussion". Such layouts have lanes and weight sets of their own.
+bool isLatinLayout(const PieceLookup& vendor);
 // Lane 0..7 of a kit piece, from its lower-cased name; Latin percussion
-// layouts (product name containing "Latin Percussion") have lanes of their own.
-int laneForPiece(const PieceMapping& vendor, int piece);
+// layouts have lanes of their own.
+int laneForPiece(const PieceLookup& vendor, int piece);
 
 // Name tests on a piece name, case ignored.
 bool isCymbalPieceName(std::string_view name);
@@ -185,9 +189,9 @@ public:
     // the layout's piece of its note), then one window of `positions`
     // positions starting at every position in turn. False, with a log line,
     // when the file cannot be read.
-    static bool makeTrainingPatterns(const PieceMapping& vendor, const std::string& midiPath, int positions,
+    static bool makeTrainingPatterns(const PieceLookup& vendor, const std::string& midiPath, int positions,
                                      std::vector<TrainingPattern>& patterns);
-    static void makeTrainingPatterns(const PieceMapping& vendor, const MidiLoop& loop, int positions,
+    static void makeTrainingPatterns(const PieceLookup& vendor, const MidiLoop& loop, int positions,
                                      std::vector<TrainingPattern>& patterns);
     // Trains a network on the patterns and writes its W, C and B items into
     // the folder, named for the set: "W" / "c" / "b" + digits ("44"), or

@@ -144,7 +144,7 @@ void MidiNow::fillGridFromWindow(const HitPatternMaker& hitPatterns, const MidiL
     const int rows = static_cast<int>(target.size());
     for (size_t i = 0; i < vendor.pieceCount(); ++i) {
         const std::vector<std::string> strings = hitPatterns.makeHitPatterns(
-            loop, vendor, static_cast<int>(i), static_cast<float>(from), static_cast<float>(to));
+            loop, vendor.getPiece(static_cast<int64_t>(i)), static_cast<float>(from), static_cast<float>(to));
         if (strings.empty())
             continue;
         const int lane = laneForPiece(vendor, static_cast<int>(i));

@@ -7,9 +7,9 @@
 #include "midi/MidiFile.h"
 #include "midi/MidiLoop.h"
 #include "rhythmsearch/MidiNow.h"
-#include "kit/PieceMapping.h"
+#include "kit/PieceLookup.h"
 
-bool MidiNow::makeTrainingPatterns(const PieceMapping& vendor, const std::string& midiPath, int positions,
+bool MidiNow::makeTrainingPatterns(const PieceLookup& vendor, const std::string& midiPath, int positions,
                                    std::vector<TrainingPattern>& patterns)
 {
     MidiFile file;
@@ -28,7 +28,7 @@ bool MidiNow::makeTrainingPatterns(const PieceMapping& vendor, const std::string
     return true;
 }
 
-void MidiNow::makeTrainingPatterns(const PieceMapping& vendor, const MidiLoop& loop, int positions,
+void MidiNow::makeTrainingPatterns(const PieceLookup& vendor, const MidiLoop& loop, int positions,
                                    std::vector<TrainingPattern>& patterns)
 {
     if (positions <= 0)

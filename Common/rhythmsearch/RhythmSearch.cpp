@@ -130,7 +130,7 @@ RhythmQuery makeRhythmQuery(const HitPatternMaker& hitPatterns, const MidiLoop& 
                 const float from = static_cast<float>(k * bar);
                 const float to = static_cast<float>((k + 1) * bar);
                 std::vector<std::string> hits =
-                    hitPatterns.makeHitPatterns(queryLoop, vendor, static_cast<int>(i), from, to);
+                    hitPatterns.makeHitPatterns(queryLoop, vendor.getPiece(static_cast<int64_t>(i)), from, to);
                 bars.push_back(hits.empty() ? std::string() : std::move(hits.front()));
             }
             if ((k + 1) * bar >= rounded)

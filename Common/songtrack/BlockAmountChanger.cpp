@@ -7,7 +7,7 @@
 #include "midi/MidiDrumContainerListener.h"
 #include "midi/MidiLoop.h"
 #include "songtrack/PercussionVariations.h"
-#include "kit/PieceVendor.h"
+#include "kit/PieceLookup.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ void BlockAmountChanger::changeInstrumentAmount(MidiDrumContainer& block, double
             if (seed < 0)
                 seed = listener->noteOfPad(d, 0);
         }
-        PieceVendor* vendor = block.getPieceVendor();
+        const PieceLookup* vendor = block.getPieceLookup();
         if (seed != -1 && vendor && !playedIn(*listener, block.getGrooveLoop(), d, from, to)) {
             const auto piece = vendor->factsByNote(seed);
             const auto pedal = vendor->factsByName("Hi-Hat Pedal");

@@ -37,6 +37,11 @@ MidiDrumContainer* DrumSongTrack::makeBlock() const
     return new MidiDrumContainer(listener, new MidiLoop(4, 4, 24, 8), new MidiLoop(4, 4, 24, 8), pieceVendor);
 }
 
+const PieceLookup* DrumSongTrack::getPieceLookup() const
+{
+    return pieceMapping;
+}
+
 void DrumSongTrack::setPieceVendor(PieceVendor* vendor)
 {
     EditLevel edit(*this);

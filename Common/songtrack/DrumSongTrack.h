@@ -16,6 +16,7 @@
 class BlockEventBuffer;
 class DrumSongTrackEditor;
 class MidiDrumContainerListener;
+class PieceLookup;
 class PieceMapping;
 class PieceVendor;
 struct VstTimeInfo;
@@ -67,6 +68,8 @@ public:
     PieceVendor* getPieceVendor() const { return pieceVendor; }
     // The same vendor as its readers read it.
     const PieceMapping* getPieceMapping() const { return pieceMapping; }
+    // The same vendor for readers of its names and notes only.
+    const PieceLookup* getPieceLookup() const;
     MidiDrumContainerListener* getListener() const { return listener; }
     DrumSongTrackEditor* getEditor() const { return editor; }
     void removeUnmatchedNotes(MidiLoop& loop);

@@ -6,7 +6,7 @@
 
 #include "songtrack/ChangerSignal.h"
 #include "songtrack/DrumSongTrackEditor.h"
-#include "kit/PieceVendor.h"
+#include "kit/PieceMapping.h"
 #include "foundation/StringList.h"
 #include "midi/MidiLoop.h"
 
@@ -52,16 +52,16 @@ MidiDrumContainer* MRV2SongMidiTrack::copyOf(MidiDrumContainer& source)
 
 void MRV2SongMidiTrack::keepPieceOnly(MidiDrumContainer& block, int pieceIndex)
 {
-    const PieceParser* chosen = pieceVendor ? pieceVendor->getPiece(pieceIndex) : nullptr;
+    const PieceParser* chosen = pieceMapping ? pieceMapping->getPiece(pieceIndex) : nullptr;
     MidiLoop* groove = block.getGrooveLoop();
     if (!chosen || !groove)
         return;
     PieceParser kept(chosen->name());
     kept.addNotesOf(chosen);
     if (const char* partner = partnerOf(chosen->name())) {
-        const int other = pieceVendor->indexOfPieceByName(partner);
+        const int other = pieceMapping->indexOfPieceByName(partner);
         if (other >= 0)
-            kept.addNotesOf(pieceVendor->getPiece(other));
+            kept.addNotesOf(pieceMapping->getPiece(other));
     }
     kept.filterLoop(*groove, -1);
 }

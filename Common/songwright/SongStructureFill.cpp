@@ -11,7 +11,7 @@
 #include "midi/MidiLoop.h"
 #include "foundation/PathUtil.h"
 #include "songwright/SongwrightLoops.h"
-#include "kit/PieceMapping.h"
+#include "kit/PieceLookup.h"
 
 namespace {
 
@@ -177,11 +177,11 @@ bool fillSongStructure(MRV2SongMidiTrack& track, const StructureFillInput& in)
         block->detectLeadingInstrument(false);
         if (i > 0 && !block->transforms.empty()) {
             MidiDrumContainer* previous = track.drumBlockAt(i - 1);
-            const PieceMapping* vendor = block->getPieceMapping();
+            const PieceLookup* vendor = block->getPieceLookup();
             if (vendor != nullptr && previous != nullptr && !previous->transforms.empty() &&
                 previous->getPlayingLoop() != nullptr) {
                 const std::optional<PieceFacts> own = vendor->factsByNote(block->transforms.front().grooveNote);
-                const int dominant = vendor->dominantPiece(*previous->getPlayingLoop());
+                const int dominant = block->dominantPieceOf(*previous->getPlayingLoop());
                 const std::optional<PieceFacts> theirs = dominant >= 0 ? vendor->factsAt(dominant) : std::nullopt;
                 if (own && own->prio == 0 && theirs && theirs->prio == 0)
                     block->setPowerhandNote(previous->transforms.front().grooveNote, 0, false, std::string());

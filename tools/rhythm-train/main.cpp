@@ -15,10 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ConfigFile.h"
 #include "kit/KitPieceProvider.h"
 #include "rhythmsearch/MidiNow.h"
-#include "kit/PieceVendor.h"
+#include "kit/PieceMapping.h"
 #include "rhythmsearch/RhythmNetwork.h"
 
 namespace {
@@ -54,15 +53,6 @@ bool setMeter(const std::string& set, int& numerator, int& denominator, bool& la
         return false;
     return true;
 }
-
-struct VendorRelease
-{
-    void operator()(PieceVendor* vendor) const
-    {
-        if (vendor != nullptr)
-            vendor->release();
-    }
-};
 
 }  // namespace
 
@@ -121,28 +111,18 @@ int main(int argc, char** argv)
         options.hiddenSize = shape.hiddenSize;
     const int positions = shape.inputSize / MidiNow::kLanes;
 
-    // The layout that names the pieces of the material's notes.
-    std::unique_ptr<PieceVendor, VendorRelease> ownVendor;
-    KitPieceProvider builtIn;
-    const PieceVendor* vendor = nullptr;
+    // The layout that names the pieces of the material's notes: the one given,
+    // else the first built-in one.
+    KitPieceProvider layouts;
     if (!layout.empty())
     {
-        ConfigFile text;
-        const std::string path = std::filesystem::absolute(layout).string();
-        if (!text.open(path))
+        if (!layouts.addVendorFromConfig(std::filesystem::absolute(layout).string()))
             return usage(("cannot read the layout " + layout).c_str());
-        ownVendor.reset(new PieceVendor);
-        ownVendor->readText(text);
-        text.close();
-        vendor = ownVendor.get();
     }
-    else
-    {
-        if (!builtIn.readVendorList() || builtIn.vendorCount() == 0)
-            return usage("the built-in kit-piece layouts cannot be read");
-        vendor = builtIn.getVendor(0);
-    }
-    if (latin && vendor->productName().find("Latin Percussion") == std::string::npos)
+    else if (!layouts.readVendorList() || layouts.vendorCount() == 0)
+        return usage("the built-in kit-piece layouts cannot be read");
+    const PieceMapping* vendor = layouts.getMapping(0);
+    if (latin && !isLatinLayout(*vendor))
         std::fprintf(stderr, "marovia-rhythm-train: warning: the Latin set is trained on a layout named \"%s\"\n",
                      vendor->productName().c_str());
 

@@ -21,7 +21,7 @@
 #include "rhythmsearch/MidiNow.h"
 #include "rhythmsearch/MidiNowListener.h"
 #include "midi/MidiTrack.h"
-#include "kit/PieceVendor.h"
+#include "kit/PieceMapping.h"
 #include "database/HitPatternMaker.h"
 
 namespace {
@@ -30,7 +30,7 @@ namespace {
 class LayoutInstruments : public MidiNowListener
 {
 public:
-    explicit LayoutInstruments(const PieceVendor& vendor) : vendor(vendor) {}
+    explicit LayoutInstruments(const PieceMapping& vendor) : vendor(vendor) {}
     bool stopRequested() override { return false; }
     void markBusy(bool) override {}
     int instrumentOfNote(int note) override { return vendor.indexOfPieceByNote(note); }
@@ -41,7 +41,7 @@ public:
     }
 
 private:
-    const PieceVendor& vendor;
+    const PieceMapping& vendor;
 };
 
 bool parseNumber(const std::string& text, double& out)
@@ -77,9 +77,9 @@ int correctTimingCommand(const std::vector<std::string>& args)
     if (!loop)
         return fail("--correct-timing: " + args[0] + " has no track");
     KitPieceProvider layouts;
-    if (!layouts.readVendorList() || !layouts.getVendor(0))
+    if (!layouts.readVendorList() || !layouts.getMapping(0))
         return fail("--correct-timing: no kit-piece layout");
-    const PieceVendor& vendor = *layouts.getVendor(0);
+    const PieceMapping& vendor = *layouts.getMapping(0);
     LayoutInstruments instruments(vendor);
     const HitPatternMaker patterns(nullptr);
     MidiNow engine;

@@ -13,7 +13,7 @@
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiDrumContainerListener.h"
 #include "midi/MidiLoop.h"
-#include "kit/PieceVendor.h"
+#include "kit/PieceLookup.h"
 #include "gui/song/SongScrollBar.h"
 #include "gui/song/SongViewEditor.h"
 
@@ -430,7 +430,7 @@ void DrumSongTrackView::buildPasteMenu(CIdMenu& menu)
     }
     menu.addEntry(-1, "All");
     menu.addSeparator();
-    PieceVendor* vendor = drum->getPieceVendor();
+    const PieceLookup* vendor = drum->getPieceLookup();
     if (!vendor)
         return;
     std::vector<bool> played(vendor->pieceCount(), false);

@@ -101,7 +101,7 @@ void pasteSelectedInstrumentsMidi(DrumSongTrackView& view, DrumSongTrack& track,
     if (!last)
         return;
     const double lastEnd = last->getEndPosition();
-    const PieceMapping* vendor = track.getPieceMapping();
+    const PieceLookup* vendor = track.getPieceLookup();
 
     for (MidiDrumRect* rect : view.blockRects()) {
         auto* block = dynamic_cast<MidiDrumContainer*>(rect->container);

@@ -16,7 +16,7 @@
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiDrumContainerListener.h"
 #include "midi/MidiLoop.h"
-#include "kit/PieceMapping.h"
+#include "kit/PieceLookup.h"
 
 using namespace VSTGUI;
 
@@ -254,9 +254,9 @@ void MidiDrumRect::rebuildDots()
     MidiDrumContainer* drum = block();
     const int width = static_cast<int>(size.getWidth());
     const int height = static_cast<int>(size.getHeight()) - noteTop - noteBottom;
-    if (!drum || width <= 0 || height <= 0 || !drum->getPieceMapping() || !drum->getPlayingLoop())
+    if (!drum || width <= 0 || height <= 0 || !drum->getPieceLookup() || !drum->getPlayingLoop())
         return;
-    const PieceMapping& vendor = *drum->getPieceMapping();
+    const PieceLookup& vendor = *drum->getPieceLookup();
     const MidiLoop& loop = *drum->getPlayingLoop();
 
     // Rows: the vendor's pieces that the loop plays, in vendor order.
@@ -413,7 +413,7 @@ void MidiDrumRect::draw(CDrawContext* context)
     const float h = static_cast<float>(drum->resizeEnd - drum->StartTime);
     repeats = (h != 0.f && h < drum->EndTime) ? static_cast<int32_t>(drum->EndTime / h) : 0;
 
-    if (drum->getPieceMapping())
+    if (drum->getPieceLookup())
     {
         const int width = static_cast<int>(size.getWidth());
         const int height = static_cast<int>(size.getHeight()) - noteTop - noteBottom;

@@ -88,7 +88,7 @@ protected:
     {
         const HitPatternMaker hitPatterns(services);
         auto list =
-            hitPatterns.makeHitPatterns(loop, *vendor, group, start, start + static_cast<float>(loop.barLength()));
+            hitPatterns.makeHitPatterns(loop, vendor->getPiece(group), start, start + static_cast<float>(loop.barLength()));
         EXPECT_EQ(list.size(), 1u);
         return list.empty() ? std::string() : list[0];
     }

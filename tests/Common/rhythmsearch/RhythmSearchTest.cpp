@@ -393,7 +393,7 @@ TEST_F(RhythmSearchGrooves, NoPowerHandPieceAddsNoPenalty)
     {
         const bool kickOrSnare = static_cast<int>(i) == kick || static_cast<int>(i) == snare;
         patterns[i] = {kickOrSnare
-                           ? hitPatterns.makeHitPatterns(*groove, vendor, static_cast<int>(i), 0.0f, 4.0f).front()
+                           ? hitPatterns.makeHitPatterns(*groove, vendor.getPiece(static_cast<int64_t>(i)), 0.0f, 4.0f).front()
                            : std::string(32, '0')};
     }
     std::vector<RhythmMatch> results;

@@ -442,6 +442,20 @@ TEST_F(ShippedRhythmQuality, ToolRunsAreReproducibleAndRefuseTooLittleMaterial)
     EXPECT_NE(refused.find("exit 1"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(out.file("d/W78")));
     EXPECT_NE(run("e", "--set 58 x.mid").find("--set takes 44, 34, 68, 78 or Latin"), std::string::npos);
+
+    // --layout names the pieces: the Latin set warns on the built-in layout,
+    // not on the Latin one given; a layout that cannot be read is a usage error.
+    const std::string one = testsupport::shellQuote(material->file("78") + "/" + files[0]);
+    const std::string latin = testsupport::shellQuote(testsupport::sourceDir() +
+                                                      "/tools/rhythm-train/material/LatinPercussion_kitpieces");
+    const char* warning = "warning: the Latin set is trained on a layout named \"GM Extended\"";
+    EXPECT_NE(run("f", "--set Latin " + one).find(warning), std::string::npos);
+    const std::string given = run("g", "--set Latin --layout " + latin + " " + one);
+    EXPECT_EQ(given.find("warning"), std::string::npos) << given;
+    EXPECT_NE(given.find(" patterns"), std::string::npos) << given;
+    const std::string missing = run("h", "--set Latin --layout " + testsupport::shellQuote(out.file("none")) + " " + one);
+    EXPECT_NE(missing.find("cannot read the layout"), std::string::npos) << missing;
+    EXPECT_NE(missing.find("exit 2"), std::string::npos);
 }
 
 #include "midi/MidiDrumContainer.h"

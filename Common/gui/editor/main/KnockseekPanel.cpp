@@ -21,7 +21,7 @@
 #include "midi/MidiLoop.h"
 #include "midi/MidiPlayer.h"
 #include "kit/PieceParser.h"
-#include "kit/PieceVendor.h"
+#include "kit/PieceMapping.h"
 #include "gui/widgets/LoopRectListener.h"
 
 using namespace VSTGUI;
@@ -328,7 +328,7 @@ std::vector<std::pair<int32_t, std::string>> KnockseekPanel::clearEntries() cons
 {
     std::vector<std::pair<int32_t, std::string>> entries;
     Knockseek* recorder = host.recorder();
-    PieceVendor* vendor = host.pieceVendor();
+    const PieceMapping* vendor = host.pieceMapping();
     const MidiLoop* play = recorder ? recorder->getPlayLoop() : nullptr;
     if (!vendor || !play)
         return entries;
@@ -368,7 +368,7 @@ void KnockseekPanel::clearChosen(int32_t id)
     if (clearMenu->getNbIds() == 1) {
         restart();   // the only piece: the pattern starts over
     } else {
-        PieceVendor* vendor = host.pieceVendor();
+        const PieceMapping* vendor = host.pieceMapping();
         const int32_t index = id & 0x7ff;
         const int32_t sub = (id >> kSubPieceShift) & 0x7f;
         const PieceParser* piece =

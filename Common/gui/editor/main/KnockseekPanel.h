@@ -34,6 +34,7 @@ class MidiDrumContainerListener;
 class MidiDrumRect;
 class MidiLoop;
 class MidiPlayer;
+class PieceMapping;
 class PieceVendor;
 
 // A container hit only where its background's alpha reaches the threshold.
@@ -71,7 +72,10 @@ public:
         virtual Knockseek* recorder() = 0;
         virtual MidiPlayer* player() = 0;
         virtual MidiDrumContainerListener* blockListener() = 0;
+        // The song's vendor, for the blocks the panel makes ...
         virtual PieceVendor* pieceVendor() = 0;
+        // ... and the same vendor as the panel reads its pieces.
+        virtual const PieceMapping* pieceMapping() = 0;
         virtual int songNumerator() = 0;
         virtual int songDenominator() = 0;
         virtual void setSongMeter(int numerator, int denominator) = 0;

@@ -41,6 +41,12 @@ PieceVendor* KnockseekPanelHost::pieceVendor()
     return track ? track->getPieceVendor() : nullptr;
 }
 
+const PieceMapping* KnockseekPanelHost::pieceMapping()
+{
+    auto* track = dynamic_cast<DrumSongTrack*>(songEditor.songTrack);
+    return track ? track->getPieceMapping() : nullptr;
+}
+
 int KnockseekPanelHost::songNumerator()
 {
     return songEditor.songTrack ? songEditor.songTrack->numerator : 4;

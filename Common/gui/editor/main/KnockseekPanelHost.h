@@ -26,6 +26,7 @@ public:
     MidiPlayer* player() override;
     MidiDrumContainerListener* blockListener() override;
     PieceVendor* pieceVendor() override;
+    const PieceMapping* pieceMapping() override;
     int songNumerator() override;
     int songDenominator() override;
     void setSongMeter(int numerator, int denominator) override;

@@ -4,15 +4,14 @@
 
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiDrumContainerListener.h"
-#include "kit/PieceMapping.h"
 
 bool RhythmEngineLink::loadFor(const MidiDrumContainer& block)
 {
     const MidiLoop* loop = block.getPlayingLoop();
-    const PieceMapping* vendor = block.getPieceMapping();
+    const PieceLookup* vendor = block.getPieceLookup();
     if (!loop)
         return false;
-    const bool latin = vendor && vendor->productName().find("Latin Percussion") != std::string::npos;
+    const bool latin = vendor && isLatinLayout(*vendor);
     engine.kitListener = &kit;
     return engine.loadWeightsForLoop(*loop, latin);
 }

@@ -64,6 +64,7 @@ public:
     MidiPlayer* player() override { return &groovePlayer; }
     MidiDrumContainerListener* blockListener() override { return &kit; }
     PieceVendor* pieceVendor() override { return vendor; }
+    const PieceMapping* pieceMapping() override { return vendor; }
     int songNumerator() override { return numerator; }
     int songDenominator() override { return denominator; }
     void setSongMeter(int n, int d) override
