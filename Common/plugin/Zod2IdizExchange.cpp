@@ -415,12 +415,8 @@ int32_t Zod2Idiz::selectPositionDrum(int32_t position, int32_t library, int32_t 
             setVariantOf(theirs, variant);
     }
     if (!loadingHeld()) {
-        int32_t requested = 0;
-        if (Drum* d = drumForIndex(position))
-            for (const PadEntry& entry : d->pads)
-                if (entry.pad)
-                    requested += entry.pad->enableAllLayers();
-        if (requested > 0)
+        const Drum* d = drumForIndex(position);
+        if (d && requestAllLayers(d->pads) > 0)
             startLoading();
     }
     return 1;
