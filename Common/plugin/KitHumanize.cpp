@@ -11,6 +11,7 @@
 #include "foundation/ReaderContext.h"
 #include "sampler/Pad.h"
 #include "sampler/PadHolder.h"
+#include "sampler/PadSettingsGroup.h"
 
 #include <algorithm>
 
@@ -49,7 +50,7 @@ void KitHumanize::setHumanize(int32_t level)
         if (!settingPresets.kitDefaultHumanizeText.empty()) {
             ConfigFile text(settingPresets.kitDefaultHumanizeText, "Def Humanize");
             ReaderContext ctx(text);
-            pads.readChunk(ctx, false, &Pad::resetDefaultHumanizeGroup);
+            pads.readChunk(ctx, false, PadSettingsGroup::kDefaultHumanize);
         }
         for (int32_t p = 0; p < kit.positionCount(); ++p) {
             XPad* slot = kit.xpadAt(p);
@@ -58,7 +59,7 @@ void KitHumanize::setHumanize(int32_t level)
                 continue;
             ConfigFile text(*humanize, "Def Humanize X");
             ReaderContext ctx(text);
-            slot->holder()->readChunk(ctx, false, &Pad::resetDefaultHumanizeGroup);
+            slot->holder()->readChunk(ctx, false, PadSettingsGroup::kDefaultHumanize);
         }
         return;
     }

@@ -126,6 +126,9 @@ public:
     // Every key 0 to 127 whose pad belongs to the same position as the pad at key.
     void keysOfPosition(int32_t key, std::vector<int32_t>& list) const;
     static int32_t padIndexInDrum(const Drum& drum, const Pad* pad);
+    // Every layer of the entries' pads not loaded yet is requested for
+    // loading; answers the rows requested.
+    static int32_t requestAllLayers(const std::vector<PadEntry>& entries);
 
     // The walk over every library's pads: the kit's holder, then every
     // slot's; nothing while a drum exchange is in progress.

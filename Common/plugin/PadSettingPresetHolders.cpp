@@ -4,6 +4,7 @@
 #include "kit/Drum.h"
 #include "kit/InstrumentSetup.h"
 #include "sampler/Pad.h"
+#include "sampler/PadHolder.h"
 #include "kit/Position.h"
 #include "foundation/ReaderContext.h"
 #include "foundation/StringUtil.h"
@@ -82,13 +83,12 @@ private:
 
 }  // namespace
 
-PadAnyPresetHolder::PadAnyPresetHolder(std::string displayName, PadHolder& pads, PadHolder::GroupWriter writer,
-                                       PadHolder::PadCallback reset)
+PadAnyPresetHolder::PadAnyPresetHolder(std::string displayName, PadHolder& pads, PadSettingsGroup group)
     : InstrumentPresetHolder(
-          std::move(displayName), [&pads, writer](TextStream& out) { pads.writePadSettings(out, false, writer); },
-          [&pads, reset](RawConfigFile& text) {
+          std::move(displayName), [&pads, group](TextStream& out) { pads.writePadSettings(out, false, group); },
+          [&pads, group](RawConfigFile& text) {
               ReaderContext ctx(text);
-              return pads.readChunk(ctx, false, reset) != 0;
+              return pads.readChunk(ctx, false, group) != 0;
           })
 {
 }
@@ -119,27 +119,26 @@ PosAnyPresetHolder::PosAnyPresetHolder(std::string displayName, InstrumentSetup&
 }
 
 PadEnvelopePresetHolder::PadEnvelopePresetHolder(PadHolder& p)
-    : PadAnyPresetHolder("Envelope", p, &Pad::writeEnvelopeGroup, &Pad::resetEnvelopeGroup)
+    : PadAnyPresetHolder("Envelope", p, PadSettingsGroup::kEnvelope)
 {
 }
 PadPitchPresetHolder::PadPitchPresetHolder(PadHolder& p)
-    : PadAnyPresetHolder("Pitch", p, &Pad::writePitchGroup, &Pad::resetPitchGroup)
+    : PadAnyPresetHolder("Pitch", p, PadSettingsGroup::kPitch)
 {
 }
 PadHumanizePresetHolder::PadHumanizePresetHolder(PadHolder& p)
-    : PadAnyPresetHolder("Humanize", p, &Pad::writeHumanizeGroup, &Pad::resetHumanizeGroup)
+    : PadAnyPresetHolder("Humanize", p, PadSettingsGroup::kHumanize)
 {
 }
 PadSoftVelPresetHolder::PadSoftVelPresetHolder(PadHolder& p)
-    : PadAnyPresetHolder("Soft Vel Limit", p, &Pad::writeSoftVelocityGroup, &Pad::resetSoftVelocityGroup)
+    : PadAnyPresetHolder("Soft Vel Limit", p, PadSettingsGroup::kSoftVelocity)
 {
 }
 PadVolPresetHolder::PadVolPresetHolder(PadHolder& p)
-    : PadAnyPresetHolder("Articulation Volume", p, &Pad::writeArticulationVolumeGroup,
-                         &Pad::resetArticulationVolumeGroup)
+    : PadAnyPresetHolder("Articulation Volume", p, PadSettingsGroup::kArticulationVolume)
 {
 }
 PadPolyPresetHolder::PadPolyPresetHolder(PadHolder& p)
-    : PadAnyPresetHolder("Max Polyphony", p, &Pad::writeMaxPolyphonyGroup, &Pad::resetMaxPolyphonyGroup)
+    : PadAnyPresetHolder("Max Polyphony", p, PadSettingsGroup::kMaxPolyphony)
 {
 }

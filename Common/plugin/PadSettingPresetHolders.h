@@ -6,21 +6,20 @@
 #pragma once
 
 #include "plugin/InstrumentPresetHolder.h"
-#include "sampler/PadHolder.h"
+#include "sampler/PadSettingsGroup.h"
 
 #include <functional>
 #include <string>
 
 class InstrumentSetup;
+class PadHolder;
 
-// A group of every pad: written with the group's writer, read with the
-// group's reset as the pad callback (a pad the text names returns to the
-// group's defaults before its lines are read).
+// A settings group of every pad: a pad the text names returns to the
+// group's defaults before its lines are read.
 class PadAnyPresetHolder : public InstrumentPresetHolder
 {
 public:
-    PadAnyPresetHolder(std::string displayName, PadHolder& pads, PadHolder::GroupWriter writer,
-                       PadHolder::PadCallback reset);
+    PadAnyPresetHolder(std::string displayName, PadHolder& pads, PadSettingsGroup group);
 };
 
 // A microphone group of every kit position: "<position>" blocks with the

@@ -17,8 +17,8 @@
 #include "plugin/MixerSection.h"
 #include "plugin/ProgramList.h"
 #include "plugin/StateTextContext.h"
-#include "sampler/Pad.h"
 #include "sampler/PadHolder.h"
+#include "sampler/PadSettingsGroup.h"
 
 void PresetReferences::captureMixerDefaults()
 {
@@ -28,7 +28,7 @@ void PresetReferences::captureMixerDefaults()
     references.defaultHumanizeText.clear();
     {
         TextStream out(references.defaultHumanizeText);
-        pads.writePadSettings(out, false, &Pad::writeDefaultHumanizeGroup);
+        pads.writePadSettings(out, false, PadSettingsGroup::kDefaultHumanize);
     }
     if (const int32_t level = programs.humanizeLevel; level != 2)
         humanize.setHumanizeAll(level == 1);
@@ -107,5 +107,5 @@ void PresetReferences::restoreDefaultHumanize()
 {
     ConfigFile text(references.defaultHumanizeText, "Def Humanize");
     ReaderContext ctx(text);
-    pads.readChunk(ctx, false, &Pad::resetDefaultHumanizeGroup);
+    pads.readChunk(ctx, false, PadSettingsGroup::kDefaultHumanize);
 }

@@ -18,11 +18,11 @@
 #include "plugin/NameToken.h"
 #include "plugin/ParameterRegistry.h"
 #include "plugin/SongTrackPlug.h"
-#include "sampler/Pad.h"
 #include "sampler/PadHolder.h"
 #include "plugin/StateTextContext.h"
 #include "foundation/TextStream.h"
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -278,8 +278,7 @@ void SamplerPresetText::readDefaultEngineState()
     ConfigFile text(settingPresets.defaultEngineText, "Default Engine State");
     if (!text.hasText())
         return;
-    for (auto* n = pads.padList().head(); n != nullptr; n = n->next)
-        n->value->resetAdjustable();
+    pads.resetAdjustable();
     ReaderContext ctx(text);
     // The library selection keeps the pads' settings as the pad holder writes
     // them (pad blocks and key lines); a text of "pads", "groups" and "mixer"
@@ -287,7 +286,7 @@ void SamplerPresetText::readDefaultEngineState()
     const std::string_view body = text.text();
     const size_t first = body.find_first_not_of(" \t\r\n");
     if (first != std::string_view::npos && body.substr(first).rfind("pad ", 0) == 0) {
-        pads.readChunk(ctx, false, nullptr);
+        pads.readChunk(ctx, false, std::nullopt);
     } else {
         EngineStateReader reader(*this);
         reader.readBlock(ctx);

@@ -325,6 +325,16 @@ int32_t XPadPlug<Base>::padIndexInDrum(const Drum& drum, const Pad* pad)
     return -1;
 }
 
+template <typename Base>
+int32_t XPadPlug<Base>::requestAllLayers(const std::vector<PadEntry>& entries)
+{
+    int32_t requested = 0;
+    for (const PadEntry& entry : entries)
+        if (entry.pad)
+            requested += entry.pad->enableAllLayers();
+    return requested;
+}
+
 namespace {
 
 // The pad a key plays, following alias pads to a pad of a position.

@@ -15,6 +15,7 @@
 #include "sampler/Pad.h"
 #include "plugin/ProgramList.h"
 #include "sampler/PadHolder.h"
+#include "sampler/PadSettingsGroup.h"
 #include "kit/Position.h"
 #include "foundation/ReaderContext.h"
 #include "foundation/TextStream.h"
@@ -267,7 +268,7 @@ int32_t Zod2Idiz::exchangeDrum(int32_t position, int32_t library, int32_t drum, 
                 settingPresets->workingPositionPresets[size_t(position)].applyTo(theirs);
             std::string humanize;
             TextStream out(humanize);
-            holder.writePadSettings(out, false, &Pad::writeDefaultHumanizeGroup);
+            holder.writePadSettings(out, false, PadSettingsGroup::kDefaultHumanize);
             settingPresets->setDefaultHumanizeText(position, humanize);
             if (programs->humanizeLevel != 2)
                 setDrumHumanize(theirs, programs->humanizeLevel != 0);
@@ -414,12 +415,8 @@ int32_t Zod2Idiz::selectPositionDrum(int32_t position, int32_t library, int32_t 
             setVariantOf(theirs, variant);
     }
     if (!loadingHeld()) {
-        int32_t requested = 0;
-        if (Drum* d = drumForIndex(position))
-            for (const PadEntry& entry : d->pads)
-                if (entry.pad)
-                    requested += entry.pad->enableAllLayers();
-        if (requested > 0)
+        const Drum* d = drumForIndex(position);
+        if (d && requestAllLayers(d->pads) > 0)
             startLoading();
     }
     return 1;
@@ -471,7 +468,7 @@ void Zod2Idiz::captureReferencePositionPresets()
     settingPresets->captureReferencePositions(positionCount(), [this](int32_t p) { return positionAt(p)->chosen(); });
     settingPresets->kitDefaultHumanizeText.clear();
     TextStream out(settingPresets->kitDefaultHumanizeText);
-    pads().writePadSettings(out, false, &Pad::writeDefaultHumanizeGroup);
+    pads().writePadSettings(out, false, PadSettingsGroup::kDefaultHumanize);
 }
 
 void Zod2Idiz::captureWorkingPositionPresets()

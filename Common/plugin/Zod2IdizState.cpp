@@ -13,7 +13,6 @@
 #include "plugin/MixerReferences.h"
 #include "plugin/Mrv2Editor.h"
 #include "plugin/NameToken.h"
-#include "sampler/Pad.h"
 #include "kit/Position.h"
 #include "plugin/ProgramList.h"
 #include "plugin/StateTextContext.h"
@@ -493,17 +492,7 @@ int Zod2Idiz::readStateEntry(ReaderContext& ctx)
         // The kit's own pads: their settings, and their keys as the user
         // left them (keys of other holders' pads stay).
         PadHolder& holder = pads();
-        auto own = [&holder](const Pad* pad) {
-            for (auto* n = holder.padList().head(); n != nullptr; n = n->next)
-                if (n->value == pad)
-                    return true;
-            return false;
-        };
-        for (auto& target : holder.keyMap)
-            if (target != nullptr && own(target->pad()))
-                target = nullptr;
-        for (auto* n = holder.padList().head(); n != nullptr; n = n->next)
-            n->value->key_ = 0;
+        holder.clearOwnKeys();
         // Every adjustable setting starts from its default: a setting the user
         // put back to its default is not in the text.
         holder.readPadSettings(ctx);

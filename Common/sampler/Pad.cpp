@@ -1044,6 +1044,11 @@ bool Pad::anyRowLoaded() const
     return false;
 }
 
+bool Pad::distributionChoice(int* selected, int* count) const
+{
+    return distributionSelection(selected, count) != nullptr;
+}
+
 void Pad::setPitchRatio(float x)
 {
     const float library = sampleClock().libraryRate();

@@ -51,6 +51,7 @@ public:
     int32_t kitPosition() const override { return position; }
     int32_t sampleLayerCount() const override;
     bool anyRowLoaded() const override;
+    bool distributionChoice(int* selected, int* count) const override;
     PadView* aliasView() const override { return aliasOf; }
     PadView* soundSourceView() override { return resolveSoundSourcePad(); }
     float playbackPitchRatio() const override { return pitchRatio(); }

@@ -30,19 +30,50 @@ std::string keyCodeText(int32_t code)
     return std::to_string(code);
 }
 
+namespace {
+
+// A settings group's reset and writer on the pad.
+struct GroupMembers
+{
+    void (Pad::*reset)();
+    void (Pad::*write)(TextStream&) const;
+};
+
+GroupMembers membersOf(PadSettingsGroup group)
+{
+    switch (group) {
+    case PadSettingsGroup::kEnvelope:
+        return {&Pad::resetEnvelopeGroup, &Pad::writeEnvelopeGroup};
+    case PadSettingsGroup::kHumanize:
+        return {&Pad::resetHumanizeGroup, &Pad::writeHumanizeGroup};
+    case PadSettingsGroup::kDefaultHumanize:
+        return {&Pad::resetDefaultHumanizeGroup, &Pad::writeDefaultHumanizeGroup};
+    case PadSettingsGroup::kSoftVelocity:
+        return {&Pad::resetSoftVelocityGroup, &Pad::writeSoftVelocityGroup};
+    case PadSettingsGroup::kArticulationVolume:
+        return {&Pad::resetArticulationVolumeGroup, &Pad::writeArticulationVolumeGroup};
+    case PadSettingsGroup::kMaxPolyphony:
+        return {&Pad::resetMaxPolyphonyGroup, &Pad::writeMaxPolyphonyGroup};
+    case PadSettingsGroup::kPitch:
+        return {&Pad::resetPitchGroup, &Pad::writePitchGroup};
+    }
+    return {&Pad::resetEnvelopeGroup, &Pad::writeEnvelopeGroup};
+}
+
+}  // namespace
+
 // The settings text of the instrument's state: pad blocks and aliases, read
-// with the holder's pad callback installed.
+// with a settings group's reset, or without.
 class PadHolderChunkReader : public ConfigFileReader
 {
 public:
-    PadHolderChunkReader(PadHolder& holder, PadHolder::PadCallback callback) : holder_(holder), callback_(callback)
+    PadHolderChunkReader(PadHolder& holder, std::optional<PadSettingsGroup> group)
+        : holder_(holder), callback_(group ? membersOf(*group).reset : nullptr)
     {
-        holder_.padCallback = callback;
-        if (callback != nullptr)
+        if (callback_ != nullptr)
             for (auto* n = holder_.pads.head(); n != nullptr; n = n->next)
                 n->value->touched = 0;
     }
-    ~PadHolderChunkReader() override { holder_.padCallback = nullptr; }
 
     int readEntry(ReaderContext& ctx) override
     {
@@ -93,7 +124,7 @@ public:
 
 private:
     PadHolder& holder_;
-    PadHolder::PadCallback callback_;
+    void (Pad::*callback_)();
 };
 
 PadHolder::PadHolder(MicSet& set, void* context) : libraryContext(context), micSet_(&set)
@@ -354,6 +385,21 @@ void PadHolder::clearKeyMap()
         n->value->key_ = 0;
 }
 
+void PadHolder::clearOwnKeys()
+{
+    auto own = [this](const Pad* pad) {
+        for (auto* n = pads.head(); n != nullptr; n = n->next)
+            if (n->value == pad)
+                return true;
+        return false;
+    };
+    for (MidiTarget*& target : keyMap)
+        if (target != nullptr && own(target->pad()))
+            target = nullptr;
+    for (auto* n = pads.head(); n != nullptr; n = n->next)
+        n->value->key_ = 0;
+}
+
 void PadHolder::resetKeys(bool onlySelected)
 {
     for (auto* n = pads.head(); n != nullptr; n = n->next) {
@@ -370,21 +416,26 @@ void PadHolder::resetKeys(bool onlySelected)
 
 // --- settings texts ---------------------------------------------------------------------------
 
-int PadHolder::readPadSettings(ReaderContext& ctx)
+void PadHolder::resetAdjustable()
 {
     for (auto* n = pads.head(); n != nullptr; n = n->next)
         n->value->resetAdjustable();
-    PadHolderChunkReader reader(*this, nullptr);
+}
+
+int PadHolder::readPadSettings(ReaderContext& ctx)
+{
+    resetAdjustable();
+    PadHolderChunkReader reader(*this, std::nullopt);
     const int result = reader.readBlock(ctx);
     if (!cacheKept)
         cache = 1;
     return result;
 }
 
-int PadHolder::readChunk(ReaderContext& ctx, bool onlySelected, PadCallback callback)
+int PadHolder::readChunk(ReaderContext& ctx, bool onlySelected, std::optional<PadSettingsGroup> group)
 {
     selectedOnly = onlySelected ? 1 : 0;
-    PadHolderChunkReader reader(*this, callback);
+    PadHolderChunkReader reader(*this, group);
     const int result = reader.readBlock(ctx);
     selectedOnly = 0;
     return result;
@@ -399,8 +450,9 @@ void PadHolder::forEachPadInCreationOrder(const std::function<void(Pad&)>& visit
         visit(**it);
 }
 
-void PadHolder::writePadSettings(TextStream& out, bool onlySelected, GroupWriter writer) const
+void PadHolder::writePadSettings(TextStream& out, bool onlySelected, PadSettingsGroup group) const
 {
+    const auto writer = membersOf(group).write;
     forEachPadInCreationOrder([&](Pad& pad) {
         if (onlySelected && !pad.selected)
             return;

@@ -14,12 +14,14 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "foundation/ConfigFileReader.h"
 #include "sampler/GroupMaster.h"
 #include "sampler/MidiTarget.h"
 #include "foundation/Mslist.h"
+#include "sampler/PadSettingsGroup.h"
 
 class AudioClock;
 class AudioRetirer;
@@ -42,8 +44,6 @@ class PadHolder : public ConfigFileReader, public MidiTargetProvider
 {
 public:
     static constexpr int kKeys = 384;
-    using PadCallback = void (Pad::*)();
-    using GroupWriter = void (Pad::*)(TextStream&) const;
 
     PadHolder(MicSet& micSet, void* libraryContext);
     ~PadHolder() override;
@@ -72,6 +72,9 @@ public:
     // Every entry of the key map empty and every pad without a key (the
     // published map stays until the next publish).
     void clearKeyMap();
+    // The entries of the key map that reach this holder's pads empty (keys
+    // other holders' pads hold stay) and every pad without a key.
+    void clearOwnKeys();
 
     // --- pads ------------------------------------------------------------------------
     Pad* findPadByName(const std::string& name) const;
@@ -86,12 +89,19 @@ public:
     Pad* makePad(bool withSoloCount);
 
     // --- settings texts --------------------------------------------------------------
+    // Every pad's adjustable settings back to their defaults.
+    void resetAdjustable();
     // Resets every pad (resetAdjustable), reads the settings text, then
     // switches caching on unless the cache is kept.
     int readPadSettings(ReaderContext& ctx);
-    // One settings text for a settings group: callback is the group's reset.
-    int readChunk(ReaderContext& ctx, bool selectedOnly, PadCallback callback);
-    void writePadSettings(TextStream& out, bool selectedOnly, GroupWriter writer) const;
+    // One settings text of pad blocks. With a group, each pad the text names
+    // returns to the group's defaults before its lines are read, and at the
+    // end so does each pad it left out (unless the text says addtoexisting);
+    // without one, only the lines change.
+    int readChunk(ReaderContext& ctx, bool selectedOnly, std::optional<PadSettingsGroup> group);
+    // A pad block for each pad whose group differs from its defaults (with
+    // selectedOnly: for each selected pad).
+    void writePadSettings(TextStream& out, bool selectedOnly, PadSettingsGroup group) const;
     void writeAllSettings(TextStream& out, int parts) const;
     void writeState(TextStream& out) const;
 
@@ -147,7 +157,6 @@ public:
     std::string configurationVersion;
     std::string expansion;
     float masterVolume = 1.0f;
-    PadCallback padCallback = nullptr;
     uint8_t selectedOnly = 0;
     MidiTargetProvider* delegate = nullptr;
     int32_t lastRowLoading = 0;

@@ -1,7 +1,7 @@
 // What the editor reads of a pad, without its playback: its key and name,
 // the kit position it plays in, its sample layers and whether any row is
-// loaded, the pad it is an alias of, the pad that sounds for it and its
-// pitch ratio. Read on the GUI thread; the sampler
+// loaded, its distribution group's choice, the pad it is an alias of, the
+// pad that sounds for it and its pitch ratio. Read on the GUI thread; the sampler
 // never calls a pad through this.
 #pragma once
 
@@ -19,6 +19,9 @@ public:
     virtual int32_t kitPosition() const = 0;
     virtual int32_t sampleLayerCount() const = 0;
     virtual bool anyRowLoaded() const = 0;
+    // For a pad that triggers a distribution group (a hi-hat's openings):
+    // the selected member and the number of members; false for any other.
+    virtual bool distributionChoice(int* selected, int* count) const = 0;
     // For an alias pad, the pad it stands for; null otherwise.
     virtual PadView* aliasView() const = 0;
     // The pad whose samples sound for this one (itself, or along its

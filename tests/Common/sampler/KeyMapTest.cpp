@@ -88,6 +88,24 @@ TEST(KeyMap, TargetReferencesAndTheStateText)
     EXPECT_LT(state.find("pad \"Kick\""), state.find("pad \"snare\""));
 }
 
+// A kit's own keys go before its saved keys are read again; the keys that
+// reach the pads of another holder (a drum of another library) stay.
+TEST(KeyMap, ClearingTheOwnKeysLeavesThoseOfOtherHolders)
+{
+    const testkit::KitSpec spec = twoPads();
+    KitRig own(spec, padsWithoutKeys() + "alias snare 38 40\n");
+    KitRig other(spec, padsWithoutKeys());
+    PadHolder& holder = own.sampler.pads();
+    holder.keyMap[50] = other.pad("Kick");
+    holder.clearOwnKeys();
+    for (int code : {36, 38, 40})
+        EXPECT_EQ(holder.keyTarget(code), nullptr) << code;
+    EXPECT_EQ(holder.keyTarget(50), other.pad("Kick"));
+    EXPECT_EQ(own.pad("Kick")->key(), 0);
+    EXPECT_EQ(own.pad("snare")->key(), 0);
+    EXPECT_EQ(other.pad("Kick")->key(), 36);
+}
+
 TEST(KeyMap, ResetKeysEmptiesTheMap)
 {
     const testkit::KitSpec spec = twoPads();

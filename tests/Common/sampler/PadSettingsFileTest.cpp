@@ -4,6 +4,8 @@
 // in a single byte would change what kits, presets and saved states hold.
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 #include <set>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -14,7 +16,9 @@
 #include "foundation/FloatText.h"
 #include "tests/Common/sampler/KitRig.h"
 #include "tests/Common/plugin/LogCapture.h"
+#include "sampler/PadHolder.h"
 #include "sampler/PadSettingTable.h"
+#include "sampler/PadSettingsGroup.h"
 #include "foundation/ReaderContext.h"
 #include "foundation/TextStream.h"
 
@@ -130,6 +134,17 @@ std::string writtenBy(const Pad& pad)
     return text;
 }
 
+// The pad configuration with every keyword in the last pad's block (its pad
+// references find the pads read before it); the other pads keep their
+// defaults.
+std::string withRideSettings(std::string config)
+{
+    const size_t at = config.find('\n', config.find("name \"Ride\""));
+    if (at != std::string::npos)
+        config.insert(at + 1, kRideSettings);
+    return config;
+}
+
 std::string allOf(KitRig& rig, const Pad& ride, const Pad& kick)
 {
     std::string text;
@@ -143,12 +158,8 @@ TEST(PadSettingsFile, ReadWriteResetAndCopyGiveTheRecordedTexts)
 {
     const testkit::KitSpec spec = settingsKit();
     const std::string config = padConfigFor(spec);
-    // The last pad's block gets every keyword (its pad references find the
-    // pads read before it); the other pads keep their defaults.
-    std::string rideConfig = config;
-    const size_t at = rideConfig.find('\n', rideConfig.find("name \"Ride\""));
-    ASSERT_NE(at, std::string::npos);
-    rideConfig.insert(at + 1, kRideSettings);
+    const std::string rideConfig = withRideSettings(config);
+    ASSERT_NE(rideConfig, config);
 
     using Step = std::function<void(KitRig&)>;
     const std::pair<const char*, Step> steps[] = {
@@ -202,6 +213,73 @@ TEST(PadSettingsFile, ReadWriteResetAndCopyGiveTheRecordedTexts)
     if (expected.str() != actual) {
         std::ofstream("pad_settings_written.actual.txt", std::ios::binary) << actual;
         ADD_FAILURE() << "differs from " << fixture << "; what was written is in pad_settings_written.actual.txt";
+    }
+}
+
+// One settings group through the pad holder, as the presets of one kind and
+// the libraries' default humanizing store it: a pad block for each pad whose
+// group is not at its defaults. Read with the group, a pad the text names
+// returns to the group's defaults before its lines and the pads it leaves
+// out return to them too; read without one, only the lines change.
+TEST(PadSettingsFile, TheHolderMovesOneGroupAsPadBlocks)
+{
+    using Writer = void (Pad::*)(TextStream&) const;
+    const std::pair<PadSettingsGroup, Writer> groups[] = {
+        {PadSettingsGroup::kEnvelope, &Pad::writeEnvelopeGroup},
+        {PadSettingsGroup::kHumanize, &Pad::writeHumanizeGroup},
+        {PadSettingsGroup::kDefaultHumanize, &Pad::writeDefaultHumanizeGroup},
+        {PadSettingsGroup::kSoftVelocity, &Pad::writeSoftVelocityGroup},
+        {PadSettingsGroup::kArticulationVolume, &Pad::writeArticulationVolumeGroup},
+        {PadSettingsGroup::kMaxPolyphony, &Pad::writeMaxPolyphonyGroup},
+        {PadSettingsGroup::kPitch, &Pad::writePitchGroup},
+    };
+    const testkit::KitSpec spec = settingsKit();
+    const std::string rideConfig = withRideSettings(padConfigFor(spec));
+    for (const auto& [group, writer] : groups) {
+        SCOPED_TRACE(int(group));
+        KitRig rig(spec, rideConfig);
+        PadHolder& holder = rig.sampler.pads();
+        LogCapture log;
+        auto groupOf = [&, writer = writer](const std::string& name) {
+            std::string text;
+            TextStream out(text);
+            (rig.pad(name)->*writer)(out);
+            return text;
+        };
+        auto read = [&](const std::string& text, std::optional<PadSettingsGroup> with) {
+            ConfigFile file(text, "group");
+            ReaderContext ctx(file);
+            EXPECT_NE(holder.readChunk(ctx, false, with), 0);
+        };
+        const std::string names[] = {"Crash", "Kick", "Ride"};
+        std::map<std::string, std::string> before;
+        for (const std::string& name : names)
+            before[name] = groupOf(name);
+        ASSERT_NE(before["Ride"], before["Kick"]);
+
+        std::string written, expected;
+        TextStream out(written);
+        holder.writePadSettings(out, false, group);
+        for (const std::string& name : names)
+            if (!before[name].empty())
+                expected += "pad \"" + name + "\" {\n" + before[name] + "}\n";
+        EXPECT_EQ(written, expected);
+
+        // Kick named with no lines: every pad at the group's defaults.
+        read("pad \"Kick\" {\n}\n", group);
+        const std::string defaults = groupOf("Kick");
+        for (const std::string& name : names)
+            EXPECT_EQ(groupOf(name), defaults) << name;
+        EXPECT_NE(defaults, before["Ride"]);
+        // The written text brings every pad's group back.
+        read(written, group);
+        for (const std::string& name : names)
+            EXPECT_EQ(groupOf(name), before[name]) << name;
+        // Without a group nothing but the lines changes.
+        read("pad \"Kick\" {\n}\n", std::nullopt);
+        for (const std::string& name : names)
+            EXPECT_EQ(groupOf(name), before[name]) << name;
+        EXPECT_EQ(log.errorText(), "");
     }
 }
 

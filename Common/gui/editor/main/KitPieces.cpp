@@ -39,7 +39,7 @@
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiMessage.h"
-#include "sampler/Pad.h"
+#include "sampler/PadView.h"
 #include "kit/Position.h"
 #include "plugin/PositionProperties.h"
 #include "gui/widgets/SmallControls.h"
@@ -51,9 +51,9 @@ using namespace VSTGUI;
 
 namespace {
 
-bool padHasLayers(const Pad* pad)
+bool padHasLayers(const PadView* pad)
 {
-    return pad && pad->layerVector().layerCount() > 0;
+    return pad && pad->sampleLayerCount() > 0;
 }
 
 // Texts the articulation menu never offers: sequence and trigger helpers.
@@ -293,8 +293,8 @@ void KitPieces::wireKitPads(BitmapCache& cache, const CPoint& sliderOrigin)
             if (kitIndexOfNote(61) == piece && kitIndexOfNote(25) == piece) {
                 hihatDistribution = 0.f;
                 int32_t s = 0, n = 0;
-                const Pad* pad = sounding.articulations[size_t(first)]->pad;
-                if (pad && pad->distributionSelection(&s, &n) && n > 0)
+                const PadView* pad = sounding.articulations[size_t(first)]->view;
+                if (pad && pad->distributionChoice(&s, &n) && n > 0)
                     hihatDistribution = (float(s) + 0.5f) / float(n);
                 CBitmap* open = cache.get("btn_open_hihat.png");
                 CBitmap* closed = cache.get("btn_close_hihat.png");
@@ -313,9 +313,9 @@ void KitPieces::wireKitPads(BitmapCache& cache, const CPoint& sliderOrigin)
         }
         if (first >= 0 && size_t(first) < sounding.articulations.size()) {
             int32_t s = 0, n = 0;
-            const Pad* pad = sounding.articulations[size_t(first)]->pad;
+            const PadView* pad = sounding.articulations[size_t(first)]->view;
             if (pad)
-                pad->distributionSelection(&s, &n);
+                pad->distributionChoice(&s, &n);
             view->setPosition(hihatLevel(s, n));
         }
         refreshPadImages(piece);
@@ -586,7 +586,7 @@ int32_t KitPieces::articulationOfFirstHit(int32_t piece) const
             continue;
         // The menu's ids are the articulations' indices + 1.
         for (size_t i = 0; i < position->padEntries.size(); ++i)
-            if (const Pad* pad = position->padEntries[i].pad; pad && pad->key() == event.data1)
+            if (const PadView* pad = position->padEntries[i].view; pad && pad->key() == event.data1)
                 return int32_t(i) + 1;
         return 0;
     }
@@ -634,7 +634,7 @@ void KitPieces::onKitPieceClicked(int32_t piece, int32_t articulation, int32_t b
         // A hi-hat trigger plays the opening shown: its group takes the
         // middle of the selected member's pedal range first.
         int selected = 0, members = 0;
-        if (entry && entry->pad && entry->pad->distributionSelection(&selected, &members) && members > 0)
+        if (entry && entry->view && entry->view->distributionChoice(&selected, &members) && members > 0)
             triggerValue = int32_t((double(selected) + 0.5) / double(members) * 127.0);
     }
     if (!entry) {
@@ -642,11 +642,11 @@ void KitPieces::onKitPieceClicked(int32_t piece, int32_t articulation, int32_t b
         if (index < record.articulations.size())
             entry = record.articulations[index];
         // An add-on library plays its first loaded articulation for one whose samples are missing.
-        if (entry && piece < positionCount() && !padHasLayers(entry->pad) && instrument->currentLibrary >= 0 &&
+        if (entry && piece < positionCount() && !padHasLayers(entry->view) && instrument->currentLibrary >= 0 &&
             instrument->libraryPackKey(instrument->currentLibrary) == "MVX_gorvik") {
             for (const PadEntry* other : record.articulations) {
                 entry = other;
-                if (padHasLayers(other->pad))
+                if (padHasLayers(other->view))
                     break;
             }
         }
@@ -655,7 +655,7 @@ void KitPieces::onKitPieceClicked(int32_t piece, int32_t articulation, int32_t b
         return;
     Pad* pad = entry->pad;
     int32_t ownIndex = 0;
-    const Pad* own = ownPadOf(piece, record, entry, ownIndex);
+    const PadView* own = ownPadOf(piece, record, entry, ownIndex);
     instrument->lockFront();
     const int32_t played = clickVelocity(velocity);
     window.session.auditionFlag = true;
@@ -676,14 +676,15 @@ void KitPieces::onKitPieceClicked(int32_t piece, int32_t articulation, int32_t b
     instrument->unlockFront();
 }
 
-const Pad* KitPieces::ownPadOf(int32_t piece, const Record& record, const PadEntry* entry, int32_t& ownIndex) const
+const PadView* KitPieces::ownPadOf(int32_t piece, const Record& record, const PadEntry* entry,
+                                   int32_t& ownIndex) const
 {
     ownIndex = 0;
     const auto at = std::find(record.articulations.begin(), record.articulations.end(), entry);
     if (!record.alternate) {
         if (at != record.articulations.end())
             ownIndex = int32_t(at - record.articulations.begin());
-        return entry->pad;
+        return entry->view;
     }
     // A drum of another library plays for the position's own pads: the
     // note and the lit part are those of the own pad it plays for.
@@ -695,9 +696,9 @@ const Pad* KitPieces::ownPadOf(int32_t piece, const Record& record, const PadEnt
                 for (size_t i = 0; i < ownRecordOf.articulations.size(); ++i)
                     if (ownRecordOf.articulations[i] && ownRecordOf.articulations[i]->pad == pair.own) {
                         ownIndex = int32_t(i);
-                        return pair.own;
+                        return pair.ownView;
                     }
-    return entry->pad;
+    return entry->view;
 }
 
 void KitPieces::queueAudition(Pad* pad, int32_t velocity, int32_t triggerValue)
@@ -994,7 +995,7 @@ void KitPieces::applyInstrumentMenuSelection()
                 continue;
             // The kit piece that owns the first articulation's note names the piece.
             std::string name = record.name;
-            if (const Pad* pad = record.articulations.front()->pad; pad && window.instrument) {
+            if (const PadView* pad = record.articulations.front()->view; pad && window.instrument) {
                 int32_t index = -1, position = -1;
                 if (const Drum* drum = window.instrument->findPositionForKey(pad->key(), &index, &position))
                     name = position >= 0 && position < positionCount() && window.instrument->positionAt(position)
@@ -1109,14 +1110,14 @@ void KitPieces::buildArticulationMenu(int32_t piece, int32_t id, CIdMenu* menu)
         && piece < positionCount()) {
         struct Candidate
         {
-            const Pad* sounding;
+            const PadView* sounding;
             std::string text;
             int32_t id;
         };
         std::vector<Candidate> candidates;
         const Position* own = instrument->positionAt(piece);
         const Record current = currentRecord(piece);
-        auto textOf = [&](const Pad* resolved) -> std::string {
+        auto textOf = [&](const PadView* resolved) -> std::string {
             const std::string name = resolved->name();
             for (const PadEntry* entry : current.articulations)
                 if (entry && entry->lookupName() == name)
@@ -1125,9 +1126,9 @@ void KitPieces::buildArticulationMenu(int32_t piece, int32_t id, CIdMenu* menu)
         };
         if (current.alternate && own) {
             for (const PositionPadKey& pair : instrument->listPositionPadKeys(piece, true)) {
-                if (!pair.slotPad || pair.slotPad->key() == 0)
+                if (!pair.slotView || pair.slotView->key() == 0)
                     continue;
-                Pad* resolved = pair.slotPad->resolveSoundSourcePad();
+                const PadView* resolved = pair.slotView->soundSourceView();
                 if (!resolved)
                     continue;
                 const std::string text = textOf(resolved);
@@ -1137,10 +1138,10 @@ void KitPieces::buildArticulationMenu(int32_t piece, int32_t id, CIdMenu* menu)
             }
         } else if (own) {
             for (size_t o = 0; o < own->padEntries.size(); ++o) {
-                Pad* pad = own->padEntries[o].pad;
+                PadView* pad = own->padEntries[o].view;
                 if (!pad || pad->key() == 0)
                     continue;
-                Pad* resolved = pad->resolveSoundSourcePad();
+                const PadView* resolved = pad->soundSourceView();
                 if (!padHasLayers(resolved))
                     continue;
                 const std::string text = textOf(resolved);
@@ -1204,8 +1205,8 @@ void KitPieces::refreshHihatLevels()
         if (a < 0 || size_t(a) >= record.articulations.size())
             continue;
         int32_t s = 0, n = 0;
-        if (const Pad* pad = record.articulations[size_t(a)]->pad)
-            pad->distributionSelection(&s, &n);
+        if (const PadView* pad = record.articulations[size_t(a)]->view)
+            pad->distributionChoice(&s, &n);
         view->setPosition(hihatLevel(s, n));
     }
 }
@@ -1218,7 +1219,7 @@ void KitPieces::refreshPadImages(int32_t piece)
     const Record record = currentRecord(piece);
     bool loaded = !record.exists;
     for (const PadEntry* entry : record.articulations)
-        loaded = loaded || (entry && padHasLayers(entry->pad));
+        loaded = loaded || (entry && padHasLayers(entry->view));
     view->setUnloaded(!loaded);
     CBitmap* icon = loaded ? window.images.drumOptionImage : window.images.drumOptionUnloadedImage;
     if (icon && view->propertiesButton() && view->propertiesButton()->getBackground() != icon) {
@@ -1288,11 +1289,7 @@ bool KitPieces::choosePositionDrum(int32_t position, int32_t choice)
                         instrument->libraryUsable(*instrument->libraryAt(library));
     if (!usable || instrument->constructionInProgress())
         return true;
-    int32_t marked = 0;
-    for (const PadEntry& entry : row->padEntries)
-        if (entry.pad)
-            marked += entry.pad->enableAllLayers();
-    if (marked > 0) {
+    if (Zod2Idiz::requestAllLayers(row->padEntries) > 0) {
         if (instrument->running())
             instrument->wake();
         else

@@ -48,6 +48,7 @@ struct EditorImages;
 struct MainPageViews;
 struct EditorSession;
 class Pad;
+class PadView;
 struct PadEntry;
 struct SongAreaViews;
 class Drum;
@@ -344,7 +345,7 @@ private:
     static int32_t findArticulation(const Record& record, const char* name);
     // The position's own pad that an articulation of the record plays for,
     // with its index among the position's articulations (0 when none).
-    const Pad* ownPadOf(int32_t piece, const Record& record, const PadEntry* entry, int32_t& ownIndex) const;
+    const PadView* ownPadOf(int32_t piece, const Record& record, const PadEntry* entry, int32_t& ownIndex) const;
     int32_t kitIndexOfNote(int32_t note) const;
     void queueAudition(Pad* pad, int32_t velocity, int32_t triggerValue = -1);
     void markSelectedInMenu(bool exclusive);
