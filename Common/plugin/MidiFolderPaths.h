@@ -2,18 +2,20 @@
 // the MIDI library, its "MY MIDIFILES" folder and the user's MIDI folder, and
 // the portable form of the paths stored in songs, favourites and the groove
 // database. Empty until first asked for, and emptied when the folders may
-// have moved.
+// have moved. The editor's parts that only convert paths hold it as a
+// PortablePathConverter.
 //
 // Thread rule: the message thread only.
 #pragma once
 
 #include "foundation/PortableMidiPath.h"
+#include "plugin/PortablePathConverter.h"
 
 #include <string>
 
 class Gorvik;
 
-class MidiFolderPaths
+class MidiFolderPaths final : public PortablePathConverter
 {
 public:
     // The instrument answers the MIDI library's folder and the writeable
@@ -32,9 +34,8 @@ public:
     // worked out again when next asked for (the user's folder stays).
     void clearMidiPathCaches();
     MidiFolders midiFolders();
-    std::string toPortablePath(std::string path);
-    // Empty when the stored path is refused (it would leave its folder).
-    std::string fromPortablePath(std::string path);
+    std::string toPortablePath(std::string path) override;
+    std::string fromPortablePath(std::string path) override;
 
     std::string midiLibraryFolder;
     std::string myMidiFilesPath;

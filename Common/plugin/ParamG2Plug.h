@@ -58,6 +58,8 @@ public:
     void setLibraryText(const std::string& text) { libraryText = text; }
     virtual void clearLibraryText() { libraryText.clear(); }
     int32_t libraryCount() const { return int32_t(libraryNames.size()); }
+    // Null for an index outside the list.
+    MVXName* libraryAt(int32_t index) const { return libraryNames.at(index); }
 
     MVXNameVector libraryNames;
     int32_t currentLibrary = -1;

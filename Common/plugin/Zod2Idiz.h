@@ -88,7 +88,10 @@
 // midiFolderPaths()). The editor's parts that need no more of the instrument
 // hold one of its small interfaces instead: InstrumentSongLink (the song
 // sequencer, its tempi, the standalone program link, the preview player) and
-// KitPositionQueries (the kit's positions and the keys that play them).
+// KitPositionQueries (the kit's positions and the keys that play them), or
+// its song-track layers (MVSongTrackPlug: the settings, the library list and
+// packs, the song track, the MIDI output) and its MIDI folders, as a
+// PortablePathConverter where they only convert paths.
 #pragma once
 
 #include "sampler/AudioRetirer.h"
@@ -317,7 +320,6 @@ public:
     std::string libraryDisplayName(int32_t index) const { return catalogue->libraryDisplayName(index); }
     std::string libraryPackKey(int32_t index) const { return catalogue->libraryPackKey(index); }
     bool isVersion2Library(int32_t index) const { return catalogue->isVersion2Library(index); }
-    MVXName* libraryAt(int32_t index) const { return libraryNames.at(index); }
     InstrumentSetup* librarySetup(int32_t index) { return catalogue->librarySetup(index, micSet()); }
     int32_t percussionLibraryIndex() const { return catalogue->percussionLibrary; }
     // The kit as the editor's note names and piece lists ask (KitPositionQueries.h).

@@ -24,7 +24,7 @@
 #include "gui/settings/SettingsHost.h"
 #include "platform/vstgui/view/FileManagerName.h"
 #include "platform/vstgui/view/ShellTargets.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/MidiFolderPaths.h"
 
 using namespace VSTGUI;
 
@@ -258,9 +258,10 @@ void BrowserSettingsView::rebuild()
     userMidiRow = myMidiFilesRow = nullptr;
     coverErrorShown = false;
 
-    const std::string userMidi = instrument->getUserMidiPath();
-    const std::string myMidiFiles = instrument->getMyMidiFilesPath();
-    const std::string library = instrument->getMidiLibraryPath();
+    MidiFolderPaths& paths = editor->midiFolders();
+    const std::string userMidi = paths.getUserMidiPath();
+    const std::string myMidiFiles = paths.getMyMidiFilesPath();
+    const std::string library = paths.getMidiLibraryPath();
     userMidiIncluded = isIncluded(userMidi);
     myMidiFilesIncluded = isIncluded(myMidiFiles);
 
@@ -440,13 +441,14 @@ std::string BrowserSettingsView::checkNewFolder(const std::string& chosen) const
         trimmed.pop_back();
     if (trimmed.empty() || pathLastComponent(trimmed).empty())
         return kRootRefusal;
-    const std::string library = instrument->getMidiLibraryPath();
+    MidiFolderPaths& paths = editor->midiFolders();
+    const std::string library = paths.getMidiLibraryPath();
     if (pathStartsWith(library, folder) || pathStartsWith(folder, library))
         return kPacksRefusal;
     for (const UserFolderEntity* row : userLibraryRows)
         if (row->path == folder)
             return kAddedRefusal;
-    if (pathStartsWith(folder, instrument->getUserMidiPath()))
+    if (pathStartsWith(folder, paths.getUserMidiPath()))
         return kUserMidiRefusal;
     return std::string();
 }

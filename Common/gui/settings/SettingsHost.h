@@ -1,7 +1,8 @@
 // What the database status views and the settings window ask of the editor
 // that shows them: the control listener their buttons report to, the tick
 // count of the idle cycle, web links, the knob mode setting, alerts, the
-// folder dialog, the user libraries, the groove database and its restart.
+// folder dialog, the user libraries, the instrument's MIDI folders, the
+// groove database and its restart.
 // The main editor window implements it; tests give a fake.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 class GrooveDatabaseProgress;
+class MidiFolderPaths;
 class MountInfoList;
 class ShellOpener;
 class UserMidiLibrary;
@@ -48,6 +50,9 @@ public:
     virtual std::vector<std::string> chooseFolders(const std::string& title) = 0;
     // The editor's list of user libraries.
     virtual const MountInfoList& getUserLibraries() = 0;
+    // The instrument's MIDI folders; asked only while the editor has its
+    // instrument (the settings window opens and lives only then).
+    virtual MidiFolderPaths& midiFolders() = 0;
     // The groove database provider's job state and its user MIDI files'
     // edits; none before the editor has a provider.
     virtual GrooveDatabaseProgress* getDatabaseProgress() = 0;

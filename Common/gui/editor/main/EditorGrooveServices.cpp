@@ -42,7 +42,9 @@
 #include "gui/editor/main/TransferState.h"
 #include "gui/song/SongViewContainer.h"
 #include "foundation/StringList.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/InstrumentSongLink.h"
+#include "plugin/PortablePathConverter.h"
+#include "plugin/SongTrackPlug.h"
 
 using namespace VSTGUI;
 
@@ -72,7 +74,7 @@ EditorGrooveServices::~EditorGrooveServices()
 
 MidiPlayer* EditorGrooveServices::previewPlayer() const
 {
-    return window.instrument != nullptr ? window.instrument->previewPlayer() : nullptr;
+    return window.songLink != nullptr ? window.songLink->previewPlayer() : nullptr;
 }
 
 void EditorGrooveServices::releasePreview()
@@ -237,7 +239,7 @@ bool EditorGrooveServices::heldSearchResult(CurrentGroove& groove)
     // What was heard: the preview's velocity offset goes with the groove.
     groove.loop->offsetVelocities(getPreviewVelocity(), 0, 127);
     const bool own = window.savedState.orgTempoPreview != 0 && provider->getPreviewTempo() > 0.0;
-    groove.tempo = own ? provider->getPreviewTempo() : (window.instrument ? window.instrument->songTempo() : 120.0);
+    groove.tempo = own ? provider->getPreviewTempo() : (window.songLink ? window.songLink->sequencerTempo() : 120.0);
     return true;
 }
 
@@ -271,7 +273,7 @@ std::string EditorGrooveServices::getGrooveKey(int row)
 std::string EditorGrooveServices::toBrowserPath(const std::string& path)
 {
     // Blocks keep the portable form, so a song opens on another machine.
-    return window.instrument ? window.instrument->toPortablePath(path) : path;
+    return window.portablePaths ? window.portablePaths->toPortablePath(path) : path;
 }
 
 void EditorGrooveServices::showInFileBrowser(const std::vector<std::string>& parts, const std::string& name, bool)
@@ -409,13 +411,13 @@ void EditorGrooveServices::applyPreviewChange()
 
 int EditorGrooveServices::getPreviewVelocity()
 {
-    MidiPlayer* player = window.instrument != nullptr ? window.instrument->previewPlayer() : nullptr;
+    MidiPlayer* player = window.songLink != nullptr ? window.songLink->previewPlayer() : nullptr;
     return player != nullptr ? player->getVelocityOffset() : 0;
 }
 
 void EditorGrooveServices::setPreviewVelocity(int offset)
 {
-    if (MidiPlayer* player = window.instrument != nullptr ? window.instrument->previewPlayer() : nullptr)
+    if (MidiPlayer* player = window.songLink != nullptr ? window.songLink->previewPlayer() : nullptr)
         player->setVelocityOffset(offset);
     window.grooveViews.updatePreviewInfo();
 }
@@ -583,8 +585,8 @@ void EditorGrooveServices::saveKnobMode()
 
 void EditorGrooveServices::setMidiOutEnabled(bool on)
 {
-    if (window.instrument != nullptr)
-        window.instrument->setMidiOutEnabled(on);
+    if (window.songLayer != nullptr)
+        window.songLayer->setMidiOutEnabled(on);
     window.viewBuilder.setMidiOutputHint(on);
 }
 

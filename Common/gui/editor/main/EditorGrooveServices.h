@@ -34,14 +34,17 @@ class GrooveBrowserActions;
 class GrooveDrop;
 class GroovePaths;
 class HostDrag;
+class InstrumentSongLink;
 class MainViewBuilder;
+class MidiFolderPaths;
 class MidiLoop;
 class MidiPlayer;
 class MVSongEditor;
+class MVSongTrackPlug;
+class PortablePathConverter;
 class SQLMidiDataProvider;
 class SearchPageEntry;
 class UserMidiPanel;
-class Zod2Idiz;
 struct BrowserAreaViews;
 struct EditorSavedState;
 struct EditorServices;
@@ -57,7 +60,13 @@ public:
     struct Window
     {
         MVSongEditor& editor;         // the frame, clock, knob mode, folder dialog, control listener, shell
-        Zod2Idiz* const& instrument;  // the editor's, none after its shutdown
+        // The instrument's song-track layers (the MIDI output), song link
+        // (the preview player, the song's tempo), MIDI folders and portable
+        // paths: the editor's, none after its shutdown.
+        MVSongTrackPlug* const& songLayer;
+        InstrumentSongLink* const& songLink;
+        MidiFolderPaths* const& midiPaths;
+        PortablePathConverter* const& portablePaths;
         EditorSession& session;
         BrowserAreaViews& browserArea;  // the groove panel, the settings window
         EditorServices& services;    // the Songwright, the database's questions
@@ -171,6 +180,7 @@ public:
     void showAlert(const std::string& text) override;
     std::vector<std::string> chooseFolders(const std::string& title) override;
     const MountInfoList& getUserLibraries() override;
+    MidiFolderPaths& midiFolders() override { return *window.midiPaths; }
     GrooveDatabaseProgress* getDatabaseProgress() override;
     UserMidiLibrary* getUserMidiLibrary() override;
     // The previewed groove's own tempo with the original-tempo preview (search

@@ -15,11 +15,14 @@
 #include "provider/SQLDataProvider.h"
 #include "provider/InstalledLibrarySource.h"
 #include "foundation/Thread.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/ArticulationPads.h"
+#include "plugin/InstrumentSongLink.h"
+#include "plugin/MidiFolderPaths.h"
+#include "plugin/SongTrackPlug.h"
 
-EditorProviderBridge::EditorProviderBridge(Zod2Idiz* instrument, std::string mutexName, bool conveniences)
+EditorProviderBridge::EditorProviderBridge(InstrumentParts instrument, std::string mutexName, bool conveniences)
     : instrument(instrument), mutexName_(std::move(mutexName)), conveniences(conveniences), mutex(mutexName_),
-      kit(instrument)
+      kit(instrument.kit)
 {
     refreshFolders();
 }
@@ -27,8 +30,8 @@ EditorProviderBridge::EditorProviderBridge(Zod2Idiz* instrument, std::string mut
 void EditorProviderBridge::refreshFolders()
 {
     MidiFolders now;
-    if (instrument)
-        now = {instrument->getMidiLibraryPath(), instrument->getMyMidiFilesPath(), instrument->getUserMidiPath()};
+    if (MidiFolderPaths* paths = instrument.midiPaths)
+        now = {paths->getMidiLibraryPath(), paths->getMyMidiFilesPath(), paths->getUserMidiPath()};
     std::lock_guard<std::mutex> guard(folderLock);
     folders = std::move(now);
 }
@@ -66,12 +69,12 @@ void EditorProviderBridge::decodePercussionVelocities(MidiLoop& loop)
 {
     for (MidiMessage& event : loop.events)
         if (event.isNoteOn() && (event.data1 == 0 || event.data1 == 2 || event.data1 == 3))
-            event.data2 = uint8_t(Zod2Idiz::decodePadVelocity(event.data2, true, nullptr));
+            event.data2 = uint8_t(ArticulationPads::decodePadVelocity(event.data2, true, nullptr));
 }
 
 bool EditorProviderBridge::isCodedArticulationHit(int note, int velocity)
 {
-    return instrument && kit.hasMultipleArticulationVelocities(note, velocity);
+    return instrument.kit && kit.hasMultipleArticulationVelocities(note, velocity);
 }
 
 // --- files and paths -------------------------------------------------------------------------
@@ -114,12 +117,12 @@ std::string EditorProviderBridge::getMidiLibraryPath()
 
 std::string EditorProviderBridge::getWriteablePath()
 {
-    return instrument ? ProductFolders::writeablePath() : std::string();
+    return instrument.midiPaths ? ProductFolders::writeablePath() : std::string();
 }
 
 std::string EditorProviderBridge::getWriteableComPath()
 {
-    return instrument ? ProductFolders::writeableComPath() : std::string();
+    return instrument.midiPaths ? ProductFolders::writeableComPath() : std::string();
 }
 
 std::string EditorProviderBridge::makePortablePath(const std::string& path)
@@ -160,7 +163,7 @@ std::vector<std::string> EditorProviderBridge::getInstalledLibraryNames()
 
 MidiPlayer* EditorProviderBridge::getGroovePlayer()
 {
-    return instrument ? instrument->previewPlayer() : nullptr;
+    return instrument.songLink ? instrument.songLink->previewPlayer() : nullptr;
 }
 
 void EditorProviderBridge::stopPreview()
@@ -191,13 +194,13 @@ bool EditorProviderBridge::isPreviewRunning()
 
 void EditorProviderBridge::setMidiOutputAllowed(bool allowed)
 {
-    if (instrument)
-        instrument->setMidiOutAllowed(allowed);
+    if (instrument.songLayer)
+        instrument.songLayer->setMidiOutAllowed(allowed);
 }
 
 bool EditorProviderBridge::isMidiOutputEnabled()
 {
-    return instrument && instrument->isMidiOutEnabled();
+    return instrument.songLayer && instrument.songLayer->isMidiOutEnabled();
 }
 
 void EditorProviderBridge::updateMidiOutputIndicator(bool enabled)
@@ -211,9 +214,9 @@ double EditorProviderBridge::getSongPosition()
     // While the tap loop plays, taps are placed in its pass (any thread:
     // the player publishes the position with every block).
     if (tapLoopPlaying.load(std::memory_order_acquire))
-        if (auto* player = instrument ? instrument->previewPlayer() : nullptr)
+        if (auto* player = instrument.songLink ? instrument.songLink->previewPlayer() : nullptr)
             return player->publishedPassPosition();
-    const SongTrack* song = instrument ? instrument->songArrangement() : nullptr;
+    const SongTrack* song = instrument.songLayer ? instrument.songLayer->songArrangement() : nullptr;
     return song ? song->getPlayHeadPosition() : 0.0;
 }
 
@@ -235,13 +238,13 @@ void EditorProviderBridge::tapRecordingChanged(MidiLoop* loop)
 
 int EditorProviderBridge::getTimeSignatureNumerator()
 {
-    const SongTrack* song = instrument ? instrument->songArrangement() : nullptr;
+    const SongTrack* song = instrument.songLayer ? instrument.songLayer->songArrangement() : nullptr;
     return song ? song->numerator : 4;
 }
 
 int EditorProviderBridge::getTimeSignatureDenominator()
 {
-    const SongTrack* song = instrument ? instrument->songArrangement() : nullptr;
+    const SongTrack* song = instrument.songLayer ? instrument.songLayer->songArrangement() : nullptr;
     return song ? song->denominator : 4;
 }
 
@@ -257,7 +260,7 @@ void EditorProviderBridge::setTimeSignature(int denominator, int numerator)
 
 double EditorProviderBridge::getCurrentTempo()
 {
-    return instrument ? instrument->getPlaybackTempo() : 120.0;
+    return instrument.songLink ? instrument.songLink->playbackTempo() : 120.0;
 }
 
 // --- session mutex -------------------------------------------------------------------------------

@@ -21,9 +21,12 @@
 #include "provider/SessionDatabaseMutex.h"
 
 class InstalledLibrarySource;
+class InstrumentSongLink;
 class KitPieceProvider;
+class KitPositionQueries;
+class MidiFolderPaths;
+class MVSongTrackPlug;
 class PieceVendor;
-class Zod2Idiz;
 
 // What the bridge hands on to the editor window itself (GUI thread).
 class EditorWindowServices
@@ -42,9 +45,19 @@ public:
 class EditorProviderBridge : public SQLMainPageBridge, public SQLFactoryTagInterface
 {
 public:
-    // instrument may be none (an editor without instrument): paths are then
-    // empty and the tempo is the default.
-    EditorProviderBridge(Zod2Idiz* instrument, std::string mutexName, bool conveniences);
+    // What the bridge reads of the instrument: its song-track layers (the
+    // song, the MIDI output), its song link (the groove player, the tempo),
+    // its MIDI folders and its kit's notes. All none for an editor without
+    // instrument: paths are then empty and the tempo is the default.
+    struct InstrumentParts
+    {
+        MVSongTrackPlug* songLayer = nullptr;
+        InstrumentSongLink* songLink = nullptr;
+        MidiFolderPaths* midiPaths = nullptr;
+        const KitPositionQueries* kit = nullptr;
+    };
+
+    EditorProviderBridge(InstrumentParts instrument, std::string mutexName, bool conveniences);
 
     // Notices left for the GUI thread (EditorDatabase::Notice bits).
     uint32_t takeNotices() { return notices.exchange(0, std::memory_order_acq_rel); }
@@ -189,7 +202,7 @@ private:
     void raise(uint32_t notice) { notices.fetch_or(notice, std::memory_order_acq_rel); }
     MidiFolders currentFolders() const;
 
-    Zod2Idiz* instrument;
+    InstrumentParts instrument;
     std::string mutexName_;
     bool conveniences;
     SessionDatabaseMutex mutex;

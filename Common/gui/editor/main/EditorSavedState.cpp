@@ -17,7 +17,8 @@
 #include "gui/editor/PreviewControl.h"
 #include "midi/SongLimits.h"
 #include "plugin/NameToken.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/InstrumentSongLink.h"
+#include "plugin/SongTrackPlug.h"
 #include "provider/BrowserStateText.h"
 #include "provider/ProviderTypes.h"
 #include "songtrack/MVSongMidiTrack.h"
@@ -49,7 +50,7 @@ EditorSavedState::EditorSavedState(Window window) : window(std::move(window)) {}
 
 void EditorSavedState::writeStateBlock(TextStream& out, int32_t, int32_t, int32_t)
 {
-    if (window.instrument && window.instrument->hasPads() && !pendingStateText.empty())
+    if (window.songLayer && window.songLayer->hasPads() && !pendingStateText.empty())
         applyPendingState();
     out << "Editor { ";
     out.newline();
@@ -107,7 +108,7 @@ void EditorSavedState::writeStateBlock(TextStream& out, int32_t, int32_t, int32_
     out.newline();
     out << "MidiStretchFactor " << window.stretch;
     out.newline();
-    const PreviewControl preview(window.instrument ? window.instrument->previewPlayer() : nullptr);
+    const PreviewControl preview(window.songLink ? window.songLink->previewPlayer() : nullptr);
     out << "BrowserVelocity " << preview.velocityOffset();
     out.newline();
 
@@ -170,7 +171,7 @@ void EditorSavedState::keepStateEntry(ReaderContext& ctx, std::string& into)
 int EditorSavedState::readStateEntry(ReaderContext& ctx)
 {
     const std::string key = ctx.keyword();
-    if (!window.instrument || !window.instrument->hasPads()) {
+    if (!window.songLayer || !window.songLayer->hasPads()) {
         // Kept whole until the pads exist: a state applied before its kit
         // is loaded loses nothing.
         keepStateEntry(ctx, pendingStateText);
@@ -235,7 +236,7 @@ int EditorSavedState::readStateEntry(ReaderContext& ctx)
     }
     if (key == "BrowserVelocity") {
         const int offset = ctx.nextIntWithin(-127, 127);  // added to the preview's velocities
-        PreviewControl(window.instrument->previewPlayer()).setVelocityOffset(offset);
+        PreviewControl(window.songLink->previewPlayer()).setVelocityOffset(offset);
         return 1;
     }
     if (key == "Songwright" || key == "ClearSongwright") {
@@ -292,7 +293,7 @@ void EditorSavedState::songTrackReplaced()
 
 void EditorSavedState::applyPendingState()
 {
-    if (pendingStateText.empty() || !window.instrument || !window.instrument->hasPads())
+    if (pendingStateText.empty() || !window.songLayer || !window.songLayer->hasPads())
         return;
     const std::string text = std::move(pendingStateText);
     pendingStateText.clear();
@@ -306,20 +307,20 @@ void EditorSavedState::applyPendingState()
 
 void EditorSavedState::loadEditorSettings()
 {
-    if (!window.instrument)
+    if (!window.songLayer)
         return;
-    if (auto text = window.instrument->getSetting("OrgTempoPreview"); text && !readOrgTempoPreview(*text))
+    if (auto text = window.songLayer->getSetting("OrgTempoPreview"); text && !readOrgTempoPreview(*text))
         logDebug("OrgTempoPreview \"%s\" ignored\n", text->c_str());
     // The browser collapses exactly while the Songwright is open: a session
     // that ended with the panel open starts with it open.
-    if (auto text = window.instrument->getSetting("BrowserExpanded"); text && !readBrowserExpanded(*text))
+    if (auto text = window.songLayer->getSetting("BrowserExpanded"); text && !readBrowserExpanded(*text))
         logDebug("BrowserExpanded \"%s\" ignored\n", text->c_str());
 }
 
 void EditorSavedState::saveEditorSettings()
 {
-    if (!window.instrument)
+    if (!window.songLayer)
         return;
-    window.instrument->setSetting("OrgTempoPreview", orgTempoPreviewText().c_str());
-    window.instrument->setSetting("BrowserExpanded", browserExpandedText());
+    window.songLayer->setSetting("OrgTempoPreview", orgTempoPreviewText().c_str());
+    window.songLayer->setSetting("BrowserExpanded", browserExpandedText());
 }

@@ -20,23 +20,27 @@
 #include <string>
 
 struct EditorDatabaseHolder;
+class InstrumentSongLink;
+class MVSongTrackPlug;
 class ReaderContext;
 class SongMidiTrack;
 class SongwrightModel;
 class TextStream;
-class Zod2Idiz;
 struct BrowserLists;
 struct EditorPageState;
 struct SongAreaViews;
 
 struct EditorSavedState
 {
-    // What the state block reaches: the editor's instrument and song track
-    // pointers and preview stretch (the groove layer's), its page and browser
-    // lists, database and song area, and the song views' refreshes.
+    // What the state block reaches: the editor's pointers to the
+    // instrument's song-track layers (its settings and pads) and song link
+    // (the preview player), its song track pointer and preview stretch (the
+    // groove layer's), its page and browser lists, database and song area,
+    // and the song views' refreshes.
     struct Window
     {
-        Zod2Idiz* const& instrument;
+        MVSongTrackPlug* const& songLayer;
+        InstrumentSongLink* const& songLink;
         SongMidiTrack* const& songTrack;
         double& stretch;
         BrowserLists& lists;

@@ -29,7 +29,8 @@
 #include "online/UpdateCheck.h"
 #include "platform/vstgui/draw/COffscreenContext.h"
 #include "plugin/ProductFolders.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/MidiFolderPaths.h"
+#include "plugin/SongTrackPlug.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "gui/song/SongViewContainer.h"
@@ -77,7 +78,8 @@ public:
 }  // namespace
 
 EditorServices::EditorServices(Window window)
-    : window(std::move(window)), instrument(this->window.instrument), session(this->window.session)
+    : window(std::move(window)), songLayer(this->window.songLayer), midiPaths(this->window.midiPaths),
+      session(this->window.session)
 {}
 
 EditorServices::~EditorServices()
@@ -118,8 +120,8 @@ std::vector<std::string> EditorServices::storedFolderPaths()
             path = "_MRV2MYMIDIFILES_" + path.substr(13);
         else if (path.find("User Midi/") == std::string::npos)
             path = "_MRV2MIDI_" + path;
-        if (instrument)
-            path = instrument->toPortablePath(path);
+        if (midiPaths)
+            path = midiPaths->toPortablePath(path);
     }
     return paths;
 }
@@ -149,17 +151,17 @@ void EditorServices::removeSelectedResultsFromDatabase()
 
 bool EditorServices::grooveFileExists(const std::vector<std::string>& parts)
 {
-    if (parts.empty() || !instrument)
+    if (parts.empty() || !midiPaths)
         return false;
     std::string joined;
     for (size_t i = 0; i < parts.size(); ++i)
         joined += (i ? "/" : "") + parts[i];
-    const std::string path = instrument->fromPortablePath(joined);
+    const std::string path = midiPaths->fromPortablePath(joined);
     if (!path.empty() && fileExists(path))
         return true;
     if (window.isInContainer(path.empty() ? joined : path))
         return true;
-    const std::string again = path.empty() ? std::string() : instrument->fromPortablePath(path);
+    const std::string again = path.empty() ? std::string() : midiPaths->fromPortablePath(path);
     return !again.empty() && fileExists(again);
 }
 
@@ -177,12 +179,12 @@ std::string EditorServices::dataFolder() const
         return ProductFolders::sourcePath();
     if (!ProductFolders::homePath().empty())
         return ProductFolders::homePath();
-    return instrument ? ProductFolders::writeablePath() : std::string();
+    return songLayer ? ProductFolders::writeablePath() : std::string();
 }
 
 std::string EditorServices::fullPathOfRow(const MidiEntityInfo& row)
 {
-    const std::string folder = instrument ? instrument->fromPortablePath(row.path) : row.path;
+    const std::string folder = midiPaths ? midiPaths->fromPortablePath(row.path) : row.path;
     return appendPathComponent(folder, row.fileName);
 }
 
@@ -203,9 +205,9 @@ bool EditorServices::openWithShell(const std::string& text)
         return window.shell.shellOpen(text.c_str(), nullptr);
     }
     const bool ours =
-        !text.empty() && text.find("://") == std::string::npos && instrument && std::filesystem::is_regular_file(text)
-        && (liesInside(text, ProductFolders::writeablePath()) || liesInside(text, instrument->getMidiLibraryPath())
-            || liesInside(text, instrument->getUserMidiPath()) || liesInside(text, dataFolder()));
+        !text.empty() && text.find("://") == std::string::npos && midiPaths && std::filesystem::is_regular_file(text)
+        && (liesInside(text, ProductFolders::writeablePath()) || liesInside(text, midiPaths->getMidiLibraryPath())
+            || liesInside(text, midiPaths->getUserMidiPath()) || liesInside(text, dataFolder()));
     if (!ours) {
         logError("Shell open refused: '%s' is no web or mail address and no file of ours\n", text.c_str());
         return false;
@@ -252,7 +254,7 @@ bool EditorServices::openManual(const char* manualName)
 void EditorServices::openLibraryHelp(int32_t library, int32_t item)
 {
     logDebug("MVXHelp %d %d\n", int(library), int(item));
-    const MVXName* entry = instrument ? instrument->libraryAt(library) : nullptr;
+    const MVXName* entry = songLayer ? songLayer->libraryAt(library) : nullptr;
     if (!entry || item < 0 || size_t(item) >= entry->helpItems.size())
         return;
     logDebug("2MVXHelp %s %s %s\n", entry->name.c_str(), entry->helpItems[size_t(item)].name.c_str(),
@@ -270,10 +272,10 @@ void EditorServices::openAboutPage(DialogEditorCalls* notices, const char* versi
 {
     AboutDialog::Versions versions;
     versions.versionText =
-        std::string(versionText) + ((instrument && instrument->hostIsStandalone) ? " [64-bit]" : " [64-bit VST]");
-    if (instrument)
-        for (int32_t k = 0; k < instrument->libraryCount(); ++k)
-            if (const MVXName* library = instrument->libraryAt(k))
+        std::string(versionText) + ((songLayer && songLayer->hostIsStandalone) ? " [64-bit]" : " [64-bit VST]");
+    if (songLayer)
+        for (int32_t k = 0; k < songLayer->libraryCount(); ++k)
+            if (const MVXName* library = songLayer->libraryAt(k))
                 versions.ownLibraries.push_back(
                     {library->displayName(),
                      library->versionText.empty() ? std::optional<std::string>() : library->versionText, false});
@@ -302,13 +304,13 @@ void EditorServices::serveUpdateCheck(ModalPage* page, bool& checkPending)
         // The check starts from the idle call after the dialog opened.
         checkPending = false;
         std::vector<online::InstalledItem> sounds;
-        if (instrument)
-            for (int32_t k = 0; k < instrument->libraryCount(); ++k)
-                if (const MVXName* library = instrument->libraryAt(k))
+        if (songLayer)
+            for (int32_t k = 0; k < songLayer->libraryCount(); ++k)
+                if (const MVXName* library = songLayer->libraryAt(k))
                     sounds.push_back({library->name, library->versionText});
         std::vector<online::InstalledItem> packs;
-        if (instrument)
-            for (const MVXPack* pack : instrument->packs.items())
+        if (songLayer)
+            for (const MVXPack* pack : songLayer->packs.items())
                 packs.push_back({pack->identifier(), pack->versionText});
         // The installed libraries only: not the browser's rows, which hold
         // the user's own folders and, while searching online, the catalogue.
@@ -331,10 +333,10 @@ void EditorServices::updateLibraryVersions()
     // user connection from their threads.
     SQLMidiDataProvider* provider = grooveProvider();
     SQLMidiConnection* user = provider ? provider->getUserConnection() : nullptr;
-    if (!user || !instrument)
+    if (!user || !midiPaths)
         return;
     if (std::unique_ptr<SQLMidiConnection> connection = user->cloneConnection(0))
-        applyMidiLibraryVersions(*connection, scanMidiLibraryVersions(instrument->getMidiLibraryPath()));
+        applyMidiLibraryVersions(*connection, scanMidiLibraryVersions(midiPaths->getMidiLibraryPath()));
 }
 
 std::vector<std::string> EditorServices::selectedBrowserPaths()

@@ -37,23 +37,26 @@ class DrumBlockQuery;
 class MidiDrumContainer;
 class MRV2SongViewContainer;
 class SongMidiTrack;
+class MidiFolderPaths;
 class ModalPage;
+class MVSongTrackPlug;
 class ShellOpener;
 class TextMeasurer;
-class Zod2Idiz;
 struct EditorSession;
 struct MidiEntityInfo;
 struct MidiLibraryInfo;
 
 struct EditorServices : EditorDatabaseHolder, UserFolderTreeHolder, SongwrightHolder
 {
-    // What the services reach of the editor: its instrument pointer (null
-    // once it shut down), its session, the desktop's opener it is, the
+    // What the services reach of the editor: its pointers to the
+    // instrument's song-track layers (the library list, the packs, the host)
+    // and MIDI folders (null once it shut down), its session, the desktop's opener it is, the
     // window's modal page and whether a path lies in one of its libraries'
     // groove containers.
     struct Window
     {
-        Zod2Idiz* const& instrument;
+        MVSongTrackPlug* const& songLayer;
+        MidiFolderPaths* const& midiPaths;
         EditorSession& session;
         ShellOpener& shell;
         std::function<void(ModalPage*)> openPage;
@@ -116,7 +119,8 @@ struct EditorServices : EditorDatabaseHolder, UserFolderTreeHolder, SongwrightHo
 
 private:
     Window window;
-    Zod2Idiz* const& instrument;  // window's, by its short name
+    MVSongTrackPlug* const& songLayer;  // window's, by their short names
+    MidiFolderPaths* const& midiPaths;
     EditorSession& session;
     std::unique_ptr<TextMeasurer> updateMeasurer;  // the update dialog's texts
 };

@@ -44,7 +44,7 @@
 #include "gui/song/SongViewContainer.h"
 #include "gui/songwright/SongwrightGUI.h"
 #include "plugin/InstrumentSongLink.h"
-#include "plugin/MidiFolderPaths.h"
+#include "plugin/PortablePathConverter.h"
 
 using namespace VSTGUI;
 
@@ -248,12 +248,12 @@ MidiLoop* Mrv2Songwright::readMidiLoop(std::string& path, float* tempo)
 
 std::string Mrv2Songwright::fromPortable(const std::string& path)
 {
-    return window.midiPaths ? window.midiPaths->fromPortablePath(path) : path;
+    return window.portablePaths ? window.portablePaths->fromPortablePath(path) : path;
 }
 
 std::string Mrv2Songwright::toPortable(const std::string& path)
 {
-    return window.midiPaths ? window.midiPaths->toPortablePath(path) : path;
+    return window.portablePaths ? window.portablePaths->toPortablePath(path) : path;
 }
 
 int32_t Mrv2Songwright::activeSource()

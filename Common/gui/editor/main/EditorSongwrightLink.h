@@ -28,7 +28,7 @@ class InstrumentSongLink;
 class KitNoteListener;
 class KnockseekTapPanel;
 class MainPages;
-class MidiFolderPaths;
+class PortablePathConverter;
 class MvEditorBase;
 class SearchPageEntry;
 class UserMidiPanel;
@@ -49,8 +49,9 @@ public:
     struct Window
     {
         MvEditorBase& songEditor;             // the frame, the song track, the groove folders
-        MidiFolderPaths* const& midiPaths;    // the instrument's: null once the editor shut down
-        InstrumentSongLink* const& songLink;  // the same
+        // The instrument's portable paths and song link: null once the editor shut down.
+        PortablePathConverter* const& portablePaths;
+        InstrumentSongLink* const& songLink;
         const EditorServices& services;       // the groove database, the structure track
         const GrooveSourceState& grooveSource;   // the active groove source
         const EditorSavedState& savedState;   // whether the browser is expanded

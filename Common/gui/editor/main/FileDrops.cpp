@@ -44,7 +44,7 @@
 #include "gui/editor/main/TransferState.h"
 #include "plugin/Gorvik.h"
 #include "plugin/InstrumentSongLink.h"
-#include "plugin/MidiFolderPaths.h"
+#include "plugin/PortablePathConverter.h"
 
 using namespace VSTGUI;
 
@@ -234,7 +234,7 @@ bool FileDrops::dropMidiFile(const CPoint& where, const std::string& path, bool 
     }
     if (window.lists.userFileSelector && window.grooveDrop->isShownInFrame(v.files)
         && window.editor.frameRectOf(v.files).pointInside(where)) {
-        const std::string portable = window.midiPaths ? window.midiPaths->toPortablePath(path) : path;
+        const std::string portable = window.portablePaths ? window.portablePaths->toPortablePath(path) : path;
         if (window.pageState.currentPage == MainPageIds::kBrowserPage && !window.savedState->browserExpanded
             && !window.transfer->dragFromUserFiles)
             window.userMidi->addGrooveToUserMidi(name, StringList(path, '/').items(),

@@ -28,7 +28,7 @@ class GroovePaths;
 class HostDrag;
 class InstrumentSongLink;
 class KnockseekTapPanel;
-class MidiFolderPaths;
+class PortablePathConverter;
 class MidiLoop;
 class SongArea;
 class SongEditorBase;
@@ -48,7 +48,7 @@ public:
         SongEditorBase& editor;       // the frame, the modal page, the song track
         Gorvik* plug;                 // the editor's plug-in, which names the host
         // The instrument's, none after the editor's shutdown.
-        MidiFolderPaths* const& midiPaths;
+        PortablePathConverter* const& portablePaths;
         InstrumentSongLink* const& songLink;
         BrowserLists& lists;
         EditorPageState& pageState;

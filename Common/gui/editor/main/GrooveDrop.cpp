@@ -38,7 +38,7 @@
 #include "gui/editor/main/TransferState.h"
 #include "gui/widgets/tree/TreeCtrl.h"
 #include "plugin/InstrumentSongLink.h"
-#include "plugin/MidiFolderPaths.h"
+#include "plugin/PortablePathConverter.h"
 
 using namespace VSTGUI;
 
@@ -184,7 +184,7 @@ bool GrooveDrop::dropGrooveOnSong(const CPoint& where, CurrentGroove& groove)
     }
     if (!groove.portablePath.empty()) {
         const std::string real =
-            window.midiPaths ? window.midiPaths->fromPortablePath(groove.portablePath) : groove.portablePath;
+            window.portablePaths ? window.portablePaths->fromPortablePath(groove.portablePath) : groove.portablePath;
         if (window.userMidi->readTrackInfo(real)) {
             MRV2SongMidiTrack* track = dropTrack();
             if (track && window.songwrightHolder.songwrightTrack) {

@@ -29,7 +29,7 @@ class InstrumentSongLink;
 class KitNoteListener;
 class KnockseekTapPanel;
 class MainPages;
-class MidiFolderPaths;
+class PortablePathConverter;
 class MRV2SongMidiTrack;
 class MvEditorBase;
 class SongArea;
@@ -47,7 +47,7 @@ public:
     {
         MvEditorBase& editor;         // the frame, the song track, the preview player
         // The instrument's, none after the editor's shutdown.
-        MidiFolderPaths* const& midiPaths;
+        PortablePathConverter* const& portablePaths;
         InstrumentSongLink* const& songLink;
         BrowserLists& lists;
         BrowserAreaViews& browserArea;

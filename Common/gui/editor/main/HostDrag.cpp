@@ -46,7 +46,7 @@
 #include "gui/widgets/tree/TreeCtrl.h"
 #include "gui/editor/main/TransferState.h"
 #include "plugin/InstrumentSongLink.h"
-#include "plugin/MidiFolderPaths.h"
+#include "plugin/PortablePathConverter.h"
 
 using namespace VSTGUI;
 
@@ -109,7 +109,7 @@ CurrentGroove HostDrag::getCurrentGroove()
         && (window.transfer->asks.userFileGrooveAsked || window.transfer->dragFromUserFiles
             || window.grooveSource.activeGrooveSource == UserMidiPanel::kUserFilesSource)) {
         if (const std::string file = window.userMidi->getSelectedUserFile(); !file.empty()) {
-            groove.portablePath = nativePath(window.midiPaths ? window.midiPaths->toPortablePath(file) : file);
+            groove.portablePath = nativePath(window.portablePaths ? window.portablePaths->toPortablePath(file) : file);
             groove.name = fileBaseName(file);
             groove.browserPath = window.groovePaths.browserPathForFile(groove.portablePath);
             groove.browserPathParts = StringList(groove.portablePath, '/').items();
@@ -142,8 +142,8 @@ CurrentGroove HostDrag::getCurrentGroove()
         }
     }
     std::string path = window.editor.current.path;
-    if (window.midiPaths && !path.empty())
-        path = window.midiPaths->toPortablePath(path);
+    if (window.portablePaths && !path.empty())
+        path = window.portablePaths->toPortablePath(path);
     groove.portablePath = nativePath(path);
     groove.name = window.editor.current.name;
     if (!groove.portablePath.empty()) {
@@ -382,8 +382,8 @@ bool HostDrag::dragSongwrightToHost(bool sourceBlock)
     if (groovePath.empty()) {
         groovePath = StringList(peers.songwrightSourcePathParts()).join('/');
     }
-    if (window.midiPaths)
-        groovePath = window.midiPaths->toPortablePath(groovePath);
+    if (window.portablePaths)
+        groovePath = window.portablePaths->toPortablePath(groovePath);
     const std::string trackName = window.groovePaths.browserPathForFile(nativePath(groovePath));
     return dragNumberedFileToHost(
         [&](const std::string& path) { return peers.writeSongwrightDragMidi(path, trackName, sourceBlock); }, nullptr);

@@ -24,7 +24,7 @@ class EditorUpdatePass;
 class GrooveDrop;
 class GroovePaths;
 class InstrumentSongLink;
-class MidiFolderPaths;
+class PortablePathConverter;
 class MVSongEditor;
 class SongArea;
 class SongFiles;
@@ -43,7 +43,7 @@ public:
     {
         MVSongEditor& editor;         // the frame, the export, the groove layer's groove, the system's file drag
         // The instrument's, none after the editor's shutdown.
-        MidiFolderPaths* const& midiPaths;
+        PortablePathConverter* const& portablePaths;
         InstrumentSongLink* const& songLink;
         EditorPageState& pageState;
         GrooveSourceState& grooveSource;

@@ -38,6 +38,7 @@
 #include "midi/MidiLoop.h"
 #include "midi/MidiProvider.h"
 #include "gui/song/SongViewContainer.h"
+#include "plugin/MidiFolderPaths.h"
 #include "plugin/Zod2Idiz.h"
 #include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/main/EditorProviderBridge.h"
@@ -87,18 +88,18 @@ Mrv2Editor* createMrv2Editor(Zod2Idiz* instrument)
 
 Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
     : MVSongEditor(instrument), instrument(instrument),
-      midiPaths(instrument ? &instrument->midiFolderPaths() : nullptr), songLink(instrument),
-      kitPositions(instrument), crossThread(std::make_unique<EditorCrossThread>()),
+      midiPaths(instrument ? &instrument->midiFolderPaths() : nullptr), portablePaths(midiPaths), songLink(instrument),
+      songLayer(instrument), kitPositions(instrument), crossThread(std::make_unique<EditorCrossThread>()),
       topBar(std::make_unique<EditorTopBar>()), databaseViews(std::make_unique<EditorDatabaseViews>()),
       tapPanel(std::make_unique<EditorTapPanel>()), updateState(std::make_unique<EditorUpdateState>()),
       pageViews(std::make_unique<EditorPageViews>()), session(std::make_unique<EditorSession>()),
       sharedImages(std::make_unique<EditorImages>()), songArea(std::make_unique<SongArea>()),
       services(std::make_unique<EditorServices>(EditorServices::Window{
-          this->instrument, *session, *this, [this](ModalPage* page) { openModalPage(page); },
+          songLayer, midiPaths, *session, *this, [this](ModalPage* page) { openModalPage(page); },
           [this](const std::string& path) { return isInContainer(path); }}))
 {
     savedState = std::make_unique<EditorSavedState>(EditorSavedState::Window{
-        this->instrument, songTrack, stretch, session->lists(), session->pageState(), *services, *songArea,
+        songLayer, songLink, songTrack, stretch, session->lists(), session->pageState(), *services, *songArea,
         [this] { return isEditorOpen() && isBuilt(); }, [this] { showTimeSignature(); }, [this] { updateLoopButton(); },
         [this] { updateUndoRedoButtons(); }});
     sharedImages->overlayGrey = kOverlayGrey;
@@ -609,7 +610,9 @@ void Mrv2MainEditor::shutdown()
     detachFromInstrument();
     instrument = nullptr;
     midiPaths = nullptr;
+    portablePaths = nullptr;
     songLink = nullptr;
+    songLayer = nullptr;
     kitPositions = nullptr;
 }
 

@@ -105,7 +105,9 @@ class UserFileSystemProvider;
 class GrooveLibraryExport;
 class Zod2Idiz;
 class MidiFolderPaths;
+class PortablePathConverter;
 class InstrumentSongLink;
+class MVSongTrackPlug;
 class KitPositionQueries;
 class BlockEditing;
 struct PreviewSettings;
@@ -999,8 +1001,13 @@ public:
     Zod2Idiz* getInstrument() const { return instrument; }
     // The instrument's MIDI folders and portable paths, none after the shutdown.
     MidiFolderPaths* getMidiPaths() const { return midiPaths; }
+    // The same folders as the parts that only convert paths hold them.
+    PortablePathConverter* getPortablePaths() const { return portablePaths; }
     // The instrument's song sequencer and standalone link, none after the shutdown.
     InstrumentSongLink* getSongLink() const { return songLink; }
+    // The instrument's song-track layers (its settings, pads and MIDI
+    // output), none after the shutdown.
+    MVSongTrackPlug* getSongLayer() const { return songLayer; }
     // The instrument's kit queries, none after the shutdown.
     KitPositionQueries* getKitPositions() const { return kitPositions; }
     // The images kept across openings.
@@ -1033,11 +1040,13 @@ public:
 
 private:
     Zod2Idiz* instrument;
-    // The instrument's MIDI folders, its song link and its kit queries, set
-    // and cleared with it: the parts that need no more of the instrument
-    // hold these.
+    // The instrument's MIDI folders, its song link, its song-track layers and
+    // its kit queries, set and cleared with it: the parts that need no more
+    // of the instrument hold these.
     MidiFolderPaths* midiPaths;
+    PortablePathConverter* portablePaths;
     InstrumentSongLink* songLink;
+    MVSongTrackPlug* songLayer;
     KitPositionQueries* kitPositions;
     // --- the editor's parts: each owns a share of the state under one rule -------------------
     // Touched by the audio thread, the loader, the bounce thread and the
@@ -1282,15 +1291,15 @@ private:
         *this, *session, *pageViews, *services, *sharedImages, *updateState, *grooveViews, databaseStatus);
     // Grooves dragged inside the window and out of it to the host.
     std::unique_ptr<HostDrag> hostDrag = std::make_unique<HostDrag>(HostDrag::Window{
-        *this, midiPaths, songLink, session->pageState(), session->grooveSource(), *pageViews, *services, *songArea,
+        *this, portablePaths, songLink, session->pageState(), session->grooveSource(), *pageViews, *services, *songArea,
         *groovePaths, savedState, transfer, grooveServices, userMidi, songFiles, updatePass, grooveDrop});
     // Files dropped onto the window from outside, and our own drags brought back.
     std::unique_ptr<FileDrops> fileDrops = std::make_unique<FileDrops>(FileDrops::Window{
-        *this, plug, midiPaths, songLink, session->lists(), session->pageState(), *pageViews, *services, *songArea,
+        *this, plug, portablePaths, songLink, session->lists(), session->pageState(), *pageViews, *services, *songArea,
         *hostDrag, *groovePaths, savedState, transfer, userMidi, tapPart, grooveDrop});
     // A groove of the editor's own panels dropped inside the window.
     std::unique_ptr<GrooveDrop> grooveDrop = std::make_unique<GrooveDrop>(
-        GrooveDrop::Window{*this, midiPaths, songLink, *session, *pageViews, *services, *songArea, previewTempoFactor,
+        GrooveDrop::Window{*this, portablePaths, songLink, *session, *pageViews, *services, *songArea, previewTempoFactor,
                            *hostDrag, *fileDrops, [this]() -> KitNoteListener& { return songBlockListener(); },
                            savedState, transfer, userMidi, tapPart, blockEdits, mainPages});
     friend class BrowserCommands;

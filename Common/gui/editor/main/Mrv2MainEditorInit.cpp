@@ -153,7 +153,7 @@ void Mrv2MainEditor::createSongTracks()
 {
     if (!instrument)
         return;
-    services->trackLink = std::make_unique<SongTrackLink>(*songViews, *transportPart, running, songLink, midiPaths);
+    services->trackLink = std::make_unique<SongTrackLink>(*songViews, *transportPart, running, songLink, portablePaths);
     KitNoteListener& kit = songBlockListener();
     auto first = std::make_unique<MRV2SongMidiTrack>(&instrument->sequencerPlug, &kit, services->trackLink.get());
     // The song's meter and loop settings carry over to the editor's track.
@@ -164,7 +164,7 @@ void Mrv2MainEditor::createSongTracks()
     }
     services->songwrightTrack = std::make_unique<MRV2SongMidiTrack>(&instrument->sequencerPlug, &kit, services->trackLink.get());
     services->songwright = std::make_unique<Mrv2Songwright>(Mrv2Songwright::Window{
-        *this, midiPaths, songLink, *services, *session, *savedState, *pageViews, *sharedImages, songAreaViews(),
+        *this, portablePaths, songLink, *services, *session, *savedState, *pageViews, *sharedImages, songAreaViews(),
         [this]() -> GroovePeers& { return groovePeers(); }, kit, *mainPages, *transportPart, *tapPart, *userMidi,
         *searchEntry, *grooveDrop, *grooveActions, *hostDrag, *groovePaths});
     savedState->songwrightModel = &services->songwright->getModel();  // its lines of the editor's state
@@ -307,7 +307,9 @@ std::unique_ptr<EditorDatabase> Mrv2MainEditor::makeDatabase()
         return factory(*this);
     // One mutex for every instance in the user's session; the provider takes
     // it for its database work, never here.
-    return std::make_unique<ProviderDatabase>(instrument, kDatabaseMutexName, conveniencesOn());
+    return std::make_unique<ProviderDatabase>(
+        EditorProviderBridge::InstrumentParts{songLayer, songLink, midiPaths, kitPositions}, kDatabaseMutexName,
+        conveniencesOn());
 }
 
 void Mrv2MainEditor::setUpDatabase()

@@ -5,7 +5,8 @@
 #include "provider/ProviderRhythmRanker.h"
 #include "provider/SQLMidiDataProvider.h"
 
-ProviderDatabase::ProviderDatabase(Zod2Idiz* instrument, const std::string& mutexName, bool conveniences)
+ProviderDatabase::ProviderDatabase(EditorProviderBridge::InstrumentParts instrument, const std::string& mutexName,
+                                   bool conveniences)
     : bridge(instrument, mutexName, conveniences),
       dataProvider(std::make_unique<SQLMidiDataProvider>(&bridge, &bridge))
 {

@@ -12,12 +12,12 @@
 #include "gui/editor/main/EditorProviderBridge.h"
 
 class SQLMidiDataProvider;
-class Zod2Idiz;
 
 class ProviderDatabase : public EditorDatabase
 {
 public:
-    ProviderDatabase(Zod2Idiz* instrument, const std::string& mutexName, bool conveniences);
+    ProviderDatabase(EditorProviderBridge::InstrumentParts instrument, const std::string& mutexName,
+                     bool conveniences);
     ~ProviderDatabase() override;
 
     void startReader() override;

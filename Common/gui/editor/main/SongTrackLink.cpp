@@ -3,7 +3,7 @@
 #include "gui/editor/main/EditorTransport.h"
 #include "gui/editor/main/SongViewCalls.h"
 #include "plugin/InstrumentSongLink.h"
-#include "plugin/MidiFolderPaths.h"
+#include "plugin/PortablePathConverter.h"
 
 void SongTrackLink::setSongPosition(double position)
 {
@@ -33,7 +33,7 @@ bool SongTrackLink::vetoPlayState(bool)
 
 std::string SongTrackLink::portablePath(const std::string& path)
 {
-    MidiFolderPaths* paths = midiPaths.load(std::memory_order_acquire);
+    PortablePathConverter* paths = portablePaths.load(std::memory_order_acquire);
     return paths ? paths->toPortablePath(path) : path;
 }
 
@@ -46,5 +46,5 @@ void SongTrackLink::detach()
 {
     attached.store(false, std::memory_order_release);
     songLink.store(nullptr, std::memory_order_release);
-    midiPaths.store(nullptr, std::memory_order_release);
+    portablePaths.store(nullptr, std::memory_order_release);
 }

@@ -16,16 +16,16 @@
 class ChangerSignal;
 class EditorTransport;
 class InstrumentSongLink;
-class MidiFolderPaths;
+class PortablePathConverter;
 class SongViewCalls;
 
 class SongTrackLink : public DrumSongTrackEditor
 {
 public:
-    // songLink and midiPaths are the instrument's.
+    // songLink and portablePaths are the instrument's.
     SongTrackLink(SongViewCalls& songViews, EditorTransport& transport, ChangerSignal& running,
-                  InstrumentSongLink* songLink, MidiFolderPaths* midiPaths)
-        : songViews(songViews), transport(transport), running(running), songLink(songLink), midiPaths(midiPaths)
+                  InstrumentSongLink* songLink, PortablePathConverter* portablePaths)
+        : songViews(songViews), transport(transport), running(running), songLink(songLink), portablePaths(portablePaths)
     {
     }
 
@@ -47,7 +47,7 @@ private:
     EditorTransport& transport;
     ChangerSignal& running;
     std::atomic<InstrumentSongLink*> songLink;
-    std::atomic<MidiFolderPaths*> midiPaths;
+    std::atomic<PortablePathConverter*> portablePaths;
     std::atomic<bool> attached {true};
     std::atomic<bool> relayoutPending {false};
 };

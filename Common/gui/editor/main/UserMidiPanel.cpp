@@ -35,7 +35,7 @@
 #include "foundation/TextStream.h"
 #include "gui/editor/main/TransferState.h"
 #include "plugin/InstrumentSongLink.h"
-#include "plugin/MidiFolderPaths.h"
+#include "plugin/PortablePathConverter.h"
 
 namespace {
 
@@ -288,7 +288,7 @@ bool UserMidiPanel::copyMidiFileWithTrackInfo(const std::string& source, const s
 
 bool UserMidiPanel::readTrackInfo(const std::string& midiPath)
 {
-    MidiFolderPaths* paths = host.midiPaths();
+    PortablePathConverter* paths = host.portablePaths();
     std::string path = midiPath + kTrackInfoSuffix;
     if (paths)
         path = paths->fromPortablePath(path);

@@ -27,6 +27,7 @@ class MidiPlayer;
 class MidiDrumContainer;
 class MidiDrumContainerListener;
 class MidiLoop;
+class PortablePathConverter;
 class SongMidiTrack;
 class StringList;
 class UserMidiRows;
@@ -54,9 +55,10 @@ public:
     {
     public:
         virtual ~Host() = default;
-        // The instrument's MIDI folders and song link, none after the
-        // editor's shutdown.
+        // The instrument's MIDI folders, its portable paths and its song
+        // link, none after the editor's shutdown.
         virtual MidiFolderPaths* midiPaths() = 0;
+        virtual PortablePathConverter* portablePaths() = 0;
         virtual InstrumentSongLink* songLink() = 0;
         // 0 stops the groove preview.
         virtual void setPreviewPlaying(int32_t state) = 0;

@@ -34,7 +34,7 @@
 #include "foundation/StringList.h"
 #include "gui/editor/main/TransferState.h"
 #include "gui/widgets/tree/TreeCtrl.h"
-#include "plugin/MidiFolderPaths.h"
+#include "plugin/PortablePathConverter.h"
 
 using namespace VSTGUI;
 
@@ -61,7 +61,7 @@ bool isTreeContextPress(int32_t buttons)
 
 std::unique_ptr<MidiLoop> UserMidiPanel::readMidiLoop(const std::string& given, float* grooveTempo)
 {
-    MidiFolderPaths* paths = host.midiPaths();
+    PortablePathConverter* paths = host.portablePaths();
     const std::string path = paths ? paths->fromPortablePath(given) : given;
     return GrooveBase::readGrooveLoop(grooveLayer.folders, path, grooveTempo);
 }
@@ -238,7 +238,7 @@ void UserMidiPanel::showRenameField()
 
 void UserMidiPanel::showInBrowser(const std::vector<std::string>& given, const std::string& fileName)
 {
-    MidiFolderPaths* paths = host.midiPaths();
+    PortablePathConverter* paths = host.portablePaths();
     // The browser's preview stops, and block editing ends.
     if (grooveSource.activeGrooveSource == EditorIds::kBrowserSource) {
         host.setPreviewPlaying(0);

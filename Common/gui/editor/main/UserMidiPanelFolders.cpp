@@ -32,7 +32,7 @@
 #include "foundation/PortableMidiPath.h"
 #include "foundation/StringList.h"
 #include "gui/editor/main/TransferState.h"
-#include "plugin/MidiFolderPaths.h"
+#include "plugin/PortablePathConverter.h"
 
 bool UserMidiPanel::isPlainFileName(const std::string& name)
 {
@@ -48,7 +48,7 @@ bool UserMidiPanel::isInsideUserMidi(const std::string& folder) const
 
 std::string UserMidiPanel::portableFolder(const std::string& folder)
 {
-    MidiFolderPaths* paths = host.midiPaths();
+    PortablePathConverter* paths = host.portablePaths();
     std::string portable = nativePath(paths ? paths->toPortablePath(withoutTrailingSeparators(folder))
                                                  : withoutTrailingSeparators(folder));
     if (portable != kFavouritesPlaceholder && (portable.empty() || portable.back() != '/'))
@@ -177,7 +177,7 @@ int UserMidiPanel::moveUserFiles(const std::string& sourceGiven, const std::stri
 
 bool UserMidiPanel::addToFolder(int32_t, const std::string& folderGiven, const std::string& sourcePath)
 {
-    MidiFolderPaths* paths = host.midiPaths();
+    PortablePathConverter* paths = host.portablePaths();
     const std::string folder = withoutTrailingSeparators(nativePath(folderGiven));
     if (transfer.dragFromUserFiles) {
         // User files dragged onto a folder: a move out of the list's folder.

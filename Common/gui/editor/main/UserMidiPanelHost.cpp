@@ -14,6 +14,7 @@ class UserMidiPanelHost::Answers final : public UserMidiPanel::Host
 public:
     explicit Answers(Mrv2MainEditor& editor) : editor(editor) {}
     MidiFolderPaths* midiPaths() override { return editor.getMidiPaths(); }
+    PortablePathConverter* portablePaths() override { return editor.getPortablePaths(); }
     InstrumentSongLink* songLink() override { return editor.getSongLink(); }
     void setPreviewPlaying(int32_t state) override { editor.setPreviewPlaying(state); }
     CurrentGroove currentGroove() override { return editor.getCurrentGroove(); }

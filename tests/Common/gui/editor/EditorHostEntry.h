@@ -14,7 +14,9 @@
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CColor.h"
 #include "plugin/Mrv2Editor.h"
+#include "gui/editor/main/EditorProviderBridge.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
+#include "plugin/MidiFolderPaths.h"
 #include "tools/skingen/SkinPainter.h"
 #include "tools/skingen/SkinTable.h"
 #include "tests/Common/gui/editor/TestEditor.h"
@@ -53,6 +55,15 @@ inline constexpr auto testEditorEntry = &instrumentEntryWith<&makeTestEditor>;
 inline Zod2Idiz* instrumentOf(const testhost::TestHost& host)
 {
     return dynamic_cast<Zod2Idiz*>(static_cast<AudioEffect*>(host.effect()->object));
+}
+
+// The instrument's parts a provider bridge reads, as the main editor hands
+// them over; none for no instrument.
+inline EditorProviderBridge::InstrumentParts bridgePartsOf(Zod2Idiz* instrument)
+{
+    if (!instrument)
+        return {};
+    return {instrument, instrument, &instrument->midiFolderPaths(), instrument};
 }
 
 // The test kit (microphones Kick, Snare, OH and Room, with its pictures)

@@ -164,6 +164,7 @@ public:
         return chosen;
     }
     const MountInfoList& getUserLibraries() override { return userLibraries; }
+    MidiFolderPaths& midiFolders() override { return *folders; }
     GrooveDatabaseProgress* getDatabaseProgress() override { return provider; }
     UserMidiLibrary* getUserMidiLibrary() override { return provider; }
     void reloadDatabases() override { ++restarts; }
@@ -179,6 +180,7 @@ public:
     int32_t knobSetting = -1;
     int32_t hostKnobMode = 2;
     SQLMidiDataProvider* provider = nullptr;
+    MidiFolderPaths* folders = nullptr;  // the instrument's, when the test has one
     MountInfoList userLibraries;
     std::vector<std::string> chosen;
     std::vector<int32_t> knobModeCalls;
@@ -208,6 +210,7 @@ protected:
         ASSERT_NE(instrument, nullptr);
         ASSERT_EQ(instrument->getMidiLibraryPath(), midiFolder);
         editor.provider = &provider;
+        editor.folders = &instrument->midiFolderPaths();
         frame = new CFrame(CRect(0, 0, 900, 660), nullptr, nullptr);
         window = Headless::Backend::of(frame);
     }

@@ -319,7 +319,7 @@ TEST(EditorProviderBridgeMeters, OnlyTheMetersOfTheTimeSignatureMenuAreTaken)
             << c.numerator << "/" << c.denominator;
 
     // Without an instrument a refused meter leaves nothing for the GUI thread.
-    EditorProviderBridge bridge(nullptr, "MaroviaTestBridge", false);
+    EditorProviderBridge bridge({}, "MaroviaTestBridge", false);
     bridge.setTimeSignature(8, 10);
     EXPECT_EQ(bridge.takeRequestedMeter(), 0u);
     bridge.setTimeSignature(8, 11);

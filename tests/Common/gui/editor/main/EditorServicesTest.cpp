@@ -562,7 +562,7 @@ TEST(DatabaseMutexBound, ATakeGivesUpAfterItsLimitWhileAnotherInstanceHoldsTheMu
     editortest::usePrivateRuntimeFolder(runtime);
     SessionDatabaseMutex other("MaroviaBoundTest");
     ASSERT_TRUE(other.take([] { return false; }, [] {}));
-    EditorProviderBridge bridge(nullptr, "MaroviaBoundTest", false);
+    EditorProviderBridge bridge({}, "MaroviaBoundTest", false);
     bridge.setMutexWaitLimit(std::chrono::milliseconds(150));
     SQLMidiDataProvider waiter(&bridge, &bridge);
     EXPECT_FALSE(bridge.takeDatabaseMutex(waiter, nullptr));
