@@ -1,4 +1,5 @@
 #include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/MenuChoice.h"
 
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/CViewContainer.h"
@@ -470,4 +471,11 @@ void popupMenuAt(COptionMenu* menu, const CPoint& where)
     menu->setMouseableArea(CRect(local.x, local.y, local.x, local.y));
     CPoint at = local;
     menu->onMouseDown(at, kRButton);
+}
+
+std::optional<int32_t> chosenMenuId(const CControl* control)
+{
+    if (const auto* menu = dynamic_cast<const CIdMenu*>(control))
+        return menu->getCurrentId();
+    return std::nullopt;
 }

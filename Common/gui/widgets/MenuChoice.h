@@ -1,0 +1,16 @@
+// What a listener reads of a control that reported a choice: the id of the
+// current entry when the control is a menu whose entries carry ids. Listeners
+// that only read the choice need not know the menu class (CIdMenu.h); the
+// menu's source defines it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace VSTGUI {
+class CControl;
+}
+
+// The current entry's id (CIdMenu::kNoId when that is a separator or a
+// header); none when the control is null or no such menu.
+std::optional<int32_t> chosenMenuId(const VSTGUI::CControl* control);
