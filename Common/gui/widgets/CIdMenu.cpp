@@ -1,5 +1,4 @@
 #include "gui/widgets/CIdMenu.h"
-#include "gui/widgets/MenuChoice.h"
 
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/CViewContainer.h"

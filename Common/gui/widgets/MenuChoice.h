@@ -11,6 +11,9 @@ namespace VSTGUI {
 class CControl;
 }
 
-// The current entry's id (CIdMenu::kNoId when that is a separator or a
-// header); none when the control is null or no such menu.
+// The id that separators and headers carry (CIdMenu::kNoId).
+inline constexpr int32_t kNoMenuId = -99999;
+
+// The current entry's id (kNoMenuId when that is a separator or a header);
+// none when the control is null or no such menu.
 std::optional<int32_t> chosenMenuId(const VSTGUI::CControl* control);
