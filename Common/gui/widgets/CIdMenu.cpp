@@ -478,3 +478,9 @@ std::optional<int32_t> chosenMenuId(const CControl* control)
         return menu->getCurrentId();
     return std::nullopt;
 }
+
+bool checkMenuEntryById(CControl* control, int32_t id, bool on)
+{
+    auto* menu = dynamic_cast<CIdMenu*>(control);
+    return menu && menu->checkEntryById(id, on);
+}
