@@ -313,6 +313,12 @@ void MVSongEditor::showTimeSignatureEntry(int32_t id)
     timeSignatureMenu->invalid();
 }
 
+void MVSongEditor::openTimeSignatureMenu()
+{
+    if (timeSignatureMenu)
+        timeSignatureMenu->takeFocus();
+}
+
 void MVSongEditor::showTimeSignature()
 {
     if (!songTrack)

@@ -108,6 +108,8 @@ public:
     // The time-signature menu shows the entry of id (-1 keeps the one it
     // shows) and is redrawn.
     void showTimeSignatureEntry(int32_t id);
+    // The time-signature menu opens (nothing before it is built).
+    void openTimeSignatureMenu();
     // The tempo field's text: "%.2f", or the rounded whole number when
     // integerOnly is set or the decimals are zero.
     static std::string tempoFieldText(double tempo, bool integerOnly);
