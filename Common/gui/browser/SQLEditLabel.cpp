@@ -6,7 +6,6 @@
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/CKickButton.h"
-#include "gui/widgets/CIdMenu.h"
 #include "gui/browser/TagEditContainer.h"
 
 using namespace VSTGUI;
@@ -88,7 +87,7 @@ void SQLEditLabel::valueChanged(CControl* control)
         break;
     }
     case kGroupMenuTag: {
-        const int32_t entry = groupMenu->getCurrentId();
+        const int32_t entry = groupMenuEntry();
         if (entry == kRenameEntry)
         {
             renameTarget = RenameTarget::group;
@@ -103,7 +102,7 @@ void SQLEditLabel::valueChanged(CControl* control)
         break;
     }
     case kTagMenuTag: {
-        const int32_t entry = tagMenu->getCurrentId();
+        const int32_t entry = tagMenuEntry();
         if (entry == kRenameEntry)
         {
             renameTarget = RenameTarget::tag;
@@ -216,7 +215,7 @@ CMouseEventResult SQLEditLabel::onMouseDown(CPoint& where, const CButtonState& b
         if (protectFactory && groupIsFactory)
             return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
         editorOpened = false;
-        popupMenuAt(groupMenu, inFrame);
+        openGroupMenu(inFrame);
         // A rename choice opened the editor over the header: the click that
         // opened the menu goes on to it and gives it the keyboard.
         if (editorOpened && inPlaceEditor)
@@ -233,7 +232,7 @@ CMouseEventResult SQLEditLabel::onMouseDown(CPoint& where, const CButtonState& b
         clickedButton = button;
         if (protectFactory && button->getTagInfo().isFactory)
             return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-        popupMenuAt(tagMenu, inFrame);
+        openTagMenu(inFrame);
         break;
     }
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;

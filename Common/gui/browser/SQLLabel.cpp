@@ -243,3 +243,23 @@ void SQLLabel::valueChanged(CControl* control)
         container->relayoutColumn(column);
     }
 }
+
+int32_t SQLLabel::groupMenuEntry() const
+{
+    return groupMenu->getCurrentId();
+}
+
+int32_t SQLLabel::tagMenuEntry() const
+{
+    return tagMenu->getCurrentId();
+}
+
+void SQLLabel::openGroupMenu(const CPoint& inFrame)
+{
+    popupMenuAt(groupMenu, inFrame);
+}
+
+void SQLLabel::openTagMenu(const CPoint& inFrame)
+{
+    popupMenuAt(tagMenu, inFrame);
+}

@@ -66,6 +66,12 @@ public:
 protected:
     SQLTagButton* findButton(const std::string& tagId) const;
     void placeButton(SQLTagButton* button);
+    // The group and tag menus' current entries, and the menus opened at a
+    // point of the frame.
+    int32_t groupMenuEntry() const;
+    int32_t tagMenuEntry() const;
+    void openGroupMenu(const VSTGUI::CPoint& inFrame);
+    void openTagMenu(const VSTGUI::CPoint& inFrame);
 
     std::vector<TagInfo> tags;
     std::string groupId;

@@ -304,15 +304,28 @@ int32_t MVSongEditor::timeSignatureMenuIndex(int32_t numerator, int32_t denomina
     return numerator >= 2 && numerator <= 7 ? numerator - 2 : -1;
 }
 
+void MVSongEditor::showTimeSignatureEntry(int32_t id)
+{
+    if (!timeSignatureMenu)
+        return;
+    if (id >= 0)
+        timeSignatureMenu->setCurrentById(id);
+    timeSignatureMenu->invalid();
+}
+
+void MVSongEditor::openTimeSignatureMenu()
+{
+    if (timeSignatureMenu)
+        timeSignatureMenu->takeFocus();
+}
+
 void MVSongEditor::showTimeSignature()
 {
     if (!songTrack)
         return;
     const int32_t index = timeSignatureMenuIndex(songTrack->numerator, songTrack->denominator);
-    if (index >= 0 && timeSignatureMenu) {
-        timeSignatureMenu->setCurrentById(index);
-        timeSignatureMenu->invalid();
-    }
+    if (index >= 0)
+        showTimeSignatureEntry(index);
     if (songPlug && songPlug->hostIsStandalone) {
         songPlug->sendToStandalone("tsnm", nullptr, float(songTrack->numerator));
         songPlug->sendToStandalone("tsdn", nullptr, float(songTrack->denominator));

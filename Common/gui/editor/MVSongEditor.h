@@ -105,6 +105,11 @@ public:
     // The song track's signature in the menu (and, under the standalone
     // program, 'tsnm' and 'tsdn' to it).
     void showTimeSignature();
+    // The time-signature menu shows the entry of id (-1 keeps the one it
+    // shows) and is redrawn.
+    void showTimeSignatureEntry(int32_t id);
+    // The time-signature menu opens (nothing before it is built).
+    void openTimeSignatureMenu();
     // The tempo field's text: "%.2f", or the rounded whole number when
     // integerOnly is set or the decimals are zero.
     static std::string tempoFieldText(double tempo, bool integerOnly);

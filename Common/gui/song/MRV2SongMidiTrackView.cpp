@@ -289,6 +289,37 @@ void MRV2SongMidiTrackView::buildMenus()
     }
 }
 
+void MRV2SongMidiTrackView::trackMenuChosen(CControl* control, int32_t id)
+{
+    auto* menu = dynamic_cast<CIdMenu*>(control);
+    if (!menu)
+        return;
+    switch (id) {
+    case 0:
+        menu->checkEntryById(0, true);
+        menu->checkEntryById(1, false);
+        setGridResolution(32);
+        break;
+    case 1:
+        menu->checkEntryById(1, true);
+        menu->checkEntryById(0, false);
+        setGridResolution(24);
+        break;
+    case 2: {
+        // The multiple-check style has already toggled the mark.
+        const CMenuItem* entry = menu->getCurrent();
+        setStartNumber(entry && entry->isChecked() ? 0 : 1);
+        break;
+    }
+    case 3:
+        menu->checkEntryById(3, false);
+        if (editor)
+            editor->showTrackLengthDialog();
+        break;
+    default: break;
+    }
+}
+
 void MRV2SongMidiTrackView::rebuildPasteMenus()
 {
     if (CIdMenu* m = menu(kTagPaste))

@@ -99,7 +99,7 @@ public:
     void selectAllBlocks();
     void pasteIntoSelectedBlocks(int32_t entry);
     // The empty-area menu's paste: the clipboard at the menu's place.
-    void pasteAtEmptyArea(CIdMenu* menu, int32_t entry);
+    void pasteAtEmptyArea(const VSTGUI::CControl* menu, int32_t entry);
     // "Add to User MIDI" writes every selected block while this is set.
     bool isSeveralBlocksExport() const { return severalBlocksExport; }
     // Blocks whose rectangle is selected or that report themselves selected, in track order.
@@ -144,6 +144,9 @@ public:
 
 private:
     void buildMenus();
+    // The track menu chose id: the grid and start number entries keep their
+    // check marks, the length entry none.
+    void trackMenuChosen(VSTGUI::CControl* control, int32_t id);
     void setPointer(int32_t id);
     void loopFollowsSelection();
     double pointerTime(const VSTGUI::CPoint& containerPoint) const;

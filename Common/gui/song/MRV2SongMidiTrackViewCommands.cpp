@@ -7,7 +7,7 @@
 #include <memory>
 #include <set>
 
-#include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/MenuChoice.h"
 #include "songtrack/ChangerSignal.h"
 #include "songtrack/DrumSongTrack.h"
 #include "songtrack/DrumSongTrackEditor.h"
@@ -111,8 +111,7 @@ void MRV2SongMidiTrackView::valueChanged(CControl* control)
         return;
     DrumSongTrack* drum = drumTrack();
     const int32_t tag = control->getTag();
-    auto* menu = dynamic_cast<CIdMenu*>(control);
-    const int32_t id = menu ? menu->getCurrentId() : CIdMenu::kNoId;
+    const int32_t id = chosenMenuId(control).value_or(kNoMenuId);
     if (!drum)
         return;
     switch (tag) {
@@ -162,7 +161,7 @@ void MRV2SongMidiTrackView::valueChanged(CControl* control)
         }
         break;
     case kTagRemoveNotes:
-        if (id == CIdMenu::kNoId)
+        if (id == kNoMenuId)
             break;
         waitForChanger();
         removeKitPieceFromSelection(id);
@@ -180,32 +179,7 @@ void MRV2SongMidiTrackView::valueChanged(CControl* control)
         }
         break;
     case kTagTrackMenu:
-        if (!menu)
-            break;
-        switch (id) {
-        case 0:
-            menu->checkEntryById(0, true);
-            menu->checkEntryById(1, false);
-            setGridResolution(32);
-            break;
-        case 1:
-            menu->checkEntryById(1, true);
-            menu->checkEntryById(0, false);
-            setGridResolution(24);
-            break;
-        case 2: {
-            // The multiple-check style has already toggled the mark.
-            const CMenuItem* entry = menu->getCurrent();
-            setStartNumber(entry && entry->isChecked() ? 0 : 1);
-            break;
-        }
-        case 3:
-            menu->checkEntryById(3, false);
-            if (editor)
-                editor->showTrackLengthDialog();
-            break;
-        default: break;
-        }
+        trackMenuChosen(control, id);
         break;
     case kTagEmptyAreaMenu:
         if (id == 1)
@@ -222,7 +196,7 @@ void MRV2SongMidiTrackView::valueChanged(CControl* control)
         break;
     case kTagEmptyAreaPaste:
         waitForChanger();
-        pasteAtEmptyArea(menu, id == 7 ? -1 : id);
+        pasteAtEmptyArea(control, id == 7 ? -1 : id);
         break;
     case kTagFind:
         if (editor && drum->drumBlockAt(int(contextBlockIndex)) && id >= 0 && id <= 2)
@@ -484,7 +458,7 @@ void MRV2SongMidiTrackView::selectAllBlocks()
     reapplySolo();
 }
 
-void MRV2SongMidiTrackView::pasteAtEmptyArea(CIdMenu* menu, int32_t entry)
+void MRV2SongMidiTrackView::pasteAtEmptyArea(const CControl* menu, int32_t entry)
 {
     auto* drum = dynamic_cast<MRV2SongMidiTrack*>(drumTrack());
     if (!drum)

@@ -471,3 +471,16 @@ void popupMenuAt(COptionMenu* menu, const CPoint& where)
     CPoint at = local;
     menu->onMouseDown(at, kRButton);
 }
+
+std::optional<int32_t> chosenMenuId(const CControl* control)
+{
+    if (const auto* menu = dynamic_cast<const CIdMenu*>(control))
+        return menu->getCurrentId();
+    return std::nullopt;
+}
+
+bool checkMenuEntryById(CControl* control, int32_t id, bool on)
+{
+    auto* menu = dynamic_cast<CIdMenu*>(control);
+    return menu && menu->checkEntryById(id, on);
+}

@@ -11,6 +11,7 @@
 
 #include "platform/vstgui/view/CControlListener.h"
 #include "platform/vstgui/view/COptionMenu.h"
+#include "gui/widgets/MenuChoice.h"
 #include "foundation/PodArray.h"
 
 class CRedirectPad;
@@ -18,7 +19,7 @@ class CRedirectPad;
 class CIdMenu : public VSTGUI::COptionMenu, public VSTGUI::CControlListener
 {
 public:
-    static constexpr int32_t kNoId = -99999;               // separators and headers
+    static constexpr int32_t kNoId = kNoMenuId;            // separators and headers
     static constexpr int32_t kTracked = 1 << 10;
     static constexpr int32_t kSeparatorGroups = 1 << 28;
     static constexpr int32_t kIndependent = 1 << 29;

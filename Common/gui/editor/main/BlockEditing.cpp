@@ -11,6 +11,7 @@
 #include "gui/editor/kit/CDrumPad.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/MenuChoice.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "gui/editor/main/EditorDatabase.h"
@@ -50,8 +51,7 @@ constexpr uint32_t kWholeTrack = 0;
 
 int32_t currentIdOf(CControl* control)
 {
-    auto* menu = dynamic_cast<CIdMenu*>(control);
-    return menu ? menu->getCurrentId() : CIdMenu::kNoId;
+    return chosenMenuId(control).value_or(CIdMenu::kNoId);
 }
 
 // The piece's articulation d as the kit plays it: the notes of its chain of
@@ -1399,9 +1399,8 @@ void BlockEditing::updateSelectionLabel()
 
 void BlockEditing::selectInstrumentMenuEntry()
 {
-    if (CIdMenu* menu = editor.kitPieces().pieceViews().instrumentMenu)
-        if (const int32_t piece = firstSelectedPiece(); piece >= 0)
-            menu->setCurrentById(piece);
+    if (const int32_t piece = firstSelectedPiece(); piece >= 0)
+        editor.kitPieces().showInstrumentEntry(piece);
 }
 
 void BlockEditing::clearPendingSigns()

@@ -12,12 +12,13 @@
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/BrowserAreaViews.h"
+#include "gui/editor/main/LibraryBrowserPage.h"
 
 #include <algorithm>
 
 #include "gui/widgets/CDialog.h"
 #include "platform/vstgui/view/CFrame.h"
-#include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/MenuChoice.h"
 #include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/KnockseekPanel.h"
@@ -91,8 +92,7 @@ CurrentGroove BrowserCommands::askedGroove(bool browser)
 
 bool BrowserCommands::browserMenuCommand(CControl* control, int32_t command, float value)
 {
-    CIdMenu* menu = dynamic_cast<CIdMenu*>(control);
-    const int32_t id = menu ? menu->getCurrentId() : -1;
+    const int32_t id = chosenMenuId(control).value_or(-1);
     SQLMidiDataProvider* provider = editor.grooveProvider();
     BrowserPageViews& v = editor.transferState().browserViews;
     switch (command) {
@@ -143,11 +143,10 @@ bool BrowserCommands::browserMenuCommand(CControl* control, int32_t command, flo
         editor.askRebuildDatabase();
         return true;
     case Mrv2MainEditor::kTagBrowserOptions:
-        if (value != 0.f && v.browserOptionsMenu && control) {
-            v.browserOptionsMenu->getEntry(0)->setEnabled(
+        if (value != 0.f && v.browserOptionsMenu && control)
+            LibraryBrowserPage::openBrowserOptionsMenu(
+                v, editor.frameRectOf(control).getTopLeft(),
                 !services.database || services.database->getErrorState() != EditorDatabase::kNoLibraryError);
-            popupMenuAt(v.browserOptionsMenu, editor.frameRectOf(control).getTopLeft());
-        }
         editor.resetReportingControl(control);
         return true;
     case Mrv2MainEditor::kTagManageLibraries:

@@ -6,7 +6,6 @@
 
 #include "platform/vstgui/view/CFileSelector.h"
 #include "platform/vstgui/view/CFrame.h"
-#include "gui/widgets/CIdMenu.h"
 #include "gui/editor/main/EditorProviderBridge.h"
 #include "gui/editor/main/EditorSongwrightLink.h"
 #include "foundation/Log.h"
@@ -363,14 +362,12 @@ void EditorGrooveServices::openTempoFactorMenu()
 {
     // The editor's tempo menu, as if its button on the browser page were pressed.
     // The transfer state lives as long as the editor.
-    CIdMenu* menu = window.transfer.browserViews.tempoFactorMenu;
-    if (menu == nullptr)
+    if (window.transfer.browserViews.tempoFactorMenu == nullptr)
     {
         unavailable("the tempo factor menu before the browser page is built");
         return;
     }
-    menu->setCurrentById(LibraryBrowserPage::stretchMenuId(getTempoFactor()));
-    menu->popup();
+    LibraryBrowserPage::openTempoFactorMenu(window.transfer.browserViews, getTempoFactor());
 }
 
 void EditorGrooveServices::resetTempoFactor()

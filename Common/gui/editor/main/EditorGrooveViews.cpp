@@ -4,20 +4,20 @@
 #include "gui/editor/main/EditorGrooveViews.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "gui/widgets/BitmapCache.h"
 #include "gui/editor/main/EditorDatabaseViews.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/CView.h"
 #include "platform/vstgui/draw/CNinePartTiledBitmap.h"
-#include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/MenuChoice.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "gui/settings/DatabaseDialog.h"
 #include "gui/editor/main/EditorGrooveServices.h"
 #include "foundation/Log.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
 #include "gui/settings/MRV2SettingsView.h"
-#include "gui/widgets/Label.h"
 #include "gui/editor/main/EditorIds.h"
 #include "gui/editor/main/LibraryBrowserPage.h"
 #include "gui/editor/main/EditorUpdateState.h"
@@ -116,8 +116,8 @@ bool EditorGrooveViews::settingsCommand(CControl* control, int32_t command)
 {
     switch (command) {
     case EditorIds::kTagSettingsMenu:
-        if (auto* menu = dynamic_cast<CIdMenu*>(control))
-            requestSettings(menu->getCurrentId());
+        if (const std::optional<int32_t> tab = chosenMenuId(control))
+            requestSettings(*tab);
         return true;
     case MRV2SettingsView::kOkTag:
     case MRV2SettingsView::kCancelTag:
@@ -207,17 +207,8 @@ void EditorGrooveViews::updatePreviewInfo()
         return;
     BrowserPageViews& v = transfer->browserViews;
     const PreviewSettings settings = previewSettings();
-    if (v.tempoFactorMenu)
-        v.tempoFactorMenu->setCurrentById(LibraryBrowserPage::stretchMenuId(settings.stretch));
-    if (v.tempoFactorPicture) {
-        v.tempoFactorPicture->setBackground(
-            sharedImages.bitmapCache.get(PreviewSettings::tempoPictureOf(settings.stretch)));
-        v.tempoFactorPicture->invalid();
-    }
-    if (v.browserInfoLabel) {
-        v.browserInfoLabel->setText(settings.text().c_str());
-        v.browserInfoLabel->invalid();
-    }
+    LibraryBrowserPage::showTempoFactor(v, settings.stretch, sharedImages.bitmapCache);
+    LibraryBrowserPage::showPreviewInfo(v, settings.text());
     if (v.originalTempoButton) {
         v.originalTempoButton->setValue(settings.originalTempo != 0 ? 1.f : 0.f);
         v.originalTempoButton->invalid();

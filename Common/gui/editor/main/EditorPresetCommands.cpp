@@ -20,6 +20,7 @@
 #include "midi/SongTrack.h"
 #include "mixer/AuxChannel.h"
 #include "mixer/Mixer.h"
+#include "mixer/MixPresets.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "plugin/ProductFolders.h"
 #include "plugin/Zod2Idiz.h"
@@ -168,6 +169,33 @@ void EditorPresetCommands::userPresetListChanged()
     window.updateLibraryLabel();
 }
 
+void EditorPresetCommands::showUserPresetInMenu()
+{
+    CIdMenu* menu = window.topBar.libraryPresetMenu;
+    if (!menu)
+        return;
+    const MixPresets& users = window.instrument->userPresetHolder().presets;
+    menu->checkOnly(-1);
+    menu->checkEntryById(window.instrument->getProgram(), true);
+    if (users.selected >= 0 && users.selected < users.size())
+        menu->setDisplayText(users.at(users.selected)->name.c_str());
+    menu->checkSubMenuEntry(window.topBar.userPresetMenu, true);
+    menu->invalid();
+}
+
+void EditorPresetCommands::showLibraryPresetInMenu()
+{
+    CIdMenu* menu = window.topBar.libraryPresetMenu;
+    if (!menu)
+        return;
+    menu->checkOnly(-1);
+    if (const char* title = menu->setCurrentById(window.instrument->getProgram()))
+        menu->setDisplayText(title);
+    menu->checkEntryById(window.instrument->getProgram(), true);
+    menu->checkSubMenuEntry(window.topBar.userPresetMenu, false);
+    menu->invalid();
+}
+
 bool EditorPresetCommands::saveUserPreset(const std::string& name)
 {
     if (!window.instrument)
@@ -303,8 +331,7 @@ void EditorPresetCommands::percussionSwitched(int32_t index, float value)
         popup->setTarget(piece);
     if (window.windowShown()) {
         window.blockEdits.updateSelectionLabel();
-        if (CIdMenu* menu = window.pieces.pieceViews().instrumentMenu)
-            menu->setCurrentById(piece);
+        window.pieces.showInstrumentEntry(piece);
     }
     if (popup && popup->getSoloButton() && popup->getSoloButton()->getValue() != 0.0f)
         window.soloSelectedInstruments();

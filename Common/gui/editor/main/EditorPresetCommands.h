@@ -65,6 +65,12 @@ public:
     void markPresetChange();
     void userPresetRequested(int32_t index);
     void userPresetListChanged();
+    // The preset menu shows what is loaded: a user preset (the program's
+    // entry checked alone, the user presets' entry marked, the preset's name
+    // shown) or the library program (its entry current and checked alone, its
+    // title shown).
+    void showUserPresetInMenu();
+    void showLibraryPresetInMenu();
     bool saveUserPreset(const std::string& name);
     void libraryPresetChosen(int32_t program);
     void stepPreset(int32_t direction);

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/editor/MVSongEditor.h"
@@ -28,7 +29,8 @@
 #include "songtrack/MVSongMidiTrack.h"
 #include "midi/LoopFile.h"
 #include "midi/MidiLoop.h"
-#include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/MenuChoice.h"
+#include "platform/vstgui/view/COptionMenu.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "platform/vstgui/view/CTextEdit.h"
 #include "gui/editor/dialogs/EditorDialogs.h"
@@ -596,18 +598,19 @@ void EditorTransport::transportCommand(CControl* control, int32_t command, float
         break;
     case EditorIds::kTagTimeSignatureButton:
         if (value != 0.f) {
-            if (CIdMenu* menu = host->timeSignatureMenu())
-                menu->takeFocus();
+            host->openTimeSignatureMenu();
             host->resetReportingControl(control);
         }
         break;
     case EditorIds::kTagTimeSignature:
-        if (auto* menu = dynamic_cast<CIdMenu*>(control))
-            changeTimeSignature(menu->getCurrentId());
+        if (const std::optional<int32_t> id = chosenMenuId(control))
+            changeTimeSignature(*id);
         break;
     case SongArea::kTagTrackSubmenu:
-        if (auto* menu = dynamic_cast<CIdMenu*>(control))
-            trackMenuCommand(control, menu->getCurrentId(), menu->isCheckEntry(menu->getCurrentIndex()));
+        if (const std::optional<int32_t> id = chosenMenuId(control)) {
+            const auto* menu = static_cast<const COptionMenu*>(control);
+            trackMenuCommand(control, *id, menu->isCheckEntry(menu->getCurrentIndex()));
+        }
         break;
     case SongArea::kTagSplitTool:
         setEditTool(1);
@@ -646,7 +649,7 @@ void EditorTransport::trackMenuCommand(CControl* control, int32_t id, bool check
 {
     Zod2Idiz* instrument = host->instrument();
     SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
-    auto* menu = dynamic_cast<CIdMenu*>(control);
+    auto* menu = chosenMenuId(control) ? static_cast<COptionMenu*>(control) : nullptr;
     auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView);
     if (!song)
         return;
@@ -655,10 +658,8 @@ void EditorTransport::trackMenuCommand(CControl* control, int32_t id, bool check
             menu->checkEntry(menu->getCurrentIndex(), false);
     };
     const auto showGrid = [&](int32_t entry, int32_t other, int32_t grid) {
-        if (menu) {
-            menu->checkEntryById(other, false);
-            menu->checkEntryById(entry, true);
-        }
+        checkMenuEntryById(control, other, false);
+        checkMenuEntryById(control, entry, true);
         if (view)
             view->setGridResolution(grid);
         else
@@ -681,7 +682,7 @@ void EditorTransport::trackMenuCommand(CControl* control, int32_t id, bool check
         clearCheck();
         // At the corner of the menu that the "Track options" button pops up.
         if (songArea.blockMenu)
-            host->showSongLengthField(songArea.blockMenu->getViewSize().getTopLeft());
+            host->showSongLengthField(songArea.blockMenuCorner());
         break;
     case SongArea::kAlwaysLoopSelected:
         session.alwaysLoopSelected = checked;

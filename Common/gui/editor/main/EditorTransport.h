@@ -22,7 +22,6 @@
 #include <vector>
 
 class BlockEditing;
-class CIdMenu;
 struct KitPieceViews;
 class Knockseek;
 class MidiPlayer;
@@ -82,7 +81,8 @@ public:
         virtual Knockseek* tapRecorder() = 0;
         virtual VSTGUI::CTextEdit* tempoField() = 0;
         virtual void updateTempoDisplay(bool force, bool whole) = 0;
-        virtual CIdMenu* timeSignatureMenu() = 0;
+        // The time-signature menu opens (nothing before it is built).
+        virtual void openTimeSignatureMenu() = 0;
         virtual void resetReportingControl(VSTGUI::CControl* control) = 0;
         virtual VSTGUI::CTextEdit* songLengthField() = 0;
         virtual void showSongLengthField(const VSTGUI::CPoint& corner) = 0;

@@ -41,7 +41,7 @@ public:
     Knockseek* tapRecorder() override { return editor.tapRecorderOfProvider(); }
     CTextEdit* tempoField() override { return editor.tempoField; }
     void updateTempoDisplay(bool force, bool whole) override { editor.updateTempoDisplay(force, whole); }
-    CIdMenu* timeSignatureMenu() override { return editor.getTimeSignatureMenu(); }
+    void openTimeSignatureMenu() override { editor.openTimeSignatureMenu(); }
     void resetReportingControl(CControl* control) override { editor.resetReportingControl(control); }
     CTextEdit* songLengthField() override { return editor.songLengthField; }
     void showSongLengthField(const CPoint& corner) override { editor.showSongLengthField(corner); }

@@ -23,7 +23,6 @@
 #include "platform/vstgui/draw/CBitmap.h"
 #include "gui/editor/kit/CDrumPad.h"
 #include "platform/vstgui/view/CFrame.h"
-#include "gui/widgets/CIdMenu.h"
 #include "gui/editor/main/EditorSongwrightLink.h"
 #include "gui/widgets/browser/FadrelDataBrowser.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
@@ -590,28 +589,12 @@ void EditorUpdatePass::servePresetMenus()
         presetCommands.userPresetsChanged = 0;
         if (userMenu)
             userMenu->selectCurrent();
-        const int32_t user = editor.instrument->userPresetHolder().presets.selected;
-        if (topBar.libraryPresetMenu) {
-            topBar.libraryPresetMenu->checkOnly(-1);
-            topBar.libraryPresetMenu->checkEntryById(editor.instrument->getProgram(), true);
-            if (user >= 0 && user < editor.instrument->userPresetHolder().presets.size())
-                topBar.libraryPresetMenu->setDisplayText(
-                    editor.instrument->userPresetHolder().presets.at(user)->name.c_str());
-            topBar.libraryPresetMenu->checkSubMenuEntry(topBar.userPresetMenu, true);
-            topBar.libraryPresetMenu->invalid();
-        }
+        presetCommands.showUserPresetInMenu();
         editor.refreshAfterKitChange();
     }
     if (crossThread.libraryPresetChanged.exchange(0, std::memory_order_acq_rel)) {
         presetCommands.presetMenuLibrary = editor.instrument->currentLibrary;
-        if (topBar.libraryPresetMenu) {
-            topBar.libraryPresetMenu->checkOnly(-1);
-            if (const char* title = topBar.libraryPresetMenu->setCurrentById(editor.instrument->getProgram()))
-                topBar.libraryPresetMenu->setDisplayText(title);
-            topBar.libraryPresetMenu->checkEntryById(editor.instrument->getProgram(), true);
-            topBar.libraryPresetMenu->checkSubMenuEntry(topBar.userPresetMenu, false);
-            topBar.libraryPresetMenu->invalid();
-        }
+        presetCommands.showLibraryPresetInMenu();
         editor.instrument->userPresetHolder().presets.selected = -1;
         if (userMenu)
             userMenu->selectCurrent();

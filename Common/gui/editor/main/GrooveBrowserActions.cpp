@@ -33,7 +33,6 @@
 #include "gui/widgets/CDialog.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/editor/kit/CDrumPad.h"
-#include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/CScrollView.h"
 #include "platform/vstgui/view/CTextEdit.h"
 #include "foundation/DirIterator.h"
@@ -610,8 +609,8 @@ void GrooveBrowserActions::rowMousePressed(const CPoint& where, CButtonState but
         kind == EditorIds::kUserFileListKind ? window.session.userFileSelector : window.session.libraryBrowser;
     const CPoint at = listPointToFrame(list, where);
     if (window.session.conveniences) {
-        if (context && v.databaseContextMenu)
-            popupMenuAt(v.databaseContextMenu, CPoint(at.x, at.y + kDatabaseMenuDrop));
+        if (context)
+            LibraryBrowserPage::openDatabaseContextMenu(v, CPoint(at.x, at.y + kDatabaseMenuDrop));
         if (window.tagEditing && window.tagEditing->isPageShown())
             window.editFolderTags();
         BrowserPanelState* browser = window.services.browserPanel();
@@ -628,24 +627,14 @@ void GrooveBrowserActions::rowMousePressed(const CPoint& where, CButtonState but
                 // A folder the user added: its own menu.
                 const std::string folder = entry->node->target;
                 window.transfer->contextMountPath = folder;
-                if (CMenuItem* open = v.userFolderContextMenu->entryById(160)) {
-                    const bool exists = isDirectory(folder);
-                    open->setTitle(exists ? "Open in Explorer" : "Folder missing");
-                    open->setEnabled(exists);
-                    open->setIcon(nullptr);
-                }
-                v.userFolderContextMenu->enableEntryById(159,
-                                userMidi || !window.transfer->rows->isUserLibraryPath(folder));
+                const bool removable = userMidi || !window.transfer->rows->isUserLibraryPath(folder);
                 window.transfer->contextMenuOpen = true;
-                popupMenuAt(v.userFolderContextMenu, at);
+                LibraryBrowserPage::openUserFolderContextMenu(v, at, isDirectory(folder), removable);
             } else if (entry->folder && path.rfind(MRV2FileSelector::kMyMidiFiles, 0) == 0
                        && v.libraryFolderContextMenu) {
-                popupMenuAt(v.libraryFolderContextMenu, at);
+                LibraryBrowserPage::openLibraryFolderContextMenu(v, at);
             } else if (!entry->folder && v.grooveContextMenu) {
-                for (int32_t id : {1, 2, 3})
-                    v.grooveContextMenu->enableEntryById(id, available);
-                v.grooveContextMenu->enableEntryById(4, userMidi);
-                popupMenuAt(v.grooveContextMenu, at);
+                LibraryBrowserPage::openGrooveContextMenu(v, at, available, userMidi);
             }
         } else if (!window.transfer->userFilesChanged && v.userFileMenu) {
             const std::string file = window.userMidi->getSelectedUserFile();
@@ -654,11 +643,8 @@ void GrooveBrowserActions::rowMousePressed(const CPoint& where, CButtonState but
                 && window.services.songwrightTrack->containerCount() == 1)
                 if (const MidiContainer* block = window.services.songwrightTrack->containerAt(0))
                     canShow = window.services.grooveFileExists(block->browserPathParts.items());
-            v.userFileMenu->enableEntryById(2, canShow);
-            for (int32_t id : {4, 5, 6})
-                v.userFileMenu->enableEntryById(id, available);
             window.transfer->renameRequested = false;
-            popupMenuAt(v.userFileMenu, at);
+            LibraryBrowserPage::openUserFileMenu(v, at, canShow, available);
             if (window.transfer->renameRequested)
                 window.userMidi->showRenameField();
         }

@@ -9,7 +9,6 @@
 #include "platform/vstgui/view/AnimationTimingFunctions.h"
 #include "platform/vstgui/view/Animator.h"
 #include "gui/editor/kit/CDrumPad.h"
-#include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/song/DrumSongTrackView.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
@@ -147,10 +146,7 @@ void KitPieces::onBlockSignPressed(LeadingInstrumentSign* sign, const CPoint&)
         if (CDrumPad* view = views.getPieceView(piece); view && view->isSelected())
             view->setSelected(false);
     if (current >= 0 && current < pieceTotal() && views.instrumentMenu) {
-        views.instrumentMenu->checkOnly(-1);
-        views.instrumentMenu->setCurrentById(current);
-        views.instrumentMenu->setDisplayText(nullptr);
-        views.instrumentMenu->invalid();
+        checkInstrumentEntryAlone(current, true);
         applyInstrumentMenuSelection();
     }
 }
@@ -191,11 +187,7 @@ void KitPieces::onBlockSignDragged(LeadingInstrumentSign* sign, const CPoint& wh
     if (view && !view->isSelected()) {
         onKitPieceClicked(piece, 0, kLeftButton, view, false, -1);
         setPieceSelection(view, false);
-        if (views.instrumentMenu) {
-            views.instrumentMenu->checkOnly(-1);
-            views.instrumentMenu->checkEntryById(piece, true);
-            views.instrumentMenu->setDisplayText(nullptr);
-        }
+        checkInstrumentEntryAlone(piece, false);
         moveSignTo(sign, piece);
     }
 }
@@ -215,11 +207,7 @@ void KitPieces::onBlockSignDropped(LeadingInstrumentSign* sign, const CPoint& wh
     } else {
         showBlockSign(piece, false, views.leadingSign);
     }
-    if (views.instrumentMenu) {
-        views.instrumentMenu->checkOnly(-1);
-        views.instrumentMenu->checkEntryById(piece, true);
-        views.instrumentMenu->setDisplayText(nullptr);
-    }
+    checkInstrumentEntryAlone(piece, false);
 }
 
 void KitPieces::onBlockSignClicked(LeadingInstrumentSign* sign)
@@ -255,8 +243,8 @@ void KitPieces::onSignMenuButton(LeadingInstrumentSign* sign, bool)
     (*window.blockEdits).scheduleInstrumentPopup();
     const int32_t piece = sign == views.accentSign ? accentPiece : leadingPiece;
     setPieceSelection(views.getPieceView(piece), false);
-    if (views.instrumentMenu && piece >= 0)
-        views.instrumentMenu->setCurrentById(piece);
+    if (piece >= 0)
+        showInstrumentEntry(piece);
 }
 
 void KitPieces::onSignOpeningHit(LeadingInstrumentSign* sign, bool on)

@@ -980,6 +980,26 @@ void KitPieces::markSelectedInMenu(bool exclusive)
         }
 }
 
+void KitPieces::showInstrumentEntry(int32_t piece)
+{
+    if (views.instrumentMenu)
+        views.instrumentMenu->setCurrentById(piece);
+}
+
+void KitPieces::checkInstrumentEntryAlone(int32_t piece, bool makeCurrent)
+{
+    if (!views.instrumentMenu)
+        return;
+    views.instrumentMenu->checkOnly(-1);
+    if (makeCurrent)
+        views.instrumentMenu->setCurrentById(piece);
+    else
+        views.instrumentMenu->checkEntryById(piece, true);
+    views.instrumentMenu->setDisplayText(nullptr);
+    if (makeCurrent)
+        views.instrumentMenu->invalid();
+}
+
 void KitPieces::applyInstrumentMenuSelection()
 {
     window.changers->stopChangerThreads();

@@ -182,6 +182,12 @@ public:
     // No block selected: every piece shows undimmed.
     void undimPieces();
     const std::vector<int32_t>& menuIcons() const { return iconEntries; }
+    // The piece's entry becomes the current one (the check marks stay).
+    void showInstrumentEntry(int32_t piece);
+    // Clears the check marks and marks the piece's entry alone: checked, or
+    // with makeCurrent made the current entry and redrawn. The menu then shows
+    // the entry's own title.
+    void checkInstrumentEntryAlone(int32_t piece, bool makeCurrent);
 
     // --- articulation menu, hi-hat levels and pictures ----------------------------------------------
     void buildArticulationMenu(int32_t piece, int32_t id, CIdMenu* menu);

@@ -98,6 +98,32 @@ bool LibraryBrowserPage::isContextPress(int32_t buttons)
 
 // --- the views ---------------------------------------------------------------------------------------
 
+void LibraryBrowserPage::openTempoFactorMenu(BrowserPageViews& views, double factor)
+{
+    if (!views.tempoFactorMenu)
+        return;
+    views.tempoFactorMenu->setCurrentById(stretchMenuId(factor));
+    views.tempoFactorMenu->popup();
+}
+
+void LibraryBrowserPage::showTempoFactor(BrowserPageViews& views, double factor, BitmapCache& cache)
+{
+    if (views.tempoFactorMenu)
+        views.tempoFactorMenu->setCurrentById(stretchMenuId(factor));
+    if (views.tempoFactorPicture) {
+        views.tempoFactorPicture->setBackground(cache.get(PreviewSettings::tempoPictureOf(factor)));
+        views.tempoFactorPicture->invalid();
+    }
+}
+
+void LibraryBrowserPage::showPreviewInfo(BrowserPageViews& views, const std::string& text)
+{
+    if (views.browserInfoLabel) {
+        views.browserInfoLabel->setText(text.c_str());
+        views.browserInfoLabel->invalid();
+    }
+}
+
 void LibraryBrowserPage::buildBrowserPageViews(BitmapCache& cache)
 {
     CViewContainer* page = window.pageViews.pages[EditorIds::kBrowserPage];
@@ -404,6 +430,73 @@ void LibraryBrowserPage::buildBrowserMenus()
     }
 }
 
+void LibraryBrowserPage::openDatabaseContextMenu(BrowserPageViews& views, const CPoint& at)
+{
+    if (views.databaseContextMenu)
+        popupMenuAt(views.databaseContextMenu, at);
+}
+
+void LibraryBrowserPage::openUserFolderContextMenu(BrowserPageViews& views, const CPoint& at, bool folderExists,
+                                                   bool removable)
+{
+    if (!views.userFolderContextMenu)
+        return;
+    if (CMenuItem* open = views.userFolderContextMenu->entryById(160)) {
+        open->setTitle(folderExists ? "Open in Explorer" : "Folder missing");
+        open->setEnabled(folderExists);
+        open->setIcon(nullptr);
+    }
+    views.userFolderContextMenu->enableEntryById(159, removable);
+    popupMenuAt(views.userFolderContextMenu, at);
+}
+
+void LibraryBrowserPage::openLibraryFolderContextMenu(BrowserPageViews& views, const CPoint& at)
+{
+    if (views.libraryFolderContextMenu)
+        popupMenuAt(views.libraryFolderContextMenu, at);
+}
+
+void LibraryBrowserPage::openGrooveContextMenu(BrowserPageViews& views, const CPoint& at, bool databaseAvailable,
+                                               bool userMidi)
+{
+    if (!views.grooveContextMenu)
+        return;
+    for (int32_t id : {1, 2, 3})
+        views.grooveContextMenu->enableEntryById(id, databaseAvailable);
+    views.grooveContextMenu->enableEntryById(4, userMidi);
+    popupMenuAt(views.grooveContextMenu, at);
+}
+
+void LibraryBrowserPage::openUserFileMenu(BrowserPageViews& views, const CPoint& at, bool canShow,
+                                          bool databaseAvailable)
+{
+    if (!views.userFileMenu)
+        return;
+    views.userFileMenu->enableEntryById(2, canShow);
+    for (int32_t id : {4, 5, 6})
+        views.userFileMenu->enableEntryById(id, databaseAvailable);
+    popupMenuAt(views.userFileMenu, at);
+}
+
+void LibraryBrowserPage::openBrowserOptionsMenu(BrowserPageViews& views, const CPoint& at, bool manageEnabled)
+{
+    if (!views.browserOptionsMenu)
+        return;
+    views.browserOptionsMenu->getEntry(0)->setEnabled(manageEnabled);
+    popupMenuAt(views.browserOptionsMenu, at);
+}
+
+void LibraryBrowserPage::openUserFolderMenu(BrowserPageViews& views, const CPoint& at, bool belowRoot)
+{
+    if (!views.userFolderMenu)
+        return;
+    if (belowRoot)
+        views.userFolderMenu->enableEntries(1, 4);
+    else
+        views.userFolderMenu->disableEntries(1, 4);
+    popupMenuAt(views.userFolderMenu, at);
+}
+
 // --- history -------------------------------------------------------------------------------------------
 
 std::string LibraryBrowserPage::currentBrowserFolder() const
@@ -495,10 +588,8 @@ void LibraryBrowserPage::browserCommand(CControl* control, int32_t command, floa
             window.host.applyPreviewStretch(stretchFactorOfId(menu->getCurrentId()));
         break;
     case EditorIds::kTagStretchButton:
-        if (value != 0.f && v.tempoFactorMenu) {
-            v.tempoFactorMenu->setCurrentById(stretchMenuId(window.previewTempoFactor));
-            v.tempoFactorMenu->popup();
-        }
+        if (value != 0.f)
+            openTempoFactorMenu(v, window.previewTempoFactor);
         if (control) {
             control->setValue(0.f);
             control->invalid();

@@ -19,6 +19,7 @@
 
 namespace VSTGUI {
 class CControl;
+struct CPoint;
 }
 class BitmapCache;
 class BrowserListLayout;
@@ -32,6 +33,7 @@ struct EditorPageViews;
 struct EditorDatabaseHolder;
 struct UserFolderTreeHolder;
 struct BrowserLists;
+struct BrowserPageViews;
 struct EditorPageState;
 
 class LibraryBrowserPage
@@ -68,6 +70,12 @@ public:
     // The stretch menu's entry of a length factor (any other factor: "2x (Double Tempo)").
     static int32_t stretchMenuId(double factor);
     static double stretchFactorOfId(int32_t id);
+    // The tempo menu pops up on the entry of the length factor.
+    static void openTempoFactorMenu(BrowserPageViews& views, double factor);
+    // The tempo menu's entry and the picture beside it show the length factor.
+    static void showTempoFactor(BrowserPageViews& views, double factor, BitmapCache& cache);
+    // The info bar's text, redrawn.
+    static void showPreviewInfo(BrowserPageViews& views, const std::string& text);
     // The velocity slider's value and the preview's velocity offset (-127..127).
     static int32_t velocityOffsetOf(float sliderValue);
     static float velocitySliderValueOf(int32_t offset);
@@ -77,6 +85,26 @@ public:
     void buildTagToolsRow(BitmapCache& cache);
     void buildUserMidiPanelViews(BitmapCache& cache);
     void buildBrowserMenus();
+    // The browser's context menus at a point of the frame, each with the
+    // entries that apply enabled (nothing while a menu is not built).
+    static void openDatabaseContextMenu(BrowserPageViews& views, const VSTGUI::CPoint& at);
+    // A folder the user added: "Open" says whether the folder is there;
+    // "Remove" is enabled when removable.
+    static void openUserFolderContextMenu(BrowserPageViews& views, const VSTGUI::CPoint& at, bool folderExists,
+                                          bool removable);
+    static void openLibraryFolderContextMenu(BrowserPageViews& views, const VSTGUI::CPoint& at);
+    // A groove: the searches and the Songwright need the database, "Add to
+    // User MIDI" a user library to add to.
+    static void openGrooveContextMenu(BrowserPageViews& views, const VSTGUI::CPoint& at, bool databaseAvailable,
+                                      bool userMidi);
+    // A user file: "Show in Browser" when its groove is in the browser, the
+    // searches and the Songwright with the database.
+    static void openUserFileMenu(BrowserPageViews& views, const VSTGUI::CPoint& at, bool canShow,
+                                 bool databaseAvailable);
+    // The browser's options: "Manage MIDI Libraries..." enabled on request.
+    static void openBrowserOptionsMenu(BrowserPageViews& views, const VSTGUI::CPoint& at, bool manageEnabled);
+    // The user folder tree's menu: "Rename" and "Remove" apply below the root only.
+    static void openUserFolderMenu(BrowserPageViews& views, const VSTGUI::CPoint& at, bool belowRoot);
     // The divider moved (or the tree's height changed): the tree, the file list, the corner and the hover mark follow.
     void placeUserMidiPanelViews();
     // The user folder divider was dragged to y.

@@ -27,6 +27,7 @@
 #include "gui/editor/main/EditorSession.h"
 #include "gui/editor/main/SongArea.h"
 #include "gui/editor/main/TransferState.h"
+#include "gui/editor/main/LibraryBrowserPage.h"
 #include "gui/settings/MRV2SettingsView.h"
 #include "gui/browser/PreviewSettings.h"
 #include "gui/browser/SQLiteMidiBrowserView.h"
@@ -294,10 +295,7 @@ void MainPages::showBrowserPage()
         v.velocitySlider->setValue(editor.velocitySliderValueOf(preview.velocityOffset()));
         v.velocitySlider->invalid();
     }
-    if (v.browserInfoLabel) {
-        v.browserInfoLabel->setText(editor.previewSettings().text().c_str());
-        v.browserInfoLabel->invalid();
-    }
+    LibraryBrowserPage::showPreviewInfo(v, editor.previewSettings().text());
     editor.showBrowserInfo(false);
     showView(views.browserOptionsButton, true);
     showView(views.userMidiToggle, true);

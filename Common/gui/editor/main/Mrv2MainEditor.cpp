@@ -27,7 +27,6 @@
 #include "gui/editor/presets/CMixPresetMenu.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "platform/vstgui/view/CViewContainer.h"
-#include "gui/widgets/CIdMenu.h"
 #include "gui/editor/mixer/CMixer.h"
 #include "gui/editor/dialogs/EditorDialogs.h"
 #include "gui/editor/main/EditorGrooveServices.h"
@@ -1005,10 +1004,7 @@ void Mrv2MainEditor::serveDatabaseNotices()
         const int32_t id = timeSignatureMenuIndex(int32_t(meter >> 8), int32_t(meter & 0xff));
         if (id >= 0) {
             changeTimeSignature(id);
-            if (timeSignatureMenu) {
-                timeSignatureMenu->setCurrentById(id);
-                timeSignatureMenu->invalid();
-            }
+            showTimeSignatureEntry(id);
         }
     }
     if (notices & (EditorDatabase::kNoticeDatabaseLoaded | EditorDatabase::kNoticeReaderRestart))
@@ -1111,8 +1107,7 @@ void Mrv2MainEditor::adoptGrooveSettingsForEmptySong(const MidiLoop* loop, doubl
     if (savedState->orgTempoPreview != 0)
         setSongTempo(tempo);
     setSongTimeSignature(loop->denominator, loop->numerator);
-    if (timeSignatureMenu)
-        timeSignatureMenu->invalid();
+    showTimeSignatureEntry(-1);
 }
 
 void Mrv2MainEditor::setUserMidiFolders(const std::vector<std::string>& folders)

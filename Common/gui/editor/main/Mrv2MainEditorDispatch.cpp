@@ -11,11 +11,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "gui/editor/main/BlockEditing.h"
 #include "gui/editor/kit/CDrumPad.h"
 #include "gui/editor/main/EditorCommandRoutes.h"
 #include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/COptionMenu.h"
 #include "gui/editor/mixer/CMixer.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "gui/editor/params/EditorParameters.h"
@@ -27,7 +29,7 @@
 #include "gui/editor/params/RightClickControls.h"
 #include "gui/widgets/ValueEdits.h"
 #include "gui/widgets/CHitPad.h"
-#include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/MenuChoice.h"
 #include "gui/editor/PreviewControl.h"
 #include "rhythmsearch/Knockseek.h"
 #include "plugin/Zod2Idiz.h"
@@ -323,7 +325,7 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
         applyRelativeVolume(index);
         return true;
     case kTagStripOutput:
-        stripOutputChosen(index, control ? static_cast<CIdMenu*>(control)->getCurrentId() : CIdMenu::kNoId);
+        stripOutputChosen(index, chosenMenuId(control).value_or(kNoMenuId));
         return true;
     case kTagUserPresets:
         // The menu has made the chosen preset the holder's current one.
@@ -344,8 +346,8 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
     case kTagLibraryPresets:
         // The library's presets lie in sub-menus of the menu: the one that
         // reports holds the choice.
-        if (auto* menu = dynamic_cast<CIdMenu*>(control))
-            libraryPresetChosen(menu->getCurrentId());
+        if (const std::optional<int32_t> program = chosenMenuId(control))
+            libraryPresetChosen(*program);
         return true;
     case kTagPreviousPreset:
     case kTagNextPreset:
@@ -354,7 +356,7 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
         return true;
     case kTagSoundLibraryMenu:
         if (index == 0) {
-            presetCommands->chosenLibrary = control ? static_cast<CIdMenu*>(control)->getCurrentId() : -1;
+            presetCommands->chosenLibrary = chosenMenuId(control).value_or(-1);
         } else {
             if (control)
                 control->setTag(kTagSoundLibraryMenu);
@@ -416,21 +418,21 @@ bool Mrv2MainEditor::mainMenuCommand(CControl* control, int32_t command, int32_t
             showPage(kQueryPage);
         return true;
     case kTagMainMenu: {
-        auto* menu = dynamic_cast<CIdMenu*>(control);
-        if (!menu)
+        const std::optional<int32_t> chosen = chosenMenuId(control);
+        if (!chosen)
             return true;
-        const int32_t id = menu->getCurrentId();
+        const int32_t id = *chosen;
         switch (id) {
         case kMenuLogging:
             if (debugLogOpen())
                 closeDebugLog();
             else
                 openDebugLog();
-            menu->checkEntryById(kMenuLogging, debugLogOpen());
+            checkMenuEntryById(control, kMenuLogging, debugLogOpen());
             return true;
         case kMenuShowSoundName:
             pageViews->showSoundName = !pageViews->showSoundName;
-            menu->checkEntryById(kMenuShowSoundName, pageViews->showSoundName);
+            checkMenuEntryById(control, kMenuShowSoundName, pageViews->showSoundName);
             return true;
         case kMenuAbout:
             openAboutPage();
@@ -459,13 +461,13 @@ bool Mrv2MainEditor::mainMenuCommand(CControl* control, int32_t command, int32_t
         }
         // A command leaves no check: neither its own mark nor the check
         // style's mark of the current entry.
-        menu->checkEntryById(id, false);
-        menu->setValue(-1.f);
+        checkMenuEntryById(control, id, false);
+        control->setValue(-1.f);
         return true;
     }
     case kTagLibraryAbout:
-        if (auto* menu = dynamic_cast<CIdMenu*>(control))
-            openLibraryHelp(index, menu->getCurrentId());
+        if (const std::optional<int32_t> entry = chosenMenuId(control))
+            openLibraryHelp(index, *entry);
         return true;
     case kTagVersion:
         openAboutPage();
@@ -474,7 +476,7 @@ bool Mrv2MainEditor::mainMenuCommand(CControl* control, int32_t command, int32_t
         requestSettings(1);
         return true;
     case kTagSonarMenu:
-        if (auto* menu = dynamic_cast<CIdMenu*>(control)) {
+        if (auto* menu = dynamic_cast<COptionMenu*>(control)) {
             const bool on = menu->getNbEntries() > 0 && menu->isCheckEntry(0);
             registryWrite(5, "ShowOutputDialogOnStartup", on ? "1" : "0");
         }

@@ -324,3 +324,8 @@ void SongArea::forget()
 {
     *this = SongArea();
 }
+
+CPoint SongArea::blockMenuCorner() const
+{
+    return blockMenu ? blockMenu->getViewSize().getTopLeft() : CPoint();
+}

@@ -97,6 +97,9 @@ public:
     void buildTrackLengthDialogViews(const Context& context);
     void buildSongwrightPanel(const Context& context);
     void build(const Context& context);
+    // The block menu's top left corner, where the "Track options" button
+    // pops it up (the origin before it is built).
+    VSTGUI::CPoint blockMenuCorner() const;
     // Appends "Articulation" to the MIDI edit menu once the articulation menu exists.
     void appendArticulationMenu(CIdMenu* articulationMenu);
     // The window closed: every pointer goes.

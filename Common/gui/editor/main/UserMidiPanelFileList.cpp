@@ -11,6 +11,7 @@
 #include "gui/editor/main/EditorPageState.h"
 #include "gui/editor/main/GrooveSourceState.h"
 #include "gui/editor/main/UserLibraryState.h"
+#include "gui/editor/main/LibraryBrowserPage.h"
 #include "gui/editor/GrooveBase.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@
 #include "gui/widgets/CDialog.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/view/CFrame.h"
-#include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/CTextEdit.h"
 #include "foundation/FileSystem.h"
 #include "gui/widgets/tree/FileSystemProvider.h"
@@ -185,16 +185,9 @@ bool UserMidiPanel::folderEvent(int32_t, int32_t, const CPoint& where, int32_t b
         transfer.addFolderRequested = false;
         const TreeDataItem* item = folderTree.userFolderProvider->getCurrentItem();
         const bool belowRoot = item && item->level > 0;
-        if (v.userFolderMenu) {
-            if (belowRoot)
-                v.userFolderMenu->enableEntries(1, 4);
-            else
-                v.userFolderMenu->disableEntries(1, 4);
-        }
         if (v.userFolderTree)
             v.userFolderTree->highlightAt(where);
-        if (v.userFolderMenu)
-            popupMenuAt(v.userFolderMenu, where);
+        LibraryBrowserPage::openUserFolderMenu(v, where, belowRoot);
         if (v.userFolderTree) {
             v.userFolderTree->clearHighlight();
             if (transfer.renameRequested)

@@ -1,12 +1,10 @@
-// The panels' shared operations: a stick found by its shown name, a channel's
-// place in the builder's channel menu, the newest undo step renamed, and a
-// library's version written to the groove database with bound values (read
-// back with the sqlite3 program).
+// The panels' shared operations: a stick found by its shown name, the newest
+// undo step renamed, and a library's version written to the groove database
+// with bound values (read back with the sqlite3 program).
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "gui/widgets/CIdMenu.h"
 #include "kit/DrumStick.h"
 #include "kit/DrumStickVector.h"
 #include "gui/editor/main/EditorSupport.h"
@@ -28,20 +26,6 @@ TEST(EditorSupport, AStickIsFoundByItsDisplayNameElseByItsName)
     EXPECT_EQ(sticks.findIndexByDisplayName("Sticks"), -1);
     EXPECT_EQ(sticks.findIndexByDisplayName("hot rods"), -1);
     EXPECT_EQ(DrumStickVector<DrumStick>().findIndexByDisplayName("Brushes"), -1);
-}
-
-TEST(EditorSupport, AChannelStandsOneBeforeItsEntryAfterNone)
-{
-    CIdMenu menu(VSTGUI::CRect(0, 0, 80, 20), nullptr, 0);
-    menu.addEntry(-1, "None");
-    for (int32_t channel : {0, 1, 2})
-        menu.addEntry(channel, ("Channel " + std::to_string(channel)).c_str());
-    struct Case
-    {
-        int32_t channel, position;
-    };
-    for (const Case& c : {Case {1, 1}, Case {2, 2}, Case {0, 0}, Case {7, 0}, Case {-1, 0}})
-        EXPECT_EQ(builderChannelMenuPosition(menu, c.channel), c.position) << c.channel;
 }
 
 TEST(EditorSupport, TheNewestUndoStepTakesTheNameAndAnEmptyHistoryStaysEmpty)

@@ -2,7 +2,8 @@
 // the instrument's knob model: targets aimed at the selection, the warning
 // of a parameter instance that two knobs drive, group ranges that must not
 // overlap or change order, the MIDI-learn menu of a parameter field, the
-// select buttons' rules, and the panel drawn headless.
+// select buttons' rules, the panel drawn headless, and a channel's place in
+// the channel menu.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -605,4 +606,18 @@ TEST_F(BuilderFieldsFollow, AChangeForAnEmptyInsertSlotLeavesTheIdleNothingToSho
     std::thread automation([&] { effect->setValue(0.5f, ParamIndex{1, 1, 2, 0}, 0); });
     automation.join();
     EXPECT_FALSE(effect->isDirty());
+}
+
+TEST(PresetBuilderChannelMenu, AChannelStandsOneBeforeItsEntryAfterNone)
+{
+    CIdMenu menu(VSTGUI::CRect(0, 0, 80, 20), nullptr, 0);
+    menu.addEntry(-1, "None");
+    for (int32_t channel : {0, 1, 2})
+        menu.addEntry(channel, ("Channel " + std::to_string(channel)).c_str());
+    struct Case
+    {
+        int32_t channel, position;
+    };
+    for (const Case& c : {Case {1, 1}, Case {2, 2}, Case {0, 0}, Case {7, 0}, Case {-1, 0}})
+        EXPECT_EQ(builderChannelMenuPosition(menu, c.channel), c.position) << c.channel;
 }
