@@ -26,6 +26,7 @@
 #include "database/GrooveFilterLists.h"
 #include "database/GrooveIndexSource.h"
 #include "database/GrooveLibraryExport.h"
+#include "database/GrooveRhythmLookup.h"
 #include "database/MidiLibraryInfo.h"
 #include "database/TagGroupInfo.h"
 #include "database/TagInfo.h"
@@ -55,7 +56,7 @@ class SQLMidiConnectionHelper;
 class SQLQuery;
 
 class SQLMidiConnection : public SQLConnection, public groovedb::GrooveIndexSource, public GrooveFilterLists,
-                          public GrooveFilterAvailability, public GrooveLibraryExport
+                          public GrooveFilterAvailability, public GrooveLibraryExport, public GrooveRhythmLookup
 {
 public:
     // services (the editor's) is not owned and may be null.
@@ -153,7 +154,7 @@ public:
 
     // Lookups of one groove. An empty groove id answers the empty result at
     // once; an id that is not a decimal integer too, with a log line.
-    std::string findEntityIdByFile(const std::string& folderPath, const std::string& fileName);
+    std::string findEntityIdByFile(const std::string& folderPath, const std::string& fileName) override;
     std::vector<std::string> getTagIdsByFile(const std::string& folderPath, const std::string& fileName);
     std::vector<std::string> getEntityTagIds(const std::string& entityId);
     std::string getEntityTimeSigId(const std::string& entityId);
@@ -447,7 +448,7 @@ public:
     // old row.
     void refreshValueRanges();
 
-    SQLMidiConnectionHelper* helper() const { return services; }
+    SQLMidiConnectionHelper* helper() const override { return services; }
 
     // State copied into clones.
     MidiEntityInfo defaultGroove;
