@@ -27,6 +27,7 @@
 #include "database/GrooveIndexSource.h"
 #include "database/GrooveLibraryExport.h"
 #include "database/GrooveRhythmLookup.h"
+#include "database/GrooveLibraryList.h"
 #include "database/MidiLibraryInfo.h"
 #include "database/TagGroupInfo.h"
 #include "database/TagInfo.h"
