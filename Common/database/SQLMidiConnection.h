@@ -23,8 +23,10 @@
 
 #include "database/GrooveDatabaseRecords.h"
 #include "database/GrooveFilterAvailability.h"
+#include "database/GrooveFilterLists.h"
 #include "database/GrooveIndexSource.h"
 #include "database/GrooveLibraryExport.h"
+#include "database/GrooveRhythmLookup.h"
 #include "database/GrooveLibraryList.h"
 #include "database/MidiLibraryInfo.h"
 #include "database/TagGroupInfo.h"
@@ -55,8 +57,8 @@ struct GrooveAddQueries;
 class SQLMidiConnectionHelper;
 class SQLQuery;
 
-class SQLMidiConnection : public SQLConnection, public groovedb::GrooveIndexSource, public GrooveLibraryList,
-                          public GrooveFilterAvailability, public GrooveLibraryExport
+class SQLMidiConnection : public SQLConnection, public groovedb::GrooveIndexSource, public GrooveFilterLists,
+                          public GrooveFilterAvailability, public GrooveLibraryExport, public GrooveRhythmLookup
 {
 public:
     // services (the editor's) is not owned and may be null.
@@ -115,32 +117,32 @@ public:
     int refreshFullText(FullTextRefresh changes);
 
     // Filter lists. Id-name pairs in the order SQLite returns the rows.
-    std::vector<IdNamePair> getTimeSignatures();
+    std::vector<IdNamePair> getTimeSignatures() override;
     std::vector<IdNamePair> getUsedTimeSignatures();
     // The distinct time signatures of the grooves of these libraries.
     virtual std::vector<IdNamePair> getTimeSignaturesOfLibraries(std::vector<MidiLibraryInfo> libraryList);
     // The kit-piece cache, read from KITPIECES (prio -1) while it is empty.
-    virtual std::vector<KitPieceInfo> getKitPieces(std::vector<MidiLibraryInfo> libraryList);
+    std::vector<KitPieceInfo> getKitPieces(std::vector<MidiLibraryInfo> libraryList) override;
     // Every kit piece with the prio of the piece of that name in the mapping
     // (each top-level piece's children before the piece itself; -1 without
     // mapping or match); replaces the kit-piece cache.
     virtual std::vector<KitPieceInfo> loadKitPieces(const PieceMapping* mapping);
     // The row of RANGES; all zeros without one.
-    virtual ValueRanges getValueRanges();
+    ValueRanges getValueRanges() override;
     virtual ValueRanges getValueRangesOfLibraries(std::vector<MidiLibraryInfo> libraryList);
     // The tags some groove carries, by group, ordered by name; stops a
     // background run first.
-    virtual std::vector<TagGroupInfo> getUsedTags();
+    std::vector<TagGroupInfo> getUsedTags() override;
     std::vector<TagGroupInfo> queryTagGroups(bool usedOnly);
-    std::vector<IdNamePair> getResolutions();
+    std::vector<IdNamePair> getResolutions() override;
     std::vector<IdNamePair> getUsedResolutions();
     // (name, id) pairs: the one list with the name first.
-    std::vector<IdNamePair> getGenres();
+    std::vector<IdNamePair> getGenres() override;
     std::vector<IdNamePair> getUsedGenres();
     std::vector<TagInfo> getTagList();
     std::vector<TagInfo> getUsedTagList();
-    std::vector<KitPieceInfo> getUsedKitPieces();
-    std::vector<KitPieceInfo> getUsedPowerHands();
+    std::vector<KitPieceInfo> getUsedKitPieces() override;
+    std::vector<KitPieceInfo> getUsedPowerHands() override;
     int32_t countEntitiesOfLibraryPath(const std::string& libraryPath);
     // Every groove of the database (0 when they cannot be counted).
     int32_t countGrooves();
@@ -154,7 +156,7 @@ public:
 
     // Lookups of one groove. An empty groove id answers the empty result at
     // once; an id that is not a decimal integer too, with a log line.
-    std::string findEntityIdByFile(const std::string& folderPath, const std::string& fileName);
+    std::string findEntityIdByFile(const std::string& folderPath, const std::string& fileName) override;
     std::vector<std::string> getTagIdsByFile(const std::string& folderPath, const std::string& fileName);
     std::vector<std::string> getEntityTagIds(const std::string& entityId);
     std::string getEntityTimeSigId(const std::string& entityId);
@@ -448,7 +450,7 @@ public:
     // old row.
     void refreshValueRanges();
 
-    SQLMidiConnectionHelper* helper() const { return services; }
+    SQLMidiConnectionHelper* helper() const override { return services; }
 
     // State copied into clones.
     MidiEntityInfo defaultGroove;

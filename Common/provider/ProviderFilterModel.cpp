@@ -12,9 +12,8 @@
 
 #include "kit/KitPieceProvider.h"
 #include "provider/FilterAvailability.h"
-#include "provider/ForegroundWork.h"
-#include "database/SQLMidiConnection.h"
-#include "database/SQLiteLockWait.h"
+#include "database/GrooveFilterLists.h"
+#include "database/TagGroupInfo.h"
 #include "foundation/Log.h"
 #include "kit/PieceVendor.h"
 #include "provider/SQLMainPageBridge.h"
@@ -156,7 +155,7 @@ std::vector<std::string> ProviderFilterModel::getInstalledLibraryNames() const
     return names;
 }
 
-bool ProviderFilterModel::buildFilterColumns(SQLMidiConnection* active, SQLMidiConnection* user)
+bool ProviderFilterModel::buildFilterColumns(GrooveFilterLists* active, GrooveFilterLists* user)
 {
     // Which columns were shown, so that the new ones take their place: the
     // visible list never points at a deleted column.
@@ -170,7 +169,7 @@ bool ProviderFilterModel::buildFilterColumns(SQLMidiConnection* active, SQLMidiC
     resolutionRows.clear();
 
     const std::vector<MidiLibraryInfo> noLibraries;
-    std::vector<MidiLibraryInfo> libraries = active != nullptr ? active->libraries : noLibraries;
+    std::vector<MidiLibraryInfo> libraries = active != nullptr ? active->libraryRows() : noLibraries;
 
     // Libraries.
     bool noLibrary = false;
@@ -210,7 +209,7 @@ bool ProviderFilterModel::buildFilterColumns(SQLMidiConnection* active, SQLMidiC
     if (userMidi != nullptr)
         libraryRows.push_back(*userMidi);
 
-    const std::vector<MidiLibraryInfo>& userLibraries = user != nullptr ? user->libraries : noLibraries;
+    const std::vector<MidiLibraryInfo>& userLibraries = user != nullptr ? user->libraryRows() : noLibraries;
     {
         std::lock_guard<std::mutex> guard(installedLock);
         installedLibraryRows_ = userLibraries;
@@ -446,7 +445,7 @@ bool ProviderFilterModel::markUnplayableKitPieces()
     return selectedHidden;
 }
 
-void ProviderFilterModel::loadValueRanges(SQLMidiConnection* activeConnection)
+void ProviderFilterModel::loadValueRanges(GrooveFilterLists* activeConnection)
 {
     if (activeConnection == nullptr)
         return;
@@ -576,28 +575,4 @@ void ProviderFilterModel::applyFilterAvailability(const FilterAvailability& avai
             }
         }
     }
-}
-
-void ProviderFilterModel::applyTagEditsToGroove(SQLMidiConnection* userConnection, const std::string& entityId,
-                                                bool isFactory, bool execute, FullTextRefresh& pendingIndexRefresh)
-{
-    if (!userConnection)
-    {
-        logError("Tag edits of groove %s: no user database\n", entityId.c_str());
-        return;
-    }
-    ForegroundWork work(*userConnection);
-    for (const std::string& tagId : pendingAddTagIds)
-        userConnection->queueAddTagToGroove(entityId, tagId, isFactory ? "1" : "0");
-    for (const std::string& tagId : pendingRemoveTagIds)
-        userConnection->queueRemoveTagFromGroove(entityId, tagId);
-    if (execute)
-    {
-        // Refused by a lock, the edits wait on the connection for the retry.
-        const int code = userConnection->runPendingSql(false);
-        if (code != 0 && !groovedb::isLockRefusal(code))
-            logError("Tag edits of groove %s failed (%i)\n", entityId.c_str(), code);
-    }
-    if (!pendingIndexRefresh.addGroove(entityId))
-        logError("Tag edits: '%s' is no groove id; its search document is not refreshed\n", entityId.c_str());
 }

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "provider/FilterColumn.h"
-#include "database/FullTextRefresh.h"
 #include "database/GrooveDatabaseRecords.h"
 #include "database/MidiLibraryInfo.h"
 #include "provider/ProviderTypes.h"
@@ -21,8 +20,8 @@
 struct FilterAvailability;
 class MidiLoop;
 class SQLMainPageBridge;
+class GrooveFilterLists;
 class SQLConnection;
-class SQLMidiConnection;
 
 struct ProviderFilterModel
 {
@@ -34,7 +33,7 @@ struct ProviderFilterModel
     // user lacks it (all choices dropped). Visible columns that still exist
     // (same kind and title) stay visible, pointing at the new columns. True
     // when active holds no library: a placeholder library stands in.
-    bool buildFilterColumns(SQLMidiConnection* active, SQLMidiConnection* user);
+    bool buildFilterColumns(GrooveFilterLists* active, GrooveFilterLists* user);
     // The default visible columns: Library, Genre, Type, Play Style, Power
     // Hand, Sign, each when it exists.
     void resetVisibleFilterColumns();
@@ -44,7 +43,7 @@ struct ProviderFilterModel
     // Hides the Instrument and Power Hand entries the current kit cannot
     // play; true when a selected entry became hidden.
     bool markUnplayableKitPieces();
-    void loadValueRanges(SQLMidiConnection* activeConnection);
+    void loadValueRanges(GrooveFilterLists* activeConnection);
     // Flips excluded (clearing selected) of the row-th shown entry of the
     // column-th visible column; false, with nothing changed, out of range.
     bool toggleFilterEntryExcluded(int column, int row);
@@ -90,11 +89,6 @@ struct ProviderFilterModel
     std::vector<ProviderTypes::TagSelection> selectedTags;
     std::vector<std::string> pendingAddTagIds;
     std::vector<std::string> pendingRemoveTagIds;
-    // The pending tag edits queued on one groove of the user database (run
-    // now with execute; a lock's refusal leaves them waiting for the edit
-    // retry), its id added to the documents to refresh. GUI thread.
-    void applyTagEditsToGroove(SQLMidiConnection* userConnection, const std::string& entityId, bool isFactory,
-                               bool execute, FullTextRefresh& pendingIndexRefresh);
     // Tempo range of "Search with Tags", beats per minute; 0: none.
     int tagSearchMinTempo = 0;
     int tagSearchMaxTempo = 0;

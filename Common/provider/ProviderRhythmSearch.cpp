@@ -9,8 +9,8 @@
 #include <thread>
 #include <utility>
 
+#include "database/GrooveRhythmLookup.h"
 #include "database/HitPatternMaker.h"
-#include "database/SQLMidiConnection.h"
 #include "foundation/Log.h"
 #include "kit/PieceVendor.h"
 #include "midi/LoopFile.h"
@@ -138,7 +138,7 @@ void ProviderRhythmSearch::cutPatternToTwoBars(MidiContainer& pattern)
     pattern.EndTime = twoBars;
 }
 
-void ProviderRhythmSearch::tapLoopUpdated(MidiLoop* loop, SQLMidiConnection* active)
+void ProviderRhythmSearch::tapLoopUpdated(MidiLoop* loop, GrooveRhythmLookup* active)
 {
     if (loop == nullptr || loop->events.empty() || knockseekSuspended.load(std::memory_order_acquire))
         return;
@@ -213,7 +213,7 @@ void ProviderRhythmSearch::prepareRanking(GrooveQuery query, bool onlineOnly)
     rankingFromTaps_ = knockseekFromTaps;
 }
 
-std::string ProviderRhythmSearch::findGrooveIdOfBlock(const MidiContainer& block, SQLMidiConnection& connection)
+std::string ProviderRhythmSearch::findGrooveIdOfBlock(const MidiContainer& block, GrooveRhythmLookup& connection)
 {
     if (block.browserPathParts.empty())
         return {};

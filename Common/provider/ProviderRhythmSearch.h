@@ -21,8 +21,8 @@
 #include "rhythmsearch/MidiNow.h"
 #include "provider/ProviderTypes.h"
 
+class GrooveRhythmLookup;
 class SQLMainPageBridge;
-class SQLMidiConnection;
 class SQLiteMidiBrowser;
 
 struct ProviderRhythmSearch
@@ -99,7 +99,7 @@ struct ProviderRhythmSearch
 
     // The tap recorder's loop changed: re-quantised to the grid, or cleaned
     // up by the scoring engine reading active.
-    void tapLoopUpdated(MidiLoop* loop, SQLMidiConnection* active);
+    void tapLoopUpdated(MidiLoop* loop, GrooveRhythmLookup* active);
     // Copies the raw take into the play loop and quantises it to the grid;
     // false (nothing changed) while the player keeps the loop busy.
     // attached: the player runs playLoop, which leaves it while its length
@@ -109,7 +109,7 @@ struct ProviderRhythmSearch
     // Copies the pattern and the filter the next ranking works on.
     void prepareRanking(GrooveQuery query, bool onlineOnly);
     // The MIDIENTITY id of the groove a song block came from, or empty.
-    static std::string findGrooveIdOfBlock(const MidiContainer& block, SQLMidiConnection& connection);
+    static std::string findGrooveIdOfBlock(const MidiContainer& block, GrooveRhythmLookup& connection);
 
     // Writes the search pattern as a standard MIDI file at path, at tempo
     // (beats per minute); false without a pattern or when the write fails.

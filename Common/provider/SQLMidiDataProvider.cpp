@@ -482,6 +482,10 @@ bool SQLMidiDataProvider::isUserMidiRemoveThreadRunning() const
 
 const GrooveLibraryList* SQLMidiDataProvider::getUserLibraryList() const { return getUserConnection(); }
 
+ResultSortOrder* SQLMidiDataProvider::getUserSortOrder() const { return getUserConnection(); }
+
+SQLConnection* SQLMidiDataProvider::getActiveDatabase() const { return activeConnection; }
+
 bool SQLMidiDataProvider::isDatabaseUsable()
 {
     return SQLDataProvider::isDatabaseUsable() && !isUserMidiThreadRunning() && !isUserMidiRemoveThreadRunning();

@@ -75,6 +75,8 @@ class ProviderKitPieces;
 struct EditRetryItem;
 class ProviderEditRetry;
 class PieceVendor;
+class ResultSortOrder;
+class SQLConnection;
 class SQLFavoriteConnection;
 
 class SQLMidiDataProvider : public SQLDataProvider,
@@ -116,6 +118,10 @@ public:
     bool isTagReaderRunning() const override { return SQLDataProvider::isTagReaderRunning(); }
     SQLMidiConnection* getUserConnection() const override { return SQLDataProvider::getUserConnection(); }
     const GrooveLibraryList* getUserLibraryList() const override;
+    // The user connection's result order, and the connection the searches
+    // read as a plain database, for the editor's parts that use no more.
+    ResultSortOrder* getUserSortOrder() const;
+    SQLConnection* getActiveDatabase() const;
     bool isJobRunning() const override { return SQLDataProvider::isJobRunning(); }
     void setJobEnabled(bool enabled) override { SQLDataProvider::setJobEnabled(enabled); }
     void stopBackgroundExecute() override { SQLDataProvider::stopBackgroundExecute(); }

@@ -161,11 +161,6 @@ bool SQLMidiDataProvider::markUnplayableKitPieces()
     return isDatabaseAvailable() && filterModel->markUnplayableKitPieces();
 }
 
-void SQLMidiDataProvider::loadValueRanges()
-{
-    filterModel->loadValueRanges(activeConnection);
-}
-
 void SQLMidiDataProvider::showFilterColumn(const std::string& title)
 {
     filterModel->showFilterColumn(title);

@@ -13,10 +13,12 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "database/FullTextRefresh.h"
 #include "database/SQLMidiConnection.h"
 #include "database/SQLiteLockWait.h"
 #include "foundation/Log.h"
 #include "provider/DatabaseStatus.h"
+#include "provider/ForegroundWork.h"
 #include "provider/ProviderAvailabilityHandOver.h"
 #include "provider/ProviderBrowserState.h"
 #include "provider/ProviderCatalogueState.h"
@@ -86,6 +88,34 @@ private:
     SQLMainPageBridge* bridge_;
     std::function<void(std::vector<MidiEntityInfo>)> done_;
 };
+
+// The filter model's pending tag edits queued on one groove of the user
+// database (run now with execute; a lock's refusal leaves them waiting for
+// the edit retry), its id added to the documents to refresh. GUI thread.
+void applyGrooveTagEdits(SQLMidiConnection* userConnection, const ProviderFilterModel& edits,
+                         const std::string& entityId, bool isFactory, bool execute,
+                         FullTextRefresh& pendingIndexRefresh)
+{
+    if (!userConnection)
+    {
+        logError("Tag edits of groove %s: no user database\n", entityId.c_str());
+        return;
+    }
+    ForegroundWork work(*userConnection);
+    for (const std::string& tagId : edits.pendingAddTagIds)
+        userConnection->queueAddTagToGroove(entityId, tagId, isFactory ? "1" : "0");
+    for (const std::string& tagId : edits.pendingRemoveTagIds)
+        userConnection->queueRemoveTagFromGroove(entityId, tagId);
+    if (execute)
+    {
+        // Refused by a lock, the edits wait on the connection for the retry.
+        const int code = userConnection->runPendingSql(false);
+        if (code != 0 && !groovedb::isLockRefusal(code))
+            logError("Tag edits of groove %s failed (%i)\n", entityId.c_str(), code);
+    }
+    if (!pendingIndexRefresh.addGroove(entityId))
+        logError("Tag edits: '%s' is no groove id; its search document is not refreshed\n", entityId.c_str());
+}
 
 }  // namespace
 
@@ -837,7 +867,7 @@ void SQLMidiDataProvider::refreshIndexAfterTagEdits()
 
 void SQLMidiDataProvider::applyTagEditsToGroove(const std::string& entityId, bool isFactory, bool execute)
 {
-    filterModel->applyTagEditsToGroove(userConnection.get(), entityId, isFactory, execute, pendingIndexRefresh);
+    applyGrooveTagEdits(userConnection.get(), *filterModel, entityId, isFactory, execute, pendingIndexRefresh);
 }
 
 void SQLMidiDataProvider::leaveOnlineSearchMode()
@@ -888,6 +918,11 @@ void SQLMidiDataProvider::buildFilterColumns()
     setStatusIfClear(dbstatus::kNoDatabaseInstalled);
     setErrorText(dbstatus::kNoDatabaseInstalledText);
     logError("The groove database holds no library\n");
+}
+
+void SQLMidiDataProvider::loadValueRanges()
+{
+    filterModel->loadValueRanges(activeConnection);
 }
 
 void SQLMidiDataProvider::hideFilterColumn(const std::string& title, bool requery)

@@ -22,6 +22,8 @@ class GrooveTagEditing;
 class KnockseekTapControls;
 class KitPieceProvider;
 class PieceVendor;
+class ResultSortOrder;
+class SQLConnection;
 class SQLMidiDataProvider;
 class UserMidiLibrary;
 
@@ -100,6 +102,11 @@ public:
     virtual EditorProviderBridge* providerBridge() { return nullptr; }
     // The user groove database's connection (GUI thread); none without one.
     virtual SQLMidiConnection* userConnection() const { return nullptr; }
+    // The same connections for the parts that use no more of them: the
+    // result order of the user groove database, and the active connection
+    // as a plain database that statements run on.
+    virtual ResultSortOrder* userSortOrder() const { return nullptr; }
+    virtual SQLConnection* activeDatabase() const { return nullptr; }
 
     // How far the database's jobs are: the grooves a user MIDI job inserts
     // and how many of them it has inserted, what the library scan works on

@@ -67,7 +67,7 @@ bool EditorDatabaseHolder::isDatabaseWritable() const
     return isDatabaseAvailable() && !database->isUserMidiThreadRunning() && !database->isUserMidiRemovalRunning();
 }
 
-SQLMidiConnection* EditorDatabaseHolder::availableUserConnection() const
+ResultSortOrder* EditorDatabaseHolder::availableUserSortOrder() const
 {
-    return isDatabaseAvailable() ? database->userConnection() : nullptr;
+    return isDatabaseAvailable() ? database->userSortOrder() : nullptr;
 }

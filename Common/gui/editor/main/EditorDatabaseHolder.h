@@ -19,7 +19,7 @@ class GrooveDatabaseProgress;
 class GrooveSearchRequests;
 class GrooveTagEditing;
 class KnockseekTapControls;
-class SQLMidiConnection;
+class ResultSortOrder;
 class SQLMidiDataProvider;
 class UserMidiLibrary;
 
@@ -37,7 +37,7 @@ struct EditorDatabaseHolder
 
     // The database's answers while there may be none: its provider and the
     // provider's sides (none for a stand-in), whether it is available or has
-    // failed, and the user groove database's connection while it is available.
+    // failed, and the user groove database's result order while it is available.
     SQLMidiDataProvider* grooveProvider() const;
     KnockseekTapControls* tapControls() const;
     GrooveDatabaseProgress* databaseProgress() const;
@@ -52,5 +52,5 @@ struct EditorDatabaseHolder
     // Available, and no user MIDI thread or removal running: the user
     // groove database takes new rows.
     bool isDatabaseWritable() const;
-    SQLMidiConnection* availableUserConnection() const;
+    ResultSortOrder* availableUserSortOrder() const;
 };

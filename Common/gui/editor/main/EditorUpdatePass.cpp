@@ -27,7 +27,7 @@
 #include "gui/widgets/browser/FadrelDataBrowser.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
 #include "gui/browser/SQLiteMidiBrowserView.h"
-#include "database/SQLMidiConnection.h"
+#include "database/ResultSortOrder.h"
 #include "gui/editor/presets/CMixPresetMenu.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "gui/editor/dialogs/EditorDialogs.h"
@@ -359,7 +359,7 @@ void EditorUpdatePass::serveSongwrightAvailability()
 
 void EditorUpdatePass::serveIntensitySort()
 {
-    SQLMidiConnection* user = editor.services->availableUserConnection();
+    ResultSortOrder* user = editor.services->availableUserSortOrder();
     if (!user)
         return;
     const int column = user->getSortColumn();

@@ -151,6 +151,16 @@ SQLMidiConnection* ProviderDatabase::activeConnection() const
     return dataProvider ? dataProvider->getActiveConnection() : nullptr;
 }
 
+ResultSortOrder* ProviderDatabase::userSortOrder() const
+{
+    return dataProvider ? dataProvider->getUserSortOrder() : nullptr;
+}
+
+SQLConnection* ProviderDatabase::activeDatabase() const
+{
+    return dataProvider ? dataProvider->getActiveDatabase() : nullptr;
+}
+
 EditorDatabase::Progress ProviderDatabase::progress() const
 {
     Progress now;

@@ -57,6 +57,8 @@ public:
     SQLMidiConnection* activeConnection() const override;
     EditorProviderBridge* providerBridge() override { return &bridge; }
     SQLMidiConnection* userConnection() const override;
+    ResultSortOrder* userSortOrder() const override;
+    SQLConnection* activeDatabase() const override;
     // The user MIDI job's counted and added files, the library being scanned
     // and the files counted for it.
     Progress progress() const override;

@@ -33,7 +33,7 @@
 #include "plugin/ProductFolders.h"
 #include "database/QueryOnce.h"
 #include "database/ResultRow.h"
-#include "database/SQLMidiConnection.h"
+#include "database/SQLConnection.h"
 
 using namespace VSTGUI;
 
@@ -150,7 +150,7 @@ CustomQueryResult SearchPageEntry::runCustomQuery()
     CustomQueryResult result;
     if (!flags.conveniences)
         return result;
-    SQLMidiConnection* source = databaseHolder.database ? databaseHolder.database->activeConnection() : nullptr;
+    SQLConnection* source = databaseHolder.database ? databaseHolder.database->activeDatabase() : nullptr;
     std::string folder = ProductFolders::writeableDocPath();
     const std::string file = folder.empty() || folder.back() == '/' || folder.back() == '\\'
                                  ? folder + kCustomQueryFile

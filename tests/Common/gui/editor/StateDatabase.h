@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "database/SQLMidiConnection.h"
 #include "gui/editor/main/EditorDatabase.h"
 #include "provider/SQLMidiDataProvider.h"
 
@@ -54,6 +55,7 @@ public:
     void requestMeter(int numerator, int denominator) { meter.store(uint32_t(numerator) << 8 | uint32_t(denominator)); }
     const std::string& mutexName() const override { return name; }
     SQLMidiConnection* userConnection() const override { return user; }
+    ResultSortOrder* userSortOrder() const override { return user; }
     SQLMidiDataProvider* provider() const override { return grooveProvider; }
     // The test's provider gives every side, as the real database's does.
     KnockseekTapControls* tapControls() const override { return grooveProvider; }
@@ -67,6 +69,10 @@ public:
     SQLMidiConnection* activeConnection() const override
     {
         return grooveProvider ? grooveProvider->getActiveConnection() : nullptr;
+    }
+    SQLConnection* activeDatabase() const override
+    {
+        return grooveProvider ? grooveProvider->getActiveDatabase() : nullptr;
     }
     EditorProviderBridge* providerBridge() override { return bridge; }
     Progress progress() const override { return jobProgress; }
