@@ -4,7 +4,6 @@
 
 #include "database/HitPattern.h"
 #include "database/SQLMidiConnectionHelper.h"
-#include "foundation/Log.h"
 #include "kit/PieceParser.h"
 #include "midi/MidiLoop.h"
 
@@ -42,10 +41,7 @@ std::vector<std::string> HitPatternMaker::makeHitPatterns(const MidiLoop& loop, 
     const int n = groovedb::patternPositions(loop.numerator, loop.denominator);
     std::string pattern(static_cast<size_t>(n), '0');
     if (piece == nullptr)
-    {
-        logError("No kit piece group for a hit pattern\n");
         return {pattern};
-    }
     const double barStart = start;
     const auto& events = loop.events;
     for (size_t i = 0; i < events.size(); ++i)

@@ -330,7 +330,10 @@ void SQLMidiConnection::analysePatternRow(const MidiLoop& loop, const MidiLoop& 
         // A lead group beyond the columns still gives the power-hand values.
         if (lead >= static_cast<int>(groupCount))
         {
-            const std::string pattern = hitPatterns.makeHitPatterns(patternLoop, groups->getPiece(lead), start, end).front();
+            const PieceParser* leadPiece = groups->getPiece(lead);
+            if (leadPiece == nullptr)
+                logError("No kit piece group %d for a hit pattern\n", lead);
+            const std::string pattern = hitPatterns.makeHitPatterns(patternLoop, leadPiece, start, end).front();
             if (!result.hasPatternRow)
             {
                 result.hasPatternRow = true;
