@@ -35,15 +35,20 @@ MidiDrumContainerListener* KnockseekPanelHost::blockListener()
     return &songBlocks;
 }
 
+DrumSongTrack* KnockseekPanelHost::drumTrack() const
+{
+    return dynamic_cast<DrumSongTrack*>(songEditor.songTrack);
+}
+
 PieceVendor* KnockseekPanelHost::pieceVendor()
 {
-    auto* track = dynamic_cast<DrumSongTrack*>(songEditor.songTrack);
+    DrumSongTrack* track = drumTrack();
     return track ? track->getPieceVendor() : nullptr;
 }
 
 const PieceMapping* KnockseekPanelHost::pieceMapping()
 {
-    auto* track = dynamic_cast<DrumSongTrack*>(songEditor.songTrack);
+    DrumSongTrack* track = drumTrack();
     return track ? track->getPieceMapping() : nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include "gui/editor/main/KnockseekPanel.h"
 
 struct EditorServices;
+class DrumSongTrack;
 class KitNoteListener;
 class KnockseekTapPanel;
 class MVSongEditor;
@@ -44,6 +45,9 @@ public:
     std::vector<std::string> selectedBrowserFolders() override;
 
 private:
+    // The song's drum track, or null while the song holds another kind.
+    DrumSongTrack* drumTrack() const;
+
     MVSongEditor& songEditor;
     KnockseekTapPanel& tapPart;
     EditorServices& services;
