@@ -122,14 +122,14 @@ void BM_MakeHitPatternsPerBar(benchmark::State& state)
         return;
     }
     std::unique_ptr<MidiLoop> loop = g.files[0]->toMidiLoop(false);
-    const PieceVendor& mapping = *g.provider.getVendor(0);
+    const PieceParser* group = g.provider.getVendor(0)->getPiece(4);
     const HitPatternMaker hitPatterns(nullptr);
     const float bar = static_cast<float>(loop->barLength());
     const int bars = std::max(1, static_cast<int>(loop->length / bar));
     int b = 0;
     for (auto _ : state)
     {
-        auto pattern = hitPatterns.makeHitPatterns(*loop, mapping, 4, static_cast<float>(b) * bar,
+        auto pattern = hitPatterns.makeHitPatterns(*loop, group, static_cast<float>(b) * bar,
                                                    static_cast<float>(b + 1) * bar);
         benchmark::DoNotOptimize(pattern);
         b = (b + 1) % bars;
