@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "midi/DrumBlockPtr.h"
 #include "midi/MidiDrumContainerListener.h"
 #include "midi/MidiLoop.h"
 #include "kit/PieceMapping.h"
@@ -34,6 +35,11 @@ MidiDrumContainer::MidiDrumContainer(MidiDrumContainerListener* listener_, MidiL
 }
 
 MidiDrumContainer::~MidiDrumContainer() = default;
+
+void DrumBlockDelete::operator()(MidiDrumContainer* block) const
+{
+    delete block;
+}
 
 int MidiDrumContainer::instrumentCount() const
 {
