@@ -41,6 +41,11 @@ void DrumBlockDelete::operator()(MidiDrumContainer* block) const
     delete block;
 }
 
+const DrumBlockQuery& queryOf(const MidiDrumContainer& block)
+{
+    return block;
+}
+
 int MidiDrumContainer::instrumentCount() const
 {
     return listener ? listener->instrumentCount() : 0;

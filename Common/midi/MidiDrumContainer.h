@@ -63,8 +63,8 @@ public:
     // The vendor, to hand on to a copy of the block.
     PieceVendor* getPieceVendor() const { return pieceVendor; }
     // The same vendor as the block and its readers read it.
-    const PieceMapping* getPieceMapping() const { return pieceMapping; }
-    MidiDrumContainerListener* getListener() const { return listener; }
+    const PieceMapping* getPieceMapping() const final { return pieceMapping; }
+    MidiDrumContainerListener* getListener() const final { return listener; }
     void assignFrom(MidiDrumContainer& other);
     void copyVisiblePartFrom(MidiDrumContainer& other);
     void bakePlayingLoop();
