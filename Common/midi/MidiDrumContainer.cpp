@@ -46,6 +46,11 @@ const DrumBlockQuery& queryOf(const MidiDrumContainer& block)
     return block;
 }
 
+DrumBlockAmounts& amountsOf(MidiDrumContainer& block)
+{
+    return block;
+}
+
 int MidiDrumContainer::instrumentCount() const
 {
     return listener ? listener->instrumentCount() : 0;
@@ -289,6 +294,15 @@ void MidiDrumContainer::setIntensityTarget(double value, int index)
         amountOffset = value;
         amountOffsetInstrument = index;
     }
+}
+
+void MidiDrumContainer::moveAmountTarget(int index)
+{
+    if (amountOffsetInstrument == index || amountOffset == 0.0)
+        return;
+    const int other = amountOffsetInstrument;
+    setIntensity(getIntensity(other) - amountOffset, other);
+    setIntensityTarget(0.0, index);
 }
 
 double MidiDrumContainer::getInstrumentVelocity(int index) const
