@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "midi/DrumBlockMaking.h"
 #include "midi/DrumBlockPtr.h"
 #include "midi/MidiDrumContainerListener.h"
 #include "midi/MidiLoop.h"
@@ -39,6 +40,18 @@ MidiDrumContainer::~MidiDrumContainer() = default;
 void DrumBlockDelete::operator()(MidiDrumContainer* block) const
 {
     delete block;
+}
+
+DrumBlockPtr makeDrumBlock(MidiLoop* playingLoop, MidiLoop* grooveLoop, const DrumBlockSetup& setup)
+{
+    DrumBlockPtr block(new MidiDrumContainer(setup.listener, playingLoop, grooveLoop, setup.vendor));
+    if (setup.type >= 0)
+        block->type = setup.type;
+    block->setName(setup.name);
+    block->FileName = setup.fileName;
+    block->setBrowserPathParts(setup.browserPathParts);
+    block->setOffset(setup.offset);
+    return block;
 }
 
 const DrumBlockQuery& queryOf(const MidiDrumContainer& block)
