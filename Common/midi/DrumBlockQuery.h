@@ -10,6 +10,7 @@
 // MidiContainer and never reads it through this.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "midi/Accent.h"
@@ -31,6 +32,9 @@ public:
     virtual MidiLoop* getPlayingLoop() const = 0;
     // The groove as loaded and edited, before the block's settings apply.
     virtual MidiLoop* getGrooveLoop() const = 0;
+    // What the block shows on the track as a loop of its own from 0, with
+    // the block's transpose and velocity offset; none without a playing loop.
+    virtual std::unique_ptr<MidiLoop> visibleSection() const = 0;
     // The hits the last amount change added or took away; none before one.
     virtual const MidiLoop* getMoreLessLoop() const = 0;
     // The notes of the percussion pads, as the kit gave them when the block

@@ -54,6 +54,11 @@ DrumBlockPtr makeDrumBlock(MidiLoop* playingLoop, MidiLoop* grooveLoop, const Dr
     return block;
 }
 
+std::unique_ptr<MidiLoop> MidiDrumContainer::visibleSection() const
+{
+    return copySection(0.0, getLength());
+}
+
 const DrumBlockQuery& queryOf(const MidiDrumContainer& block)
 {
     return block;

@@ -73,6 +73,7 @@ public:
     void setGrooveLoop(MidiLoop* newLoop);
     MidiLoop* getGrooveLoop() const final { return originalLoop; }
     MidiLoop* getPlayingLoop() const final { return loop; }
+    std::unique_ptr<MidiLoop> visibleSection() const final;
     const LoopContainer& placement() const final { return *this; }
     // The end moves to a track position (not before the start); resizeEnd
     // follows while the groove reaches that far.
