@@ -219,7 +219,7 @@ void MidiContainer::renderEvents(double position, int32_t frames, double tempo, 
     loop->releaseBusy();
 }
 
-std::unique_ptr<MidiLoop> MidiContainer::copySection(double from, double to)
+std::unique_ptr<MidiLoop> MidiContainer::copySection(double from, double to) const
 {
     if (!loop)
         return nullptr;

@@ -57,7 +57,7 @@ public:
     // The events of loop time [StartTime + from, min(EndTime, StartTime + to))
     // moved to 0, transposed and velocity-offset as they play; the caller owns
     // it. None without a loop.
-    [[nodiscard]] virtual std::unique_ptr<MidiLoop> copySection(double from, double to);
+    [[nodiscard]] virtual std::unique_ptr<MidiLoop> copySection(double from, double to) const;
     // The whole loop as a new block at track position 0; the caller owns it.
     [[nodiscard]] virtual MidiContainer* cloneUntrimmed();
     // The block's events as chunk lines (the track writes the braces).

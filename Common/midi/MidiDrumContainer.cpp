@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cmath>
 
+#include "midi/DrumBlockMaking.h"
+#include "midi/DrumBlockPtr.h"
 #include "midi/MidiDrumContainerListener.h"
 #include "midi/MidiLoop.h"
 #include "kit/PieceMapping.h"
@@ -34,6 +36,38 @@ MidiDrumContainer::MidiDrumContainer(MidiDrumContainerListener* listener_, MidiL
 }
 
 MidiDrumContainer::~MidiDrumContainer() = default;
+
+void DrumBlockDelete::operator()(MidiDrumContainer* block) const
+{
+    delete block;
+}
+
+DrumBlockPtr makeDrumBlock(MidiLoop* playingLoop, MidiLoop* grooveLoop, const DrumBlockSetup& setup)
+{
+    DrumBlockPtr block(new MidiDrumContainer(setup.listener, playingLoop, grooveLoop, setup.vendor));
+    if (setup.type >= 0)
+        block->type = setup.type;
+    block->setName(setup.name);
+    block->FileName = setup.fileName;
+    block->setBrowserPathParts(setup.browserPathParts);
+    block->setOffset(setup.offset);
+    return block;
+}
+
+std::unique_ptr<MidiLoop> MidiDrumContainer::visibleSection() const
+{
+    return copySection(0.0, getLength());
+}
+
+const DrumBlockQuery& queryOf(const MidiDrumContainer& block)
+{
+    return block;
+}
+
+DrumBlockAmounts& amountsOf(MidiDrumContainer& block)
+{
+    return block;
+}
 
 int MidiDrumContainer::instrumentCount() const
 {
@@ -283,6 +317,15 @@ void MidiDrumContainer::setIntensityTarget(double value, int index)
         amountOffset = value;
         amountOffsetInstrument = index;
     }
+}
+
+void MidiDrumContainer::moveAmountTarget(int index)
+{
+    if (amountOffsetInstrument == index || amountOffset == 0.0)
+        return;
+    const int other = amountOffsetInstrument;
+    setIntensity(getIntensity(other) - amountOffset, other);
+    setIntensityTarget(0.0, index);
 }
 
 double MidiDrumContainer::getInstrumentVelocity(int index) const

@@ -3,7 +3,8 @@
 // quantize per instrument, instrument mutes, powerhand and articulation
 // transforms, accents, percussion loops, part type) and the playing loop
 // rebuilt from all of that, which the song player plays. Code that reads a
-// block without editing it can take the DrumBlockQuery it implements.
+// block without editing it can take the DrumBlockQuery it implements, the
+// play-style panel the DrumBlockAmounts.
 //
 // Times are beats. Instruments are the listener's: the kit's pieces, then the
 // percussion pads (pseudo-notes 1, 2, 3).
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "midi/Accent.h"
+#include "midi/DrumBlockAmounts.h"
 #include "midi/DrumBlockQuery.h"
 #include "midi/KitPieceTransform.h"
 #include "foundation/Lock.h"
@@ -30,7 +32,7 @@ class PieceLookup;
 class PieceMapping;
 class PieceVendor;
 
-class MidiDrumContainer : public NonRealTimeMidiContainer, public DrumBlockQuery
+class MidiDrumContainer : public NonRealTimeMidiContainer, public DrumBlockQuery, public DrumBlockAmounts
 {
 public:
     // Amounts from kNeutralLow to kNeutralHigh play the groove's own hits.
@@ -64,16 +66,16 @@ public:
     // The vendor, to hand on to a copy of the block.
     PieceVendor* getPieceVendor() const { return pieceVendor; }
     // The same vendor as the block and its readers read it.
-    const PieceMapping* getPieceMapping() const { return pieceMapping; }
-    // The same vendor for readers of its names and notes only.
-    const PieceLookup* getPieceLookup() const;
-    MidiDrumContainerListener* getListener() const { return listener; }
+    const PieceMapping* getPieceMapping() const final { return pieceMapping; }
+    const PieceLookup* getPieceLookup() const final;
+    MidiDrumContainerListener* getListener() const final { return listener; }
     void assignFrom(MidiDrumContainer& other);
     void copyVisiblePartFrom(MidiDrumContainer& other);
     void bakePlayingLoop();
     void setGrooveLoop(MidiLoop* newLoop);
     MidiLoop* getGrooveLoop() const final { return originalLoop; }
     MidiLoop* getPlayingLoop() const final { return loop; }
+    std::unique_ptr<MidiLoop> visibleSection() const final;
     const LoopContainer& placement() const final { return *this; }
     // The end moves to a track position (not before the start); resizeEnd
     // follows while the groove reaches that far.
@@ -90,10 +92,11 @@ public:
     // The instrument that plays the note, as the listener answers; -1 without
     // a listener.
     int instrumentOfNote(int note) const;
-    double getIntensity(int index) const;
+    double getIntensity(int index) const final;
     void setIntensity(double value, int index);
     void setIntensityTarget(double value, int index);
-    double getInstrumentVelocity(int index) const;
+    void moveAmountTarget(int index) final;
+    double getInstrumentVelocity(int index) const final;
     void setInstrumentVelocity(double value, int index);
     void setInstQuantize(double value, int index);
     double getInstQuantize(int index) const;

@@ -162,3 +162,22 @@ void MVSongMidiTrack::shiftBlocksToStart()
     updateTrackEnd();
     refreshContainers();
 }
+
+void MVSongMidiTrack::setBrowserPathPartsOfBlocks(const StringList& parts)
+{
+    for (MidiContainer* block : containers)
+        block->setBrowserPathParts(parts);
+}
+
+const LoopContainer* MVSongMidiTrack::onlySelectedBlock() const
+{
+    const MidiContainer* only = nullptr;
+    for (const MidiContainer* block : containers) {
+        if (block == nullptr || !block->isSelected())
+            continue;
+        if (only != nullptr)
+            return nullptr;
+        only = block;
+    }
+    return only;
+}

@@ -18,6 +18,9 @@
 #include "midi/MidiDrumContainer.h"
 #include "midi/SongMidiTrack.h"
 
+class LoopContainer;
+class StringList;
+
 class MVSongMidiTrack : public SongMidiTrack
 {
 public:
@@ -43,6 +46,10 @@ public:
     bool isPlaybackEnabled() const { return playbackEnabled.load(std::memory_order_seq_cst); }
     void toggleMuteOfSelectedBlocks(int index);
     void shiftBlocksToStart();
+    // Every block comes from the groove at these browser path parts.
+    void setBrowserPathPartsOfBlocks(const StringList& parts);
+    // The selected block when it is the only one selected, else none.
+    const LoopContainer* onlySelectedBlock() const;
     MidiDrumContainer* drumBlockAt(int index) const;
 
     int32_t dropMode = 1;

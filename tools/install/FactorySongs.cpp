@@ -8,6 +8,7 @@
 #include "songtrack/DrumSongTrack.h"
 #include "foundation/GrooveNames.h"
 #include "kit/KitPieceProvider.h"
+#include "midi/DrumBlockMaking.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/LoopFile.h"
 #include "midi/MidiLoop.h"
@@ -165,16 +166,18 @@ bool writeFactorySongs(const std::string& libraryFolder, const std::string& song
             std::unique_ptr<MidiLoop> edited = materialOf(*groove->loop, length);
             if (!playing || !edited)
                 continue;
-            auto* block = new MidiDrumContainer(nullptr, playing.release(), edited.release(), mapping);
-            block->type = part.type;
-            block->setName(groove->name);
-            block->FileName = fs::path(groove->portablePath).filename().string();
-            block->setBrowserPathParts(StringList(groove->portablePath, '/'));
-            block->setOffset(at);
+            DrumBlockSetup setup;
+            setup.vendor = mapping;
+            setup.name = groove->name;
+            setup.fileName = fs::path(groove->portablePath).filename().string();
+            setup.browserPathParts = StringList(groove->portablePath, '/');
+            setup.type = part.type;
+            setup.offset = at;
+            DrumBlockPtr block = makeDrumBlock(playing.release(), edited.release(), setup);
             block->detectLeadingInstrument(false);
             block->rewind();
             const double end = block->getEndPosition();
-            if (track.insertBlock(block, 0))   // the track owns the block (or has deleted it)
+            if (track.insertBlock(block.release(), 0))   // the track owns the block (or has deleted it)
                 at = end;
         }
         const fs::path file = fs::path(songsFolder) / factorySongFile(song);

@@ -27,7 +27,6 @@
 #include "gui/widgets/LabelStyle.h"
 #include "foundation/Log.h"
 #include "gui/browser/MidiDragRect.h"
-#include "midi/MidiDrumContainer.h"
 #include "gui/song/MidiDrumRect.h"
 #include "gui/widgets/CPictView.h"
 #include "gui/widgets/DragSymbol.h"

@@ -20,6 +20,7 @@
 #include "gui/browser/DatabaseProgressTexts.h"
 #include "gui/widgets/browser/FadrelDataBrowser.h"
 #include "gui/widgets/IAnimationTargetListener.h"
+#include "midi/DrumBlockPtr.h"
 #include "provider/SQLiteMidiBrowser.h"
 #include "foundation/StringList.h"
 
@@ -34,7 +35,6 @@ class GrooveBrowserBridge;
 class Label;
 class LSScrollbarDrawer;
 class MidiDragRect;
-class MidiDrumContainer;
 class MidiContainer;
 class MidiDrumRect;
 class MidiLoop;
@@ -283,7 +283,7 @@ private:
     IntervalGate downloadTick {kSpinnerStepMs};
     MidiDrumRect* patternBlock = nullptr;
     // The song block the pattern block draws: a copy of the provider's pattern.
-    std::unique_ptr<MidiDrumContainer> patternCopy;
+    DrumBlockPtr patternCopy;
     CIdMenu* visibleFilterColumnsMenu = nullptr;
     CIdMenu* visibleResultColumnsMenu = nullptr;
     bool infoViewAnimating = false;

@@ -320,7 +320,7 @@ void SQLiteMidiBrowserView::refreshPatternBlock()
     playing->copyFrom(loop);
     auto* groove = new MidiLoop(loop.numerator, loop.denominator, 24, 8);
     groove->copyFrom(loop);
-    auto copy = std::make_unique<MidiDrumContainer>(bridge->getBlockListener(), playing, groove, bridge->getPieceVendor());
+    DrumBlockPtr copy(new MidiDrumContainer(bridge->getBlockListener(), playing, groove, bridge->getPieceVendor()));
     const double length = patternLength();
     // The visible part starts at 0 in the block area.
     copy->StartTime = current->StartTime;

@@ -3,7 +3,8 @@
 #include <string>
 
 #include "gui/widgets/CIdMenu.h"
-#include "midi/MidiDrumContainer.h"
+#include "midi/DrumBlockQuery.h"
+#include "midi/LoopContainer.h"
 #include "midi/MidiLoop.h"
 #include "kit/PieceParser.h"
 #include "kit/PieceMapping.h"
@@ -30,7 +31,7 @@ void enableAll(CIdMenu* menu, bool on, int32_t positions = kSubmenuPositions)
 bool anyEvent(const std::vector<MidiDrumContainer*>& blocks, bool (*matches)(const MidiMessage&))
 {
     for (const MidiDrumContainer* block : blocks)
-        if (const MidiLoop* loop = block ? block->getPlayingLoop() : nullptr)
+        if (const MidiLoop* loop = block ? queryOf(*block).getPlayingLoop() : nullptr)
             for (const MidiMessage& e : loop->events)
                 if (matches(e))
                     return true;
@@ -78,8 +79,9 @@ void updateBlockMenu(const Menus& menus, const State& state)
 
     if (state.current) {
         if (CMenuItem* item = block->entryById(kMute)) {
-            item->setTitle(state.current->mute ? "Unmute" : "Mute");
-            if (CBitmap* icon = state.current->mute ? state.unmuteIcon : state.muteIcon)
+            const bool muted = queryOf(*state.current).placement().mute;
+            item->setTitle(muted ? "Unmute" : "Mute");
+            if (CBitmap* icon = muted ? state.unmuteIcon : state.muteIcon)
                 item->setIcon(icon);
         }
     }
@@ -120,7 +122,7 @@ void buildRemoveNotesMenu(CIdMenu& menu, const std::vector<MidiDrumContainer*>& 
                 continue;
             bool played = false;
             for (const MidiDrumContainer* block : selected)
-                if (const MidiLoop* loop = block ? block->getPlayingLoop() : nullptr)
+                if (const MidiLoop* loop = block ? queryOf(*block).getPlayingLoop() : nullptr)
                     played = played || piece->occursIn(*loop, 0.0, -1.0, false);
             if (!played)
                 continue;

@@ -13,7 +13,8 @@
 #include "foundation/Log.h"
 #include "songtrack/MRV2SongMidiTrack.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
-#include "midi/MidiDrumContainer.h"
+#include "midi/DrumBlockQuery.h"
+#include "midi/LoopContainer.h"
 #include "midi/LoopFile.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiLoopL.h"
@@ -172,13 +173,14 @@ void EditorSongwright::previewSongwrightGroove(bool play)
 {
     MidiPlayer* p = player();
     if (play) {
-        MidiDrumContainer* source = model.getSourceBlock();
-        if (!p || !source || !source->getPlayingLoop())
+        const MidiDrumContainer* source = model.getSourceBlock();
+        MidiLoop* loop = source ? queryOf(*source).getPlayingLoop() : nullptr;
+        if (!p || !loop)
             return;
         if (p->getPlayState() != MidiPlayer::kStopped)
             p->setPlaying(MidiPlayer::kStopped);
         stopSong();
-        playLoop(source->getPlayingLoop());
+        playLoop(loop);
         p->setPlaying(MidiPlayer::kPlaying);
         setActiveSource(kSourceSongwrightGroove);
     } else {
@@ -300,12 +302,13 @@ const SongTrack* EditorSongwright::structureTrack()
 
 bool EditorSongwright::sourceMeter(int& numerator, int& denominator)
 {
-    MidiDrumContainer* source = model.getSourceBlock();
-    if (!source || !source->getPlayingLoop())
+    const MidiDrumContainer* source = model.getSourceBlock();
+    const MidiLoop* loop = source ? queryOf(*source).getPlayingLoop() : nullptr;
+    if (!loop)
         return false;
-    numerator = source->getPlayingLoop()->numerator;
-    denominator = source->getPlayingLoop()->denominator;
-    std::string path = source->browserPathParts.join('/');
+    numerator = loop->numerator;
+    denominator = loop->denominator;
+    std::string path = queryOf(*source).placement().browserPathParts.join('/');
     std::replace(path.begin(), path.end(), '\\', '/');
     path = fromPortable(path);
     std::string folder = toPortable(parentPath(path));
@@ -568,16 +571,19 @@ void EditorSongwright::dropStructure(const CPoint& framePoint)
         return;
     }
     if (panel && panel->isOverDropArea(framePoint) && from->containerCount() > 0) {
-        auto* first = static_cast<MidiDrumContainer*>(from->containerAt(0));
-        if (first->browserPathParts.empty() || !first->getPlayingLoop())
+        const MidiDrumContainer* head = from->drumBlockAt(0);
+        if (!head)
             return;
-        StringList folder = first->browserPathParts;
+        const DrumBlockQuery& first = queryOf(*head);
+        if (first.placement().browserPathParts.empty() || !first.getPlayingLoop())
+            return;
+        StringList folder = first.placement().browserPathParts;
         std::vector<std::string> parts = folder.items();
         parts.pop_back();
         std::string joined;
         for (size_t i = 0; i < parts.size(); ++i)
             joined += (i ? "/" : "") + parts[i];
-        model.setSourceGroove(first->getPlayingLoop(), hostTempo(), joined, first->FileName, true);
+        model.setSourceGroove(first.getPlayingLoop(), hostTempo(), joined, first.placement().FileName, true);
     }
 }
 
@@ -585,11 +591,11 @@ void EditorSongwright::dropStructure(const CPoint& framePoint)
 
 bool EditorSongwright::heldGroove(HeldGroove& out)
 {
-    MidiDrumContainer* source = model.getSourceBlock();
+    const MidiDrumContainer* source = model.getSourceBlock();
     if (panel && panel->isSuggestionHeld() && dragKind >= 0 && dragKind < SongwrightModel::kKindCount) {
         std::string path = panel->getSelectedEntryPath();
         if (path.empty() && source)
-            path = source->browserPathParts.join('/');
+            path = queryOf(*source).placement().browserPathParts.join('/');
         path = toPortable(path);
         std::replace(path.begin(), path.end(), '\\', '/');
         out.path = path;
@@ -600,10 +606,11 @@ bool EditorSongwright::heldGroove(HeldGroove& out)
         return true;
     }
     if (sourceHeld && source) {
-        out.name = source->Name;
-        out.path = source->browserPathParts.join('/');
+        const DrumBlockQuery& held = queryOf(*source);
+        out.name = held.placement().Name;
+        out.path = held.placement().browserPathParts.join('/');
         out.browserPath = out.path;
-        out.loop = source->getPlayingLoop() ? copyOverRoundedLength(*source->getPlayingLoop()) : nullptr;
+        out.loop = held.getPlayingLoop() ? copyOverRoundedLength(*held.getPlayingLoop()) : nullptr;
         out.tempo = hostTempo();
         return true;
     }
@@ -632,21 +639,23 @@ void EditorSongwright::showPreviewPlayState(bool playing, int32_t source)
         panel->showPlayState(playing, source == kSourceSongwrightGroove);
 }
 
-void EditorSongwright::searchFromBlock(int kind, MidiDrumContainer& block)
+void EditorSongwright::searchFromBlock(int kind, MidiDrumContainer& source)
 {
+    const DrumBlockQuery& query = queryOf(source);
+    const LoopContainer& block = query.placement();
     const StringList& parts = block.favoritePathParts.empty() ? block.browserPathParts : block.favoritePathParts;
     const std::string path = parts.join('/');
     switch (kind) {
     case 0: {
         showSearchPage();
-        const int intensity = block.getPlayingLoop() ? static_cast<int>(block.getPlayingLoop()->computeIntensity()) : 0;
-        searchWithTagsOf(path, block.getPlayingLoop(), static_cast<int>(intensity * 0.8),
+        const int intensity = query.getPlayingLoop() ? static_cast<int>(query.getPlayingLoop()->computeIntensity()) : 0;
+        searchWithTagsOf(path, query.getPlayingLoop(), static_cast<int>(intensity * 0.8),
                          static_cast<int>(intensity * 1.3));
         break;
     }
     case 1: {
         cancelKnockseekSearch();
-        const MidiLoop* playing = block.getPlayingLoop();
+        const MidiLoop* playing = query.getPlayingLoop();
         if (!playing)
             break;
         std::unique_ptr<MidiLoop> shown = playing->copyRange(block.StartTime, block.EndTime);

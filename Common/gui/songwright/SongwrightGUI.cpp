@@ -17,6 +17,7 @@
 #include "platform/vstgui/view/CVuMeter.h"
 #include "foundation/Log.h"
 #include "gui/browser/MidiDragRect.h"
+#include "midi/DrumBlockMaking.h"
 #include "midi/MidiDrumContainer.h"
 #include "gui/song/MidiDrumRect.h"
 #include "midi/MidiLoop.h"
@@ -700,18 +701,18 @@ StringList SongwrightGUI::partsOfSelection() const
     return entry->browserPathParts;
 }
 
-MidiDrumContainer* SongwrightGUI::blockOfPreview(const StringList& pathParts, const std::string& name, int type) const
+DrumBlockPtr SongwrightGUI::blockOfPreview(const StringList& pathParts, const std::string& name, int type) const
 {
     const MidiLoop* preview = model.getPreviewLoop();
     if (!preview)
         return nullptr;
-    auto* block = new MidiDrumContainer(bridge.blockListener(), wholeCopy(*preview).release(),
-                                        wholeCopy(*preview).release(), bridge.songPieceVendor());
-    block->setBrowserPathParts(pathParts);
-    block->setName(name);
-    if (type >= 0)
-        block->type = type;
-    return block;
+    DrumBlockSetup setup;
+    setup.listener = bridge.blockListener();
+    setup.vendor = bridge.songPieceVendor();
+    setup.name = name;
+    setup.browserPathParts = pathParts;
+    setup.type = type;
+    return makeDrumBlock(wholeCopy(*preview).release(), wholeCopy(*preview).release(), setup);
 }
 
 void SongwrightGUI::suggestionChosen(int32_t id)
@@ -731,7 +732,7 @@ void SongwrightGUI::suggestionChosen(int32_t id)
     }
     case kSearchWithKnockseek: {
         bridge.cancelKnockseekSearch();
-        std::unique_ptr<MidiDrumContainer> block(blockOfPreview(StringList(path, '/'), entry->getText(), -1));
+        DrumBlockPtr block = blockOfPreview(StringList(path, '/'), entry->getText(), -1);
         if (block)
             bridge.startKnockseekSearch(*block);
         break;
@@ -745,8 +746,8 @@ void SongwrightGUI::suggestionChosen(int32_t id)
         suggestionHeld = false;
         break;
     case kCopySuggestion: {
-        std::unique_ptr<MidiDrumContainer> block(
-            blockOfPreview(StringList(path, '/'), entry->getText(), SongwrightModel::blockTypeOfKind(selectedList)));
+        DrumBlockPtr block =
+            blockOfPreview(StringList(path, '/'), entry->getText(), SongwrightModel::blockTypeOfKind(selectedList));
         if (block)
             bridge.copyBlockToClipboard(*block);
         break;

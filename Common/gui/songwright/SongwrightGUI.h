@@ -15,6 +15,7 @@
 #include "platform/vstgui/view/CControlListener.h"
 #include "platform/vstgui/draw/CPoint.h"
 #include "platform/vstgui/view/CViewContainer.h"
+#include "midi/DrumBlockPtr.h"
 #include "songwright/SongwrightModel.h"
 #include "platform/vstgui/view/ViewTypes.h"
 
@@ -178,8 +179,8 @@ private:
     // The path of the selected entry of the selected list ("Source File": the source's parts).
     std::string pathOfSelection() const;
     StringList partsOfSelection() const;
-    // A block over a copy of the preview loop (caller deletes).
-    MidiDrumContainer* blockOfPreview(const StringList& parts, const std::string& name, int type) const;
+    // A block over a copy of the preview loop; none without one.
+    DrumBlockPtr blockOfPreview(const StringList& parts, const std::string& name, int type) const;
     VSTGUI::CRect inFrame(const VSTGUI::CView* view) const;
     CPict* picture(VSTGUI::CViewContainer* into, const char* name, int x, int y, bool visible);
 

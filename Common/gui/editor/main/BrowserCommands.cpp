@@ -32,7 +32,7 @@
 #include "foundation/Log.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
 #include "songtrack/MRV2SongMidiTrack.h"
-#include "midi/MidiDrumContainer.h"
+#include "midi/DrumBlockPtr.h"
 #include "midi/MidiLoop.h"
 #include "gui/editor/PreviewControl.h"
 #include "foundation/PathUtil.h"
@@ -237,7 +237,7 @@ void BrowserCommands::copyGrooveToClipboard(const CurrentGroove& groove)
     auto* track = dynamic_cast<MRV2SongMidiTrack*>(editor.songTrack);
     if (!track || !groove.loop)
         return;
-    std::unique_ptr<MidiDrumContainer> block(
+    DrumBlockPtr block(
         editor.newGrooveBlock(*groove.loop, groove.name, StringList(groove.browserPathParts)));
     track->clearClipboard();
     track->appendToClipboard(*block, false);
@@ -382,7 +382,7 @@ void BrowserCommands::copyUserFilesToClipboard(MRV2SongMidiTrack& track)
         groove->offsetVelocities(velocity, 0, 127);
         std::string slashed = path;
         std::replace(slashed.begin(), slashed.end(), '\\', '/');
-        std::unique_ptr<MidiDrumContainer> block(editor.newGrooveBlock(*groove, name, StringList(slashed, '/')));
+        DrumBlockPtr block(editor.newGrooveBlock(*groove, name, StringList(slashed, '/')));
         track.appendToClipboard(*block, true);
     }
     if (&track == editor.songTrack && songArea.songTrackView)

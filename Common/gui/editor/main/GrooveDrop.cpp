@@ -27,6 +27,7 @@
 #include "foundation/Log.h"
 #include "songtrack/MRV2SongMidiTrack.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
+#include "midi/DrumBlockMaking.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiProvider.h"
@@ -85,13 +86,14 @@ bool GrooveDrop::fillDropTrack(const std::string& folder, const std::vector<std:
         const double length = groove->getRoundedLength();
         auto* playing = groove->copyRange(0.0, length).release();
         auto* edited = groove->copyRange(0.0, length).release();
-        auto* block =
-            new MidiDrumContainer(&window.blockListener(), playing, edited, track->getPieceVendor());
-        block->setName(fileBaseName(name));
-        block->FileName = path;
-        block->setBrowserPathParts(StringList(path, '/'));
-        block->setOffset(end);
-        track->insertBlock(block, 0);
+        DrumBlockSetup setup;
+        setup.listener = &window.blockListener();
+        setup.vendor = track->getPieceVendor();
+        setup.name = fileBaseName(name);
+        setup.fileName = path;
+        setup.browserPathParts = StringList(path, '/');
+        setup.offset = end;
+        track->insertBlock(makeDrumBlock(playing, edited, setup).release(), 0);
     }
     return track->containerCount() > 0;
 }

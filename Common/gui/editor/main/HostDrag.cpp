@@ -34,7 +34,8 @@
 #include "foundation/GrooveNames.h"
 #include "foundation/Log.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
-#include "midi/MidiDrumContainer.h"
+#include "midi/DrumBlockQuery.h"
+#include "midi/LoopContainer.h"
 #include "midi/LoopFile.h"
 #include "midi/MidiLoop.h"
 #include "gui/widgets/DragSymbol.h"
@@ -42,6 +43,7 @@
 #include "foundation/PathUtil.h"
 #include "foundation/PortableMidiPath.h"
 #include "gui/song/SongViewContainer.h"
+#include "foundation/StringList.h"
 #include "foundation/StringUtil.h"
 #include "gui/widgets/tree/TreeCtrl.h"
 #include "gui/editor/main/TransferState.h"
@@ -94,12 +96,14 @@ CurrentGroove HostDrag::getCurrentGroove()
     // Song blocks being dragged: the current block, cut to its own length.
     if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(window.songArea.songTrackView);
         view && view->isDraggingBlocks())
-        if (MidiDrumContainer* block = view->currentBlock()) {
-            groove.portablePath = block->browserPathParts.join('/');
-            groove.name = block->Name;
+        if (const MidiDrumContainer* block = view->currentBlock()) {
+            const DrumBlockQuery& read = queryOf(*block);
+            const LoopContainer& placed = read.placement();
+            groove.portablePath = placed.browserPathParts.join('/');
+            groove.name = placed.Name;
             groove.browserPath = window.groovePaths.browserPathForFile(groove.portablePath);
-            groove.browserPathParts = block->browserPathParts.items();
-            groove.loop = block->copySection(0.0, block->getLength());
+            groove.browserPathParts = placed.browserPathParts.items();
+            groove.loop = read.visibleSection();
             groove.tempo = window.songLink ? window.songLink->playbackTempo() : 120.0;
             return groove;
         }

@@ -9,6 +9,7 @@
 
 #include "gui/editor/main/BlockEditing.h"
 #include "midi/Accent.h"
+#include "midi/DrumBlockQuery.h"
 #include "platform/vstgui/view/AnimationTargets.h"
 #include "platform/vstgui/view/AnimationTimingFunctions.h"
 #include "platform/vstgui/view/Animator.h"
@@ -18,7 +19,6 @@
 #include "gui/song/DrumSongTrackView.h"
 #include "gui/editor/kit/KitLayout.h"
 #include "gui/editor/main/KitNoteListener.h"
-#include "midi/MidiDrumContainer.h"
 #include "rhythmsearch/MidiNow.h"
 #include "gui/editor/EditorBase.h"
 #include "gui/editor/main/KitPieceViews.h"
@@ -35,15 +35,16 @@ constexpr int32_t kCrashNote = 49;
 
 }  // namespace
 
-int32_t KitPieces::accentInstrumentOf(const MidiDrumContainer* block, int32_t& articulation, bool& openingHit) const
+int32_t KitPieces::accentInstrumentOf(const DrumBlockQuery* block, int32_t& articulation, bool& openingHit) const
 {
     articulation = 0;
     openingHit = false;
     const KitPositionQueries* kit = window.kitPositions;
     if (!kit)
         return -1;
-    const Accent* first = block ? block->accentAt(0) : nullptr;
-    if (block && block->accentsOn && first && first->note > 0) {
+    const Accent* first =
+        block && block->playsAccents() && !block->getAccents().empty() ? &block->getAccents().front() : nullptr;
+    if (first && first->note > 0) {
         int32_t pad = -1, position = -1;
         kit->drumOfKey(first->note, &pad, &position);
         const Position* found = position >= 0 ? kit->kitPositionAt(position) : nullptr;
@@ -77,7 +78,8 @@ void KitPieces::placeAccentSign(bool show)
         if (views.drumChooser)
             views.drumChooser->bringToFront(views.accentSign);
         auto* track = dynamic_cast<DrumSongTrackView*>(window.songArea.songTrackView);
-        const MidiDrumContainer* block = track ? track->currentBlock() : nullptr;
+        const MidiDrumContainer* current = track ? track->currentBlock() : nullptr;
+        const DrumBlockQuery* block = current ? &queryOf(*current) : nullptr;
         int32_t articulation = 0;
         const int32_t piece = accentInstrumentOf(block, articulation, openingHit);
         CDrumPad* view = piece >= 0 ? views.getPieceView(piece) : nullptr;

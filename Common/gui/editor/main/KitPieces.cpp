@@ -36,7 +36,7 @@
 #include "gui/editor/main/EditorTransport.h"
 #include "gui/editor/main/KitNoteListener.h"
 #include "gui/editor/main/KitPieceViews.h"
-#include "midi/MidiDrumContainer.h"
+#include "midi/DrumBlockQuery.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiMessage.h"
 #include "sampler/PadView.h"
@@ -575,7 +575,7 @@ void KitPieces::preparePieceMenu(int32_t piece, CIdMenu& menu)
 int32_t KitPieces::articulationOfFirstHit(int32_t piece) const
 {
     const MidiDrumContainer* block = (*window.blockEdits).currentBlock();
-    const MidiLoop* loop = block ? block->getPlayingLoop() : nullptr;
+    const MidiLoop* loop = block ? queryOf(*block).getPlayingLoop() : nullptr;
     Zod2Idiz* instrument = window.instrument;
     const Position* position = instrument ? instrument->positionAt(piece) : nullptr;
     if (!loop || !position)

@@ -52,7 +52,7 @@ class PadView;
 struct PadEntry;
 struct SongAreaViews;
 class Drum;
-class MidiDrumContainer;
+class DrumBlockQuery;
 
 // The tags (commands) of the drums page's own controls come from KitPieceIds.
 class KitPieces : public PadListener, public SignHost, public PiecePropertyHost, public KitPieceIds
@@ -240,7 +240,7 @@ public:
     // Edit Play Style panel is shown and jumps otherwise.
     void placeAccentSign(bool show);
     // The accent's piece for a block, its articulation and whether the opening hit is on.
-    int32_t accentInstrumentOf(const MidiDrumContainer* block, int32_t& articulation, bool& openingHit) const;
+    int32_t accentInstrumentOf(const DrumBlockQuery* block, int32_t& articulation, bool& openingHit) const;
     // The periodic update: a sign held long enough opens the instrument popup.
     void serveSignHold();
     int32_t getPopupPiece() const { return popupPiece; }

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "midi/MidiDrumContainer.h"
+#include "midi/DrumBlockQuery.h"
 #include "midi/MidiDrumContainerListener.h"
 
-bool RhythmEngineLink::loadFor(const MidiDrumContainer& block)
+bool RhythmEngineLink::loadFor(const DrumBlockQuery& block)
 {
     const MidiLoop* loop = block.getPlayingLoop();
     const PieceLookup* vendor = block.getPieceLookup();
@@ -18,18 +18,20 @@ bool RhythmEngineLink::loadFor(const MidiDrumContainer& block)
 
 bool RhythmEngineLink::isFull(MidiDrumContainer& block, int32_t instrument)
 {
-    const PieceMapping* vendor = block.getPieceMapping();
-    if (!vendor || (!isReady() && !loadFor(block)))
+    const DrumBlockQuery& query = queryOf(block);
+    const PieceMapping* vendor = query.getPieceMapping();
+    if (!vendor || (!isReady() && !loadFor(query)))
         return false;
     return engine.isInstrumentFull(block, *vendor, *this, instrument);
 }
 
 void RhythmEngineLink::changeInstrument(MidiDrumContainer& block, int32_t instrument, int32_t seedNote, double amount)
 {
-    const PieceMapping* vendor = block.getPieceMapping();
+    const DrumBlockQuery& query = queryOf(block);
+    const PieceMapping* vendor = query.getPieceMapping();
     if (!vendor)
         return;
-    engine.kitListener = block.getListener() ? block.getListener() : &kit;
+    engine.kitListener = query.getListener() ? query.getListener() : &kit;
     engine.shortfall = 0;
     engine.changeAmount(block, *vendor, *this, instrument, seedNote, amount);
     // Hits missing (adding) or left over (removing) are steps of 0.001 either way.

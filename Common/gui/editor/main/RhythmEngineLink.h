@@ -11,6 +11,7 @@
 #include "rhythmsearch/MidiNow.h"
 #include "rhythmsearch/MidiNowListener.h"
 
+class DrumBlockQuery;
 class MidiDrumContainer;
 class MidiDrumContainerListener;
 
@@ -21,7 +22,7 @@ public:
 
     // The network of the block's meter (the Latin set for a Latin layout);
     // false when there is none.
-    bool loadFor(const MidiDrumContainer& block);
+    bool loadFor(const DrumBlockQuery& block);
     bool isReady() const { return engine.network.isLoaded(); }
     // Room for another hit of the instrument in the block's window.
     bool isFull(MidiDrumContainer& block, int32_t instrument);

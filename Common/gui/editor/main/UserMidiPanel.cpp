@@ -25,7 +25,9 @@
 #include "foundation/Log.h"
 #include "songtrack/MRV2SongMidiTrack.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
-#include "midi/MidiDrumContainer.h"
+#include "midi/DrumBlockMaking.h"
+#include "midi/DrumBlockQuery.h"
+#include "midi/LoopContainer.h"
 #include "midi/LoopFile.h"
 #include "midi/MidiLoop.h"
 #include "gui/editor/main/KitNoteListener.h"
@@ -150,12 +152,12 @@ MidiDrumContainer* UserMidiPanel::newGrooveBlock(const MidiLoop& groove, const s
     const double length = std::ceil(groove.length > 0.0 ? groove.length : groove.getRoundedLength());
     auto* playing = groove.copyRange(0.0, length).release();
     auto* edited = groove.copyRange(0.0, length).release();
-    auto* block = new MidiDrumContainer(
-        &host.songBlockListener(), playing, edited,
-        songwrightHolder.songwrightTrack ? songwrightHolder.songwrightTrack->getPieceVendor() : nullptr);
-    block->setBrowserPathParts(pathParts);
-    block->setName(name);
-    return block;
+    DrumBlockSetup setup;
+    setup.listener = &host.songBlockListener();
+    setup.vendor = songwrightHolder.songwrightTrack ? songwrightHolder.songwrightTrack->getPieceVendor() : nullptr;
+    setup.name = name;
+    setup.browserPathParts = pathParts;
+    return makeDrumBlock(playing, edited, setup).release();
 }
 
 std::string UserMidiPanel::writeLoopAsMidi(const std::string& name, std::string folder, const std::string& browserPath,
@@ -173,10 +175,10 @@ std::string UserMidiPanel::writeLoopAsMidi(const std::string& name, std::string 
         return {};
     }
     // The block the track information describes.
-    MidiDrumContainer* block = newGrooveBlock(*groove, safe, StringList(pathParts));
+    DrumBlockPtr block(newGrooveBlock(*groove, safe, StringList(pathParts)));
     if (songwrightHolder.songwrightTrack) {
         songwrightHolder.songwrightTrack->clearAll();
-        songwrightHolder.songwrightTrack->insertBlock(block, 0);
+        songwrightHolder.songwrightTrack->insertBlock(block.release(), 0);
         transfer.transferTrackChanged = false;
         std::string text;
         {
@@ -185,8 +187,6 @@ std::string UserMidiPanel::writeLoopAsMidi(const std::string& name, std::string 
         }
         if (!replaceFile(path + kTrackInfoSuffix, text))
             logError("User MIDI: no track information for %s\n", path.c_str());
-    } else {
-        delete block;
     }
 
     if (!writeLoopAsMidiFile(*groove, browserPath, grooveTempo, path)) {
@@ -208,14 +208,7 @@ std::string UserMidiPanel::writeSelectionAsMidi(const std::string& folder)
     if (!track)
         return {};
     std::string name = kSelectionName;
-    const MidiContainer* only = nullptr;
-    int selected = 0;
-    for (int i = 0; i < track->containerCount(); ++i)
-        if (const MidiContainer* block = track->containerAt(i); block && block->isSelected()) {
-            only = block;
-            ++selected;
-        }
-    if (selected == 1 && only)
+    if (const LoopContainer* only = track->onlySelectedBlock())
         name = makeSafeFileName(only->Name);
     const std::string path = uniqueMidiPath(folder, name);
     if (path.empty())
@@ -266,7 +259,9 @@ void UserMidiPanel::addToUserMidi(MidiDrumContainer& block, const std::string& b
     if (view && severalBlocks)
         view->setSelectionExport(true);
     const float songTempo = song ? float(song->playbackTempo()) : 120.f;
-    addGrooveToUserMidi(block.Name, block.browserPathParts.items(), browserPath, block.getPlayingLoop(), songTempo);
+    const DrumBlockQuery& read = queryOf(block);
+    addGrooveToUserMidi(read.placement().Name, read.placement().browserPathParts.items(), browserPath,
+                        read.getPlayingLoop(), songTempo);
     if (view)
         view->setSelectionExport(exporting);
 }
@@ -306,9 +301,7 @@ bool UserMidiPanel::readTrackInfo(const std::string& midiPath)
     songwrightHolder.songwrightTrack->shiftBlocksToStart();
     const std::string portable = nativePath(paths ? paths->toPortablePath(midiPath) : midiPath);
     const StringList parts(portable, '/');
-    for (int i = 0; i < songwrightHolder.songwrightTrack->containerCount(); ++i)
-        if (MidiContainer* block = songwrightHolder.songwrightTrack->containerAt(i))
-            block->setBrowserPathParts(parts);
+    songwrightHolder.songwrightTrack->setBrowserPathPartsOfBlocks(parts);
     transfer.transferTrackChanged = false;
     return true;
 }

@@ -9,7 +9,7 @@
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/COnOffButton.h"
-#include "midi/MidiDrumContainer.h"
+#include "midi/DrumBlockAmounts.h"
 #include "gui/widgets/MultiStateButtons.h"
 #include "midi/SongTrack.h"
 
@@ -381,14 +381,11 @@ void MidiEditPopUp::setTarget(int32_t index)
     MidiDrumContainer* block = host ? host->currentBlock() : nullptr;
     if (!block)
         return;
-    if (block->amountOffsetInstrument != index && block->amountOffset != 0.0) {
-        const int32_t other = block->amountOffsetInstrument;
-        block->setIntensity(block->getIntensity(other) - block->amountOffset, other);
-        block->setIntensityTarget(0.0, index);
-    }
+    DrumBlockAmounts& amounts = amountsOf(*block);
+    amounts.moveAmountTarget(index);
     host->loadKnockseekWeightsFor(*block);
-    velocityKnob->setValue(float(block->getInstrumentVelocity(index) / 2.0));
-    const double t = std::fabs(block->getIntensity(index));
+    velocityKnob->setValue(float(amounts.getInstrumentVelocity(index) / 2.0));
+    const double t = std::fabs(amounts.getIntensity(index));
     referenceAmount = snap(t);
     host->captureDragAmounts();
     showKnobAmount(t);

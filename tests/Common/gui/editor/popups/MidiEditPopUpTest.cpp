@@ -173,6 +173,22 @@ TEST_F(MidiEditPopUpTest, ANewTargetOpensANewUndoEntry)
     EXPECT_EQ(track.undoHistory().lastEntryName(), "Amount");
 }
 
+// An amount change still pending on the instrument the panel leaves is made
+// on that instrument; the new one starts with none pending. The same target
+// keeps its pending change.
+TEST_F(MidiEditPopUpTest, ANewTargetMakesTheOldTargetsPendingChange)
+{
+    groove->setIntensity(0.6, Kit::kKick);
+    groove->setIntensityTarget(0.1, Kit::kKick);
+    popup->setTarget(Kit::kKick);
+    EXPECT_DOUBLE_EQ(groove->getIntensity(Kit::kKick), 0.6);
+    EXPECT_DOUBLE_EQ(groove->amountOffset, 0.1);
+    popup->setTarget(Kit::kSnare);
+    EXPECT_DOUBLE_EQ(groove->getIntensity(Kit::kKick), 0.5);
+    EXPECT_EQ(groove->amountOffsetInstrument, Kit::kSnare);
+    EXPECT_DOUBLE_EQ(groove->amountOffset, 0.0);
+}
+
 // Each new target has the editor read the More/Less network for the block's
 // groove, so that the first turn of the knob does not wait for it.
 TEST_F(MidiEditPopUpTest, ANewTargetReadsTheBlocksRhythmNetworkAhead)

@@ -1,0 +1,26 @@
+// The per-instrument amounts of a groove block as the play-style panel edits
+// them: how much of an instrument the block plays, its velocity factor, and
+// the amount change under way. MidiDrumContainer implements it; code that
+// holds a block without its header reaches it through amountsOf.
+//
+// Instrument -1 is the whole block. Threads: GUI thread.
+#pragma once
+
+class MidiDrumContainer;
+
+class DrumBlockAmounts
+{
+public:
+    virtual ~DrumBlockAmounts() = default;
+
+    // 0.5 plays the groove's own hits of the instrument.
+    virtual double getIntensity(int index) const = 0;
+    virtual double getInstrumentVelocity(int index) const = 0;
+    // The amount edits move to the instrument: a change still pending on
+    // another instrument is made on that one, and the instrument starts with
+    // none pending.
+    virtual void moveAmountTarget(int index) = 0;
+};
+
+// The block's amounts; defined with the block.
+DrumBlockAmounts& amountsOf(MidiDrumContainer& block);
