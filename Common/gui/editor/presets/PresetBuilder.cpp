@@ -1192,11 +1192,3 @@ void CPresetBuilder::groupRangeEdited(CControl* control, bool first)
     }
     edit->invalid();
 }
-
-int32_t builderChannelMenuPosition(const CIdMenu& menu, int32_t channel)
-{
-    for (int32_t index = 0; index < menu.getNbEntries(); ++index)
-        if (menu.getId(index) == channel)
-            return index <= 1 ? 0 : index - 1;
-    return 0;
-}
