@@ -7,6 +7,7 @@
 #include "platform/vstgui/view/CFrame.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "gui/browser/TagEditContainer.h"
+#include "gui/widgets/MenuChoice.h"
 
 using namespace VSTGUI;
 
@@ -87,7 +88,7 @@ void SQLEditLabel::valueChanged(CControl* control)
         break;
     }
     case kGroupMenuTag: {
-        const int32_t entry = groupMenuEntry();
+        const int32_t entry = chosenMenuId(control).value_or(kNoMenuId);
         if (entry == kRenameEntry)
         {
             renameTarget = RenameTarget::group;
@@ -102,7 +103,7 @@ void SQLEditLabel::valueChanged(CControl* control)
         break;
     }
     case kTagMenuTag: {
-        const int32_t entry = tagMenuEntry();
+        const int32_t entry = chosenMenuId(control).value_or(kNoMenuId);
         if (entry == kRenameEntry)
         {
             renameTarget = RenameTarget::tag;

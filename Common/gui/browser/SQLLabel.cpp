@@ -244,16 +244,6 @@ void SQLLabel::valueChanged(CControl* control)
     }
 }
 
-int32_t SQLLabel::groupMenuEntry() const
-{
-    return groupMenu->getCurrentId();
-}
-
-int32_t SQLLabel::tagMenuEntry() const
-{
-    return tagMenu->getCurrentId();
-}
-
 void SQLLabel::openGroupMenu(const CPoint& inFrame)
 {
     popupMenuAt(groupMenu, inFrame);

@@ -66,10 +66,7 @@ public:
 protected:
     SQLTagButton* findButton(const std::string& tagId) const;
     void placeButton(SQLTagButton* button);
-    // The group and tag menus' current entries, and the menus opened at a
-    // point of the frame.
-    int32_t groupMenuEntry() const;
-    int32_t tagMenuEntry() const;
+    // The group and tag menus opened at a point of the frame.
     void openGroupMenu(const VSTGUI::CPoint& inFrame);
     void openTagMenu(const VSTGUI::CPoint& inFrame);
 

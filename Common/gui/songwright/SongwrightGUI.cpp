@@ -10,6 +10,7 @@
 #include "gui/widgets/CDialog.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/MenuChoice.h"
 #include "platform/vstgui/draw/CNinePartTiledBitmap.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "gui/widgets/CPosView.h"
@@ -820,8 +821,7 @@ void SongwrightGUI::valueChanged(CControl* control)
         }
         break;
     case kTagStructuresMenu: {
-        auto* menu = dynamic_cast<CIdMenu*>(control);
-        const int32_t id = menu ? menu->getCurrentId() : CIdMenu::kNoId;
+        const int32_t id = chosenMenuId(control).value_or(kNoMenuId);
         int group = kNoStructureGroup;
         int index = -1;
         selectedStructureOf(group, index);

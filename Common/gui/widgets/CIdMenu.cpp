@@ -479,8 +479,8 @@ std::optional<int32_t> chosenMenuId(const CControl* control)
     return std::nullopt;
 }
 
-bool checkMenuEntryById(CControl* control, int32_t id, bool on)
+void checkMenuEntryById(CControl* control, int32_t id, bool on)
 {
-    auto* menu = dynamic_cast<CIdMenu*>(control);
-    return menu && menu->checkEntryById(id, on);
+    if (auto* menu = dynamic_cast<CIdMenu*>(control))
+        menu->checkEntryById(id, on);
 }

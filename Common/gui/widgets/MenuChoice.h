@@ -17,6 +17,6 @@ inline constexpr int32_t kNoMenuId = -99999;
 // The current entry's id (kNoMenuId when that is a separator or a header);
 // none when the control is null or no such menu.
 std::optional<int32_t> chosenMenuId(const VSTGUI::CControl* control);
-// Sets the check mark of the entry with the id; false when the control is no
-// such menu or no entry has the id.
-bool checkMenuEntryById(VSTGUI::CControl* control, int32_t id, bool on);
+// Sets the check mark of the entry with the id, when the control is such a
+// menu and an entry has the id.
+void checkMenuEntryById(VSTGUI::CControl* control, int32_t id, bool on);

@@ -49,11 +49,6 @@ namespace {
 
 constexpr uint32_t kWholeTrack = 0;
 
-int32_t currentIdOf(CControl* control)
-{
-    return chosenMenuId(control).value_or(CIdMenu::kNoId);
-}
-
 // The piece's articulation d as the kit plays it: the notes of its chain of
 // layers (the pad, the pad it stands for, its sound source) and the note of
 // the kit position it belongs to.
@@ -777,7 +772,7 @@ void BlockEditing::stopAndWaitForChangers()
 void BlockEditing::command(CControl* control, int32_t commandTag)
 {
     MRV2SongMidiTrackView* view = trackView();
-    const int32_t id = currentIdOf(control);
+    const int32_t id = chosenMenuId(control).value_or(kNoMenuId);
     auto* track = view ? dynamic_cast<MRV2SongMidiTrack*>(view->drumTrack()) : nullptr;
     switch (commandTag) {
     case SongArea::kTagTrackMenuButton:

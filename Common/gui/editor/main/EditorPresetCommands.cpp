@@ -171,6 +171,8 @@ void EditorPresetCommands::userPresetListChanged()
 
 void EditorPresetCommands::showUserPresetInMenu()
 {
+    if (!window.instrument)
+        return;
     CIdMenu* menu = window.topBar.libraryPresetMenu;
     if (!menu)
         return;
@@ -185,6 +187,8 @@ void EditorPresetCommands::showUserPresetInMenu()
 
 void EditorPresetCommands::showLibraryPresetInMenu()
 {
+    if (!window.instrument)
+        return;
     CIdMenu* menu = window.topBar.libraryPresetMenu;
     if (!menu)
         return;

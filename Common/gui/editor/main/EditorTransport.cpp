@@ -607,10 +607,9 @@ void EditorTransport::transportCommand(CControl* control, int32_t command, float
             changeTimeSignature(*id);
         break;
     case SongArea::kTagTrackSubmenu:
-        if (const std::optional<int32_t> id = chosenMenuId(control)) {
-            const auto* menu = static_cast<const COptionMenu*>(control);
-            trackMenuCommand(control, *id, menu->isCheckEntry(menu->getCurrentIndex()));
-        }
+        if (const auto* menu = dynamic_cast<const COptionMenu*>(control))
+            if (const std::optional<int32_t> id = chosenMenuId(control))
+                trackMenuCommand(control, *id, menu->isCheckEntry(menu->getCurrentIndex()));
         break;
     case SongArea::kTagSplitTool:
         setEditTool(1);
@@ -649,7 +648,7 @@ void EditorTransport::trackMenuCommand(CControl* control, int32_t id, bool check
 {
     Zod2Idiz* instrument = host->instrument();
     SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
-    auto* menu = chosenMenuId(control) ? static_cast<COptionMenu*>(control) : nullptr;
+    auto* menu = dynamic_cast<COptionMenu*>(control);
     auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView);
     if (!song)
         return;

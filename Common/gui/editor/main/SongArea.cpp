@@ -327,5 +327,5 @@ void SongArea::forget()
 
 CPoint SongArea::blockMenuCorner() const
 {
-    return blockMenu ? blockMenu->getViewSize().getTopLeft() : CPoint();
+    return blockMenu->getViewSize().getTopLeft();
 }

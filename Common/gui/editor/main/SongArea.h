@@ -98,7 +98,7 @@ public:
     void buildSongwrightPanel(const Context& context);
     void build(const Context& context);
     // The block menu's top left corner, where the "Track options" button
-    // pops it up (the origin before it is built).
+    // pops it up; the block menu must be built.
     VSTGUI::CPoint blockMenuCorner() const;
     // Appends "Articulation" to the MIDI edit menu once the articulation menu exists.
     void appendArticulationMenu(CIdMenu* articulationMenu);

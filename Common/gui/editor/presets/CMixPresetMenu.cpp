@@ -10,6 +10,7 @@
 #include "foundation/Log.h"
 #include "mixer/MixPresetUser.h"
 #include "gui/editor/presets/PresetPages.h"
+#include "gui/widgets/MenuChoice.h"
 
 using namespace VSTGUI;
 
@@ -28,13 +29,6 @@ int32_t menuStyle(int32_t flags)
     if (!(flags & CMixPresetMenuBase::kShowsText))
         style |= kNoTextStyle;
     return style;
-}
-
-// The id of the chosen entry of the menu (or sub-menu) that reported.
-int32_t chosenId(CControl* control)
-{
-    auto* menu = dynamic_cast<CIdMenu*>(control);
-    return menu ? menu->getCurrentId() : CIdMenu::kNoId;
 }
 
 // A title in the menu or in its sub-menus.
@@ -481,7 +475,7 @@ int32_t CMixPresetMenuBase::onMenuChoice(CControl* control)
     const int32_t kind = tag & 0x7ff;
     if (!control || kind > kKindNone)
         return 0;
-    int32_t id = chosenId(control);
+    int32_t id = chosenMenuId(control).value_or(kNoMenuId);
     switch (kind) {
     case kKindMenu:
         if (id == kNextLoadSelectedOnly) {
@@ -733,7 +727,7 @@ void CMixPresetMenuJustCallback::presetSaved()
 int32_t CMixPresetMenuJustCallback::onMenuChoice(CControl* control)
 {
     if (control && (control->getTag() & 0x7ff) == kKindMenu) {
-        switch (chosenId(control)) {
+        switch (chosenMenuId(control).value_or(kNoMenuId)) {
         case kExportToG2:
             signalListener(tagOrOwn(tags.exported));
             return 0;

@@ -19,6 +19,7 @@
 #include "plugin/PresetParamUser.h"
 #include "gui/editor/params/RightClickControls.h"
 #include "gui/widgets/SelectionButtons.h"
+#include "gui/widgets/MenuChoice.h"
 
 using namespace VSTGUI;
 
@@ -872,10 +873,6 @@ void CPresetBuilder::valueChanged(CControl* control)
     if (command < kFirstParameter || command > kGroupLast)
         return;
     const float value = control->getValue();
-    auto chosenId = [control]() {
-        auto* menu = dynamic_cast<CIdMenu*>(control);
-        return menu ? menu->getCurrentId() : CIdMenu::kNoId;
-    };
     auto text = [control]() -> std::string {
         auto* edit = dynamic_cast<CTextEdit*>(control);
         return edit ? edit->getText() : "";
@@ -889,7 +886,7 @@ void CPresetBuilder::valueChanged(CControl* control)
         channelButtonChanged(row);
         return;
     case kInstrumentMenu: {
-        const int32_t id = chosenId();
+        const int32_t id = chosenMenuId(control).value_or(kNoMenuId);
         if (id == kNoneId) {
             instrumentGroup->setAll(0.0f);
             selectInstrument(-1);
@@ -900,13 +897,13 @@ void CPresetBuilder::valueChanged(CControl* control)
         return;
     }
     case kArticulationMenu:
-        articulation = std::max<int32_t>(0, chosenId());
+        articulation = std::max<int32_t>(0, chosenMenuId(control).value_or(kNoMenuId));
         selectInstrument(instrument);
         return;
     case kArticulationOnly:
         return;
     case kChannelMenu: {
-        const int32_t id = chosenId();
+        const int32_t id = chosenMenuId(control).value_or(kNoMenuId);
         if (id == kNoneId) {
             channelGroup->setAll(0.0f);
             selectChannel(-1);
@@ -925,7 +922,7 @@ void CPresetBuilder::valueChanged(CControl* control)
         showSendTarget();
         return;
     case kKnobMenu: {
-        const int32_t id = chosenId();
+        const int32_t id = chosenMenuId(control).value_or(kNoMenuId);
         if (id < 0 || id >= PresetParamUser::kKnobCount)
             return;
         knob = id;
@@ -942,7 +939,7 @@ void CPresetBuilder::valueChanged(CControl* control)
         return;
     case kTargetMenu:
         if (row < kTargetRows)
-            targetChosen(row, chosenId());
+            targetChosen(row, chosenMenuId(control).value_or(kNoMenuId));
         return;
     case kTargetFrom:
     case kTargetTo:
@@ -972,7 +969,7 @@ void CPresetBuilder::valueChanged(CControl* control)
             showSelection(row);
         return;
     case kGroupMenu: {
-        const int32_t id = chosenId();
+        const int32_t id = chosenMenuId(control).value_or(kNoMenuId);
         if (id < 0 || id >= PresetParamUser::kGroupCount)
             return;
         group = id;
@@ -984,7 +981,7 @@ void CPresetBuilder::valueChanged(CControl* control)
         model.group(group).name = text();
         return;
     case kGroupLook: {
-        const int32_t id = chosenId();
+        const int32_t id = chosenMenuId(control).value_or(kNoMenuId);
         if (id >= 0 && id < 12)
             model.group(group).kind = uint8_t(id);
         return;
@@ -1191,12 +1188,4 @@ void CPresetBuilder::groupRangeEdited(CControl* control, bool first)
         edit->setExternalValue(float(old + 1));
     }
     edit->invalid();
-}
-
-int32_t builderChannelMenuPosition(const CIdMenu& menu, int32_t channel)
-{
-    for (int32_t index = 0; index < menu.getNbEntries(); ++index)
-        if (menu.getId(index) == channel)
-            return index <= 1 ? 0 : index - 1;
-    return 0;
 }

@@ -229,9 +229,3 @@ private:
     CIntegerEdit* groupLast = nullptr;
     VSTGUI::CTextEdit* groupName = nullptr;
 };
-
-// Where a channel stands in the builder's channel menu. The menu's first entry
-// is "None"; the others carry channel numbers as ids. The position is the index
-// of the first entry with the channel's id minus 1, or 0 when that index is 0
-// or 1 or no entry has it.
-int32_t builderChannelMenuPosition(const CIdMenu& menu, int32_t channel);

@@ -607,17 +607,3 @@ TEST_F(BuilderFieldsFollow, AChangeForAnEmptyInsertSlotLeavesTheIdleNothingToSho
     automation.join();
     EXPECT_FALSE(effect->isDirty());
 }
-
-TEST(PresetBuilderChannelMenu, AChannelStandsOneBeforeItsEntryAfterNone)
-{
-    CIdMenu menu(VSTGUI::CRect(0, 0, 80, 20), nullptr, 0);
-    menu.addEntry(-1, "None");
-    for (int32_t channel : {0, 1, 2})
-        menu.addEntry(channel, ("Channel " + std::to_string(channel)).c_str());
-    struct Case
-    {
-        int32_t channel, position;
-    };
-    for (const Case& c : {Case {1, 1}, Case {2, 2}, Case {0, 0}, Case {7, 0}, Case {-1, 0}})
-        EXPECT_EQ(builderChannelMenuPosition(menu, c.channel), c.position) << c.channel;
-}
