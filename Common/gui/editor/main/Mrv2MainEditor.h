@@ -1005,9 +1005,6 @@ public:
     PortablePathConverter* getPortablePaths() const { return portablePaths; }
     // The instrument's song sequencer and standalone link, none after the shutdown.
     InstrumentSongLink* getSongLink() const { return songLink; }
-    // The instrument's song-track layers (its settings, pads and MIDI
-    // output), none after the shutdown.
-    MVSongTrackPlug* getSongLayer() const { return songLayer; }
     // The instrument's kit queries, none after the shutdown.
     KitPositionQueries* getKitPositions() const { return kitPositions; }
     // The images kept across openings.
