@@ -395,7 +395,6 @@ public:
     const std::string& getUserMidiPath() { return midiPaths->getUserMidiPath(); }
     std::string copyMidiFolder() { return midiPaths->copyMidiFolder(); }
     void clearMidiPathCaches() { midiPaths->clearMidiPathCaches(); }
-    std::string toPortablePath(std::string path) { return midiPaths->toPortablePath(std::move(path)); }
 
     // --- settings --------------------------------------------------------------------
     // The settings window's switches (SettingSwitches.h).
