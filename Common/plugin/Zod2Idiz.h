@@ -392,13 +392,9 @@ public:
     // (MidiFolderPaths.h).
     MidiFolderPaths& midiFolderPaths() { return *midiPaths; }
     const std::string& getMidiLibraryPath() { return midiPaths->getMidiLibraryPath(); }
-    const std::string& getMyMidiFilesPath() { return midiPaths->getMyMidiFilesPath(); }
     const std::string& getUserMidiPath() { return midiPaths->getUserMidiPath(); }
     std::string copyMidiFolder() { return midiPaths->copyMidiFolder(); }
     void clearMidiPathCaches() { midiPaths->clearMidiPathCaches(); }
-    std::string toPortablePath(std::string path) { return midiPaths->toPortablePath(std::move(path)); }
-    // Empty when the stored path is refused (it would leave its folder).
-    std::string fromPortablePath(std::string path) { return midiPaths->fromPortablePath(std::move(path)); }
 
     // --- settings --------------------------------------------------------------------
     // The settings window's switches (SettingSwitches.h).

@@ -30,3 +30,9 @@ public:
     // The ratio its samples play at (1 with pitch off).
     virtual float playbackPitchRatio() const = 0;
 };
+
+// Whether there is a pad and it has sample layers.
+inline bool padHasSampleLayers(const PadView* pad)
+{
+    return pad && pad->sampleLayerCount() > 0;
+}

@@ -258,7 +258,7 @@ void BrowserSettingsView::rebuild()
     userMidiRow = myMidiFilesRow = nullptr;
     coverErrorShown = false;
 
-    MidiFolderPaths& paths = editor->midiFolders();
+    MidiFolderPaths& paths = editor->midiFolderPaths();
     const std::string userMidi = paths.getUserMidiPath();
     const std::string myMidiFiles = paths.getMyMidiFilesPath();
     const std::string library = paths.getMidiLibraryPath();
@@ -441,7 +441,7 @@ std::string BrowserSettingsView::checkNewFolder(const std::string& chosen) const
         trimmed.pop_back();
     if (trimmed.empty() || pathLastComponent(trimmed).empty())
         return kRootRefusal;
-    MidiFolderPaths& paths = editor->midiFolders();
+    MidiFolderPaths& paths = editor->midiFolderPaths();
     const std::string library = paths.getMidiLibraryPath();
     if (pathStartsWith(library, folder) || pathStartsWith(folder, library))
         return kPacksRefusal;

@@ -52,7 +52,7 @@ public:
     virtual const MountInfoList& getUserLibraries() = 0;
     // The instrument's MIDI folders; asked only while the editor has its
     // instrument (the settings window opens and lives only then).
-    virtual MidiFolderPaths& midiFolders() = 0;
+    virtual MidiFolderPaths& midiFolderPaths() = 0;
     // The groove database provider's job state and its user MIDI files'
     // edits; none before the editor has a provider.
     virtual GrooveDatabaseProgress* getDatabaseProgress() = 0;

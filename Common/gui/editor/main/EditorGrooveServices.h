@@ -180,7 +180,7 @@ public:
     void showAlert(const std::string& text) override;
     std::vector<std::string> chooseFolders(const std::string& title) override;
     const MountInfoList& getUserLibraries() override;
-    MidiFolderPaths& midiFolders() override { return *window.midiPaths; }
+    MidiFolderPaths& midiFolderPaths() override { return *window.midiPaths; }
     GrooveDatabaseProgress* getDatabaseProgress() override;
     UserMidiLibrary* getUserMidiLibrary() override;
     // The previewed groove's own tempo with the original-tempo preview (search

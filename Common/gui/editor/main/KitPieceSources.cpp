@@ -24,11 +24,6 @@
 
 namespace {
 
-bool padHasSampleLayers(const PadView* pad)
-{
-    return pad && pad->sampleLayerCount() > 0;
-}
-
 PiecePropertyHost::SlotChoice choiceOf(const XPad* slot)
 {
     PiecePropertyHost::SlotChoice choice;

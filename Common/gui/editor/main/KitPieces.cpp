@@ -51,11 +51,6 @@ using namespace VSTGUI;
 
 namespace {
 
-bool padHasLayers(const PadView* pad)
-{
-    return pad && pad->sampleLayerCount() > 0;
-}
-
 // Texts the articulation menu never offers: sequence and trigger helpers.
 bool isHiddenArticulation(const std::string& text)
 {
@@ -642,11 +637,11 @@ void KitPieces::onKitPieceClicked(int32_t piece, int32_t articulation, int32_t b
         if (index < record.articulations.size())
             entry = record.articulations[index];
         // An add-on library plays its first loaded articulation for one whose samples are missing.
-        if (entry && piece < positionCount() && !padHasLayers(entry->view) && instrument->currentLibrary >= 0 &&
+        if (entry && piece < positionCount() && !padHasSampleLayers(entry->view) && instrument->currentLibrary >= 0 &&
             instrument->libraryPackKey(instrument->currentLibrary) == "MVX_gorvik") {
             for (const PadEntry* other : record.articulations) {
                 entry = other;
-                if (padHasLayers(other->view))
+                if (padHasSampleLayers(other->view))
                     break;
             }
         }
@@ -1162,7 +1157,7 @@ void KitPieces::buildArticulationMenu(int32_t piece, int32_t id, CIdMenu* menu)
                 if (!pad || pad->key() == 0)
                     continue;
                 const PadView* resolved = pad->soundSourceView();
-                if (!padHasLayers(resolved))
+                if (!padHasSampleLayers(resolved))
                     continue;
                 const std::string text = textOf(resolved);
                 if (!text.empty())
@@ -1239,7 +1234,7 @@ void KitPieces::refreshPadImages(int32_t piece)
     const Record record = currentRecord(piece);
     bool loaded = !record.exists;
     for (const PadEntry* entry : record.articulations)
-        loaded = loaded || (entry && padHasLayers(entry->view));
+        loaded = loaded || (entry && padHasSampleLayers(entry->view));
     view->setUnloaded(!loaded);
     CBitmap* icon = loaded ? window.images.drumOptionImage : window.images.drumOptionUnloadedImage;
     if (icon && view->propertiesButton() && view->propertiesButton()->getBackground() != icon) {

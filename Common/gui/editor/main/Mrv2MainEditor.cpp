@@ -38,6 +38,7 @@
 #include "midi/MidiProvider.h"
 #include "gui/song/SongViewContainer.h"
 #include "plugin/MidiFolderPaths.h"
+#include "plugin/PortablePathConverter.h"
 #include "plugin/Zod2Idiz.h"
 #include "gui/editor/main/EditorDatabase.h"
 #include "gui/editor/main/EditorProviderBridge.h"
@@ -1162,7 +1163,7 @@ bool Mrv2MainEditor::hostIsSonar() const
 std::string Mrv2MainEditor::browserPath(const std::string& grooveParts)
 {
     // Blocks keep the portable form, so a song opens on another machine.
-    return instrument ? instrument->toPortablePath(grooveParts) : grooveParts;
+    return portablePaths ? portablePaths->toPortablePath(grooveParts) : grooveParts;
 }
 
 bool Mrv2MainEditor::hasBrowserPath(const LoopContainer& block)

@@ -1005,9 +1005,6 @@ public:
     PortablePathConverter* getPortablePaths() const { return portablePaths; }
     // The instrument's song sequencer and standalone link, none after the shutdown.
     InstrumentSongLink* getSongLink() const { return songLink; }
-    // The instrument's song-track layers (its settings, pads and MIDI
-    // output), none after the shutdown.
-    MVSongTrackPlug* getSongLayer() const { return songLayer; }
     // The instrument's kit queries, none after the shutdown.
     KitPositionQueries* getKitPositions() const { return kitPositions; }
     // The images kept across openings.
@@ -1298,10 +1295,10 @@ private:
         *this, plug, portablePaths, songLink, session->lists(), session->pageState(), *pageViews, *services, *songArea,
         *hostDrag, *groovePaths, savedState, transfer, userMidi, tapPart, grooveDrop});
     // A groove of the editor's own panels dropped inside the window.
-    std::unique_ptr<GrooveDrop> grooveDrop = std::make_unique<GrooveDrop>(
-        GrooveDrop::Window{*this, portablePaths, songLink, *session, *pageViews, *services, *songArea, previewTempoFactor,
-                           *hostDrag, *fileDrops, [this]() -> KitNoteListener& { return songBlockListener(); },
-                           savedState, transfer, userMidi, tapPart, blockEdits, mainPages});
+    std::unique_ptr<GrooveDrop> grooveDrop = std::make_unique<GrooveDrop>(GrooveDrop::Window{
+        *this, portablePaths, songLink, *session, *pageViews, *services, *songArea, previewTempoFactor, *hostDrag,
+        *fileDrops, [this]() -> KitNoteListener& { return songBlockListener(); }, savedState, transfer, userMidi,
+        tapPart, blockEdits, mainPages});
     friend class BrowserCommands;
     // The commands of the browser's menus, dialogs and covers.
     std::unique_ptr<BrowserCommands> browserCommands =

@@ -270,10 +270,11 @@ std::unique_ptr<EditorGrooveViews> makeEditorGrooveViews(Mrv2MainEditor& editor)
             Mrv2MainEditor& e = editor;
             return std::make_unique<EditorGrooveServices>(
                 EditorGrooveServices::Window{e, e.songLayer, e.songLink, e.midiPaths, e.portablePaths, *e.session,
-                                             *e.pageViews, *e.services, *e.updateState, *e.savedState, *e.transfer, e.songAreaViews(), e.previewTempoFactor,
-                                             *e.grooveViews, *e.groovePaths, *e.grooveActions, *e.transportPart,
-                                             *e.grooveDrop, *e.hostDrag, *e.userMidi, *e.searchEntry,
-                                             *e.databaseStatus, *e.viewBuilder, Mrv2MainEditor::kTagRemoveConfirmed,
+                                             *e.pageViews, *e.services, *e.updateState, *e.savedState, *e.transfer,
+                                             e.songAreaViews(), e.previewTempoFactor, *e.grooveViews, *e.groovePaths,
+                                             *e.grooveActions, *e.transportPart, *e.grooveDrop, *e.hostDrag,
+                                             *e.userMidi, *e.searchEntry, *e.databaseStatus, *e.viewBuilder,
+                                             Mrv2MainEditor::kTagRemoveConfirmed,
                                              Mrv2MainEditor::kTagRemoveCancelled,
                                              [&e](const char* text) { e.showAlert(text); },
                                              [&e] { e.editTagsOfSelection(false); }},

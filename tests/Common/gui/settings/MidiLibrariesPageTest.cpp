@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "gui/settings/BrowserSettingsView.h"
+#include "plugin/MidiFolderPaths.h"
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "platform/vstgui/view/FileManagerName.h"
@@ -162,7 +163,7 @@ TEST_F(MidiLibrariesPageTest, TheListsScrollBarShowsOnlyWithRowsOutOfSight)
 
 TEST_F(MidiLibrariesPageTest, MyMidiFilesIsListedWhenItHoldsSomethingOrIsIncluded)
 {
-    const std::string myMidi = instrument->getMyMidiFilesPath();
+    const std::string myMidi = instrument->midiFolderPaths().getMyMidiFilesPath();
     std::filesystem::create_directories(myMidi);
     testsupport::writeFile(myMidi + "/.keep", "");
     open();

@@ -164,7 +164,7 @@ public:
         return chosen;
     }
     const MountInfoList& getUserLibraries() override { return userLibraries; }
-    MidiFolderPaths& midiFolders() override { return *folders; }
+    MidiFolderPaths& midiFolderPaths() override { return *folders; }
     GrooveDatabaseProgress* getDatabaseProgress() override { return provider; }
     UserMidiLibrary* getUserMidiLibrary() override { return provider; }
     void reloadDatabases() override { ++restarts; }

@@ -77,8 +77,8 @@ protected:
     // The provider the cover reads (and the groove panel the window makes with it).
     void giveProvider()
     {
-        bridge = std::make_unique<EditorProviderBridge>(editortest::bridgePartsOf(instrument()), "MaroviaDatabaseProgressTest",
-                                                        false);
+        bridge = std::make_unique<EditorProviderBridge>(editortest::bridgePartsOf(instrument()),
+                                                        "MaroviaDatabaseProgressTest", false);
         provider = std::make_unique<editortest::ReadyProvider>(bridge.get());
         database()->grooveProvider = provider.get();
         idle();

@@ -43,6 +43,7 @@
 #include "tools/testhost/TestHost.h"
 #include "tests/support/TestSupport.h"
 #include "platform/vst2/VstOpcodes.h"
+#include "plugin/MidiFolderPaths.h"
 #include "plugin/Zod2Idiz.h"
 
 void useStateDatabase();
@@ -376,7 +377,7 @@ TEST_F(DefaultGrooveLibrary, TheSongwrightListsTheFactorySongStructuresAndOneFil
         EXPECT_NE(path.find(std::string("Rock/Soft Rock/")), std::string::npos) << path;
         EXPECT_NE(path.find(std::string("@") + parts[size_t(i)] + "/"), std::string::npos) << path;
         MidiFile file;
-        ASSERT_EQ(file.Read(instrument()->fromPortablePath(path).c_str()), 1) << path;
+        ASSERT_EQ(file.Read(instrument()->midiFolderPaths().fromPortablePath(path).c_str()), 1) << path;
         const std::unique_ptr<MidiLoop> groove = file.toMidiLoop(false);
         ASSERT_NE(groove, nullptr);
         ASSERT_NE(block->getPlayingLoop(), nullptr);

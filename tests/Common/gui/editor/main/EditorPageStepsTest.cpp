@@ -271,8 +271,8 @@ protected:
     void openWithProvider(bool conveniences)
     {
         open(conveniences);
-        bridge = std::make_unique<EditorProviderBridge>(editortest::bridgePartsOf(instrument()), "MaroviaEditorPageStepsTest",
-                                                        false);
+        bridge = std::make_unique<EditorProviderBridge>(editortest::bridgePartsOf(instrument()),
+                                                        "MaroviaEditorPageStepsTest", false);
         provider = std::make_unique<editortest::ReadyProvider>(bridge.get());
         stateDatabaseOf(editor())->grooveProvider = provider.get();
         stateDatabaseOf(editor())->bridge = bridge.get();

@@ -73,8 +73,8 @@ protected:
         ASSERT_TRUE(host.loadEntry(&editortest::instrumentEntryWith<&createMrv2Editor>)) << host.error();
         host.dispatch(effOpen);
         ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
-        bridge = std::make_unique<EditorProviderBridge>(editortest::bridgePartsOf(instrument()), "MaroviaGrooveServicesTest",
-                                                        false);
+        bridge = std::make_unique<EditorProviderBridge>(editortest::bridgePartsOf(instrument()),
+                                                        "MaroviaGrooveServicesTest", false);
         provider = std::make_unique<ResultProvider>(bridge.get());
         stateDatabaseOf(editor())->grooveProvider = provider.get();
         stateDatabaseOf(editor())->bridge = bridge.get();

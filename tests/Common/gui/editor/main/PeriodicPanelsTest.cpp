@@ -73,8 +73,8 @@ protected:
     // The groove panel of the search page over a provider with a result row.
     void giveProvider()
     {
-        bridge = std::make_unique<EditorProviderBridge>(editortest::bridgePartsOf(instrument()), "MaroviaPeriodicPanelsTest",
-                                                        false);
+        bridge = std::make_unique<EditorProviderBridge>(editortest::bridgePartsOf(instrument()),
+                                                        "MaroviaPeriodicPanelsTest", false);
         provider = std::make_unique<editortest::ReadyProvider>(bridge.get());
         stateDatabaseOf(editor())->grooveProvider = provider.get();
         idle();

@@ -82,8 +82,8 @@ protected:
         ASSERT_TRUE(host.loadEntry(&editortest::instrumentEntryWith<&createMrv2Editor>)) << host.error();
         host.dispatch(effOpen);
         editor()->setConveniences(true);
-        bridge = std::make_unique<EditorProviderBridge>(editortest::bridgePartsOf(instrument()), "MaroviaTagEditPageTest",
-                                                        true);
+        bridge = std::make_unique<EditorProviderBridge>(editortest::bridgePartsOf(instrument()),
+                                                        "MaroviaTagEditPageTest", true);
         provider = std::make_unique<editortest::ReadyProvider>(bridge.get());
         ASSERT_TRUE(provider->attachConnection(db));
         database()->grooveProvider = provider.get();

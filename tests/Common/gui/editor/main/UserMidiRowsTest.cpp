@@ -56,8 +56,8 @@ protected:
             "(502,'Gone',82,91,90),(503,'Deep',83,92,90),(504,'Calm',84,93,90);";
         ASSERT_EQ(editortest::sqliteAnswer(db, rows), "");
 
-        bridge = std::make_unique<EditorProviderBridge>(editortest::bridgePartsOf(instrument()), "MaroviaUserMidiRowsTest",
-                                                        false);
+        bridge = std::make_unique<EditorProviderBridge>(editortest::bridgePartsOf(instrument()),
+                                                        "MaroviaUserMidiRowsTest", false);
         editor()->kitPieces().loadKitPieceCatalogue();
         bridge->setKitPieceProvider(editor()->kitPieces().getCatalogue().getProvider());
         provider = std::make_unique<paneltest::PanelProvider>(bridge.get());
