@@ -21,11 +21,14 @@ public:
     virtual std::vector<IdNamePair> getResolutions() = 0;
     // (name, id) pairs: the one list with the name first.
     virtual std::vector<IdNamePair> getGenres() = 0;
-    // Every kit piece of the database (the library list is not read).
+    // The kit-piece cache: read from KITPIECES while it is empty; loading a
+    // mapping's kit pieces replaces it, in that mapping's order (the library
+    // list is not read).
     virtual std::vector<KitPieceInfo> getKitPieces(std::vector<MidiLibraryInfo> libraryList) = 0;
     virtual std::vector<KitPieceInfo> getUsedKitPieces() = 0;
     virtual std::vector<KitPieceInfo> getUsedPowerHands() = 0;
-    // The tags some groove carries, by group, ordered by name.
+    // The tags some groove carries, by group, ordered by name; stops a
+    // background run first.
     virtual std::vector<TagGroupInfo> getUsedTags() = 0;
     virtual ValueRanges getValueRanges() = 0;
 
