@@ -376,11 +376,6 @@ void MidiDrumContainer::setInstQuantizeType(int code, int index)
         instQuantizeType[static_cast<size_t>(index)] = code;
 }
 
-const Accent* MidiDrumContainer::accentAt(int index) const
-{
-    return index >= 0 && static_cast<size_t>(index) < accents.size() ? &accents[static_cast<size_t>(index)] : nullptr;
-}
-
 void MidiDrumContainer::enableAllInstruments()
 {
     enabledInstruments.assign(static_cast<size_t>(std::max(instrumentCount(), 0)), true);
