@@ -325,6 +325,9 @@ void MidiDrumContainer::moveAmountTarget(int index)
         return;
     const int other = amountOffsetInstrument;
     setIntensity(getIntensity(other) - amountOffset, other);
+    // Made now: the whole block (-1) takes no pending change of its own, so
+    // the offset is cleared here rather than by the new target.
+    amountOffset = 0.0;
     setIntensityTarget(0.0, index);
 }
 
