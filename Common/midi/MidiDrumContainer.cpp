@@ -325,6 +325,9 @@ void MidiDrumContainer::moveAmountTarget(int index)
         return;
     const int other = amountOffsetInstrument;
     setIntensity(getIntensity(other) - amountOffset, other);
+    // Made now: the whole block (-1) takes no pending change of its own, so
+    // the offset is cleared here rather than by the new target.
+    amountOffset = 0.0;
     setIntensityTarget(0.0, index);
 }
 
@@ -374,11 +377,6 @@ void MidiDrumContainer::setInstQuantizeType(int code, int index)
         std::fill(instQuantizeType.begin(), instQuantizeType.end(), static_cast<double>(code));
     else if (static_cast<size_t>(index) < instQuantizeType.size())
         instQuantizeType[static_cast<size_t>(index)] = code;
-}
-
-const Accent* MidiDrumContainer::accentAt(int index) const
-{
-    return index >= 0 && static_cast<size_t>(index) < accents.size() ? &accents[static_cast<size_t>(index)] : nullptr;
 }
 
 void MidiDrumContainer::enableAllInstruments()

@@ -102,7 +102,6 @@ public:
     double getInstQuantize(int index) const;
     int getInstQuantizeType(int index) const;
     void setInstQuantizeType(int code, int index);
-    const Accent* accentAt(int index) const;
     const MidiLoop* getMoreLessLoop() const final { return moreLessLoop.get(); }
     const std::vector<int>& getPercussionLoopNotes() const final { return percussionLoopNotes; }
     bool playsAccents() const final { return accentsOn; }

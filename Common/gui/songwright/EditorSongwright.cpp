@@ -173,8 +173,7 @@ void EditorSongwright::previewSongwrightGroove(bool play)
 {
     MidiPlayer* p = player();
     if (play) {
-        const MidiDrumContainer* source = model.getSourceBlock();
-        MidiLoop* loop = source ? queryOf(*source).getPlayingLoop() : nullptr;
+        const MidiLoop* loop = model.getSourceBlockLoop();
         if (!p || !loop)
             return;
         if (p->getPlayState() != MidiPlayer::kStopped)
@@ -302,13 +301,12 @@ const SongTrack* EditorSongwright::structureTrack()
 
 bool EditorSongwright::sourceMeter(int& numerator, int& denominator)
 {
-    const MidiDrumContainer* source = model.getSourceBlock();
-    const MidiLoop* loop = source ? queryOf(*source).getPlayingLoop() : nullptr;
+    const MidiLoop* loop = model.getSourceBlockLoop();
     if (!loop)
         return false;
     numerator = loop->numerator;
     denominator = loop->denominator;
-    std::string path = queryOf(*source).placement().browserPathParts.join('/');
+    std::string path = queryOf(*model.getSourceBlock()).placement().browserPathParts.join('/');
     std::replace(path.begin(), path.end(), '\\', '/');
     path = fromPortable(path);
     std::string folder = toPortable(parentPath(path));

@@ -237,8 +237,7 @@ void BrowserCommands::copyGrooveToClipboard(const CurrentGroove& groove)
     auto* track = dynamic_cast<MRV2SongMidiTrack*>(editor.songTrack);
     if (!track || !groove.loop)
         return;
-    DrumBlockPtr block(
-        editor.newGrooveBlock(*groove.loop, groove.name, StringList(groove.browserPathParts)));
+    const DrumBlockPtr block = editor.newGrooveBlock(*groove.loop, groove.name, StringList(groove.browserPathParts));
     track->clearClipboard();
     track->appendToClipboard(*block, false);
 }
@@ -382,7 +381,7 @@ void BrowserCommands::copyUserFilesToClipboard(MRV2SongMidiTrack& track)
         groove->offsetVelocities(velocity, 0, 127);
         std::string slashed = path;
         std::replace(slashed.begin(), slashed.end(), '\\', '/');
-        DrumBlockPtr block(editor.newGrooveBlock(*groove, name, StringList(slashed, '/')));
+        const DrumBlockPtr block = editor.newGrooveBlock(*groove, name, StringList(slashed, '/'));
         track.appendToClipboard(*block, true);
     }
     if (&track == editor.songTrack && songArea.songTrackView)

@@ -224,7 +224,7 @@ void GrooveDrop::onBlockDragDrop(const CPoint& framePoint, int32_t)
     if (peers.overKnockseekDropZone(framePoint) && groove.loop) {
         peers.searchKnockseekWithLoop(*groove.loop, groove.portablePath, groove.name);
     } else if (block && (peers.overSongwrightDrop(framePoint) || opened)) {
-        if (std::unique_ptr<MidiLoop> copy = block->copySection(0.0, block->getLength()))
+        if (std::unique_ptr<MidiLoop> copy = block->visibleSection())
             peers.setSongwrightSource(*copy, -1.0, block->browserPathParts.join('/'), block->Name);
     } else if (shown(v.userFolderTree) && window.editor.frameRectOf(v.userFolderTree).pointInside(framePoint)
                && !overlay) {

@@ -53,6 +53,7 @@
 #include "gui/editor/main/GroovePaths.h"
 #include "gui/editor/MVSongEditor.h"
 #include "kit/MountInfo.h"
+#include "midi/DrumBlockPtr.h"
 #include "gui/song/SongViewEditor.h"
 #include "gui/widgets/TempoControlTarget.h"
 
@@ -988,8 +989,8 @@ public:
     bool browserMenuCommand(VSTGUI::CControl* control, int32_t command, float value) override;
     void databaseMenuChosen(int32_t id);
     void serveDatabaseRebuild();
-    // The groove as a new song block over its whole beats (the caller owns it).
-    MidiDrumContainer* newGrooveBlock(const MidiLoop& groove, const std::string& name, const StringList& pathParts);
+    // The groove as a new song block over its whole beats.
+    DrumBlockPtr newGrooveBlock(const MidiLoop& groove, const std::string& name, const StringList& pathParts);
     SQLMidiDataProvider* grooveProvider() const;
     std::unique_ptr<LibraryVersionSource> libraryVersions;
     // The periodic update's part: a browser rebuild, a missing user MIDI root,

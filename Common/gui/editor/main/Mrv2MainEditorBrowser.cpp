@@ -421,8 +421,8 @@ UserMidiPanel& Mrv2MainEditor::userMidiPart() const
     return *userMidi;
 }
 
-MidiDrumContainer* Mrv2MainEditor::newGrooveBlock(const MidiLoop& groove, const std::string& name,
-                                                  const StringList& pathParts)
+DrumBlockPtr Mrv2MainEditor::newGrooveBlock(const MidiLoop& groove, const std::string& name,
+                                            const StringList& pathParts)
 {
     return userMidiPart().newGrooveBlock(groove, name, pathParts);
 }

@@ -145,8 +145,7 @@ bool UserMidiPanel::isTrackInfoText(const std::string& text)
 
 // --- writers ---------------------------------------------------------------------------------------
 
-MidiDrumContainer* UserMidiPanel::newGrooveBlock(const MidiLoop& groove, const std::string& name,
-                                                 const StringList& pathParts)
+DrumBlockPtr UserMidiPanel::newGrooveBlock(const MidiLoop& groove, const std::string& name, const StringList& pathParts)
 {
     // The groove over its whole beats, once as played and once as edited.
     const double length = std::ceil(groove.length > 0.0 ? groove.length : groove.getRoundedLength());
@@ -157,7 +156,7 @@ MidiDrumContainer* UserMidiPanel::newGrooveBlock(const MidiLoop& groove, const s
     setup.vendor = songwrightHolder.songwrightTrack ? songwrightHolder.songwrightTrack->getPieceVendor() : nullptr;
     setup.name = name;
     setup.browserPathParts = pathParts;
-    return makeDrumBlock(playing, edited, setup).release();
+    return makeDrumBlock(playing, edited, setup);
 }
 
 std::string UserMidiPanel::writeLoopAsMidi(const std::string& name, std::string folder, const std::string& browserPath,
@@ -174,9 +173,9 @@ std::string UserMidiPanel::writeLoopAsMidi(const std::string& name, std::string 
         logError("User MIDI: no free name for \"%s\" in %s\n", safe.c_str(), folder.c_str());
         return {};
     }
-    // The block the track information describes.
-    DrumBlockPtr block(newGrooveBlock(*groove, safe, StringList(pathParts)));
     if (songwrightHolder.songwrightTrack) {
+        // The block the track information describes.
+        DrumBlockPtr block = newGrooveBlock(*groove, safe, StringList(pathParts));
         songwrightHolder.songwrightTrack->clearAll();
         songwrightHolder.songwrightTrack->insertBlock(block.release(), 0);
         transfer.transferTrackChanged = false;

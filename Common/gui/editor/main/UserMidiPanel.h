@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "midi/DrumBlockPtr.h"
+
 class BitmapCache;
 class GrooveBase;
 class GrooveLibraryExport;
@@ -120,8 +122,8 @@ public:
     static std::string uniqueMidiPath(const std::string& folder, const std::string& name);
     // The whole text is well formed: balanced blocks, top-level blocks numbered 0, 1, …
     static bool isTrackInfoText(const std::string& text);
-    // The groove as a new song block over its whole beats (the caller owns it).
-    MidiDrumContainer* newGrooveBlock(const MidiLoop& groove, const std::string& name, const StringList& pathParts);
+    // The groove as a new song block over its whole beats.
+    DrumBlockPtr newGrooveBlock(const MidiLoop& groove, const std::string& name, const StringList& pathParts);
     std::string writeLoopAsMidi(const std::string& name, std::string folder, const std::string& browserPath,
                                 const MidiLoop* loop, float tempo, const std::vector<std::string>& pathParts);
     std::string writeSelectionAsMidi(const std::string& folder);

@@ -75,7 +75,6 @@ TEST_F(BlockTest, SettersAndGettersKeepTheirDefaults)
     EXPECT_EQ(block->getInstQuantize(99), 0.0);
     EXPECT_EQ(block->getInstrumentVelocity(99), 0.0);
     EXPECT_EQ(block->getInstQuantizeType(99), 0);
-    EXPECT_EQ(block->accentAt(0), nullptr);
 
     block->setEnabledInstruments({1, 3});
     EXPECT_EQ(block->enabledInstrumentCount(), 2);

@@ -189,6 +189,21 @@ TEST_F(MidiEditPopUpTest, ANewTargetMakesTheOldTargetsPendingChange)
     EXPECT_DOUBLE_EQ(groove->amountOffset, 0.0);
 }
 
+// With nothing selected on the kit the panel targets the whole block, and
+// the song view sets that target again on each refresh: the change pending on
+// the kick is made once, not once per retarget.
+TEST_F(MidiEditPopUpTest, RetargetingTheWholeBlockMakesAPendingChangeOnce)
+{
+    host.pieces.clear();
+    groove->setIntensity(0.6, Kit::kKick);
+    groove->setIntensityTarget(0.1, Kit::kKick);
+    popup->setTarget(-1);
+    popup->setTarget(popup->getTarget());
+    EXPECT_EQ(popup->getTarget(), -1);
+    EXPECT_DOUBLE_EQ(groove->getIntensity(Kit::kKick), 0.5);
+    EXPECT_DOUBLE_EQ(groove->amountOffset, 0.0);
+}
+
 // Each new target has the editor read the More/Less network for the block's
 // groove, so that the first turn of the knob does not wait for it.
 TEST_F(MidiEditPopUpTest, ANewTargetReadsTheBlocksRhythmNetworkAhead)
