@@ -121,7 +121,6 @@ public:
     // set than these keep the offsets themselves.
     const MicOffsets& offsets() const { return offsets_; }
     int micOffset(int index) const { return offsets_.at(index); }
-    void setMicOffset(int index, int samples) { offsets_.set(index, samples); }
     // Seconds below 0 or above the maximum become 0; microphones with the
     // ambient-offset flag get rate × seconds + 0.5 samples.
     void setAmbientOffset(double seconds);
