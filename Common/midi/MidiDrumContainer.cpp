@@ -2,7 +2,6 @@
 #include "midi/MidiDrumContainer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "midi/DrumBlockMaking.h"
@@ -266,30 +265,6 @@ void MidiDrumContainer::setEndTime(double position)
         return;
     if (RealEndTime >= EndTime && resizeEnd >= 0.0)
         resizeEnd = static_cast<float>(EndTime);
-}
-
-void MidiDrumContainer::setTypeFromName(const std::string& text)
-{
-    std::string name = text.empty() ? browserPathParts.join('/') : text;
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    auto has = [&](const char* word) { return name.find(word) != std::string::npos; };
-    if (has("fill"))
-        type = 6;
-    else if (has("intro"))
-        type = 0;
-    else if (has("bridge"))
-        type = 2;
-    else if (has("prechorus") || has("pre chorus") || has("pre_chorus"))
-        type = 3;
-    else if (has("chorus"))
-        type = 4;
-    else if (has("outro"))
-        type = 5;
-    else if (has("ending"))
-        type = 7;
-    else
-        type = 1;
 }
 
 // --- per-instrument settings -------------------------------------------------------------

@@ -80,7 +80,6 @@ public:
     // The end moves to a track position (not before the start); resizeEnd
     // follows while the groove reaches that far.
     void setEndTime(double position);
-    void setTypeFromName(const std::string& text);
     void setGrooveIntensity(int value);
     void resetInstrumentSettings(bool keepMoreLess);
     void clearAccents();
