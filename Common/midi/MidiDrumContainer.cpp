@@ -322,6 +322,13 @@ void MidiDrumContainer::setInstrumentVelocity(double value, int index)
         instrumentVelocity[static_cast<size_t>(index)] = value;
 }
 
+void MidiDrumContainer::setVelocityFactor(double factor, const std::vector<int>& instruments)
+{
+    for (const int instrument : instruments)
+        setInstrumentVelocity(factor, instrument);
+    rebuildLoop();
+}
+
 void MidiDrumContainer::setInstQuantize(double value, int index)
 {
     if (value < 0.01)

@@ -97,6 +97,7 @@ public:
     void moveAmountTarget(int index) final;
     double getInstrumentVelocity(int index) const final;
     void setInstrumentVelocity(double value, int index);
+    void setVelocityFactor(double factor, const std::vector<int>& instruments) final;
     void setInstQuantize(double value, int index);
     double getInstQuantize(int index) const;
     int getInstQuantizeType(int index) const;
