@@ -6,6 +6,8 @@
 // Instrument -1 is the whole block. Threads: GUI thread.
 #pragma once
 
+#include <vector>
+
 class MidiDrumContainer;
 
 class DrumBlockAmounts
@@ -16,6 +18,9 @@ public:
     // 0.5 plays the groove's own hits of the instrument.
     virtual double getIntensity(int index) const = 0;
     virtual double getInstrumentVelocity(int index) const = 0;
+    // Every one of the instruments plays at the velocity factor, and the
+    // block rebuilds what it plays.
+    virtual void setVelocityFactor(double factor, const std::vector<int>& instruments) = 0;
     // The amount edits move to the instrument: a change still pending on
     // another instrument is made on that one, and the instrument starts with
     // none pending.

@@ -1,5 +1,8 @@
-// Positions, names and the bar binding of a groove block.
+// Positions, names, part type and the bar binding of a groove block.
 #include "midi/LoopContainer.h"
+
+#include <algorithm>
+#include <cctype>
 
 #include "midi/LoopGUIBox.h"
 #include "foundation/Log.h"
@@ -81,6 +84,30 @@ void LoopContainer::setRow(int value, bool refresh)
     row = value;
     if (refresh)
         refreshGui();
+}
+
+void LoopContainer::setTypeFromName(const std::string& text)
+{
+    std::string name = text.empty() ? browserPathParts.join('/') : text;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    auto has = [&](const char* word) { return name.find(word) != std::string::npos; };
+    if (has("fill"))
+        type = 6;
+    else if (has("intro"))
+        type = 0;
+    else if (has("bridge"))
+        type = 2;
+    else if (has("prechorus") || has("pre chorus") || has("pre_chorus"))
+        type = 3;
+    else if (has("chorus"))
+        type = 4;
+    else if (has("outro"))
+        type = 5;
+    else if (has("ending"))
+        type = 7;
+    else
+        type = 1;
 }
 
 void LoopContainer::setName(const std::string& text)

@@ -1,7 +1,7 @@
 // One groove block placed on a song track: a window of a loop's time axis at
-// a position of the track. The base of the blocks (positions, names, browser
-// path, selection, the binding to the bar that shows it); MidiContainer adds
-// the loop itself.
+// a position of the track. The base of the blocks (positions, names, part
+// type, browser path, selection, the binding to the bar that shows it);
+// MidiContainer adds the loop itself.
 //
 // Times are beats. Loop time is a time on the loop's own axis; track position
 // = Offset + loop time.
@@ -66,6 +66,10 @@ public:
     // part and the loop material no longer than the longest song.
     void keepTimesWithinSong();
     void setName(const std::string& text);
+    // The part type the name tells (the browser path when the name is empty):
+    // fill, intro, bridge, pre-chorus, chorus, outro or ending as its words
+    // say, else verse.
+    void setTypeFromName(const std::string& text);
     void clearGuiBox() { box = nullptr; }
 
     double RealStartTime = 0.0;   // beats; kept and saved only

@@ -2,7 +2,6 @@
 #include "midi/MidiDrumContainer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "midi/DrumBlockMaking.h"
@@ -268,30 +267,6 @@ void MidiDrumContainer::setEndTime(double position)
         resizeEnd = static_cast<float>(EndTime);
 }
 
-void MidiDrumContainer::setTypeFromName(const std::string& text)
-{
-    std::string name = text.empty() ? browserPathParts.join('/') : text;
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    auto has = [&](const char* word) { return name.find(word) != std::string::npos; };
-    if (has("fill"))
-        type = 6;
-    else if (has("intro"))
-        type = 0;
-    else if (has("bridge"))
-        type = 2;
-    else if (has("prechorus") || has("pre chorus") || has("pre_chorus"))
-        type = 3;
-    else if (has("chorus"))
-        type = 4;
-    else if (has("outro"))
-        type = 5;
-    else if (has("ending"))
-        type = 7;
-    else
-        type = 1;
-}
-
 // --- per-instrument settings -------------------------------------------------------------
 
 double MidiDrumContainer::getIntensity(int index) const
@@ -345,6 +320,13 @@ void MidiDrumContainer::setInstrumentVelocity(double value, int index)
         blockVelocity = static_cast<float>(value);
     else if (static_cast<size_t>(index) < instrumentVelocity.size())
         instrumentVelocity[static_cast<size_t>(index)] = value;
+}
+
+void MidiDrumContainer::setVelocityFactor(double factor, const std::vector<int>& instruments)
+{
+    for (const int instrument : instruments)
+        setInstrumentVelocity(factor, instrument);
+    rebuildLoop();
 }
 
 void MidiDrumContainer::setInstQuantize(double value, int index)

@@ -80,7 +80,6 @@ public:
     // The end moves to a track position (not before the start); resizeEnd
     // follows while the groove reaches that far.
     void setEndTime(double position);
-    void setTypeFromName(const std::string& text);
     void setGrooveIntensity(int value);
     void resetInstrumentSettings(bool keepMoreLess);
     void clearAccents();
@@ -98,6 +97,7 @@ public:
     void moveAmountTarget(int index) final;
     double getInstrumentVelocity(int index) const final;
     void setInstrumentVelocity(double value, int index);
+    void setVelocityFactor(double factor, const std::vector<int>& instruments) final;
     void setInstQuantize(double value, int index);
     double getInstQuantize(int index) const;
     int getInstQuantizeType(int index) const;

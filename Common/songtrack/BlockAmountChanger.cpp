@@ -264,3 +264,19 @@ int32_t BlockAmountChanger::computeAmountChange(const std::vector<MidiDrumContai
         return smallest;
     return 0;
 }
+
+int32_t BlockAmountChanger::countHitsOf(const std::vector<MidiDrumContainer*>& blocks,
+                                        const std::vector<int32_t>& pieces, BlockRhythmEngine* engine)
+{
+    int32_t hits = 0;
+    for (const MidiDrumContainer* block : blocks)
+        for (const int32_t piece : pieces)
+            if (engine && block->getPlayingLoop())
+                hits += engine->countGridOnsets(piece, *block->getPlayingLoop(), 0, block->StartTime, block->EndTime);
+    for (const MidiDrumContainer* block : blocks)
+        if (block->accentsOn && !block->accents.empty() && block->getListener()
+            && std::find(pieces.begin(), pieces.end(), block->instrumentOfNote(block->accents.front().note))
+                   != pieces.end())
+            --hits;
+    return hits;
+}

@@ -58,6 +58,11 @@ public:
     // The selected blocks in track order. Answers the popup's step correction.
     int32_t computeAmountChange(const std::vector<MidiDrumContainer*>& blocks, double amount, int32_t piece,
                                 int32_t reset);
+    // The pieces' hits in the blocks' visible parts as the engine counts
+    // them (distinct eighth-of-a-beat positions); a block's first accent is
+    // taken off when its note plays one of the pieces.
+    static int32_t countHitsOf(const std::vector<MidiDrumContainer*>& blocks, const std::vector<int32_t>& pieces,
+                               BlockRhythmEngine* engine);
 
     // Results for the GUI thread's collection.
     int32_t hitCount = 0;

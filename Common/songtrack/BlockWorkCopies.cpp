@@ -82,6 +82,11 @@ int32_t BlockWorkCopies::swapIn(const std::function<bool(const MidiDrumContainer
     return swapped;
 }
 
+int32_t BlockWorkCopies::swapInOnTrack(SongTrack* track)
+{
+    return swapIn([track](const MidiDrumContainer* block) { return track && track->indexOf(block) >= 0; }, track);
+}
+
 void BlockWorkCopies::clear()
 {
     for (MidiDrumContainer* copy : workCopies)

@@ -31,6 +31,8 @@ public:
     // (present) and unedited since take replaces it; answers how many did.
     // With a track, the swap happens while its playback pass stands aside.
     int32_t swapIn(const std::function<bool(const MidiDrumContainer*)>& present, SongTrack* track = nullptr);
+    // swapIn of the originals the track still holds; none without a track.
+    int32_t swapInOnTrack(SongTrack* track);
     void clear();
     bool empty() const { return workCopies.empty(); }
 

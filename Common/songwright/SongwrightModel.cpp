@@ -110,7 +110,7 @@ bool SongwrightModel::setSourceGroove(const MidiLoop* loop, double tempo, const 
         startLoader();
     } else {
         LoadContext none;
-        loadSuggestions(nullptr, nullptr, none);
+        loadSuggestions(nullptr, nullptr, nullptr, none);
     }
     return true;
 }
@@ -202,7 +202,7 @@ void SongwrightModel::startLoader()
     context.vendor = services.currentPieceVendor();
     context.withPanel = panel != nullptr;
     if (!db || !copy) {
-        loadSuggestions(nullptr, nullptr, context);
+        loadSuggestions(nullptr, nullptr, nullptr, context);
         return;
     }
     loader = std::make_unique<SuggestionsLoaderThread>(*this, std::move(db), std::move(copy), context);
@@ -249,7 +249,7 @@ SuggestionsLoaderThread::~SuggestionsLoaderThread()
 
 int SuggestionsLoaderThread::run()
 {
-    model.loadSuggestions(db.get(), source.get(), context);
+    model.loadSuggestions(db.get(), source.get(), source->getPlayingLoop(), context);
     db.reset();
     return 1;
 }

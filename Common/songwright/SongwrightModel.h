@@ -24,6 +24,7 @@
 #include "foundation/Thread.h"
 #include "kit/PieceVendorRef.h"
 
+class LoopContainer;
 class MidiDrumContainer;
 class MidiDrumContainerListener;
 class MidiLoop;
@@ -188,13 +189,16 @@ public:
         PieceVendor* vendor = nullptr;   // the loader thread holds a reference
         bool withPanel = false;
     };
-    // Loader thread: fills lists for the source block (a copy of the model's)
-    // and publishes them unless aborted. db may be null (the lists only
-    // empty).
-    void loadSuggestions(SongwrightDatabase* db, MidiDrumContainer* source, const LoadContext& context);
+    // Loader thread: fills lists for the source block (a copy of the model's:
+    // its placement, whose part type the search may set, and the loop it
+    // plays) and publishes them unless aborted. db may be null (the lists
+    // only empty).
+    void loadSuggestions(SongwrightDatabase* db, LoopContainer* source, const MidiLoop* sourcePlaying,
+                         const LoadContext& context);
     // Loader thread: the candidates of mode 0 (main parts), 1 (fills) or
     // 2 (endings) for the source.
-    std::vector<MidiEntityInfo> findCandidates(SongwrightDatabase& db, MidiDrumContainer& source, int mode, int limit,
+    std::vector<MidiEntityInfo> findCandidates(SongwrightDatabase& db, LoopContainer& source,
+                                               const MidiLoop* sourcePlaying, int mode, int limit,
                                                const LoadContext& context);
 
     bool aborted() const { return abortFlag.load(std::memory_order_acquire); }

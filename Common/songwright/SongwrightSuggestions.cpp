@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "foundation/Log.h"
-#include "midi/MidiDrumContainer.h"
+#include "midi/LoopContainer.h"
 #include "midi/MidiLoop.h"
 #include "songwright/SongwrightDatabase.h"
 #include "songwright/SongwrightModel.h"
@@ -64,8 +64,9 @@ StringList partsOfRow(const MidiEntityInfo& row)
 
 }  // namespace
 
-std::vector<MidiEntityInfo> SongwrightModel::findCandidates(SongwrightDatabase& db, MidiDrumContainer& source,
-                                                            int mode, int limit, const LoadContext& context)
+std::vector<MidiEntityInfo> SongwrightModel::findCandidates(SongwrightDatabase& db, LoopContainer& source,
+                                                            const MidiLoop* sourcePlaying, int mode, int limit,
+                                                            const LoadContext& context)
 {
     std::vector<MidiEntityInfo> result;
     const SongwrightTagIds& tags = db.tagIds();
@@ -100,7 +101,7 @@ std::vector<MidiEntityInfo> SongwrightModel::findCandidates(SongwrightDatabase& 
     q.tempo = std::to_string(context.hostTempo);
 
     const std::vector<RhythmMatch> matches =
-        db.searchByRhythm(source.getPlayingLoop(), context.vendor, &source, q);
+        db.searchByRhythm(sourcePlaying, context.vendor, &source, q);
 
     // The reference groove.
     std::string reference;
@@ -226,7 +227,8 @@ std::vector<MidiEntityInfo> SongwrightModel::findCandidates(SongwrightDatabase& 
     return result;
 }
 
-void SongwrightModel::loadSuggestions(SongwrightDatabase* db, MidiDrumContainer* source, const LoadContext& context)
+void SongwrightModel::loadSuggestions(SongwrightDatabase* db, LoopContainer* source, const MidiLoop* sourcePlaying,
+                                      const LoadContext& context)
 {
     while (services.isDatabaseReopening()) {
         if (aborted())
@@ -252,7 +254,7 @@ void SongwrightModel::loadSuggestions(SongwrightDatabase* db, MidiDrumContainer*
     };
 
     progress.store(0.1f, std::memory_order_release);
-    std::vector<MidiEntityInfo> candidates = findCandidates(*db, *source, 0, kPoolLimit, context);
+    std::vector<MidiEntityInfo> candidates = findCandidates(*db, *source, sourcePlaying, 0, kPoolLimit, context);
 
     // The pool, least intense first (stable).
     std::vector<MidiEntityInfo> pool;
@@ -313,7 +315,7 @@ void SongwrightModel::loadSuggestions(SongwrightDatabase* db, MidiDrumContainer*
     }
 
     if (!aborted()) {
-        std::vector<MidiEntityInfo> endings = findCandidates(*db, *source, 2, kEndingLimit, context);
+        std::vector<MidiEntityInfo> endings = findCandidates(*db, *source, sourcePlaying, 2, kEndingLimit, context);
         const MidiEntityInfo fallback = db->fallbackEnding();
         const bool present = std::any_of(endings.begin(), endings.end(), [&](const MidiEntityInfo& e) {
             return e.entityId == fallback.entityId;
@@ -328,7 +330,7 @@ void SongwrightModel::loadSuggestions(SongwrightDatabase* db, MidiDrumContainer*
         }
     }
     if (!aborted()) {
-        const std::vector<MidiEntityInfo> fills = findCandidates(*db, *source, 1, kPoolLimit, context);
+        const std::vector<MidiEntityInfo> fills = findCandidates(*db, *source, sourcePlaying, 1, kPoolLimit, context);
         progress.store(1.0f, std::memory_order_release);
         for (size_t k = 0; k < fills.size(); ++k) {
             const std::string path = services.fullPathOfRow(fills[k]);

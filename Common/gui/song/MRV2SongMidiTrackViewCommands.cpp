@@ -337,11 +337,8 @@ void MRV2SongMidiTrackView::applyVelocityToSelection(double factor)
 {
     waitForChanger();
     const std::vector<int> pieces = editor ? editor->selectedPieceIndices() : std::vector<int>();
-    for (MidiDrumContainer* block : selectedBlocks()) {
-        for (const int piece : pieces)
-            block->setInstrumentVelocity(factor, piece);
-        block->rebuildLoop();
-    }
+    for (MidiDrumContainer* block : selectedBlocks())
+        block->setVelocityFactor(factor, pieces);
 }
 
 void MRV2SongMidiTrackView::setAccentsOnSelection(bool on, bool withUndo)

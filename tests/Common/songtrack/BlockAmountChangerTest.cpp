@@ -9,6 +9,7 @@
 
 #include "songtrack/BlockAmountChanger.h"
 #include "songtrack/BlockWorkCopies.h"
+#include "midi/Accent.h"
 #include "midi/MidiLoop.h"
 #include "songtrack/PercussionVariations.h"
 #include "kit/PieceParser.h"
@@ -195,6 +196,31 @@ TEST_F(AmountFixture, ANeutralPercussionPieceSwitchedOffRemembersItsOwnHits)
     EXPECT_DOUBLE_EQ(without->getIntensity(kShaker), 0.5);
     EXPECT_EQ(withHits->percussionLoops.at(1), nullptr);
     EXPECT_TRUE(engine.calls.empty());
+}
+
+TEST_F(AmountFixture, TheHitCountTakesOffAPlayingAccentOfACountedPiece)
+{
+    // Kicks in three eighth-of-a-beat cells (2.0 and 2.05 share one), one snare.
+    auto b = block(grooveOf(4.0, {{0.0, 36}, {1.0, 36}, {2.0, 36}, {2.05, 36}, {1.5, 38}}));
+    b->accents.push_back(Accent(0.0, -1, 36, 100));
+    const std::vector<MidiDrumContainer*> blocks {b.get()};
+    struct Case
+    {
+        std::vector<int32_t> pieces;
+        bool accentsOn;
+        int32_t hits;
+    };
+    const Case cases[] = {
+        {{Kit::kKick}, false, 3},
+        {{Kit::kKick}, true, 2},
+        {{Kit::kSnare}, true, 1},
+        {{Kit::kKick, Kit::kSnare}, true, 3},
+    };
+    for (const Case& c : cases) {
+        b->accentsOn = c.accentsOn;
+        EXPECT_EQ(BlockAmountChanger::countHitsOf(blocks, c.pieces, &engine), c.hits)
+            << "pieces " << c.pieces.size() << ", accents " << (c.accentsOn ? "on" : "off");
+    }
 }
 
 TEST_F(AmountFixture, WorkCopiesLeaveTheBlocksUntilCollectionAndYieldToUserEdits)

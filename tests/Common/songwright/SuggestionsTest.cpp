@@ -36,7 +36,7 @@ struct SuggestionsFixture : ::testing::Test
         source->setTypeFromName(std::string());
         return *source;
     }
-    void load() { model.loadSuggestions(&db, source.get(), context); }
+    void load() { model.loadSuggestions(&db, source.get(), source->getPlayingLoop(), context); }
     std::vector<std::string> ids(const std::vector<MidiEntityInfo>& rows)
     {
         std::vector<std::string> out;
@@ -206,7 +206,7 @@ TEST_F(SuggestionsFixture, ReferenceGrooveChoice)
             songtest::blockOf(services.kit, services.gm.get(), swtest::sourceGroove().release()));
         block->setBrowserPathParts(StringList("S/src.mid", '/'));
 
-        m.findCandidates(database, *block, 0, 30, context);
+        m.findCandidates(database, *block, block->getPlayingLoop(), 0, 30, context);
 
         if (c.expected.empty()) {
             EXPECT_TRUE(g.similarAsked.empty());
@@ -235,7 +235,7 @@ TEST_F(SuggestionsFixture, ExpansionPrefersAPickNearTheReferenceTempoAndKeepsThe
     g.rhythmAnswers = {{match(0, "ref")}, {match(5, "far"), match(15, "near")}};
     sourceAt("G/A/", "ref.mid");
 
-    const auto rows = model.findCandidates(db, *source, 0, 30, context);
+    const auto rows = model.findCandidates(db, *source, source->getPlayingLoop(), 0, 30, context);
 
     EXPECT_EQ(ids(rows), (std::vector<std::string>{"r1", "n1"}));
     ASSERT_GE(g.similarAsked.size(), 2u);
@@ -272,7 +272,7 @@ TEST_F(SuggestionsFixture, ExpansionEndsAboveScoreTwentyAndRelaxationAddsNoRowTw
     g.fullTextAnswers = {{"a", "b"}, {"b", "c"}, {"c"}, {"d", "a"}};
     sourceAt("G/A/", "ref.mid");
 
-    const auto rows = model.findCandidates(db, *source, 0, 30, context);
+    const auto rows = model.findCandidates(db, *source, source->getPlayingLoop(), 0, 30, context);
 
     EXPECT_EQ(ids(rows), (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(g.rhythmQueries.size(), 2u);   // the source's and one expansion
@@ -299,12 +299,13 @@ TEST_F(SuggestionsFixture, FillSearchStopsAtItsFirstRowsAndEndingsNeedEndingHead
     g.fullTextAnswers = {{"ref"}};
     sourceAt("G/A/", "ref.mid");
 
-    EXPECT_EQ(ids(model.findCandidates(db, *source, 1, 30, context)), std::vector<std::string>{"f1"});
+    EXPECT_EQ(ids(model.findCandidates(db, *source, source->getPlayingLoop(), 1, 30, context)),
+              std::vector<std::string>{"f1"});
     EXPECT_TRUE(g.fullTextQueries.empty());
     EXPECT_EQ(g.similarAsked.back(), (std::pair<std::string, int>{"ref", 30}));
 
     g.endingHeaders.clear();
-    EXPECT_TRUE(model.findCandidates(db, *source, 2, 6, context).empty());
+    EXPECT_TRUE(model.findCandidates(db, *source, source->getPlayingLoop(), 2, 6, context).empty());
     EXPECT_TRUE(g.fullTextQueries.empty());   // no relaxation without ending headers
 }
 

@@ -12,7 +12,8 @@
 #include "gui/editor/main/SongAreaViews.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "gui/song/SongViewContainer.h"
-#include "midi/MidiDrumContainer.h"
+#include "midi/DrumBlockAmounts.h"
+#include "midi/DrumBlockQuery.h"
 #include "midi/MidiLoop.h"
 #include "songtrack/MVSongMidiTrack.h"
 
@@ -51,7 +52,7 @@ RhythmEngineLink& EditorChangers::amountRhythm()
 bool EditorChangers::loadKnockseekWeightsFor(const MidiDrumContainer& block)
 {
     // The amount thread computes on the engine while it runs.
-    return !amountThread && amountRhythm().loadFor(block);
+    return !amountThread && amountRhythm().loadFor(queryOf(block));
 }
 
 RhythmEngineLink& EditorChangers::roomRhythm()
@@ -68,7 +69,7 @@ BlockAmountChanger::Context EditorChangers::amountChangerContext()
     // on the GUI thread, before the amount thread starts); without it the
     // drums keep their hits (startAmountChange refuses).
     const std::vector<MidiDrumContainer*> blocks = selectedSongBlocks();
-    if (!blocks.empty() && blocks.front() && amountRhythm().loadFor(*blocks.front()))
+    if (!blocks.empty() && blocks.front() && amountRhythm().loadFor(queryOf(*blocks.front())))
         context.engine = amountEngine.get();
     context.percussion = window.listener.preparedPercussionVariations();
     context.drumViews = window.drumViews();
@@ -85,7 +86,7 @@ void EditorChangers::startAmountChange(double amount, int32_t index, bool flag)
     const std::vector<MidiDrumContainer*> blocks = selectedSongBlocks();
     if (!amountContext.engine && !blocks.empty() && changesDrums(amountContext, index)) {
         // New hits come only from the rhythm network of the block's meter.
-        const MidiLoop* loop = blocks.front() ? blocks.front()->getPlayingLoop() : nullptr;
+        const MidiLoop* loop = blocks.front() ? queryOf(*blocks.front()).getPlayingLoop() : nullptr;
         const int numerator = loop ? loop->numerator : 0;
         const int denominator = loop ? loop->denominator : 0;
         logError("More/Less: no rhythm network for %d/%d; the block is unchanged\n", numerator, denominator);
@@ -141,7 +142,7 @@ void EditorChangers::swapInChangedBlocks(BlockWorkCopies& copies)
 {
     MRV2SongMidiTrackView* view = window.songArea.songView ? window.songArea.songView->songView() : nullptr;
     MVSongMidiTrack* track = view ? view->getTrack() : nullptr;
-    copies.swapIn([track](const MidiDrumContainer* block) { return track && track->indexOf(block) >= 0; }, track);
+    copies.swapInOnTrack(track);
     if (view) {
         view->updateBlockImages();
         view->invalid();
@@ -198,20 +199,7 @@ int32_t EditorChangers::computeAmountSteps(const Thread& thread, double amount, 
     const std::vector<MidiDrumContainer*>& blocks = amountCopies.copies();
     const std::vector<int32_t> pieces = context.selectedPieces;
     context.countHits = [&blocks, pieces, engine = context.engine] {
-        // Distinct eighth-of-a-beat positions, as the track view counts them.
-        int32_t hits = 0;
-        for (const MidiDrumContainer* block : blocks)
-            for (const int32_t piece : pieces)
-                if (engine && block->getPlayingLoop())
-                    hits +=
-                        engine->countGridOnsets(piece, *block->getPlayingLoop(), 0, block->StartTime, block->EndTime);
-        // The accent's hit is left out.
-        for (const MidiDrumContainer* block : blocks)
-            if (block->accentsOn && !block->accents.empty() && block->getListener()
-                && std::find(pieces.begin(), pieces.end(), block->instrumentOfNote(block->accents.front().note))
-                       != pieces.end())
-                --hits;
-        return hits;
+        return BlockAmountChanger::countHitsOf(blocks, pieces, engine);
     };
     BlockAmountChanger changer(context);
     changer.focusedPiece = changerFocus;
@@ -227,9 +215,7 @@ void EditorChangers::applyVelocityFactor(const Thread& thread, float factor)
     for (MidiDrumContainer* block : velocityCopies.copies()) {
         if (thread.stopRequested())
             return;
-        for (const int32_t piece : velocityPieces)
-            block->setInstrumentVelocity(factor, piece);
-        block->rebuildLoop();
+        amountsOf(*block).setVelocityFactor(factor, velocityPieces);
     }
 }
 

@@ -28,7 +28,8 @@
 #include "songtrack/MRV2SongMidiTrack.h"
 #include "gui/song/MRV2SongMidiTrackView.h"
 #include "midi/DrumBlockMaking.h"
-#include "midi/MidiDrumContainer.h"
+#include "midi/DrumBlockQuery.h"
+#include "midi/LoopContainer.h"
 #include "midi/MidiLoop.h"
 #include "midi/MidiProvider.h"
 #include "gui/editor/PreviewControl.h"
@@ -218,14 +219,16 @@ void GrooveDrop::onBlockDragDrop(const CPoint& framePoint, int32_t)
         opened = true;
     }
     CurrentGroove groove = window.hostDrag.getCurrentGroove();
-    MidiDrumContainer* block = view->currentBlock();
+    const MidiDrumContainer* block = view->currentBlock();
     const BrowserPageViews& v = window.transfer->browserViews;
     auto shown = [this](CView* target) { return isShownInFrame(target); };
     if (peers.overKnockseekDropZone(framePoint) && groove.loop) {
         peers.searchKnockseekWithLoop(*groove.loop, groove.portablePath, groove.name);
     } else if (block && (peers.overSongwrightDrop(framePoint) || opened)) {
-        if (std::unique_ptr<MidiLoop> copy = block->visibleSection())
-            peers.setSongwrightSource(*copy, -1.0, block->browserPathParts.join('/'), block->Name);
+        const DrumBlockQuery& source = queryOf(*block);
+        if (std::unique_ptr<MidiLoop> copy = source.visibleSection())
+            peers.setSongwrightSource(*copy, -1.0, source.placement().browserPathParts.join('/'),
+                                      source.placement().Name);
     } else if (shown(v.userFolderTree) && window.editor.frameRectOf(v.userFolderTree).pointInside(framePoint)
                && !overlay) {
         window.fileDrops.dropFileOnUserTree(framePoint, std::string());

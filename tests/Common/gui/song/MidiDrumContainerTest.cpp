@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "midi/DrumBlockAmounts.h"
 #include "tests/Common/songtrack/SongTestKit.h"
 
 using namespace songtest;
@@ -95,6 +96,21 @@ TEST_F(BlockTest, BakeAndSetGrooveLoopResetTheSettings)
 
     block->setGrooveLoop(grooveOf(6.0, {{0.0, 42}}));
     EXPECT_DOUBLE_EQ(block->RealEndTime, 6.0);
+}
+
+TEST_F(BlockTest, AVelocityFactorSetsItsInstrumentsAndRebuildsThePlayingLoop)
+{
+    std::unique_ptr<MidiDrumContainer> block(blockOf(kit, gm.get(), grooveOf(4.0, {{0.0, 36}, {1.0, 38}})));
+    block->rebuildLoop();
+    const auto before = noteOns(*block->getPlayingLoop());
+    ASSERT_EQ(before.size(), 2u);
+    amountsOf(*block).setVelocityFactor(1.2, {TestKitListener::kKick});
+    EXPECT_DOUBLE_EQ(block->getInstrumentVelocity(TestKitListener::kKick), 1.2);
+    EXPECT_DOUBLE_EQ(block->getInstrumentVelocity(TestKitListener::kSnare), 1.0);
+    const auto after = noteOns(*block->getPlayingLoop());
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_GT(after[0].velocity, before[0].velocity);
+    EXPECT_EQ(after[1].velocity, before[1].velocity);
 }
 
 TEST_F(BlockTest, SetEndTimeMovesResizeEndOnlyWithinTheGroove)
