@@ -392,6 +392,34 @@ void SQLiteMidiBrowserView::buildMenus()
     addView(dropZoneMenu);
 }
 
+void SQLiteMidiBrowserView::popupSearchOptionsMenu()
+{
+    const CRect place = searchOptionsMenu->getViewSize();
+    CPoint at(place.left, place.top);
+    searchOptionsMenu->localToFrame(at);
+    popupMenuAt(searchOptionsMenu, at);
+}
+
+void SQLiteMidiBrowserView::openDropZoneMenu(const CPoint& where,
+                                            const std::vector<std::pair<int32_t, std::string>>& pieces)
+{
+    const bool exists = pattern() != nullptr;
+    for (int32_t i = 0; i < dropZoneMenu->getNbEntries(); ++i)
+    {
+        const int32_t id = dropZoneMenu->getId(i);
+        if (id == kPasteEntry)
+            dropZoneMenu->getEntry(i)->setEnabled(true);
+        else if (id >= 0)
+            dropZoneMenu->getEntry(i)->setEnabled(exists);
+    }
+    // "Paste" offers the whole groove and each kit piece of the current kit.
+    pasteMenu->removeAllEntry();
+    pasteMenu->addEntry(-1, "Whole Groove");
+    for (const auto& [index, name] : pieces)
+        pasteMenu->addEntry(index, name.c_str());
+    popupMenuAt(dropZoneMenu, where);
+}
+
 void SQLiteMidiBrowserView::buildStatusViews()
 {
     LabelStyle statusStyle;

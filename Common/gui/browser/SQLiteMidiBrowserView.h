@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/widgets/BitmapCache.h"
@@ -241,8 +242,13 @@ private:
     void buildMenus();
     void buildStatusViews();
     VSTGUI::CBitmap* image(const char* name);
-    // The drop-zone menu at a point (frame coordinates) with its entries enabled for the pattern.
+    // The drop-zone menu at a point (frame coordinates) with its entries enabled for the pattern,
+    // its paste submenu offering the current kit's pieces ...
     void popupDropZoneMenu(const VSTGUI::CPoint& where);
+    // ... given as their indexes and names.
+    void openDropZoneMenu(const VSTGUI::CPoint& where, const std::vector<std::pair<int32_t, std::string>>& pieces);
+    // The search options menu, opened over its button.
+    void popupSearchOptionsMenu();
     void onResultMenu(int32_t id);
     void onDropZoneMenu(int32_t id);
     void pasteFromClipboard(int32_t pieceIndex);

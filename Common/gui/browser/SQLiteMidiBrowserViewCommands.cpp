@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/vstgui/view/CFrame.h"
-#include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/MenuChoice.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "gui/widgets/CPosView.h"
@@ -76,26 +76,23 @@ void SQLiteMidiBrowserView::valueChanged(CControl* control)
         }
         break;
     case kExcludeMenuTag: dataSource->onExcludeMenuChoice(); break;
-    case kResultMenuTag: onResultMenu(resultMenu->getCurrentId()); break;
+    case kResultMenuTag: onResultMenu(chosenMenuId(control).value_or(kNoMenuId)); break;
     case kSearchOptionsTag:
         if (pressed)
         {
             dataSource->setResultInsertPosition(2);
-            const CRect place = searchOptionsMenu->getViewSize();
-            CPoint at(place.left, place.top);
-            searchOptionsMenu->localToFrame(at);
-            popupMenuAt(searchOptionsMenu, at);
+            popupSearchOptionsMenu();
             control->setValue(0.f);
             control->invalid();
         }
         break;
     case kFilterColumnsMenuTag:
-        if (auto* menu = dynamic_cast<CIdMenu*>(control))
-            dataSource->onFilterColumnsMenuChoice(menu->getCurrentId());
+        if (const auto id = chosenMenuId(control))
+            dataSource->onFilterColumnsMenuChoice(*id);
         break;
     case kResultColumnsMenuTag:
-        if (auto* menu = dynamic_cast<CIdMenu*>(control))
-            dataSource->onResultColumnsMenuChoice(menu->getCurrentId());
+        if (const auto id = chosenMenuId(control))
+            dataSource->onResultColumnsMenuChoice(*id);
         break;
     case kHistoryBackTag:
         if (pressed)
@@ -113,8 +110,8 @@ void SQLiteMidiBrowserView::valueChanged(CControl* control)
                 recorder->startTapping();
         }
         break;
-    case kPasteMenuTag: pasteFromClipboard(pasteMenu->getCurrentId()); break;
-    case kDropZoneMenuTag: onDropZoneMenu(dropZoneMenu->getCurrentId()); break;
+    case kPasteMenuTag: pasteFromClipboard(chosenMenuId(control).value_or(kNoMenuId)); break;
+    case kDropZoneMenuTag: onDropZoneMenu(chosenMenuId(control).value_or(kNoMenuId)); break;
     case kDropZonePlayTag:
         if (!pressed)
         {
@@ -492,25 +489,14 @@ void SQLiteMidiBrowserView::seekDropZonePreview(const CPoint& where)
 
 void SQLiteMidiBrowserView::popupDropZoneMenu(const CPoint& where)
 {
-    const bool exists = pattern() != nullptr;
-    for (int32_t i = 0; i < dropZoneMenu->getNbEntries(); ++i)
-    {
-        const int32_t id = dropZoneMenu->getId(i);
-        if (id == kPasteEntry)
-            dropZoneMenu->getEntry(i)->setEnabled(true);
-        else if (id >= 0)
-            dropZoneMenu->getEntry(i)->setEnabled(exists);
-    }
-    // "Paste" offers the whole groove and each kit piece of the current kit.
-    pasteMenu->removeAllEntry();
-    pasteMenu->addEntry(-1, "Whole Groove");
+    std::vector<std::pair<int32_t, std::string>> pieces;
     if (PieceVendor* vendor = bridge->getPieceVendor())
     {
         for (size_t i = 0; i < vendor->pieceCount(); ++i)
             if (PieceParser* piece = vendor->getPiece(static_cast<int64_t>(i)))
-                pasteMenu->addEntry(static_cast<int32_t>(i), piece->name().c_str());
+                pieces.emplace_back(static_cast<int32_t>(i), piece->name());
     }
-    popupMenuAt(dropZoneMenu, where);
+    openDropZoneMenu(where, pieces);
 }
 
 void SQLiteMidiBrowserView::onDropZoneMenu(int32_t id)

@@ -1,6 +1,6 @@
 #include "gui/browser/SoundTagEditContainer.h"
 
-#include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/MenuChoice.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "platform/vstgui/view/CTextLabel.h"
 
@@ -45,12 +45,7 @@ CIdMenu* SoundTagEditContainer::addMenu(const char* title, const CRect& labelPla
     auto* label = new CTextLabel(labelPlace, title);
     label->setTransparency(true);
     addView(label);
-    auto* menu = new CIdMenu(CRect(menuLeft, labelPlace.top, menuRight, labelPlace.bottom), this, tag);
-    menu->setFont(getNamedFont("Arial", 11));
-    menu->setFontColor(kWhiteCColor);
-    menu->setBackColor(kBlackCColor);
-    addView(menu);
-    return menu;
+    return addAttributeMenu(CRect(menuLeft, labelPlace.top, menuRight, labelPlace.bottom), tag);
 }
 
 CTextEdit* SoundTagEditContainer::addSizeField(int left, int right, int top, int32_t tag)
@@ -75,40 +70,36 @@ void SoundTagEditContainer::valueChanged(CControl* control)
         TagEditContainer::valueChanged(control);
         return;
     }
-    if (static_cast<CIdMenu*>(control)->getCurrentId() == kManageId)
+    if (chosenMenuId(control) == kManageId)
         showManager(manager);
 }
 
 void SoundTagEditContainer::setGenres(const AttributeValues& genres)
 {
-    genreMenu->removeAllEntry();
-    fillAttributeMenu(genreMenu, genres, "Manage Genres...");
+    refillAttributeMenu(genreMenu, genres, "Manage Genres...");
     attributeManager->setValues(genres);
 }
 
 std::string SoundTagEditContainer::getGenreId() const
 {
-    return chosenId(genreMenu);
+    return chosenAttributeId(genreMenu);
 }
 
 void SoundTagEditContainer::setKitpieces(const AttributeValues& values)
 {
-    kitpieceMenu->removeAllEntry();
-    fillAttributeMenu(kitpieceMenu, values, "Manage Kitpieces...");
+    refillAttributeMenu(kitpieceMenu, values, "Manage Kitpieces...");
     kitpieceManager->setValues(values);
 }
 
 void SoundTagEditContainer::setManufacturers(const AttributeValues& values)
 {
-    manufacturerMenu->removeAllEntry();
-    fillAttributeMenu(manufacturerMenu, values, "Manage Manufacturers...");
+    refillAttributeMenu(manufacturerMenu, values, "Manage Manufacturers...");
     manufacturerManager->setValues(values);
 }
 
 void SoundTagEditContainer::setTools(const AttributeValues& values)
 {
-    toolMenu->removeAllEntry();
-    fillAttributeMenu(toolMenu, values, "Manage Tools...");
+    refillAttributeMenu(toolMenu, values, "Manage Tools...");
     toolManager->setValues(values);
 }
 
@@ -118,16 +109,4 @@ void SoundTagEditContainer::setSizeTexts(const std::string& height, const std::s
     widthEdit->setText(width.c_str());
     heightEdit->invalid();
     widthEdit->invalid();
-}
-
-void SoundTagEditContainer::selectById(CIdMenu* menu, const std::string& id)
-{
-    menu->setCurrentById(leadingInteger(id, -1));
-    menu->invalid();
-}
-
-std::string SoundTagEditContainer::chosenId(const CIdMenu* menu)
-{
-    const int32_t id = menu->getCurrentId();
-    return id >= 0 && id != kManageId ? std::to_string(id) : std::string();
 }

@@ -31,12 +31,12 @@ public:
     void setKitpieces(const AttributeValues& values);
     void setManufacturers(const AttributeValues& values);
     void setTools(const AttributeValues& values);
-    void selectKitpiece(const std::string& id) { selectById(kitpieceMenu, id); }
-    void selectManufacturer(const std::string& id) { selectById(manufacturerMenu, id); }
-    void selectTool(const std::string& id) { selectById(toolMenu, id); }
-    std::string getKitpieceId() const { return chosenId(kitpieceMenu); }
-    std::string getManufacturerId() const { return chosenId(manufacturerMenu); }
-    std::string getToolId() const { return chosenId(toolMenu); }
+    void selectKitpiece(const std::string& id) { selectAttributeById(kitpieceMenu, id); }
+    void selectManufacturer(const std::string& id) { selectAttributeById(manufacturerMenu, id); }
+    void selectTool(const std::string& id) { selectAttributeById(toolMenu, id); }
+    std::string getKitpieceId() const { return chosenAttributeId(kitpieceMenu); }
+    std::string getManufacturerId() const { return chosenAttributeId(manufacturerMenu); }
+    std::string getToolId() const { return chosenAttributeId(toolMenu); }
     void setSizeTexts(const std::string& height, const std::string& width);
     std::string getHeightText() const { return heightEdit->getText(); }
     std::string getWidthText() const { return widthEdit->getText(); }
@@ -54,8 +54,6 @@ private:
     CIdMenu* addMenu(const char* title, const VSTGUI::CRect& labelPlace, int menuLeft, int menuRight,
                      int32_t tag);
     VSTGUI::CTextEdit* addSizeField(int left, int right, int top, int32_t tag);
-    static void selectById(CIdMenu* menu, const std::string& id);
-    static std::string chosenId(const CIdMenu* menu);
 
     CIdMenu* kitpieceMenu = nullptr;
     CIdMenu* manufacturerMenu = nullptr;

@@ -219,6 +219,34 @@ void TagEditContainer::fillAttributeMenu(CIdMenu* menu, const AttributeValues& v
     menu->invalid();
 }
 
+void TagEditContainer::refillAttributeMenu(CIdMenu* menu, const AttributeValues& values, const char* manageTitle)
+{
+    menu->removeAllEntry();
+    fillAttributeMenu(menu, values, manageTitle);
+}
+
+CIdMenu* TagEditContainer::addAttributeMenu(const CRect& place, int32_t tag)
+{
+    auto* menu = new CIdMenu(place, this, tag);
+    menu->setFont(getNamedFont("Arial", 11));
+    menu->setFontColor(kWhiteCColor);
+    menu->setBackColor(kBlackCColor);
+    addView(menu);
+    return menu;
+}
+
+void TagEditContainer::selectAttributeById(CIdMenu* menu, const std::string& id)
+{
+    menu->setCurrentById(leadingInteger(id, -1));
+    menu->invalid();
+}
+
+std::string TagEditContainer::chosenAttributeId(const CIdMenu* menu)
+{
+    const int32_t id = menu->getCurrentId();
+    return id >= 0 && id != kManageId ? std::to_string(id) : std::string();
+}
+
 void TagEditContainer::showManager(AttributeTagsManagerView* manager)
 {
     manager->setVisible(true);

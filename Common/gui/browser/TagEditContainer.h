@@ -90,6 +90,14 @@ public:
 protected:
     // Fills an attribute menu: the values, a separator and the manage entry.
     static void fillAttributeMenu(CIdMenu* menu, const AttributeValues& values, const char* manageTitle);
+    // The same with the menu's entries gone first.
+    static void refillAttributeMenu(CIdMenu* menu, const AttributeValues& values, const char* manageTitle);
+    // An attribute menu in white on black at the place, added to the strip.
+    CIdMenu* addAttributeMenu(const VSTGUI::CRect& place, int32_t tag);
+    // The attribute menu's entry of the id text made current.
+    static void selectAttributeById(CIdMenu* menu, const std::string& id);
+    // The id text of the chosen attribute; empty for none and the manage entry.
+    static std::string chosenAttributeId(const CIdMenu* menu);
     static void showManager(AttributeTagsManagerView* manager);
     std::vector<std::string> tagIdsOf(bool switchedOn) const;
 

@@ -6,6 +6,7 @@
 #include "midi/DrumBlockQuery.h"
 #include "midi/LoopContainer.h"
 #include "midi/MidiLoop.h"
+#include "kit/PieceLookup.h"
 #include "kit/PieceParser.h"
 #include "kit/PieceMapping.h"
 
@@ -147,6 +148,51 @@ void buildRemoveNotesMenu(CIdMenu& menu, const std::vector<MidiDrumContainer*>& 
     if (menu.getNbEntries() == 0) {
         menu.addEntry(0, selected.empty() ? "No block selected" : "Empty block selected");
         menu.disableEntries(0, kSubmenuPositions);
+    }
+}
+
+void buildPasteMenu(CIdMenu& menu, const std::vector<MidiDrumContainer*>& clipboard, const PieceLookup* vendor)
+{
+    menu.removeAllEntry();
+    if (clipboard.empty()) {
+        menu.addEntry(-1, "Clipboard is empty");
+        menu.disableEntries(0, 1);
+        return;
+    }
+    menu.addEntry(-1, "All");
+    menu.addSeparator();
+    if (!vendor)
+        return;
+    std::vector<bool> played(vendor->pieceCount(), false);
+    for (const MidiDrumContainer* block : clipboard)
+        if (const MidiLoop* loop = block ? queryOf(*block).getPlayingLoop() : nullptr)
+            for (const MidiMessage& e : loop->events)
+                if (e.isNoteOn()) {
+                    const int piece = vendor->indexOfPieceByNote(e.data1);
+                    if (piece >= 0 && static_cast<size_t>(piece) < played.size())
+                        played[static_cast<size_t>(piece)] = true;
+                }
+    bool hiHat = false;
+    bool ride = false;
+    for (size_t i = 0; i < played.size(); ++i) {
+        if (!played[i])
+            continue;
+        const auto piece = vendor->factsAt(static_cast<int64_t>(i));
+        if (!piece || piece->name == "(nomatch)")
+            continue;
+        std::string name(piece->name);
+        if (name == "Hi-Hat Closed" || name == "Hi-Hat Open") {
+            if (hiHat)
+                continue;
+            hiHat = true;
+            name = "Hi-Hat";
+        } else if (name == "Ride" || name == "Ride Crash") {
+            if (ride)
+                continue;
+            ride = true;
+            name = "Ride";
+        }
+        menu.addEntry(static_cast<int32_t>(i), name.c_str());
     }
 }
 

@@ -1,7 +1,8 @@
 // The song-block menu brought up to date before it opens: which entries the
 // selection can use, the checked song part, meter and first bar, the mute
 // entry's text and icon, and the "Remove Notes" submenu built from the kit
-// pieces the selected blocks play.
+// pieces the selected blocks play; the paste menu built from the pieces the
+// clipboard's blocks play.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@ class CBitmap;
 }
 class CIdMenu;
 class MidiDrumContainer;
+class PieceLookup;
 class PieceMapping;
 
 namespace blockmenu {
@@ -84,6 +86,10 @@ struct State
 
 void updateBlockMenu(const Menus& menus, const State& state);
 void buildRemoveNotesMenu(CIdMenu& menu, const std::vector<MidiDrumContainer*>& selected, const PieceMapping* vendor);
+
+// "All" and an entry for each piece the blocks play, ids the piece indexes;
+// one disabled entry when the clipboard is empty.
+void buildPasteMenu(CIdMenu& menu, const std::vector<MidiDrumContainer*>& clipboard, const PieceLookup* vendor);
 
 bool isEntryEnabled(const CIdMenu& menu, int32_t id);
 

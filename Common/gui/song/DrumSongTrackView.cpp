@@ -8,12 +8,10 @@
 #include "gui/widgets/SkinImageSource.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
-#include "gui/widgets/CIdMenu.h"
 #include "songtrack/DrumSongTrack.h"
 #include "midi/MidiDrumContainer.h"
 #include "midi/MidiDrumContainerListener.h"
 #include "midi/MidiLoop.h"
-#include "kit/PieceLookup.h"
 #include "gui/song/SongScrollBar.h"
 #include "gui/song/SongViewEditor.h"
 
@@ -416,59 +414,6 @@ void DrumSongTrackView::copySelectedBlocks()
         if (MidiDrumContainer* block = drum->drumBlockAt(i))
             drum->appendToClipboard(*block, false);
     onClipboardFilled();
-}
-
-void DrumSongTrackView::buildPasteMenu(CIdMenu& menu)
-{
-    menu.removeAllEntry();
-    DrumSongTrack* drum = drumTrack();
-    if (!drum || drum->clipboard.empty())
-    {
-        menu.addEntry(-1, "Clipboard is empty");
-        menu.disableEntries(0, 1);
-        return;
-    }
-    menu.addEntry(-1, "All");
-    menu.addSeparator();
-    const PieceLookup* vendor = drum->getPieceLookup();
-    if (!vendor)
-        return;
-    std::vector<bool> played(vendor->pieceCount(), false);
-    for (const auto& block : drum->clipboard)
-        if (block && block->getPlayingLoop())
-            for (const MidiMessage& e : block->getPlayingLoop()->events)
-                if (e.isNoteOn())
-                {
-                    const int piece = vendor->indexOfPieceByNote(e.data1);
-                    if (piece >= 0 && static_cast<size_t>(piece) < played.size())
-                        played[static_cast<size_t>(piece)] = true;
-                }
-    bool hiHat = false;
-    bool ride = false;
-    for (size_t i = 0; i < played.size(); ++i)
-    {
-        if (!played[i])
-            continue;
-        const auto piece = vendor->factsAt(static_cast<int64_t>(i));
-        if (!piece || piece->name == "(nomatch)")
-            continue;
-        std::string name(piece->name);
-        if (name == "Hi-Hat Closed" || name == "Hi-Hat Open")
-        {
-            if (hiHat)
-                continue;
-            hiHat = true;
-            name = "Hi-Hat";
-        }
-        else if (name == "Ride" || name == "Ride Crash")
-        {
-            if (ride)
-                continue;
-            ride = true;
-            name = "Ride";
-        }
-        menu.addEntry(static_cast<int32_t>(i), name.c_str());
-    }
 }
 
 void DrumSongTrackView::removeKitPieceFromSelection(int piece)

@@ -55,7 +55,6 @@ public:
 
     // Edits on the selection.
     void copySelectedBlocks();
-    void buildPasteMenu(CIdMenu& menu);
     void removeKitPieceFromSelection(int piece);
     void changeTempoOfSelection(double factor);
     void changeArticulationOfSelection(int piece, int articulationNote);

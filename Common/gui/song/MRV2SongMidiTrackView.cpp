@@ -8,6 +8,7 @@
 #include "gui/widgets/SkinImageSource.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/widgets/CIdMenu.h"
+#include "gui/song/BlockMenuState.h"
 #include "songtrack/ChangerSignal.h"
 #include "songtrack/DrumSongTrackEditor.h"
 #include "songtrack/DrumSongTrack.h"
@@ -219,7 +220,6 @@ void MRV2SongMidiTrackView::buildMenus()
     track->addEntry(2, "Start at Bar 0");
     track->addSeparator();
     track->addEntry(3, "Set Track Length...");
-    timeBarMenu = track;
 
     CIdMenu* paste = addMenu(kTagPaste, 0);
     paste->addEntry(7, "All");
@@ -269,7 +269,6 @@ void MRV2SongMidiTrackView::buildMenus()
     block->addSeparator();
     icon(block->addEntry(10, "Add to User MIDI"), "icon_add_to_user_files.png");
     icon(block->addEntry(9, "Edit Play Style..."), "icon_edit_play_style.png");
-    blockMenu = block;
 
     CIdMenu* emptyPaste = addMenu(kTagEmptyAreaPaste, 2048);
     CIdMenu* empty = addMenu(kTagEmptyAreaMenu, 2048);
@@ -322,15 +321,40 @@ void MRV2SongMidiTrackView::trackMenuChosen(CControl* control, int32_t id)
 
 void MRV2SongMidiTrackView::rebuildPasteMenus()
 {
-    if (CIdMenu* m = menu(kTagPaste))
-        buildPasteMenu(*m);
-    if (CIdMenu* m = menu(kTagEmptyAreaPaste))
-        buildPasteMenu(*m);
+    const DrumSongTrack* drum = drumTrack();
+    std::vector<MidiDrumContainer*> clipboard;
+    if (drum)
+        for (const auto& block : drum->clipboard)
+            clipboard.push_back(block.get());
+    const auto* vendor = drum ? drum->getPieceLookup() : nullptr;
+    for (const MenuTag tag : {kTagPaste, kTagEmptyAreaPaste})
+        if (CIdMenu* m = menu(tag))
+            blockmenu::buildPasteMenu(*m, clipboard, vendor);
 }
 
 bool MRV2SongMidiTrackView::dropMarkersShown() const
 {
     return MVSongMidiTrackView::dropMarkersShown();
+}
+
+void MRV2SongMidiTrackView::attachTrack(MVSongMidiTrack* newTrack)
+{
+    DrumSongTrackView::attachTrack(newTrack);
+    // "Merge" needs two blocks.
+    if (CIdMenu* block = menu(kTagBlockMenu))
+        block->enableEntryById(3, track && track->containerCount() >= 2);
+}
+
+void MRV2SongMidiTrackView::showTimeBarMenu(const CPoint& framePoint)
+{
+    CIdMenu* track = menu(kTagTrackMenu);
+    if (!track || !this->track)
+        return;
+    const bool triplets = this->track->gridResolution % 3 == 0;
+    track->checkEntryById(1, triplets);
+    track->checkEntryById(0, !triplets);
+    track->checkEntryById(2, this->track->startNumber == 0);
+    popupMenuAt(track, framePoint);
 }
 
 void MRV2SongMidiTrackView::showContextMenu(const CPoint& where)

@@ -12,6 +12,7 @@
 #include "gui/song/AccentSignHost.h"
 #include "gui/song/DrumSongTrackView.h"
 
+class CIdMenu;
 class MidiTrackAccentSign;
 class MRV2SongMidiTrack;
 
@@ -77,7 +78,9 @@ public:
     void onRectMouseUp(const VSTGUI::CButtonState& buttons, MidiDrumRect& rect, VSTGUI::CPoint& where) override;
     void onRectMouseMoved(const VSTGUI::CButtonState& buttons, MidiDrumRect& rect, VSTGUI::CPoint& where) override;
 
+    void attachTrack(MVSongMidiTrack* newTrack) override;
     void showContextMenu(const VSTGUI::CPoint& where) override;
+    void showTimeBarMenu(const VSTGUI::CPoint& framePoint) override;
 
     // Menu commands of the track and its blocks (tags above; 1014 the record switch).
     static constexpr int32_t kTagRecordSwitch = 1014;

@@ -7,7 +7,6 @@
 #include "gui/widgets/SkinImageSource.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
-#include "gui/widgets/CIdMenu.h"
 #include "foundation/Log.h"
 #include "songtrack/MVSongMidiTrack.h"
 #include "midi/MidiDrumContainer.h"
@@ -164,18 +163,6 @@ void SongMidiTrackView::attachTrack(MVSongMidiTrack* newTrack)
     removeAllBlockViews();
     createBlockViews(-1, false);
     selectBlock(0, false);
-    if (blockMenu)
-    {
-        // Entry 3 ("Merge") needs two blocks.
-        for (int32_t i = 0; i < blockMenu->getNbIds(); ++i)
-            if (blockMenu->getId(i) == 3)
-            {
-                if (track && track->containerCount() >= 2)
-                    blockMenu->enableEntries(i, i + 1);
-                else
-                    blockMenu->disableEntries(i, i + 1);
-            }
-    }
     layoutContainer();
 }
 
@@ -1269,21 +1256,10 @@ CMouseEventResult MVSongMidiTrackView::onTimeBarMouseDown(CPoint& where, double 
     const int32_t plain = buttons & ~kDoubleClick;
     if (plain == kRButton || plain == (kLButton | kControl | kApple))
     {
-        if (timeBarMenu)
-        {
-            for (int32_t i = 0; i < timeBarMenu->getNbIds(); ++i)
-                if (timeBarMenu->getId(i) == 1)
-                {
-                    timeBarMenu->checkEntryById(1, track->gridResolution % 3 == 0);
-                    timeBarMenu->checkEntryById(0, track->gridResolution % 3 != 0);
-                    timeBarMenu->checkEntryById(2, track->startNumber == 0);
-                    break;
-                }
-            CPoint p = where;
-            if (timeBar)
-                timeBar->localToFrame(p);
-            popupMenuAt(timeBarMenu, p);
-        }
+        CPoint p = where;
+        if (timeBar)
+            timeBar->localToFrame(p);
+        showTimeBarMenu(p);
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
     const int32_t x = toPixel(t, beatPixels) + scrollOffset();

@@ -27,7 +27,6 @@
 #include "gui/song/TimeBar.h"
 
 class SkinImageSource;
-class CIdMenu;
 class MidiLoop;
 class MVSongMidiTrack;
 class SongScrollBar;
@@ -110,7 +109,6 @@ public:
     void onRectMouseUp(const VSTGUI::CButtonState&, MidiDrumRect&, VSTGUI::CPoint&) override {}
     void onRectMouseMoved(const VSTGUI::CButtonState&, MidiDrumRect&, VSTGUI::CPoint&) override {}
 
-    CIdMenu* blockMenu = nullptr;   // set by the created view
 
 protected:
     using MakeRect = std::function<MidiDrumRect*(MidiDrumContainer& block)>;
@@ -178,6 +176,8 @@ public:
     virtual void onBlockViewsCreated() {}
     virtual void showEmptyHint();
     virtual void showContextMenu(const VSTGUI::CPoint& /*where*/) {}
+    // The time bar's menu, opened at a point of the frame by a right click.
+    virtual void showTimeBarMenu(const VSTGUI::CPoint& /*framePoint*/) {}
 
     // Drop markers and groove drags.
     virtual void hideDropMarkers();
@@ -265,7 +265,6 @@ protected:
     VSTGUI::CView* leftArrow = nullptr;
     VSTGUI::CView* rightArrow = nullptr;
     VSTGUI::CView* splitLine = nullptr;
-    CIdMenu* timeBarMenu = nullptr;
     MarkerRect* rubberBand = nullptr;
     VSTGUI::CView* emptyHint = nullptr;
     std::vector<VSTGUI::CBitmap*> blockImageTable;   // looks x part types (filled by the created view)

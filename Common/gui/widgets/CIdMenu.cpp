@@ -484,3 +484,11 @@ void checkMenuEntryById(CControl* control, int32_t id, bool on)
     if (auto* menu = dynamic_cast<CIdMenu*>(control))
         menu->checkEntryById(id, on);
 }
+
+void selectOnlyMenuEntryById(CControl* control, int32_t id)
+{
+    if (auto* menu = dynamic_cast<CIdMenu*>(control)) {
+        menu->checkOnly(-1);
+        menu->setCurrentById(id);
+    }
+}

@@ -20,3 +20,6 @@ std::optional<int32_t> chosenMenuId(const VSTGUI::CControl* control);
 // Sets the check mark of the entry with the id, when the control is such a
 // menu and an entry has the id.
 void checkMenuEntryById(VSTGUI::CControl* control, int32_t id, bool on);
+// Makes the entry with the id the current one, every check mark cleared,
+// when the control is such a menu.
+void selectOnlyMenuEntryById(VSTGUI::CControl* control, int32_t id);

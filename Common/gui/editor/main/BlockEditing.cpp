@@ -10,7 +10,6 @@
 #include "gui/widgets/ControlWithDisable.h"
 #include "gui/editor/kit/CDrumPad.h"
 #include "platform/vstgui/view/CFrame.h"
-#include "gui/widgets/CIdMenu.h"
 #include "gui/widgets/MenuChoice.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/COnOffButton.h"
@@ -501,7 +500,7 @@ void BlockEditing::hideInstrumentPopups()
             editor.getFrame()->invalid();
     }
     if (articulationMenu)
-        articulationMenu->setVisible(false);
+        KitPieces::hideArticulationMenu(*articulationMenu);
     if (playStyle)
         playStyle->cancelInstrumentPopup();
     KitPieces& kit = editor.kitPieces();
@@ -533,12 +532,7 @@ bool BlockEditing::applyArticulationChoice(bool recordUndo)
 {
     if (!articulationMenu)
         return false;
-    int32_t b = -1;
-    for (int32_t i = 0; i < articulationMenu->getNbEntries(); ++i)
-        if (const CMenuItem* item = articulationMenu->getEntry(i); item && item->getTitle() == instrumentText) {
-            b = articulationMenu->getId(i);
-            break;
-        }
+    const int32_t b = KitPieces::articulationIdOfTitle(*articulationMenu, instrumentText);
     if (b < 0)
         return false;
     const int32_t piece = firstSelectedPiece();
@@ -601,8 +595,7 @@ void BlockEditing::undoRedoKeepingEditState(bool undo)
         showMidiEditPanel(true);
         if (editor.getFrame())
             editor.getFrame()->bringToFront(editPopup);
-        if (CIdMenu* menu = kit.pieceViews().instrumentMenu; menu && menu->getParentView() == editPopup)
-            editPopup->bringToFront(menu);
+        kit.raiseInstrumentMenuIn(editPopup);
         // The step may have moved the opening hit to another piece (or taken it away).
         kit.placeAccentSign(true);
         if (LeadingInstrumentSign* accent = kit.pieceViews().accentSign;
@@ -793,7 +786,7 @@ void BlockEditing::command(CControl* control, int32_t commandTag)
         view->refreshAllBlocks();
         return;
     case SongArea::kTagRemoveNotes:
-        if (!view || id == CIdMenu::kNoId)
+        if (!view || id == kNoMenuId)
             return;
         stopAndWaitForChangers();
         view->removeKitPieceFromSelection(id);
@@ -834,11 +827,7 @@ void BlockEditing::command(CControl* control, int32_t commandTag)
             editor.searchFromBlock(id, *block);
         return;
     case KitPieces::kTagInstrumentMenu: {
-        auto* menu = dynamic_cast<CIdMenu*>(control);
-        if (menu) {
-            menu->checkOnly(-1);
-            menu->setCurrentById(id);
-        }
+        selectOnlyMenuEntryById(control, id);
         editor.stopChangerThreads();
         setSoloSelectedInstruments(false);
         editor.kitPieces().applyInstrumentMenuSelection();
@@ -884,36 +873,16 @@ void BlockEditing::trackOptionsPressed(CControl* control)
     updateBlockMenu();
     if (editPopup && editPopup->getSoloButton() && editPopup->getSoloButton()->getValue() > 0.f && isBlockEditing())
         setSoloSelectedInstruments(true);
-    if (CIdMenu* menu = editor.getSongArea().blockMenu) {
-        CPoint at = menu->getViewSize().getTopLeft();
-        menu->localToFrame(at);
-        popupMenuAt(menu, at);
-    }
+    editor.getSongArea().popUpBlockMenu();
     editor.resetReportingControl(control);
 }
 
 void BlockEditing::updateBlockMenu()
 {
-    const SongArea& area = editor.getSongArea();
-    if (!area.blockMenu)
+    const blockmenu::Menus menus = editor.getSongArea().blockMenus();
+    if (!menus.block)
         return;
     MRV2SongMidiTrackView* view = trackView();
-    blockmenu::Menus menus;
-    menus.block = area.blockMenu;
-    menus.track = area.trackSubmenu;
-    menus.paste = area.blockPasteMenu;
-    menus.removeNotes = area.removeNotesMenu;
-    menus.find = area.findMenu;
-    menus.songPart = area.songPartMenu;
-    auto submenuOf = [&](int32_t entry) -> CIdMenu* {
-        for (int32_t i = 0; i < area.blockMenu->getNbEntries(); ++i)
-            if (area.blockMenu->getId(i) == entry)
-                if (CMenuItem* item = area.blockMenu->getEntry(i))
-                    return dynamic_cast<CIdMenu*>(item->getSubmenu());
-        return nullptr;
-    };
-    menus.quantize = submenuOf(blockmenu::kQuantize);
-    menus.tempo = submenuOf(blockmenu::kChangeTempo);
     blockmenu::State state;
     if (view) {
         state.selected = view->selectedBlocks();
@@ -1355,12 +1324,7 @@ void BlockEditing::showTooltipNumber(CView* view, int32_t number)
 
 std::vector<std::string> BlockEditing::getArticulationNames()
 {
-    std::vector<std::string> names;
-    if (articulationMenu)
-        for (int32_t i = 0; i < articulationMenu->getNbEntries(); ++i)
-            if (const CMenuItem* item = articulationMenu->getEntry(i); item && !item->isSeparator())
-                names.push_back(item->getTitle());
-    return names;
+    return articulationMenu ? KitPieces::articulationTitles(*articulationMenu) : std::vector<std::string>();
 }
 
 void BlockEditing::applyArticulationChoice(const std::string& name, bool commit)

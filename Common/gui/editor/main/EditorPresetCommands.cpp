@@ -11,10 +11,10 @@
 #include "gui/editor/main/EditorUpdateState.h"
 #include "gui/editor/main/KitPieces.h"
 #include "gui/editor/main/KitPieceViews.h"
+#include "gui/editor/main/MainViewBuilder.h"
 #include "gui/editor/mixer/CMixer.h"
 #include "gui/editor/popups/MidiEditPopUp.h"
 #include "gui/editor/presets/CMixPresetMenu.h"
-#include "gui/widgets/CIdMenu.h"
 #include "gui/widgets/SmallControls.h"
 #include "gui/widgets/ValueEdits.h"
 #include "midi/SongTrack.h"
@@ -151,18 +151,12 @@ void EditorPresetCommands::userPresetListChanged()
         return;
     const int32_t current = window.instrument->userPresetHolder().presets.selected;
     if (current < 0) {
-        if (window.topBar.libraryPresetMenu) {
-            window.topBar.libraryPresetMenu->checkSubMenuEntry(window.topBar.userPresetMenu, false);
-            window.topBar.libraryPresetMenu->setCurrentById(window.instrument->getProgram());
-        }
+        MainViewBuilder::selectLibraryProgram(window.topBar, window.instrument->getProgram());
     } else {
-        if (window.topBar.libraryPresetMenu)
-            window.topBar.libraryPresetMenu->checkSubMenuEntry(window.topBar.userPresetMenu, true);
         if (auto* menu = dynamic_cast<CMixPresetMenuBase*>(window.topBar.userPresetMenu))
             menu->selectCurrent();
-        if (window.topBar.libraryPresetMenu)
-            window.topBar.libraryPresetMenu->setDisplayText(
-                window.instrument->userPresetHolder().presets.at(current)->name.c_str());
+        MainViewBuilder::showUserPresetName(window.topBar,
+                                            window.instrument->userPresetHolder().presets.at(current)->name.c_str());
         window.instrument->markUserPresetReference();
         refreshMixerView();
     }
@@ -173,31 +167,17 @@ void EditorPresetCommands::showUserPresetInMenu()
 {
     if (!window.instrument)
         return;
-    CIdMenu* menu = window.topBar.libraryPresetMenu;
-    if (!menu)
-        return;
     const MixPresets& users = window.instrument->userPresetHolder().presets;
-    menu->checkOnly(-1);
-    menu->checkEntryById(window.instrument->getProgram(), true);
-    if (users.selected >= 0 && users.selected < users.size())
-        menu->setDisplayText(users.at(users.selected)->name.c_str());
-    menu->checkSubMenuEntry(window.topBar.userPresetMenu, true);
-    menu->invalid();
+    const bool chosen = users.selected >= 0 && users.selected < users.size();
+    MainViewBuilder::showUserPresetInMenu(window.topBar, window.instrument->getProgram(),
+                                          chosen ? users.at(users.selected)->name.c_str() : nullptr);
 }
 
 void EditorPresetCommands::showLibraryPresetInMenu()
 {
     if (!window.instrument)
         return;
-    CIdMenu* menu = window.topBar.libraryPresetMenu;
-    if (!menu)
-        return;
-    menu->checkOnly(-1);
-    if (const char* title = menu->setCurrentById(window.instrument->getProgram()))
-        menu->setDisplayText(title);
-    menu->checkEntryById(window.instrument->getProgram(), true);
-    menu->checkSubMenuEntry(window.topBar.userPresetMenu, false);
-    menu->invalid();
+    MainViewBuilder::showLibraryPresetInMenu(window.topBar, window.instrument->getProgram());
 }
 
 bool EditorPresetCommands::saveUserPreset(const std::string& name)
@@ -244,10 +224,7 @@ void EditorPresetCommands::stepPreset(int32_t direction)
             neighbourProgram(window.instrument->getProgram(), direction, window.pageViews.libraryPresetCount,
                              [this](int32_t i) { return window.libraryProgramName(i); });
         if (next) {
-            if (window.topBar.libraryPresetMenu) {
-                window.topBar.libraryPresetMenu->checkOnly(-1);
-                window.topBar.libraryPresetMenu->setCurrentById(*next);
-            }
+            MainViewBuilder::stepLibraryProgram(window.topBar, *next);
             window.instrument->setProgram(*next);
         }
     }

@@ -1041,6 +1041,12 @@ void KitPieces::applyInstrumentMenuSelection()
 
 // --- block editing's instrument menu ------------------------------------------------------------------
 
+void KitPieces::raiseInstrumentMenuIn(MidiEditPopUp* popup)
+{
+    if (CIdMenu* menu = views.instrumentMenu; popup && menu && menu->getParentView() == popup)
+        popup->bringToFront(menu);
+}
+
 void KitPieces::updateSelectionLabel(const std::optional<std::vector<bool>>& played)
 {
     CIdMenu* menu = views.instrumentMenu;
@@ -1201,6 +1207,28 @@ void KitPieces::selectArticulationEntry(int32_t id, CIdMenu* menu)
         return;
     }
     menu->setCurrentById(0);
+}
+
+int32_t KitPieces::articulationIdOfTitle(const CIdMenu& menu, const std::string& title)
+{
+    for (int32_t i = 0; i < menu.getNbEntries(); ++i)
+        if (const CMenuItem* item = menu.getEntry(i); item && item->getTitle() == title)
+            return menu.getId(i);
+    return -1;
+}
+
+std::vector<std::string> KitPieces::articulationTitles(const CIdMenu& menu)
+{
+    std::vector<std::string> titles;
+    for (int32_t i = 0; i < menu.getNbEntries(); ++i)
+        if (const CMenuItem* item = menu.getEntry(i); item && !item->isSeparator())
+            titles.push_back(item->getTitle());
+    return titles;
+}
+
+void KitPieces::hideArticulationMenu(CIdMenu& menu)
+{
+    menu.setVisible(false);
 }
 
 void KitPieces::refreshHihatLevels()

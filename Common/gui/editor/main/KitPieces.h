@@ -47,6 +47,7 @@ struct EditorCrossThread;
 struct EditorImages;
 struct MainPageViews;
 struct EditorSession;
+class MidiEditPopUp;
 class Pad;
 class PadView;
 struct PadEntry;
@@ -161,6 +162,8 @@ public:
     void setPieceSelection(CPad* view, bool additive);
     void selectPlayingPieces();
     void applyInstrumentMenuSelection();
+    // Brings the instrument menu to the front of the edit popup, when the popup holds it.
+    void raiseInstrumentMenuIn(MidiEditPopUp* popup);
     int32_t pieceOfView(const CPad* view) const;
     std::vector<int32_t> selectedPieces() const;
     int32_t firstSelectedPieceIndex() const;
@@ -192,6 +195,11 @@ public:
     // --- articulation menu, hi-hat levels and pictures ----------------------------------------------
     void buildArticulationMenu(int32_t piece, int32_t id, CIdMenu* menu);
     void selectArticulationEntry(int32_t id, CIdMenu* menu);
+    // The id of the articulation menu's first entry with that title; -1 when none has it.
+    static int32_t articulationIdOfTitle(const CIdMenu& menu, const std::string& title);
+    // The titles of the articulation menu's entries, separators left out.
+    static std::vector<std::string> articulationTitles(const CIdMenu& menu);
+    static void hideArticulationMenu(CIdMenu& menu);
     void refreshHihatLevels();
     void refreshPadImages(int32_t piece);
     void setupPadView(int32_t piece);

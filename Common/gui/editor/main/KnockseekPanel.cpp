@@ -13,6 +13,7 @@
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/COnOffButton.h"
+#include "platform/vstgui/view/CViewContainer.h"
 #include "gui/widgets/CPosView.h"
 #include "rhythmsearch/Knockseek.h"
 #include "foundation/Log.h"
@@ -54,6 +55,16 @@ CRect knockseekLookRect(const CBitmap* image, int left, int top, int looks)
 constexpr int32_t kSubPieceShift = 11;
 
 }  // namespace
+
+void KnockseekPanel::Host::popUp(CIdMenu* menu, CControl* at)
+{
+    if (!menu || !at)
+        return;
+    CPoint where(at->getViewSize().left, at->getViewSize().bottom);
+    if (auto* parent = dynamic_cast<CViewContainer*>(at->getParentView()))
+        parent->localToFrame(where);
+    popupMenuAt(menu, where);
+}
 
 KnockseekPanel::KnockseekPanel(Host& owner) : host(owner) {}
 

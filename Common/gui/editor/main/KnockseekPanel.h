@@ -86,7 +86,8 @@ public:
         virtual void cancelRecording() = 0;
         virtual void setKnockseekPlayback(bool on) = 0;
         virtual void showValueTip(VSTGUI::CControl* control, const std::string& text) = 0;
-        virtual void popUp(CIdMenu* menu, VSTGUI::CControl* at) = 0;
+        // Opens the menu below the control; hosts that show menus otherwise override it.
+        virtual void popUp(CIdMenu* menu, VSTGUI::CControl* at);
     };
 
     explicit KnockseekPanel(Host& host);

@@ -6,12 +6,10 @@
 #include <vector>
 
 #include "platform/vstgui/view/CControl.h"
-#include "platform/vstgui/view/CViewContainer.h"
 #include "gui/editor/MVSongEditor.h"
 #include "gui/editor/main/EditorServices.h"
 #include "gui/editor/main/KitNoteListener.h"
 #include "gui/editor/main/KnockseekTapPanel.h"
-#include "gui/widgets/CIdMenu.h"
 #include "gui/editor/main/EditorDatabaseHolder.h"
 #include "provider/KnockseekTapControls.h"
 #include "provider/ProviderTypes.h"
@@ -114,16 +112,6 @@ void KnockseekPanelHost::setKnockseekPlayback(bool on)
 void KnockseekPanelHost::showValueTip(CControl* control, const std::string& text)
 {
     songEditor.showTooltipAtView(control, text.c_str());
-}
-
-void KnockseekPanelHost::popUp(CIdMenu* menu, CControl* at)
-{
-    if (!menu || !at)
-        return;
-    CPoint where(at->getViewSize().left, at->getViewSize().bottom);
-    if (auto* parent = dynamic_cast<CViewContainer*>(at->getParentView()))
-        parent->localToFrame(where);
-    popupMenuAt(menu, where);
 }
 
 void KnockseekPanelHost::showKnockseekTapPanel(MidiLoop* loop)

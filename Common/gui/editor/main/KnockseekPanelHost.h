@@ -37,7 +37,6 @@ public:
     void cancelRecording() override;
     void setKnockseekPlayback(bool on) override;
     void showValueTip(VSTGUI::CControl* control, const std::string& text) override;
-    void popUp(CIdMenu* menu, VSTGUI::CControl* at) override;
 
     // EditorWindowServices
     void showKnockseekTapPanel(MidiLoop* loop) override;

@@ -911,11 +911,59 @@ void MainViewBuilder::buildLibraryPresetMenu()
     // A chosen user preset names the menu in place of the library preset.
     if (editor.instrument) {
         const MixPresets& users = editor.instrument->userPresetHolder().presets;
-        if (users.selected >= 0 && users.selected < users.size()) {
-            topBar.libraryPresetMenu->checkSubMenuEntry(topBar.userPresetMenu, true);
-            topBar.libraryPresetMenu->setDisplayText(users.at(users.selected)->name.c_str());
-        }
+        if (users.selected >= 0 && users.selected < users.size())
+            showUserPresetName(topBar, users.at(users.selected)->name.c_str());
     }
+}
+
+void MainViewBuilder::showUserPresetName(EditorTopBar& topBar, const char* name)
+{
+    if (CIdMenu* menu = topBar.libraryPresetMenu) {
+        menu->checkSubMenuEntry(topBar.userPresetMenu, true);
+        menu->setDisplayText(name);
+    }
+}
+
+void MainViewBuilder::selectLibraryProgram(EditorTopBar& topBar, int32_t program)
+{
+    if (CIdMenu* menu = topBar.libraryPresetMenu) {
+        menu->checkSubMenuEntry(topBar.userPresetMenu, false);
+        menu->setCurrentById(program);
+    }
+}
+
+void MainViewBuilder::stepLibraryProgram(EditorTopBar& topBar, int32_t program)
+{
+    if (CIdMenu* menu = topBar.libraryPresetMenu) {
+        menu->checkOnly(-1);
+        menu->setCurrentById(program);
+    }
+}
+
+void MainViewBuilder::showUserPresetInMenu(EditorTopBar& topBar, int32_t program, const char* name)
+{
+    CIdMenu* menu = topBar.libraryPresetMenu;
+    if (!menu)
+        return;
+    menu->checkOnly(-1);
+    menu->checkEntryById(program, true);
+    if (name)
+        menu->setDisplayText(name);
+    menu->checkSubMenuEntry(topBar.userPresetMenu, true);
+    menu->invalid();
+}
+
+void MainViewBuilder::showLibraryPresetInMenu(EditorTopBar& topBar, int32_t program)
+{
+    CIdMenu* menu = topBar.libraryPresetMenu;
+    if (!menu)
+        return;
+    menu->checkOnly(-1);
+    if (const char* title = menu->setCurrentById(program))
+        menu->setDisplayText(title);
+    menu->checkEntryById(program, true);
+    menu->checkSubMenuEntry(topBar.userPresetMenu, false);
+    menu->invalid();
 }
 
 void MainViewBuilder::releaseRegisteredSubmenus()

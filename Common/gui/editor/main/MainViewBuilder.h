@@ -61,6 +61,19 @@ public:
     void showPresetChangedIcon(bool changed);
     // The top bar's library label: the chosen user preset's name, else the library's.
     void updateLibraryLabel();
+    // The library preset menu's marks, kept with its build; nothing without the menu.
+    // A user preset chosen: the "User Presets" entry checked and the name shown.
+    static void showUserPresetName(EditorTopBar& topBar, const char* name);
+    // The program's entry current and the "User Presets" entry unchecked.
+    static void selectLibraryProgram(EditorTopBar& topBar, int32_t program);
+    // A step to a neighbouring program: every check mark cleared, its entry current.
+    static void stepLibraryProgram(EditorTopBar& topBar, int32_t program);
+    // After a user preset loaded: the program's entry checked alone, the "User
+    // Presets" entry checked and the name (when given) shown.
+    static void showUserPresetInMenu(EditorTopBar& topBar, int32_t program, const char* name);
+    // After a library preset loaded: the program's entry current and checked
+    // alone, its title shown, the "User Presets" entry unchecked.
+    static void showLibraryPresetInMenu(EditorTopBar& topBar, int32_t program);
     // The MIDI output lamp's hint: active only while the instrument's MIDI
     // output sends (its state 2 sends nothing).
     void setMidiOutputHint(bool active);

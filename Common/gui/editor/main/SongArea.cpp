@@ -329,3 +329,35 @@ CPoint SongArea::blockMenuCorner() const
 {
     return blockMenu->getViewSize().getTopLeft();
 }
+
+void SongArea::popUpBlockMenu() const
+{
+    if (!blockMenu)
+        return;
+    CPoint at = blockMenu->getViewSize().getTopLeft();
+    blockMenu->localToFrame(at);
+    popupMenuAt(blockMenu, at);
+}
+
+blockmenu::Menus SongArea::blockMenus() const
+{
+    blockmenu::Menus menus;
+    if (!blockMenu)
+        return menus;
+    menus.block = blockMenu;
+    menus.track = trackSubmenu;
+    menus.paste = blockPasteMenu;
+    menus.removeNotes = removeNotesMenu;
+    menus.find = findMenu;
+    menus.songPart = songPartMenu;
+    auto submenuOf = [this](int32_t entry) -> CIdMenu* {
+        for (int32_t i = 0; i < blockMenu->getNbEntries(); ++i)
+            if (blockMenu->getId(i) == entry)
+                if (CMenuItem* item = blockMenu->getEntry(i))
+                    return dynamic_cast<CIdMenu*>(item->getSubmenu());
+        return nullptr;
+    };
+    menus.quantize = submenuOf(blockmenu::kQuantize);
+    menus.tempo = submenuOf(blockmenu::kChangeTempo);
+    return menus;
+}

@@ -100,6 +100,11 @@ public:
     // The block menu's top left corner, where the "Track options" button
     // pops it up; the block menu must be built.
     VSTGUI::CPoint blockMenuCorner() const;
+    // Opens the block menu where it stands, when it is built.
+    void popUpBlockMenu() const;
+    // The block menu and its submenus, for bringing them up to date; all null
+    // before the block menu is built.
+    blockmenu::Menus blockMenus() const;
     // Appends "Articulation" to the MIDI edit menu once the articulation menu exists.
     void appendArticulationMenu(CIdMenu* articulationMenu);
     // The window closed: every pointer goes.

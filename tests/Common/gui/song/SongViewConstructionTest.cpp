@@ -80,6 +80,19 @@ TEST_F(Construction, ThePasteMenuNamesTheClipboardsPiecesOnce)
     EXPECT_EQ(rides, 1);
 }
 
+TEST_F(Construction, AttachingATrackOpensMergeOnlyForTwoBlocksOrMore)
+{
+    const CMenuItem* merge = view->menu(MRV2SongMidiTrackView::kTagBlockMenu)->entryById(3);
+    ASSERT_NE(merge, nullptr);
+    for (int blocks = 0; blocks <= 3; ++blocks)
+    {
+        if (blocks > 0)
+            addBlock(4.0 * (blocks - 1), 4);
+        view->attachTrack(&track);
+        EXPECT_EQ(merge->isEnabled(), blocks >= 2) << blocks << " blocks";
+    }
+}
+
 TEST_F(Construction, SelectionEditsKeepTheirUndoNames)
 {
     for (double start : {0.0, 4.0, 8.0})
