@@ -7,6 +7,8 @@
 #include <string>
 
 class Pad;
+class PadBack;
+struct PadSettingValues;
 class PadView;
 
 struct PadEntry
@@ -16,10 +18,14 @@ struct PadEntry
     std::optional<std::string> alias;
     // The drum variant the entry belongs to; -1: every variant.
     int variant = -1;
-    // Set when the kit's pads are connected, together: the pad, and the
-    // same pad as the editor reads it. Never owned.
+    // Set when the kit's pads are connected, together: the pad, the same
+    // pad as the editor reads it, and its sample matrix (microphone use,
+    // levels and flags, layer choice) and its settings values for those
+    // that set only these. Never owned.
     Pad* pad = nullptr;
     PadView* view = nullptr;
+    PadBack* matrix = nullptr;
+    PadSettingValues* settings = nullptr;
 
     // The text mappings name the pad by: its alias, else its name.
     const std::string& lookupName() const { return alias ? *alias : padName; }

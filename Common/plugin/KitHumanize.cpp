@@ -9,8 +9,9 @@
 #include "plugin/ProgramList.h"
 #include "plugin/XPad.h"
 #include "foundation/ReaderContext.h"
-#include "sampler/Pad.h"
+#include "sampler/PadBack.h"
 #include "sampler/PadHolder.h"
+#include "sampler/PadSettingValues.h"
 #include "sampler/PadSettingsGroup.h"
 
 #include <algorithm>
@@ -18,14 +19,14 @@
 void KitHumanize::setDrumHumanize(Drum& drum, bool on)
 {
     for (const PadEntry& entry : drum.pads) {
-        Pad* pad = entry.pad;
-        if (!pad)
+        PadBack* matrix = entry.matrix;
+        if (!matrix || !entry.settings)
             continue;
-        pad->alternate = on ? 1 : 0;
+        entry.settings->alternate = on ? 1 : 0;
         const uint32_t pair = PadBack::kCycleTakes | PadBack::kRandom;
-        pad->flags = on ? pad->flags | pair : pad->flags & ~pair;
-        pad->flags = on ? pad->flags | PadBack::kCycleLayers : pad->flags & ~PadBack::kCycleLayers;
-        pad->askSelectionReset();
+        matrix->flags = on ? matrix->flags | pair : matrix->flags & ~pair;
+        matrix->flags = on ? matrix->flags | PadBack::kCycleLayers : matrix->flags & ~PadBack::kCycleLayers;
+        matrix->askSelectionReset();
     }
 }
 

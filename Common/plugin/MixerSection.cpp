@@ -15,7 +15,7 @@
 #include "plugin/ParamAction.h"
 #include "plugin/PresetParamUser.h"
 #include "plugin/MixerReferences.h"
-#include "sampler/Pad.h"
+#include "sampler/PadBack.h"
 #include "kit/PadEntry.h"
 #include "mixer/RmsMeter.h"
 #include "plugin/StateTextContext.h"
@@ -246,7 +246,7 @@ void MixerSection::channelsOfKnob(int32_t knob, ChannelMask& out)
                 if (drum == nullptr)
                     continue;
                 for (const PadEntry* entry : drum->articulations()) {
-                    const Pad* pad = entry != nullptr ? entry->pad : nullptr;
+                    const PadBack* pad = entry != nullptr ? entry->matrix : nullptr;
                     if (pad == nullptr)
                         continue;
                     for (int32_t m = 0; m < pad->micCount(); ++m) {

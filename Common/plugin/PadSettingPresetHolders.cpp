@@ -3,7 +3,8 @@
 #include "foundation/ConfigFileReader.h"
 #include "kit/Drum.h"
 #include "kit/InstrumentSetup.h"
-#include "sampler/Pad.h"
+#include "kit/PadEntry.h"
+#include "sampler/PadBack.h"
 #include "sampler/PadHolder.h"
 #include "kit/Position.h"
 #include "foundation/ReaderContext.h"
@@ -12,21 +13,21 @@
 
 namespace {
 
-void forEachPositionPad(InstrumentSetup& setup, const Position& position, const std::function<void(Pad&)>& visit)
+void forEachPositionPad(InstrumentSetup& setup, const Position& position, const std::function<void(PadBack&)>& visit)
 {
     (void)setup;
     if (const Drum* drum = position.chosen())
         for (const PadEntry& entry : drum->pads)
-            if (entry.pad)
-                visit(*entry.pad);
+            if (entry.matrix)
+                visit(*entry.matrix);
 }
 
-const Pad* firstPadOfPosition(const Position& position)
+const PadBack* firstPadOfPosition(const Position& position)
 {
     if (const Drum* drum = position.chosen())
         for (const PadEntry& entry : drum->pads)
-            if (entry.pad)
-                return entry.pad;
+            if (entry.matrix)
+                return entry.matrix;
     return nullptr;
 }
 
@@ -37,7 +38,7 @@ public:
     PositionLines(InstrumentSetup& setup, Position& position) : setup_(setup), position_(position) {}
     int readEntry(ReaderContext& ctx) override
     {
-        forEachPositionPad(setup_, position_, [&ctx](Pad& pad) {
+        forEachPositionPad(setup_, position_, [&ctx](PadBack& pad) {
             ctx.restartEntry();
             pad.PadBack::readEntry(ctx);
         });
@@ -67,7 +68,7 @@ public:
             return 1;
         }
         if (aspect_ == PosAnyPresetHolder::Aspect::usage)
-            forEachPositionPad(setup_, *position, [](Pad& pad) {
+            forEachPositionPad(setup_, *position, [](PadBack& pad) {
                 for (int m = 0; m < pad.micCount(); ++m)
                     pad.setMicFlags(m, pad.micFlags(m) & ~(PadBack::kUseSetting | PadBack::kUseCounter));
             });
@@ -98,7 +99,7 @@ PosAnyPresetHolder::PosAnyPresetHolder(std::string displayName, InstrumentSetup&
           std::move(displayName),
           [&setup, aspect](TextStream& out) {
               for (const Position* position : setup.positions().items()) {
-                  const Pad* pad = firstPadOfPosition(*position);
+                  const PadBack* pad = firstPadOfPosition(*position);
                   if (!pad)
                       continue;
                   out << '"' << escapeQuotes(position->name) << "\" {\n";

@@ -163,6 +163,8 @@ int32_t XPad::loadDrum(int32_t drum)
     for (PadEntry& entry : copy->pads) {
         entry.pad = holder_->findPadByName(entry.padName);
         entry.view = entry.pad;
+        entry.matrix = entry.pad;
+        entry.settings = entry.pad;
         if (Pad* pad = entry.pad) {
             keep(pad);
             keep(pad->alternative);

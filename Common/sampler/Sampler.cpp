@@ -581,6 +581,8 @@ void Sampler::connectAndDeduce()
         auto connect = [&](PadEntry& entry) {
             entry.pad = padHolder.findPadByName(entry.padName);
             entry.view = entry.pad;
+            entry.matrix = entry.pad;
+            entry.settings = entry.pad;
             if (entry.pad == nullptr) {
                 if (std::none_of(missing.begin(), missing.end(), [&](const std::string* n) { return *n == entry.padName; })) {
                     missing.push_back(&entry.padName);

@@ -13,6 +13,8 @@
 #include "kit/Drum.h"
 #include "kit/InstrumentSetup.h"
 #include "sampler/Pad.h"
+#include "sampler/PadBack.h"
+#include "sampler/PadSettingValues.h"
 #include "sampler/PadHolder.h"
 #include "sampler/PadView.h"
 #include "kit/Position.h"
@@ -762,6 +764,8 @@ TEST(KitLibraries, EveryConnectedArticulationShowsItsPadToTheEditor)
         for (size_t i = 0; i < entries.size(); ++i) {
             const PadEntry& entry = entries[i];
             EXPECT_EQ(entry.view, static_cast<PadView*>(entry.pad)) << entry.padName;
+            EXPECT_EQ(entry.matrix, static_cast<PadBack*>(entry.pad)) << entry.padName;
+            EXPECT_EQ(entry.settings, static_cast<PadSettingValues*>(entry.pad)) << entry.padName;
             if (entry.pad && position)
                 EXPECT_EQ(position->indexOfView(entry.view), position->indexOfPad(entry.pad)) << entry.padName;
         }

@@ -248,6 +248,8 @@ protected:
             entry.padName = names[i];
             entry.pad = pads.back().get();
             entry.view = entry.pad;
+            entry.matrix = entry.pad;
+            entry.settings = entry.pad;
             snare->padEntries.push_back(entry);
         }
         pads[3]->aliasOf = pads[0].get();
@@ -260,6 +262,8 @@ protected:
             entry.articulation = entry.padName = i == 0 ? "Shake" : "FlamShake";
             entry.pad = extras.back().get();
             entry.view = entry.pad;
+            entry.matrix = entry.pad;
+            entry.settings = entry.pad;
             extra->padEntries.push_back(entry);
         }
         extras[1]->aliasOf = pads[2].get();

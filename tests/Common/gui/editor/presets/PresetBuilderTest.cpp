@@ -483,6 +483,8 @@ protected:
                 entry.articulation = entry.padName = articulation;
                 entry.pad = pads.back().get();
                 entry.view = entry.pad;
+                entry.matrix = entry.pad;
+                entry.settings = entry.pad;
                 position->padEntries.push_back(entry);
             }
             positions.append(position);
