@@ -230,7 +230,7 @@ int32_t BlockAmountChanger::computeAmountChange(const std::vector<MidiDrumContai
             if (isAborted())
                 return 0;
             block->rebuildLoop();
-            hitCount = ctx.countHits ? ctx.countHits() : 0;
+            hitCount = ctx.countHits ? countHitsOf(blocks, ctx.selectedPieces, ctx.engine) : 0;
             // A block keeps its power hand and articulation choices: a new
             // list here would move the power hand onto the changed piece and
             // play every one of its articulations as its first.
@@ -248,7 +248,7 @@ int32_t BlockAmountChanger::computeAmountChange(const std::vector<MidiDrumContai
                 signRefresh = true;
             }
         } else if (hitCount == 0 && ctx.countHits) {
-            hitCount = ctx.countHits();
+            hitCount = countHitsOf(blocks, ctx.selectedPieces, ctx.engine);
         }
         if (std::find(corrections.begin(), corrections.end(), -1) != corrections.end()) {
             keepUp = false;

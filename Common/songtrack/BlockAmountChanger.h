@@ -44,8 +44,9 @@ public:
         std::vector<int32_t> selectedPieces;   // kit-piece selection of block editing
         double referenceAmount = 0.5;          // the MIDI edit popup's settled amount
         std::function<bool()> aborted;          // polled before each block and block change
-        // Hits of the selected pieces in the selected blocks, accent left out.
-        std::function<int32_t()> countHits;
+        // Count the selected pieces' hits in the blocks after each block
+        // change (countHitsOf); without it the hit count stays 0.
+        bool countHits = false;
         // The rhythm engine may change the amount preview: a piece's amount
         // shown but not yet heard (the More/Less test at a block's start).
         std::function<bool(int32_t piece, double blockStart)> previewAllows;
@@ -60,7 +61,8 @@ public:
                                 int32_t reset);
     // The pieces' hits in the blocks' visible parts as the engine counts
     // them (distinct eighth-of-a-beat positions); a block's first accent is
-    // taken off when its note plays one of the pieces.
+    // taken off when the block's accents play and its note plays one of the
+    // pieces.
     static int32_t countHitsOf(const std::vector<MidiDrumContainer*>& blocks, const std::vector<int32_t>& pieces,
                                BlockRhythmEngine* engine);
 

@@ -76,7 +76,7 @@ struct AmountFixture : BlockFixture
         c.engine = &engine;
         c.drumViews = 6;
         c.aborted = [this] { return abort.load(); };
-        c.countHits = [] { return 4; };
+        c.countHits = true;
         return c;
     }
     int hitsOf(const MidiDrumContainer& b, int instrument)

@@ -197,10 +197,7 @@ int32_t EditorChangers::computeAmountSteps(const Thread& thread, double amount, 
     if (amountEngine && context.engine == amountEngine.get())
         amountEngine->aborted = context.aborted;
     const std::vector<MidiDrumContainer*>& blocks = amountCopies.copies();
-    const std::vector<int32_t> pieces = context.selectedPieces;
-    context.countHits = [&blocks, pieces, engine = context.engine] {
-        return BlockAmountChanger::countHitsOf(blocks, pieces, engine);
-    };
+    context.countHits = true;
     BlockAmountChanger changer(context);
     changer.focusedPiece = changerFocus;
     const int32_t result = changer.computeAmountChange(blocks, amount, index, flag ? 1 : 0);
