@@ -3,7 +3,8 @@
 // the amount change under way. MidiDrumContainer implements it; code that
 // holds a block without its header reaches it through amountsOf.
 //
-// Instrument -1 is the whole block. Threads: GUI thread.
+// Instrument -1 is the whole block. Threads: the GUI thread, or a changer
+// thread on its private copies of blocks.
 #pragma once
 
 #include <vector>
