@@ -22,7 +22,6 @@
 #include "gui/widgets/fileselector/GrooveFileReader.h"
 #include "kit/KitPieceProvider.h"
 #include "gui/widgets/LSScrollbarDrawer.h"
-#include "gui/widgets/Label.h"
 #include "foundation/Log.h"
 #include "gui/widgets/fileselector/MVPFileSelector.h"
 #include "midi/LoopFile.h"
@@ -99,8 +98,8 @@ void GrooveBase::removeOldDragFolders(const std::string& tempFolder, int64_t max
 
 void GrooveBase::setTitle(const char* text)
 {
-    if (titleLabel)
-        titleLabel->setText(text);
+    if (showTitle)
+        showTitle(text);
 }
 
 void GrooveBase::selectionChanged(int32_t)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +15,6 @@
 class GFileSystem;
 class GFSNode;
 class KitPieceProvider;
-class Label;
 class LSScrollbarDrawer;
 class MidiFile;
 class MidiLoop;
@@ -137,7 +137,7 @@ public:
     bool draggingOut = false;
     bool simpleList = false;
     std::string tempDragFile;
-    Label* titleLabel = nullptr;
+    std::function<void(const char*)> showTitle;   // shows the groove's title; none shows nothing
     FileSelectorStyle styles;
     VSTGUI::CRect listRect;
     VSTGUI::CRect listContainerRect;

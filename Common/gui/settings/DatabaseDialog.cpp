@@ -10,7 +10,6 @@
 #include "platform/vstgui/draw/COffscreenContext.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "gui/browser/DatabaseProgressTexts.h"
-#include "gui/widgets/Label.h"
 #include "gui/widgets/LabelStyle.h"
 #include "gui/widgets/CPictView.h"
 #include "provider/GrooveDatabaseProgress.h"
@@ -282,11 +281,11 @@ DatabaseDialog::DatabaseDialog(DatabaseDialogHost* host, GrooveDatabaseProgress*
     auto* supportDot = new CPictView(CRect(0, 8, dot->getWidth(), 8 + dot->getHeight()));
     supportDot->setBackground(dot);
     supportRow->addView(supportDot);
-    auto* supportText = new Label(CRect(14, 0, 14 + supportWidth, kRowHeight), kSupportText, kLeftText);
-    supportText->setFont(LabelStyle::fontOfSizeIndex(3));
-    supportText->setFontColor(kLightGrey);
-    supportText->setTransparency(true);
-    supportRow->addView(supportText);
+    LabelStyle supportStyle;
+    supportStyle.sizeIndex = 3;
+    supportStyle.alignment = kLeftText;
+    supportStyle.fontColor = kLightGrey;
+    addLabel(supportRow, CRect(14, 0, 14 + supportWidth, kRowHeight), kSupportText, supportStyle);
     supportLink = new CWebLink(CRect(14 + supportWidth, 0, 14 + supportWidth + textWidthOf(kSupportLinkText) + 4,
                                      kRowHeight),
                                kSupportLinkText, kSupportAddress, editor != nullptr ? editor->getShellOpener() : nullptr);

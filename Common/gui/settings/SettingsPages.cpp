@@ -7,10 +7,11 @@
 #include "gui/widgets/CIdMenu.h"
 #include "platform/vstgui/view/CKickButton.h"
 #include "platform/vstgui/view/COnOffButton.h"
-#include "gui/widgets/Label.h"
+#include "gui/widgets/LabelStyle.h"
 #include "gui/widgets/CPictView.h"
 #include "provider/GrooveDatabaseProgress.h"
 #include "gui/settings/SettingsHost.h"
+#include "gui/widgets/TextViews.h"
 #include "gui/widgets/ValueEdits.h"
 #include "plugin/Zod2Idiz.h"
 
@@ -98,11 +99,11 @@ GeneralSettingsView::GeneralSettingsView(SettingsHost* host, Zod2Idiz* plug, con
             hostButton = button;
         top = static_cast<int>(button->getViewSize().bottom);
     }
-    hostModeLabel = new Label(CRect(203, 47, 353, 66), hostModeName(host->getHostKnobMode()), kLeftText);
-    hostModeLabel->setFontColor(MakeCColor(0x32, 0x2E, 0x2C));
-    hostModeLabel->setTransparency(true);
-    hostModeLabel->setMouseEnabled(false);
-    addView(hostModeLabel);
+    LabelStyle hostModeStyle;
+    hostModeStyle.alignment = kLeftText;
+    hostModeStyle.mouseEnabled = 0;
+    hostModeStyle.fontColor = MakeCColor(0x32, 0x2E, 0x2C);
+    hostModeLabel = addLabel(this, CRect(203, 47, 353, 66), hostModeName(host->getHostKnobMode()), hostModeStyle);
 
     CBitmap* stop = image("host_stop_btn.png");
     transportStopBox = new COnOffButton(pageControlRect(stop, 17, 242, 2), this, kTransportStopTag, stop);

@@ -11,7 +11,7 @@
 #include "platform/vstgui/view/CTextLabel.h"
 #include "foundation/Clipboard.h"
 #include "gui/widgets/LSScrollbarDrawer.h"
-#include "gui/widgets/Label.h"
+#include "gui/widgets/LabelStyle.h"
 #include "gui/widgets/TextViews.h"
 
 using namespace VSTGUI;
@@ -40,13 +40,12 @@ void CDialog::addText(const char* text, bool big)
 {
     if (!container)
         return;
-    CFontRef font = getNamedFont("Arial", big ? 18 : 14, kBoldFace);
     const int fontSize = big ? 18 : 14;
-    auto* label = new Label(CRect(0, textTop - 1, container->getWidth(), textTop + fontSize + 3), text);
-    label->setAntialias(true);
-    label->setFont(font);
-    label->setFontColor(textColour);
-    container->addView(label);
+    LabelStyle style;
+    style.font = getNamedFont("Arial", fontSize, kBoldFace);
+    style.antialias = 1;
+    style.fontColor = textColour;
+    addLabel(container, CRect(0, textTop - 1, container->getWidth(), textTop + fontSize + 3), text, style);
 }
 
 void CDialog::addPicture(CBitmap* image)

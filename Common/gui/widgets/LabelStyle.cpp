@@ -40,4 +40,6 @@ void LabelStyle::applyTo(const LabelStyle& look, CParamDisplay* label)
         label->setShadowColor(look.shadowColor);
     if (look.ellipsis >= 0)
         label->setEllipsis(look.ellipsis != 0);
+    if (look.mouseEnabled >= 0)
+        label->setMouseEnabled(look.mouseEnabled != 0);
 }

@@ -21,6 +21,7 @@ struct LabelStyle
     int8_t style = -1;                 // < 0 keep; the display's style bits
     int8_t antialias = -1;             // < 0 keep
     int8_t ellipsis = -1;              // < 0 keep
+    int8_t mouseEnabled = -1;          // < 0 keep; 0 takes no mouse
     VSTGUI::CColor fontColor = VSTGUI::kTransparentCColor;
     VSTGUI::CColor backColor = VSTGUI::kTransparentCColor;
     VSTGUI::CColor shadowColor = VSTGUI::kTransparentCColor;

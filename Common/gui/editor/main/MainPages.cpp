@@ -32,7 +32,6 @@
 #include "gui/browser/PreviewSettings.h"
 #include "gui/browser/SQLiteMidiBrowserView.h"
 #include "gui/editor/kit/CDrumPad.h"
-#include "gui/widgets/Label.h"
 #include "gui/widgets/SmallControls.h"
 #include "gui/widgets/fileselector/MRV2FileSelector.h"
 #include "gui/editor/PreviewControl.h"
@@ -626,12 +625,12 @@ void MainPages::refreshControllerSlots()
         CRCAnimKnob* knob = views.controllerControls[size_t(i)];
         if (!knob)
             continue;
-        Label* label = views.controllerLabels[size_t(i)];
         const bool builderSlot = i >= 10 && i <= 15;
         const bool enabled = bank.isDefined(i) && (!builderSlot || editor.conveniencesOn());
         knob->setVisible(enabled);
-        if (label)
-            label->setVisible(enabled);
+        // The mixer made the slot labels; they go with it.
+        if (views.mixerView)
+            views.mixerView->showEffectLabel(i, enabled, enabled ? bank.knob(i).name.c_str() : nullptr);
         if (!enabled)
             continue;
         const std::string& name = bank.knob(i).name;
@@ -640,10 +639,6 @@ void MainPages::refreshControllerSlots()
         // The two piano knobs carry their names alone.
         session.controllerTooltips[size_t(i)] = i < 16 ? prefix + name : name;
         editor.setViewTooltip(knob, session.controllerTooltips[size_t(i)].c_str());
-        if (label) {
-            label->setText(name.c_str());
-            label->invalid();
-        }
         knob->invalid();
     }
 }

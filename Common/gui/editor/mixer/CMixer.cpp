@@ -976,3 +976,16 @@ void CMixer::removeBuilderControls()
         labels[size_t(i)] = nullptr;
     }
 }
+
+void CMixer::showEffectLabel(int32_t slot, bool shown, const char* name)
+{
+    const auto& labels = host_.effectLabels();
+    Label* label = slot >= 0 && size_t(slot) < labels.size() ? labels[size_t(slot)] : nullptr;
+    if (!label)
+        return;
+    label->setVisible(shown);
+    if (shown) {
+        label->setText(name);
+        label->invalid();
+    }
+}

@@ -204,6 +204,9 @@ public:
     // 15 leave the preset builder panel (which destroys them) and the
     // editor's entries are cleared. Before the page goes.
     void removeBuilderControls();
+    // Shows or hides the label under effect knob `slot` (none before the row
+    // is built); a shown label takes the parameter's name.
+    void showEffectLabel(int32_t slot, bool shown, const char* name);
     // Routes a strip's channels to output pair `pair` through the mixer's
     // hand-over (the audio thread takes the route with its next block) and
     // shows the pair's number on the strip's output menu.

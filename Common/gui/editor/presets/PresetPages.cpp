@@ -5,7 +5,7 @@
 #include "gui/widgets/SkinImages.h"
 #include "gui/widgets/CDelKickButton.h"
 #include "gui/widgets/CHitPad.h"
-#include "gui/widgets/Label.h"
+#include "gui/widgets/TextViews.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CDrawContext.h"
 #include "platform/vstgui/view/CTextEdit.h"
@@ -96,11 +96,10 @@ PresetNamePageBase::PresetNamePageBase(EditorBase35* editor, PresetMenuCalls* me
 void PresetNamePageBase::layoutText(CViewContainer* box, CControlListener* listener)
 {
     // What the field is for, over the page picture's well, in the skin's dim text.
-    auto* caption = new Label(CRect(40, 50, 297, 66), kNameCaption, kLeftText);
-    LabelStyle::applyTo(labelStyle, caption);
-    caption->setHoriAlign(kLeftText);
-    caption->setFontColor(MakeCColor(167, 174, 184));
-    box->addView(caption);
+    LabelStyle captionStyle = labelStyle;
+    captionStyle.alignment = kLeftText;
+    captionStyle.fontColor = MakeCColor(167, 174, 184);
+    addLabel(box, CRect(40, 50, 297, 66), kNameCaption, captionStyle);
     // In the page picture's well (40, 70, 257 x 26), light text on its dark recess.
     textRect = CRect(46, 74, 291, 92);
     nameField = new CTextEdit(textRect, listener, 2, "");
@@ -175,14 +174,10 @@ std::string DeletePresetPageBase::shownName() const
 void DeletePresetPageBase::layoutText(CViewContainer* box, CControlListener* listener)
 {
     PresetPopUpBase::layoutText(box, listener);
-    auto* question = new Label(textRect, questionText());
-    LabelStyle::applyTo(labelStyle, question);
-    box->addView(question);
+    addLabel(box, textRect, questionText(), labelStyle);
     CRect below = textRect;
     below.offset(0, textRect.height());
-    auto* shown = new Label(below, shownName().c_str());
-    LabelStyle::applyTo(labelStyle, shown);
-    box->addView(shown);
+    addLabel(box, below, shownName().c_str(), labelStyle);
 }
 
 int32_t DeletePresetPageBase::onControl(CControl* control)
@@ -251,10 +246,10 @@ CView* MessagePresetPopUpBase::createView(const CRect& rect, CFrame*, CControlLi
     const int top = (rect.top + rect.bottom) / 2 - kHeight / 2;
     auto* box = new CViewContainerBox(CRect(left, top, left + kWidth, top + kHeight), MakeCColor(0x33, 0x33, 0x33),
                                       25, 40, -50, -70);
-    auto* title = new Label(CRect(4, 4, kWidth - 4, 4 + 56), "!");
-    title->setFont(getNamedFont("Arial", 18, kBoldFace));
-    title->setFontColor(MakeCColor(0xcc, 0x33, 0x33));
-    box->addView(title);
+    LabelStyle titleStyle;
+    titleStyle.font = getNamedFont("Arial", 18, kBoldFace);
+    titleStyle.fontColor = MakeCColor(0xcc, 0x33, 0x33);
+    addLabel(box, CRect(4, 4, kWidth - 4, 4 + 56), "!", titleStyle);
     marginTop = kLinesTop;
 
     int total = 0;
@@ -273,21 +268,20 @@ CView* MessagePresetPopUpBase::createView(const CRect& rect, CFrame*, CControlLi
             continue;
         }
         std::string_view shown(line);
-        int32_t face = kNormalFace;
-        CHoriTxtAlign align = kCenterText;
+        LabelStyle lineStyle;
+        lineStyle.font = kNormalFont;
+        lineStyle.textFace = kNormalFace;
+        lineStyle.alignment = kCenterText;
+        lineStyle.fontColor = textColour;
         while (shown.size() >= 2 && shown[0] == ',' && (shown[1] == 'b' || shown[1] == 'l' || shown[1] == 'r')) {
             if (shown[1] == 'b')
-                face = kBoldFace;
+                lineStyle.textFace = kBoldFace;
             else
-                align = shown[1] == 'l' ? kLeftText : kRightText;
+                lineStyle.alignment = shown[1] == 'l' ? kLeftText : kRightText;
             shown.remove_prefix(2);
         }
-        auto* label = new Label(CRect(marginLeft, y, kWidth - 4, y + kLineHeight), std::string(shown).c_str(), align);
-        label->setFont(kNormalFont);
-        label->setTxtFace(face);
-        label->setFontColor(textColour);
-        box->addView(label);
-        lineLabels.push_back(label);
+        lineLabels.push_back(
+            addLabel(box, CRect(marginLeft, y, kWidth - 4, y + kLineHeight), std::string(shown).c_str(), lineStyle));
         y += kLineHeight;
     }
     auto* pad = new CHitPad(CRect(0, 0, kWidth, kHeight), listener, 0);

@@ -1,7 +1,10 @@
-// Multi-line labels, the word-wrapping text display, links and the divider.
+// Multi-line labels, the word-wrapping text display, links, the divider and
+// the styled label builder.
 #include <gtest/gtest.h>
 
 #include "platform/vstgui/view/CFrame.h"
+#include "gui/widgets/Label.h"
+#include "gui/widgets/LabelStyle.h"
 #include "gui/widgets/ShellOpener.h"
 #include "gui/widgets/TextViews.h"
 #include "tests/Common/gui/widgets/WidgetFixture.h"
@@ -27,6 +30,31 @@ LabelStyle rowStyle()
     LabelStyle style;
     style.font = kNormalFont;
     return style;
+}
+
+TEST_F(WidgetFrame, AddLabelStylesItsLabelAndAddsItOnlyWithAContainer)
+{
+    LabelStyle style;
+    style.sizeIndex = 3;
+    style.fontColor = MakeCColor(10, 20, 30);
+    style.mouseEnabled = 0;
+    Label* centred = addLabel(frame, CRect(5, 6, 105, 26), "Centred", style);
+    ASSERT_NE(centred, nullptr);
+    EXPECT_EQ(centred->getParentView(), frame);
+    EXPECT_STREQ(centred->getText(), "Centred");
+    EXPECT_EQ(centred->getViewSize(), CRect(5, 6, 105, 26));
+    EXPECT_EQ(centred->getHoriAlign(), kCenterText);
+    EXPECT_EQ(centred->getFont(), kNormalFontSmall);
+    EXPECT_EQ(centred->getFontColor(), MakeCColor(10, 20, 30));
+    EXPECT_FALSE(centred->getMouseEnabled());
+    EXPECT_TRUE(centred->getTransparency());
+
+    style.alignment = kRightText;
+    style.mouseEnabled = -1;
+    Label* right = addLabel(frame, CRect(5, 30, 105, 50), "Right", style);
+    EXPECT_EQ(right->getHoriAlign(), kRightText);
+    EXPECT_TRUE(right->getMouseEnabled());
+    EXPECT_EQ(addLabel(nullptr, CRect(0, 0, 10, 10), "None", style), nullptr);
 }
 
 TEST_F(WidgetFrame, AnOverfullTextDisplayEndsItsLastVisibleLineWithAnEllipsis)

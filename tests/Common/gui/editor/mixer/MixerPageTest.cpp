@@ -371,6 +371,26 @@ TEST_F(MixerPage, EffectRowPanelsAreCentredWithTheirGroupsLook)
     EXPECT_EQ(editor.knobs[0]->getTag(), 29);
 }
 
+// The labels under the effect knobs are the mixer's: it hides them, and
+// names the ones it shows; a slot with no label (or none at all) is left be.
+TEST_F(MixerPage, EffectLabelsAreShownNamedOrHiddenBySlot)
+{
+    CMixer* page = open();
+    Label* first = editor.labels[0];
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(editor.labels[12], nullptr);   // the preset builder's slots need "Conveniences"
+
+    page->showEffectLabel(0, true, "Room Size");
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_STREQ(first->getText(), "Room Size");
+    page->showEffectLabel(0, false, nullptr);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_STREQ(first->getText(), "Room Size") << "a hidden label keeps its name";
+    for (int32_t slot : {-1, 12, 18})
+        page->showEffectLabel(slot, true, "none");
+    EXPECT_FALSE(first->isVisible());
+}
+
 // The page drawn headless: every strip's background at its column, the
 // selection look on exactly the two selected strips, a full meter lit to its
 // top row and an empty one unlit.
