@@ -40,7 +40,7 @@
 //                                       message thread and the tool's thread
 //   presets_         InstrumentPresets  the user, kit and combined preset
 //                                       holders and the preset knobs (reached
-//                                       through userPresetHolder(),
+//                                       through presets(), userPresetHolder(),
 //                                       kitPresetHolder(),
 //                                       combinedPresetHolder(), presetKnobs());
 //                                       message thread, knob values also from
@@ -454,6 +454,7 @@ public:
     const MixerChannelView& mixerView() const { return mixerView_; }
 
     // The preset holders and the 18 preset parameter knobs (InstrumentPresets.h).
+    InstrumentPresets& presets() { return presets_; }
     DrumKitPresetHolder& kitPresetHolder() { return presets_.kitPresets; }
     CompoundPresetHolder& combinedPresetHolder() { return presets_.combinedPresets; }
     PresetParamUser& presetKnobs() { return presets_.knobs; }

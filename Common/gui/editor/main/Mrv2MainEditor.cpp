@@ -25,6 +25,7 @@
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/editor/presets/CMixPresetMenu.h"
+#include "gui/editor/presets/InstrumentPresetLoad.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "gui/editor/mixer/CMixer.h"
@@ -149,8 +150,12 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
     presetBuilder = std::make_unique<EditorPresetBuilder>(
         EditorPresetBuilder::Window{this->instrument, frame, *pageViews, session->pageState(), session->flags(),
                                     sharedImages->bitmapCache, this, kWindowHeight, [this] {
+                                        Zod2Idiz& plug = *this->instrument;
                                         return std::make_unique<PresetBuilderHost>(
-                                            *this, *this->instrument, *services, *mainPages,
+                                            *this, plug, plug.presets(),
+                                            InstrumentPresetLoad(plug, plug.editorLink(), plug.hostOptions(),
+                                                                 plug.settingSwitches),
+                                            *services, *mainPages,
                                             [this](CControl* control, int32_t id, const ParamAction& action) {
                                                 showMidiLearnMenu(control, nullptr, id, &action);
                                             });
