@@ -665,7 +665,9 @@ protected:
     // The user, kit and combined preset holders and the preset knobs
     // (InstrumentPresets.h): message thread; knob values also move on the
     // audio thread, as PresetParamUser allows.
-    InstrumentPresets presets_{*this, registry(), prototypes()};
+    InstrumentPresets presets_{[this](TextStream& out) { writeUserPreset(out); },
+                               [this](RawConfigFile& text) { return readUserPreset(text); }, drumProperties, *this,
+                               registry(), prototypes()};
     EditorLink editorLink_;
     HostOptions hostOptions_;
     // The mixer's channels as the editor shows them and the state text
