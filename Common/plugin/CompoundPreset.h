@@ -11,18 +11,20 @@
 #include <cstdint>
 #include <string>
 
+class DrumProperties;
 class Zod2Idiz;
 
 class DrumKitPresetHolder : public MixPresetUser
 {
 public:
-    explicit DrumKitPresetHolder(Zod2Idiz& owner) : owner_(owner) {}
+    // The kit preset text is the drum properties' (DrumProperties.h).
+    explicit DrumKitPresetHolder(DrumProperties& kitText) : kitText(kitText) {}
     const char* kindName() const override { return "Drum Kit"; }
     void writeState(TextStream& out) override;
     bool readState(RawConfigFile& source) override;
 
 private:
-    Zod2Idiz& owner_;
+    DrumProperties& kitText;
 };
 
 class CompoundPreset : public ConfigFileReader

@@ -14,13 +14,18 @@
 #include "plugin/InstrumentPresetHolder.h"
 #include "plugin/PresetParamUser.h"
 
+class DrumProperties;
 class Zod2Idiz;
 
 struct InstrumentPresets
 {
-    // The holders write and read through owner's state code; the knobs reach
-    // their targets through the MIDI-learn part's registry and action kinds.
-    InstrumentPresets(Zod2Idiz& owner, ParameterRegistry& registry, ActionPrototypes& prototypes);
+    // The user presets write and read through the owner's state code
+    // (writeUser, readUser), the kit presets through the drum properties, the
+    // combined presets through owner's state; the knobs reach their targets
+    // through the MIDI-learn part's registry and action kinds.
+    InstrumentPresets(InstrumentPresetHolder::Writer writeUser, InstrumentPresetHolder::Reader readUser,
+                      DrumProperties& kitText, Zod2Idiz& owner, ParameterRegistry& registry,
+                      ActionPrototypes& prototypes);
 
     InstrumentPresetHolder userPresets;
     DrumKitPresetHolder kitPresets;

@@ -40,7 +40,7 @@
 //                                       message thread and the tool's thread
 //   presets_         InstrumentPresets  the user, kit and combined preset
 //                                       holders and the preset knobs (reached
-//                                       through userPresetHolder(),
+//                                       through presets(), userPresetHolder(),
 //                                       kitPresetHolder(),
 //                                       combinedPresetHolder(), presetKnobs());
 //                                       message thread, knob values also from
@@ -83,15 +83,16 @@
 // The library list's lookups are the catalogue's, the program names and
 // numbers the program list's, the portable MIDI paths midiPaths'; the
 // instrument's calls of these names forward to the part.
-// The editor, the settings window and the tools reach the parts they read
-// through the accessors (the names with parentheses above, and
-// midiFolderPaths()). The editor's parts that need no more of the instrument
-// hold one of its small interfaces instead: InstrumentSongLink (the song
-// sequencer, its tempi, the standalone program link, the preview player) and
-// KitPositionQueries (the kit's positions and the keys that play them), or
-// its song-track layers (MVSongTrackPlug: the settings, the library list and
-// packs, the song track, the MIDI output) and its MIDI folders, as a
-// PortablePathConverter where they only convert paths.
+// The editor and the tools reach the parts they read through the accessors
+// (the names with parentheses above, and midiFolderPaths()). The editor's
+// parts that need no more of the instrument hold one of its small interfaces
+// instead: InstrumentSongLink (the song sequencer, its tempi, the standalone
+// program link, the preview player), KitPositionQueries (the kit's positions
+// and the keys that play them) and InstrumentSettings (what the settings
+// window's pages read and write), or its song-track layers (MVSongTrackPlug:
+// the settings, the library list and packs, the song track, the MIDI output)
+// and its MIDI folders, as a PortablePathConverter where they only convert
+// paths.
 #pragma once
 
 #include "sampler/AudioRetirer.h"
@@ -107,6 +108,7 @@
 #include "mixer/EffectDSP.h"
 #include "plugin/InstrumentPresetHolder.h"
 #include "plugin/InstrumentPresets.h"
+#include "plugin/InstrumentSettings.h"
 #include "plugin/InstrumentSongLink.h"
 #include "plugin/LibraryCatalogue.h"
 #include "plugin/LibraryPresetLists.h"
@@ -172,7 +174,8 @@ class Zod2Idiz : public XPadPlug<MV2BaseClass>,
                  public DrumSlotChooser,
                  public PadVoices,
                  public InstrumentSongLink,
-                 public KitPositionQueries
+                 public KitPositionQueries,
+                 public InstrumentSettings
 {
 public:
     static constexpr int32_t kPrograms = 1;
@@ -397,26 +400,34 @@ public:
     void clearMidiPathCaches() { midiPaths->clearMidiPathCaches(); }
 
     // --- settings --------------------------------------------------------------------
-    // The settings window's switches (SettingSwitches.h).
+    // The settings window's switches (SettingSwitches.h) and what its pages
+    // read (InstrumentSettings.h).
     void setUserPresetRoutes(bool on) { settingSwitches.setUserPresetRoutes(on); }
-    void setTransportStopsAll(bool on) { settingSwitches.setTransportStopsAll(on); }
-    void setMidiInChannel(int32_t channel) { settingSwitches.setMidiInChannel(channel); }
+    void setTransportStopsAll(bool on) override { settingSwitches.setTransportStopsAll(on); }
+    void setMidiInChannel(int32_t channel) override { settingSwitches.setMidiInChannel(channel); }
+    bool stopsSongOnHostStop() const override { return hostOptions_.stopSongOnHostStop != 0; }
+    int32_t midiInputChannel() const override { return midiInChannel.load(std::memory_order_acquire); }
+    bool isMidiOutEnabled() const override { return MVSongTrackPlug::isMidiOutEnabled(); }
+    bool isMidiOutAllowed() const override { return MVSongTrackPlug::isMidiOutAllowed(); }
+    int32_t getMidiOutState() const override { return MVSongTrackPlug::getMidiOutState(); }
+    bool ignoresProgramChanges() const override { return MVSongTrackPlug::ignoresProgramChanges(); }
+    void setIgnoreProgramChange(bool ignore) override { MVSongTrackPlug::setIgnoreProgramChange(ignore); }
 
     // --- e-drums (the settings window): the selected mapping by its position
     // ("None" at 0, then the mappings) and the pedal curve (0-based, -1 none).
-    std::optional<std::string_view> getEdrumMappingName(int32_t position) const
+    std::optional<std::string_view> getEdrumMappingName(int32_t position) const override
     {
         return eDrumTables.mappingName(position);
     }
-    std::optional<std::string_view> getEdrumCurveName(int32_t index) const
+    std::optional<std::string_view> getEdrumCurveName(int32_t index) const override
     {
         return eDrumTables.pedalCurveName(index);
     }
-    int32_t getEdrumMapping() const { return eDrumMapIndex.load(std::memory_order_relaxed); }
-    int32_t getEdrumCurve() const { return extraMapIndex.load(std::memory_order_relaxed); }
+    int32_t getEdrumMapping() const override { return eDrumMapIndex.load(std::memory_order_relaxed); }
+    int32_t getEdrumCurve() const override { return extraMapIndex.load(std::memory_order_relaxed); }
     // A position or index the tables do not hold selects none.
-    void setEdrumMapping(int32_t position) { selectMapping(position >= 0 && getEdrumMappingName(position) ? position : 0); }
-    void setEdrumCurve(int32_t index) { selectPedalCurve(index >= 0 && getEdrumCurveName(index) ? index : -1); }
+    void setEdrumMapping(int32_t position) override { selectMapping(position >= 0 && getEdrumMappingName(position) ? position : 0); }
+    void setEdrumCurve(int32_t index) override { selectPedalCurve(index >= 0 && getEdrumCurveName(index) ? index : -1); }
     uint32_t memoryLimitMB() const { return micSet().memoryLimitMB(); }
     // The sample memory is over the kit's limit (never without one).
     bool overMemoryLimit() const { return micSet().overMemoryLimit(); }
@@ -454,6 +465,7 @@ public:
     const MixerChannelView& mixerView() const { return mixerView_; }
 
     // The preset holders and the 18 preset parameter knobs (InstrumentPresets.h).
+    InstrumentPresets& presets() { return presets_; }
     DrumKitPresetHolder& kitPresetHolder() { return presets_.kitPresets; }
     CompoundPresetHolder& combinedPresetHolder() { return presets_.combinedPresets; }
     PresetParamUser& presetKnobs() { return presets_.knobs; }
@@ -498,8 +510,8 @@ public:
     bool setPreview(int32_t variant, int32_t velocity);
     int32_t previewPositionNow() const { return drumPreview.position; }
     // Humanize of every drum: off (0), on (1) or the libraries' own (2).
-    int32_t getHumanize() const { return programs->humanizeLevel; }
-    void setHumanize(int32_t level) { kitHumanize.setHumanize(level); }
+    int32_t getHumanize() const override { return programs->humanizeLevel; }
+    void setHumanize(int32_t level) override { kitHumanize.setHumanize(level); }
     void setHumanizeAll(bool on) { kitHumanize.setHumanizeAll(on); }
     // The reference set of position presets (at every library selection) and
     // the working set (after a sampler preset: what differs from the reference).
@@ -653,7 +665,9 @@ protected:
     // The user, kit and combined preset holders and the preset knobs
     // (InstrumentPresets.h): message thread; knob values also move on the
     // audio thread, as PresetParamUser allows.
-    InstrumentPresets presets_{*this, registry(), prototypes()};
+    InstrumentPresets presets_{[this](TextStream& out) { writeUserPreset(out); },
+                               [this](RawConfigFile& text) { return readUserPreset(text); }, drumProperties, *this,
+                               registry(), prototypes()};
     EditorLink editorLink_;
     HostOptions hostOptions_;
     // The mixer's channels as the editor shows them and the state text

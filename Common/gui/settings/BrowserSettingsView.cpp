@@ -184,7 +184,7 @@ CMouseEventResult BrowserSettingsView::UserFolderEntity::onMouseDown(CPoint& whe
 
 // --- the page ---------------------------------------------------------------------------------------------
 
-BrowserSettingsView::BrowserSettingsView(SettingsHost* host, Zod2Idiz* plug, const CRect& size, CFrame* frame,
+BrowserSettingsView::BrowserSettingsView(SettingsHost* host, InstrumentSettings* plug, const CRect& size, CFrame* frame,
                                          CBitmap* background)
     : SettingsPage(host, plug, size, frame, background)
 {

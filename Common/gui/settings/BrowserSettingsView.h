@@ -96,8 +96,8 @@ public:
         bool initiallyChecked;
     };
 
-    BrowserSettingsView(SettingsHost* editor, Zod2Idiz* instrument, const VSTGUI::CRect& size, VSTGUI::CFrame* frame,
-                        VSTGUI::CBitmap* background);
+    BrowserSettingsView(SettingsHost* editor, InstrumentSettings* instrument, const VSTGUI::CRect& size,
+                        VSTGUI::CFrame* frame, VSTGUI::CBitmap* background);
     ~BrowserSettingsView() override;
 
     void rebuild();

@@ -26,7 +26,7 @@ CRect windowControlRect(CBitmap* image, int x, int y, int frames)
 
 }  // namespace
 
-MRV2SettingsView::MRV2SettingsView(SettingsHost* host, Zod2Idiz* plug, const CRect& size, CFrame* frame,
+MRV2SettingsView::MRV2SettingsView(SettingsHost* host, InstrumentSettings* plug, const CRect& size, CFrame* frame,
                                    CBitmap* background, int32_t tab)
     : CViewContainer(size, frame, background), editor(host), instrument(plug)
 {

@@ -14,7 +14,7 @@
 class BrowserSettingsView;
 class SettingsHost;
 class SettingsPage;
-class Zod2Idiz;
+class InstrumentSettings;
 
 namespace VSTGUI {
 class COnOffButton;
@@ -41,8 +41,8 @@ public:
     static constexpr int32_t kFirstTabTag = 100;
     static constexpr const char* kBackground = "settings_background.png";
 
-    MRV2SettingsView(SettingsHost* editor, Zod2Idiz* instrument, const VSTGUI::CRect& size, VSTGUI::CFrame* frame,
-                     VSTGUI::CBitmap* background, int32_t tab);
+    MRV2SettingsView(SettingsHost* editor, InstrumentSettings* instrument, const VSTGUI::CRect& size,
+                     VSTGUI::CFrame* frame, VSTGUI::CBitmap* background, int32_t tab);
     ~MRV2SettingsView() override;
     MRV2SettingsView(const MRV2SettingsView&) = delete;
     MRV2SettingsView& operator=(const MRV2SettingsView&) = delete;
@@ -79,7 +79,7 @@ private:
     VSTGUI::CBitmap* image(const char* name);
 
     SettingsHost* editor;
-    Zod2Idiz* instrument;
+    InstrumentSettings* instrument;
     VSTGUI::CViewContainer* tabView = nullptr;
     std::vector<SettingsPage*> pages;
     std::vector<VSTGUI::COnOffButton*> tabButtons;

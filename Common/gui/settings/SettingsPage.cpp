@@ -4,7 +4,8 @@
 
 using namespace VSTGUI;
 
-SettingsPage::SettingsPage(SettingsHost* host, Zod2Idiz* plug, const CRect& size, CFrame* frame, CBitmap* background)
+SettingsPage::SettingsPage(SettingsHost* host, InstrumentSettings* plug, const CRect& size, CFrame* frame,
+                           CBitmap* background)
     : CViewContainer(size, frame, background), editor(host), instrument(plug)
 {
     if (background == nullptr)

@@ -11,12 +11,12 @@
 #include "platform/vstgui/view/CViewContainer.h"
 
 class SettingsHost;
-class Zod2Idiz;
+class InstrumentSettings;
 
 class SettingsPage : public VSTGUI::CViewContainer, public VSTGUI::CControlListener
 {
 public:
-    SettingsPage(SettingsHost* editor, Zod2Idiz* instrument, const VSTGUI::CRect& size, VSTGUI::CFrame* frame,
+    SettingsPage(SettingsHost* editor, InstrumentSettings* instrument, const VSTGUI::CRect& size, VSTGUI::CFrame* frame,
                  VSTGUI::CBitmap* background);
     ~SettingsPage() override;
     SettingsPage(const SettingsPage&) = delete;
@@ -45,7 +45,7 @@ protected:
 
     VSTGUI::CView* changedMarker = nullptr;
     SettingsHost* editor;
-    Zod2Idiz* instrument;
+    InstrumentSettings* instrument;
 
 private:
     std::vector<VSTGUI::CBitmap*> images;   // one reference each

@@ -13,7 +13,7 @@
 #include "gui/settings/SettingsHost.h"
 #include "gui/widgets/TextViews.h"
 #include "gui/widgets/ValueEdits.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/InstrumentSettings.h"
 
 using namespace VSTGUI;
 
@@ -70,13 +70,13 @@ const char* GeneralSettingsView::hostModeName(int32_t mode)
     return "Circular";
 }
 
-GeneralSettingsView::GeneralSettingsView(SettingsHost* host, Zod2Idiz* plug, const CRect& size, CFrame* frame,
+GeneralSettingsView::GeneralSettingsView(SettingsHost* host, InstrumentSettings* plug, const CRect& size, CFrame* frame,
                                          CBitmap* background)
     : SettingsPage(host, plug, size, frame, background),
       knobModeGroup(std::make_unique<RadioButtons>(this)),
       knobModeRead(host->getKnobModeSetting()),
       knobModeEdited(knobModeRead),
-      transportStopRead(plug->hostOptions().stopSongOnHostStop != 0),
+      transportStopRead(plug->stopsSongOnHostStop()),
       transportStopEdited(transportStopRead)
 {
     const struct
@@ -109,7 +109,7 @@ GeneralSettingsView::GeneralSettingsView(SettingsHost* host, Zod2Idiz* plug, con
     transportStopBox = new COnOffButton(pageControlRect(stop, 17, 242, 2), this, kTransportStopTag, stop);
     transportStopBox->setValue(transportStopRead ? 1.f : 0.f);
     addView(transportStopBox);
-    if (plug->hostIsStandalone)
+    if (plug->standaloneHost())
     {
         standaloneCover = coverPicture(image("host_stop_na.png"), 0, 197);
         addView(standaloneCover);
@@ -162,10 +162,10 @@ void GeneralSettingsView::setDefaults()
 
 // --- MIDI events ------------------------------------------------------------------------------------------
 
-MidiSettingsView::MidiSettingsView(SettingsHost* host, Zod2Idiz* plug, const CRect& size, CFrame* frame,
+MidiSettingsView::MidiSettingsView(SettingsHost* host, InstrumentSettings* plug, const CRect& size, CFrame* frame,
                                    CBitmap* background)
     : SettingsPage(host, plug, size, frame, background),
-      channelRead(plug->midiInChannel.load(std::memory_order_acquire)),
+      channelRead(plug->midiInputChannel()),
       channelEdited(channelRead),
       midiOutRead(plug->isMidiOutEnabled()),
       midiOutEdited(midiOutRead),
@@ -190,11 +190,11 @@ MidiSettingsView::MidiSettingsView(SettingsHost* host, Zod2Idiz* plug, const CRe
     programChangeBox->setValue(ignoreRead ? 0.f : 1.f);
     addView(programChangeBox);
 
-    const bool offered = plug->isMidiOutAllowed() && !plug->hostIsStandalone && plug->getMidiOutState() != 2;
+    const bool offered = plug->isMidiOutAllowed() && !plug->standaloneHost() && plug->getMidiOutState() != 2;
     if (!offered)
     {
         midiOutCover =
-            coverPicture(image(plug->hostIsStandalone ? "midi_out_na.png" : "midi_out_na_online.png"), 0, 89);
+            coverPicture(image(plug->standaloneHost() ? "midi_out_na.png" : "midi_out_na_online.png"), 0, 89);
         addView(midiOutCover);
         midiOutBox->setMouseEnabled(false);
     }
@@ -243,7 +243,7 @@ void MidiSettingsView::setDefaults()
 
 // --- e-drums ----------------------------------------------------------------------------------------------
 
-EdrumSettingsView::EdrumSettingsView(SettingsHost* host, Zod2Idiz* plug, const CRect& size, CFrame* frame,
+EdrumSettingsView::EdrumSettingsView(SettingsHost* host, InstrumentSettings* plug, const CRect& size, CFrame* frame,
                                      CBitmap* background)
     : SettingsPage(host, plug, size, frame, background),
       mappingRead(plug->getEdrumMapping()),
@@ -315,7 +315,7 @@ void EdrumSettingsView::setDefaults()
 
 // --- sound engine -----------------------------------------------------------------------------------------
 
-EningeSettingsView::EningeSettingsView(SettingsHost* host, Zod2Idiz* plug, const CRect& size, CFrame* frame,
+EningeSettingsView::EningeSettingsView(SettingsHost* host, InstrumentSettings* plug, const CRect& size, CFrame* frame,
                                        CBitmap* background)
     : SettingsPage(host, plug, size, frame, background),
       humanizeRead(plug->getHumanize()),
@@ -378,7 +378,7 @@ void EningeSettingsView::setDefaults()
 
 // --- the database page ------------------------------------------------------------------------------------
 
-SearchSettingsView::SearchSettingsView(SettingsHost* host, Zod2Idiz* plug, const CRect& size, CFrame* frame,
+SearchSettingsView::SearchSettingsView(SettingsHost* host, InstrumentSettings* plug, const CRect& size, CFrame* frame,
                                        CBitmap* background)
     : SettingsPage(host, plug, size, frame, background)
 {

@@ -31,8 +31,8 @@ public:
         kTransportStopTag = 4,
     };
 
-    GeneralSettingsView(SettingsHost* editor, Zod2Idiz* instrument, const VSTGUI::CRect& size, VSTGUI::CFrame* frame,
-                        VSTGUI::CBitmap* background);
+    GeneralSettingsView(SettingsHost* editor, InstrumentSettings* instrument, const VSTGUI::CRect& size,
+                        VSTGUI::CFrame* frame, VSTGUI::CBitmap* background);
     ~GeneralSettingsView() override;
 
     bool apply() override;
@@ -74,8 +74,8 @@ public:
         kProgramChangeTag = 2,
     };
 
-    MidiSettingsView(SettingsHost* editor, Zod2Idiz* instrument, const VSTGUI::CRect& size, VSTGUI::CFrame* frame,
-                     VSTGUI::CBitmap* background);
+    MidiSettingsView(SettingsHost* editor, InstrumentSettings* instrument, const VSTGUI::CRect& size,
+                     VSTGUI::CFrame* frame, VSTGUI::CBitmap* background);
 
     bool apply() override;
     void setDefaults() override;
@@ -112,8 +112,8 @@ public:
         kCurveTag = 1,
     };
 
-    EdrumSettingsView(SettingsHost* editor, Zod2Idiz* instrument, const VSTGUI::CRect& size, VSTGUI::CFrame* frame,
-                      VSTGUI::CBitmap* background);
+    EdrumSettingsView(SettingsHost* editor, InstrumentSettings* instrument, const VSTGUI::CRect& size,
+                      VSTGUI::CFrame* frame, VSTGUI::CBitmap* background);
 
     bool apply() override;
     void setDefaults() override;
@@ -137,8 +137,8 @@ private:
 class EningeSettingsView : public SettingsPage
 {
 public:
-    EningeSettingsView(SettingsHost* editor, Zod2Idiz* instrument, const VSTGUI::CRect& size, VSTGUI::CFrame* frame,
-                       VSTGUI::CBitmap* background);
+    EningeSettingsView(SettingsHost* editor, InstrumentSettings* instrument, const VSTGUI::CRect& size,
+                       VSTGUI::CFrame* frame, VSTGUI::CBitmap* background);
     ~EningeSettingsView() override;
 
     bool apply() override;
@@ -167,8 +167,8 @@ public:
         kRebuildTag = 1,
     };
 
-    SearchSettingsView(SettingsHost* editor, Zod2Idiz* instrument, const VSTGUI::CRect& size, VSTGUI::CFrame* frame,
-                       VSTGUI::CBitmap* background);
+    SearchSettingsView(SettingsHost* editor, InstrumentSettings* instrument, const VSTGUI::CRect& size,
+                       VSTGUI::CFrame* frame, VSTGUI::CBitmap* background);
     void valueChanged(VSTGUI::CControl* control) override;
 
     VSTGUI::CKickButton* getRestartButton() const { return restartButton; }

@@ -141,9 +141,10 @@ void EditorGrooveViews::serveSettingsWindow()
 {
     if (host->frame() == nullptr || !host->isBuilt())
         return;
-    if (updateState.settingsRequested && pageViews.settingsWindow == nullptr && grooveServices && host->instrument()) {
+    if (updateState.settingsRequested && pageViews.settingsWindow == nullptr && grooveServices &&
+        host->instrumentSettings()) {
         CBitmap* background = sharedImages.bitmapCache.get(MRV2SettingsView::kBackground);
-        pageViews.settingsWindow = new MRV2SettingsView(grooveServices.get(), host->instrument(),
+        pageViews.settingsWindow = new MRV2SettingsView(grooveServices.get(), host->instrumentSettings(),
                                                         CRect(0, 0, background->getWidth(), background->getHeight()),
                                                         host->frame(), background, updateState.settingsTab);
         // Its picture is drawn: the parts of it that are see-through (or

@@ -19,12 +19,12 @@
 
 class EditorGrooveServices;
 class EditorProviderBridge;
+class InstrumentSettings;
 class InstrumentSongLink;
 class MRV2FileSelector;
 class Mrv2MainEditor;
 class SQLMidiDataProvider;
 class SQLiteDataBrowserHelper;
-class Zod2Idiz;
 struct EditorDatabaseViews;
 struct EditorImages;
 struct EditorPageViews;
@@ -46,9 +46,10 @@ public:
     {
     public:
         virtual ~Host() = default;
-        // The instrument and its song link, none after the editor's shutdown.
-        virtual Zod2Idiz* instrument() = 0;
+        // The instrument's song link and the settings the settings window
+        // shows, none after the editor's shutdown.
         virtual InstrumentSongLink* songLink() = 0;
+        virtual InstrumentSettings* instrumentSettings() = 0;
         // The window's frame while it is open.
         virtual VSTGUI::CFrame* frame() = 0;
         virtual bool isBuilt() = 0;

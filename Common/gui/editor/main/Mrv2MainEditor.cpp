@@ -25,6 +25,7 @@
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/view/CFrame.h"
 #include "gui/editor/presets/CMixPresetMenu.h"
+#include "gui/editor/presets/InstrumentPresetLoad.h"
 #include "platform/vstgui/view/COnOffButton.h"
 #include "platform/vstgui/view/CViewContainer.h"
 #include "gui/editor/mixer/CMixer.h"
@@ -89,7 +90,7 @@ Mrv2Editor* createMrv2Editor(Zod2Idiz* instrument)
 Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
     : MVSongEditor(instrument), instrument(instrument),
       midiPaths(instrument ? &instrument->midiFolderPaths() : nullptr), portablePaths(midiPaths), songLink(instrument),
-      songLayer(instrument), kitPositions(instrument), crossThread(std::make_unique<EditorCrossThread>()),
+      songLayer(instrument), kitPositions(instrument), settings(instrument), crossThread(std::make_unique<EditorCrossThread>()),
       topBar(std::make_unique<EditorTopBar>()), databaseViews(std::make_unique<EditorDatabaseViews>()),
       tapPanel(std::make_unique<EditorTapPanel>()), updateState(std::make_unique<EditorUpdateState>()),
       pageViews(std::make_unique<EditorPageViews>()), session(std::make_unique<EditorSession>()),
@@ -149,8 +150,12 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
     presetBuilder = std::make_unique<EditorPresetBuilder>(
         EditorPresetBuilder::Window{this->instrument, frame, *pageViews, session->pageState(), session->flags(),
                                     sharedImages->bitmapCache, this, kWindowHeight, [this] {
+                                        Zod2Idiz& plug = *this->instrument;
                                         return std::make_unique<PresetBuilderHost>(
-                                            *this, *this->instrument, *services, *mainPages,
+                                            *this, plug, plug.presets(),
+                                            InstrumentPresetLoad(plug, plug.editorLink(), plug.hostOptions(),
+                                                                 plug.settingSwitches),
+                                            *services, *mainPages,
                                             [this](CControl* control, int32_t id, const ParamAction& action) {
                                                 showMidiLearnMenu(control, nullptr, id, &action);
                                             });
@@ -614,6 +619,7 @@ void Mrv2MainEditor::shutdown()
     songLink = nullptr;
     songLayer = nullptr;
     kitPositions = nullptr;
+    settings = nullptr;
 }
 
 void Mrv2MainEditor::shutdownWorkers()

@@ -108,6 +108,7 @@ class Zod2Idiz;
 class MidiFolderPaths;
 class PortablePathConverter;
 class InstrumentSongLink;
+class InstrumentSettings;
 class MVSongTrackPlug;
 class KitPositionQueries;
 class BlockEditing;
@@ -1038,14 +1039,15 @@ public:
 
 private:
     Zod2Idiz* instrument;
-    // The instrument's MIDI folders, its song link, its song-track layers and
-    // its kit queries, set and cleared with it: the parts that need no more
-    // of the instrument hold these.
+    // The instrument's MIDI folders, its song link, its song-track layers,
+    // its kit queries and its settings, set and cleared with it: the parts
+    // that need no more of the instrument hold these.
     MidiFolderPaths* midiPaths;
     PortablePathConverter* portablePaths;
     InstrumentSongLink* songLink;
     MVSongTrackPlug* songLayer;
     KitPositionQueries* kitPositions;
+    InstrumentSettings* settings;
     // --- the editor's parts: each owns a share of the state under one rule -------------------
     // Touched by the audio thread, the loader, the bounce thread and the
     // instrument's idle: atomics and rings only, read and cleared by the idle pass.

@@ -259,8 +259,8 @@ std::unique_ptr<EditorGrooveViews> makeEditorGrooveViews(Mrv2MainEditor& editor)
     {
     public:
         explicit Host(Mrv2MainEditor& editor) : editor(editor) {}
-        Zod2Idiz* instrument() override { return editor.instrument; }
         InstrumentSongLink* songLink() override { return editor.songLink; }
+        InstrumentSettings* instrumentSettings() override { return editor.settings; }
         CFrame* frame() override { return editor.frame; }
         bool isBuilt() override { return editor.isBuilt(); }
         int32_t pageRoomAboveSongArea() override { return editor.pageRoomAboveSongArea(); }

@@ -29,7 +29,8 @@
 #include "sampler/PadView.h"
 #include "gui/editor/presets/PresetBuilder.h"
 #include "sampledata/SampleClock.h"
-#include "plugin/Zod2Idiz.h"
+#include "plugin/InstrumentPresets.h"
+#include "plugin/SongTrackPlug.h"
 
 class PresetBuilderHost : public CPresetBuilder::Host
 {
@@ -37,10 +38,13 @@ public:
     // The editor's MIDI learn menu over a control, for a parameter id.
     using LearnMenu = std::function<void(VSTGUI::CControl*, int32_t, const ParamAction&)>;
 
-    PresetBuilderHost(EditorBase35& editor, Zod2Idiz& instrument, const EditorServices& services, MainPages& pages,
+    // instrument is the instrument's song-track layer, presets its preset
+    // holders and knobs, load what its preset menus load with.
+    PresetBuilderHost(EditorBase35& editor, MVSongTrackPlug& instrument, InstrumentPresets& presets,
+                      const InstrumentPresetLoad& load, const EditorServices& services, MainPages& pages,
                       LearnMenu learnMenu)
-        : editor(editor), instrument(instrument), services(services), pages(pages), learnMenu(std::move(learnMenu)),
-          load(instrument)
+        : editor(editor), instrument(instrument), presets(presets), services(services), pages(pages),
+          learnMenu(std::move(learnMenu)), load(load)
     {
     }
 
@@ -117,7 +121,7 @@ public:
         return bleed ? SendState::kBleed : SendState::kOff;
     }
     MLParameterBase* parameter(int32_t id) override { return instrument.registry().findEditorParameterById(id); }
-    PresetParamUser& knobs() override { return instrument.presetKnobs(); }
+    PresetParamUser& knobs() override { return presets.knobs; }
     void knobsChanged() override
     {
         pages.refreshControllerSlots();
@@ -138,7 +142,7 @@ public:
     {
         // The sampler's kit presets report with 40, the mix presets with 31, the combined with 32.
         static constexpr int32_t kTags[3] = {40, 31, 32};
-        MixPresetUser* holders[3] = {&instrument.kitPresetHolder(), &instrument.getMixer(), &instrument.combinedPresetHolder()};
+        MixPresetUser* holders[3] = {&presets.kitPresets, &instrument.getMixer(), &presets.combinedPresets};
         auto* menu = new CMixPresetMenuSuspending(&editor, size, &editor, kTags[which], nullptr, *holders[which], &load,
                                                   CMixPresetMenuBase::kShowsText);
         menu->selectCurrent();
@@ -169,7 +173,8 @@ private:
     }
 
     EditorBase35& editor;
-    Zod2Idiz& instrument;
+    MVSongTrackPlug& instrument;
+    InstrumentPresets& presets;
     const EditorServices& services;
     MainPages& pages;
     LearnMenu learnMenu;

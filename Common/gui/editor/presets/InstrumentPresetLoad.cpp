@@ -1,6 +1,9 @@
 #include "gui/editor/presets/InstrumentPresetLoad.h"
 
-#include "plugin/Zod2Idiz.h"
+#include "plugin/EditorLink.h"
+#include "plugin/HostOptions.h"
+#include "plugin/SettingSwitches.h"
+#include "plugin/SongTrackPlug.h"
 
 float InstrumentPresetLoad::masterVolume()
 {
@@ -14,12 +17,12 @@ void InstrumentPresetLoad::setMasterVolume(float gain)
 
 bool InstrumentPresetLoad::raisePresetLoading()
 {
-    return instrument.editorLink().raisePresetLoading();
+    return editorLink.raisePresetLoading();
 }
 
 void InstrumentPresetLoad::lowerPresetLoading(bool nested)
 {
-    instrument.editorLink().lowerPresetLoading(nested);
+    editorLink.lowerPresetLoading(nested);
 }
 
 bool InstrumentPresetLoad::waitForAudioBlock()
@@ -55,10 +58,10 @@ void InstrumentPresetLoad::unlockFront()
 
 bool InstrumentPresetLoad::presetSetsRouting() const
 {
-    return instrument.hostOptions().userPresetRoutes != 0;
+    return options.userPresetRoutes != 0;
 }
 
 void InstrumentPresetLoad::setPresetSetsRouting(bool on)
 {
-    instrument.setUserPresetRoutes(on);
+    switches.setUserPresetRoutes(on);
 }

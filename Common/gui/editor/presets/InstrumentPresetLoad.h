@@ -1,16 +1,25 @@
 // The instrument as the preset menus need it: its master volume, its
 // preset-loading mark, the audio thread's hand-over, its front lock, its
-// mixer and its preset settings.
+// mixer and its preset settings. It holds the parts of the instrument these
+// come from: its song-track layer, its editor link, its host options and its
+// settings window's switches.
 #pragma once
 
 #include "gui/editor/presets/CMixPresetMenu.h"
 
-class Zod2Idiz;
+class MVSongTrackPlug;
+class SettingSwitches;
+struct EditorLink;
+struct HostOptions;
 
 class InstrumentPresetLoad : public PresetLoadSuspension, public PresetFrontLock, public PresetMenuSettings
 {
 public:
-    explicit InstrumentPresetLoad(Zod2Idiz& instrument) : instrument(instrument) {}
+    InstrumentPresetLoad(MVSongTrackPlug& instrument, EditorLink& editorLink, const HostOptions& options,
+                         SettingSwitches& switches)
+        : instrument(instrument), editorLink(editorLink), options(options), switches(switches)
+    {
+    }
 
     float masterVolume() override;
     void setMasterVolume(float gain) override;
@@ -28,5 +37,8 @@ public:
     void setPresetSetsRouting(bool on) override;
 
 private:
-    Zod2Idiz& instrument;
+    MVSongTrackPlug& instrument;
+    EditorLink& editorLink;
+    const HostOptions& options;
+    SettingSwitches& switches;
 };

@@ -663,7 +663,8 @@ TEST(InstrumentPresetLoad, AMixLoadsOnTheInstrumentAndLeavesVolumeMarkAndProcess
     Mixer& mixer = instrument->getMixer();
     const int snapshot = mixer.storeCurrent("Snapshot");
     instrument->setMasterVolume(0.7f);
-    InstrumentPresetLoad load(*instrument);
+    InstrumentPresetLoad load(*instrument, instrument->editorLink(), instrument->hostOptions(),
+                              instrument->settingSwitches);
     TagRecorder listener;
     {
         CMixPresetMenuSuspending menu(nullptr, CRect(0, 0, 100, 16), &listener, 31, nullptr, mixer, &load, 0);
