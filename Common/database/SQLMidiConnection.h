@@ -386,17 +386,13 @@ public:
     LibraryExportResult exportLibraryDatabase(const std::string& targetPath, const std::string& libraryPath) override;
 
     // The tap-rhythm match (TapRhythmMatch.h) on this file's indexes -------
-    // The most results matchHitPatterns gives.
-    static constexpr size_t kMaxRhythmMatches = 5000;
     // The match of one reading without penalty: the nearest maxResults (at
     // most kMaxRhythmMatches) of the grooves that pass the filter.
     void matchHitPatterns(float compareLength, int kickGroup, int snareGroup, int leadGroup,
                           std::vector<std::vector<std::string>> patterns, int barCount, GrooveQuery filter,
                           std::vector<RhythmMatch>& results, size_t maxResults = kMaxRhythmMatches);
-    // Several readings of one query (groovedb::matchRhythmReadings); the
-    // connection counts as executing meanwhile.
     void matchHitPatternReadings(std::vector<HitPatternReading> readings, GrooveQuery filter,
-                                 std::vector<RhythmMatch>& results, size_t maxResults = kMaxRhythmMatches);
+                                 std::vector<RhythmMatch>& results, size_t maxResults = kMaxRhythmMatches) override;
 
     // The in-memory indexes of this database file, shared with every
     // connection of the process on it (GrooveIndexCache.h): built through
