@@ -28,6 +28,7 @@
 #include "database/GrooveLibraryExport.h"
 #include "database/GrooveRhythmLookup.h"
 #include "database/GrooveLibraryList.h"
+#include "database/GrooveResultBrowsing.h"
 #include "database/MidiLibraryInfo.h"
 #include "database/TagGroupInfo.h"
 #include "database/TagInfo.h"
@@ -58,7 +59,8 @@ class SQLMidiConnectionHelper;
 class SQLQuery;
 
 class SQLMidiConnection : public SQLConnection, public groovedb::GrooveIndexSource, public GrooveFilterLists,
-                          public GrooveFilterAvailability, public GrooveLibraryExport, public GrooveRhythmLookup
+                          public GrooveFilterAvailability, public GrooveLibraryExport, public GrooveRhythmLookup,
+                          public GrooveResultBrowsing
 {
 public:
     // services (the editor's) is not owned and may be null.
@@ -176,6 +178,8 @@ public:
     // Search pieces.
     // Also marks the search statement for rebuilding.
     void setSortOrder(int column, int descending) override;
+    void markSearchStale() override { searchQueryStale = true; }
+    void stopSearch() override { interruptAndStopExecute(); }
     // " OFFSET n" while rowOffset > 0, else empty.
     virtual std::string offsetClause();
     // The full-text MATCH text of the filter; skipGroup 2 to 6 leaves out the
@@ -348,7 +352,7 @@ public:
     int removeLibraryByPath(std::string libraryPath);
     // value "0" or "1"; runs at once.
     int setFavorite(std::string entityId, std::string value);
-    int setFavoriteByFile(std::string folderPath, std::string fileName, std::string value);
+    int setFavoriteByFile(std::string folderPath, std::string fileName, std::string value) override;
     // Marks every groove one of the entries names, in one transaction
     // whatever the number of entries. Answers the run's result.
     int markFavorites(const std::vector<FavoriteEntry>& entries);

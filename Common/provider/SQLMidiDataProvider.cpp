@@ -486,6 +486,10 @@ ResultSortOrder* SQLMidiDataProvider::getUserSortOrder() const { return getUserC
 
 SQLConnection* SQLMidiDataProvider::getActiveDatabase() const { return activeConnection; }
 
+GrooveResultBrowsing* SQLMidiDataProvider::getUserResultBrowsing() const { return getUserConnection(); }
+
+GrooveResultBrowsing* SQLMidiDataProvider::getActiveResultBrowsing() const { return activeConnection; }
+
 bool SQLMidiDataProvider::isDatabaseUsable()
 {
     return SQLDataProvider::isDatabaseUsable() && !isUserMidiThreadRunning() && !isUserMidiRemoveThreadRunning();

@@ -45,6 +45,7 @@
 #include "provider/UserMidiLibrary.h"
 
 class GrooveLibraryList;
+class GrooveResultBrowsing;
 class Knockseek;
 class MidiContainer;
 class MidiFile;
@@ -122,6 +123,10 @@ public:
     // read as a plain database, for the editor's parts that use no more.
     ResultSortOrder* getUserSortOrder() const;
     SQLConnection* getActiveDatabase() const;
+    // The user and the active connection as the browser's result list
+    // changes them (null without one).
+    GrooveResultBrowsing* getUserResultBrowsing() const;
+    GrooveResultBrowsing* getActiveResultBrowsing() const;
     bool isJobRunning() const override { return SQLDataProvider::isJobRunning(); }
     void setJobEnabled(bool enabled) override { SQLDataProvider::setJobEnabled(enabled); }
     void stopBackgroundExecute() override { SQLDataProvider::stopBackgroundExecute(); }
