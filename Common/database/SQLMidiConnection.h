@@ -28,6 +28,7 @@
 #include "database/GrooveLibraryExport.h"
 #include "database/GrooveRhythmLookup.h"
 #include "database/GrooveLibraryList.h"
+#include "database/KitPieceTable.h"
 #include "database/GrooveResultBrowsing.h"
 #include "database/MidiLibraryInfo.h"
 #include "database/TagGroupInfo.h"
@@ -60,7 +61,7 @@ class SQLQuery;
 
 class SQLMidiConnection : public SQLConnection, public groovedb::GrooveIndexSource, public GrooveFilterLists,
                           public GrooveFilterAvailability, public GrooveLibraryExport, public GrooveRhythmLookup,
-                          public GrooveResultBrowsing
+                          public GrooveResultBrowsing, public KitPieceTable
 {
 public:
     // services (the editor's) is not owned and may be null.
@@ -129,6 +130,8 @@ public:
     // (each top-level piece's children before the piece itself; -1 without
     // mapping or match); replaces the kit-piece cache.
     virtual std::vector<KitPieceInfo> loadKitPieces(const PieceMapping* mapping);
+    // runPendingSql in the foreground, then loadKitPieces.
+    void storeQueuedKitPieces(const PieceMapping* mapping) override;
     // The row of RANGES; all zeros without one.
     ValueRanges getValueRanges() override;
     virtual ValueRanges getValueRangesOfLibraries(std::vector<MidiLibraryInfo> libraryList);
@@ -276,7 +279,7 @@ public:
     int queueTagGroovesInFolders(std::vector<std::string> folders, std::vector<std::string> tagIds, bool isFactory);
     int queueUntagGroovesInFolders(std::vector<std::string> folders, std::vector<std::string> tagIds);
     // Nothing for an empty name.
-    virtual void queueInsertKitPiece(std::string name);
+    void queueInsertKitPiece(std::string name) override;
     void queueInsertTimeSignature(std::string name);
     void queueInsertFileName(std::string name);
     void queueInsertHeader(std::string name);
