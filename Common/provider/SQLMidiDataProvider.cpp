@@ -486,6 +486,10 @@ ResultSortOrder* SQLMidiDataProvider::getUserSortOrder() const { return getUserC
 
 SQLConnection* SQLMidiDataProvider::getActiveDatabase() const { return activeConnection; }
 
+SQLConnection* SQLMidiDataProvider::getUserDatabase() const { return getUserConnection(); }
+
+GrooveLibraryExport* SQLMidiDataProvider::getUserLibraryExport() const { return getUserConnection(); }
+
 GrooveResultBrowsing* SQLMidiDataProvider::getUserResultBrowsing() const { return getUserConnection(); }
 
 GrooveResultBrowsing* SQLMidiDataProvider::getActiveResultBrowsing() const { return activeConnection; }

@@ -44,6 +44,7 @@
 #include "provider/SearchSnapshot.h"
 #include "provider/UserMidiLibrary.h"
 
+class GrooveLibraryExport;
 class GrooveLibraryList;
 class GrooveResultBrowsing;
 class Knockseek;
@@ -123,6 +124,9 @@ public:
     // read as a plain database, for the editor's parts that use no more.
     ResultSortOrder* getUserSortOrder() const;
     SQLConnection* getActiveDatabase() const;
+    SQLConnection* getUserDatabase() const;
+    // The user connection as the library databases are exported from it.
+    GrooveLibraryExport* getUserLibraryExport() const;
     // The user and the active connection as the browser's result list
     // changes them (null without one).
     GrooveResultBrowsing* getUserResultBrowsing() const;
