@@ -28,6 +28,8 @@
 #include "database/GrooveLibraryExport.h"
 #include "database/GrooveRhythmLookup.h"
 #include "database/GrooveLibraryList.h"
+#include "database/KitPieceTable.h"
+#include "database/GrooveResultBrowsing.h"
 #include "database/MidiLibraryInfo.h"
 #include "database/TagGroupInfo.h"
 #include "database/TagInfo.h"
@@ -58,7 +60,8 @@ class SQLMidiConnectionHelper;
 class SQLQuery;
 
 class SQLMidiConnection : public SQLConnection, public groovedb::GrooveIndexSource, public GrooveFilterLists,
-                          public GrooveFilterAvailability, public GrooveLibraryExport, public GrooveRhythmLookup
+                          public GrooveFilterAvailability, public GrooveLibraryExport, public GrooveRhythmLookup,
+                          public GrooveResultBrowsing, public KitPieceTable
 {
 public:
     // services (the editor's) is not owned and may be null.
@@ -127,6 +130,8 @@ public:
     // (each top-level piece's children before the piece itself; -1 without
     // mapping or match); replaces the kit-piece cache.
     virtual std::vector<KitPieceInfo> loadKitPieces(const PieceMapping* mapping);
+    // runPendingSql in the foreground, then loadKitPieces.
+    void storeQueuedKitPieces(const PieceMapping* mapping) override;
     // The row of RANGES; all zeros without one.
     ValueRanges getValueRanges() override;
     virtual ValueRanges getValueRangesOfLibraries(std::vector<MidiLibraryInfo> libraryList);
@@ -176,6 +181,8 @@ public:
     // Search pieces.
     // Also marks the search statement for rebuilding.
     void setSortOrder(int column, int descending) override;
+    void markSearchStale() override { searchQueryStale = true; }
+    void stopSearch() override { interruptAndStopExecute(); }
     // " OFFSET n" while rowOffset > 0, else empty.
     virtual std::string offsetClause();
     // The full-text MATCH text of the filter; skipGroup 2 to 6 leaves out the
@@ -272,7 +279,7 @@ public:
     int queueTagGroovesInFolders(std::vector<std::string> folders, std::vector<std::string> tagIds, bool isFactory);
     int queueUntagGroovesInFolders(std::vector<std::string> folders, std::vector<std::string> tagIds);
     // Nothing for an empty name.
-    virtual void queueInsertKitPiece(std::string name);
+    void queueInsertKitPiece(std::string name) override;
     void queueInsertTimeSignature(std::string name);
     void queueInsertFileName(std::string name);
     void queueInsertHeader(std::string name);
@@ -348,7 +355,7 @@ public:
     int removeLibraryByPath(std::string libraryPath);
     // value "0" or "1"; runs at once.
     int setFavorite(std::string entityId, std::string value);
-    int setFavoriteByFile(std::string folderPath, std::string fileName, std::string value);
+    int setFavoriteByFile(std::string folderPath, std::string fileName, std::string value) override;
     // Marks every groove one of the entries names, in one transaction
     // whatever the number of entries. Answers the run's result.
     int markFavorites(const std::vector<FavoriteEntry>& entries);
@@ -386,17 +393,13 @@ public:
     LibraryExportResult exportLibraryDatabase(const std::string& targetPath, const std::string& libraryPath) override;
 
     // The tap-rhythm match (TapRhythmMatch.h) on this file's indexes -------
-    // The most results matchHitPatterns gives.
-    static constexpr size_t kMaxRhythmMatches = 5000;
     // The match of one reading without penalty: the nearest maxResults (at
     // most kMaxRhythmMatches) of the grooves that pass the filter.
     void matchHitPatterns(float compareLength, int kickGroup, int snareGroup, int leadGroup,
                           std::vector<std::vector<std::string>> patterns, int barCount, GrooveQuery filter,
                           std::vector<RhythmMatch>& results, size_t maxResults = kMaxRhythmMatches);
-    // Several readings of one query (groovedb::matchRhythmReadings); the
-    // connection counts as executing meanwhile.
     void matchHitPatternReadings(std::vector<HitPatternReading> readings, GrooveQuery filter,
-                                 std::vector<RhythmMatch>& results, size_t maxResults = kMaxRhythmMatches);
+                                 std::vector<RhythmMatch>& results, size_t maxResults = kMaxRhythmMatches) override;
 
     // The in-memory indexes of this database file, shared with every
     // connection of the process on it (GrooveIndexCache.h): built through

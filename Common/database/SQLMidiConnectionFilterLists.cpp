@@ -185,6 +185,12 @@ std::vector<KitPieceInfo> SQLMidiConnection::loadKitPieces(const PieceMapping* m
     return pieces;
 }
 
+void SQLMidiConnection::storeQueuedKitPieces(const PieceMapping* mapping)
+{
+    runPendingSql(false);
+    loadKitPieces(mapping);
+}
+
 std::vector<KitPieceInfo> SQLMidiConnection::getKitPieces(std::vector<MidiLibraryInfo>)
 {
     if (kitPieceCache.empty())

@@ -2,7 +2,7 @@
 // mapping or from the library folders' "instrumentgroups" files.
 #include "provider/ProviderKitPieces.h"
 
-#include "database/SQLMidiConnection.h"
+#include "database/KitPieceTable.h"
 #include "foundation/DirIterator.h"
 #include "foundation/FileInfo.h"
 #include "foundation/Log.h"
@@ -12,43 +12,38 @@
 #include "provider/SQLMainPageBridge.h"
 #include "provider/ProviderTypes.h"
 
-ProviderKitPieces::ProviderKitPieces(const std::unique_ptr<SQLMidiConnection>& userConnection,
-                                     SQLMainPageBridge* bridge)
-    : userConnection_(userConnection), bridge_(bridge)
-{
-}
+ProviderKitPieces::ProviderKitPieces(SQLMainPageBridge* bridge) : bridge_(bridge) {}
 
-void ProviderKitPieces::addKitPieceTree(const PieceParser* piece)
+void ProviderKitPieces::addKitPieceTree(KitPieceTable* table, const PieceParser* piece)
 {
-    if (piece == nullptr || !userConnection_)
+    if (piece == nullptr || table == nullptr)
         return;
     // queueInsertKitPiece binds the name and skips an empty one.
     if (piece->noteCount() > 0)
-        userConnection_->queueInsertKitPiece(piece->name());
+        table->queueInsertKitPiece(piece->name());
     for (size_t i = 0; i < piece->childCount(); ++i)
-        addKitPieceTree(piece->child(i));
+        addKitPieceTree(table, piece->child(i));
 }
 
-void ProviderKitPieces::loadKitPieces()
+void ProviderKitPieces::loadKitPieces(KitPieceTable* table)
 {
-    if (!userConnection_ || bridge_ == nullptr)
+    if (table == nullptr || bridge_ == nullptr)
         return;
     KitPieceProvider* catalogue = bridge_->getKitPieceProvider();
     const PieceMapping* mapping = catalogue != nullptr ? catalogue->getMapping(0) : nullptr;
     if (mapping == nullptr)
         return;
     for (size_t i = 0; i < mapping->pieceCount(); ++i)
-        addKitPieceTree(mapping->getPiece(static_cast<int64_t>(i)));
-    userConnection_->runPendingSql(false);
-    userConnection_->loadKitPieces(mapping);
+        addKitPieceTree(table, mapping->getPiece(static_cast<int64_t>(i)));
+    table->storeQueuedKitPieces(mapping);
 }
 
-void ProviderKitPieces::loadInstrumentGroups(const std::string& folder)
+void ProviderKitPieces::loadInstrumentGroups(KitPieceTable* table, const std::string& folder)
 {
-    loadInstrumentGroupsBelow(folder, 0);
+    loadInstrumentGroupsBelow(table, folder, 0);
 }
 
-void ProviderKitPieces::loadInstrumentGroupsBelow(const std::string& folder, int depth)
+void ProviderKitPieces::loadInstrumentGroupsBelow(KitPieceTable* table, const std::string& folder, int depth)
 {
     if (depth > ProviderTypes::kMaxFolderDepth)
     {
@@ -70,7 +65,7 @@ void ProviderKitPieces::loadInstrumentGroupsBelow(const std::string& folder, int
             std::string sub = folder;
             if (!sub.empty() && sub.back() != '/' && sub.back() != '\\')
                 sub.push_back('/');
-            loadInstrumentGroupsBelow(sub + name, depth + 1);
+            loadInstrumentGroupsBelow(table, sub + name, depth + 1);
         }
         else if (name == "instrumentgroups")
         {
@@ -80,7 +75,7 @@ void ProviderKitPieces::loadInstrumentGroupsBelow(const std::string& folder, int
             {
                 const PieceMapping* mapping = groups.getMapping(0);
                 for (size_t i = 0; i < mapping->pieceCount(); ++i)
-                    addKitPieceTree(mapping->getPiece(static_cast<int64_t>(i)));
+                    addKitPieceTree(table, mapping->getPiece(static_cast<int64_t>(i)));
             }
         }
     }

@@ -4,31 +4,29 @@
 //
 // Thread rule: runs on the thread that opens or reopens the user database
 // (the reader thread, or the GUI thread with the workers stopped), on the
-// user connection.
+// user connection, which each call is handed (nothing without one).
 #pragma once
 
-#include <memory>
 #include <string>
 
+class KitPieceTable;
 class PieceParser;
 class SQLMainPageBridge;
-class SQLMidiConnection;
 
 class ProviderKitPieces
 {
 public:
-    ProviderKitPieces(const std::unique_ptr<SQLMidiConnection>& userConnection, SQLMainPageBridge* bridge);
+    explicit ProviderKitPieces(SQLMainPageBridge* bridge);
 
     // The kit pieces of the editor's default mapping.
-    void loadKitPieces();
+    void loadKitPieces(KitPieceTable* table);
     // The kit pieces of every "instrumentgroups" file below folder.
-    void loadInstrumentGroups(const std::string& folder);
+    void loadInstrumentGroups(KitPieceTable* table, const std::string& folder);
     // Queues piece and the pieces below it (those with notes).
-    void addKitPieceTree(const PieceParser* piece);
+    void addKitPieceTree(KitPieceTable* table, const PieceParser* piece);
 
 private:
-    void loadInstrumentGroupsBelow(const std::string& folder, int depth);
+    void loadInstrumentGroupsBelow(KitPieceTable* table, const std::string& folder, int depth);
 
-    const std::unique_ptr<SQLMidiConnection>& userConnection_;
     SQLMainPageBridge* bridge_;
 };

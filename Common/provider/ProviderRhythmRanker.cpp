@@ -7,7 +7,7 @@
 
 ProviderTypes::RhythmRanker rhythmSearchRanking()
 {
-    return [](SQLMidiConnection& connection, const MidiLoop* queryLoop, const PieceVendor& vendor,
+    return [](GrooveRhythmLookup& connection, const MidiLoop* queryLoop, const PieceVendor& vendor,
               const LoopContainer* pattern, bool tapped, GrooveQuery filter, std::vector<RhythmMatch>& results) {
         // The provider keeps the nearest hundred.
         searchGroovesByRhythm(connection, queryLoop, vendor, pattern, tapped, std::move(filter), results,

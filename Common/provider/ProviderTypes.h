@@ -12,10 +12,10 @@
 #include "database/GrooveQuery.h"
 #include "database/RhythmMatch.h"
 
+class GrooveRhythmLookup;
 class LoopContainer;
 class MidiLoop;
 class PieceVendor;
-class SQLMidiConnection;
 
 struct ProviderTypes
 {
@@ -32,7 +32,7 @@ struct ProviderTypes
     // Rhythm search ------------------------------------------------------------
     // Ranks the grooves that pass the filter by their rhythm distance to the
     // query loop (the rhythm engine's search, supplied by the editor).
-    using RhythmRanker = std::function<void(SQLMidiConnection&, const MidiLoop*, const PieceVendor&,
+    using RhythmRanker = std::function<void(GrooveRhythmLookup&, const MidiLoop*, const PieceVendor&,
                                             const LoopContainer*, bool tapped, GrooveQuery,
                                             std::vector<RhythmMatch>&)>;
     // At most this many grooves are ranked, each nearer than the distance.

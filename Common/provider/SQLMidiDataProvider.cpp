@@ -85,7 +85,7 @@ SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTa
           ProviderLibraryScan::References{userConnection, favoritesConnection, bridge, *scanProgress, *connections,
                                           progressPhase},
           ProviderLibraryScan::Hooks{[this] { return isStopRequested(); }, [this] { reopenUserDatabase(); }})),
-      kitPieces(std::make_unique<ProviderKitPieces>(userConnection, bridge)),
+      kitPieces(std::make_unique<ProviderKitPieces>(bridge)),
       editRetry(std::make_unique<ProviderEditRetry>())
 {
     rhythmSearch->midiNow.kitListener = bridge;
@@ -357,17 +357,17 @@ void SQLMidiDataProvider::setConnectionOption(int option)
 
 void SQLMidiDataProvider::addKitPieceTree(const PieceParser* piece)
 {
-    kitPieces->addKitPieceTree(piece);
+    kitPieces->addKitPieceTree(userConnection.get(), piece);
 }
 
 void SQLMidiDataProvider::loadKitPieces()
 {
-    kitPieces->loadKitPieces();
+    kitPieces->loadKitPieces(userConnection.get());
 }
 
 void SQLMidiDataProvider::loadInstrumentGroups(const std::string& folder)
 {
-    kitPieces->loadInstrumentGroups(folder);
+    kitPieces->loadInstrumentGroups(userConnection.get(), folder);
 }
 
 void SQLMidiDataProvider::publishUserMidiConnection(SQLMidiConnection* connection)
@@ -485,6 +485,14 @@ const GrooveLibraryList* SQLMidiDataProvider::getUserLibraryList() const { retur
 ResultSortOrder* SQLMidiDataProvider::getUserSortOrder() const { return getUserConnection(); }
 
 SQLConnection* SQLMidiDataProvider::getActiveDatabase() const { return activeConnection; }
+
+SQLConnection* SQLMidiDataProvider::getUserDatabase() const { return getUserConnection(); }
+
+GrooveLibraryExport* SQLMidiDataProvider::getUserLibraryExport() const { return getUserConnection(); }
+
+GrooveResultBrowsing* SQLMidiDataProvider::getUserResultBrowsing() const { return getUserConnection(); }
+
+GrooveResultBrowsing* SQLMidiDataProvider::getActiveResultBrowsing() const { return activeConnection; }
 
 bool SQLMidiDataProvider::isDatabaseUsable()
 {

@@ -44,7 +44,9 @@
 #include "provider/SearchSnapshot.h"
 #include "provider/UserMidiLibrary.h"
 
+class GrooveLibraryExport;
 class GrooveLibraryList;
+class GrooveResultBrowsing;
 class Knockseek;
 class MidiContainer;
 class MidiFile;
@@ -122,6 +124,13 @@ public:
     // read as a plain database, for the editor's parts that use no more.
     ResultSortOrder* getUserSortOrder() const;
     SQLConnection* getActiveDatabase() const;
+    SQLConnection* getUserDatabase() const;
+    // The user connection as the library databases are exported from it.
+    GrooveLibraryExport* getUserLibraryExport() const;
+    // The user and the active connection as the browser's result list
+    // changes them (null without one).
+    GrooveResultBrowsing* getUserResultBrowsing() const;
+    GrooveResultBrowsing* getActiveResultBrowsing() const;
     bool isJobRunning() const override { return SQLDataProvider::isJobRunning(); }
     void setJobEnabled(bool enabled) override { SQLDataProvider::setJobEnabled(enabled); }
     void stopBackgroundExecute() override { SQLDataProvider::stopBackgroundExecute(); }

@@ -10,7 +10,7 @@
 #include "midi/LoopContainer.h"
 #include "midi/MidiLoop.h"
 #include "kit/PieceVendor.h"
-#include "database/SQLMidiConnection.h"
+#include "database/GrooveRhythmLookup.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ std::unique_ptr<MidiLoop> rotatedLoop(const MidiLoop& loop, double start, double
     return rotated;
 }
 
-void matchQuery(SQLMidiConnection& connection, const MidiLoop& loop, const PieceVendor& vendor,
+void matchQuery(GrooveRhythmLookup& connection, const MidiLoop& loop, const PieceVendor& vendor,
                 const LoopContainer* block, bool tapped, GrooveQuery filter, std::vector<RhythmMatch>& results,
                 size_t most)
 {
@@ -191,13 +191,13 @@ RhythmQuery makeRhythmQuery(const HitPatternMaker& hitPatterns, const MidiLoop& 
     return query;
 }
 
-void searchGroovesByRhythm(SQLMidiConnection& connection, const MidiLoop* queryLoop, const PieceVendor& vendor,
+void searchGroovesByRhythm(GrooveRhythmLookup& connection, const MidiLoop* queryLoop, const PieceVendor& vendor,
                            const LoopContainer* block, bool tapped, GrooveQuery filter,
                            std::vector<RhythmMatch>& results, int limit)
 {
     if (queryLoop == nullptr || queryLoop->events.empty())
         return;
-    const size_t most = limit >= 0 ? static_cast<size_t>(limit) : SQLMidiConnection::kMaxRhythmMatches;
+    const size_t most = limit >= 0 ? static_cast<size_t>(limit) : GrooveRhythmLookup::kMaxRhythmMatches;
     const double bar = queryLoop->barLength();
     if (!tapped || !(bar > 0.0))
     {

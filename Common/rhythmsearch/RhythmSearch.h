@@ -9,11 +9,11 @@
 #include "database/GrooveQuery.h"
 #include "database/RhythmMatch.h"
 
+class GrooveRhythmLookup;
 class HitPatternMaker;
 class LoopContainer;
 class MidiLoop;
 class PieceVendor;
-class SQLMidiConnection;
 
 // Most bars of a query that the match compares.
 inline constexpr int kMaxRhythmQueryBars = 2;
@@ -60,6 +60,6 @@ inline constexpr float kTapShiftPenalty = 5.0f;
 // reading of kTapShifts, each groove ranked by its nearest reading. A null
 // loop, a loop without events or a window without bars leaves results
 // untouched; a query without hits runs no match and empties them.
-void searchGroovesByRhythm(SQLMidiConnection& connection, const MidiLoop* queryLoop, const PieceVendor& vendor,
+void searchGroovesByRhythm(GrooveRhythmLookup& connection, const MidiLoop* queryLoop, const PieceVendor& vendor,
                            const LoopContainer* block, bool tapped, GrooveQuery filter,
                            std::vector<RhythmMatch>& results, int limit);

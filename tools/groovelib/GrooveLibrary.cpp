@@ -131,8 +131,7 @@ void storeKitPieces(SQLMidiConnection& connection, const PieceVendor& mapping)
     };
     for (size_t i = 0; i < mapping.pieceCount(); ++i)
         add(add, mapping.getPiece(static_cast<int64_t>(i)));
-    connection.runPendingSql(false);
-    connection.loadKitPieces(&mapping);
+    connection.storeQueuedKitPieces(&mapping);
 }
 
 // (group name, tag name) -> tag id.

@@ -69,9 +69,8 @@ void moveTo(CView* view, int left, int top)
 
 }  // namespace
 
-LibraryManager::LibraryManager(std::unique_ptr<SQLConnection> ownConnection, LibraryVersionSource* owner,
-                               int32_t baseTag)
-    : connection(std::move(ownConnection))
+LibraryManager::LibraryManager(SQLConnection* userDatabase, LibraryVersionSource* owner, int32_t baseTag)
+    : connection(userDatabase ? userDatabase->clone(0) : nullptr)
     , editor(owner)
     , closeTag(baseTag)
     , versionTag(baseTag + 1)

@@ -34,8 +34,10 @@ public:
     // editor's routing reads the bits above 2047 as an index.
     static constexpr int32_t kIdStep = 2048;
 
-    // connection may be null (it could not be opened): the list is empty.
-    LibraryManager(std::unique_ptr<SQLConnection> connection, LibraryVersionSource* editor, int32_t baseTag);
+    // Lists the libraries through a connection of its own on the user
+    // database's file (a clone): none without the user database or when it
+    // cannot be opened, and then the list is empty.
+    LibraryManager(SQLConnection* userDatabase, LibraryVersionSource* editor, int32_t baseTag);
     ~LibraryManager() override;
 
     VSTGUI::CView* createView(const VSTGUI::CRect& rect, VSTGUI::CFrame* frame,

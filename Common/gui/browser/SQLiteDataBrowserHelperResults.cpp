@@ -10,10 +10,11 @@
 #include "platform/vstgui/draw/CDrawContext.h"
 #include "platform/vstgui/draw/COffscreenContext.h"
 #include "platform/vstgui/view/CViewContainer.h"
+#include "database/GrooveResultBrowsing.h"
+#include "database/MidiEntityInfo.h"
 #include "foundation/GrooveNames.h"
 #include "foundation/Log.h"
 #include "kit/PieceVendor.h"
-#include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "gui/browser/SQLiteDataBrowserHelper.h"
 #include "gui/browser/WebshopPopup.h"
@@ -570,10 +571,10 @@ void SQLiteDataBrowserHelper::toggleFavourite(int32_t row, int32_t column, Fadre
 {
     MidiEntityInfo* shown = provider->getResultRow(row);
     const std::string value = shown->favorite == "1" ? "0" : "1";
-    SQLMidiConnection* user = provider->getUserConnection();
+    GrooveResultBrowsing* user = provider->getUserResultBrowsing();
     if (user != nullptr)
         user->setFavoriteByFile(shown->path, shown->fileName, value);
-    SQLMidiConnection* active = provider->getActiveConnection();
+    GrooveResultBrowsing* active = provider->getActiveResultBrowsing();
     if (active != nullptr && active != user)
         active->setFavoriteByFile(shown->path, shown->fileName, value);
     shown->favorite = value;
@@ -737,8 +738,8 @@ CMouseEventResult SQLiteDataBrowserHelper::headerMouseDown(const CPoint& where, 
     }
     else
         return kMouseEventNotHandled;
-    if (SQLMidiConnection* active = provider->getActiveConnection())
-        active->searchQueryStale = true;
+    if (GrooveResultBrowsing* active = provider->getActiveResultBrowsing())
+        active->markSearchStale();
     provider->resetResultsAndRequery(true);
     return kMouseEventHandled;
 }
@@ -782,8 +783,8 @@ void SQLiteDataBrowserHelper::sortBy(int32_t column)
     {
         sortId = kIntensity2;
     }
-    SQLMidiConnection* user = provider->getUserConnection();
-    SQLMidiConnection* active = provider->getActiveConnection();
+    GrooveResultBrowsing* user = provider->getUserResultBrowsing();
+    GrooveResultBrowsing* active = provider->getActiveResultBrowsing();
     if (user != nullptr)
         user->setSortOrder(sortId, direction);
     if (active != nullptr && active != user)
@@ -801,8 +802,8 @@ CMouseEventResult SQLiteDataBrowserHelper::headerMouseUp(const CPoint&, const CB
         return kMouseEventNotHandled;
     if (header->sortId == kScore && !isKnockseekSearch())
         return kMouseEventNotHandled;
-    if (SQLMidiConnection* active = provider->getActiveConnection())
-        active->interruptAndStopExecute();
+    if (GrooveResultBrowsing* active = provider->getActiveResultBrowsing())
+        active->stopSearch();
     sortBy(column);
     if (view != nullptr && view->getHeader() != nullptr)
         view->getHeader()->invalid();

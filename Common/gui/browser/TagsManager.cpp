@@ -73,8 +73,8 @@ int32_t libraryNumber(const std::string& id)
 
 }  // namespace
 
-TagsManager::TagsManager(std::unique_ptr<SQLMidiConnection> ownConnection, int32_t ok, int32_t cancel)
-    : connection(std::move(ownConnection)), okTag(ok), cancelTag(cancel)
+TagsManager::TagsManager(SQLMidiConnection* userDatabase, int32_t ok, int32_t cancel)
+    : connection(userDatabase ? userDatabase->cloneConnection(0) : nullptr), okTag(ok), cancelTag(cancel)
 {
 }
 

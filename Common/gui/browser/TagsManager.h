@@ -19,8 +19,10 @@ public:
     static constexpr const char* kSameLibraryText = "Error: Same library!";
     static constexpr const char* kNoMatchText = "Error: Libraries dont match!";
 
-    // connection may be null (it could not be opened): then no copy succeeds.
-    TagsManager(std::unique_ptr<SQLMidiConnection> connection, int32_t okTag, int32_t cancelTag);
+    // Copies on a connection of its own on the user database's file (a
+    // clone): none without the user database or when it cannot be opened,
+    // and then no copy succeeds.
+    TagsManager(SQLMidiConnection* userDatabase, int32_t okTag, int32_t cancelTag);
     ~TagsManager() override;
 
     VSTGUI::CView* createView(const VSTGUI::CRect& rect, VSTGUI::CFrame* frame,

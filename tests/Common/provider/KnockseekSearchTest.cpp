@@ -189,7 +189,7 @@ TEST_F(KnockseekSearch, TheFirstHundredNearMatchesAreRankedAndAStoppedRankingPub
         scripted.push_back({static_cast<float>((i * 37) % 150) * 0.5f, std::to_string(i)});
     scripted.push_back({100.0f, "151"});
     scripted.push_back({0.1f + 100.0f, "152"});
-    provider->setRhythmRanker([&](SQLMidiConnection&, const MidiLoop* loop, const PieceVendor&, const LoopContainer*,
+    provider->setRhythmRanker([&](GrooveRhythmLookup&, const MidiLoop* loop, const PieceVendor&, const LoopContainer*,
                                   bool tapped, GrooveQuery, std::vector<RhythmMatch>& out) {
         EXPECT_NE(loop, nullptr);
         EXPECT_TRUE(tapped);
@@ -289,7 +289,7 @@ TEST_F(KnockseekSearch, TapsWhileTheLoopPlaysBecomeTheSearchedPatternWhenTapping
 {
     std::atomic<int> rankings {0};
     std::atomic<bool> fromTaps {false};
-    provider->setRhythmRanker([&](SQLMidiConnection&, const MidiLoop* loop, const PieceVendor&, const LoopContainer*,
+    provider->setRhythmRanker([&](GrooveRhythmLookup&, const MidiLoop* loop, const PieceVendor&, const LoopContainer*,
                                   bool tapped, GrooveQuery, std::vector<RhythmMatch>&) {
         if (loop != nullptr && !loop->events.empty())
             rankings.fetch_add(1);

@@ -36,7 +36,6 @@
 #include "midi/MidiLoop.h"
 #include "gui/editor/PreviewControl.h"
 #include "foundation/PathUtil.h"
-#include "database/SQLMidiConnection.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "gui/browser/SQLiteMidiBrowserView.h"
 #include "foundation/StringList.h"
@@ -104,8 +103,8 @@ bool BrowserCommands::browserMenuCommand(CControl* control, int32_t command, flo
             startDatabaseRebuild();
         return true;
     case Mrv2MainEditor::kTagExportTags:
-        if (value != 0.f && provider && provider->getUserConnection())
-            editor.exportLibraryDatabases(*provider->getUserConnection());
+        if (value != 0.f && provider && provider->getUserLibraryExport())
+            editor.exportLibraryDatabases(*provider->getUserLibraryExport());
         return true;
     case Mrv2MainEditor::kTagSearchMissingFiles:
         if (value != 0.f && provider)
@@ -245,7 +244,6 @@ void BrowserCommands::copyGrooveToClipboard(const CurrentGroove& groove)
 void BrowserCommands::databaseMenuChosen(int32_t id)
 {
     SQLMidiDataProvider* provider = editor.grooveProvider();
-    SQLMidiConnection* user = provider ? provider->getUserConnection() : nullptr;
     switch (id) {
     case 1:
         editor.openModalPage(
@@ -253,13 +251,13 @@ void BrowserCommands::databaseMenuChosen(int32_t id)
                                "Are you sure you want to remove selected folders from database?", std::string()));
         break;
     case 2:
-        editor.openModalPage(new TagsManager(user ? user->cloneConnection(0) : nullptr, Mrv2MainEditor::kTagCopyTagsOk,
-                                             Mrv2MainEditor::kTagCopyTagsCancel));
+        editor.openModalPage(new TagsManager(provider ? provider->getUserConnection() : nullptr,
+                                             Mrv2MainEditor::kTagCopyTagsOk, Mrv2MainEditor::kTagCopyTagsCancel));
         break;
     case 3: {
         editor.libraryVersions = std::make_unique<InstalledVersions>(services);
-        editor.openModalPage(new LibraryManager(user ? user->cloneConnection(0) : nullptr, editor.libraryVersions.get(),
-                                                Mrv2MainEditor::kTagLibraryVersionsClose));
+        editor.openModalPage(new LibraryManager(provider ? provider->getUserDatabase() : nullptr,
+                                                editor.libraryVersions.get(), Mrv2MainEditor::kTagLibraryVersionsClose));
         break;
     }
     case 0:

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <string_view>
 
-#include "database/SQLMidiConnection.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 #include "foundation/PathUtil.h"
@@ -328,15 +327,12 @@ void EditorServices::serveUpdateCheck(ModalPage* page, bool& checkPending)
 void EditorServices::updateLibraryVersions()
 {
     // The user database's rows, which the versions dialog lists (not the
-    // online catalogue's, active while searching online), through a
-    // connection of its own: the provider's searches run on and cancel the
-    // user connection from their threads.
+    // online catalogue's, active while searching online).
     SQLMidiDataProvider* provider = grooveProvider();
-    SQLMidiConnection* user = provider ? provider->getUserConnection() : nullptr;
+    SQLConnection* user = provider ? provider->getUserDatabase() : nullptr;
     if (!user || !midiPaths)
         return;
-    if (std::unique_ptr<SQLMidiConnection> connection = user->cloneConnection(0))
-        applyMidiLibraryVersions(*connection, scanMidiLibraryVersions(midiPaths->getMidiLibraryPath()));
+    applyInstalledLibraryVersions(*user, midiPaths->getMidiLibraryPath());
 }
 
 std::vector<std::string> EditorServices::selectedBrowserPaths()

@@ -1,5 +1,7 @@
 #include "gui/editor/main/LibraryVersions.h"
 
+#include <memory>
+
 #include "sampledata/DLXFileSystem.h"
 #include "sampledata/OFileSystem.h"
 #include "kit/LibraryScan.h"
@@ -63,4 +65,10 @@ int applyMidiLibraryVersions(SQLConnection& connection,
         }
     connection.runPendingSql(false);
     return updates;
+}
+
+int applyInstalledLibraryVersions(SQLConnection& userDatabase, const std::string& midiLibraryFolder)
+{
+    const std::unique_ptr<SQLConnection> copy = userDatabase.clone(0);
+    return copy ? applyMidiLibraryVersions(*copy, scanMidiLibraryVersions(midiLibraryFolder)) : 0;
 }

@@ -21,3 +21,9 @@ std::vector<std::pair<std::string, std::string>> scanMidiLibraryVersions(const s
 // (logged).
 int applyMidiLibraryVersions(SQLConnection& connection,
                              const std::vector<std::pair<std::string, std::string>>& versions);
+
+// The versions below the MIDI library folder written through a connection of
+// its own on the user database's file (a clone: the provider's searches run
+// on and cancel the user connection from their threads); 0, with nothing
+// scanned, when the clone cannot be opened.
+int applyInstalledLibraryVersions(SQLConnection& userDatabase, const std::string& midiLibraryFolder);

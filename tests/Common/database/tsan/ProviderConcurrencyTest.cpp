@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include "database/RhythmMatch.h"
+#include "database/SQLMidiConnection.h"
 #include "foundation/NamedMutex.h"
 #include "midi/MidiLoop.h"
 #include "tests/Common/provider/ProviderFakes.h"
@@ -254,9 +255,11 @@ TEST(ProviderConcurrency, RapidRhythmSearchesHandTheRankingConnectionOnWithoutRa
     std::atomic<int> rankings {0};
     // Each ranking reads the database through the connection it was handed:
     // the one the provider keeps from one ranking to the next.
-    provider.setRhythmRanker([&](SQLMidiConnection& connection, const MidiLoop*, const PieceVendor&,
+    provider.setRhythmRanker([&](GrooveRhythmLookup& connection, const MidiLoop*, const PieceVendor&,
                                  const LoopContainer*, bool, GrooveQuery, std::vector<RhythmMatch>& out) {
-        for (const MidiLibraryInfo& library : connection.getLibraries())
+        // The provider hands its own connection on; its library rows are read
+        // through it as the real ranking reads the file.
+        for (const MidiLibraryInfo& library : static_cast<SQLMidiConnection&>(connection).getLibraries())
             out.push_back({1.0f, library.id});
         rankings.fetch_add(1);
     });

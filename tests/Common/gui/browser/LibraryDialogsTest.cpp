@@ -77,12 +77,12 @@ protected:
                       + name + "', 'Lib/" + id + "_@" + name + "', '" + version + "');"),
                   "");
     }
-    // What the editor does when a dialog opens: a second connection with the
-    // library list.
-    std::unique_ptr<SQLMidiConnection> dialogConnection()
+    // What the editor hands a dialog when it opens: the user connection with
+    // its library list, which the dialog clones.
+    SQLMidiConnection* userDatabase()
     {
         main->libraries = main->getLibraries();
-        return main->cloneConnection(0);
+        return main.get();
     }
     CView* show(ModalPage& page)
     {
@@ -128,7 +128,7 @@ CControl* findControl(CViewContainer* container, int32_t tag)
 TEST_F(LibraryDialogsTest, WithOneLibraryBothMenusChooseItAndOkRefusesTheSameLibrary)
 {
     addLibrary("4", "Grooves", "1.0");
-    TagsManager dialog(dialogConnection(), kOkTag, kCancelTag);
+    TagsManager dialog(userDatabase(), kOkTag, kCancelTag);
     show(dialog);
     EXPECT_EQ(dialog.getFromMenu()->getCurrentId(), 4);
     EXPECT_EQ(dialog.getToMenu()->getCurrentId(), 4);
@@ -166,7 +166,7 @@ TEST_F(LibraryDialogsTest, TagsCopyOntoTheCorrespondingGroovesOfTheOtherLibrary)
                               " G.ID = M.GenreID ORDER BY M.ID;";
     ASSERT_EQ(sql(query), "1:Beat,Straight Jazz 5\n2: Rock 1\n3: Rock 1\n");
 
-    TagsManager dialog(dialogConnection(), kOkTag, kCancelTag);
+    TagsManager dialog(userDatabase(), kOkTag, kCancelTag);
     show(dialog);
     ASSERT_EQ(dialog.getFromMenu()->getNbEntries(), 3);
     CControl* ok = findControl(dialog.getContainer(), kOkTag);
@@ -189,7 +189,7 @@ TEST_F(LibraryDialogsTest, VersionFieldsCarryTheirLibrariesAndStoreTheTextAsType
     addLibrary("9", "Beta", "2.0");
     addLibrary("2", "Gamma", "0.5");
     addLibrary("130", "Late", "7");
-    LibraryManager dialog(dialogConnection(), nullptr, kBaseTag);
+    LibraryManager dialog(userDatabase(), nullptr, kBaseTag);
     show(dialog);
     // Ordered by formatted name: Alpha (3), Beta (9), Gamma (2), Late (130).
     const auto& fields = dialog.getVersionFields();
@@ -226,7 +226,7 @@ TEST_F(LibraryDialogsTest, TheCopyButtonFillsTheVersionsAndNeverReachesTheEditor
     addLibrary("9", "Beta", "2.0");
     CountingVersionSource editor;
     editor.write = [this] { sql("UPDATE LIBRARY SET Version = '5.1' WHERE ID = 9;"); };
-    LibraryManager dialog(dialogConnection(), &editor, kBaseTag);
+    LibraryManager dialog(userDatabase(), &editor, kBaseTag);
     show(dialog);
     CControl* copy = findControl(dialog.getContainer(), kBaseTag + 2);
     ASSERT_NE(copy, nullptr);
@@ -244,7 +244,7 @@ TEST_F(LibraryDialogsTest, BothDialogsDrawTheirPictureButtonsAndFields)
     addLibrary("3", "Alpha", "1.0");
     addLibrary("9", "Beta", "2.0");
     {
-        TagsManager dialog(dialogConnection(), kOkTag, kCancelTag);
+        TagsManager dialog(userDatabase(), kOkTag, kCancelTag);
         CView* view = show(dialog);
         const CRect ok = findControl(dialog.getContainer(), kOkTag)->getViewSize();
         const CRect cancel = findControl(dialog.getContainer(), kCancelTag)->getViewSize();
@@ -269,7 +269,7 @@ TEST_F(LibraryDialogsTest, BothDialogsDrawTheirPictureButtonsAndFields)
         frame->removeView(view);
     }
     {
-        LibraryManager dialog(dialogConnection(), nullptr, kBaseTag);
+        LibraryManager dialog(userDatabase(), nullptr, kBaseTag);
         CView* view = show(dialog);
         const CRect close = findControl(dialog.getContainer(), kBaseTag)->getViewSize();
         const CRect copy = findControl(dialog.getContainer(), kBaseTag + 2)->getViewSize();

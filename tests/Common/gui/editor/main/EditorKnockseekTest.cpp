@@ -640,7 +640,7 @@ TEST_F(TappedRhythmSearch, HostNotesWhileRecordingBecomeTheSearchedPatternWhenTa
     };
     std::mutex lock;
     Ranked ranked;
-    provider()->setRhythmRanker([&](SQLMidiConnection&, const MidiLoop* query, const PieceVendor& vendor,
+    provider()->setRhythmRanker([&](GrooveRhythmLookup&, const MidiLoop* query, const PieceVendor& vendor,
                                     const LoopContainer*, bool tapped, GrooveQuery, std::vector<RhythmMatch>&) {
         std::lock_guard<std::mutex> guard(lock);
         ranked.notes = 0;
@@ -699,7 +699,7 @@ TEST_F(TappedRhythmSearch, ClicksOnThePiecesWhileRecordingBecomeTheSearchedPatte
     size_t rankedNotes = 0;
     bool rankedTaps = false;
     int rankings = 0;
-    provider()->setRhythmRanker([&](SQLMidiConnection&, const MidiLoop* query, const PieceVendor&,
+    provider()->setRhythmRanker([&](GrooveRhythmLookup&, const MidiLoop* query, const PieceVendor&,
                                     const LoopContainer*, bool tapped, GrooveQuery, std::vector<RhythmMatch>&) {
         std::lock_guard<std::mutex> guard(lock);
         rankedNotes = 0;

@@ -67,9 +67,10 @@ TEST(LibraryVersions, EachLibraryTakesItsOwnVersionFileAndABadOneKeepsTheStoredV
                                "UPDATE LIBRARY SET Name='packed.BWFS' WHERE ID=5;"),
               "");
     {
+        // Written through a clone of the user connection, as the editor does.
         SQLMidiConnection connection(db, nullptr);
         ASSERT_EQ(connection.open(0, 0, true), 0);
-        EXPECT_EQ(applyMidiLibraryVersions(connection, versions), 3);
+        EXPECT_EQ(applyInstalledLibraryVersions(connection, midi.path()), 3);
         connection.close();
     }
     EXPECT_EQ(editortest::sqliteAnswer(db, "SELECT ID||':'||Version FROM LIBRARY ORDER BY ID;"),

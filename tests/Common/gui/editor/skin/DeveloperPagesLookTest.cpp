@@ -166,7 +166,7 @@ TEST_F(DeveloperPagesLook, TheCopyTagsDialogReadsAndItsMenusAreDropDownFields)
     ASSERT_NE(provider, nullptr);
     SQLMidiConnection* user = provider->getActiveConnection();
     ASSERT_NE(user, nullptr);
-    auto* dialog = new TagsManager(user->cloneConnection(0), 163, 164);
+    auto* dialog = new TagsManager(user, 163, 164);
     editor()->openModalPage(dialog);
     idle(3);
     ASSERT_NE(dialog->getFromMenu(), nullptr);
