@@ -20,7 +20,7 @@ void KitHumanize::setDrumHumanize(Drum& drum, bool on)
 {
     for (const PadEntry& entry : drum.pads) {
         PadBack* matrix = entry.matrix;
-        if (!matrix || !entry.settings)
+        if (!matrix)
             continue;
         entry.settings->alternate = on ? 1 : 0;
         const uint32_t pair = PadBack::kCycleTakes | PadBack::kRandom;

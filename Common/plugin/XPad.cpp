@@ -161,10 +161,7 @@ int32_t XPad::loadDrum(int32_t drum)
             pad->markGroupsUsed();
     };
     for (PadEntry& entry : copy->pads) {
-        entry.pad = holder_->findPadByName(entry.padName);
-        entry.view = entry.pad;
-        entry.matrix = entry.pad;
-        entry.settings = entry.pad;
+        connectEntry(entry, holder_->findPadByName(entry.padName));
         if (Pad* pad = entry.pad) {
             keep(pad);
             keep(pad->alternative);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "foundation/RelaxedAtomic.h"
+#include "kit/PadEntry.h"
 #include "sampler/Beat.h"
 #include "sampler/Member.h"
 #include "sampler/MidiTarget.h"
@@ -228,3 +229,13 @@ protected:
     int readWaveLength(ReaderContext& ctx, bool forShape);
     float* envelopeFor(HitInfo* hit, std::array<float, Beat::kEnvelopeValues>& scratch);
 };
+
+// Connects a kit articulation to its pad (none: leaves it silent): the
+// entry's pad, view, matrix and settings are all this one pad.
+inline void connectEntry(PadEntry& entry, Pad* pad)
+{
+    entry.pad = pad;
+    entry.view = pad;
+    entry.matrix = pad;
+    entry.settings = pad;
+}

@@ -579,10 +579,7 @@ void Sampler::connectAndDeduce()
             continue;
         std::vector<const std::string*> missing;   // said once per position
         auto connect = [&](PadEntry& entry) {
-            entry.pad = padHolder.findPadByName(entry.padName);
-            entry.view = entry.pad;
-            entry.matrix = entry.pad;
-            entry.settings = entry.pad;
+            connectEntry(entry, padHolder.findPadByName(entry.padName));
             if (entry.pad == nullptr) {
                 if (std::none_of(missing.begin(), missing.end(), [&](const std::string* n) { return *n == entry.padName; })) {
                     missing.push_back(&entry.padName);

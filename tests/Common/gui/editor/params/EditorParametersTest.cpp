@@ -246,10 +246,7 @@ protected:
             PadEntry entry;
             entry.articulation = names[i];
             entry.padName = names[i];
-            entry.pad = pads.back().get();
-            entry.view = entry.pad;
-            entry.matrix = entry.pad;
-            entry.settings = entry.pad;
+            connectEntry(entry, pads.back().get());
             snare->padEntries.push_back(entry);
         }
         pads[3]->aliasOf = pads[0].get();
@@ -260,10 +257,7 @@ protected:
             extras.push_back(std::make_unique<Pad>(rig.set, nullptr, nullptr, nullptr));
             PadEntry entry;
             entry.articulation = entry.padName = i == 0 ? "Shake" : "FlamShake";
-            entry.pad = extras.back().get();
-            entry.view = entry.pad;
-            entry.matrix = entry.pad;
-            entry.settings = entry.pad;
+            connectEntry(entry, extras.back().get());
             extra->padEntries.push_back(entry);
         }
         extras[1]->aliasOf = pads[2].get();

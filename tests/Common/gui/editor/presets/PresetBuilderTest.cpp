@@ -481,10 +481,7 @@ protected:
                 pads.push_back(std::make_unique<Pad>(rig.set, nullptr, nullptr, nullptr));
                 PadEntry entry;
                 entry.articulation = entry.padName = articulation;
-                entry.pad = pads.back().get();
-                entry.view = entry.pad;
-                entry.matrix = entry.pad;
-                entry.settings = entry.pad;
+                connectEntry(entry, pads.back().get());
                 position->padEntries.push_back(entry);
             }
             positions.append(position);
