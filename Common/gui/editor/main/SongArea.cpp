@@ -334,7 +334,7 @@ void SongArea::popUpBlockMenu() const
 {
     if (!blockMenu)
         return;
-    CPoint at = blockMenu->getViewSize().getTopLeft();
+    CPoint at = blockMenuCorner();
     blockMenu->localToFrame(at);
     popupMenuAt(blockMenu, at);
 }
