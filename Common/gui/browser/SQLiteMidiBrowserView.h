@@ -242,10 +242,12 @@ private:
     void buildMenus();
     void buildStatusViews();
     VSTGUI::CBitmap* image(const char* name);
-    // The drop-zone menu at a point (frame coordinates) with its entries enabled for the pattern,
-    // its paste submenu offering the current kit's pieces ...
+    // Opens the drop-zone menu at a point (frame coordinates), its paste
+    // submenu offering the pieces of the current kit.
     void popupDropZoneMenu(const VSTGUI::CPoint& where);
-    // ... given as their indexes and names.
+    // Opens the drop-zone menu at a point (frame coordinates) with its entries
+    // enabled for the pattern, its paste submenu offering the pieces given as
+    // their indexes and names.
     void openDropZoneMenu(const VSTGUI::CPoint& where, const std::vector<std::pair<int32_t, std::string>>& pieces);
     // The search options menu, opened over its button.
     void popupSearchOptionsMenu();

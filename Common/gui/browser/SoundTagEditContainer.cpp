@@ -82,7 +82,7 @@ void SoundTagEditContainer::setGenres(const AttributeValues& genres)
 
 std::string SoundTagEditContainer::getGenreId() const
 {
-    return chosenAttributeId(genreMenu);
+    return chosenAttributeId(genreMenu, 0);
 }
 
 void SoundTagEditContainer::setKitpieces(const AttributeValues& values)

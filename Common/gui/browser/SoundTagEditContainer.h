@@ -31,12 +31,12 @@ public:
     void setKitpieces(const AttributeValues& values);
     void setManufacturers(const AttributeValues& values);
     void setTools(const AttributeValues& values);
-    void selectKitpiece(const std::string& id) { selectAttributeById(kitpieceMenu, id); }
-    void selectManufacturer(const std::string& id) { selectAttributeById(manufacturerMenu, id); }
-    void selectTool(const std::string& id) { selectAttributeById(toolMenu, id); }
-    std::string getKitpieceId() const { return chosenAttributeId(kitpieceMenu); }
-    std::string getManufacturerId() const { return chosenAttributeId(manufacturerMenu); }
-    std::string getToolId() const { return chosenAttributeId(toolMenu); }
+    void selectKitpiece(const std::string& id) { selectAttributeById(kitpieceMenu, id, -1); }
+    void selectManufacturer(const std::string& id) { selectAttributeById(manufacturerMenu, id, -1); }
+    void selectTool(const std::string& id) { selectAttributeById(toolMenu, id, -1); }
+    std::string getKitpieceId() const { return chosenAttributeId(kitpieceMenu, 0); }
+    std::string getManufacturerId() const { return chosenAttributeId(manufacturerMenu, 0); }
+    std::string getToolId() const { return chosenAttributeId(toolMenu, 0); }
     void setSizeTexts(const std::string& height, const std::string& width);
     std::string getHeightText() const { return heightEdit->getText(); }
     std::string getWidthText() const { return widthEdit->getText(); }

@@ -99,17 +99,13 @@ TagEditContainer::TagEditContainer(TagEditListener* owner, int count, const CRec
     // of the arrow at the right end.
     CBitmap* genreField = browserlook::loadImage("tag_edit_genre_menu.png");
     CBitmap* genreFieldOpen = browserlook::loadImage("tag_edit_genre_menu_open.png");
-    genreMenu = new CIdMenu(
-        CRect(afterAutoTag + 70, rowTop, afterAutoTag + 70 + kGenreMenuWidth, rowTop + kStripRowHeight), this,
+    genreMenu = addAttributeMenu(
+        CRect(afterAutoTag + 70, rowTop, afterAutoTag + 70 + kGenreMenuWidth, rowTop + kStripRowHeight),
         kGenreMenuTag, genreField, genreFieldOpen);
     genreField->forget();
     genreFieldOpen->forget();
-    genreMenu->setFont(font);
-    genreMenu->setFontColor(kWhiteCColor);
-    genreMenu->setBackColor(kBlackCColor);
     genreMenu->setHoriAlign(kLeftText);
     genreMenu->setTextEndInset(kGenreArrowRoom);
-    addView(genreMenu);
 
     for (int column = 0; column < columnCount; ++column)
     {
@@ -225,9 +221,9 @@ void TagEditContainer::refillAttributeMenu(CIdMenu* menu, const AttributeValues&
     fillAttributeMenu(menu, values, manageTitle);
 }
 
-CIdMenu* TagEditContainer::addAttributeMenu(const CRect& place, int32_t tag)
+CIdMenu* TagEditContainer::addAttributeMenu(const CRect& place, int32_t tag, CBitmap* field, CBitmap* fieldOpen)
 {
-    auto* menu = new CIdMenu(place, this, tag);
+    auto* menu = new CIdMenu(place, this, tag, field, fieldOpen);
     menu->setFont(getNamedFont("Arial", 11));
     menu->setFontColor(kWhiteCColor);
     menu->setBackColor(kBlackCColor);
@@ -235,16 +231,16 @@ CIdMenu* TagEditContainer::addAttributeMenu(const CRect& place, int32_t tag)
     return menu;
 }
 
-void TagEditContainer::selectAttributeById(CIdMenu* menu, const std::string& id)
+void TagEditContainer::selectAttributeById(CIdMenu* menu, const std::string& id, int32_t fallback)
 {
-    menu->setCurrentById(leadingInteger(id, -1));
+    menu->setCurrentById(leadingInteger(id, fallback));
     menu->invalid();
 }
 
-std::string TagEditContainer::chosenAttributeId(const CIdMenu* menu)
+std::string TagEditContainer::chosenAttributeId(const CIdMenu* menu, int32_t lowestId)
 {
     const int32_t id = menu->getCurrentId();
-    return id >= 0 && id != kManageId ? std::to_string(id) : std::string();
+    return id >= lowestId && id != kManageId ? std::to_string(id) : std::string();
 }
 
 void TagEditContainer::showManager(AttributeTagsManagerView* manager)
@@ -263,8 +259,8 @@ void TagEditContainer::setGenres(const AttributeValues& genres)
 
 std::string TagEditContainer::getGenreId() const
 {
-    const int32_t id = genreMenu->getCurrentId();
-    return id > 0 && id != kManageId ? std::to_string(id) : std::string();
+    // Ids below 1, "Multi. (No change)" among them, give no genre.
+    return chosenAttributeId(genreMenu, 1);
 }
 
 void TagEditContainer::showTagState(const std::vector<std::string>& tagIds)
@@ -302,8 +298,7 @@ int32_t TagEditContainer::leadingInteger(const std::string& text, int32_t fallba
 
 void TagEditContainer::selectGenre(const std::string& id)
 {
-    genreMenu->setCurrentById(leadingInteger(id, 0));
-    genreMenu->invalid();
+    selectAttributeById(genreMenu, id, 0);
 }
 
 std::string TagEditContainer::getPriorityText() const

@@ -92,12 +92,16 @@ protected:
     static void fillAttributeMenu(CIdMenu* menu, const AttributeValues& values, const char* manageTitle);
     // The same with the menu's entries gone first.
     static void refillAttributeMenu(CIdMenu* menu, const AttributeValues& values, const char* manageTitle);
-    // An attribute menu in white on black at the place, added to the strip.
-    CIdMenu* addAttributeMenu(const VSTGUI::CRect& place, int32_t tag);
-    // The attribute menu's entry of the id text made current.
-    static void selectAttributeById(CIdMenu* menu, const std::string& id);
-    // The id text of the chosen attribute; empty for none and the manage entry.
-    static std::string chosenAttributeId(const CIdMenu* menu);
+    // An attribute menu in white on black at the place, added to the strip;
+    // the field images, when given, are its ground closed and open.
+    CIdMenu* addAttributeMenu(const VSTGUI::CRect& place, int32_t tag, VSTGUI::CBitmap* field = nullptr,
+                              VSTGUI::CBitmap* fieldOpen = nullptr);
+    // The attribute menu's entry of the id text made current; the entry of
+    // fallback when the text starts with no number.
+    static void selectAttributeById(CIdMenu* menu, const std::string& id, int32_t fallback);
+    // The id text of the chosen attribute: empty for the manage entry and for
+    // ids below lowestId, which stand for none.
+    static std::string chosenAttributeId(const CIdMenu* menu, int32_t lowestId);
     static void showManager(AttributeTagsManagerView* manager);
     std::vector<std::string> tagIdsOf(bool switchedOn) const;
 

@@ -347,14 +347,15 @@ void MRV2SongMidiTrackView::attachTrack(MVSongMidiTrack* newTrack)
 
 void MRV2SongMidiTrackView::showTimeBarMenu(const CPoint& framePoint)
 {
-    CIdMenu* track = menu(kTagTrackMenu);
-    if (!track || !this->track)
+    // Without a track there is no grid or start to show.
+    CIdMenu* trackMenu = menu(kTagTrackMenu);
+    if (!trackMenu || !track)
         return;
-    const bool triplets = this->track->gridResolution % 3 == 0;
-    track->checkEntryById(1, triplets);
-    track->checkEntryById(0, !triplets);
-    track->checkEntryById(2, this->track->startNumber == 0);
-    popupMenuAt(track, framePoint);
+    const bool triplets = track->gridResolution % 3 == 0;
+    trackMenu->checkEntryById(1, triplets);
+    trackMenu->checkEntryById(0, !triplets);
+    trackMenu->checkEntryById(2, track->startNumber == 0);
+    popupMenuAt(trackMenu, framePoint);
 }
 
 void MRV2SongMidiTrackView::showContextMenu(const CPoint& where)

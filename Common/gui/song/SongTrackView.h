@@ -109,7 +109,6 @@ public:
     void onRectMouseUp(const VSTGUI::CButtonState&, MidiDrumRect&, VSTGUI::CPoint&) override {}
     void onRectMouseMoved(const VSTGUI::CButtonState&, MidiDrumRect&, VSTGUI::CPoint&) override {}
 
-
 protected:
     using MakeRect = std::function<MidiDrumRect*(MidiDrumContainer& block)>;
     using UpdateRect = std::function<void(MidiDrumRect& rect, bool created)>;

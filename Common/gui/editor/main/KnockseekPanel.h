@@ -86,7 +86,8 @@ public:
         virtual void cancelRecording() = 0;
         virtual void setKnockseekPlayback(bool on) = 0;
         virtual void showValueTip(VSTGUI::CControl* control, const std::string& text) = 0;
-        // Opens the menu below the control; hosts that show menus otherwise override it.
+        // Opens the menu below the control. Tests override it to record the
+        // call instead of opening the menu.
         virtual void popUp(CIdMenu* menu, VSTGUI::CControl* at);
     };
 

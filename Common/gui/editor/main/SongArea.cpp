@@ -334,7 +334,7 @@ void SongArea::popUpBlockMenu() const
 {
     if (!blockMenu)
         return;
-    CPoint at = blockMenu->getViewSize().getTopLeft();
+    CPoint at = blockMenuCorner();
     blockMenu->localToFrame(at);
     popupMenuAt(blockMenu, at);
 }
@@ -351,10 +351,8 @@ blockmenu::Menus SongArea::blockMenus() const
     menus.find = findMenu;
     menus.songPart = songPartMenu;
     auto submenuOf = [this](int32_t entry) -> CIdMenu* {
-        for (int32_t i = 0; i < blockMenu->getNbEntries(); ++i)
-            if (blockMenu->getId(i) == entry)
-                if (CMenuItem* item = blockMenu->getEntry(i))
-                    return dynamic_cast<CIdMenu*>(item->getSubmenu());
+        if (CMenuItem* item = blockMenu->entryById(entry))
+            return dynamic_cast<CIdMenu*>(item->getSubmenu());
         return nullptr;
     };
     menus.quantize = submenuOf(blockmenu::kQuantize);

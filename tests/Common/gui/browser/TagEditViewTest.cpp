@@ -204,6 +204,13 @@ TEST_F(TagEditViewTest, GenreMenuAnswersTheChosenGenreAndOpensItsManager)
     view->selectGenre("-1");
     EXPECT_EQ(menu->getCurrentId(), -1);
     EXPECT_EQ(view->getGenreId(), "");
+
+    // Genre 0 is no choice here, and a text without a number selects it.
+    view->setGenres({{"0", "None"}, {"3", "Jazz"}});
+    view->selectGenre("3");
+    view->selectGenre("multi.");
+    EXPECT_EQ(menu->getCurrentId(), 0);
+    EXPECT_EQ(view->getGenreId(), "");
 }
 
 TEST_F(TagEditViewTest, PriorityAndAutoTagAreReadWhenTheEditEnds)
