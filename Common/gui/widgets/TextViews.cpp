@@ -647,16 +647,6 @@ void CColorRect::draw(CDrawContext* context)
     setDirty(false);
 }
 
-Label* addLabel(CViewContainer* container, const CRect& size, const char* text, const LabelStyle& style)
-{
-    if (!container)
-        return nullptr;
-    auto* label = new Label(size, text);
-    LabelStyle::applyTo(style, label);
-    container->addView(label);
-    return label;
-}
-
 std::vector<Label*> addLabelColumn(CViewContainer* container, const CRect& first, int count, const LabelStyle& style)
 {
     std::vector<Label*> labels;
