@@ -652,10 +652,8 @@ std::vector<Label*> addLabelColumn(CViewContainer* container, const CRect& first
     std::vector<Label*> labels;
     CRect area = first;
     for (int i = 0; i < count && container; ++i) {
-        auto* label = new Label(area);
-        LabelStyle::applyTo(style, label);
+        Label* label = addLabel(container, area, nullptr, style);
         label->setMouseableArea(CRect());
-        container->addView(label);
         labels.push_back(label);
         area.offset(0, first.height());
     }
