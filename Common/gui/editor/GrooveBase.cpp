@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 
 #include <signal.h>
@@ -94,12 +93,6 @@ void GrooveBase::removeOldDragFolders(const std::string& tempFolder, int64_t max
     }
     for (const std::string& folder : old)
         deleteTree(folder);
-}
-
-void GrooveBase::setTitle(const char* text)
-{
-    if (showTitle)
-        showTitle(text);
 }
 
 void GrooveBase::selectionChanged(int32_t)
@@ -249,7 +242,6 @@ bool GrooveBase::FetchMidiLoop(bool notifyPlayer)
         showLoopInfo();
     } else {
         midiFile.reset();
-        setTitle("-");
     }
     if (notifyPlayer && player) {
         player->SetMidiLoop(loop.get());
@@ -294,15 +286,8 @@ void GrooveBase::showLoopInfo()
 {
     if (!loop)
         return;
-    std::string title = current.name;
-    if (showTempoInTitle) {
-        char bpm[48];
-        std::snprintf(bpm, sizeof bpm, " - %.0f BPM", tempo);
-        title += bpm;
-    }
-    setTitle(title.c_str());
     if (MidiPlayer* player = host ? host->previewPlayer() : nullptr)
-        player->setFixedTempo(showTempoInTitle ? tempo : 0.0);
+        player->setFixedTempo(previewAtFileTempo ? tempo : 0.0);
 }
 
 void GrooveBase::setPreviewPosition(double fraction)

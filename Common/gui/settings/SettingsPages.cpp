@@ -11,7 +11,6 @@
 #include "gui/widgets/CPictView.h"
 #include "provider/GrooveDatabaseProgress.h"
 #include "gui/settings/SettingsHost.h"
-#include "gui/widgets/TextViews.h"
 #include "gui/widgets/ValueEdits.h"
 #include "plugin/InstrumentSettings.h"
 

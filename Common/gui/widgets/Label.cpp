@@ -7,6 +7,8 @@
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CDrawContext.h"
 #include "platform/vstgui/view/CFrame.h"
+#include "platform/vstgui/view/CViewContainer.h"
+#include "gui/widgets/LabelStyle.h"
 
 using namespace VSTGUI;
 
@@ -169,4 +171,14 @@ void Label::copyTextLook(const Label& from)
     setFontColor(from.getFontColor());
     setFont(from.getFont());
     setTxtFace(from.getTxtFace());
+}
+
+Label* addLabel(CViewContainer* container, const CRect& size, const char* text, const LabelStyle& style)
+{
+    if (!container)
+        return nullptr;
+    auto* label = new Label(size, text);
+    LabelStyle::applyTo(style, label);
+    container->addView(label);
+    return label;
 }

@@ -1,4 +1,5 @@
-// The look of a text view as one value, applied in one call.
+// The look of a text view as one value, applied in one call, and the builder
+// of a styled label.
 #pragma once
 
 #include <cstdint>
@@ -6,8 +7,11 @@
 #include "platform/vstgui/draw/CColor.h"
 #include "platform/vstgui/draw/CFontDesc.h"
 
+class Label;
 namespace VSTGUI {
 class CParamDisplay;
+class CViewContainer;
+struct CRect;
 }
 
 // A look applied to a label in one call; fields set to keep leave the
@@ -30,3 +34,8 @@ struct LabelStyle
     // The kit's font of a size index (null for keep).
     static VSTGUI::CFontRef fontOfSizeIndex(int sizeIndex);
 };
+
+// A label of text in size, styled (centred unless the style aligns it),
+// added to container. Answers it; none without a container.
+Label* addLabel(VSTGUI::CViewContainer* container, const VSTGUI::CRect& size, const char* text,
+                const LabelStyle& style);

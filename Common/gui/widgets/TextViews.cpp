@@ -647,25 +647,13 @@ void CColorRect::draw(CDrawContext* context)
     setDirty(false);
 }
 
-Label* addLabel(CViewContainer* container, const CRect& size, const char* text, const LabelStyle& style)
-{
-    if (!container)
-        return nullptr;
-    auto* label = new Label(size, text);
-    LabelStyle::applyTo(style, label);
-    container->addView(label);
-    return label;
-}
-
 std::vector<Label*> addLabelColumn(CViewContainer* container, const CRect& first, int count, const LabelStyle& style)
 {
     std::vector<Label*> labels;
     CRect area = first;
     for (int i = 0; i < count && container; ++i) {
-        auto* label = new Label(area);
-        LabelStyle::applyTo(style, label);
+        Label* label = addLabel(container, area, nullptr, style);
         label->setMouseableArea(CRect());
-        container->addView(label);
         labels.push_back(label);
         area.offset(0, first.height());
     }

@@ -2,7 +2,7 @@
 // views that change the pointer and open a link (CCursorText, CWebLink,
 // CCursorImage, CWebImage), the pane divider (CDivider), the translucent
 // grey sheet (CViewContainerGrey), the draggable label (CArrangeLabel), the
-// colour rectangle and three label builders.
+// colour rectangle and two label builders.
 #pragma once
 
 #include <cstdint>
@@ -249,10 +249,6 @@ private:
     VSTGUI::CDrawStyle drawStyle;
 };
 
-// A label of text in size, styled (centred unless the style aligns it),
-// added to container. Answers it; none without a container.
-Label* addLabel(VSTGUI::CViewContainer* container, const VSTGUI::CRect& size, const char* text,
-                const LabelStyle& style);
 // count labels one under the other from first (each as high as first),
 // styled, taking no mouse; added to container. Answers them.
 std::vector<Label*> addLabelColumn(VSTGUI::CViewContainer* container, const VSTGUI::CRect& first, int count,

@@ -628,7 +628,9 @@ void MainPages::refreshControllerSlots()
         const bool builderSlot = i >= 10 && i <= 15;
         const bool enabled = bank.isDefined(i) && (!builderSlot || editor.conveniencesOn());
         knob->setVisible(enabled);
-        // The mixer made the slot labels; they go with it.
+        // The mixer made the slot labels; they go with it. Its constructor asks for this
+        // refresh before views.mixerView is set, so that pass leaves the labels to the one
+        // createMixerView makes once it has set views.mixerView.
         if (views.mixerView)
             views.mixerView->showEffectLabel(i, enabled, enabled ? bank.knob(i).name.c_str() : nullptr);
         if (!enabled)

@@ -5,7 +5,7 @@
 #include "gui/widgets/SkinImages.h"
 #include "gui/widgets/CDelKickButton.h"
 #include "gui/widgets/CHitPad.h"
-#include "gui/widgets/TextViews.h"
+#include "gui/widgets/LabelStyle.h"
 #include "platform/vstgui/draw/CBitmap.h"
 #include "platform/vstgui/draw/CDrawContext.h"
 #include "platform/vstgui/view/CTextEdit.h"

@@ -57,7 +57,6 @@ protected:
     {
         setTempFolderPath(temp.path());
         host.root = lib.root;
-        base.showTitle = [this](const char* text) { title = text ? text : ""; };
     }
     ~Preview() override
     {
@@ -83,16 +82,14 @@ protected:
     groovelib::Library lib;
     Host host;
     GrooveBase base;
-    std::string title;
 };
 
-TEST_F(Preview, FetchingTwiceKeepsOnePreviousLoopAndShowsTheTempo)
+TEST_F(Preview, FetchingTwiceKeepsOnePreviousLoopAndPlaysAtTheFileTempo)
 {
     fetch("10@FUNK_KIT/Chorus.mid");
     MidiLoop* first = base.loop.get();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(host.player.getLoop(), first);
-    EXPECT_EQ(title, "Chorus - 96 BPM");
     EXPECT_DOUBLE_EQ(host.player.getFixedTempo(), 96.0);
     fetch("10@FUNK_KIT/Chorus.mid");
     EXPECT_EQ(base.previousLoop.get(), first);
@@ -103,7 +100,6 @@ TEST_F(Preview, FetchingTwiceKeepsOnePreviousLoopAndShowsTheTempo)
 
     base.current.path = lib.root + "/missing.mid";
     EXPECT_FALSE(base.FetchMidiLoop(true));
-    EXPECT_EQ(title, "-");
     EXPECT_EQ(host.player.getLoop(), nullptr);
 }
 

@@ -308,6 +308,37 @@ TEST_F(MixerCommands, ControllerSlotsShowTheEnabledKnobsWithTheirNamesAndBuilder
     editor()->hideMixerPage(true);
 }
 
+// The mixer page built anew names an enabled controller knob in the label shown
+// under it and shows no label under a slot the preset leaves undefined.
+TEST_F(MixerCommands, ANewMixerPageNamesEachEnabledControllerKnobInTheLabelUnderIt)
+{
+    defineKnob(*instrument(), 3, "Drive");
+    editor()->hideMixerPage(true);
+    ASSERT_EQ(editor()->getMixerView(), nullptr);
+    editor()->showPage(Mrv2MainEditor::kMixerPage);
+    ASSERT_NE(editor()->getMixerView(), nullptr);
+    auto shownLabelUnder = [this](int32_t slot) -> Label* {
+        CControl* knob = editor()->controllerControl(slot);
+        CViewContainer* row = knob ? knob->getParentView() : nullptr;
+        if (!row)
+            return nullptr;
+        const CRect above = knob->getViewSize();
+        const int x = above.getCenter().x;
+        for (int32_t i = 0; i < row->getNbViews(); ++i)
+            if (auto* label = dynamic_cast<Label*>(row->getView(i)); label && label->isVisible()) {
+                const CRect at = label->getViewSize();
+                if (at.left < x && x < at.right && at.top >= above.getCenter().y)
+                    return label;
+            }
+        return nullptr;
+    };
+    Label* drive = shownLabelUnder(3);
+    ASSERT_NE(drive, nullptr);
+    EXPECT_STREQ(drive->getText(), "Drive");
+    EXPECT_EQ(shownLabelUnder(4), nullptr);
+    editor()->hideMixerPage(true);
+}
+
 TEST_F(MixerCommands, TheAudiencePerspectiveCommandReversesTheStereoImage)
 {
     report(control<CRCOnOffButton>(makeTag(35), 1.f));
