@@ -41,8 +41,7 @@
 //   presets_         InstrumentPresets  the user, kit and combined preset
 //                                       holders and the preset knobs (reached
 //                                       through presets(), userPresetHolder(),
-//                                       kitPresetHolder(),
-//                                       combinedPresetHolder(), presetKnobs());
+//                                       kitPresetHolder(), presetKnobs());
 //                                       message thread, knob values also from
 //                                       the audio thread
 //   editorLink()     EditorLink         the editor's idle hook (atomic) and
@@ -467,7 +466,6 @@ public:
     // The preset holders and the 18 preset parameter knobs (InstrumentPresets.h).
     InstrumentPresets& presets() { return presets_; }
     DrumKitPresetHolder& kitPresetHolder() { return presets_.kitPresets; }
-    CompoundPresetHolder& combinedPresetHolder() { return presets_.combinedPresets; }
     PresetParamUser& presetKnobs() { return presets_.knobs; }
 
 protected:
