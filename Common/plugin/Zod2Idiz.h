@@ -740,8 +740,6 @@ public:
     int readDrumPropertyLine(ReaderContext& ctx) { return drumProperties.readDrumPropertyLine(ctx); }
 
     // --- kit presets ----------------------------------------------------------------
-    void writeKitPresetText(TextStream& out) { drumProperties.writeKitPresetText(out); }
-    int readKitPresetText(ReaderContext& ctx) { return drumProperties.readKitPresetText(ctx); }
     void readKitPresetString(const std::string& text, const char* name)
     {
         drumProperties.readKitPresetString(text, name);
