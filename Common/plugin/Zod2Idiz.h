@@ -401,7 +401,6 @@ public:
     // --- settings --------------------------------------------------------------------
     // The settings window's switches (SettingSwitches.h) and what its pages
     // read (InstrumentSettings.h).
-    void setUserPresetRoutes(bool on) { settingSwitches.setUserPresetRoutes(on); }
     void setTransportStopsAll(bool on) override { settingSwitches.setTransportStopsAll(on); }
     void setMidiInChannel(int32_t channel) override { settingSwitches.setMidiInChannel(channel); }
     bool stopsSongOnHostStop() const override { return hostOptions_.stopSongOnHostStop != 0; }
