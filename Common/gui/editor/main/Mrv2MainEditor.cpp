@@ -152,9 +152,7 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument)
                                     sharedImages->bitmapCache, this, kWindowHeight, [this] {
                                         Zod2Idiz& plug = *this->instrument;
                                         return std::make_unique<PresetBuilderHost>(
-                                            *this, plug, plug.presets(),
-                                            InstrumentPresetLoad(plug, plug.editorLink(), plug.hostOptions(),
-                                                                 plug.settingSwitches),
+                                            *this, plug, plug.presets(), InstrumentPresetLoad::of(plug),
                                             *services, *mainPages,
                                             [this](CControl* control, int32_t id, const ParamAction& action) {
                                                 showMidiLearnMenu(control, nullptr, id, &action);
