@@ -424,8 +424,14 @@ public:
     int32_t getEdrumMapping() const override { return eDrumMapIndex.load(std::memory_order_relaxed); }
     int32_t getEdrumCurve() const override { return extraMapIndex.load(std::memory_order_relaxed); }
     // A position or index the tables do not hold selects none.
-    void setEdrumMapping(int32_t position) override { selectMapping(position >= 0 && getEdrumMappingName(position) ? position : 0); }
-    void setEdrumCurve(int32_t index) override { selectPedalCurve(index >= 0 && getEdrumCurveName(index) ? index : -1); }
+    void setEdrumMapping(int32_t position) override
+    {
+        selectMapping(position >= 0 && getEdrumMappingName(position) ? position : 0);
+    }
+    void setEdrumCurve(int32_t index) override
+    {
+        selectPedalCurve(index >= 0 && getEdrumCurveName(index) ? index : -1);
+    }
     uint32_t memoryLimitMB() const { return micSet().memoryLimitMB(); }
     // The sample memory is over the kit's limit (never without one).
     bool overMemoryLimit() const { return micSet().overMemoryLimit(); }
