@@ -668,6 +668,7 @@ protected:
     // The user, kit and combined preset holders and the preset knobs
     // (InstrumentPresets.h): message thread; knob values also move on the
     // audio thread, as PresetParamUser allows.
+    // The kit holder only keeps drumProperties, built after it; nothing reads it before then.
     InstrumentPresets presets_{[this](TextStream& out) { writeUserPreset(out); },
                                [this](RawConfigFile& text) { return readUserPreset(text); }, drumProperties, *this,
                                registry(), prototypes()};
